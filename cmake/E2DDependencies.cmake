@@ -1,0 +1,12 @@
+# Third-party libraries, all from Debian packages (tools/install-deps.sh).
+# Each becomes an imported target named e2d::<name> that modules link.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+pkg_check_modules(E2D_EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(E2D_GLES REQUIRED IMPORTED_TARGET glesv2)
+add_library(e2d::gl INTERFACE IMPORTED)
+target_link_libraries(e2d::gl INTERFACE PkgConfig::E2D_EGL PkgConfig::E2D_GLES)
+
+find_package(PNG REQUIRED)
+find_package(ZLIB REQUIRED)

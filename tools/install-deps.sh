@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the tests, the benchmarks and
+# the demo need. Does nothing when all of them are present.
+# This is the only place in the project that knows package names.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
+  # GL: EGL + GLES 2 from Mesa (llvmpipe draws headless), GLFW for a window
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglfw3-dev
+  # images and compressed data
+  libpng-dev zlib1g-dev libjpeg62-turbo-dev libminizip-dev
+  # hashing, tables, XML
+  libxxhash-dev uthash-dev libtinyxml2-dev librapidxml-dev
+  # scripts
+  libluajit-5.1-dev libtolua++5.1-dev
+  # game connection and protocol
+  libasio-dev protobuf-compiler libprotobuf-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
