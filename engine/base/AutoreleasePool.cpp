@@ -40,6 +40,12 @@ void AutoreleasePool::clear()
     for (Ref* object : taken) {
         object->release();
     }
+    // Hand the storage back when nothing arrived meanwhile, so a steady
+    // frame does not regrow its pool from nothing every time.
+    if (_managedObjects.empty()) {
+        taken.clear();
+        _managedObjects.swap(taken);
+    }
 }
 
 bool AutoreleasePool::contains(const Ref* object) const
