@@ -160,3 +160,30 @@ TEST_F(RetainingContainersTest, MapWithIntegerKeys)
     moved = Map<int, CountedRef*>();
     EXPECT_EQ(counts(), (Counts{1, 1, 1}));
 }
+
+// A tree node holding its children the way scene-graph nodes do: the
+// container is declared while the class is still incomplete.
+class ContainersTestTreeNode : public e2d::Ref {
+public:
+    Vector<ContainersTestTreeNode*> children;
+    Map<std::string, ContainersTestTreeNode*> byName;
+    int* deaths = nullptr;
+    ~ContainersTestTreeNode() override { ++*deaths; }
+};
+
+TEST(RetainingContainersTree, ParentReleasesItsChildrenWhenItDies)
+{
+    int deaths = 0;
+    auto* root = new ContainersTestTreeNode();
+    root->deaths = &deaths;
+    for (int i = 0; i < 3; ++i) {
+        auto* child = new ContainersTestTreeNode();
+        child->deaths = &deaths;
+        root->children.pushBack(child);
+        root->byName.insert("child" + std::to_string(i), child);
+        child->release();
+        EXPECT_EQ(child->getReferenceCount(), 2u);
+    }
+    root->release();
+    EXPECT_EQ(deaths, 4);
+}
