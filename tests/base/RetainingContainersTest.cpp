@@ -92,7 +92,8 @@ TEST_F(RetainingContainersTest, VectorCopiesRetainAgainAndMovesTransfer)
     EXPECT_EQ(counts(), (Counts{3, 3, 1}));
     moved = Vector<CountedRef*>{c};
     EXPECT_EQ(counts(), (Counts{2, 2, 2}));
-    v = v; // self-assignment keeps everything
+    Vector<CountedRef*>& alias = v;
+    v = alias; // self-assignment keeps everything
     v.pushBack(v);
     EXPECT_EQ(v.size(), 4u);
     EXPECT_EQ(counts(), (Counts{3, 3, 2}));
