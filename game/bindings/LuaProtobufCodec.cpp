@@ -401,7 +401,7 @@ int codecEncode(lua_State* L) {
     return refuse(L, "encode " + type->full_name() + ": field '" + e.path + "': " + e.reason);
   }
   std::string out;
-  bool ok = message->SerializePartialToString(&out);
+  bool ok = ProtobufCodec::serialize(*message, &out);
   message->Clear();
   if (!ok)
     return refuse(L, "encode " + type->full_name() + ": the body exceeds 2 GB");

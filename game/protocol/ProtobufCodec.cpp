@@ -2,6 +2,7 @@
 
 #include <google/protobuf/descriptor.pb.h>
 #include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/stubs/logging.h>
 
 using google::protobuf::Descriptor;
 using google::protobuf::DescriptorPool;
@@ -77,6 +78,9 @@ Message* ProtobufCodec::parse(const Descriptor* type, const void* data, size_t s
     return nullptr;
   }
   Message* message = scratch(type);
+  // The runtime writes a line for every string that is not UTF-8; the game's
+  // strings need not be, and failures are reported by the caller.
+  google::protobuf::LogSilencer quiet;
   google::protobuf::io::CodedInputStream input(static_cast<const uint8_t*>(data), static_cast<int>(size));
   input.SetRecursionLimit(kMaxDepth);
   if (!message->MergePartialFromCodedStream(&input) || !input.ConsumedEntireMessage()) {
@@ -85,6 +89,11 @@ Message* ProtobufCodec::parse(const Descriptor* type, const void* data, size_t s
     return nullptr;
   }
   return message;
+}
+
+bool ProtobufCodec::serialize(const Message& message, std::string* out) {
+  google::protobuf::LogSilencer quiet;
+  return message.SerializePartialToString(out);
 }
 
 const std::vector<const FieldDescriptor*>& ProtobufCodec::explicitDefaults(const Descriptor* type) {

@@ -44,6 +44,9 @@ class ProtobufCodec {
   google::protobuf::Message* parse(const google::protobuf::Descriptor* type, const void* data, size_t size,
                                    std::string* error);
 
+  // Writes the message; false only when it exceeds 2 GB.
+  static bool serialize(const google::protobuf::Message& message, std::string* out);
+
   // Singular fields of the type that carry an explicit default, which
   // decoded tables show even when the field is absent from the body.
   const std::vector<const google::protobuf::FieldDescriptor*>& explicitDefaults(
