@@ -2,6 +2,7 @@
 // entity-in-view record with 20 fields set and a repeated sub-message. The
 // generated parser and serializer are the floor; the goal is within 4x.
 #include "bindings/LuaProtobufCodec.h"
+#include "protocol/ProtobufCodec.h"
 #include "protocol/message.pb.h"
 
 #include <benchmark/benchmark.h>
@@ -48,7 +49,16 @@ pb = require "protobuf.c"
 assert(pb.register(SCHEMA))
 NAME = "msg.EyeMonster"
 function decodeOnce() return pb.decode(NAME, BYTES) end
-TABLE = assert(pb.decode(NAME, BYTES))
+-- The same 20 fields as the C++ side, so both write the same bytes (a decoded
+-- table would also carry the unset fields that have defaults).
+TABLE = {
+  type = 3, currentX = 412, currentY = -96, moveSpeed = 180, dir = 5, lv = 62, death = 0, canRelive = 1,
+  runCD = 1500, status = 2, curfengHp = 125000, fenghp = 250000, id = "100000234567", templateId = "m_2031",
+  curHp = "85000", hp = "120000", name = "Stone guardian", group = "2", familyId = "7781",
+  playerId = "100000000042",
+  list = { { x = 410, y = -96 }, { x = 411, y = -97 }, { x = 412, y = -98 }, { x = 413, y = -99 } },
+}
+assert(pb.encode(NAME, TABLE) == BYTES, "the script table and the C++ message differ")
 function encodeOnce() return pb.encode(NAME, TABLE) end
 )lua";
 
@@ -147,6 +157,42 @@ void BM_SerializeGeneratedOnly(benchmark::State& state) {
   }
 }
 
+// The dynamic runtime alone, without script tables: how much of the script
+// codec's time is the reflection-driven parse and serialize underneath it.
+std::string readSchema() {
+  std::ifstream in(E2D_PROTOCOL_DESCRIPTOR_SET, std::ios::binary);
+  std::ostringstream schema;
+  schema << in.rdbuf();
+  return schema.str();
+}
+
+void BM_DecodeDynamicOnly(benchmark::State& state) {
+  ProtobufCodec codec;
+  std::string error;
+  const std::string schema = readSchema();
+  codec.registerDescriptorSet(schema.data(), schema.size(), &error);
+  const auto* type = codec.findMessage("msg.EyeMonster", 14);
+  const std::string bytes = monsterBytes();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(codec.parse(type, bytes.data(), bytes.size(), &error));
+}
+
+void BM_SerializeDynamicOnly(benchmark::State& state) {
+  ProtobufCodec codec;
+  std::string error;
+  const std::string schema = readSchema();
+  codec.registerDescriptorSet(schema.data(), schema.size(), &error);
+  const auto* type = codec.findMessage("msg.EyeMonster", 14);
+  const std::string bytes = monsterBytes();
+  const google::protobuf::Message* message = codec.parse(type, bytes.data(), bytes.size(), &error);
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    ProtobufCodec::serialize(*message, &out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+
 void BM_EncodeScript(benchmark::State& state) {
   ScriptCodec codec;
   for (auto _ : state)
@@ -158,6 +204,8 @@ BENCHMARK(BM_DecodeScript);
 BENCHMARK(BM_EncodeGenerated);
 BENCHMARK(BM_SerializeGeneratedOnly);
 BENCHMARK(BM_EncodeScript);
+BENCHMARK(BM_DecodeDynamicOnly);
+BENCHMARK(BM_SerializeDynamicOnly);
 
 } // namespace
 

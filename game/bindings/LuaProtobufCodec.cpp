@@ -1,6 +1,7 @@
 #include "bindings/LuaProtobufCodec.h"
 
 #include "base/Log.h"
+#include "bindings/LuaCodecState.h"
 #include "protocol/ProtobufCodec.h"
 
 #include <lua.hpp>
@@ -18,15 +19,16 @@ using google::protobuf::FieldDescriptor;
 using google::protobuf::Message;
 using google::protobuf::Reflection;
 
+namespace lua_protobuf_codec {
 namespace {
 
 const char* const kCodecMetatable = "protobuf.c.codec";
 // 64-bit integers travel as numbers while a double holds them exactly.
 constexpr int64_t kExactDoubleLimit = int64_t(1) << 53;
 
-ProtobufCodec* codecOf(lua_State* L) {
-  return static_cast<ProtobufCodec*>(lua_touserdata(L, lua_upvalueindex(1)));
-}
+// Upvalues of the module's functions: the state userdata and its cache table.
+LuaCodecState& stateOf(lua_State* L) { return *static_cast<LuaCodecState*>(lua_touserdata(L, lua_upvalueindex(1))); }
+const int kCache = lua_upvalueindex(2);
 
 int refuse(lua_State* L, const std::string& text) {
   e2d::log("protobuf.c: %s", text.c_str());
@@ -55,9 +57,9 @@ void pushUInt64(lua_State* L, uint64_t v) {
   }
 }
 
-void pushMessage(lua_State* L, ProtobufCodec& codec, const Message& message);
+void pushMessage(lua_State* L, LuaCodecState& state, const Message& message);
 
-void pushSingular(lua_State* L, ProtobufCodec& codec, const Message& m, const Reflection* r,
+void pushSingular(lua_State* L, LuaCodecState& state, const Message& m, const Reflection* r,
                   const FieldDescriptor* f) {
   switch (f->cpp_type()) {
     case FieldDescriptor::CPPTYPE_INT32: lua_pushnumber(L, r->GetInt32(m, f)); break;
@@ -74,11 +76,11 @@ void pushSingular(lua_State* L, ProtobufCodec& codec, const Message& m, const Re
       lua_pushlstring(L, s.data(), s.size());
       break;
     }
-    case FieldDescriptor::CPPTYPE_MESSAGE: pushMessage(L, codec, r->GetMessage(m, f)); break;
+    case FieldDescriptor::CPPTYPE_MESSAGE: pushMessage(L, state, r->GetMessage(m, f)); break;
   }
 }
 
-void pushElement(lua_State* L, ProtobufCodec& codec, const Message& m, const Reflection* r,
+void pushElement(lua_State* L, LuaCodecState& state, const Message& m, const Reflection* r,
                  const FieldDescriptor* f, int i) {
   switch (f->cpp_type()) {
     case FieldDescriptor::CPPTYPE_INT32: lua_pushnumber(L, r->GetRepeatedInt32(m, f, i)); break;
@@ -95,60 +97,62 @@ void pushElement(lua_State* L, ProtobufCodec& codec, const Message& m, const Ref
       lua_pushlstring(L, s.data(), s.size());
       break;
     }
-    case FieldDescriptor::CPPTYPE_MESSAGE: pushMessage(L, codec, r->GetRepeatedMessage(m, f, i)); break;
+    case FieldDescriptor::CPPTYPE_MESSAGE: pushMessage(L, state, r->GetRepeatedMessage(m, f, i)); break;
   }
 }
 
 // Nesting is bounded by the parser's recursion limit.
-void pushMessage(lua_State* L, ProtobufCodec& codec, const Message& message) {
+void pushMessage(lua_State* L, LuaCodecState& state, const Message& message) {
   const Reflection* r = message.GetReflection();
-  const Descriptor* type = message.GetDescriptor();
-  std::vector<const FieldDescriptor*> fields;
-  r->ListFields(message, &fields);
-  const std::vector<const FieldDescriptor*>& defaults = codec.explicitDefaults(type);
-  lua_createtable(L, 0, static_cast<int>(fields.size() + defaults.size()));
-  lua_checkstack(L, 4);
-  for (const FieldDescriptor* f : defaults) {
-    if (r->HasField(message, f))
-      continue;
-    lua_pushlstring(L, f->name().data(), f->name().size());
-    pushSingular(L, codec, message, r, f);
-    lua_rawset(L, -3);
+  const LuaCodecState::MessageInfo& info = state.info(L, kCache, message.GetDescriptor());
+  const Descriptor* type = info.type;
+  // Present fields are gathered first so that the table is sized once.
+  const int count = type->field_count();
+  std::vector<int> present;
+  present.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    const FieldDescriptor* f = type->field(i);
+    if (f->is_repeated() ? r->FieldSize(message, f) > 0
+                         : (r->HasField(message, f) || f->has_default_value()))
+      present.push_back(i);
   }
-  for (const FieldDescriptor* f : fields) {
-    lua_pushlstring(L, f->name().data(), f->name().size());
+  lua_checkstack(L, 6);
+  lua_createtable(L, 0, static_cast<int>(present.size()));
+  for (int i : present) {
+    const FieldDescriptor* f = type->field(i);
+    LuaCodecState::pushFieldName(L, kCache, info, i);
     if (f->is_repeated()) {
       int n = r->FieldSize(message, f);
       lua_createtable(L, n, 0);
-      for (int i = 0; i < n; ++i) {
-        pushElement(L, codec, message, r, f, i);
-        lua_rawseti(L, -2, i + 1);
+      for (int k = 0; k < n; ++k) {
+        pushElement(L, state, message, r, f, k);
+        lua_rawseti(L, -2, k + 1);
       }
     } else {
-      pushSingular(L, codec, message, r, f);
+      // An unset field reads as its default.
+      pushSingular(L, state, message, r, f);
     }
     lua_rawset(L, -3);
   }
 }
 
 int codecDecode(lua_State* L) {
-  ProtobufCodec& codec = *codecOf(L);
+  LuaCodecState& state = stateOf(L);
   if (lua_type(L, 1) != LUA_TSTRING)
     return refuse(L, "decode: message name must be a string");
-  size_t nameLength = 0;
-  const char* name = lua_tolstring(L, 1, &nameLength);
-  const Descriptor* type = codec.findMessage(name, nameLength);
-  if (type == nullptr)
-    return refuse(L, "decode: unknown message '" + std::string(name, nameLength) + "'");
+  const LuaCodecState::MessageInfo* info = state.findMessage(L, kCache, 1);
+  if (info == nullptr)
+    return refuse(L, std::string("decode: unknown message '") + lua_tostring(L, 1) + "'");
+  const Descriptor* type = info->type;
   if (lua_type(L, 2) != LUA_TSTRING)
     return refuse(L, "decode " + type->full_name() + ": bytes must be a string, got " + luaL_typename(L, 2));
   size_t size = 0;
   const char* bytes = lua_tolstring(L, 2, &size);
   std::string error;
-  const Message* message = codec.parse(type, bytes, size, &error);
+  const Message* message = state.codec().parse(type, bytes, size, &error);
   if (message == nullptr)
     return refuse(L, "decode " + type->full_name() + ": " + error);
-  pushMessage(L, codec, *message);
+  pushMessage(L, state, *message);
   return 1;
 }
 
@@ -215,11 +219,11 @@ bool readInt64(lua_State* L, int index, bool isUnsigned, int64_t* asSigned, uint
   return true;
 }
 
-bool fillMessage(lua_State* L, int index, Message* message, int depth, EncodeError& e);
+bool fillMessage(lua_State* L, LuaCodecState& state, int index, Message* message, int depth, EncodeError& e);
 
 // Converts the value at `index` and stores it as the singular field, or
 // appends it when the field is repeated.
-bool storeValue(lua_State* L, int index, Message* m, const Reflection* r, const FieldDescriptor* f, int depth,
+bool storeValue(lua_State* L, LuaCodecState& state, int index, Message* m, const Reflection* r, const FieldDescriptor* f, int depth,
                 EncodeError& e) {
   const bool add = f->is_repeated();
   switch (f->cpp_type()) {
@@ -315,12 +319,12 @@ bool storeValue(lua_State* L, int index, Message* m, const Reflection* r, const 
         e.reason = std::string("expected a table, got ") + luaTypeName(L, index);
         return false;
       }
-      return fillMessage(L, index, add ? r->AddMessage(m, f) : r->MutableMessage(m, f), depth + 1, e);
+      return fillMessage(L, state, index, add ? r->AddMessage(m, f) : r->MutableMessage(m, f), depth + 1, e);
   }
   return false;
 }
 
-bool fillRepeated(lua_State* L, int index, Message* m, const Reflection* r, const FieldDescriptor* f, int depth,
+bool fillRepeated(lua_State* L, LuaCodecState& state, int index, Message* m, const Reflection* r, const FieldDescriptor* f, int depth,
                   EncodeError& e) {
   if (lua_type(L, index) != LUA_TTABLE) {
     e.reason = std::string("expected an array, got ") + luaTypeName(L, index);
@@ -329,7 +333,7 @@ bool fillRepeated(lua_State* L, int index, Message* m, const Reflection* r, cons
   const int n = static_cast<int>(lua_objlen(L, index));
   for (int i = 1; i <= n; ++i) {
     lua_rawgeti(L, index, i);
-    bool ok = storeValue(L, lua_gettop(L), m, r, f, depth, e);
+    bool ok = storeValue(L, state, lua_gettop(L), m, r, f, depth, e);
     lua_pop(L, 1);
     if (!ok) {
       prependPath(e, "[" + std::to_string(i) + "]");
@@ -340,7 +344,7 @@ bool fillRepeated(lua_State* L, int index, Message* m, const Reflection* r, cons
 }
 
 // Tables may hold themselves; the depth bound ends such cycles.
-bool fillMessage(lua_State* L, int index, Message* message, int depth, EncodeError& e) {
+bool fillMessage(lua_State* L, LuaCodecState& state, int index, Message* message, int depth, EncodeError& e) {
   if (depth > ProtobufCodec::kMaxDepth) {
     e.reason = "messages nested deeper than " + std::to_string(ProtobufCodec::kMaxDepth);
     return false;
@@ -349,7 +353,8 @@ bool fillMessage(lua_State* L, int index, Message* message, int depth, EncodeErr
     e.reason = "out of script stack";
     return false;
   }
-  const Descriptor* type = message->GetDescriptor();
+  const LuaCodecState::MessageInfo& info = state.info(L, kCache, message->GetDescriptor());
+  const Descriptor* type = info.type;
   const Reflection* r = message->GetReflection();
   lua_pushnil(L);
   while (lua_next(L, index) != 0) {
@@ -361,17 +366,17 @@ bool fillMessage(lua_State* L, int index, Message* message, int depth, EncodeErr
       lua_pop(L, 2);
       return false;
     }
-    size_t length = 0;
-    const char* key = lua_tolstring(L, -2, &length);
-    const FieldDescriptor* f = type->FindFieldByName(std::string(key, length));
+    const int value = lua_gettop(L);
+    const FieldDescriptor* f = LuaCodecState::fieldByName(L, kCache, info, value - 1);
     if (f == nullptr) {
+      size_t length = 0;
+      const char* key = lua_tolstring(L, -2, &length);
       e.reason = "no field '" + std::string(key, length) + "' in " + type->full_name();
       lua_pop(L, 2);
       return false;
     }
-    const int value = lua_gettop(L);
-    bool ok = f->is_repeated() ? fillRepeated(L, value, message, r, f, depth, e)
-                               : storeValue(L, value, message, r, f, depth, e);
+    bool ok = f->is_repeated() ? fillRepeated(L, state, value, message, r, f, depth, e)
+                               : storeValue(L, state, value, message, r, f, depth, e);
     lua_pop(L, 1);
     if (!ok) {
       prependPath(e, f->name());
@@ -383,34 +388,30 @@ bool fillMessage(lua_State* L, int index, Message* message, int depth, EncodeErr
 }
 
 int codecEncode(lua_State* L) {
-  ProtobufCodec& codec = *codecOf(L);
+  LuaCodecState& state = stateOf(L);
   if (lua_type(L, 1) != LUA_TSTRING)
     return refuse(L, "encode: message name must be a string");
-  size_t nameLength = 0;
-  const char* name = lua_tolstring(L, 1, &nameLength);
-  const Descriptor* type = codec.findMessage(name, nameLength);
-  if (type == nullptr)
-    return refuse(L, "encode: unknown message '" + std::string(name, nameLength) + "'");
+  const LuaCodecState::MessageInfo* info = state.findMessage(L, kCache, 1);
+  if (info == nullptr)
+    return refuse(L, std::string("encode: unknown message '") + lua_tostring(L, 1) + "'");
+  const Descriptor* type = info->type;
   if (lua_type(L, 2) != LUA_TTABLE)
     return refuse(L, "encode " + type->full_name() + ": expected a table, got " + luaTypeName(L, 2));
   lua_settop(L, 2);
-  Message* message = codec.scratch(type);
+  // The scratch message is cleared when next taken, not after this use.
+  Message* message = state.codec().scratch(type);
   EncodeError e;
-  if (!fillMessage(L, 2, message, 0, e)) {
-    message->Clear();
+  if (!fillMessage(L, state, 2, message, 0, e))
     return refuse(L, "encode " + type->full_name() + ": field '" + e.path + "': " + e.reason);
-  }
   std::string out;
-  bool ok = ProtobufCodec::serialize(*message, &out);
-  message->Clear();
-  if (!ok)
+  if (!ProtobufCodec::serialize(*message, &out))
     return refuse(L, "encode " + type->full_name() + ": the body exceeds 2 GB");
   lua_pushlstring(L, out.data(), out.size());
   return 1;
 }
 
 int codecRegister(lua_State* L) {
-  ProtobufCodec& codec = *codecOf(L);
+  ProtobufCodec& codec = stateOf(L).codec();
   if (lua_type(L, 1) != LUA_TSTRING)
     return refuse(L, std::string("register: descriptor set must be a string, got ") + luaTypeName(L, 1));
   size_t size = 0;
@@ -423,19 +424,20 @@ int codecRegister(lua_State* L) {
 }
 
 int codecCollect(lua_State* L) {
-  static_cast<ProtobufCodec*>(lua_touserdata(L, 1))->~ProtobufCodec();
+  static_cast<LuaCodecState*>(lua_touserdata(L, 1))->~LuaCodecState();
   return 0;
 }
 
 int luaPreloadCodec(lua_State* L) { return luaopen_protobuf_c(L); }
 
 } // namespace
+} // namespace lua_protobuf_codec
 
 extern "C" int luaopen_protobuf_c(lua_State* L) {
-  void* memory = lua_newuserdata(L, sizeof(ProtobufCodec));
-  new (memory) ProtobufCodec();
-  if (luaL_newmetatable(L, kCodecMetatable)) {
-    lua_pushcfunction(L, codecCollect);
+  void* memory = lua_newuserdata(L, sizeof(LuaCodecState));
+  new (memory) LuaCodecState();
+  if (luaL_newmetatable(L, lua_protobuf_codec::kCodecMetatable)) {
+    lua_pushcfunction(L, lua_protobuf_codec::codecCollect);
     lua_setfield(L, -2, "__gc");
   }
   lua_setmetatable(L, -2);
@@ -444,12 +446,15 @@ extern "C" int luaopen_protobuf_c(lua_State* L) {
   const struct {
     const char* name;
     lua_CFunction function;
-  } functions[] = {{"register", codecRegister}, {"encode", codecEncode}, {"decode", codecDecode}};
+  } functions[] = {{"register", lua_protobuf_codec::codecRegister}, {"encode", lua_protobuf_codec::codecEncode}, {"decode", lua_protobuf_codec::codecDecode}};
+  lua_newtable(L);  // the cache table
   for (const auto& entry : functions) {
+    lua_pushvalue(L, -3);
     lua_pushvalue(L, -2);
-    lua_pushcclosure(L, entry.function, 1);
-    lua_setfield(L, -2, entry.name);
+    lua_pushcclosure(L, entry.function, 2);
+    lua_setfield(L, -3, entry.name);
   }
+  lua_pop(L, 1);
   lua_remove(L, -2);
   return 1;
 }
@@ -457,7 +462,7 @@ extern "C" int luaopen_protobuf_c(lua_State* L) {
 void registerLuaProtobufCodec(lua_State* L) {
   lua_getglobal(L, "package");
   lua_getfield(L, -1, "preload");
-  lua_pushcfunction(L, luaPreloadCodec);
+  lua_pushcfunction(L, lua_protobuf_codec::luaPreloadCodec);
   lua_setfield(L, -2, "protobuf.c");
   lua_pop(L, 2);
 }

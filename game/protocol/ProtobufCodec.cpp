@@ -12,6 +12,7 @@ using google::protobuf::FileDescriptorProto;
 using google::protobuf::FileDescriptorSet;
 using google::protobuf::Message;
 
+namespace protobuf_codec {
 namespace {
 
 // Keeps the first problem the pool reports about a file; the pool's own
@@ -27,6 +28,7 @@ class FirstErrorCollector : public DescriptorPool::ErrorCollector {
 };
 
 } // namespace
+} // namespace protobuf_codec
 
 ProtobufCodec::ProtobufCodec() : factory_(&pool_) {}
 
@@ -46,7 +48,7 @@ bool ProtobufCodec::registerDescriptorSet(const void* data, size_t size, std::st
     return false;
   }
   for (const FileDescriptorProto& file : set.file()) {
-    FirstErrorCollector collector;
+    protobuf_codec::FirstErrorCollector collector;
     if (pool_.BuildFileCollectingErrors(file, &collector) == nullptr) {
       *error = "descriptor set refused: " + (collector.first.empty() ? file.name() : collector.first);
       return false;
@@ -94,17 +96,4 @@ Message* ProtobufCodec::parse(const Descriptor* type, const void* data, size_t s
 bool ProtobufCodec::serialize(const Message& message, std::string* out) {
   google::protobuf::LogSilencer quiet;
   return message.SerializePartialToString(out);
-}
-
-const std::vector<const FieldDescriptor*>& ProtobufCodec::explicitDefaults(const Descriptor* type) {
-  auto found = defaults_.find(type);
-  if (found != defaults_.end())
-    return found->second;
-  std::vector<const FieldDescriptor*>& list = defaults_[type];
-  for (int i = 0; i < type->field_count(); ++i) {
-    const FieldDescriptor* field = type->field(i);
-    if (!field->is_repeated() && field->has_default_value())
-      list.push_back(field);
-  }
-  return list;
 }

@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 class ProtobufCodec {
  public:
@@ -47,15 +46,8 @@ class ProtobufCodec {
   // Writes the message; false only when it exceeds 2 GB.
   static bool serialize(const google::protobuf::Message& message, std::string* out);
 
-  // Singular fields of the type that carry an explicit default, which
-  // decoded tables show even when the field is absent from the body.
-  const std::vector<const google::protobuf::FieldDescriptor*>& explicitDefaults(
-      const google::protobuf::Descriptor* type);
-
  private:
   google::protobuf::DescriptorPool pool_;
   google::protobuf::DynamicMessageFactory factory_;
   std::unordered_map<const google::protobuf::Descriptor*, std::unique_ptr<google::protobuf::Message>> scratch_;
-  std::unordered_map<const google::protobuf::Descriptor*, std::vector<const google::protobuf::FieldDescriptor*>>
-      defaults_;
 };

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 
+namespace protocol_decode_fuzz {
 namespace {
 
 const char* const kFuzzCheck = R"lua(
@@ -78,12 +79,13 @@ lua_State* fuzzState() {
 }
 
 } // namespace
+} // namespace protocol_decode_fuzz
 
 ProtocolDecodeOutcome runProtocolDecodeInput(const uint8_t* data, size_t size) {
   ProtocolDecodeOutcome outcome;
   if (size < 2)
     return outcome;
-  lua_State* L = fuzzState();
+  lua_State* L = protocol_decode_fuzz::fuzzState();
   lua_getglobal(L, "check");
   lua_pushnumber(L, (data[0] << 8) | data[1]);
   lua_pushlstring(L, reinterpret_cast<const char*>(data + 2), size - 2);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace lua_protobuf_codec_test {
 namespace {
 
 const char* const kLuaHelpers = R"lua(
@@ -200,3 +201,4 @@ TEST_F(LuaProtobufCodec, RegistrationAcceptsTheSameSetAgainButNotAConflict) {
 }
 
 } // namespace
+} // namespace lua_protobuf_codec_test

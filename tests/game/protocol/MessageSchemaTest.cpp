@@ -20,6 +20,7 @@ using google::protobuf::FieldDescriptor;
 using google::protobuf::FileDescriptor;
 using google::protobuf::MessageFactory;
 
+namespace message_schema_test {
 namespace {
 
 const FileDescriptor* schemaFile() {
@@ -77,7 +78,6 @@ SchemaCounts countSchema(const FileDescriptor* file) {
   return c;
 }
 
-} // namespace
 
 TEST(MessageSchema, IsInTheGeneratedPoolAtStartUp) {
   const FileDescriptor* file = schemaFile();
@@ -204,3 +204,6 @@ TEST(MessageSchema, UnknownNumbersAndEnumValuesLandInUnknownFields) {
   ASSERT_EQ(unknown.field_count(), 1);
   EXPECT_EQ(unknown.field(0).number(), 2);
 }
+
+} // namespace
+} // namespace message_schema_test
