@@ -324,13 +324,31 @@ bool storeValue(lua_State* L, LuaCodecState& state, int index, Message* m, const
   return false;
 }
 
-bool fillRepeated(lua_State* L, LuaCodecState& state, int index, Message* m, const Reflection* r, const FieldDescriptor* f, int depth,
-                  EncodeError& e) {
+// Number of entries of the table, counting every key.
+size_t countEntries(lua_State* L, int index) {
+  size_t count = 0;
+  lua_pushnil(L);
+  while (lua_next(L, index) != 0) {
+    lua_pop(L, 1);
+    ++count;
+  }
+  return count;
+}
+
+bool fillRepeated(lua_State* L, LuaCodecState& state, int index, Message* m, const Reflection* r,
+                  const FieldDescriptor* f, int depth, EncodeError& e) {
   if (lua_type(L, index) != LUA_TTABLE) {
     e.reason = std::string("expected an array, got ") + luaTypeName(L, index);
     return false;
   }
-  const int n = static_cast<int>(lua_objlen(L, index));
+  // A table with other keys than 1..n (a record where a list belongs, or a
+  // list with holes) would otherwise lose entries without a word.
+  const size_t length = lua_objlen(L, index);
+  if (countEntries(L, index) != length) {
+    e.reason = "expected an array with the keys 1.." + std::to_string(length) + " only";
+    return false;
+  }
+  const int n = static_cast<int>(length);
   for (int i = 1; i <= n; ++i) {
     lua_rawgeti(L, index, i);
     bool ok = storeValue(L, state, lua_gettop(L), m, r, f, depth, e);

@@ -149,6 +149,8 @@ TEST_F(LuaProtobufCodec, RefusesBadInputWithAnErrorText) {
       {"pb.encode('msg.IntStrMsg', { strValue = 5 })", "expected a string, got number"},
       {"pb.encode('msg.SkillBuilder', { list = 5 })", "field 'list': expected an array"},
       {"pb.encode('msg.SkillBuilder', { list = { 1, 'a' } })", "field 'list[2]'"},
+      {"pb.encode('msg.InitEyeMonster', { chrList = { type = 1 } })", "field 'chrList': expected an array with the keys 1..0"},
+      {"pb.encode('msg.SkillBuilder', { list = { 1, nil, 3 } })", "expected an array with the keys"},
       {"pb.encode('msg.ShenMoFightReward', { itemList = { {}, { intValue = {} } } })",
        "field 'itemList[2].intValue': expected an integer, got table"},
       {"pb.encode('msg.ResultResp', { result = 7 })", "7 is no value of msg.FightResult"},
