@@ -1,6 +1,7 @@
 #include "platform/PropertyList.h"
 
 #include "base/Log.h"
+#include "platform/BinaryPropertyList.h"
 
 #include <tinyxml2.h>
 
@@ -143,10 +144,12 @@ private:
     std::string _source;
 };
 
-void appendEscaped(std::string& out, const std::string& text)
+// False for text that XML cannot carry (a NUL byte).
+bool appendEscaped(std::string& out, const std::string& text)
 {
     for (unsigned char c : text) {
         switch (c) {
+        case 0: return false;
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
@@ -160,6 +163,7 @@ void appendEscaped(std::string& out, const std::string& text)
             }
         }
     }
+    return true;
 }
 
 void appendReal(std::string& out, double v)
@@ -201,7 +205,8 @@ bool writeValue(const Value& v, std::string& out, int indent)
         return true;
     case Value::Type::STRING:
         out += "<string>";
-        appendEscaped(out, v.asString());
+        if (!appendEscaped(out, v.asString()))
+            return false;
         out += "</string>\n";
         return true;
     case Value::Type::VECTOR: {
@@ -234,7 +239,8 @@ bool writeValue(const Value& v, std::string& out, int indent)
         for (const auto* entry : entries) {
             out.append(static_cast<size_t>(indent + 1), '\t');
             out += "<key>";
-            appendEscaped(out, entry->first);
+            if (!appendEscaped(out, entry->first))
+                return false;
             out += "</key>\n";
             if (!writeValue(entry->second, out, indent + 1))
                 return false;
@@ -257,6 +263,12 @@ bool PropertyList::parse(const char* bytes, size_t size, Value& root, const std:
     PlistReader reader(source);
     if (!bytes || size == 0)
         return reader.fail("no bytes");
+    if (BinaryPropertyList::isBinary(bytes, size)) {
+        std::string error;
+        if (!BinaryPropertyList::parse(reinterpret_cast<const unsigned char*>(bytes), size, root, error))
+            return reader.fail(error.c_str());
+        return true;
+    }
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (doc.Parse(bytes, size) != tinyxml2::XML_SUCCESS)
         return reader.fail(doc.ErrorStr());
