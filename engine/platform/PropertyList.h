@@ -8,7 +8,8 @@
 // Value has no tag for, is DOUBLE while a double holds it exactly and
 // otherwise STRING with all its digits, so no digit is ever lost.
 // Writing: the inverse, with FLOAT written as a real; NONE, INT_KEY_MAP and
-// text holding a NUL byte cannot be stored and fail the whole write. Keys are written sorted.
+// text holding a NUL byte cannot be stored and fail the whole write. Keys
+// are written sorted.
 
 #include "base/Value.h"
 
