@@ -1,5 +1,7 @@
 #include "base/Value.h"
 
+#include "base/Log.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -496,12 +498,71 @@ std::string Value::asString() const
     return out.str();
 }
 
-ValueVector& Value::asValueVector() { return *_field.vectorVal; }
-const ValueVector& Value::asValueVector() const { return *_field.vectorVal; }
-ValueMap& Value::asValueMap() { return *_field.mapVal; }
-const ValueMap& Value::asValueMap() const { return *_field.mapVal; }
-ValueMapIntKey& Value::asIntKeyMap() { return *_field.intKeyMapVal; }
-const ValueMapIntKey& Value::asIntKeyMap() const { return *_field.intKeyMapVal; }
+namespace {
+
+template <typename Container>
+Container& valueScratch()
+{
+    thread_local Container scratch;
+    scratch.clear();
+    return scratch;
+}
+
+void valueLogMismatch(const char* accessor, Value::Type type)
+{
+    log("Value::%s: value of type %d is not that container; reading an empty one", accessor,
+        static_cast<int>(type));
+}
+
+} // namespace
+
+ValueVector& Value::asValueVector()
+{
+    if (_type == Type::VECTOR)
+        return *_field.vectorVal;
+    valueLogMismatch("asValueVector", _type);
+    return valueScratch<ValueVector>();
+}
+
+const ValueVector& Value::asValueVector() const
+{
+    if (_type == Type::VECTOR)
+        return *_field.vectorVal;
+    valueLogMismatch("asValueVector", _type);
+    return ValueVectorNull;
+}
+
+ValueMap& Value::asValueMap()
+{
+    if (_type == Type::MAP)
+        return *_field.mapVal;
+    valueLogMismatch("asValueMap", _type);
+    return valueScratch<ValueMap>();
+}
+
+const ValueMap& Value::asValueMap() const
+{
+    if (_type == Type::MAP)
+        return *_field.mapVal;
+    valueLogMismatch("asValueMap", _type);
+    return ValueMapNull;
+}
+
+ValueMapIntKey& Value::asIntKeyMap()
+{
+    if (_type == Type::INT_KEY_MAP)
+        return *_field.intKeyMapVal;
+    valueLogMismatch("asIntKeyMap", _type);
+    return valueScratch<ValueMapIntKey>();
+}
+
+const ValueMapIntKey& Value::asIntKeyMap() const
+{
+    if (_type == Type::INT_KEY_MAP)
+        return *_field.intKeyMapVal;
+    valueLogMismatch("asIntKeyMap", _type);
+    return ValueMapIntKeyNull;
+}
 
 std::string Value::getDescription() const
 {

@@ -99,7 +99,10 @@ public:
     bool asBool() const;
     std::string asString() const;
 
-    // Unchecked: the caller makes sure the tag is the matching container.
+    // The caller checks getType first. A mismatched tag is logged: the const
+    // forms then return the shared empty container, the mutable forms a
+    // per-thread scratch container emptied on every such call, whose contents
+    // nothing reads (bad property-list input must not crash the reader).
     ValueVector& asValueVector();
     const ValueVector& asValueVector() const;
     ValueMap& asValueMap();

@@ -1,5 +1,7 @@
 #include "base/Value.h"
 
+#include "base/Log.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,6 +10,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 using e2d::Value;
 using e2d::ValueMap;
@@ -270,4 +273,23 @@ TEST(Value, DescriptionIndentsNestedContainers)
     EXPECT_EQ("\n{\n\t7: x\n}\n", Value(ValueMapIntKey{{7, Value("x")}}).getDescription());
     const Value nested(ValueVector{Value(1), Value(ValueVector{Value(2)})});
     EXPECT_EQ("\n[\n\t0: 1\n\t1: \n\t[\n\t\t0: 2\n\t]\n]\n", nested.getDescription());
+}
+
+TEST(Value, ContainerAccessOfAnotherTagReadsEmpty)
+{
+    std::vector<std::string> lines;
+    e2d::setLogForwarder([&](const std::string& l) { lines.push_back(l); });
+    const Value number(5);
+    EXPECT_TRUE(number.asValueVector().empty());
+    EXPECT_TRUE(number.asValueMap().empty());
+    EXPECT_TRUE(number.asIntKeyMap().empty());
+
+    Value text("not a map");
+    text.asValueMap()["written"] = 1;
+    EXPECT_TRUE(text.asValueMap().empty());
+    text.asValueVector().push_back(Value(1));
+    EXPECT_TRUE(text.asValueVector().empty());
+    EXPECT_EQ(Value("not a map"), text);
+    e2d::setLogForwarder({});
+    EXPECT_EQ(7u, lines.size());
 }
