@@ -21,3 +21,10 @@ if(NOT TARGET e2d::luajit)
     INTERFACE_INCLUDE_DIRECTORIES "${E2D_LUAJIT_INCLUDE_DIRS}"
     INTERFACE_LINK_LIBRARIES "m;dl")
 endif()
+pkg_check_modules(E2D_TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
+add_library(e2d::tinyxml2 INTERFACE IMPORTED)
+target_link_libraries(e2d::tinyxml2 INTERFACE PkgConfig::E2D_TINYXML2)
+
+pkg_check_modules(E2D_MINIZIP REQUIRED IMPORTED_TARGET minizip)
+add_library(e2d::minizip INTERFACE IMPORTED)
+target_link_libraries(e2d::minizip INTERFACE PkgConfig::E2D_MINIZIP)

@@ -1,0 +1,30 @@
+// Sanitizer settings compiled into every test program, so a report fails the
+// test however the program is started (ctest, a debugger, by hand).
+
+#ifndef E2D_LSAN_SUPPRESSIONS
+#define E2D_LSAN_SUPPRESSIONS ""
+#endif
+
+extern "C" {
+
+__attribute__((used)) const char* __asan_default_options()
+{
+    return "halt_on_error=1:detect_leaks=1:abort_on_error=0";
+}
+
+__attribute__((used)) const char* __ubsan_default_options()
+{
+    return "halt_on_error=1:print_stacktrace=1";
+}
+
+__attribute__((used)) const char* __lsan_default_options()
+{
+    return "suppressions=" E2D_LSAN_SUPPRESSIONS ":print_suppressions=0";
+}
+
+__attribute__((used)) const char* __tsan_default_options()
+{
+    return "halt_on_error=1:second_deadlock_stack=1";
+}
+
+} // extern "C"
