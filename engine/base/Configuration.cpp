@@ -14,13 +14,13 @@ Configuration* s_sharedConfiguration = nullptr;
 // GL_INVALID_ENUM, which gatherGPUInfo clears.
 constexpr GLenum kMaxSamplesApple = 0x8D57;
 
-std::string glString(GLenum name)
+std::string configGLString(GLenum name)
 {
     const auto* text = reinterpret_cast<const char*>(glGetString(name));
     return text ? std::string(text) : std::string();
 }
 
-int glInteger(GLenum name)
+int configGLInteger(GLenum name)
 {
     GLint value = 0;
     glGetIntegerv(name, &value);
@@ -68,18 +68,18 @@ bool Configuration::init()
 
 void Configuration::gatherGPUInfo()
 {
-    _valueDict["gl.vendor"] = Value(glString(GL_VENDOR));
-    _valueDict["gl.renderer"] = Value(glString(GL_RENDERER));
-    _valueDict["gl.version"] = Value(glString(GL_VERSION));
+    _valueDict["gl.vendor"] = Value(configGLString(GL_VENDOR));
+    _valueDict["gl.renderer"] = Value(configGLString(GL_RENDERER));
+    _valueDict["gl.version"] = Value(configGLString(GL_VERSION));
 
-    _glExtensions = glString(GL_EXTENSIONS);
+    _glExtensions = configGLString(GL_EXTENSIONS);
     _glExtensionsRead = true;
 
-    _maxTextureSize = glInteger(GL_MAX_TEXTURE_SIZE);
+    _maxTextureSize = configGLInteger(GL_MAX_TEXTURE_SIZE);
     _valueDict["gl.max_texture_size"] = Value(_maxTextureSize);
-    _maxTextureUnits = glInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS);
+    _maxTextureUnits = configGLInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS);
     _valueDict["gl.max_texture_units"] = Value(_maxTextureUnits);
-    _maxSamplesAllowed = glInteger(kMaxSamplesApple);
+    _maxSamplesAllowed = configGLInteger(kMaxSamplesApple);
     _valueDict["gl.max_samples_allowed"] = Value(_maxSamplesAllowed);
 
     auto probe = [this](bool& flag, const char* extension, const char* key) {

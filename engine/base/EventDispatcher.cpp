@@ -20,8 +20,8 @@ namespace e2d {
 
 namespace {
 
-constexpr size_t kListenerListReserve = 100;
-constexpr size_t kPendingListReserve = 50;
+constexpr size_t kDispatcherListReserve = 100;
+constexpr size_t kDispatcherPendingReserve = 50;
 
 const std::string kControllerListenerID = "__cc_controller";
 
@@ -30,7 +30,7 @@ bool listenerQualifies(const EventListener* listener)
     return listener->isEnabled() && !listener->isPaused() && listener->isRegistered();
 }
 
-bool eraseFirst(std::vector<EventListener*>& list, EventListener* listener)
+bool eraseFirstListener(std::vector<EventListener*>& list, EventListener* listener)
 {
     auto it = std::find(list.begin(), list.end(), listener);
     if (it == list.end())
@@ -69,7 +69,7 @@ void EventDispatcher::EventListenerVector::push_back(EventListener* listener)
     ListenerList*& list = listener->getFixedPriority() == 0 ? _sceneGraphListeners : _fixedListeners;
     if (!list) {
         list = new ListenerList();
-        list->reserve(kListenerListReserve);
+        list->reserve(kDispatcherListReserve);
     }
     list->push_back(listener);
 }
@@ -96,8 +96,8 @@ void EventDispatcher::EventListenerVector::clear()
 
 EventDispatcher::EventDispatcher()
 {
-    _toAddedListeners.reserve(kPendingListReserve);
-    _toRemovedListeners.reserve(kPendingListReserve);
+    _toAddedListeners.reserve(kDispatcherPendingReserve);
+    _toRemovedListeners.reserve(kDispatcherPendingReserve);
     _internalCustomListenerIDs.insert("event_come_to_foreground");
     _internalCustomListenerIDs.insert("event_come_to_background");
     _internalCustomListenerIDs.insert("event_renderer_recreated");
@@ -228,7 +228,7 @@ void EventDispatcher::dissociateNodeAndEventListener(Node* node, EventListener* 
     auto it = _nodeListenersMap.find(node);
     if (it == _nodeListenersMap.end())
         return;
-    eraseFirst(*it->second, listener);
+    eraseFirstListener(*it->second, listener);
     if (it->second->empty()) {
         delete it->second;
         _nodeListenersMap.erase(it);
@@ -917,7 +917,7 @@ void EventDispatcher::onUpdateListeners(const EventListener::ListenerID& listene
             EventListener* listener = *iter;
             if (!listener->isRegistered()) {
                 iter = list->erase(iter);
-                eraseFirst(_toRemovedListeners, listener);
+                eraseFirstListener(_toRemovedListeners, listener);
                 listener->release();
             } else {
                 ++iter;
@@ -958,7 +958,7 @@ void EventDispatcher::updateListeners(Event* event)
     if (!_toAddedListeners.empty()) {
         ListenerList toAdd;
         toAdd.swap(_toAddedListeners);
-        _toAddedListeners.reserve(kPendingListReserve);
+        _toAddedListeners.reserve(kDispatcherPendingReserve);
         for (EventListener* listener : toAdd)
             forceAddEventListener(listener);
     }
@@ -978,11 +978,11 @@ void EventDispatcher::cleanToRemovedListeners()
         EventListenerVector* listeners = it->second;
         ListenerList* sceneGraph = listeners->getSceneGraphPriorityListeners();
         ListenerList* fixed = listeners->getFixedPriorityListeners();
-        if (sceneGraph && eraseFirst(*sceneGraph, listener)) {
+        if (sceneGraph && eraseFirstListener(*sceneGraph, listener)) {
             listener->release();
             if (sceneGraph->empty())
                 listeners->clearSceneGraphListeners();
-        } else if (fixed && eraseFirst(*fixed, listener)) {
+        } else if (fixed && eraseFirstListener(*fixed, listener)) {
             listener->release();
             if (fixed->empty())
                 listeners->clearFixedPriorityListeners();
