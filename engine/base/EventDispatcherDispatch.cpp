@@ -388,6 +388,12 @@ void EventDispatcher::cleanToRemovedListeners()
         } else {
             listener->release();
         }
+        // An ID left without listeners would still answer hasEventListener.
+        if (listeners->empty()) {
+            _priorityDirtyFlagMap.erase(it->first);
+            delete listeners;
+            _listenerMap.erase(it);
+        }
     }
     _toRemovedListeners.clear();
 }
