@@ -271,8 +271,8 @@ void MsgManager::sendMessage(int msgId, int extra) { send(msgId, extra, kHeaderT
 void MsgManager::sendPbMessage(int msgId, int extra) { send(msgId, extra, kHeaderTypePbMessage); }
 
 void MsgManager::send(int msgId, int extra, uint16_t headerType) {
-    auto socket = getCurrentSocket();
-    if (!socket) {
+    ServerSocket* socket = currentSocket_.get();
+    if (socket == nullptr) {
         return;
     }
     if (sendArray_->getBytesLen() > kMaxBodyLength) {
@@ -298,8 +298,9 @@ void MsgManager::onSocketError(int code) {
 void MsgManager::onBeforeUpdate() { frameStart_ = clock_->nowMs(); }
 
 void MsgManager::update(float) {
-    auto socket = getCurrentSocket();
-    if (!socket || stopped_) {
+    // currentSocket_ changes only on this thread, so reading it needs no lock.
+    ServerSocket* socket = currentSocket_.get();
+    if (socket == nullptr || stopped_) {
         return;
     }
     const double t0 = clock_->nowMs();
@@ -308,11 +309,31 @@ void MsgManager::update(float) {
     }
     const double rest = std::trunc(static_cast<double>(frameTime_) - (t0 - frameStart_));
     const double budget = rest - gMsgParseLimit;
+    // The clock is read before every packet while packets take time. When
+    // the packets since the last look together took under kCheapPacketsMs,
+    // it is read before every second, fourth, then eighth packet only: on
+    // some devices a clock read costs as much as framing a small packet.
+    int stride = 1;
+    int packetsUntilLook = 0;
+    int packetsSinceLook = 0;
+    double lastLook = t0;
     for (;;) {
-        if (clock_->nowMs() - t0 > budget) {
-            return;
+        if (packetsUntilLook <= 0) {
+            const double now = clock_->nowMs();
+            if (now - t0 > budget) {
+                return;
+            }
+            if (now - lastLook >= kCheapPacketsMs) {
+                stride = 1;
+            } else if (packetsSinceLook > 0 && stride < kMaxClockStride) {
+                stride *= 2;
+            }
+            lastLook = now;
+            packetsUntilLook = stride;
+            packetsSinceLook = 0;
         }
-        if (recvArray_->getBytesAvailable() < kServerHeaderSize) {
+        // A packet shorter than the server header is replaced by the next one.
+        while (recvArray_->getBytesAvailable() < kServerHeaderSize) {
             if (!recvPacket()) {
                 // Frames that arrived before the loss have been handed out.
                 if (socket->isClosed()) {
@@ -320,27 +341,29 @@ void MsgManager::update(float) {
                 }
                 return;
             }
-            continue;
         }
         if (listener_ != nullptr) {
             listener_->onPacket(connectionIndex_, *recvArray_);
         }
         recvArray_->setPos(recvArray_->getBytesLen());
-        if (stopped_ || getCurrentSocket() != socket) {
+        --packetsUntilLook;
+        ++packetsSinceLook;
+        if (stopped_ || currentSocket_.get() != socket) {
             return; // the listener closed or replaced the connection
         }
     }
 }
 
 bool MsgManager::recvPacket() {
-    auto socket = getCurrentSocket();
-    if (!socket) {
+    ServerSocket* socket = currentSocket_.get();
+    if (socket == nullptr) {
         return false;
     }
-    int length = kPacketBufferSize;
-    if (socket->recvPacket(packetBuffer_.get(), length) != 1) {
+    const uint8_t* frame = nullptr;
+    int length = 0;
+    if (socket->takeFrame(frame, length, kPacketBufferSize) != 1) {
         return false;
     }
-    recvArray_->setBytes(packetBuffer_.get(), static_cast<size_t>(length));
+    recvArray_->setBytes(frame, static_cast<size_t>(length));
     return true;
 }

@@ -48,6 +48,10 @@ public:
     static constexpr uint16_t kHeaderTypeMessage = 5;
     static constexpr uint16_t kHeaderTypePbMessage = 3;
     static constexpr int kPagePoolMaximum = 50;
+    // Below this many milliseconds for the packets between two clock reads,
+    // the dispatch reads the clock less often (at most every 8th packet).
+    static constexpr double kCheapPacketsMs = 0.02;
+    static constexpr int kMaxClockStride = 8;
 
     // The two process-wide managers (connection index 0 and 1), made on first
     // use with the default seams.
@@ -128,7 +132,10 @@ private:
     asio::executor_work_guard<asio::io_context::executor_type> work_;
     std::thread ioThread_;
 
-    mutable std::mutex socketMutex_; // guards currentSocket_, pendingSocket_, pendingGeneration_
+    // Guards every change of currentSocket_ and all access to pendingSocket_
+    // and pendingGeneration_. currentSocket_ is changed only on the main
+    // thread, so the main thread reads it without the lock.
+    mutable std::mutex socketMutex_;
     std::shared_ptr<ServerSocket> currentSocket_;
     std::shared_ptr<ServerSocket> pendingSocket_;
     uint64_t pendingGeneration_ = 0;

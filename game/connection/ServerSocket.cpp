@@ -3,6 +3,7 @@
 #include "base/Log.h"
 
 #include <algorithm>
+#include <cstring>
 
 ServerSocket::ServerSocket(asio::io_context& io, KPageList* pool)
     : io_(io),
@@ -10,7 +11,8 @@ ServerSocket::ServerSocket(asio::io_context& io, KPageList* pool)
       readBuffer_(kBufferSize),
       writeBuffer_(kBufferSize),
       recvStore_(pool),
-      sendStore_(pool) {}
+      sendStore_(pool),
+      stage_(2 * kBufferSize) {}
 
 ServerSocket::~ServerSocket() = default;
 
@@ -112,7 +114,13 @@ int ServerSocket::send(const void* data, int len) {
     return 1;
 }
 
-void ServerSocket::flush() { postSend(false); }
+void ServerSocket::flush() {
+    // Only this thread adds to the send store, so an empty store stays empty
+    // until the next send; waking the network thread would do nothing.
+    if (sendStore_.count() > 0) {
+        postSend(false);
+    }
+}
 
 void ServerSocket::postSend(bool continueWrite) {
     auto self = shared_from_this();
@@ -194,8 +202,9 @@ void ServerSocket::onRead(const std::error_code& error, size_t count, uint64_t g
 }
 
 void ServerSocket::resumeReadIfDrained() {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (!readPaused_.load(std::memory_order_seq_cst) || recvStore_.count() > kReceiveStoreLimit / 2) {
+    // A stale view of the flag costs at most a frame: the main thread looks
+    // again on every call, including those that find no whole frame.
+    if (!readPaused_.load(std::memory_order_relaxed) || recvStore_.count() > kReceiveStoreLimit / 2) {
         return;
     }
     if (readPaused_.exchange(false)) {
@@ -204,30 +213,83 @@ void ServerSocket::resumeReadIfDrained() {
     }
 }
 
+int64_t ServerSocket::receivedBytes() const {
+    return recvStore_.count() + static_cast<int64_t>(stage_.size() - stageRead_);
+}
+
+bool ServerSocket::refillStage(size_t needed) {
+    // Without enough bytes for the next step the store's locks are left
+    // alone: a spinning reader would only fight the writer for its page.
+    if (stage_.size() - stageRead_ + static_cast<size_t>(recvStore_.count()) < needed) {
+        resumeReadIfDrained();
+        return false;
+    }
+    if (stageRead_ > 0) {
+        stage_.consume(stageRead_);
+        stageRead_ = 0;
+    }
+    const size_t n = std::min(static_cast<size_t>(recvStore_.count()), stage_.room());
+    const bool pulled = n > 0 && recvStore_.read(stage_.end(), n);
+    if (pulled) {
+        stage_.commit(n);
+    }
+    resumeReadIfDrained();
+    return pulled;
+}
+
 int ServerSocket::recvPacket(uint8_t* buffer, int& length) {
     if (buffer == nullptr || length <= 0) {
         return 0;
     }
-    uint8_t prefix[4];
-    if (!recvStore_.peek(prefix, sizeof prefix)) {
+    const uint8_t* frame = nullptr;
+    int frameSize = 0;
+    if (takeFrame(frame, frameSize, length) != 1) {
         return 0;
     }
+    std::memcpy(buffer, frame, static_cast<size_t>(frameSize));
+    length = frameSize;
+    return 1;
+}
+
+int ServerSocket::takeFrame(const uint8_t*& frame, int& length, int room) {
+    if (room <= 0) {
+        return 0;
+    }
+    // Frames are cut from a main-thread stage that is refilled from the
+    // receive store in large pieces, so the store's locks are taken once per
+    // few hundred frames instead of twice per frame.
+    size_t staged = stage_.size() - stageRead_;
+    if (staged < 4) {
+        if (!refillStage(4)) {
+            return 0;
+        }
+        staged = stage_.size() - stageRead_;
+    }
+    const uint8_t* prefix = stage_.data() + stageRead_;
     const uint32_t frameLength = static_cast<uint32_t>(prefix[0]) | (static_cast<uint32_t>(prefix[1]) << 8);
-    const int64_t stored = recvStore_.count();
-    if (frameLength > kMaxFrameLength || static_cast<int64_t>(frameLength) + 4 > length) {
+    if (frameLength > kMaxFrameLength || static_cast<int64_t>(frameLength) + 4 > room) {
         if (!isClosed()) {
             e2d::log("ServerSocket: closing connection: frame length %u exceeds %u", frameLength,
-                     std::min<uint32_t>(kMaxFrameLength, static_cast<uint32_t>(std::max(length - 4, 0))));
+                     std::min<uint32_t>(kMaxFrameLength, static_cast<uint32_t>(std::max(room - 4, 0))));
             close();
         }
-        recvStore_.skip(static_cast<size_t>(stored));
+        stage_.consume(stage_.size());
+        stageRead_ = 0;
+        recvStore_.skip(static_cast<size_t>(recvStore_.count()));
         return 0;
     }
-    if (stored < static_cast<int64_t>(frameLength) + 4) {
-        return 0;
+    const size_t frameSize = frameLength + 4;
+    if (staged < frameSize) {
+        if (!refillStage(frameSize)) {
+            return 0;
+        }
+        staged = stage_.size() - stageRead_;
+        if (staged < frameSize) {
+            return 0;
+        }
     }
-    recvStore_.read(buffer, frameLength + 4);
-    length = static_cast<int>(frameLength + 4);
-    resumeReadIfDrained();
+    frame = stage_.data() + stageRead_;
+    stageRead_ += frameSize;
+    length = static_cast<int>(frameSize);
     return 1;
 }

@@ -57,9 +57,13 @@ public:
     // Returns 1 for a frame, 0 otherwise; a frame too long to hold closes the
     // socket. Frames already received are still handed out after a close.
     int recvPacket(uint8_t* buffer, int& length);
+    // Main thread. As recvPacket without the copy: frame points at the frame
+    // inside the socket, valid until the next recvPacket or takeFrame.
+    int takeFrame(const uint8_t*& frame, int& length, int room);
 
-    // Unread received bytes and unsent queued bytes (for tests and stats).
-    int64_t receivedBytes() const { return recvStore_.count(); }
+    // Main thread: received bytes not yet taken as frames; any thread: bytes
+    // queued and not yet handed to the write (for tests and stats).
+    int64_t receivedBytes() const;
     int64_t queuedBytes() const { return sendStore_.count(); }
 
 private:
@@ -68,6 +72,7 @@ private:
     void startRead();
     void onRead(const std::error_code& error, size_t count, uint64_t generation);
     void resumeReadIfDrained();
+    bool refillStage(size_t needed);
     void sendPump(bool continueWrite);
     void startWrite();
     void onWriteDone(const std::error_code& error, size_t count, uint64_t generation);
@@ -78,6 +83,8 @@ private:
     KBuffer writeBuffer_;           // network thread only; non-empty while a write is in flight
     KStorage recvStore_;            // writer: network thread, reader: main thread
     KStorage sendStore_;            // writer: main thread, reader: network thread
+    KBuffer stage_;                 // main thread only: received bytes being cut into frames
+    size_t stageRead_ = 0;          // main thread only: start of the next frame in stage_
     std::atomic<bool> closed_{true};
     std::atomic<bool> readPaused_{false};
     std::atomic<uint64_t> closeRequests_{0}; // lets a connect notice a close that raced it
