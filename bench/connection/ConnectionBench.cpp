@@ -132,7 +132,12 @@ void BM_ManagerFramedDispatch(benchmark::State& state) {
             queue.runPending();
             events.send("director_after_draw");
             frames += 1;
-            emptyFrames += handler.count == before ? 1 : 0;
+            if (handler.count == before) {
+                // Nothing arrived: give the core back, as the floor does
+                // when it blocks in recv.
+                emptyFrames += 1;
+                std::this_thread::yield();
+            }
         }
         manager.destroySocket();
     }
