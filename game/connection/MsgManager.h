@@ -12,7 +12,8 @@
 //
 // Engine seams (each documented in its header): MsgClock, FrameEvents,
 // EngineThreadQueue, MsgListener. A manager made without them uses the system
-// clock and the process-wide local queue and frame events.
+// clock, the process-wide local queue and frame events, and reports to the
+// scripts through LuaObjectBridge.
 
 #include "connection/KPageList.h"
 #include "connection/MyByteArray.h"
@@ -37,7 +38,7 @@ struct MsgManagerSeams {
     MsgClock* clock = nullptr;               // null: MsgClock::system()
     FrameEvents* frameEvents = nullptr;      // null: LocalFrameEvents::shared()
     EngineThreadQueue* engineQueue = nullptr; // null: LocalEngineThreadQueue::shared()
-    MsgListener* listener = nullptr;         // null: packets are skipped, errors unreported
+    MsgListener* listener = nullptr;         // null: ScriptMsgListener::shared() (script listeners 3 and 4)
 };
 
 class MsgManager {
