@@ -171,6 +171,28 @@ TEST_F(MsgManagerTest, DispatchStopsWhenTheFrameBudgetIsSpent) {
     }
 }
 
+TEST_F(MsgManagerTest, CheapPacketsOvershootTheBudgetByFewerThanEightPackets) {
+    auto manager = makeManager();
+    ASSERT_TRUE(manager->createSocket("127.0.0.1", server_.port()));
+    ASSERT_TRUE(server_.waitForClients(1));
+    std::vector<std::vector<uint8_t>> frames(600, TestGameServer::frame(1, {}));
+    auto all = TestGameServer::join(frames);
+    ASSERT_TRUE(server_.send(all));
+    auto socket = manager->getCurrentSocket();
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (socket->receivedBytes() < static_cast<int64_t>(all.size()) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    listener_.onEach = [&](MyByteArray&) { clock_.now += 1.0 / 256; }; // exact in binary
+    MsgManager::setParseMsgLimitTime(0);
+    events_.send("director_before_update");
+    clock_.now += 24.0; // budget 1 ms: 257 packets if the clock were read before each one
+    events_.send("director_after_draw");
+    MsgManager::setParseMsgLimitTime(-100);
+    EXPECT_GE(listener_.packets.size(), 257u);
+    EXPECT_LE(listener_.packets.size(), 257u + MsgManager::kMaxClockStride - 1);
+}
+
 TEST_F(MsgManagerTest, LostConnectionIsReportedOnceAfterTheFramesBeforeIt) {
     auto manager = makeManager();
     EXPECT_FALSE(manager->checkSocket());
