@@ -299,8 +299,10 @@ void MsgManager::onSocketError(int code) {
 void MsgManager::onBeforeUpdate() { frameStart_ = clock_->nowMs(); }
 
 void MsgManager::update(float) {
-    // currentSocket_ changes only on this thread, so reading it needs no lock.
-    ServerSocket* socket = currentSocket_.get();
+    // currentSocket_ changes only on this thread, so reading it needs no
+    // lock; the copy keeps the socket alive if a listener replaces it.
+    const std::shared_ptr<ServerSocket> hold = currentSocket_;
+    ServerSocket* socket = hold.get();
     if (socket == nullptr || stopped_) {
         return;
     }
