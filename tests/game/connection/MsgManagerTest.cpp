@@ -218,6 +218,41 @@ TEST_F(MsgManagerTest, LostConnectionIsReportedOnceAfterTheFramesBeforeIt) {
     EXPECT_EQ(listener_.errors.size(), 1u);
 }
 
+// Scripts reconnect from inside the lost-connection listener; the report
+// must not stop the connection the listener just made.
+class ReconnectingListener : public MsgTestListener {
+public:
+    void onSocketError(int code, int connectionIndex) override {
+        MsgTestListener::onSocketError(code, connectionIndex);
+        reconnected = manager->createSocket("127.0.0.1", port);
+    }
+    MsgManager* manager = nullptr;
+    int port = 0;
+    bool reconnected = false;
+};
+
+TEST_F(MsgManagerTest, ListenerMayReconnectFromTheLostConnectionReport) {
+    ReconnectingListener listener;
+    MsgManagerSeams seams;
+    seams.clock = &clock_;
+    seams.frameEvents = &events_;
+    seams.engineQueue = &queue_;
+    seams.listener = &listener;
+    MsgManager manager(0, seams);
+    listener.manager = &manager;
+    listener.port = server_.port();
+    ASSERT_TRUE(manager.createSocket("127.0.0.1", server_.port()));
+    ASSERT_TRUE(server_.waitForClients(1));
+    server_.closeClient();
+    ASSERT_TRUE(stepUntil([&] { return !listener.errors.empty(); }));
+    EXPECT_TRUE(listener.reconnected);
+    EXPECT_FALSE(manager.isStopped());
+    ASSERT_TRUE(server_.waitForClients(2));
+    ASSERT_TRUE(server_.send(TestGameServer::frame(12, {})));
+    ASSERT_TRUE(stepUntil([&] { return listener.packets.size() == 1; }));
+    EXPECT_EQ(listener.errors.size(), 1u);
+}
+
 TEST_F(MsgManagerTest, AsyncConnectCallsBackOnALaterFrameAndRefusesASecond) {
     auto manager = makeManager();
     std::vector<std::pair<int, bool>> calls;
