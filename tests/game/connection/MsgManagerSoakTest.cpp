@@ -59,9 +59,10 @@ TEST(MsgManagerSoakTest, MillionFramesAtFullSpeed) {
 
     const int64_t pagesBefore = KPageMemory::liveBuffers();
     // The receive store pauses reading at its limit; one more read buffer may
-    // land on top of it, plus the page being filled.
+    // land on top of it, the pages of one refill of the main thread's stage
+    // may still be on their way back to the free list, plus partial pages.
     const int64_t pageBound =
-        (ServerSocket::kReceiveStoreLimit + static_cast<int64_t>(ServerSocket::kBufferSize)) / 4096 + 4;
+        (ServerSocket::kReceiveStoreLimit + 3 * static_cast<int64_t>(ServerSocket::kBufferSize)) / 4096 + 4;
     int64_t peakPages = 0;
     server.startFlood(count, 18);
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
