@@ -191,9 +191,9 @@ void ServerSocket::onRead(const std::error_code& error, size_t count, uint64_t g
     }
     if (recvStore_.count() > kReceiveStoreLimit) {
         // Pause, then look again: the main thread may have drained the store
-        // between the two steps and would not see the flag in time.
-        readPaused_.store(true, std::memory_order_seq_cst);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
+        // meanwhile. Should both miss each other, the main thread sees the
+        // flag on its next look, at the latest one frame later.
+        readPaused_.store(true);
         if (recvStore_.count() > kReceiveStoreLimit / 2 || !readPaused_.exchange(false)) {
             return;
         }
