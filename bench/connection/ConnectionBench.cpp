@@ -3,10 +3,12 @@
 // from the same kind of loopback connection and walks the length prefixes.
 // Both sides read 100-byte frames sent as fast as the feeder can write.
 
+#include "connection/KPageList.h"
 #include "connection/LocalEngineThreadQueue.h"
 #include "connection/LocalFrameEvents.h"
 #include "connection/MsgListener.h"
 #include "connection/MsgManager.h"
+#include "connection/ServerSocket.h"
 
 #include <benchmark/benchmark.h>
 
@@ -148,6 +150,37 @@ void BM_ManagerFramedDispatch(benchmark::State& state) {
     state.counters["packets_per_frame"] = frames > 0 ? kFrames * state.iterations() / frames : 0;
 }
 
+// The socket path alone (network thread, receive store, framing) without the
+// manager's dispatch: shows how much of the gap to the floor is the socket's.
+void BM_SocketFramingOnly(benchmark::State& state) {
+    asio::io_context io;
+    auto work = asio::make_work_guard(io);
+    std::thread network([&] { io.run(); });
+    KPageList pool(MsgManager::kPagePoolMaximum);
+    for (auto _ : state) {
+        auto socket = std::make_shared<ServerSocket>(io, &pool);
+        if (!socket->connect("127.0.0.1", feeder().port(), true, true, true)) {
+            state.SkipWithError("connect failed");
+            break;
+        }
+        uint32_t frames = 0;
+        while (frames < kFrames) {
+            const uint8_t* frame = nullptr;
+            int length = 0;
+            if (socket->takeFrame(frame, length, MsgManager::kPacketBufferSize) == 1) {
+                ++frames;
+            } else {
+                std::this_thread::yield();
+            }
+        }
+        socket->close();
+    }
+    work.reset();
+    io.stop();
+    network.join();
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFrames);
+}
+
 void BM_FloorBareLengthWalk(benchmark::State& state) {
     std::vector<uint8_t> buf(65536 + kFrameSize);
     uint64_t sum = 0;
@@ -193,6 +226,7 @@ void BM_FloorBareLengthWalk(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FloorBareLengthWalk)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_SocketFramingOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_ManagerFramedDispatch)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 } // namespace
