@@ -41,7 +41,14 @@ function(e2d_add_test_suite name)
     COMPILE_DEFINITIONS "E2D_LSAN_SUPPRESSIONS=\"${PROJECT_SOURCE_DIR}/tests/support/lsan.supp\"")
   target_compile_definitions(test_${name} PRIVATE E2D_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(test_${name} PRIVATE ${T_DEPS} e2d_test_support GTest::gtest_main GTest::gmock)
+  # Suites named <x>_threaded hold the thread tests; the test script runs
+  # them a second time under ThreadSanitizer by this label.
+  set(labels unit)
+  if(name MATCHES "_threaded$")
+    set(labels threaded)
+  endif()
   gtest_discover_tests(test_${name}
     DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS ${labels})
 endfunction()

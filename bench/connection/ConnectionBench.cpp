@@ -1,0 +1,243 @@
+// Packets per second framed by the connection manager and dispatched to a
+// native handler, against the floor: a bare loop that reads the same bytes
+// from the same kind of loopback connection and walks the length prefixes.
+// Both sides read 100-byte frames sent as fast as the feeder can write.
+
+#include "connection/KPageList.h"
+#include "connection/LocalEngineThreadQueue.h"
+#include "connection/LocalFrameEvents.h"
+#include "connection/MsgListener.h"
+#include "connection/MsgManager.h"
+#include "connection/ServerSocket.h"
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr size_t kFrameSize = 100;
+constexpr uint32_t kFrames = 200000; // 20 MB per iteration
+
+// Accepts one connection per iteration and writes the prepared frames to it.
+class Feeder {
+public:
+    Feeder() {
+        for (uint32_t i = 0; i < kFrames; ++i) {
+            uint8_t frame[kFrameSize] = {};
+            const uint32_t length = kFrameSize - 4;
+            std::memcpy(frame, &length, 4);
+            const uint16_t msgId = 1000;
+            std::memcpy(frame + 6, &msgId, 2);
+            std::memcpy(frame + 14, &i, 4);
+            bytes_.insert(bytes_.end(), frame, frame + kFrameSize);
+        }
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 4) != 0) {
+            throw std::runtime_error("feeder: cannot listen");
+        }
+        socklen_t len = sizeof addr;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~Feeder() {
+        ::shutdown(fd_, SHUT_RDWR);
+        thread_.join();
+        ::close(fd_);
+    }
+    int port() const { return port_; }
+
+private:
+    void serve() {
+        for (;;) {
+            int c = ::accept(fd_, nullptr, nullptr);
+            if (c < 0) {
+                return;
+            }
+            const uint8_t* p = bytes_.data();
+            size_t n = bytes_.size();
+            while (n > 0) {
+                ssize_t k = ::send(c, p, n, MSG_NOSIGNAL);
+                if (k <= 0) {
+                    break;
+                }
+                p += k;
+                n -= static_cast<size_t>(k);
+            }
+            ::shutdown(c, SHUT_WR);
+            char sink[256];
+            while (::recv(c, sink, sizeof sink, 0) > 0) {
+            }
+            ::close(c);
+        }
+    }
+    std::vector<uint8_t> bytes_;
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+Feeder& feeder() {
+    static Feeder f;
+    return f;
+}
+
+class CountingHandler : public MsgListener {
+public:
+    void onSocketError(int, int) override {}
+    void onWorldReset(int) override {}
+    void onPacket(int, MyByteArray& packet) override {
+        packet.setPos(6);
+        sum += packet.readUShort();
+        packet.setPos(14);
+        sum += packet.readUInt();
+        ++count;
+    }
+    uint64_t count = 0;
+    uint64_t sum = 0;
+};
+
+void BM_ManagerFramedDispatch(benchmark::State& state) {
+    LocalFrameEvents events;
+    LocalEngineThreadQueue queue;
+    CountingHandler handler;
+    MsgManagerSeams seams;
+    seams.frameEvents = &events;
+    seams.engineQueue = &queue;
+    seams.listener = &handler;
+    MsgManager manager(0, seams);
+    double frames = 0;
+    double emptyFrames = 0;
+    for (auto _ : state) {
+        handler.count = 0;
+        if (!manager.createSocket("127.0.0.1", feeder().port(), false)) {
+            state.SkipWithError("connect failed");
+            return;
+        }
+        while (handler.count < kFrames) {
+            const uint64_t before = handler.count;
+            events.send("director_before_update");
+            queue.runPending();
+            events.send("director_after_draw");
+            frames += 1;
+            if (handler.count == before) {
+                // Nothing arrived: give the core back, as the floor does
+                // when it blocks in recv.
+                emptyFrames += 1;
+                std::this_thread::yield();
+            }
+        }
+        manager.destroySocket();
+    }
+    benchmark::DoNotOptimize(handler.sum);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFrames);
+    // How often the main loop found nothing new: high means it waits on the network thread.
+    state.counters["empty_frame_share"] = frames > 0 ? emptyFrames / frames : 0;
+    state.counters["packets_per_frame"] = frames > 0 ? kFrames * state.iterations() / frames : 0;
+}
+
+// The socket path alone (network thread, receive store, framing) without the
+// manager's dispatch: shows how much of the gap to the floor is the socket's.
+void BM_SocketFramingOnly(benchmark::State& state) {
+    asio::io_context io;
+    auto work = asio::make_work_guard(io);
+    std::thread network([&] { io.run(); });
+    KPageList pool(MsgManager::kPagePoolMaximum);
+    for (auto _ : state) {
+        auto socket = std::make_shared<ServerSocket>(io, &pool);
+        if (!socket->connect("127.0.0.1", feeder().port(), true, true, true)) {
+            state.SkipWithError("connect failed");
+            break;
+        }
+        uint32_t frames = 0;
+        while (frames < kFrames) {
+            const uint8_t* frame = nullptr;
+            int length = 0;
+            if (socket->takeFrame(frame, length, MsgManager::kPacketBufferSize) == 1) {
+                ++frames;
+            } else {
+                std::this_thread::yield();
+            }
+        }
+        socket->close();
+    }
+    work.reset();
+    io.stop();
+    network.join();
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFrames);
+}
+
+void BM_FloorBareLengthWalk(benchmark::State& state) {
+    std::vector<uint8_t> buf(65536 + kFrameSize);
+    uint64_t sum = 0;
+    for (auto _ : state) {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(static_cast<uint16_t>(feeder().port()));
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            state.SkipWithError("connect failed");
+            return;
+        }
+        uint32_t frames = 0;
+        size_t have = 0;
+        while (frames < kFrames) {
+            ssize_t k = ::recv(fd, buf.data() + have, buf.size() - have, 0);
+            if (k <= 0) {
+                break;
+            }
+            have += static_cast<size_t>(k);
+            size_t at = 0;
+            while (have - at >= 4) {
+                const size_t length = buf[at] | (buf[at + 1] << 8);
+                if (have - at < length + 4) {
+                    break;
+                }
+                sum += buf[at + 6] | (buf[at + 7] << 8);
+                at += length + 4;
+                ++frames;
+            }
+            std::memmove(buf.data(), buf.data() + at, have - at);
+            have -= at;
+        }
+        ::close(fd);
+        if (frames != kFrames) {
+            state.SkipWithError("short stream");
+            return;
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFrames);
+}
+
+BENCHMARK(BM_FloorBareLengthWalk)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_SocketFramingOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_ManagerFramedDispatch)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    feeder(); // prepare the frames and start listening outside the timings
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "connection/KLockable.h"
+
+KLockable::~KLockable() = default;

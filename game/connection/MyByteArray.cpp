@@ -1,0 +1,219 @@
+#include "connection/MyByteArray.h"
+
+#include "base/Log.h"
+
+#include <cstring>
+
+namespace {
+
+// The wire is little-endian; these keep the code right on any host.
+template <typename T>
+T byteArrayLoadLE(const uint8_t* p) {
+    uint8_t tmp[sizeof(T)];
+    for (size_t i = 0; i < sizeof(T); ++i) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        tmp[i] = p[sizeof(T) - 1 - i];
+#else
+        tmp[i] = p[i];
+#endif
+    }
+    T v;
+    std::memcpy(&v, tmp, sizeof(T));
+    return v;
+}
+
+template <typename T>
+void byteArrayStoreLE(uint8_t* p, T v) {
+    uint8_t tmp[sizeof(T)];
+    std::memcpy(tmp, &v, sizeof(T));
+    for (size_t i = 0; i < sizeof(T); ++i) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        p[i] = tmp[sizeof(T) - 1 - i];
+#else
+        p[i] = tmp[i];
+#endif
+    }
+}
+
+} // namespace
+
+MyByteArray::MyByteArray() : MyByteArray(kDefaultCapacity) {}
+
+MyByteArray::MyByteArray(int capacity)
+    : data_(new uint8_t[capacity > 0 ? capacity : 1]()), capacity_(capacity) {}
+
+MyByteArray::~MyByteArray() { delete[] data_; }
+
+MyByteArray* MyByteArray::create(int capacity) {
+    if (capacity < 0) {
+        e2d::log("MyByteArray: refused capacity %d: negative", capacity);
+        return nullptr;
+    }
+    return new MyByteArray(capacity);
+}
+
+MyByteArray* MyByteArray::create(const void* data, size_t len) {
+    if (len == 0 || data == nullptr) {
+        return nullptr;
+    }
+    if (len > static_cast<size_t>(INT32_MAX)) {
+        e2d::log("MyByteArray: refused %zu bytes: larger than an array can count", len);
+        return nullptr;
+    }
+    auto* a = new MyByteArray(static_cast<int>(len));
+    std::memcpy(a->data_, data, len);
+    a->length_ = static_cast<int>(len);
+    return a;
+}
+
+void MyByteArray::setBytes(const void* data, size_t len) {
+    length_ = 0;
+    position_ = 0;
+    if (data == nullptr || len > static_cast<size_t>(capacity_)) {
+        return;
+    }
+    std::memcpy(data_, data, len);
+    length_ = static_cast<int>(len);
+}
+
+void MyByteArray::clean() {
+    length_ = 0;
+    position_ = 0;
+}
+
+int MyByteArray::getBytesAvailable() const {
+    int n = length_ - position_;
+    return n < 0 ? 0 : n;
+}
+
+int MyByteArray::getBytesPos() const { return position_ > length_ ? length_ : position_; }
+
+void MyByteArray::setPos(int pos) {
+    if (pos <= 0) {
+        position_ = 0;
+    } else if (pos >= length_) {
+        position_ = length_;
+    } else {
+        position_ = pos;
+    }
+}
+
+bool MyByteArray::readRaw(void* dst, int width) {
+    if (length_ - position_ < width) {
+        return false;
+    }
+    std::memcpy(dst, data_ + position_, static_cast<size_t>(width));
+    position_ += width;
+    return true;
+}
+
+void MyByteArray::writeRaw(const void* src, int width) {
+    // Room is measured after the length, even when the write lands inside it.
+    if (static_cast<int64_t>(length_) + width > capacity_) {
+        return;
+    }
+    std::memcpy(data_ + position_, src, static_cast<size_t>(width));
+    if (position_ == length_) {
+        length_ += width;
+    }
+    position_ += width;
+}
+
+#define E2D_BYTEARRAY_READ(name, T)                                   \
+    T MyByteArray::name() {                                           \
+        uint8_t raw[sizeof(T)];                                       \
+        if (!readRaw(raw, sizeof(T))) {                               \
+            return T();                                               \
+        }                                                             \
+        return byteArrayLoadLE<T>(raw);                               \
+    }
+E2D_BYTEARRAY_READ(readMyBytes, int8_t)
+E2D_BYTEARRAY_READ(readUByte, uint8_t)
+E2D_BYTEARRAY_READ(readShort, int16_t)
+E2D_BYTEARRAY_READ(readUShort, uint16_t)
+E2D_BYTEARRAY_READ(readInt, int32_t)
+E2D_BYTEARRAY_READ(readUInt, uint32_t)
+E2D_BYTEARRAY_READ(readFloat, float)
+E2D_BYTEARRAY_READ(readDouble, double)
+#undef E2D_BYTEARRAY_READ
+
+#define E2D_BYTEARRAY_WRITE(name, T)                                  \
+    void MyByteArray::name(T v) {                                     \
+        uint8_t raw[sizeof(T)];                                       \
+        byteArrayStoreLE<T>(raw, v);                                  \
+        writeRaw(raw, sizeof(T));                                     \
+    }
+E2D_BYTEARRAY_WRITE(writeByte, int8_t)
+E2D_BYTEARRAY_WRITE(writeUByte, uint8_t)
+E2D_BYTEARRAY_WRITE(writeShort, int16_t)
+E2D_BYTEARRAY_WRITE(writeUShort, uint16_t)
+E2D_BYTEARRAY_WRITE(writeInt, int32_t)
+E2D_BYTEARRAY_WRITE(writeUInt, uint32_t)
+E2D_BYTEARRAY_WRITE(writeFloat, float)
+E2D_BYTEARRAY_WRITE(writeDouble, double)
+#undef E2D_BYTEARRAY_WRITE
+
+std::string MyByteArray::readString() {
+    for (int i = position_; i < length_; ++i) {
+        if (data_[i] == 0) {
+            std::string s(reinterpret_cast<const char*>(data_ + position_),
+                          static_cast<size_t>(i - position_));
+            position_ = i + 1;
+            return s;
+        }
+    }
+    return std::string();
+}
+
+std::string MyByteArray::readStringByLen(int len) {
+    if (len < 0 || length_ - position_ < len) {
+        return std::string();
+    }
+    std::string s(reinterpret_cast<const char*>(data_ + position_), static_cast<size_t>(len));
+    position_ += len;
+    return s;
+}
+
+void MyByteArray::writeString(const char* s) {
+    if (s == nullptr) {
+        return;
+    }
+    size_t n = std::strlen(s);
+    if (static_cast<int64_t>(length_) + static_cast<int64_t>(n) + 1 > capacity_) {
+        return;
+    }
+    std::memcpy(data_ + position_, s, n + 1);
+    if (position_ == length_) {
+        length_ += static_cast<int>(n) + 1;
+    }
+    position_ += static_cast<int>(n) + 1;
+}
+
+void MyByteArray::writeString(const std::string& s) { writeString(s.c_str()); }
+
+void MyByteArray::writeStringByLen(const std::string& s, int len) {
+    if (len < 0 || static_cast<int64_t>(length_) + len > capacity_) {
+        return;
+    }
+    size_t n = std::strlen(s.c_str());
+    if (n > static_cast<size_t>(len)) {
+        n = static_cast<size_t>(len);
+    }
+    std::memcpy(data_ + position_, s.data(), n);
+    std::memset(data_ + position_ + n, 0, static_cast<size_t>(len) - n);
+    if (position_ == length_) {
+        length_ += len;
+    }
+    position_ += len;
+}
+
+int MyByteArray::packHeader(uint8_t* out, uint16_t msgId, uint16_t extra, uint16_t headerType) const {
+    byteArrayStoreLE<uint16_t>(out, static_cast<uint16_t>(length_ + 6));
+    byteArrayStoreLE<uint16_t>(out + 2, headerType);
+    byteArrayStoreLE<uint16_t>(out + 4, msgId);
+    byteArrayStoreLE<uint16_t>(out + 6, extra);
+    if (length_ > 0) {
+        std::memcpy(out + 8, data_, static_cast<size_t>(length_));
+    }
+    return length_ + 8;
+}

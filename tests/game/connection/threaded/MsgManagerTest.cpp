@@ -1,0 +1,370 @@
+#include "connection/LocalEngineThreadQueue.h"
+#include "connection/LocalFrameEvents.h"
+#include "connection/MsgClock.h"
+#include "connection/MsgListener.h"
+#include "connection/MsgManager.h"
+#include "connection/ServerSocket.h"
+#include "support/TestGameServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+using e2dtest::TestGameServer;
+
+class MsgTestClock : public MsgClock {
+public:
+    double nowMs() override { return now; }
+    double animationInterval() override { return 0.025; }
+    double now = 0.0;
+};
+
+class MsgTestListener : public MsgListener {
+public:
+    void onSocketError(int code, int connectionIndex) override { errors.emplace_back(code, connectionIndex); }
+    void onPacket(int connectionIndex, MyByteArray& packet) override {
+        EXPECT_EQ(packet.getBytesPos(), 0);
+        lastIndex = connectionIndex;
+        packets.emplace_back(packet.getData(), packet.getData() + packet.getBytesLen());
+        if (onEach) {
+            onEach(packet);
+        }
+    }
+    void onWorldReset(int) override { ++resets; }
+
+    std::vector<std::pair<int, int>> errors;
+    std::vector<std::vector<uint8_t>> packets;
+    std::function<void(MyByteArray&)> onEach;
+    int resets = 0;
+    int lastIndex = -1;
+};
+
+class MsgManagerTest : public ::testing::Test {
+protected:
+    std::unique_ptr<MsgManager> makeManager(int index = 0) {
+        MsgManagerSeams seams;
+        seams.clock = &clock_;
+        seams.frameEvents = &events_;
+        seams.engineQueue = &queue_;
+        seams.listener = &listener_;
+        return std::make_unique<MsgManager>(index, seams);
+    }
+
+    void stepFrame() {
+        events_.send("director_before_update");
+        queue_.runPending(); // where the scheduler runs functions handed back
+        events_.send("director_after_draw");
+    }
+
+    bool stepUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) {
+                return false;
+            }
+            stepFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    static uint16_t messageIdOf(const std::vector<uint8_t>& packet) {
+        return static_cast<uint16_t>(packet[6] | (packet[7] << 8));
+    }
+
+    MsgTestClock clock_;
+    LocalFrameEvents events_;
+    LocalEngineThreadQueue queue_;
+    MsgTestListener listener_;
+    TestGameServer server_;
+};
+
+TEST_F(MsgManagerTest, SplitAndMergedFramesReachTheListenerWhole) {
+    auto manager = makeManager();
+    ASSERT_TRUE(manager->createSocket("127.0.0.1", server_.port()));
+    EXPECT_EQ(listener_.resets, 1);
+    ASSERT_TRUE(server_.waitForClients(1));
+    auto a = TestGameServer::frame(300, std::vector<uint8_t>(40, 0xA));
+    auto b = TestGameServer::frame(301, {1, 2, 3});
+    auto empty = TestGameServer::frame(302, {});
+    ASSERT_TRUE(server_.play({
+        {{a.begin(), a.begin() + 2}, 20},
+        {{a.begin() + 2, a.begin() + 17}, 20},
+        {{a.begin() + 17, a.end()}, 20},
+        {TestGameServer::join({b, empty})},
+    }));
+    ASSERT_TRUE(stepUntil([&] { return listener_.packets.size() >= 3; }));
+    ASSERT_EQ(listener_.packets.size(), 3u);
+    EXPECT_EQ(listener_.packets[0], a);
+    EXPECT_EQ(listener_.packets[1], b);
+    EXPECT_EQ(listener_.packets[2], empty);
+    EXPECT_EQ(messageIdOf(listener_.packets[2]), 302);
+    EXPECT_TRUE(listener_.errors.empty());
+}
+
+TEST_F(MsgManagerTest, LongestFrameIsDispatchedAndOneLongerIsReportedAsALostConnection) {
+    auto manager = makeManager(1);
+    ASSERT_TRUE(manager->createSocket("127.0.0.1", server_.port(), false));
+    EXPECT_EQ(listener_.resets, 0);
+    ASSERT_TRUE(server_.waitForClients(1));
+    auto longest = TestGameServer::rawFrame(36860, 36860, 0x21);
+    ASSERT_TRUE(server_.send(longest));
+    ASSERT_TRUE(stepUntil([&] { return !listener_.packets.empty(); }));
+    EXPECT_EQ(listener_.packets[0], longest);
+    EXPECT_EQ(listener_.lastIndex, 1);
+
+    ASSERT_TRUE(server_.send(TestGameServer::rawFrame(36861, 200, 0x22)));
+    ASSERT_TRUE(stepUntil([&] { return !listener_.errors.empty(); }));
+    for (int i = 0; i < 5; ++i) {
+        stepFrame();
+    }
+    EXPECT_EQ(listener_.errors, (std::vector<std::pair<int, int>>{{0, 1}}));
+    EXPECT_EQ(listener_.packets.size(), 1u);
+    EXPECT_TRUE(manager->checkSocket());
+}
+
+TEST_F(MsgManagerTest, DispatchStopsWhenTheFrameBudgetIsSpent) {
+    auto manager = makeManager();
+    ASSERT_TRUE(manager->createSocket("127.0.0.1", server_.port()));
+    ASSERT_TRUE(server_.waitForClients(1));
+    std::vector<std::vector<uint8_t>> frames;
+    for (int i = 0; i < 40; ++i) {
+        frames.push_back(TestGameServer::frame(static_cast<uint16_t>(i), {static_cast<uint8_t>(i)}));
+    }
+    auto all = TestGameServer::join(frames);
+    ASSERT_TRUE(server_.send(all));
+    auto socket = manager->getCurrentSocket();
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (socket->receivedBytes() < static_cast<int64_t>(all.size()) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(socket->receivedBytes(), static_cast<int64_t>(all.size()));
+    listener_.onEach = [&](MyByteArray&) { clock_.now += 10.0; }; // each packet costs 10 ms
+
+    struct Case {
+        int limit;
+        double usedMs; // frame time spent before the dispatch
+        size_t packets;
+    };
+    // budget = trunc(25 - used) - limit; packets run while elapsed <= budget
+    const Case cases[] = {
+        {-100, 30.0, 10}, // 95 ms
+        {0, 27.0, 0},     // -2 ms: nothing this frame
+        {0, 25.5, 1},     // truncated to 0 ms: one packet
+        {-100, 0.0, 13},  // 125 ms
+    };
+    size_t seen = 0;
+    for (const Case& c : cases) {
+        MsgManager::setParseMsgLimitTime(c.limit);
+        events_.send("director_before_update");
+        clock_.now += c.usedMs;
+        events_.send("director_after_draw");
+        EXPECT_EQ(listener_.packets.size() - seen, c.packets) << "limit " << c.limit << " used " << c.usedMs;
+        seen = listener_.packets.size();
+    }
+    MsgManager::setParseMsgLimitTime(-100);
+    for (size_t i = 0; i < seen; ++i) {
+        EXPECT_EQ(messageIdOf(listener_.packets[i]), i); // in order, none skipped
+    }
+}
+
+TEST_F(MsgManagerTest, CheapPacketsOvershootTheBudgetByFewerThanEightPackets) {
+    auto manager = makeManager();
+    ASSERT_TRUE(manager->createSocket("127.0.0.1", server_.port()));
+    ASSERT_TRUE(server_.waitForClients(1));
+    std::vector<std::vector<uint8_t>> frames(600, TestGameServer::frame(1, {}));
+    auto all = TestGameServer::join(frames);
+    ASSERT_TRUE(server_.send(all));
+    auto socket = manager->getCurrentSocket();
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (socket->receivedBytes() < static_cast<int64_t>(all.size()) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    listener_.onEach = [&](MyByteArray&) { clock_.now += 1.0 / 256; }; // exact in binary
+    MsgManager::setParseMsgLimitTime(0);
+    events_.send("director_before_update");
+    clock_.now += 24.0; // budget 1 ms: 257 packets if the clock were read before each one
+    events_.send("director_after_draw");
+    MsgManager::setParseMsgLimitTime(-100);
+    EXPECT_GE(listener_.packets.size(), 257u);
+    EXPECT_LE(listener_.packets.size(), 257u + MsgManager::kMaxClockStride - 1);
+}
+
+TEST_F(MsgManagerTest, LostConnectionIsReportedOnceAfterTheFramesBeforeIt) {
+    auto manager = makeManager();
+    EXPECT_FALSE(manager->checkSocket());
+    ASSERT_TRUE(manager->createSocket("127.0.0.1", server_.port()));
+    ASSERT_TRUE(server_.waitForClients(1));
+    auto last = TestGameServer::frame(77, {7});
+    ASSERT_TRUE(server_.play({{last, 0, true}}));
+    ASSERT_TRUE(stepUntil([&] { return !listener_.errors.empty(); }));
+    for (int i = 0; i < 10; ++i) {
+        stepFrame();
+    }
+    EXPECT_EQ(listener_.errors, (std::vector<std::pair<int, int>>{{0, 0}}));
+    ASSERT_EQ(listener_.packets.size(), 1u);
+    EXPECT_EQ(listener_.packets[0], last);
+    EXPECT_TRUE(manager->checkSocket());
+    EXPECT_TRUE(manager->isStopped());
+
+    // A new connect resumes dispatch.
+    ASSERT_TRUE(manager->createSocket("127.0.0.1", server_.port()));
+    ASSERT_TRUE(server_.waitForClients(2));
+    ASSERT_TRUE(server_.send(TestGameServer::frame(78, {})));
+    ASSERT_TRUE(stepUntil([&] { return listener_.packets.size() == 2; }));
+    EXPECT_EQ(listener_.errors.size(), 1u);
+}
+
+// Scripts reconnect from inside the lost-connection listener; the report
+// must not stop the connection the listener just made.
+class ReconnectingListener : public MsgTestListener {
+public:
+    void onSocketError(int code, int connectionIndex) override {
+        MsgTestListener::onSocketError(code, connectionIndex);
+        reconnected = manager->createSocket("127.0.0.1", port);
+    }
+    MsgManager* manager = nullptr;
+    int port = 0;
+    bool reconnected = false;
+};
+
+TEST_F(MsgManagerTest, ListenerMayReconnectFromTheLostConnectionReport) {
+    ReconnectingListener listener;
+    MsgManagerSeams seams;
+    seams.clock = &clock_;
+    seams.frameEvents = &events_;
+    seams.engineQueue = &queue_;
+    seams.listener = &listener;
+    MsgManager manager(0, seams);
+    listener.manager = &manager;
+    listener.port = server_.port();
+    ASSERT_TRUE(manager.createSocket("127.0.0.1", server_.port()));
+    ASSERT_TRUE(server_.waitForClients(1));
+    server_.closeClient();
+    ASSERT_TRUE(stepUntil([&] { return !listener.errors.empty(); }));
+    EXPECT_TRUE(listener.reconnected);
+    EXPECT_FALSE(manager.isStopped());
+    ASSERT_TRUE(server_.waitForClients(2));
+    ASSERT_TRUE(server_.send(TestGameServer::frame(12, {})));
+    ASSERT_TRUE(stepUntil([&] { return listener.packets.size() == 1; }));
+    EXPECT_EQ(listener.errors.size(), 1u);
+}
+
+TEST_F(MsgManagerTest, AsyncConnectCallsBackOnALaterFrameAndRefusesASecond) {
+    auto manager = makeManager();
+    std::vector<std::pair<int, bool>> calls;
+    ASSERT_TRUE(manager->createSocketAsync("127.0.0.1", server_.port(), true,
+                                           [&](bool ok) { calls.emplace_back(1, ok); }));
+    EXPECT_FALSE(manager->createSocketAsync("127.0.0.1", server_.port(), true,
+                                            [&](bool ok) { calls.emplace_back(2, ok); }));
+    ASSERT_TRUE(server_.waitForClients(1));
+    EXPECT_TRUE(calls.empty()); // nothing runs outside a frame
+    ASSERT_TRUE(stepUntil([&] { return calls.size() == 2; }));
+    std::sort(calls.begin(), calls.end());
+    EXPECT_EQ(calls, (std::vector<std::pair<int, bool>>{{1, true}, {2, false}}));
+    EXPECT_EQ(listener_.resets, 1);
+    EXPECT_FALSE(manager->isStopped());
+    EXPECT_FALSE(manager->checkSocket());
+    EXPECT_EQ(server_.clientCount(), 1);
+
+    manager->getSendByteArray()->writeUByte(0x42);
+    manager->sendMessage(9, 0);
+    stepFrame();
+    ASSERT_TRUE(server_.waitForReceived(9));
+}
+
+TEST_F(MsgManagerTest, AsyncConnectFailureCallsBackFalse) {
+    int freePort;
+    {
+        TestGameServer gone;
+        freePort = gone.port();
+    }
+    auto manager = makeManager();
+    std::vector<bool> calls;
+    ASSERT_TRUE(manager->createSocketAsync("127.0.0.1", freePort, true, [&](bool ok) { calls.push_back(ok); }));
+    ASSERT_TRUE(stepUntil([&] { return !calls.empty(); }));
+    EXPECT_EQ(calls, std::vector<bool>{false});
+    EXPECT_EQ(manager->getCurrentSocket(), nullptr);
+    EXPECT_TRUE(manager->isStopped());
+    EXPECT_EQ(listener_.resets, 0);
+    // The manager is idle again and accepts a new connect.
+    ASSERT_TRUE(manager->createSocketAsync("127.0.0.1", server_.port(), true, [&](bool ok) { calls.push_back(ok); }));
+    ASSERT_TRUE(stepUntil([&] { return calls.size() == 2; }));
+    EXPECT_TRUE(calls[1]);
+}
+
+TEST_F(MsgManagerTest, LateAsyncConnectDoesNotSurviveDestroySocket) {
+    auto manager = makeManager();
+    bool called = false;
+    ASSERT_TRUE(manager->createSocketAsync("127.0.0.1", server_.port(), true, [&](bool) { called = true; }));
+    manager->destroySocket();
+    ASSERT_TRUE(server_.waitForClients(1));
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (queue_.pendingCount() == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (int i = 0; i < 3; ++i) {
+        stepFrame();
+    }
+    EXPECT_FALSE(called);
+    EXPECT_EQ(manager->getCurrentSocket(), nullptr);
+    EXPECT_TRUE(manager->isStopped());
+    EXPECT_EQ(listener_.resets, 0);
+}
+
+TEST_F(MsgManagerTest, SentMessagesHaveTheClientHeader) {
+    auto manager = makeManager();
+    manager->getSendByteArray()->writeUByte(1);
+    manager->sendMessage(100, 7); // no socket: nothing happens, the body stays
+    EXPECT_EQ(manager->getRecvByteArray()->getBytesLen(), 0);
+    ASSERT_TRUE(manager->createSocket("127.0.0.1", server_.port()));
+    ASSERT_TRUE(server_.waitForClients(1));
+
+    manager->getSendByteArray();
+    manager->sendPbMessage(100, 7);
+    MyByteArray* body = manager->getSendByteArray();
+    body->writeUByte(0xA);
+    body->writeUByte(0xB);
+    body->writeUByte(0xC);
+    manager->sendMessage(100, 7);
+    EXPECT_EQ(body->getBytesLen(), 0);
+    // A body the packet buffer cannot hold is refused whole.
+    body = manager->getSendByteArray();
+    std::vector<uint8_t> big(MsgManager::kMaxBodyLength + 1, 0xEE);
+    body->setBytes(big.data(), big.size());
+    manager->sendMessage(101, 0);
+    // The largest body that fits goes out.
+    body->setBytes(big.data(), big.size() - 1);
+    manager->sendPbMessage(102, 0);
+    stepFrame();
+
+    std::vector<uint8_t> expected = {0x06, 0x00, 0x03, 0x00, 0x64, 0x00, 0x07, 0x00,
+                                     0x09, 0x00, 0x05, 0x00, 0x64, 0x00, 0x07, 0x00, 0xA, 0xB, 0xC,
+                                     0xFE, 0x8F, 0x03, 0x00, 0x66, 0x00, 0x00, 0x00};
+    expected.insert(expected.end(), big.begin(), big.end() - 1);
+    ASSERT_TRUE(server_.waitForReceived(expected.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(server_.received(), expected);
+}
+
+TEST_F(MsgManagerTest, ActiveInstanceFollowsTheSecondConnection) {
+    MsgManager* first = MsgManager::getInstance();
+    MsgManager* second = MsgManager::getInstance2();
+    EXPECT_EQ(first->getConnectionIndex(), 0);
+    EXPECT_EQ(second->getConnectionIndex(), 1);
+    EXPECT_EQ(MsgManager::getInstance(), first);
+    EXPECT_EQ(MsgManager::getActiveInstance(), second); // no socket at all
+    ASSERT_TRUE(second->createSocket("127.0.0.1", server_.port(), false));
+    ASSERT_TRUE(server_.waitForClients(1));
+    EXPECT_EQ(MsgManager::getActiveInstance(), second);
+    server_.closeClient();
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!second->checkSocket() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(MsgManager::getActiveInstance(), first);
+    second->destroySocket();
+}
