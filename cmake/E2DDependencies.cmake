@@ -10,3 +10,8 @@ target_link_libraries(e2d::gl INTERFACE PkgConfig::E2D_EGL PkgConfig::E2D_GLES)
 
 find_package(PNG REQUIRED)
 find_package(ZLIB REQUIRED)
+
+# xxHash: XXH32 identifies render materials for batching.
+pkg_check_modules(E2D_XXHASH REQUIRED IMPORTED_TARGET libxxhash)
+add_library(e2d::xxhash INTERFACE IMPORTED)
+target_link_libraries(e2d::xxhash INTERFACE PkgConfig::E2D_XXHASH)
