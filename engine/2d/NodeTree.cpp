@@ -383,6 +383,17 @@ void Node::onEnter()
         for (Node* child : children) {
             child->onEnter();
         }
+        // Children added by that walk met a parent that was not running yet,
+        // so nobody entered them: do it now, or they would stay paused in a
+        // running tree.
+        if (!_children.equals(children)) {
+            Vector<Node*> current(_children);
+            for (Node* child : current) {
+                if (!children.contains(child) && !child->isRunning() && child->getParent() == this) {
+                    child->onEnter();
+                }
+            }
+        }
     }
     resume();
     _running = true;
