@@ -388,6 +388,9 @@ protected:
     bool offerToScriptExtended(int action);
     void sendToLua(int action);
 
+    // Ordered by use rather than by meaning: the traversal reads and writes
+    // the first few cache lines of every node every frame, so what it touches
+    // comes first and the rest follows.
     float _rotationX = 0.0f;
     float _rotationY = 0.0f;
     float _rotationZ_X = 0.0f;
@@ -401,26 +404,32 @@ protected:
     Vec2 _normalizedPosition;
     bool _usingNormalizedPosition = false;
     bool _normalizedPositionDirty = false;
+    bool _contentSizeDirty = true;
+    mutable bool _transformDirty = true;
+    mutable bool _inverseDirty = true;
+    mutable bool _additionalTransformDirty = false;
+    bool _transformUpdated = true;
+    bool _visible = true;
+    bool _ignoreAnchorPointForPosition = false;
+    bool _reorderChildDirty = false;
+    std::uint16_t _cameraMask = 1;
     float _skewX = 0.0f;
     float _skewY = 0.0f;
     Vec2 _anchorPointInPoints;
     Vec2 _anchorPoint;
     Size _contentSize;
-    bool _contentSizeDirty = true;
-    Mat4 _modelViewTransform;
-    mutable Mat4 _transform;
-    mutable bool _transformDirty = true;
-    mutable Mat4 _inverse;
-    mutable bool _inverseDirty = true;
-    // [0] the additional transform, [1] the local transform without it.
-    mutable std::unique_ptr<Mat4[]> _additionalTransform;
-    mutable bool _additionalTransformDirty = false;
-    bool _transformUpdated = true;
     std::int64_t _zOrderSortKey = 0;
     int _localZOrder = 0;
     float _globalZOrder = 0.0f;
     Vector<Node*> _children;
     Node* _parent = nullptr;
+    // [0] the additional transform, [1] the local transform without it.
+    mutable std::unique_ptr<Mat4[]> _additionalTransform;
+    Mat4 _modelViewTransform;
+    mutable Mat4 _transform;
+
+    // Not touched by the traversal.
+    mutable Mat4 _inverse;
     int _tag = INVALID_TAG;
     std::string _name;
     std::size_t _hashOfName = 0;
@@ -431,9 +440,6 @@ protected:
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
     bool _running = false;
-    bool _visible = true;
-    bool _ignoreAnchorPointForPosition = false;
-    bool _reorderChildDirty = false;
     bool _isTransitionFinished = false;
     int _updateScriptHandler = 0;
     int _scriptType = 0;
@@ -444,7 +450,6 @@ protected:
     Color3B _realColor{255, 255, 255};
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
-    std::uint16_t _cameraMask = 1;
     std::function<void()> _onEnterCallback;
     std::function<void()> _onExitCallback;
     std::function<void()> _onEnterTransitionDidFinishCallback;

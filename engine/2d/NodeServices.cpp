@@ -15,9 +15,6 @@ struct NodeServiceState {
     Scheduler* scheduler = nullptr;
     ActionManager* actionManager = nullptr;
     EventDispatcher* eventDispatcher = nullptr;
-    std::vector<Mat4> modelView{Mat4::IDENTITY};
-    Camera* visitingCamera = nullptr;
-    std::uint16_t visitingCameraFlag = 0;
 };
 
 NodeServiceState& nodeServiceState()
@@ -25,6 +22,10 @@ NodeServiceState& nodeServiceState()
     static NodeServiceState state;
     return state;
 }
+
+// At namespace scope rather than behind a function-local guard: the
+// traversal pushes and pops once per node.
+std::vector<Mat4> s_nodeModelViewStack{Mat4::IDENTITY};
 
 template <class T>
 void replaceRetained(T*& slot, T* value)
@@ -43,6 +44,9 @@ void replaceRetained(T*& slot, T* value)
 }
 
 } // namespace
+
+Camera* NodeServices::s_visitingCamera = nullptr;
+std::uint16_t NodeServices::s_visitingCameraFlag = 0;
 
 void NodeServices::setScheduler(Scheduler* scheduler)
 {
@@ -79,21 +83,25 @@ void NodeServices::reset()
     setEventDispatcher(nullptr);
     setActionManager(nullptr);
     setScheduler(nullptr);
-    NodeServiceState& state = nodeServiceState();
-    state.modelView.assign(1, Mat4::IDENTITY);
-    state.visitingCamera = nullptr;
-    state.visitingCameraFlag = 0;
+    s_nodeModelViewStack.assign(1, Mat4::IDENTITY);
+    s_visitingCamera = nullptr;
+    s_visitingCameraFlag = 0;
 }
 
 void NodeServices::pushMatrix()
 {
-    std::vector<Mat4>& stack = nodeServiceState().modelView;
+    std::vector<Mat4>& stack = s_nodeModelViewStack;
     stack.push_back(stack.back());
+}
+
+void NodeServices::pushAndLoadMatrix(const Mat4& matrix)
+{
+    s_nodeModelViewStack.push_back(matrix);
 }
 
 void NodeServices::popMatrix()
 {
-    std::vector<Mat4>& stack = nodeServiceState().modelView;
+    std::vector<Mat4>& stack = s_nodeModelViewStack;
     if (stack.size() <= 1) {
         log("NodeServices: popMatrix refused: the model-view stack holds only its base matrix");
         return;
@@ -103,34 +111,23 @@ void NodeServices::popMatrix()
 
 void NodeServices::loadMatrix(const Mat4& matrix)
 {
-    nodeServiceState().modelView.back() = matrix;
+    s_nodeModelViewStack.back() = matrix;
 }
 
 const Mat4& NodeServices::getMatrix()
 {
-    return nodeServiceState().modelView.back();
+    return s_nodeModelViewStack.back();
 }
 
 std::size_t NodeServices::getMatrixDepth()
 {
-    return nodeServiceState().modelView.size();
+    return s_nodeModelViewStack.size();
 }
 
 void NodeServices::setVisitingCamera(Camera* camera, std::uint16_t cameraFlag)
 {
-    NodeServiceState& state = nodeServiceState();
-    state.visitingCamera = camera;
-    state.visitingCameraFlag = camera ? cameraFlag : 0;
-}
-
-Camera* NodeServices::getVisitingCamera()
-{
-    return nodeServiceState().visitingCamera;
-}
-
-std::uint16_t NodeServices::getVisitingCameraFlag()
-{
-    return nodeServiceState().visitingCameraFlag;
+    s_visitingCamera = camera;
+    s_visitingCameraFlag = camera ? cameraFlag : 0;
 }
 
 } // namespace e2d

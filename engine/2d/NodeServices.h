@@ -42,6 +42,8 @@ public:
     // Model-view stack. It always holds at least one matrix (the identity at
     // start): a pop that would empty it is refused with a log line.
     static void pushMatrix();
+    // pushMatrix then loadMatrix in one step (the traversal's per-node call).
+    static void pushAndLoadMatrix(const Mat4& matrix);
     static void popMatrix();
     static void loadMatrix(const Mat4& matrix);
     static const Mat4& getMatrix();
@@ -50,8 +52,13 @@ public:
     // The camera drawing the current pass and its camera flag (a bit set
     // that is tested against each node's camera mask).
     static void setVisitingCamera(Camera* camera, std::uint16_t cameraFlag);
-    static Camera* getVisitingCamera();
-    static std::uint16_t getVisitingCameraFlag();
+    // Inline: the traversal asks twice per node.
+    static Camera* getVisitingCamera() { return s_visitingCamera; }
+    static std::uint16_t getVisitingCameraFlag() { return s_visitingCameraFlag; }
+
+private:
+    static Camera* s_visitingCamera;
+    static std::uint16_t s_visitingCameraFlag;
 };
 
 } // namespace e2d

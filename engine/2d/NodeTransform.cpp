@@ -12,6 +12,19 @@ namespace e2d {
 
 namespace {
 constexpr float kNodeTransformDegreesToRadians = 0.017453292f;
+
+// Nodes are scattered over the heap, so the next sibling's traversal fields
+// (the leading part of the object) are fetched while the current sibling's
+// subtree is visited.
+constexpr std::size_t kNodeVisitedBytes = 384;
+
+inline void prefetchNodeForVisit(const Node* node)
+{
+    const char* bytes = reinterpret_cast<const char*>(node);
+    for (std::size_t offset = 0; offset < kNodeVisitedBytes; offset += 64) {
+        __builtin_prefetch(bytes + offset);
+    }
+}
 } // namespace
 
 const Mat4& Node::getNodeToParentTransform() const
@@ -228,8 +241,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
         return;
     }
     std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    NodeServices::pushMatrix();
-    NodeServices::loadMatrix(_modelViewTransform);
+    NodeServices::pushAndLoadMatrix(_modelViewTransform);
     bool drawSelf = isVisitableByVisitingCamera();
     if (_children.empty()) {
         if (drawSelf) {
@@ -245,6 +257,9 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
             if (child->_localZOrder >= 0) {
                 break;
             }
+            if (i + 1 < _children.size()) {
+                prefetchNodeForVisit(_children.at(i + 1));
+            }
             child->retain();
             child->visit(renderer, _modelViewTransform, flags);
             child->release();
@@ -254,6 +269,9 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
         }
         for (; i < _children.size(); ++i) {
             Node* child = _children.at(i);
+            if (i + 1 < _children.size()) {
+                prefetchNodeForVisit(_children.at(i + 1));
+            }
             child->retain();
             child->visit(renderer, _modelViewTransform, flags);
             child->release();

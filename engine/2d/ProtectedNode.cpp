@@ -244,8 +244,7 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::
         return;
     }
     std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    NodeServices::pushMatrix();
-    NodeServices::loadMatrix(_modelViewTransform);
+    NodeServices::pushAndLoadMatrix(_modelViewTransform);
 
     sortAllChildren();
     sortAllProtectedChildren();
