@@ -12,13 +12,13 @@ void RenderQueue::push_back(RenderCommand* command)
 {
     const float z = command->getGlobalOrder();
     if (z < 0)
-        _commands[GLOBALZ_NEG].push_back(command);
+        _commands[GLOBALZ_NEG].push_back({z, command});
     else if (z > 0)
-        _commands[GLOBALZ_POS].push_back(command);
+        _commands[GLOBALZ_POS].push_back({z, command});
     else if (command->is3D())
-        _commands[command->isTransparent() ? TRANSPARENT_3D : OPAQUE_3D].push_back(command);
+        _commands[command->isTransparent() ? TRANSPARENT_3D : OPAQUE_3D].push_back({command->getDepth(), command});
     else
-        _commands[GLOBALZ_ZERO].push_back(command);
+        _commands[GLOBALZ_ZERO].push_back({z, command});
 }
 
 ssize_t RenderQueue::size() const
@@ -29,15 +29,25 @@ ssize_t RenderQueue::size() const
     return static_cast<ssize_t>(total);
 }
 
+namespace {
+
+// Most frames queue long runs in order already; a stable sort of a sorted
+// range changes nothing, so one scan saves the merge passes.
+template <typename Less>
+void renderQueueStableSort(std::vector<RenderQueue::Entry>& commands, Less less)
+{
+    if (!std::is_sorted(commands.begin(), commands.end(), less))
+        std::stable_sort(commands.begin(), commands.end(), less);
+}
+
+} // namespace
+
 void RenderQueue::sort()
 {
-    std::stable_sort(_commands[TRANSPARENT_3D].begin(), _commands[TRANSPARENT_3D].end(),
-                     [](const RenderCommand* a, const RenderCommand* b) { return a->getDepth() > b->getDepth(); });
-    auto byGlobalOrder = [](const RenderCommand* a, const RenderCommand* b) {
-        return a->getGlobalOrder() < b->getGlobalOrder();
-    };
-    std::stable_sort(_commands[GLOBALZ_NEG].begin(), _commands[GLOBALZ_NEG].end(), byGlobalOrder);
-    std::stable_sort(_commands[GLOBALZ_POS].begin(), _commands[GLOBALZ_POS].end(), byGlobalOrder);
+    renderQueueStableSort(_commands[TRANSPARENT_3D], [](const Entry& a, const Entry& b) { return a.key > b.key; });
+    auto byGlobalOrder = [](const Entry& a, const Entry& b) { return a.key < b.key; };
+    renderQueueStableSort(_commands[GLOBALZ_NEG], byGlobalOrder);
+    renderQueueStableSort(_commands[GLOBALZ_POS], byGlobalOrder);
 }
 
 void RenderQueue::clear()

@@ -21,18 +21,25 @@ public:
         QUEUE_COUNT = 5,
     };
 
+    // A queued command with the key it sorts by, read once when it is
+    // queued so sorting never has to touch the commands themselves.
+    struct Entry {
+        float key;
+        RenderCommand* command;
+    };
+
     void push_back(RenderCommand* command);
     ssize_t size() const;
     void sort();
     void clear();
-    std::vector<RenderCommand*>& getSubQueue(QueueGroup group) { return _commands[group]; }
+    std::vector<Entry>& getSubQueue(QueueGroup group) { return _commands[group]; }
     ssize_t getSubQueueSize(QueueGroup group) const { return static_cast<ssize_t>(_commands[group].size()); }
 
     void saveRenderState();
     void restoreRenderState();
 
 private:
-    std::vector<RenderCommand*> _commands[QUEUE_COUNT];
+    std::vector<Entry> _commands[QUEUE_COUNT];
     bool _isCullEnabled = false;
     bool _isDepthEnabled = false;
     GLboolean _isDepthWrite = GL_FALSE;

@@ -23,7 +23,6 @@ Renderer::Renderer()
 {
     _commandGroupStack.push_back(0);
     _renderGroups.emplace_back();
-    _queuedTriangleCommands.reserve(BATCH_TRIAGCOMMAND_RESERVED_SIZE);
     _triBatchesToDrawCapacity = INITIAL_BATCH_RECORDS;
     _triBatchesToDraw =
         static_cast<TriBatchToDraw*>(std::malloc(sizeof(TriBatchToDraw) * static_cast<size_t>(_triBatchesToDrawCapacity)));
@@ -137,7 +136,8 @@ void Renderer::clean()
 {
     for (auto& queue : _renderGroups)
         queue.clear();
-    _queuedTriangleCommands.clear();
+    _batchCount = 0;
+    _prevMaterialID = -1;
     _filledVertex = 0;
     _filledIndex = 0;
     _lastBatchedMeshCommand = nullptr;
@@ -224,13 +224,15 @@ void Renderer::visitRenderQueue(RenderQueue& queue)
                                                      RenderQueue::TRANSPARENT_3D, RenderQueue::GLOBALZ_ZERO,
                                                      RenderQueue::GLOBALZ_POS};
     for (RenderQueue::QueueGroup group : kOrder) {
-        std::vector<RenderCommand*>& commands = queue.getSubQueue(group);
+        std::vector<RenderQueue::Entry>& commands = queue.getSubQueue(group);
         if (commands.empty())
             continue;
         applySubQueueState(group);
         // By index: a custom command may queue more work while we walk.
-        for (size_t i = 0; i < commands.size(); ++i)
-            processRenderCommand(commands[i]);
+        for (size_t i = 0; i < commands.size(); ++i) {
+            prefetchAhead(commands, i);
+            processRenderCommand(commands[i].command);
+        }
         flush();
     }
     queue.restoreRenderState();
@@ -256,21 +258,11 @@ void Renderer::processRenderCommand(RenderCommand* command)
     case RenderCommand::Type::TRIANGLES_COMMAND: {
         flushMeshRun();
         auto* cmd = static_cast<TrianglesCommand*>(command);
-        const int vertexCount = static_cast<int>(cmd->getVertexCount());
-        const int indexCount = static_cast<int>(cmd->getIndexCount());
-        // The shared arrays are fixed: a command that cannot fit even alone
-        // would overrun them.
-        if (vertexCount < 0 || indexCount < 0 || vertexCount > VBO_SIZE || indexCount > INDEX_VBO_SIZE ||
-            (vertexCount > 0 && !cmd->getVertices()) || (indexCount > 0 && !cmd->getIndices())) {
-            log("Renderer: triangles command of %d vertices and %d indices refused (at most %d and %d)", vertexCount,
-                indexCount, VBO_SIZE, INDEX_VBO_SIZE);
+        if (!fitsInArrays(cmd))
             break;
-        }
-        if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > INDEX_VBO_SIZE)
+        if (_filledVertex + cmd->getVertexCount() > VBO_SIZE || _filledIndex + cmd->getIndexCount() > INDEX_VBO_SIZE)
             drawBatchedTriangles();
-        _queuedTriangleCommands.push_back(cmd);
-        _filledVertex += vertexCount;
-        _filledIndex += indexCount;
+        queueTriangles(cmd);
         break;
     }
     case RenderCommand::Type::MESH_COMMAND: {
@@ -321,76 +313,104 @@ void Renderer::processRenderCommand(RenderCommand* command)
 void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd)
 {
     const int vertexCount = static_cast<int>(cmd->getVertexCount());
+    const V3F_C4B_T2F* in = cmd->getVertices();
     V3F_C4B_T2F* out = _verts + _filledVertex;
-    std::memcpy(out, cmd->getVertices(), sizeof(V3F_C4B_T2F) * static_cast<size_t>(vertexCount));
 
+    // Copy and transform in one pass: each vertex is read once and written
+    // once. The matrix is held in locals so the stores into the vertex array
+    // cannot force it to be re-read.
     const float* m = cmd->getModelView().m;
+    const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
+    const float m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
     for (int i = 0; i < vertexCount; ++i) {
-        Vec3& p = out[i].vertices;
-        const float x = p.x, y = p.y, z = p.z;
-        p.x = m[0] * x + m[4] * y + m[8] * z + m[12];
-        p.y = m[1] * x + m[5] * y + m[9] * z + m[13];
-        p.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+        V3F_C4B_T2F vertex = in[i];
+        const float x = vertex.vertices.x, y = vertex.vertices.y, z = vertex.vertices.z;
+        vertex.vertices.x = m0 * x + m4 * y + m8 * z + m12;
+        vertex.vertices.y = m1 * x + m5 * y + m9 * z + m13;
+        vertex.vertices.z = m2 * x + m6 * y + m10 * z + m14;
+        out[i] = vertex;
     }
 
     const int indexCount = static_cast<int>(cmd->getIndexCount());
-    const GLushort* in = cmd->getIndices();
+    const GLushort* indexIn = cmd->getIndices();
     GLushort* indexOut = _indices + _filledIndex;
     const auto base = static_cast<GLushort>(_filledVertex);
     for (int i = 0; i < indexCount; ++i)
-        indexOut[i] = static_cast<GLushort>(base + in[i]);
+        indexOut[i] = static_cast<GLushort>(base + indexIn[i]);
 
     _filledVertex += vertexCount;
     _filledIndex += indexCount;
 }
 
-size_t Renderer::buildBatches()
+bool Renderer::fitsInArrays(const TrianglesCommand* cmd) const
 {
-    if (_queuedTriangleCommands.empty() || !_triBatchesToDraw)
-        return 0;
-    _filledVertex = 0;
-    _filledIndex = 0;
-    int batchesTotal = 0;
-    _triBatchesToDraw[0] = {nullptr, 0, 0};
-    int64_t prevMaterialID = -1;
-    bool first = true;
-    for (TrianglesCommand* cmd : _queuedTriangleCommands) {
-        fillVerticesAndIndices(cmd);
-        const auto indexCount = static_cast<GLsizei>(cmd->getIndexCount());
-        if (!cmd->isSkipBatching() && (first || prevMaterialID == static_cast<int64_t>(cmd->getMaterialID()))) {
-            _triBatchesToDraw[batchesTotal].indicesToDraw += indexCount;
-            _triBatchesToDraw[batchesTotal].cmd = cmd;
-        } else {
-            if (!first) {
-                const TriBatchToDraw& prev = _triBatchesToDraw[batchesTotal];
-                ++batchesTotal;
-                _triBatchesToDraw[batchesTotal].offset = prev.offset + prev.indicesToDraw;
-            }
-            _triBatchesToDraw[batchesTotal].cmd = cmd;
-            _triBatchesToDraw[batchesTotal].indicesToDraw = indexCount;
-        }
-        prevMaterialID = cmd->isSkipBatching() ? -1 : static_cast<int64_t>(cmd->getMaterialID());
-        if (batchesTotal + 1 >= _triBatchesToDrawCapacity) {
+    const auto vertexCount = cmd->getVertexCount();
+    const auto indexCount = cmd->getIndexCount();
+    // The shared arrays are fixed: a command that cannot fit even alone
+    // would overrun them.
+    if (vertexCount < 0 || indexCount < 0 || vertexCount > VBO_SIZE || indexCount > INDEX_VBO_SIZE ||
+        (vertexCount > 0 && !cmd->getVertices()) || (indexCount > 0 && !cmd->getIndices())) {
+        log("Renderer: triangles command of %zd vertices and %zd indices refused (at most %d and %d)", vertexCount,
+            indexCount, VBO_SIZE, INDEX_VBO_SIZE);
+        return false;
+    }
+    return true;
+}
+
+void Renderer::prefetchAhead(const std::vector<RenderQueue::Entry>& entries, size_t index) const
+{
+    // Large frames spread commands and their vertices over memory the caches
+    // no longer hold: ask for later ones while this one is processed.
+    if (index + 16 < entries.size()) {
+        const char* ahead = reinterpret_cast<const char*>(entries[index + 16].command);
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 64);
+        __builtin_prefetch(ahead + 128);
+    }
+    if (index + 8 < entries.size()) {
+        const RenderCommand* near = entries[index + 8].command;
+        if (near->getType() == RenderCommand::Type::TRIANGLES_COMMAND)
+            __builtin_prefetch(static_cast<const TrianglesCommand*>(near)->getVertices());
+    }
+}
+
+void Renderer::queueTriangles(TrianglesCommand* cmd)
+{
+    const GLsizei indexCount = static_cast<GLsizei>(cmd->getIndexCount());
+    const int64_t materialID = static_cast<int64_t>(cmd->getMaterialID());
+    fillVerticesAndIndices(cmd);
+    if (_batchCount > 0 && !cmd->isSkipBatching() && _prevMaterialID == materialID) {
+        TriBatchToDraw& batch = _triBatchesToDraw[_batchCount - 1];
+        batch.indicesToDraw += indexCount;
+        batch.cmd = cmd;
+    } else {
+        if (_batchCount + 1 > _triBatchesToDrawCapacity) {
             const int capacity = static_cast<int>(_triBatchesToDrawCapacity * 1.4);
             auto* grown = static_cast<TriBatchToDraw*>(
                 std::realloc(_triBatchesToDraw, sizeof(TriBatchToDraw) * static_cast<size_t>(capacity)));
             if (!grown) {
                 log("Renderer: no memory for %d batch records", capacity);
-                break;
+                _filledVertex -= static_cast<int>(cmd->getVertexCount());
+                _filledIndex -= indexCount;
+                return;
             }
             _triBatchesToDraw = grown;
             _triBatchesToDrawCapacity = capacity;
         }
-        first = false;
+        const GLsizei offset =
+            _batchCount > 0
+                ? _triBatchesToDraw[_batchCount - 1].offset + _triBatchesToDraw[_batchCount - 1].indicesToDraw
+                : 0;
+        _triBatchesToDraw[_batchCount++] = {cmd, indexCount, offset};
     }
-    return static_cast<size_t>(batchesTotal) + 1;
+    _prevMaterialID = cmd->isSkipBatching() ? -1 : materialID;
 }
 
 void Renderer::drawBatchedTriangles()
 {
-    if (_queuedTriangleCommands.empty())
+    if (_batchCount == 0)
         return;
-    const size_t batches = buildBatches();
+    const size_t batches = static_cast<size_t>(_batchCount);
 
     const bool vaoPath = RenderEnvironment::supportsShareableVAO() && RenderEnvironment::supportsMapBuffer();
     if (vaoPath) {
@@ -437,7 +457,8 @@ void Renderer::drawBatchedTriangles()
         glc::bindBuffer(GL_ARRAY_BUFFER, 0);
         glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
-    _queuedTriangleCommands.clear();
+    _batchCount = 0;
+    _prevMaterialID = -1;
     _filledVertex = 0;
     _filledIndex = 0;
 }
@@ -447,24 +468,24 @@ size_t Renderer::batchOnly(RenderQueue::QueueGroup group, int renderQueue)
     RenderQueue& queue = _renderGroups[static_cast<size_t>(renderQueue)];
     queue.sort();
     size_t batches = 0;
-    for (RenderCommand* command : queue.getSubQueue(group)) {
+    std::vector<RenderQueue::Entry>& entries = queue.getSubQueue(group);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        prefetchAhead(entries, i);
+        RenderCommand* command = entries[i].command;
         if (command->getType() != RenderCommand::Type::TRIANGLES_COMMAND)
             continue;
         auto* cmd = static_cast<TrianglesCommand*>(command);
-        const int vertexCount = static_cast<int>(cmd->getVertexCount());
-        const int indexCount = static_cast<int>(cmd->getIndexCount());
-        if (vertexCount > VBO_SIZE || indexCount > INDEX_VBO_SIZE)
+        if (!fitsInArrays(cmd))
             continue;
-        if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > INDEX_VBO_SIZE) {
-            batches += buildBatches();
-            _queuedTriangleCommands.clear();
+        if (_filledVertex + cmd->getVertexCount() > VBO_SIZE || _filledIndex + cmd->getIndexCount() > INDEX_VBO_SIZE) {
+            batches += static_cast<size_t>(_batchCount);
+            _batchCount = 0;
+            _prevMaterialID = -1;
             _filledVertex = _filledIndex = 0;
         }
-        _queuedTriangleCommands.push_back(cmd);
-        _filledVertex += vertexCount;
-        _filledIndex += indexCount;
+        queueTriangles(cmd);
     }
-    batches += buildBatches();
+    batches += static_cast<size_t>(_batchCount);
     clean();
     return batches;
 }

@@ -71,7 +71,11 @@ protected:
     void setupVBOAndVAO();
     void setupVBO();
     void drawBatchedTriangles();
-    size_t buildBatches();
+    // Appends a command's transformed vertices and indices and extends or
+    // starts the batch record of its material.
+    void queueTriangles(TrianglesCommand* cmd);
+    bool fitsInArrays(const TrianglesCommand* cmd) const;
+    void prefetchAhead(const std::vector<RenderQueue::Entry>& entries, size_t index) const;
     void flush();
     void flushMeshRun();
     void visitRenderQueue(RenderQueue& queue);
@@ -83,7 +87,8 @@ protected:
     std::vector<int> _commandGroupStack;
     std::deque<RenderQueue> _renderGroups;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
-    std::vector<TrianglesCommand*> _queuedTriangleCommands;
+    int _batchCount = 0;
+    int64_t _prevMaterialID = -1;
     V3F_C4B_T2F _verts[VBO_SIZE];
     GLushort _indices[INDEX_VBO_SIZE];
     GLuint _buffersVAO = 0;

@@ -48,13 +48,16 @@ public:
     static uint32_t computeMaterialID(GLuint textureID, BlendFunc blendType, const GLProgramState* state);
 
 protected:
+    // Laid out so that what queueing and batching read (with the base
+    // class's type and order) shares the first cache line; the model-view
+    // follows.
+    Triangles _triangles;
     uint32_t _materialID = 0;
     GLuint _textureID = 0;
     GLProgramState* _glProgramState = nullptr;
     BlendFunc _blendType = BlendFunc::DISABLE;
-    Triangles _triangles;
-    Mat4 _mv;
     GLuint _alphaTextureID = 0;
+    Mat4 _mv;
 };
 
 } // namespace e2d
