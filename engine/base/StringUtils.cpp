@@ -1,0 +1,98 @@
+#include "base/StringUtils.h"
+
+#include "base/Log.h"
+#include "base/UTFConversion.h"
+
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace e2d {
+namespace StringUtils {
+
+std::string format(const char* format, ...)
+{
+    if (!format) {
+        log("StringUtils::format: null format refused");
+        return std::string();
+    }
+    char* buffer = static_cast<char*>(std::malloc(kFormatBufferSize));
+    if (!buffer)
+        return std::string();
+    va_list args;
+    va_start(args, format);
+    const int written = std::vsnprintf(buffer, kFormatBufferSize, format, args);
+    va_end(args);
+    std::string out = written < 0 ? std::string() : std::string(buffer);
+    std::free(buffer);
+    return out;
+}
+
+bool isUnicodeSpace(char32_t c)
+{
+    return (c >= 0x0009 && c <= 0x000D) || c == 0x0020 || c == 0x0085 || c == 0x00A0 ||
+           c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+           c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+bool isCJKUnicode(char32_t c)
+{
+    return (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x2FF0 && c <= 0x9FBF) ||
+           (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0x1F004 && c <= 0x1F682);
+}
+
+bool UTF8ToUTF32(const std::string& utf8, std::u32string& out)
+{
+    if (utf8.empty()) {
+        out.clear();
+        return true;
+    }
+    // One code point per byte at most, so one allocation covers any input.
+    std::u32string buffer(utf8.size(), U'\0');
+    const auto* begin = reinterpret_cast<const unsigned char*>(utf8.data());
+    const unsigned char* source = begin;
+    char32_t* target = &buffer[0];
+    const ConversionResult result = convertUTF8ToUTF32(&source, begin + utf8.size(), &target,
+                                                       target + buffer.size(), strictConversion);
+    if (result != conversionOK) {
+        log("UTF8ToUTF32: text of %zu bytes refused: ill-formed UTF-8 at byte %zu", utf8.size(),
+            static_cast<std::size_t>(source - begin));
+        return false;
+    }
+    buffer.resize(static_cast<std::size_t>(target - &buffer[0]));
+    out = std::move(buffer);
+    return true;
+}
+
+bool UTF32ToUTF8(const std::u32string& utf32, std::string& out)
+{
+    if (utf32.empty()) {
+        out.clear();
+        return true;
+    }
+    std::string buffer(utf32.size() * 4, '\0');
+    const char32_t* source = utf32.data();
+    auto* begin = reinterpret_cast<unsigned char*>(&buffer[0]);
+    unsigned char* target = begin;
+    const ConversionResult result = convertUTF32ToUTF8(&source, utf32.data() + utf32.size(), &target,
+                                                       begin + buffer.size(), strictConversion);
+    if (result != conversionOK) {
+        log("UTF32ToUTF8: text of %zu code points refused: holds a surrogate or a value past U+10FFFF",
+            utf32.size());
+        return false;
+    }
+    buffer.resize(static_cast<std::size_t>(target - begin));
+    out = std::move(buffer);
+    return true;
+}
+
+int getCharacterCountInUTF8String(const std::string& utf8)
+{
+    const std::size_t count = countUTF8Characters(utf8.c_str());
+    return count > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(count);
+}
+
+} // namespace StringUtils
+} // namespace e2d

@@ -1,0 +1,36 @@
+#pragma once
+// Text helpers most of the engine leans on: printf-style formatting and the
+// Unicode functions used by labels, line breaking and text input.
+
+#include "base/StringUTF8.h"
+
+#include <string>
+
+namespace e2d {
+namespace StringUtils {
+
+// Output is capped at kFormatBufferSize - 1 characters; anything longer is cut.
+constexpr std::size_t kFormatBufferSize = 102400;
+
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
+std::string format(const char* format, ...);
+
+// White space of any script: breaks lines and is trimmed by labels.
+bool isUnicodeSpace(char32_t codePoint);
+// CJK ideographs, kana, hangul and related symbols: lines may break anywhere.
+bool isCJKUnicode(char32_t codePoint);
+
+// Both conversions are strict: ill-formed input (overlong forms, surrogates,
+// truncated sequences, code points past U+10FFFF) returns false and leaves out
+// untouched. Embedded NUL characters are converted like any other.
+bool UTF8ToUTF32(const std::string& utf8, std::u32string& out);
+bool UTF32ToUTF8(const std::u32string& utf32, std::string& out);
+
+// Characters up to the first NUL byte; 0 when the text is empty or holds any
+// ill-formed or truncated sequence.
+int getCharacterCountInUTF8String(const std::string& utf8);
+
+} // namespace StringUtils
+} // namespace e2d
