@@ -272,6 +272,17 @@ TEST_F(SchedulerTest, NullAndUnknownAreIgnored)
     scheduler->unscheduleUpdate(target(3));
     scheduler->unscheduleScriptEntry(12345);
     EXPECT_FALSE(scheduler->isScheduled("k", target(0)));
+
+    // Work that could never be removed again, or would call nothing, is refused.
+    scheduler->schedule([](float) {}, nullptr, 0.0f, false, "k");
+    scheduler->schedule([](float) {}, target(0), 0.0f, false, "");
+    scheduler->schedule(ccSchedulerFunc(), target(0), 0.0f, false, "k");
+    scheduler->schedulePerFrame(ccSchedulerFunc(), target(0), 0, false);
+    scheduler->schedulePerFrame([](float) {}, nullptr, 0, false);
+    scheduler->performFunctionInEngineThread(nullptr);
+    EXPECT_FALSE(scheduler->isScheduled("k", target(0)));
+    EXPECT_FALSE(scheduler->isTargetPaused(target(0)));
+    scheduler->update(0.1f);
     scheduler->update(0.1f);
 }
 
