@@ -39,8 +39,21 @@ const Mat4& Node::getNodeToParentTransform() const
         }
         bool needsSkew = _skewX != 0.0f || _skewY != 0.0f;
 
-        Mat4& t = _transform;
-        Mat4::createRotation(_rotationQuat, &t);
+        // The rotation matrix of the quaternion, built in locals and stored
+        // once: element-wise stores read back as pairs stall the pipeline.
+        const Quaternion& q = _rotationQuat;
+        const float x2 = q.x + q.x;
+        const float y2 = q.y + q.y;
+        const float z2 = q.z + q.z;
+        float m0 = 1.0f - q.y * y2 - q.z * z2;
+        float m1 = q.x * y2 + q.w * z2;
+        float m2 = q.x * z2 - q.w * y2;
+        float m4 = q.x * y2 - q.w * z2;
+        float m5 = 1.0f - q.x * x2 - q.z * z2;
+        float m6 = q.y * z2 + q.w * x2;
+        float m8 = q.x * z2 + q.w * y2;
+        float m9 = q.y * z2 - q.w * x2;
+        float m10 = 1.0f - q.x * x2 - q.y * y2;
         if (_rotationZ_X != _rotationZ_Y) {
             // Different z rotations of the two axes cannot live in the
             // quaternion; they are mixed into the rotation's columns here.
@@ -48,46 +61,65 @@ const Mat4& Node::getNodeToParentTransform() const
             float radiansY = -_rotationZ_Y * kNodeTransformDegreesToRadians;
             float cx = std::cos(radiansX), sx = std::sin(radiansX);
             float cy = std::cos(radiansY), sy = std::sin(radiansY);
-            for (int column = 0; column < 12; column += 4) {
-                float first = t.m[column];
-                float second = t.m[column + 1];
-                t.m[column] = cy * first - sx * second;
-                t.m[column + 1] = sy * first + cx * second;
-            }
+            auto mix = [&](float& first, float& second) {
+                float oldFirst = first;
+                float oldSecond = second;
+                first = cy * oldFirst - sx * oldSecond;
+                second = sy * oldFirst + cx * oldSecond;
+            };
+            mix(m0, m1);
+            mix(m4, m5);
+            mix(m8, m9);
         }
-        // T·R: the rotation has no translation of its own.
-        t.m[12] = x;
-        t.m[13] = y;
-        t.m[14] = z;
         if (_scaleX != 1.0f) {
-            t.m[0] *= _scaleX;
-            t.m[1] *= _scaleX;
-            t.m[2] *= _scaleX;
+            m0 *= _scaleX;
+            m1 *= _scaleX;
+            m2 *= _scaleX;
         }
         if (_scaleY != 1.0f) {
-            t.m[4] *= _scaleY;
-            t.m[5] *= _scaleY;
-            t.m[6] *= _scaleY;
+            m4 *= _scaleY;
+            m5 *= _scaleY;
+            m6 *= _scaleY;
         }
         if (_scaleZ != 1.0f) {
-            t.m[8] *= _scaleZ;
-            t.m[9] *= _scaleZ;
-            t.m[10] *= _scaleZ;
+            m8 *= _scaleZ;
+            m9 *= _scaleZ;
+            m10 *= _scaleZ;
         }
+        // Held in registers and stored once: element-wise stores read back
+        // in pairs stall on store forwarding.
+        Mat4& t = _transform;
+        const bool anchored = _anchorPointInPoints.x != 0.0f || _anchorPointInPoints.y != 0.0f;
+        const float ax = _anchorPointInPoints.x;
+        const float ay = _anchorPointInPoints.y;
         if (needsSkew) {
+            Mat4 rotated(m0, m4, m8, x,
+                         m1, m5, m9, y,
+                         m2, m6, m10, z,
+                         0.0f, 0.0f, 0.0f, 1.0f);
             Mat4 skew(1.0f, std::tan(_skewX * kNodeTransformDegreesToRadians), 0.0f, 0.0f,
                       std::tan(_skewY * kNodeTransformDegreesToRadians), 1.0f, 0.0f, 0.0f,
                       0.0f, 0.0f, 1.0f, 0.0f,
                       0.0f, 0.0f, 0.0f, 1.0f);
-            t = t * skew;
-        }
-        if (_anchorPointInPoints.x != 0.0f || _anchorPointInPoints.y != 0.0f) {
-            // The anchor offset applied on the right: T·R·S·K·A.
-            float ax = _anchorPointInPoints.x;
-            float ay = _anchorPointInPoints.y;
-            t.m[12] += -ax * t.m[0] - ay * t.m[4];
-            t.m[13] += -ax * t.m[1] - ay * t.m[5];
-            t.m[14] += -ax * t.m[2] - ay * t.m[6];
+            t = rotated * skew;
+            if (anchored) {
+                // The anchor offset applied on the right: T·R·S·K·A.
+                t.m[12] += -ax * t.m[0] - ay * t.m[4];
+                t.m[13] += -ax * t.m[1] - ay * t.m[5];
+                t.m[14] += -ax * t.m[2] - ay * t.m[6];
+            }
+        } else {
+            // T·R·S·A: the rotation has no translation of its own; the
+            // anchor offset goes on the right.
+            if (anchored) {
+                x += -ax * m0 - ay * m4;
+                y += -ax * m1 - ay * m5;
+                z += -ax * m2 - ay * m6;
+            }
+            t = Mat4(m0, m4, m8, x,
+                     m1, m5, m9, y,
+                     m2, m6, m10, z,
+                     0.0f, 0.0f, 0.0f, 1.0f);
         }
     }
     if (_additionalTransform) {
