@@ -304,3 +304,30 @@ TEST_F(ActionManagerTest, PauseAllThenResumeRestoresOnlyTheTargetsThatWereRunnin
 
 } // namespace
 } // namespace e2d::test
+
+namespace e2d::test {
+namespace {
+
+TEST_F(ActionManagerTest, ActionBaseDefaultsAndManagerTeardown)
+{
+    ProbeAction* action = ProbeAction::make(&log, "a");
+    EXPECT_EQ(action->getTag(), Action::INVALID_TAG);
+    EXPECT_EQ(action->getFlags(), 0u);
+    EXPECT_EQ(action->getDuration(), 0.0f);
+    EXPECT_EQ(action->description(), "<Action | Tag = -1");
+    EXPECT_EQ(action->clone(), nullptr);
+    EXPECT_EQ(action->reverse(), nullptr);
+
+    // A manager that goes away releases what it still runs, unstopped.
+    auto* manager = new ActionManager();
+    Node* node = Node::create();
+    manager->addAction(action, node, false);
+    EXPECT_EQ(action->getTarget(), node);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    log.clear();
+    manager->release();
+    EXPECT_EQ(log, (Log{"a:destroyed"}));
+}
+
+} // namespace
+} // namespace e2d::test
