@@ -359,18 +359,15 @@ bool Renderer::fitsInArrays(const TrianglesCommand* cmd) const
 
 void Renderer::prefetchAhead(const std::vector<RenderQueue::Entry>& entries, size_t index) const
 {
-    // Large frames spread commands and their vertices over memory the caches
-    // no longer hold: ask for later ones while this one is processed.
-    if (index + 16 < entries.size()) {
-        const char* ahead = reinterpret_cast<const char*>(entries[index + 16].command);
+    // Large frames spread their commands over memory the caches no longer
+    // hold: ask for a later command's lines while this one is processed.
+    // (Reaching through a command for its vertices here would itself stall.)
+    constexpr size_t kDistance = 32;
+    if (index + kDistance < entries.size()) {
+        const char* ahead = reinterpret_cast<const char*>(entries[index + kDistance].command);
         __builtin_prefetch(ahead);
         __builtin_prefetch(ahead + 64);
         __builtin_prefetch(ahead + 128);
-    }
-    if (index + 8 < entries.size()) {
-        const RenderCommand* near = entries[index + 8].command;
-        if (near->getType() == RenderCommand::Type::TRIANGLES_COMMAND)
-            __builtin_prefetch(static_cast<const TrianglesCommand*>(near)->getVertices());
     }
 }
 

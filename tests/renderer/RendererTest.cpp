@@ -86,10 +86,8 @@ TEST_F(RendererTest, ThreeEqualQuadsDrawWithOneCallOfEighteenIndices)
     ASSERT_EQ(GLCallCounter::drawElementCounts(), std::vector<int>({18}));
     EXPECT_EQ(renderer->getDrawnBatches(), 1);
     EXPECT_EQ(renderer->getDrawnVertices(), 18);
-    EXPECT_TRUE(test::GLTestContext::near(pixelAt(20, 20), 0xFF0000FF));
-    EXPECT_TRUE(test::GLTestContext::near(pixelAt(50, 20), 0x00FF00FF));
-    EXPECT_TRUE(test::GLTestContext::near(pixelAt(80, 20), 0x0000FFFF));
-    EXPECT_TRUE(test::GLTestContext::near(pixelAt(35, 20), 0x000000FF));
+    expectPixels("coloured_quads",
+                 {{20, 20, 0xFF0000FF}, {50, 20, 0x00FF00FF}, {80, 20, 0x0000FFFF}, {35, 20, 0x000000FF}});
 
     // The same frame again: program, texture, blend and uniforms are all
     // already in place, so nothing but the buffers and the draw reach GL.
@@ -240,16 +238,15 @@ TEST_F(RendererTest, TexturedQuadLandsOnTheExpectedPixels)
     GLCallCounter::setEnabled(true);
     renderer->render();
     EXPECT_EQ(GLCallCounter::drawElementCounts(), std::vector<int>({12}));
-    struct Probe {
-        int x, y;
-        uint32_t rgba;
-    } probes[] = {
-        {116, 148, 0xFF0000FF}, {148, 148, 0x00FF00FF}, {116, 116, 0x0000FFFF}, {148, 116, 0xFFFFFFFF},
-        {26, 58, 0xFF0000FF},   {58, 26, 0xFFFFFFFF},   {90, 90, 0x000000FF},
-    };
-    for (const auto& p : probes)
-        EXPECT_TRUE(test::GLTestContext::near(pixelAt(p.x, p.y), p.rgba))
-            << p.x << "," << p.y << " got " << std::hex << pixelAt(p.x, p.y);
+    expectPixels("textured_quads", {
+                                       {116, 148, 0xFF0000FF},
+                                       {148, 148, 0x00FF00FF},
+                                       {116, 116, 0x0000FFFF},
+                                       {148, 116, 0xFFFFFFFF},
+                                       {26, 58, 0xFF0000FF},
+                                       {58, 26, 0xFFFFFFFF},
+                                       {90, 90, 0x000000FF},
+                                   });
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace e2d::test {
@@ -69,6 +70,37 @@ protected:
                                           height, Size(static_cast<float>(width), static_cast<float>(height))));
         texture->setAliasTexParameters();
         return texture;
+    }
+
+    struct PixelProbe {
+        int x;
+        int y; // from the bottom, as GL counts
+        uint32_t rgba;
+    };
+
+    // Checks every probe; on a mismatch keeps the frame in actual/<name>.png
+    // and the failing probes (red on black) in difference/<name>.png.
+    static void expectPixels(const std::string& name, const std::vector<PixelProbe>& probes)
+    {
+        std::vector<uint8_t> marks(GLTestContext::kWidth * GLTestContext::kHeight * 4, 0);
+        bool failed = false;
+        for (const auto& p : probes) {
+            const uint32_t got = pixelAt(p.x, p.y);
+            if (!GLTestContext::near(got, p.rgba)) {
+                failed = true;
+                ADD_FAILURE() << name << ": pixel (" << p.x << ", " << p.y << ") is " << std::hex << got
+                              << ", expected " << p.rgba;
+                const size_t at = (static_cast<size_t>(GLTestContext::kHeight - 1 - p.y) * GLTestContext::kWidth +
+                                   static_cast<size_t>(p.x)) * 4;
+                marks[at] = 255;
+                marks[at + 3] = 255;
+            }
+        }
+        if (failed) {
+            GLTestContext::writePng("actual", name, GLTestContext::get()->readPixels(), GLTestContext::kWidth,
+                                    GLTestContext::kHeight);
+            GLTestContext::writePng("difference", name, marks, GLTestContext::kWidth, GLTestContext::kHeight);
+        }
     }
 
     // Pixel (x, y) with y counted from the bottom, as GL counts, packed RGBA.
