@@ -250,3 +250,79 @@ TEST_F(RendererTest, TexturedQuadLandsOnTheExpectedPixels)
 }
 
 } // namespace
+
+#include "renderer/MeshCommand.h"
+#include "renderer/RenderState.h"
+
+namespace {
+
+class MeshState : public RenderState {
+public:
+    static MeshState* create()
+    {
+        auto* s = new MeshState();
+        s->autorelease();
+        return s;
+    }
+};
+
+TEST_F(RendererTest, EqualMaterialMeshesShareTheirBufferSetUp)
+{
+    GLuint buffers[2];
+    glGenBuffers(2, buffers);
+    const float positions[9] = {10, 10, 0, 60, 10, 0, 10, 60, 0};
+    const unsigned short indices[3] = {0, 1, 2};
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(positions), positions, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+
+    GLProgramState* meshState = GLProgramState::create(GLProgramCache::getInstance()->getGLProgram("ShaderPosition_uColor"));
+    meshState->setUniformVec4("u_color", Vec4(1, 0, 1, 1));
+    meshState->setVertexAttribPointer("a_position", 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    MeshState* owner = MeshState::create();
+    MeshCommand meshes[3];
+    for (auto& mesh : meshes) {
+        mesh.init(0, white->getName(), meshState, owner, buffers[0], buffers[1], GL_TRIANGLES, GL_UNSIGNED_SHORT, 3,
+                  Mat4::IDENTITY, 0);
+        renderer->addCommand(&mesh);
+    }
+    meshes[2].setSkipBatching(true);
+    GLCallCounter::setEnabled(true);
+    renderer->render();
+    EXPECT_EQ(GLCallCounter::drawElementCounts(), std::vector<int>({3, 3, 3}));
+    EXPECT_EQ(meshes[0].getMaterialID(), meshes[1].getMaterialID());
+    EXPECT_EQ(renderer->getDrawnBatches(), 3);
+    expectPixels("mesh", {{20, 20, 0xFF00FFFF}, {70, 70, 0x000000FF}});
+
+    // Batched meshes alone (no full apply by a skip-batching one) still get
+    // their uniforms.
+    meshState->setUniformVec4("u_color", Vec4(0, 1, 1, 1));
+    meshes[2].setSkipBatching(false);
+    for (auto& mesh : meshes)
+        renderer->addCommand(&mesh);
+    GLCallCounter::reset();
+    renderer->render();
+    EXPECT_EQ(GLCallCounter::drawElementCounts(), std::vector<int>({3, 3, 3}));
+    expectPixels("mesh_batched", {{20, 20, 0x00FFFFFF}});
+    for (auto& mesh : meshes)
+        mesh.~MeshCommand(), new (&mesh) MeshCommand(); // give the VAOs back while the context is current
+    GL::enableVertexAttribs(0);
+    glDeleteBuffers(2, buffers);
+}
+
+TEST_F(RendererTest, AlphaTexturesAreBoundOnUnitOne)
+{
+    Texture2D* colour = makeTexture(1, 1, {0xFFFFFFFF});
+    Texture2D* alpha = makeTexture(1, 1, {0x80808080});
+    colour->setAlphaTexture(alpha);
+    V3F_C4B_T2F_Quad q = makeQuad(0, 0, 8, 8, Color4B(255, 255, 255, 255));
+    addQuad(0, &q, colour);
+    renderer->render();
+    EXPECT_EQ(GL::boundTexture(0), static_cast<int32_t>(colour->getName()));
+    EXPECT_EQ(GL::boundTexture(1), static_cast<int32_t>(alpha->getName()));
+}
+
+} // namespace
