@@ -326,3 +326,25 @@ TEST_F(RendererTest, AlphaTexturesAreBoundOnUnitOne)
 }
 
 } // namespace
+
+#include "renderer/GroupCommand.h"
+
+namespace {
+
+TEST_F(RendererTest, GroupsDrawTheirQueueInPlaceAndNeverThemselves)
+{
+    std::string order;
+    GroupCommand group;
+    group.init(0);
+    addCustom(0, [&] { order += "a "; });
+    renderer->addCommand(&group);
+    renderer->pushGroup(group.getRenderQueueID());
+    addCustom(-5, [&] { order += "in "; });
+    renderer->addCommand(&group); // names the queue it sits in: refused
+    renderer->popGroup();
+    addCustom(0, [&] { order += "b "; });
+    renderer->render();
+    EXPECT_EQ(order, "a in b ");
+}
+
+} // namespace
