@@ -348,3 +348,31 @@ TEST_F(RendererTest, GroupsDrawTheirQueueInPlaceAndNeverThemselves)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RendererTest, ClearAndDepthTestAreMirroredIntoTheDefaultBlock)
+{
+    auto* d = RenderState::StateBlock::defaultState;
+    renderer->setClearColor(Color4F(0, 0, 1, 1));
+    renderer->clear();
+    expectPixels("cleared", {{128, 128, 0x0000FFFF}});
+    EXPECT_FALSE(d->isDepthWriteEnabled());
+
+    renderer->setDepthTest(true);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(d->isDepthTestEnabled());
+    EXPECT_EQ(d->getDepthFunction(), static_cast<GLenum>(GL_LEQUAL));
+    // With depth for 2D on, the 2D queues write depth too.
+    GLboolean depthWrite = GL_FALSE;
+    addCustom(0, [&] { glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite); });
+    renderer->render();
+    EXPECT_EQ(depthWrite, GL_TRUE);
+
+    renderer->setDepthTest(false);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(d->isDepthTestEnabled());
+    glDepthFunc(GL_LESS);
+}
+
+} // namespace
