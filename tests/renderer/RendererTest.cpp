@@ -376,3 +376,54 @@ TEST_F(RendererTest, ClearAndDepthTestAreMirroredIntoTheDefaultBlock)
 }
 
 } // namespace
+
+#include "renderer/BatchCommand.h"
+#include "renderer/IndexBuffer.h"
+#include "renderer/Primitive.h"
+#include "renderer/PrimitiveCommand.h"
+#include "renderer/TextureAtlas.h"
+#include "renderer/VertexBuffer.h"
+#include "renderer/VertexData.h"
+
+namespace {
+
+TEST_F(RendererTest, BatchAndPrimitiveCommandsDrawAndCount)
+{
+    TextureAtlas* atlas = TextureAtlas::createWithTexture(white, 4);
+    V3F_C4B_T2F_Quad q = makeQuad(10, 10, 20, 20, Color4B(255, 0, 0, 255));
+    atlas->updateQuad(&q, 0);
+    q = makeQuad(40, 10, 20, 20, Color4B(0, 255, 0, 255));
+    atlas->updateQuad(&q, 1);
+    BatchCommand batch;
+    batch.init(0, GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColor"), BlendFunc::DISABLE, atlas,
+               Mat4::IDENTITY, 0);
+    renderer->addCommand(&batch);
+
+    VertexBuffer* vb = VertexBuffer::create(sizeof(V3F_C4B_T2F), 4);
+    q = makeQuad(70, 10, 20, 20, Color4B(0, 0, 255, 255));
+    vb->updateVertices(&q, 4, 0);
+    VertexData* data = VertexData::create();
+    data->setStream(vb, VertexStreamAttribute{false, 0, GLProgram::VERTEX_ATTRIB_POSITION, GL_FLOAT, 3});
+    data->setStream(vb, VertexStreamAttribute{true, 12, GLProgram::VERTEX_ATTRIB_COLOR, GL_UNSIGNED_BYTE, 4});
+    data->setStream(vb, VertexStreamAttribute{false, 16, GLProgram::VERTEX_ATTRIB_TEX_COORD, GL_FLOAT, 2});
+    IndexBuffer* ib = IndexBuffer::create(IndexBuffer::IndexType::INDEX_TYPE_SHORT_16, 6);
+    const unsigned short indices[6] = {0, 1, 2, 3, 2, 1};
+    ib->updateIndices(indices, 6, 0);
+    Primitive* primitive = Primitive::create(data, ib, GL_TRIANGLES);
+    primitive->setCount(6);
+    PrimitiveCommand prim;
+    prim.init(0, white->getName(),
+              GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor"), BlendFunc::DISABLE,
+              primitive, Mat4::IDENTITY, 0);
+    renderer->addCommand(&prim);
+
+    GLCallCounter::setEnabled(true);
+    renderer->render();
+    EXPECT_EQ(GLCallCounter::drawElementCounts(), std::vector<int>({12, 6}));
+    EXPECT_EQ(renderer->getDrawnBatches(), 2);
+    EXPECT_EQ(renderer->getDrawnVertices(), 18);
+    expectPixels("batch_and_primitive", {{20, 20, 0xFF0000FF}, {50, 20, 0x00FF00FF}, {80, 20, 0x0000FFFF}});
+    GL::enableVertexAttribs(0);
+}
+
+} // namespace
