@@ -12,6 +12,11 @@ namespace e2d::test {
 HeadlessGLContext* GLTestContext::get()
 {
     static std::unique_ptr<HeadlessGLContext> context = [] {
+        // Rasterise on the calling thread and keep no shader-cache thread:
+        // the driver's worker threads make LeakSanitizer's stop-the-world
+        // pass crash at exit, and tests gain nothing from them.
+        ::setenv("LP_NUM_THREADS", "0", 0);
+        ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         auto c = std::make_unique<HeadlessGLContext>();
         if (!c->create(kWidth, kHeight)) {
             std::fprintf(stderr, "headless GL unavailable: %s\n", c->lastError().c_str());
