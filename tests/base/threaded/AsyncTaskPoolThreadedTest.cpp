@@ -20,12 +20,12 @@ namespace {
 // A one-shot gate a task can wait on until the test opens it.
 class Gate {
 public:
+    // Notifies under the lock: a waiter that sees the gate open may return
+    // and let the gate be destroyed, which must not happen mid-notify.
     void open()
     {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _open = true;
-        }
+        std::lock_guard<std::mutex> lock(_mutex);
+        _open = true;
         _cv.notify_all();
     }
     bool waitFor(std::chrono::seconds limit)
