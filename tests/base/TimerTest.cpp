@@ -108,7 +108,7 @@ public:
         if (event->kind == ScriptEventKind::SCHEDULE) {
             auto* data = static_cast<ScheduleScriptEventData*>(event->data);
             handlers.push_back(data->handlerId);
-            dts.push_back(data->elapse);
+            dts.push_back(data->dt);
             nodes.push_back(data->node);
         }
         return 0;
