@@ -127,7 +127,7 @@ int toluaIsNull(lua_State* L)
 
 int toluaGetCFunction(lua_State* L)
 {
-    if (!lua_isstring(L, 2)) {
+    if (lua_type(L, 2) != LUA_TSTRING) {
         return luaL_error(L, "Invalid argument #2 to getcfunction: string expected.");
     }
     if (!lua_getmetatable(L, 1)) {
