@@ -39,7 +39,7 @@ private:
 };
 
 class LuaTestHost : public ::testing::Test {
-protected:
+public:
     void SetUp() override;
     void TearDown() override;
 
