@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "scripting/lua-bindings/LuaBoxedValues.h"
+#include "scripting/lua-bindings/LuaClassIndex.h"
 #include "scripting/lua-bindings/LuaCoreTypes.h"
 #include "scripting/lua-bindings/LuaStackSupport.h"
 #include "scripting/lua-bindings/LuaTypeMaps.h"
@@ -143,6 +144,9 @@ bool LuaStack::init()
     luaL_openlibs(L);
     toluafixOpen(L);
 
+    lua_pushliteral(L, "__G__TRACKBACK__");
+    _tracebackNameRef = luaL_ref(L, LUA_REGISTRYINDEX);
+
     lua_pushcfunction(L, luaStackPrint);
     lua_setglobal(L, "print");
     lua_pushcfunction(L, luaStackReleasePrint);
@@ -152,6 +156,7 @@ bool LuaStack::init()
     toluaOpenWithAdditions(L);
     LuaCoreTypes::registerAll(L);
     registerScriptHandlerMgrBinding(L);
+    LuaClassIndex::install(L);
 
     // The module loader finds its stack (and its cipher key) here.
     lua_pushlightuserdata(L, const_cast<char*>(kLuaStackRegistryKey));
@@ -345,7 +350,10 @@ bool LuaStack::pushFunctionByHandler(int handler)
 
 int LuaStack::insertTraceback(int functionIndex)
 {
-    lua_getglobal(_state, "__G__TRACKBACK__");
+    // The name is kept interned in the registry: every native-to-script call
+    // looks it up, and hashing it each time costs as much as the lookup.
+    lua_rawgeti(_state, LUA_REGISTRYINDEX, _tracebackNameRef);
+    lua_gettable(_state, LUA_GLOBALSINDEX);
     if (!lua_isfunction(_state, -1)) {
         lua_pop(_state, 1);
         return 0;

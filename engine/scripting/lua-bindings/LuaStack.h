@@ -146,6 +146,7 @@ private:
     lua_State* _state = nullptr;
     int _callDepth = 0;
     int _cleanBase = 0;
+    int _tracebackNameRef = 0;
     bool _xxteaEnabled = false;
     bool _plainSourceFirst = false;
     std::string _xxteaKey;

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "base/Ref.h"
+#include "scripting/lua-bindings/LuaClassIndex.h"
 #include "scripting/lua-bindings/LuaTypeMaps.h"
 
 #include <cstdio>
@@ -379,6 +380,7 @@ int removeScriptObjectById(lua_State* L, int scriptId)
     // value now see a null object.
     lua_pushvalue(L, LUA_REGISTRYINDEX);
     lua_setfenv(L, -2);
+    LuaClassIndex::forgetPeer(L);
     *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
     lua_pop(L, 1);
     lua_pushlightuserdata(L, pointer);
