@@ -182,6 +182,18 @@ int LuaEngine::executeSchedule(int handler, float dt, void* /*node*/)
     return result;
 }
 
+int LuaEngine::executeNotificationEvent(int handler, const char* name)
+{
+    if (handler == 0) {
+        return 0;
+    }
+    LuaStack::Frame frame(*_stack);
+    _stack->pushString(name);
+    const int result = _stack->executeFunctionByHandler(handler, 1);
+    _stack->clean();
+    return result;
+}
+
 int LuaEngine::executeEvent(int handler, const char* eventName, Ref* source, const char* sourceTypeName)
 {
     LuaStack::Frame frame(*_stack);

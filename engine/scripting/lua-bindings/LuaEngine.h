@@ -42,6 +42,9 @@ public:
     virtual void addLuaLoader(int (*loader)(lua_State*));
     virtual int reload(const char* moduleName);
     virtual int executeSchedule(int handler, float dt, void* node = nullptr);
+    // Calls the observer handler that the notification centre found for the
+    // name (0: none registered) with the name.
+    virtual int executeNotificationEvent(int handler, const char* name);
     virtual int executeEvent(int handler, const char* eventName, Ref* source = nullptr,
                              const char* sourceTypeName = nullptr);
     // Handler types 21-26, 31-33, 35-51; data is a BasicScriptEventData.

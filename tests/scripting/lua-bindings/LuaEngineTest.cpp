@@ -312,8 +312,10 @@ TEST_F(LuaEngineTest, NamedEventsSchedulesAndConfigParsing)
     engine->executeEvent(handler, "done", owner, nullptr);
     engine->executeEvent(handler, "bare");
     engine->executeSchedule(handler, 0.25f);
+    engine->executeNotificationEvent(handler, "note");
     EXPECT_EQ(engine->executeSchedule(0, 1.0f), 0);
-    EXPECT_EQ(recorded(), "done,cc.Ref;bare;0.25");
+    EXPECT_EQ(engine->executeNotificationEvent(0, "none"), 0);
+    EXPECT_EQ(recorded(), "done,cc.Ref;bare;0.25;note");
 
     lua_pushinteger(L, 1);
     EXPECT_FALSE(engine->parseConfig(0, "text"));
