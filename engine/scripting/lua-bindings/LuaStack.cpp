@@ -213,8 +213,13 @@ int LuaStack::reload(const char* moduleName)
         lua_setfield(L, -3, moduleName);
     }
     lua_pop(L, 3);
-    std::string code = std::string("require '") + moduleName + "'";
-    return executeString(code.c_str());
+    // require is called directly rather than through generated code, so a
+    // quote in the name cannot turn into script text. Like a chunk that only
+    // requires, the result is 0.
+    lua_getglobal(L, "require");
+    lua_pushstring(L, moduleName);
+    executeFunction(1);
+    return 0;
 }
 
 void LuaStack::removeScriptObjectByObject(Ref* object)

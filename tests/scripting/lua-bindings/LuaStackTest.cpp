@@ -133,8 +133,12 @@ TEST_F(LuaStackTest, ReloadForgetsTheModuleAndRequiresItAgain)
     EXPECT_EQ(stack->reload(nullptr), 1);
     run("loads = 0 package.preload['m'] = function() loads = loads + 1 return loads end require 'm'");
     EXPECT_EQ(eval("loads"), "1");
-    stack->reload("m");
+    EXPECT_EQ(stack->reload("m"), 0);
     EXPECT_EQ(eval("loads"), "2");
+    run("injected = false");
+    stack->reload("m' injected = true --");
+    EXPECT_EQ(eval("injected"), "false") << "a module name never becomes script text";
+    EXPECT_EQ(lua_gettop(L), 0);
 }
 
 TEST_F(LuaStackTest, KeyAndSignEnableDecryptionOnlyWhenBothAreGiven)
