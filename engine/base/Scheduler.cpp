@@ -1,5 +1,6 @@
 #include "base/Scheduler.h"
 
+#include "base/Log.h"
 #include "base/SchedulerScriptHandlerEntry.h"
 
 #include <utility>
@@ -109,6 +110,12 @@ void Scheduler::schedule(const ccSchedulerFunc& callback, void* target, float in
 void Scheduler::schedule(const ccSchedulerFunc& callback, void* target, float interval,
                          unsigned int repeat, float delay, bool paused, const std::string& key)
 {
+    // Such a timer could never be unscheduled by key, or would call nothing.
+    if (!target || key.empty() || !callback) {
+        log("Scheduler::schedule: timer \"%s\" refused: %s", key.c_str(),
+            !target ? "null target" : key.empty() ? "empty key" : "empty callback");
+        return;
+    }
     TimerTargetEntry* entry = findOrAddTimerEntry(target, paused);
     for (Timer* existing : entry->timers) {
         auto* timer = dynamic_cast<TimerTargetCallback*>(existing);
@@ -130,6 +137,10 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, boo
 void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned int repeat,
                          float delay, bool paused)
 {
+    if (!target || !selector) {
+        log("Scheduler::schedule: selector timer refused: %s", !target ? "null target" : "null selector");
+        return;
+    }
     TimerTargetEntry* entry = findOrAddTimerEntry(target, paused);
     for (Timer* existing : entry->timers) {
         auto* timer = dynamic_cast<TimerTargetSelector*>(existing);
@@ -261,6 +272,11 @@ void Scheduler::appendIn(UpdateList& list, const ccSchedulerFunc& callback, void
 
 void Scheduler::schedulePerFrame(const ccSchedulerFunc& callback, void* target, int priority, bool paused)
 {
+    if (!target || !callback) {
+        log("Scheduler::schedulePerFrame: update with priority %d refused: %s", priority,
+            !target ? "null target" : "empty callback");
+        return;
+    }
     auto it = _hashForUpdates.find(target);
     if (it != _hashForUpdates.end()) {
         if (it->second.entry->priority == priority)
@@ -412,6 +428,11 @@ void Scheduler::unscheduleScriptEntry(unsigned int scheduleScriptEntryID)
 
 void Scheduler::performFunctionInEngineThread(std::function<void()> function)
 {
+    // It would throw on the main thread, far from the caller.
+    if (!function) {
+        log("Scheduler::performFunctionInEngineThread: refused an empty function");
+        return;
+    }
     std::lock_guard<std::mutex> lock(_performMutex);
     _functionsToPerform.push_back(std::move(function));
     _hasFunctionsToPerform.store(true, std::memory_order_release);

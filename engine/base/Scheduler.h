@@ -42,7 +42,8 @@ public:
     // Timers. Scheduling a key (or selector) the target already has and whose
     // timer is not exhausted re-arms that timer instead of adding a second.
     // For a target seen for the first time, `paused` sets its paused state;
-    // afterwards the argument is ignored.
+    // afterwards the argument is ignored. A null target, an empty key or an
+    // empty callback is refused (logged): such a timer could never be removed.
     void schedule(const ccSchedulerFunc& callback, void* target, float interval, unsigned int repeat,
                   float delay, bool paused, const std::string& key);
     void schedule(const ccSchedulerFunc& callback, void* target, float interval, bool paused,
@@ -84,7 +85,7 @@ public:
     void unscheduleScriptEntry(unsigned int scheduleScriptEntryID);
 
     // Any thread. The function runs on the main thread at the end of a later
-    // update, in queueing order.
+    // update, in queueing order. An empty function is refused.
     void performFunctionInEngineThread(std::function<void()> function);
     void removeAllFunctionsToBePerformedInEngineThread();
 

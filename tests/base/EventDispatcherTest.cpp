@@ -1,6 +1,10 @@
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
+#include "base/EventAcceleration.h"
+#include "base/EventFocus.h"
 #include "base/EventKeyboard.h"
+#include "base/EventListenerAcceleration.h"
+#include "base/EventListenerFocus.h"
 #include "base/EventListenerCustom.h"
 #include "base/EventListenerKeyboard.h"
 #include "base/EventListenerMouse.h"
@@ -149,6 +153,25 @@ TEST_F(EventDispatcherTest, RemovingItselfDuringADispatch)
     EXPECT_EQ(self->getReferenceCount(), countWhileFiled - 1);
     EXPECT_FALSE(dispatcher->hasEventListener("ev"));
     self->release();
+}
+
+TEST_F(EventDispatcherTest, RemovingOtherIDsAndNestedDispatch)
+{
+    EventListenerCustom* other = EventListenerCustom::create("other", [&](EventCustom*) { calls.push_back("other"); });
+    other->retain();
+    const auto before = other->getReferenceCount();
+    dispatcher->addEventListenerWithFixedPriority(other, 1);
+    dispatcher->addEventListenerWithFixedPriority(EventListenerCustom::create("ev", [&](EventCustom*) {
+        calls.push_back("ev");
+        dispatcher->dispatchCustomEvent("other"); // nested: changes wait for the outer end
+        dispatcher->removeEventListener(other);
+        dispatcher->dispatchCustomEvent("other"); // unregistered: skipped
+    }), 1);
+    dispatcher->dispatchCustomEvent("ev");
+    EXPECT_EQ(calls, (std::vector<std::string>{"ev", "other"}));
+    EXPECT_FALSE(dispatcher->hasEventListener("other"));
+    EXPECT_EQ(other->getReferenceCount(), before);
+    other->release();
 }
 
 TEST_F(EventDispatcherTest, RemovingAListenerStillWaitingToBeAdded)
@@ -305,6 +328,32 @@ TEST_F(EventDispatcherTest, KeyboardAndMouseWrappers)
     dispatcher->dispatchCustomEvent(EventListenerKeyboard::LISTENER_ID);
 
     EXPECT_EQ(got, (std::vector<std::string>{"released 6", "down 1", "scroll -3"}));
+}
+
+TEST_F(EventDispatcherTest, FocusAndAccelerationWrappers)
+{
+    std::vector<std::string> got;
+    auto* widgetA = reinterpret_cast<ui::Widget*>(0x10);
+    auto* widgetB = reinterpret_cast<ui::Widget*>(0x20);
+    auto* focus = EventListenerFocus::create();
+    EXPECT_FALSE(focus->checkAvailable());
+    focus->onFocusChanged = [&](ui::Widget* losing, ui::Widget* getting) {
+        got.push_back(std::string("focus ") + (losing == widgetA ? "A" : "?") + (getting == widgetB ? "B" : "?"));
+    };
+    dispatcher->addEventListenerWithFixedPriority(focus, 1);
+    EventFocus focusEvent(widgetA, widgetB);
+    dispatcher->dispatchEvent(&focusEvent);
+
+    // Without a callback the acceleration listener is accepted and does nothing.
+    dispatcher->addEventListenerWithFixedPriority(EventListenerAcceleration::create(nullptr), 1);
+    dispatcher->addEventListenerWithFixedPriority(EventListenerAcceleration::create([&](Acceleration* acc, Event*) {
+        got.push_back("acc " + std::to_string(int(acc->z)));
+    }), 2);
+    Acceleration sample;
+    sample.z = -9.0;
+    EventAcceleration accEvent(sample);
+    dispatcher->dispatchEvent(&accEvent);
+    EXPECT_EQ(got, (std::vector<std::string>{"focus AB", "acc -9"}));
 }
 
 TEST_F(EventDispatcherTest, TouchClaimsAndSwallowing)

@@ -4,6 +4,7 @@
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
 #include "base/ScriptEvent.h"
+#include "support/RecordingScriptEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -271,37 +272,39 @@ TEST_F(SchedulerTest, NullAndUnknownAreIgnored)
     scheduler->unscheduleUpdate(target(3));
     scheduler->unscheduleScriptEntry(12345);
     EXPECT_FALSE(scheduler->isScheduled("k", target(0)));
+
+    // Work that could never be removed again, or would call nothing, is refused.
+    scheduler->schedule([](float) {}, nullptr, 0.0f, false, "k");
+    scheduler->schedule([](float) {}, target(0), 0.0f, false, "");
+    scheduler->schedule(ccSchedulerFunc(), target(0), 0.0f, false, "k");
+    scheduler->schedulePerFrame(ccSchedulerFunc(), target(0), 0, false);
+    scheduler->schedulePerFrame([](float) {}, nullptr, 0, false);
+    scheduler->performFunctionInEngineThread(nullptr);
+    EXPECT_FALSE(scheduler->isScheduled("k", target(0)));
+    EXPECT_FALSE(scheduler->isTargetPaused(target(0)));
+    scheduler->update(0.1f);
     scheduler->update(0.1f);
 }
 
-namespace {
-
-class SchedulerScriptRecorder : public ScriptEngineProtocol {
-public:
-    int getScriptType() override { return kScriptTypeLua; }
-    void removeScriptObjectByObject(Ref*) override {}
-    void removeScriptHandler(int handler) override { removed.push_back(handler); }
-    int sendEvent(ScriptEvent* event) override
-    {
-        if (event->kind == ScriptEventKind::SCHEDULE) {
-            int handler = static_cast<ScheduleScriptEventData*>(event->data)->handlerId;
-            handlers.push_back(handler);
-            if (onSchedule)
-                onSchedule(handler);
-        }
-        return 0;
-    }
-    std::vector<int> handlers;
-    std::vector<int> removed;
-    std::function<void(int)> onSchedule;
-};
-
-} // namespace
-
 TEST_F(SchedulerTest, ScriptTimersRunLastCreatedFirst)
 {
-    auto* engine = new SchedulerScriptRecorder();
+    using test::RecordingScriptEngine;
+    auto* engine = new RecordingScriptEngine();
     ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    auto ticked = [&] {
+        std::vector<int> handlers;
+        for (const auto& call : engine->events(ScriptEventKind::SCHEDULE))
+            handlers.push_back(call.handlerId);
+        engine->reset();
+        return handlers;
+    };
+    auto removed = [&] {
+        std::vector<int> handlers;
+        for (const auto& call : engine->calls())
+            if (call.op == RecordingScriptEngine::Op::RemoveScriptHandler)
+                handlers.push_back(call.handlerId);
+        return handlers;
+    };
 
     unsigned int first = scheduler->scheduleScriptFunc(11, 0.0f, false);
     unsigned int second = scheduler->scheduleScriptFunc(22, 0.0f, false);
@@ -310,21 +313,21 @@ TEST_F(SchedulerTest, ScriptTimersRunLastCreatedFirst)
     PoolManager::getInstance()->getCurrentPool()->clear(); // the scheduler's reference remains
     scheduler->update(0.1f);
     scheduler->update(0.1f);
-    EXPECT_EQ(engine->handlers, (std::vector<int>{22, 11}));
+    EXPECT_EQ(ticked(), (std::vector<int>{22, 11}));
 
     scheduler->unscheduleScriptEntry(second);
-    engine->handlers.clear();
     scheduler->update(0.1f); // removed during this update, before it ticks
-    EXPECT_EQ(engine->handlers, (std::vector<int>{11}));
-    EXPECT_EQ(engine->removed, (std::vector<int>{22}));
+    EXPECT_EQ(removed(), (std::vector<int>{22}));
+    EXPECT_EQ(ticked(), (std::vector<int>{11}));
 
     // A script that unschedules everything from inside its tick.
-    engine->onSchedule = [&](int) { scheduler->unscheduleAll(); };
+    engine->setEventHook([&](const RecordingScriptEngine::Call&) { scheduler->unscheduleAll(); });
     scheduler->update(0.1f);
-    engine->onSchedule = nullptr;
-    engine->handlers.clear();
+    engine->setEventHook(nullptr);
+    EXPECT_EQ(removed(), (std::vector<int>{33, 11}));
+    EXPECT_EQ(ticked(), (std::vector<int>{11}));
     scheduler->update(0.1f);
-    EXPECT_TRUE(engine->handlers.empty());
+    EXPECT_TRUE(ticked().empty());
 
     ScriptEngineManager::destroyInstance();
 }

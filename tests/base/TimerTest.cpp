@@ -2,6 +2,7 @@
 #include "base/ScriptEngineProtocol.h"
 #include "base/ScriptEvent.h"
 #include "base/Timer.h"
+#include "support/RecordingScriptEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -96,33 +97,9 @@ TEST(Timer, StepBelowFloatResolutionDoesNotSpin)
     timer->release();
 }
 
-namespace {
-
-class TimerScriptRecorder : public ScriptEngineProtocol {
-public:
-    int getScriptType() override { return kScriptTypeLua; }
-    void removeScriptObjectByObject(Ref*) override {}
-    void removeScriptHandler(int) override {}
-    int sendEvent(ScriptEvent* event) override
-    {
-        if (event->kind == ScriptEventKind::SCHEDULE) {
-            auto* data = static_cast<ScheduleScriptEventData*>(event->data);
-            handlers.push_back(data->handlerId);
-            dts.push_back(data->dt);
-            nodes.push_back(data->node);
-        }
-        return 0;
-    }
-    std::vector<int> handlers;
-    std::vector<float> dts;
-    std::vector<void*> nodes;
-};
-
-} // namespace
-
 TEST(Timer, ScriptTimerTicksOncePerFrameWithItsInterval)
 {
-    auto* engine = new TimerScriptRecorder();
+    auto* engine = new test::RecordingScriptEngine();
     ScriptEngineManager::getInstance()->setScriptEngine(engine);
 
     auto* timer = new TimerScriptHandler();
@@ -130,11 +107,12 @@ TEST(Timer, ScriptTimerTicksOncePerFrameWithItsInterval)
     for (int i = 0; i < 5; ++i)
         timer->update(0.025f);
     // Start frame, then one tick per frame: no catch-up, surplus carried.
-    ASSERT_EQ(engine->dts.size(), 4u);
-    for (size_t i = 0; i < engine->dts.size(); ++i) {
-        EXPECT_EQ(engine->handlers[i], 7);
-        EXPECT_FLOAT_EQ(engine->dts[i], 0.01f);
-        EXPECT_EQ(engine->nodes[i], nullptr);
+    auto ticks = engine->events(ScriptEventKind::SCHEDULE);
+    ASSERT_EQ(ticks.size(), 4u);
+    for (const auto& tick : ticks) {
+        EXPECT_EQ(tick.handlerId, 7);
+        EXPECT_FLOAT_EQ(tick.dt, 0.01f);
+        EXPECT_EQ(tick.object, nullptr);
     }
     EXPECT_TRUE(timer->isExhausted());
     timer->release();
@@ -143,7 +121,7 @@ TEST(Timer, ScriptTimerTicksOncePerFrameWithItsInterval)
     silent->initWithScriptHandler(0, 0.0f);
     silent->update(0.0f);
     silent->update(0.5f);
-    EXPECT_EQ(engine->dts.size(), 4u);
+    EXPECT_EQ(engine->events(ScriptEventKind::SCHEDULE).size(), 4u);
     silent->release();
 
     ScriptEngineManager::destroyInstance();
