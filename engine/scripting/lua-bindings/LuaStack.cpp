@@ -1,7 +1,10 @@
 #include "scripting/lua-bindings/LuaStack.h"
 
 #include "base/Log.h"
-#include "scripting/lua-bindings/LuaBoxedValues.h"
+#include "base/__Array.h"
+#include "base/__Bool.h"
+#include "base/__Double.h"
+#include "base/__String.h"
 #include "scripting/lua-bindings/LuaClassIndex.h"
 #include "scripting/lua-bindings/LuaCoreTypes.h"
 #include "scripting/lua-bindings/LuaStackSupport.h"
@@ -402,7 +405,7 @@ int LuaStack::executeFunctionByHandler(int handler, int numArgs)
     return result;
 }
 
-bool LuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResults, Vector<Ref*>& resultArray)
+bool LuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResults, __Array& resultArray)
 {
     lua_State* L = _state;
     const int top = lua_gettop(L);
@@ -427,19 +430,19 @@ bool LuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResul
     }
     for (int i = 0; i < numResults; ++i) {
         switch (lua_type(L, -1)) {
-        case LUA_TBOOLEAN: resultArray.pushBack(ScriptBool::create(lua_toboolean(L, -1) != 0)); break;
-        case LUA_TNUMBER: resultArray.pushBack(ScriptDouble::create(lua_tonumber(L, -1))); break;
+        case LUA_TBOOLEAN: resultArray.addObject(__Bool::create(lua_toboolean(L, -1) != 0)); break;
+        case LUA_TNUMBER: resultArray.addObject(__Double::create(lua_tonumber(L, -1))); break;
         case LUA_TSTRING: {
             size_t length = 0;
             const char* s = lua_tolstring(L, -1, &length);
-            resultArray.pushBack(ScriptString::create(std::string(s, length)));
+            resultArray.addObject(__String::create(std::string(s, length)));
             break;
         }
         case LUA_TUSERDATA: {
             tolua_Error error{};
             if (tolua_isusertype(L, -1, "cc.Ref", 0, &error)) {
                 if (auto* object = static_cast<Ref*>(tolua_tousertype(L, -1, nullptr))) {
-                    resultArray.pushBack(object);
+                    resultArray.addObject(object);
                 }
             }
             break;

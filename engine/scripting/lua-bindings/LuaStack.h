@@ -12,7 +12,6 @@
 
 #include "base/Ref.h"
 #include "base/Value.h"
-#include "base/Vector.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +24,7 @@ struct lua_State;
 namespace e2d {
 
 class LuaValue;
+class __Array;
 
 class LuaStack : public Ref {
 public:
@@ -74,7 +74,7 @@ public:
     // Calls the handler with the numArgs values on top; restoring.
     virtual int executeFunctionByHandler(int handler, int numArgs);
     // Results are appended last first; restoring.
-    virtual bool executeFunctionReturnArray(int handler, int numArgs, int numResults, Vector<Ref*>& resultArray);
+    virtual bool executeFunctionReturnArray(int handler, int numArgs, int numResults, __Array& resultArray);
     // The reader takes the results off the stack.
     virtual bool executeFunctionWithResults(int handler, int numArgs, int numResults, const ResultReader& reader);
     // Raises a script error while a script call runs; false otherwise.

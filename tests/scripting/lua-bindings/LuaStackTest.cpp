@@ -1,7 +1,10 @@
 #include "LuaTestHost.h"
 
 #include "base/Log.h"
-#include "scripting/lua-bindings/LuaBoxedValues.h"
+#include "base/__Array.h"
+#include "base/__Bool.h"
+#include "base/__Double.h"
+#include "base/__String.h"
 #include "scripting/lua-bindings/ToluaFix.h"
 
 extern "C" {
@@ -159,22 +162,22 @@ TEST_F(LuaStackTest, ReturnArrayAppendsTheLastResultFirst)
     const int handler = refScriptFunction(L, lua_gettop(L));
     lua_pop(L, 1);
 
-    Vector<Ref*> results;
-    EXPECT_TRUE(stack->executeFunctionReturnArray(handler, 0, 3, results));
-    ASSERT_EQ(results.size(), 3u);
-    auto* b = dynamic_cast<ScriptBool*>(results.at(0));
-    auto* s = dynamic_cast<ScriptString*>(results.at(1));
-    auto* d = dynamic_cast<ScriptDouble*>(results.at(2));
+    __Array* results = __Array::create();
+    EXPECT_TRUE(stack->executeFunctionReturnArray(handler, 0, 3, *results));
+    ASSERT_EQ(results->count(), 3);
+    auto* b = dynamic_cast<__Bool*>(results->getObjectAtIndex(0));
+    auto* s = dynamic_cast<__String*>(results->getObjectAtIndex(1));
+    auto* d = dynamic_cast<__Double*>(results->getObjectAtIndex(2));
     ASSERT_TRUE(b && s && d);
     EXPECT_TRUE(b->getValue());
-    EXPECT_EQ(s->getValue(), "s");
+    EXPECT_STREQ(s->getCString(), "s");
     EXPECT_EQ(d->getValue(), 4.5);
     EXPECT_EQ(lua_gettop(L), 0);
 
     lua_pushinteger(L, 1);
-    EXPECT_FALSE(stack->executeFunctionReturnArray(handler, 0, 0, results)) << "no results asked for";
+    EXPECT_FALSE(stack->executeFunctionReturnArray(handler, 0, 0, *results)) << "no results asked for";
     EXPECT_EQ(lua_gettop(L), 1);
-    EXPECT_TRUE(stack->executeFunctionReturnArray(424242, 0, 1, results)) << "no function: nothing called";
+    EXPECT_TRUE(stack->executeFunctionReturnArray(424242, 0, 1, *results)) << "no function: nothing called";
     EXPECT_EQ(lua_gettop(L), 1);
 }
 
