@@ -3,6 +3,8 @@
 #include "base/Acceleration.h"
 #include "base/DirectorSeam.h"
 #include "base/EventCustom.h"
+#include "base/Scheduler.h"
+#include "base/ScriptEngineManager.h"
 #include "base/ScriptEvent.h"
 #include "base/Touch.h"
 #include "scripting/lua-bindings/LuaEventRecords.h"
@@ -342,6 +344,33 @@ TEST_F(LuaEngineTest, EngineEntryPointsLeaveTheStackAsTheyFoundIt)
     ASSERT_EQ(lua_gettop(L), 1);
     EXPECT_STREQ(lua_tostring(L, 1), "mine");
     lua_settop(L, 0);
+}
+
+} // namespace
+
+} // namespace e2d::test
+
+namespace e2d::test {
+
+namespace {
+
+// The engine's own senders reach script handlers through the installed
+// engine: node events and script timers of the scheduler.
+TEST_F(LuaTestHost, EngineSendersReachScriptHandlers)
+{
+    ScriptTestObject* node = ScriptTestObject::make();
+    ScriptHandlerMgr::getInstance()->registerScriptHandler(node, recorderHandler(), 0);
+    ScriptEngineManager::sendNodeEventToLua(node, kNodeScriptExit);
+
+    auto* scheduler = new Scheduler();
+    const unsigned int entry = scheduler->scheduleScriptFunc(static_cast<unsigned int>(recorderHandler()), 0.0f, false);
+    scheduler->update(0.25f); // the first update starts the timer
+    scheduler->update(0.5f);
+    scheduler->unscheduleScriptEntry(entry);
+    scheduler->update(0.5f);
+    scheduler->release();
+    EXPECT_EQ(recorded(), "exit;0.5");
+    node->release();
 }
 
 } // namespace
