@@ -79,25 +79,22 @@ int luaStackReleasePrint(lua_State* L)
 
 int luaResultToInt(lua_State* L, int index)
 {
-    if (lua_isnumber(L, index)) {
-        return truncateLuaNumberToInt(lua_tonumber(L, index));
+    switch (lua_type(L, index)) {
+    case LUA_TNUMBER: return truncateLuaNumberToInt(lua_tonumber(L, index));
+    case LUA_TBOOLEAN: return lua_toboolean(L, index) ? 1 : 0;
+    case LUA_TSTRING: return lua_isnumber(L, index) ? truncateLuaNumberToInt(lua_tonumber(L, index)) : 0;
+    default: return 0;
     }
-    if (lua_isboolean(L, index)) {
-        return lua_toboolean(L, index) ? 1 : 0;
-    }
-    return 0;
 }
 
 int truncateLuaNumberToInt(double value)
 {
-    if (!std::isfinite(value)) {
+    // Out of the 64-bit range, infinities and NaN (which fails both tests)
+    // give 0; the conversion itself truncates toward zero.
+    if (!(value > -9.2233720368547758e18 && value < 9.2233720368547758e18)) {
         return 0;
     }
-    const double t = std::trunc(value);
-    if (t >= 9.2233720368547758e18 || t < -9.2233720368547758e18) {
-        return 0;
-    }
-    return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::int64_t>(t)));
+    return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::int64_t>(value)));
 }
 
 LuaStack::Frame::Frame(LuaStack& stack, int consumed)
@@ -147,8 +144,18 @@ bool LuaStack::init()
     luaL_openlibs(L);
     toluafixOpen(L);
 
-    lua_pushliteral(L, "__G__TRACKBACK__");
-    _tracebackNameRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    // One permanent error handler for every native-to-script call: it hands
+    // the error to the scripts' "__G__TRACKBACK__" when that is a function
+    // at the time of the error (a tail call, so the scripts' traceback does
+    // not see it) and otherwise returns the message unchanged. Looking the
+    // global up only when an error happens keeps it off the call path.
+    luaL_loadstring(L, "local rawget, type, G = rawget, type, _G "
+                       "return function(message) "
+                       "local handler = rawget(G, '__G__TRACKBACK__') "
+                       "if type(handler) == 'function' then return handler(message) end "
+                       "return message end");
+    lua_call(L, 0, 1);
+    _errorHandlerRef = luaL_ref(L, LUA_REGISTRYINDEX);
 
     lua_pushcfunction(L, luaStackPrint);
     lua_setglobal(L, "print");
@@ -358,14 +365,7 @@ bool LuaStack::pushFunctionByHandler(int handler)
 
 int LuaStack::insertTraceback(int functionIndex)
 {
-    // The name is kept interned in the registry: every native-to-script call
-    // looks it up, and hashing it each time costs as much as the lookup.
-    lua_rawgeti(_state, LUA_REGISTRYINDEX, _tracebackNameRef);
-    lua_gettable(_state, LUA_GLOBALSINDEX);
-    if (!lua_isfunction(_state, -1)) {
-        lua_pop(_state, 1);
-        return 0;
-    }
+    lua_rawgeti(_state, LUA_REGISTRYINDEX, _errorHandlerRef);
     lua_insert(_state, functionIndex - 1);
     return functionIndex - 1;
 }
@@ -378,16 +378,21 @@ int LuaStack::executeFunction(int numArgs)
         lua_pop(L, numArgs + 1);
         return 0;
     }
-    const int traceback = insertTraceback(functionIndex);
+    return callWithHandlerBelow(numArgs, insertTraceback(functionIndex));
+}
+
+int LuaStack::callWithHandlerBelow(int numArgs, int handlerIndex)
+{
+    lua_State* L = _state;
     ++_callDepth;
-    const int error = lua_pcall(L, numArgs, 1, traceback);
+    const int error = lua_pcall(L, numArgs, 1, handlerIndex);
     --_callDepth;
     if (error) {
-        lua_pop(L, traceback == 0 ? 1 : 2);
+        lua_pop(L, 2);
         return 0;
     }
     const int result = luaResultToInt(L, -1);
-    lua_pop(L, traceback == 0 ? 1 : 2);
+    lua_pop(L, 2);
     return result;
 }
 

@@ -142,11 +142,14 @@ private:
     int pushTypedObject(Ref* object, const char* typeName);
     int pushText(const char* text, bool always);
     int insertTraceback(int functionIndex);
+    // pcall of the function and arguments above the error handler at
+    // handlerIndex (negative); pops all of them and the handler.
+    int callWithHandlerBelow(int numArgs, int handlerIndex);
 
     lua_State* _state = nullptr;
     int _callDepth = 0;
     int _cleanBase = 0;
-    int _tracebackNameRef = 0;
+    int _errorHandlerRef = 0;
     bool _xxteaEnabled = false;
     bool _plainSourceFirst = false;
     std::string _xxteaKey;

@@ -33,16 +33,17 @@ Value luaTypedCallReadValue(lua_State* L, int index)
 template <class PushArgs>
 int LuaStack::callGlobalWithArgs(const char* function, PushArgs pushArgs)
 {
-    Frame frame(*this);
+    // The error handler goes first, under the function, which saves moving
+    // it there afterwards. The call pops everything it pushed, so the
+    // caller's stack comes back as it was without a separate clean.
+    lua_rawgeti(_state, LUA_REGISTRYINDEX, _errorHandlerRef);
     lua_getglobal(_state, function ? function : "");
     if (!lua_isfunction(_state, -1)) {
-        lua_pop(_state, 1);
+        lua_pop(_state, 2);
         return 0;
     }
     const int count = pushArgs();
-    const int result = executeFunction(count);
-    clean();
-    return result;
+    return callWithHandlerBelow(count, -(count + 2));
 }
 
 int LuaStack::pushTypedPointer(void* pointer, const char* typeName)
