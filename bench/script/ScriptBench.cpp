@@ -109,6 +109,8 @@ struct MethodBench {
         lua_setmetatable(L, -2);
         lua_setglobal(L, "plainObj");
 
+        // E2D_BENCH_JIT_LOG=<file> writes the JIT compiler's trace log, to see
+        // whether the call loops compile (they must, for the figures to hold).
         if (const char* logPath = std::getenv("E2D_BENCH_JIT_LOG")) {
             lua_getglobal(L, "package");
             lua_pushstring(L, "/usr/share/luajit-2.1.0-beta3/?.lua");
