@@ -100,14 +100,17 @@ int truncateLuaNumberToInt(double value)
 LuaStack::Frame::Frame(LuaStack& stack, int consumed)
     : _stack(stack)
     , _savedBase(stack._cleanBase)
+    , _savedDepth(stack._cleanDepth)
 {
     int base = lua_gettop(stack._state) - consumed;
     stack._cleanBase = base < 0 ? 0 : base;
+    stack._cleanDepth = stack._callDepth;
 }
 
 LuaStack::Frame::~Frame()
 {
     _stack._cleanBase = _savedBase;
+    _stack._cleanDepth = _savedDepth;
 }
 
 LuaStack* LuaStack::create()
@@ -273,6 +276,11 @@ int LuaStack::executeGlobalFunction(const char* functionName)
 
 void LuaStack::clean()
 {
+    // Stack indices are relative to the running C function: a base taken at
+    // another call depth belongs to another frame.
+    if (_callDepth != _cleanDepth) {
+        return;
+    }
     if (lua_gettop(_state) > _cleanBase) {
         lua_settop(_state, _cleanBase);
     }

@@ -51,7 +51,8 @@ public:
     virtual int executeScriptFile(const char* filename);
     virtual int executeGlobalFunction(const char* functionName);
     // Puts the stack top back to where the innermost running entry of this
-    // stack found it (0 outside any).
+    // stack found it (0 outside any). Inside a script call that entry's
+    // frame is not the current one, so nothing is removed there.
     virtual void clean();
 
     virtual void pushInt(int value);
@@ -128,6 +129,7 @@ public:
     private:
         LuaStack& _stack;
         int _savedBase;
+        int _savedDepth;
     };
 
 protected:
@@ -149,6 +151,7 @@ private:
     lua_State* _state = nullptr;
     int _callDepth = 0;
     int _cleanBase = 0;
+    int _cleanDepth = 0; // call depth at which _cleanBase was taken
     int _errorHandlerRef = 0;
     bool _xxteaEnabled = false;
     bool _plainSourceFirst = false;

@@ -93,6 +93,7 @@ int probeFrameKept(lua_State* L)
     const int before = lua_gettop(L);
     stack->doLuaBy3Int("recorder", 1, 2, 3);
     LuaEngine::peekInstance()->executeString("recorder('inner')");
+    stack->clean(); // no entry of its own at this depth: leaves the frame alone
     lua_pushboolean(L, lua_gettop(L) == before && lua_tointeger(L, 1) == 10 && lua_tointeger(L, 2) == 20);
     return 1;
 }
@@ -100,7 +101,7 @@ int probeFrameKept(lua_State* L)
 TEST_F(LuaStackTest, CleaningInsideACFunctionKeepsItsArguments)
 {
     lua_register(L, "probe", probeFrameKept);
-    run("probeResult = probe(10, 20)");
+    engine->executeString("probeResult = probe(10, 20)");
     EXPECT_EQ(eval("probeResult"), "true");
     EXPECT_EQ(recorded(), "1,2,3;inner");
 }
