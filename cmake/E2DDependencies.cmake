@@ -39,5 +39,8 @@ if(NOT TARGET e2d::toluapp)
   set_target_properties(e2d::toluapp PROPERTIES
     IMPORTED_LOCATION ${E2D_TOLUAPP_STATIC}
     INTERFACE_INCLUDE_DIRECTORIES "${E2D_TOLUAPP_INCLUDE}"
-    INTERFACE_LINK_LIBRARIES "e2d::luajit")
+    INTERFACE_LINK_LIBRARIES "e2d::luajit"
+    # The runtime's typed push does not survive an unregistered type name;
+    # engine/scripting supplies the checking wrapper.
+    INTERFACE_LINK_OPTIONS "-Wl,--wrap=tolua_pushusertype")
 endif()

@@ -15,6 +15,26 @@ extern "C" {
 }
 #include "tolua++.h"
 
+// Every call of the runtime's typed push from outside the runtime lands here
+// (the link wraps the symbol): an unregistered type name pushes nil, so the
+// caller's count of pushed values stays right, instead of leaving the stack
+// short.
+extern "C" void __real_tolua_pushusertype(lua_State* L, void* value, const char* type);
+extern "C" void __wrap_tolua_pushusertype(lua_State* L, void* value, const char* type)
+{
+    if (value) {
+        luaL_getmetatable(L, type ? type : "");
+        const bool registered = lua_istable(L, -1);
+        lua_pop(L, 1);
+        if (!registered) {
+            e2d::log("tolua: not pushing %p as \"%s\": no such script type", value, type ? type : "(null)");
+            lua_pushnil(L);
+            return;
+        }
+    }
+    __real_tolua_pushusertype(L, value, type);
+}
+
 namespace e2d {
 
 namespace {

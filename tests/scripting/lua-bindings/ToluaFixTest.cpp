@@ -8,6 +8,7 @@ extern "C" {
 #include "lauxlib.h"
 #include "lua.h"
 }
+#include "tolua++.h"
 
 #include <set>
 #include <string>
@@ -89,6 +90,12 @@ TEST_F(ObjectTrackingTest, PlainPushesOfTypedPointersAndUnknownTypes)
     pushUserType(L, nullptr, "cc.Texture2D");
     EXPECT_TRUE(lua_isnil(L, -1));
     EXPECT_EQ(lua_gettop(L), 3);
+    lua_settop(L, 0);
+    tolua_pushusertype(L, &value, "no.SuchType");
+    EXPECT_EQ(lua_gettop(L), 1) << "the runtime's own push is checked too";
+    EXPECT_TRUE(lua_isnil(L, -1));
+    tolua_pushusertype(L, &value, "cc.Texture2D");
+    EXPECT_EQ(lua_type(L, -1), LUA_TUSERDATA);
     lua_settop(L, 0);
     stack->pushObject(nullptr, "cc.Node");
     EXPECT_TRUE(lua_isnil(L, -1));
