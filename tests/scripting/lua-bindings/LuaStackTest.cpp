@@ -65,6 +65,18 @@ TEST_F(LuaStackTest, ErrorsGoToTheTracebackWhenDefinedAndAlwaysGiveZero)
     EXPECT_EQ(stack->executeFunction(1), 0);
     EXPECT_EQ(lua_gettop(L), 1);
     EXPECT_NE(eval("seen").find("bad again"), std::string::npos);
+
+    // The handler sees the failing function on the stack it walks.
+    run("function __G__TRACKBACK__(msg) seen = debug.traceback(msg, 2) return msg end "
+        "function failsDeeper() local x = nil; return x.field end");
+    EXPECT_EQ(stack->executeGlobalFunction("failsDeeper"), 0);
+    // Level 2 of the handler is the failing function itself (its chunk),
+    // not a frame of the bridge's own.
+    EXPECT_NE(eval("seen").find("stack traceback:\n\t[string \"function __G__TRACKBACK__"), std::string::npos)
+        << eval("seen");
+    run("__G__TRACKBACK__ = 5");
+    EXPECT_EQ(stack->executeGlobalFunction("failsDeeper"), 0) << "a non-function handler is ignored";
+    lua_settop(L, 0);
 }
 
 TEST_F(LuaStackTest, HandlerCallsRestoreTheCallersStack)
