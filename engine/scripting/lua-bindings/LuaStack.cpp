@@ -79,12 +79,13 @@ int luaStackReleasePrint(lua_State* L)
 
 int luaResultToInt(lua_State* L, int index)
 {
-    switch (lua_type(L, index)) {
-    case LUA_TNUMBER: return truncateLuaNumberToInt(lua_tonumber(L, index));
-    case LUA_TBOOLEAN: return lua_toboolean(L, index) ? 1 : 0;
-    case LUA_TSTRING: return lua_isnumber(L, index) ? truncateLuaNumberToInt(lua_tonumber(L, index)) : 0;
-    default: return 0;
+    // Numbers (and numeric strings) in one call on the common path; 0 from
+    // the conversion also covers everything that is not a number.
+    const lua_Number number = lua_tonumber(L, index);
+    if (number != 0) {
+        return truncateLuaNumberToInt(number);
     }
+    return lua_type(L, index) == LUA_TBOOLEAN && lua_toboolean(L, index) ? 1 : 0;
 }
 
 int truncateLuaNumberToInt(double value)
