@@ -1,0 +1,126 @@
+#include "base/ScriptEngineManager.h"
+
+#include "base/Log.h"
+#include "base/ScriptEngineProtocol.h"
+#include "base/ScriptEvent.h"
+
+#include <cstdio>
+#include <new>
+
+namespace e2d {
+
+namespace {
+
+ScriptEngineManager* s_scriptEngineManager = nullptr;
+
+// The senders are called from node life-cycle code that may run before an
+// engine is installed (tests, tools); they report "not handled" instead of
+// dereferencing a missing engine.
+ScriptEngineProtocol* engineForSending(const char* what, int value)
+{
+    ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine();
+    if (!engine) {
+        log("ScriptEngineManager: %s %d not sent: no script engine installed", what, value);
+    }
+    return engine;
+}
+
+int sendNodeEvent(ScriptEngineProtocol* engine, Ref* node, int action)
+{
+    BasicScriptEventData data(node, &action);
+    ScriptEvent event(ScriptEventKind::NODE, &data);
+    return engine->sendEvent(&event);
+}
+
+} // namespace
+
+CommonScriptData::CommonScriptData(int handlerId, const char* name, Ref* source, const char* className)
+    : handler(handlerId)
+    , eventSource(source)
+{
+    std::snprintf(eventName, sizeof(eventName), "%s", name ? name : "");
+    std::snprintf(eventSourceClassName, sizeof(eventSourceClassName), "%s", className ? className : "");
+}
+
+ScriptEngineManager* ScriptEngineManager::getInstance()
+{
+    if (!s_scriptEngineManager) {
+        s_scriptEngineManager = new (std::nothrow) ScriptEngineManager();
+    }
+    return s_scriptEngineManager;
+}
+
+void ScriptEngineManager::destroyInstance()
+{
+    delete s_scriptEngineManager;
+    s_scriptEngineManager = nullptr;
+}
+
+ScriptEngineProtocol* ScriptEngineManager::getInstalledEngine()
+{
+    return s_scriptEngineManager ? s_scriptEngineManager->_engine : nullptr;
+}
+
+ScriptEngineManager::~ScriptEngineManager()
+{
+    removeScriptEngine();
+}
+
+void ScriptEngineManager::setScriptEngine(ScriptEngineProtocol* engine)
+{
+    if (engine == _engine) {
+        return;
+    }
+    removeScriptEngine();
+    _engine = engine;
+}
+
+void ScriptEngineManager::removeScriptEngine()
+{
+    // Cleared before the delete so objects freed by the engine's destructor
+    // do not call back into a half-destroyed engine.
+    ScriptEngineProtocol* old = _engine;
+    _engine = nullptr;
+    delete old;
+}
+
+int ScriptEngineManager::sendNodeEventToLua(Ref* node, int action)
+{
+    ScriptEngineProtocol* engine = engineForSending("node event", action);
+    return engine ? sendNodeEvent(engine, node, action) : 0;
+}
+
+bool ScriptEngineManager::sendNodeEventToScript(Ref* node, int action)
+{
+    ScriptEngineProtocol* engine = engineForSending("node event", action);
+    if (!engine || engine->isScriptCallPending()) {
+        return false;
+    }
+    return sendNodeEvent(engine, node, action) != 0;
+}
+
+bool ScriptEngineManager::sendNodeEventToScriptExtended(Ref* node, int action)
+{
+    ScriptEngineProtocol* engine = engineForSending("node event", action);
+    if (!engine) {
+        return false;
+    }
+    if (engine->isScriptCallPending()) {
+        engine->setScriptCallPending(false);
+        return false;
+    }
+    return sendNodeEvent(engine, node, action) != 0;
+}
+
+bool ScriptEngineManager::sendActionEventToScript(Ref* action, int eventType, void* param)
+{
+    ScriptEngineProtocol* engine = engineForSending("action event", eventType);
+    if (!engine) {
+        return false;
+    }
+    ActionScriptEventData data(action, &eventType, param);
+    ScriptEvent event(ScriptEventKind::ACTION, &data);
+    return engine->sendEvent(&event) != 0;
+}
+
+} // namespace e2d
