@@ -10,3 +10,11 @@ target_link_libraries(e2d::gl INTERFACE PkgConfig::E2D_EGL PkgConfig::E2D_GLES)
 
 find_package(PNG REQUIRED)
 find_package(ZLIB REQUIRED)
+
+pkg_check_modules(E2D_TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
+add_library(e2d::tinyxml2 INTERFACE IMPORTED)
+target_link_libraries(e2d::tinyxml2 INTERFACE PkgConfig::E2D_TINYXML2)
+
+pkg_check_modules(E2D_MINIZIP REQUIRED IMPORTED_TARGET minizip)
+add_library(e2d::minizip INTERFACE IMPORTED)
+target_link_libraries(e2d::minizip INTERFACE PkgConfig::E2D_MINIZIP)

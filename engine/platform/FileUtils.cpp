@@ -1,0 +1,352 @@
+#include "platform/FileUtils.h"
+
+#include "base/Log.h"
+#include "platform/PropertyList.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace e2d {
+
+FileUtils* FileUtils::s_sharedFileUtils = nullptr;
+int64_t FileUtils::s_zipEntrySizeLimit = int64_t(256) << 20;
+
+namespace {
+// Process-wide like the instance pointer, so a rebuilt instance keeps it.
+bool s_popupNotify = true;
+} // namespace
+
+FileUtils* FileUtils::getInstance()
+{
+    if (!s_sharedFileUtils) {
+        s_sharedFileUtils = createPlatformInstance();
+        if (s_sharedFileUtils && !s_sharedFileUtils->init()) {
+            delete s_sharedFileUtils;
+            s_sharedFileUtils = nullptr;
+        }
+    }
+    return s_sharedFileUtils;
+}
+
+void FileUtils::destroyInstance()
+{
+    delete s_sharedFileUtils;
+    s_sharedFileUtils = nullptr;
+}
+
+FileUtils::FileUtils() = default;
+FileUtils::~FileUtils() = default;
+
+bool FileUtils::init()
+{
+    _searchPathArray.push_back(_defaultResRootPath);
+    _searchResolutionsOrderArray.push_back("");
+    return true;
+}
+
+void FileUtils::purgeCachedEntries()
+{
+    _fullPathCache.clear();
+}
+
+// ---- lookup ---------------------------------------------------------------
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) const
+{
+    if (filename.empty())
+        return "";
+    if (isAbsolutePath(filename))
+        return filename;
+    auto cached = _fullPathCache.find(filename);
+    if (cached != _fullPathCache.end())
+        return cached->second;
+
+    const std::string newFilename = getNewFilename(filename);
+    for (const auto& searchPath : _searchPathArray) {
+        for (const auto& resolution : _searchResolutionsOrderArray) {
+            std::string fullPath = composeCandidatePath(newFilename, resolution, searchPath);
+            if (!fullPath.empty()) {
+                _fullPathCache.emplace(filename, fullPath);
+                return fullPath;
+            }
+        }
+    }
+    (void)isPopupNotify();
+    return "";
+}
+
+std::string FileUtils::composeCandidatePath(const std::string& filename, const std::string& resolutionDirectory,
+                                            const std::string& searchPath) const
+{
+    std::string file = filename;
+    std::string directory;
+    size_t slash = filename.rfind('/');
+    if (slash != std::string::npos) {
+        file = filename.substr(slash + 1);
+        directory = filename.substr(0, slash + 1);
+    }
+    directory = searchPath + directory + resolutionDirectory;
+    return resolveInDirectory(directory, file);
+}
+
+std::string FileUtils::resolveInDirectory(const std::string& directory, const std::string& filename) const
+{
+    std::string path = directory;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path += filename;
+    return platformFileExists(path) ? path : "";
+}
+
+bool FileUtils::platformDirectoryExists(const std::string& path) const
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string FileUtils::getNewFilename(const std::string& filename) const
+{
+    auto it = _filenameLookupDict.find(filename);
+    if (it == _filenameLookupDict.end())
+        return filename;
+    return it->second.asString();
+}
+
+std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile)
+{
+    size_t slash = relativeFile.rfind('/');
+    std::string prefix = slash == std::string::npos ? std::string() : relativeFile.substr(0, slash + 1);
+    return prefix + getNewFilename(filename);
+}
+
+bool FileUtils::isFileExist(const std::string& filename) const
+{
+    if (isAbsolutePath(filename))
+        return platformFileExists(filename);
+    return !fullPathForFilename(filename).empty();
+}
+
+bool FileUtils::isAbsolutePath(const std::string& path) const
+{
+    return !path.empty() && path[0] == '/';
+}
+
+bool FileUtils::isDirectoryExist(const std::string& dirPath) const
+{
+    if (isAbsolutePath(dirPath))
+        return platformDirectoryExists(dirPath);
+    auto cached = _fullPathCache.find(dirPath);
+    if (cached != _fullPathCache.end())
+        return platformDirectoryExists(cached->second);
+    for (const auto& searchPath : _searchPathArray) {
+        for (const auto& resolution : _searchResolutionsOrderArray) {
+            std::string candidate = fullPathForFilename(searchPath + dirPath + resolution);
+            if (platformDirectoryExists(candidate)) {
+                _fullPathCache.emplace(dirPath, candidate);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+namespace {
+
+std::string withTrailingSlash(std::string path)
+{
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path;
+}
+
+} // namespace
+
+void FileUtils::addSearchPath(const std::string& pathIn, bool front)
+{
+    const std::string path = pathIn; // may alias an entry we are about to remove
+    std::string prefix = isAbsolutePath(path) ? std::string() : _defaultResRootPath;
+    std::string effective = withTrailingSlash(prefix + path);
+
+    _searchPathArray.erase(std::remove(_searchPathArray.begin(), _searchPathArray.end(), effective),
+                           _searchPathArray.end());
+    _originalSearchPaths.erase(std::remove(_originalSearchPaths.begin(), _originalSearchPaths.end(), path),
+                               _originalSearchPaths.end());
+    if (front) {
+        _originalSearchPaths.insert(_originalSearchPaths.begin(), path);
+        _searchPathArray.insert(_searchPathArray.begin(), effective);
+    } else {
+        _originalSearchPaths.push_back(path);
+        // The root stays the last place searched.
+        if (!_searchPathArray.empty() && _searchPathArray.back() == _defaultResRootPath)
+            _searchPathArray.insert(_searchPathArray.end() - 1, effective);
+        else
+            _searchPathArray.push_back(effective);
+    }
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths)
+{
+    if (&searchPaths != &_originalSearchPaths)
+        _originalSearchPaths = searchPaths;
+    _fullPathCache.clear();
+    _searchPathArray.clear();
+    bool rootListed = false;
+    for (const auto& entry : _originalSearchPaths) {
+        std::string prefix = isAbsolutePath(entry) ? std::string() : _defaultResRootPath;
+        _searchPathArray.push_back(withTrailingSlash(prefix + entry));
+        if (entry == _defaultResRootPath)
+            rootListed = true;
+    }
+    if (!rootListed)
+        _searchPathArray.push_back(_defaultResRootPath);
+}
+
+void FileUtils::setDefaultResourceRootPath(const std::string& path)
+{
+    if (path == _defaultResRootPath)
+        return;
+    _fullPathCache.clear();
+    _defaultResRootPath = withTrailingSlash(path);
+    setSearchPaths(_originalSearchPaths);
+}
+
+const std::vector<std::string>& FileUtils::getSearchPaths() const
+{
+    return _searchPathArray;
+}
+
+const std::vector<std::string>& FileUtils::getOriginalSearchPaths() const
+{
+    return _originalSearchPaths;
+}
+
+void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& order)
+{
+    if (order == _searchResolutionsOrderArray)
+        return;
+    _fullPathCache.clear();
+    // Copy first: the caller may pass our own list.
+    const std::vector<std::string> entries = order;
+    _searchResolutionsOrderArray.clear();
+    bool emptyListed = false;
+    for (const auto& entry : entries) {
+        if (entry.empty())
+            emptyListed = true;
+        _searchResolutionsOrderArray.push_back(withTrailingSlash(entry));
+    }
+    if (!emptyListed)
+        _searchResolutionsOrderArray.push_back("");
+}
+
+void FileUtils::addSearchResolutionsOrder(const std::string& order, bool front)
+{
+    std::string entry = withTrailingSlash(order);
+    if (front)
+        _searchResolutionsOrderArray.insert(_searchResolutionsOrderArray.begin(), entry);
+    else
+        _searchResolutionsOrderArray.push_back(entry);
+}
+
+const std::vector<std::string>& FileUtils::getSearchResolutionsOrder() const
+{
+    return _searchResolutionsOrderArray;
+}
+
+void FileUtils::setFilenameLookupDictionary(const ValueMap& dictionary)
+{
+    _fullPathCache.clear();
+    if (&dictionary != &_filenameLookupDict)
+        _filenameLookupDict = dictionary;
+}
+
+void FileUtils::loadFilenameLookupDictionaryFromFile(const std::string& filename)
+{
+    const std::string fullPath = fullPathForFilename(filename);
+    if (fullPath.empty())
+        return;
+    ValueMap dict = getValueMapFromFile(fullPath);
+    if (dict.empty())
+        return;
+    auto metadata = dict.find("metadata");
+    if (metadata == dict.end() || metadata->second.getType() != Value::Type::MAP) {
+        log("filename lookup dictionary '%s' ignored: no \"metadata\" dictionary", fullPath.c_str());
+        return;
+    }
+    const ValueMap& meta = metadata->second.asValueMap();
+    auto version = meta.find("version");
+    if (version == meta.end() || version->second.asInt() != 1)
+        return;
+    auto filenames = dict.find("filenames");
+    if (filenames == dict.end() || filenames->second.getType() != Value::Type::MAP) {
+        log("filename lookup dictionary '%s' ignored: no \"filenames\" dictionary", fullPath.c_str());
+        return;
+    }
+    setFilenameLookupDictionary(filenames->second.asValueMap());
+}
+
+void FileUtils::setWritablePath(const std::string& writablePath)
+{
+    _writablePath = writablePath;
+}
+
+void FileUtils::setPopupNotify(bool notify)
+{
+    s_popupNotify = notify;
+}
+
+bool FileUtils::isPopupNotify() const
+{
+    return s_popupNotify;
+}
+
+// ---- property lists -------------------------------------------------------
+
+ValueMap FileUtils::getValueMapFromFile(const std::string&)
+{
+    return ValueMap();
+}
+
+ValueMap FileUtils::getValueMapFromData(const char*, int)
+{
+    return ValueMap();
+}
+
+ValueVector FileUtils::getValueVectorFromFile(const std::string&)
+{
+    return ValueVector();
+}
+
+bool FileUtils::writeToFile(const ValueMap&, const std::string&)
+{
+    return false;
+}
+
+void FileUtils::dropNullValuesFromMap(ValueMap&) const {}
+void FileUtils::dropNullValuesFromVector(ValueVector&) const {}
+
+bool FileUtils::writeValueMapToFile(const ValueMap& dict, const std::string& fullPath)
+{
+    // Work on a copy: the caller's map must come back as it went in.
+    ValueMap copy = dict;
+    dropNullValuesFromMap(copy);
+    std::string text;
+    if (!PropertyList::serialize(Value(std::move(copy)), text)) {
+        log("cannot write property list '%s': it holds a value a property list cannot store", fullPath.c_str());
+        return false;
+    }
+    return writeStringToFile(text, fullPath);
+}
+
+bool FileUtils::writeValueVectorToFile(const ValueVector& vecData, const std::string& fullPath)
+{
+    std::string text;
+    if (!PropertyList::serialize(Value(vecData), text)) {
+        log("cannot write property list '%s': it holds a value a property list cannot store", fullPath.c_str());
+        return false;
+    }
+    return writeStringToFile(text, fullPath);
+}
+
+} // namespace e2d

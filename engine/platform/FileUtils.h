@@ -1,0 +1,152 @@
+#pragma once
+// The process-wide file system: turns resource names into full paths through
+// ordered search paths and resolution directories (with an optional filename
+// substitution and a cache keyed by the name as requested), reads whole files,
+// writes below the writable path, handles directories, property lists and the
+// resource-scrambling helpers.
+//
+// Main thread only: the lookup state has no lock. The static scrambling
+// helpers may run on any thread.
+
+#include "base/Data.h"
+#include "base/Value.h"
+#include "platform/ResizableBuffer.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace e2d {
+
+class FileUtils {
+public:
+    enum class Status { Ok = 0, Missing = 1, CannotOpen = 2, CannotRead = 3 };
+    using FileReadStatus = Status;
+
+    // Created on first use (the platform's own subclass); null when its init fails.
+    static FileUtils* getInstance();
+    static void destroyInstance();
+
+    virtual ~FileUtils();
+
+    virtual void purgeCachedEntries();
+
+    // Whole-file reads of a resource name. A file that cannot be read whole
+    // gives the empty string / an empty Data.
+    virtual std::string getStringFromFile(const std::string& filename);
+    virtual Data getDataFromFile(const std::string& filename);
+    virtual Status loadFileInto(const std::string& filename, ResizableBuffer& buffer);
+    // malloc'ed block the caller frees; null and *size 0 on any failure.
+    virtual unsigned char* readFileBytes(const std::string& filename, const char* mode, int64_t* size);
+    // One entry of a ZIP archive, checked against its size and CRC; entries
+    // larger than getZipEntrySizeLimit() are refused. malloc'ed; null on failure.
+    virtual unsigned char* readZipEntryBytes(const std::string& zipPath, const std::string& entryName,
+                                             int64_t* size);
+
+    virtual std::string fullPathForFilename(const std::string& filename) const;
+    virtual void loadFilenameLookupDictionaryFromFile(const std::string& filename);
+    virtual void setFilenameLookupDictionary(const ValueMap& dictionary);
+    virtual std::string fullPathFromRelativeFile(const std::string& filename,
+                                                 const std::string& relativeFile);
+    virtual void setSearchResolutionsOrder(const std::vector<std::string>& order);
+    virtual void addSearchResolutionsOrder(const std::string& order, bool front = false);
+    virtual const std::vector<std::string>& getSearchResolutionsOrder() const;
+    virtual void setSearchPaths(const std::vector<std::string>& searchPaths);
+    virtual const std::vector<std::string>& getSearchPaths() const;
+    virtual const std::vector<std::string>& getOriginalSearchPaths() const;
+
+    // Ends with "/". The override set by setWritablePath wins; "" restores the default.
+    virtual std::string getWritablePath() const = 0;
+    virtual void setWritablePath(const std::string& writablePath);
+
+    virtual void setPopupNotify(bool notify);
+    virtual bool isPopupNotify() const;
+
+    // Property lists (XML form). Readers give empty containers on any failure.
+    virtual ValueMap getValueMapFromFile(const std::string& filename);
+    virtual ValueMap getValueMapFromData(const char* bytes, int size);
+    // Writers never change the caller's containers; NONE entries of a map are
+    // left out, anything a property list cannot hold fails the write.
+    virtual bool writeToFile(const ValueMap& dict, const std::string& fullPath);
+
+    // Writes are atomic: the old file stays whole until the new one is complete.
+    virtual bool writeStringToFile(const std::string& dataStr, const std::string& fullPath);
+    virtual bool writeDataToFile(const Data& data, const std::string& fullPath);
+    virtual bool writeValueMapToFile(const ValueMap& dict, const std::string& fullPath);
+    virtual bool writeValueVectorToFile(const ValueVector& vecData, const std::string& fullPath);
+
+    virtual std::string getSuitableFOpen(const std::string& filenameUtf8) const;
+    virtual ValueVector getValueVectorFromFile(const std::string& filename);
+
+    virtual bool isFileExist(const std::string& filename) const;
+    // Text from the last "." on, lower-cased ("" without a dot).
+    virtual std::string getFileExtension(const std::string& filePath) const;
+    virtual bool isAbsolutePath(const std::string& path) const;
+    virtual bool isDirectoryExist(const std::string& dirPath) const;
+    virtual bool createDirectory(const std::string& dirPath);
+    virtual bool removeDirectory(const std::string& dirPath);
+    virtual bool removeFile(const std::string& filepath);
+    // Plain concatenation: path + oldname, path + name.
+    virtual bool renameFile(const std::string& path, const std::string& oldname, const std::string& name);
+    virtual bool renameFile(const std::string& oldfullpath, const std::string& newfullpath);
+    // -1 when stat fails; 0 for a relative name that is not found.
+    virtual int64_t getFileSize(const std::string& filepath);
+    virtual std::vector<std::string> listFiles(const std::string& dirPath) const;
+    virtual void listFilesRecursively(const std::string& dirPath, std::vector<std::string>* files) const;
+
+    virtual std::string getNewFilename(const std::string& filename) const;
+
+    const std::string& getDefaultResourceRootPath() const { return _defaultResRootPath; }
+    void setDefaultResourceRootPath(const std::string& path);
+    void addSearchPath(const std::string& path, bool front = false);
+
+    // The cache of resolved names, readable as a whole.
+    const std::unordered_map<std::string, std::string>& getFullPathCache() const { return _fullPathCache; }
+
+    // Resource scrambling: a key-derived marker in front, every payload byte
+    // XORed with one key-derived byte. Obfuscation, not encryption.
+    static std::string getEncryptKey();
+    static bool isEncrypted(const unsigned char* bytes, int length, const std::string& key);
+    static bool isEncrypted(const std::string& data, const std::string& key);
+    static std::string decryptData(const unsigned char* bytes, int length, const std::string& key);
+    static std::string decryptData(const std::string& data, const std::string& key);
+    static std::string encryptData(const unsigned char* bytes, int length, const std::string& key);
+    static std::string encryptData(const std::string& data, const std::string& key);
+    // The one reader that undoes the scrambling (with the process key). In
+    // text mode a 0 byte follows the content and is counted in the size.
+    static Data getData(const std::string& filename, bool isText);
+
+    // Largest ZIP entry that readZipEntryBytes trusts (bytes).
+    static int64_t getZipEntrySizeLimit() { return s_zipEntrySizeLimit; }
+    static void setZipEntrySizeLimit(int64_t limit) { s_zipEntrySizeLimit = limit; }
+
+protected:
+    FileUtils();
+
+    virtual bool init();
+    virtual bool platformFileExists(const std::string& path) const = 0;
+    virtual bool platformDirectoryExists(const std::string& path) const;
+    virtual std::string composeCandidatePath(const std::string& filename, const std::string& resolutionDirectory,
+                                             const std::string& searchPath) const;
+    virtual std::string resolveInDirectory(const std::string& directory, const std::string& filename) const;
+    virtual void dropNullValuesFromMap(ValueMap& map) const;
+    virtual void dropNullValuesFromVector(ValueVector& vector) const;
+
+    ValueMap _filenameLookupDict;
+    std::vector<std::string> _searchResolutionsOrderArray;
+    std::vector<std::string> _searchPathArray;
+    std::vector<std::string> _originalSearchPaths;
+    std::string _defaultResRootPath;
+    // Filled by const lookups, hence mutable.
+    mutable std::unordered_map<std::string, std::string> _fullPathCache;
+    std::string _writablePath;
+
+    static FileUtils* s_sharedFileUtils;
+
+private:
+    static FileUtils* createPlatformInstance();
+    static int64_t s_zipEntrySizeLimit;
+};
+
+} // namespace e2d

@@ -1,0 +1,395 @@
+// Whole-file reads, atomic writes, ZIP entries and directory operations.
+
+#include "platform/FileUtils.h"
+
+#include "base/Log.h"
+
+#include <minizip/unzip.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace e2d {
+
+namespace {
+
+struct FileCloser {
+    void operator()(FILE* fp) const { std::fclose(fp); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+std::atomic<unsigned> s_atomicWriteSerial{0};
+
+// Writes to a fresh file next to the target, makes it durable, then renames
+// it over the target, so a crash or a full disk never leaves half a file.
+bool writeBytesAtomically(const std::string& path, const unsigned char* bytes, size_t size)
+{
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(s_atomicWriteSerial++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            log("cannot write '%s': %s", path.c_str(), std::strerror(errno));
+            return false;
+        }
+    }
+    if (fd < 0) {
+        log("cannot write '%s': no free temporary name", path.c_str());
+        return false;
+    }
+    const char* failure = nullptr;
+    size_t done = 0;
+    while (done < size) {
+        int64_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            failure = n < 0 ? std::strerror(errno) : "short write";
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (!failure && ::fsync(fd) != 0)
+        failure = std::strerror(errno);
+    if (::close(fd) != 0 && !failure)
+        failure = std::strerror(errno);
+    if (!failure && std::rename(temp.c_str(), path.c_str()) != 0)
+        failure = std::strerror(errno);
+    if (failure) {
+        log("cannot write '%s': %s", path.c_str(), failure);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable; a failure here loses nothing already written.
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+int removeVisitedEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    if (std::remove(path) != 0) {
+        log("Fail to remove: %s ", path);
+        return -1;
+    }
+    return 0;
+}
+
+// Directory reader of the listings: paths are built from the directory as
+// given (one trailing separator dropped) and typed through stat.
+class FsDirReader {
+public:
+    bool open(const std::string& path)
+    {
+        if (path.empty()) {
+            errno = EINVAL;
+            return false;
+        }
+        if (path.size() >= 4096) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        _path = path;
+        if (_path.size() > 1 && (_path.back() == '/' || _path.back() == '\\'))
+            _path.pop_back();
+        _dir = ::opendir(path.c_str());
+        return _dir != nullptr;
+    }
+    ~FsDirReader()
+    {
+        if (_dir)
+            ::closedir(_dir);
+    }
+    // Next entry; false at the end or on a failure.
+    bool next(std::string& name, std::string& fullPath, bool& isDir)
+    {
+        errno = 0;
+        struct dirent* entry = ::readdir(_dir);
+        if (!entry)
+            return false;
+        name = entry->d_name;
+        if (name.size() >= 256)
+            return false;
+        fullPath = _path + "/" + name;
+        if (fullPath.size() >= 4096)
+            return false;
+        struct stat st;
+        if (::stat(fullPath.c_str(), &st) != 0)
+            return false;
+        isDir = S_ISDIR(st.st_mode);
+        if (isDir)
+            fullPath += '/';
+        return true;
+    }
+
+private:
+    std::string _path;
+    DIR* _dir = nullptr;
+};
+
+} // namespace
+
+// ---- reads ----------------------------------------------------------------
+
+FileUtils::Status FileUtils::loadFileInto(const std::string& filename, ResizableBuffer& buffer)
+{
+    if (filename.empty())
+        return Status::Missing;
+    const std::string fullPath = fullPathForFilename(filename);
+    if (fullPath.empty())
+        return Status::Missing;
+    FilePtr fp(std::fopen(getSuitableFOpen(fullPath).c_str(), "rb"));
+    if (!fp)
+        return Status::CannotOpen;
+    struct stat st;
+    if (::fstat(::fileno(fp.get()), &st) != 0 || !S_ISREG(st.st_mode))
+        return Status::CannotRead;
+    const size_t size = static_cast<size_t>(st.st_size);
+    buffer.resizeTo(size);
+    if (size > 0 && !buffer.bytes())
+        return Status::CannotRead;
+    const size_t got = size > 0 ? std::fread(buffer.bytes(), 1, size, fp.get()) : 0;
+    if (got < size) {
+        buffer.resizeTo(got);
+        return Status::CannotRead;
+    }
+    return Status::Ok;
+}
+
+std::string FileUtils::getStringFromFile(const std::string& filename)
+{
+    std::string s;
+    ResizableBufferAdapter<std::string> buffer(&s);
+    if (loadFileInto(filename, buffer) != Status::Ok)
+        return std::string();
+    return s;
+}
+
+Data FileUtils::getDataFromFile(const std::string& filename)
+{
+    Data d;
+    ResizableBufferAdapter<Data> buffer(&d);
+    if (loadFileInto(filename, buffer) != Status::Ok)
+        return Data();
+    return d;
+}
+
+unsigned char* FileUtils::readFileBytes(const std::string& filename, const char*, int64_t* size)
+{
+    Data d;
+    ResizableBufferAdapter<Data> buffer(&d);
+    if (loadFileInto(filename, buffer) != Status::Ok) {
+        if (size)
+            *size = 0;
+        return nullptr;
+    }
+    return d.takeBuffer(size);
+}
+
+unsigned char* FileUtils::readZipEntryBytes(const std::string& zipPath, const std::string& entryName,
+                                            int64_t* size)
+{
+    if (size)
+        *size = 0;
+    if (zipPath.empty())
+        return nullptr;
+    unzFile zip = unzOpen(getSuitableFOpen(zipPath).c_str());
+    if (!zip) {
+        log("cannot open archive '%s'", zipPath.c_str());
+        return nullptr;
+    }
+    unsigned char* block = nullptr;
+    const char* failure = nullptr;
+    unz_file_info info;
+    char name[260];
+    if (unzLocateFile(zip, entryName.c_str(), 1) != UNZ_OK) {
+        failure = "no such entry";
+    } else if (unzGetCurrentFileInfo(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK) {
+        failure = "unreadable entry header";
+    } else if (static_cast<int64_t>(info.uncompressed_size) > s_zipEntrySizeLimit) {
+        failure = "entry larger than the size limit";
+    } else if (unzOpenCurrentFile(zip) != UNZ_OK) {
+        failure = "cannot open the entry";
+    } else {
+        const size_t expected = static_cast<size_t>(info.uncompressed_size);
+        block = static_cast<unsigned char*>(std::malloc(expected > 0 ? expected : 1));
+        size_t total = 0;
+        if (!block) {
+            failure = "out of memory";
+        } else {
+            while (total < expected) {
+                const size_t chunk = std::min<size_t>(expected - total, 1u << 30);
+                int n = unzReadCurrentFile(zip, block + total, static_cast<unsigned>(chunk));
+                if (n < 0) {
+                    failure = "damaged entry data";
+                    break;
+                }
+                if (n == 0)
+                    break;
+                total += static_cast<size_t>(n);
+            }
+            if (!failure && total != expected)
+                failure = "entry shorter than its header says";
+        }
+        // Closing checks the CRC once the whole entry was read.
+        int closed = unzCloseCurrentFile(zip);
+        if (!failure && closed == UNZ_CRCERROR)
+            failure = "CRC mismatch";
+        else if (!failure && closed != UNZ_OK)
+            failure = "damaged entry data";
+        if (!failure && size)
+            *size = static_cast<int64_t>(expected);
+    }
+    unzClose(zip);
+    if (failure) {
+        log("refusing entry '%s' of archive '%s': %s", entryName.c_str(), zipPath.c_str(), failure);
+        std::free(block);
+        return nullptr;
+    }
+    return block;
+}
+
+std::string FileUtils::getSuitableFOpen(const std::string& filenameUtf8) const
+{
+    return filenameUtf8;
+}
+
+// ---- writes ---------------------------------------------------------------
+
+bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath)
+{
+    return writeBytesAtomically(getSuitableFOpen(fullPath), data.getBytes(), static_cast<size_t>(data.getSize()));
+}
+
+bool FileUtils::writeStringToFile(const std::string& dataStr, const std::string& fullPath)
+{
+    return writeBytesAtomically(getSuitableFOpen(fullPath), reinterpret_cast<const unsigned char*>(dataStr.data()),
+                                dataStr.size());
+}
+
+// ---- files and directories ------------------------------------------------
+
+int64_t FileUtils::getFileSize(const std::string& filepath)
+{
+    std::string path = filepath;
+    if (!isAbsolutePath(path)) {
+        path = fullPathForFilename(path);
+        if (path.empty())
+            return 0;
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
+std::string FileUtils::getFileExtension(const std::string& filePath) const
+{
+    size_t dot = filePath.rfind('.');
+    if (dot == std::string::npos)
+        return "";
+    std::string ext = filePath.substr(dot);
+    for (auto& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+bool FileUtils::removeFile(const std::string& filepath)
+{
+    return std::remove(filepath.c_str()) == 0;
+}
+
+bool FileUtils::renameFile(const std::string& oldfullpath, const std::string& newfullpath)
+{
+    return std::rename(oldfullpath.c_str(), newfullpath.c_str()) == 0;
+}
+
+bool FileUtils::renameFile(const std::string& path, const std::string& oldname, const std::string& name)
+{
+    return renameFile(path + oldname, path + name);
+}
+
+bool FileUtils::createDirectory(const std::string& dirPath)
+{
+    if (isDirectoryExist(dirPath))
+        return true;
+    std::string prefix;
+    size_t start = 0;
+    while (start < dirPath.size()) {
+        size_t sep = dirPath.find_first_of("/\\", start);
+        size_t end = sep == std::string::npos ? dirPath.size() : sep + 1;
+        prefix += dirPath.substr(start, end - start);
+        start = end;
+        DIR* dir = ::opendir(prefix.c_str());
+        if (dir) {
+            ::closedir(dir);
+            continue;
+        }
+        if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
+            log("cannot create directory '%s': %s", prefix.c_str(), std::strerror(errno));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FileUtils::removeDirectory(const std::string& dirPath)
+{
+    if (dirPath.empty())
+        return false;
+    return ::nftw(dirPath.c_str(), removeVisitedEntry, 64, FTW_DEPTH | FTW_PHYS) == 0;
+}
+
+std::vector<std::string> FileUtils::listFiles(const std::string& dirPath) const
+{
+    std::vector<std::string> files;
+    const std::string fullPath = fullPathForFilename(dirPath);
+    if (!isDirectoryExist(fullPath))
+        return files;
+    FsDirReader reader;
+    if (!reader.open(fullPath))
+        return files;
+    std::string name, path;
+    bool isDir = false;
+    while (reader.next(name, path, isDir))
+        files.push_back(path);
+    return files;
+}
+
+void FileUtils::listFilesRecursively(const std::string& dirPath, std::vector<std::string>* files) const
+{
+    const std::string fullPath = fullPathForFilename(dirPath);
+    if (!files || !isDirectoryExist(fullPath))
+        return;
+    FsDirReader reader;
+    if (!reader.open(fullPath))
+        return;
+    std::string name, path;
+    bool isDir = false;
+    while (reader.next(name, path, isDir)) {
+        if (name == "." || name == "..")
+            continue;
+        files->push_back(path);
+        if (isDir)
+            listFilesRecursively(path, files);
+    }
+}
+
+} // namespace e2d

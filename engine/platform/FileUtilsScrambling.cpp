@@ -1,0 +1,152 @@
+// Resource scrambling: the stored form is the key XORed with the scramble
+// byte (the marker), then the payload XORed with the same byte.
+
+#include "platform/FileUtils.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#ifndef E2D_RESOURCE_SCRAMBLING_KEY
+#error "E2D_RESOURCE_SCRAMBLING_KEY must come from the build settings"
+#endif
+
+namespace e2d {
+
+namespace {
+
+unsigned char scrambleByteOf(const std::string& key)
+{
+    unsigned char b = 0;
+    for (unsigned char c : key)
+        b ^= c;
+    return b;
+}
+
+bool startsWithScrambleMarker(const unsigned char* bytes, int length, const std::string& key)
+{
+    if (length <= 0 || key.empty() || key.size() >= static_cast<size_t>(length))
+        return false;
+    const unsigned char x = scrambleByteOf(key);
+    for (size_t i = 0; i < key.size(); ++i) {
+        if (static_cast<unsigned char>(bytes[i] ^ x) != static_cast<unsigned char>(key[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string FileUtils::getEncryptKey()
+{
+    return E2D_RESOURCE_SCRAMBLING_KEY;
+}
+
+bool FileUtils::isEncrypted(const unsigned char* bytes, int length, const std::string& key)
+{
+    // An input no longer than the key cannot hold the marker and payload, so it
+    // is never taken for scrambled.
+    return startsWithScrambleMarker(bytes, length, key);
+}
+
+bool FileUtils::isEncrypted(const std::string& data, const std::string& key)
+{
+    return isEncrypted(reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()), key);
+}
+
+std::string FileUtils::decryptData(const unsigned char* bytes, int length, const std::string& key)
+{
+    if (!startsWithScrambleMarker(bytes, length, key))
+        return length > 0 ? std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length))
+                          : std::string();
+    const unsigned char x = scrambleByteOf(key);
+    std::string out(static_cast<size_t>(length) - key.size(), '\0');
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<char>(bytes[key.size() + i] ^ x);
+    return out;
+}
+
+std::string FileUtils::decryptData(const std::string& data, const std::string& key)
+{
+    return decryptData(reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()), key);
+}
+
+std::string FileUtils::encryptData(const unsigned char* bytes, int length, const std::string& key)
+{
+    if (length <= 0)
+        return std::string();
+    std::string in(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+    if (key.empty() || key.size() >= static_cast<size_t>(length) || startsWithScrambleMarker(bytes, length, key))
+        return in;
+    const unsigned char x = scrambleByteOf(key);
+    std::string out;
+    out.reserve(key.size() + in.size());
+    for (unsigned char c : key)
+        out.push_back(static_cast<char>(c ^ x));
+    for (unsigned char c : in)
+        out.push_back(static_cast<char>(c ^ x));
+    return out;
+}
+
+std::string FileUtils::encryptData(const std::string& data, const std::string& key)
+{
+    return encryptData(reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()), key);
+}
+
+Data FileUtils::getData(const std::string& filename, bool isText)
+{
+    Data result;
+    if (filename.empty())
+        return result;
+    FileUtils* fs = getInstance();
+    if (!fs)
+        return result;
+    const std::string fullPath = fs->fullPathForFilename(filename);
+    if (fullPath.empty())
+        return result;
+    FILE* fp = std::fopen(fs->getSuitableFOpen(fullPath).c_str(), isText ? "rt" : "rb");
+    if (!fp)
+        return result;
+    long size = -1;
+    if (std::fseek(fp, 0, SEEK_END) == 0)
+        size = std::ftell(fp);
+    if (size < 0 || size > INT32_MAX - 1 || std::fseek(fp, 0, SEEK_SET) != 0) {
+        std::fclose(fp);
+        return result;
+    }
+    const size_t blockSize = static_cast<size_t>(size) + (isText ? 1 : 0);
+    if (blockSize == 0) {
+        std::fclose(fp);
+        return result;
+    }
+    auto* block = static_cast<unsigned char*>(std::malloc(blockSize));
+    if (!block) {
+        std::fclose(fp);
+        return result;
+    }
+    const size_t got = std::fread(block, 1, static_cast<size_t>(size), fp);
+    std::fclose(fp);
+    if (got != static_cast<size_t>(size)) {
+        // A short read must not hand out uninitialised bytes.
+        std::free(block);
+        return result;
+    }
+    if (isText)
+        block[size] = 0;
+
+    size_t finalSize = blockSize;
+    const std::string key = getEncryptKey();
+    if (!key.empty() && startsWithScrambleMarker(block, static_cast<int>(got), key)) {
+        const unsigned char x = scrambleByteOf(key);
+        const size_t payload = got - key.size();
+        for (size_t i = 0; i < payload; ++i)
+            block[i] = block[key.size() + i] ^ x;
+        finalSize = payload;
+        if (isText)
+            block[finalSize++] = 0;
+    }
+    result.fastSet(block, static_cast<int64_t>(finalSize));
+    return result;
+}
+
+} // namespace e2d

@@ -1,0 +1,30 @@
+#pragma once
+// XML property lists to and from Value trees.
+//
+// Reading: dict -> MAP, array -> VECTOR, string -> STRING, real -> DOUBLE,
+// true/false -> BOOLEAN, date, data and unknown elements -> NONE. An integer
+// that fits 32 bits is INTEGER (UNSIGNED above INT_MAX); a wider one, which
+// Value has no tag for, is DOUBLE while a double holds it exactly and
+// otherwise STRING with all its digits, so no digit is ever lost.
+// Writing: the inverse, with FLOAT written as a real; NONE and INT_KEY_MAP
+// cannot be stored and fail the whole write. Keys are written sorted.
+
+#include "base/Value.h"
+
+#include <cstddef>
+#include <string>
+
+namespace e2d {
+
+class PropertyList {
+public:
+    // The root object (a MAP or VECTOR value, or any other element) into root.
+    // False, with a logged reason naming source, when the bytes are not a property list.
+    static bool parse(const char* bytes, size_t size, Value& root, const std::string& source = "<memory>");
+    static bool serialize(const Value& root, std::string& out);
+
+    // Deepest nesting of containers a parse accepts.
+    static constexpr int kMaxDepth = 256;
+};
+
+} // namespace e2d

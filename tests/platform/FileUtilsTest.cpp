@@ -1,0 +1,200 @@
+#include "FileUtilsFixture.h"
+
+#include <string>
+#include <vector>
+
+using Strings = std::vector<std::string>;
+
+TEST_F(FileUtilsFixture, StartupSearchPathsKeepTheRootLast)
+{
+    addStartupSearchPaths();
+    EXPECT_EQ(fs->getSearchPaths(), (Strings{"res/", "src/64bit/", "src/", ""}));
+    EXPECT_EQ(fs->getOriginalSearchPaths(), (Strings{"res/", "src/64bit", "src"}));
+
+    fs->addSearchPath("extra");
+    EXPECT_EQ(fs->getSearchPaths(), (Strings{"res/", "src/64bit/", "src/", "extra/", ""}));
+    EXPECT_EQ(fs->getOriginalSearchPaths(), (Strings{"res/", "src/64bit", "src", "extra"}));
+
+    // Adding a path again moves it; no duplicate remains in either list.
+    fs->addSearchPath("src", true);
+    EXPECT_EQ(fs->getSearchPaths(), (Strings{"src/", "res/", "src/64bit/", "extra/", ""}));
+    EXPECT_EQ(fs->getOriginalSearchPaths(), (Strings{"src", "res/", "src/64bit", "extra"}));
+
+    fs->setSearchPaths({"a", "/b"});
+    EXPECT_EQ(fs->getSearchPaths(), (Strings{"a/", "/b/", ""}));
+}
+
+TEST_F(FileUtilsFixture, LookupOrderAcrossSearchPaths)
+{
+    tree.write("res/a.txt", "res");
+    tree.write("src/a.txt", "src");
+    tree.write("src/64bit/b.txt", "src64");
+    tree.write("src/b.txt", "src");
+    tree.write("src/only.txt", "src");
+    tree.write("a.txt", "root");
+    tree.write("rootonly.txt", "root");
+    tree.write("res/ui/c.txt", "res-ui");
+    addStartupSearchPaths();
+
+    struct Case {
+        std::string name;
+        std::string expected; // relative to the tree, "" when not found
+    };
+    const Case cases[] = {
+        {"a.txt", "res/a.txt"},
+        {"b.txt", "src/64bit/b.txt"},
+        {"only.txt", "src/only.txt"},
+        {"rootonly.txt", "rootonly.txt"},
+        {"ui/c.txt", "res/ui/c.txt"},
+        {"res/a.txt", "res/a.txt"}, // found through the root entry
+        {"missing.txt", ""},
+        {"ui/", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string expected = c.expected.empty() ? "" : tree.path(c.expected);
+        EXPECT_EQ(fs->fullPathForFilename(c.name), expected) << c.name;
+        EXPECT_EQ(fs->isFileExist(c.name), !c.expected.empty()) << c.name;
+    }
+    // Misses are not cached; hits are, under the requested name.
+    EXPECT_EQ(fs->getFullPathCache().count("missing.txt"), 0u);
+    EXPECT_EQ(fs->getFullPathCache().at("ui/c.txt"), tree.path("res/ui/c.txt"));
+}
+
+TEST_F(FileUtilsFixture, EmptyAndAbsoluteNames)
+{
+    EXPECT_EQ(fs->fullPathForFilename(""), "");
+    EXPECT_EQ(fs->fullPathForFilename("/a/b"), "/a/b");
+    EXPECT_TRUE(fs->getFullPathCache().empty());
+    EXPECT_FALSE(fs->isFileExist("/a/b"));
+    tree.write("x.txt", "x");
+    EXPECT_TRUE(fs->isFileExist(tree.path("x.txt")));
+    EXPECT_TRUE(fs->isAbsolutePath("/x"));
+    EXPECT_FALSE(fs->isAbsolutePath("x/"));
+    EXPECT_FALSE(fs->isAbsolutePath(""));
+}
+
+TEST_F(FileUtilsFixture, ResolutionDirectoriesInsideEachSearchPath)
+{
+    tree.write("res/ui/hd/b.png", "hd");
+    tree.write("res/ui/b.png", "sd");
+    tree.write("res/ui/c.png", "sd");
+    tree.write("src/ui/hd/c.png", "src-hd");
+    addStartupSearchPaths();
+
+    fs->setSearchResolutionsOrder({"hd"});
+    EXPECT_EQ(fs->getSearchResolutionsOrder(), (Strings{"hd/", ""}));
+    EXPECT_EQ(fs->fullPathForFilename("ui/b.png"), tree.path("res/ui/hd/b.png"));
+    // The search path is the outer loop: res/ui/c.png wins over src/ui/hd/c.png.
+    EXPECT_EQ(fs->fullPathForFilename("ui/c.png"), tree.path("res/ui/c.png"));
+
+    fs->setSearchResolutionsOrder({"", "hd"});
+    EXPECT_EQ(fs->getSearchResolutionsOrder(), (Strings{"", "hd/"}));
+    EXPECT_EQ(fs->fullPathForFilename("ui/b.png"), tree.path("res/ui/b.png"));
+
+    fs->addSearchResolutionsOrder("sd", true);
+    EXPECT_EQ(fs->getSearchResolutionsOrder(), (Strings{"sd/", "", "hd/"}));
+}
+
+TEST_F(FileUtilsFixture, CacheKeepsAnswersUntilPurged)
+{
+    tree.write("res/a.txt", "res");
+    tree.write("other/a.txt", "other");
+    addStartupSearchPaths();
+    EXPECT_EQ(fs->fullPathForFilename("a.txt"), tree.path("res/a.txt"));
+
+    fs->addSearchPath(tree.path("other"), true);
+    EXPECT_EQ(fs->getSearchPaths().front(), tree.path("other/"));
+    EXPECT_EQ(fs->fullPathForFilename("a.txt"), tree.path("res/a.txt"));
+    fs->purgeCachedEntries();
+    EXPECT_EQ(fs->fullPathForFilename("a.txt"), tree.path("other/a.txt"));
+}
+
+TEST_F(FileUtilsFixture, LookupDictionarySubstitutesButCachesTheRequestedName)
+{
+    tree.write("res/new.png", "new");
+    addStartupSearchPaths();
+    e2d::ValueMap dict;
+    dict["old.png"] = e2d::Value("new.png");
+    fs->setFilenameLookupDictionary(dict);
+    EXPECT_EQ(fs->getNewFilename("old.png"), "new.png");
+    EXPECT_EQ(fs->getNewFilename("other.png"), "other.png");
+    EXPECT_EQ(fs->fullPathForFilename("old.png"), tree.path("res/new.png"));
+    EXPECT_EQ(fs->getFullPathCache().count("new.png"), 0u);
+
+    // The second answer comes from the cache: the file is gone from disk.
+    std::remove(tree.path("res/new.png").c_str());
+    EXPECT_EQ(fs->fullPathForFilename("old.png"), tree.path("res/new.png"));
+
+    EXPECT_EQ(fs->fullPathFromRelativeFile("old.png", "ui/x/a.plist"), "ui/x/new.png");
+    EXPECT_EQ(fs->fullPathFromRelativeFile("b.png", "ui/x/a.plist"), "ui/x/b.png");
+    EXPECT_EQ(fs->fullPathFromRelativeFile("b.png", "a.plist"), "b.png");
+}
+
+TEST_F(FileUtilsFixture, LookupDictionaryFileVersions)
+{
+    auto lookupPlist = [](int version, bool withFilenames) {
+        std::string s = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+                        "<key>metadata</key><dict><key>version</key><integer>" +
+                        std::to_string(version) + "</integer></dict>";
+        if (withFilenames)
+            s += "<key>filenames</key><dict><key>a.png</key><string>b.png</string></dict>";
+        return s + "</dict></plist>";
+    };
+    tree.write("v1.plist", lookupPlist(1, true));
+    tree.write("v2.plist", lookupPlist(2, true));
+    tree.write("v1-bare.plist", lookupPlist(1, false));
+    tree.write("broken.plist", "<plist><dict><key>");
+
+    struct Case {
+        const char* file;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"v2.plist", "a.png"},
+        {"v1-bare.plist", "a.png"},
+        {"broken.plist", "a.png"},
+        {"missing.plist", "a.png"},
+        {"v1.plist", "b.png"},
+    };
+    for (const auto& c : cases) {
+        fs->loadFilenameLookupDictionaryFromFile(c.file);
+        EXPECT_EQ(fs->getNewFilename("a.png"), c.expected) << c.file;
+    }
+}
+
+TEST_F(FileUtilsFixture, DirectoriesAreFoundLikeResources)
+{
+    tree.makeDir("res/ui/hd");
+    tree.write("res/file.txt", "f");
+    addStartupSearchPaths();
+    EXPECT_TRUE(fs->isDirectoryExist("ui"));
+    EXPECT_EQ(fs->getFullPathCache().at("ui"), tree.path("res/ui"));
+    EXPECT_TRUE(fs->isDirectoryExist("ui")); // answered from the cache
+    EXPECT_TRUE(fs->isDirectoryExist(tree.path("res/ui/hd")));
+    EXPECT_FALSE(fs->isDirectoryExist("file.txt"));
+    EXPECT_FALSE(fs->isDirectoryExist("nothing"));
+    EXPECT_FALSE(fs->isDirectoryExist(tree.path("res/file.txt")));
+}
+
+TEST_F(FileUtilsFixture, DefaultResourceRootPrefixesRelativeSearchPaths)
+{
+    addStartupSearchPaths();
+    fs->setDefaultResourceRootPath("base");
+    EXPECT_EQ(fs->getDefaultResourceRootPath(), "base/");
+    EXPECT_EQ(fs->getSearchPaths(), (Strings{"base/res/", "base/src/64bit/", "base/src/", "base/"}));
+}
+
+TEST_F(FileUtilsFixture, WritablePathFollowsTheOverride)
+{
+    EXPECT_EQ(fs->getWritablePath(), tree.path("writable/"));
+    fs->setWritablePath("/somewhere/else/");
+    EXPECT_EQ(fs->getWritablePath(), "/somewhere/else/");
+    fs->setWritablePath("");
+    EXPECT_EQ(fs->getWritablePath(), tree.path("writable/"));
+
+    ::unsetenv("E2D_WRITABLE_PATH");
+    ::setenv("XDG_DATA_HOME", tree.path("xdg").c_str(), 1);
+    EXPECT_EQ(fs->getWritablePath(), tree.path("xdg/e2d-client/"));
+    EXPECT_TRUE(fs->isDirectoryExist(tree.path("xdg/e2d-client/")));
+    ::unsetenv("XDG_DATA_HOME");
+}

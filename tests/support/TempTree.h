@@ -1,0 +1,30 @@
+#pragma once
+// A temporary folder for tests that need real files; removed with everything
+// in it when the object goes away.
+
+#include <string>
+
+namespace e2d::test {
+
+class TempTree {
+public:
+    TempTree();
+    ~TempTree();
+    TempTree(const TempTree&) = delete;
+    TempTree& operator=(const TempTree&) = delete;
+
+    // Absolute, ends with "/".
+    const std::string& root() const { return _root; }
+    std::string path(const std::string& relative) const { return _root + relative; }
+
+    // Writes bytes to root()/relative, creating the folders on the way.
+    void write(const std::string& relative, const std::string& bytes) const;
+    void makeDir(const std::string& relative) const;
+    static std::string read(const std::string& absolutePath);
+    static bool exists(const std::string& absolutePath);
+
+private:
+    std::string _root;
+};
+
+} // namespace e2d::test
