@@ -14,7 +14,7 @@ constexpr std::size_t kPoolInitialCapacity = 150;
 AutoreleasePool::AutoreleasePool(const std::string& name)
     : _name(name)
 {
-    _managedObjects.reserve(kPoolInitialCapacity);
+    _objects.reserve(kPoolInitialCapacity);
     PoolManager::getInstance()->push(this);
 }
 
@@ -22,7 +22,7 @@ AutoreleasePool::~AutoreleasePool()
 {
     // A plain clear would strand whatever the released objects' destructors
     // autorelease into this very pool; keep going until nothing is left.
-    while (!_managedObjects.empty()) {
+    while (!_objects.empty()) {
         clear();
     }
     PoolManager::getInstance()->pop(this);
@@ -30,21 +30,27 @@ AutoreleasePool::~AutoreleasePool()
 
 void AutoreleasePool::addObject(Ref* object)
 {
-    _managedObjects.push_back(object);
+    _objects.push_back(object);
 }
 
 void AutoreleasePool::clear()
 {
     std::vector<Ref*> taken;
-    taken.swap(_managedObjects);
+    taken.swap(_objects);
     for (Ref* object : taken) {
         object->release();
+    }
+    // Hand the storage back when nothing arrived meanwhile, so a steady
+    // frame does not regrow its pool from nothing every time.
+    if (_objects.empty()) {
+        taken.clear();
+        _objects.swap(taken);
     }
 }
 
 bool AutoreleasePool::contains(const Ref* object) const
 {
-    return std::find(_managedObjects.begin(), _managedObjects.end(), object) != _managedObjects.end();
+    return std::find(_objects.begin(), _objects.end(), object) != _objects.end();
 }
 
 } // namespace e2d

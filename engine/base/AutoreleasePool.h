@@ -30,11 +30,11 @@ public:
     void clear();
 
     bool contains(const Ref* object) const;
-    std::size_t getObjectCount() const { return _managedObjects.size(); }
+    std::size_t getObjectCount() const { return _objects.size(); }
     const std::string& getName() const { return _name; }
 
 private:
-    std::vector<Ref*> _managedObjects;
+    std::vector<Ref*> _objects;
     std::string _name;
 };
 

@@ -20,7 +20,6 @@ namespace e2d {
 template <class K, class V>
 class Map {
     static_assert(std::is_pointer<V>::value, "Map holds pointers to Ref-derived objects");
-    static_assert(std::is_convertible<V, const Ref*>::value, "Map holds pointers to Ref-derived objects");
 
     using Table = std::unordered_map<K, V>;
 
@@ -32,7 +31,13 @@ public:
     explicit Map(std::size_t capacity) : Map() { _data.reserve(capacity); }
     Map(const Map& other) : _data(other._data) { retainAll(); }
     Map(Map&& other) noexcept : _data(std::move(other._data)) { other._data.clear(); }
-    ~Map() { clear(); }
+    ~Map()
+    {
+        // Checked here rather than at class scope: a class may hold a Map
+        // of its own pointers while it is still incomplete.
+        static_assert(std::is_convertible<V, const Ref*>::value, "Map holds pointers to Ref-derived objects");
+        clear();
+    }
 
     Map& operator=(const Map& other)
     {

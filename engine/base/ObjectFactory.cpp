@@ -12,7 +12,7 @@ namespace {
 ObjectFactory* s_objectFactory = nullptr;
 } // namespace
 
-ObjectFactory::TInfo::TInfo(const std::string& name, Instance creator)
+ObjectFactory::TInfo::TInfo(const std::string& name, CreatorFunction creator)
     : typeName(name)
     , creatorFunction(creator)
 {
@@ -38,12 +38,12 @@ ObjectFactory* ObjectFactory::getInstance()
 
 ObjectFactory::ObjectFactory()
 {
-    _typeMap.max_load_factor(1.0f);
+    _types.max_load_factor(1.0f);
 }
 
 void ObjectFactory::registerType(const TInfo& info)
 {
-    if (!_typeMap.emplace(info.typeName, info).second) {
+    if (!_types.emplace(info.typeName, info).second) {
         log("ObjectFactory: class \"%s\" is already registered; keeping the first creator",
             info.typeName.c_str());
     }
@@ -53,8 +53,8 @@ Ref* ObjectFactory::createObject(const std::string& typeName)
 {
     // A plain lookup: inserting an empty entry on a miss would make a later
     // registration of the same name look like a duplicate and be ignored.
-    auto it = _typeMap.find(typeName);
-    if (it == _typeMap.end()) {
+    auto it = _types.find(typeName);
+    if (it == _types.end()) {
         log("ObjectFactory: no creator registered for class \"%s\"", typeName.c_str());
         return nullptr;
     }
@@ -72,7 +72,7 @@ Ref* ObjectFactory::createObject(const std::string& typeName)
 
 bool ObjectFactory::isRegistered(const std::string& typeName) const
 {
-    return _typeMap.find(typeName) != _typeMap.end();
+    return _types.find(typeName) != _types.end();
 }
 
 } // namespace e2d

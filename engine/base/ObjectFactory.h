@@ -15,21 +15,21 @@ class Ref;
 
 class ObjectFactory {
 public:
-    using Instance = Ref* (*)();
-    using InstanceFunc = std::function<Ref*()>;
+    using CreatorFunction = Ref* (*)();
+    using CreatorCallable = std::function<Ref*()>;
 
     struct TInfo {
         TInfo() = default;
         // Registers itself at once: a static TInfo per class fills the
         // registry during static initialisation.
-        TInfo(const std::string& typeName, Instance creator);
+        TInfo(const std::string& typeName, CreatorFunction creator);
         TInfo(const TInfo& other) = default;
         TInfo& operator=(const TInfo& other) = default;
         ~TInfo();
 
         std::string typeName;
-        Instance creatorFunction = nullptr;
-        InstanceFunc creatorCallable;
+        CreatorFunction creatorFunction = nullptr;
+        CreatorCallable creatorCallable;
     };
 
     // Null only when the registry could not be allocated.
@@ -52,7 +52,7 @@ private:
     ObjectFactory(const ObjectFactory&) = delete;
     ObjectFactory& operator=(const ObjectFactory&) = delete;
 
-    std::unordered_map<std::string, TInfo> _typeMap;
+    std::unordered_map<std::string, TInfo> _types;
 };
 
 } // namespace e2d

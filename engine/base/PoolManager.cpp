@@ -37,24 +37,24 @@ void PoolManager::destroyInstance()
 
 PoolManager::PoolManager()
 {
-    _releasePoolStack.reserve(kPoolStackInitialCapacity);
+    _poolStack.reserve(kPoolStackInitialCapacity);
 }
 
 PoolManager::~PoolManager()
 {
-    while (!_releasePoolStack.empty()) {
-        delete _releasePoolStack.back();
+    while (!_poolStack.empty()) {
+        delete _poolStack.back();
     }
 }
 
 AutoreleasePool* PoolManager::getCurrentPool() const
 {
-    return _releasePoolStack.back();
+    return _poolStack.back();
 }
 
 bool PoolManager::isObjectInPools(const Ref* object) const
 {
-    for (const AutoreleasePool* pool : _releasePoolStack) {
+    for (const AutoreleasePool* pool : _poolStack) {
         if (pool->contains(object)) {
             return true;
         }
@@ -64,19 +64,19 @@ bool PoolManager::isObjectInPools(const Ref* object) const
 
 void PoolManager::push(AutoreleasePool* pool)
 {
-    _releasePoolStack.push_back(pool);
+    _poolStack.push_back(pool);
 }
 
 void PoolManager::pop(AutoreleasePool* pool)
 {
     // Search from the top so a pool destroyed out of order removes itself
     // rather than whichever pool happens to be current.
-    auto it = std::find(_releasePoolStack.rbegin(), _releasePoolStack.rend(), pool);
-    if (it == _releasePoolStack.rend()) {
+    auto it = std::find(_poolStack.rbegin(), _poolStack.rend(), pool);
+    if (it == _poolStack.rend()) {
         log("PoolManager: pool \"%s\" is not on the pool stack", pool->getName().c_str());
         return;
     }
-    _releasePoolStack.erase(std::next(it).base());
+    _poolStack.erase(std::next(it).base());
 }
 
 } // namespace e2d

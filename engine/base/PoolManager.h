@@ -21,7 +21,7 @@ public:
     AutoreleasePool* getCurrentPool() const;
 
     bool isObjectInPools(const Ref* object) const;
-    std::size_t getPoolCount() const { return _releasePoolStack.size(); }
+    std::size_t getPoolCount() const { return _poolStack.size(); }
 
 private:
     friend class AutoreleasePool;
@@ -35,7 +35,7 @@ private:
     // Removes the given pool, normally the top one.
     void pop(AutoreleasePool* pool);
 
-    std::vector<AutoreleasePool*> _releasePoolStack;
+    std::vector<AutoreleasePool*> _poolStack;
 };
 
 } // namespace e2d

@@ -30,21 +30,13 @@ Ref::~Ref()
     }
 }
 
-void Ref::retain()
+void Ref::destroyAtZero()
 {
-    ++_referenceCount;
-}
-
-void Ref::release()
-{
-    --_referenceCount;
-    if (_referenceCount == 0) {
-        ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine();
-        if (engine && engine->getScriptType() == ScriptEngineProtocol::kScriptTypeSecondary) {
-            engine->willDeleteObject(this);
-        }
-        delete this;
+    ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine();
+    if (engine && engine->getScriptType() == ScriptEngineProtocol::kScriptTypeSecondary) {
+        engine->willDeleteObject(this);
     }
+    delete this;
 }
 
 Ref* Ref::autorelease()

@@ -10,11 +10,17 @@ namespace e2d {
 
 class Ref {
 public:
-    // Count + 1.
-    void retain();
+    // Count + 1. Inline: retain and release sit on every container
+    // operation and must cost what a plain counter does.
+    void retain() { ++_referenceCount; }
     // Count - 1; at zero the object deletes itself. Releasing more often
     // than retaining is a caller error and is not detected.
-    void release();
+    void release()
+    {
+        if (--_referenceCount == 0) {
+            destroyAtZero();
+        }
+    }
     // Hands one release to the current autorelease pool; returns this.
     // Autoreleasing twice means being released twice at the next clear.
     Ref* autorelease();
@@ -43,6 +49,8 @@ protected:
     Ref();
 
 private:
+    void destroyAtZero();
+
     std::uint32_t _referenceCount = 1;
     std::uint32_t _objectId = 0;
     std::int32_t _scriptId = 0;

@@ -34,12 +34,12 @@ int sendNodeEvent(ScriptEngineProtocol* engine, Ref* node, int action)
 
 } // namespace
 
-CommonScriptData::CommonScriptData(int handlerId, const char* name, Ref* source, const char* className)
-    : handler(handlerId)
-    , eventSource(source)
+CommonScriptData::CommonScriptData(int handler, const char* name, Ref* sourceObject, const char* className)
+    : handlerId(handler)
+    , source(sourceObject)
 {
     std::snprintf(eventName, sizeof(eventName), "%s", name ? name : "");
-    std::snprintf(eventSourceClassName, sizeof(eventSourceClassName), "%s", className ? className : "");
+    std::snprintf(sourceClassName, sizeof(sourceClassName), "%s", className ? className : "");
 }
 
 ScriptEngineManager* ScriptEngineManager::getInstance()

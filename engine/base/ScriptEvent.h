@@ -63,59 +63,59 @@ struct BasicScriptEventData {
 
 struct ScheduleScriptEventData {
     int handlerId;
-    float elapse;
+    float dt;
     void* node; // null when the schedule comes from a timer
 
-    ScheduleScriptEventData(int id, float dt, void* n = nullptr) : handlerId(id), elapse(dt), node(n) {}
+    ScheduleScriptEventData(int id, float elapsed, void* n = nullptr) : handlerId(id), dt(elapsed), node(n) {}
 };
 
 struct TouchScriptEventData {
-    int actionType;
-    void* nativeObject;
+    int action; // TouchScriptPhase
+    void* node;
     Touch* touch;
     Event* event;
 
-    TouchScriptEventData(int action, void* obj, Touch* t, Event* e)
-        : actionType(action), nativeObject(obj), touch(t), event(e) {}
+    TouchScriptEventData(int phase, void* obj, Touch* t, Event* e)
+        : action(phase), node(obj), touch(t), event(e) {}
 };
 
 struct TouchesScriptEventData {
-    int actionType;
-    void* nativeObject;
+    int action; // TouchScriptPhase
+    void* node;
     const std::vector<Touch*>& touches;
     Event* event;
 
-    TouchesScriptEventData(int action, void* obj, const std::vector<Touch*>& ts, Event* e)
-        : actionType(action), nativeObject(obj), touches(ts), event(e) {}
+    TouchesScriptEventData(int phase, void* obj, const std::vector<Touch*>& ts, Event* e)
+        : action(phase), node(obj), touches(ts), event(e) {}
 };
 
 struct KeypadScriptEventData {
-    int actionType; // the key code
-    void* nativeObject;
+    int keyCode;
+    void* node;
 
-    KeypadScriptEventData(int keyCode, void* obj) : actionType(keyCode), nativeObject(obj) {}
+    KeypadScriptEventData(int key, void* obj) : keyCode(key), node(obj) {}
 };
 
 struct ActionScriptEventData {
-    void* nativeObject; // the action
+    void* action;
     int* eventType;
-    void* param;
+    void* extra;
 
-    ActionScriptEventData(void* action, int* type, void* extra = nullptr)
-        : nativeObject(action), eventType(type), param(extra) {}
+    ActionScriptEventData(void* a, int* type, void* e = nullptr)
+        : action(a), eventType(type), extra(e) {}
 };
 
 // A named event for a script handler id, sent by the script bridge's users.
 struct CommonScriptData {
     static constexpr int kNameLength = 64;
 
-    int handler;
+    int handlerId;
     char eventName[kNameLength];
-    Ref* eventSource;
-    char eventSourceClassName[kNameLength]; // empty: the engine's default
+    Ref* source;
+    char sourceClassName[kNameLength]; // empty: the engine's default
 
     // Names longer than 63 bytes are cut so the arrays stay terminated.
-    CommonScriptData(int handlerId, const char* name, Ref* source = nullptr, const char* className = nullptr);
+    CommonScriptData(int handler, const char* name, Ref* sourceObject = nullptr, const char* className = nullptr);
 };
 
 } // namespace e2d

@@ -21,7 +21,6 @@ namespace e2d {
 template <class T>
 class Vector {
     static_assert(std::is_pointer<T>::value, "Vector holds pointers to Ref-derived objects");
-    static_assert(std::is_convertible<T, const Ref*>::value, "Vector holds pointers to Ref-derived objects");
 
 public:
     using iterator = typename std::vector<T>::iterator;
@@ -40,7 +39,13 @@ public:
     }
     Vector(const Vector& other) : _data(other._data) { retainAll(); }
     Vector(Vector&& other) noexcept : _data(std::move(other._data)) { other._data.clear(); }
-    ~Vector() { clear(); }
+    ~Vector()
+    {
+        // Checked here rather than at class scope: a class may hold a Vector
+        // of its own pointers while it is still incomplete.
+        static_assert(std::is_convertible<T, const Ref*>::value, "Vector holds pointers to Ref-derived objects");
+        clear();
+    }
 
     Vector& operator=(const Vector& other)
     {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -175,4 +176,20 @@ TEST_F(AutoreleasePoolTest, DestroyingTheManagerReleasesEveryPoolTopFirst)
     // The next use brings back a manager with a fresh first pool.
     EXPECT_EQ(PoolManager::getInstance()->getPoolCount(), 1u);
     EXPECT_EQ(current()->getName(), "e2d autorelease pool");
+}
+
+// Ids count from the start of the process, so this runs in a fresh child.
+TEST(RefIdDeathTest, FirstObjectOfTheProcessHasIdOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CountedRef* first = CountedRef::make();
+            CountedRef* second = CountedRef::make();
+            const bool numbered = first->getObjectId() == 1u && second->getObjectId() == 2u;
+            first->release();
+            second->release();
+            std::exit(numbered ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -92,7 +92,8 @@ TEST_F(RetainingContainersTest, VectorCopiesRetainAgainAndMovesTransfer)
     EXPECT_EQ(counts(), (Counts{3, 3, 1}));
     moved = Vector<CountedRef*>{c};
     EXPECT_EQ(counts(), (Counts{2, 2, 2}));
-    v = v; // self-assignment keeps everything
+    Vector<CountedRef*>& alias = v;
+    v = alias; // self-assignment keeps everything
     v.pushBack(v);
     EXPECT_EQ(v.size(), 4u);
     EXPECT_EQ(counts(), (Counts{3, 3, 2}));
@@ -159,4 +160,31 @@ TEST_F(RetainingContainersTest, MapWithIntegerKeys)
     EXPECT_EQ(moved.at(-1), b);
     moved = Map<int, CountedRef*>();
     EXPECT_EQ(counts(), (Counts{1, 1, 1}));
+}
+
+// A tree node holding its children the way scene-graph nodes do: the
+// container is declared while the class is still incomplete.
+class ContainersTestTreeNode : public e2d::Ref {
+public:
+    Vector<ContainersTestTreeNode*> children;
+    Map<std::string, ContainersTestTreeNode*> byName;
+    int* deaths = nullptr;
+    ~ContainersTestTreeNode() override { ++*deaths; }
+};
+
+TEST(RetainingContainersTree, ParentReleasesItsChildrenWhenItDies)
+{
+    int deaths = 0;
+    auto* root = new ContainersTestTreeNode();
+    root->deaths = &deaths;
+    for (int i = 0; i < 3; ++i) {
+        auto* child = new ContainersTestTreeNode();
+        child->deaths = &deaths;
+        root->children.pushBack(child);
+        root->byName.insert("child" + std::to_string(i), child);
+        child->release();
+        EXPECT_EQ(child->getReferenceCount(), 2u);
+    }
+    root->release();
+    EXPECT_EQ(deaths, 4);
 }

@@ -96,44 +96,44 @@ int RecordingScriptEngine::sendEvent(ScriptEvent* event)
         case ScriptEventKind::SCHEDULE: {
             const auto* data = static_cast<const ScheduleScriptEventData*>(event->data);
             call.handlerId = data->handlerId;
-            call.dt = data->elapse;
+            call.dt = data->dt;
             call.object = data->node;
             break;
         }
         case ScriptEventKind::TOUCH: {
             const auto* data = static_cast<const TouchScriptEventData*>(event->data);
-            call.action = data->actionType;
-            call.object = data->nativeObject;
+            call.action = data->action;
+            call.object = data->node;
             call.touch = data->touch;
             call.extra = data->event;
             break;
         }
         case ScriptEventKind::TOUCHES: {
             const auto* data = static_cast<const TouchesScriptEventData*>(event->data);
-            call.action = data->actionType;
-            call.object = data->nativeObject;
+            call.action = data->action;
+            call.object = data->node;
             call.touchCount = data->touches.size();
             call.extra = data->event;
             break;
         }
         case ScriptEventKind::KEYPAD: {
             const auto* data = static_cast<const KeypadScriptEventData*>(event->data);
-            call.action = data->actionType;
-            call.object = data->nativeObject;
+            call.action = data->keyCode;
+            call.object = data->node;
             break;
         }
         case ScriptEventKind::ACTION: {
             const auto* data = static_cast<const ActionScriptEventData*>(event->data);
-            call.object = data->nativeObject;
+            call.object = data->action;
             call.action = data->eventType ? *data->eventType : -1;
-            call.extra = data->param;
+            call.extra = data->extra;
             break;
         }
         case ScriptEventKind::COMMON: {
             const auto* data = static_cast<const CommonScriptData*>(event->data);
-            call.handlerId = data->handler;
+            call.handlerId = data->handlerId;
             call.name = data->eventName;
-            call.object = data->eventSource;
+            call.object = data->source;
             break;
         }
         default:
