@@ -22,3 +22,6 @@ target_link_libraries(e2d::minizip INTERFACE PkgConfig::E2D_MINIZIP)
 pkg_check_modules(E2D_XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 add_library(e2d::xxhash INTERFACE IMPORTED)
 target_link_libraries(e2d::xxhash INTERFACE PkgConfig::E2D_XXHASH)
+
+# libjpeg (libjpeg-turbo, 6.2 API): JPEG decoding and saving in engine/renderer.
+find_package(JPEG REQUIRED)
