@@ -4,6 +4,7 @@
 #include "base/Log.h"
 
 #include <jpeglib.h>
+#include <jerror.h>
 #include <png.h>
 
 #include <algorithm>
@@ -125,6 +126,7 @@ bool pngDecode(const unsigned char* data, size_t size, std::int64_t maxPixels, P
 struct JpegErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
+    bool truncated;
 };
 
 void jpegErrorExit(j_common_ptr cinfo)
@@ -137,6 +139,14 @@ void jpegErrorExit(j_common_ptr cinfo)
 }
 
 void jpegMessageIgnored(j_common_ptr) {}
+
+// Warnings are not printed; the one that says the data ran out early turns
+// the decode into a failure instead of an image padded with grey.
+void jpegEmitMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<JpegErrorManager*>(cinfo->err)->truncated = true;
+}
 
 struct JpegDecoded {
     unsigned char* pixels = nullptr;
@@ -154,6 +164,8 @@ bool jpegDecode(const unsigned char* data, size_t size, std::int64_t maxPixels, 
     cinfo.err = jpeg_std_error(&error.base);
     error.base.error_exit = jpegErrorExit;
     error.base.output_message = jpegMessageIgnored;
+    error.base.emit_message = jpegEmitMessage;
+    error.truncated = false;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&cinfo);
         std::free(pixels);
@@ -183,6 +195,12 @@ bool jpegDecode(const unsigned char* data, size_t size, std::int64_t maxPixels, 
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
+    if (error.truncated) {
+        log("Image: JPEG data ends early");
+        jpeg_destroy_decompress(&cinfo);
+        std::free(pixels);
+        return false;
+    }
     result->pixels = pixels;
     result->size = rowBytes * static_cast<size_t>(height);
     result->width = static_cast<int>(width);
@@ -273,6 +291,7 @@ bool jpegWrite(FILE* file, const unsigned char* rgb, int width, int height)
     cinfo.err = jpeg_std_error(&error.base);
     error.base.error_exit = jpegErrorExit;
     error.base.output_message = jpegMessageIgnored;
+    error.truncated = false;
     if (setjmp(error.jump)) {
         jpeg_destroy_compress(&cinfo);
         return false;
