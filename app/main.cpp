@@ -1,6 +1,7 @@
 // The client's entry: runs the demo on a resource root and, headless, writes
 // a screenshot of the last frame.
 
+#include "platform/linux/FileUtilsLinux.h"
 #include "platform/linux/HeadlessGLContext.h"
 
 #include <GLES2/gl2.h>
@@ -139,6 +140,8 @@ int main(int argc, char** argv)
     Options options;
     if (!parseArgs(argc, argv, options))
         return 2;
+    // Relative resource names resolve below this folder from now on.
+    e2d::FileUtilsLinux::setResourceRoot(options.resourceRoot);
     DemoConfig config;
     if (!loadConfig(options.resourceRoot + "/demo.conf", config))
         return 1;

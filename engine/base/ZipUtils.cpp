@@ -258,7 +258,7 @@ int ZipUtils::inflateCCZBuffer(unsigned char* buffer, std::int64_t length, unsig
         return -1;
     }
     const std::int64_t sourceLength = length - kCCZHeaderSize;
-    if (sourceLength > std::numeric_limits<uLong>::max()) {
+    if (static_cast<std::uint64_t>(sourceLength) > std::numeric_limits<uLong>::max()) {
         log("ZipUtils: CCZ payload too large");
         return -1;
     }

@@ -108,7 +108,9 @@ private:
             ++p;
         if (*p == '-') {
             long long v = std::strtoll(p, &end, 10);
-            if (end == p || errno == ERANGE)
+            if (end == p)
+                return fail("an integer without digits");
+            if (errno == ERANGE)
                 return fail("an integer out of range");
             if (v >= INT_MIN)
                 out = Value(static_cast<int>(v));
@@ -117,7 +119,9 @@ private:
             return true;
         }
         unsigned long long v = std::strtoull(p, &end, 10);
-        if (end == p || errno == ERANGE)
+        if (end == p)
+            return fail("an integer without digits");
+        if (errno == ERANGE)
             return fail("an integer out of range");
         if (v <= static_cast<unsigned long long>(INT_MAX))
             out = Value(static_cast<int>(v));

@@ -1,0 +1,116 @@
+// Resolving a resource name: a cache hit must cost about one hash-map probe
+// (goal: under 100 ns), a miss about the existence tests it has to make.
+// 4 search paths x 3 resolution directories over a generated tree.
+
+#include "platform/FileUtils.h"
+#include "platform/linux/FileUtilsLinux.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// The three start-up paths and the root: exactly 4 places, 3 directories each.
+const std::vector<std::string> kSearchPaths = {"res/", "src/64bit", "src", ""};
+const std::vector<std::string> kResolutions = {"hd", "md"}; // the empty directory comes last
+
+struct BenchTree {
+    std::string root;
+    e2d::FileUtils* fs = nullptr;
+
+    BenchTree()
+    {
+        char pattern[] = "/tmp/e2d-bench-files-XXXXXX";
+        root = std::string(::mkdtemp(pattern)) + "/";
+        for (const char* dir : {"res", "src", "src/64bit", "ui"})
+            ::mkdir((root + dir).c_str(), 0755);
+        // The hit lies in the last place searched (the root, no resolution
+        // directory), so resolving it the first time walks all 12 candidates.
+        std::ofstream(root + "ui/button.png") << "x";
+        e2d::FileUtilsLinux::setResourceRoot(root);
+        e2d::FileUtils::destroyInstance();
+        fs = e2d::FileUtils::getInstance();
+        fs->setSearchPaths(kSearchPaths);
+        fs->setSearchResolutionsOrder(kResolutions);
+    }
+    ~BenchTree()
+    {
+        e2d::FileUtils::destroyInstance();
+        std::remove((root + "ui/button.png").c_str());
+        for (const char* dir : {"ui", "src/64bit", "src", "res", ""})
+            ::rmdir((root + dir).c_str());
+    }
+};
+
+BenchTree& benchTree()
+{
+    static BenchTree t;
+    return t;
+}
+
+void BM_FullPathCacheHit(benchmark::State& state)
+{
+    auto& t = benchTree();
+    const std::string name = "ui/button.png";
+    if (t.fs->fullPathForFilename(name).empty())
+        state.SkipWithError("fixture not found");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(t.fs->fullPathForFilename(name));
+}
+BENCHMARK(BM_FullPathCacheHit);
+
+// Floor of the hit: the same probe and string copy on a bare hash map.
+void BM_BareMapProbe(benchmark::State& state)
+{
+    auto& t = benchTree();
+    std::unordered_map<std::string, std::string> cache;
+    for (int i = 0; i < 64; ++i)
+        cache.emplace("ui/other" + std::to_string(i) + ".png", t.root + "x");
+    cache.emplace("ui/button.png", t.root + "ui/button.png");
+    const std::string name = "ui/button.png";
+    for (auto _ : state) {
+        auto it = cache.find(name);
+        std::string copy = it != cache.end() ? it->second : std::string();
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(BM_BareMapProbe);
+
+void BM_FullPathMiss(benchmark::State& state)
+{
+    auto& t = benchTree();
+    const std::string name = "ui/missing.png";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(t.fs->fullPathForFilename(name));
+    state.counters["places"] = static_cast<double>(t.fs->getSearchPaths().size() *
+                                                   t.fs->getSearchResolutionsOrder().size());
+}
+BENCHMARK(BM_FullPathMiss);
+
+// Floor of the miss: the same number of stat calls on the same candidates.
+void BM_BareStatOfEveryCandidate(benchmark::State& state)
+{
+    auto& t = benchTree();
+    std::vector<std::string> candidates;
+    for (const auto& sp : t.fs->getSearchPaths())
+        for (const auto& rd : t.fs->getSearchResolutionsOrder())
+            candidates.push_back(t.root + sp + "ui/" + rd + "missing.png");
+    for (auto _ : state) {
+        for (const auto& c : candidates) {
+            struct stat st;
+            benchmark::DoNotOptimize(::stat(c.c_str(), &st));
+        }
+    }
+}
+BENCHMARK(BM_BareStatOfEveryCandidate);
+
+} // namespace

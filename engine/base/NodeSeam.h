@@ -1,0 +1,44 @@
+#pragma once
+// What the event dispatcher needs of a scene-graph node, kept behind a seam so
+// that the dispatcher does not depend on the node tree. The node tree
+// implements this interface (each call forwards to the Node's own operation)
+// and installs one instance with NodeSeam::install; tests install fakes.
+// With no seam installed every node counts as not running and childless.
+// Main thread only.
+
+#include <cstddef>
+
+namespace e2d {
+
+class Node;
+
+class NodeSeam {
+public:
+    virtual ~NodeSeam() = default;
+
+    // Not owned; null uninstalls. Returns the seam that was installed.
+    static NodeSeam* install(NodeSeam* seam);
+    static NodeSeam* get();
+
+    virtual Node* getParent(Node* node) = 0;
+
+    // Orders the children by local Z order, ties by order of arrival; the
+    // dispatcher calls it before reading the children of a node.
+    virtual void sortAllChildren(Node* node) = 0;
+    virtual std::size_t getChildrenCount(Node* node) = 0;
+    // May be null for a slot being removed; the walk skips such slots.
+    virtual Node* getChildAt(Node* node, std::size_t index) = 0;
+
+    virtual int getLocalZOrder(Node* node) = 0;
+    virtual float getGlobalZOrder(Node* node) = 0;
+
+    // True while the node is part of the running scene; listeners of a node
+    // that is not running are filed paused.
+    virtual bool isRunning(Node* node) = 0;
+
+    // Which cameras draw the node (bit per camera flag); touch and mouse
+    // dispatch test it against the hit-testing camera.
+    virtual unsigned short getCameraMask(Node* node) = 0;
+};
+
+} // namespace e2d

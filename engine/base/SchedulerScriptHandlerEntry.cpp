@@ -1,0 +1,43 @@
+#include "base/SchedulerScriptHandlerEntry.h"
+
+#include "base/Timer.h"
+
+#include <new>
+
+namespace e2d {
+
+SchedulerScriptHandlerEntry* SchedulerScriptHandlerEntry::create(int handler, float interval, bool paused)
+{
+    auto* entry = new (std::nothrow) SchedulerScriptHandlerEntry(handler);
+    if (!entry)
+        return nullptr;
+    if (!entry->init(interval, paused)) {
+        delete entry;
+        return nullptr;
+    }
+    entry->autorelease();
+    return entry;
+}
+
+SchedulerScriptHandlerEntry::SchedulerScriptHandlerEntry(int handler)
+    : ScriptHandlerEntry(handler)
+{
+}
+
+bool SchedulerScriptHandlerEntry::init(float interval, bool paused)
+{
+    _timer = new (std::nothrow) TimerScriptHandler();
+    if (!_timer)
+        return false;
+    _timer->initWithScriptHandler(_handler, interval);
+    _paused = paused;
+    return true;
+}
+
+SchedulerScriptHandlerEntry::~SchedulerScriptHandlerEntry()
+{
+    if (_timer)
+        _timer->release();
+}
+
+} // namespace e2d

@@ -1,0 +1,45 @@
+#pragma once
+// One finger. The platform layer creates it when the finger lands, updates it
+// while it moves and releases it when the finger lifts. Points are stored in
+// view coordinates; the getLocation family converts them to GL coordinates
+// through the director.
+
+#include "base/Ref.h"
+#include "math/Vec2.h"
+
+namespace e2d {
+
+class Touch : public Ref {
+public:
+    Touch() = default;
+
+    // The first call captures the start point and makes start, current and
+    // previous point equal, so the first delta is zero.
+    void setTouchInfo(int id, float x, float y);
+    void setTouchInfo(int id, float x, float y, float force, float maxForce);
+
+    // The touch-slot index (0 to 14) the platform layer assigned.
+    int getID() const { return _id; }
+    float getCurrentForce() const { return _curForce; }
+    float getMaxForce() const { return _maxForce; }
+
+    Vec2 getLocationInView() const { return _point; }
+    Vec2 getPreviousLocationInView() const { return _prevPoint; }
+    Vec2 getStartLocationInView() const { return _startPoint; }
+
+    Vec2 getLocation() const;
+    Vec2 getPreviousLocation() const;
+    Vec2 getStartLocation() const;
+    Vec2 getDelta() const;
+
+private:
+    int _id = 0;
+    bool _startPointCaptured = false;
+    Vec2 _startPoint;
+    Vec2 _point;
+    Vec2 _prevPoint;
+    float _curForce = 0.0f;
+    float _maxForce = 0.0f;
+};
+
+} // namespace e2d

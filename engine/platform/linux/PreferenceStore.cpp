@@ -1,0 +1,138 @@
+#include "platform/linux/PreferenceStore.h"
+
+#include "base/Log.h"
+#include "platform/FileUtils.h"
+#include "platform/linux/FileUtilsLinux.h"
+
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace e2d {
+
+namespace {
+
+const char kPreferenceHeader[] = "e2d-preferences 1\n";
+
+std::string numberText(PreferenceStore::Kind kind, double number)
+{
+    char text[40];
+    switch (kind) {
+    case PreferenceStore::Kind::Bool: return number != 0.0 ? "1" : "0";
+    case PreferenceStore::Kind::Int: std::snprintf(text, sizeof(text), "%d", static_cast<int>(number)); break;
+    case PreferenceStore::Kind::Float: std::snprintf(text, sizeof(text), "%.9g", number); break;
+    default: std::snprintf(text, sizeof(text), "%.17g", number); break;
+    }
+    return text;
+}
+
+bool isKnownKind(char c)
+{
+    return c == 'b' || c == 'i' || c == 'f' || c == 'd' || c == 's' || c == 'x';
+}
+
+} // namespace
+
+PreferenceStore::PreferenceStore(std::string path) : _path(std::move(path))
+{
+    std::ifstream in(_path, std::ios::binary);
+    if (!in)
+        return;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!load(text.str())) {
+        // Keep the damaged file for a person to look at rather than overwrite it.
+        const std::string aside = _path + ".broken";
+        std::rename(_path.c_str(), aside.c_str());
+        log("preferences file '%s' is damaged; moved to '%s', starting empty", _path.c_str(), aside.c_str());
+        _entries.clear();
+    }
+}
+
+bool PreferenceStore::load(const std::string& text)
+{
+    const size_t headerLength = sizeof(kPreferenceHeader) - 1;
+    if (text.compare(0, headerLength, kPreferenceHeader) != 0)
+        return false;
+    size_t pos = headerLength;
+    while (pos < text.size()) {
+        size_t lineEnd = text.find('\n', pos);
+        if (lineEnd == std::string::npos || lineEnd - pos < 5 || !isKnownKind(text[pos]) || text[pos + 1] != ' ')
+            return false;
+        const char* p = text.data() + pos + 2;
+        const char* end = text.data() + lineEnd;
+        size_t keyLength = 0, valueLength = 0;
+        auto r1 = std::from_chars(p, end, keyLength);
+        if (r1.ec != std::errc() || r1.ptr == end || *r1.ptr != ' ')
+            return false;
+        auto r2 = std::from_chars(r1.ptr + 1, end, valueLength);
+        if (r2.ec != std::errc() || r2.ptr != end)
+            return false;
+        size_t body = lineEnd + 1;
+        if (keyLength > text.size() - body || valueLength > text.size() - body - keyLength ||
+            body + keyLength + valueLength >= text.size() || text[body + keyLength + valueLength] != '\n')
+            return false;
+        Entry entry;
+        entry.kind = static_cast<Kind>(text[pos]);
+        std::string key = text.substr(body, keyLength);
+        std::string value = text.substr(body + keyLength, valueLength);
+        if (entry.kind == Kind::String || entry.kind == Kind::Data) {
+            entry.bytes = std::move(value);
+        } else {
+            auto r = std::from_chars(value.data(), value.data() + value.size(), entry.number);
+            if (r.ec != std::errc() || r.ptr != value.data() + value.size())
+                return false;
+        }
+        _entries[std::move(key)] = std::move(entry);
+        pos = body + keyLength + valueLength + 1;
+    }
+    return true;
+}
+
+const PreferenceStore::Entry* PreferenceStore::find(const std::string& key) const
+{
+    auto it = _entries.find(key);
+    return it == _entries.end() ? nullptr : &it->second;
+}
+
+void PreferenceStore::set(const std::string& key, Entry entry)
+{
+    _entries[key] = std::move(entry);
+    _dirty = true;
+}
+
+void PreferenceStore::remove(const std::string& key)
+{
+    if (_entries.erase(key) > 0)
+        _dirty = true;
+}
+
+bool PreferenceStore::flush()
+{
+    if (!_dirty)
+        return true;
+    std::string text = kPreferenceHeader;
+    for (const auto& [key, entry] : _entries) {
+        const std::string value = (entry.kind == Kind::String || entry.kind == Kind::Data)
+                                      ? entry.bytes
+                                      : numberText(entry.kind, entry.number);
+        text += static_cast<char>(entry.kind);
+        text += ' ' + std::to_string(key.size()) + ' ' + std::to_string(value.size()) + '\n';
+        text += key;
+        text += value;
+        text += '\n';
+    }
+    FileUtils* fs = FileUtils::getInstance();
+    if (!fs || !fs->writeStringToFile(text, _path))
+        return false;
+    _dirty = false;
+    return true;
+}
+
+std::string PreferenceStore::defaultPath()
+{
+    return FileUtilsLinux::defaultWritablePath() + "UserDefault.prefs";
+}
+
+} // namespace e2d

@@ -1,0 +1,46 @@
+#pragma once
+// Stands in for the platform's per-application user defaults: typed values by
+// key, kept in memory and written out whole (atomically) by flush. The file
+// lives under the default writable path and is read once, when the store is made.
+//
+// File form: a header line, then per entry "<kind> <key bytes> <value bytes>\n"
+// followed by the key and the value bytes and a newline, so keys and values may
+// hold any byte.
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace e2d {
+
+class PreferenceStore {
+public:
+    enum class Kind : char { Bool = 'b', Int = 'i', Float = 'f', Double = 'd', String = 's', Data = 'x' };
+
+    struct Entry {
+        Kind kind = Kind::Int;
+        double number = 0.0;  // bool, int, float and double kinds
+        std::string bytes;    // string and data kinds
+    };
+
+    explicit PreferenceStore(std::string path);
+
+    const std::string& path() const { return _path; }
+    const Entry* find(const std::string& key) const;
+    void set(const std::string& key, Entry entry);
+    void remove(const std::string& key);
+    // Writes the file when something changed since the last flush.
+    bool flush();
+
+    // Where the process's preferences live: <default writable path>/UserDefault.prefs.
+    static std::string defaultPath();
+
+private:
+    bool load(const std::string& text);
+
+    std::string _path;
+    std::map<std::string, Entry> _entries;
+    bool _dirty = false;
+};
+
+} // namespace e2d
