@@ -25,3 +25,13 @@ target_link_libraries(e2d::xxhash INTERFACE PkgConfig::E2D_XXHASH)
 
 # libjpeg (libjpeg-turbo, 6.2 API): JPEG decoding and saving in engine/renderer.
 find_package(JPEG REQUIRED)
+# LuaJIT, linked statically from the Debian archive (never liblua5.1).
+if(NOT TARGET e2d::luajit)
+  pkg_check_modules(E2D_LUAJIT REQUIRED luajit)
+  find_library(E2D_LUAJIT_STATIC libluajit-5.1.a HINTS ${E2D_LUAJIT_LIBRARY_DIRS} REQUIRED)
+  add_library(e2d::luajit STATIC IMPORTED)
+  set_target_properties(e2d::luajit PROPERTIES
+    IMPORTED_LOCATION ${E2D_LUAJIT_STATIC}
+    INTERFACE_INCLUDE_DIRECTORIES "${E2D_LUAJIT_INCLUDE_DIRS}"
+    INTERFACE_LINK_LIBRARIES "m;dl")
+endif()

@@ -1,0 +1,212 @@
+// The script codec against the generated C++ classes on the same body: an
+// entity-in-view record with 20 fields set and a repeated sub-message. The
+// generated parser and serializer are the floor; the goal is within 4x.
+#include "bindings/LuaProtobufCodec.h"
+#include "protocol/ProtobufCodec.h"
+#include "protocol/message.pb.h"
+
+#include <benchmark/benchmark.h>
+#include <lua.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+void fillMonster(msg::EyeMonster* m) {
+  m->set_type(3);
+  m->set_currentx(412);
+  m->set_currenty(-96);
+  m->set_movespeed(180);
+  m->set_dir(5);
+  m->set_lv(62);
+  m->set_death(0);
+  m->set_canrelive(1);
+  m->set_runcd(1500);
+  m->set_status(2);
+  m->set_curfenghp(125000);
+  m->set_fenghp(250000);
+  m->set_id("100000234567");
+  m->set_templateid("m_2031");
+  m->set_curhp("85000");
+  m->set_hp("120000");
+  m->set_name("Stone guardian");
+  m->set_group("2");
+  m->set_familyid("7781");
+  m->set_playerid("100000000042");
+  for (int i = 0; i < 4; ++i) {
+    msg::PointBuilder* p = m->add_list();
+    p->set_x(410 + i);
+    p->set_y(-96 - i);
+  }
+}
+
+const char* const kScript = R"lua(
+pb = require "protobuf.c"
+assert(pb.register(SCHEMA))
+NAME = "msg.EyeMonster"
+function decodeOnce() return pb.decode(NAME, BYTES) end
+-- The same 20 fields as the C++ side, so both write the same bytes (a decoded
+-- table would also carry the unset fields that have defaults).
+TABLE = {
+  type = 3, currentX = 412, currentY = -96, moveSpeed = 180, dir = 5, lv = 62, death = 0, canRelive = 1,
+  runCD = 1500, status = 2, curfengHp = 125000, fenghp = 250000, id = "100000234567", templateId = "m_2031",
+  curHp = "85000", hp = "120000", name = "Stone guardian", group = "2", familyId = "7781",
+  playerId = "100000000042",
+  list = { { x = 410, y = -96 }, { x = 411, y = -97 }, { x = 412, y = -98 }, { x = 413, y = -99 } },
+}
+assert(pb.encode(NAME, TABLE) == BYTES, "the script table and the C++ message differ")
+function encodeOnce() return pb.encode(NAME, TABLE) end
+)lua";
+
+class ScriptCodec {
+ public:
+  ScriptCodec() : L_(luaL_newstate()) {
+    luaL_openlibs(L_);
+    registerLuaProtobufCodec(L_);
+    std::ifstream in(E2D_PROTOCOL_DESCRIPTOR_SET, std::ios::binary);
+    std::ostringstream schema;
+    schema << in.rdbuf();
+    setGlobal("SCHEMA", schema.str());
+    msg::EyeMonster m;
+    fillMonster(&m);
+    setGlobal("BYTES", m.SerializeAsString());
+    if (luaL_dostring(L_, kScript) != 0) {
+      std::fprintf(stderr, "bench set-up: %s\n", lua_tostring(L_, -1));
+      std::abort();
+    }
+  }
+  ~ScriptCodec() { lua_close(L_); }
+
+  // Calls a global function of no arguments; aborts when it yields nothing.
+  void call(const char* function) {
+    lua_getglobal(L_, function);
+    if (lua_pcall(L_, 0, 1, 0) != 0 || lua_isnil(L_, -1)) {
+      std::fprintf(stderr, "bench: %s failed\n", function);
+      std::abort();
+    }
+    lua_pop(L_, 1);
+  }
+
+  std::string getGlobal(const char* name) {
+    lua_getglobal(L_, name);
+    size_t n = 0;
+    const char* s = lua_tolstring(L_, -1, &n);
+    std::string out(s ? s : "", s ? n : 0);
+    lua_pop(L_, 1);
+    return out;
+  }
+
+ private:
+  void setGlobal(const char* name, const std::string& bytes) {
+    lua_pushlstring(L_, bytes.data(), bytes.size());
+    lua_setglobal(L_, name);
+  }
+  lua_State* L_;
+};
+
+std::string monsterBytes() {
+  msg::EyeMonster m;
+  fillMonster(&m);
+  return m.SerializeAsString();
+}
+
+void BM_DecodeGenerated(benchmark::State& state) {
+  const std::string bytes = monsterBytes();
+  msg::EyeMonster m;
+  for (auto _ : state) {
+    m.ParseFromString(bytes);
+    benchmark::DoNotOptimize(m);
+  }
+  state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void BM_DecodeScript(benchmark::State& state) {
+  ScriptCodec codec;
+  const std::string bytes = codec.getGlobal("BYTES");
+  for (auto _ : state)
+    codec.call("decodeOnce");
+  state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+// Values to bytes: the generated class is filled and serialized, as the script
+// codec fills its message from the table and serializes it.
+void BM_EncodeGenerated(benchmark::State& state) {
+  msg::EyeMonster m;
+  std::string out;
+  for (auto _ : state) {
+    m.Clear();
+    fillMonster(&m);
+    out.clear();
+    m.SerializeToString(&out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+
+void BM_SerializeGeneratedOnly(benchmark::State& state) {
+  msg::EyeMonster m;
+  fillMonster(&m);
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    m.SerializeToString(&out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+
+// The dynamic runtime alone, without script tables: how much of the script
+// codec's time is the reflection-driven parse and serialize underneath it.
+std::string readSchema() {
+  std::ifstream in(E2D_PROTOCOL_DESCRIPTOR_SET, std::ios::binary);
+  std::ostringstream schema;
+  schema << in.rdbuf();
+  return schema.str();
+}
+
+void BM_DecodeDynamicOnly(benchmark::State& state) {
+  ProtobufCodec codec;
+  std::string error;
+  const std::string schema = readSchema();
+  codec.registerDescriptorSet(schema.data(), schema.size(), &error);
+  const auto* type = codec.findMessage("msg.EyeMonster", 14);
+  const std::string bytes = monsterBytes();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(codec.parse(type, bytes.data(), bytes.size(), &error));
+}
+
+void BM_SerializeDynamicOnly(benchmark::State& state) {
+  ProtobufCodec codec;
+  std::string error;
+  const std::string schema = readSchema();
+  codec.registerDescriptorSet(schema.data(), schema.size(), &error);
+  const auto* type = codec.findMessage("msg.EyeMonster", 14);
+  const std::string bytes = monsterBytes();
+  const google::protobuf::Message* message = codec.parse(type, bytes.data(), bytes.size(), &error);
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    ProtobufCodec::serialize(*message, &out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+
+void BM_EncodeScript(benchmark::State& state) {
+  ScriptCodec codec;
+  for (auto _ : state)
+    codec.call("encodeOnce");
+}
+
+BENCHMARK(BM_DecodeGenerated);
+BENCHMARK(BM_DecodeScript);
+BENCHMARK(BM_EncodeGenerated);
+BENCHMARK(BM_SerializeGeneratedOnly);
+BENCHMARK(BM_EncodeScript);
+BENCHMARK(BM_DecodeDynamicOnly);
+BENCHMARK(BM_SerializeDynamicOnly);
+
+} // namespace
+
+BENCHMARK_MAIN();

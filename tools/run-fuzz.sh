@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds every libFuzzer target with clang in its own build folder and runs
+# each one for a bounded time, seeded with its committed corpus under
+# tests/fuzz/corpus/<target>/. New inputs go to the build folder; copy the
+# ones worth keeping into the committed corpus by hand.
+#   E2D_FUZZ_SECONDS  time per target (default 60)
+#   E2D_FUZZ_BUILD_DIR  build folder (default build/fuzz)
+#   E2D_JOBS  parallel compile jobs
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
+BUILD=${E2D_FUZZ_BUILD_DIR:-build/fuzz}
+SECONDS_PER_TARGET=${E2D_FUZZ_SECONDS:-60}
+CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DE2D_BUILD_TESTS=ON -DE2D_BUILD_FUZZ=ON -DE2D_SANITIZE=address,undefined \
+  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+
+status=0
+for corpus in tests/fuzz/corpus/*/; do
+  name=$(basename "$corpus")
+  cmake --build "$BUILD" --parallel "${E2D_JOBS:-$(nproc)}" --target "fuzz_$name"
+  mkdir -p "$BUILD/corpus/$name" "$BUILD/crashes/$name"
+  echo "fuzz_$name: ${SECONDS_PER_TARGET}s"
+  # Standard output is closed: the code under test logs every refusal.
+  if ! "$BUILD/tests/fuzz/targets/fuzz_$name" -max_total_time="$SECONDS_PER_TARGET" -max_len=4096 \
+      -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$BUILD/crashes/$name/" \
+      "$BUILD/corpus/$name" "$corpus"; then
+    echo "fuzz_$name: failed, inputs in $BUILD/crashes/$name/" >&2
+    status=1
+  fi
+done
+exit $status
