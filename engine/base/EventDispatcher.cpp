@@ -1,7 +1,6 @@
 #include "base/EventDispatcher.h"
 
 #include "base/DirectorSeam.h"
-#include "base/EventCustom.h"
 #include "base/EventListenerAcceleration.h"
 #include "base/EventListenerCustom.h"
 #include "base/EventListenerFocus.h"
@@ -9,28 +8,14 @@
 #include "base/EventListenerMouse.h"
 #include "base/EventListenerTouchAllAtOnce.h"
 #include "base/EventListenerTouchOneByOne.h"
-#include "base/EventTouch.h"
 #include "base/Log.h"
 #include "base/NodeSeam.h"
-#include "base/Touch.h"
 
 #include <algorithm>
 
 namespace e2d {
 
-namespace {
-
-constexpr size_t kDispatcherListReserve = 100;
-constexpr size_t kDispatcherPendingReserve = 50;
-
-const std::string kControllerListenerID = "__cc_controller";
-
-bool listenerQualifies(const EventListener* listener)
-{
-    return listener->isEnabled() && !listener->isPaused() && listener->isRegistered();
-}
-
-bool eraseFirstListener(std::vector<EventListener*>& list, EventListener* listener)
+bool EventDispatcher::eraseFirstListener(ListenerList& list, EventListener* listener)
 {
     auto it = std::find(list.begin(), list.end(), listener);
     if (it == list.end())
@@ -38,8 +23,6 @@ bool eraseFirstListener(std::vector<EventListener*>& list, EventListener* listen
     list.erase(it);
     return true;
 }
-
-} // namespace
 
 // ---- EventListenerVector ---------------------------------------------------------
 
@@ -69,7 +52,7 @@ void EventDispatcher::EventListenerVector::push_back(EventListener* listener)
     ListenerList*& list = listener->getFixedPriority() == 0 ? _sceneGraphListeners : _fixedListeners;
     if (!list) {
         list = new ListenerList();
-        list->reserve(kDispatcherListReserve);
+        list->reserve(kListReserve);
     }
     list->push_back(listener);
 }
@@ -96,8 +79,8 @@ void EventDispatcher::EventListenerVector::clear()
 
 EventDispatcher::EventDispatcher()
 {
-    _toAddedListeners.reserve(kDispatcherPendingReserve);
-    _toRemovedListeners.reserve(kDispatcherPendingReserve);
+    _toAddedListeners.reserve(kPendingReserve);
+    _toRemovedListeners.reserve(kPendingReserve);
     _internalCustomListenerIDs.insert("event_come_to_foreground");
     _internalCustomListenerIDs.insert("event_come_to_background");
     _internalCustomListenerIDs.insert("event_renderer_recreated");
@@ -627,370 +610,6 @@ void EventDispatcher::visitTarget(Node* node, bool isRootNode)
 bool EventDispatcher::hasEventListener(const EventListener::ListenerID& listenerID) const
 {
     return _listenerMap.find(listenerID) != _listenerMap.end();
-}
-
-// ---- dispatching -----------------------------------------------------------------
-
-const EventListener::ListenerID& EventDispatcher::getListenerIDForEvent(Event* event)
-{
-    switch (event->getType()) {
-    case Event::Type::KEYBOARD:
-        return EventListenerKeyboard::LISTENER_ID;
-    case Event::Type::ACCELERATION:
-        return EventListenerAcceleration::LISTENER_ID;
-    case Event::Type::MOUSE:
-        return EventListenerMouse::LISTENER_ID;
-    case Event::Type::FOCUS:
-        return EventListenerFocus::LISTENER_ID;
-    case Event::Type::GAME_CONTROLLER:
-        return kControllerListenerID;
-    case Event::Type::CUSTOM:
-        return static_cast<EventCustom*>(event)->getEventName();
-    case Event::Type::TOUCH:
-    default:
-        return EventListenerTouchOneByOne::LISTENER_ID;
-    }
-}
-
-void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners,
-                                               const std::function<bool(EventListener*)>& onEvent)
-{
-    bool shouldStop = false;
-    ListenerList* fixed = listeners->getFixedPriorityListeners();
-    ListenerList* sceneGraph = listeners->getSceneGraphPriorityListeners();
-
-    // Index loops: the lists are never resized during a dispatch (additions
-    // wait, removals only unregister), but a nested dispatch may re-sort.
-    std::int64_t i = 0;
-    if (fixed && !fixed->empty()) {
-        for (; i < listeners->getGt0Index() && i < static_cast<std::int64_t>(fixed->size()); ++i) {
-            EventListener* listener = (*fixed)[static_cast<size_t>(i)];
-            if (listenerQualifies(listener) && onEvent(listener)) {
-                shouldStop = true;
-                break;
-            }
-        }
-    }
-    if (!shouldStop && sceneGraph) {
-        for (size_t j = 0; j < sceneGraph->size(); ++j) {
-            EventListener* listener = (*sceneGraph)[j];
-            if (listenerQualifies(listener) && onEvent(listener)) {
-                shouldStop = true;
-                break;
-            }
-        }
-    }
-    if (!shouldStop && fixed) {
-        for (; i < static_cast<std::int64_t>(fixed->size()); ++i) {
-            EventListener* listener = (*fixed)[static_cast<size_t>(i)];
-            if (listenerQualifies(listener) && onEvent(listener))
-                break;
-        }
-    }
-}
-
-void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listeners,
-                                                    const std::function<bool(EventListener*)>& onEvent,
-                                                    bool recheck)
-{
-    bool shouldStop = false;
-    ListenerList* fixed = listeners->getFixedPriorityListeners();
-    ListenerList* sceneGraph = listeners->getSceneGraphPriorityListeners();
-
-    std::int64_t i = 0;
-    if (fixed && !fixed->empty()) {
-        for (; i < listeners->getGt0Index() && i < static_cast<std::int64_t>(fixed->size()); ++i) {
-            EventListener* listener = (*fixed)[static_cast<size_t>(i)];
-            if (listenerQualifies(listener) && onEvent(listener)) {
-                shouldStop = true;
-                break;
-            }
-        }
-    }
-
-    if (!shouldStop && sceneGraph && DirectorSeam::runningScene()) {
-        ListenerList snapshot;
-        snapshot.reserve(sceneGraph->size());
-        for (EventListener* listener : *sceneGraph) {
-            if (listenerQualifies(listener))
-                snapshot.push_back(listener);
-        }
-        // One hit-testing pass; the per-camera passes arrive with cameras.
-        // The snapshot keeps the listeners alive only through the
-        // dispatcher's own references, which a removal defers while we run.
-        for (EventListener* listener : snapshot) {
-            if (!listener->getAssociatedNode())
-                continue;
-            if (recheck && !listenerQualifies(listener))
-                continue;
-            if (onEvent(listener)) {
-                shouldStop = true;
-                break;
-            }
-        }
-    }
-
-    if (!shouldStop && fixed) {
-        for (; i < static_cast<std::int64_t>(fixed->size()); ++i) {
-            EventListener* listener = (*fixed)[static_cast<size_t>(i)];
-            if (listenerQualifies(listener) && onEvent(listener))
-                break;
-        }
-    }
-}
-
-void EventDispatcher::dispatchEvent(Event* event)
-{
-    if (!event || !_isEnabled)
-        return;
-
-    updateDirtyFlagForSceneGraph();
-
-    DispatchGuard guard(_inDispatch);
-
-    if (event->getType() == Event::Type::TOUCH) {
-        dispatchTouchEvent(static_cast<EventTouch*>(event));
-        return;
-    }
-
-    const EventListener::ListenerID listenerID = getListenerIDForEvent(event);
-    sortEventListeners(listenerID);
-
-    auto it = _listenerMap.find(listenerID);
-    if (it != _listenerMap.end()) {
-        auto onEvent = [event](EventListener* listener) -> bool {
-            event->setCurrentTarget(listener->getAssociatedNode());
-            if (listener->getOnEvent())
-                listener->getOnEvent()(event);
-            return event->isStopped();
-        };
-        if (event->getType() == Event::Type::MOUSE)
-            dispatchTouchEventToListeners(it->second, onEvent, true);
-        else
-            dispatchEventToListeners(it->second, onEvent);
-    }
-
-    updateListeners(event);
-}
-
-void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* optionalUserData)
-{
-    EventCustom event(eventName);
-    event.setUserData(optionalUserData);
-    dispatchEvent(&event);
-}
-
-void EventDispatcher::dispatchTouchEvent(EventTouch* event)
-{
-    sortEventListeners(EventListenerTouchOneByOne::LISTENER_ID);
-    sortEventListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
-
-    auto oneByOneIt = _listenerMap.find(EventListenerTouchOneByOne::LISTENER_ID);
-    auto allAtOnceIt = _listenerMap.find(EventListenerTouchAllAtOnce::LISTENER_ID);
-    EventListenerVector* oneByOneListeners = oneByOneIt == _listenerMap.end() ? nullptr : oneByOneIt->second;
-    EventListenerVector* allAtOnceListeners = allAtOnceIt == _listenerMap.end() ? nullptr : allAtOnceIt->second;
-    if (!oneByOneListeners && !allAtOnceListeners)
-        return;
-
-    const bool isNeedsMutableSet = oneByOneListeners && allAtOnceListeners;
-    const std::vector<Touch*>& originalTouches = event->getTouches();
-    std::vector<Touch*> mutableTouches(originalTouches);
-
-    if (oneByOneListeners) {
-        size_t mutableIndex = 0;
-        for (Touch* touch : originalTouches) {
-            bool isSwallowed = false;
-            auto onTouchEvent = [&](EventListener* l) -> bool {
-                auto* listener = static_cast<EventListenerTouchOneByOne*>(l);
-                if (!listener->isRegistered())
-                    return false;
-                event->setCurrentTarget(listener->getAssociatedNode());
-
-                bool isClaimed = false;
-                std::vector<Touch*>& claimed = listener->getClaimedTouches();
-                const EventTouch::EventCode code = event->getEventCode();
-                if (code == EventTouch::EventCode::BEGAN) {
-                    if (listener->onTouchBegan) {
-                        isClaimed = listener->onTouchBegan(touch, event);
-                        if (isClaimed && listener->isRegistered())
-                            claimed.push_back(touch);
-                    }
-                } else if (std::find(claimed.begin(), claimed.end(), touch) != claimed.end()) {
-                    isClaimed = true;
-                    switch (code) {
-                    case EventTouch::EventCode::MOVED:
-                        if (listener->onTouchMoved)
-                            listener->onTouchMoved(touch, event);
-                        break;
-                    case EventTouch::EventCode::ENDED:
-                    case EventTouch::EventCode::CANCELLED: {
-                        auto& callback = code == EventTouch::EventCode::ENDED ? listener->onTouchEnded
-                                                                              : listener->onTouchCancelled;
-                        if (callback)
-                            callback(touch, event);
-                        if (listener->isRegistered()) {
-                            auto found = std::find(claimed.begin(), claimed.end(), touch);
-                            if (found != claimed.end())
-                                claimed.erase(found);
-                        }
-                        break;
-                    }
-                    default:
-                        break;
-                    }
-                }
-
-                if (event->isStopped()) {
-                    updateListeners(event);
-                    return true;
-                }
-                if (isClaimed && listener->isRegistered() && listener->isSwallowTouches()) {
-                    if (isNeedsMutableSet && mutableIndex < mutableTouches.size())
-                        mutableTouches.erase(mutableTouches.begin() + static_cast<std::ptrdiff_t>(mutableIndex));
-                    isSwallowed = true;
-                    return true;
-                }
-                return false;
-            };
-
-            dispatchTouchEventToListeners(oneByOneListeners, onTouchEvent, false);
-            if (event->isStopped())
-                return;
-            if (!isSwallowed)
-                ++mutableIndex;
-        }
-    }
-
-    if (allAtOnceListeners && !mutableTouches.empty()) {
-        auto onTouchesEvent = [&](EventListener* l) -> bool {
-            auto* listener = static_cast<EventListenerTouchAllAtOnce*>(l);
-            if (!listener->isRegistered())
-                return false;
-            event->setCurrentTarget(listener->getAssociatedNode());
-            switch (event->getEventCode()) {
-            case EventTouch::EventCode::BEGAN:
-                if (listener->onTouchesBegan)
-                    listener->onTouchesBegan(mutableTouches, event);
-                break;
-            case EventTouch::EventCode::MOVED:
-                if (listener->onTouchesMoved)
-                    listener->onTouchesMoved(mutableTouches, event);
-                break;
-            case EventTouch::EventCode::ENDED:
-                if (listener->onTouchesEnded)
-                    listener->onTouchesEnded(mutableTouches, event);
-                break;
-            case EventTouch::EventCode::CANCELLED:
-                if (listener->onTouchesCancelled)
-                    listener->onTouchesCancelled(mutableTouches, event);
-                break;
-            default:
-                break;
-            }
-            if (event->isStopped()) {
-                updateListeners(event);
-                return true;
-            }
-            return false;
-        };
-        dispatchTouchEventToListeners(allAtOnceListeners, onTouchesEvent, false);
-        if (event->isStopped())
-            return;
-    }
-
-    updateListeners(event);
-}
-
-// ---- applying deferred changes ---------------------------------------------------
-
-void EventDispatcher::onUpdateListeners(const EventListener::ListenerID& listenerID)
-{
-    auto it = _listenerMap.find(listenerID);
-    if (it == _listenerMap.end())
-        return;
-    EventListenerVector* listeners = it->second;
-
-    auto purge = [this](ListenerList* list) {
-        if (!list)
-            return;
-        for (auto iter = list->begin(); iter != list->end();) {
-            EventListener* listener = *iter;
-            if (!listener->isRegistered()) {
-                iter = list->erase(iter);
-                eraseFirstListener(_toRemovedListeners, listener);
-                listener->release();
-            } else {
-                ++iter;
-            }
-        }
-    };
-    purge(listeners->getSceneGraphPriorityListeners());
-    purge(listeners->getFixedPriorityListeners());
-
-    if (listeners->getSceneGraphPriorityListeners() && listeners->getSceneGraphPriorityListeners()->empty())
-        listeners->clearSceneGraphListeners();
-    if (listeners->getFixedPriorityListeners() && listeners->getFixedPriorityListeners()->empty())
-        listeners->clearFixedPriorityListeners();
-}
-
-void EventDispatcher::updateListeners(Event* event)
-{
-    if (_inDispatch > 1)
-        return;
-
-    if (event->getType() == Event::Type::TOUCH) {
-        onUpdateListeners(EventListenerTouchOneByOne::LISTENER_ID);
-        onUpdateListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
-    } else {
-        onUpdateListeners(getListenerIDForEvent(event));
-    }
-
-    for (auto iter = _listenerMap.begin(); iter != _listenerMap.end();) {
-        if (iter->second->empty()) {
-            _priorityDirtyFlagMap.erase(iter->first);
-            delete iter->second;
-            iter = _listenerMap.erase(iter);
-        } else {
-            ++iter;
-        }
-    }
-
-    if (!_toAddedListeners.empty()) {
-        ListenerList toAdd;
-        toAdd.swap(_toAddedListeners);
-        _toAddedListeners.reserve(kDispatcherPendingReserve);
-        for (EventListener* listener : toAdd)
-            forceAddEventListener(listener);
-    }
-
-    if (!_toRemovedListeners.empty())
-        cleanToRemovedListeners();
-}
-
-void EventDispatcher::cleanToRemovedListeners()
-{
-    for (EventListener* listener : _toRemovedListeners) {
-        auto it = _listenerMap.find(listener->getListenerID());
-        if (it == _listenerMap.end()) {
-            listener->release();
-            continue;
-        }
-        EventListenerVector* listeners = it->second;
-        ListenerList* sceneGraph = listeners->getSceneGraphPriorityListeners();
-        ListenerList* fixed = listeners->getFixedPriorityListeners();
-        if (sceneGraph && eraseFirstListener(*sceneGraph, listener)) {
-            listener->release();
-            if (sceneGraph->empty())
-                listeners->clearSceneGraphListeners();
-        } else if (fixed && eraseFirstListener(*fixed, listener)) {
-            listener->release();
-            if (fixed->empty())
-                listeners->clearFixedPriorityListeners();
-        } else {
-            listener->release();
-        }
-    }
-    _toRemovedListeners.clear();
 }
 
 } // namespace e2d

@@ -83,6 +83,12 @@ private:
 
     using ListenerList = std::vector<EventListener*>;
 
+    // Room reserved in a new listener list, and in the to-add and to-remove lists.
+    static constexpr size_t kListReserve = 100;
+    static constexpr size_t kPendingReserve = 50;
+
+    static bool eraseFirstListener(ListenerList& list, EventListener* listener);
+
     // The listeners of one ID. A list is created on its first push and may
     // be deleted again once emptied.
     class EventListenerVector {
@@ -132,11 +138,14 @@ private:
     static const EventListener::ListenerID& getListenerIDForEvent(Event* event);
 
     // Three phases: negative fixed, scene graph, the rest of the fixed list.
-    void dispatchEventToListeners(EventListenerVector* listeners, const std::function<bool(EventListener*)>& onEvent);
+    // Templates over the per-listener action (defined and used in the .cpp
+    // only): the action is inlined instead of called through a function object.
+    template <typename Action>
+    void dispatchEventToListeners(EventListenerVector* listeners, Action&& onEvent);
     // Scene-graph phase only while a scene runs, over a snapshot of the
     // qualifying listeners. recheck: test each again right before its call.
-    void dispatchTouchEventToListeners(EventListenerVector* listeners,
-                                       const std::function<bool(EventListener*)>& onEvent, bool recheck);
+    template <typename Action>
+    void dispatchTouchEventToListeners(EventListenerVector* listeners, Action&& onEvent, bool recheck);
     void dispatchTouchEvent(EventTouch* event);
 
     void updateListeners(Event* event);

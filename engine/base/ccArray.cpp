@@ -145,7 +145,7 @@ void ccArrayAppendObjectWithResize(ccArray* arr, Ref* object)
         log("ccArray: append refused: null object");
         return;
     }
-    if (!ccArrayEnsureExtraCapacity(arr, 1)) {
+    if (arr->count == arr->capacity && !ccArrayDoubleCapacity(arr)) {
         return;
     }
     object->retain();

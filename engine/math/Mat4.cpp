@@ -295,13 +295,7 @@ Mat4 Mat4::getInversed() const {
     return copy;
 }
 
-void Mat4::multiply(const Mat4& mat) { MathUtil::multiplyMatrix(m, mat.m, m); }
-
 void Mat4::multiply(float scalar) { MathUtil::multiplyMatrixScalar(m, scalar, m); }
-
-void Mat4::multiply(const Mat4& m1, const Mat4& m2, Mat4* dst) {
-    MathUtil::multiplyMatrix(m1.m, m2.m, dst->m);
-}
 
 void Mat4::translate(const Vec3& t) { translate(t.x, t.y, t.z); }
 
@@ -311,28 +305,12 @@ void Mat4::translate(float x, float y, float z) {
     multiply(t);
 }
 
-void Mat4::transformVector(float x, float y, float z, float w, Vec3* dst) const {
-    MathUtil::transformVec4(m, x, y, z, w, &dst->x);
-}
-
-void Mat4::transformVector(Vec4* vector) const { transformVector(*vector, vector); }
-
-void Mat4::transformVector(const Vec4& vector, Vec4* dst) const {
-    MathUtil::transformVec4(m, &vector.x, &dst->x);
-}
-
 void Mat4::transpose() { MathUtil::transposeMatrix(m, m); }
 
 Mat4 Mat4::getTransposed() const {
     Mat4 t(*this);
     t.transpose();
     return t;
-}
-
-Mat4 Mat4::operator*(const Mat4& mat) const {
-    Mat4 r;
-    MathUtil::multiplyMatrix(m, mat.m, r.m);
-    return r;
 }
 
 Mat4& Mat4::operator*=(const Mat4& mat) {

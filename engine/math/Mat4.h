@@ -1,7 +1,10 @@
 #pragma once
 
+#include "math/MathUtil.h"
 #include "math/Vec3.h"
 #include "math/Vec4.h"
+
+#include <cstddef>
 
 namespace e2d {
 
@@ -63,19 +66,30 @@ public:
     Mat4 getInversed() const;
 
     // *this = *this · mat.
-    void multiply(const Mat4& mat);
+    void multiply(const Mat4& mat) { MathUtil::multiplyMatrix(m, mat.m, m); }
     void multiply(float scalar);
     // dst = m1 · m2; dst may be m1 or m2.
-    static void multiply(const Mat4& m1, const Mat4& m2, Mat4* dst);
+    static void multiply(const Mat4& m1, const Mat4& m2, Mat4* dst) {
+        MathUtil::multiplyMatrix(m1.m, m2.m, dst->m);
+    }
 
     // *this = *this · T(t).
     void translate(const Vec3& t);
     void translate(float x, float y, float z);
 
     // dst = first three components of M·(x, y, z, w): w = 1 for a point, 0 for a direction.
-    void transformVector(float x, float y, float z, float w, Vec3* dst) const;
-    void transformVector(Vec4* vector) const;
-    void transformVector(const Vec4& vector, Vec4* dst) const;
+    void transformVector(float x, float y, float z, float w, Vec3* dst) const {
+        MathUtil::transformVec4(m, x, y, z, w, &dst->x);
+    }
+    void transformVector(Vec4* vector) const { transformVector(*vector, vector); }
+    void transformVector(const Vec4& vector, Vec4* dst) const {
+        MathUtil::transformVec4(m, &vector.x, &dst->x);
+    }
+    // Each point taken as (x, y, z, 1), as transformPoint does, in one pass
+    // (the four corners of a quad, a vertex batch). dst may be points itself.
+    void transformPoints(const Vec3* points, std::size_t count, Vec3* dst) const {
+        MathUtil::transformPoints(m, &points->x, count, &dst->x);
+    }
     void transformPoint(Vec3* point) const { transformVector(point->x, point->y, point->z, 1.0f, point); }
     void transformPoint(const Vec3& point, Vec3* dst) const {
         transformVector(point.x, point.y, point.z, 1.0f, dst);
@@ -84,11 +98,18 @@ public:
     void transpose();
     Mat4 getTransposed() const;
 
-    Mat4 operator*(const Mat4& mat) const;
+    Mat4 operator*(const Mat4& mat) const {
+        Mat4 r;
+        MathUtil::multiplyMatrix(m, mat.m, r.m);
+        return r;
+    }
     Mat4& operator*=(const Mat4& mat);
     Vec4 operator*(const Vec4& v) const;
     bool operator==(const Mat4& mat) const;
     bool operator!=(const Mat4& mat) const { return !(*this == mat); }
 };
+
+static_assert(sizeof(Vec3) == 3 * sizeof(float) && sizeof(Vec4) == 4 * sizeof(float),
+              "vectors are handed to the kernels as packed float arrays");
 
 } // namespace e2d

@@ -24,10 +24,10 @@ namespace e2d {
 
 namespace {
 
-struct FileCloser {
+struct FsFileCloser {
     void operator()(FILE* fp) const { std::fclose(fp); }
 };
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
+using FsFilePtr = std::unique_ptr<FILE, FsFileCloser>;
 
 std::atomic<unsigned> s_atomicWriteSerial{0};
 
@@ -155,7 +155,7 @@ FileUtils::Status FileUtils::loadFileInto(const std::string& filename, Resizable
     const std::string fullPath = fullPathForFilename(filename);
     if (fullPath.empty())
         return Status::Missing;
-    FilePtr fp(std::fopen(getSuitableFOpen(fullPath).c_str(), "rb"));
+    FsFilePtr fp(std::fopen(getSuitableFOpen(fullPath).c_str(), "rb"));
     if (!fp)
         return Status::CannotOpen;
     struct stat st;

@@ -1,6 +1,7 @@
 #include "platform/PropertyList.h"
 
 #include "base/Log.h"
+#include "platform/BinaryPropertyList.h"
 
 #include <tinyxml2.h>
 
@@ -143,10 +144,12 @@ private:
     std::string _source;
 };
 
-void appendEscaped(std::string& out, const std::string& text)
+// False for text that XML cannot carry (a NUL byte).
+bool plistAppendEscaped(std::string& out, const std::string& text)
 {
     for (unsigned char c : text) {
         switch (c) {
+        case 0: return false;
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
@@ -160,9 +163,10 @@ void appendEscaped(std::string& out, const std::string& text)
             }
         }
     }
+    return true;
 }
 
-void appendReal(std::string& out, double v)
+void plistAppendReal(std::string& out, double v)
 {
     char text[40];
     if (std::isnan(v))
@@ -176,7 +180,7 @@ void appendReal(std::string& out, double v)
     out += "</real>\n";
 }
 
-bool writeValue(const Value& v, std::string& out, int indent)
+bool plistWriteValue(const Value& v, std::string& out, int indent)
 {
     out.append(static_cast<size_t>(indent), '\t');
     char number[32];
@@ -191,17 +195,18 @@ bool writeValue(const Value& v, std::string& out, int indent)
         out += std::string("<integer>") + number + "</integer>\n";
         return true;
     case Value::Type::FLOAT:
-        appendReal(out, static_cast<double>(v.asFloat()));
+        plistAppendReal(out, static_cast<double>(v.asFloat()));
         return true;
     case Value::Type::DOUBLE:
-        appendReal(out, v.asDouble());
+        plistAppendReal(out, v.asDouble());
         return true;
     case Value::Type::BOOLEAN:
         out += v.asBool() ? "<true/>\n" : "<false/>\n";
         return true;
     case Value::Type::STRING:
         out += "<string>";
-        appendEscaped(out, v.asString());
+        if (!plistAppendEscaped(out, v.asString()))
+            return false;
         out += "</string>\n";
         return true;
     case Value::Type::VECTOR: {
@@ -212,7 +217,7 @@ bool writeValue(const Value& v, std::string& out, int indent)
         }
         out += "<array>\n";
         for (const auto& item : items) {
-            if (!writeValue(item, out, indent + 1))
+            if (!plistWriteValue(item, out, indent + 1))
                 return false;
         }
         out.append(static_cast<size_t>(indent), '\t');
@@ -234,9 +239,10 @@ bool writeValue(const Value& v, std::string& out, int indent)
         for (const auto* entry : entries) {
             out.append(static_cast<size_t>(indent + 1), '\t');
             out += "<key>";
-            appendEscaped(out, entry->first);
+            if (!plistAppendEscaped(out, entry->first))
+                return false;
             out += "</key>\n";
-            if (!writeValue(entry->second, out, indent + 1))
+            if (!plistWriteValue(entry->second, out, indent + 1))
                 return false;
         }
         out.append(static_cast<size_t>(indent), '\t');
@@ -257,6 +263,12 @@ bool PropertyList::parse(const char* bytes, size_t size, Value& root, const std:
     PlistReader reader(source);
     if (!bytes || size == 0)
         return reader.fail("no bytes");
+    if (BinaryPropertyList::isBinary(bytes, size)) {
+        std::string error;
+        if (!BinaryPropertyList::parse(reinterpret_cast<const unsigned char*>(bytes), size, root, error))
+            return reader.fail(error.c_str());
+        return true;
+    }
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (doc.Parse(bytes, size) != tinyxml2::XML_SUCCESS)
         return reader.fail(doc.ErrorStr());
@@ -274,7 +286,7 @@ bool PropertyList::parse(const char* bytes, size_t size, Value& root, const std:
 bool PropertyList::serialize(const Value& root, std::string& out)
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
-    if (!writeValue(root, text, 0))
+    if (!plistWriteValue(root, text, 0))
         return false;
     text += "</plist>\n";
     out = std::move(text);

@@ -1,13 +1,15 @@
 #pragma once
-// XML property lists to and from Value trees.
+// Property lists to and from Value trees: XML read and written, the binary
+// form (BinaryPropertyList) read.
 //
 // Reading: dict -> MAP, array -> VECTOR, string -> STRING, real -> DOUBLE,
 // true/false -> BOOLEAN, date, data and unknown elements -> NONE. An integer
 // that fits 32 bits is INTEGER (UNSIGNED above INT_MAX); a wider one, which
 // Value has no tag for, is DOUBLE while a double holds it exactly and
 // otherwise STRING with all its digits, so no digit is ever lost.
-// Writing: the inverse, with FLOAT written as a real; NONE and INT_KEY_MAP
-// cannot be stored and fail the whole write. Keys are written sorted.
+// Writing: the inverse, with FLOAT written as a real; NONE, INT_KEY_MAP and
+// text holding a NUL byte cannot be stored and fail the whole write. Keys
+// are written sorted.
 
 #include "base/Value.h"
 

@@ -51,12 +51,12 @@ std::string preferenceNumberAsText(const PreferenceStore::Entry& e)
     return text;
 }
 
-bool isNumberKind(PreferenceStore::Kind k)
+bool prefsIsNumberKind(PreferenceStore::Kind k)
 {
     return k != PreferenceStore::Kind::String && k != PreferenceStore::Kind::Data;
 }
 
-PreferenceStore::Entry numberEntry(PreferenceStore::Kind kind, double number)
+PreferenceStore::Entry prefsNumberEntry(PreferenceStore::Kind kind, double number)
 {
     PreferenceStore::Entry e;
     e.kind = kind;
@@ -180,7 +180,7 @@ bool UserDefault::getBoolForKey(const char* key, bool defaultValue)
     const PreferenceStore::Entry* e = key ? _store->find(key) : nullptr;
     if (!e)
         return defaultValue;
-    if (isNumberKind(e->kind))
+    if (prefsIsNumberKind(e->kind))
         return e->number != 0.0;
     if (e->kind == PreferenceStore::Kind::String) {
         // Leading spaces and sign skipped; Y, y, T, t or a non-zero digit is true.
@@ -208,7 +208,7 @@ int UserDefault::getIntegerForKey(const char* key, int defaultValue)
     const PreferenceStore::Entry* e = key ? _store->find(key) : nullptr;
     if (!e)
         return defaultValue;
-    if (isNumberKind(e->kind)) {
+    if (prefsIsNumberKind(e->kind)) {
         double n = e->number;
         if (n >= 2147483647.0)
             return 2147483647;
@@ -233,7 +233,7 @@ float UserDefault::getFloatForKey(const char* key, float defaultValue)
     const PreferenceStore::Entry* e = key ? _store->find(key) : nullptr;
     if (!e)
         return defaultValue;
-    if (isNumberKind(e->kind))
+    if (prefsIsNumberKind(e->kind))
         return static_cast<float>(e->number);
     if (e->kind == PreferenceStore::Kind::String)
         return static_cast<float>(std::atof(e->bytes.c_str()));
@@ -252,7 +252,7 @@ double UserDefault::getDoubleForKey(const char* key, double defaultValue)
     const PreferenceStore::Entry* e = key ? _store->find(key) : nullptr;
     if (!e)
         return defaultValue;
-    if (isNumberKind(e->kind))
+    if (prefsIsNumberKind(e->kind))
         return e->number;
     if (e->kind == PreferenceStore::Kind::String)
         return std::atof(e->bytes.c_str());
@@ -272,7 +272,7 @@ std::string UserDefault::getStringForKey(const char* key, const std::string& def
         return defaultValue;
     if (e->kind == PreferenceStore::Kind::String)
         return e->bytes;
-    if (isNumberKind(e->kind))
+    if (prefsIsNumberKind(e->kind))
         return preferenceNumberAsText(*e);
     return defaultValue;
 }
@@ -310,7 +310,7 @@ void UserDefault::setBoolForKey(const char* key, bool value)
     if (!key)
         return;
     removeLegacyEntry(key);
-    _store->set(key, numberEntry(PreferenceStore::Kind::Bool, value ? 1.0 : 0.0));
+    _store->set(key, prefsNumberEntry(PreferenceStore::Kind::Bool, value ? 1.0 : 0.0));
 }
 
 void UserDefault::setIntegerForKey(const char* key, int value)
@@ -318,7 +318,7 @@ void UserDefault::setIntegerForKey(const char* key, int value)
     if (!key)
         return;
     removeLegacyEntry(key);
-    _store->set(key, numberEntry(PreferenceStore::Kind::Int, value));
+    _store->set(key, prefsNumberEntry(PreferenceStore::Kind::Int, value));
 }
 
 void UserDefault::setFloatForKey(const char* key, float value)
@@ -326,7 +326,7 @@ void UserDefault::setFloatForKey(const char* key, float value)
     if (!key)
         return;
     removeLegacyEntry(key);
-    _store->set(key, numberEntry(PreferenceStore::Kind::Float, value));
+    _store->set(key, prefsNumberEntry(PreferenceStore::Kind::Float, value));
 }
 
 void UserDefault::setDoubleForKey(const char* key, double value)
@@ -334,7 +334,7 @@ void UserDefault::setDoubleForKey(const char* key, double value)
     if (!key)
         return;
     removeLegacyEntry(key);
-    _store->set(key, numberEntry(PreferenceStore::Kind::Double, value));
+    _store->set(key, prefsNumberEntry(PreferenceStore::Kind::Double, value));
 }
 
 void UserDefault::setStringForKey(const char* key, const std::string& value)

@@ -114,6 +114,9 @@ public:
     GLint getUniformLocation(const std::string& attributeName) const;
     void bindAttribLocation(const std::string& attributeName, GLuint index) const;
     GLuint getProgram() const { return _program; }
+    // The records of the last successful link; program states point into them.
+    std::unordered_map<std::string, Uniform>& getUserUniforms() { return _userUniforms; }
+    std::unordered_map<std::string, VertexAttrib>& getVertexAttribs() { return _vertexAttribs; }
     GLint getBuiltinUniformLocation(int slot) const { return _builtInUniforms[slot]; }
     uint8_t getBuiltinFlags() const { return _flags; }
 

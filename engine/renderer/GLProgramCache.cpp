@@ -1,5 +1,7 @@
 #include "renderer/GLProgramCache.h"
 
+#include "base/EventDispatcher.h"
+#include "base/EventListenerCustom.h"
 #include "base/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/RenderEnvironment.h"
@@ -100,6 +102,11 @@ void GLProgramCache::destroyInstance()
 
 GLProgramCache::~GLProgramCache()
 {
+    if (_dispatcher) {
+        _dispatcher->removeEventListener(_lightsListener);
+        _dispatcher->removeEventListener(_recreatedListener);
+        _dispatcher->release();
+    }
     for (auto& entry : _programs)
         if (entry.second)
             entry.second->release();
@@ -108,9 +115,24 @@ GLProgramCache::~GLProgramCache()
 bool GLProgramCache::init()
 {
     loadDefaultGLPrograms();
-    // The "config_file_loaded" listener that calls
-    // reloadDefaultGLProgramsRelativeToLights is added by the event layer.
+    listenForReloads();
     return true;
+}
+
+void GLProgramCache::listenForReloads()
+{
+    EventDispatcher* dispatcher = RenderEnvironment::eventDispatcher();
+    if (!dispatcher)
+        return;
+    _dispatcher = dispatcher;
+    _dispatcher->retain();
+    _lightsListener = EventListenerCustom::create(
+        "config_file_loaded", [this](EventCustom*) { reloadDefaultGLProgramsRelativeToLights(); });
+    _dispatcher->addEventListenerWithFixedPriority(_lightsListener, -1);
+    // A lost and recreated GL context took every program with it.
+    _recreatedListener = EventListenerCustom::create("event_renderer_recreated",
+                                                     [this](EventCustom*) { reloadDefaultGLPrograms(); });
+    _dispatcher->addEventListenerWithFixedPriority(_recreatedListener, -1);
 }
 
 std::string GLProgramCache::makeLightDefines()

@@ -11,6 +11,8 @@
 
 namespace e2d {
 
+class EventDispatcher;
+class EventListenerCustom;
 class GLProgram;
 
 class GLProgramCache : public Ref {
@@ -82,8 +84,14 @@ protected:
 
 private:
     void reloadType(int type);
+    void listenForReloads();
 
     std::unordered_map<std::string, GLProgram*> _programs;
+    // Held so the listeners can be taken out again when the cache goes;
+    // otherwise an event after destroyInstance would call into freed memory.
+    EventDispatcher* _dispatcher = nullptr;
+    EventListenerCustom* _lightsListener = nullptr;
+    EventListenerCustom* _recreatedListener = nullptr;
 };
 
 } // namespace e2d

@@ -1,5 +1,6 @@
 #include "renderer/RenderEnvironment.h"
 
+#include "base/Configuration.h"
 #include "renderer/GLCalls.h"
 
 #include <cstring>
@@ -9,21 +10,18 @@ namespace e2d {
 
 namespace {
 
+// What Configuration does not record: the entry points behind the extension
+// names, the vertex uniform limit, test overrides and light counts set here.
 struct DriverFacts {
     bool gathered = false;
-    std::string extensions;
-    int maxTextureSize = 0;
     int maxVertexUniformVectors = 0;
-    bool vao = false;
-    bool mapBuffer = false;
-    bool pvrtc = false;
-    bool atitc = false;
-    bool bgra = false;
+    bool vaoEntryPoints = false;
+    bool mapBufferEntryPoints = false;
     int overrideVAO = -1;
     int overrideMapBuffer = -1;
-    int dirLights = 1;
-    int pointLights = 1;
-    int spotLights = 1;
+    int dirLights = -1;
+    int pointLights = -1;
+    int spotLights = -1;
 };
 
 DriverFacts& driverFacts()
@@ -32,12 +30,14 @@ DriverFacts& driverFacts()
     return facts;
 }
 
-DriverFacts& gatheredFacts()
+// Configuration learns the driver when the director attaches the GL view;
+// a renderer used before that (tools, tests) asks it to look now.
+Configuration* gatheredConfiguration()
 {
-    DriverFacts& f = driverFacts();
-    if (!f.gathered)
+    Configuration* configuration = Configuration::getInstance();
+    if (!driverFacts().gathered)
         RenderEnvironment::gatherGPUInfo();
-    return f;
+    return configuration;
 }
 
 Renderer*& currentRenderer()
@@ -110,55 +110,106 @@ void RenderEnvironment::gatherGPUInfo()
 {
     DriverFacts& f = driverFacts();
     f.gathered = true;
-    const GLubyte* text = glGetString(GL_EXTENSIONS);
-    f.extensions = text ? reinterpret_cast<const char*>(text) : "";
+    Configuration* configuration = Configuration::getInstance();
+    if (configuration && !configuration->checkForGLExtension("GL_"))
+        configuration->gatherGPUInfo();
     GLint value = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
-    f.maxTextureSize = value;
-    value = 0;
     glGetIntegerv(GL_MAX_VERTEX_UNIFORM_VECTORS, &value);
     f.maxVertexUniformVectors = value;
     while (glGetError() != GL_NO_ERROR) {
     }
-    f.pvrtc = checkForGLExtension("GL_IMG_texture_compression_pvrtc");
-    f.atitc = checkForGLExtension("GL_AMD_compressed_ATC_texture");
-    f.bgra = checkForGLExtension("GL_IMG_texture_format_BGRA8888");
     // The extension names alone are not enough on GLES 2: the entry points
     // must also be reachable, or binding a VAO would silently do nothing.
-    f.vao = checkForGLExtension("GL_OES_vertex_array_object") && glc::hasVertexArrayEntryPoints();
-    f.mapBuffer = glc::hasMapBufferEntryPoints();
+    f.vaoEntryPoints = glc::hasVertexArrayEntryPoints();
+    f.mapBufferEntryPoints = glc::hasMapBufferEntryPoints();
 }
 
 bool RenderEnvironment::checkForGLExtension(const char* name)
 {
-    const DriverFacts& f = driverFacts();
-    return f.gathered && name && std::strstr(f.extensions.c_str(), name) != nullptr;
+    Configuration* configuration = gatheredConfiguration();
+    return configuration && name && configuration->checkForGLExtension(name);
 }
 
 bool RenderEnvironment::supportsShareableVAO()
 {
-    const DriverFacts& f = gatheredFacts();
-    return f.overrideVAO >= 0 ? f.overrideVAO != 0 : f.vao;
+    Configuration* configuration = gatheredConfiguration();
+    const DriverFacts& f = driverFacts();
+    if (f.overrideVAO >= 0)
+        return f.overrideVAO != 0;
+    return configuration && configuration->supportsShareableVAO() && f.vaoEntryPoints;
 }
 
 bool RenderEnvironment::supportsMapBuffer()
 {
-    const DriverFacts& f = gatheredFacts();
-    return f.overrideMapBuffer >= 0 ? f.overrideMapBuffer != 0 : f.mapBuffer;
+    Configuration* configuration = gatheredConfiguration();
+    const DriverFacts& f = driverFacts();
+    if (f.overrideMapBuffer >= 0)
+        return f.overrideMapBuffer != 0;
+    return configuration && configuration->supportsMapBuffer() && f.mapBufferEntryPoints;
 }
 
-bool RenderEnvironment::supportsPVRTC() { return gatheredFacts().pvrtc; }
-// Compressed ETC1 and S3TC uploads stay off: those images are decoded in
-// software before they reach a texture.
-bool RenderEnvironment::supportsETC() { return false; }
-bool RenderEnvironment::supportsS3TC() { return false; }
-bool RenderEnvironment::supportsATITC() { return gatheredFacts().atitc; }
-bool RenderEnvironment::supportsBGRA8888() { return gatheredFacts().bgra; }
-int RenderEnvironment::getMaxTextureSize() { return gatheredFacts().maxTextureSize; }
-int RenderEnvironment::getMaxVertexUniformVectors() { return gatheredFacts().maxVertexUniformVectors; }
-int RenderEnvironment::getMaxSupportDirLightInShader() { return driverFacts().dirLights; }
-int RenderEnvironment::getMaxSupportPointLightInShader() { return driverFacts().pointLights; }
-int RenderEnvironment::getMaxSupportSpotLightInShader() { return driverFacts().spotLights; }
+bool RenderEnvironment::supportsPVRTC()
+{
+    Configuration* c = gatheredConfiguration();
+    return c && c->supportsPVRTC();
+}
+
+bool RenderEnvironment::supportsETC()
+{
+    Configuration* c = gatheredConfiguration();
+    return c && c->supportsETC();
+}
+
+bool RenderEnvironment::supportsS3TC()
+{
+    Configuration* c = gatheredConfiguration();
+    return c && c->supportsS3TC();
+}
+
+bool RenderEnvironment::supportsATITC()
+{
+    Configuration* c = gatheredConfiguration();
+    return c && c->supportsATITC();
+}
+
+bool RenderEnvironment::supportsBGRA8888()
+{
+    Configuration* c = gatheredConfiguration();
+    return c && c->supportsBGRA8888();
+}
+
+int RenderEnvironment::getMaxTextureSize()
+{
+    Configuration* c = gatheredConfiguration();
+    return c ? c->getMaxTextureSize() : 0;
+}
+
+int RenderEnvironment::getMaxVertexUniformVectors()
+{
+    gatheredConfiguration();
+    return driverFacts().maxVertexUniformVectors;
+}
+
+int RenderEnvironment::getMaxSupportDirLightInShader()
+{
+    const int set = driverFacts().dirLights;
+    Configuration* c = Configuration::getInstance();
+    return set >= 0 ? set : (c ? c->getMaxSupportDirLightInShader() : 1);
+}
+
+int RenderEnvironment::getMaxSupportPointLightInShader()
+{
+    const int set = driverFacts().pointLights;
+    Configuration* c = Configuration::getInstance();
+    return set >= 0 ? set : (c ? c->getMaxSupportPointLightInShader() : 1);
+}
+
+int RenderEnvironment::getMaxSupportSpotLightInShader()
+{
+    const int set = driverFacts().spotLights;
+    Configuration* c = Configuration::getInstance();
+    return set >= 0 ? set : (c ? c->getMaxSupportSpotLightInShader() : 1);
+}
 
 void RenderEnvironment::setMaxSupportLightsInShader(int directional, int point, int spot)
 {
@@ -170,5 +221,11 @@ void RenderEnvironment::setMaxSupportLightsInShader(int directional, int point, 
 
 void RenderEnvironment::overrideShareableVAO(int supported) { driverFacts().overrideVAO = supported; }
 void RenderEnvironment::overrideMapBuffer(int supported) { driverFacts().overrideMapBuffer = supported; }
+
+EventDispatcher* RenderEnvironment::eventDispatcher()
+{
+    auto& h = director();
+    return h.eventDispatcher ? h.eventDispatcher() : nullptr;
+}
 
 } // namespace e2d

@@ -12,6 +12,7 @@
 
 namespace e2d {
 
+class EventDispatcher;
 class Renderer;
 
 class RenderEnvironment {
@@ -30,6 +31,9 @@ public:
         // Whether a node of this size under this transform is on screen.
         std::function<bool(const Mat4&, const Size&)> checkVisibility;
         std::function<float()> contentScaleFactor;       // default 1
+        // Where the program cache listens for "config_file_loaded" and
+        // "event_renderer_recreated"; none by default.
+        std::function<EventDispatcher*()> eventDispatcher;
     };
     static DirectorHooks& director();
 
@@ -41,6 +45,7 @@ public:
     static void resetMatrixStack();
     static bool visitingCameraDepth(const Mat4& modelView, float* depth);
     static float contentScaleFactor();
+    static EventDispatcher* eventDispatcher();
 
     // The renderer that commands report their draws to and that hands out
     // group render queues.
@@ -48,8 +53,10 @@ public:
     static void setRenderer(Renderer* renderer);
 
     // --- driver configuration ----------------------------------------------
-    // Reads the extension list and limits of the current context. Runs on the
-    // first capability query when nobody called it; needs a current context.
+    // Capabilities come from Configuration; what it does not record (the
+    // extension entry points, the vertex uniform limit) is probed here.
+    // Runs on the first capability query when nobody called it (and asks
+    // Configuration to gather when it has not); needs a current context.
     static void gatherGPUInfo();
     static bool checkForGLExtension(const char* name);
     static bool supportsShareableVAO();
@@ -64,6 +71,8 @@ public:
     static int getMaxSupportDirLightInShader();
     static int getMaxSupportPointLightInShader();
     static int getMaxSupportSpotLightInShader();
+    // Light counts for the lit programs; a negative count returns to what
+    // Configuration says.
     static void setMaxSupportLightsInShader(int directional, int point, int spot);
 
     // Tests force a path (for instance the client-array path without VAOs);

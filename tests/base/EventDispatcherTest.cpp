@@ -155,6 +155,25 @@ TEST_F(EventDispatcherTest, RemovingItselfDuringADispatch)
     self->release();
 }
 
+TEST_F(EventDispatcherTest, RemovingOtherIDsAndNestedDispatch)
+{
+    EventListenerCustom* other = EventListenerCustom::create("other", [&](EventCustom*) { calls.push_back("other"); });
+    other->retain();
+    const auto before = other->getReferenceCount();
+    dispatcher->addEventListenerWithFixedPriority(other, 1);
+    dispatcher->addEventListenerWithFixedPriority(EventListenerCustom::create("ev", [&](EventCustom*) {
+        calls.push_back("ev");
+        dispatcher->dispatchCustomEvent("other"); // nested: changes wait for the outer end
+        dispatcher->removeEventListener(other);
+        dispatcher->dispatchCustomEvent("other"); // unregistered: skipped
+    }), 1);
+    dispatcher->dispatchCustomEvent("ev");
+    EXPECT_EQ(calls, (std::vector<std::string>{"ev", "other"}));
+    EXPECT_FALSE(dispatcher->hasEventListener("other"));
+    EXPECT_EQ(other->getReferenceCount(), before);
+    other->release();
+}
+
 TEST_F(EventDispatcherTest, RemovingAListenerStillWaitingToBeAdded)
 {
     EventListenerCustom* pending = recorder("pending");

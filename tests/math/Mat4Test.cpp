@@ -159,6 +159,23 @@ TEST(Mat4Test, TransformVectorTreatsWAsPointOrDirection) {
     EXPECT_EQ(full.w, 1);
 }
 
+TEST(Mat4Test, BatchTransformMatchesSinglePoints) {
+    const Mat4 m = mat4Translation(0.3f, -7, 2) * mat4AxisRotation(Vec3(1, 2, 3), 0.4f) *
+                   mat4Scale(1.5f, 0.7f, 2.2f);
+    // Nine points: two groups of four and one left over.
+    Vec3 points[9] = {{0, 0, 0},  {64.5f, 0, 0},   {0, 48.25f, 0}, {64.5f, 48.25f, 1}, {-3, 2, -1},
+                      {1, 2, 3},  {-4, -5, -6},    {7.5f, 8, 9},   {0.1f, 0.2f, 0.3f}};
+    Vec3 expected[9];
+    for (int i = 0; i < 9; ++i) m.transformPoint(points[i], &expected[i]);
+    Vec3 out[9];
+    m.transformPoints(points, 9, out);
+    m.transformPoints(points, 9, points);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(out[i], expected[i]) << i;
+        EXPECT_EQ(points[i], expected[i]) << i;
+    }
+}
+
 TEST(Mat4Test, TranslateMultipliesOnTheRight) {
     Mat4 m = mat4AxisRotation(Vec3(0, 0, 1), kPi / 2);
     const Mat4 expected = m * mat4Translation(1, 2, 3);

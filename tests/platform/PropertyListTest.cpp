@@ -154,6 +154,7 @@ TEST_F(FileUtilsFixture, PropertyListWritesLeaveTheCallersMapAlone)
     e2d::ValueMapIntKey intKeys{{1, Value(1)}};
     EXPECT_FALSE(fs->writeValueMapToFile(ValueMap{{"ik", Value(intKeys)}}, tree.path("writable/ik.plist")));
     EXPECT_FALSE(fs->writeValueVectorToFile(ValueVector{Value(1), Value()}, tree.path("writable/nv.plist")));
+    EXPECT_FALSE(fs->writeValueVectorToFile(ValueVector{Value(std::string("a\0b", 3))}, tree.path("writable/nul.plist")));
     EXPECT_FALSE(e2d::test::TempTree::exists(tree.path("writable/ik.plist")));
     EXPECT_FALSE(e2d::test::TempTree::exists(tree.path("writable/nv.plist")));
     EXPECT_FALSE(fs->writeToFile(ValueMap{{"a", Value(1)}}, tree.path("no/dir/x.plist")));

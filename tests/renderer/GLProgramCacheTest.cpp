@@ -1,3 +1,4 @@
+#include "base/EventDispatcher.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/RenderEnvironment.h"
@@ -60,7 +61,7 @@ TEST_F(GLProgramCacheTest, LightReloadRebuildsOnlyTheLitPrograms)
         before[t] = cache->getGLProgram(GLProgramCache::nameForType(t))->getProgram();
     RenderEnvironment::setMaxSupportLightsInShader(2, 0, 3);
     cache->reloadDefaultGLProgramsRelativeToLights();
-    RenderEnvironment::setMaxSupportLightsInShader(1, 1, 1);
+    RenderEnvironment::setMaxSupportLightsInShader(-1, -1, -1);
     for (int t = 0; t < GLProgramCache::kTypeMax; ++t) {
         GLProgram* p = cache->getGLProgram(GLProgramCache::nameForType(t));
         const bool lit = t >= GLProgramCache::kType3DPositionNormal &&
@@ -69,6 +70,32 @@ TEST_F(GLProgramCacheTest, LightReloadRebuildsOnlyTheLitPrograms)
         EXPECT_NE(p->getProgram(), 0u) << GLProgramCache::nameForType(t);
     }
     EXPECT_NE(GLProgramCache::makeLightDefines().find("#define MAX_SPOT_LIGHT_NUM 1 \n"), std::string::npos);
+}
+
+TEST_F(GLProgramCacheTest, EventsRebuildProgramsUntilTheCacheIsGone)
+{
+    auto* dispatcher = new EventDispatcher();
+    dispatcher->setEnabled(true);
+    RenderEnvironment::director().eventDispatcher = [dispatcher] { return dispatcher; };
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    RenderEnvironment::director().eventDispatcher = nullptr;
+    GLProgram* lit = cache->getGLProgram("Shader3DPositionNormal");
+    GLProgram* plain = cache->getGLProgram("ShaderPositionColor");
+    GLProgram* mabi = cache->getGLProgram("Shader_mabi");
+    const GLuint litName = lit->getProgram(), plainName = plain->getProgram(), mabiName = mabi->getProgram();
+
+    dispatcher->dispatchCustomEvent("config_file_loaded");
+    EXPECT_NE(lit->getProgram(), litName);
+    EXPECT_EQ(plain->getProgram(), plainName);
+
+    dispatcher->dispatchCustomEvent("event_renderer_recreated");
+    EXPECT_NE(plain->getProgram(), plainName);
+    EXPECT_NE(plain->getProgram(), 0u);
+    EXPECT_EQ(mabi->getProgram(), mabiName);
+
+    GLProgramCache::destroyInstance();
+    dispatcher->dispatchCustomEvent("config_file_loaded"); // nobody listens any more
+    dispatcher->release();
 }
 
 TEST_F(GLProgramCacheTest, AddKeepsCountForSameProgramAndReleasesReplacedOne)

@@ -25,42 +25,32 @@ void clearPool() { PoolManager::getInstance()->getCurrentPool()->clear(); }
 
 TEST(StateBlockText, KeysSetAndClearTheirBits)
 {
+    // Each row: a setting applied to a fresh block (and its bit), then a
+    // second value that returns it to the default and clears the bit.
     struct Case {
         const char* key;
         const char* value;
-        uint64_t bits;
+        uint64_t bit;
+        const char* back;
     } cases[] = {
-        {"depthTest", "false", Block::RS_DEPTH_TEST},
-        {"depthTest", "true", 0},
-        {"blend", "TRUE", Block::RS_BLEND}, // exact comparison: capitals mean false
-        {"blend", "true", 0},
-        {"blendSrc", "src_alpha", Block::RS_BLEND_FUNC},
-        {"blendSrc", "one", 0},
-        {"depthFunc", "lEqUaL", Block::RS_DEPTH_FUNC},
-        {"depthFunc", "sometimes", 0},
-        {"cullFace", "true", Block::RS_CULL_FACE},
-        {"cullFaceSide", "front", Block::RS_CULL_FACE_SIDE},
-        {"frontFace", "cw", Block::RS_FRONT_FACE},
-        {"depthWrite", "true", Block::RS_DEPTH_WRITE},
-        {"unknownKey", "true", 0},
+        {"depthTest", "false", Block::RS_DEPTH_TEST, "true"},
+        {"blend", "TRUE", Block::RS_BLEND, "true"}, // exact comparison: capitals mean false
+        {"blendSrc", "src_alpha", Block::RS_BLEND_FUNC, "one"},
+        {"blendDst", "One", Block::RS_BLEND_FUNC, "zero"},
+        {"depthFunc", "lEqUaL", Block::RS_DEPTH_FUNC, "sometimes"},
+        {"cullFace", "true", Block::RS_CULL_FACE, "yes"},
+        {"cullFaceSide", "front", Block::RS_CULL_FACE_SIDE, "BACK"},
+        {"frontFace", "cw", Block::RS_FRONT_FACE, "ccw"},
+        {"depthWrite", "true", Block::RS_DEPTH_WRITE, "false"},
+        {"unknownKey", "true", 0, "false"},
     };
     for (const auto& c : cases) {
         Block* b = Block::create();
         EXPECT_EQ(b->getBits(), 0u);
-        if (std::string(c.key) == "blend" || std::string(c.key) == "depthTest" ||
-            std::string(c.key) == "blendSrc" || std::string(c.key) == "depthFunc") {
-            // Toggle from the opposite value first so clearing is observable.
-            if (c.bits == 0 && std::string(c.key) == "depthTest")
-                b->setState("depthTest", "false");
-            if (c.bits == 0 && std::string(c.key) == "blend")
-                b->setState("blend", "false");
-            if (c.bits == 0 && std::string(c.key) == "blendSrc")
-                b->setState("blendSrc", "SRC_ALPHA");
-            if (c.bits == 0 && std::string(c.key) == "depthFunc")
-                b->setState("depthFunc", "GREATER");
-        }
         b->setState(c.key, c.value);
-        EXPECT_EQ(b->getBits(), c.bits) << c.key << "=" << c.value;
+        EXPECT_EQ(b->getBits(), c.bit) << c.key << "=" << c.value;
+        b->setState(c.key, c.back);
+        EXPECT_EQ(b->getBits(), 0u) << c.key << "=" << c.back;
     }
     Block* b = Block::create();
     b->setState("blendSrc", "src_alpha");

@@ -15,7 +15,7 @@ namespace {
 
 const char kPreferenceHeader[] = "e2d-preferences 1\n";
 
-std::string numberText(PreferenceStore::Kind kind, double number)
+std::string prefsNumberText(PreferenceStore::Kind kind, double number)
 {
     char text[40];
     switch (kind) {
@@ -27,7 +27,7 @@ std::string numberText(PreferenceStore::Kind kind, double number)
     return text;
 }
 
-bool isKnownKind(char c)
+bool prefsIsKnownKind(char c)
 {
     return c == 'b' || c == 'i' || c == 'f' || c == 'd' || c == 's' || c == 'x';
 }
@@ -58,7 +58,7 @@ bool PreferenceStore::load(const std::string& text)
     size_t pos = headerLength;
     while (pos < text.size()) {
         size_t lineEnd = text.find('\n', pos);
-        if (lineEnd == std::string::npos || lineEnd - pos < 5 || !isKnownKind(text[pos]) || text[pos + 1] != ' ')
+        if (lineEnd == std::string::npos || lineEnd - pos < 5 || !prefsIsKnownKind(text[pos]) || text[pos + 1] != ' ')
             return false;
         const char* p = text.data() + pos + 2;
         const char* end = text.data() + lineEnd;
@@ -116,7 +116,7 @@ bool PreferenceStore::flush()
     for (const auto& [key, entry] : _entries) {
         const std::string value = (entry.kind == Kind::String || entry.kind == Kind::Data)
                                       ? entry.bytes
-                                      : numberText(entry.kind, entry.number);
+                                      : prefsNumberText(entry.kind, entry.number);
         text += static_cast<char>(entry.kind);
         text += ' ' + std::to_string(key.size()) + ' ' + std::to_string(value.size()) + '\n';
         text += key;

@@ -1,0 +1,14 @@
+#include "PropertyListFuzz.h"
+
+#include <cstdlib>
+#include <cstdio>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string problem = runPropertyListInput(data, size);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "property list: %s\n", problem.c_str());
+        std::abort();
+    }
+    return 0;
+}
