@@ -10,6 +10,8 @@ target_link_libraries(e2d::gl INTERFACE PkgConfig::E2D_EGL PkgConfig::E2D_GLES)
 
 find_package(PNG REQUIRED)
 find_package(ZLIB REQUIRED)
+# libjpeg (libjpeg-turbo, 6.2 API): JPEG decoding and saving in engine/renderer.
+find_package(JPEG REQUIRED)
 
 # LuaJIT, linked statically from the Debian archive (never liblua5.1).
 if(NOT TARGET e2d::luajit)
