@@ -28,3 +28,29 @@ target_link_libraries(e2d::tinyxml2 INTERFACE PkgConfig::E2D_TINYXML2)
 pkg_check_modules(E2D_MINIZIP REQUIRED IMPORTED_TARGET minizip)
 add_library(e2d::minizip INTERFACE IMPORTED)
 target_link_libraries(e2d::minizip INTERFACE PkgConfig::E2D_MINIZIP)
+
+# LuaJIT, linked statically from the Debian archive (never liblua5.1).
+if(NOT TARGET e2d::luajit)
+  pkg_check_modules(E2D_LUAJIT REQUIRED luajit)
+  find_library(E2D_LUAJIT_STATIC libluajit-5.1.a HINTS ${E2D_LUAJIT_LIBRARY_DIRS} REQUIRED)
+  add_library(e2d::luajit STATIC IMPORTED)
+  set_target_properties(e2d::luajit PROPERTIES
+    IMPORTED_LOCATION ${E2D_LUAJIT_STATIC}
+    INTERFACE_INCLUDE_DIRECTORIES "${E2D_LUAJIT_INCLUDE_DIRS}"
+    INTERFACE_LINK_LIBRARIES "m;dl")
+endif()
+
+# tolua++ (static archive) on top of LuaJIT: the same 5.1 C API, so only the
+# LuaJIT headers and library are ever seen by the compiler and linker.
+if(NOT TARGET e2d::toluapp)
+  find_library(E2D_TOLUAPP_STATIC libtolua++5.1.a REQUIRED)
+  find_path(E2D_TOLUAPP_INCLUDE tolua++.h REQUIRED)
+  add_library(e2d::toluapp STATIC IMPORTED)
+  set_target_properties(e2d::toluapp PROPERTIES
+    IMPORTED_LOCATION ${E2D_TOLUAPP_STATIC}
+    INTERFACE_INCLUDE_DIRECTORIES "${E2D_TOLUAPP_INCLUDE}"
+    INTERFACE_LINK_LIBRARIES "e2d::luajit"
+    # The runtime's typed push does not survive an unregistered type name;
+    # engine/scripting supplies the checking wrapper.
+    INTERFACE_LINK_OPTIONS "-Wl,--wrap=tolua_pushusertype")
+endif()

@@ -1,0 +1,162 @@
+#pragma once
+// The one Lua virtual machine of the process and the only way native code
+// talks to it: builds and populates the state, extends the module path,
+// installs the module loader, runs chunks, strings, globals and handler
+// functions in protected mode with the scripts' error handler, pushes native
+// values and holds the script cipher key. Main thread only.
+//
+// Stack discipline: operations documented as "restoring" put the stack top
+// back where it was when they were entered (less the arguments they
+// consumed), never below it, so native code reached from a C function keeps
+// that function's frame intact.
+
+#include "base/Ref.h"
+#include "base/Value.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+struct lua_State;
+
+namespace e2d {
+
+class LuaValue;
+class __Array;
+
+class LuaStack : public Ref {
+public:
+    using ResultReader = std::function<void(lua_State*, int)>;
+    using Loader = int (*)(lua_State*);
+
+    // Autoreleased, initialised stack; null when the state cannot be made.
+    static LuaStack* create();
+    ~LuaStack() override;
+
+    lua_State* getLuaState() const { return _state; }
+
+    // Appends "<directory>/?.lua" to package.path.
+    virtual void addSearchPath(const char* directory);
+    // Inserts the loader second in package.loaders (after the preload searcher).
+    virtual void addLuaLoader(Loader loader);
+    // Forgets a loaded module and requires it again; 1 for a null or empty name.
+    virtual int reload(const char* moduleName);
+    virtual void removeScriptObjectByObject(Ref* object);
+    virtual void removeScriptHandler(int handler);
+    // Stores the handler's function under a new id (left on the stack); -1 when none.
+    virtual int reallocateScriptHandler(int handler);
+    virtual int executeString(const char* code);
+    virtual int executeScriptFile(const char* filename);
+    virtual int executeGlobalFunction(const char* functionName);
+    // Puts the stack top back to where the innermost running entry of this
+    // stack found it (0 outside any). Inside a script call that entry's
+    // frame is not the current one, so nothing is removed there.
+    virtual void clean();
+
+    virtual void pushInt(int value);
+    virtual void pushFloat(float value);
+    virtual void pushLong(std::int64_t value);
+    virtual void pushBoolean(bool value);
+    virtual void pushString(const char* text);
+    virtual void pushString(const char* text, int length);
+    virtual void pushNil();
+    virtual void pushObject(Ref* object, const char* typeName);
+    virtual void pushLuaValue(const LuaValue& value);
+    virtual void pushLuaValueDict(const std::map<std::string, LuaValue>& dict);
+    virtual void pushLuaValueArray(const std::vector<LuaValue>& array);
+    virtual bool pushFunctionByHandler(int handler);
+
+    // Protected call of the function below numArgs arguments with
+    // "__G__TRACKBACK__" as error handler; the one result as an integer
+    // (numbers truncated, booleans 1/0, anything else and errors 0).
+    virtual int executeFunction(int numArgs);
+    // Calls the handler with the numArgs values on top; restoring.
+    virtual int executeFunctionByHandler(int handler, int numArgs);
+    // Results are appended last first; restoring.
+    virtual bool executeFunctionReturnArray(int handler, int numArgs, int numResults, __Array& resultArray);
+    // The reader takes the results off the stack.
+    virtual bool executeFunctionWithResults(int handler, int numArgs, int numResults, const ResultReader& reader);
+    // Raises a script error while a script call runs; false otherwise.
+    virtual bool handleAssert(const char* message);
+
+    virtual void setXXTEAKeyAndSign(const char* key, int keyLength, const char* sign, int signLength);
+    virtual void cleanupXXTEAKeyAndSign();
+
+    // Typed calls of script globals, by argument shape (I integer, S text
+    // (left out when empty), V typed pointer, O counted object, D double).
+    // A missing global is a silent 0; all restoring.
+    virtual int doLuaBy3Int(const char* function, int a, int b, int c);
+    virtual int doLuaBy3String(const char* function, const char* a, const char* b, const char* c);
+    virtual int doLuaByVSVSS(const char* function, void* v1, const char* t1, void* v2, const char* t2, const char* s);
+    virtual int doLuaByOSOSS(const char* function, Ref* o1, const char* t1, Ref* o2, const char* t2, const char* s);
+    virtual int doLuaByIVSS(const char* function, int i, void* v, const char* t, const char* s);
+    virtual int doLuaBy5IntVSS(const char* function, int i1, int i2, int i3, int i4, int i5, void* v, const char* t,
+                               const char* s);
+    virtual int doLuaByIOSS(const char* function, int i, Ref* o, const char* t, const char* s);
+    virtual int doLuaByIOS3Int(const char* function, int i, Ref* o, const char* t, int a, int b, int c);
+    virtual int doLuaBySOS(const char* function, const char* s, Ref* o, const char* t);
+    virtual int doLuaBySDD(const char* function, const char* s, double a, double b);
+    virtual int doLuaByS2Int(const char* function, const char* s, int a, int b);
+    virtual Value getGlobalValue(const std::string& name);
+    virtual Value getTableValue(const std::string& table, const std::string& key);
+
+    // Decrypts a signed chunk when a key is set, then compiles it. 0 and the
+    // function on the stack, or an error status and the message.
+    int luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize, const char* chunkName);
+
+    bool isDecryptionEnabled() const { return _xxteaEnabled; }
+    // Whether executeScriptFile prefers a plain ".lua" over a ".luac" of the
+    // same name (debug builds) or the reverse (release builds).
+    bool isPlainSourceFirst() const { return _plainSourceFirst; }
+    void setPlainSourceFirst(bool first) { _plainSourceFirst = first; }
+    int getCallDepth() const { return _callDepth; }
+
+    // The cipher key and sign the build carries.
+    static std::string builtinCipherKey();
+    static std::string builtinCipherSign();
+
+    // Makes clean() and the restoring operations come back to the top found
+    // at construction. Entry points of the engine open one per call.
+    class Frame {
+    public:
+        explicit Frame(LuaStack& stack, int consumed = 0);
+        ~Frame();
+        Frame(const Frame&) = delete;
+        Frame& operator=(const Frame&) = delete;
+
+    private:
+        LuaStack& _stack;
+        int _savedBase;
+        int _savedDepth;
+    };
+
+protected:
+    LuaStack() = default;
+    bool init();
+
+private:
+    friend class Frame;
+    template <class PushArgs>
+    int callGlobalWithArgs(const char* function, PushArgs pushArgs);
+    int pushTypedPointer(void* pointer, const char* typeName);
+    int pushTypedObject(Ref* object, const char* typeName);
+    int pushText(const char* text, bool always);
+    int insertTraceback(int functionIndex);
+    // pcall of the function and arguments above the error handler at
+    // handlerIndex (negative); pops all of them and the handler.
+    int callWithHandlerBelow(int numArgs, int handlerIndex);
+
+    lua_State* _state = nullptr;
+    int _callDepth = 0;
+    int _cleanBase = 0;
+    int _cleanDepth = 0; // call depth at which _cleanBase was taken
+    int _errorHandlerRef = 0;
+    bool _xxteaEnabled = false;
+    bool _plainSourceFirst = false;
+    std::string _xxteaKey;
+    std::string _xxteaSign;
+};
+
+} // namespace e2d

@@ -1,0 +1,236 @@
+#include "LuaTestHost.h"
+
+#include "platform/FileUtils.h"
+#include "scripting/lua-bindings/Xxtea.h"
+
+extern "C" {
+#include "lauxlib.h"
+#include "lua.h"
+}
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace e2d::test {
+
+namespace {
+
+const std::string kTestKey = "testkey1";
+const std::string kTestSign = "TESTSIGN9";
+
+// Reference block encryptor, written from the published algorithm: the
+// plain bytes zero-padded to whole words, then one word holding the length.
+std::string referenceEncrypt(const std::string& plain, const std::string& key)
+{
+    std::vector<std::uint32_t> v((plain.size() + 3) / 4 + 1, 0);
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        v[i / 4] |= static_cast<std::uint32_t>(static_cast<unsigned char>(plain[i])) << (8 * (i % 4));
+    }
+    v.back() = static_cast<std::uint32_t>(plain.size());
+    std::uint32_t k[4] = {};
+    for (std::size_t i = 0; i < key.size() && i < 16; ++i) {
+        k[i / 4] |= static_cast<std::uint32_t>(static_cast<unsigned char>(key[i])) << (8 * (i % 4));
+    }
+    const std::size_t n = v.size();
+    std::uint32_t rounds = 6 + 52 / static_cast<std::uint32_t>(n);
+    std::uint32_t sum = 0;
+    std::uint32_t z = v[n - 1];
+    std::uint32_t y;
+    auto mx = [&](std::size_t p, std::uint32_t e) {
+        return (((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((sum ^ y) + (k[(p & 3) ^ e] ^ z));
+    };
+    while (rounds-- > 0) {
+        sum += 0x9E3779B9u;
+        const std::uint32_t e = (sum >> 2) & 3;
+        std::size_t p;
+        for (p = 0; p < n - 1; ++p) {
+            y = v[p + 1];
+            z = v[p] += mx(p, e);
+        }
+        y = v[0];
+        z = v[n - 1] += mx(p, e);
+    }
+    std::string out;
+    for (std::uint32_t w : v) {
+        for (int b = 0; b < 4; ++b) {
+            out += static_cast<char>((w >> (8 * b)) & 0xFF);
+        }
+    }
+    return out;
+}
+
+std::string signedFile(const std::string& plain, const std::string& key = kTestKey)
+{
+    return kTestSign + referenceEncrypt(plain, key);
+}
+
+TEST(XxteaTest, DecryptsWhatTheReferenceEncryptorProduces)
+{
+    for (std::size_t length : {1u, 3u, 4u, 5u, 8u, 9u, 31u, 200u}) {
+        std::string plain;
+        for (std::size_t i = 0; i < length; ++i) {
+            plain += static_cast<char>((i * 37 + 11) & 0xFF);
+        }
+        const std::string cipher = referenceEncrypt(plain, kTestKey);
+        std::size_t outLength = 99;
+        unsigned char* out = Xxtea::decrypt(reinterpret_cast<const unsigned char*>(cipher.data()), cipher.size(),
+                                            reinterpret_cast<const unsigned char*>(kTestKey.data()), kTestKey.size(),
+                                            &outLength);
+        ASSERT_NE(out, nullptr) << length;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(out), outLength), plain);
+        EXPECT_EQ(out[outLength], 0);
+        std::free(out);
+    }
+}
+
+TEST(XxteaTest, ShortKeysArePaddedWithZeroBytesAndWrongKeysFail)
+{
+    const std::string cipher = referenceEncrypt("hello, scripts", kTestKey);
+    const std::string padded = kTestKey + std::string(8, '\0');
+    std::size_t a = 0;
+    std::size_t b = 0;
+    unsigned char* outA = Xxtea::decrypt(reinterpret_cast<const unsigned char*>(cipher.data()), cipher.size(),
+                                         reinterpret_cast<const unsigned char*>(kTestKey.data()), 8, &a);
+    unsigned char* outB = Xxtea::decrypt(reinterpret_cast<const unsigned char*>(cipher.data()), cipher.size(),
+                                         reinterpret_cast<const unsigned char*>(padded.data()), 16, &b);
+    ASSERT_TRUE(outA && outB);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(outA), a), std::string(reinterpret_cast<char*>(outB), b));
+    std::free(outA);
+    std::free(outB);
+
+    std::size_t length = 7;
+    EXPECT_EQ(Xxtea::decrypt(reinterpret_cast<const unsigned char*>(cipher.data()), cipher.size(),
+                             reinterpret_cast<const unsigned char*>("otherkey"), 8, &length),
+              nullptr);
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(Xxtea::decrypt(reinterpret_cast<const unsigned char*>("abc"), 3,
+                             reinterpret_cast<const unsigned char*>("k"), 1, &length),
+              nullptr)
+        << "one word can never pass the length check";
+}
+
+class ScriptLoadingTest : public LuaTestHost {
+protected:
+    void SetUp() override
+    {
+        LuaTestHost::SetUp();
+        stack->setXXTEAKeyAndSign(kTestKey.data(), static_cast<int>(kTestKey.size()), kTestSign.data(),
+                                  static_cast<int>(kTestSign.size()));
+    }
+
+    // Compiled chunk of this VM (the form shipped as .luac).
+    std::string bytecodeOf(const std::string& source)
+    {
+        return eval("string.dump(loadstring([[" + source + "]]))");
+    }
+};
+
+struct FileChoiceCase {
+    const char* requested;
+    bool plainFirst;
+    std::vector<const char*> present;
+    const char* expectRan;
+};
+
+TEST_F(ScriptLoadingTest, ExecuteScriptFileChoosesBetweenSourceAndCompiledForm)
+{
+    const FileChoiceCase cases[] = {
+        {"main.luac", true, {"main.lua", "main.luac"}, "main.lua"},
+        {"main.luac", false, {"main.lua", "main.luac"}, "main.luac"},
+        {"x.lua", true, {"x.luac"}, "x.luac"},
+        {"a.luac.bak", true, {"a.luac"}, "a.luac"},
+        {"a.luac.bak", true, {"a.lua", "a.luac"}, "a.lua"},
+        {"only.lua", false, {"only.lua"}, "only.lua"},
+    };
+    int caseIndex = 0;
+    for (const FileChoiceCase& c : cases) {
+        TempTree files;
+        FileUtils::getInstance()->purgeCachedEntries();
+        FileUtils::getInstance()->setSearchPaths({files.root()});
+        for (const char* name : c.present) {
+            const std::string body = std::string("ran = '") + name + "' return 1";
+            // Compiled forms are real bytecode or encrypted text, alternately.
+            const bool compiled = std::string(name).size() > 5 && std::string(name).rfind(".luac") != std::string::npos;
+            files.write(name, !compiled ? body : (caseIndex % 2 ? signedFile(body) : bytecodeOf(body)));
+        }
+        stack->setPlainSourceFirst(c.plainFirst);
+        run("ran = nil");
+        EXPECT_EQ(stack->executeScriptFile(c.requested), 1) << c.requested;
+        EXPECT_EQ(eval("ran"), c.expectRan) << c.requested << " case " << caseIndex;
+        ++caseIndex;
+    }
+}
+
+TEST_F(ScriptLoadingTest, RequireSearchesThePathPreferringCompiledModules)
+{
+    tree.write("a/b.luac", signedFile("return 'root a/b.luac'"));
+    tree.write("a/b.lua", "return 'root a/b.lua'");
+    tree.write("src/c/d.lua", "return 'src c/d.lua'");
+    tree.write("a.lua", "return 'a.lua'");
+    run("package.path = './?.lua;src/?.lua'");
+    const char* const cases[][2] = {
+        {"a.b", "root a/b.luac"},
+        {"a.b.lua", "root a/b.luac"},
+        {"c.d", "src c/d.lua"},
+        {"a.luac.x", "a.lua"},
+    };
+    for (const auto& c : cases) {
+        run(std::string("package.loaded['") + c[0] + "'] = nil");
+        EXPECT_EQ(eval(std::string("require('") + c[0] + "')"), c[1]) << c[0];
+    }
+    EXPECT_NE(eval("select(2, pcall(require, 'missing.module'))").find("not found"), std::string::npos);
+}
+
+TEST_F(ScriptLoadingTest, EncryptedAndPlainFilesMix)
+{
+    tree.write("plain.lua", "plainRan = true");
+    tree.write("secret.luac", signedFile("secretRan = true return 7"));
+    tree.write("tiny.lua", "x=1"); // shorter than the sign: loaded unchanged
+    EXPECT_EQ(stack->executeScriptFile("secret.luac"), 7);
+    stack->executeScriptFile("plain.lua");
+    stack->executeScriptFile("tiny.lua");
+    EXPECT_EQ(eval("plainRan and secretRan and x == 1"), "true");
+}
+
+TEST_F(ScriptLoadingTest, AWrongKeyOrABareSignIsALoadErrorNotAnEmptyScript)
+{
+    tree.write("wrongkey.luac", signedFile("wrongRan = true return 1", "not the key"));
+    tree.write("bare.luac", kTestSign);
+    tree.write("mod/wrong.luac", signedFile("return 1", "not the key"));
+    EXPECT_EQ(stack->executeScriptFile("wrongkey.luac"), 0);
+    EXPECT_EQ(stack->executeScriptFile("bare.luac"), 0);
+    EXPECT_EQ(eval("wrongRan"), "nil");
+    EXPECT_EQ(lua_gettop(L), 0);
+    EXPECT_EQ(eval("pcall(require, 'mod.wrong')"), "false");
+    EXPECT_EQ(luaL_loadstring(L, "return 1"), 0) << "the state is still usable";
+    lua_pop(L, 1);
+}
+
+TEST_F(ScriptLoadingTest, WithoutAKeyAnEncryptedFileDoesNotCompile)
+{
+    stack->setXXTEAKeyAndSign(nullptr, 0, nullptr, 0);
+    tree.write("secret.luac", signedFile("secretRan = true return 7"));
+    EXPECT_EQ(stack->executeScriptFile("secret.luac"), 0);
+    EXPECT_EQ(eval("secretRan"), "nil");
+}
+
+TEST_F(ScriptLoadingTest, MissingAndEmptyFilesReturnZero)
+{
+    tree.write("empty.lua", "");
+    EXPECT_EQ(stack->executeScriptFile("nothing.lua"), 0);
+    EXPECT_EQ(stack->executeScriptFile("empty.lua"), 0);
+    EXPECT_EQ(stack->executeScriptFile(nullptr), 0);
+}
+
+TEST(ScriptCipherSettingTest, TheBuildCarriesAKeyAndASign)
+{
+    EXPECT_FALSE(LuaStack::builtinCipherKey().empty());
+    EXPECT_LE(LuaStack::builtinCipherKey().size(), 16u);
+    EXPECT_FALSE(LuaStack::builtinCipherSign().empty());
+}
+
+} // namespace
+
+} // namespace e2d::test
