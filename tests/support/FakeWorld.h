@@ -132,6 +132,8 @@ public:
     int doLuaBySDD(const char*, const char*, double, double) override { return 0; }
     int doLuaByS2Int(const char*, const char*, int, int) override { return 0; }
     int executeScriptFile(const char*) override { return 0; }
+    e2d::Value getGlobalValue(const std::string&) override { return e2d::Value(); }
+    e2d::Value getTableValue(const std::string&, const std::string&) override { return e2d::Value(); }
 
     std::vector<std::string> handed;
     std::vector<int> positions;
