@@ -2,13 +2,20 @@
 // native handler, against the floor: a bare loop that reads the same bytes
 // from the same kind of loopback connection and walks the length prefixes.
 // Both sides read 100-byte frames sent as fast as the feeder can write.
+// A further case sends entity moves through the world-state store's native
+// path (store, sprite call) instead of a counting handler.
 
 #include "connection/KPageList.h"
 #include "connection/LocalEngineThreadQueue.h"
 #include "connection/LocalFrameEvents.h"
 #include "connection/MsgListener.h"
 #include "connection/MsgManager.h"
+#include "connection/ProcMsgMgr.h"
 #include "connection/ServerSocket.h"
+#include "connection/SvrerData.h"
+#include "connection/WorldMap.h"
+#include "connection/WorldSprites.h"
+#include "connection/WorldThing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +27,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -28,18 +37,32 @@ namespace {
 
 constexpr size_t kFrameSize = 100;
 constexpr uint32_t kFrames = 200000; // 20 MB per iteration
+// Entity id of the move frames: 79 characters and the terminator fill the
+// 100 bytes with the 14-byte header and the 6 bytes of direction, cell, mode.
+const std::string kMoverId(79, 'p');
 
 // Accepts one connection per iteration and writes the prepared frames to it.
+// Numbered frames of message 1000, or entity moves (message 184) that step
+// between two cells so that every one changes the stored position.
 class Feeder {
 public:
-    Feeder() {
+    explicit Feeder(bool moves) {
         for (uint32_t i = 0; i < kFrames; ++i) {
             uint8_t frame[kFrameSize] = {};
             const uint32_t length = kFrameSize - 4;
             std::memcpy(frame, &length, 4);
-            const uint16_t msgId = 1000;
+            const uint16_t msgId = moves ? 184 : 1000;
             std::memcpy(frame + 6, &msgId, 2);
-            std::memcpy(frame + 14, &i, 4);
+            if (moves) {
+                std::memcpy(frame + 14, kMoverId.c_str(), kMoverId.size() + 1);
+                uint8_t* move = frame + 14 + kMoverId.size() + 1;
+                move[0] = 2;                       // direction
+                move[1] = static_cast<uint8_t>(1 + (i & 1)); // cell x
+                move[3] = 5;                       // cell y
+                move[5] = 0;                       // walk
+            } else {
+                std::memcpy(frame + 14, &i, 4);
+            }
             bytes_.insert(bytes_.end(), frame, frame + kFrameSize);
         }
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -92,9 +115,60 @@ private:
 };
 
 Feeder& feeder() {
-    static Feeder f;
+    static Feeder f(false);
     return f;
 }
+
+Feeder& moveFeeder() {
+    static Feeder f(true);
+    return f;
+}
+
+class BenchThing : public WorldThing {
+public:
+    int PAttr(int) override { return 0; }
+    void setPAttr(int, int) override {}
+    void setCellState(int) override {}
+    void cancleMoving() override {}
+    void notifyForceMove(int, int, int) override {}
+    void notifyWalk(int, int x, int) override {
+        ++walks;
+        sum += static_cast<uint64_t>(x);
+    }
+    void notifyRun(int, int, int, int) override {}
+    void notifyStopMove(int, int, int) override {}
+    void notifyFollowerPos(int, int, int) override {}
+    void addWalkPath(int, int) override {}
+    void doWalk() override {}
+    uint64_t walks = 0;
+    uint64_t sum = 0;
+};
+
+class BenchMap : public WorldMap {
+public:
+    std::string getMapID() const override { return "m1"; }
+    std::string getResName() const override { return "r1"; }
+    int getLogicWidth() const override { return 400; }
+    int getLogicHeight() const override { return 400; }
+    void resetMapBlockBySprite() override {}
+    void changeMapAndResNotChange(const std::string&, const std::string&) override {}
+    e2d::Vec2 pixesPos2LogicPos(float x, float y) const override { return e2d::Vec2(x, y); }
+    e2d::Vec2 logicPos2PixesPos(float x, float y) const override { return e2d::Vec2(x, y); }
+};
+
+class BenchSprites : public WorldSprites {
+public:
+    WorldThing* getThingById(const std::string& id) override { return id == kMoverId ? &thing : nullptr; }
+    void addSpriteThing(const std::string&, SvrerData*) override {}
+    void removeSpriteThing(const std::string&) override {}
+    WorldThing* getPlayerSprite() override { return nullptr; }
+    SvrerData* getPlayerSvrData() override { return nullptr; }
+    void setPlayerCount(int) override {}
+    std::unique_ptr<WorldMap> createMap(const std::string&, const std::string&, const std::string&) override {
+        return std::make_unique<BenchMap>();
+    }
+    BenchThing thing;
+};
 
 class CountingHandler : public MsgListener {
 public:
@@ -225,9 +299,48 @@ void BM_FloorBareLengthWalk(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFrames);
 }
 
+// Moves framed by the manager and applied by the world-state store to the
+// entity's stored cell and its sprite.
+void BM_StoreFramedMoves(benchmark::State& state) {
+    LocalFrameEvents events;
+    LocalEngineThreadQueue queue;
+    BenchSprites sprites;
+    ProcMsgMgr store(&sprites);
+    store.doChangeMap("m1", "First", "r1", 0, 0, 0);
+    SvrerData* mover = SvrerData::create();
+    mover->setNetValue(2, 501);
+    store.addSprite(mover, kMoverId);
+    MsgManagerSeams seams;
+    seams.frameEvents = &events;
+    seams.engineQueue = &queue;
+    seams.listener = &store;
+    MsgManager manager(0, seams);
+    for (auto _ : state) {
+        sprites.thing.walks = 0;
+        mover->setNetValue(10, 0);
+        if (!manager.createSocket("127.0.0.1", moveFeeder().port(), false)) {
+            state.SkipWithError("connect failed");
+            return;
+        }
+        while (sprites.thing.walks < kFrames) {
+            const uint64_t before = sprites.thing.walks;
+            events.send("director_before_update");
+            queue.runPending();
+            events.send("director_after_draw");
+            if (sprites.thing.walks == before) {
+                std::this_thread::yield();
+            }
+        }
+        manager.destroySocket();
+    }
+    benchmark::DoNotOptimize(sprites.thing.sum);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFrames);
+}
+
 BENCHMARK(BM_FloorBareLengthWalk)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_SocketFramingOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_ManagerFramedDispatch)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_StoreFramedMoves)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 } // namespace
 

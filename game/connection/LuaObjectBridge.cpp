@@ -95,3 +95,13 @@ int LuaObjectBridge::executeScriptFile(const char* fileName) {
 }
 
 #undef E2D_BRIDGE_FORWARD
+
+e2d::Value LuaObjectBridge::getGlobalValue(const std::string& name) {
+    ScriptGlobalCalls* c = bridgeTable().calls;
+    return c != nullptr ? c->getGlobalValue(name) : e2d::Value();
+}
+
+e2d::Value LuaObjectBridge::getTableValue(const std::string& table, const std::string& key) {
+    ScriptGlobalCalls* c = bridgeTable().calls;
+    return c != nullptr ? c->getTableValue(table, key) : e2d::Value();
+}

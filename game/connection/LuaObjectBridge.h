@@ -4,9 +4,8 @@
 // script global function, and the typed calls that reach those functions.
 // A reporter asks isLuaEventListener(id) and, when true, calls the typed
 // call with getLuaEventListener(id). Static only; main thread only.
-//
-// Not here yet: getGlobalValue and getTableValue, which return the engine's
-// tagged Value.
+
+#include "base/Value.h"
 
 #include <string>
 
@@ -51,4 +50,7 @@ public:
     static int doLuaBySDD(const char* name, const char* text, double a, double b);
     static int doLuaByS2Int(const char* name, const char* text, int a, int b);
     static int executeScriptFile(const char* fileName);
+    // Script globals read as values; nothing without a script side.
+    static e2d::Value getGlobalValue(const std::string& name);
+    static e2d::Value getTableValue(const std::string& table, const std::string& key);
 };

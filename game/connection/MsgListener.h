@@ -1,7 +1,7 @@
 #pragma once
-// Seam: where the connection manager reports to the rest of the game. Until
-// the script bridge and the world-state store land, these stand in for the
-// script listener calls and ProcMsgMgr. Main thread only.
+// Seam: where the connection manager reports to the rest of the game: the
+// world-state store (ProcMsgMgr) in the program, recording fakes in tests.
+// Main thread only.
 
 class MyByteArray;
 

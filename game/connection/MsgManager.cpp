@@ -6,7 +6,7 @@
 #include "connection/LocalFrameEvents.h"
 #include "connection/MsgClock.h"
 #include "connection/MsgListener.h"
-#include "connection/ScriptMsgListener.h"
+#include "connection/WorldMsgListener.h"
 #include "connection/ServerSocket.h"
 
 #include <cmath>
@@ -58,7 +58,7 @@ MsgManager::MsgManager(int connectionIndex, const MsgManagerSeams& seams)
       clock_(seams.clock != nullptr ? seams.clock : &MsgClock::system()),
       frameEvents_(seams.frameEvents != nullptr ? seams.frameEvents : &LocalFrameEvents::shared()),
       engineQueue_(seams.engineQueue != nullptr ? seams.engineQueue : &LocalEngineThreadQueue::shared()),
-      listener_(seams.listener != nullptr ? seams.listener : &ScriptMsgListener::shared()),
+      listener_(seams.listener != nullptr ? seams.listener : &WorldMsgListener::shared()),
       work_(asio::make_work_guard(io_)),
       alive_(std::make_shared<char>(0)),
       packetBuffer_(new uint8_t[kPacketBufferSize]()),

@@ -13,7 +13,7 @@
 // Engine seams (each documented in its header): MsgClock, FrameEvents,
 // EngineThreadQueue, MsgListener. A manager made without them uses the system
 // clock, the process-wide local queue and frame events, and reports to the
-// scripts through LuaObjectBridge.
+// world-state store (ProcMsgMgr), which hands packets on to the scripts.
 
 #include "connection/KPageList.h"
 #include "connection/MyByteArray.h"
@@ -38,7 +38,7 @@ struct MsgManagerSeams {
     MsgClock* clock = nullptr;               // null: MsgClock::system()
     FrameEvents* frameEvents = nullptr;      // null: LocalFrameEvents::shared()
     EngineThreadQueue* engineQueue = nullptr; // null: LocalEngineThreadQueue::shared()
-    MsgListener* listener = nullptr;         // null: ScriptMsgListener::shared() (script listeners 3 and 4)
+    MsgListener* listener = nullptr;         // null: WorldMsgListener::shared() (the world-state store)
 };
 
 class MsgManager {

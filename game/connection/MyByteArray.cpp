@@ -154,15 +154,17 @@ E2D_BYTEARRAY_WRITE(writeDouble, double)
 #undef E2D_BYTEARRAY_WRITE
 
 std::string MyByteArray::readString() {
-    for (int i = position_; i < length_; ++i) {
-        if (data_[i] == 0) {
-            std::string s(reinterpret_cast<const char*>(data_ + position_),
-                          static_cast<size_t>(i - position_));
-            position_ = i + 1;
-            return s;
-        }
+    if (position_ >= length_) {
+        return std::string();
     }
-    return std::string();
+    const void* zero = std::memchr(data_ + position_, 0, static_cast<size_t>(length_ - position_));
+    if (zero == nullptr) {
+        return std::string();
+    }
+    const auto* end = static_cast<const uint8_t*>(zero);
+    std::string s(reinterpret_cast<const char*>(data_ + position_), static_cast<size_t>(end - (data_ + position_)));
+    position_ = static_cast<int>(end - data_) + 1;
+    return s;
 }
 
 std::string MyByteArray::readStringByLen(int len) {

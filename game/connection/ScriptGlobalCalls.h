@@ -9,7 +9,12 @@
 // name (skipped when null or the name is empty); O engine object with a
 // script type name (same skip rule); D double. Results: the script
 // function's numeric or boolean result, 0 for anything else, a missing
-// function or a script error.
+// function or a script error. Global and table reads give the script value
+// as a Value (nothing for nil or a missing table).
+
+#include "base/Value.h"
+
+#include <string>
 
 namespace e2d {
 class Ref;
@@ -34,4 +39,6 @@ public:
     virtual int doLuaBySDD(const char* name, const char* text, double a, double b) = 0;
     virtual int doLuaByS2Int(const char* name, const char* text, int a, int b) = 0;
     virtual int executeScriptFile(const char* fileName) = 0;
+    virtual e2d::Value getGlobalValue(const std::string& name) = 0;
+    virtual e2d::Value getTableValue(const std::string& table, const std::string& key) = 0;
 };

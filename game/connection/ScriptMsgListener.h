@@ -1,9 +1,9 @@
 #pragma once
-// The connection's listener as the scripts see it: a lost connection goes to
-// script listener 3 with (code, connection index, 0); every received packet
-// goes to script listener 4 with (connection index, the receive array typed
-// "MyByteArray", ""). Until the world-state store's native fast path lands,
-// no packet is consumed natively. World resets are left to that store.
+// The connection's listener as the scripts alone see it: a lost connection
+// goes to script listener 3 with (code, connection index, 0); every received
+// packet goes to script listener 4 with (connection index, the receive array
+// typed "MyByteArray", ""), none consumed natively; world resets are ignored.
+// The world-state store reports lost connections through it.
 
 #include "connection/MsgListener.h"
 

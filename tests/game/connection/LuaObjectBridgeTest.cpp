@@ -52,6 +52,14 @@ public:
     }
     int doLuaByS2Int(const char* name, const char*, int, int) override { return record(name); }
     int executeScriptFile(const char* fileName) override { return record(std::string("file:") + fileName); }
+    e2d::Value getGlobalValue(const std::string& name) override {
+        record("global:" + name);
+        return e2d::Value(name == "G_RENDER_TICK" ? 120 : 0);
+    }
+    e2d::Value getTableValue(const std::string& table, const std::string& key) override {
+        record("table:" + table + "." + key);
+        return e2d::Value(table + "." + key);
+    }
 
     int record(const std::string& call) {
         calls.push_back(call);
@@ -98,7 +106,11 @@ TEST_F(LuaObjectBridgeTest, TypedCallsReachTheScriptSideOrReturnZeroWithout) {
     EXPECT_EQ(LuaObjectBridge::doLuaBy3String("f", "", "b", ""), 7);
     EXPECT_EQ(LuaObjectBridge::doLuaBySDD("g", "file", 1.5, 2.0), 7);
     EXPECT_EQ(calls_.calls, (std::vector<std::string>{"f(,b,)", "g(file,1.500000,2.000000)"}));
+    EXPECT_EQ(LuaObjectBridge::getGlobalValue("G_RENDER_TICK").asInt(), 120);
+    EXPECT_EQ(LuaObjectBridge::getTableValue("cfg", "name").asString(), "cfg.name");
+    EXPECT_EQ(calls_.calls.back(), "table:cfg.name");
     LuaObjectBridge::setScriptCalls(nullptr);
+    EXPECT_TRUE(LuaObjectBridge::getGlobalValue("G_RENDER_TICK").isNull());
     EXPECT_EQ(LuaObjectBridge::doLuaBy3Int("f", 1, 2, 3), 0);
     EXPECT_EQ(LuaObjectBridge::executeScriptFile("main.lua"), 0);
 }

@@ -1,0 +1,34 @@
+#pragma once
+// The attributes of one server entity, by integer key: 0 its id, 1 its
+// temporary id, 2 its type, 10/11 its cell, 12 its direction, 14 its hit
+// points, 27 its dead flag, 42 its name, 50 an item's visibility, 69 a
+// monster's state flag; the scripts set the rest. Main thread only.
+
+#include "base/Value.h"
+
+#include <cstdint>
+
+class SvrerData {
+public:
+    static constexpr int kMaxKey = 999;
+
+    static SvrerData* create() { return new SvrerData(); }
+    virtual ~SvrerData() = default;
+
+    // A copy of the attribute; false when the key is above 999 or nothing
+    // non-empty is stored (so a missing text reads "false", a number 0).
+    virtual e2d::Value NetAttr(int key) const;
+
+    // Keys outside 0..999 are refused (logged).
+    void setNetValue(int key, int value);
+    void setNetValue(int key, bool value);
+    // The scripts' setter: any value under a 16-bit key, unbounded.
+    void setNetValue(uint16_t key, const e2d::Value& value);
+    // A text would silently pick the bool overload.
+    void setNetValue(int key, const char* value) = delete;
+
+    const e2d::ValueMapIntKey& getAttributes() const { return attributes_; }
+
+private:
+    e2d::ValueMapIntKey attributes_;
+};
