@@ -166,7 +166,7 @@ void Node::removeChild(Node* child, bool cleanup)
         return;
     }
     if (_children.contains(child)) {
-        detachChild(child, cleanup);
+        detachChild(_children, child, cleanup);
     }
 }
 
@@ -184,7 +184,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup)
     }
 }
 
-void Node::detachChild(Node* child, bool cleanup)
+void Node::detachChild(Vector<Node*>& list, Node* child, bool cleanup)
 {
     // The exit passes may run code that changes this list; the child stays
     // alive until it is out of it and is found again by identity.
@@ -197,21 +197,16 @@ void Node::detachChild(Node* child, bool cleanup)
         child->cleanup();
     }
     child->setParent(nullptr);
-    std::ptrdiff_t index = _children.getIndex(child);
+    std::ptrdiff_t index = list.getIndex(child);
     if (index != -1) {
-        _children.erase(static_cast<std::size_t>(index));
+        list.erase(static_cast<std::size_t>(index));
     }
     child->release();
 }
 
-void Node::removeAllChildren()
+void Node::detachAllChildren(Vector<Node*>& list, bool cleanup)
 {
-    removeAllChildrenWithCleanup(true);
-}
-
-void Node::removeAllChildrenWithCleanup(bool cleanup)
-{
-    Vector<Node*> children(_children);
+    Vector<Node*> children(list);
     for (Node* child : children) {
         if (_running) {
             child->onExitTransitionDidStart();
@@ -222,7 +217,17 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
         }
         child->setParent(nullptr);
     }
-    _children.clear();
+    list.clear();
+}
+
+void Node::removeAllChildren()
+{
+    removeAllChildrenWithCleanup(true);
+}
+
+void Node::removeAllChildrenWithCleanup(bool cleanup)
+{
+    detachAllChildren(_children, cleanup);
 }
 
 void Node::reorderChild(Node* child, int localZOrder)
