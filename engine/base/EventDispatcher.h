@@ -83,6 +83,10 @@ private:
 
     using ListenerList = std::vector<EventListener*>;
 
+    // Both the pause and the resume; a resume also marks the node for
+    // re-sorting.
+    void setEventListenersPausedForTarget(Node* target, bool paused, bool recursive);
+
     // Room reserved in a new listener list, and in the to-add and to-remove lists.
     static constexpr size_t kListReserve = 100;
     static constexpr size_t kPendingReserve = 50;
