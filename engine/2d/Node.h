@@ -371,6 +371,9 @@ protected:
     // The shared adding steps of both addChild forms; setTag chooses
     // whether the tag or the name is written.
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
+    // True, with a log line naming operation, for a null child, the node
+    // itself, a child that has a parent, or an ancestor (a cycle).
+    bool refusesChild(const Node* child, const char* operation) const;
     // The exit passes, the cleanup and the unlinking of one child of list
     // (the ordinary or a subclass's own list), or of every child in it.
     void detachChild(Vector<Node*>& list, Node* child, bool cleanup);

@@ -100,25 +100,33 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name)
     addChildHelper(child, localZOrder, INVALID_TAG, name, false);
 }
 
-void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag)
+bool Node::refusesChild(const Node* child, const char* operation) const
 {
     if (!child) {
-        log("Node::addChild refused: null child");
-        return;
+        log("%s refused: null child", operation);
+        return true;
     }
     if (child == this) {
-        log("Node::addChild refused: a node cannot be its own child");
-        return;
+        log("%s refused: a node cannot be its own child", operation);
+        return true;
     }
     if (child->_parent) {
-        log("Node::addChild refused: the child (tag %d) already has a parent", child->_tag);
-        return;
+        log("%s refused: the child (tag %d) already has a parent", operation, child->_tag);
+        return true;
     }
-    for (Node* ancestor = _parent; ancestor; ancestor = ancestor->_parent) {
+    for (const Node* ancestor = _parent; ancestor; ancestor = ancestor->_parent) {
         if (ancestor == child) {
-            log("Node::addChild refused: the child (tag %d) is an ancestor of the parent", child->_tag);
-            return;
+            log("%s refused: the child (tag %d) is an ancestor of the parent", operation, child->_tag);
+            return true;
         }
+    }
+    return false;
+}
+
+void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag)
+{
+    if (refusesChild(child, "Node::addChild")) {
+        return;
     }
     if (_children.empty()) {
         _children.reserve(4);

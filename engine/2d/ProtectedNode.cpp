@@ -46,13 +46,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder)
 
 void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag)
 {
-    if (!child) {
-        log("ProtectedNode::addProtectedChild refused: null child");
-        return;
-    }
-    if (child == this || child->getParent()) {
-        log("ProtectedNode::addProtectedChild refused: the child (tag %d) already has a parent or is the node",
-            child->getTag());
+    if (refusesChild(child, "ProtectedNode::addProtectedChild")) {
         return;
     }
     if (_protectedChildren.empty()) {
