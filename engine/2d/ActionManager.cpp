@@ -163,7 +163,8 @@ void ActionManager::removeActionByTag(int tag, Node* target)
     }
 }
 
-void ActionManager::removeAllActionsByTag(int tag, Node* target)
+template <typename Matches>
+void ActionManager::removeActionsMatching(Node* target, Matches matches)
 {
     if (!target) {
         return;
@@ -177,7 +178,7 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target)
     ssize_t i = 0;
     while (entry && i < entry->actions->count) {
         auto* action = static_cast<Action*>(entry->actions->items[i]);
-        if (action->getTag() == tag && action->getOriginalTarget() == target) {
+        if (matches(action) && action->getOriginalTarget() == target) {
             bool last = entry->actions->count == 1;
             removeActionAtIndex(i, entry);
             if (last && entry != _currentTarget) {
@@ -189,28 +190,17 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target)
     }
 }
 
+void ActionManager::removeAllActionsByTag(int tag, Node* target)
+{
+    removeActionsMatching(target, [tag](const Action* action) { return action->getTag() == tag; });
+}
+
 void ActionManager::removeActionsByFlags(unsigned int flags, Node* target)
 {
-    if (flags == 0 || !target) {
+    if (flags == 0) {
         return;
     }
-    Entry* entry = findEntry(target);
-    if (!entry || !entry->actions) {
-        return;
-    }
-    ssize_t i = 0;
-    while (entry && i < entry->actions->count) {
-        auto* action = static_cast<Action*>(entry->actions->items[i]);
-        if ((action->getFlags() & flags) != 0 && action->getOriginalTarget() == target) {
-            bool last = entry->actions->count == 1;
-            removeActionAtIndex(i, entry);
-            if (last && entry != _currentTarget) {
-                entry = nullptr;
-            }
-        } else {
-            ++i;
-        }
-    }
+    removeActionsMatching(target, [flags](const Action* action) { return (action->getFlags() & flags) != 0; });
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const

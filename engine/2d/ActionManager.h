@@ -74,6 +74,10 @@ private:
     Entry* findEntry(const Node* target) const;
     void removeActionAtIndex(std::ptrdiff_t index, Entry* entry);
     void deleteEntry(Entry* entry);
+    // Removes each of target's actions that matches; shared by the by-tag and
+    // by-flags removals.
+    template <typename Matches>
+    void removeActionsMatching(Node* target, Matches matches);
 
     std::unordered_map<const Node*, Entry*> _targets;
     Entry* _head = nullptr;

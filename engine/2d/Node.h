@@ -371,7 +371,13 @@ protected:
     // The shared adding steps of both addChild forms; setTag chooses
     // whether the tag or the name is written.
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
-    void detachChild(Node* child, bool cleanup);
+    // True, with a log line naming operation, for a null child, the node
+    // itself, a child that has a parent, or an ancestor (a cycle).
+    bool refusesChild(const Node* child, const char* operation) const;
+    // The exit passes, the cleanup and the unlinking of one child of list
+    // (the ordinary or a subclass's own list), or of every child in it.
+    void detachChild(Vector<Node*>& list, Node* child, bool cleanup);
+    void detachAllChildren(Vector<Node*>& list, bool cleanup);
     // The parent's flags combined with this node's changes; also brings the
     // model-view matrix up to date.
     std::uint32_t processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags);

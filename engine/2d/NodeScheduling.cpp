@@ -16,55 +16,44 @@ namespace e2d {
 
 // --- services -------------------------------------------------------------------
 
-void Node::setEventDispatcher(EventDispatcher* dispatcher)
+namespace {
+
+// Swaps the service held in slot, first letting the old one forget the node.
+template <typename Service, typename Forget>
+void nodeReplaceService(Service*& slot, Service* replacement, Forget forget)
 {
-    if (dispatcher == _eventDispatcher) {
+    if (replacement == slot) {
         return;
     }
-    if (_eventDispatcher) {
-        _eventDispatcher->removeEventListenersForTarget(this, false);
+    if (slot) {
+        forget(slot);
     }
-    if (dispatcher) {
-        dispatcher->retain();
+    if (replacement) {
+        replacement->retain();
     }
-    if (_eventDispatcher) {
-        _eventDispatcher->release();
+    if (slot) {
+        slot->release();
     }
-    _eventDispatcher = dispatcher;
+    slot = replacement;
+}
+
+} // namespace
+
+void Node::setEventDispatcher(EventDispatcher* dispatcher)
+{
+    nodeReplaceService(_eventDispatcher, dispatcher,
+                       [this](EventDispatcher* old) { old->removeEventListenersForTarget(this, false); });
 }
 
 void Node::setActionManager(ActionManager* actionManager)
 {
-    if (actionManager == _actionManager) {
-        return;
-    }
-    if (_actionManager) {
-        _actionManager->removeAllActionsFromTarget(this);
-    }
-    if (actionManager) {
-        actionManager->retain();
-    }
-    if (_actionManager) {
-        _actionManager->release();
-    }
-    _actionManager = actionManager;
+    nodeReplaceService(_actionManager, actionManager,
+                       [this](ActionManager* old) { old->removeAllActionsFromTarget(this); });
 }
 
 void Node::setScheduler(Scheduler* scheduler)
 {
-    if (scheduler == _scheduler) {
-        return;
-    }
-    if (_scheduler) {
-        _scheduler->unscheduleAllForTarget(this);
-    }
-    if (scheduler) {
-        scheduler->retain();
-    }
-    if (_scheduler) {
-        _scheduler->release();
-    }
-    _scheduler = scheduler;
+    nodeReplaceService(_scheduler, scheduler, [this](Scheduler* old) { old->unscheduleAllForTarget(this); });
 }
 
 Action* Node::runAction(Action* action)

@@ -100,25 +100,33 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name)
     addChildHelper(child, localZOrder, INVALID_TAG, name, false);
 }
 
-void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag)
+bool Node::refusesChild(const Node* child, const char* operation) const
 {
     if (!child) {
-        log("Node::addChild refused: null child");
-        return;
+        log("%s refused: null child", operation);
+        return true;
     }
     if (child == this) {
-        log("Node::addChild refused: a node cannot be its own child");
-        return;
+        log("%s refused: a node cannot be its own child", operation);
+        return true;
     }
     if (child->_parent) {
-        log("Node::addChild refused: the child (tag %d) already has a parent", child->_tag);
-        return;
+        log("%s refused: the child (tag %d) already has a parent", operation, child->_tag);
+        return true;
     }
-    for (Node* ancestor = _parent; ancestor; ancestor = ancestor->_parent) {
+    for (const Node* ancestor = _parent; ancestor; ancestor = ancestor->_parent) {
         if (ancestor == child) {
-            log("Node::addChild refused: the child (tag %d) is an ancestor of the parent", child->_tag);
-            return;
+            log("%s refused: the child (tag %d) is an ancestor of the parent", operation, child->_tag);
+            return true;
         }
+    }
+    return false;
+}
+
+void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag)
+{
+    if (refusesChild(child, "Node::addChild")) {
+        return;
     }
     if (_children.empty()) {
         _children.reserve(4);
@@ -166,7 +174,7 @@ void Node::removeChild(Node* child, bool cleanup)
         return;
     }
     if (_children.contains(child)) {
-        detachChild(child, cleanup);
+        detachChild(_children, child, cleanup);
     }
 }
 
@@ -184,7 +192,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup)
     }
 }
 
-void Node::detachChild(Node* child, bool cleanup)
+void Node::detachChild(Vector<Node*>& list, Node* child, bool cleanup)
 {
     // The exit passes may run code that changes this list; the child stays
     // alive until it is out of it and is found again by identity.
@@ -197,21 +205,16 @@ void Node::detachChild(Node* child, bool cleanup)
         child->cleanup();
     }
     child->setParent(nullptr);
-    std::ptrdiff_t index = _children.getIndex(child);
+    std::ptrdiff_t index = list.getIndex(child);
     if (index != -1) {
-        _children.erase(static_cast<std::size_t>(index));
+        list.erase(static_cast<std::size_t>(index));
     }
     child->release();
 }
 
-void Node::removeAllChildren()
+void Node::detachAllChildren(Vector<Node*>& list, bool cleanup)
 {
-    removeAllChildrenWithCleanup(true);
-}
-
-void Node::removeAllChildrenWithCleanup(bool cleanup)
-{
-    Vector<Node*> children(_children);
+    Vector<Node*> children(list);
     for (Node* child : children) {
         if (_running) {
             child->onExitTransitionDidStart();
@@ -222,7 +225,17 @@ void Node::removeAllChildrenWithCleanup(bool cleanup)
         }
         child->setParent(nullptr);
     }
-    _children.clear();
+    list.clear();
+}
+
+void Node::removeAllChildren()
+{
+    removeAllChildrenWithCleanup(true);
+}
+
+void Node::removeAllChildrenWithCleanup(bool cleanup)
+{
+    detachAllChildren(_children, cleanup);
 }
 
 void Node::reorderChild(Node* child, int localZOrder)

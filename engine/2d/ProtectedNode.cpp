@@ -46,13 +46,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder)
 
 void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag)
 {
-    if (!child) {
-        log("ProtectedNode::addProtectedChild refused: null child");
-        return;
-    }
-    if (child == this || child->getParent()) {
-        log("ProtectedNode::addProtectedChild refused: the child (tag %d) already has a parent or is the node",
-            child->getTag());
+    if (refusesChild(child, "ProtectedNode::addProtectedChild")) {
         return;
     }
     if (_protectedChildren.empty()) {
@@ -94,17 +88,7 @@ void ProtectedNode::removeProtectedChild(Node* child, bool cleanup)
     if (_protectedChildren.empty() || !child || !_protectedChildren.contains(child)) {
         return;
     }
-    child->retain();
-    if (_running) {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    if (cleanup) {
-        child->cleanup();
-    }
-    child->setParent(nullptr);
-    _protectedChildren.eraseObject(child);
-    child->release();
+    detachChild(_protectedChildren, child, cleanup);
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup)
@@ -121,18 +105,7 @@ void ProtectedNode::removeAllProtectedChildren()
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup)
 {
-    Vector<Node*> children(_protectedChildren);
-    for (Node* child : children) {
-        if (_running) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup) {
-            child->cleanup();
-        }
-        child->setParent(nullptr);
-    }
-    _protectedChildren.clear();
+    detachAllChildren(_protectedChildren, cleanup);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder)
@@ -173,69 +146,46 @@ void ProtectedNode::setCameraMask(std::uint16_t mask, bool applyChildren)
     }
 }
 
-void ProtectedNode::onEnter()
+void ProtectedNode::runLifeCyclePass(int scriptAction, void (*ownPass)(ProtectedNode*), void (Node::*childPass)())
 {
     if (_scriptType == ScriptEngineProtocol::kScriptTypeSecondary
-        && ScriptEngineManager::sendNodeEventToScript(this, kNodeScriptEnter)) {
+        && ScriptEngineManager::sendNodeEventToScript(this, scriptAction)) {
         return;
     }
-    Node::onEnter();
+    ownPass(this);
     Vector<Node*> children(_protectedChildren);
     for (Node* child : children) {
-        child->onEnter();
+        (child->*childPass)();
     }
+}
+
+void ProtectedNode::onEnter()
+{
+    runLifeCyclePass(kNodeScriptEnter, [](ProtectedNode* self) { self->Node::onEnter(); }, &Node::onEnter);
 }
 
 void ProtectedNode::onEnterTransitionDidFinish()
 {
-    if (_scriptType == ScriptEngineProtocol::kScriptTypeSecondary
-        && ScriptEngineManager::sendNodeEventToScript(this, kNodeScriptEnterTransitionDidFinish)) {
-        return;
-    }
-    Node::onEnterTransitionDidFinish();
-    Vector<Node*> children(_protectedChildren);
-    for (Node* child : children) {
-        child->onEnterTransitionDidFinish();
-    }
+    runLifeCyclePass(
+        kNodeScriptEnterTransitionDidFinish, [](ProtectedNode* self) { self->Node::onEnterTransitionDidFinish(); },
+        &Node::onEnterTransitionDidFinish);
 }
 
 void ProtectedNode::onExitTransitionDidStart()
 {
-    if (_scriptType == ScriptEngineProtocol::kScriptTypeSecondary
-        && ScriptEngineManager::sendNodeEventToScript(this, kNodeScriptExitTransitionDidStart)) {
-        return;
-    }
-    Node::onExitTransitionDidStart();
-    Vector<Node*> children(_protectedChildren);
-    for (Node* child : children) {
-        child->onExitTransitionDidStart();
-    }
+    runLifeCyclePass(
+        kNodeScriptExitTransitionDidStart, [](ProtectedNode* self) { self->Node::onExitTransitionDidStart(); },
+        &Node::onExitTransitionDidStart);
 }
 
 void ProtectedNode::onExit()
 {
-    if (_scriptType == ScriptEngineProtocol::kScriptTypeSecondary
-        && ScriptEngineManager::sendNodeEventToScript(this, kNodeScriptExit)) {
-        return;
-    }
-    Node::onExit();
-    Vector<Node*> children(_protectedChildren);
-    for (Node* child : children) {
-        child->onExit();
-    }
+    runLifeCyclePass(kNodeScriptExit, [](ProtectedNode* self) { self->Node::onExit(); }, &Node::onExit);
 }
 
 void ProtectedNode::cleanup()
 {
-    if (_scriptType == ScriptEngineProtocol::kScriptTypeSecondary
-        && ScriptEngineManager::sendNodeEventToScript(this, kNodeScriptCleanup)) {
-        return;
-    }
-    Node::cleanup();
-    Vector<Node*> children(_protectedChildren);
-    for (Node* child : children) {
-        child->cleanup();
-    }
+    runLifeCyclePass(kNodeScriptCleanup, [](ProtectedNode* self) { self->Node::cleanup(); }, &Node::cleanup);
 }
 
 void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)

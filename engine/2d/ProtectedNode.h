@@ -52,6 +52,12 @@ protected:
 
     Vector<Node*> _protectedChildren;
     bool _reorderProtectedChildDirty = false;
+
+private:
+    // A life-cycle pass: offered to a type 2 script engine first, then the
+    // node's own pass, then the same pass on each protected child, walked on
+    // a copy because the passes may change the list.
+    void runLifeCyclePass(int scriptAction, void (*ownPass)(ProtectedNode*), void (Node::*childPass)());
 };
 
 } // namespace e2d

@@ -415,42 +415,32 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
 
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive)
 {
-    auto it = _nodeListenersMap.find(target);
-    if (it != _nodeListenersMap.end()) {
-        for (EventListener* listener : *it->second)
-            listener->setPaused(true);
-    }
-    for (EventListener* listener : _toAddedListeners) {
-        if (listener->getAssociatedNode() == target)
-            listener->setPaused(true);
-    }
-    if (recursive) {
-        if (NodeSeam* seam = NodeSeam::get()) {
-            for (size_t i = 0; i < seam->getChildrenCount(target); ++i) {
-                if (Node* child = seam->getChildAt(target, i))
-                    pauseEventListenersForTarget(child, true);
-            }
-        }
-    }
+    setEventListenersPausedForTarget(target, true, recursive);
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive)
 {
+    setEventListenersPausedForTarget(target, false, recursive);
+}
+
+void EventDispatcher::setEventListenersPausedForTarget(Node* target, bool paused, bool recursive)
+{
     auto it = _nodeListenersMap.find(target);
     if (it != _nodeListenersMap.end()) {
         for (EventListener* listener : *it->second)
-            listener->setPaused(false);
+            listener->setPaused(paused);
     }
     for (EventListener* listener : _toAddedListeners) {
         if (listener->getAssociatedNode() == target)
-            listener->setPaused(false);
+            listener->setPaused(paused);
     }
-    setDirtyForNode(target);
+    if (!paused)
+        setDirtyForNode(target);
     if (recursive) {
         if (NodeSeam* seam = NodeSeam::get()) {
             for (size_t i = 0; i < seam->getChildrenCount(target); ++i) {
                 if (Node* child = seam->getChildAt(target, i))
-                    resumeEventListenersForTarget(child, true);
+                    setEventListenersPausedForTarget(child, paused, true);
             }
         }
     }

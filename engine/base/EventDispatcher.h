@@ -83,6 +83,10 @@ private:
 
     using ListenerList = std::vector<EventListener*>;
 
+    // Both the pause and the resume; a resume also marks the node for
+    // re-sorting.
+    void setEventListenersPausedForTarget(Node* target, bool paused, bool recursive);
+
     // Room reserved in a new listener list, and in the to-add and to-remove lists.
     static constexpr size_t kListReserve = 100;
     static constexpr size_t kPendingReserve = 50;
@@ -140,6 +144,9 @@ private:
     // Three phases: negative fixed, scene graph, the rest of the fixed list.
     // Templates over the per-listener action (defined and used in the .cpp
     // only): the action is inlined instead of called through a function object.
+    // sceneGraphPhase walks the scene-graph list and returns true to stop.
+    template <typename Action, typename SceneGraphPhase>
+    void dispatchInPhases(EventListenerVector* listeners, Action& onEvent, SceneGraphPhase&& sceneGraphPhase);
     template <typename Action>
     void dispatchEventToListeners(EventListenerVector* listeners, Action&& onEvent);
     // Scene-graph phase only while a scene runs, over a snapshot of the

@@ -52,10 +52,10 @@ const EventListener::ListenerID& EventDispatcher::getListenerIDForEvent(Event* e
     }
 }
 
-template <typename Action>
-void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, Action&& onEvent)
+template <typename Action, typename SceneGraphPhase>
+void EventDispatcher::dispatchInPhases(EventListenerVector* listeners, Action& onEvent,
+                                       SceneGraphPhase&& sceneGraphPhase)
 {
-    bool shouldStop = false;
     ListenerList* fixed = listeners->getFixedPriorityListeners();
     ListenerList* sceneGraph = listeners->getSceneGraphPriorityListeners();
 
@@ -65,22 +65,13 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, A
     if (fixed && !fixed->empty()) {
         for (; i < listeners->getGt0Index() && i < static_cast<std::int64_t>(fixed->size()); ++i) {
             EventListener* listener = (*fixed)[static_cast<size_t>(i)];
-            if (listenerQualifies(listener) && onEvent(listener)) {
-                shouldStop = true;
-                break;
-            }
+            if (listenerQualifies(listener) && onEvent(listener))
+                return;
         }
     }
-    if (!shouldStop && sceneGraph) {
-        for (size_t j = 0; j < sceneGraph->size(); ++j) {
-            EventListener* listener = (*sceneGraph)[j];
-            if (listenerQualifies(listener) && onEvent(listener)) {
-                shouldStop = true;
-                break;
-            }
-        }
-    }
-    if (!shouldStop && fixed) {
+    if (sceneGraph && sceneGraphPhase(*sceneGraph))
+        return;
+    if (fixed) {
         for (; i < static_cast<std::int64_t>(fixed->size()); ++i) {
             EventListener* listener = (*fixed)[static_cast<size_t>(i)];
             if (listenerQualifies(listener) && onEvent(listener))
@@ -90,27 +81,27 @@ void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, A
 }
 
 template <typename Action>
+void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, Action&& onEvent)
+{
+    dispatchInPhases(listeners, onEvent, [&](const ListenerList& sceneGraph) {
+        for (size_t j = 0; j < sceneGraph.size(); ++j) {
+            EventListener* listener = sceneGraph[j];
+            if (listenerQualifies(listener) && onEvent(listener))
+                return true;
+        }
+        return false;
+    });
+}
+
+template <typename Action>
 void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listeners, Action&& onEvent, bool recheck)
 {
-    bool shouldStop = false;
-    ListenerList* fixed = listeners->getFixedPriorityListeners();
-    ListenerList* sceneGraph = listeners->getSceneGraphPriorityListeners();
-
-    std::int64_t i = 0;
-    if (fixed && !fixed->empty()) {
-        for (; i < listeners->getGt0Index() && i < static_cast<std::int64_t>(fixed->size()); ++i) {
-            EventListener* listener = (*fixed)[static_cast<size_t>(i)];
-            if (listenerQualifies(listener) && onEvent(listener)) {
-                shouldStop = true;
-                break;
-            }
-        }
-    }
-
-    if (!shouldStop && sceneGraph && DirectorSeam::runningScene()) {
+    dispatchInPhases(listeners, onEvent, [&](const ListenerList& sceneGraph) {
+        if (!DirectorSeam::runningScene())
+            return false;
         ListenerList snapshot;
-        snapshot.reserve(sceneGraph->size());
-        for (EventListener* listener : *sceneGraph) {
+        snapshot.reserve(sceneGraph.size());
+        for (EventListener* listener : sceneGraph) {
             if (listenerQualifies(listener))
                 snapshot.push_back(listener);
         }
@@ -122,20 +113,11 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
                 continue;
             if (recheck && !listenerQualifies(listener))
                 continue;
-            if (onEvent(listener)) {
-                shouldStop = true;
-                break;
-            }
+            if (onEvent(listener))
+                return true;
         }
-    }
-
-    if (!shouldStop && fixed) {
-        for (; i < static_cast<std::int64_t>(fixed->size()); ++i) {
-            EventListener* listener = (*fixed)[static_cast<size_t>(i)];
-            if (listenerQualifies(listener) && onEvent(listener))
-                break;
-        }
-    }
+        return false;
+    });
 }
 
 void EventDispatcher::dispatchEvent(Event* event)

@@ -129,22 +129,9 @@ void __Dictionary::setObject(Ref* object, const std::string& key)
     DictElement* existing = find(key.data(), key.size());
     if (existing && existing->getObject() == object)
         return;
-    Ref* old = existing ? existing->getObject() : nullptr;
-    if (old) {
-        old->retain();
-        remove(existing);
-    }
     auto* node = new DictNode();
     node->_strKey = key;
-    node->_object = object;
-    object->retain();
-    if (!insert(node)) {
-        log("__Dictionary: out of memory adding key '%s'", key.c_str());
-        object->release();
-        delete node;
-    }
-    if (old)
-        old->release();
+    insertReplacing(existing, node, object);
 }
 
 void __Dictionary::setObjectForIntKey(Ref* object, intptr_t key)
@@ -161,18 +148,29 @@ void __Dictionary::setObjectForIntKey(Ref* object, intptr_t key)
     DictElement* existing = find(&key, sizeof(key));
     if (existing && existing->getObject() == object)
         return;
+    auto* node = new DictNode();
+    node->_intKeyed = true;
+    node->_intKey = key;
+    insertReplacing(existing, node, object);
+}
+
+void __Dictionary::insertReplacing(DictElement* existing, DictElement* element, Ref* object)
+{
+    DictNode* node = asNode(element);
+    // The old object lives until the end: the new one may be reachable only
+    // through it.
     Ref* old = existing ? existing->getObject() : nullptr;
     if (old) {
         old->retain();
         remove(existing);
     }
-    auto* node = new DictNode();
-    node->_intKeyed = true;
-    node->_intKey = key;
     node->_object = object;
     object->retain();
     if (!insert(node)) {
-        log("__Dictionary: out of memory adding key %ld", static_cast<long>(key));
+        if (node->_intKeyed)
+            log("__Dictionary: out of memory adding key %ld", static_cast<long>(node->_intKey));
+        else
+            log("__Dictionary: out of memory adding key '%s'", node->_strKey.c_str());
         object->release();
         delete node;
     }

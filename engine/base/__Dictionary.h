@@ -68,6 +68,9 @@ private:
     DictElement* find(const void* key, size_t length) const;
     bool insert(DictElement* element);
     void remove(DictElement* element);
+    // Puts element (keyed, not yet holding an object) in the table with
+    // object, in place of existing when that is not null.
+    void insertReplacing(DictElement* existing, DictElement* element, Ref* object);
 
     DictElement* _elements = nullptr; // first entry; the hash table hangs off it
     KeyKind _keyKind = KeyKind::None;

@@ -28,15 +28,19 @@ static Rect affineBoundsOfCorners(const Vec2& p0, const Vec2& p1, const Vec2& p2
     return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
-Rect rectApplyAffineTransform(const Rect& rect, const AffineTransform& t) {
+// The bounds of the rectangle's four corners, each moved by apply.
+template <typename ApplyToPoint>
+static Rect affineBoundsOfRect(const Rect& rect, ApplyToPoint apply) {
     const float left = rect.getMinX();
     const float right = rect.getMaxX();
     const float bottom = rect.getMinY();
     const float top = rect.getMaxY();
-    return affineBoundsOfCorners(pointApplyAffineTransform(Vec2(left, bottom), t),
-                                 pointApplyAffineTransform(Vec2(right, bottom), t),
-                                 pointApplyAffineTransform(Vec2(left, top), t),
-                                 pointApplyAffineTransform(Vec2(right, top), t));
+    return affineBoundsOfCorners(apply(Vec2(left, bottom)), apply(Vec2(right, bottom)), apply(Vec2(left, top)),
+                                 apply(Vec2(right, top)));
+}
+
+Rect rectApplyAffineTransform(const Rect& rect, const AffineTransform& t) {
+    return affineBoundsOfRect(rect, [&t](const Vec2& p) { return pointApplyAffineTransform(p, t); });
 }
 
 Vec2 pointApplyTransform(const Vec2& point, const Mat4& m) {
@@ -46,14 +50,7 @@ Vec2 pointApplyTransform(const Vec2& point, const Mat4& m) {
 }
 
 Rect rectApplyTransform(const Rect& rect, const Mat4& m) {
-    const float left = rect.getMinX();
-    const float right = rect.getMaxX();
-    const float bottom = rect.getMinY();
-    const float top = rect.getMaxY();
-    return affineBoundsOfCorners(pointApplyTransform(Vec2(left, bottom), m),
-                                 pointApplyTransform(Vec2(right, bottom), m),
-                                 pointApplyTransform(Vec2(left, top), m),
-                                 pointApplyTransform(Vec2(right, top), m));
+    return affineBoundsOfRect(rect, [&m](const Vec2& p) { return pointApplyTransform(p, m); });
 }
 
 AffineTransform affineTransformConcat(const AffineTransform& t1, const AffineTransform& t2) {

@@ -63,14 +63,7 @@ public:
     {
         auto task = [action = std::forward<Action>(action), callback = std::move(callback),
                      arguments = std::make_tuple(std::decay_t<Args>(std::forward<Args>(args))...)]() mutable {
-            Result result = std::apply(action, std::move(arguments));
-            Scheduler* scheduler = DirectorSeam::scheduler();
-            if (!scheduler) {
-                log("AsyncFileOperations: a result was dropped: no scheduler to hand it to");
-                return;
-            }
-            scheduler->performFunctionInEngineThread(
-                [callback = std::move(callback), result = std::move(result)]() mutable { callback(std::move(result)); });
+            failEarly<Result>(std::move(callback), std::apply(action, std::move(arguments)));
         };
         AsyncTaskPool* pool = AsyncTaskPool::getInstance();
         if (!pool) {
@@ -81,7 +74,8 @@ public:
     }
 
 private:
-    // Hands a result to the callback on the main thread without any work.
+    // Hands a result to the callback on the main thread: at once for a
+    // refusal, or as the last step of an off-thread task.
     template <typename Result>
     static void failEarly(std::function<void(Result)> callback, Result result)
     {

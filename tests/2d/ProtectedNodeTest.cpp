@@ -68,6 +68,22 @@ TEST_F(ProtectedNodeTest, ProtectedChildrenAreInvisibleToTheOrdinaryChildOperati
     EXPECT_EQ(part->getParent(), nullptr);
 }
 
+TEST_F(ProtectedNodeTest, AnAncestorCannotBecomeAProtectedChild)
+{
+    Node* root = Node::create();
+    ProtectedNode* middle = ProtectedNode::create();
+    ProtectedNode* leaf = ProtectedNode::create();
+    root->addChild(middle);
+    middle->addProtectedChild(leaf);
+
+    // Either would close a loop that every later walk of the tree follows.
+    leaf->addProtectedChild(root);
+    middle->addProtectedChild(root);
+    EXPECT_TRUE(leaf->getProtectedChildren().empty());
+    EXPECT_EQ(middle->getProtectedChildren().size(), 1u);
+    EXPECT_EQ(root->getParent(), nullptr);
+}
+
 TEST_F(ProtectedNodeTest, LifeCycleColourAndGlobalZReachProtectedChildren)
 {
     RecordingScriptEngine* engine = installEngine();

@@ -120,6 +120,20 @@ TEST(LegacyDictionary, LongKeysStayFindable)
     EXPECT_EQ(d->count(), 2u);
 }
 
+TEST(LegacyDictionary, ReplacingThroughTheEntrysOwnKey)
+{
+    AutoreleasePool pool("legacy-dictionary-own-key");
+    __Dictionary* d = __Dictionary::create();
+    const std::string key(64, 'k'); // past any in-place string storage
+    d->setObject(__String::create("old"), key);
+    DictElement* element = d->getFirstElement();
+    ASSERT_NE(element, nullptr);
+    // The key refers into the entry that the replacement removes.
+    d->setObject(__String::create("new"), element->getStrKey());
+    EXPECT_EQ(d->count(), 1u);
+    EXPECT_EQ(legacyText(d->objectForKey(key)), "new");
+}
+
 TEST(LegacyDictionary, IntegerKeysAndOneKindPerDictionary)
 {
     AutoreleasePool pool("legacy-dictionary-int");
