@@ -1,63 +1,127 @@
 #include "bindings/LuaCodecState.h"
 
+#include "base/Log.h"
+
 #include <lua.hpp>
 
-using google::protobuf::Descriptor;
-using google::protobuf::FieldDescriptor;
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
 
-const LuaCodecState::MessageInfo* LuaCodecState::findMessage(lua_State* L, int cacheIndex, int nameIndex) {
+namespace lua_codec_state {
+namespace {
+
+// Any bytes as a script string literal.
+std::string quoted(const std::string& bytes) {
+  std::string out = "\"";
+  char escape[8];
+  for (unsigned char c : bytes) {
+    std::snprintf(escape, sizeof escape, "\\%03u", c);
+    out += escape;
+  }
+  return out + "\"";
+}
+
+std::string defaultLiteral(const FieldPlan& f) {
+  switch (f.defaultShape) {
+    case FieldPlan::DefaultShape::kBool: return f.defaultBool ? "true" : "false";
+    case FieldPlan::DefaultShape::kText: return quoted(f.defaultText);
+    case FieldPlan::DefaultShape::kNumber: {
+      const double d = f.defaultNumber;
+      if (std::isnan(d))
+        return "(0/0)";
+      if (std::isinf(d))
+        return d > 0 ? "(1/0)" : "(-1/0)";
+      char text[40];
+      std::snprintf(text, sizeof text, "%.17g", d);
+      return std::string("(") + text + ")";
+    }
+    case FieldPlan::DefaultShape::kNone: break;
+  }
+  return "nil";
+}
+
+std::string constructorSource(const MessagePlan& plan) {
+  const size_t head = std::min(plan.fields.size(), LuaCodecState::kConstructorArgs);
+  std::string source = "return function(fill";
+  for (size_t i = 0; i < head; ++i)
+    source += ", a" + std::to_string(i);
+  source += ")\n if fill then\n";
+  for (size_t i = 0; i < head; ++i) {
+    const FieldPlan& f = plan.fields[i];
+    if (f.defaultShape != FieldPlan::DefaultShape::kNone)
+      source += "  if a" + std::to_string(i) + " == nil then a" + std::to_string(i) + " = " + defaultLiteral(f) + " end\n";
+  }
+  source += " end\n return {";
+  for (size_t i = 0; i < head; ++i)
+    source += quoted(plan.fields[i].descriptor->name()).insert(0, "[") + "] = a" + std::to_string(i) + ",";
+  return source + "}\nend\n";
+}
+
+} // namespace
+} // namespace lua_codec_state
+
+void LuaCodecState::makeNames(lua_State* L, int cacheIndex, const MessagePlan& plan) {
+  if (names_.size() <= plan.id)
+    names_.resize(codec_.plans().size());
+  NameIndex& index = names_[plan.id];
+  uint32_t size = 4;
+  while (size < plan.fields.size() * 2)
+    size *= 2;
+  index.slots.resize(size);
+  index.mask = size - 1;
+  for (size_t f = 0; f < plan.fields.size(); ++f) {
+    const FieldPlan& field = plan.fields[f];
+    const std::string& name = field.descriptor->name();
+    lua_pushlstring(L, name.data(), name.size());
+    // The cache keeps the string alive, so its address stays its identity.
+    const char* interned = lua_tostring(L, -1);
+    lua_rawseti(L, cacheIndex, static_cast<int>(field.id) + 1);
+    uint32_t i = hashOf(interned) & index.mask;
+    while (index.slots[i].name != nullptr)
+      i = (i + 1) & index.mask;
+    index.slots[i] = {interned, static_cast<uint32_t>(f)};
+  }
+}
+
+const MessagePlan* LuaCodecState::findMessage(lua_State* L, int cacheIndex, int nameIndex) {
   lua_pushvalue(L, nameIndex);
   lua_rawget(L, cacheIndex);
-  const MessageInfo* cached = static_cast<const MessageInfo*>(lua_touserdata(L, -1));
+  const MessagePlan* cached = static_cast<const MessagePlan*>(lua_touserdata(L, -1));
   lua_pop(L, 1);
   if (cached != nullptr)
     return cached;
   size_t length = 0;
   const char* name = lua_tolstring(L, nameIndex, &length);
-  const Descriptor* type = codec_.findMessage(name, length);
+  const MessagePlan* found = codec_.findMessage(name, length);
   // Unknown names are not cached, so bad input cannot grow the cache.
-  if (type == nullptr)
+  if (found == nullptr)
     return nullptr;
-  const MessageInfo* found = &info(L, cacheIndex, type);
   lua_pushvalue(L, nameIndex);
-  lua_pushlightuserdata(L, const_cast<MessageInfo*>(found));
+  lua_pushlightuserdata(L, const_cast<MessagePlan*>(found));
   lua_rawset(L, cacheIndex);
   return found;
 }
 
-const LuaCodecState::MessageInfo& LuaCodecState::info(lua_State* L, int cacheIndex, const Descriptor* type) {
-  std::unique_ptr<MessageInfo>& slot = infos_[type];
-  if (slot)
-    return *slot;
-  slot = std::make_unique<MessageInfo>();
-  MessageInfo& info = *slot;
-  info.type = type;
-  info.fieldsByNameSlot = nextSlot_++;
-  lua_createtable(L, 0, type->field_count());
-  for (int i = 0; i < type->field_count(); ++i) {
-    const FieldDescriptor* field = type->field(i);
-    lua_pushlstring(L, field->name().data(), field->name().size());
-    lua_pushvalue(L, -1);
-    lua_rawseti(L, cacheIndex, nextSlot_);
-    info.nameSlots.push_back(nextSlot_++);
-    lua_pushinteger(L, i);
-    lua_rawset(L, -3);
+void LuaCodecState::pushFieldName(lua_State* L, int cacheIndex, const FieldPlan& field) {
+  lua_rawgeti(L, cacheIndex, static_cast<int>(field.id) + 1);
+}
+
+bool LuaCodecState::pushConstructor(lua_State* L, int cacheIndex, const MessagePlan& plan) {
+  // Negative keys keep these apart from the field names in the array part.
+  const int key = -static_cast<int>(2 * plan.id + 1);
+  lua_rawgeti(L, cacheIndex, key);
+  if (lua_type(L, -1) == LUA_TFUNCTION)
+    return true;
+  lua_pop(L, 1);
+  const std::string source = lua_codec_state::constructorSource(plan);
+  if (luaL_loadbuffer(L, source.data(), source.size(), "=protobuf.c") != 0 || lua_pcall(L, 0, 1, 0) != 0) {
+    e2d::log("protobuf.c: constructor of %s refused: %s", plan.type->full_name().c_str(), lua_tostring(L, -1));
+    lua_pop(L, 1);
+    return false;
   }
-  lua_rawseti(L, cacheIndex, info.fieldsByNameSlot);
-  return info;
-}
-
-void LuaCodecState::pushFieldName(lua_State* L, int cacheIndex, const MessageInfo& info, int fieldIndex) {
-  lua_rawgeti(L, cacheIndex, info.nameSlots[fieldIndex]);
-}
-
-const FieldDescriptor* LuaCodecState::fieldByName(lua_State* L, int cacheIndex, const MessageInfo& info,
-                                                  int keyIndex) {
-  lua_rawgeti(L, cacheIndex, info.fieldsByNameSlot);
-  lua_pushvalue(L, keyIndex);
-  lua_rawget(L, -2);
-  const FieldDescriptor* field =
-      lua_type(L, -1) == LUA_TNUMBER ? info.type->field(static_cast<int>(lua_tointeger(L, -1))) : nullptr;
-  lua_pop(L, 2);
-  return field;
+  lua_pushvalue(L, -1);
+  lua_rawseti(L, cacheIndex, key);
+  return true;
 }

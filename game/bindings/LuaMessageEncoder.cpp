@@ -1,0 +1,390 @@
+#include "bindings/LuaMessageEncoder.h"
+
+#include "bindings/LuaCodecState.h"
+#include "protocol/ProtobufCodec.h"
+
+#include <lua.hpp>
+
+#include <cctype>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace lua_message_encoder {
+namespace {
+
+const char* typeName(lua_State* L, int index) { return lua_typename(L, lua_type(L, index)); }
+
+// Number of entries of the table, counting every key.
+size_t countEntries(lua_State* L, int index) {
+  size_t count = 0;
+  lua_pushnil(L);
+  while (lua_next(L, index) != 0) {
+    lua_pop(L, 1);
+    ++count;
+  }
+  return count;
+}
+
+uint32_t wire(WireType t) { return static_cast<uint32_t>(t); }
+
+} // namespace
+} // namespace lua_message_encoder
+
+using lua_message_encoder::typeName;
+using lua_message_encoder::wire;
+
+bool LuaMessageEncoder::encode(const MessagePlan& plan, int table) {
+  path_.clear();
+  reason_.clear();
+  slots_.clear();
+  return writeMessage(plan, table, 0);
+}
+
+void LuaMessageEncoder::prependPath(const std::string& segment) {
+  if (path_.empty() || path_[0] == '[')
+    path_ = segment + path_;
+  else
+    path_ = segment + "." + path_;
+}
+
+// Tables may hold themselves; the depth bound ends such cycles.
+bool LuaMessageEncoder::writeMessage(const MessagePlan& plan, int table, int depth) {
+  if (depth > ProtobufCodec::kMaxDepth) {
+    reason_ = "messages nested deeper than " + std::to_string(ProtobufCodec::kMaxDepth);
+    return false;
+  }
+  // Every value is kept on the stack until all keys are checked, and a table
+  // holds each field name at most once.
+  const size_t fieldCount = plan.fields.size();
+  if (!lua_checkstack(L_, static_cast<int>(fieldCount) + 8)) {
+    reason_ = "out of script stack";
+    return false;
+  }
+  state_.prepare(L_, cache_, plan);
+  const int base = lua_gettop(L_);
+  // This level's part of the scratch: the stack index of each field's value
+  // by field index, 0 when the table lacks the field. Tables come in hash
+  // order; walking the slots writes the body in field-number order.
+  const size_t first = slots_.size();
+  slots_.resize(first + fieldCount, 0);
+  auto fail = [&] {
+    lua_settop(L_, base);
+    slots_.resize(first);
+    return false;
+  };
+
+  int top = base;
+  lua_pushnil(L_);
+  while (lua_next(L_, table) != 0) {
+    // Key at -2, value at -1; the key is never converted in place, which
+    // would confuse lua_next.
+    if (lua_type(L_, -2) != LUA_TSTRING) {
+      reason_ = std::string("field names must be strings, got a ") + typeName(L_, -2) + " key in " +
+                plan.type->full_name();
+      return fail();
+    }
+    const FieldPlan* f = state_.fieldByName(plan, lua_tolstring(L_, -2, nullptr));
+    if (f == nullptr) {
+      size_t length = 0;
+      const char* name = lua_tolstring(L_, -2, &length);
+      reason_ = "no field '" + std::string(name, length) + "' in " + plan.type->full_name();
+      return fail();
+    }
+    const size_t index = static_cast<size_t>(f - plan.fields.data());
+    if (f->oneof >= 0) {
+      for (size_t other = 0; other < fieldCount; ++other) {
+        if (slots_[first + other] != 0 && plan.fields[other].oneof == f->oneof) {
+          reason_ = "fields '" + plan.fields[other].descriptor->name() + "' and '" + f->descriptor->name() +
+                    "' of " + plan.type->full_name() + " are members of one oneof";
+          return fail();
+        }
+      }
+    }
+    lua_insert(L_, -2);  // the value stays, the key goes back on top for lua_next
+    slots_[first + index] = ++top;
+  }
+
+  for (size_t index = 0; index < fieldCount; ++index) {
+    const int value = slots_[first + index];
+    if (value == 0)
+      continue;
+    const FieldPlan& f = plan.fields[index];
+    if (!writeField(f, value, depth)) {
+      prependPath(f.descriptor->name());
+      return fail();
+    }
+  }
+  lua_settop(L_, base);
+  slots_.resize(first);
+  return true;
+}
+
+bool LuaMessageEncoder::writeField(const FieldPlan& f, int value, int depth) {
+  if (f.repeated)
+    return writeRepeated(f, value, depth);
+  if (f.kind == FieldKind::kMessage || f.kind == FieldKind::kGroup)
+    return writeNested(f, value, depth);
+  return writeScalar(f, value, true);
+}
+
+bool LuaMessageEncoder::writeNested(const FieldPlan& f, int value, int depth) {
+  if (lua_type(L_, value) != LUA_TTABLE) {
+    reason_ = std::string("expected a table, got ") + typeName(L_, value);
+    return false;
+  }
+  if (f.kind == FieldKind::kGroup) {
+    out_.writeTag(f.number, wire(WireType::kStartGroup));
+    if (!writeMessage(*f.message, value, depth + 1))
+      return false;
+    out_.writeTag(f.number, wire(WireType::kEndGroup));
+    return true;
+  }
+  out_.writeTag(f.number, wire(WireType::kLengthDelimited));
+  const size_t mark = out_.beginLength();
+  if (!writeMessage(*f.message, value, depth + 1))
+    return false;
+  out_.endLength(mark);
+  return true;
+}
+
+bool LuaMessageEncoder::writeRepeated(const FieldPlan& f, int value, int depth) {
+  if (lua_type(L_, value) != LUA_TTABLE) {
+    reason_ = std::string("expected an array, got ") + typeName(L_, value);
+    return false;
+  }
+  // A table with other keys than 1..n (a record where a list belongs, or a
+  // list with holes) would otherwise lose entries without a word.
+  const size_t length = lua_objlen(L_, value);
+  if (lua_message_encoder::countEntries(L_, value) != length) {
+    reason_ = "expected an array with the keys 1.." + std::to_string(length) + " only";
+    return false;
+  }
+  const int n = static_cast<int>(length);
+  const bool nested = f.kind == FieldKind::kMessage || f.kind == FieldKind::kGroup;
+  const bool packed = f.packed && !nested && n > 0;
+  size_t mark = 0;
+  if (packed) {
+    out_.writeTag(f.number, wire(WireType::kLengthDelimited));
+    mark = out_.beginLength();
+  }
+  for (int i = 1; i <= n; ++i) {
+    lua_rawgeti(L_, value, i);
+    const int element = lua_gettop(L_);
+    const bool ok = nested ? writeNested(f, element, depth) : writeScalar(f, element, !packed);
+    lua_pop(L_, 1);
+    if (!ok) {
+      prependPath("[" + std::to_string(i) + "]");
+      return false;
+    }
+  }
+  if (packed)
+    out_.endLength(mark);
+  return true;
+}
+
+bool LuaMessageEncoder::readInteger(int index, double lo, double hi, double* out) {
+  if (lua_type(L_, index) != LUA_TNUMBER) {
+    reason_ = std::string("expected an integer, got ") + typeName(L_, index);
+    return false;
+  }
+  const double d = lua_tonumber(L_, index);
+  if (!(d >= lo && d <= hi) || std::floor(d) != d) {
+    reason_ = "number " + std::to_string(d) + " is not an integer in the field's range";
+    return false;
+  }
+  *out = d;
+  return true;
+}
+
+// 64-bit values: an integral number inside the range, or a decimal string
+// (an optional sign, then digits only).
+bool LuaMessageEncoder::readWide(int index, bool isUnsigned, uint64_t* bits) {
+  if (lua_type(L_, index) == LUA_TSTRING) {
+    size_t length = 0;
+    const char* text = lua_tolstring(L_, index, &length);
+    const std::string s(text, length);
+    // strtoll and strtoull skip leading blanks, and strtoull negates a
+    // leading '-' instead of refusing it: both are ruled out first.
+    bool ok = !s.empty() && s.size() == std::strlen(s.c_str()) &&
+              (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '+' || (!isUnsigned && s[0] == '-'));
+    char* end = nullptr;
+    errno = 0;
+    if (ok && isUnsigned)
+      *bits = std::strtoull(s.c_str(), &end, 10);
+    else if (ok)
+      *bits = static_cast<uint64_t>(std::strtoll(s.c_str(), &end, 10));
+    if (!ok || errno != 0 || end != s.c_str() + s.size()) {
+      reason_ = "string '" + s + "' is not a decimal integer in the field's range";
+      return false;
+    }
+    return true;
+  }
+  // 2^63 and 2^64 are exact doubles; the ranges stop just below them.
+  double d = 0;
+  if (!readInteger(index, isUnsigned ? 0.0 : -9223372036854775808.0,
+                   isUnsigned ? 18446744073709549568.0 : 9223372036854774784.0, &d))
+    return false;
+  *bits = isUnsigned ? static_cast<uint64_t>(d) : static_cast<uint64_t>(static_cast<int64_t>(d));
+  return true;
+}
+
+bool LuaMessageEncoder::readEnum(const FieldPlan& f, int index, int32_t* out) {
+  const google::protobuf::EnumDescriptor* type = f.enumValues->type;
+  if (lua_type(L_, index) == LUA_TSTRING) {
+    size_t length = 0;
+    const char* text = lua_tolstring(L_, index, &length);
+    const google::protobuf::EnumValueDescriptor* value = type->FindValueByName(std::string(text, length));
+    if (value == nullptr) {
+      reason_ = "'" + std::string(text, length) + "' is no value of " + type->full_name();
+      return false;
+    }
+    *out = value->number();
+    return true;
+  }
+  double d = 0;
+  if (!readInteger(index, INT32_MIN, INT32_MAX, &d))
+    return false;
+  *out = static_cast<int32_t>(d);
+  if (f.closedEnum && !f.enumValues->contains(*out)) {
+    reason_ = std::to_string(*out) + " is no value of " + type->full_name();
+    return false;
+  }
+  return true;
+}
+
+bool LuaMessageEncoder::writeScalar(const FieldPlan& f, int value, bool tagged) {
+  const bool skipZero = !f.presence && !f.repeated;
+  auto tag = [&](WireType t) {
+    if (tagged)
+      out_.writeTag(f.number, wire(t));
+  };
+  switch (f.kind) {
+    case FieldKind::kInt32:
+    case FieldKind::kSInt32:
+    case FieldKind::kSFixed32: {
+      double d = 0;
+      if (!readInteger(value, INT32_MIN, INT32_MAX, &d))
+        return false;
+      const int32_t v = static_cast<int32_t>(d);
+      if (skipZero && v == 0)
+        return true;
+      if (f.kind == FieldKind::kSFixed32) {
+        tag(WireType::kFixed32);
+        out_.writeFixed32(static_cast<uint32_t>(v));
+      } else {
+        tag(WireType::kVarint);
+        // Negative int32 values take ten bytes on the wire, sign-extended.
+        out_.writeVarint(f.kind == FieldKind::kSInt32 ? WireWriter::zigZag32(v) : static_cast<uint64_t>(int64_t(v)));
+      }
+      return true;
+    }
+    case FieldKind::kUInt32:
+    case FieldKind::kFixed32: {
+      double d = 0;
+      if (!readInteger(value, 0, UINT32_MAX, &d))
+        return false;
+      const uint32_t v = static_cast<uint32_t>(d);
+      if (skipZero && v == 0)
+        return true;
+      if (f.kind == FieldKind::kFixed32) {
+        tag(WireType::kFixed32);
+        out_.writeFixed32(v);
+      } else {
+        tag(WireType::kVarint);
+        out_.writeVarint(v);
+      }
+      return true;
+    }
+    case FieldKind::kInt64:
+    case FieldKind::kSInt64:
+    case FieldKind::kSFixed64:
+    case FieldKind::kUInt64:
+    case FieldKind::kFixed64: {
+      uint64_t bits = 0;
+      if (!readWide(value, f.kind == FieldKind::kUInt64 || f.kind == FieldKind::kFixed64, &bits))
+        return false;
+      if (skipZero && bits == 0)
+        return true;
+      if (f.kind == FieldKind::kSFixed64 || f.kind == FieldKind::kFixed64) {
+        tag(WireType::kFixed64);
+        out_.writeFixed64(bits);
+      } else {
+        tag(WireType::kVarint);
+        out_.writeVarint(f.kind == FieldKind::kSInt64 ? WireWriter::zigZag64(static_cast<int64_t>(bits)) : bits);
+      }
+      return true;
+    }
+    case FieldKind::kFloat:
+    case FieldKind::kDouble: {
+      if (lua_type(L_, value) != LUA_TNUMBER) {
+        reason_ = std::string("expected a number, got ") + typeName(L_, value);
+        return false;
+      }
+      const double d = lua_tonumber(L_, value);
+      if (f.kind == FieldKind::kDouble) {
+        uint64_t bits;
+        std::memcpy(&bits, &d, 8);
+        if (skipZero && bits == 0)
+          return true;
+        tag(WireType::kFixed64);
+        out_.writeFixed64(bits);
+        return true;
+      }
+      // Narrowing a finite double beyond the float range is undefined.
+      if (std::isfinite(d) && std::fabs(d) > FLT_MAX) {
+        reason_ = "number " + std::to_string(d) + " is outside the float range";
+        return false;
+      }
+      const float x = static_cast<float>(d);
+      uint32_t bits;
+      std::memcpy(&bits, &x, 4);
+      if (skipZero && bits == 0)
+        return true;
+      tag(WireType::kFixed32);
+      out_.writeFixed32(bits);
+      return true;
+    }
+    case FieldKind::kBool: {
+      if (lua_type(L_, value) != LUA_TBOOLEAN) {
+        reason_ = std::string("expected a boolean, got ") + typeName(L_, value);
+        return false;
+      }
+      const bool v = lua_toboolean(L_, value) != 0;
+      if (skipZero && !v)
+        return true;
+      tag(WireType::kVarint);
+      out_.writeVarint(v ? 1 : 0);
+      return true;
+    }
+    case FieldKind::kEnum: {
+      int32_t v = 0;
+      if (!readEnum(f, value, &v))
+        return false;
+      if (skipZero && v == 0)
+        return true;
+      tag(WireType::kVarint);
+      out_.writeVarint(static_cast<uint64_t>(int64_t(v)));
+      return true;
+    }
+    case FieldKind::kString:
+    case FieldKind::kBytes: {
+      if (lua_type(L_, value) != LUA_TSTRING) {
+        reason_ = std::string("expected a string, got ") + typeName(L_, value);
+        return false;
+      }
+      size_t length = 0;
+      const char* s = lua_tolstring(L_, value, &length);
+      if (skipZero && length == 0)
+        return true;
+      tag(WireType::kLengthDelimited);
+      out_.writeBytes(s, length);
+      return true;
+    }
+    case FieldKind::kMessage:
+    case FieldKind::kGroup: break;
+  }
+  return false;
+}
