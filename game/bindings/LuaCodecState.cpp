@@ -59,6 +59,14 @@ std::string constructorSource(const MessagePlan& plan) {
   return source + "}\nend\n";
 }
 
+std::string flattenerSource(const MessagePlan& plan) {
+  const size_t head = std::min(plan.fields.size(), LuaCodecState::kConstructorArgs);
+  std::string source = "local pairs = pairs\nreturn function(t)\n local n = 0\n for _ in pairs(t) do n = n + 1 end\n return n";
+  for (size_t i = 0; i < head; ++i)
+    source += ", t[" + quoted(plan.fields[i].descriptor->name()) + "]";
+  return source + "\nend\n";
+}
+
 } // namespace
 } // namespace lua_codec_state
 
@@ -108,16 +116,30 @@ void LuaCodecState::pushFieldName(lua_State* L, int cacheIndex, const FieldPlan&
   lua_rawgeti(L, cacheIndex, static_cast<int>(field.id) + 1);
 }
 
+// Negative keys of the cache keep these apart from the field names in its
+// array part.
 bool LuaCodecState::pushConstructor(lua_State* L, int cacheIndex, const MessagePlan& plan) {
-  // Negative keys keep these apart from the field names in the array part.
   const int key = -static_cast<int>(2 * plan.id + 1);
   lua_rawgeti(L, cacheIndex, key);
   if (lua_type(L, -1) == LUA_TFUNCTION)
     return true;
   lua_pop(L, 1);
-  const std::string source = lua_codec_state::constructorSource(plan);
+  return pushCompiled(L, cacheIndex, plan, key, lua_codec_state::constructorSource(plan));
+}
+
+bool LuaCodecState::pushFlattener(lua_State* L, int cacheIndex, const MessagePlan& plan) {
+  const int key = -static_cast<int>(2 * plan.id + 2);
+  lua_rawgeti(L, cacheIndex, key);
+  if (lua_type(L, -1) == LUA_TFUNCTION)
+    return true;
+  lua_pop(L, 1);
+  return pushCompiled(L, cacheIndex, plan, key, lua_codec_state::flattenerSource(plan));
+}
+
+bool LuaCodecState::pushCompiled(lua_State* L, int cacheIndex, const MessagePlan& plan, int key,
+                                 const std::string& source) {
   if (luaL_loadbuffer(L, source.data(), source.size(), "=protobuf.c") != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-    e2d::log("protobuf.c: constructor of %s refused: %s", plan.type->full_name().c_str(), lua_tostring(L, -1));
+    e2d::log("protobuf.c: script helper of %s refused: %s", plan.type->full_name().c_str(), lua_tostring(L, -1));
     lua_pop(L, 1);
     return false;
   }

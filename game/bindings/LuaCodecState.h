@@ -13,6 +13,7 @@
 #include "protocol/WireWriter.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct lua_State;
@@ -48,6 +49,11 @@ class LuaCodecState {
   // made (nothing pushed).
   bool pushConstructor(lua_State* L, int cacheIndex, const MessagePlan& plan);
 
+  // Pushes the message's flattener, made on first use: a script function
+  // taking a table and returning the number of its entries, then the values
+  // of the first kConstructorArgs fields in field order (nil when absent).
+  bool pushFlattener(lua_State* L, int cacheIndex, const MessagePlan& plan);
+
   // Pushes the field's name as the interned script string.
   static void pushFieldName(lua_State* L, int cacheIndex, const FieldPlan& field);
 
@@ -75,6 +81,7 @@ class LuaCodecState {
     uint32_t mask = 0;
   };
   void makeNames(lua_State* L, int cacheIndex, const MessagePlan& plan);
+  static bool pushCompiled(lua_State* L, int cacheIndex, const MessagePlan& plan, int key, const std::string& source);
   static uint32_t hashOf(const char* name) {
     const uint64_t bits = reinterpret_cast<uintptr_t>(name);
     return static_cast<uint32_t>((bits * 0x9E3779B97F4A7C15ull) >> 40);

@@ -5,6 +5,7 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cfloat>
@@ -30,11 +31,15 @@ size_t countEntries(lua_State* L, int index) {
 
 uint32_t wire(WireType t) { return static_cast<uint32_t>(t); }
 
+// A script call costs more than walking the entries of a record this small.
+constexpr size_t kFieldsReadEntryByEntry = 4;
+
 } // namespace
 } // namespace lua_message_encoder
 
 using lua_message_encoder::typeName;
 using lua_message_encoder::wire;
+using lua_message_encoder::kFieldsReadEntryByEntry;
 
 bool LuaMessageEncoder::encode(const MessagePlan& plan, int table) {
   path_.clear();
@@ -56,18 +61,66 @@ bool LuaMessageEncoder::writeMessage(const MessagePlan& plan, int table, int dep
     reason_ = "messages nested deeper than " + std::to_string(ProtobufCodec::kMaxDepth);
     return false;
   }
-  // Every value is kept on the stack until all keys are checked, and a table
-  // holds each field name at most once.
+  // Every value is kept on the stack until it is written, and a table holds
+  // each field name at most once.
   const size_t fieldCount = plan.fields.size();
-  if (!lua_checkstack(L_, static_cast<int>(fieldCount) + 8)) {
+  if (!lua_checkstack(L_, static_cast<int>(fieldCount) + 12)) {
     reason_ = "out of script stack";
     return false;
   }
   state_.prepare(L_, cache_, plan);
   const int base = lua_gettop(L_);
+
+  // The common case in one script call: the message's flattener hands over
+  // every field's value and the number of entries, and the values are
+  // written as they come, in field-number order. When the fields found do
+  // not account for every entry, the table holds something else: what was
+  // written is dropped and the table is read entry by entry, which names the
+  // culprit. Tables with a metatable, messages with oneofs and small records
+  // go that way from the start.
+  const bool viaFlattener = plan.oneofCount == 0 && fieldCount > kFieldsReadEntryByEntry;
+  if (viaFlattener && lua_getmetatable(L_, table) == 0) {
+    const size_t mark = out_.size();
+    if (!state_.pushFlattener(L_, cache_, plan)) {
+      reason_ = "internal: no flattener for " + plan.type->full_name();
+      return false;
+    }
+    const int head = static_cast<int>(std::min(fieldCount, LuaCodecState::kConstructorArgs));
+    lua_pushvalue(L_, table);
+    lua_call(L_, 1, head + 1);
+    const lua_Number entries = lua_tonumber(L_, base + 1);
+    int present = 0;
+    for (size_t i = 0; i < fieldCount; ++i) {
+      const FieldPlan& f = plan.fields[i];
+      int value = base + 2 + static_cast<int>(i);
+      if (static_cast<int>(i) >= head) {
+        LuaCodecState::pushFieldName(L_, cache_, f);
+        lua_rawget(L_, table);
+        value = lua_gettop(L_);
+      }
+      const int type = lua_type(L_, value);
+      if (type != LUA_TNIL) {
+        ++present;
+        if (!writeField(f, value, type, depth)) {
+          prependPath(f.descriptor->name());
+          lua_settop(L_, base);
+          return false;
+        }
+      }
+      if (static_cast<int>(i) >= head)
+        lua_pop(L_, 1);
+    }
+    lua_settop(L_, base);
+    if (present == entries)
+      return true;
+    out_.truncate(mark);
+    path_.clear();
+  } else if (viaFlattener) {
+    lua_pop(L_, 1);  // the metatable
+  }
+
   // This level's part of the scratch: the stack index of each field's value
-  // by field index, 0 when the table lacks the field. Tables come in hash
-  // order; walking the slots writes the body in field-number order.
+  // by field index, 0 when the table lacks the field.
   const size_t first = slots_.size();
   slots_.resize(first + fieldCount, 0);
   auto fail = [&] {
@@ -75,7 +128,6 @@ bool LuaMessageEncoder::writeMessage(const MessagePlan& plan, int table, int dep
     slots_.resize(first);
     return false;
   };
-
   int top = base;
   lua_pushnil(L_);
   while (lua_next(L_, table) != 0) {
@@ -93,26 +145,28 @@ bool LuaMessageEncoder::writeMessage(const MessagePlan& plan, int table, int dep
       reason_ = "no field '" + std::string(name, length) + "' in " + plan.type->full_name();
       return fail();
     }
-    const size_t index = static_cast<size_t>(f - plan.fields.data());
-    if (f->oneof >= 0) {
-      for (size_t other = 0; other < fieldCount; ++other) {
-        if (slots_[first + other] != 0 && plan.fields[other].oneof == f->oneof) {
-          reason_ = "fields '" + plan.fields[other].descriptor->name() + "' and '" + f->descriptor->name() +
-                    "' of " + plan.type->full_name() + " are members of one oneof";
-          return fail();
-        }
+    lua_insert(L_, -2);  // the value stays, the key goes back on top for lua_next
+    slots_[first + static_cast<size_t>(f - plan.fields.data())] = ++top;
+  }
+  for (size_t i = 0; i < fieldCount; ++i) {
+    const FieldPlan& a = plan.fields[i];
+    if (slots_[first + i] == 0 || a.oneof < 0)
+      continue;
+    for (size_t j = i + 1; j < fieldCount; ++j) {
+      const FieldPlan& b = plan.fields[j];
+      if (slots_[first + j] != 0 && b.oneof == a.oneof) {
+        reason_ = "fields '" + a.descriptor->name() + "' and '" + b.descriptor->name() + "' of " +
+                  plan.type->full_name() + " are members of one oneof";
+        return fail();
       }
     }
-    lua_insert(L_, -2);  // the value stays, the key goes back on top for lua_next
-    slots_[first + index] = ++top;
   }
-
-  for (size_t index = 0; index < fieldCount; ++index) {
-    const int value = slots_[first + index];
+  for (size_t i = 0; i < fieldCount; ++i) {
+    const int value = slots_[first + i];
     if (value == 0)
       continue;
-    const FieldPlan& f = plan.fields[index];
-    if (!writeField(f, value, depth)) {
+    const FieldPlan& f = plan.fields[i];
+    if (!writeField(f, value, lua_type(L_, value), depth)) {
       prependPath(f.descriptor->name());
       return fail();
     }
@@ -122,12 +176,12 @@ bool LuaMessageEncoder::writeMessage(const MessagePlan& plan, int table, int dep
   return true;
 }
 
-bool LuaMessageEncoder::writeField(const FieldPlan& f, int value, int depth) {
+bool LuaMessageEncoder::writeField(const FieldPlan& f, int value, int type, int depth) {
   if (f.repeated)
     return writeRepeated(f, value, depth);
   if (f.kind == FieldKind::kMessage || f.kind == FieldKind::kGroup)
     return writeNested(f, value, depth);
-  return writeScalar(f, value, true);
+  return writeScalar(f, value, type, true);
 }
 
 bool LuaMessageEncoder::writeNested(const FieldPlan& f, int value, int depth) {
@@ -173,7 +227,7 @@ bool LuaMessageEncoder::writeRepeated(const FieldPlan& f, int value, int depth) 
   for (int i = 1; i <= n; ++i) {
     lua_rawgeti(L_, value, i);
     const int element = lua_gettop(L_);
-    const bool ok = nested ? writeNested(f, element, depth) : writeScalar(f, element, !packed);
+    const bool ok = nested ? writeNested(f, element, depth) : writeScalar(f, element, lua_type(L_, element), !packed);
     lua_pop(L_, 1);
     if (!ok) {
       prependPath("[" + std::to_string(i) + "]");
@@ -185,13 +239,15 @@ bool LuaMessageEncoder::writeRepeated(const FieldPlan& f, int value, int depth) 
   return true;
 }
 
-bool LuaMessageEncoder::readInteger(int index, double lo, double hi, double* out) {
-  if (lua_type(L_, index) != LUA_TNUMBER) {
-    reason_ = std::string("expected an integer, got ") + typeName(L_, index);
+bool LuaMessageEncoder::readInteger(int index, int type, double lo, double hi, double* out) {
+  if (type != LUA_TNUMBER) {
+    reason_ = std::string("expected an integer, got ") + lua_typename(L_, type);
     return false;
   }
   const double d = lua_tonumber(L_, index);
-  if (!(d >= lo && d <= hi) || std::floor(d) != d) {
+  // In range first: the cast back is then exact for integers only.
+  if (!(d >= lo && d <= hi) || (hi < 4294967296.0 ? static_cast<double>(static_cast<int64_t>(d)) != d
+                                                  : std::floor(d) != d)) {
     reason_ = "number " + std::to_string(d) + " is not an integer in the field's range";
     return false;
   }
@@ -201,8 +257,8 @@ bool LuaMessageEncoder::readInteger(int index, double lo, double hi, double* out
 
 // 64-bit values: an integral number inside the range, or a decimal string
 // (an optional sign, then digits only).
-bool LuaMessageEncoder::readWide(int index, bool isUnsigned, uint64_t* bits) {
-  if (lua_type(L_, index) == LUA_TSTRING) {
+bool LuaMessageEncoder::readWide(int index, int type, bool isUnsigned, uint64_t* bits) {
+  if (type == LUA_TSTRING) {
     size_t length = 0;
     const char* text = lua_tolstring(L_, index, &length);
     const std::string s(text, length);
@@ -224,38 +280,38 @@ bool LuaMessageEncoder::readWide(int index, bool isUnsigned, uint64_t* bits) {
   }
   // 2^63 and 2^64 are exact doubles; the ranges stop just below them.
   double d = 0;
-  if (!readInteger(index, isUnsigned ? 0.0 : -9223372036854775808.0,
+  if (!readInteger(index, type, isUnsigned ? 0.0 : -9223372036854775808.0,
                    isUnsigned ? 18446744073709549568.0 : 9223372036854774784.0, &d))
     return false;
   *bits = isUnsigned ? static_cast<uint64_t>(d) : static_cast<uint64_t>(static_cast<int64_t>(d));
   return true;
 }
 
-bool LuaMessageEncoder::readEnum(const FieldPlan& f, int index, int32_t* out) {
-  const google::protobuf::EnumDescriptor* type = f.enumValues->type;
-  if (lua_type(L_, index) == LUA_TSTRING) {
+bool LuaMessageEncoder::readEnum(const FieldPlan& f, int index, int type, int32_t* out) {
+  const google::protobuf::EnumDescriptor* values = f.enumValues->type;
+  if (type == LUA_TSTRING) {
     size_t length = 0;
     const char* text = lua_tolstring(L_, index, &length);
-    const google::protobuf::EnumValueDescriptor* value = type->FindValueByName(std::string(text, length));
+    const google::protobuf::EnumValueDescriptor* value = values->FindValueByName(std::string(text, length));
     if (value == nullptr) {
-      reason_ = "'" + std::string(text, length) + "' is no value of " + type->full_name();
+      reason_ = "'" + std::string(text, length) + "' is no value of " + values->full_name();
       return false;
     }
     *out = value->number();
     return true;
   }
   double d = 0;
-  if (!readInteger(index, INT32_MIN, INT32_MAX, &d))
+  if (!readInteger(index, type, INT32_MIN, INT32_MAX, &d))
     return false;
   *out = static_cast<int32_t>(d);
   if (f.closedEnum && !f.enumValues->contains(*out)) {
-    reason_ = std::to_string(*out) + " is no value of " + type->full_name();
+    reason_ = std::to_string(*out) + " is no value of " + values->full_name();
     return false;
   }
   return true;
 }
 
-bool LuaMessageEncoder::writeScalar(const FieldPlan& f, int value, bool tagged) {
+bool LuaMessageEncoder::writeScalar(const FieldPlan& f, int value, int type, bool tagged) {
   const bool skipZero = !f.presence && !f.repeated;
   auto tag = [&](WireType t) {
     if (tagged)
@@ -266,7 +322,7 @@ bool LuaMessageEncoder::writeScalar(const FieldPlan& f, int value, bool tagged) 
     case FieldKind::kSInt32:
     case FieldKind::kSFixed32: {
       double d = 0;
-      if (!readInteger(value, INT32_MIN, INT32_MAX, &d))
+      if (!readInteger(value, type, INT32_MIN, INT32_MAX, &d))
         return false;
       const int32_t v = static_cast<int32_t>(d);
       if (skipZero && v == 0)
@@ -284,7 +340,7 @@ bool LuaMessageEncoder::writeScalar(const FieldPlan& f, int value, bool tagged) 
     case FieldKind::kUInt32:
     case FieldKind::kFixed32: {
       double d = 0;
-      if (!readInteger(value, 0, UINT32_MAX, &d))
+      if (!readInteger(value, type, 0, UINT32_MAX, &d))
         return false;
       const uint32_t v = static_cast<uint32_t>(d);
       if (skipZero && v == 0)
@@ -304,7 +360,7 @@ bool LuaMessageEncoder::writeScalar(const FieldPlan& f, int value, bool tagged) 
     case FieldKind::kUInt64:
     case FieldKind::kFixed64: {
       uint64_t bits = 0;
-      if (!readWide(value, f.kind == FieldKind::kUInt64 || f.kind == FieldKind::kFixed64, &bits))
+      if (!readWide(value, type, f.kind == FieldKind::kUInt64 || f.kind == FieldKind::kFixed64, &bits))
         return false;
       if (skipZero && bits == 0)
         return true;
@@ -319,8 +375,8 @@ bool LuaMessageEncoder::writeScalar(const FieldPlan& f, int value, bool tagged) 
     }
     case FieldKind::kFloat:
     case FieldKind::kDouble: {
-      if (lua_type(L_, value) != LUA_TNUMBER) {
-        reason_ = std::string("expected a number, got ") + typeName(L_, value);
+      if (type != LUA_TNUMBER) {
+        reason_ = std::string("expected a number, got ") + lua_typename(L_, type);
         return false;
       }
       const double d = lua_tonumber(L_, value);
@@ -348,8 +404,8 @@ bool LuaMessageEncoder::writeScalar(const FieldPlan& f, int value, bool tagged) 
       return true;
     }
     case FieldKind::kBool: {
-      if (lua_type(L_, value) != LUA_TBOOLEAN) {
-        reason_ = std::string("expected a boolean, got ") + typeName(L_, value);
+      if (type != LUA_TBOOLEAN) {
+        reason_ = std::string("expected a boolean, got ") + lua_typename(L_, type);
         return false;
       }
       const bool v = lua_toboolean(L_, value) != 0;
@@ -361,7 +417,7 @@ bool LuaMessageEncoder::writeScalar(const FieldPlan& f, int value, bool tagged) 
     }
     case FieldKind::kEnum: {
       int32_t v = 0;
-      if (!readEnum(f, value, &v))
+      if (!readEnum(f, value, type, &v))
         return false;
       if (skipZero && v == 0)
         return true;
@@ -371,8 +427,8 @@ bool LuaMessageEncoder::writeScalar(const FieldPlan& f, int value, bool tagged) 
     }
     case FieldKind::kString:
     case FieldKind::kBytes: {
-      if (lua_type(L_, value) != LUA_TSTRING) {
-        reason_ = std::string("expected a string, got ") + typeName(L_, value);
+      if (type != LUA_TSTRING) {
+        reason_ = std::string("expected a string, got ") + lua_typename(L_, type);
         return false;
       }
       size_t length = 0;

@@ -30,15 +30,16 @@ class LuaMessageEncoder {
 
  private:
   bool writeMessage(const MessagePlan& plan, int table, int depth);
-  bool writeField(const FieldPlan& f, int value, int depth);
+  // `type` is the value's script type (lua_type), known to the caller.
+  bool writeField(const FieldPlan& f, int value, int type, int depth);
   bool writeRepeated(const FieldPlan& f, int value, int depth);
   bool writeNested(const FieldPlan& f, int value, int depth);
   // Converts the value and writes it, with its tag unless `tagged` is false
   // (elements of a packed run). A proto3 scalar at zero is left out.
-  bool writeScalar(const FieldPlan& f, int value, bool tagged);
-  bool readInteger(int index, double lo, double hi, double* out);
-  bool readWide(int index, bool isUnsigned, uint64_t* bits);
-  bool readEnum(const FieldPlan& f, int index, int32_t* out);
+  bool writeScalar(const FieldPlan& f, int value, int type, bool tagged);
+  bool readInteger(int index, int type, double lo, double hi, double* out);
+  bool readWide(int index, int type, bool isUnsigned, uint64_t* bits);
+  bool readEnum(const FieldPlan& f, int index, int type, int32_t* out);
   void prependPath(const std::string& segment);
 
   lua_State* L_;

@@ -17,6 +17,8 @@ class WireWriter {
   WireWriter& operator=(const WireWriter&) = delete;
 
   void clear() { size_ = 0; }
+  // Drops what was written after the mark (a size() taken earlier).
+  void truncate(size_t mark) { size_ = mark < size_ ? mark : size_; }
   const char* data() const { return reinterpret_cast<const char*>(data_); }
   size_t size() const { return size_; }
 
