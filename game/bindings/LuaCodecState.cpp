@@ -26,7 +26,7 @@ std::string quoted(const std::string& bytes) {
 std::string defaultLiteral(const FieldPlan& f) {
   switch (f.defaultShape) {
     case FieldPlan::DefaultShape::kBool: return f.defaultBool ? "true" : "false";
-    case FieldPlan::DefaultShape::kText: return quoted(f.defaultText);
+    case FieldPlan::DefaultShape::kText: return quoted(*f.defaultText);
     case FieldPlan::DefaultShape::kNumber: {
       const double d = f.defaultNumber;
       if (std::isnan(d))

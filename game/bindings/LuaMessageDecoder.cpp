@@ -450,7 +450,7 @@ void LuaMessageDecoder::pushDefault(const FieldPlan& f) {
   switch (f.defaultShape) {
     case FieldPlan::DefaultShape::kNumber: lua_pushnumber(L_, f.defaultNumber); return;
     case FieldPlan::DefaultShape::kBool: lua_pushboolean(L_, f.defaultBool); return;
-    case FieldPlan::DefaultShape::kText: lua_pushlstring(L_, f.defaultText.data(), f.defaultText.size()); return;
+    case FieldPlan::DefaultShape::kText: lua_pushlstring(L_, f.defaultText->data(), f.defaultText->size()); return;
     case FieldPlan::DefaultShape::kNone: lua_pushnil(L_); return;
   }
 }

@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 
 namespace lua_message_encoder {
@@ -181,6 +182,28 @@ bool LuaMessageEncoder::writeField(const FieldPlan& f, int value, int type, int 
     return writeRepeated(f, value, depth);
   if (f.kind == FieldKind::kMessage || f.kind == FieldKind::kGroup)
     return writeNested(f, value, depth);
+  // The game's fields are mostly int32 and string ones with presence: those
+  // are written here, anything else (and any value that needs a refusal) by
+  // writeScalar.
+  if (f.presence) {
+    if (f.kind == FieldKind::kInt32 && type == LUA_TNUMBER) {
+      const double d = lua_tonumber(L_, value);
+      if (d >= INT32_MIN && d <= INT32_MAX) {
+        const int32_t v = static_cast<int32_t>(d);
+        if (v == d) {
+          out_.writeTag(f.number, wire(WireType::kVarint));
+          out_.writeVarint(static_cast<uint64_t>(int64_t(v)));
+          return true;
+        }
+      }
+    } else if ((f.kind == FieldKind::kString || f.kind == FieldKind::kBytes) && type == LUA_TSTRING) {
+      size_t length = 0;
+      const char* s = lua_tolstring(L_, value, &length);
+      out_.writeTag(f.number, wire(WireType::kLengthDelimited));
+      out_.writeBytes(s, length);
+      return true;
+    }
+  }
   return writeScalar(f, value, type, true);
 }
 

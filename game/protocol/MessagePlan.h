@@ -60,11 +60,10 @@ struct FieldPlan {
 
   DefaultShape defaultShape = DefaultShape::kNone;
   bool defaultBool = false;
-  double defaultNumber = 0;
-  std::string defaultText;
-
   // Elements of the last array read for this field, to size the next one.
   mutable uint32_t arrayHint = 0;
+  double defaultNumber = 0;
+  const std::string* defaultText = nullptr;  // held by the codec or the descriptor
 };
 
 struct MessagePlan {

@@ -28,6 +28,9 @@ class FirstErrorCollector : public DescriptorPool::ErrorCollector {
   std::string first;
 };
 
+// Walking a body touches one field plan per field: one cache line each.
+static_assert(sizeof(FieldPlan) <= 64, "FieldPlan outgrew a cache line");
+
 // Field numbers up to this get a direct index; beyond it a binary search.
 constexpr uint32_t kDenseNumberLimit = 4096;
 // 64-bit integers travel as numbers while a double holds them exactly.
@@ -144,7 +147,8 @@ void ProtobufCodec::compileField(const FieldDescriptor* f, FieldPlan* out) {
       numberDefault(value);
     } else {
       out->defaultShape = DS::kText;
-      out->defaultText = std::move(text);
+      defaultTexts_.push_back(std::move(text));
+      out->defaultText = &defaultTexts_.back();
     }
   };
 
@@ -198,7 +202,7 @@ void ProtobufCodec::compileField(const FieldDescriptor* f, FieldPlan* out) {
       out->kind = f->type() == FieldDescriptor::TYPE_STRING ? FieldKind::kString : FieldKind::kBytes;
       if (keepsDefault) {
         out->defaultShape = DS::kText;
-        out->defaultText = f->default_value_string();
+        out->defaultText = &f->default_value_string();
       }
       break;
     case FieldDescriptor::TYPE_MESSAGE: out->kind = FieldKind::kMessage; break;

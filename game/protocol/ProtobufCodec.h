@@ -10,6 +10,7 @@
 #include <google/protobuf/descriptor.h>
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -52,5 +53,6 @@ class ProtobufCodec {
   std::vector<std::unique_ptr<MessagePlan>> plans_;
   std::unordered_map<const google::protobuf::Descriptor*, MessagePlan*> byType_;
   std::unordered_map<const google::protobuf::EnumDescriptor*, std::unique_ptr<EnumPlan>> enums_;
+  std::deque<std::string> defaultTexts_;  // a deque keeps them in place as it grows
   uint32_t nextFieldId_ = 0;
 };

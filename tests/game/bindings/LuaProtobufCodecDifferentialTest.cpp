@@ -92,6 +92,10 @@ void addRandomValue(Message* m, const FieldDescriptor* f, std::mt19937& rng, int
     }
     case FieldDescriptor::CPPTYPE_STRING: {
       std::string v = randomBytes(rng);
+      // proto3 strings must be UTF-8: keep those to ASCII.
+      if (f->type() == FieldDescriptor::TYPE_STRING && f->file()->syntax() == google::protobuf::FileDescriptor::SYNTAX_PROTO3)
+        for (char& c : v)
+          c = static_cast<char>(c & 0x7f);
       add ? r->AddString(m, f, v) : r->SetString(m, f, v);
       break;
     }
@@ -261,13 +265,18 @@ bool runtimeParses(const std::string& bytes, Message* out) {
 class LuaProtobufCodecDifferential : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string kinds = makeAllKindsDescriptorSet();
-    FileDescriptorSet set;
-    ASSERT_TRUE(set.ParseFromString(kinds));
-    ASSERT_NE(pool_.BuildFile(set.file(0)), nullptr);
+    const std::string kinds = makeAllKindsDescriptorSet(), open = makeProto3DescriptorSet();
+    for (const std::string* bytes : {&kinds, &open}) {
+      FileDescriptorSet set;
+      ASSERT_TRUE(set.ParseFromString(*bytes));
+      ASSERT_NE(pool_.BuildFile(set.file(0)), nullptr);
+    }
     host_.setString("GAME_SCHEMA", readGameDescriptorSet());
     host_.setString("KINDS_SCHEMA", kinds);
-    ASSERT_EQ(host_.run("pb = require 'protobuf.c' assert(pb.register(GAME_SCHEMA)) assert(pb.register(KINDS_SCHEMA))"), "");
+    host_.setString("OPEN_SCHEMA", open);
+    ASSERT_EQ(host_.run("pb = require 'protobuf.c' assert(pb.register(GAME_SCHEMA)) assert(pb.register(KINDS_SCHEMA))"
+                        " assert(pb.register(OPEN_SCHEMA))"),
+              "");
   }
 
   // A fresh message of the named type: generated classes for the game
@@ -299,7 +308,7 @@ class LuaProtobufCodecDifferential : public ::testing::Test {
 };
 
 const char* const kTypes[] = {"msg.EyeMonster", "msg.EyePlayer", "msg.LoginInitResp", "msg.ShenMoFightReward",
-                              "msg.SkillBuilder", "msg.ResultResp", "msg.BeautyBuilder", "t.AllKinds"};
+                              "msg.SkillBuilder", "msg.ResultResp", "msg.BeautyBuilder", "t.AllKinds", "p3.Open"};
 
 TEST_F(LuaProtobufCodecDifferential, TablesAndBytesAgreeWithTheRuntime) {
   lua_State* L = host_.state();
@@ -407,6 +416,10 @@ TEST_F(LuaProtobufCodecDifferential, HandWrittenBodiesAgreeWithTheRuntime) {
       {"eleven-byte varint", "msg.IntStrMsg", std::string("\x08\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01", 12)},
       {"ten-byte varint with high bits", "msg.IntStrMsg", std::string("\x08\xff\xff\xff\xff\xff\xff\xff\xff\xff\x7f", 11)},
       {"six-byte length", "msg.IntStrMsg", std::string("\x12\x81\x80\x80\x80\x80\x00x", 8)},
+      {"proto3 zeros read as unset, the last value wins", "p3.Open", std::string("\x08\x05\x08\x00\x20\x00\x2a\x00\x50\x00", 10)},
+      {"proto3 open enum keeps unknown values", "p3.Open", std::string("\x30\x09\x42\x02\x03\x07\x40\x08", 8)},
+      {"proto3 string that is not UTF-8", "p3.Open", std::string("\x2a\x02\xc3\x28", 4)},
+      {"proto3 unpacked run of a packed field", "p3.Open", std::string("\x38\x01\x38\x02\x3a\x01\x03", 7)},
       {"64 nested messages", "t.Node", nest(64)},
       {"65 nested messages", "t.Node", nest(65)},
   };
