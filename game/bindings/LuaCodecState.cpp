@@ -59,6 +59,51 @@ std::string constructorSource(const MessagePlan& plan) {
   return source + "}\nend\n";
 }
 
+std::string recordBatchSource(const MessagePlan& plan) {
+  const size_t k = plan.fields.size();
+  auto arg = [&](size_t record, size_t field) { return "a" + std::to_string(record * k + field); };
+  std::string source = "return function(arr, at, n";
+  for (size_t r = 0; r < LuaCodecState::kBatchRecords; ++r)
+    for (size_t i = 0; i < k; ++i)
+      source += ", " + arg(r, i);
+  source += ")\n";
+  for (size_t r = 0; r < LuaCodecState::kBatchRecords; ++r) {
+    source += " if n < " + std::to_string(r + 1) + " then return end\n";
+    for (size_t i = 0; i < k; ++i)
+      if (plan.fields[i].defaultShape != FieldPlan::DefaultShape::kNone)
+        source += " if " + arg(r, i) + " == nil then " + arg(r, i) + " = " + defaultLiteral(plan.fields[i]) + " end\n";
+    source += " arr[at + " + std::to_string(r + 1) + "] = {";
+    for (size_t i = 0; i < k; ++i)
+      source += "[" + quoted(plan.fields[i].descriptor->name()) + "] = " + arg(r, i) + ",";
+    source += "}\n";
+  }
+  return source + "end\n";
+}
+
+std::string recordReaderSource(const MessagePlan& plan) {
+  const size_t k = plan.fields.size();
+  std::string results = "true, entries";
+  std::string source = "local pairs, type, getmetatable = pairs, type, getmetatable\n"
+                       "return function(arr, from, n)\n"
+                       " local entries = 0\n"
+                       " if from == 1 then for _ in pairs(arr) do entries = entries + 1 end end\n";
+  for (size_t r = 0; r < LuaCodecState::kBatchRecords; ++r) {
+    const std::string c = "c" + std::to_string(r);
+    std::string values;
+    for (size_t i = 0; i < k; ++i)
+      values += (i ? ", v" : "v") + std::to_string(r * k + i);
+    source += " local " + c + (k ? ", " + values : "") + "\n";
+    source += " if n > " + std::to_string(r) + " then\n  local e = arr[from + " + std::to_string(r) + "]\n"
+              "  if type(e) ~= \"table\" or getmetatable(e) ~= nil then return false end\n"
+              "  " + c + " = 0\n  for _ in pairs(e) do " + c + " = " + c + " + 1 end\n";
+    for (size_t i = 0; i < k; ++i)
+      source += "  v" + std::to_string(r * k + i) + " = e[" + quoted(plan.fields[i].descriptor->name()) + "]\n";
+    source += " end\n";
+    results += ", " + c + (k ? ", " + values : "");
+  }
+  return source + " return " + results + "\nend\n";
+}
+
 std::string flattenerSource(const MessagePlan& plan) {
   const size_t head = std::min(plan.fields.size(), LuaCodecState::kConstructorArgs);
   std::string source = "local pairs = pairs\nreturn function(t)\n local n = 0\n for _ in pairs(t) do n = n + 1 end\n return n";
@@ -119,7 +164,7 @@ void LuaCodecState::pushFieldName(lua_State* L, int cacheIndex, const FieldPlan&
 // Negative keys of the cache keep these apart from the field names in its
 // array part.
 bool LuaCodecState::pushConstructor(lua_State* L, int cacheIndex, const MessagePlan& plan) {
-  const int key = -static_cast<int>(2 * plan.id + 1);
+  const int key = -static_cast<int>(4 * plan.id + 1);
   lua_rawgeti(L, cacheIndex, key);
   if (lua_type(L, -1) == LUA_TFUNCTION)
     return true;
@@ -128,12 +173,30 @@ bool LuaCodecState::pushConstructor(lua_State* L, int cacheIndex, const MessageP
 }
 
 bool LuaCodecState::pushFlattener(lua_State* L, int cacheIndex, const MessagePlan& plan) {
-  const int key = -static_cast<int>(2 * plan.id + 2);
+  const int key = -static_cast<int>(4 * plan.id + 2);
   lua_rawgeti(L, cacheIndex, key);
   if (lua_type(L, -1) == LUA_TFUNCTION)
     return true;
   lua_pop(L, 1);
   return pushCompiled(L, cacheIndex, plan, key, lua_codec_state::flattenerSource(plan));
+}
+
+bool LuaCodecState::pushRecordBatch(lua_State* L, int cacheIndex, const MessagePlan& plan) {
+  const int key = -static_cast<int>(4 * plan.id + 3);
+  lua_rawgeti(L, cacheIndex, key);
+  if (lua_type(L, -1) == LUA_TFUNCTION)
+    return true;
+  lua_pop(L, 1);
+  return pushCompiled(L, cacheIndex, plan, key, lua_codec_state::recordBatchSource(plan));
+}
+
+bool LuaCodecState::pushRecordReader(lua_State* L, int cacheIndex, const MessagePlan& plan) {
+  const int key = -static_cast<int>(4 * plan.id + 4);
+  lua_rawgeti(L, cacheIndex, key);
+  if (lua_type(L, -1) == LUA_TFUNCTION)
+    return true;
+  lua_pop(L, 1);
+  return pushCompiled(L, cacheIndex, plan, key, lua_codec_state::recordReaderSource(plan));
 }
 
 bool LuaCodecState::pushCompiled(lua_State* L, int cacheIndex, const MessagePlan& plan, int key,

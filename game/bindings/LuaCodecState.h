@@ -49,6 +49,22 @@ class LuaCodecState {
   // made (nothing pushed).
   bool pushConstructor(lua_State* L, int cacheIndex, const MessagePlan& plan);
 
+  // Small records (MessagePlan::smallRecord) of a repeated field are read up
+  // to this many at a time and made into tables by one script call.
+  static constexpr size_t kBatchRecords = 16;
+  // Pushes the record type's batch maker, made on first use: a script
+  // function taking (array, at, n, then kBatchRecords times the values of
+  // every field) that stores n new records at array[at + 1 ...], with the
+  // explicit defaults in place of nil.
+  bool pushRecordBatch(lua_State* L, int cacheIndex, const MessagePlan& plan);
+
+  // Pushes the record type's batch reader, made on first use: a script
+  // function taking (array, from, n) and returning true, the array's entry
+  // count (when from is 1), then for kBatchRecords records from array[from]
+  // on (n of them filled) the record's entry count and field values; or
+  // false when a record is not a plain table.
+  bool pushRecordReader(lua_State* L, int cacheIndex, const MessagePlan& plan);
+
   // Pushes the message's flattener, made on first use: a script function
   // taking a table and returning the number of its entries, then the values
   // of the first kConstructorArgs fields in field order (nil when absent).

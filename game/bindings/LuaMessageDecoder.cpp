@@ -238,6 +238,20 @@ bool LuaMessageDecoder::readMessage(const MessagePlan& plan, WireReader& in, int
     lua_replace(L_, slot);
     count = 0;
   };
+  // A run of small records of one repeated field waits on the stack above
+  // the slots, their maker first, and becomes tables in one call when the
+  // run ends or the batch is full.
+  const FieldPlan* batchField = nullptr;
+  int batchBase = 0;
+  int batched = 0;
+  auto flush = [&] {
+    if (batchField == nullptr)
+      return;
+    lua_pushnumber(L_, batched);
+    lua_replace(L_, batchBase + 3);
+    lua_call(L_, 3 + batched * static_cast<int>(batchField->message->fields.size()), 0);
+    batchField = nullptr;
+  };
   bool ended = endTag == 0;
 
   while (!in.atEnd()) {
@@ -263,6 +277,8 @@ bool LuaMessageDecoder::readMessage(const MessagePlan& plan, WireReader& in, int
         return false;
       continue;
     }
+    if (f != batchField)
+      flush();
 
     if (packedRun || f->repeated || f->kind == FieldKind::kMessage || f->kind == FieldKind::kGroup)
       materialize(indexOf(*f));
@@ -304,6 +320,27 @@ bool LuaMessageDecoder::readMessage(const MessagePlan& plan, WireReader& in, int
       const int slot = slotOf(*f);
       if (f->repeated) {
         openArray(*f);
+        if (f->message->smallRecord && f->kind == FieldKind::kMessage) {
+          const int width = static_cast<int>(f->message->fields.size());
+          if (batchField == nullptr) {
+            if (!lua_checkstack(L_, 4 + static_cast<int>(LuaCodecState::kBatchRecords) * width) ||
+                !state_.pushRecordBatch(L_, cache_, *f->message))
+              return false;
+            state_.prepare(L_, cache_, *f->message);
+            batchBase = lua_gettop(L_);
+            lua_pushvalue(L_, slot);
+            lua_pushnumber(L_, count);
+            lua_pushnil(L_);  // the count, known at the flush
+            batchField = f;
+            batched = 0;
+          }
+          if (!readRecord(*f->message, source, depth + 1))
+            return false;
+          ++count;
+          if (++batched == static_cast<int>(LuaCodecState::kBatchRecords))
+            flush();
+          continue;
+        }
         if (!readMessage(*f->message, source, depth + 1, nestedEnd, true))
           return false;
         lua_rawseti(L_, slot, ++count);
@@ -353,6 +390,7 @@ bool LuaMessageDecoder::readMessage(const MessagePlan& plan, WireReader& in, int
   }
   if (!ended)
     return false;
+  flush();
   if (array != nullptr)
     array->arrayHint = static_cast<uint32_t>(count);
   materialize(headCount - 1);
@@ -376,6 +414,49 @@ bool LuaMessageDecoder::readMessage(const MessagePlan& plan, WireReader& in, int
     lua_replace(L_, base + 1);
     lua_settop(L_, base + 1);
   }
+  return true;
+}
+
+// Pushes the values of a small record's fields (nil when unset) in field
+// order, for the batch maker.
+bool LuaMessageDecoder::readRecord(const MessagePlan& plan, WireReader& in, int depth) {
+  const int base = lua_gettop(L_);
+  int filled = 0;
+  while (!in.atEnd()) {
+    uint32_t tag = 0;
+    if (!in.readTag(&tag))
+      return false;
+    const uint32_t wireType = tag & 7;
+    if (wireType == static_cast<uint32_t>(WireType::kEndGroup))
+      return false;  // a length-delimited record holds no end of group
+    const FieldPlan* f = plan.find(tag >> 3);
+    if (f == nullptr || wireType != static_cast<uint32_t>(f->wireType)) {
+      if (!in.skipField(tag, depth, ProtobufCodec::kMaxDepth))
+        return false;
+      continue;
+    }
+    const int i = static_cast<int>(f - plan.fields.data());
+    const bool inPlace = i >= filled;
+    if (inPlace && i > filled) {
+      lua_settop(L_, base + i);
+      filled = i;
+    }
+    bool zero = false;
+    const Read r = pushValue(*f, wireType, in, &zero);
+    if (r == Read::kFailed)
+      return false;
+    if (r == Read::kDropped)
+      continue;
+    if (zero && !f->presence) {
+      lua_pop(L_, 1);
+      lua_pushnil(L_);
+    }
+    if (inPlace)
+      filled = i + 1;
+    else
+      lua_replace(L_, base + 1 + i);
+  }
+  lua_settop(L_, base + static_cast<int>(plan.fields.size()));
   return true;
 }
 

@@ -30,6 +30,7 @@ class LuaMessageDecoder {
 
   bool readMessage(const MessagePlan& plan, WireReader& in, int depth, uint32_t endTag, bool fill);
   Read pushValue(const FieldPlan& f, uint32_t wireType, WireReader& in, bool* zero);
+  bool readRecord(const MessagePlan& plan, WireReader& in, int depth);
   void merge(const MessagePlan& plan, int dst, int src);
   void fillDefaults(const MessagePlan& plan, int table);
   void pushDefault(const FieldPlan& f);

@@ -232,6 +232,9 @@ bool LuaMessageEncoder::writeRepeated(const FieldPlan& f, int value, int depth) 
     reason_ = std::string("expected an array, got ") + typeName(L_, value);
     return false;
   }
+  if (f.kind == FieldKind::kMessage && f.message->smallRecord && depth + 1 <= ProtobufCodec::kMaxDepth &&
+      writeRecords(f, value, depth))
+    return true;
   // A table with other keys than 1..n (a record where a list belongs, or a
   // list with holes) would otherwise lose entries without a word.
   const size_t length = lua_objlen(L_, value);
@@ -259,6 +262,63 @@ bool LuaMessageEncoder::writeRepeated(const FieldPlan& f, int value, int depth) 
   }
   if (packed)
     out_.endLength(mark);
+  return true;
+}
+
+// An array of small records, many records per script call: the reader
+// hands over the array's entry count and, per record, its entry count and
+// field values. Returns false, with nothing written, when anything is out of
+// the ordinary (not an array, not a table, a metatable, a key that is not a
+// field, a value that is refused): the caller then goes record by record and
+// names the problem.
+bool LuaMessageEncoder::writeRecords(const FieldPlan& f, int array, int depth) {
+  const MessagePlan& plan = *f.message;
+  const int width = static_cast<int>(plan.fields.size());
+  const int batch = static_cast<int>(LuaCodecState::kBatchRecords);
+  const int n = static_cast<int>(lua_objlen(L_, array));
+  if (!lua_checkstack(L_, 2 + batch * (width + 1) + 8))
+    return false;
+  state_.prepare(L_, cache_, plan);
+  const int base = lua_gettop(L_);
+  const size_t start = out_.size();
+  auto giveUp = [&] {
+    lua_settop(L_, base);
+    out_.truncate(start);
+    path_.clear();
+    reason_.clear();
+    return false;
+  };
+  for (int from = 1; from <= n || from == 1; from += batch) {
+    const int count = std::min(batch, n - from + 1);
+    if (!state_.pushRecordReader(L_, cache_, plan))
+      return giveUp();
+    lua_pushvalue(L_, array);
+    lua_pushnumber(L_, from);
+    lua_pushnumber(L_, count);
+    lua_call(L_, 3, 2 + batch * (width + 1));
+    // Results: ok, entries of the array (first call only), then per record
+    // its entry count and values.
+    if (!lua_toboolean(L_, base + 1) || (from == 1 && lua_tonumber(L_, base + 2) != n))
+      return giveUp();
+    for (int r = 0; r < count; ++r) {
+      const int record = base + 3 + r * (width + 1);
+      out_.writeTag(f.number, wire(WireType::kLengthDelimited));
+      const size_t mark = out_.beginLength();
+      int present = 0;
+      for (int i = 0; i < width; ++i) {
+        const int type = lua_type(L_, record + 1 + i);
+        if (type == LUA_TNIL)
+          continue;
+        ++present;
+        if (!writeField(plan.fields[static_cast<size_t>(i)], record + 1 + i, type, depth + 1))
+          return giveUp();
+      }
+      if (present != lua_tonumber(L_, record))
+        return giveUp();
+      out_.endLength(mark);
+    }
+    lua_settop(L_, base);
+  }
   return true;
 }
 

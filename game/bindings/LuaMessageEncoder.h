@@ -34,6 +34,7 @@ class LuaMessageEncoder {
   bool writeField(const FieldPlan& f, int value, int type, int depth);
   bool writeRepeated(const FieldPlan& f, int value, int depth);
   bool writeNested(const FieldPlan& f, int value, int depth);
+  bool writeRecords(const FieldPlan& f, int array, int depth);
   // Converts the value and writes it, with its tag unless `tagged` is false
   // (elements of a packed run). A proto3 scalar at zero is left out.
   bool writeScalar(const FieldPlan& f, int value, int type, bool tagged);

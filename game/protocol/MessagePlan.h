@@ -73,6 +73,9 @@ struct MessagePlan {
   std::vector<int16_t> byNumber;     // field number -> index in fields, -1 when none; empty when sparse
   std::vector<uint16_t> defaulted;   // indices of singular fields with an explicit default
   int oneofCount = 0;
+  // A few singular scalar fields and nothing else (a point, a pair): such
+  // records can be read many at a time.
+  bool smallRecord = false;
 
   const FieldPlan* find(uint32_t number) const {
     if (!byNumber.empty()) {

@@ -31,6 +31,9 @@ class FirstErrorCollector : public DescriptorPool::ErrorCollector {
 // Walking a body touches one field plan per field: one cache line each.
 static_assert(sizeof(FieldPlan) <= 64, "FieldPlan outgrew a cache line");
 
+// Records of at most this many scalar fields count as small.
+constexpr size_t kSmallRecordFields = 8;
+
 // Field numbers up to this get a direct index; beyond it a binary search.
 constexpr uint32_t kDenseNumberLimit = 4096;
 // 64-bit integers travel as numbers while a double holds them exactly.
@@ -107,6 +110,10 @@ MessagePlan* ProtobufCodec::compile(const Descriptor* type) {
     for (size_t i = 0; i < fields.size(); ++i)
       plan->byNumber[plan->fields[i].number] = static_cast<int16_t>(i);
   }
+  plan->smallRecord = plan->oneofCount == 0 && plan->fields.size() <= protobuf_codec::kSmallRecordFields;
+  for (const FieldPlan& f : plan->fields)
+    if (f.repeated || f.kind == FieldKind::kMessage || f.kind == FieldKind::kGroup)
+      plan->smallRecord = false;
   for (size_t i = 0; i < plan->fields.size(); ++i)
     if (plan->fields[i].defaultShape != FieldPlan::DefaultShape::kNone)
       plan->defaulted.push_back(static_cast<uint16_t>(i));
