@@ -21,8 +21,7 @@ class LuaMessageEncoder {
       : L_(L), state_(state), cache_(cacheIndex), out_(state.writer()), slots_(state.encodeScratch()) {}
 
   // Appends the body of the table at stack index `table` to the state's
-  // writer. On
-  // failure returns false; path() names the offending field ("list[2].name",
+  // writer. On failure returns false; path() names the offending field ("list[2].name",
   // empty for the top table) and reason() says what is wrong with it.
   bool encode(const MessagePlan& plan, int table);
   const std::string& path() const { return path_; }
