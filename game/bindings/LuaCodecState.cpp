@@ -106,10 +106,23 @@ std::string recordReaderSource(const MessagePlan& plan) {
 
 std::string flattenerSource(const MessagePlan& plan) {
   const size_t head = std::min(plan.fields.size(), LuaCodecState::kConstructorArgs);
-  std::string source = "local pairs = pairs\nreturn function(t)\n local n = 0\n for _ in pairs(t) do n = n + 1 end\n return n";
-  for (size_t i = 0; i < head; ++i)
-    source += ", t[" + quoted(plan.fields[i].descriptor->name()) + "]";
-  return source + "\nend\n";
+  const size_t marked = std::min(head, LuaCodecState::kFlattenerMaskBits);
+  std::string source = "local pairs = pairs\nreturn function(t)\n local n, m = 0, 0\n for _ in pairs(t) do n = n + 1 end\n";
+  std::string values;
+  // Locals for the marked fields only: a script function has at most 200.
+  for (size_t i = 0; i < head; ++i) {
+    const std::string read = "t[" + quoted(plan.fields[i].descriptor->name()) + "]";
+    if (i >= marked) {
+      values += ", " + read;
+      continue;
+    }
+    const std::string v = "v" + std::to_string(i);
+    char bit[32];
+    std::snprintf(bit, sizeof bit, "%.17g", std::ldexp(1.0, static_cast<int>(i)));
+    source += " local " + v + " = " + read + "\n if " + v + " ~= nil then m = m + " + bit + " end\n";
+    values += ", " + v;
+  }
+  return source + " return n, m" + values + "\nend\n";
 }
 
 } // namespace

@@ -65,9 +65,14 @@ class LuaCodecState {
   // false when a record is not a plain table.
   bool pushRecordReader(lua_State* L, int cacheIndex, const MessagePlan& plan);
 
+  // Fields whose presence the flattener reports as bits of one number (a
+  // double holds 53 exactly).
+  static constexpr size_t kFlattenerMaskBits = 52;
   // Pushes the message's flattener, made on first use: a script function
-  // taking a table and returning the number of its entries, then the values
-  // of the first kConstructorArgs fields in field order (nil when absent).
+  // taking a table and returning the number of its entries, a number whose
+  // bit i is set when field i (i < kFlattenerMaskBits) has a value, then the
+  // values of the first kConstructorArgs fields in field order (nil when
+  // absent).
   bool pushFlattener(lua_State* L, int cacheIndex, const MessagePlan& plan);
 
   // Pushes the field's name as the interned script string.

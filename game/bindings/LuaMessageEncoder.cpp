@@ -88,12 +88,16 @@ bool LuaMessageEncoder::writeMessage(const MessagePlan& plan, int table, int dep
     }
     const int head = static_cast<int>(std::min(fieldCount, LuaCodecState::kConstructorArgs));
     lua_pushvalue(L_, table);
-    lua_call(L_, 1, head + 1);
+    lua_call(L_, 1, head + 2);
     const lua_Number entries = lua_tonumber(L_, base + 1);
+    const uint64_t mask = static_cast<uint64_t>(lua_tonumber(L_, base + 2));
+    const size_t marked = std::min(static_cast<size_t>(head), LuaCodecState::kFlattenerMaskBits);
     int present = 0;
     for (size_t i = 0; i < fieldCount; ++i) {
+      if (i < marked && ((mask >> i) & 1) == 0)
+        continue;
       const FieldPlan& f = plan.fields[i];
-      int value = base + 2 + static_cast<int>(i);
+      int value = base + 3 + static_cast<int>(i);
       if (static_cast<int>(i) >= head) {
         LuaCodecState::pushFieldName(L_, cache_, f);
         lua_rawget(L_, table);

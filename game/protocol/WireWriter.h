@@ -24,11 +24,13 @@ class WireWriter {
 
   void writeVarint(uint64_t v) {
     reserve(10);
+    uint8_t* p = data_ + size_;
     while (v >= 0x80) {
-      data_[size_++] = static_cast<uint8_t>(v | 0x80);
+      *p++ = static_cast<uint8_t>(v | 0x80);
       v >>= 7;
     }
-    data_[size_++] = static_cast<uint8_t>(v);
+    *p++ = static_cast<uint8_t>(v);
+    size_ = static_cast<size_t>(p - data_);
   }
   void writeTag(uint32_t number, uint32_t wireType) { writeVarint((uint64_t(number) << 3) | wireType); }
   void writeFixed32(uint32_t v) {
@@ -80,8 +82,11 @@ class WireWriter {
 
  private:
   void reserve(size_t n) {
-    if (capacity_ - size_ >= n)
-      return;
+    if (capacity_ - size_ < n)
+      grow(n);
+  }
+  // Out of line: the common case above stays small enough to inline.
+  __attribute__((noinline)) void grow(size_t n) {
     size_t grown = capacity_ < 256 ? 256 : capacity_ * 2;
     while (grown - size_ < n)
       grown *= 2;
