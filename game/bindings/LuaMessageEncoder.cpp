@@ -186,8 +186,8 @@ bool LuaMessageEncoder::writeField(const FieldPlan& f, int value, int type, int 
     return writeRepeated(f, value, depth);
   if (f.kind == FieldKind::kMessage || f.kind == FieldKind::kGroup)
     return writeNested(f, value, depth);
-  // The game's fields are mostly int32 and string ones with presence: those
-  // are written here, anything else (and any value that needs a refusal) by
+  // The game's fields are mostly int32, int64 and string ones with presence:
+  // those are written here, anything else (and any value that needs a refusal) by
   // writeScalar.
   if (f.presence) {
     if (f.kind == FieldKind::kInt32 && type == LUA_TNUMBER) {
@@ -197,6 +197,17 @@ bool LuaMessageEncoder::writeField(const FieldPlan& f, int value, int type, int 
         if (v == d) {
           out_.writeTag(f.number, wire(WireType::kVarint));
           out_.writeVarint(static_cast<uint64_t>(int64_t(v)));
+          return true;
+        }
+      }
+    } else if (f.kind == FieldKind::kInt64 && type == LUA_TNUMBER) {
+      const double d = lua_tonumber(L_, value);
+      // Inside +-2^53 every integral double is exact; beyond, writeScalar.
+      if (d >= -9007199254740992.0 && d <= 9007199254740992.0) {
+        const int64_t v = static_cast<int64_t>(d);
+        if (static_cast<double>(v) == d) {
+          out_.writeTag(f.number, wire(WireType::kVarint));
+          out_.writeVarint(static_cast<uint64_t>(v));
           return true;
         }
       }
