@@ -2,7 +2,6 @@
 // entity-in-view record with 20 fields set and a repeated sub-message. The
 // generated parser and serializer are the floor; the goal is within 4x.
 #include "bindings/LuaProtobufCodec.h"
-#include "protocol/ProtobufCodec.h"
 #include "protocol/message.pb.h"
 
 #include <benchmark/benchmark.h>
@@ -133,7 +132,7 @@ void BM_DecodeScript(benchmark::State& state) {
 }
 
 // Values to bytes: the generated class is filled and serialized, as the script
-// codec fills its message from the table and serializes it.
+// codec reads the table and writes the body.
 void BM_EncodeGenerated(benchmark::State& state) {
   msg::EyeMonster m;
   std::string out;
@@ -157,42 +156,6 @@ void BM_SerializeGeneratedOnly(benchmark::State& state) {
   }
 }
 
-// The dynamic runtime alone, without script tables: how much of the script
-// codec's time is the reflection-driven parse and serialize underneath it.
-std::string readSchema() {
-  std::ifstream in(E2D_PROTOCOL_DESCRIPTOR_SET, std::ios::binary);
-  std::ostringstream schema;
-  schema << in.rdbuf();
-  return schema.str();
-}
-
-void BM_DecodeDynamicOnly(benchmark::State& state) {
-  ProtobufCodec codec;
-  std::string error;
-  const std::string schema = readSchema();
-  codec.registerDescriptorSet(schema.data(), schema.size(), &error);
-  const auto* type = codec.findMessage("msg.EyeMonster", 14);
-  const std::string bytes = monsterBytes();
-  for (auto _ : state)
-    benchmark::DoNotOptimize(codec.parse(type, bytes.data(), bytes.size(), &error));
-}
-
-void BM_SerializeDynamicOnly(benchmark::State& state) {
-  ProtobufCodec codec;
-  std::string error;
-  const std::string schema = readSchema();
-  codec.registerDescriptorSet(schema.data(), schema.size(), &error);
-  const auto* type = codec.findMessage("msg.EyeMonster", 14);
-  const std::string bytes = monsterBytes();
-  const google::protobuf::Message* message = codec.parse(type, bytes.data(), bytes.size(), &error);
-  std::string out;
-  for (auto _ : state) {
-    out.clear();
-    ProtobufCodec::serialize(*message, &out);
-    benchmark::DoNotOptimize(out);
-  }
-}
-
 void BM_EncodeScript(benchmark::State& state) {
   ScriptCodec codec;
   for (auto _ : state)
@@ -204,8 +167,6 @@ BENCHMARK(BM_DecodeScript);
 BENCHMARK(BM_EncodeGenerated);
 BENCHMARK(BM_SerializeGeneratedOnly);
 BENCHMARK(BM_EncodeScript);
-BENCHMARK(BM_DecodeDynamicOnly);
-BENCHMARK(BM_SerializeDynamicOnly);
 
 } // namespace
 

@@ -3,6 +3,9 @@
 #include "bindings/LuaProtobufCodec.h"
 
 #include <google/protobuf/descriptor.pb.h>
+#include <google/protobuf/dynamic_message.h>
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/stubs/logging.h>
 #include <lua.hpp>
 
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 namespace protocol_decode_fuzz {
 namespace {
@@ -40,6 +44,36 @@ void* mallocAllocator(void*, void* block, size_t, size_t size) {
   return std::realloc(block, size);
 }
 
+// The runtime's own reading of the schema: the codec must accept exactly the
+// bodies it accepts, under the same nesting limit.
+struct RuntimeSchema {
+  google::protobuf::DescriptorPool pool;
+  google::protobuf::DynamicMessageFactory factory{&pool};
+  std::vector<const google::protobuf::Descriptor*> types;
+};
+
+RuntimeSchema& runtimeSchema(const google::protobuf::FileDescriptorSet* set = nullptr) {
+  static RuntimeSchema schema;
+  if (set != nullptr) {
+    for (const auto& file : set->file())
+      schema.pool.BuildFile(file);
+    for (const auto& file : set->file())
+      for (const auto& message : file.message_type())
+        schema.types.push_back(schema.pool.FindMessageTypeByName(file.package() + "." + message.name()));
+  }
+  return schema;
+}
+
+bool runtimeAccepts(size_t index, const uint8_t* data, size_t size) {
+  RuntimeSchema& schema = runtimeSchema();
+  std::unique_ptr<google::protobuf::Message> message(
+      schema.factory.GetPrototype(schema.types[index % schema.types.size()])->New());
+  google::protobuf::LogSilencer quiet;
+  google::protobuf::io::CodedInputStream in(data, static_cast<int>(size));
+  in.SetRecursionLimit(64);
+  return message->MergePartialFromCodedStream(&in) && in.ConsumedEntireMessage();
+}
+
 struct StateCloser {
   void operator()(lua_State* L) const { lua_close(L); }
 };
@@ -55,8 +89,12 @@ lua_State* fuzzState() {
       std::fprintf(stderr, "cannot read the descriptor set %s\n", E2D_PROTOCOL_DESCRIPTOR_SET);
       std::abort();
     }
+    runtimeSchema(&set);
     lua_State* state = lua_newstate(mallocAllocator, nullptr);
     luaL_openlibs(state);
+    // The trace compiler keeps its buffers behind offset pointers that the
+    // leak checker cannot follow; the interpreter runs the same code.
+    luaJIT_setmode(state, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
     registerLuaProtobufCodec(state);
     lua_pushlstring(state, schema.data(), schema.size());
     lua_setglobal(state, "SCHEMA");
@@ -94,6 +132,10 @@ ProtocolDecodeOutcome runProtocolDecodeInput(const uint8_t* data, size_t size) {
     outcome.problem = text ? text : "(non-string error)";
   } else {
     outcome.decoded = lua_toboolean(L, -1) != 0;
+    const size_t index = static_cast<size_t>((data[0] << 8) | data[1]);
+    if (outcome.decoded != protocol_decode_fuzz::runtimeAccepts(index, data + 2, size - 2))
+      outcome.problem = outcome.decoded ? "the codec decodes a body the runtime refuses"
+                                        : "the codec refuses a body the runtime reads";
   }
   lua_pop(L, 1);
   return outcome;

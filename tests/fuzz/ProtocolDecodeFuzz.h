@@ -1,6 +1,7 @@
 #pragma once
 // One input of the decode fuzzer: two bytes pick a message of the game schema
-// (big-endian index, wrapped), the rest is its body. Whatever decodes must
+// (big-endian index, wrapped), the rest is its body. The codec must accept
+// exactly what the runtime's own parser accepts, and whatever decodes must
 // encode again and come back to the same bytes.
 
 #include <cstddef>

@@ -101,3 +101,28 @@ std::string makeAllKindsDescriptorSet() {
     throw std::runtime_error("bad test descriptor text");
   return set.SerializeAsString();
 }
+
+std::string makeProto3DescriptorSet() {
+  static const char* const kFile = R"pb(
+    name: "open.proto" package: "p3" syntax: "proto3"
+    enum_type { name: "Mood" value { name: "CALM" number: 0 } value { name: "ODD" number: 3 } }
+    message_type {
+      name: "Open"
+      field { name: "n" number: 1 label: LABEL_OPTIONAL type: TYPE_INT32 json_name: "n" }
+      field { name: "big" number: 2 label: LABEL_OPTIONAL type: TYPE_SINT64 json_name: "big" }
+      field { name: "f" number: 3 label: LABEL_OPTIONAL type: TYPE_FLOAT json_name: "f" }
+      field { name: "on" number: 4 label: LABEL_OPTIONAL type: TYPE_BOOL json_name: "on" }
+      field { name: "text" number: 5 label: LABEL_OPTIONAL type: TYPE_STRING json_name: "text" }
+      field { name: "mood" number: 6 label: LABEL_OPTIONAL type: TYPE_ENUM type_name: ".p3.Mood" json_name: "mood" }
+      field { name: "nums" number: 7 label: LABEL_REPEATED type: TYPE_UINT32 json_name: "nums" }
+      field { name: "moods" number: 8 label: LABEL_REPEATED type: TYPE_ENUM type_name: ".p3.Mood" json_name: "moods" }
+      field { name: "child" number: 9 label: LABEL_OPTIONAL type: TYPE_MESSAGE type_name: ".p3.Open" json_name: "child" }
+      field { name: "kept" number: 10 label: LABEL_OPTIONAL type: TYPE_INT32 proto3_optional: true oneof_index: 0 json_name: "kept" }
+      oneof_decl { name: "_kept" }
+    }
+  )pb";
+  google::protobuf::FileDescriptorSet set;
+  if (!google::protobuf::TextFormat::ParseFromString(kFile, set.add_file()))
+    throw std::runtime_error("bad test descriptor text");
+  return set.SerializeAsString();
+}

@@ -27,3 +27,6 @@ class LuaCodecHost {
 std::string readGameDescriptorSet();
 // A descriptor set with one message of every field kind ("t.AllKinds").
 std::string makeAllKindsDescriptorSet();
+// A proto3 file ("p3.Open"): fields without presence, packed arrays, an
+// open enum, a proto3 optional field.
+std::string makeProto3DescriptorSet();

@@ -129,6 +129,43 @@ TEST_F(LuaProtobufCodec, ReadsAndWritesWhatTheGeneratedClassesDo) {
   EXPECT_EQ(host.run("same(assert(pb.decode('msg.ResultResp', BAD_ENUM)), { message = 'ok' })"), "");
 }
 
+// Runs of small records are read and written in batches of 16: lengths
+// around and past the batch size, interleaved with other fields.
+TEST_F(LuaProtobufCodec, LongRunsOfSmallRecordsRoundTrip) {
+  msg::EyeMonster m;
+  for (int i = 0; i < 40; ++i) {
+    msg::PointBuilder* p = m.add_list();
+    p->set_x(i);
+    if (i % 3 != 0)
+      p->set_y(-i);
+  }
+  const std::string list = m.SerializeAsString();
+  // The same points again after another field: the array grows on.
+  msg::EyeMonster more;
+  more.set_type(9);
+  for (int i = 0; i < 17; ++i)
+    more.add_list()->set_x(100 + i);
+  host.setString("LONG", list);
+  host.setString("SPLIT", list + more.SerializeAsString());
+  ASSERT_EQ(host.run(R"lua(
+    local t = assert(pb.decode("msg.EyeMonster", LONG))
+    assert(#t.list == 40 and t.list[40].x == 39 and t.list[40].y == nil and t.list[39].y == -38 and t.list[16].y == nil and t.list[17].y == -16)
+    local plain = { list = t.list }
+    ROUND = assert(pb.encode("msg.EyeMonster", plain))
+    local split = assert(pb.decode("msg.EyeMonster", SPLIT))
+    assert(#split.list == 57 and split.list[41].x == 100 and split.list[57].x == 116 and split.type == 9)
+    local bad = { list = {} }
+    for i = 1, 40 do bad.list[i] = { x = i } end
+    bad.list[33].y = "no"
+    refused("field 'list[33].y': expected an integer, got string", pb.encode("msg.EyeMonster", bad))
+    bad.list[33].y = nil
+    bad.list[20].z = 1
+    refused("field 'list[20]': no field 'z' in msg.PointBuilder", pb.encode("msg.EyeMonster", bad))
+  )lua"),
+            "");
+  EXPECT_EQ(host.getString("ROUND"), list);
+}
+
 TEST_F(LuaProtobufCodec, RefusesBadInputWithAnErrorText) {
   struct Case {
     const char* call;
