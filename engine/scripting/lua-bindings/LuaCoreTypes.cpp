@@ -1,5 +1,9 @@
 #include "scripting/lua-bindings/LuaCoreTypes.h"
 
+#include "2d/Action.h"
+#include "2d/FiniteTimeAction.h"
+#include "2d/Node.h"
+#include "2d/TextureCache.h"
 #include "base/Acceleration.h"
 #include "base/Event.h"
 #include "base/EventAcceleration.h"
@@ -20,6 +24,9 @@
 #include "base/Ref.h"
 #include "base/Scheduler.h"
 #include "base/Touch.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/Texture2D.h"
 #include "scripting/lua-bindings/LuaTypeMaps.h"
 
 #include <string>
@@ -65,10 +72,10 @@ const LuaCoreType kCoreTypes[] = {
     {"cc", "AutoPolygon", "", nullptr},
     {"cc", "DrawPrimitives", "", nullptr},
     {"cc", "GLView", "cc.Ref", nullptr},
-    {"cc", "GLProgram", "cc.Ref", nullptr},
-    {"cc", "GLProgramState", "cc.Ref", nullptr},
-    {"cc", "Texture2D", "cc.Ref", nullptr},
-    {"cc", "TextureCache", "cc.Ref", nullptr},
+    {"cc", "GLProgram", "cc.Ref", &typeid(GLProgram)},
+    {"cc", "GLProgramState", "cc.Ref", &typeid(GLProgramState)},
+    {"cc", "Texture2D", "cc.Ref", &typeid(Texture2D)},
+    {"cc", "TextureCache", "cc.Ref", &typeid(TextureCache)},
     {"cc", "ParticleData", "", nullptr},
     {"cc", "TMXTilesetInfo", "cc.Ref", nullptr},
     {"cc", "TMXLayerInfo", "cc.Ref", nullptr},
@@ -80,8 +87,8 @@ const LuaCoreType kCoreTypes[] = {
     {"cc", "XMLHttpRequest", "cc.Ref", nullptr},
     {"cc", "ComponentLua", "cc.Ref", nullptr},
     // Actions
-    {"cc", "Action", "cc.Ref", nullptr},
-    {"cc", "FiniteTimeAction", "cc.Action", nullptr},
+    {"cc", "Action", "cc.Ref", &typeid(Action)},
+    {"cc", "FiniteTimeAction", "cc.Action", &typeid(FiniteTimeAction)},
     {"cc", "ActionInstant", "cc.FiniteTimeAction", nullptr},
     {"cc", "CallFunc", "cc.ActionInstant", nullptr},
     {"cc", "ActionInterval", "cc.FiniteTimeAction", nullptr},
@@ -97,7 +104,7 @@ const LuaCoreType kCoreTypes[] = {
     {"cc", "OrbitCamera", "cc.ActionCamera", nullptr},
     {"cc", "GridAction", "cc.ActionInterval", nullptr},
     // Nodes
-    {"cc", "Node", "cc.Ref", nullptr},
+    {"cc", "Node", "cc.Ref", &typeid(Node)},
     {"cc", "Scene", "cc.Node", nullptr},
     {"cc", "Camera", "cc.Node", nullptr},
     {"cc", "Layer", "cc.Node", nullptr},

@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/LuaEngine.h"
 
+#include "2d/Node.h"
 #include "base/Acceleration.h"
 #include "base/DirectorSeam.h"
 #include "base/Event.h"
@@ -284,7 +285,9 @@ int LuaEngine::handleCallFuncActionEvent(void* data)
     LuaStack::Frame frame(*_stack);
     int count = 0;
     if (basic->value) {
-        _stack->pushObject(static_cast<Ref*>(basic->value), "cc.Node");
+        // The sender stores the target as a Node*; converting through Ref*
+        // straight from the untyped pointer would skip the base adjustment.
+        _stack->pushObject(static_cast<Node*>(basic->value), "cc.Node");
         count = 1;
     }
     const int result = _stack->executeFunctionByHandler(handler, count);

@@ -1,5 +1,6 @@
 #include "LuaTestHost.h"
 
+#include "2d/Node.h"
 #include "base/Acceleration.h"
 #include "base/DirectorSeam.h"
 #include "base/EventCustom.h"
@@ -39,12 +40,15 @@ public:
         LuaTestHost::SetUp();
         previous = DirectorSeam::install(&director);
         owner = ScriptTestObject::make();
+        target = Node::create();
+        target->retain();
         touchA->setTouchInfo(0, 10.0f, 20.0f);
         touchB->setTouchInfo(1, 30.0f, 40.0f);
     }
     void TearDown() override
     {
         owner->release();
+        target->release();
         for (Ref* r : std::initializer_list<Ref*>{touchA, touchB, event}) {
             r->release();
         }
@@ -61,6 +65,7 @@ public:
     FlippingDirector director;
     DirectorSeam* previous = nullptr;
     ScriptTestObject* owner = nullptr;
+    Node* target = nullptr; // the call-function action's target
     Touch* touchA = new Touch();
     Touch* touchB = new Touch();
     EventCustom* event = new EventCustom("evt");
@@ -106,9 +111,9 @@ TEST_F(LuaEngineTest, EveryEventKindReachesItsHandlerWithItsArguments)
              return t.send(ScriptEventKind::MENU_CLICKED, &d);
          }, "7,cc.MenuItem"},
         {"call-function action with target", 2, [&](LuaEngineTest& t) {
-             BasicScriptEventData d(t.owner, t.touchA);
+             BasicScriptEventData d(t.owner, t.target);
              return t.send(ScriptEventKind::CALL_FUNC, &d);
-         }, "cc.Touch"},
+         }, "cc.Node"},
         {"call-function action without target", 2, [&](LuaEngineTest& t) {
              BasicScriptEventData d(t.owner, nullptr);
              return t.send(ScriptEventKind::CALL_FUNC, &d);
