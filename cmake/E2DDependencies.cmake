@@ -28,3 +28,7 @@ target_link_libraries(e2d::tinyxml2 INTERFACE PkgConfig::E2D_TINYXML2)
 pkg_check_modules(E2D_MINIZIP REQUIRED IMPORTED_TARGET minizip)
 add_library(e2d::minizip INTERFACE IMPORTED)
 target_link_libraries(e2d::minizip INTERFACE PkgConfig::E2D_MINIZIP)
+
+pkg_check_modules(E2D_GLFW REQUIRED IMPORTED_TARGET glfw3)
+add_library(e2d::glfw INTERFACE IMPORTED)
+target_link_libraries(e2d::glfw INTERFACE PkgConfig::E2D_GLFW)
