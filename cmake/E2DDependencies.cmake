@@ -32,3 +32,8 @@ target_link_libraries(e2d::minizip INTERFACE PkgConfig::E2D_MINIZIP)
 pkg_check_modules(E2D_GLFW REQUIRED IMPORTED_TARGET glfw3)
 add_library(e2d::glfw INTERFACE IMPORTED)
 target_link_libraries(e2d::glfw INTERFACE PkgConfig::E2D_GLFW)
+
+# xxHash: XXH32 identifies render materials for batching.
+pkg_check_modules(E2D_XXHASH REQUIRED IMPORTED_TARGET libxxhash)
+add_library(e2d::xxhash INTERFACE IMPORTED)
+target_link_libraries(e2d::xxhash INTERFACE PkgConfig::E2D_XXHASH)

@@ -1,0 +1,64 @@
+#pragma once
+// Base of every timed change of a node. An action is bound to one target,
+// stepped once per frame by the ActionManager with the frame's time step, and
+// finished when isDone reports true. The order of the virtual operations is
+// shared by every action class of the engine, the script bindings and the
+// game: subclasses append after update.
+
+#include "base/Clonable.h"
+#include "base/Ref.h"
+
+#include <string>
+
+namespace e2d {
+
+class Node;
+
+class Action : public Ref, public Clonable {
+public:
+    static constexpr int INVALID_TAG = -1;
+
+    ~Action() override;
+
+    // "<Action | Tag = %d" (no closing bracket: subclasses extend it).
+    virtual std::string description() const;
+    // Null here; concrete classes return an autoreleased copy built from
+    // their creation parameters, never from their run state.
+    Action* clone() const override;
+    // Null here; concrete classes return the opposite change or null.
+    virtual Action* reverse() const;
+    virtual bool isDone() const;
+    virtual void startWithTarget(Node* target);
+    // Drops the target; the original target stays so the manager can still
+    // find the action's entry.
+    virtual void stop();
+    // dt in seconds, once per frame.
+    virtual void step(float dt);
+    // time is the progress: 0 at the start, 1 at the end.
+    virtual void update(float time);
+
+    Node* getTarget() const { return _target; }
+    void setTarget(Node* target) { _target = target; }
+    Node* getOriginalTarget() const { return _originalTarget; }
+    void setOriginalTarget(Node* originalTarget) { _originalTarget = originalTarget; }
+
+    int getTag() const { return _tag; }
+    void setTag(int tag) { _tag = tag; }
+    unsigned int getFlags() const { return _flags; }
+    void setFlags(unsigned int flags) { _flags = flags; }
+
+    // The installed script engine's type when the action was made (0 without
+    // an engine). Type 2 engines are offered each update first.
+    int getScriptType() const { return _scriptType; }
+
+protected:
+    Action();
+
+    Node* _originalTarget = nullptr; // not retained
+    Node* _target = nullptr;         // not retained
+    int _tag = INVALID_TAG;
+    unsigned int _flags = 0;
+    int _scriptType = 0;
+};
+
+} // namespace e2d

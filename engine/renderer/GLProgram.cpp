@@ -1,0 +1,617 @@
+#include "renderer/GLProgram.h"
+
+#include "renderer/GLCalls.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/RenderEnvironment.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <new>
+#include <sstream>
+#include <vector>
+
+namespace e2d {
+
+const char* const GLProgram::ATTRIBUTE_NAME_POSITION = "a_position";
+const char* const GLProgram::ATTRIBUTE_NAME_COLOR = "a_color";
+const char* const GLProgram::ATTRIBUTE_NAME_TEX_COORD = "a_texCoord";
+const char* const GLProgram::ATTRIBUTE_NAME_TEX_COORD1 = "a_texCoord1";
+const char* const GLProgram::ATTRIBUTE_NAME_TEX_COORD2 = "a_texCoord2";
+const char* const GLProgram::ATTRIBUTE_NAME_TEX_COORD3 = "a_texCoord3";
+const char* const GLProgram::ATTRIBUTE_NAME_NORMAL = "a_normal";
+const char* const GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE = "CC_alpha_value";
+
+const char* const GLProgram::BUILTIN_UNIFORM_BLOCK =
+    "uniform mat4 CC_PMatrix;\n"
+    "uniform mat4 CC_MultiViewPMatrix[4];\n"
+    "uniform mat4 CC_MVMatrix;\n"
+    "uniform mat4 CC_MVPMatrix;\n"
+    "uniform mat4 CC_MultiViewMVPMatrix[4];\n"
+    "uniform mat3 CC_NormalMatrix;\n"
+    "uniform vec4 CC_Time;\n"
+    "uniform vec4 CC_SinTime;\n"
+    "uniform vec4 CC_CosTime;\n"
+    "uniform vec4 CC_Random01;\n"
+    "uniform sampler2D CC_Texture0;\n"
+    "uniform sampler2D CC_Texture1;\n"
+    "uniform sampler2D CC_Texture2;\n"
+    "uniform sampler2D CC_Texture3;\n"
+    "//CC INCLUDES END\n\n";
+
+namespace {
+
+const char* const kBuiltinUniformNames[GLProgram::UNIFORM_MAX] = {
+    "CC_AmbientColor", "CC_PMatrix",   "CC_MultiViewPMatrix", "CC_MVMatrix", "CC_MVPMatrix",
+    "CC_MultiViewMVPMatrix", "CC_NormalMatrix", "CC_Time", "CC_SinTime", "CC_CosTime",
+    "CC_Random01", "CC_Texture0", "CC_Texture1", "CC_Texture2", "CC_Texture3",
+};
+
+enum : uint8_t {
+    kFlagTime = 1u << 0,
+    kFlagNormal = 1u << 1,
+    kFlagMVP = 1u << 2,
+    kFlagMultiViewMVP = 1u << 3,
+    kFlagMV = 1u << 4,
+    kFlagP = 1u << 5,
+    kFlagMultiViewP = 1u << 6,
+    kFlagRandom = 1u << 7,
+};
+
+std::string defaultShaderFileLoader(const std::string& filename)
+{
+    std::ifstream in(filename, std::ios::binary);
+    if (!in)
+        return std::string();
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+GLProgram::FileLoader& shaderFileLoader()
+{
+    static GLProgram::FileLoader loader = &defaultShaderFileLoader;
+    return loader;
+}
+
+void dropPendingGLErrors()
+{
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
+template <typename Init>
+GLProgram* createGLProgram(Init init)
+{
+    auto* program = new (std::nothrow) GLProgram();
+    if (!program)
+        return nullptr;
+    if (!init(program)) {
+        program->release();
+        return nullptr;
+    }
+    program->link();
+    program->updateUniforms();
+    program->autorelease();
+    return program;
+}
+
+} // namespace
+
+void GLProgram::setFileLoader(FileLoader loader) { shaderFileLoader() = loader ? loader : &defaultShaderFileLoader; }
+
+GLProgram* GLProgram::createWithByteArrays(const GLchar* v, const GLchar* f)
+{
+    return createWithByteArrays(v, f, std::string(), std::string());
+}
+
+GLProgram* GLProgram::createWithByteArrays(const GLchar* v, const GLchar* f, const std::string& defines)
+{
+    return createWithByteArrays(v, f, std::string(), defines);
+}
+
+GLProgram* GLProgram::createWithByteArrays(const GLchar* v, const GLchar* f, const std::string& headers,
+                                           const std::string& defines)
+{
+    return createGLProgram([&](GLProgram* p) { return p->initWithByteArrays(v, f, headers, defines); });
+}
+
+GLProgram* GLProgram::createWithFilenames(const std::string& v, const std::string& f)
+{
+    return createWithFilenames(v, f, std::string());
+}
+
+GLProgram* GLProgram::createWithFilenames(const std::string& v, const std::string& f, const std::string& defines)
+{
+    return createGLProgram([&](GLProgram* p) { return p->initWithFilenames(v, f, std::string(), defines); });
+}
+
+GLProgram::GLProgram() { std::memset(_builtInUniforms, 0, sizeof(_builtInUniforms)); }
+
+GLProgram::~GLProgram()
+{
+    if (_vertShader)
+        glDeleteShader(_vertShader);
+    if (_fragShader)
+        glDeleteShader(_fragShader);
+    _vertShader = _fragShader = 0;
+    if (_program)
+        GL::deleteProgram(_program);
+    clearUniformValueCache();
+}
+
+std::string GLProgram::convertDefines(const std::string& compileTimeDefines)
+{
+    if (compileTimeDefines.empty())
+        return std::string();
+    std::string text = compileTimeDefines;
+    if (text.back() != ';')
+        text += ';';
+    std::string out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(';', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            out += "\n#define " + text.substr(start, end - start);
+        start = end + 1;
+    }
+    out += "\n";
+    return out;
+}
+
+bool GLProgram::initWithByteArrays(const GLchar* v, const GLchar* f)
+{
+    return initWithByteArrays(v, f, std::string(), std::string());
+}
+
+bool GLProgram::initWithByteArrays(const GLchar* v, const GLchar* f, const std::string& defines)
+{
+    return initWithByteArrays(v, f, std::string(), defines);
+}
+
+bool GLProgram::initWithByteArrays(const GLchar* vShaderByteArray, const GLchar* fShaderByteArray,
+                                   const std::string& compileTimeHeaders, const std::string& compileTimeDefines)
+{
+    _program = glCreateProgram();
+    const std::string defines = convertDefines(compileTimeDefines);
+    _vertShader = _fragShader = 0;
+
+    if (vShaderByteArray &&
+        !compileStage(&_vertShader, GL_VERTEX_SHADER, vShaderByteArray, compileTimeHeaders, defines))
+        return false;
+    if (fShaderByteArray &&
+        !compileStage(&_fragShader, GL_FRAGMENT_SHADER, fShaderByteArray, compileTimeHeaders, defines))
+        return false;
+
+    if (_vertShader)
+        glAttachShader(_program, _vertShader);
+    if (_fragShader)
+        glAttachShader(_program, _fragShader);
+    clearUniformValueCache();
+    return true;
+}
+
+bool GLProgram::initWithFilenames(const std::string& v, const std::string& f)
+{
+    return initWithFilenames(v, f, std::string(), std::string());
+}
+
+bool GLProgram::initWithFilenames(const std::string& v, const std::string& f, const std::string& defines)
+{
+    return initWithFilenames(v, f, std::string(), defines);
+}
+
+bool GLProgram::initWithFilenames(const std::string& vShaderFilename, const std::string& fShaderFilename,
+                                  const std::string& compileTimeHeaders, const std::string& compileTimeDefines)
+{
+    const std::string vertexSource = shaderFileLoader()(vShaderFilename);
+    const std::string fragmentSource = shaderFileLoader()(fShaderFilename);
+    return initWithByteArrays(vertexSource.c_str(), fragmentSource.c_str(), compileTimeHeaders,
+                              compileTimeDefines);
+}
+
+bool GLProgram::compileStage(GLuint* shader, GLenum type, const GLchar* source, const std::string& headers,
+                             const std::string& convertedDefines)
+{
+    if (!source)
+        return false;
+    const char* precision = type == GL_VERTEX_SHADER ? "precision highp float;\n precision highp int;\n"
+                                                     : "precision mediump float;\n precision mediump int;\n";
+    const GLchar* sources[] = {
+        headers.empty() ? precision : headers.c_str(),
+        BUILTIN_UNIFORM_BLOCK,
+        convertedDefines.c_str(),
+        source,
+    };
+    *shader = glCreateShader(type);
+    glShaderSource(*shader, 4, sources, nullptr);
+    glCompileShader(*shader);
+    GLint status = 0;
+    glGetShaderiv(*shader, GL_COMPILE_STATUS, &status);
+    if (!status)
+        return false;
+    return status == GL_TRUE;
+}
+
+void GLProgram::bindStandardAttributes()
+{
+    static const struct {
+        const char* name;
+        GLuint slot;
+    } kAttributes[] = {
+        {ATTRIBUTE_NAME_POSITION, VERTEX_ATTRIB_POSITION},   {ATTRIBUTE_NAME_COLOR, VERTEX_ATTRIB_COLOR},
+        {ATTRIBUTE_NAME_TEX_COORD, VERTEX_ATTRIB_TEX_COORD}, {ATTRIBUTE_NAME_TEX_COORD1, VERTEX_ATTRIB_TEX_COORD1},
+        {ATTRIBUTE_NAME_TEX_COORD2, VERTEX_ATTRIB_TEX_COORD2}, {ATTRIBUTE_NAME_TEX_COORD3, VERTEX_ATTRIB_TEX_COORD3},
+        {ATTRIBUTE_NAME_NORMAL, VERTEX_ATTRIB_NORMAL},
+    };
+    for (const auto& a : kAttributes)
+        glBindAttribLocation(_program, a.slot, a.name);
+}
+
+bool GLProgram::link()
+{
+    if (!_program)
+        return false;
+    bindStandardAttributes();
+    glLinkProgram(_program);
+    GLint status = 0;
+    glGetProgramiv(_program, GL_LINK_STATUS, &status);
+    if (status) {
+        collectActiveAttributes();
+        collectActiveUniforms();
+        if (_vertShader)
+            glDeleteShader(_vertShader);
+        if (_fragShader)
+            glDeleteShader(_fragShader);
+        _vertShader = _fragShader = 0;
+    } else {
+        GL::deleteProgram(_program);
+        _program = 0;
+    }
+    return status == GL_TRUE;
+}
+
+void GLProgram::collectActiveAttributes()
+{
+    GLint count = 0;
+    glGetProgramiv(_program, GL_ACTIVE_ATTRIBUTES, &count);
+    if (count < 1) {
+        GLchar info[1024];
+        glGetProgramInfoLog(_program, sizeof(info), nullptr, info);
+        return;
+    }
+    GLint maxLength = 0;
+    glGetProgramiv(_program, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &maxLength);
+    if (maxLength < 1)
+        return;
+    std::vector<GLchar> name(static_cast<size_t>(maxLength) + 1);
+    for (GLint i = 0; i < count; ++i) {
+        VertexAttrib attrib;
+        GLsizei length = 0;
+        glGetActiveAttrib(_program, static_cast<GLuint>(i), maxLength, &length, &attrib.size, &attrib.type,
+                          name.data());
+        name[static_cast<size_t>(length)] = '\0';
+        attrib.name = name.data();
+        attrib.index = static_cast<GLuint>(glGetAttribLocation(_program, name.data()));
+        _vertexAttribs[attrib.name] = attrib;
+    }
+}
+
+void GLProgram::collectActiveUniforms()
+{
+    GLint count = 0;
+    glGetProgramiv(_program, GL_ACTIVE_UNIFORMS, &count);
+    if (count < 1) {
+        GLchar info[1024];
+        glGetProgramInfoLog(_program, sizeof(info), nullptr, info);
+        return;
+    }
+    GLint maxLength = 0;
+    glGetProgramiv(_program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
+    if (maxLength < 1)
+        return;
+    std::vector<GLchar> name(static_cast<size_t>(maxLength) + 1);
+    for (GLint i = 0; i < count; ++i) {
+        Uniform uniform;
+        GLsizei length = 0;
+        glGetActiveUniform(_program, static_cast<GLuint>(i), maxLength, &length, &uniform.size, &uniform.type,
+                           name.data());
+        name[static_cast<size_t>(length)] = '\0';
+        std::string uniformName = name.data();
+        if (uniformName.compare(0, 3, "CC_") == 0)
+            continue;
+        const size_t bracket = uniformName.rfind('[');
+        if (bracket != std::string::npos)
+            uniformName.resize(bracket);
+        uniform.name = uniformName;
+        uniform.location = glGetUniformLocation(_program, uniformName.c_str());
+        dropPendingGLErrors();
+        _userUniforms[uniformName] = uniform;
+    }
+}
+
+void GLProgram::updateUniforms()
+{
+    _flags = 0;
+    for (int i = 0; i < UNIFORM_MAX; ++i)
+        _builtInUniforms[i] = _program ? glGetUniformLocation(_program, kBuiltinUniformNames[i]) : -1;
+
+    auto present = [this](int slot) { return _builtInUniforms[slot] != -1; };
+    if (present(UNIFORM_TIME) || present(UNIFORM_SIN_TIME) || present(UNIFORM_COS_TIME))
+        _flags |= kFlagTime;
+    if (present(UNIFORM_NORMAL_MATRIX))
+        _flags |= kFlagNormal;
+    if (present(UNIFORM_MVP_MATRIX))
+        _flags |= kFlagMVP;
+    if (present(UNIFORM_MULTIVIEW_MVP_MATRIX))
+        _flags |= kFlagMultiViewMVP;
+    if (present(UNIFORM_MV_MATRIX))
+        _flags |= kFlagMV;
+    if (present(UNIFORM_P_MATRIX))
+        _flags |= kFlagP;
+    if (present(UNIFORM_MULTIVIEW_P_MATRIX))
+        _flags |= kFlagMultiViewP;
+    if (present(UNIFORM_RANDOM01))
+        _flags |= kFlagRandom;
+
+    use();
+    for (int i = 0; i < 4; ++i)
+        if (present(UNIFORM_SAMPLER0 + i))
+            setUniformLocationWith1i(_builtInUniforms[UNIFORM_SAMPLER0 + i], i);
+    dropPendingGLErrors();
+}
+
+void GLProgram::reset()
+{
+    _vertShader = _fragShader = 0;
+    std::memset(_builtInUniforms, 0, sizeof(_builtInUniforms));
+    _program = 0;
+    clearUniformValueCache();
+}
+
+void GLProgram::use() { GL::useProgram(_program); }
+
+void GLProgram::setUniformsForBuiltins() { setUniformsForBuiltins(RenderEnvironment::modelViewTop()); }
+
+void GLProgram::setUniformsForBuiltins(const Mat4& modelView)
+{
+    const Mat4 projection = RenderEnvironment::projectionTop(0);
+    const int stacks = RenderEnvironment::projectionStackCount();
+    if (_flags & kFlagP)
+        setUniformLocationWithMatrix4fv(_builtInUniforms[UNIFORM_P_MATRIX], projection.m, 1);
+    if (_flags & kFlagMultiViewP) {
+        Mat4 matrices[4];
+        for (int i = 0; i < std::min(stacks, 4); ++i)
+            matrices[i] = RenderEnvironment::projectionTop(i);
+        float packed[64];
+        for (int i = 0; i < 4; ++i)
+            std::memcpy(packed + 16 * i, matrices[i].m, sizeof(matrices[i].m));
+        setUniformLocationWithMatrix4fv(_builtInUniforms[UNIFORM_MULTIVIEW_P_MATRIX], packed, 4);
+    }
+    if (_flags & kFlagMV)
+        setUniformLocationWithMatrix4fv(_builtInUniforms[UNIFORM_MV_MATRIX], modelView.m, 1);
+    if (_flags & kFlagMVP) {
+        Mat4 mvp;
+        Mat4::multiply(projection, modelView, &mvp);
+        setUniformLocationWithMatrix4fv(_builtInUniforms[UNIFORM_MVP_MATRIX], mvp.m, 1);
+    }
+    if (_flags & kFlagMultiViewMVP) {
+        float packed[64];
+        for (int i = 0; i < 4; ++i) {
+            Mat4 m;
+            if (i < std::min(stacks, 4))
+                Mat4::multiply(RenderEnvironment::projectionTop(i), modelView, &m);
+            std::memcpy(packed + 16 * i, m.m, sizeof(m.m));
+        }
+        setUniformLocationWithMatrix4fv(_builtInUniforms[UNIFORM_MULTIVIEW_MVP_MATRIX], packed, 4);
+    }
+    if (_flags & kFlagNormal) {
+        Mat4 n = modelView;
+        n.m[12] = n.m[13] = n.m[14] = 0.0f;
+        n.inverse();
+        n.transpose();
+        const GLfloat normal[9] = {n.m[0], n.m[1], n.m[2], n.m[4], n.m[5], n.m[6], n.m[8], n.m[9], n.m[10]};
+        setUniformLocationWithMatrix3fv(_builtInUniforms[UNIFORM_NORMAL_MATRIX], normal, 1);
+    }
+    if (_flags & kFlagTime) {
+        const float t = static_cast<float>(RenderEnvironment::totalFrames()) *
+                        static_cast<float>(RenderEnvironment::animationInterval());
+        setUniformLocationWith4f(_builtInUniforms[UNIFORM_TIME], t / 10.0f, t, t * 2.0f, t * 4.0f);
+        setUniformLocationWith4f(_builtInUniforms[UNIFORM_SIN_TIME], t / 8.0f, t / 4.0f, t / 2.0f, std::sin(t));
+        setUniformLocationWith4f(_builtInUniforms[UNIFORM_COS_TIME], t / 8.0f, t / 4.0f, t / 2.0f, std::cos(t));
+    }
+    if (_flags & kFlagRandom) {
+        const float scale = 1.0f / 2147483648.0f;
+        const float r0 = static_cast<float>(std::rand()) * scale;
+        const float r1 = static_cast<float>(std::rand()) * scale;
+        const float r2 = static_cast<float>(std::rand()) * scale;
+        const float r3 = static_cast<float>(std::rand()) * scale;
+        setUniformLocationWith4f(_builtInUniforms[UNIFORM_RANDOM01], r0, r1, r2, r3);
+    }
+}
+
+Uniform* GLProgram::getUniform(const std::string& name)
+{
+    auto it = _userUniforms.find(name);
+    return it == _userUniforms.end() ? nullptr : &it->second;
+}
+
+VertexAttrib* GLProgram::getVertexAttrib(const std::string& name)
+{
+    auto it = _vertexAttribs.find(name);
+    return it == _vertexAttribs.end() ? nullptr : &it->second;
+}
+
+GLint GLProgram::getAttribLocation(const std::string& name) const { return glGetAttribLocation(_program, name.c_str()); }
+
+GLint GLProgram::getUniformLocation(const std::string& name) const
+{
+    return glGetUniformLocation(_program, name.c_str());
+}
+
+void GLProgram::bindAttribLocation(const std::string& name, GLuint index) const
+{
+    glBindAttribLocation(_program, index, name.c_str());
+}
+
+std::string GLProgram::readShaderLog(GLuint shader)
+{
+    if (!shader)
+        return std::string();
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    if (length < 1)
+        return std::string();
+    std::vector<GLchar> text(static_cast<size_t>(length) + 1, '\0');
+    glGetShaderInfoLog(shader, length, nullptr, text.data());
+    return std::string(text.data());
+}
+
+std::string GLProgram::getVertexShaderLog() const { return readShaderLog(_vertShader); }
+std::string GLProgram::getFragmentShaderLog() const { return readShaderLog(_fragShader); }
+
+std::string GLProgram::getDescription() const
+{
+    char text[160];
+    std::snprintf(text, sizeof(text), "<GLProgram = %08zX | Program = %i, VertexShader = %i, FragmentShader = %i>",
+                  reinterpret_cast<size_t>(this), static_cast<int>(_program), static_cast<int>(_vertShader),
+                  static_cast<int>(_fragShader));
+    return text;
+}
+
+void GLProgram::clearUniformValueCache()
+{
+    for (auto& entry : _hashForUniforms)
+        std::free(entry.second.bytes);
+    _hashForUniforms.clear();
+}
+
+bool GLProgram::checkUniformValueChanged(GLint location, const void* data, size_t bytes)
+{
+    if (location < 0)
+        return false;
+    auto it = _hashForUniforms.find(location);
+    if (it == _hashForUniforms.end()) {
+        auto* copy = static_cast<unsigned char*>(std::malloc(bytes ? bytes : 1));
+        if (!copy)
+            return true;
+        std::memcpy(copy, data, bytes);
+        _hashForUniforms.emplace(location, CachedValue{copy, bytes});
+        return true;
+    }
+    CachedValue& cached = it->second;
+    if (cached.size < bytes) {
+        auto* grown = static_cast<unsigned char*>(std::realloc(cached.bytes, bytes));
+        if (!grown)
+            return true;
+        cached.bytes = grown;
+        std::memcpy(cached.bytes, data, bytes);
+        cached.size = bytes;
+        return true;
+    }
+    if (std::memcmp(cached.bytes, data, bytes) == 0)
+        return false;
+    std::memcpy(cached.bytes, data, bytes);
+    return true;
+}
+
+void GLProgram::setUniformLocationWith1i(GLint location, GLint i1)
+{
+    if (checkUniformValueChanged(location, &i1, sizeof(i1)))
+        glc::uniform1i(location, i1);
+}
+
+void GLProgram::setUniformLocationWith2iv(GLint location, const GLint* ints, unsigned int n)
+{
+    if (checkUniformValueChanged(location, ints, sizeof(GLint) * 2 * n))
+        glc::uniform2iv(location, static_cast<GLsizei>(n), ints);
+}
+
+void GLProgram::setUniformLocationWith3iv(GLint location, const GLint* ints, unsigned int n)
+{
+    if (checkUniformValueChanged(location, ints, sizeof(GLint) * 3 * n))
+        glc::uniform3iv(location, static_cast<GLsizei>(n), ints);
+}
+
+void GLProgram::setUniformLocationWith4iv(GLint location, const GLint* ints, unsigned int n)
+{
+    if (checkUniformValueChanged(location, ints, sizeof(GLint) * 4 * n))
+        glc::uniform4iv(location, static_cast<GLsizei>(n), ints);
+}
+
+void GLProgram::setUniformLocationWith1f(GLint location, GLfloat f1)
+{
+    if (checkUniformValueChanged(location, &f1, sizeof(f1)))
+        glc::uniform1f(location, f1);
+}
+
+void GLProgram::setUniformLocationWith2f(GLint location, GLfloat f1, GLfloat f2)
+{
+    const GLfloat v[2] = {f1, f2};
+    if (checkUniformValueChanged(location, v, sizeof(v)))
+        glc::uniform2f(location, f1, f2);
+}
+
+void GLProgram::setUniformLocationWith3f(GLint location, GLfloat f1, GLfloat f2, GLfloat f3)
+{
+    const GLfloat v[3] = {f1, f2, f3};
+    if (checkUniformValueChanged(location, v, sizeof(v)))
+        glc::uniform3f(location, f1, f2, f3);
+}
+
+void GLProgram::setUniformLocationWith4f(GLint location, GLfloat f1, GLfloat f2, GLfloat f3, GLfloat f4)
+{
+    const GLfloat v[4] = {f1, f2, f3, f4};
+    if (checkUniformValueChanged(location, v, sizeof(v)))
+        glc::uniform4f(location, f1, f2, f3, f4);
+}
+
+void GLProgram::setUniformLocationWith1fv(GLint location, const GLfloat* floats, unsigned int n)
+{
+    if (checkUniformValueChanged(location, floats, sizeof(GLfloat) * n))
+        glc::uniform1fv(location, static_cast<GLsizei>(n), floats);
+}
+
+void GLProgram::setUniformLocationWith2fv(GLint location, const GLfloat* floats, unsigned int n)
+{
+    if (checkUniformValueChanged(location, floats, sizeof(GLfloat) * 2 * n))
+        glc::uniform2fv(location, static_cast<GLsizei>(n), floats);
+}
+
+void GLProgram::setUniformLocationWith3fv(GLint location, const GLfloat* floats, unsigned int n)
+{
+    if (checkUniformValueChanged(location, floats, sizeof(GLfloat) * 3 * n))
+        glc::uniform3fv(location, static_cast<GLsizei>(n), floats);
+}
+
+void GLProgram::setUniformLocationWith4fv(GLint location, const GLfloat* floats, unsigned int n)
+{
+    if (checkUniformValueChanged(location, floats, sizeof(GLfloat) * 4 * n))
+        glc::uniform4fv(location, static_cast<GLsizei>(n), floats);
+}
+
+void GLProgram::setUniformLocationWithMatrix2fv(GLint location, const GLfloat* m, unsigned int n)
+{
+    if (checkUniformValueChanged(location, m, sizeof(GLfloat) * 4 * n))
+        glc::uniformMatrix2fv(location, static_cast<GLsizei>(n), m);
+}
+
+void GLProgram::setUniformLocationWithMatrix3fv(GLint location, const GLfloat* m, unsigned int n)
+{
+    if (checkUniformValueChanged(location, m, sizeof(GLfloat) * 9 * n))
+        glc::uniformMatrix3fv(location, static_cast<GLsizei>(n), m);
+}
+
+void GLProgram::setUniformLocationWithMatrix4fv(GLint location, const GLfloat* m, unsigned int n)
+{
+    if (checkUniformValueChanged(location, m, sizeof(GLfloat) * 16 * n))
+        glc::uniformMatrix4fv(location, static_cast<GLsizei>(n), m);
+}
+
+} // namespace e2d

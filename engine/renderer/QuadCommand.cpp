@@ -1,0 +1,86 @@
+#include "renderer/QuadCommand.h"
+
+#include "base/Log.h"
+#include "renderer/Texture2D.h"
+
+#include <algorithm>
+#include <new>
+
+namespace e2d {
+
+namespace {
+
+unsigned short* s_sharedQuadIndices = nullptr;
+int s_sharedQuadIndexCapacity = -1;
+
+} // namespace
+
+const unsigned short* QuadCommand::sharedIndices() { return s_sharedQuadIndices; }
+int QuadCommand::sharedIndexCapacity() { return s_sharedQuadIndexCapacity; }
+
+QuadCommand::~QuadCommand()
+{
+    for (unsigned short* indices : _ownedIndices)
+        delete[] indices;
+}
+
+void QuadCommand::reIndex(int indicesCount)
+{
+    if (s_sharedQuadIndexCapacity == -1 && indicesCount <= 2048)
+        indicesCount = 2048;
+    if (indicesCount > s_sharedQuadIndexCapacity) {
+        const int capacity = std::min(static_cast<int>(static_cast<double>(indicesCount) * 1.25), kMaxSharedIndices);
+        // Commands queued earlier this frame may still point into the old
+        // array: it lives until this command goes.
+        _ownedIndices.push_back(s_sharedQuadIndices);
+        s_sharedQuadIndices = new (std::nothrow) unsigned short[static_cast<size_t>(capacity)];
+        s_sharedQuadIndexCapacity = s_sharedQuadIndices ? capacity : 0;
+        _indexSize = s_sharedQuadIndexCapacity;
+    } else {
+        _indexSize = indicesCount;
+    }
+    if (s_sharedQuadIndices && s_sharedQuadIndexCapacity >= 6) {
+        const int quads = s_sharedQuadIndexCapacity / 6;
+        for (int i = 0; i < quads; ++i) {
+            unsigned short* q = s_sharedQuadIndices + 6 * i;
+            const auto base = static_cast<unsigned short>(4 * i);
+            q[0] = base;
+            q[1] = static_cast<unsigned short>(base + 1);
+            q[2] = static_cast<unsigned short>(base + 2);
+            q[3] = static_cast<unsigned short>(base + 3);
+            q[4] = static_cast<unsigned short>(base + 2);
+            q[5] = static_cast<unsigned short>(base + 1);
+        }
+    }
+}
+
+void QuadCommand::init(float globalOrder, GLuint textureID, GLProgramState* shader, const BlendFunc& blendType,
+                       V3F_C4B_T2F_Quad* quads, ssize_t quadCount, const Mat4& mv, uint32_t flags)
+{
+    if (quadCount < 0)
+        quadCount = 0;
+    if (quadCount > kMaxQuads) {
+        log("QuadCommand: %zd quads asked, only the first %d are drawn", quadCount, kMaxQuads);
+        quadCount = kMaxQuads;
+    }
+    const int indices = static_cast<int>(quadCount) * 6;
+    if (_indexSize < indices)
+        reIndex(indices);
+
+    Triangles triangles;
+    triangles.verts = reinterpret_cast<V3F_C4B_T2F*>(quads);
+    triangles.vertCount = static_cast<int>(quadCount) * 4;
+    triangles.indices = s_sharedQuadIndices;
+    // Without a shared array (allocation failed) nothing may be drawn.
+    triangles.indexCount = s_sharedQuadIndices ? std::min(indices, s_sharedQuadIndexCapacity) : 0;
+    TrianglesCommand::init(globalOrder, textureID, shader, blendType, triangles, mv, flags);
+}
+
+void QuadCommand::init(float globalOrder, Texture2D* texture, GLProgramState* shader, const BlendFunc& blendType,
+                       V3F_C4B_T2F_Quad* quads, ssize_t quadCount, const Mat4& mv, uint32_t flags)
+{
+    init(globalOrder, texture ? texture->getName() : 0, shader, blendType, quads, quadCount, mv, flags);
+    _alphaTextureID = texture ? texture->getAlphaTextureName() : 0;
+}
+
+} // namespace e2d

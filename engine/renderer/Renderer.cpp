@@ -1,0 +1,490 @@
+#include "renderer/Renderer.h"
+
+#include "base/Log.h"
+#include "renderer/BatchCommand.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/GLCalls.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/GroupCommand.h"
+#include "renderer/MeshCommand.h"
+#include "renderer/PrimitiveCommand.h"
+#include "renderer/RenderEnvironment.h"
+#include "renderer/RenderState.h"
+#include "renderer/TrianglesCommand.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace e2d {
+
+Renderer::Renderer()
+{
+    _commandGroupStack.push_back(0);
+    _renderGroups.emplace_back();
+    _triBatchesToDrawCapacity = INITIAL_BATCH_RECORDS;
+    _triBatchesToDraw =
+        static_cast<TriBatchToDraw*>(std::malloc(sizeof(TriBatchToDraw) * static_cast<size_t>(_triBatchesToDrawCapacity)));
+    _groupCommandManager = new (std::nothrow) GroupCommandManager();
+    if (!RenderEnvironment::getRenderer())
+        RenderEnvironment::setRenderer(this);
+}
+
+Renderer::~Renderer()
+{
+    _renderGroups.clear();
+    if (_groupCommandManager)
+        _groupCommandManager->release();
+    if (_glViewAssigned) {
+        glDeleteBuffers(2, _buffersVBO);
+        if (RenderEnvironment::supportsShareableVAO()) {
+            glc::deleteVertexArrays(1, &_buffersVAO);
+            GL::bindVAO(0);
+        }
+    }
+    std::free(_triBatchesToDraw);
+    if (RenderEnvironment::getRenderer() == this)
+        RenderEnvironment::setRenderer(nullptr);
+}
+
+void Renderer::initGLView()
+{
+    setupBuffer();
+    _glViewAssigned = true;
+}
+
+void Renderer::setupBuffer()
+{
+    if (RenderEnvironment::supportsShareableVAO())
+        setupVBOAndVAO();
+    else
+        setupVBO();
+}
+
+void Renderer::setupVBO() { glGenBuffers(2, _buffersVBO); }
+
+void Renderer::setupVBOAndVAO()
+{
+    glc::genVertexArrays(1, &_buffersVAO);
+    GL::bindVAO(_buffersVAO);
+    glGenBuffers(2, _buffersVBO);
+    glc::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    // Inside the VAO: these switches belong to it, not to the default state
+    // the GL cache tracks.
+    glc::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
+                             reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
+    glc::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V3F_C4B_T2F),
+                             reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
+    glc::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
+                             reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
+    glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glc::bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices, GL_STATIC_DRAW);
+    GL::bindVAO(0);
+    glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glc::bindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void Renderer::addCommand(RenderCommand* command) { addCommand(command, _commandGroupStack.back()); }
+
+void Renderer::addCommand(RenderCommand* command, int renderQueue)
+{
+    if (!command) {
+        log("Renderer::addCommand: null command refused");
+        return;
+    }
+    if (renderQueue < 0 || static_cast<size_t>(renderQueue) >= _renderGroups.size()) {
+        log("Renderer::addCommand: render queue %d does not exist", renderQueue);
+        return;
+    }
+    _renderGroups[static_cast<size_t>(renderQueue)].push_back(command);
+}
+
+void Renderer::pushGroup(int renderQueueID) { _commandGroupStack.push_back(renderQueueID); }
+
+void Renderer::popGroup()
+{
+    // Queue 0 stays at the bottom: popping it would leave nowhere to file.
+    if (_commandGroupStack.size() > 1)
+        _commandGroupStack.pop_back();
+    else
+        log("Renderer::popGroup: nothing pushed");
+}
+
+int Renderer::createRenderQueue()
+{
+    _renderGroups.emplace_back();
+    return static_cast<int>(_renderGroups.size()) - 1;
+}
+
+void Renderer::render()
+{
+    _isRendering = true;
+    if (_glViewAssigned) {
+        for (auto& queue : _renderGroups)
+            queue.sort();
+        visitRenderQueue(_renderGroups[0]);
+    }
+    clean();
+    _isRendering = false;
+}
+
+void Renderer::clean()
+{
+    for (auto& queue : _renderGroups)
+        queue.clear();
+    _batchCount = 0;
+    _prevMaterialID = -1;
+    _filledVertex = 0;
+    _filledIndex = 0;
+    _lastBatchedMeshCommand = nullptr;
+}
+
+void Renderer::clear()
+{
+    glc::depthMask(GL_TRUE);
+    glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glc::depthMask(GL_FALSE);
+    if (RenderState::StateBlock::defaultState)
+        RenderState::StateBlock::defaultState->setDepthWrite(false);
+}
+
+void Renderer::setDepthTest(bool enable)
+{
+    RenderState::StateBlock* d = RenderState::StateBlock::defaultState;
+    if (enable) {
+        glClearDepthf(1.0f);
+        glc::enable(GL_DEPTH_TEST);
+        glc::depthFunc(GL_LEQUAL);
+        if (d) {
+            d->setDepthTest(true);
+            d->setDepthFunction(GL_LEQUAL);
+        }
+    } else {
+        glc::disable(GL_DEPTH_TEST);
+        if (d)
+            d->setDepthTest(false);
+    }
+    _isDepthTestFor2D = enable;
+}
+
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size)
+{
+    auto& hooks = RenderEnvironment::director();
+    return hooks.checkVisibility ? hooks.checkVisibility(transform, size) : true;
+}
+
+void Renderer::applySubQueueState(RenderQueue::QueueGroup group)
+{
+    RenderState::StateBlock* d = RenderState::StateBlock::defaultState;
+    bool depthTest = true, depthWrite = true, blend = true;
+    if (group == RenderQueue::OPAQUE_3D || group == RenderQueue::TRANSPARENT_3D) {
+        depthWrite = group == RenderQueue::OPAQUE_3D;
+        blend = group == RenderQueue::TRANSPARENT_3D;
+        glc::enable(GL_DEPTH_TEST);
+        glc::depthMask(depthWrite ? GL_TRUE : GL_FALSE);
+        if (blend)
+            glc::enable(GL_BLEND);
+        else
+            glc::disable(GL_BLEND);
+        glc::enable(GL_CULL_FACE);
+        if (d) {
+            d->setDepthTest(true);
+            d->setDepthWrite(depthWrite);
+            d->setBlend(blend);
+            d->setCullFace(true);
+        }
+        return;
+    }
+    depthTest = depthWrite = _isDepthTestFor2D;
+    if (depthTest)
+        glc::enable(GL_DEPTH_TEST);
+    else
+        glc::disable(GL_DEPTH_TEST);
+    glc::depthMask(depthWrite ? GL_TRUE : GL_FALSE);
+    glc::enable(GL_BLEND);
+    if (d) {
+        d->setDepthTest(depthTest);
+        d->setDepthWrite(depthWrite);
+        d->setBlend(true);
+    }
+    glc::disable(GL_CULL_FACE);
+    if (d)
+        d->setCullFace(false);
+}
+
+void Renderer::visitRenderQueue(RenderQueue& queue)
+{
+    queue.saveRenderState();
+    static const RenderQueue::QueueGroup kOrder[] = {RenderQueue::GLOBALZ_NEG, RenderQueue::OPAQUE_3D,
+                                                     RenderQueue::TRANSPARENT_3D, RenderQueue::GLOBALZ_ZERO,
+                                                     RenderQueue::GLOBALZ_POS};
+    for (RenderQueue::QueueGroup group : kOrder) {
+        std::vector<RenderQueue::Entry>& commands = queue.getSubQueue(group);
+        if (commands.empty())
+            continue;
+        applySubQueueState(group);
+        // By index: a custom command may queue more work while we walk.
+        for (size_t i = 0; i < commands.size(); ++i) {
+            prefetchAhead(commands, i);
+            processRenderCommand(commands[i].command);
+        }
+        flush();
+    }
+    queue.restoreRenderState();
+}
+
+void Renderer::flushMeshRun()
+{
+    if (_lastBatchedMeshCommand) {
+        _lastBatchedMeshCommand->postBatchDraw();
+        _lastBatchedMeshCommand = nullptr;
+    }
+}
+
+void Renderer::flush()
+{
+    drawBatchedTriangles();
+    flushMeshRun();
+}
+
+void Renderer::processRenderCommand(RenderCommand* command)
+{
+    switch (command->getType()) {
+    case RenderCommand::Type::TRIANGLES_COMMAND: {
+        flushMeshRun();
+        auto* cmd = static_cast<TrianglesCommand*>(command);
+        if (!fitsInArrays(cmd))
+            break;
+        if (_filledVertex + cmd->getVertexCount() > VBO_SIZE || _filledIndex + cmd->getIndexCount() > INDEX_VBO_SIZE)
+            drawBatchedTriangles();
+        queueTriangles(cmd);
+        break;
+    }
+    case RenderCommand::Type::MESH_COMMAND: {
+        drawBatchedTriangles();
+        auto* cmd = static_cast<MeshCommand*>(command);
+        if (!cmd->isSkipBatching() && _lastBatchedMeshCommand &&
+            _lastBatchedMeshCommand->getMaterialID() == cmd->getMaterialID()) {
+            cmd->batchDraw();
+        } else {
+            flushMeshRun();
+            if (cmd->isSkipBatching()) {
+                cmd->execute();
+            } else {
+                cmd->preBatchDraw();
+                cmd->batchDraw();
+                _lastBatchedMeshCommand = cmd;
+            }
+        }
+        break;
+    }
+    case RenderCommand::Type::GROUP_COMMAND: {
+        flush();
+        const int id = static_cast<GroupCommand*>(command)->getRenderQueueID();
+        if (id < 0 || static_cast<size_t>(id) >= _renderGroups.size()) {
+            log("Renderer: group command names render queue %d, which does not exist", id);
+            break;
+        }
+        visitRenderQueue(_renderGroups[static_cast<size_t>(id)]);
+        break;
+    }
+    case RenderCommand::Type::CUSTOM_COMMAND:
+        flush();
+        static_cast<CustomCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::BATCH_COMMAND:
+        flush();
+        static_cast<BatchCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::PRIMITIVE_COMMAND:
+        flush();
+        static_cast<PrimitiveCommand*>(command)->execute();
+        break;
+    default:
+        break;
+    }
+}
+
+void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd)
+{
+    const int vertexCount = static_cast<int>(cmd->getVertexCount());
+    const V3F_C4B_T2F* in = cmd->getVertices();
+    V3F_C4B_T2F* out = _verts + _filledVertex;
+
+    // Copy and transform in one pass: each vertex is read once and written
+    // once. The matrix is held in locals so the stores into the vertex array
+    // cannot force it to be re-read.
+    const float* m = cmd->getModelView().m;
+    const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
+    const float m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
+    for (int i = 0; i < vertexCount; ++i) {
+        V3F_C4B_T2F vertex = in[i];
+        const float x = vertex.vertices.x, y = vertex.vertices.y, z = vertex.vertices.z;
+        vertex.vertices.x = m0 * x + m4 * y + m8 * z + m12;
+        vertex.vertices.y = m1 * x + m5 * y + m9 * z + m13;
+        vertex.vertices.z = m2 * x + m6 * y + m10 * z + m14;
+        out[i] = vertex;
+    }
+
+    const int indexCount = static_cast<int>(cmd->getIndexCount());
+    const GLushort* indexIn = cmd->getIndices();
+    GLushort* indexOut = _indices + _filledIndex;
+    const auto base = static_cast<GLushort>(_filledVertex);
+    for (int i = 0; i < indexCount; ++i)
+        indexOut[i] = static_cast<GLushort>(base + indexIn[i]);
+
+    _filledVertex += vertexCount;
+    _filledIndex += indexCount;
+}
+
+bool Renderer::fitsInArrays(const TrianglesCommand* cmd) const
+{
+    const auto vertexCount = cmd->getVertexCount();
+    const auto indexCount = cmd->getIndexCount();
+    // The shared arrays are fixed: a command that cannot fit even alone
+    // would overrun them.
+    if (vertexCount < 0 || indexCount < 0 || vertexCount > VBO_SIZE || indexCount > INDEX_VBO_SIZE ||
+        (vertexCount > 0 && !cmd->getVertices()) || (indexCount > 0 && !cmd->getIndices())) {
+        log("Renderer: triangles command of %zd vertices and %zd indices refused (at most %d and %d)", vertexCount,
+            indexCount, VBO_SIZE, INDEX_VBO_SIZE);
+        return false;
+    }
+    return true;
+}
+
+void Renderer::prefetchAhead(const std::vector<RenderQueue::Entry>& entries, size_t index) const
+{
+    // Large frames spread their commands over memory the caches no longer
+    // hold: ask for a later command's lines while this one is processed.
+    // (Reaching through a command for its vertices here would itself stall.)
+    constexpr size_t kDistance = 32;
+    if (index + kDistance < entries.size()) {
+        const char* ahead = reinterpret_cast<const char*>(entries[index + kDistance].command);
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 64);
+        __builtin_prefetch(ahead + 128);
+    }
+}
+
+void Renderer::queueTriangles(TrianglesCommand* cmd)
+{
+    const GLsizei indexCount = static_cast<GLsizei>(cmd->getIndexCount());
+    const int64_t materialID = static_cast<int64_t>(cmd->getMaterialID());
+    fillVerticesAndIndices(cmd);
+    if (_batchCount > 0 && !cmd->isSkipBatching() && _prevMaterialID == materialID) {
+        TriBatchToDraw& batch = _triBatchesToDraw[_batchCount - 1];
+        batch.indicesToDraw += indexCount;
+        batch.cmd = cmd;
+    } else {
+        if (_batchCount + 1 > _triBatchesToDrawCapacity) {
+            const int capacity = static_cast<int>(_triBatchesToDrawCapacity * 1.4);
+            auto* grown = static_cast<TriBatchToDraw*>(
+                std::realloc(_triBatchesToDraw, sizeof(TriBatchToDraw) * static_cast<size_t>(capacity)));
+            if (!grown) {
+                log("Renderer: no memory for %d batch records", capacity);
+                _filledVertex -= static_cast<int>(cmd->getVertexCount());
+                _filledIndex -= indexCount;
+                return;
+            }
+            _triBatchesToDraw = grown;
+            _triBatchesToDrawCapacity = capacity;
+        }
+        const GLsizei offset =
+            _batchCount > 0
+                ? _triBatchesToDraw[_batchCount - 1].offset + _triBatchesToDraw[_batchCount - 1].indicesToDraw
+                : 0;
+        _triBatchesToDraw[_batchCount++] = {cmd, indexCount, offset};
+    }
+    _prevMaterialID = cmd->isSkipBatching() ? -1 : materialID;
+}
+
+void Renderer::drawBatchedTriangles()
+{
+    if (_batchCount == 0)
+        return;
+    const size_t batches = static_cast<size_t>(_batchCount);
+
+    const bool vaoPath = RenderEnvironment::supportsShareableVAO() && RenderEnvironment::supportsMapBuffer();
+    if (vaoPath) {
+        GL::bindVAO(_buffersVAO);
+        glc::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        glc::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_verts[0])) * _filledVertex, nullptr,
+                        GL_STATIC_DRAW);
+        void* mapped = glc::mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+        if (mapped)
+            std::memcpy(mapped, _verts, sizeof(_verts[0]) * static_cast<size_t>(_filledVertex));
+        glc::unmapBuffer(GL_ARRAY_BUFFER);
+        glc::bindBuffer(GL_ARRAY_BUFFER, 0);
+    } else {
+        glc::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        glc::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_verts[0])) * _filledVertex, _verts,
+                        GL_DYNAMIC_DRAW);
+        GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
+                                (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
+        glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
+                                 reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
+        glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V3F_C4B_T2F),
+                                 reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
+        glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
+                                 reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
+    }
+    glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glc::bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_indices[0])) * _filledIndex, _indices,
+                    GL_STATIC_DRAW);
+
+    for (size_t i = 0; i < batches; ++i) {
+        const TriBatchToDraw& batch = _triBatchesToDraw[i];
+        if (!batch.cmd || batch.indicesToDraw == 0)
+            continue;
+        batch.cmd->useMaterial();
+        glc::drawElements(GL_TRIANGLES, batch.indicesToDraw, GL_UNSIGNED_SHORT,
+                          reinterpret_cast<const void*>(static_cast<uintptr_t>(batch.offset) * sizeof(_indices[0])));
+        _drawnBatches += 1;
+        _drawnVertices += batch.indicesToDraw;
+    }
+
+    if (vaoPath) {
+        GL::bindVAO(0);
+    } else {
+        glc::bindBuffer(GL_ARRAY_BUFFER, 0);
+        glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+    _batchCount = 0;
+    _prevMaterialID = -1;
+    _filledVertex = 0;
+    _filledIndex = 0;
+}
+
+size_t Renderer::batchOnly(RenderQueue::QueueGroup group, int renderQueue)
+{
+    RenderQueue& queue = _renderGroups[static_cast<size_t>(renderQueue)];
+    queue.sort();
+    size_t batches = 0;
+    std::vector<RenderQueue::Entry>& entries = queue.getSubQueue(group);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        prefetchAhead(entries, i);
+        RenderCommand* command = entries[i].command;
+        if (command->getType() != RenderCommand::Type::TRIANGLES_COMMAND)
+            continue;
+        auto* cmd = static_cast<TrianglesCommand*>(command);
+        if (!fitsInArrays(cmd))
+            continue;
+        if (_filledVertex + cmd->getVertexCount() > VBO_SIZE || _filledIndex + cmd->getIndexCount() > INDEX_VBO_SIZE) {
+            batches += static_cast<size_t>(_batchCount);
+            _batchCount = 0;
+            _prevMaterialID = -1;
+            _filledVertex = _filledIndex = 0;
+        }
+        queueTriangles(cmd);
+    }
+    batches += static_cast<size_t>(_batchCount);
+    clean();
+    return batches;
+}
+
+} // namespace e2d

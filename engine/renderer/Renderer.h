@@ -1,0 +1,108 @@
+#pragma once
+// Turns the commands queued during a visit into GL calls: files them into
+// render queues, sorts, walks the sub-queues with fixed GL state, and draws
+// runs of equal-material triangles with one glDrawElements each after
+// transforming their vertices on the CPU into one shared array.
+
+#include "renderer/RenderQueue.h"
+#include "renderer/RendererFoundation.h"
+#include "renderer/VertexTypes.h"
+
+#include <GLES2/gl2.h>
+
+#include <deque>
+#include <vector>
+
+namespace e2d {
+
+class GroupCommandManager;
+class MeshCommand;
+class RenderCommand;
+class TrianglesCommand;
+
+class Renderer {
+public:
+    static constexpr int VBO_SIZE = 65536;
+    static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6 / 4;
+    static constexpr int BATCH_TRIAGCOMMAND_RESERVED_SIZE = 64;
+    static constexpr int INITIAL_BATCH_RECORDS = 500;
+
+    // Registers itself as the environment's renderer when none is set.
+    Renderer();
+    ~Renderer();
+
+    void initGLView();
+    void addCommand(RenderCommand* command);
+    void addCommand(RenderCommand* command, int renderQueue);
+    void pushGroup(int renderQueueID);
+    void popGroup();
+    int createRenderQueue();
+    void render();
+    void clean();
+    void clear();
+    void setClearColor(const Color4F& clearColor) { _clearColor = clearColor; }
+    const Color4F& getClearColor() const { return _clearColor; }
+
+    ssize_t getDrawnBatches() const { return _drawnBatches; }
+    void addDrawnBatches(ssize_t number) { _drawnBatches += number; }
+    ssize_t getDrawnVertices() const { return _drawnVertices; }
+    void addDrawnVertices(ssize_t number) { _drawnVertices += number; }
+    void clearDrawStats() { _drawnBatches = _drawnVertices = 0; }
+
+    void setDepthTest(bool enable);
+    GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
+    bool checkVisibility(const Mat4& transform, const Size& size);
+    bool isRendering() const { return _isRendering; }
+
+    // Queue, sort, batch and fill the CPU arrays without touching GL; the
+    // benchmark measures this apart from the GL submission.
+    size_t batchOnly(RenderQueue::QueueGroup group, int renderQueue = 0);
+    const V3F_C4B_T2F* filledVertices() const { return _verts; }
+    const GLushort* filledIndices() const { return _indices; }
+
+protected:
+    struct TriBatchToDraw {
+        TrianglesCommand* cmd;
+        GLsizei indicesToDraw;
+        GLsizei offset;
+    };
+
+    void setupBuffer();
+    void setupVBOAndVAO();
+    void setupVBO();
+    void drawBatchedTriangles();
+    // Appends a command's transformed vertices and indices and extends or
+    // starts the batch record of its material.
+    void queueTriangles(TrianglesCommand* cmd);
+    bool fitsInArrays(const TrianglesCommand* cmd) const;
+    void prefetchAhead(const std::vector<RenderQueue::Entry>& entries, size_t index) const;
+    void flush();
+    void flushMeshRun();
+    void visitRenderQueue(RenderQueue& queue);
+    void processRenderCommand(RenderCommand* command);
+    void applySubQueueState(RenderQueue::QueueGroup group);
+    void fillVerticesAndIndices(const TrianglesCommand* cmd);
+
+    Color4F _clearColor{0, 0, 0, 1};
+    std::vector<int> _commandGroupStack;
+    std::deque<RenderQueue> _renderGroups;
+    MeshCommand* _lastBatchedMeshCommand = nullptr;
+    int _batchCount = 0;
+    int64_t _prevMaterialID = -1;
+    V3F_C4B_T2F _verts[VBO_SIZE];
+    GLushort _indices[INDEX_VBO_SIZE];
+    GLuint _buffersVAO = 0;
+    GLuint _buffersVBO[2] = {0, 0};
+    TriBatchToDraw* _triBatchesToDraw = nullptr;
+    int _triBatchesToDrawCapacity = 0;
+    int _filledVertex = 0;
+    int _filledIndex = 0;
+    bool _glViewAssigned = false;
+    ssize_t _drawnBatches = 0;
+    ssize_t _drawnVertices = 0;
+    bool _isRendering = false;
+    bool _isDepthTestFor2D = false;
+    GroupCommandManager* _groupCommandManager = nullptr;
+};
+
+} // namespace e2d

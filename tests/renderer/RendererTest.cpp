@@ -1,0 +1,252 @@
+#include "RendererTestSupport.h"
+
+#include "renderer/CustomCommand.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/QuadCommand.h"
+#include "renderer/Renderer.h"
+#include "renderer/TrianglesCommand.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace e2d;
+using e2d::test::RendererGLTest;
+
+namespace {
+
+V3F_C4B_T2F_Quad makeQuad(float x, float y, float w, float h, Color4B colour)
+{
+    V3F_C4B_T2F_Quad q;
+    q.bl = {Vec3(x, y, 0), colour, Tex2F(0, 1)};
+    q.br = {Vec3(x + w, y, 0), colour, Tex2F(1, 1)};
+    q.tl = {Vec3(x, y + h, 0), colour, Tex2F(0, 0)};
+    q.tr = {Vec3(x + w, y + h, 0), colour, Tex2F(1, 0)};
+    return q;
+}
+
+class RendererTest : public RendererGLTest {
+protected:
+    void SetUp() override
+    {
+        RendererGLTest::SetUp();
+        if (IsSkipped())
+            return;
+        renderer = std::make_unique<Renderer>();
+        RenderEnvironment::setRenderer(renderer.get());
+        renderer->initGLView();
+        state = GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP");
+        white = makeTexture(1, 1, {0xFFFFFFFF});
+    }
+    void TearDown() override
+    {
+        commands.clear();
+        RenderEnvironment::setRenderer(nullptr);
+        renderer.reset();
+        RendererGLTest::TearDown();
+    }
+
+    QuadCommand* addQuad(float globalOrder, V3F_C4B_T2F_Quad* quad, Texture2D* texture = nullptr,
+                         BlendFunc blend = BlendFunc::ALPHA_NON_PREMULTIPLIED)
+    {
+        auto cmd = std::make_unique<QuadCommand>();
+        cmd->init(globalOrder, texture ? texture : white, state, blend, quad, 1, Mat4::IDENTITY, 0);
+        renderer->addCommand(cmd.get());
+        QuadCommand* raw = cmd.get();
+        commands.push_back(std::move(cmd));
+        return raw;
+    }
+
+    CustomCommand* addCustom(float globalOrder, std::function<void()> func)
+    {
+        auto cmd = std::make_unique<CustomCommand>();
+        cmd->init(globalOrder);
+        cmd->func = std::move(func);
+        renderer->addCommand(cmd.get());
+        CustomCommand* raw = cmd.get();
+        commands.push_back(std::move(cmd));
+        return raw;
+    }
+
+    std::unique_ptr<Renderer> renderer;
+    GLProgramState* state = nullptr;
+    Texture2D* white = nullptr;
+    std::vector<std::unique_ptr<RenderCommand>> commands;
+};
+
+TEST_F(RendererTest, ThreeEqualQuadsDrawWithOneCallOfEighteenIndices)
+{
+    V3F_C4B_T2F_Quad quads[3] = {makeQuad(10, 10, 20, 20, Color4B(255, 0, 0, 255)),
+                                 makeQuad(40, 10, 20, 20, Color4B(0, 255, 0, 255)),
+                                 makeQuad(70, 10, 20, 20, Color4B(0, 0, 255, 255))};
+    for (auto& q : quads)
+        addQuad(0, &q);
+    GLCallCounter::setEnabled(true);
+    renderer->render();
+    ASSERT_EQ(GLCallCounter::drawElementCounts(), std::vector<int>({18}));
+    EXPECT_EQ(renderer->getDrawnBatches(), 1);
+    EXPECT_EQ(renderer->getDrawnVertices(), 18);
+    expectPixels("coloured_quads",
+                 {{20, 20, 0xFF0000FF}, {50, 20, 0x00FF00FF}, {80, 20, 0x0000FFFF}, {35, 20, 0x000000FF}});
+
+    // The same frame again: program, texture, blend and uniforms are all
+    // already in place, so nothing but the buffers and the draw reach GL.
+    for (auto& q : quads)
+        addQuad(0, &q);
+    GLCallCounter::reset();
+    renderer->render();
+    EXPECT_EQ(GLCallCounter::drawElementCounts(), std::vector<int>({18}));
+    EXPECT_EQ(GLCallCounter::count(GLCall::UseProgram), 0u);
+    EXPECT_EQ(GLCallCounter::count(GLCall::BindTexture), 0u);
+    EXPECT_EQ(GLCallCounter::count(GLCall::BlendFunc), 0u);
+    EXPECT_EQ(GLCallCounter::count(GLCall::Uniform), 0u);
+}
+
+TEST_F(RendererTest, RunsSplitAtCustomAndSkipBatchingCommands)
+{
+    V3F_C4B_T2F_Quad q = makeQuad(0, 0, 4, 4, Color4B(255, 255, 255, 255));
+    addQuad(0, &q);
+    addCustom(0, [] {});
+    addQuad(0, &q);
+    GLCallCounter::setEnabled(true);
+    renderer->render();
+    EXPECT_EQ(GLCallCounter::drawElementCounts(), std::vector<int>({6, 6}));
+
+    addQuad(0, &q);
+    addQuad(0, &q)->setSkipBatching(true);
+    addQuad(0, &q);
+    GLCallCounter::reset();
+    renderer->render();
+    EXPECT_EQ(GLCallCounter::drawElementCounts(), std::vector<int>({6, 6, 6}));
+}
+
+TEST_F(RendererTest, SubQueuesRunNegativeThen3DThenZeroThenPositive)
+{
+    std::string order;
+    addCustom(5, [&] { order += "5 "; });
+    addCustom(-1, [&] { order += "-1 "; });
+    addCustom(0, [&] { order += "0 "; });
+    CustomCommand* opaque = addCustom(0, [&] { order += "3d "; });
+    renderer->render(); // drop what was filed before the 3D flag was set
+    order.clear();
+
+    addCustom(5, [&] { order += "5 "; });
+    addCustom(-1, [&] { order += "-1 "; });
+    addCustom(0, [&] { order += "0 "; });
+    opaque->init(0, Mat4::IDENTITY, RenderCommand::FLAGS_RENDER_AS_3D);
+    opaque->setTransparent(false);
+    renderer->addCommand(opaque);
+    addCustom(3, [&] { order += "3a "; });
+    addCustom(3, [&] { order += "3b "; });
+    renderer->render();
+    EXPECT_EQ(order, "-1 3d 0 3a 3b 5 ");
+}
+
+TEST_F(RendererTest, TwoDQueueRunsWithoutDepthOrCullingAndWithBlending)
+{
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    bool depth = true, cull = true, blend = false;
+    GLboolean depthWrite = GL_TRUE;
+    addCustom(0, [&] {
+        depth = glIsEnabled(GL_DEPTH_TEST);
+        cull = glIsEnabled(GL_CULL_FACE);
+        blend = glIsEnabled(GL_BLEND);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+    });
+    renderer->render();
+    EXPECT_FALSE(depth);
+    EXPECT_FALSE(cull);
+    EXPECT_TRUE(blend);
+    EXPECT_EQ(depthWrite, GL_FALSE);
+    // The queue puts back what it found.
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(RenderState::StateBlock::defaultState->isCullFaceEnabled());
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+}
+
+TEST_F(RendererTest, RenderBeforeInitGLViewDrawsNothingAndEmptiesQueues)
+{
+    Renderer fresh;
+    bool ran = false;
+    CustomCommand cmd;
+    cmd.func = [&] { ran = true; };
+    fresh.addCommand(&cmd);
+    fresh.render();
+    EXPECT_FALSE(ran);
+    fresh.initGLView();
+    fresh.render();
+    EXPECT_FALSE(ran);
+}
+
+class LargeBatchTest : public RendererTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LargeBatchTest, FlushesOnlyWhenTheSharedArraysWouldOverflow)
+{
+    RenderEnvironment::overrideShareableVAO(GetParam() ? -1 : 0);
+    // 16 commands of 4,096 vertices fill the array exactly.
+    std::vector<V3F_C4B_T2F> verts(4096, V3F_C4B_T2F{Vec3(1, 1, 0), Color4B(255, 255, 255, 255), Tex2F(0, 0)});
+    std::vector<unsigned short> indices(6, 0);
+    std::vector<std::unique_ptr<TrianglesCommand>> owned;
+    auto add = [&](int vertexCount) {
+        auto cmd = std::make_unique<TrianglesCommand>();
+        cmd->init(0, white, state, BlendFunc::DISABLE, {verts.data(), indices.data(), vertexCount, 6}, Mat4::IDENTITY,
+                  0);
+        renderer->addCommand(cmd.get());
+        owned.push_back(std::move(cmd));
+    };
+    for (int i = 0; i < 16; ++i)
+        add(4096);
+    GLCallCounter::setEnabled(true);
+    renderer->render();
+    EXPECT_EQ(GLCallCounter::drawElementCounts(), std::vector<int>({96}));
+
+    for (int i = 0; i < 16; ++i)
+        add(4096);
+    add(1);
+    GLCallCounter::reset();
+    renderer->render();
+    EXPECT_EQ(GLCallCounter::drawElementCounts(), std::vector<int>({96, 6}));
+
+    // Too large to fit even alone: refused, nothing read past the arrays.
+    std::vector<V3F_C4B_T2F> huge(Renderer::VBO_SIZE + 1);
+    auto cmd = std::make_unique<TrianglesCommand>();
+    cmd->init(0, white, state, BlendFunc::DISABLE, {huge.data(), indices.data(), Renderer::VBO_SIZE + 1, 6},
+              Mat4::IDENTITY, 0);
+    renderer->addCommand(cmd.get());
+    GLCallCounter::reset();
+    renderer->render();
+    EXPECT_TRUE(GLCallCounter::drawElementCounts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(VaoAndClientArrays, LargeBatchTest, ::testing::Bool());
+
+TEST_F(RendererTest, TexturedQuadLandsOnTheExpectedPixels)
+{
+    // 2 x 2 texture: row 0 (v = 0, the top of the quad) red, green; row 1 blue, white.
+    Texture2D* checker = makeTexture(2, 2, {0xFF0000FF, 0x00FF00FF, 0x0000FFFF, 0xFFFFFFFF});
+    V3F_C4B_T2F_Quad q = makeQuad(100, 100, 64, 64, Color4B(255, 255, 255, 255));
+    addQuad(0, &q, checker);
+    // A moved copy through its model-view: batched vertices are transformed on the CPU.
+    auto moved = std::make_unique<QuadCommand>();
+    Mat4 mv;
+    Mat4::createTranslation(-90, -90, 0, &mv);
+    moved->init(0, checker, state, BlendFunc::ALPHA_NON_PREMULTIPLIED, &q, 1, mv, 0);
+    renderer->addCommand(moved.get());
+    GLCallCounter::setEnabled(true);
+    renderer->render();
+    EXPECT_EQ(GLCallCounter::drawElementCounts(), std::vector<int>({12}));
+    expectPixels("textured_quads", {
+                                       {116, 148, 0xFF0000FF},
+                                       {148, 148, 0x00FF00FF},
+                                       {116, 116, 0x0000FFFF},
+                                       {148, 116, 0xFFFFFFFF},
+                                       {26, 58, 0xFF0000FF},
+                                       {58, 26, 0xFFFFFFFF},
+                                       {90, 90, 0x000000FF},
+                                   });
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+#pragma once
+// Shared set-up for renderer tests that draw: a current headless context, a
+// fresh default state block and GL cache, an orthographic projection over the
+// 256 x 256 surface, and everything the renderer keeps process-wide released
+// again afterwards so leak checks stay meaningful.
+
+#include "renderer/GLCalls.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/RenderEnvironment.h"
+#include "renderer/RenderState.h"
+#include "renderer/Texture2D.h"
+#include "support/GLTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace e2d::test {
+
+class RendererGLTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        E2D_REQUIRE_GL();
+        RenderState::initialize();
+        GL::invalidateStateCache();
+        RenderEnvironment::director().projectionTop = [](int) {
+            Mat4 projection;
+            Mat4::createOrthographicOffCenter(0, 256, 0, 256, -1024, 1024, &projection);
+            return projection;
+        };
+        glViewport(0, 0, GLTestContext::kWidth, GLTestContext::kHeight);
+        glDisable(GL_DEPTH_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        GLCallCounter::reset();
+    }
+
+    void TearDown() override
+    {
+        GLCallCounter::setEnabled(false);
+        RenderEnvironment::director().projectionTop = nullptr;
+        RenderEnvironment::overrideShareableVAO(-1);
+        RenderEnvironment::overrideMapBuffer(-1);
+        GLProgramStateCache::destroyInstance();
+        GLProgramCache::destroyInstance();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        GL::blendFunc(GL_ONE, GL_ZERO);
+        RenderState::finalize();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+
+    // An autoreleased RGBA8888 texture, rows given top to bottom as GL
+    // expects them (row 0 is v = 0).
+    static Texture2D* makeTexture(int width, int height, const std::vector<uint32_t>& rgba)
+    {
+        std::vector<uint8_t> bytes;
+        for (uint32_t c : rgba) {
+            bytes.push_back(static_cast<uint8_t>(c >> 24));
+            bytes.push_back(static_cast<uint8_t>(c >> 16));
+            bytes.push_back(static_cast<uint8_t>(c >> 8));
+            bytes.push_back(static_cast<uint8_t>(c));
+        }
+        auto* texture = new Texture2D();
+        texture->autorelease();
+        EXPECT_TRUE(texture->initWithData(bytes.data(), bytes.size(), Texture2D::PixelFormat::RGBA8888, width,
+                                          height, Size(static_cast<float>(width), static_cast<float>(height))));
+        texture->setAliasTexParameters();
+        return texture;
+    }
+
+    struct PixelProbe {
+        int x;
+        int y; // from the bottom, as GL counts
+        uint32_t rgba;
+    };
+
+    // Checks every probe; on a mismatch keeps the frame in actual/<name>.png
+    // and the failing probes (red on black) in difference/<name>.png.
+    static void expectPixels(const std::string& name, const std::vector<PixelProbe>& probes)
+    {
+        std::vector<uint8_t> marks(GLTestContext::kWidth * GLTestContext::kHeight * 4, 0);
+        bool failed = false;
+        for (const auto& p : probes) {
+            const uint32_t got = pixelAt(p.x, p.y);
+            if (!GLTestContext::near(got, p.rgba)) {
+                failed = true;
+                ADD_FAILURE() << name << ": pixel (" << p.x << ", " << p.y << ") is " << std::hex << got
+                              << ", expected " << p.rgba;
+                const size_t at = (static_cast<size_t>(GLTestContext::kHeight - 1 - p.y) * GLTestContext::kWidth +
+                                   static_cast<size_t>(p.x)) * 4;
+                marks[at] = 255;
+                marks[at + 3] = 255;
+            }
+        }
+        if (failed) {
+            GLTestContext::writePng("actual", name, GLTestContext::get()->readPixels(), GLTestContext::kWidth,
+                                    GLTestContext::kHeight);
+            GLTestContext::writePng("difference", name, marks, GLTestContext::kWidth, GLTestContext::kHeight);
+        }
+    }
+
+    // Pixel (x, y) with y counted from the bottom, as GL counts, packed RGBA.
+    static uint32_t pixelAt(int x, int y)
+    {
+        uint8_t p[4] = {};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+    }
+};
+
+} // namespace e2d::test
