@@ -11,6 +11,20 @@ target_link_libraries(e2d::gl INTERFACE PkgConfig::E2D_EGL PkgConfig::E2D_GLES)
 find_package(PNG REQUIRED)
 find_package(ZLIB REQUIRED)
 
+pkg_check_modules(E2D_TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
+add_library(e2d::tinyxml2 INTERFACE IMPORTED)
+target_link_libraries(e2d::tinyxml2 INTERFACE PkgConfig::E2D_TINYXML2)
+
+pkg_check_modules(E2D_MINIZIP REQUIRED IMPORTED_TARGET minizip)
+add_library(e2d::minizip INTERFACE IMPORTED)
+target_link_libraries(e2d::minizip INTERFACE PkgConfig::E2D_MINIZIP)
+# xxHash: XXH32 identifies render materials for batching.
+pkg_check_modules(E2D_XXHASH REQUIRED IMPORTED_TARGET libxxhash)
+add_library(e2d::xxhash INTERFACE IMPORTED)
+target_link_libraries(e2d::xxhash INTERFACE PkgConfig::E2D_XXHASH)
+
+# libjpeg (libjpeg-turbo, 6.2 API): JPEG decoding and saving in engine/renderer.
+find_package(JPEG REQUIRED)
 # LuaJIT, linked statically from the Debian archive (never liblua5.1).
 if(NOT TARGET e2d::luajit)
   pkg_check_modules(E2D_LUAJIT REQUIRED luajit)
@@ -21,19 +35,7 @@ if(NOT TARGET e2d::luajit)
     INTERFACE_INCLUDE_DIRECTORIES "${E2D_LUAJIT_INCLUDE_DIRS}"
     INTERFACE_LINK_LIBRARIES "m;dl")
 endif()
-pkg_check_modules(E2D_TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
-add_library(e2d::tinyxml2 INTERFACE IMPORTED)
-target_link_libraries(e2d::tinyxml2 INTERFACE PkgConfig::E2D_TINYXML2)
-
-pkg_check_modules(E2D_MINIZIP REQUIRED IMPORTED_TARGET minizip)
-add_library(e2d::minizip INTERFACE IMPORTED)
-target_link_libraries(e2d::minizip INTERFACE PkgConfig::E2D_MINIZIP)
 
 pkg_check_modules(E2D_GLFW REQUIRED IMPORTED_TARGET glfw3)
 add_library(e2d::glfw INTERFACE IMPORTED)
 target_link_libraries(e2d::glfw INTERFACE PkgConfig::E2D_GLFW)
-
-# xxHash: XXH32 identifies render materials for batching.
-pkg_check_modules(E2D_XXHASH REQUIRED IMPORTED_TARGET libxxhash)
-add_library(e2d::xxhash INTERFACE IMPORTED)
-target_link_libraries(e2d::xxhash INTERFACE PkgConfig::E2D_XXHASH)

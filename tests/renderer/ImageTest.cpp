@@ -1,0 +1,340 @@
+#include "renderer/Image.h"
+
+#include "base/ZipUtils.h"
+#include "fixtures/ImageFixtures.h"
+#include "platform/FileUtils.h"
+#include "platform/linux/FileUtilsLinux.h"
+#include "renderer/TGALoader.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+using e2d::Image;
+using PF = e2d::Texture2D::PixelFormat;
+namespace fx = e2d::fixtures;
+
+namespace {
+
+struct ImageDeleter {
+    void operator()(Image* image) const { image->release(); }
+};
+using ImagePtr = std::unique_ptr<Image, ImageDeleter>;
+
+ImagePtr decode(const fx::Bytes& bytes)
+{
+    ImagePtr image(new Image());
+    if (!image->initWithImageData(bytes.data(), static_cast<std::int64_t>(bytes.size())))
+        return nullptr;
+    return image;
+}
+
+fx::Bytes imageBytes(const Image& image)
+{
+    return fx::Bytes(image.getData(), image.getData() + image.getDataLen());
+}
+
+} // namespace
+
+class ImageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Image::setPNGPremultipliedAlphaEnabled(true);
+        Image::setGPUSupport(Image::GPUSupport());
+    }
+    void TearDown() override { Image::setPNGPremultipliedAlphaEnabled(true); }
+};
+
+TEST_F(ImageTest, DetectFormatByLeadingBytes)
+{
+    struct Case {
+        const char* name;
+        fx::Bytes bytes;
+        Image::Format expected;
+    };
+    fx::Bytes pvr2Header(52, 0);
+    std::memcpy(&pvr2Header[44], "PVR!", 4);
+    const Case cases[] = {
+        {"png", fx::png(fx::pattern(2, 2, 4)), Image::Format::PNG},
+        {"jpeg", {0xFF, 0xD8, 0xFF, 0xE0, 0}, Image::Format::JPG},
+        {"four-byte jpeg start", {0xFF, 0xD8, 0xFF, 0xE0}, Image::Format::UNKNOWN},
+        {"tiff", {'I', 'I', 42, 0, 8}, Image::Format::TIFF},
+        {"webp", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 0}, Image::Format::WEBP},
+        {"pvr2", pvr2Header, Image::Format::PVR},
+        {"pkm", fx::pkm(4, 4, fx::Bytes(8, 0)), Image::Format::ETC},
+        {"dds", fx::dds("DXT1", 4, 4, 1, fx::Bytes(8, 0)), Image::Format::S3TC},
+        {"ktx", fx::ktx(0x8C92, 4, 4, {fx::Bytes(8, 0)}), Image::Format::ATITC},
+        {"other", {1, 2, 3, 4, 5, 6}, Image::Format::UNKNOWN},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Image::detectFormat(c.bytes.data(), c.bytes.size()), c.expected) << c.name;
+
+    // A PKM whose encoded width is 4 more than its width is no PKM.
+    fx::Bytes wide = fx::pkm(4, 4, fx::Bytes(8, 0));
+    wide[9] = 8;
+    EXPECT_EQ(Image::detectFormat(wide.data(), wide.size()), Image::Format::UNKNOWN);
+}
+
+TEST_F(ImageTest, PngOfEveryColourTypeDecodesToItsRenderFormat)
+{
+    struct Case {
+        int channels;
+        int bitDepth;
+        PF format;
+    };
+    const Case cases[] = {{1, 8, PF::I8},     {1, 16, PF::I8},       {2, 8, PF::AI88},
+                          {3, 8, PF::RGB888}, {3, 16, PF::RGB888},   {4, 8, PF::RGBA8888}};
+    Image::setPNGPremultipliedAlphaEnabled(false);
+    for (const Case& c : cases) {
+        const fx::Pixels pixels = fx::pattern(7, 5, c.channels);
+        ImagePtr image = decode(fx::png(pixels, c.bitDepth));
+        ASSERT_TRUE(image) << c.channels << "/" << c.bitDepth;
+        EXPECT_EQ(image->getRenderFormat(), c.format);
+        EXPECT_EQ(image->getFileType(), Image::Format::PNG);
+        EXPECT_EQ(image->getWidth(), 7);
+        EXPECT_EQ(image->getHeight(), 5);
+        EXPECT_EQ(imageBytes(*image), pixels.data) << c.channels << "/" << c.bitDepth;
+        EXPECT_FALSE(image->hasPremultipliedAlpha());
+    }
+}
+
+TEST_F(ImageTest, PalettePngWithTransparencyBecomesPremultipliedRGBA)
+{
+    const std::vector<std::uint8_t> palette = {200, 100, 0, 10, 20, 30};
+    ImagePtr image = decode(fx::pngPalette(2, 1, {0, 1}, palette, {128}));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->getRenderFormat(), PF::RGBA8888);
+    EXPECT_TRUE(image->hasPremultipliedAlpha());
+    EXPECT_EQ(imageBytes(*image), (fx::Bytes{100, 50, 0, 128, 10, 20, 30, 255}));
+}
+
+TEST_F(ImageTest, LowBitGreyPngExpandsToBytes)
+{
+    ImagePtr image = decode(fx::pngLowBitGrey(3, 1, 2, {0, 1, 3}));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->getRenderFormat(), PF::I8);
+    EXPECT_EQ(imageBytes(*image), (fx::Bytes{0, 85, 255}));
+}
+
+TEST_F(ImageTest, JpegGreyAndRgbDecodeAndCmykIsRefused)
+{
+    const fx::Pixels grey = fx::pattern(16, 8, 1);
+    ImagePtr g = decode(fx::jpeg(grey, 100));
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->getRenderFormat(), PF::I8);
+    EXPECT_EQ(g->getDataLen(), 16 * 8);
+
+    fx::Pixels flat;
+    flat.width = 16;
+    flat.height = 16;
+    flat.channels = 3;
+    for (int i = 0; i < 256; ++i)
+        flat.data.insert(flat.data.end(), {40, 160, 220});
+    ImagePtr rgb = decode(fx::jpeg(flat, 100));
+    ASSERT_TRUE(rgb);
+    EXPECT_EQ(rgb->getRenderFormat(), PF::RGB888);
+    EXPECT_EQ(rgb->getFileType(), Image::Format::JPG);
+    ASSERT_EQ(rgb->getDataLen(), 16 * 16 * 3);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(rgb->getData()[c], flat.data[c], 2);
+
+    EXPECT_FALSE(decode(fx::jpeg(fx::pattern(8, 8, 4))));
+}
+
+TEST_F(ImageTest, TgaTypesAndDepthsDecode)
+{
+    // File order: bottom row first unless the descriptor says otherwise; BGR.
+    const fx::Bytes bgra = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    struct Case {
+        const char* name;
+        int type, depth;
+        bool top;
+        int id, cmap;
+        fx::Bytes file;
+        PF format;
+        fx::Bytes expected;
+    };
+    const Case cases[] = {
+        {"32-bit", 2, 32, false, 0, 0, bgra, PF::RGBA8888, {3, 2, 1, 4, 7, 6, 5, 8, 11, 10, 9, 12, 15, 14, 13, 16}},
+        {"32-bit flipped", 2, 32, true, 0, 0, bgra, PF::RGBA8888, {11, 10, 9, 12, 15, 14, 13, 16, 3, 2, 1, 4, 7, 6, 5, 8}},
+        {"24-bit with ID and colour map", 2, 24, false, 5, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, PF::RGB888,
+         {3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10}},
+        {"16-bit", 2, 16, false, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8}, PF::RGB5A1, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"grey", 3, 8, false, 0, 0, {9, 8, 7, 6}, PF::I8, {9, 8, 7, 6}},
+        {"rle 24-bit", 10, 24, false, 0, 0, {1, 2, 3, 1, 2, 3, 1, 2, 3, 4, 5, 6}, PF::RGB888,
+         {3, 2, 1, 3, 2, 1, 3, 2, 1, 6, 5, 4}},
+        {"rle 32-bit flipped", 10, 32, true, 0, 0, bgra, PF::RGBA8888,
+         {11, 10, 9, 12, 15, 14, 13, 16, 3, 2, 1, 4, 7, 6, 5, 8}},
+    };
+    for (const Case& c : cases) {
+        fx::TgaOptions o;
+        o.type = c.type;
+        o.topOrigin = c.top;
+        o.idLength = c.id;
+        o.colorMapEntries = c.cmap;
+        ImagePtr image = decode(fx::tga(2, 2, c.depth, c.file, o));
+        ASSERT_TRUE(image) << c.name;
+        EXPECT_EQ(image->getFileType(), Image::Format::TGA) << c.name;
+        EXPECT_EQ(image->getRenderFormat(), c.format) << c.name;
+        EXPECT_EQ(imageBytes(*image), c.expected) << c.name;
+    }
+}
+
+TEST_F(ImageTest, TgaRefusals)
+{
+    fx::TgaOptions mapped;
+    mapped.type = 1;
+    std::unique_ptr<e2d::TGAInfo, void (*)(e2d::TGAInfo*)> info(
+        e2d::tgaLoadBuffer(fx::tga(2, 2, 8, fx::Bytes(4, 0), mapped).data(), 22), e2d::destroyTGAImage);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->status, e2d::TGA_ERROR_INDEXED_COLOR);
+
+    fx::TgaOptions plain;
+    const fx::Bytes full = fx::tga(4, 4, 32, fx::Bytes(64, 7), plain);
+    EXPECT_FALSE(decode(fx::Bytes(full.begin(), full.end() - 1))) << "pixels short by one byte";
+    fx::TgaOptions withMap;
+    withMap.colorMapEntries = 200;
+    fx::Bytes mapPastEnd = fx::tga(1, 1, 32, fx::Bytes(4, 0), withMap);
+    mapPastEnd.resize(18 + 100);
+    EXPECT_FALSE(decode(mapPastEnd)) << "colour map past the end";
+    EXPECT_FALSE(decode(fx::tga(2, 2, 8, fx::Bytes(4, 0), plain))) << "8-bit true colour";
+    fx::TgaOptions rle;
+    rle.type = 10;
+    fx::Bytes hugeRle = fx::tga(0x7FFF, 0x7FFF, 32, fx::Bytes(4, 0), rle);
+    EXPECT_FALSE(decode(hugeRle)) << "dimensions over the pixel limit";
+}
+
+TEST_F(ImageTest, TruncatedRleKeepsWhatWasDecoded)
+{
+    fx::TgaOptions rle;
+    rle.type = 10;
+    fx::Bytes file = fx::tga(2, 2, 24, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, rle);
+    file.resize(file.size() - 2); // the run's pixel value is cut
+    ImagePtr image = decode(file);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(imageBytes(*image), fx::Bytes(12, 0));
+}
+
+TEST_F(ImageTest, GzipZlibAndCCZWrappersUnwrap)
+{
+    e2d::ZipUtils::setPvrEncryptionKey(1, 2, 3, 4);
+    const fx::Pixels pixels = fx::pattern(5, 3, 3);
+    const fx::Bytes file = fx::png(pixels);
+    for (const fx::Bytes& wrapped : {fx::gzip(file), fx::ccz(file, false), fx::ccz(file, true)}) {
+        ImagePtr image = decode(wrapped);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(imageBytes(*image), pixels.data);
+    }
+    // A bare zlib stream is not a container the loader unwraps.
+    EXPECT_FALSE(decode(fx::zlib(file)));
+    fx::Bytes badCCZ = fx::ccz(file, false);
+    badCCZ.resize(badCCZ.size() - 10);
+    EXPECT_FALSE(decode(badCCZ));
+}
+
+TEST_F(ImageTest, TiffAndWebpAreRefused)
+{
+    EXPECT_FALSE(decode({'I', 'I', 42, 0, 8, 0, 0, 0}));
+    EXPECT_FALSE(decode({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 0, 0}));
+    EXPECT_FALSE(decode({}));
+}
+
+TEST_F(ImageTest, RawDataCopiesRGBA)
+{
+    const fx::Bytes pixels = fx::pattern(3, 2, 4).data;
+    Image image;
+    EXPECT_FALSE(image.initWithRawData(pixels.data(), pixels.size(), 0, 2, 8));
+    EXPECT_FALSE(image.initWithRawData(pixels.data(), pixels.size() - 1, 3, 2, 8));
+    ASSERT_TRUE(image.initWithRawData(pixels.data(), pixels.size(), 3, 2, 8, true));
+    EXPECT_EQ(image.getRenderFormat(), PF::RGBA8888);
+    EXPECT_TRUE(image.hasPremultipliedAlpha());
+    EXPECT_EQ(imageBytes(image), pixels);
+    EXPECT_EQ(image.getBitPerPixel(), 32);
+    EXPECT_TRUE(image.hasAlpha());
+    EXPECT_FALSE(image.isCompressed());
+}
+
+TEST_F(ImageTest, SaveWritesPngOrJpegThroughATemporaryFile)
+{
+    e2d::test::TempTree tree;
+    Image::setPNGPremultipliedAlphaEnabled(false);
+    const fx::Pixels pixels = fx::pattern(6, 4, 4);
+    Image image;
+    ASSERT_TRUE(image.initWithRawData(pixels.data.data(), pixels.data.size(), 6, 4, 8));
+
+    ASSERT_TRUE(image.saveToFile(tree.path("shot.PNG"), false));
+    ImagePtr png = decode([&] {
+        const std::string s = e2d::test::TempTree::read(tree.path("shot.PNG"));
+        return fx::Bytes(s.begin(), s.end());
+    }());
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->getFileType(), Image::Format::PNG);
+    EXPECT_EQ(png->getRenderFormat(), PF::RGBA8888);
+    EXPECT_EQ(imageBytes(*png), pixels.data);
+
+    ASSERT_TRUE(image.saveToFile(tree.path("shot.jpg"), false));
+    const std::string jpg = e2d::test::TempTree::read(tree.path("shot.jpg"));
+    ImagePtr jpeg = decode(fx::Bytes(jpg.begin(), jpg.end()));
+    ASSERT_TRUE(jpeg);
+    EXPECT_EQ(jpeg->getFileType(), Image::Format::JPG);
+    EXPECT_EQ(jpeg->getRenderFormat(), PF::RGB888);
+
+    EXPECT_FALSE(image.saveToFile(tree.path("missing-folder/shot.png"), false));
+    EXPECT_FALSE(e2d::test::TempTree::exists(tree.path("missing-folder/shot.png")));
+    Image empty;
+    EXPECT_FALSE(empty.saveToFile(tree.path("empty.png")));
+}
+
+TEST_F(ImageTest, SavingPremultipliedPixelsToPngRestoresStraightAlpha)
+{
+    e2d::test::TempTree tree;
+    const fx::Bytes premultiplied = {100, 50, 0, 128};
+    Image image;
+    ASSERT_TRUE(image.initWithRawData(premultiplied.data(), 4, 1, 1, 8, true));
+    ASSERT_TRUE(image.saveToFile(tree.path("p.png"), false));
+    Image::setPNGPremultipliedAlphaEnabled(false);
+    const std::string s = e2d::test::TempTree::read(tree.path("p.png"));
+    ImagePtr back = decode(fx::Bytes(s.begin(), s.end()));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(imageBytes(*back), (fx::Bytes{199, 100, 0, 128}));
+}
+
+TEST_F(ImageTest, FilesAreReadThroughFileUtils)
+{
+    e2d::test::TempTree tree;
+    const fx::Pixels pixels = fx::pattern(3, 3, 3);
+    const fx::Bytes file = fx::png(pixels);
+    tree.write("res/pic.png", std::string(file.begin(), file.end()));
+    e2d::FileUtilsLinux::setResourceRoot(tree.root());
+    e2d::FileUtils::destroyInstance();
+    e2d::FileUtils* files = e2d::FileUtils::getInstance();
+    ASSERT_NE(files, nullptr);
+    files->addSearchPath("res/");
+
+    Image byName;
+    ASSERT_TRUE(byName.initWithImageFile("pic.png"));
+    EXPECT_EQ(byName.getFilePath(), tree.path("res/pic.png"));
+    EXPECT_EQ(imageBytes(byName), pixels.data);
+
+    Image threadSafe;
+    EXPECT_TRUE(threadSafe.initWithImageFileThreadSafe(tree.path("res/pic.png")));
+    Image relative;
+    EXPECT_FALSE(relative.initWithImageFileThreadSafe("pic.png"));
+    Image missing;
+    EXPECT_FALSE(missing.initWithImageFile("nothing.png"));
+
+    fx::TgaOptions o;
+    const fx::Bytes tga = fx::tga(1, 1, 24, {1, 2, 3}, o);
+    tree.write("res/map.tga", std::string(tga.begin(), tga.end()));
+    e2d::TGAInfo* info = e2d::loadTGAFromFile("map.tga");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->imageData[0], 3);
+    e2d::destroyTGAImage(info);
+    EXPECT_EQ(e2d::loadTGAFromFile("none.tga"), nullptr);
+
+    e2d::FileUtils::destroyInstance();
+    e2d::FileUtilsLinux::setResourceRoot("res/");
+}
