@@ -271,5 +271,86 @@ TEST_F(DirectorTest, DefaultCameraFollowsTheProjection)
     EXPECT_NEAR(a.y, 256.0f - b.y, 1e-3);
 }
 
+class RecordingLabelMaker : public DirectorStatsLabelMaker {
+public:
+    Node* createLabel(const std::string& text) override
+    {
+        Node* node = Node::create();
+        node->retain();
+        node->setName(text);
+        ++created;
+        return node;
+    }
+    void setLabelText(Node* label, const std::string& text) override { label->setName(text); }
+    int created = 0;
+};
+
+TEST_F(DirectorTest, StatisticsTextsThroughTheLabelSeam)
+{
+    RecordingLabelMaker maker;
+    director->setStatsLabelMaker(&maker);
+    director->setDisplayStats(true);
+    director->runWithScene(Scene::create());
+    runFrames(1);
+    EXPECT_EQ(maker.created, 3);
+    EXPECT_EQ(director->getStatsText(1).rfind("GL calls:", 0), 0u);
+    EXPECT_EQ(director->getStatsText(2).rfind("GL verts:", 0), 0u);
+    // 30 frames (the first had a zero step) over 0.51 s show 58.8 frames per second.
+    const float step = 0.51f / 29.0f;
+    for (int i = 0; i < 28; ++i)
+        director->mainLoop(step);
+    EXPECT_EQ(director->getStatsText(0), "00.0");
+    director->mainLoop(step);
+    EXPECT_EQ(director->getStatsText(0).substr(0, 7), "58.8 / ");
+    // The same content scale rebuilds nothing; a new one rebuilds at the next shown frame.
+    director->setContentScaleFactor(1.0f);
+    director->mainLoop(0.017f);
+    EXPECT_EQ(maker.created, 3);
+    director->setContentScaleFactor(2.0f);
+    director->mainLoop(0.017f);
+    EXPECT_EQ(maker.created, 6);
+    director->setDisplayStats(false);
+    director->setStatsLabelMaker(nullptr);
+    director->setContentScaleFactor(1.0f);
+}
+
+TEST_F(DirectorTest, RestartResetsAtTheNextLoopAndKeepsRunning)
+{
+    std::vector<std::string> log;
+    director->runWithScene(RecordingScene::create("A", &log));
+    runFrames(1);
+    int resets = 0;
+    director->getEventDispatcher()->addCustomEventListener(Director::EVENT_RESET, [&](EventCustom*) { ++resets; });
+    director->restart();
+    EXPECT_EQ(director->getRunningScene() != nullptr, true);  // nothing happens inside the call
+    director->mainLoop();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"A.enter", "A.exit", "A.cleanup"}));
+    EXPECT_EQ(director->getRunningScene(), nullptr);
+    EXPECT_TRUE(director->isValid());
+    EXPECT_NE(director->getTextureCache(), nullptr);
+    // Frames without a scene still run.
+    unsigned before = director->getTotalFrames();
+    director->mainLoop(0.01f);
+    EXPECT_EQ(director->getTotalFrames(), before + 1);
+    // The global configuration creates what it is asked for.
+    EXPECT_TRUE(director->getGlobalConfig("DEFAULT_FONT_NAME").isNull());
+    director->setGlobalConfig("DEFAULT_FONT_NAME", Value("sans"));
+    EXPECT_EQ(director->getGlobalConfig("DEFAULT_FONT_NAME").asString(), "sans");
+}
+
+TEST_F(DirectorTest, StoppedDirectorStoresIntervalsWithoutStarting)
+{
+    director->stopAnimation();
+    director->setAnimationInterval(0.05f);
+    EXPECT_FALSE(director->isValid());
+    EXPECT_FLOAT_EQ(director->getAnimationInterval(), 0.05f);
+    unsigned before = director->getTotalFrames();
+    director->mainLoop(0.01f);
+    EXPECT_EQ(director->getTotalFrames(), before);
+    director->startAnimation();
+    EXPECT_EQ(FrameDriver::getInstance()->getInterval(), 3);
+}
+
 } // namespace
 } // namespace e2d
