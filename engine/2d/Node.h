@@ -368,10 +368,10 @@ public:
 protected:
     Node();
 
-    // The shared adding steps of both addChild forms; setsName chooses
+    // The shared adding steps of both addChild forms; setTag chooses
     // whether the tag or the name is written.
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
-    void detachChild(Node* child, std::ptrdiff_t index, bool cleanup);
+    void detachChild(Node* child, bool cleanup);
     // The parent's flags combined with this node's changes; also brings the
     // model-view matrix up to date.
     std::uint32_t processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags);

@@ -283,14 +283,21 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
         sortAllChildren();
         // Indexed with a fresh bound each step and each child held while it
         // is visited: drawing code may change the list.
+        // Siblings are fetched two ahead: one leaf's visit is shorter than
+        // a trip to memory.
+        const std::size_t count = _children.size();
+        prefetchNodeForVisit(_children.at(0));
+        if (count > 1) {
+            prefetchNodeForVisit(_children.at(1));
+        }
         std::size_t i = 0;
         for (; i < _children.size(); ++i) {
             Node* child = _children.at(i);
             if (child->_localZOrder >= 0) {
                 break;
             }
-            if (i + 1 < _children.size()) {
-                prefetchNodeForVisit(_children.at(i + 1));
+            if (i + 2 < _children.size()) {
+                prefetchNodeForVisit(_children.at(i + 2));
             }
             child->retain();
             child->visit(renderer, _modelViewTransform, flags);
@@ -301,8 +308,8 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
         }
         for (; i < _children.size(); ++i) {
             Node* child = _children.at(i);
-            if (i + 1 < _children.size()) {
-                prefetchNodeForVisit(_children.at(i + 1));
+            if (i + 2 < _children.size()) {
+                prefetchNodeForVisit(_children.at(i + 2));
             }
             child->retain();
             child->visit(renderer, _modelViewTransform, flags);

@@ -165,9 +165,8 @@ void Node::removeChild(Node* child, bool cleanup)
     if (_children.empty() || !child) {
         return;
     }
-    std::ptrdiff_t index = _children.getIndex(child);
-    if (index != -1) {
-        detachChild(child, index, cleanup);
+    if (_children.contains(child)) {
+        detachChild(child, cleanup);
     }
 }
 
@@ -185,7 +184,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup)
     }
 }
 
-void Node::detachChild(Node* child, std::ptrdiff_t /*index*/, bool cleanup)
+void Node::detachChild(Node* child, bool cleanup)
 {
     // The exit passes may run code that changes this list; the child stays
     // alive until it is out of it and is found again by identity.

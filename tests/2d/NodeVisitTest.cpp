@@ -184,5 +184,45 @@ TEST_F(NodeVisitTest, ChildRemovedWhileDrawingKeepsTheTraversalSafe)
     EXPECT_EQ(NodeServices::getMatrixDepth(), 1u);
 }
 
+TEST_F(NodeVisitTest, ChangesStayPendingForTheCameraThatDrawsTheNode)
+{
+    DrawLogNode* root = DrawLogNode::make(&log, "root");
+    DrawLogNode* node = DrawLogNode::make(&log, "node");
+    root->addChild(node);
+    root->visit(nullptr, Mat4::IDENTITY, 0);
+    node->setCameraMask(2, false);
+    node->setPosition(3, 4);
+    Node* cameraStandIn = Node::create();
+    NodeServices::setVisitingCamera(reinterpret_cast<Camera*>(cameraStandIn), 1);
+    root->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_TRUE(node->isTransformChanged()); // skipped: still pending
+    EXPECT_EQ(node->getModelViewTransform().m[12], 0.0f);
+    NodeServices::setVisitingCamera(reinterpret_cast<Camera*>(cameraStandIn), 2);
+    root->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_FALSE(node->isTransformChanged());
+    EXPECT_EQ(node->getModelViewTransform().m[12], 3.0f);
+
+    // Becoming visible again dirties the transform.
+    node->setVisible(false);
+    node->setVisible(true);
+    EXPECT_TRUE(node->isTransformChanged());
+}
+
+TEST_F(NodeVisitTest, NormalizedPositionFollowsTheParentsContentSize)
+{
+    Node* parent = Node::create();
+    parent->setContentSize(Size(100, 40));
+    Node* child = Node::create();
+    parent->addChild(child);
+    child->setPositionNormalized(Vec2(0.5f, 0.25f));
+    EXPECT_EQ(child->getPosition(), Vec2(0, 0)); // resolved lazily
+    parent->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_EQ(child->getPosition(), Vec2(50, 10));
+    EXPECT_EQ(child->getModelViewTransform().m[12], 50.0f);
+    parent->setContentSize(Size(200, 80)); // reaches the child as a content-size flag
+    parent->visit(nullptr, Mat4::IDENTITY, 0);
+    EXPECT_EQ(child->getPosition(), Vec2(100, 20));
+}
+
 } // namespace
 } // namespace e2d::test
