@@ -1,5 +1,7 @@
 #include "renderer/GroupCommand.h"
 
+#include "base/Log.h"
+
 #include "renderer/RenderEnvironment.h"
 #include "renderer/Renderer.h"
 
@@ -27,7 +29,13 @@ int GroupCommandManager::getGroupID()
         _unusedIDs.pop_back();
     } else {
         Renderer* renderer = RenderEnvironment::getRenderer();
-        groupID = renderer ? renderer->createRenderQueue() : 0;
+        if (!renderer) {
+            // Queue 0 is the frame's own queue: handing it out would make the
+            // group draw itself.
+            log("GroupCommandManager: no renderer to create a render queue");
+            return -1;
+        }
+        groupID = renderer->createRenderQueue();
     }
     _groupMapping[groupID] = true;
     return groupID;

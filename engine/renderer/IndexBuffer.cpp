@@ -42,8 +42,10 @@ bool IndexBuffer::init(IndexType type, int number, GLenum usage)
 
 bool IndexBuffer::updateIndices(const void* indices, int count, int begin)
 {
-    if (count <= 0 || !indices)
+    if (count <= 0 || !indices) {
+        log("IndexBuffer::updateIndices: %d indices from %p refused", count, indices);
         return false;
+    }
     if (begin < 0)
         begin = 0;
     if (begin >= _indexNumber) {

@@ -86,8 +86,12 @@ void MeshCommand::drawElementsCounted()
 
 void MeshCommand::batchDraw()
 {
-    if (_glProgramState)
+    // Uniforms too: otherwise a run of meshes would draw with whatever the
+    // program last received. The program's value cache keeps repeats free.
+    if (_glProgramState) {
         _glProgramState->applyGLProgram(_mv);
+        _glProgramState->applyUniforms();
+    }
     GL::bindTexture2D(_textureID);
     if (_stateOwner && _stateOwner->getStateBlock())
         _stateOwner->getStateBlock()->bind();

@@ -20,8 +20,9 @@ int QuadCommand::sharedIndexCapacity() { return s_sharedQuadIndexCapacity; }
 
 QuadCommand::~QuadCommand()
 {
-    for (unsigned short* indices : _ownedIndices)
-        delete[] indices;
+    if (_ownedIndices)
+        for (unsigned short* indices : *_ownedIndices)
+            delete[] indices;
 }
 
 void QuadCommand::reIndex(int indicesCount)
@@ -32,7 +33,11 @@ void QuadCommand::reIndex(int indicesCount)
         const int capacity = std::min(static_cast<int>(static_cast<double>(indicesCount) * 1.25), kMaxSharedIndices);
         // Commands queued earlier this frame may still point into the old
         // array: it lives until this command goes.
-        _ownedIndices.push_back(s_sharedQuadIndices);
+        if (s_sharedQuadIndices) {
+            if (!_ownedIndices)
+                _ownedIndices = std::make_unique<std::vector<unsigned short*>>();
+            _ownedIndices->push_back(s_sharedQuadIndices);
+        }
         s_sharedQuadIndices = new (std::nothrow) unsigned short[static_cast<size_t>(capacity)];
         s_sharedQuadIndexCapacity = s_sharedQuadIndices ? capacity : 0;
         _indexSize = s_sharedQuadIndexCapacity;

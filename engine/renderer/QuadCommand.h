@@ -5,6 +5,7 @@
 
 #include "renderer/TrianglesCommand.h"
 
+#include <memory>
 #include <vector>
 
 namespace e2d {
@@ -31,7 +32,9 @@ protected:
     void reIndex(int indicesCount);
 
     int _indexSize = -1;
-    std::vector<unsigned short*> _ownedIndices;
+    // Retired shared arrays, rarely any: kept out of line so the command
+    // stays small for the batching passes.
+    std::unique_ptr<std::vector<unsigned short*>> _ownedIndices;
 };
 
 } // namespace e2d

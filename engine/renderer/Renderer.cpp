@@ -13,6 +13,7 @@
 #include "renderer/RenderState.h"
 #include "renderer/TrianglesCommand.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -219,6 +220,7 @@ void Renderer::applySubQueueState(RenderQueue::QueueGroup group)
 
 void Renderer::visitRenderQueue(RenderQueue& queue)
 {
+    _visitingQueues.push_back(&queue);
     queue.saveRenderState();
     static const RenderQueue::QueueGroup kOrder[] = {RenderQueue::GLOBALZ_NEG, RenderQueue::OPAQUE_3D,
                                                      RenderQueue::TRANSPARENT_3D, RenderQueue::GLOBALZ_ZERO,
@@ -236,6 +238,7 @@ void Renderer::visitRenderQueue(RenderQueue& queue)
         flush();
     }
     queue.restoreRenderState();
+    _visitingQueues.pop_back();
 }
 
 void Renderer::flushMeshRun()
@@ -290,7 +293,12 @@ void Renderer::processRenderCommand(RenderCommand* command)
             log("Renderer: group command names render queue %d, which does not exist", id);
             break;
         }
-        visitRenderQueue(_renderGroups[static_cast<size_t>(id)]);
+        RenderQueue& nested = _renderGroups[static_cast<size_t>(id)];
+        if (std::find(_visitingQueues.begin(), _visitingQueues.end(), &nested) != _visitingQueues.end()) {
+            log("Renderer: group command names render queue %d, which is already being drawn", id);
+            break;
+        }
+        visitRenderQueue(nested);
         break;
     }
     case RenderCommand::Type::CUSTOM_COMMAND:

@@ -103,6 +103,9 @@ protected:
     bool _isRendering = false;
     bool _isDepthTestFor2D = false;
     GroupCommandManager* _groupCommandManager = nullptr;
+    // Queues being drawn right now, outermost first: a group that names one
+    // of them would draw itself forever.
+    std::vector<const RenderQueue*> _visitingQueues;
 };
 
 } // namespace e2d

@@ -390,8 +390,10 @@ bool Texture2D::initWithString(const char* text, const std::string& fontName, fl
 
 bool Texture2D::initWithString(const char* text, const FontDefinition& textDefinition)
 {
-    if (!text || !*text)
+    if (!text || !*text) {
+        log("Texture2D::initWithString: empty text refused");
         return false;
+    }
     int high = 0;
     switch (textDefinition._vertAlignment) {
     case 0:

@@ -42,8 +42,10 @@ bool VertexBuffer::init(int sizePerVertex, int vertexNumber, GLenum usage)
 
 bool VertexBuffer::updateVertices(const void* vertices, int count, int begin)
 {
-    if (count <= 0 || !vertices)
+    if (count <= 0 || !vertices) {
+        log("VertexBuffer::updateVertices: %d vertices from %p refused", count, vertices);
         return false;
+    }
     if (begin < 0)
         begin = 0;
     if (begin >= _vertexNumber) {

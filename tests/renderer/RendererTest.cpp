@@ -250,3 +250,180 @@ TEST_F(RendererTest, TexturedQuadLandsOnTheExpectedPixels)
 }
 
 } // namespace
+
+#include "renderer/MeshCommand.h"
+#include "renderer/RenderState.h"
+
+namespace {
+
+class MeshState : public RenderState {
+public:
+    static MeshState* create()
+    {
+        auto* s = new MeshState();
+        s->autorelease();
+        return s;
+    }
+};
+
+TEST_F(RendererTest, EqualMaterialMeshesShareTheirBufferSetUp)
+{
+    GLuint buffers[2];
+    glGenBuffers(2, buffers);
+    const float positions[9] = {10, 10, 0, 60, 10, 0, 10, 60, 0};
+    const unsigned short indices[3] = {0, 1, 2};
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(positions), positions, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(indices), indices, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+
+    GLProgramState* meshState = GLProgramState::create(GLProgramCache::getInstance()->getGLProgram("ShaderPosition_uColor"));
+    meshState->setUniformVec4("u_color", Vec4(1, 0, 1, 1));
+    meshState->setVertexAttribPointer("a_position", 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    MeshState* owner = MeshState::create();
+    MeshCommand meshes[3];
+    for (auto& mesh : meshes) {
+        mesh.init(0, white->getName(), meshState, owner, buffers[0], buffers[1], GL_TRIANGLES, GL_UNSIGNED_SHORT, 3,
+                  Mat4::IDENTITY, 0);
+        renderer->addCommand(&mesh);
+    }
+    meshes[2].setSkipBatching(true);
+    GLCallCounter::setEnabled(true);
+    renderer->render();
+    EXPECT_EQ(GLCallCounter::drawElementCounts(), std::vector<int>({3, 3, 3}));
+    EXPECT_EQ(meshes[0].getMaterialID(), meshes[1].getMaterialID());
+    EXPECT_EQ(renderer->getDrawnBatches(), 3);
+    expectPixels("mesh", {{20, 20, 0xFF00FFFF}, {70, 70, 0x000000FF}});
+
+    // Batched meshes alone (no full apply by a skip-batching one) still get
+    // their uniforms.
+    meshState->setUniformVec4("u_color", Vec4(0, 1, 1, 1));
+    meshes[2].setSkipBatching(false);
+    for (auto& mesh : meshes)
+        renderer->addCommand(&mesh);
+    GLCallCounter::reset();
+    renderer->render();
+    EXPECT_EQ(GLCallCounter::drawElementCounts(), std::vector<int>({3, 3, 3}));
+    expectPixels("mesh_batched", {{20, 20, 0x00FFFFFF}});
+    for (auto& mesh : meshes)
+        mesh.~MeshCommand(), new (&mesh) MeshCommand(); // give the VAOs back while the context is current
+    GL::enableVertexAttribs(0);
+    glDeleteBuffers(2, buffers);
+}
+
+TEST_F(RendererTest, AlphaTexturesAreBoundOnUnitOne)
+{
+    Texture2D* colour = makeTexture(1, 1, {0xFFFFFFFF});
+    Texture2D* alpha = makeTexture(1, 1, {0x80808080});
+    colour->setAlphaTexture(alpha);
+    V3F_C4B_T2F_Quad q = makeQuad(0, 0, 8, 8, Color4B(255, 255, 255, 255));
+    addQuad(0, &q, colour);
+    renderer->render();
+    EXPECT_EQ(GL::boundTexture(0), static_cast<int32_t>(colour->getName()));
+    EXPECT_EQ(GL::boundTexture(1), static_cast<int32_t>(alpha->getName()));
+}
+
+} // namespace
+
+#include "renderer/GroupCommand.h"
+
+namespace {
+
+TEST_F(RendererTest, GroupsDrawTheirQueueInPlaceAndNeverThemselves)
+{
+    std::string order;
+    GroupCommand group;
+    group.init(0);
+    addCustom(0, [&] { order += "a "; });
+    renderer->addCommand(&group);
+    renderer->pushGroup(group.getRenderQueueID());
+    addCustom(-5, [&] { order += "in "; });
+    renderer->addCommand(&group); // names the queue it sits in: refused
+    renderer->popGroup();
+    addCustom(0, [&] { order += "b "; });
+    renderer->render();
+    EXPECT_EQ(order, "a in b ");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RendererTest, ClearAndDepthTestAreMirroredIntoTheDefaultBlock)
+{
+    auto* d = RenderState::StateBlock::defaultState;
+    renderer->setClearColor(Color4F(0, 0, 1, 1));
+    renderer->clear();
+    expectPixels("cleared", {{128, 128, 0x0000FFFF}});
+    EXPECT_FALSE(d->isDepthWriteEnabled());
+
+    renderer->setDepthTest(true);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(d->isDepthTestEnabled());
+    EXPECT_EQ(d->getDepthFunction(), static_cast<GLenum>(GL_LEQUAL));
+    // With depth for 2D on, the 2D queues write depth too.
+    GLboolean depthWrite = GL_FALSE;
+    addCustom(0, [&] { glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite); });
+    renderer->render();
+    EXPECT_EQ(depthWrite, GL_TRUE);
+
+    renderer->setDepthTest(false);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(d->isDepthTestEnabled());
+    glDepthFunc(GL_LESS);
+}
+
+} // namespace
+
+#include "renderer/BatchCommand.h"
+#include "renderer/IndexBuffer.h"
+#include "renderer/Primitive.h"
+#include "renderer/PrimitiveCommand.h"
+#include "renderer/TextureAtlas.h"
+#include "renderer/VertexBuffer.h"
+#include "renderer/VertexData.h"
+
+namespace {
+
+TEST_F(RendererTest, BatchAndPrimitiveCommandsDrawAndCount)
+{
+    TextureAtlas* atlas = TextureAtlas::createWithTexture(white, 4);
+    V3F_C4B_T2F_Quad q = makeQuad(10, 10, 20, 20, Color4B(255, 0, 0, 255));
+    atlas->updateQuad(&q, 0);
+    q = makeQuad(40, 10, 20, 20, Color4B(0, 255, 0, 255));
+    atlas->updateQuad(&q, 1);
+    BatchCommand batch;
+    batch.init(0, GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColor"), BlendFunc::DISABLE, atlas,
+               Mat4::IDENTITY, 0);
+    renderer->addCommand(&batch);
+
+    VertexBuffer* vb = VertexBuffer::create(sizeof(V3F_C4B_T2F), 4);
+    q = makeQuad(70, 10, 20, 20, Color4B(0, 0, 255, 255));
+    vb->updateVertices(&q, 4, 0);
+    VertexData* data = VertexData::create();
+    data->setStream(vb, VertexStreamAttribute{false, 0, GLProgram::VERTEX_ATTRIB_POSITION, GL_FLOAT, 3});
+    data->setStream(vb, VertexStreamAttribute{true, 12, GLProgram::VERTEX_ATTRIB_COLOR, GL_UNSIGNED_BYTE, 4});
+    data->setStream(vb, VertexStreamAttribute{false, 16, GLProgram::VERTEX_ATTRIB_TEX_COORD, GL_FLOAT, 2});
+    IndexBuffer* ib = IndexBuffer::create(IndexBuffer::IndexType::INDEX_TYPE_SHORT_16, 6);
+    const unsigned short indices[6] = {0, 1, 2, 3, 2, 1};
+    ib->updateIndices(indices, 6, 0);
+    Primitive* primitive = Primitive::create(data, ib, GL_TRIANGLES);
+    primitive->setCount(6);
+    PrimitiveCommand prim;
+    prim.init(0, white->getName(),
+              GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor"), BlendFunc::DISABLE,
+              primitive, Mat4::IDENTITY, 0);
+    renderer->addCommand(&prim);
+
+    GLCallCounter::setEnabled(true);
+    renderer->render();
+    EXPECT_EQ(GLCallCounter::drawElementCounts(), std::vector<int>({12, 6}));
+    EXPECT_EQ(renderer->getDrawnBatches(), 2);
+    EXPECT_EQ(renderer->getDrawnVertices(), 18);
+    expectPixels("batch_and_primitive", {{20, 20, 0xFF0000FF}, {50, 20, 0x00FF00FF}, {80, 20, 0x0000FFFF}});
+    GL::enableVertexAttribs(0);
+}
+
+} // namespace

@@ -35,7 +35,9 @@ protected:
         glViewport(0, 0, GLTestContext::kWidth, GLTestContext::kHeight);
         glDisable(GL_DEPTH_TEST);
         glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDepthMask(GL_FALSE);
         GLCallCounter::reset();
     }
 

@@ -2,6 +2,7 @@
 
 #include "renderer/Texture2D.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -219,6 +220,54 @@ TEST_F(Texture2DTest, NinePatchInsetsFallBackToTheTextureWide)
     EXPECT_EQ(texture->getSpriteFrameCapInset(frame).origin.x, 5.0f);
     texture->removeSpriteFrameCapInset(frame);
     EXPECT_EQ(texture->getSpriteFrameCapInset(frame).origin.x, 1.0f);
+}
+
+} // namespace
+
+namespace {
+
+int g_lastTextAlignment = -1;
+int g_lastTextFontSize = -1;
+
+bool fakeTextRasterizer(const char*, const FontDefinition& definition, int alignment, unsigned char** data,
+                        int* width, int* height, bool* premultiplied)
+{
+    g_lastTextAlignment = alignment;
+    g_lastTextFontSize = definition._fontSize;
+    *width = 2;
+    *height = 1;
+    *premultiplied = true;
+    *data = static_cast<unsigned char*>(std::malloc(8));
+    const unsigned char pixels[8] = {255, 128, 0, 255, 0, 0, 0, 0};
+    std::memcpy(*data, pixels, 8);
+    return true;
+}
+
+TEST_F(Texture2DTest, TextTexturesPassAlignmentCodesAndFollowTheDefaultFormat)
+{
+    Texture2D::setTextRasterizer(&fakeTextRasterizer);
+    RenderEnvironment::director().contentScaleFactor = [] { return 2.0f; };
+    struct Case {
+        int horizontal, vertical, code;
+    } cases[] = {{0, 0, 0x11}, {1, 1, 0x33}, {2, 2, 0x22}, {7, 0, 0x12}};
+    for (const auto& c : cases) {
+        auto* texture = new Texture2D();
+        texture->autorelease();
+        ASSERT_TRUE(texture->initWithString("hi", "font.ttf", 10, Size(), c.horizontal, c.vertical));
+        EXPECT_EQ(g_lastTextAlignment, c.code);
+        EXPECT_EQ(g_lastTextFontSize, 20);
+        EXPECT_EQ(texture->getPixelFormat(), PF::RGBA8888);
+        EXPECT_TRUE(texture->hasPremultipliedAlpha());
+    }
+    Texture2D::setDefaultAlphaPixelFormat(PF::RGBA4444);
+    auto* texture = new Texture2D();
+    texture->autorelease();
+    ASSERT_TRUE(texture->initWithString("hi", FontDefinition()));
+    EXPECT_EQ(texture->getPixelFormat(), PF::RGBA4444);
+    EXPECT_EQ(texture->getContentSize().width, 1.0f); // 2 pixels at scale 2
+    Texture2D::setDefaultAlphaPixelFormat(PF::AUTO);
+    RenderEnvironment::director().contentScaleFactor = nullptr;
+    Texture2D::setTextRasterizer(nullptr);
 }
 
 } // namespace
