@@ -18,6 +18,7 @@ target_link_libraries(e2d::tinyxml2 INTERFACE PkgConfig::E2D_TINYXML2)
 pkg_check_modules(E2D_MINIZIP REQUIRED IMPORTED_TARGET minizip)
 add_library(e2d::minizip INTERFACE IMPORTED)
 target_link_libraries(e2d::minizip INTERFACE PkgConfig::E2D_MINIZIP)
+
 # xxHash: XXH32 identifies render materials for batching.
 pkg_check_modules(E2D_XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 add_library(e2d::xxhash INTERFACE IMPORTED)

@@ -60,10 +60,14 @@ std::uint32_t pvrtcTwiddle(std::uint32_t x, std::uint32_t y, std::uint32_t block
 }
 
 // Modulation weight out of 8 for each pixel of a block, and the punch-through
-// flag (alpha forced to 0).
+// flag (alpha forced to 0). In the interpolated 2-bit mode only the stored
+// checkerboard pixels are known per block; the others are filled in later
+// from their neighbours, which may sit in the next block.
 struct PvrtcModulation {
     int weight[4][8];
     bool punch[4][8];
+    bool stored[4][8];
+    int direction; // interpolated 2-bit mode: 0 all four neighbours, 1 horizontal, 2 vertical
 };
 
 void pvrtcDecodeModulation(const PvrtcBlock& block, bool twoBit, PvrtcModulation& m)
@@ -83,6 +87,7 @@ void pvrtcDecodeModulation(const PvrtcBlock& block, bool twoBit, PvrtcModulation
                 } else {
                     m.weight[y][x] = kStandard[v];
                 }
+                m.stored[y][x] = true;
             }
         return;
     }
@@ -90,49 +95,56 @@ void pvrtcDecodeModulation(const PvrtcBlock& block, bool twoBit, PvrtcModulation
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 8; ++x) {
                 m.weight[y][x] = (bits & 1) ? 8 : 0;
+                m.stored[y][x] = true;
                 bits >>= 1;
             }
         return;
     }
-    // Interpolated 2-bit mode: 2-bit values on a checkerboard; the other
-    // pixels take the mean of their stored neighbours inside the block, in
-    // the direction the low bits choose.
-    int stored[4][8];
-    bool has[4][8];
-    std::memset(has, 0, sizeof(has));
-    int direction = 0; // 0 both, 1 horizontal, 2 vertical
+    // Bits 0 and 20 double as the direction flags; the values they belong to
+    // take their high bit in their place.
     if (bits & 1)
-        direction = (bits & (1u << 20)) ? 2 : 1;
+        m.direction = (bits & (1u << 20)) ? 2 : 1;
+    bits = (bits & ~1u) | ((bits >> 1) & 1u);
+    bits = (bits & ~(1u << 20)) | ((bits >> 1) & (1u << 20));
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 8; ++x)
             if (((x ^ y) & 1) == 0) {
-                stored[y][x] = kStandard[bits & 3];
-                has[y][x] = true;
+                m.weight[y][x] = kStandard[bits & 3];
+                m.stored[y][x] = true;
                 bits >>= 2;
             }
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 8; ++x) {
-            if (has[y][x]) {
-                m.weight[y][x] = stored[y][x];
+}
+
+// Fills the pixels of interpolated 2-bit blocks from their stored
+// neighbours, wrapping around the image like the colours do.
+void pvrtcInterpolateModulation(std::vector<PvrtcModulation>& blocks, int blocksX, int blocksY)
+{
+    const int gridW = blocksX * 8, gridH = blocksY * 4;
+    auto at = [&](int x, int y) -> const PvrtcModulation& {
+        x = (x + gridW) % gridW;
+        y = (y + gridH) % gridH;
+        return blocks[size_t(y / 4) * blocksX + size_t(x / 8)];
+    };
+    auto weightAt = [&](int x, int y) {
+        const int wx = (x + gridW) % gridW, wy = (y + gridH) % gridH;
+        return at(x, y).weight[wy % 4][wx % 8];
+    };
+    std::vector<PvrtcModulation> filled = blocks;
+    for (int y = 0; y < gridH; ++y)
+        for (int x = 0; x < gridW; ++x) {
+            const PvrtcModulation& m = at(x, y);
+            if (m.stored[y % 4][x % 8])
                 continue;
-            }
-            int sum = 0, count = 0;
-            auto take = [&](int xx, int yy) {
-                if (xx >= 0 && xx < 8 && yy >= 0 && yy < 4 && has[yy][xx]) {
-                    sum += stored[yy][xx];
-                    ++count;
-                }
-            };
-            if (direction != 2) {
-                take(x - 1, y);
-                take(x + 1, y);
-            }
-            if (direction != 1) {
-                take(x, y - 1);
-                take(x, y + 1);
-            }
-            m.weight[y][x] = count ? (sum + count / 2) / count : 0;
+            int value;
+            if (m.direction == 1)
+                value = (weightAt(x - 1, y) + weightAt(x + 1, y) + 1) / 2;
+            else if (m.direction == 2)
+                value = (weightAt(x, y - 1) + weightAt(x, y + 1) + 1) / 2;
+            else
+                value = (weightAt(x - 1, y) + weightAt(x + 1, y) + weightAt(x, y - 1) + weightAt(x, y + 1) + 2) / 4;
+            filled[size_t(y / 4) * blocksX + size_t(x / 8)].weight[y % 4][x % 8] = value;
         }
+    blocks.swap(filled);
 }
 
 int pvrtcTo8(int sum, int maxValue, int totalWeight)
@@ -185,6 +197,8 @@ int PVRTDecompressPVRTC(const void* compressedData, int width, int height, std::
             colorB[i] = pvrtcColorB(b.color);
             pvrtcDecodeModulation(b, twoBit, modulation[i]);
         }
+    if (twoBit)
+        pvrtcInterpolateModulation(modulation, blocksX, blocksY);
 
     const int totalWeight = blockW * 4;
     const int gridW = blocksX * blockW, gridH = blocksY * 4;

@@ -166,6 +166,38 @@ TEST_F(ImageCompressedTest, Pvr3ChannelFormatsFlagsMetadataAndRefusals)
     EXPECT_FALSE(decodeCompressed(fx::pvr3(rgba, 2, 2, level, 17))) << "too many levels";
 }
 
+TEST_F(ImageCompressedTest, Pvr3PvrtcAndBgraFormats)
+{
+    const fx::Bytes block = fx::pvrtcBlock(0, 0, 0, 31, 31, 31, 0xFFFFFFFFu, false);
+    struct Case {
+        std::uint64_t code;
+        int width;
+        PF kept;
+    };
+    const Case cases[] = {{0, 16, PF::PVRTC2}, {1, 16, PF::PVRTC2A}, {2, 8, PF::PVRTC4}, {3, 8, PF::PVRTC4A}};
+    for (const Case& c : cases) {
+        const fx::Bytes file = fx::pvr3(c.code, c.width, 8, repeatBlock(block, 4), 1);
+        Image::setGPUSupport(Image::GPUSupport());
+        CompressedImagePtr decoded = decodeCompressed(file);
+        ASSERT_TRUE(decoded) << c.code;
+        EXPECT_EQ(decoded->getRenderFormat(), PF::RGBA8888);
+        EXPECT_EQ(decoded->getDataLen(), c.width * 8 * 4);
+        EXPECT_EQ((fx::Bytes{decoded->getData(), decoded->getData() + 4}), (fx::Bytes{255, 255, 255, 255}));
+        withGPU(&Image::GPUSupport::pvrtc);
+        CompressedImagePtr kept = decodeCompressed(file);
+        ASSERT_TRUE(kept) << c.code;
+        EXPECT_EQ(kept->getRenderFormat(), c.kept);
+        EXPECT_EQ(kept->getMipmaps()[0].len, 32);
+    }
+    const std::uint64_t bgra = fx::pvr3Channels("bgra", {8, 8, 8, 8});
+    Image::setGPUSupport(Image::GPUSupport());
+    EXPECT_FALSE(decodeCompressed(fx::pvr3(bgra, 2, 2, fx::Bytes(16, 1), 1)));
+    withGPU(&Image::GPUSupport::bgra8888);
+    CompressedImagePtr b = decodeCompressed(fx::pvr3(bgra, 2, 2, fx::Bytes(16, 1), 1));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->getRenderFormat(), PF::BGRA8888);
+}
+
 TEST_F(ImageCompressedTest, Pvr3Etc1DecodesToRGB888)
 {
     const fx::Bytes block = {0x8F, 0x40, 0x0C, 0x04, 0x00, 0x02, 0x00, 0x02};

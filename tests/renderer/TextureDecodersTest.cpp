@@ -173,6 +173,7 @@ TEST(PVRTCDecoder, SolidBlocksInBothModes)
         {"2-bit all B", true, 0xFFFFFFFFu, false, {255, 0, 0, 255}},
         {"2-bit all A", true, 0x00000000u, false, {0, 255, 0, 255}},
         {"2-bit interpolated A", true, 0x00000000u, true, {0, 255, 0, 255}},
+        {"2-bit interpolated B", true, 0xFFFFFFFFu, true, {255, 0, 0, 255}},
     };
     for (const Case& c : cases) {
         const int width = c.twoBit ? 16 : 8, height = 8;
@@ -203,4 +204,26 @@ TEST(PVRTCDecoder, SmallLevelsUseTheMinimumGridAndNonPowersOfTwoAreRefused)
     std::vector<std::uint8_t> untouched(6 * 4 * 4, 9);
     EXPECT_EQ(e2d::PVRTDecompressPVRTC(data.data(), 6, 4, untouched.data(), 0), 0);
     EXPECT_EQ(untouched, std::vector<std::uint8_t>(6 * 4 * 4, 9));
+}
+
+TEST(PVRTCDecoder, InterpolatedTwoBitPixelsAverageTheirNeighbours)
+{
+    // Horizontal mode (bit 0 set, bit 20 clear). Stored values alternate
+    // 8 and 0 along each row, so every filled-in pixel between them is 4.
+    // Row 0 stores x = 0, 2, 4, 6 with 2-bit values 3, 0, 3, 0 (bit 0 doubles
+    // as the flag and reads as bit 1); row 1 stores x = 1, 3, 5, 7 likewise.
+    std::uint32_t modulation = 0;
+    for (int value = 0; value < 16; ++value)
+        modulation |= std::uint32_t(value % 2 == 0 ? 3 : 0) << (2 * value);
+    modulation &= ~(1u << 20); // value 10 keeps its low bit from bit 21
+    fx::Bytes data;
+    for (int i = 0; i < 4; ++i) {
+        const fx::Bytes block = fx::pvrtcBlock(0, 31, 0, 31, 0, 0, modulation, true);
+        data.insert(data.end(), block.begin(), block.end());
+    }
+    std::vector<std::uint8_t> out(16 * 8 * 4);
+    ASSERT_EQ(e2d::PVRTDecompressPVRTC(data.data(), 16, 8, out.data(), 1), 32);
+    EXPECT_EQ(decoderPixel(out, 16, 0, 0), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(decoderPixel(out, 16, 2, 0), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(decoderPixel(out, 16, 1, 0), (Rgba{128, 128, 0, 255}));
 }

@@ -166,3 +166,15 @@ TEST_F(TextureCacheThreaded, DestroyingTheCacheJoinsItsLoader)
     scheduler->update(1.0f / 60);
     EXPECT_EQ(calls, 0);
 }
+
+TEST_F(TextureCacheThreaded, EtcCompanionArrivesWithTheAsyncTexture)
+{
+    const fx::Bytes block = {0xA7, 0x03, 0xFC, 0x5F, 0, 0, 0, 0};
+    writeImage("tile.pkm", fx::pkm(4, 4, block));
+    writeImage("tile.pkm@alpha", fx::pkm(4, 4, block));
+    e2d::Texture2D* texture = nullptr;
+    EXPECT_TRUE(cache->addImageAsync("tile.pkm", [&](e2d::Texture2D* t) { texture = t; }));
+    ASSERT_TRUE(pumpUntilIdle());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_NE(texture->getAlphaTexture(), nullptr);
+}

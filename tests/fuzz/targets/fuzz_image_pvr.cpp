@@ -1,0 +1,15 @@
+// libFuzzer entry for the pvr image decoders.
+#include "../ImageFuzz.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const ImageFuzzOutcome outcome = runImageFuzzInput(ImageFuzzFamily::Pvr, data, size);
+    if (!outcome.problem.empty()) {
+        std::fprintf(stderr, "image_pvr: %s\n", outcome.problem.c_str());
+        std::abort();
+    }
+    return 0;
+}
