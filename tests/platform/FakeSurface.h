@@ -11,6 +11,8 @@ struct FakeSurfaceState {
     int height = 640;
     bool window = false;
     bool iconified = false;
+    // While positive, each isIconified() question answers true and counts down.
+    mutable int iconifiedQuestions = 0;
     bool closeRequested = false;
     bool textInput = false;
     int swaps = 0;
@@ -31,7 +33,14 @@ public:
     void pollEvents() override {}
     void waitEvents(double) override {}
     bool shouldClose() const override { return _s->closeRequested; }
-    bool isIconified() const override { return _s->iconified; }
+    bool isIconified() const override
+    {
+        if (_s->iconifiedQuestions > 0) {
+            --_s->iconifiedQuestions;
+            return true;
+        }
+        return _s->iconified;
+    }
     void setInputSink(GLSurfaceInput* sink) override { _s->sink = sink; }
     void setTextInputEnabled(bool enabled) override { _s->textInput = enabled; }
     std::vector<std::uint8_t> readPixels() const override { return {}; }

@@ -123,16 +123,19 @@ TEST_F(FrameDriverTest, WindowMeasuresTimeAndSkipsWhileIconified)
     EXPECT_NEAR(link.frames.back(), 0.05, 1e-6);
     EXPECT_EQ(link.frames.size(), 3u);
 
-    // The loop itself skips while the surface is iconified and stops when
-    // the window asks to close.
-    state.iconified = true;
-    link.onFrame = nullptr;
-    int polls = 0;
-    link.onFrame = [&](float) { ++polls; };
-    s_fakeNow = 0.0;
+    // The loop itself skips while the surface is iconified, then runs with
+    // a time step measured from the return.
+    link.frames.clear();
+    state.iconifiedQuestions = 3;
+    s_fakeNow = 200.0;
+    EXPECT_EQ(driver->run(2), 2);
+    EXPECT_EQ(state.iconifiedQuestions, 0);
+    ASSERT_EQ(link.frames.size(), 2u);
+    EXPECT_NEAR(link.frames[0], 0.05, 1e-6);
+    // And it stops when the window asks to close.
     state.closeRequested = true;
     EXPECT_EQ(driver->run(5), 0);
-    EXPECT_EQ(polls, 0);
+    EXPECT_EQ(link.frames.size(), 2u);
 }
 
 } // namespace
