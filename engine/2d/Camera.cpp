@@ -66,6 +66,8 @@ Camera* Camera::getVisitingCamera()
 
 Camera* Camera::getDefaultCamera()
 {
+    if (!Director::hasInstance())
+        return nullptr;
     Scene* scene = Director::getInstance()->getRunningScene();
     return scene ? scene->getDefaultCamera() : nullptr;
 }

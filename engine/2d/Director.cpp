@@ -206,9 +206,10 @@ Director::~Director()
                            _eventResetDirector})
         if (e)
             e->release();
-    removeHooks();
+    // The cache unschedules its loader poll through the director's scheduler.
     if (_textureCache)
         destroyTextureCache();
+    removeHooks();
     if (_actionManager)
         _actionManager->release();
     if (_scheduler)
