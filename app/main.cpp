@@ -1,10 +1,17 @@
-// The client's entry: runs the demo on a resource root and, headless, writes
-// a screenshot of the last frame.
+// The client's entry: runs the demo on a resource root through the real
+// frame loop (headless by default, in a window when asked) and writes a
+// screenshot of the last frame.
 
+#include "2d/Director.h"
+#include "2d/Scene.h"
+#include "base/EventCustom.h"
+#include "base/EventDispatcher.h"
+#include "platform/Application.h"
+#include "platform/FrameDriver.h"
+#include "platform/GLSurface.h"
 #include "platform/linux/FileUtilsLinux.h"
-#include "platform/linux/HeadlessGLContext.h"
+#include "platform/linux/GLViewImpl.h"
 
-#include <GLES2/gl2.h>
 #include <png.h>
 
 #include <cstdio>
@@ -20,6 +27,7 @@ struct Options {
     std::string resourceRoot = "res";
     std::string screenshot = "screenshot.png";
     int frames = 1;
+    bool window = false;
 };
 
 struct DemoConfig {
@@ -31,10 +39,11 @@ struct DemoConfig {
 void printHelp()
 {
     std::puts(
-        "usage: e2d-client [--res DIR] [--screenshot FILE] [--frames N]\n"
+        "usage: e2d-client [--res DIR] [--screenshot FILE] [--frames N] [--window]\n"
         "  --res DIR          resource root holding the demo (default: res)\n"
         "  --screenshot FILE  PNG written after the last frame (default: screenshot.png)\n"
         "  --frames N         frames to run before the screenshot (default: 1)\n"
+        "  --window           draw in a window (needs a display) instead of headless\n"
         "  --help             this text");
 }
 
@@ -68,6 +77,8 @@ bool parseArgs(int argc, char** argv, Options& out)
                 std::fprintf(stderr, "e2d-client: --frames must be at least 1, got '%s'\n", v);
                 return false;
             }
+        } else if (a == "--window") {
+            out.window = true;
         } else {
             std::fprintf(stderr, "e2d-client: unknown argument '%s' (see --help)\n", a.c_str());
             return false;
@@ -133,6 +144,59 @@ bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int wid
     return true;
 }
 
+// The demo's application object: launching sets up the view, the director
+// and the scene; the frame driver then runs the frames.
+class DemoApp : public e2d::Application {
+public:
+    DemoApp(const Options& options, const DemoConfig& config) : _options(options), _config(config) {}
+
+    bool applicationDidFinishLaunching() override
+    {
+        e2d::GLViewImpl* view = nullptr;
+        if (_options.window) {
+            view = e2d::GLViewImpl::createWithRect(
+                "e2d-client", e2d::Rect(0, 0, static_cast<float>(_config.width), static_cast<float>(_config.height)));
+        } else {
+            view = e2d::GLViewImpl::createHeadless("e2d-client", _config.width, _config.height);
+        }
+        if (!view) {
+            std::fprintf(stderr, "e2d-client: no %s GL surface (see the log above)\n",
+                         _options.window ? "windowed" : "headless");
+            return false;
+        }
+        _surface = view->getSurface();
+        e2d::Director* director = e2d::Director::getInstance();
+        director->setOpenGLView(view);
+        view->setDesignResolutionSize(static_cast<float>(_config.width), static_cast<float>(_config.height),
+                                      e2d::ResolutionPolicy::LETTERBOX);
+        director->setClearColor(e2d::Color4F(_config.clear[0], _config.clear[1], _config.clear[2], _config.clear[3]));
+        // The last frame is read after it is drawn and before the swap,
+        // while the back buffer still holds it.
+        director->getEventDispatcher()->addCustomEventListener(
+            e2d::Director::EVENT_AFTER_DRAW, [this](e2d::EventCustom*) {
+                if (++_framesDrawn == _options.frames)
+                    _pixels = _surface->readPixels();
+            });
+        director->setAnimationInterval(1.0f / 60.0f);
+        director->runWithScene(e2d::Scene::create());
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+
+    const std::vector<uint8_t>& pixels() const { return _pixels; }
+    int width() const { return _surface ? _surface->getWidth() : 0; }
+    int height() const { return _surface ? _surface->getHeight() : 0; }
+    int framesDrawn() const { return _framesDrawn; }
+
+private:
+    const Options& _options;
+    const DemoConfig& _config;
+    e2d::GLSurface* _surface = nullptr;
+    int _framesDrawn = 0;
+    std::vector<uint8_t> _pixels;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -145,20 +209,29 @@ int main(int argc, char** argv)
     DemoConfig config;
     if (!loadConfig(options.resourceRoot + "/demo.conf", config))
         return 1;
+    if (options.window && !e2d::GLSurface::isDisplayAvailable()) {
+        std::fprintf(stderr, "e2d-client: --window needs a display (DISPLAY or WAYLAND_DISPLAY)\n");
+        return 1;
+    }
 
-    e2d::HeadlessGLContext gl;
-    if (!gl.create(config.width, config.height)) {
-        std::fprintf(stderr, "e2d-client: no headless GL: %s\n", gl.lastError().c_str());
+    DemoApp app(options, config);
+    app.run();
+    if (!e2d::FrameDriver::getInstance()->isRunning())
+        return 1;
+    e2d::FrameDriver::getInstance()->run(options.frames);
+    int width = app.width(), height = app.height();
+    std::vector<uint8_t> pixels = app.pixels();
+    int frames = app.framesDrawn();
+    // Ends the director the way the program does: at the next loop.
+    e2d::Director::getInstance()->end();
+    e2d::Director::getInstance()->mainLoop();
+    if (pixels.empty()) {
+        std::fprintf(stderr, "e2d-client: no frame was drawn\n");
         return 1;
     }
-    for (int frame = 0; frame < options.frames; ++frame) {
-        glClearColor(config.clear[0], config.clear[1], config.clear[2], config.clear[3]);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        gl.swapBuffers();
-    }
-    if (!writePng(options.screenshot, gl.readPixels(), gl.width(), gl.height()))
+    if (!writePng(options.screenshot, pixels, width, height))
         return 1;
-    std::printf("e2d-client: %d frame(s), screenshot %s (%dx%d)\n", options.frames,
-                options.screenshot.c_str(), gl.width(), gl.height());
+    std::printf("e2d-client: %d frame(s), screenshot %s (%dx%d)\n", frames, options.screenshot.c_str(), width,
+                height);
     return 0;
 }

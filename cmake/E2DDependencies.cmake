@@ -51,3 +51,7 @@ if(NOT TARGET e2d::toluapp)
     # engine/scripting supplies the checking wrapper.
     INTERFACE_LINK_OPTIONS "-Wl,--wrap=tolua_pushusertype")
 endif()
+
+pkg_check_modules(E2D_GLFW REQUIRED IMPORTED_TARGET glfw3)
+add_library(e2d::glfw INTERFACE IMPORTED)
+target_link_libraries(e2d::glfw INTERFACE PkgConfig::E2D_GLFW)

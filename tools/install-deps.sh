@@ -11,6 +11,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
   # GL: EGL + GLES 2 from Mesa (llvmpipe draws headless), GLFW for a window
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglfw3-dev
+  # a virtual X server for the window test
+  xvfb xauth
   # images and compressed data
   libpng-dev zlib1g-dev libjpeg62-turbo-dev libminizip-dev
   # hashing, tables, XML

@@ -8,6 +8,7 @@
 #include "base/Log.h"
 #include "base/Scheduler.h"
 #include "base/ScriptEngineManager.h"
+#include "base/ScriptEngineProtocol.h"
 #include "base/ScriptEvent.h"
 
 #include <algorithm>

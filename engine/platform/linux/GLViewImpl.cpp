@@ -1,0 +1,189 @@
+#include "platform/linux/GLViewImpl.h"
+
+#include "base/EventDispatcher.h"
+#include "base/EventKeyboard.h"
+#include "base/IMEDispatcher.h"
+#include "base/Log.h"
+#include "platform/DirectorLink.h"
+#include "platform/FrameDriver.h"
+
+namespace e2d {
+
+namespace {
+
+constexpr intptr_t kMouseTouchId = 1;
+
+std::string glviewimplUtf8(std::uint32_t cp)
+{
+    std::string out;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        if (cp >= 0xD800 && cp <= 0xDFFF)
+            return out;
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp <= 0x10FFFF) {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+} // namespace
+
+GLViewImpl::GLViewImpl(std::unique_ptr<GLSurface> surface) : _surface(std::move(surface))
+{
+    if (_surface) {
+        _surface->setInputSink(this);
+        setFrameSize(static_cast<float>(_surface->getWidth()), static_cast<float>(_surface->getHeight()));
+    }
+}
+
+GLViewImpl::~GLViewImpl()
+{
+    if (_surface)
+        _surface->setInputSink(nullptr);
+}
+
+GLViewImpl* GLViewImpl::createWithSurface(const std::string& viewName, std::unique_ptr<GLSurface> surface)
+{
+    if (!surface) {
+        log("GLViewImpl: no surface for view '%s'", viewName.c_str());
+        return nullptr;
+    }
+    auto* view = new GLViewImpl(std::move(surface));
+    view->setViewName(viewName);
+    view->autorelease();
+    return view;
+}
+
+GLViewImpl* GLViewImpl::createHeadless(const std::string& viewName, int width, int height)
+{
+    std::string error;
+    auto surface = GLSurface::createHeadless(width, height, getGLContextAttrs(), &error);
+    if (!surface) {
+        log("GLViewImpl: no headless surface for '%s': %s", viewName.c_str(), error.c_str());
+        return nullptr;
+    }
+    return createWithSurface(viewName, std::move(surface));
+}
+
+GLViewImpl* GLViewImpl::createWithRect(const std::string& viewName, const Rect& rect, float)
+{
+    std::string error;
+    auto surface = GLSurface::createWindow(viewName, static_cast<int>(rect.size.width),
+                                           static_cast<int>(rect.size.height), getGLContextAttrs(), &error);
+    if (!surface) {
+        log("GLViewImpl: no window for '%s': %s", viewName.c_str(), error.c_str());
+        return nullptr;
+    }
+    return createWithSurface(viewName, std::move(surface));
+}
+
+void GLViewImpl::end()
+{
+    FrameDriver::destroyInstance();
+    resetTouches();
+    release();
+}
+
+void GLViewImpl::swapBuffers()
+{
+    if (_surface)
+        _surface->swapBuffers();
+}
+
+void GLViewImpl::setIMEKeyboardState(bool open)
+{
+    _imeOpen = open;
+    if (_surface)
+        _surface->setTextInputEnabled(open);
+}
+
+bool GLViewImpl::windowShouldClose()
+{
+    return _surface && _surface->shouldClose();
+}
+
+void GLViewImpl::pollEvents()
+{
+    if (_surface)
+        _surface->pollEvents();
+}
+
+bool GLViewImpl::isIconified() const
+{
+    return _surface && _surface->isIconified();
+}
+
+bool GLViewImpl::makeContextCurrent()
+{
+    if (!_surface)
+        return false;
+    return _surface->isCurrent() || _surface->makeCurrent();
+}
+
+bool GLViewImpl::hasDisplayRefresh() const
+{
+    return _surface && _surface->isWindow();
+}
+
+void GLViewImpl::setSwapInterval(int refreshes)
+{
+    if (_surface)
+        _surface->setSwapInterval(refreshes);
+}
+
+void GLViewImpl::onMouseButton(bool pressed, float x, float y)
+{
+    intptr_t id = kMouseTouchId;
+    if (pressed && !_mouseDown) {
+        _mouseDown = true;
+        dispatchTouchesBegan(1, &id, &x, &y);
+    } else if (!pressed && _mouseDown) {
+        _mouseDown = false;
+        dispatchTouchesEnded(1, &id, &x, &y);
+    }
+}
+
+void GLViewImpl::onCursorMoved(float x, float y)
+{
+    if (!_mouseDown)
+        return;
+    intptr_t id = kMouseTouchId;
+    dispatchTouchesMoved(1, &id, &x, &y);
+}
+
+void GLViewImpl::onCharacter(std::uint32_t codePoint)
+{
+    if (!_imeOpen)
+        return;
+    std::string text = glviewimplUtf8(codePoint);
+    if (!text.empty())
+        IMEDispatcher::sharedDispatcher()->dispatchInsertText(text.data(), text.size());
+}
+
+void GLViewImpl::onKey(int keyCode, bool pressed)
+{
+    auto code = static_cast<EventKeyboard::KeyCode>(keyCode);
+    if (pressed && _imeOpen) {
+        if (code == EventKeyboard::KeyCode::KEY_BACKSPACE)
+            IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+        else if (code == EventKeyboard::KeyCode::KEY_ENTER)
+            IMEDispatcher::sharedDispatcher()->dispatchInsertText("\n", 1);
+    }
+    DirectorLink* link = DirectorLink::get();
+    if (EventDispatcher* dispatcher = link ? link->getEventDispatcher() : nullptr) {
+        EventKeyboard event(code, pressed);
+        dispatcher->dispatchEvent(&event);
+    }
+}
+
+} // namespace e2d

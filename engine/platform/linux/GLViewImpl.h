@@ -1,0 +1,61 @@
+#pragma once
+// The GL view of this platform: a GLView over one GLSurface (a headless EGL
+// pbuffer, or a GLFW window when a display exists and one is asked for).
+// In a window the left mouse button acts as one finger; typed characters and
+// keys reach the text-input dispatcher while the keyboard state is open.
+// The GLSurfaceInput entries are public so tests and headless runs can
+// inject input the same way the window does.
+
+#include "platform/GLSurface.h"
+#include "platform/GLView.h"
+
+#include <memory>
+#include <string>
+
+namespace e2d {
+
+class GLViewImpl : public GLView, public GLSurfaceInput {
+public:
+    // A headless view of width x height pixels; null when EGL fails.
+    static GLViewImpl* createHeadless(const std::string& viewName, int width, int height);
+    // A window covering `rect` (its size in pixels); null without a display.
+    static GLViewImpl* createWithRect(const std::string& viewName, const Rect& rect, float frameZoomFactor = 1.0f);
+    // A view over a surface the caller made (tests pass fakes). Autoreleased.
+    static GLViewImpl* createWithSurface(const std::string& viewName, std::unique_ptr<GLSurface> surface);
+
+    ~GLViewImpl() override;
+
+    // Destroys the frame driver, ends every held touch and releases the view.
+    void end() override;
+    bool isOpenGLReady() override { return _surface != nullptr; }
+    void swapBuffers() override;
+    void setIMEKeyboardState(bool open) override;
+    bool windowShouldClose() override;
+    void pollEvents() override;
+    void* getNativeView() const override { return _surface.get(); }
+    bool isIconified() const override;
+    bool makeContextCurrent() override;
+    bool hasDisplayRefresh() const override;
+    void setSwapInterval(int refreshes) override;
+
+    GLSurface* getSurface() const { return _surface.get(); }
+    bool isIMEKeyboardOpen() const { return _imeOpen; }
+
+    // GLSurfaceInput: the mouse is finger 1 while the button is held.
+    void onMouseButton(bool pressed, float x, float y) override;
+    void onCursorMoved(float x, float y) override;
+    // Typed text reaches IMEDispatcher only while the keyboard state is open.
+    void onCharacter(std::uint32_t codePoint) override;
+    // Sends an EventKeyboard; with the keyboard open, backspace deletes
+    // backward and enter inserts "\n" through IMEDispatcher.
+    void onKey(int keyCode, bool pressed) override;
+
+private:
+    explicit GLViewImpl(std::unique_ptr<GLSurface> surface);
+
+    std::unique_ptr<GLSurface> _surface;
+    bool _imeOpen = false;
+    bool _mouseDown = false;
+};
+
+} // namespace e2d

@@ -1,0 +1,56 @@
+#pragma once
+// A DirectorLink for platform tests: records what the view and the frame
+// driver ask of the director and owns an event dispatcher; installs itself
+// for its lifetime.
+
+#include "base/EventDispatcher.h"
+#include "math/Size.h"
+#include "platform/DirectorLink.h"
+
+#include <functional>
+#include <vector>
+
+namespace e2d::test {
+
+class FakeDirectorLink : public DirectorLink {
+public:
+    FakeDirectorLink() : _previous(DirectorLink::install(this))
+    {
+        dispatcher = new EventDispatcher();
+        dispatcher->setEnabled(true);
+    }
+    ~FakeDirectorLink() override
+    {
+        DirectorLink::install(_previous);
+        dispatcher->release();
+    }
+
+    EventDispatcher* getEventDispatcher() override { return dispatcher; }
+    GLView* getOpenGLView() override { return view; }
+    void designResolutionApplied(const Size& designSize) override { appliedSizes.push_back(designSize); }
+    void setDefaultViewport(float x, float y, float w, float h) override
+    {
+        viewport[0] = x;
+        viewport[1] = y;
+        viewport[2] = w;
+        viewport[3] = h;
+    }
+    void mainLoop(float dt) override
+    {
+        frames.push_back(dt);
+        if (onFrame)
+            onFrame(dt);
+    }
+
+    EventDispatcher* dispatcher = nullptr;
+    GLView* view = nullptr;
+    std::vector<Size> appliedSizes;
+    float viewport[4] = {};
+    std::vector<float> frames;
+    std::function<void(float)> onFrame;
+
+private:
+    DirectorLink* _previous;
+};
+
+} // namespace e2d::test

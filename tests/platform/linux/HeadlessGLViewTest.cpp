@@ -1,0 +1,47 @@
+#include "support/GLTestContext.h"
+
+#include "base/AutoreleasePool.h"
+#include "base/PoolManager.h"
+#include "platform/linux/GLViewImpl.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+namespace e2d {
+namespace {
+
+TEST(HeadlessGLViewTest, DrawsIntoItsOwnPbufferAndReadsItBack)
+{
+    E2D_REQUIRE_GL();
+    GLViewImpl* view = GLViewImpl::createHeadless("headless", 64, 32);
+    ASSERT_NE(view, nullptr);
+    view->retain();
+    EXPECT_TRUE(view->isOpenGLReady());
+    EXPECT_FALSE(view->hasDisplayRefresh());
+    EXPECT_FLOAT_EQ(view->getFrameSize().width, 64);
+    EXPECT_FLOAT_EQ(view->getDesignResolutionSize().height, 32);
+    ASSERT_TRUE(view->makeContextCurrent());
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    auto pixels = view->getSurface()->readPixels();
+    ASSERT_EQ(pixels.size(), 64u * 32u * 4u);
+    EXPECT_EQ(pixels[0], 255);
+    EXPECT_EQ(pixels[1], 0);
+    EXPECT_EQ(pixels[3], 255);
+    view->release();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    // Other tests of this program draw on the shared context.
+    test::GLTestContext::get();
+}
+
+TEST(HeadlessGLViewTest, NoWindowWithoutADisplay)
+{
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((display && *display) || (wayland && *wayland))
+        GTEST_SKIP() << "a display is present";
+    EXPECT_EQ(GLViewImpl::createWithRect("window", Rect(0, 0, 64, 64)), nullptr);
+}
+
+} // namespace
+} // namespace e2d
