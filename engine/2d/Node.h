@@ -42,12 +42,14 @@ namespace e2d {
 
 class Action;
 class ActionManager;
+class Camera;
 class Component;
 class EventDispatcher;
 class GLProgram;
 class GLProgramState;
 class NodeComponents;
 class Renderer;
+class Scene;
 class Scheduler;
 class Touch;
 
@@ -223,6 +225,9 @@ public:
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags);
     virtual void visit();
 
+    // The root of this node's tree when that root is a scene; null for a
+    // detached node and for a scene itself.
+    virtual Scene* getScene() const;
     virtual Rect getBoundingBox() const;
     virtual Rect getBoundingBoxAlias() const { return getBoundingBox(); }
 
@@ -467,5 +472,12 @@ private:
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 };
+
+// Whether the ray through a screen point (origin bottom left) crosses the
+// plane of rect, given in the space worldToNode leads to, inside rect (edges
+// included). The crossing point goes to hitPoint when given. False without
+// a camera, for an empty rect and for a ray parallel to the plane.
+bool screenPointHitsRect(const Vec2& point, const Camera* camera, const Mat4& worldToNode, const Rect& rect,
+                         Vec3* hitPoint);
 
 } // namespace e2d

@@ -3,6 +3,7 @@
 
 #include "2d/Node.h"
 
+#include "2d/Camera.h"
 #include "2d/NodeServices.h"
 #include "renderer/RenderEnvironment.h"
 
@@ -333,6 +334,34 @@ void Node::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, std::uint32_t
 void Node::draw()
 {
     draw(RenderEnvironment::getRenderer(), _modelViewTransform, VISIT_TRANSFORM_DIRTY);
+}
+
+bool screenPointHitsRect(const Vec2& point, const Camera* camera, const Mat4& worldToNode, const Rect& rect,
+                         Vec3* hitPoint)
+{
+    if (!camera || rect.size.width <= 0.0f || rect.size.height <= 0.0f)
+        return false;
+
+    Vec3 nearPoint = camera->unprojectGL(Vec3(point.x, point.y, -1.0f));
+    Vec3 farPoint = camera->unprojectGL(Vec3(point.x, point.y, 1.0f));
+    worldToNode.transformPoint(&nearPoint);
+    worldToNode.transformPoint(&farPoint);
+
+    Vec3 direction = farPoint - nearPoint;
+    Vec3 a(rect.origin.x, rect.origin.y, 0.0f);
+    Vec3 b(rect.origin.x + rect.size.width, rect.origin.y, 0.0f);
+    Vec3 c(rect.origin.x, rect.origin.y + rect.size.height, 0.0f);
+    Vec3 normal;
+    Vec3::cross(b - a, c - a, &normal);
+
+    float along = normal.dot(direction);
+    if (along == 0.0f)
+        return false;
+    float t = (normal.dot(a) - normal.dot(nearPoint)) / along;
+    Vec3 hit = nearPoint + direction * t;
+    if (hitPoint)
+        *hitPoint = hit;
+    return rect.containsPoint(Vec2(hit.x, hit.y));
 }
 
 } // namespace e2d

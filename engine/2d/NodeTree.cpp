@@ -4,6 +4,7 @@
 
 #include "2d/ActionManager.h"
 #include "2d/NodeComponents.h"
+#include "2d/Scene.h"
 #include "base/EventDispatcher.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
@@ -266,6 +267,16 @@ void Node::setParent(Node* parent)
 {
     _parent = parent;
     markTransformDirty();
+}
+
+Scene* Node::getScene() const
+{
+    if (!_parent)
+        return nullptr;
+    const Node* root = _parent;
+    while (root->getParent())
+        root = root->getParent();
+    return dynamic_cast<Scene*>(const_cast<Node*>(root));
 }
 
 // --- look-ups -----------------------------------------------------------------------
