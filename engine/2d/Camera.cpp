@@ -322,19 +322,10 @@ void Camera::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_
     Node::visit(renderer, parentTransform, parentFlags);
 }
 
-Scene* Camera::findScene() const
-{
-    for (const Node* n = this; n; n = n->getParent()) {
-        if (auto* scene = dynamic_cast<Scene*>(const_cast<Node*>(n)))
-            return scene;
-    }
-    return nullptr;
-}
-
 void Camera::onEnter()
 {
     if (!_scene) {
-        if (Scene* scene = findScene())
+        if (Scene* scene = getScene())
             setScene(scene);
     }
     Node::onEnter();

@@ -111,7 +111,6 @@ public:
 protected:
     Camera();
     // The scene above this camera, or null.
-    Scene* findScene() const;
 
     Scene* _scene = nullptr;
     Mat4 _projection;
