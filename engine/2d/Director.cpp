@@ -22,6 +22,7 @@
 #include "platform/FrameDriver.h"
 #include "platform/GLView.h"
 #include "platform/UserDefault.h"
+#include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
@@ -50,6 +51,28 @@ const char* const Director::EVENT_AFTER_SET_NEXT_SCENE = "director_after_set_nex
 namespace {
 
 Director* s_sharedDirector = nullptr;
+
+// Shader files are resources like any other: search paths, resolution
+// folders and the scrambled form apply to them too.
+std::string directorShaderFileLoader(const std::string& filename)
+{
+    FileUtils* files = FileUtils::getInstance();
+    return files ? files->getStringFromFile(filename) : std::string();
+}
+
+// Images decide from these whether a compressed format can go to the GPU as
+// is; they read them off the main thread, so they get a copy.
+void directorShareGPUSupport(const Configuration& conf)
+{
+    Image::GPUSupport support;
+    support.npot = conf.supportsNPOT();
+    support.pvrtc = conf.supportsPVRTC();
+    support.etc = conf.supportsETC();
+    support.s3tc = conf.supportsS3TC();
+    support.atitc = conf.supportsATITC();
+    support.bgra8888 = conf.supportsBGRA8888();
+    Image::setGPUSupport(support);
+}
 
 } // namespace
 
@@ -157,6 +180,7 @@ void Director::installHooks()
     NodeServices::setActionManager(_actionManager);
     NodeServices::setEventDispatcher(_eventDispatcher);
     RenderEnvironment::setRenderer(_renderer);
+    GLProgram::setFileLoader(&directorShaderFileLoader);
     auto& hooks = RenderEnvironment::director();
     hooks.projectionStackCount = [this] { return static_cast<int>(_projectionMatrixStackList.size()); };
     hooks.projectionTop = [this](int i) { return getProjectionMatrix(static_cast<std::size_t>(i)); };
@@ -184,6 +208,7 @@ void Director::removeHooks()
     if (RenderEnvironment::getRenderer() == _renderer)
         RenderEnvironment::setRenderer(nullptr);
     RenderEnvironment::director() = RenderEnvironment::DirectorHooks();
+    GLProgram::setFileLoader(nullptr);
     NodeServices::reset();
 }
 
@@ -601,8 +626,11 @@ void Director::setOpenGLView(GLView* view)
 {
     if (view == _openGLView)
         return;
-    if (view)
-        Configuration::getInstance()->gatherGPUInfo();
+    if (view) {
+        Configuration* conf = Configuration::getInstance();
+        conf->gatherGPUInfo();
+        directorShareGPUSupport(*conf);
+    }
     if (view)
         view->retain();
     if (_openGLView)

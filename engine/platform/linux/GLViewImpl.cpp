@@ -105,6 +105,20 @@ void GLViewImpl::setIMEKeyboardState(bool open)
     _imeOpen = open;
     if (_surface)
         _surface->setTextInputEnabled(open);
+    if (open)
+        _keyboard.show();
+    else
+        _keyboard.hide();
+}
+
+void GLViewImpl::doAnimationWhenKeyboardMove(float duration, float distance)
+{
+    _keyboard.moveViewForKeyboard(duration, distance);
+}
+
+void GLViewImpl::doAnimationWhenAnotherEditBeClicked()
+{
+    _keyboard.repostWillShow();
 }
 
 bool GLViewImpl::windowShouldClose()

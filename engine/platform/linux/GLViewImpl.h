@@ -3,11 +3,14 @@
 // pbuffer, or a GLFW window when a display exists and one is asked for).
 // In a window the left mouse button acts as one finger; typed characters and
 // keys reach the text-input dispatcher while the keyboard state is open.
+// Opening and closing that state posts the keyboard notifications of an
+// on-screen keyboard this platform does not have (see KeyboardStandIn).
 // The GLSurfaceInput entries are public so tests and headless runs can
 // inject input the same way the window does.
 
 #include "platform/GLSurface.h"
 #include "platform/GLView.h"
+#include "platform/linux/KeyboardStandIn.h"
 
 #include <memory>
 #include <string>
@@ -41,6 +44,19 @@ public:
     GLSurface* getSurface() const { return _surface.get(); }
     bool isIMEKeyboardOpen() const { return _imeOpen; }
 
+    // The stand-in keyboard: shown between an opening and a closing of the
+    // text-input state.
+    bool isKeyboardShown() const { return _keyboard.isShown(); }
+    const Rect& getCaretRect() const { return _keyboard.getCaretRect(); }
+    // For a text control that needs room above the keyboard: moves the view
+    // up by `distance` design units (getKeyboardViewOffset, in view points).
+    void doAnimationWhenKeyboardMove(float duration, float distance);
+    // Another field took focus while the keyboard is up: posts the last
+    // will-show again so it can make its own room.
+    void doAnimationWhenAnotherEditBeClicked();
+    float getKeyboardViewOffset() const { return _keyboard.getViewOffset(); }
+    KeyboardStandIn& getKeyboard() { return _keyboard; }
+
     // GLSurfaceInput: the mouse is finger 1 while the button is held.
     void onMouseButton(bool pressed, float x, float y) override;
     void onCursorMoved(float x, float y) override;
@@ -54,6 +70,7 @@ private:
     explicit GLViewImpl(std::unique_ptr<GLSurface> surface);
 
     std::unique_ptr<GLSurface> _surface;
+    KeyboardStandIn _keyboard{*this};
     bool _imeOpen = false;
     bool _mouseDown = false;
 };
