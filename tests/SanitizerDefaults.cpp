@@ -1,6 +1,8 @@
 // Sanitizer settings compiled into every test program, so a report fails the
 // test however the program is started (ctest, a debugger, by hand).
 
+#include <cstdlib>
+
 #ifndef E2D_LSAN_SUPPRESSIONS
 #define E2D_LSAN_SUPPRESSIONS ""
 #endif
@@ -28,3 +30,13 @@ __attribute__((used)) const char* __tsan_default_options()
 }
 
 } // extern "C"
+
+// Before main, so it holds for every GL context a test opens however it opens
+// it: the GL driver rasterises on the calling thread and keeps no shader-cache
+// thread. Its worker threads make LeakSanitizer's stop-the-world pass crash at
+// exit now and then, and tests gain nothing from them.
+__attribute__((constructor)) static void e2dTestProcessEnvironment()
+{
+    ::setenv("LP_NUM_THREADS", "0", 0);
+    ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+}
