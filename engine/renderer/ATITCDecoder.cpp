@@ -2,8 +2,6 @@
 
 #include "renderer/S3TCDecoder.h"
 
-#include <cstring>
-
 namespace e2d {
 
 namespace {
@@ -12,8 +10,9 @@ struct AtcColor {
     int c[4];
 };
 
-void atcDecodeColor(const std::uint8_t* block, int alpha, std::uint8_t out[64])
+void atcDecodeColor(const std::uint8_t* block, bool opaque, std::uint8_t out[64])
 {
+    const int alpha = opaque ? 255 : 0;
     const int c0 = block[0] | (block[1] << 8);
     const int c1 = block[2] | (block[3] << 8);
     const AtcColor e0 = {{(c0 & 0x1F) * 8, ((c0 >> 4) & 0x3F) * 4 + ((c0 >> 8) & 3), ((c0 >> 10) & 0x1F) * 8, alpha}};
@@ -62,28 +61,11 @@ void atitc_decode(const std::uint8_t* encodeData, std::uint8_t* decodeData, int 
         return;
     if (pixelsWidth <= 0 || pixelsHeight <= 0)
         return;
-    const bool rgbOnly = decodeFlag == ATITCDecodeFlag::ATC_RGB;
-    std::uint8_t pixels[64];
-    std::uint8_t alpha[16];
-    for (int by = 0; by < pixelsHeight / 4; ++by) {
-        for (int bx = 0; bx < pixelsWidth / 4; ++bx) {
-            if (decodeFlag == ATITCDecodeFlag::ATC_EXPLICIT_ALPHA)
-                s3tcdetail::decodeExplicitAlpha(encodeData, alpha);
-            else if (decodeFlag == ATITCDecodeFlag::ATC_INTERPOLATED_ALPHA)
-                s3tcdetail::decodeInterpolatedAlpha(encodeData, alpha);
-            if (!rgbOnly)
-                encodeData += 8;
-            atcDecodeColor(encodeData, rgbOnly ? 255 : 0, pixels);
-            encodeData += 8;
-            if (!rgbOnly)
-                for (int i = 0; i < 16; ++i)
-                    pixels[i * 4 + 3] = alpha[i];
-            for (int y = 0; y < 4; ++y) {
-                std::uint8_t* row = decodeData + (std::uint64_t(by * 4 + y) * pixelsWidth + bx * 4) * 4;
-                std::memcpy(row, pixels + y * 16, 16);
-            }
-        }
-    }
+    const s3tcdetail::AlphaDecoder decodeAlpha =
+        decodeFlag == ATITCDecodeFlag::ATC_EXPLICIT_ALPHA       ? &s3tcdetail::decodeExplicitAlpha
+        : decodeFlag == ATITCDecodeFlag::ATC_INTERPOLATED_ALPHA ? &s3tcdetail::decodeInterpolatedAlpha
+                                                                : nullptr;
+    s3tcdetail::decodeBlocks(encodeData, decodeData, pixelsWidth, pixelsHeight, decodeAlpha, atcDecodeColor);
 }
 
 } // namespace e2d

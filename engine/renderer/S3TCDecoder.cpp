@@ -35,6 +35,31 @@ void decodeInterpolatedAlpha(const std::uint8_t* block, std::uint8_t alpha[16])
         alpha[i] = static_cast<std::uint8_t>(table[(bits >> (3 * i)) & 7]);
 }
 
+void decodeBlocks(const std::uint8_t* encodeData, std::uint8_t* decodeData, int pixelsWidth, int pixelsHeight,
+                  AlphaDecoder decodeAlpha, ColorDecoder decodeColor)
+{
+    const bool opaque = decodeAlpha == nullptr;
+    std::uint8_t pixels[64];
+    std::uint8_t alpha[16];
+    for (int by = 0; by < pixelsHeight / 4; ++by) {
+        for (int bx = 0; bx < pixelsWidth / 4; ++bx) {
+            if (!opaque) {
+                decodeAlpha(encodeData, alpha);
+                encodeData += 8;
+            }
+            decodeColor(encodeData, opaque, pixels);
+            encodeData += 8;
+            if (!opaque)
+                for (int i = 0; i < 16; ++i)
+                    pixels[i * 4 + 3] = alpha[i];
+            for (int y = 0; y < 4; ++y) {
+                std::uint8_t* row = decodeData + (std::uint64_t(by * 4 + y) * pixelsWidth + bx * 4) * 4;
+                std::memcpy(row, pixels + y * 16, 16);
+            }
+        }
+    }
+}
+
 } // namespace s3tcdetail
 
 namespace {
@@ -98,28 +123,11 @@ void s3tc_decode(const std::uint8_t* encodeData, std::uint8_t* decodeData, int p
         return;
     if (pixelsWidth <= 0 || pixelsHeight <= 0)
         return;
-    const bool dxt1 = decodeFlag == S3TCDecodeFlag::DXT1;
-    std::uint8_t pixels[64];
-    std::uint8_t alpha[16];
-    for (int by = 0; by < pixelsHeight / 4; ++by) {
-        for (int bx = 0; bx < pixelsWidth / 4; ++bx) {
-            if (decodeFlag == S3TCDecodeFlag::DXT3)
-                s3tcdetail::decodeExplicitAlpha(encodeData, alpha);
-            else if (decodeFlag == S3TCDecodeFlag::DXT5)
-                s3tcdetail::decodeInterpolatedAlpha(encodeData, alpha);
-            if (!dxt1)
-                encodeData += 8;
-            s3tcDecodeColor(encodeData, dxt1, pixels);
-            encodeData += 8;
-            if (!dxt1)
-                for (int i = 0; i < 16; ++i)
-                    pixels[i * 4 + 3] = alpha[i];
-            for (int y = 0; y < 4; ++y) {
-                std::uint8_t* row = decodeData + (std::uint64_t(by * 4 + y) * pixelsWidth + bx * 4) * 4;
-                std::memcpy(row, pixels + y * 16, 16);
-            }
-        }
-    }
+    const s3tcdetail::AlphaDecoder decodeAlpha = decodeFlag == S3TCDecodeFlag::DXT3 ? &s3tcdetail::decodeExplicitAlpha
+                                                 : decodeFlag == S3TCDecodeFlag::DXT5
+                                                     ? &s3tcdetail::decodeInterpolatedAlpha
+                                                     : nullptr;
+    s3tcdetail::decodeBlocks(encodeData, decodeData, pixelsWidth, pixelsHeight, decodeAlpha, s3tcDecodeColor);
 }
 
 } // namespace e2d

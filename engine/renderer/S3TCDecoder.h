@@ -17,12 +17,19 @@ void s3tc_decode(const std::uint8_t* encodeData, std::uint8_t* decodeData, int p
 // Bytes s3tc_decode reads: the whole blocks only.
 std::uint64_t s3tcEncodedDataSize(int pixelsWidth, int pixelsHeight, S3TCDecodeFlag decodeFlag);
 
-// Shared with the ATC decoder, whose alpha parts are the same.
+// Shared with the ATC decoder, whose alpha parts and block layout are the same.
 namespace s3tcdetail {
 // 16 alpha values of a DXT3 (explicit) alpha part.
 void decodeExplicitAlpha(const std::uint8_t* block, std::uint8_t alpha[16]);
 // 16 alpha values of a DXT5 (interpolated) alpha part.
 void decodeInterpolatedAlpha(const std::uint8_t* block, std::uint8_t alpha[16]);
+
+using AlphaDecoder = void (*)(const std::uint8_t* block, std::uint8_t alpha[16]);
+// 16 RGBA pixels of a colour part in block-local order; opaque when the block has no alpha part.
+using ColorDecoder = void (*)(const std::uint8_t* block, bool opaque, std::uint8_t out[64]);
+// Walks the whole blocks of a level (an 8-byte alpha part unless decodeAlpha is null, then the colour part).
+void decodeBlocks(const std::uint8_t* encodeData, std::uint8_t* decodeData, int pixelsWidth, int pixelsHeight,
+                  AlphaDecoder decodeAlpha, ColorDecoder decodeColor);
 } // namespace s3tcdetail
 
 } // namespace e2d
