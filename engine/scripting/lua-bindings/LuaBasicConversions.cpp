@@ -1,6 +1,7 @@
 #include "scripting/lua-bindings/LuaBasicConversions.h"
 
 #include "base/Log.h"
+#include "scripting/lua-bindings/LuaConversionSupport.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -12,14 +13,9 @@ extern "C" {
 
 namespace e2d {
 
-namespace {
+namespace luaconv {
 
-// Deep enough for any real configuration; stops cyclic tables.
-constexpr int kMaxValueDepth = 64;
-
-// Truncates toward zero and wraps through 64 bits; out-of-range and
-// non-finite numbers give 0.
-std::int64_t convTruncate(double value)
+std::int64_t truncate(double value)
 {
     if (!std::isfinite(value)) {
         return 0;
@@ -30,6 +26,41 @@ std::int64_t convTruncate(double value)
     }
     return static_cast<std::int64_t>(t);
 }
+
+void setNumber(lua_State* L, const char* key, double value)
+{
+    lua_pushstring(L, key);
+    lua_pushnumber(L, value);
+    lua_rawset(L, -3);
+}
+
+void setString(lua_State* L, const char* key, const std::string& value)
+{
+    lua_pushstring(L, key);
+    lua_pushlstring(L, value.data(), value.size());
+    lua_rawset(L, -3);
+}
+
+void setBoolean(lua_State* L, const char* key, bool value)
+{
+    lua_pushstring(L, key);
+    lua_pushboolean(L, value ? 1 : 0);
+    lua_rawset(L, -3);
+}
+
+void setTop(lua_State* L, const char* key)
+{
+    lua_pushstring(L, key);
+    lua_insert(L, -2);
+    lua_rawset(L, -3);
+}
+
+} // namespace luaconv
+
+namespace {
+
+// Deep enough for any real configuration; stops cyclic tables.
+constexpr int kMaxValueDepth = 64;
 
 bool convIsNumber(lua_State* L, int index)
 {
@@ -65,14 +96,7 @@ bool convHasField(lua_State* L, int index, const char* key)
 
 std::uint8_t convByte(double value)
 {
-    return static_cast<std::uint8_t>(convTruncate(value) & 0xFF);
-}
-
-void convSetNumber(lua_State* L, const char* key, double value)
-{
-    lua_pushstring(L, key);
-    lua_pushnumber(L, value);
-    lua_rawset(L, -3);
+    return static_cast<std::uint8_t>(luaconv::truncate(value) & 0xFF);
 }
 
 bool convReadValueAt(lua_State* L, int index, Value* out, int depth);
@@ -192,7 +216,7 @@ bool readLuaUint16(lua_State* L, int index, std::uint16_t* out, const char*)
     if (!out || !convIsNumber(L, index)) {
         return false;
     }
-    *out = static_cast<std::uint16_t>(convTruncate(lua_tonumber(L, index)));
+    *out = static_cast<std::uint16_t>(luaconv::truncate(lua_tonumber(L, index)));
     return true;
 }
 
@@ -201,7 +225,7 @@ bool readLuaInt16(lua_State* L, int index, std::int16_t* out, const char*)
     if (!out || !convIsNumber(L, index)) {
         return false;
     }
-    *out = static_cast<std::int16_t>(static_cast<std::uint16_t>(convTruncate(lua_tonumber(L, index))));
+    *out = static_cast<std::int16_t>(static_cast<std::uint16_t>(luaconv::truncate(lua_tonumber(L, index))));
     return true;
 }
 
@@ -210,7 +234,7 @@ bool readLuaUint32(lua_State* L, int index, std::uint32_t* out, const char*)
     if (!out || !convIsNumber(L, index)) {
         return false;
     }
-    *out = static_cast<std::uint32_t>(convTruncate(lua_tonumber(L, index)));
+    *out = static_cast<std::uint32_t>(luaconv::truncate(lua_tonumber(L, index)));
     return true;
 }
 
@@ -219,7 +243,7 @@ bool readLuaInt32(lua_State* L, int index, std::int32_t* out, const char*)
     if (!out || !convIsNumber(L, index)) {
         return false;
     }
-    *out = static_cast<std::int32_t>(static_cast<std::uint32_t>(convTruncate(lua_tonumber(L, index))));
+    *out = static_cast<std::int32_t>(static_cast<std::uint32_t>(luaconv::truncate(lua_tonumber(L, index))));
     return true;
 }
 
@@ -228,7 +252,7 @@ bool readLuaLong(lua_State* L, int index, std::int64_t* out, const char*)
     if (!out || !convIsNumber(L, index)) {
         return false;
     }
-    *out = convTruncate(lua_tonumber(L, index));
+    *out = luaconv::truncate(lua_tonumber(L, index));
     return true;
 }
 
@@ -453,7 +477,7 @@ bool readLuaStdVectorInt(lua_State* L, int index, std::vector<int>* out, const c
     for (int i = 1; i <= count; ++i) {
         lua_rawgeti(L, index, i);
         if (lua_type(L, -1) == LUA_TNUMBER) {
-            out->push_back(static_cast<int>(static_cast<std::uint32_t>(convTruncate(lua_tonumber(L, -1)))));
+            out->push_back(static_cast<int>(static_cast<std::uint32_t>(luaconv::truncate(lua_tonumber(L, -1)))));
         }
         lua_pop(L, 1);
     }
@@ -569,87 +593,87 @@ bool isLuaValueUsertype(lua_State* L, int index, const char* type, bool optional
 void pushLuaVec2(lua_State* L, const Vec2& v)
 {
     lua_newtable(L);
-    convSetNumber(L, "x", v.x);
-    convSetNumber(L, "y", v.y);
+    luaconv::setNumber(L, "x", v.x);
+    luaconv::setNumber(L, "y", v.y);
 }
 
 void pushLuaVec3(lua_State* L, const Vec3& v)
 {
     lua_newtable(L);
-    convSetNumber(L, "x", v.x);
-    convSetNumber(L, "y", v.y);
-    convSetNumber(L, "z", v.z);
+    luaconv::setNumber(L, "x", v.x);
+    luaconv::setNumber(L, "y", v.y);
+    luaconv::setNumber(L, "z", v.z);
 }
 
 void pushLuaVec4(lua_State* L, const Vec4& v)
 {
     lua_newtable(L);
-    convSetNumber(L, "x", v.x);
-    convSetNumber(L, "y", v.y);
-    convSetNumber(L, "z", v.z);
-    convSetNumber(L, "w", v.w);
+    luaconv::setNumber(L, "x", v.x);
+    luaconv::setNumber(L, "y", v.y);
+    luaconv::setNumber(L, "z", v.z);
+    luaconv::setNumber(L, "w", v.w);
 }
 
 void pushLuaQuaternion(lua_State* L, const Quaternion& q)
 {
     lua_newtable(L);
-    convSetNumber(L, "x", q.x);
-    convSetNumber(L, "y", q.y);
-    convSetNumber(L, "z", q.z);
-    convSetNumber(L, "w", q.w);
+    luaconv::setNumber(L, "x", q.x);
+    luaconv::setNumber(L, "y", q.y);
+    luaconv::setNumber(L, "z", q.z);
+    luaconv::setNumber(L, "w", q.w);
 }
 
 void pushLuaSize(lua_State* L, const Size& s)
 {
     lua_newtable(L);
-    convSetNumber(L, "width", s.width);
-    convSetNumber(L, "height", s.height);
+    luaconv::setNumber(L, "width", s.width);
+    luaconv::setNumber(L, "height", s.height);
 }
 
 void pushLuaRect(lua_State* L, const Rect& r)
 {
     lua_newtable(L);
-    convSetNumber(L, "x", r.origin.x);
-    convSetNumber(L, "y", r.origin.y);
-    convSetNumber(L, "width", r.size.width);
-    convSetNumber(L, "height", r.size.height);
+    luaconv::setNumber(L, "x", r.origin.x);
+    luaconv::setNumber(L, "y", r.origin.y);
+    luaconv::setNumber(L, "width", r.size.width);
+    luaconv::setNumber(L, "height", r.size.height);
 }
 
 void pushLuaColor4B(lua_State* L, const Color4B& c)
 {
     lua_newtable(L);
-    convSetNumber(L, "r", c.r);
-    convSetNumber(L, "g", c.g);
-    convSetNumber(L, "b", c.b);
-    convSetNumber(L, "a", c.a);
+    luaconv::setNumber(L, "r", c.r);
+    luaconv::setNumber(L, "g", c.g);
+    luaconv::setNumber(L, "b", c.b);
+    luaconv::setNumber(L, "a", c.a);
 }
 
 void pushLuaColor3B(lua_State* L, const Color3B& c)
 {
     lua_newtable(L);
-    convSetNumber(L, "r", c.r);
-    convSetNumber(L, "g", c.g);
-    convSetNumber(L, "b", c.b);
+    luaconv::setNumber(L, "r", c.r);
+    luaconv::setNumber(L, "g", c.g);
+    luaconv::setNumber(L, "b", c.b);
 }
 
 void pushLuaColor4F(lua_State* L, const Color4F& c)
 {
     lua_newtable(L);
-    convSetNumber(L, "r", c.r);
-    convSetNumber(L, "g", c.g);
-    convSetNumber(L, "b", c.b);
-    convSetNumber(L, "a", c.a);
+    luaconv::setNumber(L, "r", c.r);
+    luaconv::setNumber(L, "g", c.g);
+    luaconv::setNumber(L, "b", c.b);
+    luaconv::setNumber(L, "a", c.a);
 }
 
 void pushLuaAffineTransform(lua_State* L, const AffineTransform& t)
 {
     lua_newtable(L);
-    convSetNumber(L, "a", t.a);
-    convSetNumber(L, "b", t.b);
-    convSetNumber(L, "c", t.c);
-    convSetNumber(L, "d", t.d);
-    convSetNumber(L, "tx", t.tx);
-    convSetNumber(L, "ty", t.ty);
+    luaconv::setNumber(L, "a", t.a);
+    luaconv::setNumber(L, "b", t.b);
+    luaconv::setNumber(L, "c", t.c);
+    luaconv::setNumber(L, "d", t.d);
+    luaconv::setNumber(L, "tx", t.tx);
+    luaconv::setNumber(L, "ty", t.ty);
 }
 
 void pushLuaMat4(lua_State* L, const Mat4& m)

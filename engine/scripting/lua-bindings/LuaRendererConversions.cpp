@@ -1,8 +1,8 @@
 #include "scripting/lua-bindings/LuaRendererConversions.h"
 
 #include "scripting/lua-bindings/LuaBasicConversions.h"
+#include "scripting/lua-bindings/LuaConversionSupport.h"
 
-#include <cmath>
 #include <cstdint>
 
 extern "C" {
@@ -12,20 +12,6 @@ extern "C" {
 namespace e2d {
 
 namespace {
-
-// Same rule as the integer readers: toward zero, wrapping through 64 bits;
-// non-finite or out-of-range numbers give 0.
-std::int64_t rconvTruncate(double value)
-{
-    if (!std::isfinite(value)) {
-        return 0;
-    }
-    const double t = std::trunc(value);
-    if (t >= 9.2233720368547758e18 || t < -9.2233720368547758e18) {
-        return 0;
-    }
-    return static_cast<std::int64_t>(t);
-}
 
 // Pushes table[key] (the table at an absolute position).
 void rconvGet(lua_State* L, int index, const char* key)
@@ -58,7 +44,7 @@ void rconvInt(lua_State* L, int index, const char* key, int defaultValue, int* o
 {
     double value = defaultValue;
     if (rconvNumber(L, index, key, &value)) {
-        value = static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(rconvTruncate(value))));
+        value = static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(luaconv::truncate(value))));
     }
     *out = static_cast<int>(value);
 }
@@ -83,35 +69,6 @@ void rconvNested(lua_State* L, int index, const char* key, T* out, Reader reader
     lua_pop(L, 1);
 }
 
-void rconvSetNumber(lua_State* L, const char* key, double value)
-{
-    lua_pushstring(L, key);
-    lua_pushnumber(L, value);
-    lua_rawset(L, -3);
-}
-
-void rconvSetString(lua_State* L, const char* key, const std::string& value)
-{
-    lua_pushstring(L, key);
-    lua_pushlstring(L, value.data(), value.size());
-    lua_rawset(L, -3);
-}
-
-void rconvSetBoolean(lua_State* L, const char* key, bool value)
-{
-    lua_pushstring(L, key);
-    lua_pushboolean(L, value ? 1 : 0);
-    lua_rawset(L, -3);
-}
-
-// Sets the key to the value the pusher left on top.
-void rconvSetTop(lua_State* L, const char* key)
-{
-    lua_pushstring(L, key);
-    lua_insert(L, -2);
-    lua_rawset(L, -3);
-}
-
 } // namespace
 
 bool readLuaBlendFunc(lua_State* L, int index, BlendFunc* out, const char*)
@@ -123,16 +80,16 @@ bool readLuaBlendFunc(lua_State* L, int index, BlendFunc* out, const char*)
     double dst = 0;
     rconvNumber(L, index, "src", &src);
     rconvNumber(L, index, "dst", &dst);
-    out->src = static_cast<GLenum>(static_cast<std::uint32_t>(rconvTruncate(src)));
-    out->dst = static_cast<GLenum>(static_cast<std::uint32_t>(rconvTruncate(dst)));
+    out->src = static_cast<GLenum>(static_cast<std::uint32_t>(luaconv::truncate(src)));
+    out->dst = static_cast<GLenum>(static_cast<std::uint32_t>(luaconv::truncate(dst)));
     return true;
 }
 
 void pushLuaBlendFunc(lua_State* L, const BlendFunc& blend)
 {
     lua_newtable(L);
-    rconvSetNumber(L, "src", blend.src);
-    rconvSetNumber(L, "dst", blend.dst);
+    luaconv::setNumber(L, "src", blend.src);
+    luaconv::setNumber(L, "dst", blend.dst);
 }
 
 bool readLuaFontDefinition(lua_State* L, int index, FontDefinition* out, const char*)
@@ -183,41 +140,41 @@ bool readLuaFontDefinition(lua_State* L, int index, FontDefinition* out, const c
 void pushLuaFontDefinition(lua_State* L, const FontDefinition& definition)
 {
     lua_newtable(L);
-    rconvSetString(L, "fontName", definition._fontName);
-    rconvSetNumber(L, "fontSize", definition._fontSize);
-    rconvSetNumber(L, "fontAlignmentH", definition._alignment);
-    rconvSetNumber(L, "fontAlignmentV", definition._vertAlignment);
+    luaconv::setString(L, "fontName", definition._fontName);
+    luaconv::setNumber(L, "fontSize", definition._fontSize);
+    luaconv::setNumber(L, "fontAlignmentH", definition._alignment);
+    luaconv::setNumber(L, "fontAlignmentV", definition._vertAlignment);
     pushLuaColor3B(L, definition._fontFillColor);
-    rconvSetTop(L, "fontFillColor");
+    luaconv::setTop(L, "fontFillColor");
     pushLuaSize(L, definition._dimensions);
-    rconvSetTop(L, "fontDimensions");
-    rconvSetBoolean(L, "shadowEnabled", definition._shadow._shadowEnabled);
+    luaconv::setTop(L, "fontDimensions");
+    luaconv::setBoolean(L, "shadowEnabled", definition._shadow._shadowEnabled);
     pushLuaSize(L, definition._shadow._shadowOffset);
-    rconvSetTop(L, "shadowOffset");
-    rconvSetNumber(L, "shadowBlur", definition._shadow._shadowBlur);
-    rconvSetNumber(L, "shadowOpacity", definition._shadow._shadowOpacity);
-    rconvSetBoolean(L, "strokeEnabled", definition._stroke._strokeEnabled);
+    luaconv::setTop(L, "shadowOffset");
+    luaconv::setNumber(L, "shadowBlur", definition._shadow._shadowBlur);
+    luaconv::setNumber(L, "shadowOpacity", definition._shadow._shadowOpacity);
+    luaconv::setBoolean(L, "strokeEnabled", definition._stroke._strokeEnabled);
     pushLuaColor3B(L, definition._stroke._strokeColor);
-    rconvSetTop(L, "strokeColor");
-    rconvSetNumber(L, "strokeSize", definition._stroke._strokeSize);
+    luaconv::setTop(L, "strokeColor");
+    luaconv::setNumber(L, "strokeSize", definition._stroke._strokeSize);
 }
 
 void pushLuaUniform(lua_State* L, const Uniform& uniform)
 {
     lua_newtable(L);
-    rconvSetNumber(L, "location", uniform.location);
-    rconvSetNumber(L, "size", uniform.size);
-    rconvSetNumber(L, "type", uniform.type);
-    rconvSetString(L, "name", uniform.name);
+    luaconv::setNumber(L, "location", uniform.location);
+    luaconv::setNumber(L, "size", uniform.size);
+    luaconv::setNumber(L, "type", uniform.type);
+    luaconv::setString(L, "name", uniform.name);
 }
 
 void pushLuaVertexAttrib(lua_State* L, const VertexAttrib& attrib)
 {
     lua_newtable(L);
-    rconvSetNumber(L, "index", attrib.index);
-    rconvSetNumber(L, "size", attrib.size);
-    rconvSetNumber(L, "type", attrib.type);
-    rconvSetString(L, "name", attrib.name);
+    luaconv::setNumber(L, "index", attrib.index);
+    luaconv::setNumber(L, "size", attrib.size);
+    luaconv::setNumber(L, "type", attrib.type);
+    luaconv::setString(L, "name", attrib.name);
 }
 
 } // namespace e2d
