@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
 
 extern "C" {
 #include "lua.h"
@@ -97,6 +99,27 @@ bool convHasField(lua_State* L, int index, const char* key)
 std::uint8_t convByte(double value)
 {
     return static_cast<std::uint8_t>(luaconv::truncate(value) & 0xFF);
+}
+
+// Reads the named number fields of a table into floats, missing ones as 0.
+bool convReadFloats(lua_State* L, int index, std::initializer_list<std::pair<const char*, float*>> fields)
+{
+    if (!convIsTable(L, index)) {
+        return false;
+    }
+    for (const auto& field : fields) {
+        *field.second = static_cast<float>(convField(L, index, field.first, 0));
+    }
+    return true;
+}
+
+// Pushes a new table holding the named numbers.
+void convPushNumbers(lua_State* L, std::initializer_list<std::pair<const char*, double>> fields)
+{
+    lua_newtable(L);
+    for (const auto& field : fields) {
+        luaconv::setNumber(L, field.first, field.second);
+    }
 }
 
 bool convReadValueAt(lua_State* L, int index, Value* out, int depth);
@@ -296,69 +319,36 @@ bool readLuaStdString(lua_State* L, int index, std::string* out, const char*)
 
 bool readLuaVec2(lua_State* L, int index, Vec2* out, const char*)
 {
-    if (!out || !convIsTable(L, index)) {
-        return false;
-    }
-    out->x = static_cast<float>(convField(L, index, "x", 0));
-    out->y = static_cast<float>(convField(L, index, "y", 0));
-    return true;
+    return out && convReadFloats(L, index, {{"x", &out->x}, {"y", &out->y}});
 }
 
 bool readLuaVec3(lua_State* L, int index, Vec3* out, const char*)
 {
-    if (!out || !convIsTable(L, index)) {
-        return false;
-    }
-    out->x = static_cast<float>(convField(L, index, "x", 0));
-    out->y = static_cast<float>(convField(L, index, "y", 0));
-    out->z = static_cast<float>(convField(L, index, "z", 0));
-    return true;
+    return out && convReadFloats(L, index, {{"x", &out->x}, {"y", &out->y}, {"z", &out->z}});
 }
 
 bool readLuaVec4(lua_State* L, int index, Vec4* out, const char*)
 {
-    if (!out || !convIsTable(L, index)) {
-        return false;
-    }
-    out->x = static_cast<float>(convField(L, index, "x", 0));
-    out->y = static_cast<float>(convField(L, index, "y", 0));
-    out->z = static_cast<float>(convField(L, index, "z", 0));
-    out->w = static_cast<float>(convField(L, index, "w", 0));
-    return true;
+    return out && convReadFloats(L, index, {{"x", &out->x}, {"y", &out->y}, {"z", &out->z}, {"w", &out->w}});
 }
 
 bool readLuaQuaternion(lua_State* L, int index, Quaternion* out, const char*)
 {
-    if (!out || !convIsTable(L, index)) {
-        return false;
-    }
-    out->x = static_cast<float>(convField(L, index, "x", 0));
-    out->y = static_cast<float>(convField(L, index, "y", 0));
-    out->z = static_cast<float>(convField(L, index, "z", 0));
-    out->w = static_cast<float>(convField(L, index, "w", 0));
-    return true;
+    return out && convReadFloats(L, index, {{"x", &out->x}, {"y", &out->y}, {"z", &out->z}, {"w", &out->w}});
 }
 
 bool readLuaSize(lua_State* L, int index, Size* out, const char*)
 {
-    if (!out || !convIsTable(L, index)) {
-        return false;
-    }
-    out->width = static_cast<float>(convField(L, index, "width", 0));
-    out->height = static_cast<float>(convField(L, index, "height", 0));
-    return true;
+    return out && convReadFloats(L, index, {{"width", &out->width}, {"height", &out->height}});
 }
 
 bool readLuaRect(lua_State* L, int index, Rect* out, const char*)
 {
-    if (!out || !convIsTable(L, index)) {
-        return false;
-    }
-    out->origin.x = static_cast<float>(convField(L, index, "x", 0));
-    out->origin.y = static_cast<float>(convField(L, index, "y", 0));
-    out->size.width = static_cast<float>(convField(L, index, "width", 0));
-    out->size.height = static_cast<float>(convField(L, index, "height", 0));
-    return true;
+    return out && convReadFloats(L, index,
+                                 {{"x", &out->origin.x},
+                                  {"y", &out->origin.y},
+                                  {"width", &out->size.width},
+                                  {"height", &out->size.height}});
 }
 
 bool readLuaColor4B(lua_State* L, int index, Color4B* out, const char*)
@@ -386,14 +376,7 @@ bool readLuaColor3B(lua_State* L, int index, Color3B* out, const char*)
 
 bool readLuaColor4F(lua_State* L, int index, Color4F* out, const char*)
 {
-    if (!out || !convIsTable(L, index)) {
-        return false;
-    }
-    out->r = static_cast<float>(convField(L, index, "r", 0));
-    out->g = static_cast<float>(convField(L, index, "g", 0));
-    out->b = static_cast<float>(convField(L, index, "b", 0));
-    out->a = static_cast<float>(convField(L, index, "a", 0));
-    return true;
+    return out && convReadFloats(L, index, {{"r", &out->r}, {"g", &out->g}, {"b", &out->b}, {"a", &out->a}});
 }
 
 bool readLuaAffineTransform(lua_State* L, int index, AffineTransform* out, const char*)
@@ -592,88 +575,52 @@ bool isLuaValueUsertype(lua_State* L, int index, const char* type, bool optional
 
 void pushLuaVec2(lua_State* L, const Vec2& v)
 {
-    lua_newtable(L);
-    luaconv::setNumber(L, "x", v.x);
-    luaconv::setNumber(L, "y", v.y);
+    convPushNumbers(L, {{"x", v.x}, {"y", v.y}});
 }
 
 void pushLuaVec3(lua_State* L, const Vec3& v)
 {
-    lua_newtable(L);
-    luaconv::setNumber(L, "x", v.x);
-    luaconv::setNumber(L, "y", v.y);
-    luaconv::setNumber(L, "z", v.z);
+    convPushNumbers(L, {{"x", v.x}, {"y", v.y}, {"z", v.z}});
 }
 
 void pushLuaVec4(lua_State* L, const Vec4& v)
 {
-    lua_newtable(L);
-    luaconv::setNumber(L, "x", v.x);
-    luaconv::setNumber(L, "y", v.y);
-    luaconv::setNumber(L, "z", v.z);
-    luaconv::setNumber(L, "w", v.w);
+    convPushNumbers(L, {{"x", v.x}, {"y", v.y}, {"z", v.z}, {"w", v.w}});
 }
 
 void pushLuaQuaternion(lua_State* L, const Quaternion& q)
 {
-    lua_newtable(L);
-    luaconv::setNumber(L, "x", q.x);
-    luaconv::setNumber(L, "y", q.y);
-    luaconv::setNumber(L, "z", q.z);
-    luaconv::setNumber(L, "w", q.w);
+    convPushNumbers(L, {{"x", q.x}, {"y", q.y}, {"z", q.z}, {"w", q.w}});
 }
 
 void pushLuaSize(lua_State* L, const Size& s)
 {
-    lua_newtable(L);
-    luaconv::setNumber(L, "width", s.width);
-    luaconv::setNumber(L, "height", s.height);
+    convPushNumbers(L, {{"width", s.width}, {"height", s.height}});
 }
 
 void pushLuaRect(lua_State* L, const Rect& r)
 {
-    lua_newtable(L);
-    luaconv::setNumber(L, "x", r.origin.x);
-    luaconv::setNumber(L, "y", r.origin.y);
-    luaconv::setNumber(L, "width", r.size.width);
-    luaconv::setNumber(L, "height", r.size.height);
+    convPushNumbers(L, {{"x", r.origin.x}, {"y", r.origin.y}, {"width", r.size.width}, {"height", r.size.height}});
 }
 
 void pushLuaColor4B(lua_State* L, const Color4B& c)
 {
-    lua_newtable(L);
-    luaconv::setNumber(L, "r", c.r);
-    luaconv::setNumber(L, "g", c.g);
-    luaconv::setNumber(L, "b", c.b);
-    luaconv::setNumber(L, "a", c.a);
+    convPushNumbers(L, {{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}});
 }
 
 void pushLuaColor3B(lua_State* L, const Color3B& c)
 {
-    lua_newtable(L);
-    luaconv::setNumber(L, "r", c.r);
-    luaconv::setNumber(L, "g", c.g);
-    luaconv::setNumber(L, "b", c.b);
+    convPushNumbers(L, {{"r", c.r}, {"g", c.g}, {"b", c.b}});
 }
 
 void pushLuaColor4F(lua_State* L, const Color4F& c)
 {
-    lua_newtable(L);
-    luaconv::setNumber(L, "r", c.r);
-    luaconv::setNumber(L, "g", c.g);
-    luaconv::setNumber(L, "b", c.b);
-    luaconv::setNumber(L, "a", c.a);
+    convPushNumbers(L, {{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}});
 }
 
 void pushLuaAffineTransform(lua_State* L, const AffineTransform& t)
 {
-    lua_newtable(L);
-    luaconv::setNumber(L, "a", t.a);
-    luaconv::setNumber(L, "b", t.b);
-    luaconv::setNumber(L, "c", t.c);
-    luaconv::setNumber(L, "d", t.d);
-    luaconv::setNumber(L, "tx", t.tx);
-    luaconv::setNumber(L, "ty", t.ty);
+    convPushNumbers(L, {{"a", t.a}, {"b", t.b}, {"c", t.c}, {"d", t.d}, {"tx", t.tx}, {"ty", t.ty}});
 }
 
 void pushLuaMat4(lua_State* L, const Mat4& m)
