@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <type_traits>
 #include <utility>
 
 extern "C" {
@@ -232,51 +233,43 @@ bool convReadMap(lua_State* L, int index, ValueMap* out, int depth)
     return true;
 }
 
+// Integer readers truncate toward zero and wrap to the target width.
+template <typename Int>
+bool convReadWrapped(lua_State* L, int index, Int* out)
+{
+    if (!out || !convIsNumber(L, index)) {
+        return false;
+    }
+    using Unsigned = std::make_unsigned_t<Int>;
+    *out = static_cast<Int>(static_cast<Unsigned>(luaconv::truncate(lua_tonumber(L, index))));
+    return true;
+}
+
 } // namespace
 
 bool readLuaUint16(lua_State* L, int index, std::uint16_t* out, const char*)
 {
-    if (!out || !convIsNumber(L, index)) {
-        return false;
-    }
-    *out = static_cast<std::uint16_t>(luaconv::truncate(lua_tonumber(L, index)));
-    return true;
+    return convReadWrapped(L, index, out);
 }
 
 bool readLuaInt16(lua_State* L, int index, std::int16_t* out, const char*)
 {
-    if (!out || !convIsNumber(L, index)) {
-        return false;
-    }
-    *out = static_cast<std::int16_t>(static_cast<std::uint16_t>(luaconv::truncate(lua_tonumber(L, index))));
-    return true;
+    return convReadWrapped(L, index, out);
 }
 
 bool readLuaUint32(lua_State* L, int index, std::uint32_t* out, const char*)
 {
-    if (!out || !convIsNumber(L, index)) {
-        return false;
-    }
-    *out = static_cast<std::uint32_t>(luaconv::truncate(lua_tonumber(L, index)));
-    return true;
+    return convReadWrapped(L, index, out);
 }
 
 bool readLuaInt32(lua_State* L, int index, std::int32_t* out, const char*)
 {
-    if (!out || !convIsNumber(L, index)) {
-        return false;
-    }
-    *out = static_cast<std::int32_t>(static_cast<std::uint32_t>(luaconv::truncate(lua_tonumber(L, index))));
-    return true;
+    return convReadWrapped(L, index, out);
 }
 
 bool readLuaLong(lua_State* L, int index, std::int64_t* out, const char*)
 {
-    if (!out || !convIsNumber(L, index)) {
-        return false;
-    }
-    *out = luaconv::truncate(lua_tonumber(L, index));
-    return true;
+    return convReadWrapped(L, index, out);
 }
 
 bool readLuaNumber(lua_State* L, int index, double* out, const char*)
