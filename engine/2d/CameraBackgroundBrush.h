@@ -8,6 +8,7 @@
 #include "base/Ref.h"
 #include "math/Color4F.h"
 
+#include <cstddef>
 #include <string>
 
 namespace e2d {
@@ -50,7 +51,17 @@ public:
 protected:
     CameraBackgroundBrush() = default;
 
+    // The static mesh of the brushes that draw one (the depth quad, the skybox
+    // cube). uploadMesh replaces any earlier mesh and leaves both buffers bound
+    // and, when vertex arrays are shared, the new array bound too, so the caller
+    // can point its attributes before binding 0.
+    void uploadMesh(const void* vertices, std::size_t vertexBytes, const void* indices, std::size_t indexBytes);
+    void releaseMesh();
+
     GLProgramState* _glProgramState = nullptr;
+    unsigned int _vao = 0;
+    unsigned int _vertexBuffer = 0;
+    unsigned int _indexBuffer = 0;
 };
 
 } // namespace e2d

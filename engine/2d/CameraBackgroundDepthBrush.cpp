@@ -42,17 +42,7 @@ CameraBackgroundDepthBrush* CameraBackgroundDepthBrush::create(float depth)
     return brush;
 }
 
-CameraBackgroundDepthBrush::~CameraBackgroundDepthBrush()
-{
-    if (_vertexBuffer)
-        glDeleteBuffers(1, &_vertexBuffer);
-    if (_indexBuffer)
-        glDeleteBuffers(1, &_indexBuffer);
-    if (_vao) {
-        GL::bindVAO(0);
-        glc::deleteVertexArrays(1, &_vao);
-    }
-}
+CameraBackgroundDepthBrush::~CameraBackgroundDepthBrush() = default;
 
 bool CameraBackgroundDepthBrush::init()
 {
@@ -78,16 +68,7 @@ bool CameraBackgroundDepthBrush::init()
         _quad[i].texCoords = Tex2F(corners[i].u, corners[i].v);
     }
 
-    if (RenderEnvironment::supportsShareableVAO()) {
-        glc::genVertexArrays(1, &_vao);
-        GL::bindVAO(_vao);
-    }
-    glGenBuffers(1, &_vertexBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(_quad), _quad, GL_STATIC_DRAW);
-    glGenBuffers(1, &_indexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(kDepthBrushIndices), kDepthBrushIndices, GL_STATIC_DRAW);
+    uploadMesh(_quad, sizeof(_quad), kDepthBrushIndices, sizeof(kDepthBrushIndices));
     if (_vao) {
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);

@@ -32,9 +32,6 @@ protected:
     bool _clearColor = false;
     // Top-left, bottom-left, top-right, bottom-right.
     V3F_C4B_T2F _quad[4];
-    GLuint _vao = 0;
-    GLuint _vertexBuffer = 0;
-    GLuint _indexBuffer = 0;
 };
 
 } // namespace e2d

@@ -56,14 +56,6 @@ CameraBackgroundSkyBoxBrush::~CameraBackgroundSkyBoxBrush()
 {
     if (_texture)
         _texture->release();
-    if (_vertexBuffer)
-        glDeleteBuffers(1, &_vertexBuffer);
-    if (_indexBuffer)
-        glDeleteBuffers(1, &_indexBuffer);
-    if (_vao) {
-        GL::bindVAO(0);
-        glc::deleteVertexArrays(1, &_vao);
-    }
 }
 
 bool CameraBackgroundSkyBoxBrush::init()
@@ -85,25 +77,7 @@ bool CameraBackgroundSkyBoxBrush::init()
 
 void CameraBackgroundSkyBoxBrush::buildCube()
 {
-    if (_vertexBuffer)
-        glDeleteBuffers(1, &_vertexBuffer);
-    if (_indexBuffer)
-        glDeleteBuffers(1, &_indexBuffer);
-    if (_vao) {
-        GL::bindVAO(0);
-        glc::deleteVertexArrays(1, &_vao);
-        _vao = 0;
-    }
-    if (RenderEnvironment::supportsShareableVAO()) {
-        glc::genVertexArrays(1, &_vao);
-        GL::bindVAO(_vao);
-    }
-    glGenBuffers(1, &_vertexBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(kSkyboxCube), kSkyboxCube, GL_STATIC_DRAW);
-    glGenBuffers(1, &_indexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(kSkyboxIndices), kSkyboxIndices, GL_STATIC_DRAW);
+    uploadMesh(kSkyboxCube, sizeof(kSkyboxCube), kSkyboxIndices, sizeof(kSkyboxIndices));
     if (_vao) {
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
         _glProgramState->applyAttributes(false);

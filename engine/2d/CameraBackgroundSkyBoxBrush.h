@@ -38,9 +38,6 @@ protected:
     CameraBackgroundSkyBoxBrush() = default;
     void buildCube();
 
-    GLuint _vao = 0;
-    GLuint _vertexBuffer = 0;
-    GLuint _indexBuffer = 0;
     TextureCube* _texture = nullptr;
     bool _actived = true;
     bool _textureValid = true;
