@@ -52,7 +52,8 @@ void Device::setAccelerometerInterval(float interval)
 void Device::setKeepScreenOn(bool value)
 {
     g_deviceKeepScreenOn = value;
-    log("Device::setKeepScreenOn(%s): nothing on this platform lets the screen sleep", value ? "true" : "false");
+    log("Device::setKeepScreenOn(%s): recorded only; this platform has no screen saver to hold off",
+        value ? "true" : "false");
 }
 
 bool Device::isKeepScreenOn()
