@@ -257,6 +257,20 @@ TEST(DeviceText, ShrinkLowersTheFontOneSizeAtATimeUntilTheTextFits)
     EXPECT_GT(ink.right, 120 - 12); // the shrunk text still spans the box
     EXPECT_LT(ink.right, 120);
 
+    // A wrapping text shrinks until its lines fit the width and all of them
+    // fit the height.
+    const DeviceTextRenderer::Extent wrapped = DeviceTextRenderer::shrinkToFit(text, "DejaVu Sans", true, 30, 100, 60);
+    ASSERT_GT(wrapped.fontSize, fit.fontSize); // more room on several lines than on one
+    EXPECT_LE(wrapped.width, 100.0f);
+    EXPECT_LE(wrapped.height, 60.0f);
+    const auto wrappedLarger = DeviceTextRenderer::measure(text, "DejaVu Sans", wrapped.fontSize + 1, 100);
+    EXPECT_GT(wrappedLarger.height, 60.0f);
+    definition._enableWrap = true;
+    definition._dimensions = Size(100, 60);
+    const Bitmap lines = draw("A fairly long line of text", definition);
+    ASSERT_TRUE(lines.ok);
+    EXPECT_GE(inkBands(lines), 2);
+
     // Nothing fits in a one-pixel box: no bitmap at all.
     EXPECT_EQ(DeviceTextRenderer::shrinkToFit(text, "DejaVu Sans", false, 10, 1, 1).fontSize, -1);
     definition._dimensions = Size(1, 1);
