@@ -23,6 +23,8 @@ PACKAGES=(
   libasio-dev protobuf-compiler libprotobuf-dev
   # fuzzing (tools/run-fuzz.sh): clang with libFuzzer
   clang libclang-rt-14-dev
+  # system-font text: font lookup, glyph rasterising, a default sans font
+  libfontconfig-dev libfreetype-dev fonts-dejavu-core fonts-wqy-microhei
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "renderer/Texture2D.h"
 
 #include "base/Log.h"
+#include "platform/Device.h"
 #include "renderer/GLCalls.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -31,6 +32,17 @@ Texture2D::TextRasterizer& textRasterizer()
 {
     static Texture2D::TextRasterizer rasterizer = nullptr;
     return rasterizer;
+}
+
+// Without a rasteriser of its own choosing, text is drawn by the device.
+bool deviceTextRasterizer(const char* text, const FontDefinition& definition, int alignment, unsigned char** outData,
+                          int* outWidth, int* outHeight, bool* outPremultiplied)
+{
+    Data pixels = Device::getTextureDataForText(text, definition, alignment, *outWidth, *outHeight, *outPremultiplied);
+    if (pixels.isNull())
+        return false;
+    *outData = pixels.takeBuffer();
+    return true;
 }
 
 const Texture2D::PixelFormatInfoMap& pixelFormatInfoTable()
@@ -421,10 +433,8 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
     definition._shadow._shadowEnabled = false;
 
     TextRasterizer rasterizer = textRasterizer();
-    if (!rasterizer) {
-        log("Texture2D::initWithString: no text rasteriser installed");
-        return false;
-    }
+    if (!rasterizer)
+        rasterizer = &deviceTextRasterizer;
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
     bool premultiplied = false;
