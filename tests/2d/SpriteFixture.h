@@ -6,6 +6,7 @@
 
 #include "DirectorFixture.h"
 
+#include "2d/AnimationCache.h"
 #include "2d/SpriteFrameCache.h"
 #include "fixtures/ImageFixtures.h"
 #include "platform/FileUtils.h"
@@ -30,6 +31,7 @@ protected:
 
     void TearDown() override
     {
+        AnimationCache::destroyInstance();
         SpriteFrameCache::destroyInstance();
         if (Director::hasInstance()) {
             Director::getInstance()->setContentScaleFactor(1.0f);
