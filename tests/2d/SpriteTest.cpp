@@ -280,5 +280,21 @@ TEST_F(SpriteTest, HitTestReadsTheAlphaUnderThePoint)
     EXPECT_FALSE(sprite->hitTest(Vec2(110, 102)));
 }
 
+TEST_F(SpriteTest, HitTestWithASeparateAlphaTextureReadsItsColour)
+{
+    writeColours("opaque.png", 8, 8, [](int, int) { return 0xFF0000FFu; });
+    // The alpha companion: black (transparent) on the left, white on the right.
+    writeColours("opaque_alpha.png", 8, 8, [](int x, int) { return x < 4 ? 0x000000FFu : 0xFFFFFFFFu; });
+    Texture2D* main = director->getTextureCache()->addImage("opaque.png");
+    Texture2D* alpha = director->getTextureCache()->addImage("opaque_alpha.png");
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(alpha, nullptr);
+    main->setAlphaTexture(alpha);
+    Sprite* sprite = Sprite::createWithTexture(main);
+    sprite->setAnchorPoint(Vec2::ZERO);
+    EXPECT_FALSE(sprite->hitTest(Vec2(1, 4)));
+    EXPECT_TRUE(sprite->hitTest(Vec2(6, 4)));
+}
+
 } // namespace
 } // namespace e2d
