@@ -139,6 +139,36 @@ TEST_F(SpriteTest, ContentSizeStretchesTheQuadAndFramesRoundTrip)
               reinterpret_cast<const V3F_C4B_T2F*>(&sprite->getQuad()));
 }
 
+TEST_F(SpriteTest, MeshedFramesDrawTheirMeshAndMirrorIt)
+{
+    const std::string entry = str("spriteSize", "{8,8}") + str("spriteSourceSize", "{8,8}") +
+                              str("textureRect", "{{0,0},{8,8}}") + str("vertices", "0 0 8 0 0 8") +
+                              str("verticesUV", "0 0 8 0 0 8") + str("triangles", "0 1 2");
+    writePlist("mesh.plist", dict("frames", dict("tri", entry)) + metadata(3));
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("mesh.plist");
+    Sprite* sprite = Sprite::createWithSpriteFrameName("tri");
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_EQ(sprite->getDrawMode(), Sprite::DrawMode::POLYGON);
+    const auto& mesh = sprite->getPolygonInfo().getTriangles();
+    ASSERT_EQ(mesh.vertCount, 3);
+    EXPECT_FLOAT_EQ(mesh.verts[1].vertices.x, 8.0f);
+    sprite->setFlippedX(true);
+    EXPECT_FLOAT_EQ(sprite->getPolygonInfo().getTriangles().verts[1].vertices.x, 0.0f);
+    sprite->setOpacityModifyRGB(false);
+    sprite->setColor(Color3B(10, 20, 30));
+    EXPECT_EQ(sprite->getPolygonInfo().getTriangles().verts[2].colors.g, 20);
+
+    PolygonInfo info;
+    info.setFilename("atlas.png");
+    info.setRect(Rect(0, 0, 12, 6));
+    Sprite* fromInfo = Sprite::create(info);
+    ASSERT_NE(fromInfo, nullptr);
+    EXPECT_EQ(fromInfo->getDrawMode(), Sprite::DrawMode::POLYGON);
+    EXPECT_EQ(fromInfo->getContentSize(), Size(12, 6));
+    info.setFilename("missing.png");
+    EXPECT_EQ(Sprite::create(info), nullptr);
+}
+
 TEST_F(SpriteTest, CloneCopiesSpriteChildrenOnly)
 {
     Sprite* sprite = Sprite::createWithTexture(atlas(), Rect(0, 0, 8, 8));
