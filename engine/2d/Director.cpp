@@ -35,6 +35,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace e2d {
 
@@ -194,6 +195,25 @@ void Director::installHooks()
             return false;
         *depth = camera->getDepthInView(modelView);
         return true;
+    };
+    hooks.checkVisibility = [this](const Mat4& transform, const Size& size) {
+        Camera* camera = Camera::getVisitingCamera();
+        if (!_runningScene || !camera || camera != _runningScene->getDefaultCamera())
+            return true;
+        Rect visible(getVisibleOrigin(), getVisibleSize());
+        const float hw = size.width * 0.5f;
+        const float hh = size.height * 0.5f;
+        Vec3 centre(hw, hh, 0.0f);
+        transform.transformPoint(&centre);
+        const Vec2 screen = camera->projectGL(centre);
+        const float* m = transform.m;
+        const float wx = std::max(std::fabs(hw * m[0] + hh * m[4]), std::fabs(hw * m[0] - hh * m[4]));
+        const float wy = std::max(std::fabs(hw * m[1] + hh * m[5]), std::fabs(hw * m[1] - hh * m[5]));
+        visible.origin.x -= wx;
+        visible.origin.y -= wy;
+        visible.size.width += wx * 2;
+        visible.size.height += wy * 2;
+        return visible.containsPoint(screen);
     };
     hooks.contentScaleFactor = [this] { return _contentScaleFactor; };
     hooks.eventDispatcher = [this] { return _eventDispatcher; };

@@ -3,6 +3,7 @@
 #include "2d/Camera.h"
 #include "2d/Director.h"
 #include "2d/NodeServices.h"
+#include "2d/Sprite.h"
 #include "base/Configuration.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
@@ -56,7 +57,11 @@ RenderTexture* RenderTexture::create(int width, int height)
 
 RenderTexture::~RenderTexture()
 {
-    if (_texture)
+    // Once the sprite exists it holds the texture; before that (a failed
+    // initialisation) the texture is still ours.
+    if (_sprite)
+        _sprite->release();
+    else if (_texture)
         _texture->release();
     if (_textureCopy)
         _textureCopy->release();
@@ -140,8 +145,29 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
         return false;
     }
     _texture->setAliasTexParameters();
+    Sprite* sprite = Sprite::createWithTexture(_texture);
+    if (!sprite) {
+        log("RenderTexture: the sprite showing the %dx%d texture cannot be made", powW, powH);
+        return false;
+    }
+    setSprite(sprite);
+    _texture->release();
+    // GL rows run bottom-up: the sprite shows them the right way round.
+    _sprite->setFlippedY(true);
+    _sprite->setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);
+    _sprite->setOpacityModifyRGB(true);
     _autoDraw = false;
+    addChild(_sprite);
     return true;
+}
+
+void RenderTexture::setSprite(Sprite* sprite)
+{
+    if (sprite)
+        sprite->retain();
+    if (_sprite)
+        _sprite->release();
+    _sprite = sprite;
 }
 
 Mat4 RenderTexture::textureOrthographic() const
@@ -325,6 +351,8 @@ void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, std::
         return;
     std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
     NodeServices::pushAndLoadMatrix(_modelViewTransform);
+    if (_sprite)
+        _sprite->visit(renderer, _modelViewTransform, flags);
     if (isVisitableByVisitingCamera())
         draw(renderer, _modelViewTransform, flags);
     NodeServices::popMatrix();
@@ -342,6 +370,8 @@ void RenderTexture::draw(Renderer* renderer, const Mat4& transform, std::uint32_
     // A copy: a child's visit may change the list.
     std::vector<Node*> children(getChildren().begin(), getChildren().end());
     for (Node* child : children) {
+        if (child == _sprite)
+            continue;
         child->retain();
         child->visit(renderer, transform, flags);
         child->release();

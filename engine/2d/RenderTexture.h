@@ -5,8 +5,9 @@
 // written to a file (saveToFile). begin, the clears and end only queue
 // render commands: the GL work happens when the renderer draws the frame.
 //
-// Until sprites exist the render texture keeps its texture itself
-// (getTexture); a sprite showing it is left to the sprite work.
+// A sprite child shows the texture (flipped, since GL rows run bottom-up)
+// and holds its reference; visit draws that sprite, and with auto draw the
+// other children go into the texture every frame instead of the screen.
 // Creation fails when the size is not positive, larger than the GPU allows,
 // or the frame buffer is incomplete. Main thread only.
 
@@ -24,6 +25,7 @@
 namespace e2d {
 
 class Image;
+class Sprite;
 
 class RenderTexture : public Node {
 public:
@@ -71,6 +73,10 @@ public:
     Image* newImage(bool flipImage = true);
 
     Texture2D* getTexture() const { return _texture; }
+    Sprite* getSprite() const { return _sprite; }
+    // Retains the new sprite and releases the old; the child list is left
+    // as it is.
+    void setSprite(Sprite* sprite);
     void setKeepMatrix(bool keepMatrix) { _keepMatrix = keepMatrix; }
     void setVirtualViewport(const Vec2& renderOrigin, const Rect& fullRect, const Rect& fullViewport);
     void setAutoDraw(bool autoDraw) { _autoDraw = autoDraw; }
@@ -103,6 +109,7 @@ protected:
     GLuint _fbo = 0;
     GLuint _depthRenderBuffer = 0;
     GLint _oldFBO = 0;
+    // Held by _sprite once it exists.
     Texture2D* _texture = nullptr;
     Texture2D* _textureCopy = nullptr;
     Texture2D::PixelFormat _pixelFormat = Texture2D::PixelFormat::RGBA8888;
@@ -111,6 +118,7 @@ protected:
     float _clearDepth = 0.0f;
     int _clearStencil = 0;
     bool _autoDraw = false;
+    Sprite* _sprite = nullptr;
     GroupCommand _groupCommand;
     CustomCommand _beginWithClearCommand;
     CustomCommand _clearDepthCommand;

@@ -2,6 +2,10 @@
 #include "support/TempTree.h"
 
 #include "2d/RenderTexture.h"
+#include "2d/Scene.h"
+#include "2d/Sprite.h"
+#include "2d/TextureCache.h"
+#include "fixtures/ImageFixtures.h"
 #include "platform/FileUtils.h"
 #include "renderer/Image.h"
 #include "renderer/Renderer.h"
@@ -79,6 +83,53 @@ TEST_F(RenderTextureTest, SaveToFileReportsTheOutcomeAndStaysInTheWritablePath)
     director->getRenderer()->render();
     EXPECT_EQ(written, "");
     FileUtils::getInstance()->setWritablePath("");
+}
+
+TEST_F(RenderTextureTest, ItsSpriteShowsTheTextureUpright)
+{
+    RenderTexture* rt = RenderTexture::create(64, 64);
+    ASSERT_NE(rt, nullptr);
+    Sprite* shown = rt->getSprite();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getParent(), rt);
+    EXPECT_EQ(shown->getTexture(), rt->getTexture());
+    EXPECT_TRUE(shown->isFlippedY());
+    EXPECT_EQ(shown->getBlendFunc(), BlendFunc::ALPHA_PREMULTIPLIED);
+    EXPECT_TRUE(shown->isOpacityModifyRGB());
+
+    // Top half red, bottom half green (rows from the top).
+    test::TempTree tree;
+    fixtures::Pixels p;
+    p.width = 2;
+    p.height = 2;
+    p.channels = 4;
+    p.data = {255, 0, 0, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    const fixtures::Bytes png = fixtures::png(p);
+    tree.write("halves.png", std::string(png.begin(), png.end()));
+    Sprite* source = Sprite::create(tree.path("halves.png"));
+    ASSERT_NE(source, nullptr);
+    source->setAnchorPoint(Vec2::ZERO);
+    source->setScale(32.0f);
+    rt->begin();
+    source->visit();
+    rt->end();
+    director->getRenderer()->render();
+
+    Scene* scene = Scene::create();
+    director->setClearColor(Color4F(0, 0, 0, 1));
+    director->runWithScene(scene);
+    rt->setPosition(Vec2(128, 128));
+    scene->addChild(rt);
+    runFrames(1);
+    // pixel() counts y from the top: red must stay above green on screen.
+    EXPECT_TRUE(test::GLTestContext::near(pixel(128, 104), 0xFF0000FFu)) << std::hex << pixel(128, 104);
+    EXPECT_TRUE(test::GLTestContext::near(pixel(128, 152), 0x00FF00FFu)) << std::hex << pixel(128, 152);
+
+    // Replacing the sprite keeps the child list as it was.
+    Sprite* other = Sprite::create();
+    rt->setSprite(other);
+    EXPECT_EQ(rt->getSprite(), other);
+    EXPECT_EQ(rt->getChildrenCount(), 1u);
 }
 
 } // namespace
