@@ -2,6 +2,7 @@
 
 #include "2d/ActionManager.h"
 #include "2d/Camera.h"
+#include "2d/DrawPrimitives.h"
 #include "2d/FrameBuffer.h"
 #include "2d/LabelAtlas.h"
 #include "2d/NodeServices.h"
@@ -542,6 +543,7 @@ void Director::reset()
     }
     // The glyph texture goes with the cache below: build the labels anew.
     _isStatusLabelUpdated = true;
+    DrawPrimitives::free();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();
