@@ -362,6 +362,8 @@ void Director::createStatsLabel()
 
     for (int i = 0; i < 3 && texture; ++i) {
         LabelAtlas* label = LabelAtlas::create();
+        if (!label)
+            break;
         label->retain();
         label->setIgnoreContentScaleFactor(true);
         label->initWithString(texts[i], texture, DirectorStatsImage::kCellWidth, DirectorStatsImage::kCellHeight,
@@ -371,14 +373,12 @@ void Director::createStatsLabel()
     }
     Texture2D::setDefaultAlphaPixelFormat(oldFormat);
 
-    if (!_statsLabels[0])
-        return;
     // FPS at the bottom of the visible area, then draw calls, then vertices.
-    Vec2 origin = getVisibleOrigin();
+    const Vec2 origin = getVisibleOrigin();
     const float step = static_cast<float>(static_cast<int>(22.0f / _contentScaleFactor));
-    _statsLabels[2]->setPosition(origin + Vec2(0.0f, step * 2.0f));
-    _statsLabels[1]->setPosition(origin + Vec2(0.0f, step));
-    _statsLabels[0]->setPosition(origin);
+    for (int i = 0; i < 3; ++i)
+        if (_statsLabels[i])
+            _statsLabels[i]->setPosition(origin + Vec2(0.0f, step * static_cast<float>(i)));
 }
 
 void Director::setStatsText(int line, const std::string& text)
