@@ -2,7 +2,9 @@
 
 #include "2d/ActionManager.h"
 #include "2d/Camera.h"
+#include "2d/DrawPrimitives.h"
 #include "2d/FrameBuffer.h"
+#include "2d/LabelAtlas.h"
 #include "2d/NodeServices.h"
 #include "2d/Scene.h"
 #include "2d/TextureCache.h"
@@ -234,7 +236,7 @@ void Director::removeHooks()
 
 Director::~Director()
 {
-    for (Node*& label : _statsLabels) {
+    for (LabelAtlas*& label : _statsLabels) {
         if (label)
             label->release();
         label = nullptr;
@@ -554,11 +556,14 @@ void Director::reset()
     _notificationNode = nullptr;
     _scenesStack.clear();
     stopAnimation();
-    for (Node*& label : _statsLabels) {
+    for (LabelAtlas*& label : _statsLabels) {
         if (label)
             label->release();
         label = nullptr;
     }
+    // The glyph texture goes with the cache below: build the labels anew.
+    _isStatusLabelUpdated = true;
+    DrawPrimitives::free();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();

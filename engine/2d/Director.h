@@ -35,6 +35,7 @@ class ActionManager;
 class EventCustom;
 class EventDispatcher;
 class GLView;
+class LabelAtlas;
 class Node;
 class Renderer;
 class Scene;
@@ -49,16 +50,6 @@ enum class MatrixStackType : int {
     MODELVIEW = 0,
     PROJECTION = 1,
     TEXTURE = 2,
-};
-
-// The statistics display draws through this seam until the text labels
-// exist: the maker builds one label node per line and sets its text.
-class DirectorStatsLabelMaker {
-public:
-    virtual ~DirectorStatsLabelMaker() = default;
-    // A retained node showing `text`; null when it cannot be made.
-    virtual Node* createLabel(const std::string& text) = 0;
-    virtual void setLabelText(Node* label, const std::string& text) = 0;
 };
 
 class Director : public Ref, public DirectorSeam, public DirectorLink {
@@ -188,12 +179,15 @@ public:
     // --- statistics ------------------------------------------------------------
     void setDisplayStats(bool display) { _displayStats = display; }
     bool isDisplayStats() const { return _displayStats; }
-    // Not owned; null turns the labels off (the texts are still kept).
-    void setStatsLabelMaker(DirectorStatsLabelMaker* maker);
     // The three texts: frames per second, GL calls, GL vertices.
     const std::string& getStatsText(int line) const { return _statsTexts[line]; }
+    // The label of line 0 (frames per second), 1 or 2; null until the first
+    // frame shown with statistics, or without a GL view.
+    LabelAtlas* getStatsLabel(int line) const { return _statsLabels[line]; }
     void showStats();
     void calculateMPF();
+    // Builds the three labels on the built-in glyph image (texture key
+    // "/cc_fps_images"), keeping the texts of labels that existed.
     void createStatsLabel();
 
     // DirectorLink
@@ -211,6 +205,7 @@ protected:
     void installHooks();
     void removeHooks();
     void dispatch(EventCustom* event);
+    void setStatsText(int line, const std::string& text);
 
 private:
     bool _purgeDirectorInNextLoop = false;
@@ -238,9 +233,8 @@ private:
     bool _displayStats = false;
     float _accumDt = 0.0f;
     float _frameRate = 0.0f;
-    Node* _statsLabels[3] = {nullptr, nullptr, nullptr};
+    LabelAtlas* _statsLabels[3] = {nullptr, nullptr, nullptr};
     std::string _statsTexts[3];
-    DirectorStatsLabelMaker* _statsLabelMaker = nullptr;
     unsigned int _frames = 0;
     float _secondsPerFrame = 1.0f;
     bool _paused = false;

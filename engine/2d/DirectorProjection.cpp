@@ -2,6 +2,9 @@
 // conversion and the statistics display.
 #include "2d/Camera.h"
 #include "2d/Director.h"
+#include "2d/DirectorStatsImage.h"
+#include "2d/LabelAtlas.h"
+#include "2d/TextureCache.h"
 #include "2d/FrameBuffer.h"
 #include "2d/NodeServices.h"
 #include "base/EventCustom.h"
@@ -9,19 +12,25 @@
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "math/Vec4.h"
+#include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/Image.h"
 #include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
 
 #include <GLES2/gl2.h>
+
+#include <new>
 
 namespace e2d {
 
 namespace {
 
 float s_directorPrevSecondsPerFrame = 0.0f;
-long long s_directorPrevDrawnBatches = 0;
-long long s_directorPrevDrawnVertices = 0;
+unsigned long s_directorPrevDrawnBatches = 0;
+unsigned long s_directorPrevDrawnVertices = 0;
+const char* const s_directorStatsTextureKey = "/cc_fps_images";
 
 } // namespace
 
@@ -312,37 +321,71 @@ Vec2 Director::convertToUI(const Vec2& point)
 
 // --- statistics ------------------------------------------------------------------
 
-void Director::setStatsLabelMaker(DirectorStatsLabelMaker* maker)
-{
-    _statsLabelMaker = maker;
-    _isStatusLabelUpdated = true;
-}
-
 void Director::createStatsLabel()
 {
     std::string texts[3] = {"00.0", "000", "00000"};
+    bool rebuilding = false;
     for (int i = 0; i < 3; ++i) {
         if (_statsLabels[i]) {
-            texts[i] = _statsTexts[i];
+            texts[i] = _statsLabels[i]->getString();
             _statsLabels[i]->release();
             _statsLabels[i] = nullptr;
+            rebuilding = true;
         }
     }
     for (int i = 0; i < 3; ++i)
         _statsTexts[i] = texts[i];
-    if (!_statsLabelMaker)
+    if (rebuilding) {
+        if (_textureCache)
+            _textureCache->removeTextureForKey(s_directorStatsTextureKey);
+        FileUtils::getInstance()->purgeCachedEntries();
+    }
+    // The labels need a texture, and so a GL context: without a view only the
+    // texts are kept.
+    if (!_openGLView || !_textureCache)
         return;
-    Vec2 origin = getVisibleOrigin();
-    float step = static_cast<float>(static_cast<int>(22.0f / _contentScaleFactor));
-    for (int i = 0; i < 3; ++i) {
-        Node* label = _statsLabelMaker->createLabel(texts[i]);
+
+    // The glyphs are white on transparent: 4 bits per channel lose nothing.
+    const Texture2D::PixelFormat oldFormat = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    auto* image = new (std::nothrow) Image();
+    if (!image || !image->initWithImageData(DirectorStatsImage::data(),
+                                            static_cast<std::int64_t>(DirectorStatsImage::size()))) {
+        log("Director: the built-in statistics glyph image cannot be decoded; no statistics labels");
+        if (image)
+            image->release();
+        Texture2D::setDefaultAlphaPixelFormat(oldFormat);
+        return;
+    }
+    Texture2D* texture = _textureCache->addImage(image, s_directorStatsTextureKey);
+    image->release();
+
+    for (int i = 0; i < 3 && texture; ++i) {
+        LabelAtlas* label = LabelAtlas::create();
         if (!label)
-            continue;
+            break;
+        label->retain();
+        label->setIgnoreContentScaleFactor(true);
+        label->initWithString(texts[i], texture, DirectorStatsImage::kCellWidth, DirectorStatsImage::kCellHeight,
+                              DirectorStatsImage::kFirstChar);
         label->setScale(1.0f / _contentScaleFactor);
-        // FPS at the bottom, then draw calls, then vertices.
-        label->setPosition(origin + Vec2(0.0f, step * static_cast<float>(i)));
         _statsLabels[i] = label;
     }
+    Texture2D::setDefaultAlphaPixelFormat(oldFormat);
+
+    // FPS at the bottom of the visible area, then draw calls, then vertices.
+    const Vec2 origin = getVisibleOrigin();
+    const float step = static_cast<float>(static_cast<int>(22.0f / _contentScaleFactor));
+    for (int i = 0; i < 3; ++i)
+        if (_statsLabels[i])
+            _statsLabels[i]->setPosition(origin + Vec2(0.0f, step * static_cast<float>(i)));
+}
+
+void Director::setStatsText(int line, const std::string& text)
+{
+    _statsTexts[line] = text;
+    if (_statsLabels[line])
+        _statsLabels[line]->setString(text);
 }
 
 void Director::showStats()
@@ -356,25 +399,21 @@ void Director::showStats()
     if (!_displayStats)
         return;
     if (_accumDt > 0.5f) {
-        _statsTexts[0] = StringUtils::format("%.1f / %.3f", static_cast<double>(_frames / _accumDt),
-                                             static_cast<double>(_secondsPerFrame));
-        if (_statsLabelMaker && _statsLabels[0])
-            _statsLabelMaker->setLabelText(_statsLabels[0], _statsTexts[0]);
+        setStatsText(0, StringUtils::format("%.1f / %.3f", static_cast<double>(_frames / _accumDt),
+                                            static_cast<double>(_secondsPerFrame)));
         _accumDt = 0.0f;
         _frames = 0;
     }
-    long long batches = static_cast<long long>(_renderer->getDrawnBatches());
-    long long vertices = static_cast<long long>(_renderer->getDrawnVertices());
+    const auto batches = static_cast<unsigned long>(_renderer->getDrawnBatches());
+    const auto vertices = static_cast<unsigned long>(_renderer->getDrawnVertices());
+    // Rebuilt labels start from placeholder texts: refresh them even when
+    // the counts have not changed.
     if (batches != s_directorPrevDrawnBatches || _statsTexts[1].compare(0, 3, "GL ") != 0) {
-        _statsTexts[1] = StringUtils::format("GL calls:%6lld", batches);
-        if (_statsLabelMaker && _statsLabels[1])
-            _statsLabelMaker->setLabelText(_statsLabels[1], _statsTexts[1]);
+        setStatsText(1, StringUtils::format("GL calls:%6lu", batches));
         s_directorPrevDrawnBatches = batches;
     }
     if (vertices != s_directorPrevDrawnVertices || _statsTexts[2].compare(0, 3, "GL ") != 0) {
-        _statsTexts[2] = StringUtils::format("GL verts:%6lld", vertices);
-        if (_statsLabelMaker && _statsLabels[2])
-            _statsLabelMaker->setLabelText(_statsLabels[2], _statsTexts[2]);
+        setStatsText(2, StringUtils::format("GL verts:%6lu", vertices));
         s_directorPrevDrawnVertices = vertices;
     }
     for (int i = 2; i >= 0; --i)

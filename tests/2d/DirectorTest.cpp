@@ -2,6 +2,8 @@
 
 #include "2d/Camera.h"
 #include "2d/CameraBackgroundColorBrush.h"
+#include "2d/LabelAtlas.h"
+#include "2d/TextureCache.h"
 #include "2d/Scene.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
@@ -271,30 +273,32 @@ TEST_F(DirectorTest, DefaultCameraFollowsTheProjection)
     EXPECT_NEAR(a.y, 256.0f - b.y, 1e-3);
 }
 
-class RecordingLabelMaker : public DirectorStatsLabelMaker {
-public:
-    Node* createLabel(const std::string& text) override
-    {
-        Node* node = Node::create();
-        node->retain();
-        node->setName(text);
-        ++created;
-        return node;
-    }
-    void setLabelText(Node* label, const std::string& text) override { label->setName(text); }
-    int created = 0;
-};
-
-TEST_F(DirectorTest, StatisticsTextsThroughTheLabelSeam)
+// Lit pixels (not the black background) in the bottom-left corner, where the
+// statistics labels stack up.
+int litPixelsInStatsCorner()
 {
-    RecordingLabelMaker maker;
-    director->setStatsLabelMaker(&maker);
+    int lit = 0;
+    for (int y = 0; y < 66; ++y)
+        for (int x = 0; x < 120; ++x)
+            if (!test::GLTestContext::near(
+                    test::GLTestContext::get()->readPixelRGBA(x, test::GLTestContext::kHeight - 1 - y), 0x000000FFu, 8))
+                ++lit;
+    return lit;
+}
+
+TEST_F(DirectorTest, StatisticsLabelsShowTheirTexts)
+{
     director->setDisplayStats(true);
     director->runWithScene(Scene::create());
     runFrames(1);
-    EXPECT_EQ(maker.created, 3);
+    ASSERT_NE(director->getStatsLabel(0), nullptr);
+    EXPECT_NE(director->getTextureCache()->getTextureForKey("/cc_fps_images"), nullptr);
     EXPECT_EQ(director->getStatsText(1).rfind("GL calls:", 0), 0u);
     EXPECT_EQ(director->getStatsText(2).rfind("GL verts:", 0), 0u);
+    EXPECT_EQ(director->getStatsLabel(1)->getString(), director->getStatsText(1));
+    EXPECT_EQ(director->getStatsLabel(2)->getPosition(), Vec2(0, 44));
+    EXPECT_EQ(director->getStatsLabel(1)->getPosition(), Vec2(0, 22));
+    EXPECT_GT(litPixelsInStatsCorner(), 100);
     // 30 frames (the first had a zero step) over 0.51 s show 58.8 frames per second.
     const float step = 0.51f / 29.0f;
     for (int i = 0; i < 28; ++i)
@@ -302,15 +306,36 @@ TEST_F(DirectorTest, StatisticsTextsThroughTheLabelSeam)
     EXPECT_EQ(director->getStatsText(0), "00.0");
     director->mainLoop(step);
     EXPECT_EQ(director->getStatsText(0).substr(0, 7), "58.8 / ");
+    EXPECT_EQ(director->getStatsLabel(0)->getString(), director->getStatsText(0));
+
+    director->setDisplayStats(false);
+    director->mainLoop(0.017f);
+    EXPECT_EQ(litPixelsInStatsCorner(), 0);
+}
+
+TEST_F(DirectorTest, StatisticsLabelsRebuildOnANewContentScale)
+{
+    director->setDisplayStats(true);
+    director->runWithScene(Scene::create());
+    runFrames(1);
+    LabelAtlas* first = director->getStatsLabel(0);
+    ASSERT_NE(first, nullptr);
     // The same content scale rebuilds nothing; a new one rebuilds at the next shown frame.
     director->setContentScaleFactor(1.0f);
     director->mainLoop(0.017f);
-    EXPECT_EQ(maker.created, 3);
+    EXPECT_EQ(director->getStatsLabel(0), first);
+    const std::string calls = director->getStatsText(1);
     director->setContentScaleFactor(2.0f);
     director->mainLoop(0.017f);
-    EXPECT_EQ(maker.created, 6);
+    LabelAtlas* rebuilt = director->getStatsLabel(1);
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_FLOAT_EQ(rebuilt->getScale(), 0.5f);
+    EXPECT_EQ(rebuilt->getPosition(), Vec2(0, 11));
+    // The cells stay 12 x 32 texture pixels whatever the scale.
+    EXPECT_EQ(rebuilt->getItemsPerRow(), 83);
+    EXPECT_EQ(rebuilt->getString().rfind("GL calls:", 0), 0u);
+    EXPECT_EQ(director->getTextureCache()->getTextureForKey("/cc_fps_images"), rebuilt->getTexture());
     director->setDisplayStats(false);
-    director->setStatsLabelMaker(nullptr);
     director->setContentScaleFactor(1.0f);
 }
 
