@@ -20,8 +20,8 @@ namespace {
 
 using test::GLTestContext;
 
-constexpr std::uint32_t kRed = 0xFF0000FF;
-constexpr std::uint32_t kBlack = 0x000000FF;
+constexpr std::uint32_t kStencilRed = 0xFF0000FF;
+constexpr std::uint32_t kStencilBlack = 0x000000FF;
 
 // A textured quad of the given size drawn with the node's program; the
 // corners go to the GPU in view space (the programs used have no
@@ -148,17 +148,17 @@ TEST_F(ClippingNodeTest, ChildrenShowInsideTheStencilOnlyOrOutsideWhenInverted)
     EXPECT_EQ(clip->getAlphaThreshold(), 1.0f);
     clip->addChild(redFill());
     show({clip});
-    EXPECT_TRUE(is(100, 100, kRed));
-    EXPECT_TRUE(is(52, 148, kRed));
-    EXPECT_TRUE(is(10, 10, kBlack));
-    EXPECT_TRUE(is(200, 100, kBlack));
+    EXPECT_TRUE(is(100, 100, kStencilRed));
+    EXPECT_TRUE(is(52, 148, kStencilRed));
+    EXPECT_TRUE(is(10, 10, kStencilBlack));
+    EXPECT_TRUE(is(200, 100, kStencilBlack));
     EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));  // put back after the pass
 
     clip->setInverted(true);
     runFrames(1);
-    EXPECT_TRUE(is(100, 100, kBlack));
-    EXPECT_TRUE(is(10, 10, kRed));
-    EXPECT_TRUE(is(200, 100, kRed));
+    EXPECT_TRUE(is(100, 100, kStencilBlack));
+    EXPECT_TRUE(is(10, 10, kStencilRed));
+    EXPECT_TRUE(is(200, 100, kStencilRed));
 }
 
 TEST_F(ClippingNodeTest, NestedClippingShowsOnlyTheIntersection)
@@ -172,12 +172,12 @@ TEST_F(ClippingNodeTest, NestedClippingShowsOnlyTheIntersection)
     band->setPosition(0, 200);
     outer->addChild(band);
     show({outer});
-    EXPECT_TRUE(is(60, 60, kRed));
-    EXPECT_TRUE(is(200, 60, kBlack));
-    EXPECT_TRUE(is(60, 180, kBlack));
-    EXPECT_TRUE(is(200, 180, kBlack));
+    EXPECT_TRUE(is(60, 60, kStencilRed));
+    EXPECT_TRUE(is(200, 60, kStencilBlack));
+    EXPECT_TRUE(is(60, 180, kStencilBlack));
+    EXPECT_TRUE(is(200, 180, kStencilBlack));
     EXPECT_TRUE(is(60, 210, 0x0000FFFF));
-    EXPECT_TRUE(is(200, 210, kBlack));
+    EXPECT_TRUE(is(200, 210, kStencilBlack));
 }
 
 TEST_F(ClippingNodeTest, AnEmptyClippingNodeDrawsNothingAndAMissingStencilClipsNothing)
@@ -191,8 +191,8 @@ TEST_F(ClippingNodeTest, AnEmptyClippingNodeDrawsNothingAndAMissingStencilClipsN
     show({empty, unstenciled});
     EXPECT_EQ(empty->draws, 0);
     EXPECT_FALSE(empty->hasContent());
-    EXPECT_TRUE(is(50, 50, kRed));
-    EXPECT_TRUE(is(150, 50, kBlack));
+    EXPECT_TRUE(is(50, 50, kStencilRed));
+    EXPECT_TRUE(is(150, 50, kStencilBlack));
 
     empty->addChild(Node::create());
     runFrames(1);
@@ -216,20 +216,20 @@ TEST_F(ClippingNodeTest, AlphaThresholdDropsTransparentStencilTexels)
     clip->addChild(redFill());
     show({clip});
     // Threshold 1: every stencil texel counts.
-    EXPECT_TRUE(is(60, 120, kRed));
-    EXPECT_TRUE(is(200, 120, kRed));
-    EXPECT_TRUE(is(10, 120, kBlack));
+    EXPECT_TRUE(is(60, 120, kStencilRed));
+    EXPECT_TRUE(is(200, 120, kStencilRed));
+    EXPECT_TRUE(is(10, 120, kStencilBlack));
 
     clip->setAlphaThreshold(0.5f);
     runFrames(1);
-    EXPECT_TRUE(is(60, 120, kBlack)) << "alpha 0.25 is at or below the threshold";
-    EXPECT_TRUE(is(200, 120, kRed));
+    EXPECT_TRUE(is(60, 120, kStencilBlack)) << "alpha 0.25 is at or below the threshold";
+    EXPECT_TRUE(is(200, 120, kStencilRed));
     EXPECT_NE(stencil->getGLProgram(), own);
 
     clip->setAlphaThreshold(1.0f);
     EXPECT_EQ(stencil->getGLProgram(), own);
     runFrames(1);
-    EXPECT_TRUE(is(60, 120, kRed));
+    EXPECT_TRUE(is(60, 120, kStencilRed));
 }
 
 TEST_F(ClippingNodeTest, TheStencilFollowsTheNodesLifeAndCameraMask)
