@@ -42,7 +42,7 @@ void StencilStateManager::onBeforeVisit()
     }
 
     const GLuint maskLayer = 1u << s_layer;
-    _mask_layer_le = maskLayer | (maskLayer - 1);
+    _maskLayerLE = maskLayer | (maskLayer - 1);
 
     _currentStencilEnabled = glIsEnabled(GL_STENCIL_TEST);
     GLint value = 0;
@@ -82,7 +82,7 @@ void StencilStateManager::onAfterDrawStencil()
     if (_beyondStencilBits)
         return;
     stencilSetDepthWrite(_currentDepthWriteMask);
-    glStencilFunc(GL_EQUAL, static_cast<GLint>(_mask_layer_le), _mask_layer_le);
+    glStencilFunc(GL_EQUAL, static_cast<GLint>(_maskLayerLE), _maskLayerLE);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 

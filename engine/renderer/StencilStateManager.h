@@ -53,7 +53,7 @@ private:
     GLenum _currentStencilPassDepthFail = GL_KEEP;
     GLenum _currentStencilPassDepthPass = GL_KEEP;
     GLboolean _currentDepthWriteMask = GL_TRUE;
-    GLuint _mask_layer_le = 0;
+    GLuint _maskLayerLE = 0;
     // Set when this pass's level has no stencil bit of its own; the pass
     // then leaves GL alone and the children draw unclipped.
     bool _beyondStencilBits = false;
