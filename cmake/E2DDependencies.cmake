@@ -55,3 +55,8 @@ endif()
 pkg_check_modules(E2D_GLFW REQUIRED IMPORTED_TARGET glfw3)
 add_library(e2d::glfw INTERFACE IMPORTED)
 target_link_libraries(e2d::glfw INTERFACE PkgConfig::E2D_GLFW)
+
+# FreeType: TrueType/OpenType glyphs, outlines and kerning in engine/2d.
+pkg_check_modules(E2D_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+add_library(e2d::freetype INTERFACE IMPORTED)
+target_link_libraries(e2d::freetype INTERFACE PkgConfig::E2D_FREETYPE)
