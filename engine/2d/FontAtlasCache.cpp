@@ -1,6 +1,7 @@
 #include "2d/FontAtlasCache.h"
 
 #include "2d/FontAtlas.h"
+#include "2d/FontFNT.h"
 #include "2d/FontFreeType.h"
 #include "platform/FileUtils.h"
 
@@ -52,6 +53,32 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config)
     FontFreeType* font =
         FontFreeType::create(atlasCacheResolvedName(config.fontFilePath), config.fontSize, config.glyphs,
                              config.customGlyphs, useDistanceField, config.outlineSize);
+    if (!font)
+        return nullptr;
+    FontAtlas* atlas = font->createFontAtlas();
+    if (!atlas)
+        return nullptr;
+    atlases[key] = atlas;
+    return atlas;
+}
+
+std::string FontAtlasCache::keyForFNT(const std::string& fontFileName, const Vec2& imageOffset)
+{
+    const std::string realFontFilename = atlasCacheResolvedName(fontFileName);
+    char key[256];
+    std::snprintf(key, sizeof(key), "%.2f %.2f %s", static_cast<double>(imageOffset.x),
+                  static_cast<double>(imageOffset.y), realFontFilename.c_str());
+    return key;
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset)
+{
+    const std::string key = keyForFNT(fontFileName, imageOffset);
+    auto& atlases = atlasMap();
+    auto it = atlases.find(key);
+    if (it != atlases.end())
+        return it->second;
+    FontFNT* font = FontFNT::create(atlasCacheResolvedName(fontFileName), imageOffset);
     if (!font)
         return nullptr;
     FontAtlas* atlas = font->createFontAtlas();

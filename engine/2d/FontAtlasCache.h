@@ -6,6 +6,7 @@
 // a plain release. Main thread only.
 
 #include "2d/TTFConfig.h"
+#include "math/Vec2.h"
 
 #include <string>
 #include <unordered_map>
@@ -21,6 +22,8 @@ public:
     // Null when the font cannot be made or cannot build its atlas; nothing
     // is stored then.
     static FontAtlas* getFontAtlasTTF(const TTFConfig& config);
+    // A bitmap font; the image offset (pixels) shifts every glyph in its page.
+    static FontAtlas* getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset = Vec2::ZERO);
 
     // False for null or an atlas the cache does not hold. Otherwise drops
     // one reference, and forgets the atlas when the cache held the last one.
@@ -31,6 +34,7 @@ public:
 
     // The key a TTF configuration is cached under.
     static std::string keyForTTF(const TTFConfig& config);
+    static std::string keyForFNT(const std::string& fontFileName, const Vec2& imageOffset);
     // The atlas under a key, or null (for tests and tools).
     static FontAtlas* findAtlas(const std::string& key);
     static size_t size();

@@ -8,6 +8,7 @@
 #include "support/TempTree.h"
 
 #include "2d/FontAtlasCache.h"
+#include "2d/FontFNT.h"
 #include "2d/FontFreeType.h"
 #include "platform/FileUtils.h"
 #include "platform/linux/FileUtilsLinux.h"
@@ -54,7 +55,11 @@ protected:
         FileUtilsLinux::setResourceRoot("res/");
     }
 
-    virtual void purgeFontCaches() { FontAtlasCache::purgeCachedData(); }
+    void purgeFontCaches()
+    {
+        FontAtlasCache::purgeCachedData();
+        FontFNT::purgeCachedData();
+    }
 
     static bool haveFont()
     {
