@@ -1,9 +1,11 @@
 #include "2d/FontAtlasCache.h"
 
 #include "2d/FontAtlas.h"
+#include "2d/FontCharMap.h"
 #include "2d/FontFNT.h"
 #include "2d/FontFreeType.h"
 #include "platform/FileUtils.h"
+#include "renderer/Texture2D.h"
 
 #include <cstdio>
 #include <vector>
@@ -85,6 +87,52 @@ FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fontFileName, cons
     if (!atlas)
         return nullptr;
     atlases[key] = atlas;
+    return atlas;
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& plistFile)
+{
+    auto& atlases = atlasMap();
+    auto it = atlases.find(plistFile);
+    if (it != atlases.end())
+        return it->second;
+    FontCharMap* font = FontCharMap::create(plistFile);
+    FontAtlas* atlas = font ? font->createFontAtlas() : nullptr;
+    if (atlas)
+        atlases[plistFile] = atlas;
+    return atlas;
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
+{
+    if (!texture)
+        return nullptr;
+    char key[256];
+    std::snprintf(key, sizeof(key), "name:%u_%d_%d_%d", texture->getName(), itemWidth, itemHeight, startCharMap);
+    auto& atlases = atlasMap();
+    auto it = atlases.find(key);
+    if (it != atlases.end())
+        return it->second;
+    FontCharMap* font = FontCharMap::create(texture, itemWidth, itemHeight, startCharMap);
+    FontAtlas* atlas = font ? font->createFontAtlas() : nullptr;
+    if (atlas)
+        atlases[key] = atlas;
+    return atlas;
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
+                                               int startCharMap)
+{
+    char key[256];
+    std::snprintf(key, sizeof(key), "%d %d %d %s", itemWidth, itemHeight, startCharMap, charMapFile.c_str());
+    auto& atlases = atlasMap();
+    auto it = atlases.find(key);
+    if (it != atlases.end())
+        return it->second;
+    FontCharMap* font = FontCharMap::create(charMapFile, itemWidth, itemHeight, startCharMap);
+    FontAtlas* atlas = font ? font->createFontAtlas() : nullptr;
+    if (atlas)
+        atlases[key] = atlas;
     return atlas;
 }
 

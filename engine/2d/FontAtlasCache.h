@@ -14,6 +14,7 @@
 namespace e2d {
 
 class FontAtlas;
+class Texture2D;
 
 class FontAtlasCache {
 public:
@@ -24,6 +25,11 @@ public:
     static FontAtlas* getFontAtlasTTF(const TTFConfig& config);
     // A bitmap font; the image offset (pixels) shifts every glyph in its page.
     static FontAtlas* getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset = Vec2::ZERO);
+    // Character maps: from a property list, a texture or an image file.
+    static FontAtlas* getFontAtlasCharMap(const std::string& plistFile);
+    static FontAtlas* getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
+    static FontAtlas* getFontAtlasCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
+                                          int startCharMap);
 
     // False for null or an atlas the cache does not hold. Otherwise drops
     // one reference, and forgets the atlas when the cache held the last one.
