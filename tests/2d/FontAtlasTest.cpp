@@ -140,6 +140,31 @@ TEST_F(FontAtlasTest, FullPageOverflowsToASecondPageWithTheGlyphsOnIt)
     }
 }
 
+TEST_F(FontAtlasTest, GlyphLargerThanAPageIsLeftOutAndTallGlyphsMoveToAFreshPage)
+{
+    // At 700 points a "W" is wider than a page: it keeps its advance but
+    // gets no cell, and nothing is written past the page buffer.
+    FontAtlas* huge = atlasFor(700);
+    ASSERT_NE(huge, nullptr);
+    ASSERT_TRUE(huge->prepareLetterDefinitions(U"W"));
+    FontLetterDefinition w;
+    ASSERT_TRUE(huge->getLetterDefinitionForChar(U'W', w));
+    EXPECT_EQ(w.width, 0);
+    EXPECT_GT(w.xAdvance, 512);
+
+    // At 300 points cells fit a page but not below an earlier row: every
+    // cell stays inside its page.
+    FontAtlas* large = atlasFor(300);
+    ASSERT_NE(large, nullptr);
+    ASSERT_TRUE(large->prepareLetterDefinitions(U"gjpqyMW"));
+    EXPECT_GE(large->getCurrentPage(), 1);
+    for (const auto& entry : large->getLetterDefinitions()) {
+        const FontLetterDefinition& d = entry.second;
+        EXPECT_LE(d.v + d.height, 512.0f) << "U+" << std::hex << unsigned(entry.first);
+        EXPECT_LE(d.u + d.width, 512.0f) << "U+" << std::hex << unsigned(entry.first);
+    }
+}
+
 TEST_F(FontAtlasTest, CacheKeysFollowTheConfigurationAndEqualKeysShareOneAtlas)
 {
     const std::string file = test::fontFixtureFile();

@@ -4,6 +4,7 @@
 // corpus replay test.
 
 #include "2d/BMFontConfiguration.h"
+#include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
 
 #include <cstddef>
