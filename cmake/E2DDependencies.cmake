@@ -56,7 +56,8 @@ pkg_check_modules(E2D_GLFW REQUIRED IMPORTED_TARGET glfw3)
 add_library(e2d::glfw INTERFACE IMPORTED)
 target_link_libraries(e2d::glfw INTERFACE PkgConfig::E2D_GLFW)
 
-# FreeType and fontconfig: system-font text drawn into bitmaps (engine/platform/linux).
+# FreeType and fontconfig: system-font text drawn into bitmaps (engine/platform/linux) and
+# TrueType glyphs, outlines and kerning (engine/2d).
 find_package(Freetype REQUIRED)
 find_package(Fontconfig REQUIRED)
 if(NOT TARGET e2d::freetype)

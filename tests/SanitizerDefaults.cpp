@@ -9,9 +9,12 @@
 
 extern "C" {
 
+// The leak checker's walk of dynamic TLS crashes now and then on the
+// thread-local blocks of the GL driver's dlopen'ed modules (the block bounds it
+// records are garbage); not intercepting __tls_get_addr skips those blocks.
 __attribute__((used)) const char* __asan_default_options()
 {
-    return "halt_on_error=1:detect_leaks=1:abort_on_error=0";
+    return "halt_on_error=1:detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0";
 }
 
 __attribute__((used)) const char* __ubsan_default_options()

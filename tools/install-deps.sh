@@ -21,6 +21,8 @@ PACKAGES=(
   libluajit-5.1-dev libtolua++5.1-dev
   # game connection and protocol
   libasio-dev protobuf-compiler libprotobuf-dev
+  # text: FreeType glyphs; a font the font tests load
+  libfreetype-dev fonts-dejavu-core
   # fuzzing (tools/run-fuzz.sh): clang with libFuzzer
   clang libclang-rt-14-dev
   # system-font text: font lookup, glyph rasterising, a default sans font
