@@ -55,3 +55,8 @@ endif()
 pkg_check_modules(E2D_GLFW REQUIRED IMPORTED_TARGET glfw3)
 add_library(e2d::glfw INTERFACE IMPORTED)
 target_link_libraries(e2d::glfw INTERFACE PkgConfig::E2D_GLFW)
+
+# libcurl (OpenSSL flavour): HTTP requests and file downloads in engine/network.
+pkg_check_modules(E2D_CURL REQUIRED IMPORTED_TARGET libcurl)
+add_library(e2d::curl INTERFACE IMPORTED)
+target_link_libraries(e2d::curl INTERFACE PkgConfig::E2D_CURL)

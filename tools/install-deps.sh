@@ -21,6 +21,8 @@ PACKAGES=(
   libluajit-5.1-dev libtolua++5.1-dev
   # game connection and protocol
   libasio-dev protobuf-compiler libprotobuf-dev
+  # HTTP client and downloader (OpenSSL flavour, verifies peers with the system CAs)
+  libcurl4-openssl-dev ca-certificates
   # fuzzing (tools/run-fuzz.sh): clang with libFuzzer
   clang libclang-rt-14-dev
 )
