@@ -92,6 +92,12 @@ ParsedUri ParsedUri::parse(const std::string& text)
             log("refusing URI '%s': port %s is above 65535", text.c_str(), parts.str(4).c_str());
             return uri;
         }
+        // Only one "@" may end the user part; a host holding another one
+        // names a different server to each reader of the text.
+        if (parts.str(3).find('@') != std::string::npos) {
+            log("refusing URI '%s': its host holds an '@'", text.c_str());
+            return uri;
+        }
         result.hasAuthority = true;
         result.userName = parts.str(1);
         result.password = parts.str(2);

@@ -60,6 +60,8 @@ const char* const kRefusedUris[] = {
     "http://host:99999999999999999999/",
     "http://host:80x/",
     "http://[::1/",
+    "http://@evil.test@example.org/",
+    "http://a@b@c/",
     "http://ho st/",
     "http://host/a\r\nX-Injected: 1",
     "http://host/\x7f",
