@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <map>
 #include <string>
 #include <thread>
@@ -82,10 +84,14 @@ TEST(HttpClientThreads, RequestsBeyondTheWorkerBoundFail)
 {
     e2dtest::NetworkSchedulerSeam seam;
     TestHttpServer server;
-    server.route("/hold", [](const TestHttpServer::Request&) {
+    // Every answer waits until all requests have been sent, however slowly
+    // threads start on this machine.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    server.route("/hold", [released](const TestHttpServer::Request&) {
+        released.wait_for(std::chrono::seconds(20));
         TestHttpServer::Response r;
         r.body = "held";
-        r.delayBeforeHeadersMs = 400;
         return r;
     });
     ThreadedAnswers answers;
@@ -93,6 +99,7 @@ TEST(HttpClientThreads, RequestsBeyondTheWorkerBoundFail)
     const int count = HttpClient::MAX_WORKERS + extra;
     for (int i = 0; i < count; ++i)
         sendTagged(server.url("/hold"), "h" + std::to_string(i), answers);
+    release.set_value();
     ASSERT_TRUE(seam.pumpUntil([&] { return static_cast<int>(answers.calls.size()) == count; }));
     int refused = 0;
     for (const auto& entry : answers.codes) {
