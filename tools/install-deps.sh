@@ -22,7 +22,7 @@ PACKAGES=(
   # game connection and protocol
   libasio-dev protobuf-compiler libprotobuf-dev
   # HTTP client and downloader (OpenSSL flavour, verifies peers with the system CAs)
-  libcurl4-openssl-dev ca-certificates
+  libcurl4-openssl-dev ca-certificates libssl-dev
   # fuzzing (tools/run-fuzz.sh): clang with libFuzzer
   clang libclang-rt-14-dev
 )

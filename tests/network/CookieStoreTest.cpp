@@ -37,6 +37,8 @@ TEST(CookieStore, MatchesByHostPathSchemeAndExpiry)
     store.updateOrAdd(cookie(".example.org", true, "/shop", false, "cart", "3"), kNow);
     store.updateOrAdd(cookie("example.org", true, "/", true, "token", "4"), kNow);
     store.updateOrAdd(cookie("example.org", true, "/", false, "old", "5", "1600000000"), kNow);
+    // Scoped to no domain at all: sent nowhere rather than everywhere.
+    store.updateOrAdd(cookie("", true, "/", false, "anywhere", "6"), kNow);
 
     struct Case {
         const char* url;
