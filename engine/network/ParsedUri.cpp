@@ -23,7 +23,7 @@ const UriExpressions& uriExpressions()
     return expressions;
 }
 
-std::string lowerAscii(std::string text)
+std::string uriLowerAscii(std::string text)
 {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z')
@@ -33,7 +33,7 @@ std::string lowerAscii(std::string text)
 
 // Digits only (the expression guarantees that); false above 65535 instead
 // of wrapping, which would quietly connect somewhere else.
-bool parsePort(const std::string& digits, std::uint16_t& port)
+bool uriParsePort(const std::string& digits, std::uint16_t& port)
 {
     unsigned long value = 0;
     for (char c : digits) {
@@ -77,7 +77,7 @@ ParsedUri ParsedUri::parse(const std::string& text)
 
     ParsedUri result;
     if (!prefixed) {
-        result.scheme = lowerAscii(whole.str(1));
+        result.scheme = uriLowerAscii(whole.str(1));
         result.secure = result.scheme == "https" || result.scheme == "wss";
     }
 
@@ -88,7 +88,7 @@ ParsedUri ParsedUri::parse(const std::string& text)
         std::smatch parts;
         if (!std::regex_match(authority, parts, re.authorityParts))
             return uri;
-        if (parts.length(4) > 0 && !parsePort(parts.str(4), result.port)) {
+        if (parts.length(4) > 0 && !uriParsePort(parts.str(4), result.port)) {
             log("refusing URI '%s': port %s is above 65535", text.c_str(), parts.str(4).c_str());
             return uri;
         }

@@ -7,6 +7,7 @@
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <thread>
@@ -255,6 +256,32 @@ TEST_F(HttpClientTest, CookiesAreKeptSentDeletedAndWrittenToTheCookieFile)
     client->setCookieFilename("");
     fetch(HttpRequest::TYPE_GET, server.url("/app/page"));
     EXPECT_FALSE(server.requests().back().hasHeader("Cookie"));
+}
+
+TEST_F(HttpClientTest, CompressedBodiesArriveDecoded)
+{
+    const std::string plain = "compressible " + std::string(5000, 'z');
+    std::string packed(plain.size() + 256, '\0');
+    z_stream stream{};
+    // Window bits 31: the gzip wrapper.
+    ASSERT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+    stream.avail_in = static_cast<uInt>(plain.size());
+    stream.next_out = reinterpret_cast<Bytef*>(&packed[0]);
+    stream.avail_out = static_cast<uInt>(packed.size());
+    ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+
+    server.route("/packed", [packed](const TestHttpServer::Request&) {
+        TestHttpServer::Response r = textResponse(packed);
+        r.headers = {{"Content-Encoding", "gzip"}};
+        return r;
+    });
+    const Answer answer = fetch(HttpRequest::TYPE_GET, server.url("/packed"));
+    EXPECT_EQ(answer.code, 200);
+    EXPECT_EQ(answer.body, plain);
+    EXPECT_NE(server.requests().back().header("Accept-Encoding").find("gzip"), std::string::npos);
 }
 
 TEST(HttpClientStatusText, CommonCodesAndClasses)
