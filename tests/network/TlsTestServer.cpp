@@ -10,7 +10,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <pthread.h>
 
 namespace e2dtest {
 
@@ -105,6 +107,11 @@ std::string TlsTestServer::url(const std::string& target) const
 
 void TlsTestServer::serve()
 {
+    // A client that gives up mid-handshake must not end the test process.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     while (!_stopping) {
         const int fd = ::accept4(_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
