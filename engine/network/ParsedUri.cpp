@@ -50,8 +50,10 @@ bool uriParsePort(const std::string& digits, std::uint16_t& port)
 ParsedUri ParsedUri::parse(const std::string& text)
 {
     ParsedUri uri;
-    if (text.empty())
+    if (text.empty()) {
+        log("refusing URI '': it is empty");
         return uri;
+    }
 
     const bool prefixed = text.find("://") == std::string::npos;
     const std::string subject = prefixed ? "abc://" + text : text;
@@ -72,8 +74,10 @@ ParsedUri ParsedUri::parse(const std::string& text)
             return uri;
         }
     }
-    if (!std::regex_match(subject, whole, re.whole))
+    if (!std::regex_match(subject, whole, re.whole)) {
+        log("refusing URI '%s': it has no scheme of letters, digits, '+', '-' and '.'", text.c_str());
         return uri;
+    }
 
     ParsedUri result;
     if (!prefixed) {
@@ -86,8 +90,10 @@ ParsedUri ParsedUri::parse(const std::string& text)
     if (std::regex_match(authorityAndPath, split, re.authorityAndPath)) {
         const std::string authority = split.str(1);
         std::smatch parts;
-        if (!std::regex_match(authority, parts, re.authorityParts))
+        if (!std::regex_match(authority, parts, re.authorityParts)) {
+            log("refusing URI '%s': its authority '%s' is malformed", text.c_str(), authority.c_str());
             return uri;
+        }
         if (parts.length(4) > 0 && !uriParsePort(parts.str(4), result.port)) {
             log("refusing URI '%s': port %s is above 65535", text.c_str(), parts.str(4).c_str());
             return uri;

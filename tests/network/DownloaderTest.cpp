@@ -246,7 +246,9 @@ TEST_F(DownloaderTest, SilenceLongerThanTheTimeoutFails)
 
 TEST_F(DownloaderTest, DestroyingMidDownloadKeepsAResumablePartialThatTheNextTaskFinishes)
 {
-    body = TestHttpServer::patternBody(400000);
+    // Long enough (about 0.7 s) that the transfer is still running when
+    // the main thread gets round to destroying the downloader.
+    body = TestHttpServer::patternBody(800000);
     trickleMs = 15;
     tree.makeDir("out");
     const std::string path = tree.path("out/big.bin");
