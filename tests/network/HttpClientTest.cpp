@@ -284,6 +284,40 @@ TEST_F(HttpClientTest, CompressedBodiesArriveDecoded)
     EXPECT_NE(server.requests().back().header("Accept-Encoding").find("gzip"), std::string::npos);
 }
 
+namespace {
+
+class SelectorTarget : public e2d::Ref {
+public:
+    SelectorTarget(int* deaths, long long* code) : _deaths(deaths), _code(code) {}
+    ~SelectorTarget() override { ++*_deaths; }
+    void onAnswer(HttpClient*, HttpResponse* response) { *_code = response->responseCode; }
+
+private:
+    int* _deaths;
+    long long* _code;
+};
+
+} // namespace
+
+TEST_F(HttpClientTest, TargetAndSelectorServeWhenNoCallbackIsSetAndTheTargetIsReleased)
+{
+    server.route("/m", [](const TestHttpServer::Request&) { return textResponse("done"); });
+    int deaths = 0;
+    long long code = 0;
+    auto* target = new SelectorTarget(&deaths, &code);
+    HttpRequest* request = new HttpRequest();
+    request->requestType = HttpRequest::TYPE_GET;
+    request->url = server.url("/m");
+    request->setResponseCallback(target, static_cast<e2d::network::SEL_HttpResponse>(&SelectorTarget::onAnswer));
+    target->release(); // the request holds it now
+    HttpClient::getInstance()->sendImmediate(request);
+    request->release();
+    ASSERT_TRUE(seam.pumpUntil([&] { return code != 0; }));
+    EXPECT_EQ(code, 200);
+    // The answer's hand-back dropped the last references.
+    EXPECT_EQ(deaths, 1);
+}
+
 TEST(HttpClientStatusText, CommonCodesAndClasses)
 {
     EXPECT_EQ(HttpClient::statusText(200), "OK");
