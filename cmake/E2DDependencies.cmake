@@ -68,3 +68,7 @@ if(NOT TARGET e2d::fontconfig)
   add_library(e2d::fontconfig INTERFACE IMPORTED)
   target_link_libraries(e2d::fontconfig INTERFACE Fontconfig::Fontconfig)
 endif()
+# libcurl (OpenSSL flavour): HTTP requests and file downloads in engine/network.
+pkg_check_modules(E2D_CURL REQUIRED IMPORTED_TARGET libcurl)
+add_library(e2d::curl INTERFACE IMPORTED)
+target_link_libraries(e2d::curl INTERFACE PkgConfig::E2D_CURL)

@@ -21,11 +21,11 @@ PACKAGES=(
   libluajit-5.1-dev libtolua++5.1-dev
   # game connection and protocol
   libasio-dev protobuf-compiler libprotobuf-dev
-  # text: FreeType glyphs; a font the font tests load
-  libfreetype-dev fonts-dejavu-core
+  # HTTP client and downloader (OpenSSL flavour, verifies peers with the system CAs)
+  libcurl4-openssl-dev ca-certificates libssl-dev
   # fuzzing (tools/run-fuzz.sh): clang with libFuzzer
   clang libclang-rt-14-dev
-  # system-font text: font lookup, glyph rasterising, a default sans font
+  # text: font lookup, glyph rasterising (system fonts and TrueType labels), a default sans font
   libfontconfig-dev libfreetype-dev fonts-dejavu-core fonts-wqy-microhei
 )
 

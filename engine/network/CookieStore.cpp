@@ -1,0 +1,211 @@
+#include "network/CookieStore.h"
+
+#include "base/Log.h"
+#include "network/ParsedUri.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace e2d {
+namespace network {
+
+namespace {
+
+std::string cookieLower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::int64_t cookieNow(std::int64_t now)
+{
+    return now != 0 ? now : static_cast<std::int64_t>(std::time(nullptr));
+}
+
+bool cookieExpired(const CookieRecord& record, std::int64_t now)
+{
+    if (record.expires.empty() || record.expires == "0")
+        return false; // session cookie
+    char* end = nullptr;
+    const long long expires = std::strtoll(record.expires.c_str(), &end, 10);
+    return end != record.expires.c_str() && expires <= now;
+}
+
+bool cookieIsIpLiteral(const std::string& host)
+{
+    if (host.find(':') != std::string::npos)
+        return true;
+    for (char c : host)
+        if (!(c == '.' || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+bool cookieDomainMatches(const CookieRecord& record, const std::string& host)
+{
+    std::string domain = cookieLower(record.domain);
+    if (!domain.empty() && domain[0] == '.')
+        domain.erase(0, 1);
+    if (domain.empty())
+        return false; // a cookie scoped to nothing goes nowhere
+    if (host == domain)
+        return true;
+    return record.tailMatch && !cookieIsIpLiteral(host) && host.size() > domain.size() &&
+           host.compare(host.size() - domain.size(), domain.size(), domain) == 0 &&
+           host[host.size() - domain.size() - 1] == '.';
+}
+
+bool cookiePathMatches(const CookieRecord& record, const std::string& requestPath)
+{
+    const std::string cookiePath = record.path.empty() ? "/" : record.path;
+    if (requestPath == cookiePath)
+        return true;
+    if (requestPath.compare(0, cookiePath.size(), cookiePath) != 0)
+        return false;
+    return cookiePath.back() == '/' || requestPath[cookiePath.size()] == '/';
+}
+
+bool cookieMatches(const CookieRecord& record, const ParsedUri& uri, std::int64_t now)
+{
+    if (record.secure && !uri.secure)
+        return false;
+    if (cookieExpired(record, now))
+        return false;
+    const std::string path = uri.path.empty() ? "/" : uri.path;
+    return cookieDomainMatches(record, cookieLower(uri.hostName)) && cookiePathMatches(record, path);
+}
+
+bool cookieSameKey(const CookieRecord& a, const CookieRecord& b)
+{
+    return a.domain == b.domain && a.path == b.path && a.name == b.name;
+}
+
+bool cookieFieldUnsafe(const std::string& field)
+{
+    return field.find_first_of(std::string("\t\r\n\0", 4)) != std::string::npos;
+}
+
+} // namespace
+
+CookieStore::CookieStore(std::string filePath) : _filePath(std::move(filePath)) {}
+
+const CookieRecord* CookieStore::findMatch(const std::string& url, std::int64_t now) const
+{
+    const ParsedUri uri = ParsedUri::parse(url);
+    if (!uri.valid || !uri.hasAuthority)
+        return nullptr;
+    now = cookieNow(now);
+    for (const CookieRecord& record : _cookies)
+        if (cookieMatches(record, uri, now))
+            return &record;
+    return nullptr;
+}
+
+std::vector<CookieRecord> CookieStore::findMatches(const std::string& url, std::int64_t now) const
+{
+    std::vector<CookieRecord> found;
+    const ParsedUri uri = ParsedUri::parse(url);
+    if (!uri.valid || !uri.hasAuthority)
+        return found;
+    now = cookieNow(now);
+    for (const CookieRecord& record : _cookies)
+        if (cookieMatches(record, uri, now))
+            found.push_back(record);
+    return found;
+}
+
+void CookieStore::updateOrAdd(const CookieRecord& record, std::int64_t now)
+{
+    for (const std::string* field : {&record.domain, &record.path, &record.name, &record.value, &record.expires}) {
+        if (cookieFieldUnsafe(*field)) {
+            log("refusing cookie '%s' of domain '%s': a field holds a tab or a line break", record.name.c_str(),
+                record.domain.c_str());
+            return;
+        }
+    }
+    if (cookieExpired(record, cookieNow(now))) {
+        remove(record);
+        return;
+    }
+    for (CookieRecord& existing : _cookies) {
+        if (cookieSameKey(existing, record)) {
+            existing = record;
+            return;
+        }
+    }
+    _cookies.push_back(record);
+}
+
+bool CookieStore::remove(const CookieRecord& record)
+{
+    for (auto it = _cookies.begin(); it != _cookies.end(); ++it) {
+        if (cookieSameKey(*it, record)) {
+            _cookies.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string CookieStore::toText() const
+{
+    std::string text = "# Netscape HTTP Cookie File\n"
+                       "# http://www.netscape.com/newsref/std/cookie_spec.html\n"
+                       "# This file was generated by e2d! Edit at your own risk.\n"
+                       "# Test e2d cookie write.\n"
+                       "\n";
+    for (const CookieRecord& r : _cookies) {
+        text += r.domain + "\t" + (r.tailMatch ? "TRUE" : "FALSE") + "\t" + r.path + "\t" +
+                (r.secure ? "TRUE" : "FALSE") + "\t" + (r.expires.empty() ? "0" : r.expires) + "\t" + r.name +
+                "\t" + r.value + "\n";
+    }
+    return text;
+}
+
+bool CookieStore::writeFile() const
+{
+    if (_filePath.empty()) {
+        log("refusing to write cookies: the cookie file name is empty");
+        return false;
+    }
+    // Cookies are credentials: owner-only from the first byte, and a crash
+    // mid-write never leaves a half file in place of the old one.
+    const std::string temp = _filePath + ".writing";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        log("cannot write cookie file '%s': %s", _filePath.c_str(), std::strerror(errno));
+        return false;
+    }
+    ::fchmod(fd, 0600);
+    const std::string text = toText();
+    size_t written = 0;
+    bool ok = true;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        written += static_cast<size_t>(n);
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), _filePath.c_str()) != 0) {
+        log("cannot write cookie file '%s': %s", _filePath.c_str(), std::strerror(errno));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace network
+} // namespace e2d
