@@ -7,7 +7,7 @@ namespace e2d {
 namespace {
 
 // The curve's start point is the origin.
-float bezierAt(float c1, float c2, float end, float t)
+float bezierByOffset(float c1, float c2, float end, float t)
 {
     const float u = 1.0f - t;
     return 3.0f * t * u * u * c1 + 3.0f * t * t * u * c2 + t * t * t * end;
@@ -59,8 +59,8 @@ void BezierBy::update(float time)
     if (!_target) {
         return;
     }
-    const float x = bezierAt(_config.controlPoint_1.x, _config.controlPoint_2.x, _config.endPosition.x, time);
-    const float y = bezierAt(_config.controlPoint_1.y, _config.controlPoint_2.y, _config.endPosition.y, time);
+    const float x = bezierByOffset(_config.controlPoint_1.x, _config.controlPoint_2.x, _config.endPosition.x, time);
+    const float y = bezierByOffset(_config.controlPoint_1.y, _config.controlPoint_2.y, _config.endPosition.y, time);
 
     const Vec2 current = _target->getPosition();
     _startPosition += current - _previousPosition;

@@ -46,7 +46,7 @@ void TintTo::startWithTarget(Node* target)
 
 namespace {
 
-std::uint8_t tintChannel(int from, int to, float time)
+std::uint8_t tintToChannel(int from, int to, float time)
 {
     return static_cast<std::uint8_t>(static_cast<int>(from + (to - from) * time));
 }
@@ -56,8 +56,8 @@ std::uint8_t tintChannel(int from, int to, float time)
 void TintTo::update(float time)
 {
     if (_target) {
-        _target->setColor(Color3B(tintChannel(_from.r, _to.r, time), tintChannel(_from.g, _to.g, time),
-                                  tintChannel(_from.b, _to.b, time)));
+        _target->setColor(Color3B(tintToChannel(_from.r, _to.r, time), tintToChannel(_from.g, _to.g, time),
+                                  tintToChannel(_from.b, _to.b, time)));
     }
 }
 

@@ -7,14 +7,14 @@ namespace tweenfunc {
 
 namespace {
 
-constexpr float kHalfPi = 1.5707964f;
-constexpr float kPi = 3.1415927f;
+constexpr float kTweenHalfPi = 1.5707964f;
+constexpr float kTweenPi = 3.1415927f;
 constexpr float kElasticDefaultPeriod = 0.3f;
 // Deliberately not the float nearest to 0.45: curves recorded with the
 // old value must replay identically.
 constexpr float kElasticInOutZeroPeriod = 0.45000002f;
 
-float exp2f_(float x)
+float tweenPow2(float x)
 {
     return std::pow(2.0f, x);
 }
@@ -68,17 +68,17 @@ float linear(float time)
 
 float sineEaseIn(float time)
 {
-    return 1.0f - std::cos(time * kHalfPi);
+    return 1.0f - std::cos(time * kTweenHalfPi);
 }
 
 float sineEaseOut(float time)
 {
-    return std::sin(time * kHalfPi);
+    return std::sin(time * kTweenHalfPi);
 }
 
 float sineEaseInOut(float time)
 {
-    return -0.5f * (std::cos(kPi * time) - 1.0f);
+    return -0.5f * (std::cos(kTweenPi * time) - 1.0f);
 }
 
 float quadEaseIn(float time)
@@ -166,12 +166,12 @@ float quintEaseInOut(float time)
 
 float expoEaseIn(float time)
 {
-    return time == 0.0f ? 0.0f : exp2f_(10.0f * (time - 1.0f)) - 0.001f;
+    return time == 0.0f ? 0.0f : tweenPow2(10.0f * (time - 1.0f)) - 0.001f;
 }
 
 float expoEaseOut(float time)
 {
-    return time == 1.0f ? 1.0f : -exp2f_(-10.0f * time) + 1.0f;
+    return time == 1.0f ? 1.0f : -tweenPow2(-10.0f * time) + 1.0f;
 }
 
 float expoEaseInOut(float time)
@@ -180,9 +180,9 @@ float expoEaseInOut(float time)
         return time;
     }
     if (time < 0.5f) {
-        return 0.5f * exp2f_(10.0f * (time * 2.0f - 1.0f));
+        return 0.5f * tweenPow2(10.0f * (time * 2.0f - 1.0f));
     }
-    return 0.5f * (-exp2f_(-10.0f * (time * 2.0f - 1.0f)) + 2.0f);
+    return 0.5f * (-tweenPow2(-10.0f * (time * 2.0f - 1.0f)) + 2.0f);
 }
 
 float circEaseIn(float time)
@@ -213,7 +213,7 @@ float elasticEaseIn(float time, float period)
     }
     const float s = period / 4.0f;
     time = time - 1.0f;
-    return -exp2f_(10.0f * time) * std::sin((time - s) * kPi * 2.0f / period);
+    return -tweenPow2(10.0f * time) * std::sin((time - s) * kTweenPi * 2.0f / period);
 }
 
 float elasticEaseOut(float time, float period)
@@ -222,7 +222,7 @@ float elasticEaseOut(float time, float period)
         return time;
     }
     const float s = period / 4.0f;
-    return exp2f_(-10.0f * time) * std::sin((time - s) * kPi * 2.0f / period) + 1.0f;
+    return tweenPow2(-10.0f * time) * std::sin((time - s) * kTweenPi * 2.0f / period) + 1.0f;
 }
 
 float elasticEaseInOut(float time, float period)
@@ -237,9 +237,9 @@ float elasticEaseInOut(float time, float period)
     const float s = period / 4.0f;
     time = time - 1.0f;
     if (time < 0.0f) {
-        return -0.5f * exp2f_(10.0f * time) * std::sin((time - s) * kPi * 2.0f / period);
+        return -0.5f * tweenPow2(10.0f * time) * std::sin((time - s) * kTweenPi * 2.0f / period);
     }
-    return exp2f_(-10.0f * time) * std::sin((time - s) * kPi * 2.0f / period) * 0.5f + 1.0f;
+    return tweenPow2(-10.0f * time) * std::sin((time - s) * kTweenPi * 2.0f / period) * 0.5f + 1.0f;
 }
 
 float backEaseIn(float time)
