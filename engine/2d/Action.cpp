@@ -54,4 +54,13 @@ void Action::update(float /*time*/)
 {
 }
 
+bool Action::sendUpdateEventToScript(float t, Action* action) const
+{
+    if (_scriptType != ScriptEngineProtocol::kScriptTypeSecondary) {
+        return false;
+    }
+    // Event 0 is the update event of an action.
+    return ScriptEngineManager::sendActionEventToScript(action, 0, &t);
+}
+
 } // namespace e2d

@@ -54,6 +54,11 @@ public:
 protected:
     Action();
 
+    // Offers the update of `action` with progress t to a secondary script
+    // engine when this action was made under one; true when the engine took
+    // the update over and it must not be applied.
+    bool sendUpdateEventToScript(float t, Action* action) const;
+
     Node* _originalTarget = nullptr; // not retained
     Node* _target = nullptr;         // not retained
     int _tag = INVALID_TAG;
