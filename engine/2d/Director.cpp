@@ -1,12 +1,17 @@
 #include "2d/Director.h"
 
 #include "2d/ActionManager.h"
+#include "2d/AnimationCache.h"
 #include "2d/Camera.h"
 #include "2d/DrawPrimitives.h"
+#include "2d/FontAtlasCache.h"
+#include "2d/FontFNT.h"
+#include "2d/FontFreeType.h"
 #include "2d/FrameBuffer.h"
 #include "2d/LabelAtlas.h"
 #include "2d/NodeServices.h"
 #include "2d/Scene.h"
+#include "2d/SpriteFrameCache.h"
 #include "2d/TextureCache.h"
 #include "base/AsyncTaskPool.h"
 #include "base/AutoreleasePool.h"
@@ -563,7 +568,12 @@ void Director::reset()
     }
     // The glyph texture goes with the cache below: build the labels anew.
     _isStatusLabelUpdated = true;
+    FontFNT::purgeCachedData();
+    FontAtlasCache::purgeCachedData();
+    FontFreeType::shutdownFreeType();
     DrawPrimitives::free();
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();
@@ -679,8 +689,14 @@ void Director::setOpenGLView(GLView* view)
 
 void Director::purgeCachedData()
 {
-    if (_openGLView && _textureCache) {
-        _textureCache->removeUnusedTextures();
+    FontFNT::purgeCachedData();
+    FontAtlasCache::purgeCachedData();
+    if (_openGLView) {
+        SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
+        if (_textureCache) {
+            _textureCache->removeUnusedTextures();
+            log("%s\n", _textureCache->getCachedTextureInfo().c_str());
+        }
     }
     if (FileUtils* files = FileUtils::getInstance())
         files->purgeCachedEntries();

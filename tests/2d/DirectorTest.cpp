@@ -1,8 +1,13 @@
 #include "DirectorFixture.h"
 
+#include "2d/Animation.h"
+#include "2d/AnimationCache.h"
 #include "2d/Camera.h"
 #include "2d/CameraBackgroundColorBrush.h"
+#include "2d/FontAtlasCache.h"
 #include "2d/LabelAtlas.h"
+#include "2d/SpriteFrame.h"
+#include "2d/SpriteFrameCache.h"
 #include "2d/TextureCache.h"
 #include "2d/Scene.h"
 #include "base/EventCustom.h"
@@ -346,6 +351,8 @@ TEST_F(DirectorTest, RestartResetsAtTheNextLoopAndKeepsRunning)
     runFrames(1);
     int resets = 0;
     director->getEventDispatcher()->addCustomEventListener(Director::EVENT_RESET, [&](EventCustom*) { ++resets; });
+    AnimationCache::getInstance()->addAnimation(Animation::create(), "walk");
+    SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::create("frame.png", Rect(0, 0, 4, 4)), "f1");
     director->restart();
     EXPECT_EQ(director->getRunningScene() != nullptr, true);  // nothing happens inside the call
     director->mainLoop();
@@ -354,6 +361,10 @@ TEST_F(DirectorTest, RestartResetsAtTheNextLoopAndKeepsRunning)
     EXPECT_EQ(director->getRunningScene(), nullptr);
     EXPECT_TRUE(director->isValid());
     EXPECT_NE(director->getTextureCache(), nullptr);
+    // The engine's caches went with the reset.
+    EXPECT_EQ(AnimationCache::getInstance()->getAnimation("walk"), nullptr);
+    EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("f1"), nullptr);
+    EXPECT_EQ(FontAtlasCache::size(), 0u);
     // Frames without a scene still run.
     unsigned before = director->getTotalFrames();
     director->mainLoop(0.01f);
