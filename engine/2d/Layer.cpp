@@ -8,6 +8,7 @@
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
+#include "platform/Device.h"
 #include "base/ScriptEvent.h"
 #include "base/StringUtils.h"
 
@@ -215,9 +216,7 @@ void Layer::setAccelerometerEnabled(bool enabled)
     if (_accelerometerEnabled == enabled)
         return;
     _accelerometerEnabled = enabled;
-    // The device sensor itself is switched by the platform layer's device
-    // services; on this platform samples only arrive through injection, so
-    // the layer manages its listener alone.
+    Device::setAccelerometerEnabled(enabled);
     dropListener(_accelerationListener);
     if (!enabled)
         return;
@@ -228,10 +227,11 @@ void Layer::setAccelerometerEnabled(bool enabled)
         _eventDispatcher->addEventListenerWithSceneGraphPriority(_accelerationListener, this);
 }
 
-void Layer::setAccelerometerInterval(double /*interval*/)
+void Layer::setAccelerometerInterval(double interval)
 {
-    // The sampling interval belongs to the device sensor, which this
-    // platform does not drive (samples are injected); nothing to forward.
+    // Not remembered: an interval set while off or not running is dropped.
+    if (_accelerometerEnabled && isRunning())
+        Device::setAccelerometerInterval(static_cast<float>(interval));
 }
 
 void Layer::legacyDidAccelerate(Acceleration*) {}

@@ -14,6 +14,7 @@
 #include "base/EventTouch.h"
 #include "base/ScriptEngineManager.h"
 #include "base/Touch.h"
+#include "platform/linux/CCAccelerometerDispatcher.h"
 #include "support/RecordingScriptEngine.h"
 
 #include <vector>
@@ -204,8 +205,13 @@ TEST_F(LayerTest, KeyboardAndAccelerationReachTheScript)
     EXPECT_EQ(keys[0].action, static_cast<int>(EventKeyboard::KeyCode::KEY_ESCAPE));
     EXPECT_EQ(keys[0].object, layer);
 
+    auto* sensor = CCAccelerometerDispatcher::sharedAccelerometerDispatcher();
+    layer->setAccelerometerInterval(0.25);  // dropped: the accelerometer is off
+    EXPECT_NE(sensor->getInterval(), 0.25);
     layer->setAccelerometerEnabled(true);
+    EXPECT_TRUE(sensor->isEnabled());
     layer->setAccelerometerInterval(0.5);  // accepted while on and running
+    EXPECT_DOUBLE_EQ(sensor->getInterval(), 0.5);
     ASSERT_NE(layer->getAccelerationListener(), nullptr);
     Acceleration sample;
     sample.x = 0.25;
@@ -217,6 +223,7 @@ TEST_F(LayerTest, KeyboardAndAccelerationReachTheScript)
     EXPECT_NE(samples[0].extra, nullptr);
 
     layer->setAccelerometerEnabled(false);
+    EXPECT_FALSE(sensor->isEnabled());
     layer->setKeyboardEnabled(false);
     EXPECT_EQ(layer->getAccelerationListener(), nullptr);
     EXPECT_EQ(layer->getKeyboardListener(), nullptr);
