@@ -2,6 +2,7 @@
 
 #include "2d/ActionManager.h"
 #include "2d/Camera.h"
+#include "2d/Console.h"
 #include "2d/DrawPrimitives.h"
 #include "2d/FrameBuffer.h"
 #include "2d/LabelAtlas.h"
@@ -144,6 +145,8 @@ bool Director::init()
     _defaultFBO = nullptr;
     _contentScaleFactor = 1.0f;
 
+    _console = new Console();
+    _console->attachToLog();
     _scheduler = new Scheduler();
     _actionManager = new ActionManager();
     _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
@@ -236,6 +239,10 @@ void Director::removeHooks()
 
 Director::~Director()
 {
+    // First: its worker may still be handing commands to the scheduler.
+    if (_console)
+        _console->release();
+    _console = nullptr;
     for (LabelAtlas*& label : _statsLabels) {
         if (label)
             label->release();
