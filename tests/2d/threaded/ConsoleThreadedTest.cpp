@@ -87,8 +87,10 @@ TEST_F(ConsoleThreaded, ClientsComeAndGoWhileTheEngineLogs)
     console->setSendDebugStrings(true);
     std::atomic<bool> done{false};
     std::thread logger([&done] {
-        while (!done)
+        while (!done) {
             e2d::log("console threaded: tick");
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
     });
     std::atomic<int> answered{0};
     std::vector<std::thread> clients;
