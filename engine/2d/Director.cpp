@@ -3,6 +3,7 @@
 #include "2d/ActionManager.h"
 #include "2d/AnimationCache.h"
 #include "2d/Camera.h"
+#include "2d/Console.h"
 #include "2d/DrawPrimitives.h"
 #include "2d/FontAtlasCache.h"
 #include "2d/FontFNT.h"
@@ -149,6 +150,8 @@ bool Director::init()
     _defaultFBO = nullptr;
     _contentScaleFactor = 1.0f;
 
+    _console = new Console();
+    _console->attachToLog();
     _scheduler = new Scheduler();
     _actionManager = new ActionManager();
     _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
@@ -241,6 +244,10 @@ void Director::removeHooks()
 
 Director::~Director()
 {
+    // First: its worker may still be handing commands to the scheduler.
+    if (_console)
+        _console->release();
+    _console = nullptr;
     for (LabelAtlas*& label : _statsLabels) {
         if (label)
             label->release();

@@ -32,6 +32,7 @@
 namespace e2d {
 
 class ActionManager;
+class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
@@ -125,6 +126,8 @@ public:
     ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() override { return _eventDispatcher; }
     TextureCache* getTextureCache() const { return _textureCache; }
+    // Idle until a script asks it to listen.
+    Console* getConsole() const { return _console; }
     Renderer* getRenderer() const { return _renderer; }
     GLView* getOpenGLView() override { return _openGLView; }
     void setScheduler(Scheduler* scheduler);
@@ -255,6 +258,7 @@ private:
     std::thread::id _mainThreadId;
     bool _invalid = true;
     ValueMap _globalConfig;
+    Console* _console = nullptr;
 };
 
 } // namespace e2d

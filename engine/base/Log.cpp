@@ -9,7 +9,8 @@ namespace e2d {
 
 namespace {
 
-// Guards the forwarder slot only; never held while formatting.
+// Guards the forwarder and sink slots only; never held while formatting or
+// while a line is handed over.
 std::mutex& forwarderMutex()
 {
     static std::mutex m;
@@ -20,6 +21,12 @@ std::function<void(const std::string&)>& forwarderSlot()
 {
     static std::function<void(const std::string&)> f;
     return f;
+}
+
+std::shared_ptr<LogSink>& sinkSlot()
+{
+    static std::shared_ptr<LogSink> s;
+    return s;
 }
 
 } // namespace
@@ -52,12 +59,33 @@ void log(const char* format, ...)
     }
     if (forward)
         forward(line);
+
+    std::shared_ptr<LogSink> sink;
+    {
+        std::lock_guard<std::mutex> lock(forwarderMutex());
+        sink = sinkSlot();
+    }
+    if (sink)
+        sink->logLine(line + "\n");
 }
 
 void setLogForwarder(std::function<void(const std::string&)> forwarder)
 {
     std::lock_guard<std::mutex> lock(forwarderMutex());
     forwarderSlot() = std::move(forwarder);
+}
+
+void setLogSink(std::shared_ptr<LogSink> sink)
+{
+    std::lock_guard<std::mutex> lock(forwarderMutex());
+    sinkSlot() = std::move(sink);
+}
+
+void clearLogSink(const LogSink* sink)
+{
+    std::lock_guard<std::mutex> lock(forwarderMutex());
+    if (sinkSlot().get() == sink)
+        sinkSlot().reset();
 }
 
 } // namespace e2d
