@@ -19,6 +19,8 @@
 
 namespace e2d {
 
+class PointArray;
+
 // The 20-byte vertex of two-dimensional drawing.
 struct V2F_C4B_T2F {
     Vec2 vertices;
@@ -54,6 +56,11 @@ public:
                         const Color4F& color);
     void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2, const Vec2& destination,
                          unsigned int segments, const Color4F& color);
+    // Hairlines along a cardinal spline through the control points, as
+    // segments + 1 points (higher tension, tighter curve); drawCatmullRom
+    // uses tension 0.5.
+    void drawCardinalSpline(PointArray* config, float tension, unsigned int segments, const Color4F& color);
+    void drawCatmullRom(PointArray* points, unsigned int segments, const Color4F& color);
     void drawDot(const Vec2& pos, float radius, const Color4F& color);
     void drawSegment(const Vec2& from, const Vec2& to, float radius, const Color4F& color);
     // A fan fill (right for convex polygons) plus, when borderWidth > 0 and

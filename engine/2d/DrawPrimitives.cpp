@@ -1,5 +1,8 @@
 #include "2d/DrawPrimitives.h"
 
+#include "2d/CardinalSplineTo.h"
+#include "2d/PointArray.h"
+
 #include "base/Log.h"
 #include "renderer/GLCalls.h"
 #include "renderer/GLProgram.h"
@@ -228,6 +231,40 @@ void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& contr
     vertices[segments] = destination;
     drawArray(GL_LINE_STRIP, vertices, segments + 1, drawPrimitivesState().color, false);
     delete[] vertices;
+}
+
+void drawCardinalSpline(PointArray* config, float tension, unsigned int segments)
+{
+    if (!config || config->count() == 0) {
+        log("DrawPrimitives::drawCardinalSpline: a spline without control points refused");
+        return;
+    }
+    if (!segmentsAccepted("drawCardinalSpline", segments))
+        return;
+    auto* vertices = new (std::nothrow) Vec2[segments + 1];
+    if (!vertices)
+        return;
+    const long count = static_cast<long>(config->count());
+    const float deltaT = 1.0f / static_cast<float>(count);
+    for (unsigned int i = 0; i <= segments; ++i) {
+        const float dt = static_cast<float>(i) / static_cast<float>(segments);
+        long p = count - 1;
+        float lt = 1.0f;
+        if (dt != 1.0f) {
+            p = static_cast<long>(dt / deltaT);
+            lt = (dt - deltaT * static_cast<float>(p)) / deltaT;
+        }
+        vertices[i] = ccCardinalSplineAt(config->getControlPointAtIndex(p - 1), config->getControlPointAtIndex(p),
+                                         config->getControlPointAtIndex(p + 1), config->getControlPointAtIndex(p + 2),
+                                         tension, lt);
+    }
+    drawArray(GL_LINE_STRIP, vertices, segments + 1, drawPrimitivesState().color, false);
+    delete[] vertices;
+}
+
+void drawCatmullRom(PointArray* points, unsigned int segments)
+{
+    drawCardinalSpline(points, 0.5f, segments);
 }
 
 void setDrawColor4F(float r, float g, float b, float a)

@@ -15,6 +15,9 @@
 #include <cstdint>
 
 namespace e2d {
+
+class PointArray;
+
 namespace DrawPrimitives {
 
 void drawPoint(const Vec2& point);
@@ -35,6 +38,12 @@ void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int
 void drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination, unsigned int segments);
 void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2, const Vec2& destination,
                      unsigned int segments);
+
+// A line strip of segments + 1 points along a cardinal spline through the
+// control points (higher tension, tighter curve); drawCatmullRom uses
+// tension 0.5. No points or 0 segments are refused with a log line.
+void drawCardinalSpline(PointArray* config, float tension, unsigned int segments);
+void drawCatmullRom(PointArray* points, unsigned int segments);
 
 void setDrawColor4F(float r, float g, float b, float a);
 void setDrawColor4B(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);

@@ -1,6 +1,8 @@
 #include "CellTextureFixture.h"
 
+#include "2d/CardinalSplineTo.h"
 #include "2d/DrawNode.h"
+#include "2d/PointArray.h"
 #include "renderer/RenderEnvironment.h"
 #include "renderer/Renderer.h"
 
@@ -206,6 +208,58 @@ TEST_F(DrawNodeTest, SegmentGeometryAndLineWidth)
     node->clear();
     EXPECT_FLOAT_EQ(node->getLineWidth(), 3.0f);
     EXPECT_TRUE(node->getBlendFunc() == BlendFunc::ALPHA_PREMULTIPLIED);
+}
+
+TEST_F(DrawNodeTest, SplinesAreHairlinesThroughTheControlPoints)
+{
+    // Kept past the frames, whose end empties the autorelease pool.
+    PointArray* arch = PointArray::create(3);
+    arch->retain();
+    for (const Vec2& p : {Vec2(30, 40), Vec2(128, 200), Vec2(226, 40)})
+        arch->addControlPoint(p);
+    struct Case {
+        const char* name;
+        std::function<void(DrawNode*)> draw;
+        int lines;
+    } cases[] = {
+        {"cardinal", [&](DrawNode* n) { n->drawCardinalSpline(arch, 0.2f, 12, Color4F(1, 1, 1, 1)); }, 24},
+        {"catmull-rom", [&](DrawNode* n) { n->drawCatmullRom(arch, 5, Color4F(1, 1, 1, 1)); }, 10},
+        {"one point", [](DrawNode* n) {
+             PointArray* single = PointArray::create(1);
+             single->addControlPoint(Vec2(1, 1));
+             n->drawCatmullRom(single, 3, Color4F(1, 1, 1, 1));
+         }, 6},
+        // Refused: no points, no segments.
+        {"no points", [](DrawNode* n) { n->drawCatmullRom(PointArray::create(0), 5, Color4F(1, 1, 1, 1)); }, 0},
+        {"null points", [](DrawNode* n) { n->drawCardinalSpline(nullptr, 0.5f, 5, Color4F(1, 1, 1, 1)); }, 0},
+        {"0 segments", [&](DrawNode* n) { n->drawCatmullRom(arch, 0, Color4F(1, 1, 1, 1)); }, 0},
+    };
+    for (const Case& c : cases) {
+        DrawNode* node = DrawNode::create();
+        c.draw(node);
+        EXPECT_EQ(node->getLineVertexCount(), c.lines) << c.name;
+    }
+
+    DrawNode* node = DrawNode::create();
+    node->drawCatmullRom(arch, 60, Color4F(0, 1, 0, 1));
+    drawOneFrame(node);
+    auto litNear = [this](const Vec2& p) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (!isBackground(static_cast<int>(p.x) + dx, static_cast<int>(p.y) + dy))
+                    return true;
+        return false;
+    };
+    // Through every control point, and along the curve between them.
+    for (const Vec2& p : arch->getControlPoints())
+        EXPECT_TRUE(litNear(p)) << p.x << ", " << p.y;
+    const Vec2 quarter = ccCardinalSplineAt(arch->getControlPointAtIndex(-1), arch->getControlPointAtIndex(0),
+                                            arch->getControlPointAtIndex(1), arch->getControlPointAtIndex(2), 0.5f,
+                                            0.5f);
+    EXPECT_TRUE(litNear(quarter)) << quarter.x << ", " << quarter.y;
+    EXPECT_TRUE(isBackground(128, 120));
+    EXPECT_TRUE(isBackground(128, 210));
+    arch->release();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "CellTextureFixture.h"
 
 #include "2d/DrawPrimitives.h"
+#include "2d/PointArray.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -147,6 +148,50 @@ TEST_F(DrawPrimitivesTest, FreeReleasesTheProgramUntilTheNextDraw)
     runFrames(1);
     EXPECT_EQ(program->getReferenceCount(), base + 1);
     DrawPrimitives::free();
+}
+
+TEST_F(DrawPrimitivesTest, SplinesAreLineStripsThroughTheControlPoints)
+{
+    // Kept past the frames, whose end empties the autorelease pool.
+    PointArray* arch = PointArray::create(3);
+    arch->retain();
+    for (const Vec2& p : {Vec2(30, 40), Vec2(128, 200), Vec2(226, 40)})
+        arch->addControlPoint(p);
+    PointArray* empty = PointArray::create(0);
+    std::vector<std::pair<ssize_t, ssize_t>> measured;
+    drawOneFrame(PrimitivePainter::create([&] {
+        Renderer* renderer = Director::getInstance()->getRenderer();
+        const std::function<void()> steps[] = {
+            [&] { DrawPrimitives::drawCardinalSpline(arch, 0.1f, 9); },
+            [&] { DrawPrimitives::drawCatmullRom(arch, 4); },
+            [&] { DrawPrimitives::drawCatmullRom(empty, 4); },
+            [&] { DrawPrimitives::drawCardinalSpline(nullptr, 0.5f, 4); },
+            [&] { DrawPrimitives::drawCatmullRom(arch, 0); },
+        };
+        for (const auto& step : steps) {
+            const ssize_t batches = renderer->getDrawnBatches();
+            const ssize_t vertices = renderer->getDrawnVertices();
+            step();
+            measured.emplace_back(renderer->getDrawnBatches() - batches, renderer->getDrawnVertices() - vertices);
+        }
+    }));
+    const std::vector<std::pair<ssize_t, ssize_t>> expected = {{1, 10}, {1, 5}, {0, 0}, {0, 0}, {0, 0}};
+    EXPECT_EQ(measured, expected);
+
+    DrawPrimitives::setDrawColor4F(1, 0, 0, 1);
+    Scene* scene = Scene::create();
+    scene->addChild(PrimitivePainter::create([&] { DrawPrimitives::drawCatmullRom(arch, 60); }));
+    Director::getInstance()->replaceScene(scene);
+    runFrames(1);
+    for (const Vec2& p : arch->getControlPoints()) {
+        int lit = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            lit += litInRow(static_cast<int>(p.y) + dy, static_cast<int>(p.x) - 2, static_cast<int>(p.x) + 2);
+        EXPECT_GT(lit, 0) << p.x << ", " << p.y;
+    }
+    EXPECT_EQ(litInRow(120, 120, 136), 0);
+    EXPECT_EQ(litInRow(210, 100, 156), 0);
+    arch->release();
 }
 
 } // namespace
