@@ -932,8 +932,12 @@ void Label::onPurgeFontAtlas(FontAtlas* atlas)
     for (auto& entry : _letters)
         entry.second->setTextureAtlas(nullptr);
     releaseBatchNodes();
-    // Kept until the reset event so the label knows which atlas it was.
-    FontAtlasCache::releaseFontAtlas(_fontAtlas);
+    // The pointer is kept until the reset event so the label knows which
+    // atlas it was. A purge of the whole cache has already dropped the
+    // cache's hold, so the label's reference cannot be given back there; it
+    // is let go once the dispatch that still uses the atlas is over.
+    if (!FontAtlasCache::releaseFontAtlas(_fontAtlas))
+        _fontAtlas->autorelease();
 }
 
 void Label::onResetFontAtlas(FontAtlas* atlas)

@@ -429,6 +429,32 @@ TEST_F(LabelTest, TextChangesUpdateTheQuads)
     EXPECT_TRUE(ink().any());
 }
 
+TEST_F(LabelTest, UnderlineAndAtlasPurgeKeepTheLabelDrawing)
+{
+    show(ttf("ace", 32));
+    const Ink plain = ink();
+    ASSERT_TRUE(plain.any());
+    Label* underlined = ttf("ace", 32);
+    underlined->enableUnderline();
+    EXPECT_TRUE(underlined->hasUnderline());
+    show(underlined);
+    const Ink lined = ink();
+    EXPECT_LT(lined.minY, plain.minY - 1);
+    EXPECT_GT(lined.count, plain.count);
+    underlined->disableEffect(LabelEffect::UNDERLINE);
+    EXPECT_FALSE(underlined->hasUnderline());
+
+    // A purge of the glyph caches makes a living label build its atlas
+    // again; it keeps drawing the same text.
+    Label* label = ttf("ace", 32);
+    show(label);
+    const int before = ink().count;
+    purgeFontCaches();
+    EXPECT_NE(label->getFontAtlas(), nullptr);
+    runFrames(1);
+    EXPECT_NEAR(ink().count, before, before / 10);
+}
+
 TEST_F(LabelTest, BadFontsAreRefused)
 {
     EXPECT_EQ(Label::createWithTTF("x", "", 12), nullptr);

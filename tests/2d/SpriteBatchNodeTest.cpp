@@ -161,6 +161,37 @@ TEST_F(SpriteBatchNodeTest, ASubtreeEntersInPreOrderAndReordersByZ)
     EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 1);
 }
 
+TEST_F(SpriteBatchNodeTest, HidingAParentCollapsesItsSubtreeUntilShownAgain)
+{
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(atlas());
+    Sprite* parent = cell(0, 0, Vec2(50, 50));
+    Sprite* child = cell(1, 1, Vec2(30, 30));
+    parent->addChild(child);
+    batch->addChild(parent);
+    Renderer* renderer = director->getRenderer();
+    auto drawOnce = [&]() {
+        batch->visit(renderer, Mat4::IDENTITY, 0);
+        renderer->clean();
+    };
+    auto collapsed = [&](ssize_t index) {
+        const V3F_C4B_T2F_Quad& q = batch->getTextureAtlas()->getQuads()[index];
+        return q.bl.vertices == Vec3::ZERO && q.tr.vertices == Vec3::ZERO;
+    };
+    drawOnce();
+    EXPECT_FALSE(collapsed(0));
+    EXPECT_FALSE(collapsed(1));
+    parent->setVisible(false);
+    drawOnce();
+    EXPECT_TRUE(collapsed(0));
+    EXPECT_TRUE(collapsed(1));
+    parent->setVisible(true);
+    drawOnce();
+    EXPECT_FALSE(collapsed(0));
+    EXPECT_FALSE(collapsed(1));
+    // The child's quad is in batch space: its parent's transform applies.
+    EXPECT_FLOAT_EQ(batch->getTextureAtlas()->getQuads()[1].bl.vertices.x, 50.0f + 2.0f * (30.0f - 8.0f - 4.0f));
+}
+
 TEST_F(SpriteBatchNodeTest, RemovingInTheMiddleShiftsLaterIndices)
 {
     SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(atlas());
