@@ -62,6 +62,11 @@ public:
     void setAntiAliasTexParameters();
     void setAliasTexParameters();
 
+    // Labels shrinking text scale a copy in and put the original back.
+    void setLetterDefinitions(const std::unordered_map<char32_t, FontLetterDefinition>& definitions)
+    {
+        _letterDefinitions = definitions;
+    }
     const std::unordered_map<char32_t, FontLetterDefinition>& getLetterDefinitions() const
     {
         return _letterDefinitions;

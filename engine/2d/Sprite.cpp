@@ -535,58 +535,6 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags
     renderer->addCommand(&_trianglesCommand);
 }
 
-// --- batch hooks ---------------------------------------------------------------
-
-void Sprite::setBatchNode(SpriteBatchNode* batchNode)
-{
-    _batchNode = batchNode;
-    if (batchNode) {
-        // The batch node supplies the atlas and the index when it adopts
-        // the sprite.
-        _renderMode = DrawMode::BATCHED;
-        _transformToBatch = Mat4::IDENTITY;
-        return;
-    }
-    if (_renderMode != DrawMode::NINE_SLICE)
-        _renderMode = DrawMode::QUAD;
-    _atlasIndex = -1;
-    _textureAtlas = nullptr;
-    _recursiveDirty = false;
-    setDirty(false);
-    const float x1 = _offsetPosition.x;
-    const float y1 = _offsetPosition.y;
-    const float x2 = x1 + _rect.size.width;
-    const float y2 = y1 + _rect.size.height;
-    _quad.bl.vertices = Vec3(x1, y1, 0);
-    _quad.br.vertices = Vec3(x2, y1, 0);
-    _quad.tl.vertices = Vec3(x1, y2, 0);
-    _quad.tr.vertices = Vec3(x2, y2, 0);
-}
-
-void Sprite::markTransformChangedForBatch()
-{
-    if (_recursiveDirty)
-        return;
-    _recursiveDirty = true;
-    setDirty(true);
-    if (!_children.empty())
-        markDirtySubtree(true);
-}
-
-void Sprite::markDirtySubtree(bool flag)
-{
-    _recursiveDirty = flag;
-    setDirty(flag);
-    for (Node* child : _children)
-        if (auto* sprite = dynamic_cast<Sprite*>(child))
-            sprite->markDirtySubtree(true);
-}
-
-void Sprite::markOrderDirtyToBatch()
-{
-    // Only a batch node reads the order of batched quads; none exists yet.
-}
-
 void Sprite::setScaleX(float scaleX)
 {
     Node::setScaleX(scaleX);

@@ -9,11 +9,12 @@
 // half a texel and v grows downward. A frame stored a quarter turn rotated
 // in its sheet reads its rectangle with width and height swapped.
 //
-// Batching: the batch fields and hooks (batch node, atlas, atlas index,
-// dirty marking, the BATCHED mode) are kept so a batch node can drive them,
-// but nothing in the engine batches sprites yet: setBatchNode with a node
-// only switches the mode, and child operations go straight to Node.
-// Main thread only.
+// Batching: below a SpriteBatchNode a sprite is in the BATCHED mode and is
+// not drawn by itself; when the batch draws, each dirty sprite recomputes
+// its quad in the batch node's space and writes it at its atlas index.
+// Transform changes mark the sprite and its sprite descendants dirty; child
+// changes are forwarded to the batch node, which refuses anything that is
+// not a sprite on its texture. Main thread only.
 
 #include "2d/Node.h"
 #include "2d/PolygonInfo.h"
@@ -52,7 +53,7 @@ public:
 
     ~Sprite() override;
 
-    // --- batch hooks (inert until a batch node exists) ------------------------
+    // --- batch membership -------------------------------------------------------
     virtual SpriteBatchNode* getBatchNode() const { return _batchNode; }
     virtual void setBatchNode(SpriteBatchNode* batchNode);
 
@@ -109,6 +110,14 @@ public:
     void setRotationSkewX(float rotationX) override;
     void setRotationSkewY(float rotationY) override;
     void setContentSize(const Size& size) override;
+    void addChild(Node* child, int zOrder, int tag) override;
+    void addChild(Node* child, int zOrder, const std::string& name) override;
+    void reorderChild(Node* child, int zOrder) override;
+    void removeChild(Node* child, bool cleanup) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    void sortAllChildren() override;
+    void updateTransform() override;
+    using Node::addChild;
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
     void setOpacityModifyRGB(bool modify) override;
     bool isOpacityModifyRGB() const override { return _opacityModifyRGB; }
@@ -151,6 +160,9 @@ protected:
     virtual void applyTextureBlend();
     virtual void markOrderDirtyToBatch();
     virtual void markDirtySubtree(bool flag);
+    // Whether a child may join this sprite; batched sprites take only
+    // sprites on the batch texture.
+    bool acceptsChild(Node* child) const;
     virtual void applyFlipX();
     virtual void applyFlipY();
     virtual Sprite* newCloneInstance() const;
