@@ -42,6 +42,10 @@ ParticleBatchNode* ParticleBatchNode::create(const std::string& fileImage, int c
 
 ParticleBatchNode::~ParticleBatchNode()
 {
+    // A child someone else still holds must not keep a pointer to this batch.
+    for (Node* child : _children)
+        if (child->getReferenceCount() > 1)
+            static_cast<ParticleSystem*>(child)->setBatchNode(nullptr);
     if (_textureAtlas)
         _textureAtlas->release();
 }

@@ -110,6 +110,12 @@ std::string ParticleSystemQuad::getDescription() const
 
 bool ParticleSystemQuad::initWithTotalParticles(int numberOfParticles)
 {
+    // The batch laid its blocks out by the current total.
+    if (_batchNode && numberOfParticles != _totalParticles) {
+        log("ParticleSystemQuad: %d total particles refused while the system is in a batch node of %d",
+            numberOfParticles, _totalParticles);
+        return false;
+    }
     if (!ParticleSystem::initWithTotalParticles(numberOfParticles))
         return false;
     // A batched system writes into its batch, never into arrays of its own.

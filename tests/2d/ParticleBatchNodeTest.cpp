@@ -151,5 +151,26 @@ TEST_F(ParticleBatchNodeTest, DeadParticlesStopShowing)
     EXPECT_EQ(second->getTexture(), batch->getTexture());
 }
 
+TEST_F(ParticleBatchNodeTest, ChildrenOutlivingTheBatchGetTheirOwnQuadsBack)
+{
+    auto* batch = ParticleBatchNode::createWithTexture(whiteTexture());
+    batch->retain();
+    ProbeParticles* system = ProbeParticles::make(6);
+    batch->addChild(system);
+    // A batched system keeps its block size, through a reload as well.
+    EXPECT_FALSE(system->initWithTotalParticles(12));
+    EXPECT_TRUE(loggedContaining("refused while the system is in a batch node"));
+    system->retain();
+    batch->release();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(system->getBatchNode(), nullptr);
+    ASSERT_NE(system->getQuads(), nullptr);
+    system->makeQuiet();
+    system->addParticles(2);
+    system->update(0.5f);
+    EXPECT_EQ(system->getParticleCount(), 2);
+    system->release();
+}
+
 } // namespace
 } // namespace e2d

@@ -292,6 +292,27 @@ TEST_F(ParticleSystemTest, AutoRemoveTakesTheSystemOffItsParentWhenTheLastPartic
     EXPECT_EQ(kept->getParent(), parent);
 }
 
+TEST_F(ParticleSystemTest, AutoRemoveOnStageLeavesTheSceneInItsOwnUpdate)
+{
+    ProbeParticles* system = ProbeParticles::make(4);
+    system->makeQuiet();
+    system->setLife(0.05f);
+    system->setEmissionRate(1000);
+    system->setDuration(0.01f);
+    system->setAutoRemoveOnFinish(true);
+    drawOneFrame({system});
+    Scene* scene = director->getRunningScene();
+    ASSERT_NE(scene, nullptr);
+    // Only the scene holds the system (beside the scene's own camera): it
+    // goes away inside its update.
+    const std::size_t before = scene->getChildrenCount();
+    for (int frame = 0; frame < 30 && scene->getChildrenCount() == before; ++frame)
+        runFrames(1);
+    EXPECT_EQ(scene->getChildrenCount(), before - 1);
+    for (Node* child : scene->getChildren())
+        EXPECT_EQ(dynamic_cast<ParticleSystem*>(child), nullptr);
+}
+
 TEST_F(ParticleSystemTest, SystemsOnStageAreListed)
 {
     const std::size_t before = ParticleSystem::getAllParticleSystems().size();
