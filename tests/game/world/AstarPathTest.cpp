@@ -1,5 +1,6 @@
 #include "game/world/MapFileFixture.h"
 
+#include "connection/ProcMsgMgr.h"
 #include "world/AstarPath.h"
 #include "world/MapBackgroundLayer.h"
 
@@ -156,6 +157,11 @@ TEST_F(AstarPathTest, NoMapMeansNoRoute)
 {
     AstarPath::setMapSource([] { return static_cast<MapBackgroundLayer*>(nullptr); });
     EXPECT_FALSE(AstarPath::getInstance()->findPath(e2d::Vec2(0, 0), e2d::Vec2(1, 1)));
+    // The default source: the world-state store, which holds no map yet.
+    AstarPath::setMapSource(nullptr);
+    EXPECT_EQ(AstarPath::currentMap(), nullptr);
+    EXPECT_FALSE(AstarPath::getInstance()->findPath(e2d::Vec2(0, 0), e2d::Vec2(1, 1)));
+    ProcMsgMgr::destoryInstance();
 }
 
 constexpr size_t kMazeRouteLength = 56;

@@ -8,6 +8,7 @@
 #include "game/world/MapFileFixture.h"
 
 #include "2d/Layer.h"
+#include "renderer/RenderEnvironment.h"
 #include "world/CacheMgr.h"
 #include "world/MapBackgroundLayer.h"
 #include "world/MapDownloadListener.h"
@@ -88,6 +89,10 @@ protected:
         TextureCacheFixture::SetUp();
         if (IsSkipped())
             return;
+        // A director ended by an earlier test of this program takes the
+        // driver configuration with it; gather it again for the textures.
+        e2d::test::GLTestContext::get()->makeCurrent();
+        e2d::RenderEnvironment::gatherGPUInfo();
         CacheMgr::destoryInstance();
         CacheMgr::setEngineCaches(cache, nullptr);
         previousDownloads = MapDownloads::install(&downloads);
