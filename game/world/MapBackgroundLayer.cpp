@@ -362,11 +362,13 @@ void MapBackgroundLayer::createEffect(int x, int y, int effectId, bool blend, in
     layer_->addChild(sprite, 100);
     std::function<void()> done;
     if (loopCount != 0) {
+        // The reference lives as long as the completion, so an animation
+        // that never finishes (or no animation manager at all) leaks nothing.
         sprite->retain();
-        done = [sprite] {
-            if (sprite->getParent())
-                sprite->removeFromParentAndCleanup(true);
-            sprite->release();
+        std::shared_ptr<e2d::Sprite> held(sprite, [](e2d::Sprite* s) { s->release(); });
+        done = [held] {
+            if (held->getParent())
+                held->removeFromParentAndCleanup(true);
         };
     }
     mapAnimate(sprite, effectId, loopCount, std::move(done));

@@ -1,6 +1,8 @@
 #include "game/world/WorldTileFixture.h"
 
+#include "2d/Sprite.h"
 #include "renderer/Texture2D.h"
+#include "world/MapAnimations.h"
 
 #include <set>
 
@@ -201,6 +203,50 @@ TEST_F(MapTileTest, LayerQueuesDecorationsUntilTheSecondAttach)
     map->detach();
     EXPECT_EQ(layer->getChildrenCount(), 0);
     EXPECT_EQ(map->getMapTile(), nullptr);
+}
+
+class RecordingMapAnimations : public MapAnimations {
+public:
+    struct Call {
+        e2d::Sprite* sprite;
+        int kind, id, loops;
+        std::function<void()> done;
+    };
+    void doAnimateAsync(e2d::Sprite* sprite, int kind, int id, int direction, int loops, bool download, bool cache,
+                        bool reverse, std::function<void()> done) override
+    {
+        EXPECT_EQ(direction, 0);
+        EXPECT_TRUE(download);
+        EXPECT_TRUE(cache);
+        EXPECT_FALSE(reverse);
+        calls.push_back({sprite, kind, id, loops, std::move(done)});
+    }
+    std::vector<Call> calls;
+};
+
+TEST_F(MapTileTest, EffectsAnimateAndFiniteOnesRemoveThemselves)
+{
+    RecordingMapAnimations animations;
+    MapAnimations* before = MapAnimations::install(&animations);
+    makeMap("m8", 512, 340, 100, 100);
+    attachTwice();
+    map->addMapExits("1001", "gate", "", 1, 2, 21, false);
+    map->addMapEffect(3, 4, 22, true, 2);
+    map->addMapEffect(5, 6, 23, false, 0);
+    ASSERT_EQ(animations.calls.size(), 3u);
+    EXPECT_EQ(animations.calls[0].id, 21);
+    EXPECT_EQ(animations.calls[0].loops, 0);
+    EXPECT_EQ(animations.calls[0].sprite->getPosition(), e2d::Vec2(75, 340 - 68 - 17));
+    EXPECT_EQ(animations.calls[0].sprite->getLocalZOrder(), 340 - 68 - 17);
+    EXPECT_EQ(animations.calls[1].kind, 5);
+    EXPECT_EQ(animations.calls[1].loops, 2);
+    ASSERT_TRUE(animations.calls[1].done);
+    EXPECT_FALSE(animations.calls[2].done) << "endless effects have no completion";
+    EXPECT_NE(layer->getChildByName("mapeff_22_3_4"), nullptr);
+    animations.calls[1].done();
+    EXPECT_EQ(layer->getChildByName("mapeff_22_3_4"), nullptr);
+    animations.calls.clear();
+    MapAnimations::install(before);
 }
 
 } // namespace
