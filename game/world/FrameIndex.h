@@ -1,0 +1,28 @@
+#pragma once
+// Small byte tables of one id, addressed by row (0-19) and column (0-7).
+// Every cell keeps its own length, so a record longer than the id's first
+// one cannot write past a cell.
+
+#include <cstdint>
+#include <vector>
+
+class FrameIndex {
+public:
+    static constexpr int kRows = 20;
+    static constexpr int kColumns = 8;
+
+    explicit FrameIndex(int32_t length = 0) : length_(length) {}
+    virtual ~FrameIndex() = default;
+
+    // 255 for a row, column or position out of range, or an empty cell.
+    virtual int GetValue(int row, int column, int position) const;
+
+    int32_t getLength() const { return length_; }
+    // Copies the bytes into the cell (rows and columns checked).
+    void setCell(int row, int column, const uint8_t* bytes, int count);
+
+private:
+    std::vector<uint8_t> cells_[kRows][kColumns];
+    bool present_[kRows][kColumns] = {};
+    int32_t length_ = 0;
+};

@@ -1,0 +1,17 @@
+#include "world/MapAnimations.h"
+
+namespace {
+MapAnimations* gInstalledMapAnimations = nullptr;
+} // namespace
+
+MapAnimations* MapAnimations::install(MapAnimations* animations)
+{
+    MapAnimations* before = gInstalledMapAnimations;
+    gInstalledMapAnimations = animations;
+    return before;
+}
+
+MapAnimations* MapAnimations::get()
+{
+    return gInstalledMapAnimations;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Seam: the animation manager as the map uses it for exits, map effects and
+// safe-area outlines (kind 5 sheets). Without one installed the sprites are
+// placed and stay unanimated. Main thread only.
+
+#include <functional>
+
+namespace e2d {
+class Sprite;
+}
+
+class MapAnimations {
+public:
+    virtual ~MapAnimations() = default;
+
+    // Not owned; null uninstalls. Returns the one before.
+    static MapAnimations* install(MapAnimations* animations);
+    static MapAnimations* get();
+
+    // loops 0 runs endlessly; done (may be empty) runs after the last loop.
+    virtual void doAnimateAsync(e2d::Sprite* sprite, int kind, int id, int direction, int loops, bool download,
+                                bool cache, bool reverse, std::function<void()> done) = 0;
+};

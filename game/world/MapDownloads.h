@@ -1,0 +1,32 @@
+#pragma once
+// Seam: the game's download queue as the map side uses it (tile files and
+// the mini map). The download queue implements it; without one installed the
+// map uses LocalMapDownloads, which treats every file found through the
+// search paths as present and never downloads. Main thread only.
+
+#include <functional>
+#include <string>
+
+class MapDownloadListener;
+
+class MapDownloads {
+public:
+    // State of a file that is on the device.
+    static constexpr int kPresent = 5;
+
+    virtual ~MapDownloads() = default;
+
+    // Not owned; null restores the local default. Returns the one before.
+    static MapDownloads* install(MapDownloads* downloads);
+    static MapDownloads* get();
+
+    virtual int getDownLoaderState(const std::string& file) = 0;
+    // Queues the file; done runs on the main thread when it arrives, only
+    // while the returned listener is armed. Null when refused. The listener
+    // is autoreleased: the caller retains what it keeps.
+    virtual MapDownloadListener* requestAddWithCallBack(const std::string& file, bool resetState,
+                                                        std::function<void(const std::string&)> done) = 0;
+    virtual void setDownLoadState(const std::string& file, int state) = 0;
+    // Drops a pending download; releaseListeners drops its listeners too.
+    virtual void remDownFile(const std::string& file, bool releaseListeners) = 0;
+};
