@@ -55,3 +55,13 @@ endif()
 pkg_check_modules(E2D_GLFW REQUIRED IMPORTED_TARGET glfw3)
 add_library(e2d::glfw INTERFACE IMPORTED)
 target_link_libraries(e2d::glfw INTERFACE PkgConfig::E2D_GLFW)
+
+# OpenAL Soft: playback for engine/audio (tests run it on its "null" backend).
+pkg_check_modules(E2D_OPENAL REQUIRED IMPORTED_TARGET openal)
+add_library(e2d::openal INTERFACE IMPORTED)
+target_link_libraries(e2d::openal INTERFACE PkgConfig::E2D_OPENAL)
+
+# libsndfile: decoding of sound files (WAV, AIFF, CAF, FLAC, Ogg) in engine/audio.
+pkg_check_modules(E2D_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+add_library(e2d::sndfile INTERFACE IMPORTED)
+target_link_libraries(e2d::sndfile INTERFACE PkgConfig::E2D_SNDFILE)

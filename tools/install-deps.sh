@@ -21,6 +21,8 @@ PACKAGES=(
   libluajit-5.1-dev libtolua++5.1-dev
   # game connection and protocol
   libasio-dev protobuf-compiler libprotobuf-dev
+  # audio: OpenAL Soft for playback, libsndfile for decoding
+  libopenal-dev libsndfile1-dev
   # fuzzing (tools/run-fuzz.sh): clang with libFuzzer
   clang libclang-rt-14-dev
 )
