@@ -8,6 +8,7 @@
 // buffer-load mutex; loadBuffersAsynchronously under the engine mutex.
 // Everything else is main-thread only and takes no lock.
 
+#include "audio/CDAudioInterruptProtocol.h"
 #include "audio/CDBufferLoadRequest.h"
 
 #include <AL/al.h>
@@ -24,7 +25,7 @@ class CDSoundSource;
 constexpr ALuint kCDMuteCode = 0xFEEDBAB;
 constexpr ALuint kCDNoSourceCode = 0xFEEDFAC;
 
-class CDSoundEngine : public std::enable_shared_from_this<CDSoundEngine> {
+class CDSoundEngine : public CDAudioInterruptProtocol, public std::enable_shared_from_this<CDSoundEngine> {
 public:
     static constexpr const char* kCDN_BadAlContext = "kCDN_BadAlContext";
     static constexpr const char* kCDN_AsynchLoadComplete = "kCDN_AsynchLoadComplete";
@@ -38,7 +39,7 @@ public:
     static void setMixerSampleRate(float sampleRate);
 
     static std::shared_ptr<CDSoundEngine> create();
-    ~CDSoundEngine();
+    ~CDSoundEngine() override;
     CDSoundEngine(const CDSoundEngine&) = delete;
     CDSoundEngine& operator=(const CDSoundEngine&) = delete;
 
@@ -73,10 +74,10 @@ public:
     // Levels.
     float masterGain();
     void setMasterGain(float gain);
-    bool mute() const { return _mute; }
-    void setMute(bool mute);
-    bool enabled() const { return _enabled; }
-    void setEnabled(bool enabled);
+    bool mute() const override { return _mute; }
+    void setMute(bool mute) override;
+    bool enabled() const override { return _enabled; }
+    void setEnabled(bool enabled) override;
 
     ALCcontext* openALContext() const { return _context; }
     ALenum lastErrorCode() const { return _lastErrorCode; }

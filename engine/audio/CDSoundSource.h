@@ -4,14 +4,16 @@
 // source is locked: the engine never hands it to another effect. The engine
 // must outlive the object. Main thread only.
 
+#include "audio/CDAudioInterruptProtocol.h"
+
 #include <AL/al.h>
 
 class CDSoundEngine;
 
-class CDSoundSource {
+class CDSoundSource : public CDAudioInterruptProtocol {
 public:
     CDSoundSource(ALuint sourceId, int sourceIndex, CDSoundEngine* engine);
-    ~CDSoundSource();
+    ~CDSoundSource() override;
     CDSoundSource(const CDSoundSource&) = delete;
     CDSoundSource& operator=(const CDSoundSource&) = delete;
 
@@ -35,10 +37,10 @@ public:
     bool pause();
     bool rewind();
 
-    bool mute() const { return _mute; }
-    void setMute(bool mute);
-    bool enabled() const { return _enabled; }
-    void setEnabled(bool enabled);
+    bool mute() const override { return _mute; }
+    void setMute(bool mute) override;
+    bool enabled() const override { return _enabled; }
+    void setEnabled(bool enabled) override;
 
     ALuint sourceId() const { return _sourceId; }
     int sourceIndex() const { return _sourceIndex; }
