@@ -1,5 +1,7 @@
 #include "audio/AudioDecoder.h"
 
+#include "base/Log.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -29,6 +31,7 @@ bool AudioDecoder::open(const char* path)
     if (format.channelsPerFrame > 2) {
         std::puts("E/AudioDecoder (72): (fileFormat.mChannelsPerFrame > 2) failed, message: Unsupported Format, "
                   "channel count is greater than stereo!");
+        log("AudioDecoder: refused %s: %u channels", path, format.channelsPerFrame);
         close();
         return false;
     }

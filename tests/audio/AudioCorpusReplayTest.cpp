@@ -2,7 +2,7 @@
 // corpus. Setting E2D_WRITE_AUDIO_CORPUS writes the seeds into the corpus.
 #include "fuzz/audio/AudioDecodeFuzz.h"
 
-#include "support/AudioTestSupport.h"
+#include "audio/support/AudioTestSupport.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>

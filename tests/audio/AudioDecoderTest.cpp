@@ -1,6 +1,6 @@
 #include "audio/AudioDecoder.h"
 
-#include "support/AudioTestSupport.h"
+#include "audio/support/AudioTestSupport.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "audio/AudioEngineImpl.h"
 #include "audio/AudioPlayer.h"
-#include "support/AudioTestSupport.h"
+#include "audio/support/AudioTestSupport.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "audio/CDBufferManager.h"
 #include "audio/CDLongAudioSource.h"
 #include "audio/CDSoundEngine.h"
-#include "support/AudioTestSupport.h"
+#include "audio/support/AudioTestSupport.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "audio/CDOpenALSupport.h"
 #include "audio/CDUtilities.h"
 
-#include "support/AudioTestSupport.h"
+#include "audio/support/AudioTestSupport.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "audio/CDSoundEngineFader.h"
 #include "audio/CDSoundSource.h"
 #include "audio/CDSoundSourceFader.h"
-#include "support/AudioTestSupport.h"
+#include "audio/support/AudioTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/CDSoundSource.h"
-#include "support/AudioTestSupport.h"
+#include "audio/support/AudioTestSupport.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>

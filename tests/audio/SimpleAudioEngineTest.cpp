@@ -3,7 +3,7 @@
 #include "audio/AudioSession.h"
 #include "audio/CDAudioManager.h"
 #include "audio/CDSoundEngine.h"
-#include "support/AudioTestSupport.h"
+#include "audio/support/AudioTestSupport.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
