@@ -109,13 +109,15 @@ bool AudioPlayer::play2d()
         }
 
         ALenum error = alGetError();
-        if (error != AL_NO_ERROR) {
+        ALint state = 0;
+        alGetSourcei(_alSource, AL_SOURCE_STATE, &state);
+        // The error flag belongs to the whole context, so a failed call on
+        // another thread can show up here; a source that plays did start.
+        if (error != AL_NO_ERROR && state != AL_PLAYING) {
             std::printf("E/AudioPlayer (217): %s:alSourcePlay error code:%x\n",
                         "bool e2d::experimental::AudioPlayer::play2d()", error);
             break;
         }
-        ALint state = 0;
-        alGetSourcei(_alSource, AL_SOURCE_STATE, &state);
         _ready = true;
         ok = true;
     } while (false);

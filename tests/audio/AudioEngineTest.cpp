@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -224,9 +225,14 @@ TEST_F(AudioEngineTest, PreloadThenPlayAndLoadResults)
     AudioEngine::preload(path, [&](bool ok) { results.push_back(ok ? "good" : "good failed"); });
     AudioEngine::preload(tree.path("bad.wav"), [&](bool ok) { results.push_back(ok ? "bad loaded" : "bad"); });
     AudioEngine::preload(tree.path("missing.wav"), [&](bool ok) { results.push_back(ok ? "?" : "missing"); });
-    EXPECT_EQ(results, std::vector<std::string>{"missing"});
-    ASSERT_TRUE(director.pumpUntil([&] { return results.size() == 3; }));
-    EXPECT_EQ(results[1] == "good" ? results[2] : results[1], "bad");
+    const std::string three = tree.path("three.wav");
+    ASSERT_TRUE(writeTone(three, ToneSpec{22050, 3, 2205, SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
+    AudioEngine::preload(three, [&](bool ok) { results.push_back(ok ? "three loaded" : "three"); });
+    // A missing file answers at once; a decode that already finished may too.
+    EXPECT_NE(std::find(results.begin(), results.end(), "missing"), results.end());
+    ASSERT_TRUE(director.pumpUntil([&] { return results.size() == 4; }));
+    std::sort(results.begin(), results.end());
+    EXPECT_EQ(results, (std::vector<std::string>{"bad", "good", "missing", "three"}));
 
     // A ready cache starts the player at once, and a late load callback runs at once.
     const int id = AudioEngine::play2d(path);
