@@ -18,23 +18,23 @@ std::atomic<uint32_t> s_audioCacheIdCounter{0};
 }
 
 AudioCache::AudioCache()
-    : _isDestroyed(std::make_shared<std::atomic<bool>>(false))
+    : _destroyed(std::make_shared<std::atomic<bool>>(false))
     , _id(++s_audioCacheIdCounter)
 {
 }
 
 AudioCache::~AudioCache()
 {
-    _isDestroyed->store(true);
-    while (!_isLoadingFinished.load() && !_isSkipReadDataTask.load())
+    _destroyed->store(true);
+    while (!_loadingFinished.load() && !_skipReadTask.load())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     {
-        std::lock_guard<std::mutex> waitForDecode(_readDataTaskMutex);
+        std::lock_guard<std::mutex> waitForDecode(_readTaskMutex);
     }
-    if (_alBufferId != ALuint(-1)) {
+    if (_bufferId != ALuint(-1)) {
         if (_state.load() == State::READY) {
-            if (alIsBuffer(_alBufferId))
-                alDeleteBuffers(1, &_alBufferId);
+            if (alIsBuffer(_bufferId))
+                alDeleteBuffers(1, &_bufferId);
         } else {
             std::printf("W/AudioCache (167): AudioCache (%p), id=%u, buffer isn't ready, state=%d\n",
                         static_cast<void*>(this), _id, int(_state.load()));
@@ -43,7 +43,7 @@ AudioCache::~AudioCache()
     // OpenAL copied the data at upload, so nothing reads the block any more.
     std::free(_pcmData);
     if (_queBufferFrames > 0) {
-        for (char*& chunk : _queBuffers) {
+        for (char*& chunk : _queueBuffers) {
             std::free(chunk);
             chunk = nullptr;
         }
@@ -52,13 +52,13 @@ AudioCache::~AudioCache()
 
 void AudioCache::readDataTask(unsigned int /*selfId*/)
 {
-    std::lock_guard<std::mutex> decodeLock(_readDataTaskMutex);
+    std::lock_guard<std::mutex> decodeLock(_readTaskMutex);
     _state = State::LOADING;
 
     AudioDecoder decoder;
     bool generatedBuffer = false;
     do {
-        if (!decoder.open(_fileFullPath.c_str()))
+        if (!decoder.open(_fullPath.c_str()))
             break;
         const uint32_t originalTotalFrames = decoder.getTotalFrames();
         const uint32_t bytesPerFrame = decoder.getBytesPerFrame();
@@ -79,14 +79,14 @@ void AudioCache::readDataTask(unsigned int /*selfId*/)
             }
             const uint32_t queBufferBytes = _queBufferFrames * bytesPerFrame;
             bool allocated = true;
-            for (int index = 0; index < QUEUEBUFFER_NUM; ++index) {
-                _queBuffers[index] = static_cast<char*>(std::malloc(queBufferBytes));
-                if (!_queBuffers[index]) {
+            for (int index = 0; index < QUEUE_BUFFER_COUNT; ++index) {
+                _queueBuffers[index] = static_cast<char*>(std::malloc(queBufferBytes));
+                if (!_queueBuffers[index]) {
                     allocated = false;
                     break;
                 }
-                _queBufferSize[index] = ALsizei(queBufferBytes);
-                decoder.readFixedFrames(_queBufferFrames, _queBuffers[index]);
+                _queueBufferSizes[index] = ALsizei(queBufferBytes);
+                decoder.readFixedFrames(_queBufferFrames, _queueBuffers[index]);
             }
             if (allocated)
                 _state = State::READY;
@@ -132,22 +132,22 @@ void AudioCache::readDataTask(unsigned int /*selfId*/)
             std::memcpy(_pcmData + (dataSize - extraFrames.size()), extraFrames.data(), extraFrames.size());
 
         alGetError();
-        alGenBuffers(1, &_alBufferId);
+        alGenBuffers(1, &_bufferId);
         ALenum error = alGetError();
         if (error != AL_NO_ERROR) {
-            _alBufferId = ALuint(-1);
+            _bufferId = ALuint(-1);
             std::printf("E/AudioCache (272): %s: attaching audio to buffer fail: %x\n",
                         "void e2d::experimental::AudioCache::readDataTask(unsigned int)", error);
             break;
         }
         generatedBuffer = true;
-        if (_isDestroyed->load())
+        if (_destroyed->load())
             break;
 
         // Without zero-copy buffers the whole file is decoded first and then
         // handed to OpenAL; players start once the upload is done.
         uint32_t remaining = originalTotalFrames;
-        while (remaining > 0 && !_isDestroyed->load()) {
+        while (remaining > 0 && !_destroyed->load()) {
             uint32_t step = std::min(remaining, readStep);
             uint32_t got = decoder.read(step, _pcmData + size_t(_framesRead.load()) * bytesPerFrame);
             if (got == 0)
@@ -155,11 +155,11 @@ void AudioCache::readDataTask(unsigned int /*selfId*/)
             _framesRead += got;
             remaining -= got;
         }
-        if (_isDestroyed->load())
+        if (_destroyed->load())
             break;
         _framesRead += extraFrameCount;
 
-        alBufferData(_alBufferId, _format, _pcmData, ALsizei(dataSize), _sampleRate);
+        alBufferData(_bufferId, _format, _pcmData, ALsizei(dataSize), _sampleRate);
         error = alGetError();
         if (error != AL_NO_ERROR) {
             std::printf("E/AudioCache (272): %s: attaching audio to buffer fail: %x\n",
@@ -177,14 +177,14 @@ void AudioCache::readDataTask(unsigned int /*selfId*/)
     // once instead of waiting in a list nobody empties again.
     if (_state.load() != State::READY) {
         _state = State::FAILED;
-        if (generatedBuffer && _alBufferId != ALuint(-1) && alIsBuffer(_alBufferId)) {
-            alDeleteBuffers(1, &_alBufferId);
-            _alBufferId = ALuint(-1);
+        if (generatedBuffer && _bufferId != ALuint(-1) && alIsBuffer(_bufferId)) {
+            alDeleteBuffers(1, &_bufferId);
+            _bufferId = ALuint(-1);
         }
     }
     invokingPlayCallbacks();
     invokingLoadCallbacks();
-    _isLoadingFinished = true;
+    _loadingFinished = true;
 }
 
 void AudioCache::addPlayCallback(const std::function<void()>& callback)
@@ -220,11 +220,11 @@ void AudioCache::addLoadCallback(const std::function<void(bool)>& callback)
 
 void AudioCache::invokingLoadCallbacks()
 {
-    if (_isDestroyed->load())
+    if (_destroyed->load())
         return;
     if (!_scheduler)
         return;
-    std::shared_ptr<std::atomic<bool>> isDestroyed = _isDestroyed;
+    std::shared_ptr<std::atomic<bool>> isDestroyed = _destroyed;
     AudioCache* cache = this;
     _scheduler->performFunctionInEngineThread([isDestroyed, cache]() {
         if (isDestroyed->load())

@@ -32,7 +32,7 @@ public:
     enum class State { INITIAL = 0, LOADING = 1, READY = 2, FAILED = 3 };
 
     static constexpr uint32_t IN_MEMORY_LIMIT = 0x100000;
-    static constexpr int QUEUEBUFFER_NUM = 3;
+    static constexpr int QUEUE_BUFFER_COUNT = 3;
 
     AudioCache();
     ~AudioCache();
@@ -44,7 +44,7 @@ public:
 
     State getState() const { return _state.load(); }
     float getDuration() const { return _duration; }
-    const std::string& getFullPath() const { return _fileFullPath; }
+    const std::string& getFullPath() const { return _fullPath; }
     uint32_t getId() const { return _id; }
     bool isStreaming() const { return _queBufferFrames != 0; }
 
@@ -60,25 +60,25 @@ protected:
     uint32_t _totalFrames = 0;
     std::atomic<uint32_t> _framesRead{0};
 
-    ALuint _alBufferId = ALuint(-1);
+    ALuint _bufferId = ALuint(-1);
     char* _pcmData = nullptr;
 
-    char* _queBuffers[QUEUEBUFFER_NUM] = {};
-    ALsizei _queBufferSize[QUEUEBUFFER_NUM] = {};
+    char* _queueBuffers[QUEUE_BUFFER_COUNT] = {};
+    ALsizei _queueBufferSizes[QUEUE_BUFFER_COUNT] = {};
     uint32_t _queBufferFrames = 0;
 
     std::mutex _playCallbackMutex; // guards _playCallbacks
     std::vector<std::function<void()>> _playCallbacks;
     std::vector<std::function<void(bool)>> _loadCallbacks; // main thread only
 
-    std::mutex _readDataTaskMutex; // held for the whole decode
+    std::mutex _readTaskMutex; // held for the whole decode
 
     std::atomic<State> _state{State::INITIAL};
-    std::shared_ptr<std::atomic<bool>> _isDestroyed;
-    std::string _fileFullPath;
+    std::shared_ptr<std::atomic<bool>> _destroyed;
+    std::string _fullPath;
     uint32_t _id;
-    std::atomic<bool> _isLoadingFinished{false};
-    std::atomic<bool> _isSkipReadDataTask{false};
+    std::atomic<bool> _loadingFinished{false};
+    std::atomic<bool> _skipReadTask{false};
     Scheduler* _scheduler = nullptr;
 
     friend class AudioEngineImpl;

@@ -34,17 +34,17 @@ Map makeTable()
 
 const float AudioEngine::TIME_UNKNOWN = -1.0f;
 
-std::unordered_map<int, AudioEngine::AudioInfo> AudioEngine::_audioIDInfoMap =
-    makeTable<std::unordered_map<int, AudioEngine::AudioInfo>>();
-std::unordered_map<std::string, std::list<int>> AudioEngine::_audioPathIDMap =
+std::unordered_map<int, AudioEngine::AudioInstanceInfo> AudioEngine::s_instanceTable =
+    makeTable<std::unordered_map<int, AudioEngine::AudioInstanceInfo>>();
+std::unordered_map<std::string, std::list<int>> AudioEngine::s_pathTable =
     makeTable<std::unordered_map<std::string, std::list<int>>>();
-std::unordered_map<std::string, AudioEngine::ProfileHelper> AudioEngine::_audioPathProfileHelperMap =
-    makeTable<std::unordered_map<std::string, AudioEngine::ProfileHelper>>();
-unsigned int AudioEngine::_maxInstances = kMaxInstancesLimit;
-AudioEngine::ProfileHelper* AudioEngine::_defaultProfileHelper = nullptr;
-AudioEngineImpl* AudioEngine::_audioEngineImpl = nullptr;
-AudioWorkerPool* AudioEngine::s_threadPool = nullptr;
-bool AudioEngine::_isEnabled = true;
+std::unordered_map<std::string, AudioEngine::AudioProfileState> AudioEngine::s_profileTable =
+    makeTable<std::unordered_map<std::string, AudioEngine::AudioProfileState>>();
+unsigned int AudioEngine::s_instanceLimit = kMaxInstancesLimit;
+AudioEngine::AudioProfileState* AudioEngine::s_defaultProfileState = nullptr;
+AudioEngineImpl* AudioEngine::s_implementation = nullptr;
+AudioWorkerPool* AudioEngine::s_workerPool = nullptr;
+bool AudioEngine::s_enabled = true;
 
 void AudioEngine::setTimeSource(std::function<double()> source)
 {
@@ -60,16 +60,16 @@ double AudioEngine::now()
 
 bool AudioEngine::lazyInit()
 {
-    if (_audioEngineImpl == nullptr) {
-        _audioEngineImpl = new (std::nothrow) AudioEngineImpl();
-        if (!_audioEngineImpl || !_audioEngineImpl->init()) {
-            delete _audioEngineImpl;
-            _audioEngineImpl = nullptr;
+    if (s_implementation == nullptr) {
+        s_implementation = new (std::nothrow) AudioEngineImpl();
+        if (!s_implementation || !s_implementation->init()) {
+            delete s_implementation;
+            s_implementation = nullptr;
             return false;
         }
     }
-    if (_audioEngineImpl && s_threadPool == nullptr)
-        s_threadPool = new (std::nothrow) AudioWorkerPool(4);
+    if (s_implementation && s_workerPool == nullptr)
+        s_workerPool = new (std::nothrow) AudioWorkerPool(4);
     return true;
 }
 
@@ -80,42 +80,42 @@ void AudioEngine::end()
     // the pool: a cache whose decode task is still queued waits for a worker
     // to take (and skip) it, which needs the workers alive.
     stopAll();
-    delete _audioEngineImpl;
-    _audioEngineImpl = nullptr;
-    delete s_threadPool;
-    s_threadPool = nullptr;
-    delete _defaultProfileHelper;
-    _defaultProfileHelper = nullptr;
+    delete s_implementation;
+    s_implementation = nullptr;
+    delete s_workerPool;
+    s_workerPool = nullptr;
+    delete s_defaultProfileState;
+    s_defaultProfileState = nullptr;
 }
 
 int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, const AudioProfile* profile)
 {
-    if (!_isEnabled || !lazyInit())
+    if (!s_enabled || !lazyInit())
         return INVALID_AUDIO_ID;
     FileUtils* fileUtils = FileUtils::getInstance();
     if (!fileUtils || !fileUtils->isFileExist(filePath))
         return INVALID_AUDIO_ID;
 
-    ProfileHelper* profileHelper = _defaultProfileHelper;
-    if (profile && (profileHelper == nullptr || profile != &profileHelper->profile)) {
-        profileHelper = &_audioPathProfileHelperMap[profile->name];
-        profileHelper->profile = *profile;
+    AudioProfileState* profileState = s_defaultProfileState;
+    if (profile && (profileState == nullptr || profile != &profileState->profile)) {
+        profileState = &s_profileTable[profile->name];
+        profileState->profile = *profile;
     }
 
-    if (_audioIDInfoMap.size() >= _maxInstances) {
+    if (s_instanceTable.size() >= s_instanceLimit) {
         log("Fail to play %s cause by limited max instance of AudioEngine", filePath.c_str());
         return INVALID_AUDIO_ID;
     }
-    if (profileHelper) {
-        if (profileHelper->profile.maxInstances != 0 &&
-            profileHelper->audioIDs.size() >= profileHelper->profile.maxInstances) {
+    if (profileState) {
+        if (profileState->profile.maxInstances != 0 &&
+            profileState->audioIds.size() >= profileState->profile.maxInstances) {
             log("Fail to play %s cause by limited max instance of AudioProfile", filePath.c_str());
             return INVALID_AUDIO_ID;
         }
-        if (profileHelper->profile.minDelay > kTimeDelayPrecision) {
+        if (profileState->profile.minDelay > kTimeDelayPrecision) {
             double currentTime = now();
-            if (profileHelper->lastPlayTime > kTimeDelayPrecision &&
-                currentTime - profileHelper->lastPlayTime <= profileHelper->profile.minDelay) {
+            if (profileState->lastPlayTime > kTimeDelayPrecision &&
+                currentTime - profileState->lastPlayTime <= profileState->profile.minDelay) {
                 log("Fail to play %s cause by limited minimum delay", filePath.c_str());
                 return INVALID_AUDIO_ID;
             }
@@ -123,61 +123,61 @@ int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, co
     }
 
     volume = std::clamp(volume, 0.0f, 1.0f);
-    int audioID = _audioEngineImpl->play2d(filePath, loop, volume);
+    int audioID = s_implementation->play2d(filePath, loop, volume);
     if (audioID == INVALID_AUDIO_ID)
         return INVALID_AUDIO_ID;
 
-    auto pathEntry = _audioPathIDMap.emplace(filePath, std::list<int>()).first;
+    auto pathEntry = s_pathTable.emplace(filePath, std::list<int>()).first;
     pathEntry->second.push_back(audioID);
 
-    AudioInfo& info = _audioIDInfoMap[audioID];
+    AudioInstanceInfo& info = s_instanceTable[audioID];
     info.volume = volume;
     info.loop = loop;
     info.filePath = &pathEntry->first;
     info.state = AudioState::INITIALIZING;
-    if (profileHelper) {
-        profileHelper->lastPlayTime = now();
-        profileHelper->audioIDs.push_back(audioID);
+    if (profileState) {
+        profileState->lastPlayTime = now();
+        profileState->audioIds.push_back(audioID);
     }
-    info.profileHelper = profileHelper;
+    info.profileState = profileState;
     return audioID;
 }
 
 void AudioEngine::setLoop(int audioID, bool loop)
 {
-    auto it = _audioIDInfoMap.find(audioID);
-    if (it != _audioIDInfoMap.end() && it->second.loop != loop) {
-        _audioEngineImpl->setLoop(audioID, loop);
+    auto it = s_instanceTable.find(audioID);
+    if (it != s_instanceTable.end() && it->second.loop != loop) {
+        s_implementation->setLoop(audioID, loop);
         it->second.loop = loop;
     }
 }
 
 void AudioEngine::setVolume(int audioID, float volume)
 {
-    auto it = _audioIDInfoMap.find(audioID);
-    if (it == _audioIDInfoMap.end())
+    auto it = s_instanceTable.find(audioID);
+    if (it == s_instanceTable.end())
         return;
     volume = std::clamp(volume, 0.0f, 1.0f);
     if (it->second.volume != volume) {
-        _audioEngineImpl->setVolume(audioID, volume);
+        s_implementation->setVolume(audioID, volume);
         it->second.volume = volume;
     }
 }
 
 void AudioEngine::pause(int audioID)
 {
-    auto it = _audioIDInfoMap.find(audioID);
-    if (it != _audioIDInfoMap.end() && it->second.state == AudioState::PLAYING) {
-        _audioEngineImpl->pause(audioID);
+    auto it = s_instanceTable.find(audioID);
+    if (it != s_instanceTable.end() && it->second.state == AudioState::PLAYING) {
+        s_implementation->pause(audioID);
         it->second.state = AudioState::PAUSED;
     }
 }
 
 void AudioEngine::pauseAll()
 {
-    for (auto& entry : _audioIDInfoMap) {
+    for (auto& entry : s_instanceTable) {
         if (entry.second.state == AudioState::PLAYING) {
-            _audioEngineImpl->pause(entry.first);
+            s_implementation->pause(entry.first);
             entry.second.state = AudioState::PAUSED;
         }
     }
@@ -185,18 +185,18 @@ void AudioEngine::pauseAll()
 
 void AudioEngine::resume(int audioID)
 {
-    auto it = _audioIDInfoMap.find(audioID);
-    if (it != _audioIDInfoMap.end() && it->second.state == AudioState::PAUSED) {
-        _audioEngineImpl->resume(audioID);
+    auto it = s_instanceTable.find(audioID);
+    if (it != s_instanceTable.end() && it->second.state == AudioState::PAUSED) {
+        s_implementation->resume(audioID);
         it->second.state = AudioState::PLAYING;
     }
 }
 
 void AudioEngine::resumeAll()
 {
-    for (auto& entry : _audioIDInfoMap) {
+    for (auto& entry : s_instanceTable) {
         if (entry.second.state == AudioState::PAUSED) {
-            _audioEngineImpl->resume(entry.first);
+            s_implementation->resume(entry.first);
             entry.second.state = AudioState::PLAYING;
         }
     }
@@ -204,103 +204,103 @@ void AudioEngine::resumeAll()
 
 void AudioEngine::stop(int audioID)
 {
-    auto it = _audioIDInfoMap.find(audioID);
-    if (it != _audioIDInfoMap.end()) {
-        _audioEngineImpl->stop(audioID);
+    auto it = s_instanceTable.find(audioID);
+    if (it != s_instanceTable.end()) {
+        s_implementation->stop(audioID);
         removeAudio(audioID);
     }
 }
 
 void AudioEngine::removeAudio(int audioID)
 {
-    auto it = _audioIDInfoMap.find(audioID);
-    if (it == _audioIDInfoMap.end())
+    auto it = s_instanceTable.find(audioID);
+    if (it == s_instanceTable.end())
         return;
-    if (it->second.profileHelper)
-        it->second.profileHelper->audioIDs.remove(audioID);
-    _audioPathIDMap[*it->second.filePath].remove(audioID);
-    _audioIDInfoMap.erase(audioID);
+    if (it->second.profileState)
+        it->second.profileState->audioIds.remove(audioID);
+    s_pathTable[*it->second.filePath].remove(audioID);
+    s_instanceTable.erase(audioID);
 }
 
 void AudioEngine::stopAll()
 {
-    if (!_audioEngineImpl)
+    if (!s_implementation)
         return;
-    _audioEngineImpl->stopAll();
-    for (auto& entry : _audioIDInfoMap) {
-        if (entry.second.profileHelper)
-            entry.second.profileHelper->audioIDs.remove(entry.first);
+    s_implementation->stopAll();
+    for (auto& entry : s_instanceTable) {
+        if (entry.second.profileState)
+            entry.second.profileState->audioIds.remove(entry.first);
     }
-    _audioPathIDMap.clear();
-    _audioIDInfoMap.clear();
+    s_pathTable.clear();
+    s_instanceTable.clear();
 }
 
 void AudioEngine::uncache(const std::string& filePath)
 {
-    auto pathEntry = _audioPathIDMap.find(filePath);
-    if (pathEntry != _audioPathIDMap.end()) {
+    auto pathEntry = s_pathTable.find(filePath);
+    if (pathEntry != s_pathTable.end()) {
         // stop may come back into removeAudio, which edits the table's list.
         const std::list<int> ids = pathEntry->second;
         for (int audioID : ids) {
-            _audioEngineImpl->stop(audioID);
-            auto info = _audioIDInfoMap.find(audioID);
-            if (info != _audioIDInfoMap.end()) {
-                if (info->second.profileHelper)
-                    info->second.profileHelper->audioIDs.remove(audioID);
-                _audioIDInfoMap.erase(info);
+            s_implementation->stop(audioID);
+            auto info = s_instanceTable.find(audioID);
+            if (info != s_instanceTable.end()) {
+                if (info->second.profileState)
+                    info->second.profileState->audioIds.remove(audioID);
+                s_instanceTable.erase(info);
             }
         }
-        _audioPathIDMap.erase(filePath);
+        s_pathTable.erase(filePath);
     }
-    if (_audioEngineImpl)
-        _audioEngineImpl->uncache(filePath);
+    if (s_implementation)
+        s_implementation->uncache(filePath);
 }
 
 void AudioEngine::uncacheAll()
 {
-    if (!_audioEngineImpl)
+    if (!s_implementation)
         return;
     stopAll();
-    _audioEngineImpl->uncacheAll();
+    s_implementation->uncacheAll();
 }
 
 float AudioEngine::getDuration(int audioID)
 {
-    auto it = _audioIDInfoMap.find(audioID);
-    if (it == _audioIDInfoMap.end() || it->second.state == AudioState::INITIALIZING)
+    auto it = s_instanceTable.find(audioID);
+    if (it == s_instanceTable.end() || it->second.state == AudioState::INITIALIZING)
         return TIME_UNKNOWN;
     if (it->second.duration == TIME_UNKNOWN)
-        it->second.duration = _audioEngineImpl->getDuration(audioID);
+        it->second.duration = s_implementation->getDuration(audioID);
     return it->second.duration;
 }
 
 bool AudioEngine::setCurrentTime(int audioID, float time)
 {
-    auto it = _audioIDInfoMap.find(audioID);
-    if (it == _audioIDInfoMap.end() || it->second.state == AudioState::INITIALIZING)
+    auto it = s_instanceTable.find(audioID);
+    if (it == s_instanceTable.end() || it->second.state == AudioState::INITIALIZING)
         return false;
-    return _audioEngineImpl->setCurrentTime(audioID, time);
+    return s_implementation->setCurrentTime(audioID, time);
 }
 
 float AudioEngine::getCurrentTime(int audioID)
 {
-    auto it = _audioIDInfoMap.find(audioID);
-    if (it == _audioIDInfoMap.end() || it->second.state == AudioState::INITIALIZING)
+    auto it = s_instanceTable.find(audioID);
+    if (it == s_instanceTable.end() || it->second.state == AudioState::INITIALIZING)
         return 0.0f;
-    return _audioEngineImpl->getCurrentTime(audioID);
+    return s_implementation->getCurrentTime(audioID);
 }
 
 void AudioEngine::setFinishCallback(int audioID, const std::function<void(int, const std::string&)>& callback)
 {
-    auto it = _audioIDInfoMap.find(audioID);
-    if (it != _audioIDInfoMap.end())
-        _audioEngineImpl->setFinishCallback(audioID, callback);
+    auto it = s_instanceTable.find(audioID);
+    if (it != s_instanceTable.end())
+        s_implementation->setFinishCallback(audioID, callback);
 }
 
 bool AudioEngine::setMaxAudioInstance(unsigned int maxInstances)
 {
     if (maxInstances > 0 && maxInstances <= kMaxInstancesLimit) {
-        _maxInstances = maxInstances;
+        s_instanceLimit = maxInstances;
         return true;
     }
     return false;
@@ -308,13 +308,13 @@ bool AudioEngine::setMaxAudioInstance(unsigned int maxInstances)
 
 unsigned int AudioEngine::getMaxAudioInstance()
 {
-    return _maxInstances;
+    return s_instanceLimit;
 }
 
 bool AudioEngine::isLoop(int audioID)
 {
-    auto it = _audioIDInfoMap.find(audioID);
-    if (it != _audioIDInfoMap.end())
+    auto it = s_instanceTable.find(audioID);
+    if (it != s_instanceTable.end())
         return it->second.loop;
     log("AudioEngine::isLoop-->The audio instance %d is non-existent", audioID);
     return false;
@@ -322,8 +322,8 @@ bool AudioEngine::isLoop(int audioID)
 
 float AudioEngine::getVolume(int audioID)
 {
-    auto it = _audioIDInfoMap.find(audioID);
-    if (it != _audioIDInfoMap.end())
+    auto it = s_instanceTable.find(audioID);
+    if (it != s_instanceTable.end())
         return it->second.volume;
     log("AudioEngine::getVolume-->The audio instance %d is non-existent", audioID);
     return 0.0f;
@@ -331,40 +331,40 @@ float AudioEngine::getVolume(int audioID)
 
 AudioEngine::AudioState AudioEngine::getState(int audioID)
 {
-    auto it = _audioIDInfoMap.find(audioID);
-    return it != _audioIDInfoMap.end() ? it->second.state : AudioState::ERROR;
+    auto it = s_instanceTable.find(audioID);
+    return it != s_instanceTable.end() ? it->second.state : AudioState::ERROR;
 }
 
 AudioProfile* AudioEngine::getProfile(int audioID)
 {
-    auto it = _audioIDInfoMap.find(audioID);
-    if (it != _audioIDInfoMap.end() && it->second.profileHelper)
-        return &it->second.profileHelper->profile;
+    auto it = s_instanceTable.find(audioID);
+    if (it != s_instanceTable.end() && it->second.profileState)
+        return &it->second.profileState->profile;
     return nullptr;
 }
 
 AudioProfile* AudioEngine::getProfile(const std::string& profileName)
 {
-    auto it = _audioPathProfileHelperMap.find(profileName);
-    return it != _audioPathProfileHelperMap.end() ? &it->second.profile : nullptr;
+    auto it = s_profileTable.find(profileName);
+    return it != s_profileTable.end() ? &it->second.profile : nullptr;
 }
 
 AudioProfile* AudioEngine::getDefaultProfile()
 {
-    if (_defaultProfileHelper == nullptr)
-        _defaultProfileHelper = new (std::nothrow) ProfileHelper();
-    return _defaultProfileHelper ? &_defaultProfileHelper->profile : nullptr;
+    if (s_defaultProfileState == nullptr)
+        s_defaultProfileState = new (std::nothrow) AudioProfileState();
+    return s_defaultProfileState ? &s_defaultProfileState->profile : nullptr;
 }
 
 void AudioEngine::preload(const std::string& filePath, std::function<void(bool)> callback)
 {
-    if (!_isEnabled) {
+    if (!s_enabled) {
         if (callback)
             callback(false);
         return;
     }
     lazyInit();
-    if (!_audioEngineImpl)
+    if (!s_implementation)
         return;
     FileUtils* fileUtils = FileUtils::getInstance();
     if (!fileUtils || !fileUtils->isFileExist(filePath)) {
@@ -372,46 +372,46 @@ void AudioEngine::preload(const std::string& filePath, std::function<void(bool)>
             callback(false);
         return;
     }
-    _audioEngineImpl->preload(filePath, callback);
+    s_implementation->preload(filePath, callback);
 }
 
 void AudioEngine::addWorkerTask(std::function<void()> task)
 {
     lazyInit();
-    if (_audioEngineImpl && s_threadPool)
-        s_threadPool->addTask(std::move(task));
+    if (s_implementation && s_workerPool)
+        s_workerPool->addTask(std::move(task));
 }
 
 int AudioEngine::getPlayingAudioCount()
 {
-    return int(_audioIDInfoMap.size());
+    return int(s_instanceTable.size());
 }
 
 void AudioEngine::setEnabled(bool isEnabled)
 {
-    if (_isEnabled != isEnabled) {
-        _isEnabled = isEnabled;
-        if (!_isEnabled)
+    if (s_enabled != isEnabled) {
+        s_enabled = isEnabled;
+        if (!s_enabled)
             stopAll();
     }
 }
 
 bool AudioEngine::isEnabled()
 {
-    return _isEnabled;
+    return s_enabled;
 }
 
 void AudioEngine::markPlaying(int audioID)
 {
-    auto it = _audioIDInfoMap.find(audioID);
-    if (it != _audioIDInfoMap.end())
+    auto it = s_instanceTable.find(audioID);
+    if (it != s_instanceTable.end())
         it->second.state = AudioState::PLAYING;
 }
 
 std::string AudioEngine::filePathOf(int audioID)
 {
-    auto it = _audioIDInfoMap.find(audioID);
-    if (it == _audioIDInfoMap.end() || !it->second.filePath)
+    auto it = s_instanceTable.find(audioID);
+    if (it == s_instanceTable.end() || !it->second.filePath)
         return std::string();
     return *it->second.filePath;
 }

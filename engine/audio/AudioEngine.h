@@ -79,22 +79,22 @@ public:
     // The path the id was started with; empty for an unknown id.
     static std::string filePathOf(int audioID);
     // The implementation, or null before lazyInit succeeded (inspection).
-    static AudioEngineImpl* getImpl() { return _audioEngineImpl; }
+    static AudioEngineImpl* getImpl() { return s_implementation; }
 
     // Seconds of a monotonic clock; replaceable so that delay rules can be
     // checked without waiting. An empty function restores the real clock.
     static void setTimeSource(std::function<double()> source);
 
 protected:
-    struct ProfileHelper {
+    struct AudioProfileState {
         AudioProfile profile; // first member: a helper and its profile share an address
-        std::list<int> audioIDs;
+        std::list<int> audioIds;
         double lastPlayTime = 0.0;
     };
 
-    struct AudioInfo {
+    struct AudioInstanceInfo {
         const std::string* filePath = nullptr;
-        ProfileHelper* profileHelper = nullptr;
+        AudioProfileState* profileState = nullptr;
         float volume = 1.0f;
         bool loop = false;
         float duration = -1.0f;
@@ -103,14 +103,14 @@ protected:
 
     static double now();
 
-    static std::unordered_map<int, AudioInfo> _audioIDInfoMap;
-    static std::unordered_map<std::string, std::list<int>> _audioPathIDMap;
-    static std::unordered_map<std::string, ProfileHelper> _audioPathProfileHelperMap;
-    static unsigned int _maxInstances;
-    static ProfileHelper* _defaultProfileHelper;
-    static AudioEngineImpl* _audioEngineImpl;
-    static AudioWorkerPool* s_threadPool;
-    static bool _isEnabled;
+    static std::unordered_map<int, AudioInstanceInfo> s_instanceTable;
+    static std::unordered_map<std::string, std::list<int>> s_pathTable;
+    static std::unordered_map<std::string, AudioProfileState> s_profileTable;
+    static unsigned int s_instanceLimit;
+    static AudioProfileState* s_defaultProfileState;
+    static AudioEngineImpl* s_implementation;
+    static AudioWorkerPool* s_workerPool;
+    static bool s_enabled;
 };
 
 } // namespace experimental

@@ -29,20 +29,20 @@ AudioEngineImpl::~AudioEngineImpl()
     // Players still playing use the sources and caches freed below, and a
     // streaming one has a thread reading them: end and delete them first.
     std::vector<AudioPlayer*> players;
-    for (auto& entry : _audioPlayers)
+    for (auto& entry : _players)
         players.push_back(entry.second);
     for (AudioPlayer* player : players)
         player->destroy();
     {
-        std::lock_guard<std::mutex> lock(_threadMutex);
-        _audioPlayers.clear();
+        std::lock_guard<std::mutex> lock(_playerTableMutex);
+        _players.clear();
     }
     for (AudioPlayer* player : players)
         delete player;
 
     if (s_ALContext) {
-        alDeleteSources(MAX_AUDIOINSTANCES, _alSources);
-        _audioCaches.clear();
+        alDeleteSources(MAX_AUDIOINSTANCES, _sources);
+        _caches.clear();
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(s_ALContext);
         s_ALContext = nullptr;
@@ -76,7 +76,7 @@ bool AudioEngineImpl::init()
     alcMakeContextCurrent(s_ALContext);
 
     alGetError();
-    alGenSources(MAX_AUDIOINSTANCES, _alSources);
+    alGenSources(MAX_AUDIOINSTANCES, _sources);
     ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
         std::printf("E/AudioEngine-inl (287): %s:generating sources failed! error = %x\n",
@@ -88,8 +88,8 @@ bool AudioEngineImpl::init()
     }
     // This OpenAL has no source notifications: streaming players rely on
     // their own 75 ms wake-up.
-    for (ALuint source : _alSources)
-        _unusedSourcesPool.push_back(source);
+    for (ALuint source : _sources)
+        _freeSources.push_back(source);
 
     ALuint probe = 0;
     alGenBuffers(1, &probe);
@@ -102,20 +102,20 @@ bool AudioEngineImpl::init()
 AudioCache* AudioEngineImpl::preload(const std::string& filePath, std::function<void(bool)> callback)
 {
     AudioCache* cache = nullptr;
-    auto it = _audioCaches.find(filePath);
-    if (it != _audioCaches.end()) {
+    auto it = _caches.find(filePath);
+    if (it != _caches.end()) {
         cache = &it->second;
     } else {
-        cache = &_audioCaches.emplace(std::piecewise_construct, std::forward_as_tuple(filePath), std::forward_as_tuple())
+        cache = &_caches.emplace(std::piecewise_construct, std::forward_as_tuple(filePath), std::forward_as_tuple())
                      .first->second;
         FileUtils* fileUtils = FileUtils::getInstance();
-        cache->_fileFullPath = fileUtils ? fileUtils->fullPathForFilename(filePath) : filePath;
+        cache->_fullPath = fileUtils ? fileUtils->fullPathForFilename(filePath) : filePath;
         cache->setScheduler(_scheduler);
         const unsigned int cacheId = cache->getId();
-        std::shared_ptr<std::atomic<bool>> isDestroyed = cache->_isDestroyed;
+        std::shared_ptr<std::atomic<bool>> isDestroyed = cache->_destroyed;
         AudioEngine::addWorkerTask([cache, cacheId, isDestroyed]() {
             if (isDestroyed->load()) {
-                cache->_isSkipReadDataTask = true;
+                cache->_skipReadTask = true;
                 return;
             }
             cache->readDataTask(cacheId);
@@ -128,10 +128,10 @@ AudioCache* AudioEngineImpl::preload(const std::string& filePath, std::function<
 
 ALint AudioEngineImpl::takeFreeSource()
 {
-    if (_unusedSourcesPool.empty())
+    if (_freeSources.empty())
         return -1;
-    ALint source = ALint(_unusedSourcesPool.front());
-    _unusedSourcesPool.pop_front();
+    ALint source = ALint(_freeSources.front());
+    _freeSources.pop_front();
     return source;
 }
 
@@ -145,56 +145,56 @@ int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume
 
     auto* player = new (std::nothrow) AudioPlayer;
     if (!player) {
-        _unusedSourcesPool.push_front(ALuint(source));
+        _freeSources.push_front(ALuint(source));
         return AudioEngine::INVALID_AUDIO_ID;
     }
-    player->_alSource = ALuint(source);
+    player->_source = ALuint(source);
     player->_loop = loop;
     player->_volume = volume;
 
     AudioCache* cache = preload(filePath, nullptr);
     if (!cache) {
         delete player;
-        _unusedSourcesPool.push_front(ALuint(source));
+        _freeSources.push_front(ALuint(source));
         return AudioEngine::INVALID_AUDIO_ID;
     }
     player->setCache(cache);
-    const int audioID = _currentAudioID;
+    const int audioID = _nextAudioId;
     {
-        std::lock_guard<std::mutex> lock(_threadMutex);
-        _audioPlayers[audioID] = player;
+        std::lock_guard<std::mutex> lock(_playerTableMutex);
+        _players[audioID] = player;
     }
     cache->addPlayCallback([this, cache, audioID]() { _play2d(cache, audioID); });
 
-    if (_lazyInitLoop) {
-        _lazyInitLoop = false;
+    if (_updatePending) {
+        _updatePending = false;
         _scheduler->schedule([this](float dt) { update(dt); }, this, 0.05f, false, kAudioEngineUpdateKey);
     }
-    ++_currentAudioID;
+    ++_nextAudioId;
     return audioID;
 }
 
 void AudioEngineImpl::_play2d(AudioCache* cache, int audioID)
 {
-    if (cache->_isDestroyed->load() || cache->getState() != AudioCache::State::READY) {
+    if (cache->_destroyed->load() || cache->getState() != AudioCache::State::READY) {
         std::puts("D/AudioEngine-inl (458): AudioEngineImpl::_play2d, cache was destroyed or not ready!");
-        std::lock_guard<std::mutex> lock(_threadMutex);
-        auto it = _audioPlayers.find(audioID);
-        if (it != _audioPlayers.end())
-            it->second->_removeByAudioEngine = true;
+        std::lock_guard<std::mutex> lock(_playerTableMutex);
+        auto it = _players.find(audioID);
+        if (it != _players.end())
+            it->second->_removeByEngine = true;
         return;
     }
-    std::lock_guard<std::mutex> lock(_threadMutex);
-    auto it = _audioPlayers.find(audioID);
-    if (it != _audioPlayers.end() && it->second->play2d()) {
+    std::lock_guard<std::mutex> lock(_playerTableMutex);
+    auto it = _players.find(audioID);
+    if (it != _players.end() && it->second->play2d()) {
         _scheduler->performFunctionInEngineThread([audioID]() { AudioEngine::markPlaying(audioID); });
     }
 }
 
 AudioPlayer* AudioEngineImpl::findPlayer(int audioID) const
 {
-    auto it = _audioPlayers.find(audioID);
-    return it == _audioPlayers.end() ? nullptr : it->second;
+    auto it = _players.find(audioID);
+    return it == _players.end() ? nullptr : it->second;
 }
 
 void AudioEngineImpl::setVolume(int audioID, float volume)
@@ -204,7 +204,7 @@ void AudioEngineImpl::setVolume(int audioID, float volume)
         return;
     player->_volume = volume;
     if (player->_ready.load()) {
-        alSourcef(player->_alSource, AL_GAIN, volume);
+        alSourcef(player->_source, AL_GAIN, volume);
         ALenum error = alGetError();
         if (error != AL_NO_ERROR)
             std::printf("E/AudioEngine-inl (489): %s: audio id = %d, error = %x\n",
@@ -221,11 +221,11 @@ void AudioEngineImpl::setLoop(int audioID, bool loop)
         player->_loop = loop;
         return;
     }
-    if (player->_streamingSource) {
+    if (player->_streaming) {
         player->setLoop(loop);
         return;
     }
-    alSourcei(player->_alSource, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    alSourcei(player->_source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     ALenum error = alGetError();
     if (error != AL_NO_ERROR)
         std::printf("E/AudioEngine-inl (510): %s: audio id = %d, error = %x\n",
@@ -238,7 +238,7 @@ bool AudioEngineImpl::pause(int audioID)
     if (!player)
         return false;
     alGetError();
-    alSourcePause(player->_alSource);
+    alSourcePause(player->_source);
     ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
         std::printf("E/AudioEngine-inl (527): %s: audio id = %d, error = %x\n",
@@ -254,7 +254,7 @@ bool AudioEngineImpl::resume(int audioID)
     if (!player)
         return false;
     alGetError();
-    alSourcePlay(player->_alSource);
+    alSourcePlay(player->_source);
     ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
         std::printf("E/AudioEngine-inl (541): %s: audio id = %d, error = %x\n",
@@ -275,7 +275,7 @@ void AudioEngineImpl::stop(int audioID)
 void AudioEngineImpl::stopAll()
 {
     std::vector<AudioPlayer*> players;
-    for (auto& entry : _audioPlayers)
+    for (auto& entry : _players)
         players.push_back(entry.second);
     for (AudioPlayer* player : players)
         player->destroy();
@@ -286,7 +286,7 @@ float AudioEngineImpl::getDuration(int audioID)
 {
     AudioPlayer* player = findPlayer(audioID);
     if (player && player->_ready.load())
-        return player->_audioCache->getDuration();
+        return player->_cache->getDuration();
     return AudioEngine::TIME_UNKNOWN;
 }
 
@@ -295,10 +295,10 @@ float AudioEngineImpl::getCurrentTime(int audioID)
     AudioPlayer* player = findPlayer(audioID);
     if (!player || !player->_ready.load())
         return 0.0f;
-    if (player->_streamingSource)
+    if (player->_streaming)
         return player->getTime();
     float time = 0.0f;
-    alGetSourcef(player->_alSource, AL_SEC_OFFSET, &time);
+    alGetSourcef(player->_source, AL_SEC_OFFSET, &time);
     ALenum error = alGetError();
     if (error != AL_NO_ERROR)
         std::printf("E/AudioEngine-inl (589): %s, audio id:%d,error code:%x\n",
@@ -311,17 +311,17 @@ bool AudioEngineImpl::setCurrentTime(int audioID, float time)
     AudioPlayer* player = findPlayer(audioID);
     if (!player || !player->_ready.load())
         return false;
-    if (player->_streamingSource)
+    if (player->_streaming)
         return player->setTime(time);
 
-    AudioCache* cache = player->_audioCache;
+    AudioCache* cache = player->_cache;
     if (cache->_framesRead.load() != cache->_totalFrames &&
         time * float(cache->_sampleRate) > float(cache->_framesRead.load())) {
         std::printf("E/AudioEngine-inl (614): %s: audio id = %d\n",
                     "bool e2d::experimental::AudioEngineImpl::setCurrentTime(int, float)", audioID);
         return false;
     }
-    alSourcef(player->_alSource, AL_SEC_OFFSET, time);
+    alSourcef(player->_source, AL_SEC_OFFSET, time);
     ALenum error = alGetError();
     if (error != AL_NO_ERROR)
         std::printf("E/AudioEngine-inl (622): %s: audio id = %d, error = %x\n",
@@ -338,12 +338,12 @@ void AudioEngineImpl::setFinishCallback(int audioID, const std::function<void(in
 
 void AudioEngineImpl::uncache(const std::string& filePath)
 {
-    _audioCaches.erase(filePath);
+    _caches.erase(filePath);
 }
 
 void AudioEngineImpl::uncacheAll()
 {
-    _audioCaches.clear();
+    _caches.clear();
 }
 
 void AudioEngineImpl::update(float /*dt*/)
@@ -357,16 +357,16 @@ void AudioEngineImpl::update(float /*dt*/)
     // Collected first and handled after the walk: a finish callback may start
     // or stop sounds, which changes the table under the walk.
     std::vector<Finished> finished;
-    for (auto it = _audioPlayers.begin(); it != _audioPlayers.end();) {
+    for (auto it = _players.begin(); it != _players.end();) {
         const int audioID = it->first;
         AudioPlayer* player = it->second;
         ALint sourceState = 0;
-        alGetSourcei(player->_alSource, AL_SOURCE_STATE, &sourceState);
-        if (player->_removeByAudioEngine.load()) {
+        alGetSourcei(player->_source, AL_SOURCE_STATE, &sourceState);
+        if (player->_removeByEngine.load()) {
             AudioEngine::removeAudio(audioID);
             {
-                std::lock_guard<std::mutex> lock(_threadMutex);
-                it = _audioPlayers.erase(it);
+                std::lock_guard<std::mutex> lock(_playerTableMutex);
+                it = _players.erase(it);
             }
             finished.push_back(Finished{audioID, player, std::string(), false});
         } else if (player->_ready.load() && sourceState == AL_STOPPED) {
@@ -375,8 +375,8 @@ void AudioEngineImpl::update(float /*dt*/)
                 path = AudioEngine::filePathOf(audioID);
             AudioEngine::removeAudio(audioID);
             {
-                std::lock_guard<std::mutex> lock(_threadMutex);
-                it = _audioPlayers.erase(it);
+                std::lock_guard<std::mutex> lock(_playerTableMutex);
+                it = _players.erase(it);
             }
             finished.push_back(Finished{audioID, player, std::move(path), true});
         } else {
@@ -386,18 +386,18 @@ void AudioEngineImpl::update(float /*dt*/)
     for (Finished& entry : finished) {
         if (entry.callFinish && entry.player->_finishCallback)
             entry.player->_finishCallback(entry.audioID, entry.path);
-        const ALuint source = entry.player->_alSource;
+        const ALuint source = entry.player->_source;
         delete entry.player;
-        _unusedSourcesPool.push_back(source);
+        _freeSources.push_back(source);
     }
-    if (_audioPlayers.empty())
+    if (_players.empty())
         unscheduleUpdate();
 }
 
 void AudioEngineImpl::unscheduleUpdate()
 {
-    if (_scheduler && !_lazyInitLoop) {
-        _lazyInitLoop = true;
+    if (_scheduler && !_updatePending) {
+        _updatePending = true;
         _scheduler->unschedule(kAudioEngineUpdateKey, this);
     }
 }

@@ -58,20 +58,20 @@ public:
 
     // The player of a live id, for inspection (main thread); null when none.
     AudioPlayer* findPlayer(int audioID) const;
-    size_t freeSourceCount() const { return _unusedSourcesPool.size(); }
+    size_t freeSourceCount() const { return _freeSources.size(); }
 
 private:
     void _play2d(AudioCache* cache, int audioID);
     ALint takeFreeSource();
     void unscheduleUpdate();
 
-    ALuint _alSources[MAX_AUDIOINSTANCES] = {};
-    std::list<ALuint> _unusedSourcesPool;
-    std::unordered_map<std::string, AudioCache> _audioCaches;
-    std::unordered_map<int, AudioPlayer*> _audioPlayers;
-    std::mutex _threadMutex; // the player table; see the header comment
-    bool _lazyInitLoop = true;
-    int _currentAudioID = 0;
+    ALuint _sources[MAX_AUDIOINSTANCES] = {};
+    std::list<ALuint> _freeSources;
+    std::unordered_map<std::string, AudioCache> _caches;
+    std::unordered_map<int, AudioPlayer*> _players;
+    std::mutex _playerTableMutex; // the player table; see the header comment
+    bool _updatePending = true;
+    int _nextAudioId = 0;
     Scheduler* _scheduler = nullptr;
     std::unique_ptr<AudioEngineSessionHandler> _sessionHandler;
 };

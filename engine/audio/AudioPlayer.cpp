@@ -23,58 +23,58 @@ AudioPlayer::AudioPlayer()
 AudioPlayer::~AudioPlayer()
 {
     destroy();
-    if (_streamingSource)
+    if (_streaming)
         alDeleteBuffers(3, _bufferIds);
 }
 
 void AudioPlayer::destroy()
 {
-    if (_isDestroyed.load())
+    if (_destroyed.load())
         return;
-    _isDestroyed = true;
+    _destroyed = true;
 
     do {
-        if (_audioCache) {
-            if (_audioCache->getState() == AudioCache::State::INITIAL)
+        if (_cache) {
+            if (_cache->getState() == AudioCache::State::INITIAL)
                 break;
-            while (!_audioCache->_isLoadingFinished.load())
+            while (!_cache->_loadingFinished.load())
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         {
-            std::lock_guard<std::mutex> waitForPlay(_play2dMutex);
+            std::lock_guard<std::mutex> waitForPlay(_playMutex);
         }
-        if (_streamingSource && _rotateBufferThread) {
-            while (!_isRotateThreadExited.load()) {
+        if (_streaming && _rotateThread) {
+            while (!_rotateThreadExited.load()) {
                 _sleepCondition.notify_one();
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
-            if (_rotateBufferThread->joinable())
-                _rotateBufferThread->join();
-            _rotateBufferThread.reset();
+            if (_rotateThread->joinable())
+                _rotateThread->join();
+            _rotateThread.reset();
         }
     } while (false);
 
-    alSourceStop(_alSource);
-    alSourcei(_alSource, AL_BUFFER, 0);
-    _removeByAudioEngine = true;
+    alSourceStop(_source);
+    alSourcei(_source, AL_BUFFER, 0);
+    _removeByEngine = true;
     _ready = false;
 }
 
 bool AudioPlayer::play2d()
 {
-    std::lock_guard<std::mutex> playLock(_play2dMutex);
+    std::lock_guard<std::mutex> playLock(_playMutex);
     bool ok = false;
     do {
-        if (_audioCache->getState() != AudioCache::State::READY) {
+        if (_cache->getState() != AudioCache::State::READY) {
             std::puts("E/AudioPlayer (157): alBuffer isn't ready for play!");
             break;
         }
-        alSourcei(_alSource, AL_BUFFER, 0);
-        alSourcef(_alSource, AL_PITCH, 1.0f);
-        alSourcef(_alSource, AL_GAIN, _volume);
-        alSourcei(_alSource, AL_LOOPING, AL_FALSE);
+        alSourcei(_source, AL_BUFFER, 0);
+        alSourcef(_source, AL_PITCH, 1.0f);
+        alSourcef(_source, AL_GAIN, _volume);
+        alSourcei(_source, AL_LOOPING, AL_FALSE);
 
-        if (_audioCache->_queBufferFrames != 0) {
+        if (_cache->_queBufferFrames != 0) {
             alGetError();
             alGenBuffers(3, _bufferIds);
             ALenum error = alGetError();
@@ -84,33 +84,33 @@ bool AudioPlayer::play2d()
                 break;
             }
             for (int index = 0; index < 3; ++index) {
-                alBufferData(_bufferIds[index], _audioCache->_format, _audioCache->_queBuffers[index],
-                             _audioCache->_queBufferSize[index], _audioCache->_sampleRate);
+                alBufferData(_bufferIds[index], _cache->_format, _cache->_queueBuffers[index],
+                             _cache->_queueBufferSizes[index], _cache->_sampleRate);
             }
-            _streamingSource = true;
+            _streaming = true;
         } else if (_loop.load()) {
-            alSourcei(_alSource, AL_LOOPING, AL_TRUE);
+            alSourcei(_source, AL_LOOPING, AL_TRUE);
         }
 
         {
             std::lock_guard<std::mutex> sleepLock(_sleepMutex);
-            if (_isDestroyed.load())
+            if (_destroyed.load())
                 break;
-            if (_streamingSource) {
-                alSourceQueueBuffers(_alSource, 3, _bufferIds);
-                const int startFrame = int(_audioCache->_queBufferFrames * 3 + 1);
-                _rotateBufferThread =
+            if (_streaming) {
+                alSourceQueueBuffers(_source, 3, _bufferIds);
+                const int startFrame = int(_cache->_queBufferFrames * 3 + 1);
+                _rotateThread =
                     std::make_unique<std::thread>(&AudioPlayer::rotateBufferThread, this, startFrame);
             } else {
-                alSourcei(_alSource, AL_BUFFER, ALint(_audioCache->_alBufferId));
+                alSourcei(_source, AL_BUFFER, ALint(_cache->_bufferId));
             }
             alGetError();
-            alSourcePlay(_alSource);
+            alSourcePlay(_source);
         }
 
         ALenum error = alGetError();
         ALint state = 0;
-        alGetSourcei(_alSource, AL_SOURCE_STATE, &state);
+        alGetSourcei(_source, AL_SOURCE_STATE, &state);
         // The error flag belongs to the whole context, so a failed call on
         // another thread can show up here; a source that plays did start.
         if (error != AL_NO_ERROR && state != AL_PLAYING) {
@@ -123,7 +123,7 @@ bool AudioPlayer::play2d()
     } while (false);
 
     if (!ok)
-        _removeByAudioEngine = true;
+        _removeByEngine = true;
     return ok;
 }
 
@@ -132,30 +132,30 @@ void AudioPlayer::rotateBufferThread(int offsetFrame)
     AudioDecoder decoder;
     std::vector<char> scratch;
     do {
-        if (!decoder.open(_audioCache->getFullPath().c_str()))
+        if (!decoder.open(_cache->getFullPath().c_str()))
             break;
-        const uint32_t framesToRead = _audioCache->_queBufferFrames;
+        const uint32_t framesToRead = _cache->_queBufferFrames;
         const uint32_t bytesPerFrame = decoder.getBytesPerFrame();
         scratch.assign(size_t(framesToRead) * bytesPerFrame, 0);
         if (offsetFrame != 0)
             decoder.seek(uint32_t(offsetFrame));
 
-        const float duration = _audioCache->getDuration();
+        const float duration = _cache->getDuration();
         bool needToExitThread = false;
-        while (!_isDestroyed.load()) {
+        while (!_destroyed.load()) {
             ALint sourceState = 0;
-            alGetSourcei(_alSource, AL_SOURCE_STATE, &sourceState);
+            alGetSourcei(_source, AL_SOURCE_STATE, &sourceState);
             if (sourceState == AL_PLAYING) {
                 ALint processed = 0;
-                alGetSourcei(_alSource, AL_BUFFERS_PROCESSED, &processed);
+                alGetSourcei(_source, AL_BUFFERS_PROCESSED, &processed);
                 while (processed-- > 0) {
                     if (_timeDirty.exchange(false)) {
-                        decoder.seek(uint32_t(_currTime.load() * float(decoder.getSampleRate())));
+                        decoder.seek(uint32_t(_currentTime.load() * float(decoder.getSampleRate())));
                     } else {
-                        float time = _currTime.load() + ROTATE_STEP_SECONDS;
+                        float time = _currentTime.load() + ROTATE_STEP_SECONDS;
                         if (time > duration)
                             time = _loop.load() ? 0.0f : duration;
-                        _currTime = time;
+                        _currentTime = time;
                     }
 
                     uint32_t framesRead = decoder.readFixedFrames(framesToRead, scratch.data());
@@ -169,35 +169,35 @@ void AudioPlayer::rotateBufferThread(int offsetFrame)
                         }
                     }
                     ALuint bufferId = 0;
-                    alSourceUnqueueBuffers(_alSource, 1, &bufferId);
-                    alBufferData(bufferId, _audioCache->_format, scratch.data(), ALsizei(framesRead * bytesPerFrame),
+                    alSourceUnqueueBuffers(_source, 1, &bufferId);
+                    alBufferData(bufferId, _cache->_format, scratch.data(), ALsizei(framesRead * bytesPerFrame),
                                  ALsizei(decoder.getSampleRate()));
-                    alSourceQueueBuffers(_alSource, 1, &bufferId);
+                    alSourceQueueBuffers(_source, 1, &bufferId);
                 }
             }
 
             std::unique_lock<std::mutex> sleepLock(_sleepMutex);
-            if (_isDestroyed.load() || needToExitThread)
+            if (_destroyed.load() || needToExitThread)
                 break;
-            if (!_needWakeupRotateThread.load())
+            if (!_wakeupFlag.load())
                 _sleepCondition.wait_for(sleepLock, std::chrono::milliseconds(75));
-            _needWakeupRotateThread = false;
+            _wakeupFlag = false;
         }
     } while (false);
 
     decoder.close();
-    _isRotateThreadExited = true;
+    _rotateThreadExited = true;
 }
 
 void AudioPlayer::wakeupRotateThread()
 {
-    _needWakeupRotateThread = true;
+    _wakeupFlag = true;
     _sleepCondition.notify_all();
 }
 
 bool AudioPlayer::setLoop(bool loop)
 {
-    if (_isDestroyed.load())
+    if (_destroyed.load())
         return false;
     _loop = loop;
     return true;
@@ -205,9 +205,9 @@ bool AudioPlayer::setLoop(bool loop)
 
 bool AudioPlayer::setTime(float time)
 {
-    if (_isDestroyed.load() || time < 0.0f || time >= _audioCache->getDuration())
+    if (_destroyed.load() || time < 0.0f || time >= _cache->getDuration())
         return false;
-    _currTime = time;
+    _currentTime = time;
     _timeDirty = true;
     return true;
 }

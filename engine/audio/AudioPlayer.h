@@ -38,40 +38,40 @@ public:
     bool setLoop(bool loop);
     // False when destroyed or the time lies outside [0, duration).
     bool setTime(float time);
-    float getTime() const { return _currTime.load(); }
+    float getTime() const { return _currentTime.load(); }
     // Any thread; takes no lock.
     void wakeupRotateThread();
 
-    bool isStreaming() const { return _streamingSource; }
+    bool isStreaming() const { return _streaming; }
     bool isReady() const { return _ready.load(); }
     uint32_t getId() const { return _id; }
 
 protected:
-    void setCache(AudioCache* cache) { _audioCache = cache; }
+    void setCache(AudioCache* cache) { _cache = cache; }
     bool play2d();
     void rotateBufferThread(int offsetFrame);
 
-    AudioCache* _audioCache = nullptr;
+    AudioCache* _cache = nullptr;
     float _volume = 1.0f;
     std::atomic<bool> _loop{false};
     std::function<void(int, const std::string&)> _finishCallback;
 
-    std::atomic<bool> _isDestroyed{false};
-    std::atomic<bool> _removeByAudioEngine{false};
+    std::atomic<bool> _destroyed{false};
+    std::atomic<bool> _removeByEngine{false};
     std::atomic<bool> _ready{false};
-    ALuint _alSource = 0;
+    ALuint _source = 0;
 
-    std::atomic<float> _currTime{0.0f};
-    bool _streamingSource = false;
+    std::atomic<float> _currentTime{0.0f};
+    bool _streaming = false;
     ALuint _bufferIds[3] = {};
-    std::unique_ptr<std::thread> _rotateBufferThread;
+    std::unique_ptr<std::thread> _rotateThread;
     std::condition_variable _sleepCondition;
     std::mutex _sleepMutex; // the rotate thread's sleep and the start of playback
     std::atomic<bool> _timeDirty{false};
-    std::atomic<bool> _isRotateThreadExited{false};
-    std::atomic<bool> _needWakeupRotateThread{false};
+    std::atomic<bool> _rotateThreadExited{false};
+    std::atomic<bool> _wakeupFlag{false};
 
-    std::mutex _play2dMutex; // held for the whole of play2d
+    std::mutex _playMutex; // held for the whole of play2d
 
     uint32_t _id;
 

@@ -16,9 +16,9 @@
 namespace {
 std::mutex s_managerClassMutex; // guards the shared manager and the configuration
 CDAudioManager* s_sharedManager = nullptr;
-int s_configuredMode = kAMM_FxPlusMusicIfNoOtherAudio;
+int s_configuredMode = CDModeMusicIfNoOtherAudio;
 bool s_modeConfigured = false;
-std::atomic<int> s_managerState{kAMStateUninitialised};
+std::atomic<int> s_managerState{CDManagerNotInitialised};
 std::thread s_asynchInitThread; // main thread only
 const char* const kRetryActivationKey = "CDAudioManager::retryActivation";
 } // namespace
@@ -30,9 +30,9 @@ CDAudioManager* CDAudioManager::sharedManager()
     {
         std::lock_guard<std::mutex> lock(s_managerClassMutex);
         if (!s_sharedManager) {
-            const int mode = s_modeConfigured ? s_configuredMode : kAMM_FxPlusMusicIfNoOtherAudio;
+            const int mode = s_modeConfigured ? s_configuredMode : CDModeMusicIfNoOtherAudio;
             s_sharedManager = new CDAudioManager(mode);
-            s_managerState = kAMStateInitialised;
+            s_managerState = CDManagerInitialised;
             created = true;
         }
         manager = s_sharedManager;
@@ -63,9 +63,9 @@ void CDAudioManager::configure(int mode)
 void CDAudioManager::initAsynchronously(int mode)
 {
     std::lock_guard<std::mutex> lock(s_managerClassMutex);
-    if (s_managerState.load() != kAMStateUninitialised)
+    if (s_managerState.load() != CDManagerNotInitialised)
         return;
-    s_managerState = kAMStateInitialising;
+    s_managerState = CDManagerInitialising;
     s_configuredMode = mode;
     s_modeConfigured = true;
     if (s_asynchInitThread.joinable())
@@ -131,19 +131,19 @@ void CDAudioManager::setMode(int mode)
 {
     _mode = mode;
     switch (mode) {
-    case kAMM_FxOnly:
+    case CDModeEffectsOnly:
         _audioSessionCategory = kCategoryAmbient;
         _willPlayBackgroundMusic = false;
         break;
-    case kAMM_FxPlusMusic:
+    case CDModeEffectsPlusMusic:
         _audioSessionCategory = kCategorySoloAmbient;
         _willPlayBackgroundMusic = true;
         break;
-    case kAMM_MediaPlayback:
+    case CDModeMediaPlayback:
         _audioSessionCategory = kCategoryPlayback;
         _willPlayBackgroundMusic = true;
         break;
-    case kAMM_PlayAndRecord:
+    case CDModePlayAndRecord:
         _audioSessionCategory = kCategoryPlayAndRecord;
         _willPlayBackgroundMusic = true;
         break;
@@ -297,11 +297,11 @@ void CDAudioManager::applicationWillResignActive()
     _resigned = true;
     audioSessionSetCategory(kCategoryAmbient);
     switch (_resignBehavior) {
-    case kAMRBStop:
+    case CDResignStopAll:
         for (auto& channel : _audioSourceChannels)
             channel->stop();
         break;
-    case kAMRBStopPlay:
+    case CDResignPausePlaying:
         for (auto& channel : _audioSourceChannels) {
             if (channel->systemPaused())
                 continue;
@@ -324,7 +324,7 @@ void CDAudioManager::applicationDidBecomeActive()
         return;
     _resigned = false;
     setMode(_mode);
-    if (_resignBehavior == kAMRBStopPlay && _willPlayBackgroundMusic) {
+    if (_resignBehavior == CDResignPausePlaying && _willPlayBackgroundMusic) {
         for (auto& channel : _audioSourceChannels) {
             if (channel->systemPaused()) {
                 channel->resume();

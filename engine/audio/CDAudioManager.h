@@ -22,17 +22,19 @@
 class CDLongAudioSource;
 class CDSoundEngine;
 
+// The mode decides the session category and whether music may play.
 enum CDAudioManagerMode {
-    kAMM_FxOnly = 0,             // CDModeEffectsOnly
-    kAMM_FxPlusMusic = 1,        // CDModeEffectsPlusMusic
-    kAMM_FxPlusMusicIfNoOtherAudio = 2,
-    kAMM_MediaPlayback = 3,
-    kAMM_PlayAndRecord = 4,
+    CDModeEffectsOnly = 0,
+    CDModeEffectsPlusMusic = 1,
+    CDModeMusicIfNoOtherAudio = 2, // any unknown mode behaves like this one
+    CDModeMediaPlayback = 3,
+    CDModePlayAndRecord = 4,
 };
 
-enum CDResignBehavior { kAMRBDoNothing = 0, kAMRBStopPlay = 1, kAMRBStop = 2 };
+// What leaving the foreground does to the long-sound channels.
+enum CDResignBehavior { CDResignDoNothing = 0, CDResignPausePlaying = 1, CDResignStopAll = 2 };
 
-enum CDManagerState { kAMStateUninitialised = 0, kAMStateInitialising = 1, kAMStateInitialised = 2 };
+enum CDManagerState { CDManagerNotInitialised = 0, CDManagerInitialising = 1, CDManagerInitialised = 2 };
 
 class CDAudioManager : public CDLongAudioSourceDelegate, public CDAudioInterruptProtocol {
 public:
@@ -116,7 +118,7 @@ private:
     CDLongAudioSource* _backgroundMusic = nullptr;
     std::vector<std::shared_ptr<CDLongAudioSource>> _audioSourceChannels;
     std::string _audioSessionCategory;
-    int _mode = kAMM_FxPlusMusicIfNoOtherAudio;
+    int _mode = CDModeMusicIfNoOtherAudio;
     std::function<void()> _backgroundMusicCompletionListener;
     bool _willPlayBackgroundMusic = false;
     bool _mute = false;
@@ -125,6 +127,6 @@ private:
     bool _audioSessionActive = false;
     bool _enabled = true;
     bool _isObservingAppEvents = false;
-    int _resignBehavior = kAMRBDoNothing;
+    int _resignBehavior = CDResignDoNothing;
     int _activationRetriesLeft = 0;
 };

@@ -15,12 +15,12 @@ float CDFloatInterpolator::interpolate(float t) const
         return _end;
     const float delta = _end - _start;
     switch (_interpolationType) {
-    case kIT_Linear: return _start + delta * t;
-    case kIT_SCurve: {
+    case CDInterpolationLinear: return _start + delta * t;
+    case CDInterpolationSCurve: {
         const double s = (3.0 - 2.0 * double(t)) * double(t) * double(t);
         return _start + delta * float(s);
     }
-    case kIT_Exponential:
+    case CDInterpolationExponential:
         if (_end > _start) {
             const float a = t == 0.0f ? 0.0f : std::pow(2.0f, 10.0f * (t - 1.0f)) - 0.001f;
             return _start + delta * a;

@@ -2,7 +2,7 @@
 // Maps a progress value (0 to 1) to a float between a start and an end:
 // linear, S-curve or exponential. Progress at or past 1 answers the end.
 
-enum tCDInterpolationType { kIT_Linear = 0, kIT_SCurve = 1, kIT_Exponential = 2 };
+enum CDInterpolationType { CDInterpolationLinear = 0, CDInterpolationSCurve = 1, CDInterpolationExponential = 2 };
 
 class CDFloatInterpolator {
 public:

@@ -35,7 +35,7 @@ CDSoundEngine::CDSoundEngine() = default;
 void CDSoundEngine::init()
 {
     setAsynchLoadProgress(0.0f);
-    _bufferTotal = CD_BUFFERS_START;
+    _bufferTotal = BUFFERS_AT_START;
     _buffers.assign(size_t(_bufferTotal), BufferInfo());
     _lazyInitOpenAL();
 }
@@ -87,10 +87,10 @@ bool CDSoundEngine::_initOpenAL()
 
 void CDSoundEngine::_generateSources()
 {
-    _sources.assign(CD_SOURCE_LIMIT, SourceInfo());
+    _sources.assign(SOURCE_LIMIT, SourceInfo());
     _sourceTotal = 0;
     alGetError();
-    for (int n = 0; n < CD_SOURCE_LIMIT; ++n) {
+    for (int n = 0; n < SOURCE_LIMIT; ++n) {
         alGenSources(1, &_sources[size_t(n)].sourceId);
         if (alGetError() != AL_NO_ERROR)
             break;
@@ -114,8 +114,8 @@ void CDSoundEngine::_generateBuffers(int startIndex, int endIndex)
         BufferInfo& info = _buffers[size_t(i)];
         alGenBuffers(1, &info.bufferId);
         info.bufferData = nullptr;
-        info.bufferState = alGetError() == AL_NO_ERROR ? CD_BS_EMPTY : CD_BS_FAILED;
-        if (info.bufferState == CD_BS_FAILED)
+        info.bufferState = alGetError() == AL_NO_ERROR ? BUFFER_EMPTY : BUFFER_FAILED;
+        if (info.bufferState == BUFFER_FAILED)
             info.bufferId = 0;
     }
 }
@@ -145,30 +145,30 @@ bool CDSoundEngine::loadBufferFromData(int soundId, void* soundData, ALenum form
         return false;
     }
     if (soundId >= _bufferTotal) {
-        int increment = CD_BUFFERS_INCREMENT;
+        int increment = BUFFER_GROWTH;
         while (_bufferTotal + increment <= soundId)
-            increment += CD_BUFFERS_INCREMENT;
+            increment += BUFFER_GROWTH;
         if (!_resizeBuffers(increment))
             return false;
     }
     BufferInfo& info = _buffers[size_t(soundId)];
     if (!soundData) {
-        info.bufferState = CD_BS_FAILED;
+        info.bufferState = BUFFER_FAILED;
         return false;
     }
-    if (info.bufferState != CD_BS_EMPTY && !unloadBuffer(soundId))
+    if (info.bufferState != BUFFER_EMPTY && !unloadBuffer(soundId))
         return false;
     alGetError();
     alBufferData(info.bufferId, format, soundData, size, freq);
     _lastErrorCode = alGetError();
     if (_lastErrorCode != AL_NO_ERROR) {
-        info.bufferState = CD_BS_FAILED;
+        info.bufferState = BUFFER_FAILED;
         return false;
     }
     info.format = format;
     info.sizeInBytes = size;
     info.frequencyInHertz = freq;
-    info.bufferState = CD_BS_LOADED;
+    info.bufferState = BUFFER_LOADED;
     return true;
 }
 
@@ -218,23 +218,23 @@ bool CDSoundEngine::unloadBuffer(int soundId)
     alDeleteBuffers(1, &info.bufferId);
     _lastErrorCode = alGetError();
     if (_lastErrorCode != AL_NO_ERROR) {
-        info.bufferState = CD_BS_FAILED;
+        info.bufferState = BUFFER_FAILED;
         return false;
     }
     alGenBuffers(1, &info.bufferId);
     _lastErrorCode = alGetError();
     if (_lastErrorCode != AL_NO_ERROR) {
-        info.bufferState = CD_BS_FAILED;
+        info.bufferState = BUFFER_FAILED;
         return false;
     }
-    info.bufferState = CD_BS_EMPTY;
+    info.bufferState = BUFFER_EMPTY;
     return true;
 }
 
 bool CDSoundEngine::validateBufferId(int soundId)
 {
     std::lock_guard<std::recursive_mutex> lock(_mutexBufferLoad);
-    return soundId >= 0 && soundId < _bufferTotal && _buffers[size_t(soundId)].bufferState == CD_BS_LOADED;
+    return soundId >= 0 && soundId < _bufferTotal && _buffers[size_t(soundId)].bufferState == BUFFER_LOADED;
 }
 
 int CDSoundEngine::bufferState(int soundId) const
@@ -392,7 +392,7 @@ ALuint CDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, flo
     // Ids and groups come from the buffer manager and group 0; anything else
     // is refused rather than read past the tables.
     if (!_enabled || !_functioning || soundId < 0 || soundId >= _bufferTotal || !validGroup(sourceGroupId) ||
-        _buffers[size_t(soundId)].bufferState != CD_BS_LOADED || _sourceGroups[size_t(sourceGroupId)].blocked)
+        _buffers[size_t(soundId)].bufferState != BUFFER_LOADED || _sourceGroups[size_t(sourceGroupId)].blocked)
         return kCDMuteCode;
     const ALuint sourceIndex = _getSourceIndexForSourceGroup(sourceGroupId);
     if (sourceIndex == kCDNoSourceCode)

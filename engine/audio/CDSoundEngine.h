@@ -29,11 +29,11 @@ class CDSoundEngine : public CDAudioInterruptProtocol, public std::enable_shared
 public:
     static constexpr const char* kCDN_BadAlContext = "kCDN_BadAlContext";
     static constexpr const char* kCDN_AsynchLoadComplete = "kCDN_AsynchLoadComplete";
-    static constexpr int CD_SOURCE_LIMIT = 32;
-    static constexpr int CD_BUFFERS_START = 64;
-    static constexpr int CD_BUFFERS_INCREMENT = 16;
+    static constexpr int SOURCE_LIMIT = 32;
+    static constexpr int BUFFERS_AT_START = 64;
+    static constexpr int BUFFER_GROWTH = 16;
 
-    enum BufferState { CD_BS_EMPTY = 0, CD_BS_LOADED = 1, CD_BS_FAILED = 2 };
+    enum BufferState { BUFFER_EMPTY = 0, BUFFER_LOADED = 1, BUFFER_FAILED = 2 };
 
     // Used by the next OpenAL start (44,100 Hz when never set).
     static void setMixerSampleRate(float sampleRate);
@@ -97,7 +97,7 @@ public:
 private:
     struct BufferInfo {
         ALuint bufferId = 0;
-        int bufferState = CD_BS_EMPTY;
+        int bufferState = BUFFER_EMPTY;
         void* bufferData = nullptr;
         ALenum format = 0;
         ALsizei sizeInBytes = 0;
@@ -150,5 +150,5 @@ private:
     mutable std::mutex _progressMutex;
     bool _getGainWorks = false;
     int _sourceTotal = 0;
-    int _bufferTotal = CD_BUFFERS_START;
+    int _bufferTotal = BUFFERS_AT_START;
 };

@@ -49,7 +49,7 @@ std::map<std::string, std::string> audioSeeds()
                    {"ogg_vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1}};
     for (const auto& file : written) {
         const std::string path = tree.path(file.name);
-        if (writeTone(path, ToneSpec{8000, file.channels, 200, file.format}))
+        if (writeTone(path, ToneShape{8000, file.channels, 200, file.format}))
             seeds[file.name] = TempTree::read(path);
     }
     return seeds;

@@ -35,7 +35,7 @@ TEST_P(AudioDecoderTable, OpensMonoAndStereoOfEveryFormatAndRefusesMoreChannels)
     const DecodeCase& c = GetParam();
     TempTree tree;
     const std::string path = tree.path(std::string(c.name));
-    ASSERT_TRUE(writeTone(path, ToneSpec{c.sampleRate, c.channels, c.frames, c.format})) << c.name;
+    ASSERT_TRUE(writeTone(path, ToneShape{c.sampleRate, c.channels, c.frames, c.format})) << c.name;
 
     AudioDecoder decoder;
     ASSERT_EQ(decoder.open(path.c_str()), c.opens) << c.name;

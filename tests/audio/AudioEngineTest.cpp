@@ -37,7 +37,7 @@ protected:
     std::string tone(const std::string& name, double seconds, int channels = 1, int rate = 22050)
     {
         const std::string path = tree.path(name);
-        EXPECT_TRUE(writeTone(path, ToneSpec{rate, channels, long(seconds * rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
+        EXPECT_TRUE(writeTone(path, ToneShape{rate, channels, long(seconds * rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
         return path;
     }
 
@@ -226,7 +226,7 @@ TEST_F(AudioEngineTest, PreloadThenPlayAndLoadResults)
     AudioEngine::preload(tree.path("bad.wav"), [&](bool ok) { results.push_back(ok ? "bad loaded" : "bad"); });
     AudioEngine::preload(tree.path("missing.wav"), [&](bool ok) { results.push_back(ok ? "?" : "missing"); });
     const std::string three = tree.path("three.wav");
-    ASSERT_TRUE(writeTone(three, ToneSpec{22050, 3, 2205, SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
+    ASSERT_TRUE(writeTone(three, ToneShape{22050, 3, 2205, SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
     AudioEngine::preload(three, [&](bool ok) { results.push_back(ok ? "three loaded" : "three"); });
     // A missing file answers at once; a decode that already finished may too.
     EXPECT_NE(std::find(results.begin(), results.end(), "missing"), results.end());

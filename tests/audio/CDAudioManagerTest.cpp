@@ -29,7 +29,7 @@ protected:
     std::string tone(const std::string& name, double seconds)
     {
         const std::string path = tree.path(name);
-        EXPECT_TRUE(writeTone(path, ToneSpec{22050, 1, long(seconds * 22050), SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
+        EXPECT_TRUE(writeTone(path, ToneShape{22050, 1, long(seconds * 22050), SF_FORMAT_WAV | SF_FORMAT_PCM_16}));
         return path;
     }
     void interruption(int type)
@@ -62,7 +62,7 @@ TEST_F(CDAudioManagerTest, ModesChooseCategoryAndMusic)
         {7, true, CDAudioManager::kCategoryAmbient, false},
     };
     CDAudioManager* manager = CDAudioManager::sharedManager();
-    EXPECT_EQ(CDAudioManager::sharedManagerState(), kAMStateInitialised);
+    EXPECT_EQ(CDAudioManager::sharedManagerState(), CDManagerInitialised);
     for (const Case& c : cases) {
         AudioSession::shared().setOtherAudioPlaying(c.otherAudio);
         manager->setMode(c.mode);
@@ -74,7 +74,7 @@ TEST_F(CDAudioManagerTest, ModesChooseCategoryAndMusic)
 
 TEST_F(CDAudioManagerTest, MusicPlaysOnceOrLoopsAndTellsItsListener)
 {
-    CDAudioManager::configure(kAMM_FxPlusMusic);
+    CDAudioManager::configure(CDModeEffectsPlusMusic);
     CDAudioManager* manager = CDAudioManager::sharedManager();
     const std::string path = tone("music.wav", 0.2);
     int finished = 0;
@@ -95,7 +95,7 @@ TEST_F(CDAudioManagerTest, MusicPlaysOnceOrLoopsAndTellsItsListener)
 
 TEST_F(CDAudioManagerTest, LoadingTheSameFileAgainRestartsItEvenWhenPaused)
 {
-    CDAudioManager::configure(kAMM_FxPlusMusic);
+    CDAudioManager::configure(CDModeEffectsPlusMusic);
     CDAudioManager* manager = CDAudioManager::sharedManager();
     const std::string path = tone("again.wav", 2.0);
     manager->playBackgroundMusic(path, false);
@@ -200,7 +200,7 @@ TEST_F(CDAudioManagerTest, AnEffectWithoutContextAsksForItBack)
 
 TEST_F(CDAudioManagerTest, ResignBehavioursPauseOrStopTheChannels)
 {
-    CDAudioManager::configure(kAMM_FxPlusMusic);
+    CDAudioManager::configure(CDModeEffectsPlusMusic);
     CDAudioManager* manager = CDAudioManager::sharedManager();
     const std::string path = tone("bg.wav", 1.0);
     manager->playBackgroundMusic(path, true);
@@ -209,7 +209,7 @@ TEST_F(CDAudioManagerTest, ResignBehavioursPauseOrStopTheChannels)
     center.post(CDAudioManager::kWillResignActive); // not observed yet
     EXPECT_TRUE(manager->isBackgroundMusicPlaying());
 
-    manager->setResignBehavior(kAMRBStopPlay, true);
+    manager->setResignBehavior(CDResignPausePlaying, true);
     center.post(CDAudioManager::kWillResignActive);
     EXPECT_FALSE(manager->isBackgroundMusicPlaying());
     EXPECT_TRUE(manager->backgroundMusic()->systemPaused());
@@ -219,7 +219,7 @@ TEST_F(CDAudioManagerTest, ResignBehavioursPauseOrStopTheChannels)
     EXPECT_FALSE(manager->backgroundMusic()->systemPaused());
     EXPECT_EQ(AudioSession::shared().category(), CDAudioManager::kCategorySoloAmbient);
 
-    manager->setResignBehavior(kAMRBStop, true);
+    manager->setResignBehavior(CDResignStopAll, true);
     center.post(CDAudioManager::kWillResignActive);
     EXPECT_TRUE(manager->backgroundMusic()->stopped());
     center.post(CDAudioManager::kDidBecomeActive);

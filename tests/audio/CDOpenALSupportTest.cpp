@@ -35,7 +35,7 @@ TEST_P(CDLoadTable, PicksTheReaderByExtensionAndKeepsItsRefusals)
     TempTree tree;
     const std::string path = tree.path(c.name);
     const long frames = 1000;
-    if (!writeTone(path, ToneSpec{22050, c.channels, frames, c.format}))
+    if (!writeTone(path, ToneShape{22050, c.channels, frames, c.format}))
         GTEST_SKIP() << "libsndfile cannot write " << c.name;
     ALsizei size = -1;
     ALenum format = -1;

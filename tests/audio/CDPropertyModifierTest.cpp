@@ -19,13 +19,13 @@ TEST(CDFloatInterpolator, CurvesTable)
         float start, end, t, expected;
     };
     const Case cases[] = {
-        {kIT_Linear, 0, 10, 0.5f, 5.0f},
-        {kIT_Linear, 0, 10, 1.0f, 10.0f},
-        {kIT_Linear, 0, 10, 1.5f, 10.0f},
-        {kIT_SCurve, 0, 1, 0.25f, 0.15625f},
-        {kIT_Exponential, 0, 1, 0.0f, 0.0f},
-        {kIT_Exponential, 0, 1, 0.5f, 0.03125f - 0.001f},
-        {kIT_Exponential, 1, 0, 0.5f, 0.03125f},
+        {CDInterpolationLinear, 0, 10, 0.5f, 5.0f},
+        {CDInterpolationLinear, 0, 10, 1.0f, 10.0f},
+        {CDInterpolationLinear, 0, 10, 1.5f, 10.0f},
+        {CDInterpolationSCurve, 0, 1, 0.25f, 0.15625f},
+        {CDInterpolationExponential, 0, 1, 0.0f, 0.0f},
+        {CDInterpolationExponential, 0, 1, 0.5f, 0.03125f - 0.001f},
+        {CDInterpolationExponential, 1, 0, 0.5f, 0.03125f},
         {7, 3, 9, 0.5f, 0.0f},
         {7, 3, 9, 1.0f, 9.0f},
     };
@@ -45,7 +45,7 @@ TEST(CDPropertyModifier, FaderSetsEndGainThenStopsItsSource)
     source->setLooping(true);
     ASSERT_TRUE(source->play());
 
-    CDSoundSourceFader fader(source, kIT_Linear, 1.0f, 0.2f);
+    CDSoundSourceFader fader(source, CDInterpolationLinear, 1.0f, 0.2f);
     fader.setStopTargetWhenComplete(true);
     fader.modify(0.5f);
     EXPECT_NEAR(source->gain(), 0.6f, 1e-6);
@@ -55,12 +55,12 @@ TEST(CDPropertyModifier, FaderSetsEndGainThenStopsItsSource)
     EXPECT_FALSE(source->isPlaying());
 
     fader.setEndValue(0.0f);
-    fader.setInterpolationType(kIT_SCurve);
-    EXPECT_EQ(fader.interpolationType(), kIT_SCurve);
+    fader.setInterpolationType(CDInterpolationSCurve);
+    EXPECT_EQ(fader.interpolationType(), CDInterpolationSCurve);
     fader.modify(0.25f);
     EXPECT_NEAR(source->gain(), 1.0f - 0.15625f, 1e-6);
 
-    CDSoundEngineFader engineFader(engine, kIT_Linear, 0.0f, 0.8f);
+    CDSoundEngineFader engineFader(engine, CDInterpolationLinear, 0.0f, 0.8f);
     engineFader.modify(0.5f);
     EXPECT_NEAR(engine->masterGain(), 0.4f, 1e-6);
 }

@@ -72,7 +72,7 @@ TEST_F(CDSoundEngineTest, BufferTableGrowsBySixteens)
     EXPECT_EQ(other->bufferTotal(), 112);
     EXPECT_FALSE(other->loadBufferFromData(-1, pcm.data(), AL_FORMAT_STEREO16, ALsizei(pcm.size()), 44100));
     EXPECT_FALSE(other->loadBufferFromData(3, nullptr, AL_FORMAT_STEREO16, 0, 44100));
-    EXPECT_EQ(other->bufferState(3), CDSoundEngine::CD_BS_FAILED);
+    EXPECT_EQ(other->bufferState(3), CDSoundEngine::BUFFER_FAILED);
 }
 
 TEST_F(CDSoundEngineTest, ReloadingABufferStopsItsSources)
@@ -164,7 +164,7 @@ TEST_F(CDSoundEngineTest, LoadBufferDecodesFilesAndFailsCleanly)
     EXPECT_FLOAT_EQ(engine->bufferDurationInSeconds(5), 1.0f);
     EXPECT_EQ(engine->bufferFrequencyInHertz(5), 22050);
     EXPECT_FALSE(engine->loadBuffer(6, tree.path("bad.wav")));
-    EXPECT_EQ(engine->bufferState(6), CDSoundEngine::CD_BS_FAILED);
+    EXPECT_EQ(engine->bufferState(6), CDSoundEngine::BUFFER_FAILED);
     EXPECT_FALSE(engine->loadBuffer(7, ""));
 }
 

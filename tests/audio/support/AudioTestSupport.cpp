@@ -20,26 +20,26 @@ const bool s_nullAudioOutput = [] {
 
 namespace e2d::test {
 
-bool writeTone(const std::string& path, const ToneSpec& spec)
+bool writeTone(const std::string& path, const ToneShape& shape)
 {
     SF_INFO info{};
-    info.samplerate = spec.sampleRate;
-    info.channels = spec.channels;
-    info.format = spec.format;
+    info.samplerate = shape.sampleRate;
+    info.channels = shape.channels;
+    info.format = shape.format;
     if (!sf_format_check(&info))
         return false;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file)
         return false;
-    std::vector<float> samples(size_t(spec.frames) * size_t(spec.channels));
-    for (long frame = 0; frame < spec.frames; ++frame) {
-        float value = 0.5f * std::sin(2.0f * 3.14159265f * 440.0f * float(frame) / float(spec.sampleRate));
-        for (int channel = 0; channel < spec.channels; ++channel)
-            samples[size_t(frame) * size_t(spec.channels) + size_t(channel)] = value;
+    std::vector<float> samples(size_t(shape.frames) * size_t(shape.channels));
+    for (long frame = 0; frame < shape.frames; ++frame) {
+        float value = 0.5f * std::sin(2.0f * 3.14159265f * 440.0f * float(frame) / float(shape.sampleRate));
+        for (int channel = 0; channel < shape.channels; ++channel)
+            samples[size_t(frame) * size_t(shape.channels) + size_t(channel)] = value;
     }
-    sf_count_t written = sf_writef_float(file, samples.data(), spec.frames);
+    sf_count_t written = sf_writef_float(file, samples.data(), shape.frames);
     sf_close(file);
-    return written == spec.frames;
+    return written == shape.frames;
 }
 
 namespace {

@@ -12,7 +12,7 @@
 
 namespace e2d::test {
 
-struct ToneSpec {
+struct ToneShape {
     int sampleRate = 44100;
     int channels = 1;
     long frames = 4410;
@@ -21,7 +21,7 @@ struct ToneSpec {
 };
 
 // Writes a sine tone; returns false when libsndfile refuses the format.
-bool writeTone(const std::string& path, const ToneSpec& spec);
+bool writeTone(const std::string& path, const ToneShape& shape);
 // Plain 16-bit PCM WAV bytes (mono or stereo), built by hand so that tests
 // can cut or damage them.
 std::string wavBytes(int sampleRate, int channels, int frames, int bitsPerSample = 16);

@@ -30,7 +30,7 @@ namespace {
 std::string threadTone(const TempTree& tree, const std::string& name, double seconds, int channels, int rate)
 {
     const std::string path = tree.path(name);
-    writeTone(path, ToneSpec{rate, channels, long(seconds * rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16});
+    writeTone(path, ToneShape{rate, channels, long(seconds * rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16});
     return path;
 }
 
@@ -163,10 +163,10 @@ TEST(CDSoundEngineThreads, AsynchronousLoadsReportProgressAndOneNotice)
 TEST(CDAudioManagerThreads, AsynchronousInitialisationRacesTheMainThreadSafely)
 {
     AudioTestDirector director;
-    CDAudioManager::initAsynchronously(kAMM_FxPlusMusic);
+    CDAudioManager::initAsynchronously(CDModeEffectsPlusMusic);
     CDAudioManager* fromMain = CDAudioManager::sharedManager();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (CDAudioManager::sharedManagerState() != kAMStateInitialised && std::chrono::steady_clock::now() < deadline)
+    while (CDAudioManager::sharedManagerState() != CDManagerInitialised && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(CDAudioManager::sharedManager(), fromMain);
     CDAudioManager::end();
