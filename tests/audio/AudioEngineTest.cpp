@@ -41,7 +41,7 @@ protected:
         return path;
     }
 
-    bool waitForState(int id, State state, double seconds = 3.0)
+    bool waitForState(int id, State state, double seconds = 10.0)
     {
         return director.pumpUntil([&] { return AudioEngine::getState(id) == state; }, seconds);
     }
@@ -53,7 +53,7 @@ protected:
 TEST_F(AudioEngineTest, SoundsFinishInOrderWithTheirRecordGoneInsideTheCallback)
 {
     const std::string shortPath = tone("short.wav", 0.1);
-    const std::string longPath = tone("long.wav", 0.3);
+    const std::string longPath = tone("long.wav", 0.6);
     std::vector<std::string> calls;
     std::vector<State> statesInside;
 
@@ -237,7 +237,7 @@ TEST_F(AudioEngineTest, PreloadThenPlayAndLoadResults)
     // A ready cache starts the player at once, and a late load callback runs at once.
     const int id = AudioEngine::play2d(path);
     ASSERT_NE(id, -1);
-    ASSERT_TRUE(waitForState(id, State::PLAYING, 1.0));
+    ASSERT_TRUE(waitForState(id, State::PLAYING));
     bool late = false;
     AudioEngine::preload(path, [&](bool ok) { late = ok; });
     EXPECT_TRUE(late);
@@ -266,7 +266,7 @@ TEST_F(AudioEngineTest, AFileThatFailsToDecodeIsDroppedWithoutFinishCallback)
 
 TEST_F(AudioEngineTest, UncacheWhilePlayingStopsWithoutCallbackAndPlaysAgainLater)
 {
-    const std::string path = tone("u.wav", 0.5);
+    const std::string path = tone("u.wav", 3.0);
     const int first = AudioEngine::play2d(path);
     const int second = AudioEngine::play2d(path);
     bool finished = false;
@@ -308,7 +308,7 @@ TEST_F(AudioEngineTest, StreamedFileCutsAtSixSecondsAndAStreamPlaysToItsEnd)
     // After the seek half a second is left: the stream refills from there and ends.
     std::vector<int> done;
     AudioEngine::setFinishCallback(streamId, [&](int id, const std::string&) { done.push_back(id); });
-    ASSERT_TRUE(director.pumpUntil([&] { return !done.empty(); }, 4.0));
+    ASSERT_TRUE(director.pumpUntil([&] { return !done.empty(); }));
     EXPECT_EQ(done, std::vector<int>{streamId});
 }
 

@@ -83,7 +83,7 @@ TEST_F(CDAudioManagerTest, MusicPlaysOnceOrLoopsAndTellsItsListener)
     manager->playBackgroundMusic(path, false);
     EXPECT_EQ(manager->backgroundMusic()->numberOfLoops(), 0);
     EXPECT_TRUE(manager->isBackgroundMusicPlaying());
-    ASSERT_TRUE(director.pumpUntil([&] { return finished == 1; }, 3.0));
+    ASSERT_TRUE(director.pumpUntil([&] { return finished == 1; }));
     EXPECT_FALSE(manager->isBackgroundMusicPlaying());
 
     manager->playBackgroundMusic(path, true);

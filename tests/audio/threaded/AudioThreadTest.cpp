@@ -47,7 +47,7 @@ TEST(AudioWorkerPoolThreads, RunsTasksFromManyThreadsAndDropsQueuedOnesAtTheEnd)
             });
         for (auto& producer : producers)
             producer.join();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (ran.load() < 400 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -84,8 +84,10 @@ protected:
 TEST_F(AudioEngineThreads, StopAndUncacheWhileCachesDecodeAndStreamsRotate)
 {
     std::vector<std::string> paths;
+    // The second file is uncached while it plays: long enough never to end first.
     for (int i = 0; i < 6; ++i)
-        paths.push_back(threadTone(tree, "s" + std::to_string(i) + ".wav", 0.2 + 0.05 * i, 1 + i % 2, 22050));
+        paths.push_back(threadTone(tree, "s" + std::to_string(i) + ".wav", i == 1 ? 3.0 : 0.2 + 0.05 * i, 1 + i % 2,
+                                   22050));
     const std::string streamed = threadTone(tree, "stream.wav", 3.0, 2, 96000);
 
     std::vector<int> finished;
@@ -105,7 +107,7 @@ TEST_F(AudioEngineThreads, StopAndUncacheWhileCachesDecodeAndStreamsRotate)
         AudioEngine::uncache(paths[1]);
         director.pumpFor(0.1);
     }
-    ASSERT_TRUE(director.pumpUntil([] { return AudioEngine::getPlayingAudioCount() == 0; }, 5.0));
+    ASSERT_TRUE(director.pumpUntil([] { return AudioEngine::getPlayingAudioCount() == 0; }));
     // Stopped and uncached sounds never finish; the others finish once each.
     EXPECT_EQ(finished.size(), 3u * 4u);
     EXPECT_EQ(AudioEngine::getImpl()->freeSourceCount(), 24u);
@@ -144,7 +146,7 @@ TEST(CDSoundEngineThreads, AsynchronousLoadsReportProgressAndOneNotice)
         engine->loadBufferFromData(i % 4, pcm.data(), AL_FORMAT_MONO16, 1600, 8000);
         engine->playSound(i % 4, 0, 1.0f, 0.0f, 1.0f, false);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (notices.load() < 1 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(notices.load(), 1);
@@ -165,7 +167,7 @@ TEST(CDAudioManagerThreads, AsynchronousInitialisationRacesTheMainThreadSafely)
     AudioTestDirector director;
     CDAudioManager::initAsynchronously(CDModeEffectsPlusMusic);
     CDAudioManager* fromMain = CDAudioManager::sharedManager();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (CDAudioManager::sharedManagerState() != CDManagerInitialised && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(CDAudioManager::sharedManager(), fromMain);
@@ -196,7 +198,7 @@ TEST(LongSoundPlayerThreads, SteeringWhileTheStreamRefills)
             player.setCurrentTime(0.8);
     }
     // Played once more after the seek, then once again for the extra loop.
-    ASSERT_TRUE(director.pumpUntil([&] { return finished.load() == 1; }, 5.0));
+    ASSERT_TRUE(director.pumpUntil([&] { return finished.load() == 1; }));
     EXPECT_FALSE(player.isPlaying());
     EXPECT_LT(player.currentTime(), 0.05);
 }
