@@ -72,3 +72,12 @@ endif()
 pkg_check_modules(E2D_CURL REQUIRED IMPORTED_TARGET libcurl)
 add_library(e2d::curl INTERFACE IMPORTED)
 target_link_libraries(e2d::curl INTERFACE PkgConfig::E2D_CURL)
+# OpenAL Soft: playback for engine/audio (tests run it on its "null" backend).
+pkg_check_modules(E2D_OPENAL REQUIRED IMPORTED_TARGET openal)
+add_library(e2d::openal INTERFACE IMPORTED)
+target_link_libraries(e2d::openal INTERFACE PkgConfig::E2D_OPENAL)
+
+# libsndfile: decoding of sound files (WAV, AIFF, CAF, FLAC, Ogg) in engine/audio.
+pkg_check_modules(E2D_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+add_library(e2d::sndfile INTERFACE IMPORTED)
+target_link_libraries(e2d::sndfile INTERFACE PkgConfig::E2D_SNDFILE)

@@ -23,6 +23,8 @@ PACKAGES=(
   libasio-dev protobuf-compiler libprotobuf-dev
   # HTTP client and downloader (OpenSSL flavour, verifies peers with the system CAs)
   libcurl4-openssl-dev ca-certificates libssl-dev
+  # audio: OpenAL Soft for playback, libsndfile for decoding
+  libopenal-dev libsndfile1-dev
   # fuzzing (tools/run-fuzz.sh): clang with libFuzzer
   clang libclang-rt-14-dev
   # text: font lookup, glyph rasterising (system fonts and TrueType labels), a default sans font

@@ -1,0 +1,66 @@
+#pragma once
+// The stand-in for the platform's shared audio session and application
+// state: there is no session service on this platform, so the session keeps
+// its category and activation here, and tests (or a shell that knows better)
+// inject what the platform would report: other audio playing, the
+// application being in the foreground, failing category or activation calls.
+// The director is reached through three optional hooks so that this layer
+// does not depend on it.
+//
+// Threads: any; one mutex guards the fields (never held while a hook runs).
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace e2d {
+
+class AudioSession {
+public:
+    static AudioSession& shared();
+
+    bool setCategory(const std::string& category);
+    std::string category() const;
+    bool setActive(bool active);
+    bool isActive() const;
+
+    bool isOtherAudioPlaying() const;
+    void setOtherAudioPlaying(bool playing);
+    bool isApplicationActive() const;
+    void setApplicationActive(bool active);
+    // A device with no output route counts as muted.
+    bool hasAudioRoute() const;
+    void setHasAudioRoute(bool hasRoute);
+
+    // Injected failures: every category change fails while set; the next
+    // `count` activations fail.
+    void setCategoryFails(bool fails);
+    void setActivationFailures(int count);
+    int activationAttempts() const;
+
+    // Director hooks; empty hooks answer "not paused" and do nothing.
+    void setDirectorHooks(std::function<bool()> isPaused, std::function<void()> pause,
+                          std::function<void()> resume);
+    bool isDirectorPaused() const;
+    void pauseDirector();
+    void resumeDirector();
+
+    // Back to the start-up values (tests).
+    void reset();
+
+private:
+    mutable std::mutex _mutex; // guards every field below
+    std::string _category;
+    bool _active = false;
+    bool _otherAudioPlaying = false;
+    bool _applicationActive = true;
+    bool _hasAudioRoute = true;
+    bool _categoryFails = false;
+    int _activationFailures = 0;
+    int _activationAttempts = 0;
+    std::function<bool()> _directorIsPaused;
+    std::function<void()> _pauseDirector;
+    std::function<void()> _resumeDirector;
+};
+
+} // namespace e2d

@@ -1,0 +1,35 @@
+#pragma once
+// Drives one property of a target from a start value to an end value as a
+// caller reports progress (modify with 0 to 1). Subclasses name the target
+// and the property; at progress 1 the end value is set and, when asked, the
+// target is stopped. Main thread only.
+
+#include "audio/CDFloatInterpolator.h"
+
+class CDPropertyModifier {
+public:
+    CDPropertyModifier(int interpolationType, float startVal, float endVal);
+    virtual ~CDPropertyModifier() = default;
+
+    void modify(float t);
+
+    float startValue() const { return _startValue; }
+    void setStartValue(float startValue);
+    float endValue() const { return _endValue; }
+    void setEndValue(float endValue);
+    int interpolationType() const { return _interpolator.interpolationType(); }
+    void setInterpolationType(int type) { _interpolator.setInterpolationType(type); }
+    bool stopTargetWhenComplete() const { return _stopTargetWhenComplete; }
+    void setStopTargetWhenComplete(bool stop) { _stopTargetWhenComplete = stop; }
+
+protected:
+    virtual void _setTargetProperty(float /*value*/) {}
+    virtual float _getTargetProperty() { return 0.0f; }
+    virtual void _stopTarget() {}
+
+private:
+    CDFloatInterpolator _interpolator;
+    float _startValue;
+    float _endValue;
+    bool _stopTargetWhenComplete = false;
+};

@@ -1,0 +1,173 @@
+#include "audio/SimpleAudioEngine.h"
+
+#include "audio/linux/SimpleAudioEngine.h"
+#include "platform/FileUtils.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+namespace SimpleSound {
+
+namespace {
+SimpleAudioEngine* s_simpleAudioEngine = nullptr;
+bool s_simpleAudioStarted = false;
+
+std::string simpleFullPath(const char* filePath)
+{
+    e2d::FileUtils* fileUtils = e2d::FileUtils::getInstance();
+    if (!filePath || !fileUtils)
+        return std::string();
+    return fileUtils->fullPathForFilename(filePath);
+}
+
+::SimpleAudioEngine* platformEngine()
+{
+    return ::SimpleAudioEngine::sharedEngine();
+}
+} // namespace
+
+SimpleAudioEngine* SimpleAudioEngine::getInstance()
+{
+    if (!s_simpleAudioEngine)
+        s_simpleAudioEngine = new (std::nothrow) SimpleAudioEngine();
+    return s_simpleAudioEngine;
+}
+
+void SimpleAudioEngine::end()
+{
+    delete s_simpleAudioEngine;
+    s_simpleAudioEngine = nullptr;
+    if (s_simpleAudioStarted)
+        ::SimpleAudioEngine::end();
+    s_simpleAudioStarted = false;
+}
+
+void SimpleAudioEngine::preloadBackgroundMusic(const char* filePath)
+{
+    const std::string path = simpleFullPath(filePath);
+    s_simpleAudioStarted = true;
+    platformEngine()->preloadBackgroundMusic(path);
+}
+
+void SimpleAudioEngine::playBackgroundMusic(const char* filePath, bool loop)
+{
+    const std::string path = simpleFullPath(filePath);
+    s_simpleAudioStarted = true;
+    platformEngine()->playBackgroundMusic(path, loop);
+}
+
+void SimpleAudioEngine::stopBackgroundMusic(bool /*releaseData*/)
+{
+    if (s_simpleAudioStarted)
+        platformEngine()->stopBackgroundMusic();
+}
+
+void SimpleAudioEngine::pauseBackgroundMusic()
+{
+    if (s_simpleAudioStarted)
+        platformEngine()->pauseBackgroundMusic();
+}
+
+void SimpleAudioEngine::resumeBackgroundMusic()
+{
+    if (s_simpleAudioStarted)
+        platformEngine()->resumeBackgroundMusic();
+}
+
+void SimpleAudioEngine::rewindBackgroundMusic()
+{
+    if (s_simpleAudioStarted)
+        platformEngine()->rewindBackgroundMusic();
+}
+
+bool SimpleAudioEngine::willPlayBackgroundMusic()
+{
+    return s_simpleAudioStarted && platformEngine()->willPlayBackgroundMusic();
+}
+
+bool SimpleAudioEngine::isBackgroundMusicPlaying()
+{
+    return s_simpleAudioStarted && platformEngine()->isBackgroundMusicPlaying();
+}
+
+float SimpleAudioEngine::getBackgroundMusicVolume()
+{
+    return s_simpleAudioStarted ? platformEngine()->backgroundMusicVolume() : 0.0f;
+}
+
+void SimpleAudioEngine::setBackgroundMusicVolume(float volume)
+{
+    if (s_simpleAudioStarted)
+        platformEngine()->setBackgroundMusicVolume(std::clamp(volume, 0.0f, 1.0f));
+}
+
+float SimpleAudioEngine::getEffectsVolume()
+{
+    return s_simpleAudioStarted ? platformEngine()->effectsVolume() : 0.0f;
+}
+
+void SimpleAudioEngine::setEffectsVolume(float volume)
+{
+    if (s_simpleAudioStarted)
+        platformEngine()->setEffectsVolume(std::clamp(volume, 0.0f, 1.0f));
+}
+
+unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan, float gain)
+{
+    const std::string path = simpleFullPath(filePath);
+    s_simpleAudioStarted = true;
+    return platformEngine()->playEffect(path, loop, pitch, pan, gain);
+}
+
+void SimpleAudioEngine::pauseEffect(unsigned int soundId)
+{
+    if (s_simpleAudioStarted)
+        platformEngine()->pauseEffect(soundId);
+}
+
+void SimpleAudioEngine::pauseAllEffects()
+{
+    if (s_simpleAudioStarted)
+        platformEngine()->pauseAllEffects();
+}
+
+void SimpleAudioEngine::resumeEffect(unsigned int soundId)
+{
+    if (s_simpleAudioStarted)
+        platformEngine()->resumeEffect(soundId);
+}
+
+void SimpleAudioEngine::resumeAllEffects()
+{
+    if (s_simpleAudioStarted)
+        platformEngine()->resumeAllEffects();
+}
+
+void SimpleAudioEngine::stopEffect(unsigned int soundId)
+{
+    if (s_simpleAudioStarted)
+        platformEngine()->stopEffect(soundId);
+}
+
+void SimpleAudioEngine::stopAllEffects()
+{
+    if (s_simpleAudioStarted)
+        platformEngine()->stopAllEffects();
+}
+
+void SimpleAudioEngine::preloadEffect(const char* filePath)
+{
+    const std::string path = simpleFullPath(filePath);
+    s_simpleAudioStarted = true;
+    platformEngine()->preloadEffect(path);
+}
+
+void SimpleAudioEngine::unloadEffect(const char* filePath)
+{
+    const std::string path = simpleFullPath(filePath);
+    if (s_simpleAudioStarted)
+        platformEngine()->unloadEffect(path);
+}
+
+} // namespace SimpleSound

@@ -1,0 +1,102 @@
+#include "audio/SimpleAudioEngine.h"
+
+#include "audio/AudioSession.h"
+#include "audio/CDAudioManager.h"
+#include "audio/CDSoundEngine.h"
+#include "audio/support/AudioTestSupport.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+using namespace e2d::test;
+using SimpleSound::SimpleAudioEngine;
+
+namespace {
+
+class SimpleAudioEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        e2d::AudioSession::shared().reset();
+        engine = SimpleAudioEngine::getInstance();
+        ASSERT_NE(engine, nullptr);
+    }
+    void TearDown() override { SimpleAudioEngine::end(); }
+    AudioTestDirector director;
+    TempTree tree;
+    SimpleAudioEngine* engine = nullptr;
+};
+
+TEST_F(SimpleAudioEngineTest, NothingHappensBeforeAFileIsNamed)
+{
+    engine->setEffectsVolume(0.5f);
+    engine->setBackgroundMusicVolume(0.5f);
+    EXPECT_EQ(engine->getEffectsVolume(), 0.0f);
+    EXPECT_EQ(engine->getBackgroundMusicVolume(), 0.0f);
+    EXPECT_FALSE(engine->isBackgroundMusicPlaying());
+    EXPECT_FALSE(engine->willPlayBackgroundMusic());
+    engine->unloadEffect("whatever.wav");
+    engine->pauseBackgroundMusic();
+    EXPECT_EQ(CDAudioManager::existingManager(), nullptr);
+}
+
+TEST_F(SimpleAudioEngineTest, VolumesAreClampedAndMissingEffectsMuted)
+{
+    EXPECT_EQ(engine->playEffect(tree.path("missing.wav").c_str()), 267312043u);
+    engine->setBackgroundMusicVolume(1.5f);
+    EXPECT_FLOAT_EQ(engine->getBackgroundMusicVolume(), 1.0f);
+    engine->setEffectsVolume(-0.2f);
+    EXPECT_FLOAT_EQ(engine->getEffectsVolume(), 0.0f);
+    engine->setEffectsVolume(0.25f);
+    EXPECT_FLOAT_EQ(engine->getEffectsVolume(), 0.25f);
+}
+
+TEST_F(SimpleAudioEngineTest, EffectIdsNameSourcesNotPlays)
+{
+    const std::string path = tree.path("fx.wav");
+    writeBytes(path, wavBytes(22050, 1, 22050));
+    engine->preloadEffect(path.c_str());
+    std::vector<unsigned int> ids;
+    for (int i = 0; i < 33; ++i)
+        ids.push_back(engine->playEffect(path.c_str(), true));
+    ASSERT_LT(ids[0], kCDMuteCode);
+    EXPECT_EQ(ids[32], ids[0]);
+    // Stopping the first id stops the 33rd sound, which now owns the source.
+    engine->stopEffect(ids[0]);
+    ALint state = 0;
+    alGetSourcei(ids[32], AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_STOPPED);
+    engine->pauseEffect(ids[1]);
+    alGetSourcei(ids[1], AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_PAUSED);
+    engine->resumeAllEffects();
+    alGetSourcei(ids[1], AL_SOURCE_STATE, &state);
+    EXPECT_EQ(state, AL_PLAYING);
+    engine->stopAllEffects();
+    engine->unloadEffect(path.c_str());
+    EXPECT_EQ(engine->playEffect(tree.path("missing.wav").c_str()), kCDMuteCode);
+}
+
+TEST_F(SimpleAudioEngineTest, MusicForwardsAndEndResetsTheStartedFlag)
+{
+    const std::string path = tree.path("music.wav");
+    writeBytes(path, wavBytes(22050, 2, 22050));
+    engine->playBackgroundMusic(path.c_str(), true);
+    EXPECT_TRUE(engine->isBackgroundMusicPlaying());
+    engine->pauseBackgroundMusic();
+    EXPECT_FALSE(engine->isBackgroundMusicPlaying());
+    engine->resumeBackgroundMusic();
+    EXPECT_TRUE(engine->isBackgroundMusicPlaying());
+    engine->stopBackgroundMusic(true);
+    EXPECT_FALSE(engine->isBackgroundMusicPlaying());
+    engine->rewindBackgroundMusic();
+    EXPECT_TRUE(engine->isBackgroundMusicPlaying());
+
+    SimpleAudioEngine::end();
+    EXPECT_EQ(CDAudioManager::existingManager(), nullptr);
+    engine = SimpleAudioEngine::getInstance();
+    engine->pauseBackgroundMusic();
+    EXPECT_EQ(CDAudioManager::existingManager(), nullptr);
+}
+
+} // namespace

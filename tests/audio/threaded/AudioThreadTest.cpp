@@ -1,0 +1,206 @@
+// The audio code's threads: decoding workers, streaming rotate threads, the
+// asynchronous buffer loader and manager initialiser, the long-sound player.
+// Run under ThreadSanitizer as well.
+#include "audio/AudioEngine.h"
+#include "audio/AudioEngineImpl.h"
+#include "audio/AudioNotificationCenter.h"
+#include "audio/AudioPlayer.h"
+#include "audio/AudioWorkerPool.h"
+#include "audio/CDAudioManager.h"
+#include "audio/CDSoundEngine.h"
+#include "audio/LongSoundPlayer.h"
+#include "audio/support/AudioTestSupport.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+using e2d::experimental::AudioEngine;
+using e2d::experimental::AudioWorkerPool;
+using State = e2d::experimental::AudioEngine::AudioState;
+using namespace e2d::test;
+
+namespace {
+
+std::string threadTone(const TempTree& tree, const std::string& name, double seconds, int channels, int rate)
+{
+    const std::string path = tree.path(name);
+    writeTone(path, ToneShape{rate, channels, long(seconds * rate), SF_FORMAT_WAV | SF_FORMAT_PCM_16});
+    return path;
+}
+
+TEST(AudioWorkerPoolThreads, RunsTasksFromManyThreadsAndDropsQueuedOnesAtTheEnd)
+{
+    std::atomic<int> ran{0};
+    {
+        AudioWorkerPool pool(4);
+        std::vector<std::thread> producers;
+        for (int p = 0; p < 4; ++p)
+            producers.emplace_back([&] {
+                for (int i = 0; i < 100; ++i)
+                    pool.addTask([&] { ran.fetch_add(1); });
+            });
+        for (auto& producer : producers)
+            producer.join();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (ran.load() < 400 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(ran.load(), 400);
+
+    std::atomic<int> late{0};
+    std::atomic<bool> release{false};
+    std::thread releaser;
+    {
+        AudioWorkerPool pool(1);
+        pool.addTask([&] {
+            while (!release.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        for (int i = 0; i < 10; ++i)
+            pool.addTask([&] { late.fetch_add(1); });
+        // The only worker is busy until well after the pool starts going away.
+        releaser = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            release = true;
+        });
+    }
+    releaser.join();
+    EXPECT_EQ(late.load(), 0);
+}
+
+class AudioEngineThreads : public ::testing::Test {
+protected:
+    void TearDown() override { AudioEngine::end(); }
+    AudioTestDirector director;
+    TempTree tree;
+};
+
+TEST_F(AudioEngineThreads, StopAndUncacheWhileCachesDecodeAndStreamsRotate)
+{
+    std::vector<std::string> paths;
+    // The second file is uncached while it plays: long enough never to end first.
+    for (int i = 0; i < 6; ++i)
+        paths.push_back(threadTone(tree, "s" + std::to_string(i) + ".wav", i == 1 ? 3.0 : 0.2 + 0.05 * i, 1 + i % 2,
+                                   22050));
+    const std::string streamed = threadTone(tree, "stream.wav", 3.0, 2, 96000);
+
+    std::vector<int> finished;
+    for (int round = 0; round < 3; ++round) {
+        std::vector<int> ids;
+        for (const std::string& path : paths)
+            ids.push_back(AudioEngine::play2d(path));
+        ids.push_back(AudioEngine::play2d(streamed, round == 1));
+        for (int id : ids) {
+            ASSERT_NE(id, -1);
+            AudioEngine::setFinishCallback(id, [&](int done, const std::string&) { finished.push_back(done); });
+        }
+        // Stop some at once (their caches may still be decoding), let the rest run.
+        AudioEngine::stop(ids[0]);
+        AudioEngine::stop(ids.back());
+        director.pumpFor(0.15);
+        AudioEngine::uncache(paths[1]);
+        director.pumpFor(0.1);
+    }
+    ASSERT_TRUE(director.pumpUntil([] { return AudioEngine::getPlayingAudioCount() == 0; }));
+    // Stopped and uncached sounds never finish; the others finish once each.
+    EXPECT_EQ(finished.size(), 3u * 4u);
+    EXPECT_EQ(AudioEngine::getImpl()->freeSourceCount(), 24u);
+}
+
+TEST_F(AudioEngineThreads, EndRightAfterPlayWaitsForQueuedAndRunningDecodes)
+{
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < 8; ++i)
+            AudioEngine::play2d(threadTone(tree, "e" + std::to_string(round * 8 + i) + ".wav", 0.3, 2, 44100));
+        AudioEngine::play2d(threadTone(tree, "big" + std::to_string(round) + ".wav", 3.0, 2, 96000));
+        AudioEngine::end();
+    }
+    EXPECT_EQ(AudioEngine::getImpl(), nullptr);
+}
+
+TEST(CDSoundEngineThreads, AsynchronousLoadsReportProgressAndOneNotice)
+{
+    AudioTestDirector director;
+    TempTree tree;
+    auto engine = CDSoundEngine::create();
+    std::atomic<int> notices{0};
+    int owner = 0;
+    e2d::AudioNotificationCenter::shared().addObserver(&owner, CDSoundEngine::kCDN_AsynchLoadComplete,
+                                                       [&](const e2d::AudioNotification&) { notices.fetch_add(1); });
+    std::vector<CDBufferLoadRequest> requests;
+    for (int i = 0; i < 8; ++i) {
+        const std::string path = tree.path("b" + std::to_string(i) + ".wav");
+        writeBytes(path, wavBytes(8000, 1 + i % 2, 800));
+        requests.emplace_back(70 + i, path); // ids past 64: the table grows on the loader thread
+    }
+    engine->loadBuffersAsynchronously(requests);
+    // Meanwhile the main thread loads and plays.
+    std::vector<char> pcm(1600, 0);
+    for (int i = 0; i < 20; ++i) {
+        engine->loadBufferFromData(i % 4, pcm.data(), AL_FORMAT_MONO16, 1600, 8000);
+        engine->playSound(i % 4, 0, 1.0f, 0.0f, 1.0f, false);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (notices.load() < 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(notices.load(), 1);
+    EXPECT_FLOAT_EQ(engine->asynchLoadProgress(), 1.0f);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(engine->validateBufferId(70 + i)) << i;
+
+    engine->loadBuffersAsynchronously({});
+    while (notices.load() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(notices.load(), 2);
+    EXPECT_FLOAT_EQ(engine->asynchLoadProgress(), 1.0f);
+    e2d::AudioNotificationCenter::shared().removeObserver(&owner);
+}
+
+TEST(CDAudioManagerThreads, AsynchronousInitialisationRacesTheMainThreadSafely)
+{
+    AudioTestDirector director;
+    CDAudioManager::initAsynchronously(CDModeEffectsPlusMusic);
+    CDAudioManager* fromMain = CDAudioManager::sharedManager();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (CDAudioManager::sharedManagerState() != CDManagerInitialised && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(CDAudioManager::sharedManager(), fromMain);
+    CDAudioManager::end();
+}
+
+TEST(LongSoundPlayerThreads, SteeringWhileTheStreamRefills)
+{
+    AudioTestDirector director;
+    TempTree tree;
+    auto engine = CDSoundEngine::create(); // a current context for the player
+    const std::string path = threadTone(tree, "long.wav", 1.0, 2, 44100);
+    e2d::LongSoundPlayer player;
+    ASSERT_TRUE(player.open(path));
+    EXPECT_NEAR(player.duration(), 1.0, 1e-6);
+    std::atomic<int> finished{0};
+    player.setFinishCallback([&](bool) { finished.fetch_add(1); });
+    player.setNumberOfLoops(1);
+    ASSERT_TRUE(player.play());
+    for (int i = 0; i < 10; ++i) {
+        director.pumpFor(0.02);
+        player.setVolume(0.1f * float(i));
+        if (i == 3)
+            player.pause();
+        if (i == 5)
+            player.play();
+        if (i == 7)
+            player.setCurrentTime(0.8);
+    }
+    // Played once more after the seek, then once again for the extra loop.
+    ASSERT_TRUE(director.pumpUntil([&] { return finished.load() == 1; }));
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_LT(player.currentTime(), 0.05);
+}
+
+} // namespace
