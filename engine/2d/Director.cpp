@@ -35,6 +35,7 @@
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Image.h"
+#include "renderer/Material.h"
 #include "renderer/RenderEnvironment.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
@@ -192,6 +193,11 @@ void Director::installHooks()
     NodeServices::setEventDispatcher(_eventDispatcher);
     RenderEnvironment::setRenderer(_renderer);
     GLProgram::setFileLoader(&directorShaderFileLoader);
+    // Material samplers share the textures of the current cache (a restart
+    // makes a new one).
+    Material::setTextureLoader([this](const std::string& path) -> Texture2D* {
+        return _textureCache ? _textureCache->addImage(path) : nullptr;
+    });
     auto& hooks = RenderEnvironment::director();
     hooks.projectionStackCount = [this] { return static_cast<int>(_projectionMatrixStackList.size()); };
     hooks.projectionTop = [this](int i) { return getProjectionMatrix(static_cast<std::size_t>(i)); };
@@ -244,6 +250,7 @@ void Director::removeHooks()
 
 Director::~Director()
 {
+    Material::setTextureLoader(nullptr);
     // First: its worker may still be handing commands to the scheduler.
     if (_console)
         _console->release();
