@@ -2,6 +2,8 @@
 // the page batches, the letter sprites handed out by getLetter and the
 // rebuild after a glyph-cache purge.
 
+#include "2d/DrawNode.h"
+#include "2d/Font.h"
 #include "2d/FontAtlas.h"
 #include "2d/FontAtlasCache.h"
 #include "2d/Label.h"
