@@ -30,6 +30,14 @@ TransitionScene* TransitionScene::create(float duration, Scene* scene)
 
 TransitionScene::~TransitionScene()
 {
+    if (!_finished) {
+        // Abandoned before its end (a director reset): the scenes' actions
+        // still hold callbacks into this transition.
+        if (_inScene)
+            _inScene->stopAllActions();
+        if (_outScene)
+            _outScene->stopAllActions();
+    }
     if (_inScene)
         _inScene->release();
     if (_outScene)
@@ -87,6 +95,7 @@ void TransitionScene::draw(Renderer* renderer, const Mat4& transform, std::uint3
 
 void TransitionScene::finish()
 {
+    _finished = true;
     for (Scene* scene : {_inScene, _outScene}) {
         if (!scene)
             continue;

@@ -55,6 +55,7 @@ protected:
     float _duration = 0.0f;
     bool _isInSceneOnTop = true;
     bool _isSendCleanupToScene = false;
+    bool _finished = false;
 };
 
 } // namespace e2d
