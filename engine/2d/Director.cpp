@@ -14,6 +14,7 @@
 #include "2d/Scene.h"
 #include "2d/SpriteFrameCache.h"
 #include "2d/TextureCache.h"
+#include "2d/TransitionScene.h"
 #include "base/AsyncTaskPool.h"
 #include "base/AutoreleasePool.h"
 #include "base/Configuration.h"
@@ -517,9 +518,12 @@ void Director::popToSceneStackLevel(int level)
 void Director::setNextScene()
 {
     dispatch(_beforeSetNextScene);
-    // Transition scenes take the life-cycle calls of both scenes themselves;
-    // none exists yet, so every switch exits and enters directly.
-    if (_runningScene) {
+    // Transition scenes take the life-cycle calls of both scenes themselves:
+    // the scene a transition starts from lives on inside it, and the scene
+    // it hands over to has been entered by it already.
+    const bool outgoingIsTransition = dynamic_cast<TransitionScene*>(_runningScene) != nullptr;
+    const bool incomingIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
+    if (_runningScene && !incomingIsTransition) {
         _runningScene->onExitTransitionDidStart();
         _runningScene->onExit();
         if (_sendCleanupToScene)
@@ -531,7 +535,7 @@ void Director::setNextScene()
     if (_runningScene)
         _runningScene->retain();
     _nextScene = nullptr;
-    if (_runningScene) {
+    if (_runningScene && !outgoingIsTransition) {
         _runningScene->onEnter();
         _runningScene->onEnterTransitionDidFinish();
     }
