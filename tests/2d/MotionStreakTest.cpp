@@ -2,6 +2,7 @@
 
 #include "2d/MotionStreak.h"
 
+#include <cmath>
 #include <vector>
 
 namespace e2d {
