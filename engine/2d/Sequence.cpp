@@ -1,5 +1,6 @@
 #include "2d/Sequence.h"
 
+#include "2d/ActionPairing.h"
 #include "2d/ActionInstant.h"
 #include "2d/ExtraAction.h"
 #include "base/Log.h"
@@ -11,23 +12,11 @@ namespace e2d {
 
 Sequence* Sequence::create(FiniteTimeAction* action1, ...)
 {
-    if (!action1) {
-        return nullptr;
-    }
     va_list args;
     va_start(args, action1);
-    FiniteTimeAction* previous = action1;
-    FiniteTimeAction* next = va_arg(args, FiniteTimeAction*);
-    if (!next) {
-        va_end(args);
-        return createWithTwoActions(action1, ExtraAction::create());
-    }
-    while (next) {
-        previous = createWithTwoActions(previous, next);
-        next = va_arg(args, FiniteTimeAction*);
-    }
+    Sequence* result = actionpairing::createFromList<Sequence>(action1, args);
     va_end(args);
-    return static_cast<Sequence*>(previous);
+    return result;
 }
 
 Sequence* Sequence::create(const Vector<FiniteTimeAction*>& actions)
@@ -54,18 +43,7 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* actionOne, FiniteTime
 
 bool Sequence::init(const Vector<FiniteTimeAction*>& actions)
 {
-    const std::size_t count = actions.size();
-    if (count == 0) {
-        return false;
-    }
-    if (count == 1) {
-        return initWithTwoActions(actions.at(0), ExtraAction::create());
-    }
-    FiniteTimeAction* previous = actions.at(0);
-    for (std::size_t i = 1; i + 1 < count; ++i) {
-        previous = createWithTwoActions(previous, actions.at(i));
-    }
-    return initWithTwoActions(previous, actions.at(count - 1));
+    return actionpairing::initFromVector(this, actions);
 }
 
 bool Sequence::initWithTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction* actionTwo)
