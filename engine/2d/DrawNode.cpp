@@ -1,6 +1,6 @@
 #include "2d/DrawNode.h"
 
-#include "2d/CardinalSplineTo.h"
+#include "2d/CurveSampling.h"
 #include "2d/PointArray.h"
 #include "base/Log.h"
 #include "renderer/GLCalls.h"
@@ -403,18 +403,8 @@ void DrawNode::drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec
 {
     if (!drawNodeSegmentsAccepted("drawQuadBezier", segments))
         return;
-    auto* vertices = new (std::nothrow) Vec2[segments + 1];
-    if (!vertices)
-        return;
-    float t = 0.0f;
-    for (unsigned int i = 0; i < segments; ++i) {
-        const float u = 1.0f - t;
-        vertices[i] = origin * (u * u) + control * (2.0f * u * t) + destination * (t * t);
-        t += 1.0f / static_cast<float>(segments);
-    }
-    vertices[segments] = destination;
-    drawPoly(vertices, segments + 1, false, color);
-    delete[] vertices;
+    const std::vector<Vec2> vertices = curves::quadBezier(origin, control, destination, segments);
+    drawPoly(vertices.data(), segments + 1, false, color);
 }
 
 void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2,
@@ -422,19 +412,8 @@ void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const V
 {
     if (!drawNodeSegmentsAccepted("drawCubicBezier", segments))
         return;
-    auto* vertices = new (std::nothrow) Vec2[segments + 1];
-    if (!vertices)
-        return;
-    float t = 0.0f;
-    for (unsigned int i = 0; i < segments; ++i) {
-        const float u = 1.0f - t;
-        vertices[i] = origin * (u * u * u) + control1 * (3.0f * u * u * t) + control2 * (3.0f * u * t * t) +
-                      destination * (t * t * t);
-        t += 1.0f / static_cast<float>(segments);
-    }
-    vertices[segments] = destination;
-    drawPoly(vertices, segments + 1, false, color);
-    delete[] vertices;
+    const std::vector<Vec2> vertices = curves::cubicBezier(origin, control1, control2, destination, segments);
+    drawPoly(vertices.data(), segments + 1, false, color);
 }
 
 void DrawNode::drawCardinalSpline(PointArray* config, float tension, unsigned int segments, const Color4F& color)
@@ -445,25 +424,8 @@ void DrawNode::drawCardinalSpline(PointArray* config, float tension, unsigned in
     }
     if (!drawNodeSegmentsAccepted("drawCardinalSpline", segments))
         return;
-    auto* vertices = new (std::nothrow) Vec2[segments + 1];
-    if (!vertices)
-        return;
-    const long count = static_cast<long>(config->count());
-    const float deltaT = 1.0f / static_cast<float>(count);
-    for (unsigned int i = 0; i <= segments; ++i) {
-        const float dt = static_cast<float>(i) / static_cast<float>(segments);
-        long p = count - 1;
-        float lt = 1.0f;
-        if (dt != 1.0f) {
-            p = static_cast<long>(dt / deltaT);
-            lt = (dt - deltaT * static_cast<float>(p)) / deltaT;
-        }
-        vertices[i] = ccCardinalSplineAt(config->getControlPointAtIndex(p - 1), config->getControlPointAtIndex(p),
-                                         config->getControlPointAtIndex(p + 1), config->getControlPointAtIndex(p + 2),
-                                         tension, lt);
-    }
-    drawPoly(vertices, segments + 1, false, color);
-    delete[] vertices;
+    const std::vector<Vec2> vertices = curves::cardinalSpline(*config, tension, segments);
+    drawPoly(vertices.data(), segments + 1, false, color);
 }
 
 void DrawNode::drawCatmullRom(PointArray* points, unsigned int segments, const Color4F& color)

@@ -1,6 +1,6 @@
 #include "2d/DrawPrimitives.h"
 
-#include "2d/CardinalSplineTo.h"
+#include "2d/CurveSampling.h"
 #include "2d/PointArray.h"
 
 #include "base/Log.h"
@@ -199,18 +199,8 @@ void drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destina
 {
     if (!segmentsAccepted("drawQuadBezier", segments))
         return;
-    auto* vertices = new (std::nothrow) Vec2[segments + 1];
-    if (!vertices)
-        return;
-    float t = 0.0f;
-    for (unsigned int i = 0; i < segments; ++i) {
-        const float u = 1.0f - t;
-        vertices[i] = origin * (u * u) + control * (2.0f * u * t) + destination * (t * t);
-        t += 1.0f / static_cast<float>(segments);
-    }
-    vertices[segments] = destination;
-    drawArray(GL_LINE_STRIP, vertices, segments + 1, drawPrimitivesState().color, false);
-    delete[] vertices;
+    const std::vector<Vec2> vertices = curves::quadBezier(origin, control, destination, segments);
+    drawArray(GL_LINE_STRIP, vertices.data(), segments + 1, drawPrimitivesState().color, false);
 }
 
 void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2, const Vec2& destination,
@@ -218,19 +208,8 @@ void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& contr
 {
     if (!segmentsAccepted("drawCubicBezier", segments))
         return;
-    auto* vertices = new (std::nothrow) Vec2[segments + 1];
-    if (!vertices)
-        return;
-    float t = 0.0f;
-    for (unsigned int i = 0; i < segments; ++i) {
-        const float u = 1.0f - t;
-        vertices[i] = origin * (u * u * u) + control1 * (3.0f * u * u * t) + control2 * (3.0f * u * t * t) +
-                      destination * (t * t * t);
-        t += 1.0f / static_cast<float>(segments);
-    }
-    vertices[segments] = destination;
-    drawArray(GL_LINE_STRIP, vertices, segments + 1, drawPrimitivesState().color, false);
-    delete[] vertices;
+    const std::vector<Vec2> vertices = curves::cubicBezier(origin, control1, control2, destination, segments);
+    drawArray(GL_LINE_STRIP, vertices.data(), segments + 1, drawPrimitivesState().color, false);
 }
 
 void drawCardinalSpline(PointArray* config, float tension, unsigned int segments)
@@ -241,25 +220,8 @@ void drawCardinalSpline(PointArray* config, float tension, unsigned int segments
     }
     if (!segmentsAccepted("drawCardinalSpline", segments))
         return;
-    auto* vertices = new (std::nothrow) Vec2[segments + 1];
-    if (!vertices)
-        return;
-    const long count = static_cast<long>(config->count());
-    const float deltaT = 1.0f / static_cast<float>(count);
-    for (unsigned int i = 0; i <= segments; ++i) {
-        const float dt = static_cast<float>(i) / static_cast<float>(segments);
-        long p = count - 1;
-        float lt = 1.0f;
-        if (dt != 1.0f) {
-            p = static_cast<long>(dt / deltaT);
-            lt = (dt - deltaT * static_cast<float>(p)) / deltaT;
-        }
-        vertices[i] = ccCardinalSplineAt(config->getControlPointAtIndex(p - 1), config->getControlPointAtIndex(p),
-                                         config->getControlPointAtIndex(p + 1), config->getControlPointAtIndex(p + 2),
-                                         tension, lt);
-    }
-    drawArray(GL_LINE_STRIP, vertices, segments + 1, drawPrimitivesState().color, false);
-    delete[] vertices;
+    const std::vector<Vec2> vertices = curves::cardinalSpline(*config, tension, segments);
+    drawArray(GL_LINE_STRIP, vertices.data(), segments + 1, drawPrimitivesState().color, false);
 }
 
 void drawCatmullRom(PointArray* points, unsigned int segments)
