@@ -11,17 +11,7 @@ namespace e2d::test {
 
 namespace {
 
-class ConversionsTest : public LuaTestHost {
-public:
-    // Pushes the value of a script expression; its absolute position.
-    int push(const std::string& expression)
-    {
-        const std::string code = "return " + expression;
-        EXPECT_EQ(luaL_loadstring(L, code.c_str()), 0);
-        EXPECT_EQ(lua_pcall(L, 0, 1, 0), 0);
-        return lua_gettop(L);
-    }
-};
+using ConversionsTest = LuaTestHost;
 
 struct Int32Case {
     const char* expression;

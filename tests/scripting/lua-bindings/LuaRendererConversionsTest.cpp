@@ -16,14 +16,6 @@ namespace {
 
 class RendererConversionsTest : public LuaTestHost {
 public:
-    // Pushes the value of a script expression; its absolute position.
-    int push(const std::string& expression)
-    {
-        const std::string code = "return " + expression;
-        EXPECT_EQ(luaL_loadstring(L, code.c_str()), 0);
-        EXPECT_EQ(lua_pcall(L, 0, 1, 0), 0);
-        return lua_gettop(L);
-    }
     // Renders the table on top as sorted "key=value" pairs (one level of
     // nesting), then pops it.
     std::string dumpTop()

@@ -67,6 +67,14 @@ void LuaTestHost::run(const std::string& code)
     lua_settop(L, top);
 }
 
+int LuaTestHost::push(const std::string& expression)
+{
+    const std::string code = "return " + expression;
+    EXPECT_EQ(luaL_loadstring(L, code.c_str()), 0);
+    EXPECT_EQ(lua_pcall(L, 0, 1, 0), 0);
+    return lua_gettop(L);
+}
+
 std::string LuaTestHost::eval(const std::string& expression)
 {
     const int top = lua_gettop(L);

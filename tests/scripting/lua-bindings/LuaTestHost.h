@@ -47,6 +47,8 @@ public:
     void run(const std::string& code);
     // Evaluates an expression in a fresh chunk and returns tostring(result).
     std::string eval(const std::string& expression);
+    // Pushes the value of an expression; its absolute stack position.
+    int push(const std::string& expression);
     // Everything "recorder" was called with: calls joined by ";", arguments
     // by "," (user values as their script type, tables as {a,b}).
     std::string recorded() { return eval("dumpCalls()"); }

@@ -15,16 +15,7 @@ namespace {
 
 using studio::timeline::AnimationInfo;
 
-class TimelineConversionsTest : public LuaTestHost {
-public:
-    int push(const std::string& expression)
-    {
-        const std::string code = "return " + expression;
-        EXPECT_EQ(luaL_loadstring(L, code.c_str()), 0);
-        EXPECT_EQ(lua_pcall(L, 0, 1, 0), 0);
-        return lua_gettop(L);
-    }
-};
+using TimelineConversionsTest = LuaTestHost;
 
 struct InfoCase {
     const char* table;
