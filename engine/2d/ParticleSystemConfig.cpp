@@ -7,11 +7,11 @@
 #include "2d/TextureCache.h"
 #include "base/Base64.h"
 #include "base/Log.h"
+#include "base/ZipUtils.h"
 #include "platform/FileUtils.h"
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
 
-#include <zlib.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -114,48 +114,6 @@ bool isParticleTextureNameContained(const std::string& name)
             return false;
         start = end + 1;
     }
-    return true;
-}
-
-// Inflates a gzip or zlib stream (detected from its header) into out, never
-// past limit bytes: an embedded image must not be a decompression bomb.
-bool inflateParticleImage(const unsigned char* in, std::size_t inLength, std::size_t limit,
-                          std::vector<unsigned char>& out, const char** reason)
-{
-    z_stream stream{};
-    if (inflateInit2(&stream, 15 + 32) != Z_OK) {
-        *reason = "the inflater cannot start";
-        return false;
-    }
-    stream.next_in = const_cast<Bytef*>(in);
-    stream.avail_in = static_cast<uInt>(inLength);
-    out.clear();
-    int status = Z_OK;
-    while (status != Z_STREAM_END) {
-        if (out.size() >= limit) {
-            *reason = "it inflates past the size limit";
-            inflateEnd(&stream);
-            return false;
-        }
-        const std::size_t chunk = std::min<std::size_t>(limit - out.size(), 64u << 10);
-        const std::size_t used = out.size();
-        out.resize(used + chunk);
-        stream.next_out = out.data() + used;
-        stream.avail_out = static_cast<uInt>(chunk);
-        status = inflate(&stream, Z_NO_FLUSH);
-        out.resize(used + (chunk - stream.avail_out));
-        if (status == Z_BUF_ERROR && stream.avail_in == 0) {
-            *reason = "the compressed data ends early";
-            inflateEnd(&stream);
-            return false;
-        }
-        if (status != Z_OK && status != Z_STREAM_END) {
-            *reason = "the compressed data is corrupt";
-            inflateEnd(&stream);
-            return false;
-        }
-    }
-    inflateEnd(&stream);
     return true;
 }
 
@@ -339,18 +297,23 @@ bool ParticleSystem::loadTextureFromDictionary(const ValueMap& dictionary, const
         log("particle list '%s': \"textureImageData\" refused: not Base64 text", list.name().c_str());
         return false;
     }
-    std::vector<unsigned char> inflated;
-    const char* reason = "";
-    if (!inflateParticleImage(decoded.get(), static_cast<std::size_t>(decodedLength), kMaxEmbeddedImageBytes, inflated,
-                              &reason)) {
-        log("particle list '%s': \"textureImageData\" refused: %s", list.name().c_str(), reason);
+    // An embedded image must not be a decompression bomb.
+    unsigned char* inflatedBytes = nullptr;
+    const std::int64_t inflatedLength =
+        ZipUtils::inflateMemoryWithHint(decoded.get(), decodedLength, &inflatedBytes, 0,
+                                        static_cast<std::int64_t>(kMaxEmbeddedImageBytes));
+    std::unique_ptr<unsigned char, void (*)(void*)> inflated(inflatedBytes, std::free);
+    if (!inflated || inflatedLength <= 0) {
+        log("particle list '%s': \"textureImageData\" refused: the compressed data does not inflate "
+            "within the size limit (%zu bytes)",
+            list.name().c_str(), kMaxEmbeddedImageBytes);
         return false;
     }
     decoded.reset();
     auto* image = new (std::nothrow) Image();
     if (!image)
         return false;
-    if (!image->initWithImageData(inflated.data(), static_cast<std::int64_t>(inflated.size()))) {
+    if (!image->initWithImageData(inflated.get(), inflatedLength)) {
         log("particle list '%s': \"textureImageData\" refused: the image does not decode", list.name().c_str());
         image->release();
         return false;

@@ -131,12 +131,14 @@ std::int64_t ZipUtils::inflateMemory(const unsigned char* in, std::int64_t inLen
 }
 
 std::int64_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, std::int64_t inLength, unsigned char** out,
-                                             std::int64_t outLengthHint)
+                                             std::int64_t outLengthHint, std::int64_t maxLength)
 {
     if (!out)
         return 0;
     *out = nullptr;
-    const std::int64_t limit = getInflateLimit();
+    std::int64_t limit = getInflateLimit();
+    if (maxLength > 0 && maxLength < limit)
+        limit = maxLength;
     if (!in || inLength <= 0 || inLength > std::numeric_limits<uInt>::max()) {
         log("ZipUtils: refusing to inflate %lld bytes: empty or too large input", static_cast<long long>(inLength));
         return 0;

@@ -22,8 +22,10 @@ public:
     // failure *out is null and the result is 0. A stream that ends early, makes
     // no progress or would inflate past getInflateLimit() fails.
     static std::int64_t inflateMemory(const unsigned char* in, std::int64_t inLength, unsigned char** out);
+    // maxLength, when positive, caps the output below getInflateLimit() for
+    // callers that know how big their data can honestly be.
     static std::int64_t inflateMemoryWithHint(const unsigned char* in, std::int64_t inLength, unsigned char** out,
-                                              std::int64_t outLengthHint);
+                                              std::int64_t outLengthHint, std::int64_t maxLength = 0);
 
     static bool isGZipBuffer(const unsigned char* buffer, std::int64_t length);
     static bool isCCZBuffer(const unsigned char* buffer, std::int64_t length);
