@@ -2,8 +2,8 @@
 // frame loop (headless by default, in a window when asked) and writes a
 // screenshot of the last frame.
 
-#include "2d/Director.h"
-#include "2d/Scene.h"
+#include "2d/core/Director.h"
+#include "2d/core/Scene.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "platform/Application.h"

@@ -3,7 +3,7 @@
 // the floor: a plain loop that multiplies the same parent and local matrices
 // for as many nodes. Compare the per-node times (items per second).
 
-#include "2d/Node.h"
+#include "2d/core/Node.h"
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
 #include "math/Mat4.h"

@@ -1,9 +1,9 @@
 #include "world/CacheMgr.h"
 
-#include "2d/Director.h"
-#include "2d/SpriteFrame.h"
-#include "2d/SpriteFrameCache.h"
-#include "2d/TextureCache.h"
+#include "2d/core/Director.h"
+#include "2d/sprites/SpriteFrame.h"
+#include "2d/sprites/SpriteFrameCache.h"
+#include "2d/core/TextureCache.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"

@@ -1,7 +1,7 @@
 #include "world/MapTile.h"
 
-#include "2d/Layer.h"
-#include "2d/Sprite.h"
+#include "2d/layers/Layer.h"
+#include "2d/sprites/Sprite.h"
 #include "renderer/Texture2D.h"
 #include "world/CacheMgr.h"
 #include "world/LoadEvent.h"

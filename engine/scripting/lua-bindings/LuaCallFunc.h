@@ -5,7 +5,7 @@
 // target node). A clone calls the same script function under a handler id
 // of its own, so it keeps working after the original is gone.
 
-#include "2d/CallFuncN.h"
+#include "2d/actions/CallFuncN.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
 #include "scripting/lua-bindings/LuaCoreTypes.h"
 
-#include "2d/Action.h"
-#include "2d/FiniteTimeAction.h"
-#include "2d/Node.h"
-#include "2d/TextureCache.h"
+#include "2d/actions/Action.h"
+#include "2d/actions/FiniteTimeAction.h"
+#include "2d/core/Node.h"
+#include "2d/core/TextureCache.h"
 #include "base/Acceleration.h"
 #include "base/Event.h"
 #include "base/EventAcceleration.h"

@@ -1,6 +1,6 @@
 #include "scripting/lua-bindings/LuaEngine.h"
 
-#include "2d/Node.h"
+#include "2d/core/Node.h"
 #include "base/Acceleration.h"
 #include "base/DirectorSeam.h"
 #include "base/Event.h"

@@ -2,7 +2,7 @@
 // Conversions of the text types to and from script tables, with the
 // conventions of LuaBasicConversions.h.
 
-#include "2d/TTFConfig.h"
+#include "2d/text/TTFConfig.h"
 
 struct lua_State;
 

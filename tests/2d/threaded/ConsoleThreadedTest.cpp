@@ -3,9 +3,9 @@
 // console. No director here: the test thread is the main thread and pumps a
 // scheduler of its own.
 
-#include "2d/ConsoleClient.h"
+#include "2d/console/ConsoleClient.h"
 
-#include "2d/Console.h"
+#include "2d/console/Console.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
 

@@ -1,4 +1,4 @@
-#include "2d/TextureCacheFixture.h"
+#include "2d/core/TextureCacheFixture.h"
 
 #include <cstdlib>
 #include <vector>

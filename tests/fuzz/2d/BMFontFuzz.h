@@ -3,7 +3,7 @@
 // accepts must be self-consistent. Shared by the libFuzzer target and the
 // corpus replay test.
 
-#include "2d/BMFontConfiguration.h"
+#include "2d/text/BMFontConfiguration.h"
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
 

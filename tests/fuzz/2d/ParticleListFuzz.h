@@ -4,7 +4,7 @@
 // frames. Whatever the loader accepts must stay within its bounds. Shared by
 // the libFuzzer target and the corpus replay test.
 
-#include "2d/ParticleSystem.h"
+#include "2d/particles/ParticleSystem.h"
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
 #include "platform/PropertyList.h"

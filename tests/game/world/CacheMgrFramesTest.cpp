@@ -1,6 +1,6 @@
-#include "2d/SpriteFixture.h"
+#include "2d/sprites/SpriteFixture.h"
 
-#include "2d/SpriteFrame.h"
+#include "2d/sprites/SpriteFrame.h"
 #include "world/CacheMgr.h"
 
 namespace {

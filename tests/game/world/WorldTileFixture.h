@@ -4,10 +4,10 @@
 // to that cache, a recording download queue, an injected clock and a map
 // layer over a generated map with its own engine layer.
 
-#include "2d/TextureCacheFixture.h"
+#include "2d/core/TextureCacheFixture.h"
 #include "game/world/MapFileFixture.h"
 
-#include "2d/Layer.h"
+#include "2d/layers/Layer.h"
 #include "renderer/RenderEnvironment.h"
 #include "world/CacheMgr.h"
 #include "world/MapBackgroundLayer.h"

@@ -1,8 +1,8 @@
 #include "LuaTestHost.h"
 
-#include "2d/Node.h"
+#include "2d/core/Node.h"
 #include "base/AutoreleasePool.h"
-#include "2d/Sequence.h"
+#include "2d/actions/Sequence.h"
 #include "scripting/lua-bindings/LuaCallFunc.h"
 #include "scripting/lua-bindings/ScriptHandlerMgr.h"
 

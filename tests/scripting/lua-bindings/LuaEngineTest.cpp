@@ -1,6 +1,6 @@
 #include "LuaTestHost.h"
 
-#include "2d/Node.h"
+#include "2d/core/Node.h"
 #include "base/Acceleration.h"
 #include "base/DirectorSeam.h"
 #include "base/EventCustom.h"

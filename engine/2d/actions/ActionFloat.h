@@ -1,0 +1,31 @@
+#pragma once
+// Hands a number moving from `from` to `to` over the duration to a callback.
+
+#include "2d/actions/ActionInterval.h"
+
+#include <functional>
+
+namespace e2d {
+
+class ActionFloat : public ActionInterval {
+public:
+    using ActionFloatCallback = std::function<void(float value)>;
+
+    static ActionFloat* create(float duration, float from, float to, ActionFloatCallback callback);
+    bool initWithDuration(float duration, float from, float to, ActionFloatCallback callback);
+
+    ActionFloat* clone() const override;
+    ActionFloat* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void update(float time) override;
+
+protected:
+    ActionFloat() = default;
+
+    float _from = 0.0f;
+    float _to = 0.0f;
+    float _delta = 0.0f;
+    ActionFloatCallback _callback;
+};
+
+} // namespace e2d

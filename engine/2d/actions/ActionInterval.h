@@ -1,0 +1,38 @@
+#pragma once
+// Base of every action that runs over a duration: turns the frame time steps
+// into a progress between 0 and 1 and hands it to update. The first step
+// after a start counts as time 0, whatever its time step, so the first frame
+// always shows the start state; the last step updates with exactly 1.
+
+#include "2d/actions/FiniteTimeAction.h"
+
+namespace e2d {
+
+class ActionInterval : public FiniteTimeAction {
+public:
+    float getElapsed() const { return _elapsed; }
+
+    // No lower bound on the duration; always succeeds.
+    bool initWithDuration(float duration);
+
+    bool isDone() const override;
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+
+    // Meaningful only for the grid actions.
+    virtual void setAmplitudeRate(float /*amplitude*/) {}
+    virtual float getAmplitudeRate() { return 0.0f; }
+
+protected:
+    ActionInterval() = default;
+
+    // Updates a held action, unless a secondary script engine takes the
+    // update over.
+    void updateHeld(Action* held, float t) const;
+
+    float _elapsed = 0.0f;
+    bool _firstTick = true;
+    bool _done = false;
+};
+
+} // namespace e2d

@@ -1,0 +1,58 @@
+#include "2d/actions/ActionTween.h"
+
+#include "2d/actions/ActionTweenDelegate.h"
+#include "2d/core/Node.h"
+
+#include <new>
+
+namespace e2d {
+
+ActionTween* ActionTween::create(float duration, const std::string& key, float from, float to)
+{
+    auto* action = new (std::nothrow) ActionTween();
+    if (!action) {
+        return nullptr;
+    }
+    if (!action->initWithDuration(duration, key, from, to)) {
+        delete action;
+        return nullptr;
+    }
+    action->autorelease();
+    return action;
+}
+
+bool ActionTween::initWithDuration(float duration, const std::string& key, float from, float to)
+{
+    if (!ActionInterval::initWithDuration(duration)) {
+        return false;
+    }
+    _key = key;
+    _from = from;
+    _to = to;
+    return true;
+}
+
+ActionTween* ActionTween::clone() const
+{
+    return create(_duration, _key, _from, _to);
+}
+
+ActionTween* ActionTween::reverse() const
+{
+    return create(_duration, _key, _to, _from);
+}
+
+void ActionTween::startWithTarget(Node* target)
+{
+    ActionInterval::startWithTarget(target);
+    _delta = _to - _from;
+}
+
+void ActionTween::update(float time)
+{
+    if (auto* delegate = dynamic_cast<ActionTweenDelegate*>(_target)) {
+        delegate->updateTweenAction(_to - _delta * (1.0f - time), _key);
+    }
+}
+
+} // namespace e2d

@@ -1,0 +1,92 @@
+#include "2d/actions/RepeatForever.h"
+
+#include "base/Log.h"
+
+#include <cmath>
+
+namespace e2d {
+
+RepeatForever* RepeatForever::create(ActionInterval* action)
+{
+    auto* repeat = new RepeatForever();
+    if (!repeat->initWithAction(action)) {
+        delete repeat;
+        return nullptr;
+    }
+    repeat->autorelease();
+    return repeat;
+}
+
+bool RepeatForever::initWithAction(ActionInterval* action)
+{
+    if (!action) {
+        log("RepeatForever::initWithAction error:action is nullptr!");
+        return false;
+    }
+    setInnerAction(action);
+    return true;
+}
+
+void RepeatForever::setInnerAction(ActionInterval* action)
+{
+    if (_innerAction == action) {
+        return;
+    }
+    if (action) {
+        action->retain();
+    }
+    if (_innerAction) {
+        _innerAction->release();
+    }
+    _innerAction = action;
+}
+
+RepeatForever::~RepeatForever()
+{
+    if (_innerAction) {
+        _innerAction->release();
+    }
+}
+
+RepeatForever* RepeatForever::clone() const
+{
+    return _innerAction ? create(dynamic_cast<ActionInterval*>(_innerAction->clone())) : nullptr;
+}
+
+RepeatForever* RepeatForever::reverse() const
+{
+    return _innerAction ? create(dynamic_cast<ActionInterval*>(_innerAction->reverse())) : nullptr;
+}
+
+void RepeatForever::startWithTarget(Node* target)
+{
+    ActionInterval::startWithTarget(target);
+    _innerAction->startWithTarget(target);
+}
+
+void RepeatForever::step(float dt)
+{
+    _innerAction->step(dt);
+    const float duration = _innerAction->getDuration();
+    if (_innerAction->isDone() && duration > 0.0f) {
+        float diff = _innerAction->getElapsed() - duration;
+        if (diff > duration) {
+            diff = std::fmod(diff, duration);
+        }
+        _innerAction->startWithTarget(_target);
+        // The step after a start counts as time 0; the overshoot follows.
+        _innerAction->step(0.0f);
+        _innerAction->step(diff);
+    }
+}
+
+bool RepeatForever::isDone() const
+{
+    return false;
+}
+
+void RepeatForever::update(float /*time*/)
+{
+}
+
+} // namespace e2d

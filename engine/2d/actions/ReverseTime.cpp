@@ -1,0 +1,69 @@
+#include "2d/actions/ReverseTime.h"
+
+#include "base/Log.h"
+
+namespace e2d {
+
+ReverseTime* ReverseTime::create(FiniteTimeAction* action)
+{
+    auto* reverseTime = new ReverseTime();
+    if (!reverseTime->initWithAction(action ? action->clone() : nullptr)) {
+        delete reverseTime;
+        return nullptr;
+    }
+    reverseTime->autorelease();
+    return reverseTime;
+}
+
+bool ReverseTime::initWithAction(FiniteTimeAction* action)
+{
+    if (!action || action == _other) {
+        log("ReverseTime::initWithAction error: action is null or action equal to _other");
+        return false;
+    }
+    initWithDuration(action->getDuration());
+    action->retain();
+    if (_other) {
+        _other->release();
+    }
+    _other = action;
+    return true;
+}
+
+ReverseTime::~ReverseTime()
+{
+    if (_other) {
+        _other->release();
+    }
+}
+
+ReverseTime* ReverseTime::clone() const
+{
+    return _other ? create(_other->clone()) : nullptr;
+}
+
+FiniteTimeAction* ReverseTime::reverse() const
+{
+    return _other ? _other->clone() : nullptr;
+}
+
+void ReverseTime::startWithTarget(Node* target)
+{
+    ActionInterval::startWithTarget(target);
+    _other->startWithTarget(target);
+}
+
+void ReverseTime::stop()
+{
+    _other->stop();
+    ActionInterval::stop();
+}
+
+void ReverseTime::update(float time)
+{
+    if (_other) {
+        updateHeld(_other, 1.0f - time);
+    }
+}
+
+} // namespace e2d

@@ -1,0 +1,128 @@
+#include "2d/core/CameraBackgroundDepthBrush.h"
+
+#include "base/Log.h"
+#include "math/Mat4.h"
+#include "renderer/GLCalls.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/RenderEnvironment.h"
+
+#include <cstddef>
+
+namespace e2d {
+
+namespace {
+
+const GLushort kDepthBrushIndices[6] = {0, 1, 2, 3, 2, 1};
+
+void depthbrushPointAttributes()
+{
+    constexpr GLsizei stride = sizeof(V3F_C4B_T2F);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
+}
+
+} // namespace
+
+CameraBackgroundDepthBrush* CameraBackgroundDepthBrush::create(float depth)
+{
+    auto* brush = new CameraBackgroundDepthBrush();
+    if (!brush->init()) {
+        delete brush;
+        return nullptr;
+    }
+    brush->_depth = depth;
+    brush->autorelease();
+    return brush;
+}
+
+CameraBackgroundDepthBrush::~CameraBackgroundDepthBrush() = default;
+
+bool CameraBackgroundDepthBrush::init()
+{
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram("ShaderCameraClear");
+    if (!program) {
+        log("CameraBackgroundDepthBrush: the program ShaderCameraClear is missing");
+        return false;
+    }
+    GLProgramState* state = GLProgramState::getOrCreateWithGLProgram(program);
+    if (!state)
+        return false;
+    state->retain();
+    if (_glProgramState)
+        _glProgramState->release();
+    _glProgramState = state;
+
+    const struct {
+        float x, y, u, v;
+    } corners[4] = {{-1, 1, 0, 1}, {-1, -1, 0, 0}, {1, 1, 1, 1}, {1, -1, 1, 0}};
+    for (int i = 0; i < 4; ++i) {
+        _quad[i].vertices = Vec3(corners[i].x, corners[i].y, 0);
+        _quad[i].colors = Color4B(0, 0, 0, 1);
+        _quad[i].texCoords = Tex2F(corners[i].u, corners[i].v);
+    }
+
+    uploadMesh(_quad, sizeof(_quad), kDepthBrushIndices, sizeof(kDepthBrushIndices));
+    if (_vao) {
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+        depthbrushPointAttributes();
+        GL::bindVAO(0);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    return true;
+}
+
+void CameraBackgroundDepthBrush::drawBackground(Camera*)
+{
+    GLboolean colorWrite = _clearColor ? GL_TRUE : GL_FALSE;
+    glColorMask(colorWrite, colorWrite, colorWrite, colorWrite);
+    glStencilMask(0);
+
+    GLboolean oldDepthTest = glIsEnabled(GL_DEPTH_TEST);
+    GLint oldDepthFunc = GL_LESS;
+    glGetIntegerv(GL_DEPTH_FUNC, &oldDepthFunc);
+    GLboolean oldDepthMask = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &oldDepthMask);
+
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+
+    _glProgramState->setUniformFloat("depth", _depth);
+    _glProgramState->apply(Mat4::IDENTITY);
+
+    if (_vao) {
+        GL::bindVAO(_vao);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+        GL::bindVAO(0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+        GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
+                                (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
+        depthbrushPointAttributes();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+
+    if (!oldDepthTest)
+        glDisable(GL_DEPTH_TEST);
+    glDepthFunc(static_cast<GLenum>(oldDepthFunc));
+    if (!oldDepthMask)
+        glDepthMask(GL_FALSE);
+    // Twenty bits, as the stencil state elsewhere expects to find them.
+    glStencilMask(0xFFFFF);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+} // namespace e2d

@@ -1,0 +1,367 @@
+// Node: the local transform and its caches, world conversions and the
+// traversal.
+
+#include "2d/core/Node.h"
+
+#include "2d/core/Camera.h"
+#include "2d/core/NodeServices.h"
+#include "renderer/RenderEnvironment.h"
+
+#include <cmath>
+
+namespace e2d {
+
+namespace {
+constexpr float kNodeTransformDegreesToRadians = 0.017453292f;
+
+// Nodes are scattered over the heap, so the next sibling's traversal fields
+// (the leading part of the object) are fetched while the current sibling's
+// subtree is visited.
+constexpr std::size_t kNodeVisitedBytes = 384;
+
+inline void prefetchNodeForVisit(const Node* node)
+{
+    const char* bytes = reinterpret_cast<const char*>(node);
+    for (std::size_t offset = 0; offset < kNodeVisitedBytes; offset += 64) {
+        __builtin_prefetch(bytes + offset);
+    }
+}
+} // namespace
+
+const Mat4& Node::getNodeToParentTransform() const
+{
+    if (_transformDirty) {
+        float x = _position.x;
+        float y = _position.y;
+        float z = _positionZ;
+        if (_ignoreAnchorPointForPosition) {
+            x += _anchorPointInPoints.x;
+            y += _anchorPointInPoints.y;
+        }
+        bool needsSkew = _skewX != 0.0f || _skewY != 0.0f;
+
+        // The rotation matrix of the quaternion, built in locals and stored
+        // once: element-wise stores read back as pairs stall the pipeline.
+        const Quaternion& q = _rotationQuat;
+        const float x2 = q.x + q.x;
+        const float y2 = q.y + q.y;
+        const float z2 = q.z + q.z;
+        float m0 = 1.0f - q.y * y2 - q.z * z2;
+        float m1 = q.x * y2 + q.w * z2;
+        float m2 = q.x * z2 - q.w * y2;
+        float m4 = q.x * y2 - q.w * z2;
+        float m5 = 1.0f - q.x * x2 - q.z * z2;
+        float m6 = q.y * z2 + q.w * x2;
+        float m8 = q.x * z2 + q.w * y2;
+        float m9 = q.y * z2 - q.w * x2;
+        float m10 = 1.0f - q.x * x2 - q.y * y2;
+        if (_rotationZ_X != _rotationZ_Y) {
+            // Different z rotations of the two axes cannot live in the
+            // quaternion; they are mixed into the rotation's columns here.
+            float radiansX = -_rotationZ_X * kNodeTransformDegreesToRadians;
+            float radiansY = -_rotationZ_Y * kNodeTransformDegreesToRadians;
+            float cx = std::cos(radiansX), sx = std::sin(radiansX);
+            float cy = std::cos(radiansY), sy = std::sin(radiansY);
+            auto mix = [&](float& first, float& second) {
+                float oldFirst = first;
+                float oldSecond = second;
+                first = cy * oldFirst - sx * oldSecond;
+                second = sy * oldFirst + cx * oldSecond;
+            };
+            mix(m0, m1);
+            mix(m4, m5);
+            mix(m8, m9);
+        }
+        if (_scaleX != 1.0f) {
+            m0 *= _scaleX;
+            m1 *= _scaleX;
+            m2 *= _scaleX;
+        }
+        if (_scaleY != 1.0f) {
+            m4 *= _scaleY;
+            m5 *= _scaleY;
+            m6 *= _scaleY;
+        }
+        if (_scaleZ != 1.0f) {
+            m8 *= _scaleZ;
+            m9 *= _scaleZ;
+            m10 *= _scaleZ;
+        }
+        // Held in registers and stored once: element-wise stores read back
+        // in pairs stall on store forwarding.
+        Mat4& t = _transform;
+        const bool anchored = _anchorPointInPoints.x != 0.0f || _anchorPointInPoints.y != 0.0f;
+        const float ax = _anchorPointInPoints.x;
+        const float ay = _anchorPointInPoints.y;
+        if (needsSkew) {
+            Mat4 rotated(m0, m4, m8, x,
+                         m1, m5, m9, y,
+                         m2, m6, m10, z,
+                         0.0f, 0.0f, 0.0f, 1.0f);
+            Mat4 skew(1.0f, std::tan(_skewX * kNodeTransformDegreesToRadians), 0.0f, 0.0f,
+                      std::tan(_skewY * kNodeTransformDegreesToRadians), 1.0f, 0.0f, 0.0f,
+                      0.0f, 0.0f, 1.0f, 0.0f,
+                      0.0f, 0.0f, 0.0f, 1.0f);
+            t = rotated * skew;
+            if (anchored) {
+                // The anchor offset applied on the right: T·R·S·K·A.
+                t.m[12] += -ax * t.m[0] - ay * t.m[4];
+                t.m[13] += -ax * t.m[1] - ay * t.m[5];
+                t.m[14] += -ax * t.m[2] - ay * t.m[6];
+            }
+        } else {
+            // T·R·S·A: the rotation has no translation of its own; the
+            // anchor offset goes on the right.
+            if (anchored) {
+                x += -ax * m0 - ay * m4;
+                y += -ax * m1 - ay * m5;
+                z += -ax * m2 - ay * m6;
+            }
+            t = Mat4(m0, m4, m8, x,
+                     m1, m5, m9, y,
+                     m2, m6, m10, z,
+                     0.0f, 0.0f, 0.0f, 1.0f);
+        }
+    }
+    if (_additionalTransform) {
+        if (_transformDirty) {
+            _additionalTransform[1] = _transform;
+        }
+        if (_transformUpdated) {
+            _transform = _additionalTransform[1] * _additionalTransform[0];
+        }
+    }
+    _transformDirty = false;
+    _additionalTransformDirty = false;
+    return _transform;
+}
+
+AffineTransform Node::getNodeToParentAffineTransform() const
+{
+    AffineTransform affine;
+    GLToCGAffine(getNodeToParentTransform().m, &affine);
+    return affine;
+}
+
+Mat4 Node::getNodeToParentTransform(Node* ancestor) const
+{
+    Mat4 t = getNodeToParentTransform();
+    for (Node* p = _parent; p && p != ancestor; p = p->getParent()) {
+        t = p->getNodeToParentTransform() * t;
+    }
+    return t;
+}
+
+AffineTransform Node::getNodeToParentAffineTransform(Node* ancestor) const
+{
+    AffineTransform t = getNodeToParentAffineTransform();
+    for (Node* p = _parent; p && p != ancestor; p = p->getParent()) {
+        t = affineTransformConcat(t, p->getNodeToParentAffineTransform());
+    }
+    return t;
+}
+
+void Node::setNodeToParentTransform(const Mat4& transform)
+{
+    _transform = transform;
+    _transformDirty = false;
+    _transformUpdated = true;
+    if (_additionalTransform) {
+        _additionalTransform[1] = transform;
+    }
+}
+
+const Mat4& Node::getParentToNodeTransform() const
+{
+    if (_inverseDirty) {
+        _inverse = getNodeToParentTransform().getInversed();
+        _inverseDirty = false;
+    }
+    return _inverse;
+}
+
+AffineTransform Node::getParentToNodeAffineTransform() const
+{
+    AffineTransform affine;
+    GLToCGAffine(getParentToNodeTransform().m, &affine);
+    return affine;
+}
+
+Mat4 Node::getNodeToWorldTransform() const
+{
+    return getNodeToParentTransform(nullptr);
+}
+
+AffineTransform Node::getNodeToWorldAffineTransform() const
+{
+    return getNodeToParentAffineTransform(nullptr);
+}
+
+Mat4 Node::getWorldToNodeTransform() const
+{
+    return getNodeToWorldTransform().getInversed();
+}
+
+AffineTransform Node::getWorldToNodeAffineTransform() const
+{
+    return affineTransformInvert(getNodeToWorldAffineTransform());
+}
+
+void Node::setAdditionalTransform(const Mat4* additionalTransform)
+{
+    if (additionalTransform) {
+        if (!_additionalTransform) {
+            _additionalTransform.reset(new Mat4[2]);
+            _additionalTransform[1] = _transform;
+        }
+        _additionalTransform[0] = *additionalTransform;
+    } else if (_additionalTransform) {
+        _transform = _additionalTransform[1];
+        _additionalTransform.reset();
+    }
+    _inverseDirty = true;
+    _additionalTransformDirty = true;
+    _transformUpdated = true;
+}
+
+void Node::setAdditionalTransform(const Mat4& additionalTransform)
+{
+    setAdditionalTransform(&additionalTransform);
+}
+
+void Node::setAdditionalTransform(const AffineTransform& additionalTransform)
+{
+    Mat4 matrix;
+    CGAffineToGL(additionalTransform, matrix.m);
+    setAdditionalTransform(&matrix);
+}
+
+// --- traversal -------------------------------------------------------------------------
+
+bool Node::isVisitableByVisitingCamera() const
+{
+    return !NodeServices::getVisitingCamera() || (NodeServices::getVisitingCameraFlag() & _cameraMask) != 0;
+}
+
+std::uint32_t Node::processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags)
+{
+    if (_usingNormalizedPosition && ((parentFlags & VISIT_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
+        if (_parent) {
+            const Size& size = _parent->getContentSize();
+            _position.set(_normalizedPosition.x * size.width, _normalizedPosition.y * size.height);
+            markTransformDirty();
+            _normalizedPositionDirty = false;
+        }
+    }
+    // Not drawn by this camera: the changes stay pending for one that is.
+    if (!isVisitableByVisitingCamera()) {
+        return parentFlags;
+    }
+    std::uint32_t flags = parentFlags;
+    flags |= _transformUpdated ? VISIT_TRANSFORM_DIRTY : 0u;
+    flags |= _contentSizeDirty ? VISIT_CONTENT_SIZE_DIRTY : 0u;
+    if (flags & (VISIT_TRANSFORM_DIRTY | VISIT_CONTENT_SIZE_DIRTY)) {
+        Mat4::multiply(parentTransform, getNodeToParentTransform(), &_modelViewTransform);
+    }
+    _transformUpdated = false;
+    _contentSizeDirty = false;
+    return flags;
+}
+
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)
+{
+    if (!_visible) {
+        return;
+    }
+    std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    NodeServices::pushAndLoadMatrix(_modelViewTransform);
+    bool drawSelf = isVisitableByVisitingCamera();
+    if (_children.empty()) {
+        if (drawSelf) {
+            draw(renderer, _modelViewTransform, flags);
+        }
+    } else {
+        sortAllChildren();
+        // Indexed with a fresh bound each step and each child held while it
+        // is visited: drawing code may change the list.
+        // Siblings are fetched two ahead: one leaf's visit is shorter than
+        // a trip to memory.
+        const std::size_t count = _children.size();
+        prefetchNodeForVisit(_children.at(0));
+        if (count > 1) {
+            prefetchNodeForVisit(_children.at(1));
+        }
+        std::size_t i = 0;
+        for (; i < _children.size(); ++i) {
+            Node* child = _children.at(i);
+            if (child->_localZOrder >= 0) {
+                break;
+            }
+            if (i + 2 < _children.size()) {
+                prefetchNodeForVisit(_children.at(i + 2));
+            }
+            child->retain();
+            child->visit(renderer, _modelViewTransform, flags);
+            child->release();
+        }
+        if (drawSelf) {
+            draw(renderer, _modelViewTransform, flags);
+        }
+        for (; i < _children.size(); ++i) {
+            Node* child = _children.at(i);
+            if (i + 2 < _children.size()) {
+                prefetchNodeForVisit(_children.at(i + 2));
+            }
+            child->retain();
+            child->visit(renderer, _modelViewTransform, flags);
+            child->release();
+        }
+    }
+    NodeServices::popMatrix();
+}
+
+void Node::visit()
+{
+    // A copy: the visit pushes onto the stack the reference would point into.
+    Mat4 top = NodeServices::getMatrix();
+    visit(RenderEnvironment::getRenderer(), top, VISIT_TRANSFORM_DIRTY);
+}
+
+void Node::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, std::uint32_t /*flags*/)
+{
+}
+
+void Node::draw()
+{
+    draw(RenderEnvironment::getRenderer(), _modelViewTransform, VISIT_TRANSFORM_DIRTY);
+}
+
+bool screenPointHitsRect(const Vec2& point, const Camera* camera, const Mat4& worldToNode, const Rect& rect,
+                         Vec3* hitPoint)
+{
+    if (!camera || rect.size.width <= 0.0f || rect.size.height <= 0.0f)
+        return false;
+
+    Vec3 nearPoint = camera->unprojectGL(Vec3(point.x, point.y, -1.0f));
+    Vec3 farPoint = camera->unprojectGL(Vec3(point.x, point.y, 1.0f));
+    worldToNode.transformPoint(&nearPoint);
+    worldToNode.transformPoint(&farPoint);
+
+    Vec3 direction = farPoint - nearPoint;
+    Vec3 a(rect.origin.x, rect.origin.y, 0.0f);
+    Vec3 b(rect.origin.x + rect.size.width, rect.origin.y, 0.0f);
+    Vec3 c(rect.origin.x, rect.origin.y + rect.size.height, 0.0f);
+    Vec3 normal;
+    Vec3::cross(b - a, c - a, &normal);
+
+    float along = normal.dot(direction);
+    if (along == 0.0f)
+        return false;
+    float t = (normal.dot(a) - normal.dot(nearPoint)) / along;
+    Vec3 hit = nearPoint + direction * t;
+    if (hitPoint)
+        *hitPoint = hit;
+    return rect.containsPoint(Vec2(hit.x, hit.y));
+}
+
+} // namespace e2d

@@ -1,0 +1,288 @@
+#include "2d/core/ProtectedNode.h"
+
+#include "2d/core/NodeServices.h"
+#include "base/Log.h"
+#include "base/ScriptEngineManager.h"
+#include "base/ScriptEngineProtocol.h"
+#include "base/ScriptEvent.h"
+
+#include <algorithm>
+
+namespace e2d {
+
+ProtectedNode* ProtectedNode::create()
+{
+    auto* node = new ProtectedNode();
+    if (node->init()) {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
+}
+
+ProtectedNode::~ProtectedNode()
+{
+    removeAllProtectedChildrenWithCleanup(true);
+}
+
+void ProtectedNode::addProtectedChild(Node* child)
+{
+    if (!child) {
+        log("ProtectedNode::addProtectedChild refused: null child");
+        return;
+    }
+    addProtectedChild(child, child->getLocalZOrder(), child->getTag());
+}
+
+void ProtectedNode::addProtectedChild(Node* child, int localZOrder)
+{
+    if (!child) {
+        log("ProtectedNode::addProtectedChild refused: null child");
+        return;
+    }
+    addProtectedChild(child, localZOrder, child->getTag());
+}
+
+void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag)
+{
+    if (refusesChild(child, "ProtectedNode::addProtectedChild")) {
+        return;
+    }
+    if (_protectedChildren.empty()) {
+        _protectedChildren.reserve(4);
+    }
+    _reorderProtectedChildDirty = true;
+    _protectedChildren.pushBack(child);
+    child->setLocalZOrder(localZOrder);
+    child->setTag(tag);
+    child->setGlobalZOrder(_globalZOrder);
+    child->setParent(this);
+    child->updateOrderOfArrival();
+    if (_running) {
+        child->onEnter();
+        if (_isTransitionFinished) {
+            child->onEnterTransitionDidFinish();
+        }
+    }
+    if (_cascadeColorEnabled) {
+        updateCascadeColor();
+    }
+    if (_cascadeOpacityEnabled) {
+        updateCascadeOpacity();
+    }
+}
+
+Node* ProtectedNode::getProtectedChildByTag(int tag)
+{
+    for (Node* child : _protectedChildren) {
+        if (child && child->getTag() == tag) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+void ProtectedNode::removeProtectedChild(Node* child, bool cleanup)
+{
+    if (_protectedChildren.empty() || !child || !_protectedChildren.contains(child)) {
+        return;
+    }
+    detachChild(_protectedChildren, child, cleanup);
+}
+
+void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup)
+{
+    if (Node* child = getProtectedChildByTag(tag)) {
+        removeProtectedChild(child, cleanup);
+    }
+}
+
+void ProtectedNode::removeAllProtectedChildren()
+{
+    removeAllProtectedChildrenWithCleanup(true);
+}
+
+void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup)
+{
+    detachAllChildren(_protectedChildren, cleanup);
+}
+
+void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder)
+{
+    if (!child) {
+        return;
+    }
+    _reorderProtectedChildDirty = true;
+    child->updateOrderOfArrival();
+    child->setLocalZOrder(localZOrder);
+}
+
+void ProtectedNode::sortAllProtectedChildren()
+{
+    if (!_reorderProtectedChildDirty) {
+        return;
+    }
+    std::sort(_protectedChildren.begin(), _protectedChildren.end(),
+              [](const Node* a, const Node* b) { return a->getZOrderSortKey() < b->getZOrderSortKey(); });
+    _reorderProtectedChildDirty = false;
+}
+
+void ProtectedNode::setGlobalZOrder(float globalZOrder)
+{
+    Node::setGlobalZOrder(globalZOrder);
+    for (Node* child : _protectedChildren) {
+        child->setGlobalZOrder(globalZOrder);
+    }
+}
+
+void ProtectedNode::setCameraMask(std::uint16_t mask, bool applyChildren)
+{
+    Node::setCameraMask(mask, applyChildren);
+    if (applyChildren) {
+        for (Node* child : _protectedChildren) {
+            child->setCameraMask(mask, true);
+        }
+    }
+}
+
+void ProtectedNode::runLifeCyclePass(int scriptAction, void (*ownPass)(ProtectedNode*), void (Node::*childPass)())
+{
+    if (_scriptType == ScriptEngineProtocol::kScriptTypeSecondary
+        && ScriptEngineManager::sendNodeEventToScript(this, scriptAction)) {
+        return;
+    }
+    ownPass(this);
+    Vector<Node*> children(_protectedChildren);
+    for (Node* child : children) {
+        (child->*childPass)();
+    }
+}
+
+void ProtectedNode::onEnter()
+{
+    runLifeCyclePass(kNodeScriptEnter, [](ProtectedNode* self) { self->Node::onEnter(); }, &Node::onEnter);
+}
+
+void ProtectedNode::onEnterTransitionDidFinish()
+{
+    runLifeCyclePass(
+        kNodeScriptEnterTransitionDidFinish, [](ProtectedNode* self) { self->Node::onEnterTransitionDidFinish(); },
+        &Node::onEnterTransitionDidFinish);
+}
+
+void ProtectedNode::onExitTransitionDidStart()
+{
+    runLifeCyclePass(
+        kNodeScriptExitTransitionDidStart, [](ProtectedNode* self) { self->Node::onExitTransitionDidStart(); },
+        &Node::onExitTransitionDidStart);
+}
+
+void ProtectedNode::onExit()
+{
+    runLifeCyclePass(kNodeScriptExit, [](ProtectedNode* self) { self->Node::onExit(); }, &Node::onExit);
+}
+
+void ProtectedNode::cleanup()
+{
+    runLifeCyclePass(kNodeScriptCleanup, [](ProtectedNode* self) { self->Node::cleanup(); }, &Node::cleanup);
+}
+
+void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)
+{
+    if (!_visible) {
+        return;
+    }
+    std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    NodeServices::pushAndLoadMatrix(_modelViewTransform);
+
+    sortAllChildren();
+    sortAllProtectedChildren();
+
+    // Each list is walked with a fresh bound and each child held while it is
+    // visited: drawing code may change the lists.
+    auto visitOne = [&](Node* child) {
+        child->retain();
+        child->visit(renderer, _modelViewTransform, flags);
+        child->release();
+    };
+    std::size_t i = 0;
+    for (; i < _children.size(); ++i) {
+        Node* child = _children.at(i);
+        if (child->getLocalZOrder() >= 0) {
+            break;
+        }
+        visitOne(child);
+    }
+    std::size_t j = 0;
+    for (; j < _protectedChildren.size(); ++j) {
+        Node* child = _protectedChildren.at(j);
+        if (child->getLocalZOrder() >= 0) {
+            break;
+        }
+        visitOne(child);
+    }
+    if (isVisitableByVisitingCamera()) {
+        draw(renderer, _modelViewTransform, flags);
+    }
+    for (; j < _protectedChildren.size(); ++j) {
+        visitOne(_protectedChildren.at(j));
+    }
+    for (; i < _children.size(); ++i) {
+        visitOne(_children.at(i));
+    }
+    NodeServices::popMatrix();
+}
+
+void ProtectedNode::updateDisplayedOpacity(std::uint8_t parentOpacity)
+{
+    _displayedOpacity = static_cast<std::uint8_t>(_realOpacity * parentOpacity / 255.0);
+    updateColor();
+    if (_cascadeOpacityEnabled) {
+        for (std::size_t i = 0; i < _children.size(); ++i) {
+            _children.at(i)->updateDisplayedOpacity(_displayedOpacity);
+        }
+    }
+    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
+        _protectedChildren.at(i)->updateDisplayedOpacity(_displayedOpacity);
+    }
+}
+
+void ProtectedNode::updateDisplayedColor(const Color3B& parentColor)
+{
+    _displayedColor.r = static_cast<std::uint8_t>(_realColor.r * parentColor.r / 255.0);
+    _displayedColor.g = static_cast<std::uint8_t>(_realColor.g * parentColor.g / 255.0);
+    _displayedColor.b = static_cast<std::uint8_t>(_realColor.b * parentColor.b / 255.0);
+    updateColor();
+    if (_cascadeColorEnabled) {
+        for (std::size_t i = 0; i < _children.size(); ++i) {
+            _children.at(i)->updateDisplayedColor(_displayedColor);
+        }
+    }
+    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
+        _protectedChildren.at(i)->updateDisplayedColor(_displayedColor);
+    }
+}
+
+void ProtectedNode::disableCascadeOpacity()
+{
+    _displayedOpacity = _realOpacity;
+    for (std::size_t i = 0; i < _children.size(); ++i) {
+        _children.at(i)->updateDisplayedOpacity(255);
+    }
+    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
+        _protectedChildren.at(i)->updateDisplayedOpacity(255);
+    }
+}
+
+void ProtectedNode::disableCascadeColor()
+{
+    for (std::size_t i = 0; i < _children.size(); ++i) {
+        _children.at(i)->updateDisplayedColor(Color3B::WHITE);
+    }
+    for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
+        _protectedChildren.at(i)->updateDisplayedColor(Color3B::WHITE);
+    }
+}
+
+} // namespace e2d

@@ -1,0 +1,28 @@
+#include "2d/grid/FadeOutDownTiles.h"
+
+#include <cmath>
+#include <new>
+
+namespace e2d {
+
+FadeOutDownTiles* FadeOutDownTiles::create(float duration, const Size& gridSize)
+{
+    auto* action = new (std::nothrow) FadeOutDownTiles();
+    if (!action)
+        return nullptr;
+    action->initWithDuration(duration, gridSize);
+    action->autorelease();
+    return action;
+}
+
+FadeOutDownTiles* FadeOutDownTiles::clone() const
+{
+    return create(_duration, _gridSize);
+}
+
+float FadeOutDownTiles::testFunc(const Size& pos, float time)
+{
+    return std::pow((1.0f - time) * _gridSize.height / (pos.height > 0.0f ? pos.height : 0.1f), 6.0f);
+}
+
+} // namespace e2d

@@ -1,0 +1,79 @@
+#include "2d/grid/FadeOutTRTiles.h"
+
+#include <cmath>
+#include <new>
+
+namespace e2d {
+
+FadeOutTRTiles* FadeOutTRTiles::create(float duration, const Size& gridSize)
+{
+    auto* action = new (std::nothrow) FadeOutTRTiles();
+    if (!action)
+        return nullptr;
+    action->initWithDuration(duration, gridSize);
+    action->autorelease();
+    return action;
+}
+
+FadeOutTRTiles* FadeOutTRTiles::clone() const
+{
+    return create(_duration, _gridSize);
+}
+
+float FadeOutTRTiles::testFunc(const Size& pos, float time)
+{
+    const float s = _gridSize.width * time + _gridSize.height * time;
+    if (s == 0.0f)
+        return 1.0f;
+    return std::pow((pos.width + pos.height) / s, 6.0f);
+}
+
+void FadeOutTRTiles::transformTile(const Vec2& pos, float distance)
+{
+    TiledGrid3D* grid = tiledGrid();
+    TileQuad q = grid->restTileAt(pos);
+    const Vec2 step = grid->getStep();
+    const float hx = step.x / 2.0f * (1.0f - distance);
+    const float hy = step.y / 2.0f * (1.0f - distance);
+    q.bl.x += hx;
+    q.bl.y += hy;
+    q.br.x -= hx;
+    q.br.y += hy;
+    q.tl.x += hx;
+    q.tl.y -= hy;
+    q.tr.x -= hx;
+    q.tr.y -= hy;
+    grid->setTileAt(pos, q);
+}
+
+void FadeOutTRTiles::turnOnTile(const Vec2& pos)
+{
+    setTileAt(pos, restTileAt(pos));
+}
+
+void FadeOutTRTiles::turnOffTile(const Vec2& pos)
+{
+    setTileAt(pos, TileQuad{});
+}
+
+void FadeOutTRTiles::update(float time)
+{
+    if (!tiledGrid())
+        return;
+    const unsigned int columns = static_cast<unsigned int>(_gridSize.width);
+    const unsigned int rows = static_cast<unsigned int>(_gridSize.height);
+    for (unsigned int i = 0; i < columns; ++i) {
+        for (unsigned int j = 0; j < rows; ++j) {
+            const Vec2 pos(static_cast<float>(i), static_cast<float>(j));
+            const float distance = testFunc(Size(pos.x, pos.y), time);
+            if (distance == 0.0f)
+                turnOffTile(pos);
+            else if (distance < 1.0f)
+                transformTile(pos, distance);
+            else
+                turnOnTile(pos);
+        }
+    }
+}
+
+} // namespace e2d

@@ -1,0 +1,183 @@
+#include "2d/grid/Grid3D.h"
+
+#include "renderer/GLProgram.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/RenderState.h"
+#include "renderer/Texture2D.h"
+
+#include <new>
+
+namespace e2d {
+
+Grid3D* Grid3D::create(const Size& gridSize)
+{
+    return create(gridSize, Rect::ZERO);
+}
+
+Grid3D* Grid3D::create(const Size& gridSize, const Rect& rect)
+{
+    auto* grid = new (std::nothrow) Grid3D();
+    if (!grid)
+        return nullptr;
+    if (!grid->initWithSize(gridSize, rect)) {
+        grid->release();
+        return nullptr;
+    }
+    grid->autorelease();
+    return grid;
+}
+
+Grid3D* Grid3D::create(const Size& gridSize, Texture2D* texture, bool flipped)
+{
+    return create(gridSize, texture, flipped, Rect::ZERO);
+}
+
+Grid3D* Grid3D::create(const Size& gridSize, Texture2D* texture, bool flipped, const Rect& rect)
+{
+    auto* grid = new (std::nothrow) Grid3D();
+    if (!grid)
+        return nullptr;
+    if (!grid->initWithSize(gridSize, texture, flipped, rect)) {
+        grid->release();
+        return nullptr;
+    }
+    grid->autorelease();
+    return grid;
+}
+
+bool Grid3D::acceptsGridSize(const Size& gridSize) const
+{
+    if (!GridBase::acceptsGridSize(gridSize))
+        return false;
+    const double points = (static_cast<double>(static_cast<unsigned int>(gridSize.width)) + 1)
+        * (static_cast<double>(static_cast<unsigned int>(gridSize.height)) + 1);
+    return points <= 65536.0;
+}
+
+std::size_t Grid3D::pointIndex(const Vec2& pos) const
+{
+    return static_cast<std::size_t>(pos.x * (_gridSize.height + 1) + pos.y) * 3;
+}
+
+Vec3 Grid3D::restVertexAt(const Vec2& pos) const
+{
+    const std::size_t i = pointIndex(pos);
+    return Vec3(_originalVertices[i], _originalVertices[i + 1], _originalVertices[i + 2]);
+}
+
+Vec3 Grid3D::vertexAt(const Vec2& pos) const
+{
+    const std::size_t i = pointIndex(pos);
+    return Vec3(_vertices[i], _vertices[i + 1], _vertices[i + 2]);
+}
+
+void Grid3D::setVertexAt(const Vec2& pos, const Vec3& vertex)
+{
+    const std::size_t i = pointIndex(pos);
+    _vertices[i] = vertex.x;
+    _vertices[i + 1] = vertex.y;
+    _vertices[i + 2] = vertex.z;
+}
+
+void Grid3D::beforeBlit()
+{
+    if (!_needDepthTestForBlit)
+        return;
+    _oldDepthTestValue = glIsEnabled(GL_DEPTH_TEST) != GL_FALSE;
+    GLboolean depthWrite = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+    _oldDepthWriteValue = depthWrite != GL_FALSE;
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    if (RenderState::StateBlock::defaultState) {
+        RenderState::StateBlock::defaultState->setDepthTest(true);
+        RenderState::StateBlock::defaultState->setDepthWrite(true);
+    }
+}
+
+void Grid3D::afterBlit()
+{
+    if (!_needDepthTestForBlit)
+        return;
+    if (_oldDepthTestValue)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    glDepthMask(_oldDepthWriteValue ? GL_TRUE : GL_FALSE);
+    if (RenderState::StateBlock::defaultState) {
+        RenderState::StateBlock::defaultState->setDepthTest(_oldDepthTestValue);
+        RenderState::StateBlock::defaultState->setDepthWrite(_oldDepthWriteValue);
+    }
+}
+
+void Grid3D::blit()
+{
+    if (!_shaderProgram || _indices.empty())
+        return;
+    GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
+    _shaderProgram->use();
+    _shaderProgram->setUniformsForBuiltins();
+    // The arrays live in client memory: no buffer may be bound.
+    GL::bindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    // The captured picture carries premultiplied alpha.
+    GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _vertices.data());
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, _texCoordinates.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_indices.size()), GL_UNSIGNED_SHORT, _indices.data());
+}
+
+void Grid3D::reuse()
+{
+    if (_reuseGrid > 0) {
+        _originalVertices = _vertices;
+        --_reuseGrid;
+    }
+}
+
+void Grid3D::calculateVertexPoints()
+{
+    const unsigned int columns = static_cast<unsigned int>(_gridSize.width);
+    const unsigned int rows = static_cast<unsigned int>(_gridSize.height);
+    const float width = static_cast<float>(_texture->getPixelsWide());
+    const float height = static_cast<float>(_texture->getPixelsHigh());
+    const float contentHeight = _texture->getContentSizeInPixels().height;
+    const std::size_t points = static_cast<std::size_t>(columns + 1) * (rows + 1);
+
+    _vertices.assign(points * 3, 0.0f);
+    _texCoordinates.assign(points * 2, 0.0f);
+    _indices.assign(static_cast<std::size_t>(columns) * rows * 6, 0);
+
+    for (unsigned int x = 0; x < columns; ++x) {
+        for (unsigned int y = 0; y < rows; ++y) {
+            const std::size_t cell = static_cast<std::size_t>(y) * columns + x;
+            const float x1 = x * _step.x + _gridRect.origin.x;
+            const float x2 = x1 + _step.x;
+            const float y1 = y * _step.y + _gridRect.origin.y;
+            const float y2 = y1 + _step.y;
+            const GLushort a = static_cast<GLushort>(x * (rows + 1) + y);
+            const GLushort b = static_cast<GLushort>((x + 1) * (rows + 1) + y);
+            const GLushort c = static_cast<GLushort>((x + 1) * (rows + 1) + (y + 1));
+            const GLushort d = static_cast<GLushort>(x * (rows + 1) + (y + 1));
+            const GLushort cellIndices[6] = {a, b, d, b, c, d};
+            for (int k = 0; k < 6; ++k)
+                _indices[cell * 6 + k] = cellIndices[k];
+
+            const GLushort corners[4] = {a, b, c, d};
+            const float px[4] = {x1, x2, x2, x1};
+            const float py[4] = {y1, y1, y2, y2};
+            for (int k = 0; k < 4; ++k) {
+                const std::size_t p = corners[k];
+                _vertices[p * 3] = px[k];
+                _vertices[p * 3 + 1] = py[k];
+                _vertices[p * 3 + 2] = 0.0f;
+                _texCoordinates[p * 2] = px[k] / width;
+                _texCoordinates[p * 2 + 1] = _isTextureFlipped ? (contentHeight - py[k]) / height : py[k] / height;
+            }
+        }
+    }
+    _originalVertices = _vertices;
+}
+
+} // namespace e2d

@@ -1,0 +1,55 @@
+#pragma once
+// A grid whose cells share their corners: one vertex per grid point, so a
+// deformation keeps neighbouring cells joined. Grid point (column i, row j)
+// lives at index i * (rows + 1) + j. The rest vertices are the undeformed
+// mesh the effects start from; the vertices are what is drawn.
+
+#include "2d/grid/GridBase.h"
+#include "math/Vec3.h"
+
+#include <GLES2/gl2.h>
+
+#include <vector>
+
+namespace e2d {
+
+class Grid3D : public GridBase {
+public:
+    static Grid3D* create(const Size& gridSize);
+    static Grid3D* create(const Size& gridSize, const Rect& rect);
+    static Grid3D* create(const Size& gridSize, Texture2D* texture, bool flipped);
+    static Grid3D* create(const Size& gridSize, Texture2D* texture, bool flipped, const Rect& rect);
+
+    // Positions are (column, row); callers pass valid ones.
+    Vec3 restVertexAt(const Vec2& pos) const;
+    Vec3 vertexAt(const Vec2& pos) const;
+    void setVertexAt(const Vec2& pos, const Vec3& vertex);
+
+    bool getNeedDepthTestForBlit() const { return _needDepthTestForBlit; }
+    void setNeedDepthTestForBlit(bool need) { _needDepthTestForBlit = need; }
+
+    void beforeBlit() override;
+    void afterBlit() override;
+    void blit() override;
+    void reuse() override;
+    void calculateVertexPoints() override;
+
+    const std::vector<GLfloat>& getVertices() const { return _vertices; }
+    const std::vector<GLfloat>& getTexCoordinates() const { return _texCoordinates; }
+    const std::vector<GLushort>& getIndices() const { return _indices; }
+
+protected:
+    Grid3D() = default;
+    bool acceptsGridSize(const Size& gridSize) const override;
+    std::size_t pointIndex(const Vec2& pos) const;
+
+    std::vector<GLfloat> _texCoordinates;
+    std::vector<GLfloat> _vertices;
+    std::vector<GLfloat> _originalVertices;
+    std::vector<GLushort> _indices;
+    bool _needDepthTestForBlit = false;
+    bool _oldDepthTestValue = false;
+    bool _oldDepthWriteValue = false;
+};
+
+} // namespace e2d

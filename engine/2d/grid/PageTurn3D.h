@@ -1,0 +1,23 @@
+#pragma once
+// Curls the picture away like a book page, from the bottom right corner,
+// drawn with the depth test so the curl hides what lies under it.
+
+#include "2d/grid/Grid3DAction.h"
+
+namespace e2d {
+
+class PageTurn3D : public Grid3DAction {
+public:
+    // Null when the arguments are refused.
+    static PageTurn3D* create(float duration, const Size& gridSize);
+    bool initWithDuration(float duration, const Size& gridSize);
+    GridBase* getGrid() override;
+
+    void update(float time) override;
+    PageTurn3D* clone() const override;
+
+protected:
+    PageTurn3D() = default;
+};
+
+} // namespace e2d

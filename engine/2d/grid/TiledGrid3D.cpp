@@ -1,0 +1,163 @@
+#include "2d/grid/TiledGrid3D.h"
+
+#include "renderer/GLProgram.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/RenderEnvironment.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+
+#include <new>
+
+namespace e2d {
+
+TiledGrid3D* TiledGrid3D::create(const Size& gridSize)
+{
+    return create(gridSize, Rect::ZERO);
+}
+
+TiledGrid3D* TiledGrid3D::create(const Size& gridSize, const Rect& rect)
+{
+    auto* grid = new (std::nothrow) TiledGrid3D();
+    if (!grid)
+        return nullptr;
+    if (!grid->initWithSize(gridSize, rect)) {
+        grid->release();
+        return nullptr;
+    }
+    grid->autorelease();
+    return grid;
+}
+
+TiledGrid3D* TiledGrid3D::create(const Size& gridSize, Texture2D* texture, bool flipped)
+{
+    return create(gridSize, texture, flipped, Rect::ZERO);
+}
+
+TiledGrid3D* TiledGrid3D::create(const Size& gridSize, Texture2D* texture, bool flipped, const Rect& rect)
+{
+    auto* grid = new (std::nothrow) TiledGrid3D();
+    if (!grid)
+        return nullptr;
+    if (!grid->initWithSize(gridSize, texture, flipped, rect)) {
+        grid->release();
+        return nullptr;
+    }
+    grid->autorelease();
+    return grid;
+}
+
+bool TiledGrid3D::acceptsGridSize(const Size& gridSize) const
+{
+    if (!GridBase::acceptsGridSize(gridSize))
+        return false;
+    const double tiles = static_cast<double>(static_cast<unsigned int>(gridSize.width))
+        * static_cast<double>(static_cast<unsigned int>(gridSize.height));
+    return tiles <= 16384.0;
+}
+
+std::size_t TiledGrid3D::tileIndex(const Vec2& pos) const
+{
+    return static_cast<std::size_t>(_gridSize.height * pos.x + pos.y) * 12;
+}
+
+namespace {
+
+TileQuad tiledGridQuadAt(const std::vector<GLfloat>& v, std::size_t i)
+{
+    return TileQuad{Vec3(v[i], v[i + 1], v[i + 2]), Vec3(v[i + 3], v[i + 4], v[i + 5]),
+                    Vec3(v[i + 6], v[i + 7], v[i + 8]), Vec3(v[i + 9], v[i + 10], v[i + 11])};
+}
+
+} // namespace
+
+TileQuad TiledGrid3D::restTileAt(const Vec2& pos) const
+{
+    return tiledGridQuadAt(_originalVertices, tileIndex(pos));
+}
+
+TileQuad TiledGrid3D::tileAt(const Vec2& pos) const
+{
+    return tiledGridQuadAt(_vertices, tileIndex(pos));
+}
+
+void TiledGrid3D::setTileAt(const Vec2& pos, const TileQuad& quad)
+{
+    const std::size_t i = tileIndex(pos);
+    const Vec3* corners[4] = {&quad.bl, &quad.br, &quad.tl, &quad.tr};
+    for (int k = 0; k < 4; ++k) {
+        _vertices[i + k * 3] = corners[k]->x;
+        _vertices[i + k * 3 + 1] = corners[k]->y;
+        _vertices[i + k * 3 + 2] = corners[k]->z;
+    }
+}
+
+void TiledGrid3D::blit()
+{
+    if (!_shaderProgram || _indices.empty())
+        return;
+    _shaderProgram->use();
+    _shaderProgram->setUniformsForBuiltins();
+    GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
+    GL::bindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _vertices.data());
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, _texCoordinates.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_indices.size()), GL_UNSIGNED_SHORT, _indices.data());
+    if (Renderer* renderer = RenderEnvironment::getRenderer()) {
+        renderer->addDrawnBatches(1);
+        renderer->addDrawnVertices(static_cast<ssize_t>(_indices.size()));
+    }
+}
+
+void TiledGrid3D::reuse()
+{
+    if (_reuseGrid > 0) {
+        _originalVertices = _vertices;
+        --_reuseGrid;
+    }
+}
+
+void TiledGrid3D::calculateVertexPoints()
+{
+    const unsigned int columns = static_cast<unsigned int>(_gridSize.width);
+    const unsigned int rows = static_cast<unsigned int>(_gridSize.height);
+    const float width = static_cast<float>(_texture->getPixelsWide());
+    const float height = static_cast<float>(_texture->getPixelsHigh());
+    const float contentHeight = _texture->getContentSizeInPixels().height;
+    const std::size_t tiles = static_cast<std::size_t>(columns) * rows;
+
+    _vertices.assign(tiles * 12, 0.0f);
+    _texCoordinates.assign(tiles * 8, 0.0f);
+    _indices.assign(tiles * 6, 0);
+
+    std::size_t tile = 0;
+    for (unsigned int x = 0; x < columns; ++x) {
+        for (unsigned int y = 0; y < rows; ++y, ++tile) {
+            const float x1 = x * _step.x + _gridRect.origin.x;
+            const float x2 = x1 + _step.x;
+            const float y1 = y * _step.y + _gridRect.origin.y;
+            const float y2 = y1 + _step.y;
+            const float px[4] = {x1, x2, x1, x2};
+            const float py[4] = {y1, y1, y2, y2};
+            for (int k = 0; k < 4; ++k) {
+                _vertices[tile * 12 + k * 3] = px[k];
+                _vertices[tile * 12 + k * 3 + 1] = py[k];
+                _vertices[tile * 12 + k * 3 + 2] = 0.0f;
+                _texCoordinates[tile * 8 + k * 2] = px[k] / width;
+                _texCoordinates[tile * 8 + k * 2 + 1] =
+                    _isTextureFlipped ? (contentHeight - py[k]) / height : py[k] / height;
+            }
+            const GLushort base = static_cast<GLushort>(tile * 4);
+            const GLushort quadIndices[6] = {base, static_cast<GLushort>(base + 1), static_cast<GLushort>(base + 2),
+                                             static_cast<GLushort>(base + 1), static_cast<GLushort>(base + 2),
+                                             static_cast<GLushort>(base + 3)};
+            for (int k = 0; k < 6; ++k)
+                _indices[tile * 6 + k] = quadIndices[k];
+        }
+    }
+    _originalVertices = _vertices;
+}
+
+} // namespace e2d

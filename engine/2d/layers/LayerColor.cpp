@@ -1,0 +1,150 @@
+#include "2d/layers/LayerColor.h"
+
+#include "2d/core/Director.h"
+#include "base/StringUtils.h"
+#include "renderer/GLCalls.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/RenderEnvironment.h"
+#include "renderer/Renderer.h"
+
+#include <new>
+
+namespace e2d {
+
+LayerColor* LayerColor::create()
+{
+    auto* layer = new (std::nothrow) LayerColor();
+    if (!layer)
+        return nullptr;
+    if (!layer->init()) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+LayerColor* LayerColor::create(const Color4B& color)
+{
+    auto* layer = new (std::nothrow) LayerColor();
+    if (!layer)
+        return nullptr;
+    layer->initWithColor(color);
+    layer->autorelease();
+    return layer;
+}
+
+LayerColor* LayerColor::create(const Color4B& color, float width, float height)
+{
+    auto* layer = new (std::nothrow) LayerColor();
+    if (!layer)
+        return nullptr;
+    layer->initWithColor(color, width, height);
+    layer->autorelease();
+    return layer;
+}
+
+LayerColor::~LayerColor() = default;
+
+std::string LayerColor::getDescription() const
+{
+    return StringUtils::format("<LayerColor | Tag = %d>", _tag);
+}
+
+bool LayerColor::init()
+{
+    const Size& win = Director::getInstance()->getWinSize();
+    return initWithColor(Color4B(0, 0, 0, 0), win.width, win.height);
+}
+
+bool LayerColor::initWithColor(const Color4B& color)
+{
+    const Size& win = Director::getInstance()->getWinSize();
+    return initWithColor(color, win.width, win.height);
+}
+
+bool LayerColor::initWithColor(const Color4B& color, float width, float height)
+{
+    Layer::init();
+    _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    _displayedColor = _realColor = Color3B(color.r, color.g, color.b);
+    _displayedOpacity = _realOpacity = color.a;
+    for (Vec2& vertex : _squareVertices)
+        vertex = Vec2(0.0f, 0.0f);
+    updateColor();
+    setContentSize(Size(width, height));
+    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName("ShaderPositionColor_noMVP"));
+    return true;
+}
+
+void LayerColor::setContentSize(const Size& size)
+{
+    _squareVertices[1].x = size.width;
+    _squareVertices[2].y = size.height;
+    _squareVertices[3].x = size.width;
+    _squareVertices[3].y = size.height;
+    Layer::setContentSize(size);
+}
+
+void LayerColor::changeWidth(float width)
+{
+    setContentSize(Size(width, _contentSize.height));
+}
+
+void LayerColor::changeHeight(float height)
+{
+    setContentSize(Size(_contentSize.width, height));
+}
+
+void LayerColor::changeWidthAndHeight(float width, float height)
+{
+    setContentSize(Size(width, height));
+}
+
+void LayerColor::updateColor()
+{
+    const Color4F color(_displayedColor.r / 255.0f, _displayedColor.g / 255.0f, _displayedColor.b / 255.0f,
+                        _displayedOpacity / 255.0f);
+    for (Color4F& corner : _squareColors)
+        corner = color;
+}
+
+void LayerColor::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
+{
+    _customCommand.init(_globalZOrder, transform, flags);
+    _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
+    if (renderer)
+        renderer->addCommand(&_customCommand);
+
+    // The program has no model-view step: the corners go to the GPU already
+    // in view space.
+    for (int i = 0; i < 4; ++i) {
+        Vec4 corner(_squareVertices[i].x, _squareVertices[i].y, _positionZ, 1.0f);
+        _modelViewTransform.transformVector(&corner);
+        _noMVPVertices[i] = Vec3(corner.x / corner.w, corner.y / corner.w, corner.z / corner.w);
+    }
+}
+
+void LayerColor::onDraw(const Mat4& transform, std::uint32_t /*flags*/)
+{
+    GLProgram* program = getGLProgram();
+    if (!program)
+        return;
+    program->use();
+    program->setUniformsForBuiltins(transform);
+    GL::bindVAO(0);
+    GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR));
+    glc::bindBuffer(GL_ARRAY_BUFFER, 0);
+    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _noMVPVertices);
+    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _squareColors);
+    GL::blendFunc(_blendFunc.src, _blendFunc.dst);
+    glc::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (Renderer* renderer = RenderEnvironment::getRenderer()) {
+        renderer->addDrawnBatches(1);
+        renderer->addDrawnVertices(4);
+    }
+}
+
+} // namespace e2d

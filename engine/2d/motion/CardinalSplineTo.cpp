@@ -1,0 +1,128 @@
+#include "2d/motion/CardinalSplineTo.h"
+
+#include "2d/core/Node.h"
+#include "base/Log.h"
+
+#include <new>
+
+namespace e2d {
+
+Vec2 ccCardinalSplineAt(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, float tension, float t)
+{
+    const float t2 = t * t;
+    const float t3 = t2 * t;
+    const float s = (1.0f - tension) / 2.0f;
+
+    const float b1 = s * ((-t3 + (2.0f * t2)) - t);
+    const float b2 = s * (-t3 + t2) + (2.0f * t3 - 3.0f * t2 + 1.0f);
+    const float b3 = s * (t3 - 2.0f * t2 + t) + (-2.0f * t3 + 3.0f * t2);
+    const float b4 = s * (t3 - t2);
+
+    const float x = p0.x * b1 + p1.x * b2 + p2.x * b3 + p3.x * b4;
+    const float y = p0.y * b1 + p1.y * b2 + p2.y * b3 + p3.y * b4;
+    return Vec2(x, y);
+}
+
+CardinalSplineTo* CardinalSplineTo::create(float duration, PointArray* points, float tension)
+{
+    auto* action = new (std::nothrow) CardinalSplineTo();
+    if (!action) {
+        return nullptr;
+    }
+    if (!action->initWithDuration(duration, points, tension)) {
+        action->release();
+        return nullptr;
+    }
+    action->autorelease();
+    return action;
+}
+
+bool CardinalSplineTo::initWithDuration(float duration, PointArray* points, float tension)
+{
+    if (!points || points->count() < 2) {
+        log("CardinalSplineTo::initWithDuration error: a spline needs at least 2 control points, got %d",
+            points ? static_cast<int>(points->count()) : 0);
+        return false;
+    }
+    if (!ActionInterval::initWithDuration(duration)) {
+        return false;
+    }
+    setPoints(points);
+    _tension = tension;
+    return true;
+}
+
+void CardinalSplineTo::setPoints(PointArray* points)
+{
+    if (points) {
+        points->retain();
+    }
+    if (_points) {
+        _points->release();
+    }
+    _points = points;
+}
+
+CardinalSplineTo::~CardinalSplineTo()
+{
+    if (_points) {
+        _points->release();
+    }
+}
+
+CardinalSplineTo* CardinalSplineTo::clone() const
+{
+    return create(_duration, _points->clone(), _tension);
+}
+
+CardinalSplineTo* CardinalSplineTo::reverse() const
+{
+    return create(_duration, _points->reverse(), _tension);
+}
+
+void CardinalSplineTo::startWithTarget(Node* target)
+{
+    ActionInterval::startWithTarget(target);
+    _deltaT = 1.0f / static_cast<float>(static_cast<long>(_points->count()) - 1);
+    if (target) {
+        _previousPosition = target->getPosition();
+    }
+    _accumulatedDiff = Vec2();
+}
+
+void CardinalSplineTo::update(float time)
+{
+    if (!_target) {
+        return;
+    }
+    long segment = 0;
+    float localTime = 0.0f;
+    if (time == 1.0f) {
+        segment = static_cast<long>(_points->count()) - 1;
+        localTime = 1.0f;
+    } else {
+        segment = static_cast<long>(time / _deltaT);
+        localTime = (time - _deltaT * static_cast<float>(segment)) / _deltaT;
+    }
+
+    const Vec2 pp0 = _points->getControlPointAtIndex(segment - 1);
+    const Vec2 pp1 = _points->getControlPointAtIndex(segment);
+    const Vec2 pp2 = _points->getControlPointAtIndex(segment + 1);
+    const Vec2 pp3 = _points->getControlPointAtIndex(segment + 2);
+    Vec2 newPosition = ccCardinalSplineAt(pp0, pp1, pp2, pp3, _tension, localTime);
+
+    const Vec2 diff = _target->getPosition() - _previousPosition;
+    if (diff.x != 0.0f || diff.y != 0.0f) {
+        _accumulatedDiff += diff;
+        newPosition += _accumulatedDiff;
+    }
+    updatePosition(newPosition);
+}
+
+void CardinalSplineTo::updatePosition(const Vec2& newPosition)
+{
+    _target->setPosition(newPosition);
+    _previousPosition = newPosition;
+}
+
+} // namespace e2d

@@ -1,0 +1,52 @@
+#include "2d/motion/FadeTo.h"
+
+#include "2d/core/Node.h"
+
+namespace e2d {
+
+FadeTo* FadeTo::create(float duration, std::uint8_t opacity)
+{
+    auto* action = new FadeTo();
+    action->initWithDuration(duration, opacity);
+    action->autorelease();
+    return action;
+}
+
+bool FadeTo::initWithDuration(float duration, std::uint8_t opacity)
+{
+    if (!ActionInterval::initWithDuration(duration)) {
+        return false;
+    }
+    _toOpacity = opacity;
+    return true;
+}
+
+FadeTo* FadeTo::clone() const
+{
+    return create(_duration, _toOpacity);
+}
+
+FadeTo* FadeTo::reverse() const
+{
+    return nullptr;
+}
+
+void FadeTo::startWithTarget(Node* target)
+{
+    ActionInterval::startWithTarget(target);
+    if (target) {
+        _fromOpacity = target->getOpacity();
+    }
+}
+
+void FadeTo::update(float time)
+{
+    if (_target) {
+        const float value = _fromOpacity + (_toOpacity - _fromOpacity) * time;
+        // Through int so an eased progress outside [0, 1] wraps instead of
+        // overflowing the conversion.
+        _target->setOpacity(static_cast<std::uint8_t>(static_cast<int>(value)));
+    }
+}
+
+} // namespace e2d

@@ -1,0 +1,31 @@
+#pragma once
+// Moves the target by an offset in a series of parabolic jumps. Stacks with
+// other position actions like MoveBy.
+
+#include "2d/actions/ActionInterval.h"
+#include "math/Vec2.h"
+
+namespace e2d {
+
+class JumpBy : public ActionInterval {
+public:
+    // Null (after a log line) when jumps is negative.
+    static JumpBy* create(float duration, const Vec2& position, float height, int jumps);
+    bool initWithDuration(float duration, const Vec2& position, float height, int jumps);
+
+    JumpBy* clone() const override;
+    JumpBy* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void update(float time) override;
+
+protected:
+    JumpBy() = default;
+
+    Vec2 _startPosition;
+    Vec2 _delta;
+    float _height = 0.0f;
+    int _jumps = 0;
+    Vec2 _previousPosition;
+};
+
+} // namespace e2d

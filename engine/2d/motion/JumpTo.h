@@ -1,0 +1,24 @@
+#pragma once
+// Jumps the target to a position; the offset is taken when the action starts.
+
+#include "2d/motion/JumpBy.h"
+
+namespace e2d {
+
+class JumpTo : public JumpBy {
+public:
+    // Null (after a log line) when jumps is negative.
+    static JumpTo* create(float duration, const Vec2& position, float height, int jumps);
+    bool initWithDuration(float duration, const Vec2& position, float height, int jumps);
+
+    JumpTo* clone() const override;
+    JumpTo* reverse() const override;
+    void startWithTarget(Node* target) override;
+
+protected:
+    JumpTo() = default;
+
+    Vec2 _endPosition;
+};
+
+} // namespace e2d

@@ -1,0 +1,80 @@
+#include "2d/motion/ScaleTo.h"
+
+#include "2d/core/Node.h"
+
+namespace e2d {
+
+ScaleTo* ScaleTo::create(float duration, float scale)
+{
+    return create(duration, scale, scale, scale);
+}
+
+ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY)
+{
+    return create(duration, scaleX, scaleY, 1.0f);
+}
+
+ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY, float scaleZ)
+{
+    auto* action = new ScaleTo();
+    action->initWithDuration(duration, scaleX, scaleY, scaleZ);
+    action->autorelease();
+    return action;
+}
+
+bool ScaleTo::initWithDuration(float duration, float scale)
+{
+    return initWithDuration(duration, scale, scale, scale);
+}
+
+bool ScaleTo::initWithDuration(float duration, float scaleX, float scaleY)
+{
+    return initWithDuration(duration, scaleX, scaleY, 1.0f);
+}
+
+bool ScaleTo::initWithDuration(float duration, float scaleX, float scaleY, float scaleZ)
+{
+    if (!ActionInterval::initWithDuration(duration)) {
+        return false;
+    }
+    _endScaleX = _scaleX = scaleX;
+    _endScaleY = _scaleY = scaleY;
+    _endScaleZ = _scaleZ = scaleZ;
+    return true;
+}
+
+ScaleTo* ScaleTo::clone() const
+{
+    return create(_duration, _scaleX, _scaleY, _scaleZ);
+}
+
+ScaleTo* ScaleTo::reverse() const
+{
+    return nullptr;
+}
+
+void ScaleTo::startWithTarget(Node* target)
+{
+    ActionInterval::startWithTarget(target);
+    if (!target) {
+        return;
+    }
+    _startScaleX = target->getScaleX();
+    _startScaleY = target->getScaleY();
+    _startScaleZ = target->getScaleZ();
+    _deltaX = _endScaleX - _startScaleX;
+    _deltaY = _endScaleY - _startScaleY;
+    _deltaZ = _endScaleZ - _startScaleZ;
+}
+
+void ScaleTo::update(float time)
+{
+    if (!_target) {
+        return;
+    }
+    _target->setScaleX(_startScaleX + _deltaX * time);
+    _target->setScaleY(_startScaleY + _deltaY * time);
+    _target->setScaleZ(_startScaleZ + _deltaZ * time);
+}
+
+} // namespace e2d

@@ -1,0 +1,667 @@
+#include "2d/sprites/Sprite.h"
+
+#include "2d/sprites/AnimationCache.h"
+#include "2d/core/Camera.h"
+#include "2d/core/Director.h"
+#include "2d/sprites/SpriteFrame.h"
+#include "2d/sprites/SpriteFrameCache.h"
+#include "2d/core/TextureCache.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/Image.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace e2d {
+
+template <typename Init>
+Sprite* Sprite::createAndInit(Init&& init)
+{
+    Sprite* sprite = new (std::nothrow) Sprite();
+    if (sprite && init(sprite)) {
+        sprite->autorelease();
+        return sprite;
+    }
+    delete sprite;
+    return nullptr;
+}
+
+float Sprite::contentScale()
+{
+    return Director::hasInstance() ? Director::getInstance()->getContentScaleFactor() : 1.0f;
+}
+
+Sprite* Sprite::create()
+{
+    Sprite* sprite = new (std::nothrow) Sprite();
+    if (!sprite)
+        return nullptr;
+    sprite->init();
+    sprite->autorelease();
+    return sprite;
+}
+
+Sprite* Sprite::create(const std::string& filename)
+{
+    return createAndInit([&](Sprite* s) { return s->initWithFile(filename); });
+}
+
+Sprite* Sprite::create(const std::string& filename, const Rect& rect)
+{
+    return createAndInit([&](Sprite* s) { return s->initWithFile(filename, rect); });
+}
+
+Sprite* Sprite::create(const PolygonInfo& info)
+{
+    return createAndInit([&](Sprite* s) { return s->initWithPolygon(info); });
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture)
+{
+    return createAndInit([&](Sprite* s) { return s->initWithTexture(texture); });
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
+{
+    return createAndInit([&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
+}
+
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame)
+{
+    if (!spriteFrame)
+        return nullptr;
+    return createAndInit([&](Sprite* s) { return s->initWithSpriteFrame(spriteFrame); });
+}
+
+Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName)
+{
+    return createWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName));
+}
+
+Sprite::Sprite()
+{
+    std::memset(static_cast<void*>(&_quad), 0, sizeof(_quad));
+}
+
+Sprite::~Sprite()
+{
+    freeSlices();
+    if (_spriteFrame)
+        _spriteFrame->release();
+    if (_texture)
+        _texture->release();
+}
+
+bool Sprite::init()
+{
+    initWithTexture(nullptr, Rect::ZERO);
+    return true;
+}
+
+bool Sprite::initWithTexture(Texture2D* texture)
+{
+    const Rect rect = texture ? Rect(Vec2::ZERO, texture->getContentSize()) : Rect::ZERO;
+    return initWithTexture(texture, rect, false);
+}
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect)
+{
+    return initWithTexture(texture, rect, false);
+}
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
+{
+    const bool result = Node::init();
+    if (result) {
+        _batchNode = nullptr;
+        _recursiveDirty = false;
+        setDirty(false);
+        _opacityModifyRGB = true;
+        _flippedX = false;
+        _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+        _flippedY = false;
+        setAnchorPoint(Vec2(0.5f, 0.5f));
+        _offsetPosition = Vec2::ZERO;
+        std::memset(static_cast<void*>(&_quad), 0, sizeof(_quad));
+        const Color4B white(255, 255, 255, 255);
+        _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = white;
+        setTexture(texture);
+        setTextureRect(rect, rotated, rect.size);
+        setBatchNode(nullptr);
+    }
+    _recursiveDirty = true;
+    setDirty(true);
+    return result;
+}
+
+bool Sprite::initWithFile(const std::string& filename)
+{
+    if (filename.empty())
+        return false;
+    _fileName = filename;
+    _fileType = 0;
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
+    if (!texture)
+        return false;
+    return initWithTexture(texture, Rect(Vec2::ZERO, texture->getContentSize()));
+}
+
+bool Sprite::initWithFile(const std::string& filename, const Rect& rect)
+{
+    if (filename.empty())
+        return false;
+    _fileName = filename;
+    _fileType = 0;
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
+    if (!texture)
+        return false;
+    return initWithTexture(texture, rect);
+}
+
+bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName)
+{
+    if (spriteFrameName.empty())
+        return false;
+    _fileName = spriteFrameName;
+    _fileType = 1;
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName);
+    if (!frame)
+        return false;
+    return initWithSpriteFrame(frame);
+}
+
+bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame)
+{
+    if (!spriteFrame)
+        return false;
+    const bool result = initWithTexture(spriteFrame->getTexture(), spriteFrame->getRect(), spriteFrame->isRotated());
+    setSpriteFrame(spriteFrame);
+    return result;
+}
+
+bool Sprite::initWithPolygon(const PolygonInfo& info)
+{
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(info.getFilename());
+    if (!texture || !initWithTexture(texture))
+        return false;
+    _polygonInfo = info;
+    _renderMode = DrawMode::POLYGON;
+    const float f = contentScale();
+    Node::setContentSize(Size(info.getRect().size.width / f, info.getRect().size.height / f));
+    return true;
+}
+
+void Sprite::setTexture(const std::string& filename)
+{
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
+    setTexture(texture);
+    _unflippedOffsetPositionFromCenter = Vec2::ZERO;
+    setTextureRect(texture ? Rect(Vec2::ZERO, texture->getContentSize()) : Rect::ZERO);
+}
+
+void Sprite::setTexture(Texture2D* texture)
+{
+    if (!_glProgramState)
+        setGLProgramState(GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP", texture));
+    if (!texture) {
+        TextureCache* cache = Director::getInstance()->getTextureCache();
+        texture = cache->getTextureForKey(kWhiteTextureKey);
+        if (!texture) {
+            Image* image = new (std::nothrow) Image();
+            if (image) {
+                unsigned char white[16];
+                std::memset(white, 0xFF, sizeof(white));
+                if (image->initWithRawData(white, sizeof(white), 2, 2, 8, false))
+                    texture = cache->addImage(image, kWhiteTextureKey);
+                image->release();
+            }
+        }
+    }
+    // A batched sprite is drawn with the atlas texture.
+    if (_renderMode == DrawMode::BATCHED)
+        return;
+    if (_texture == texture)
+        return;
+    if (texture)
+        texture->retain();
+    if (_texture)
+        _texture->release();
+    _texture = texture;
+    applyTextureBlend();
+}
+
+void Sprite::setTextureRect(const Rect& rect)
+{
+    setTextureRect(rect, false, rect.size);
+}
+
+void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize)
+{
+    _rectRotated = rotated;
+    Node::setContentSize(untrimmedSize);
+    _originalContentSize = untrimmedSize;
+    setVertexRect(rect);
+    computeStretchScale();
+    rebuildGeometry();
+}
+
+void Sprite::setContentSize(const Size& size)
+{
+    Node::setContentSize(size);
+    computeStretchScale();
+    rebuildGeometry();
+}
+
+void Sprite::rebuildGeometry()
+{
+    switch (_renderMode) {
+    case DrawMode::QUAD:
+    case DrawMode::BATCHED: {
+        Rect vertexRect;
+        if (_stretchEnabled)
+            vertexRect = Rect(0, 0, _rect.size.width * _stretchFactor.x, _rect.size.height * _stretchFactor.y);
+        else
+            vertexRect = Rect((_contentSize.width - _originalContentSize.width) * 0.5f,
+                              (_contentSize.height - _originalContentSize.height) * 0.5f, _rect.size.width,
+                              _rect.size.height);
+        fillTextureCoords(_rect, &_quad);
+        fillVertexCoords(vertexRect, &_quad);
+        _polygonInfo.setQuad(&_quad);
+        break;
+    }
+    case DrawMode::NINE_SLICE:
+        rebuildNineSlice();
+        break;
+    case DrawMode::POLYGON:
+        break;
+    }
+}
+
+void Sprite::fillTextureCoords(const Rect& rect)
+{
+    fillTextureCoords(rect, &_quad);
+}
+
+void Sprite::fillTextureCoords(const Rect& rectInPoints, V3F_C4B_T2F_Quad* outQuad)
+{
+    Texture2D* tex = _renderMode == DrawMode::BATCHED ? (_textureAtlas ? _textureAtlas->getTexture() : nullptr)
+                                                      : _texture;
+    if (!tex)
+        return;
+    const float f = contentScale();
+    const Rect r(rectInPoints.origin.x * f, rectInPoints.origin.y * f, rectInPoints.size.width * f,
+                 rectInPoints.size.height * f);
+    const float atlasWidth = static_cast<float>(tex->getPixelsWide());
+    const float atlasHeight = static_cast<float>(tex->getPixelsHigh());
+    float left = r.origin.x / atlasWidth;
+    float right = (r.origin.x + (_rectRotated ? r.size.height : r.size.width)) / atlasWidth;
+    float top = r.origin.y / atlasHeight;
+    float bottom = (r.origin.y + (_rectRotated ? r.size.width : r.size.height)) / atlasHeight;
+    if (_rectRotated) {
+        // The frame lies a quarter turn round in the sheet: a left-right
+        // mirror on screen runs along v there, and top-bottom along u.
+        if (_flippedY)
+            std::swap(left, right);
+        if (_flippedX)
+            std::swap(top, bottom);
+        outQuad->bl.texCoords = Tex2F(left, top);
+        outQuad->br.texCoords = Tex2F(left, bottom);
+        outQuad->tl.texCoords = Tex2F(right, top);
+        outQuad->tr.texCoords = Tex2F(right, bottom);
+    } else {
+        if (_flippedX)
+            std::swap(left, right);
+        if (_flippedY)
+            std::swap(top, bottom);
+        outQuad->bl.texCoords = Tex2F(left, bottom);
+        outQuad->br.texCoords = Tex2F(right, bottom);
+        outQuad->tl.texCoords = Tex2F(left, top);
+        outQuad->tr.texCoords = Tex2F(right, top);
+    }
+}
+
+void Sprite::fillVertexCoords(const Rect& rect, V3F_C4B_T2F_Quad* outQuad)
+{
+    Vec2 o = _unflippedOffsetPositionFromCenter;
+    if (_flippedX)
+        o.x = -o.x;
+    if (_flippedY)
+        o.y = -o.y;
+    o.x += (_originalContentSize.width - _rect.size.width) * 0.5f;
+    o.y += (_originalContentSize.height - _rect.size.height) * 0.5f;
+    _offsetPosition = o;
+    if (_renderMode == DrawMode::BATCHED) {
+        setDirty(true);
+        return;
+    }
+    if (_renderMode == DrawMode::QUAD)
+        _offsetPosition = Vec2(o.x * _stretchFactor.x, o.y * _stretchFactor.y);
+    const float x1 = _offsetPosition.x + rect.origin.x;
+    const float y1 = _offsetPosition.y + rect.origin.y;
+    const float x2 = x1 + rect.size.width;
+    const float y2 = y1 + rect.size.height;
+    outQuad->bl.vertices = Vec3(x1, y1, 0);
+    outQuad->br.vertices = Vec3(x2, y1, 0);
+    outQuad->tl.vertices = Vec3(x1, y2, 0);
+    outQuad->tr.vertices = Vec3(x2, y2, 0);
+}
+
+void Sprite::setSpriteFrame(const std::string& spriteFrameName)
+{
+    if (spriteFrameName.empty())
+        return;
+    // A name the cache does not hold leaves the sprite as it is.
+    if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName))
+        setSpriteFrame(frame);
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* newFrame)
+{
+    if (!newFrame)
+        return;
+    if (_spriteFrame != newFrame) {
+        newFrame->retain();
+        if (_spriteFrame)
+            _spriteFrame->release();
+        _spriteFrame = newFrame;
+    }
+    _unflippedOffsetPositionFromCenter = newFrame->getOffset();
+    Texture2D* texture = newFrame->getTexture();
+    if (texture != _texture)
+        setTexture(texture);
+    _rectRotated = newFrame->isRotated();
+    // A plain frame after a meshed one: drawing the old mesh would show the
+    // previous image.
+    if (!newFrame->hasPolygonInfo() && _renderMode == DrawMode::POLYGON)
+        _renderMode = DrawMode::QUAD;
+    setTextureRect(newFrame->getRect(), _rectRotated, newFrame->getOriginalSize());
+    if (newFrame->hasPolygonInfo()) {
+        _polygonInfo = newFrame->getPolygonInfo();
+        _renderMode = DrawMode::POLYGON;
+        if (_flippedX)
+            applyFlipX();
+        if (_flippedY)
+            applyFlipY();
+        updateColor();
+    }
+    if (newFrame->hasAnchorPoint())
+        setAnchorPoint(newFrame->getAnchorPoint());
+    if (newFrame->hasCenterRect())
+        setCenterRect(newFrame->getCenterRect());
+}
+
+void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex)
+{
+    if (animationName.empty())
+        return;
+    // An unknown animation or an index past its frames leaves the sprite as it is.
+    Animation* animation = AnimationCache::getInstance()->getAnimation(animationName);
+    if (!animation || frameIndex < 0 || static_cast<std::size_t>(frameIndex) >= animation->getFrames().size())
+        return;
+    setSpriteFrame(animation->getFrames().at(static_cast<std::size_t>(frameIndex))->getSpriteFrame());
+}
+
+SpriteFrame* Sprite::getSpriteFrame() const
+{
+    if (_spriteFrame)
+        return _spriteFrame;
+    const float f = contentScale();
+    return SpriteFrame::createWithTexture(
+        _texture, Rect(_rect.origin.x * f, _rect.origin.y * f, _rect.size.width * f, _rect.size.height * f),
+        _rectRotated, Vec2(_unflippedOffsetPositionFromCenter.x * f, _unflippedOffsetPositionFromCenter.y * f),
+        Size(_originalContentSize.width * f, _originalContentSize.height * f));
+}
+
+bool Sprite::isFrameDisplayed(SpriteFrame* frame) const
+{
+    if (!frame)
+        return false;
+    Texture2D* frameTexture = frame->getTexture();
+    const GLuint frameName = frameTexture ? frameTexture->getName() : 0;
+    const GLuint ownName = _texture ? _texture->getName() : 0;
+    return frame->getRect().equals(_rect) && frameName == ownName &&
+           frame->getOffset().equals(_unflippedOffsetPositionFromCenter);
+}
+
+void Sprite::setFlippedX(bool flippedX)
+{
+    if (_flippedX == flippedX)
+        return;
+    _flippedX = flippedX;
+    applyFlipX();
+}
+
+void Sprite::setFlippedY(bool flippedY)
+{
+    if (_flippedY == flippedY)
+        return;
+    _flippedY = flippedY;
+    applyFlipY();
+}
+
+void Sprite::applyFlipX()
+{
+    switch (_renderMode) {
+    case DrawMode::BATCHED:
+        setDirty(true);
+        break;
+    case DrawMode::POLYGON:
+        for (int i = 0; i < _polygonInfo.triangles.vertCount; ++i)
+            _polygonInfo.triangles.verts[i].vertices.x = _contentSize.width - _polygonInfo.triangles.verts[i].vertices.x;
+        break;
+    default:
+        rebuildGeometry();
+        break;
+    }
+}
+
+void Sprite::applyFlipY()
+{
+    switch (_renderMode) {
+    case DrawMode::BATCHED:
+        setDirty(true);
+        break;
+    case DrawMode::POLYGON:
+        for (int i = 0; i < _polygonInfo.triangles.vertCount; ++i)
+            _polygonInfo.triangles.verts[i].vertices.y =
+                _contentSize.height - _polygonInfo.triangles.verts[i].vertices.y;
+        break;
+    default:
+        rebuildGeometry();
+        break;
+    }
+}
+
+void Sprite::setPolygonInfo(const PolygonInfo& info)
+{
+    _polygonInfo = info;
+    _renderMode = DrawMode::POLYGON;
+}
+
+void Sprite::updateColor()
+{
+    Color4B color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
+    if (_opacityModifyRGB) {
+        const double factor = _displayedOpacity / 255.0;
+        color.r = static_cast<std::uint8_t>(color.r * factor);
+        color.g = static_cast<std::uint8_t>(color.g * factor);
+        color.b = static_cast<std::uint8_t>(color.b * factor);
+    }
+    for (int i = 0; i < _polygonInfo.triangles.vertCount; ++i)
+        _polygonInfo.triangles.verts[i].colors = color;
+    _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = color;
+    if (_renderMode == DrawMode::BATCHED) {
+        if (_atlasIndex == -1)
+            setDirty(true);
+        else if (_textureAtlas)
+            _textureAtlas->updateQuad(&_quad, _atlasIndex);
+    }
+}
+
+void Sprite::applyTextureBlend()
+{
+    const bool premultiplied = _texture && _texture->hasPremultipliedAlpha();
+    _blendFunc = premultiplied ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    setOpacityModifyRGB(premultiplied);
+}
+
+void Sprite::setOpacityModifyRGB(bool modify)
+{
+    if (_opacityModifyRGB == modify)
+        return;
+    _opacityModifyRGB = modify;
+    updateColor();
+}
+
+void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
+{
+    if (!_texture)
+        return;
+    Camera* camera = Camera::getVisitingCamera();
+    if (!camera) {
+        _insideBounds = true;
+    } else if (camera != Camera::getDefaultCamera() || (flags & VISIT_TRANSFORM_DIRTY) ||
+               camera->isViewProjectionUpdated()) {
+        _insideBounds = renderer->checkVisibility(transform, _contentSize);
+    }
+    if (!_insideBounds)
+        return;
+    _trianglesCommand.init(_globalZOrder, _texture, _glProgramState, _blendFunc, _polygonInfo.triangles, transform,
+                           flags);
+    renderer->addCommand(&_trianglesCommand);
+}
+
+void Sprite::setScaleX(float scaleX)
+{
+    Node::setScaleX(scaleX);
+    markTransformChangedForBatch();
+}
+
+void Sprite::setScaleY(float scaleY)
+{
+    Node::setScaleY(scaleY);
+    markTransformChangedForBatch();
+}
+
+void Sprite::setScale(float scale)
+{
+    Node::setScale(scale);
+    markTransformChangedForBatch();
+}
+
+void Sprite::setScale(float scaleX, float scaleY)
+{
+    Node::setScale(scaleX, scaleY);
+    markTransformChangedForBatch();
+}
+
+void Sprite::setPosition(const Vec2& position)
+{
+    Node::setPosition(position);
+    markTransformChangedForBatch();
+}
+
+void Sprite::setPosition(float x, float y)
+{
+    Node::setPosition(x, y);
+    markTransformChangedForBatch();
+}
+
+void Sprite::setPositionZ(float positionZ)
+{
+    Node::setPositionZ(positionZ);
+    markTransformChangedForBatch();
+}
+
+void Sprite::setSkewX(float skewX)
+{
+    Node::setSkewX(skewX);
+    markTransformChangedForBatch();
+}
+
+void Sprite::setSkewY(float skewY)
+{
+    Node::setSkewY(skewY);
+    markTransformChangedForBatch();
+}
+
+void Sprite::setAnchorPoint(const Vec2& anchorPoint)
+{
+    Node::setAnchorPoint(anchorPoint);
+    markTransformChangedForBatch();
+}
+
+void Sprite::setVisible(bool visible)
+{
+    Node::setVisible(visible);
+    markTransformChangedForBatch();
+}
+
+void Sprite::setRotation(float rotation)
+{
+    Node::setRotation(rotation);
+    markTransformChangedForBatch();
+}
+
+void Sprite::setRotationSkewX(float rotationX)
+{
+    Node::setRotationSkewX(rotationX);
+    markTransformChangedForBatch();
+}
+
+void Sprite::setRotationSkewY(float rotationY)
+{
+    Node::setRotationSkewY(rotationY);
+    markTransformChangedForBatch();
+}
+
+// --- cloning ---------------------------------------------------------------------
+
+Sprite* Sprite::newCloneInstance() const
+{
+    return Sprite::create();
+}
+
+void Sprite::copyCloneProperties(const Sprite* source)
+{
+    setSpriteFrame(source->getSpriteFrame());
+}
+
+void Sprite::cloneChildrenFrom(const Sprite* source)
+{
+    for (Node* child : source->getChildren()) {
+        // Sprites are the only children that know how to copy themselves
+        // here; other kinds are left out.
+        if (auto* sprite = dynamic_cast<Sprite*>(child)) {
+            if (Sprite* copy = sprite->clone())
+                addChild(copy);
+        }
+    }
+}
+
+Sprite* Sprite::clone() const
+{
+    Sprite* copy = newCloneInstance();
+    if (!copy)
+        return nullptr;
+    copy->setVisible(isVisible());
+    copy->setLocalZOrder(getLocalZOrder());
+    copy->setTag(getTag());
+    copy->setName(getName());
+    copy->setContentSize(_contentSize);
+    copy->setPosition(getPosition());
+    copy->setAnchorPoint(getAnchorPoint());
+    copy->setScaleX(getScaleX());
+    copy->setScaleY(getScaleY());
+    copy->setColor(getColor());
+    copy->setOpacity(getOpacity());
+    copy->copyCloneProperties(this);
+    copy->cloneChildrenFrom(this);
+    return copy;
+}
+
+} // namespace e2d

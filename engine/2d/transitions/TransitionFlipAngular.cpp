@@ -1,0 +1,51 @@
+#include "2d/transitions/TransitionFlipAngular.h"
+
+#include "2d/actions/CallFunc.h"
+#include "2d/actions/DelayTime.h"
+#include "2d/actions/Hide.h"
+#include "2d/motion/OrbitCamera.h"
+#include "2d/actions/Sequence.h"
+#include "2d/actions/Show.h"
+
+#include <new>
+
+namespace e2d {
+
+TransitionFlipAngular* TransitionFlipAngular::create(float duration, Scene* scene, int orientation)
+{
+    auto* transition = new (std::nothrow) TransitionFlipAngular();
+    if (!transition)
+        return nullptr;
+    // A half-initialised transition would hold no scenes and never end.
+    if (!transition->initWithDuration(duration, scene, orientation)) {
+        delete transition;
+        return nullptr;
+    }
+    transition->autorelease();
+    return transition;
+}
+
+TransitionFlipAngular* TransitionFlipAngular::create(float duration, Scene* scene)
+{
+    return create(duration, scene, 1);
+}
+
+void TransitionFlipAngular::onEnter()
+{
+    TransitionSceneOriented::onEnter();
+    _inScene->setVisible(false);
+    // Any value but RIGHT_OVER turns the other way, so stray values stay usable.
+    const bool forward = _orientation == RIGHT_OVER;
+    const float inAngleZ = forward ? 270.0f : 90.0f;
+    const float inDeltaZ = forward ? 90.0f : -90.0f;
+    const float outAngleZ = 0.0f;
+    const float outDeltaZ = inDeltaZ;
+    const float half = _duration / 2;
+    _inScene->runAction(Sequence::create(DelayTime::create(half), Show::create(),
+                                         OrbitCamera::create(half, 1, 0, inAngleZ, inDeltaZ, -45.0f, 0),
+                                         CallFunc::create([this] { finish(); }), nullptr));
+    _outScene->runAction(Sequence::create(OrbitCamera::create(half, 1, 0, outAngleZ, outDeltaZ, 45.0f, 0),
+                                          Hide::create(), DelayTime::create(half), nullptr));
+}
+
+} // namespace e2d

@@ -1,0 +1,41 @@
+#include "2d/transitions/TransitionProgressInOut.h"
+
+#include "2d/draw/ProgressTimer.h"
+
+#include <new>
+
+namespace e2d {
+
+TransitionProgressInOut* TransitionProgressInOut::create(float duration, Scene* scene)
+{
+    auto* transition = new (std::nothrow) TransitionProgressInOut();
+    if (!transition)
+        return nullptr;
+    if (!transition->initWithDuration(duration, scene)) {
+        delete transition;
+        return nullptr;
+    }
+    transition->autorelease();
+    return transition;
+}
+
+void TransitionProgressInOut::prepareProgress()
+{
+    _sceneToBeModified = _inScene;
+    _from = 0.0f;
+    _to = 100.0f;
+}
+
+ProgressTimer* TransitionProgressInOut::createProgressTimer(RenderTexture* texture)
+{
+    ProgressTimer* timer = makeTimer(texture);
+    if (!timer)
+        return nullptr;
+    timer->setType(ProgressTimer::Type::BAR);
+    timer->setMidpoint(Vec2(0.5f, 0.5f));
+    timer->setBarChangeRate(Vec2(1, 1));
+    timer->setPercentage(0);
+    return timer;
+}
+
+} // namespace e2d

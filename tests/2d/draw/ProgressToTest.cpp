@@ -1,0 +1,65 @@
+#include "2d/sprites/CellTextureFixture.h"
+
+#include "2d/draw/ProgressFromTo.h"
+#include "2d/draw/ProgressTimer.h"
+#include "2d/draw/ProgressTo.h"
+#include "2d/sprites/Sprite.h"
+
+#include <functional>
+
+namespace e2d {
+namespace {
+
+using test::CellTextureFixture;
+
+class ProgressToTest : public CellTextureFixture {
+protected:
+    ProgressTimer* timer()
+    {
+        return ProgressTimer::create(Sprite::createWithTexture(makeCellTexture(1, 1, 8, 8)));
+    }
+};
+
+TEST_F(ProgressToTest, PercentagesFollowTheProgress)
+{
+    struct Case {
+        const char* name;
+        std::function<ActionInterval*()> make;
+        float start;
+        std::vector<std::pair<float, float>> updates; // progress, percentage
+    };
+    const std::vector<Case> cases = {
+        {"to from where it stands", [] { return ProgressTo::create(2, 80); }, 20, {{0, 20}, {0.5f, 50}, {1, 80}}},
+        {"from to", [] { return ProgressFromTo::create(2, 10, 90); }, 60, {{0, 10}, {0.25f, 30}, {1, 90}}},
+        {"from to reversed", [] { return ProgressFromTo::create(2, 10, 90)->reverse(); }, 0, {{0.25f, 70}, {1, 10}}},
+        {"to, cloned", [] { return ProgressTo::create(1, 0)->clone(); }, 100, {{0.75f, 25}}},
+        {"past the end clamps", [] { return ProgressFromTo::create(1, 50, 200); }, 0, {{0.5f, 100}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgressTimer* target = timer();
+        target->setPercentage(c.start);
+        ActionInterval* action = c.make();
+        ASSERT_NE(action, nullptr);
+        action->startWithTarget(target);
+        for (auto [t, percentage] : c.updates) {
+            action->update(t);
+            EXPECT_FLOAT_EQ(target->getPercentage(), percentage) << "at " << t;
+        }
+    }
+    EXPECT_EQ(ProgressTo::create(1, 50)->reverse(), nullptr);
+}
+
+TEST_F(ProgressToTest, ATargetThatIsNotATimerIsLeftAlone)
+{
+    Node* node = Node::create();
+    for (ActionInterval* action : {static_cast<ActionInterval*>(ProgressTo::create(1, 50)),
+                                   static_cast<ActionInterval*>(ProgressFromTo::create(1, 0, 50))}) {
+        action->startWithTarget(node);
+        action->update(1.0f);
+        EXPECT_EQ(action->getTarget(), node);
+    }
+}
+
+} // namespace
+} // namespace e2d

@@ -1,0 +1,149 @@
+#include "2d/motion/CardinalSplineBy.h"
+#include "2d/motion/CardinalSplineTo.h"
+#include "2d/motion/CatmullRomBy.h"
+#include "2d/motion/CatmullRomTo.h"
+#include "2d/motion/PointArray.h"
+#include "2d/actions/ActionTestSupport.h"
+#include "2d/core/NodeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+namespace e2d::test {
+namespace {
+
+PointArray* splinePoints(std::initializer_list<Vec2> list)
+{
+    PointArray* points = PointArray::create(list.size());
+    for (const Vec2& p : list) {
+        points->addControlPoint(p);
+    }
+    return points;
+}
+
+class CardinalSplineToTest : public NodeServicesTest {
+protected:
+    Node* node = nullptr;
+    void SetUp() override
+    {
+        NodeServicesTest::SetUp();
+        node = Node::create();
+    }
+    void expectAt(const Vec2& p, const std::string& what)
+    {
+        EXPECT_NEAR(node->getPositionX(), p.x, 1e-4f) << what;
+        EXPECT_NEAR(node->getPositionY(), p.y, 1e-4f) << what;
+    }
+};
+
+TEST(PointArrayTest, ClampsIndexesAndCopiesOnReverseAndClone)
+{
+    PointArray* points = splinePoints({Vec2(1, 1), Vec2(2, 2), Vec2(3, 3)});
+    EXPECT_EQ(points->getControlPointAtIndex(-3), Vec2(1, 1));
+    EXPECT_EQ(points->getControlPointAtIndex(7), Vec2(3, 3));
+    PointArray* reversed = points->reverse();
+    EXPECT_EQ(reversed->getControlPointAtIndex(0), Vec2(3, 3));
+    EXPECT_EQ(points->getControlPointAtIndex(0), Vec2(1, 1)); // receiver unchanged
+    PointArray* copy = points->clone();
+    copy->replaceControlPoint(Vec2(9, 9), 0);
+    EXPECT_EQ(points->getControlPointAtIndex(0), Vec2(1, 1));
+    EXPECT_EQ(PointArray::create(0)->getControlPointAtIndex(0), Vec2());
+}
+
+TEST_F(CardinalSplineToTest, SplinePositionsAtFixedTimes)
+{
+    const Vec2 a(0, 0), b(100, 0), c(100, 100);
+    struct Row {
+        float t;
+        Vec2 expected;
+    };
+    // Two points: clamped ends; three points: the middle point at 0.5.
+    const Row twoPoints[] = {{0.0f, a}, {0.5f, ccCardinalSplineAt(a, a, b, b, 0.3f, 0.5f)}, {1.0f, b}};
+    auto* line = CardinalSplineTo::create(1.0f, splinePoints({a, b}), 0.3f);
+    line->startWithTarget(node);
+    for (const Row& row : twoPoints) {
+        line->update(row.t);
+        expectAt(row.expected, "two points at " + std::to_string(row.t));
+    }
+    auto* bend = CardinalSplineTo::create(1.0f, splinePoints({a, b, c}), 0.0f);
+    bend->startWithTarget(node);
+    const Row threePoints[] = {{0.0f, a}, {0.25f, ccCardinalSplineAt(a, a, b, c, 0.0f, 0.5f)}, {0.5f, b}, {1.0f, c}};
+    for (const Row& row : threePoints) {
+        bend->update(row.t);
+        expectAt(row.expected, "three points at " + std::to_string(row.t));
+    }
+    // Hand-computed: tension 0 at the segment midpoint between (0,0) and (100,0)
+    // with p0 = p1 and p3 = (100,100): x = 50, y = 100 * -0.0625.
+    EXPECT_NEAR(ccCardinalSplineAt(a, a, b, c, 0.0f, 0.5f).x, 50.0f, 1e-4f);
+    EXPECT_NEAR(ccCardinalSplineAt(a, a, b, c, 0.0f, 0.5f).y, -6.25f, 1e-4f);
+}
+
+TEST_F(CardinalSplineToTest, CatmullRomIsTensionHalf)
+{
+    PointArray* points = splinePoints({Vec2(0, 0), Vec2(30, 40), Vec2(60, 0), Vec2(90, 40)});
+    Node* other = Node::create();
+    auto* cardinal = CardinalSplineTo::create(2.0f, points, 0.5f);
+    auto* catmull = CatmullRomTo::create(2.0f, points);
+    cardinal->startWithTarget(node);
+    catmull->startWithTarget(other);
+    for (float t : {0.1f, 0.37f, 0.5f, 0.81f, 1.0f}) {
+        cardinal->update(t);
+        catmull->update(t);
+        EXPECT_EQ(node->getPosition(), other->getPosition()) << t;
+    }
+}
+
+TEST_F(CardinalSplineToTest, OutsideMoveShiftsOnlyTheFrameItHappens)
+{
+    auto* spline = CardinalSplineTo::create(1.0f, splinePoints({Vec2(0, 0), Vec2(100, 0)}), 0.0f);
+    spline->startWithTarget(node);
+    spline->update(0.2f);
+    const Vec2 at02 = node->getPosition();
+    node->setPosition(at02.x + 5.0f, at02.y);
+    spline->update(0.4f);
+    expectAt(ccCardinalSplineAt(Vec2(0, 0), Vec2(0, 0), Vec2(100, 0), Vec2(100, 0), 0.0f, 0.4f) + Vec2(5, 0), "shifted");
+    spline->update(0.6f);
+    expectAt(ccCardinalSplineAt(Vec2(0, 0), Vec2(0, 0), Vec2(100, 0), Vec2(100, 0), 0.0f, 0.6f), "not shifted");
+}
+
+TEST_F(CardinalSplineToTest, RelativeSplineStartsFromTheNodeAndReverses)
+{
+    node->setPosition(10.0f, 20.0f);
+    auto* path = CardinalSplineBy::create(1.0f, splinePoints({Vec2(0, 0), Vec2(10, 0), Vec2(10, 10)}), 0.2f);
+    path->startWithTarget(node);
+    path->update(1.0f);
+    expectAt(Vec2(20, 30), "end");
+
+    auto* reversed = path->reverse();
+    ASSERT_NE(reversed, nullptr);
+    const PointArray* back = reversed->getPoints();
+    ASSERT_EQ(back->count(), 3u);
+    EXPECT_EQ(back->getControlPointAtIndex(0), Vec2(0, 0));
+    EXPECT_EQ(back->getControlPointAtIndex(1), Vec2(0, -10));
+    EXPECT_EQ(back->getControlPointAtIndex(2), Vec2(-10, -10));
+    reversed->startWithTarget(node);
+    reversed->update(1.0f);
+    expectAt(Vec2(10, 20), "back home");
+
+    auto* catmullBack = CatmullRomBy::create(1.0f, splinePoints({Vec2(0, 0), Vec2(10, 0), Vec2(10, 10)}))->reverse();
+    EXPECT_EQ(catmullBack->getPoints()->getControlPointAtIndex(2), Vec2(-10, -10));
+}
+
+TEST_F(CardinalSplineToTest, ClonesOwnTheirPointsAndTooFewPointsAreRefused)
+{
+    PointArray* points = splinePoints({Vec2(0, 0), Vec2(10, 0)});
+    auto* spline = CatmullRomTo::create(1.0f, points);
+    auto* copy = spline->clone();
+    EXPECT_NE(copy->getPoints(), points);
+    points->replaceControlPoint(Vec2(50, 50), 1);
+    EXPECT_EQ(copy->getPoints()->getControlPointAtIndex(1), Vec2(10, 0));
+    EXPECT_EQ(spline->reverse()->getPoints()->getControlPointAtIndex(0), Vec2(50, 50));
+
+    EXPECT_EQ(CardinalSplineTo::create(1.0f, splinePoints({Vec2(1, 1)}), 0.5f), nullptr);
+    EXPECT_EQ(CardinalSplineBy::create(1.0f, PointArray::create(0), 0.5f), nullptr);
+    EXPECT_EQ(CatmullRomTo::create(1.0f, nullptr), nullptr);
+}
+
+} // namespace
+} // namespace e2d::test

@@ -1,0 +1,117 @@
+#include "2d/sprites/NinePatchImageParser.h"
+
+#include "renderer/Image.h"
+#include "renderer/RenderEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using e2d::NinePatchImageParser;
+using e2d::Rect;
+
+namespace {
+
+// An RGBA8888 image whose alpha is given row by row; colour is irrelevant.
+struct AlphaImage {
+    e2d::Image* image = new e2d::Image();
+    AlphaImage(int w, int h, const std::vector<int>& alpha)
+    {
+        std::vector<unsigned char> rgba(size_t(w) * h * 4, 0x80);
+        for (size_t i = 0; i < alpha.size(); ++i)
+            rgba[i * 4 + 3] = static_cast<unsigned char>(alpha[i]);
+        image->initWithRawData(rgba.data(), rgba.size(), w, h, 8);
+    }
+    ~AlphaImage() { image->release(); }
+};
+
+// The 5 x 5 image: top row 0, 255, 255, 0, 0; left column 0, 255, 0, 0, 0.
+std::vector<int> ninePatchFiveByFive()
+{
+    std::vector<int> a(25, 0);
+    a[1] = a[2] = 255;
+    a[5] = 255;
+    return a;
+}
+
+} // namespace
+
+TEST(NinePatchImageParser, RecognisesNamesByExactSuffix)
+{
+    EXPECT_TRUE(NinePatchImageParser::isNinePatchImage("button.9.png"));
+    EXPECT_TRUE(NinePatchImageParser::isNinePatchImage("a.9.png"));
+    EXPECT_FALSE(NinePatchImageParser::isNinePatchImage(".9.png"));
+    EXPECT_FALSE(NinePatchImageParser::isNinePatchImage("button.9.PNG"));
+    EXPECT_FALSE(NinePatchImageParser::isNinePatchImage("button.png"));
+}
+
+TEST(NinePatchImageParser, MarkerRunsBecomeInsetsInPoints)
+{
+    AlphaImage img(5, 5, ninePatchFiveByFive());
+    NinePatchImageParser parser(img.image, Rect(0, 0, 5, 5), false);
+    EXPECT_EQ(parser.parseCapInset(), Rect(1, 1, 2, 1));
+
+    auto& hooks = e2d::RenderEnvironment::director();
+    const auto saved = hooks.contentScaleFactor;
+    hooks.contentScaleFactor = [] { return 2.0f; };
+    EXPECT_EQ(parser.parseCapInset(), Rect(0.5f, 0.5f, 1, 0.5f));
+    hooks.contentScaleFactor = saved;
+}
+
+TEST(NinePatchImageParser, RunEdgeCases)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> topRow;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"run reaches the last pixel", {0, 0, 255, 255}, Rect(2, 0, -2, 0)},
+        {"no marker", {0, 0, 0, 0}, Rect(0, 0, 0, 0)},
+        {"semi-transparent pixel restarts the run", {0, 255, 128, 0}, Rect(2, 0, 1, 0)},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> alpha(16, 0);
+        for (int i = 0; i < 4; ++i)
+            alpha[i] = c.topRow[i];
+        AlphaImage img(4, 4, alpha);
+        NinePatchImageParser parser(img.image, Rect(0, 0, 4, 4), false);
+        EXPECT_EQ(parser.parseCapInset(), c.expected) << c.name;
+    }
+}
+
+TEST(NinePatchImageParser, RotatedFramesAndFramesInsideASheet)
+{
+    // A frame at (1, 1) of a 7 x 7 sheet holding the 5 x 5 image.
+    std::vector<int> sheet(49, 0);
+    const std::vector<int> five = ninePatchFiveByFive();
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            sheet[(y + 1) * 7 + x + 1] = five[y * 5 + x];
+    AlphaImage img(7, 7, sheet);
+    NinePatchImageParser parser;
+    parser.setSpriteFrameInfo(img.image, Rect(1, 1, 5, 5), false);
+    EXPECT_EQ(parser.parseCapInset(), Rect(1, 1, 2, 1));
+
+    // Rotated: the column searched is x + h - 1; insets are computed from it.
+    std::vector<int> rotated(16, 0);
+    rotated[1] = 255;      // row 0: run (1, 2)
+    rotated[3 + 4] = 255;  // column 3: run (1, 2)
+    AlphaImage r(4, 4, rotated);
+    parser.setSpriteFrameInfo(r.image, Rect(0, 0, 4, 4), true);
+    EXPECT_EQ(parser.parseCapInset(), Rect(2, 2, 1, 1));
+}
+
+TEST(NinePatchImageParser, NeverReadsOutsideTheImage)
+{
+    AlphaImage img(5, 5, ninePatchFiveByFive());
+    NinePatchImageParser parser(img.image, Rect(3, 3, 100, 100), false);
+    parser.parseCapInset();
+    parser.setSpriteFrameInfo(img.image, Rect(-10, 50, 100, 100), true);
+    EXPECT_EQ(parser.parseCapInset().size.width, 0);
+
+    // Layouts other than RGBA8888 give no insets.
+    e2d::Image rgb;
+    NinePatchImageParser empty(&rgb, Rect(0, 0, 5, 5), false);
+    EXPECT_EQ(empty.parseCapInset(), Rect());
+}

@@ -1,0 +1,330 @@
+#include "2d/sprites/SpriteFixture.h"
+
+#include "2d/core/Scene.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/sprites/SpriteFrame.h"
+#include "2d/core/TextureCache.h"
+#include "renderer/Texture2D.h"
+
+#include <string>
+#include <vector>
+
+namespace e2d {
+namespace {
+
+using test::SpriteFixture;
+
+class SpriteTest : public SpriteFixture {
+protected:
+    Texture2D* atlas() { return director->getTextureCache()->addImage("atlas.png"); }
+
+    // A w x h image whose pixels come from colourAt(x, y), y from the top.
+    template <typename F>
+    void writeColours(const std::string& name, int w, int h, F colourAt)
+    {
+        fixtures::Pixels p;
+        p.width = w;
+        p.height = h;
+        p.channels = 4;
+        p.data.resize(std::size_t(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t c = colourAt(x, y);
+                std::uint8_t* px = p.data.data() + (std::size_t(y) * w + x) * 4;
+                px[0] = std::uint8_t(c >> 24);
+                px[1] = std::uint8_t(c >> 16);
+                px[2] = std::uint8_t(c >> 8);
+                px[3] = std::uint8_t(c);
+            }
+        writeImage(name, p);
+    }
+
+    Scene* runScene()
+    {
+        Scene* scene = Scene::create();
+        director->setClearColor(Color4F(0, 0, 0, 1));
+        director->runWithScene(scene);
+        return scene;
+    }
+};
+
+TEST_F(SpriteTest, AnEmptySpriteShowsTheWhiteTexture)
+{
+    Sprite* sprite = Sprite::create();
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(sprite->getTexture(), nullptr);
+    EXPECT_EQ(sprite->getTexture(), director->getTextureCache()->getTextureForKey(Sprite::kWhiteTextureKey));
+    EXPECT_EQ(sprite->getTexture()->getPixelsWide(), 2);
+    EXPECT_EQ(sprite->getTextureRect(), Rect::ZERO);
+    EXPECT_EQ(sprite->getContentSize(), Size::ZERO);
+    EXPECT_EQ(sprite->getDescription(), "Sprite");
+
+    EXPECT_EQ(Sprite::create("missing.png"), nullptr);
+    EXPECT_EQ(Sprite::create(""), nullptr);
+    EXPECT_EQ(Sprite::createWithSpriteFrameName("missing"), nullptr);
+    EXPECT_EQ(Sprite::createWithSpriteFrame(nullptr), nullptr);
+    Sprite* fromFile = Sprite::create("atlas.png");
+    ASSERT_NE(fromFile, nullptr);
+    EXPECT_EQ(fromFile->getContentSize(), Size(16, 16));
+    EXPECT_EQ(fromFile->getResourceName(), "atlas.png");
+    // A frame name the cache does not hold leaves the sprite unchanged.
+    fromFile->setSpriteFrame("unknown");
+    EXPECT_EQ(fromFile->getTextureRect(), Rect(0, 0, 16, 16));
+}
+
+struct QuadCase {
+    bool flipX;
+    bool flipY;
+    Tex2F bl, br, tl, tr;
+    Vec2 blPos;
+};
+
+TEST_F(SpriteTest, ARotatedTrimmedFrameFillsTheQuad)
+{
+    // Stored rotated at (8, 0): it covers 8 x 6 texels of the sheet.
+    SpriteFrame* frame = SpriteFrame::createWithTexture(atlas(), Rect(8, 0, 6, 8), true, Vec2(1, -1), Size(10, 12));
+    const std::vector<QuadCase> cases = {
+        {false, false, {0.5f, 0.0f}, {0.5f, 0.375f}, {1.0f, 0.0f}, {1.0f, 0.375f}, Vec2(3, 1)},
+        // Mirroring left-right runs along v in the sheet, and the offset mirrors.
+        {true, false, {0.5f, 0.375f}, {0.5f, 0.0f}, {1.0f, 0.375f}, {1.0f, 0.0f}, Vec2(1, 1)},
+        {false, true, {1.0f, 0.0f}, {1.0f, 0.375f}, {0.5f, 0.0f}, {0.5f, 0.375f}, Vec2(3, 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flipX " << c.flipX << " flipY " << c.flipY);
+        Sprite* sprite = Sprite::createWithSpriteFrame(frame);
+        ASSERT_NE(sprite, nullptr);
+        sprite->setFlippedX(c.flipX);
+        sprite->setFlippedY(c.flipY);
+        const V3F_C4B_T2F_Quad& q = sprite->getQuad();
+        EXPECT_FLOAT_EQ(q.bl.texCoords.u, c.bl.u);
+        EXPECT_FLOAT_EQ(q.bl.texCoords.v, c.bl.v);
+        EXPECT_FLOAT_EQ(q.br.texCoords.u, c.br.u);
+        EXPECT_FLOAT_EQ(q.br.texCoords.v, c.br.v);
+        EXPECT_FLOAT_EQ(q.tl.texCoords.u, c.tl.u);
+        EXPECT_FLOAT_EQ(q.tl.texCoords.v, c.tl.v);
+        EXPECT_FLOAT_EQ(q.tr.texCoords.u, c.tr.u);
+        EXPECT_FLOAT_EQ(q.tr.texCoords.v, c.tr.v);
+        EXPECT_FLOAT_EQ(q.bl.vertices.x, c.blPos.x);
+        EXPECT_FLOAT_EQ(q.bl.vertices.y, c.blPos.y);
+        EXPECT_FLOAT_EQ(q.tr.vertices.x, c.blPos.x + 6);
+        EXPECT_FLOAT_EQ(q.tr.vertices.y, c.blPos.y + 8);
+        EXPECT_EQ(sprite->getContentSize(), Size(10, 12));
+    }
+}
+
+TEST_F(SpriteTest, ContentSizeStretchesTheQuadAndFramesRoundTrip)
+{
+    Sprite* sprite = Sprite::createWithTexture(atlas());
+    sprite->setContentSize(Size(32, 8));
+    EXPECT_EQ(sprite->getStretchScale(), Vec2(2.0f, 0.5f));
+    EXPECT_FLOAT_EQ(sprite->getQuad().tr.vertices.x, 32.0f);
+    EXPECT_FLOAT_EQ(sprite->getQuad().tr.vertices.y, 8.0f);
+
+    // Built from a texture: each ask makes a new frame that is displayed.
+    SpriteFrame* a = sprite->getSpriteFrame();
+    SpriteFrame* b = sprite->getSpriteFrame();
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(sprite->isFrameDisplayed(a));
+    EXPECT_FALSE(sprite->isFrameDisplayed(SpriteFrame::createWithTexture(atlas(), Rect(0, 0, 8, 8))));
+
+    // A meshed frame, then a plain one: the plain one must not draw the old mesh.
+    SpriteFrame* meshed = SpriteFrame::createWithTexture(atlas(), Rect(0, 0, 8, 8));
+    PolygonInfo mesh = sprite->getPolygonInfo();
+    meshed->setPolygonInfo(mesh);
+    sprite->setSpriteFrame(meshed);
+    EXPECT_EQ(sprite->getDrawMode(), Sprite::DrawMode::POLYGON);
+    sprite->setSpriteFrame(SpriteFrame::createWithTexture(atlas(), Rect(8, 8, 8, 8)));
+    EXPECT_EQ(sprite->getDrawMode(), Sprite::DrawMode::QUAD);
+    EXPECT_EQ(sprite->getPolygonInfo().getTriangles().verts,
+              reinterpret_cast<const V3F_C4B_T2F*>(&sprite->getQuad()));
+}
+
+TEST_F(SpriteTest, MeshedFramesDrawTheirMeshAndMirrorIt)
+{
+    const std::string entry = str("spriteSize", "{8,8}") + str("spriteSourceSize", "{8,8}") +
+                              str("textureRect", "{{0,0},{8,8}}") + str("vertices", "0 0 8 0 0 8") +
+                              str("verticesUV", "0 0 8 0 0 8") + str("triangles", "0 1 2");
+    writePlist("mesh.plist", dict("frames", dict("tri", entry)) + metadata(3));
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("mesh.plist");
+    Sprite* sprite = Sprite::createWithSpriteFrameName("tri");
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_EQ(sprite->getDrawMode(), Sprite::DrawMode::POLYGON);
+    const auto& mesh = sprite->getPolygonInfo().getTriangles();
+    ASSERT_EQ(mesh.vertCount, 3);
+    EXPECT_FLOAT_EQ(mesh.verts[1].vertices.x, 8.0f);
+    sprite->setFlippedX(true);
+    EXPECT_FLOAT_EQ(sprite->getPolygonInfo().getTriangles().verts[1].vertices.x, 0.0f);
+    sprite->setOpacityModifyRGB(false);
+    sprite->setColor(Color3B(10, 20, 30));
+    EXPECT_EQ(sprite->getPolygonInfo().getTriangles().verts[2].colors.g, 20);
+
+    PolygonInfo info;
+    info.setFilename("atlas.png");
+    info.setRect(Rect(0, 0, 12, 6));
+    Sprite* fromInfo = Sprite::create(info);
+    ASSERT_NE(fromInfo, nullptr);
+    EXPECT_EQ(fromInfo->getDrawMode(), Sprite::DrawMode::POLYGON);
+    EXPECT_EQ(fromInfo->getContentSize(), Size(12, 6));
+    info.setFilename("missing.png");
+    EXPECT_EQ(Sprite::create(info), nullptr);
+}
+
+TEST_F(SpriteTest, CloneCopiesSpriteChildrenOnly)
+{
+    Sprite* sprite = Sprite::createWithTexture(atlas(), Rect(0, 0, 8, 8));
+    sprite->setPosition(Vec2(5, 6));
+    sprite->setTag(7);
+    sprite->addChild(Sprite::createWithTexture(atlas()));
+    sprite->addChild(Sprite::createWithTexture(atlas()));
+    sprite->addChild(Node::create());
+    Sprite* copy = sprite->clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getChildrenCount(), 2u);
+    EXPECT_EQ(copy->getPosition(), Vec2(5, 6));
+    EXPECT_EQ(copy->getTag(), 7);
+    EXPECT_EQ(copy->getTextureRect(), Rect(0, 0, 8, 8));
+}
+
+TEST_F(SpriteTest, ADrawnSpriteReadsBackItsCellsAndMirrors)
+{
+    Scene* scene = runScene();
+    Sprite* sprite = Sprite::createWithTexture(atlas());
+    sprite->setPosition(Vec2(128, 128));
+    sprite->setScale(4.0f);
+    scene->addChild(sprite);
+    runFrames(1);
+    EXPECT_TRUE(sprite->isInView());
+    // pixel() counts y from the top, like the image.
+    EXPECT_TRUE(test::GLTestContext::near(pixel(110, 110), 0xFF0000FFu)) << std::hex << pixel(110, 110);
+    EXPECT_TRUE(test::GLTestContext::near(pixel(146, 110), 0x00FF00FFu)) << std::hex << pixel(146, 110);
+    EXPECT_TRUE(test::GLTestContext::near(pixel(110, 146), 0x0000FFFFu)) << std::hex << pixel(110, 146);
+    EXPECT_TRUE(test::GLTestContext::near(pixel(146, 146), 0xFFFFFFFFu)) << std::hex << pixel(146, 146);
+    EXPECT_TRUE(test::GLTestContext::near(pixel(60, 60), 0x000000FFu)) << std::hex << pixel(60, 60);
+
+    sprite->setFlippedX(true);
+    runFrames(1);
+    EXPECT_TRUE(test::GLTestContext::near(pixel(110, 110), 0x00FF00FFu)) << std::hex << pixel(110, 110);
+    EXPECT_TRUE(test::GLTestContext::near(pixel(146, 146), 0x0000FFFFu)) << std::hex << pixel(146, 146);
+
+    // Far off screen it is culled and draws nothing.
+    sprite->setPosition(Vec2(-1000, -1000));
+    runFrames(1);
+    EXPECT_FALSE(sprite->isInView());
+    EXPECT_TRUE(test::GLTestContext::near(pixel(110, 110), 0x000000FFu)) << std::hex << pixel(110, 110);
+}
+
+TEST_F(SpriteTest, NineSliceKeepsBordersAndStretchesTheCentre)
+{
+    writeColours("wide.png", 128, 64, [](int, int) { return 0xFFFFFFFFu; });
+    Sprite* sprite = Sprite::createWithTexture(director->getTextureCache()->addImage("wide.png"), Rect(0, 0, 100, 40));
+    sprite->setCenterRectNormalized(Rect(0.25f, 0.25f, 0.5f, 0.5f));
+    ASSERT_EQ(sprite->getDrawMode(), Sprite::DrawMode::NINE_SLICE);
+    sprite->setContentSize(Size(200, 40));
+    EXPECT_FLOAT_EQ(sprite->getStretchScale().x, 3.0f);
+    const auto& mesh = sprite->getPolygonInfo().getTriangles();
+    ASSERT_EQ(mesh.vertCount, 16);
+    ASSERT_EQ(mesh.indexCount, 54);
+    const float xs[4] = {0, 25, 175, 200};
+    const float ys[4] = {0, 10, 30, 40};
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_FLOAT_EQ(mesh.verts[i].vertices.x, xs[i % 4]) << i;
+        EXPECT_FLOAT_EQ(mesh.verts[i].vertices.y, ys[i / 4]) << i;
+    }
+    // Mirrored: the grid still runs left to right, the right border's texels now first.
+    sprite->setFlippedX(true);
+    const auto& flipped = sprite->getPolygonInfo().getTriangles();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(flipped.verts[i].vertices.x, xs[i]) << i;
+    EXPECT_FLOAT_EQ(flipped.verts[0].texCoords.u, 100.0f / 128.0f);
+    // Narrower than both borders: each border gets half.
+    sprite->setFlippedX(false);
+    sprite->setContentSize(Size(30, 40));
+    EXPECT_FLOAT_EQ(sprite->getPolygonInfo().getTriangles().verts[1].vertices.x, 15.0f);
+    EXPECT_FLOAT_EQ(sprite->getPolygonInfo().getTriangles().verts[3].vertices.x, 30.0f);
+
+    sprite->setCenterRectNormalized(Rect(0, 0, 1, 1));
+    EXPECT_EQ(sprite->getDrawMode(), Sprite::DrawMode::QUAD);
+    Sprite* empty = Sprite::create();
+    empty->setCenterRect(Rect(1, 1, 1, 1));
+    EXPECT_EQ(empty->getDrawMode(), Sprite::DrawMode::QUAD);
+}
+
+TEST_F(SpriteTest, NineSliceStretchReadsBack)
+{
+    // Columns of 4 texels: red, green, blue.
+    writeColours("bands.png", 12, 12, [](int x, int) {
+        return x < 4 ? 0xFF0000FFu : (x < 8 ? 0x00FF00FFu : 0x0000FFFFu);
+    });
+    Scene* scene = runScene();
+    Sprite* sprite = Sprite::create("bands.png");
+    ASSERT_NE(sprite, nullptr);
+    sprite->setCenterRect(Rect(4, 0, 4, 12));
+    sprite->setContentSize(Size(120, 12));
+    sprite->setAnchorPoint(Vec2::ZERO);
+    sprite->setPosition(Vec2(8, 100));
+    sprite->setScale(2.0f);
+    scene->addChild(sprite);
+    runFrames(1);
+    const int y = 256 - 112;
+    EXPECT_TRUE(test::GLTestContext::near(pixel(12, y), 0xFF0000FFu, 4)) << std::hex << pixel(12, y);
+    EXPECT_TRUE(test::GLTestContext::near(pixel(128, y), 0x00FF00FFu, 4)) << std::hex << pixel(128, y);
+    EXPECT_TRUE(test::GLTestContext::near(pixel(244, y), 0x0000FFFFu, 4)) << std::hex << pixel(244, y);
+    // Past the filtered seam the centre is plain green.
+    EXPECT_TRUE(test::GLTestContext::near(pixel(60, y), 0x00FF00FFu, 4)) << std::hex << pixel(60, y);
+}
+
+struct HitCase {
+    const char* label;
+    Vec2 world;
+    bool flipX;
+    bool expected;
+};
+
+TEST_F(SpriteTest, HitTestReadsTheAlphaUnderThePoint)
+{
+    // Quadrants (y from the top): alpha 180, 181 / 0, 255.
+    writeColours("alpha.png", 16, 16, [](int x, int y) -> std::uint32_t {
+        const std::uint32_t a = y < 8 ? (x < 8 ? 180u : 181u) : (x < 8 ? 0u : 255u);
+        return 0xFFFFFF00u | a;
+    });
+    Sprite* sprite = Sprite::create("alpha.png");
+    ASSERT_NE(sprite, nullptr);
+    sprite->setAnchorPoint(Vec2::ZERO);
+    sprite->setPosition(Vec2(100, 100));
+    const std::vector<HitCase> cases = {
+        {"alpha 180 misses", Vec2(102, 110), false, false},
+        {"alpha 181 hits", Vec2(110, 110), false, true},
+        {"transparent misses", Vec2(102, 102), false, false},
+        {"opaque hits", Vec2(110, 102), false, true},
+        {"top-right edge is inside", Vec2(116, 116), false, true},
+        {"outside misses", Vec2(117, 100), false, false},
+        {"mirrored: the shown pixel counts", Vec2(102, 110), true, true},
+        {"mirrored transparent", Vec2(110, 102), true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        sprite->setFlippedX(c.flipX);
+        EXPECT_EQ(sprite->hitTest(c.world), c.expected);
+    }
+    sprite->setVisible(false);
+    EXPECT_FALSE(sprite->hitTest(Vec2(110, 102)));
+}
+
+TEST_F(SpriteTest, HitTestWithASeparateAlphaTextureReadsItsColour)
+{
+    writeColours("opaque.png", 8, 8, [](int, int) { return 0xFF0000FFu; });
+    // The alpha companion: black (transparent) on the left, white on the right.
+    writeColours("opaque_alpha.png", 8, 8, [](int x, int) { return x < 4 ? 0x000000FFu : 0xFFFFFFFFu; });
+    Texture2D* main = director->getTextureCache()->addImage("opaque.png");
+    Texture2D* alpha = director->getTextureCache()->addImage("opaque_alpha.png");
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(alpha, nullptr);
+    main->setAlphaTexture(alpha);
+    Sprite* sprite = Sprite::createWithTexture(main);
+    sprite->setAnchorPoint(Vec2::ZERO);
+    EXPECT_FALSE(sprite->hitTest(Vec2(1, 4)));
+    EXPECT_TRUE(sprite->hitTest(Vec2(6, 4)));
+}
+
+} // namespace
+} // namespace e2d
