@@ -38,13 +38,12 @@ struct DemoConfig {
 
 void printHelp()
 {
-    std::puts(
-        "usage: e2d-client [--res DIR] [--screenshot FILE] [--frames N] [--window]\n"
-        "  --res DIR          resource root holding the demo (default: res)\n"
-        "  --screenshot FILE  PNG written after the last frame (default: screenshot.png)\n"
-        "  --frames N         frames to run before the screenshot (default: 1)\n"
-        "  --window           draw in a window (needs a display) instead of headless\n"
-        "  --help             this text");
+    std::puts("usage: e2d-client [--res DIR] [--screenshot FILE] [--frames N] [--window]\n"
+              "  --res DIR          resource root holding the demo (default: res)\n"
+              "  --screenshot FILE  PNG written after the last frame (default: screenshot.png)\n"
+              "  --frames N         frames to run before the screenshot (default: 1)\n"
+              "  --window           draw in a window (needs a display) instead of headless\n"
+              "  --help             this text");
 }
 
 bool parseArgs(int argc, char** argv, Options& out)
@@ -63,15 +62,18 @@ bool parseArgs(int argc, char** argv, Options& out)
             std::exit(0);
         } else if (a == "--res") {
             const char* v = next("--res");
-            if (!v) return false;
+            if (!v)
+                return false;
             out.resourceRoot = v;
         } else if (a == "--screenshot") {
             const char* v = next("--screenshot");
-            if (!v) return false;
+            if (!v)
+                return false;
             out.screenshot = v;
         } else if (a == "--frames") {
             const char* v = next("--frames");
-            if (!v) return false;
+            if (!v)
+                return false;
             out.frames = std::atoi(v);
             if (out.frames < 1) {
                 std::fprintf(stderr, "e2d-client: --frames must be at least 1, got '%s'\n", v);
@@ -172,11 +174,11 @@ public:
         director->setClearColor(e2d::Color4F(_config.clear[0], _config.clear[1], _config.clear[2], _config.clear[3]));
         // The last frame is read after it is drawn and before the swap,
         // while the back buffer still holds it.
-        director->getEventDispatcher()->addCustomEventListener(
-            e2d::Director::EVENT_AFTER_DRAW, [this](e2d::EventCustom*) {
-                if (++_framesDrawn == _options.frames)
-                    _pixels = _surface->readPixels();
-            });
+        director->getEventDispatcher()->addCustomEventListener(e2d::Director::EVENT_AFTER_DRAW,
+                                                               [this](e2d::EventCustom*) {
+                                                                   if (++_framesDrawn == _options.frames)
+                                                                       _pixels = _surface->readPixels();
+                                                               });
         director->setAnimationInterval(1.0f / 60.0f);
         director->runWithScene(e2d::Scene::create());
         return true;
@@ -231,7 +233,6 @@ int main(int argc, char** argv)
     }
     if (!writePng(options.screenshot, pixels, width, height))
         return 1;
-    std::printf("e2d-client: %d frame(s), screenshot %s (%dx%d)\n", frames, options.screenshot.c_str(), width,
-                height);
+    std::printf("e2d-client: %d frame(s), screenshot %s (%dx%d)\n", frames, options.screenshot.c_str(), width, height);
     return 0;
 }

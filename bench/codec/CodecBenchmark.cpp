@@ -15,32 +15,33 @@
 
 namespace {
 
-void fillMonster(msg::EyeMonster* m) {
-  m->set_type(3);
-  m->set_currentx(412);
-  m->set_currenty(-96);
-  m->set_movespeed(180);
-  m->set_dir(5);
-  m->set_lv(62);
-  m->set_death(0);
-  m->set_canrelive(1);
-  m->set_runcd(1500);
-  m->set_status(2);
-  m->set_curfenghp(125000);
-  m->set_fenghp(250000);
-  m->set_id("100000234567");
-  m->set_templateid("m_2031");
-  m->set_curhp("85000");
-  m->set_hp("120000");
-  m->set_name("Stone guardian");
-  m->set_group("2");
-  m->set_familyid("7781");
-  m->set_playerid("100000000042");
-  for (int i = 0; i < 4; ++i) {
-    msg::PointBuilder* p = m->add_list();
-    p->set_x(410 + i);
-    p->set_y(-96 - i);
-  }
+void fillMonster(msg::EyeMonster* m)
+{
+    m->set_type(3);
+    m->set_currentx(412);
+    m->set_currenty(-96);
+    m->set_movespeed(180);
+    m->set_dir(5);
+    m->set_lv(62);
+    m->set_death(0);
+    m->set_canrelive(1);
+    m->set_runcd(1500);
+    m->set_status(2);
+    m->set_curfenghp(125000);
+    m->set_fenghp(250000);
+    m->set_id("100000234567");
+    m->set_templateid("m_2031");
+    m->set_curhp("85000");
+    m->set_hp("120000");
+    m->set_name("Stone guardian");
+    m->set_group("2");
+    m->set_familyid("7781");
+    m->set_playerid("100000000042");
+    for (int i = 0; i < 4; ++i) {
+        msg::PointBuilder* p = m->add_list();
+        p->set_x(410 + i);
+        p->set_y(-96 - i);
+    }
 }
 
 const char* const kScript = R"lua(
@@ -62,104 +63,114 @@ function encodeOnce() return pb.encode(NAME, TABLE) end
 )lua";
 
 class ScriptCodec {
- public:
-  ScriptCodec() : L_(luaL_newstate()) {
-    luaL_openlibs(L_);
-    registerLuaProtobufCodec(L_);
-    std::ifstream in(E2D_PROTOCOL_DESCRIPTOR_SET, std::ios::binary);
-    std::ostringstream schema;
-    schema << in.rdbuf();
-    setGlobal("SCHEMA", schema.str());
-    msg::EyeMonster m;
-    fillMonster(&m);
-    setGlobal("BYTES", m.SerializeAsString());
-    if (luaL_dostring(L_, kScript) != 0) {
-      std::fprintf(stderr, "bench set-up: %s\n", lua_tostring(L_, -1));
-      std::abort();
+public:
+    ScriptCodec() : L_(luaL_newstate())
+    {
+        luaL_openlibs(L_);
+        registerLuaProtobufCodec(L_);
+        std::ifstream in(E2D_PROTOCOL_DESCRIPTOR_SET, std::ios::binary);
+        std::ostringstream schema;
+        schema << in.rdbuf();
+        setGlobal("SCHEMA", schema.str());
+        msg::EyeMonster m;
+        fillMonster(&m);
+        setGlobal("BYTES", m.SerializeAsString());
+        if (luaL_dostring(L_, kScript) != 0) {
+            std::fprintf(stderr, "bench set-up: %s\n", lua_tostring(L_, -1));
+            std::abort();
+        }
     }
-  }
-  ~ScriptCodec() { lua_close(L_); }
+    ~ScriptCodec() { lua_close(L_); }
 
-  // Calls a global function of no arguments; aborts when it yields nothing.
-  void call(const char* function) {
-    lua_getglobal(L_, function);
-    if (lua_pcall(L_, 0, 1, 0) != 0 || lua_isnil(L_, -1)) {
-      std::fprintf(stderr, "bench: %s failed\n", function);
-      std::abort();
+    // Calls a global function of no arguments; aborts when it yields nothing.
+    void call(const char* function)
+    {
+        lua_getglobal(L_, function);
+        if (lua_pcall(L_, 0, 1, 0) != 0 || lua_isnil(L_, -1)) {
+            std::fprintf(stderr, "bench: %s failed\n", function);
+            std::abort();
+        }
+        lua_pop(L_, 1);
     }
-    lua_pop(L_, 1);
-  }
 
-  std::string getGlobal(const char* name) {
-    lua_getglobal(L_, name);
-    size_t n = 0;
-    const char* s = lua_tolstring(L_, -1, &n);
-    std::string out(s ? s : "", s ? n : 0);
-    lua_pop(L_, 1);
-    return out;
-  }
+    std::string getGlobal(const char* name)
+    {
+        lua_getglobal(L_, name);
+        size_t n = 0;
+        const char* s = lua_tolstring(L_, -1, &n);
+        std::string out(s ? s : "", s ? n : 0);
+        lua_pop(L_, 1);
+        return out;
+    }
 
- private:
-  void setGlobal(const char* name, const std::string& bytes) {
-    lua_pushlstring(L_, bytes.data(), bytes.size());
-    lua_setglobal(L_, name);
-  }
-  lua_State* L_;
+private:
+    void setGlobal(const char* name, const std::string& bytes)
+    {
+        lua_pushlstring(L_, bytes.data(), bytes.size());
+        lua_setglobal(L_, name);
+    }
+    lua_State* L_;
 };
 
-std::string monsterBytes() {
-  msg::EyeMonster m;
-  fillMonster(&m);
-  return m.SerializeAsString();
+std::string monsterBytes()
+{
+    msg::EyeMonster m;
+    fillMonster(&m);
+    return m.SerializeAsString();
 }
 
-void BM_DecodeGenerated(benchmark::State& state) {
-  const std::string bytes = monsterBytes();
-  msg::EyeMonster m;
-  for (auto _ : state) {
-    m.ParseFromString(bytes);
-    benchmark::DoNotOptimize(m);
-  }
-  state.SetBytesProcessed(state.iterations() * bytes.size());
+void BM_DecodeGenerated(benchmark::State& state)
+{
+    const std::string bytes = monsterBytes();
+    msg::EyeMonster m;
+    for (auto _ : state) {
+        m.ParseFromString(bytes);
+        benchmark::DoNotOptimize(m);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
-void BM_DecodeScript(benchmark::State& state) {
-  ScriptCodec codec;
-  const std::string bytes = codec.getGlobal("BYTES");
-  for (auto _ : state)
-    codec.call("decodeOnce");
-  state.SetBytesProcessed(state.iterations() * bytes.size());
+void BM_DecodeScript(benchmark::State& state)
+{
+    ScriptCodec codec;
+    const std::string bytes = codec.getGlobal("BYTES");
+    for (auto _ : state)
+        codec.call("decodeOnce");
+    state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
 // Values to bytes: the generated class is filled and serialized, as the script
 // codec reads the table and writes the body.
-void BM_EncodeGenerated(benchmark::State& state) {
-  msg::EyeMonster m;
-  std::string out;
-  for (auto _ : state) {
-    m.Clear();
+void BM_EncodeGenerated(benchmark::State& state)
+{
+    msg::EyeMonster m;
+    std::string out;
+    for (auto _ : state) {
+        m.Clear();
+        fillMonster(&m);
+        out.clear();
+        m.SerializeToString(&out);
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+void BM_SerializeGeneratedOnly(benchmark::State& state)
+{
+    msg::EyeMonster m;
     fillMonster(&m);
-    out.clear();
-    m.SerializeToString(&out);
-    benchmark::DoNotOptimize(out);
-  }
+    std::string out;
+    for (auto _ : state) {
+        out.clear();
+        m.SerializeToString(&out);
+        benchmark::DoNotOptimize(out);
+    }
 }
 
-void BM_SerializeGeneratedOnly(benchmark::State& state) {
-  msg::EyeMonster m;
-  fillMonster(&m);
-  std::string out;
-  for (auto _ : state) {
-    out.clear();
-    m.SerializeToString(&out);
-    benchmark::DoNotOptimize(out);
-  }
-}
-
-void BM_EncodeScript(benchmark::State& state) {
-  ScriptCodec codec;
-  for (auto _ : state)
-    codec.call("encodeOnce");
+void BM_EncodeScript(benchmark::State& state)
+{
+    ScriptCodec codec;
+    for (auto _ : state)
+        codec.call("encodeOnce");
 }
 
 BENCHMARK(BM_DecodeGenerated);

@@ -28,8 +28,8 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -46,7 +46,8 @@ const std::string kMoverId(79, 'p');
 // between two cells so that every one changes the stored position.
 class Feeder {
 public:
-    explicit Feeder(bool moves) {
+    explicit Feeder(bool moves)
+    {
         for (uint32_t i = 0; i < kFrames; ++i) {
             uint8_t frame[kFrameSize] = {};
             const uint32_t length = kFrameSize - 4;
@@ -56,10 +57,10 @@ public:
             if (moves) {
                 std::memcpy(frame + 14, kMoverId.c_str(), kMoverId.size() + 1);
                 uint8_t* move = frame + 14 + kMoverId.size() + 1;
-                move[0] = 2;                       // direction
+                move[0] = 2;                                 // direction
                 move[1] = static_cast<uint8_t>(1 + (i & 1)); // cell x
-                move[3] = 5;                       // cell y
-                move[5] = 0;                       // walk
+                move[3] = 5;                                 // cell y
+                move[5] = 0;                                 // walk
             } else {
                 std::memcpy(frame + 14, &i, 4);
             }
@@ -77,7 +78,8 @@ public:
         port_ = ntohs(addr.sin_port);
         thread_ = std::thread([this] { serve(); });
     }
-    ~Feeder() {
+    ~Feeder()
+    {
         ::shutdown(fd_, SHUT_RDWR);
         thread_.join();
         ::close(fd_);
@@ -85,7 +87,8 @@ public:
     int port() const { return port_; }
 
 private:
-    void serve() {
+    void serve()
+    {
         for (;;) {
             int c = ::accept(fd_, nullptr, nullptr);
             if (c < 0) {
@@ -114,12 +117,14 @@ private:
     std::thread thread_;
 };
 
-Feeder& feeder() {
+Feeder& feeder()
+{
     static Feeder f(false);
     return f;
 }
 
-Feeder& moveFeeder() {
+Feeder& moveFeeder()
+{
     static Feeder f(true);
     return f;
 }
@@ -131,7 +136,8 @@ public:
     void setCellState(int) override {}
     void cancleMoving() override {}
     void notifyForceMove(int, int, int) override {}
-    void notifyWalk(int, int x, int) override {
+    void notifyWalk(int, int x, int) override
+    {
         ++walks;
         sum += static_cast<uint64_t>(x);
     }
@@ -164,7 +170,8 @@ public:
     WorldThing* getPlayerSprite() override { return nullptr; }
     SvrerData* getPlayerSvrData() override { return nullptr; }
     void setPlayerCount(int) override {}
-    std::unique_ptr<WorldMap> createMap(const std::string&, const std::string&, const std::string&) override {
+    std::unique_ptr<WorldMap> createMap(const std::string&, const std::string&, const std::string&) override
+    {
         return std::make_unique<BenchMap>();
     }
     BenchThing thing;
@@ -174,7 +181,8 @@ class CountingHandler : public MsgListener {
 public:
     void onSocketError(int, int) override {}
     void onWorldReset(int) override {}
-    void onPacket(int, MyByteArray& packet) override {
+    void onPacket(int, MyByteArray& packet) override
+    {
         packet.setPos(6);
         sum += packet.readUShort();
         packet.setPos(14);
@@ -185,7 +193,8 @@ public:
     uint64_t sum = 0;
 };
 
-void BM_ManagerFramedDispatch(benchmark::State& state) {
+void BM_ManagerFramedDispatch(benchmark::State& state)
+{
     LocalFrameEvents events;
     LocalEngineThreadQueue queue;
     CountingHandler handler;
@@ -226,7 +235,8 @@ void BM_ManagerFramedDispatch(benchmark::State& state) {
 
 // The socket path alone (network thread, receive store, framing) without the
 // manager's dispatch: shows how much of the gap to the floor is the socket's.
-void BM_SocketFramingOnly(benchmark::State& state) {
+void BM_SocketFramingOnly(benchmark::State& state)
+{
     asio::io_context io;
     auto work = asio::make_work_guard(io);
     std::thread network([&] { io.run(); });
@@ -255,7 +265,8 @@ void BM_SocketFramingOnly(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFrames);
 }
 
-void BM_FloorBareLengthWalk(benchmark::State& state) {
+void BM_FloorBareLengthWalk(benchmark::State& state)
+{
     std::vector<uint8_t> buf(65536 + kFrameSize);
     uint64_t sum = 0;
     for (auto _ : state) {
@@ -301,7 +312,8 @@ void BM_FloorBareLengthWalk(benchmark::State& state) {
 
 // Moves framed by the manager and applied by the world-state store to the
 // entity's stored cell and its sprite.
-void BM_StoreFramedMoves(benchmark::State& state) {
+void BM_StoreFramedMoves(benchmark::State& state)
+{
     LocalFrameEvents events;
     LocalEngineThreadQueue queue;
     BenchSprites sprites;
@@ -344,7 +356,8 @@ BENCHMARK(BM_StoreFramedMoves)->Unit(benchmark::kMillisecond)->UseRealTime()->Mi
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     feeder(); // prepare the frames and start listening outside the timings
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

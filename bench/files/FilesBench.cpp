@@ -91,8 +91,8 @@ void BM_FullPathMiss(benchmark::State& state)
     const std::string name = "ui/missing.png";
     for (auto _ : state)
         benchmark::DoNotOptimize(t.fs->fullPathForFilename(name));
-    state.counters["places"] = static_cast<double>(t.fs->getSearchPaths().size() *
-                                                   t.fs->getSearchResolutionsOrder().size());
+    state.counters["places"] =
+        static_cast<double>(t.fs->getSearchPaths().size() * t.fs->getSearchResolutionsOrder().size());
 }
 BENCHMARK(BM_FullPathMiss);
 

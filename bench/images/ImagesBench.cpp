@@ -31,7 +31,8 @@ fx::Pixels benchPicture(int channels)
             noise = noise * 1103515245u + 12345u;
             const int n = int((noise >> 16) & 15);
             std::uint8_t* q = p.data.data() + (size_t(y) * kSide + x) * channels;
-            const int v[4] = {(x / 8 + n) & 0xFF, (y / 8 + n) & 0xFF, ((x + y) / 16 + n) & 0xFF, 255 - ((x ^ y) & 0x3F)};
+            const int v[4] = {(x / 8 + n) & 0xFF, (y / 8 + n) & 0xFF, ((x + y) / 16 + n) & 0xFF,
+                              255 - ((x ^ y) & 0x3F)};
             for (int c = 0; c < channels; ++c)
                 q[c] = std::uint8_t(v[c]);
         }
@@ -137,21 +138,30 @@ void BM_BareLibpng_RGB(benchmark::State& state)
     for (auto _ : state)
         bareLibpngDecode(benchPng(3), false);
 }
-void BM_Image_PNG_RGB(benchmark::State& state) { imageDecode(state, benchPng(3)); }
+void BM_Image_PNG_RGB(benchmark::State& state)
+{
+    imageDecode(state, benchPng(3));
+}
 void BM_BareLibpng_RGBA_Premultiplied(benchmark::State& state)
 {
     benchPng(4);
     for (auto _ : state)
         bareLibpngDecode(benchPng(4), true);
 }
-void BM_Image_PNG_RGBA_Premultiplied(benchmark::State& state) { imageDecode(state, benchPng(4)); }
+void BM_Image_PNG_RGBA_Premultiplied(benchmark::State& state)
+{
+    imageDecode(state, benchPng(4));
+}
 void BM_BareLibjpeg_RGB(benchmark::State& state)
 {
     benchJpeg();
     for (auto _ : state)
         bareLibjpegDecode(benchJpeg());
 }
-void BM_Image_JPEG_RGB(benchmark::State& state) { imageDecode(state, benchJpeg()); }
+void BM_Image_JPEG_RGB(benchmark::State& state)
+{
+    imageDecode(state, benchJpeg());
+}
 
 } // namespace
 

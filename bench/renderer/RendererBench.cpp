@@ -44,7 +44,10 @@ struct Scene {
     }
 };
 
-GLProgramState* fakeState() { return reinterpret_cast<GLProgramState*>(static_cast<uintptr_t>(0x1000)); }
+GLProgramState* fakeState()
+{
+    return reinterpret_cast<GLProgramState*>(static_cast<uintptr_t>(0x1000));
+}
 
 void BM_QueueSortBatchCopy(benchmark::State& state)
 {
@@ -59,9 +62,8 @@ void BM_QueueSortBatchCopy(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kQuads);
-    state.counters["ns_per_quad"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kQuads,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_quad"] = benchmark::Counter(static_cast<double>(state.iterations()) * kQuads,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["draws"] = static_cast<double>(batches);
     state.counters["draws_per_65536_vertices"] = static_cast<double>(batches) * 65536.0 / (kQuads * 4.0);
 }
@@ -82,9 +84,8 @@ void BM_InitQueueSortBatchCopy(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kQuads);
-    state.counters["ns_per_quad"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kQuads,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_quad"] = benchmark::Counter(static_cast<double>(state.iterations()) * kQuads,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_InitQueueSortBatchCopy)->Unit(benchmark::kMillisecond);
 
@@ -114,9 +115,8 @@ void BM_FloorTransformAndWrite(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kQuads);
-    state.counters["ns_per_quad"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kQuads,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_quad"] = benchmark::Counter(static_cast<double>(state.iterations()) * kQuads,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FloorTransformAndWrite)->Unit(benchmark::kMillisecond);
 
@@ -149,9 +149,8 @@ void BM_RenderWithGLSubmission(benchmark::State& state)
         draws = static_cast<size_t>(renderer->getDrawnBatches());
     }
     state.SetItemsProcessed(state.iterations() * kQuads);
-    state.counters["ns_per_quad"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kQuads,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_quad"] = benchmark::Counter(static_cast<double>(state.iterations()) * kQuads,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["draws"] = static_cast<double>(draws);
     RenderEnvironment::setRenderer(nullptr);
     renderer.reset();
@@ -172,9 +171,8 @@ void BM_QueueOnly(benchmark::State& state)
             renderer->addCommand(&cmd);
         renderer->clean();
     }
-    state.counters["ns_per_quad"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kQuads,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_quad"] = benchmark::Counter(static_cast<double>(state.iterations()) * kQuads,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_QueueOnly)->Unit(benchmark::kMillisecond);
 } // namespace

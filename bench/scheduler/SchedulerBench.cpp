@@ -20,8 +20,8 @@ constexpr int kListeners = 1000;
 
 void setPerItem(benchmark::State& state, int items)
 {
-    state.counters["per_item"] = benchmark::Counter(
-        items, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_item"] =
+        benchmark::Counter(items, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Floor: the same 10,000 callbacks called from a vector.

@@ -189,11 +189,26 @@ void methodCase(benchmark::State& state, const char* function, const char* objec
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_ScriptToNative_CApiFloor(benchmark::State& state) { methodCase(state, "callDeep", "plainObj"); }
-void BM_ScriptToNative_BindingFlat(benchmark::State& state) { methodCase(state, "callFlat", "fastObj"); }
-void BM_ScriptToNative_BindingDepth3(benchmark::State& state) { methodCase(state, "callDeep", "fastObj"); }
-void BM_ScriptToNative_RuntimeLookupFlat(benchmark::State& state) { methodCase(state, "callFlat", "stockObj"); }
-void BM_ScriptToNative_RuntimeLookupDepth3(benchmark::State& state) { methodCase(state, "callDeep", "stockObj"); }
+void BM_ScriptToNative_CApiFloor(benchmark::State& state)
+{
+    methodCase(state, "callDeep", "plainObj");
+}
+void BM_ScriptToNative_BindingFlat(benchmark::State& state)
+{
+    methodCase(state, "callFlat", "fastObj");
+}
+void BM_ScriptToNative_BindingDepth3(benchmark::State& state)
+{
+    methodCase(state, "callDeep", "fastObj");
+}
+void BM_ScriptToNative_RuntimeLookupFlat(benchmark::State& state)
+{
+    methodCase(state, "callFlat", "stockObj");
+}
+void BM_ScriptToNative_RuntimeLookupDepth3(benchmark::State& state)
+{
+    methodCase(state, "callDeep", "stockObj");
+}
 BENCHMARK(BM_ScriptToNative_CApiFloor);
 BENCHMARK(BM_ScriptToNative_BindingFlat);
 BENCHMARK(BM_ScriptToNative_BindingDepth3);

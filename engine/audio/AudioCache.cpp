@@ -17,11 +17,7 @@ namespace {
 std::atomic<uint32_t> s_audioCacheIdCounter{0};
 }
 
-AudioCache::AudioCache()
-    : _destroyed(std::make_shared<std::atomic<bool>>(false))
-    , _id(++s_audioCacheIdCounter)
-{
-}
+AudioCache::AudioCache() : _destroyed(std::make_shared<std::atomic<bool>>(false)), _id(++s_audioCacheIdCounter) {}
 
 AudioCache::~AudioCache()
 {
@@ -192,10 +188,16 @@ void AudioCache::addPlayCallback(const std::function<void()>& callback)
     std::lock_guard<std::mutex> lock(_playCallbackMutex);
     switch (_state.load()) {
     case State::INITIAL:
-    case State::LOADING: _playCallbacks.push_back(callback); break;
+    case State::LOADING:
+        _playCallbacks.push_back(callback);
+        break;
     case State::READY:
-    case State::FAILED: callback(); break;
-    default: std::printf("E/AudioCache (374): Invalid state: %d\n", int(_state.load())); break;
+    case State::FAILED:
+        callback();
+        break;
+    default:
+        std::printf("E/AudioCache (374): Invalid state: %d\n", int(_state.load()));
+        break;
     }
 }
 
@@ -211,10 +213,18 @@ void AudioCache::addLoadCallback(const std::function<void(bool)>& callback)
 {
     switch (_state.load()) {
     case State::INITIAL:
-    case State::LOADING: _loadCallbacks.push_back(callback); break;
-    case State::READY: callback(true); break;
-    case State::FAILED: callback(false); break;
-    default: std::printf("E/AudioCache (408): Invalid state: %d\n", int(_state.load())); break;
+    case State::LOADING:
+        _loadCallbacks.push_back(callback);
+        break;
+    case State::READY:
+        callback(true);
+        break;
+    case State::FAILED:
+        callback(false);
+        break;
+    default:
+        std::printf("E/AudioCache (408): Invalid state: %d\n", int(_state.load()));
+        break;
     }
 }
 

@@ -23,8 +23,7 @@ std::function<double()>& timeSource()
     return source;
 }
 
-template <class Map>
-Map makeTable()
+template <class Map> Map makeTable()
 {
     Map map;
     map.max_load_factor(1.0f);

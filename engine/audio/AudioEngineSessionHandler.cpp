@@ -8,8 +8,7 @@
 namespace e2d {
 namespace experimental {
 
-AudioEngineSessionHandler::AudioEngineSessionHandler(ALCcontext** context)
-    : _context(context)
+AudioEngineSessionHandler::AudioEngineSessionHandler(ALCcontext** context) : _context(context)
 {
     auto& center = AudioNotificationCenter::shared();
     auto handler = [this](const AudioNotification& notification) { handleInterruption(notification); };

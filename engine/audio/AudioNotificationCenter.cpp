@@ -19,9 +19,9 @@ void AudioNotificationCenter::addObserver(const void* owner, const std::string& 
 void AudioNotificationCenter::removeObserver(const void* owner)
 {
     std::lock_guard<std::mutex> lock(_mutex);
-    _entries.erase(std::remove_if(_entries.begin(), _entries.end(),
-                                  [owner](const Entry& entry) { return entry.owner == owner; }),
-                   _entries.end());
+    _entries.erase(
+        std::remove_if(_entries.begin(), _entries.end(), [owner](const Entry& entry) { return entry.owner == owner; }),
+        _entries.end());
 }
 
 void AudioNotificationCenter::removeObserver(const void* owner, const std::string& name)
@@ -56,8 +56,8 @@ void AudioNotificationCenter::post(const std::string& name)
 size_t AudioNotificationCenter::observerCount(const std::string& name) const
 {
     std::lock_guard<std::mutex> lock(_mutex);
-    return size_t(std::count_if(_entries.begin(), _entries.end(),
-                                [&](const Entry& entry) { return entry.name == name; }));
+    return size_t(
+        std::count_if(_entries.begin(), _entries.end(), [&](const Entry& entry) { return entry.name == name; }));
 }
 
 } // namespace e2d

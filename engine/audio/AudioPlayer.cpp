@@ -13,12 +13,9 @@ namespace experimental {
 namespace {
 std::atomic<uint32_t> s_audioPlayerIdCounter{0};
 constexpr float ROTATE_STEP_SECONDS = 0.1f;
-}
+} // namespace
 
-AudioPlayer::AudioPlayer()
-    : _id(++s_audioPlayerIdCounter)
-{
-}
+AudioPlayer::AudioPlayer() : _id(++s_audioPlayerIdCounter) {}
 
 AudioPlayer::~AudioPlayer()
 {
@@ -99,8 +96,7 @@ bool AudioPlayer::play2d()
             if (_streaming) {
                 alSourceQueueBuffers(_source, 3, _bufferIds);
                 const int startFrame = int(_cache->_queBufferFrames * 3 + 1);
-                _rotateThread =
-                    std::make_unique<std::thread>(&AudioPlayer::rotateBufferThread, this, startFrame);
+                _rotateThread = std::make_unique<std::thread>(&AudioPlayer::rotateBufferThread, this, startFrame);
             } else {
                 alSourcei(_source, AL_BUFFER, ALint(_cache->_bufferId));
             }

@@ -39,8 +39,7 @@ public:
     int activationAttempts() const;
 
     // Director hooks; empty hooks answer "not paused" and do nothing.
-    void setDirectorHooks(std::function<bool()> isPaused, std::function<void()> pause,
-                          std::function<void()> resume);
+    void setDirectorHooks(std::function<bool()> isPaused, std::function<void()> pause, std::function<void()> resume);
     bool isDirectorPaused() const;
     void pauseDirector();
     void resumeDirector();

@@ -5,8 +5,7 @@
 
 CDAsynchBufferLoader::CDAsynchBufferLoader(std::vector<CDBufferLoadRequest> loadRequests,
                                            std::shared_ptr<CDSoundEngine> soundEngine)
-    : _loadRequests(std::move(loadRequests))
-    , _soundEngine(std::move(soundEngine))
+    : _loadRequests(std::move(loadRequests)), _soundEngine(std::move(soundEngine))
 {
 }
 

@@ -285,8 +285,7 @@ void CDAudioManager::setResignBehavior(int resignBehavior, bool autoHandle)
                            [this](const e2d::AudioNotification&) { applicationWillResignActive(); });
         center.addObserver(this, kDidBecomeActive,
                            [this](const e2d::AudioNotification&) { applicationDidBecomeActive(); });
-        center.addObserver(this, kWillTerminate,
-                           [this](const e2d::AudioNotification&) { applicationWillTerminate(); });
+        center.addObserver(this, kWillTerminate, [this](const e2d::AudioNotification&) { applicationWillTerminate(); });
         _isObservingAppEvents = true;
     }
     _resignBehavior = resignBehavior;
@@ -314,7 +313,8 @@ void CDAudioManager::applicationWillResignActive()
             }
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -5,11 +5,7 @@
 
 class CDBufferLoadRequest {
 public:
-    CDBufferLoadRequest(int soundId, const std::string& filePath)
-        : _filePath(filePath)
-        , _soundId(soundId)
-    {
-    }
+    CDBufferLoadRequest(int soundId, const std::string& filePath) : _filePath(filePath), _soundId(soundId) {}
     const std::string& filePath() const { return _filePath; }
     int soundId() const { return _soundId; }
 

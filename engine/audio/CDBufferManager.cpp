@@ -2,8 +2,7 @@
 
 #include "audio/CDSoundEngine.h"
 
-CDBufferManager::CDBufferManager(std::shared_ptr<CDSoundEngine> soundEngine)
-    : _soundEngine(std::move(soundEngine))
+CDBufferManager::CDBufferManager(std::shared_ptr<CDSoundEngine> soundEngine) : _soundEngine(std::move(soundEngine))
 {
     _loadedBuffers.reserve(64);
 }

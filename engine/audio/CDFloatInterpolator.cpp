@@ -3,9 +3,7 @@
 #include <cmath>
 
 CDFloatInterpolator::CDFloatInterpolator(int interpolationType, float startVal, float endVal)
-    : _start(startVal)
-    , _end(endVal)
-    , _interpolationType(interpolationType)
+    : _start(startVal), _end(endVal), _interpolationType(interpolationType)
 {
 }
 
@@ -15,7 +13,8 @@ float CDFloatInterpolator::interpolate(float t) const
         return _end;
     const float delta = _end - _start;
     switch (_interpolationType) {
-    case CDInterpolationLinear: return _start + delta * t;
+    case CDInterpolationLinear:
+        return _start + delta * t;
     case CDInterpolationSCurve: {
         const double s = (3.0 - 2.0 * double(t)) * double(t) * double(t);
         return _start + delta * float(s);
@@ -26,6 +25,7 @@ float CDFloatInterpolator::interpolate(float t) const
             return _start + delta * a;
         }
         return _start + delta * (1.0f - std::pow(2.0f, -10.0f * t));
-    default: return 0.0f;
+    default:
+        return 0.0f;
     }
 }

@@ -5,8 +5,7 @@
 #include "audio/CDLongAudioSourceDelegate.h"
 #include "audio/CDUtilities.h"
 
-CDLongAudioSource::CDLongAudioSource()
-    : _alive(std::make_shared<bool>(true))
+CDLongAudioSource::CDLongAudioSource() : _alive(std::make_shared<bool>(true))
 {
     // The platform player hears about interruptions by itself; ours listens.
     e2d::AudioNotificationCenter::shared().addObserver(

@@ -2,9 +2,9 @@
 
 #include "audio/CDLongAudioSource.h"
 
-CDLongAudioSourceFader::CDLongAudioSourceFader(std::shared_ptr<CDLongAudioSource> target, int interpolationType, float startVal, float endVal)
-    : CDPropertyModifier(interpolationType, startVal, endVal)
-    , _target(std::move(target))
+CDLongAudioSourceFader::CDLongAudioSourceFader(std::shared_ptr<CDLongAudioSource> target, int interpolationType,
+                                               float startVal, float endVal)
+    : CDPropertyModifier(interpolationType, startVal, endVal), _target(std::move(target))
 {
 }
 

@@ -10,7 +10,8 @@ class CDLongAudioSource;
 
 class CDLongAudioSourceFader : public CDPropertyModifier {
 public:
-    CDLongAudioSourceFader(std::shared_ptr<CDLongAudioSource> target, int interpolationType, float startVal, float endVal);
+    CDLongAudioSourceFader(std::shared_ptr<CDLongAudioSource> target, int interpolationType, float startVal,
+                           float endVal);
 
 protected:
     void _setTargetProperty(float value) override;

@@ -43,8 +43,7 @@ void cdClearOutputs(ALsizei* size, ALenum* format, ALsizei* rate)
 
 } // namespace
 
-void* loadOpenALAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat,
-                          ALsizei* outSampleRate)
+void* loadOpenALAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat, ALsizei* outSampleRate)
 {
     const std::string extension = cdPathExtension(path);
     if (!extension.empty() && !cdIsWavExtension(extension))
@@ -52,8 +51,7 @@ void* loadOpenALAudioData(const std::string& path, ALsizei* outDataSize, ALenum*
     return loadPcmFromAudioFile(path, outDataSize, outDataFormat, outSampleRate);
 }
 
-void* loadPcmFromAudioFile(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat,
-                           ALsizei* outSampleRate)
+void* loadPcmFromAudioFile(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat, ALsizei* outSampleRate)
 {
     cdClearOutputs(outDataSize, outDataFormat, outSampleRate);
     SoundFile file;
@@ -88,7 +86,8 @@ void* loadPcmFromAudioFile(const std::string& path, ALsizei* outDataSize, ALenum
     if (outDataSize)
         *outDataSize = ALsizei(read);
     if (outDataFormat)
-        *outDataFormat = AL_FORMAT_MONO8 + (format.channelsPerFrame > 1 ? 2 : 0) + (format.bitsPerChannel == 16 ? 1 : 0);
+        *outDataFormat =
+            AL_FORMAT_MONO8 + (format.channelsPerFrame > 1 ? 2 : 0) + (format.bitsPerChannel == 16 ? 1 : 0);
     if (outSampleRate)
         *outSampleRate = ALsizei(format.sampleRate);
     return data;

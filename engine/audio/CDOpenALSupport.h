@@ -17,8 +17,7 @@
 // Largest PCM block a sound effect may decode to.
 constexpr uint64_t CD_MAX_PCM_BYTES = 64ull * 1024 * 1024;
 
-void* loadOpenALAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat,
-                          ALsizei* outSampleRate);
+void* loadOpenALAudioData(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat, ALsizei* outSampleRate);
 void* loadPcmFromAudioFile(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat,
                            ALsizei* outSampleRate);
 void* loadPcmFromExtAudioFile(const std::string& path, ALsizei* outDataSize, ALenum* outDataFormat,

@@ -1,9 +1,7 @@
 #include "audio/CDPropertyModifier.h"
 
 CDPropertyModifier::CDPropertyModifier(int interpolationType, float startVal, float endVal)
-    : _interpolator(interpolationType, startVal, endVal)
-    , _startValue(startVal)
-    , _endValue(endVal)
+    : _interpolator(interpolationType, startVal, endVal), _startValue(startVal), _endValue(endVal)
 {
 }
 

@@ -253,11 +253,18 @@ float CDSoundEngine::bufferDurationInSeconds(int soundId)
     const BufferInfo& info = _buffers[size_t(soundId)];
     float factor = 0.0f;
     switch (info.format) {
-    case AL_FORMAT_MONO8: factor = 1.0f; break;
+    case AL_FORMAT_MONO8:
+        factor = 1.0f;
+        break;
     case AL_FORMAT_MONO16:
-    case AL_FORMAT_STEREO8: factor = 0.5f; break;
-    case AL_FORMAT_STEREO16: factor = 0.25f; break;
-    default: break;
+    case AL_FORMAT_STEREO8:
+        factor = 0.5f;
+        break;
+    case AL_FORMAT_STEREO16:
+        factor = 0.25f;
+        break;
+    default:
+        break;
     }
     if (info.frequencyInHertz <= 0)
         return 0.0f;

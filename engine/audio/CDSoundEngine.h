@@ -141,7 +141,7 @@ private:
     // Serialises buffer loads; main-thread reads of the buffer table take it
     // too, because an asynchronous load may grow the table under them.
     std::recursive_mutex _mutexBufferLoad;
-    std::mutex _engineMutex;     // serialises asynchronous load requests
+    std::mutex _engineMutex; // serialises asynchronous load requests
     bool _mute = false;
     bool _enabled = true;
     ALenum _lastErrorCode = AL_NO_ERROR;

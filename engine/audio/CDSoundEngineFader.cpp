@@ -2,9 +2,9 @@
 
 #include "audio/CDSoundEngine.h"
 
-CDSoundEngineFader::CDSoundEngineFader(std::shared_ptr<CDSoundEngine> target, int interpolationType, float startVal, float endVal)
-    : CDPropertyModifier(interpolationType, startVal, endVal)
-    , _target(std::move(target))
+CDSoundEngineFader::CDSoundEngineFader(std::shared_ptr<CDSoundEngine> target, int interpolationType, float startVal,
+                                       float endVal)
+    : CDPropertyModifier(interpolationType, startVal, endVal), _target(std::move(target))
 {
 }
 

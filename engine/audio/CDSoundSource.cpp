@@ -6,9 +6,7 @@
 #include <AL/alc.h>
 
 CDSoundSource::CDSoundSource(ALuint sourceId, int sourceIndex, CDSoundEngine* engine)
-    : _sourceId(sourceId)
-    , _sourceIndex(sourceIndex)
-    , _engine(engine)
+    : _sourceId(sourceId), _sourceIndex(sourceIndex), _engine(engine)
 {
     alGetSourcef(_sourceId, AL_GAIN, &_preMuteGain);
     _lastError = alGetError();

@@ -2,9 +2,9 @@
 
 #include "audio/CDSoundSource.h"
 
-CDSoundSourceFader::CDSoundSourceFader(std::shared_ptr<CDSoundSource> target, int interpolationType, float startVal, float endVal)
-    : CDPropertyModifier(interpolationType, startVal, endVal)
-    , _target(std::move(target))
+CDSoundSourceFader::CDSoundSourceFader(std::shared_ptr<CDSoundSource> target, int interpolationType, float startVal,
+                                       float endVal)
+    : CDPropertyModifier(interpolationType, startVal, endVal), _target(std::move(target))
 {
 }
 

@@ -10,7 +10,8 @@ class CDSoundSource;
 
 class CDSoundSourcePitchBender : public CDPropertyModifier {
 public:
-    CDSoundSourcePitchBender(std::shared_ptr<CDSoundSource> target, int interpolationType, float startVal, float endVal);
+    CDSoundSourcePitchBender(std::shared_ptr<CDSoundSource> target, int interpolationType, float startVal,
+                             float endVal);
 
 protected:
     void _setTargetProperty(float value) override;

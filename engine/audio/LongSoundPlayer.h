@@ -73,8 +73,8 @@ private:
     uint32_t _sampleRate = 0;
     uint32_t _bytesPerFrame = 0;
     int64_t _totalFrames = 0;
-    int64_t _decodePosition = 0; // next frame the decoder gives
-    int64_t _playedFrames = 0;   // frames of the buffers already played out
+    int64_t _decodePosition = 0;       // next frame the decoder gives
+    int64_t _playedFrames = 0;         // frames of the buffers already played out
     std::deque<int64_t> _queuedFrames; // frame count of each queued buffer
     std::vector<int16_t> _scratch;
 

@@ -62,9 +62,15 @@ long SoundFile::open(const std::string& path)
     case SF_FORMAT_PCM_S8:
         _bytesPerSample = 1;
         break;
-    case SF_FORMAT_PCM_16: _bytesPerSample = 2; break;
-    case SF_FORMAT_PCM_24: _bytesPerSample = 3; break;
-    case SF_FORMAT_PCM_32: _bytesPerSample = 4; break;
+    case SF_FORMAT_PCM_16:
+        _bytesPerSample = 2;
+        break;
+    case SF_FORMAT_PCM_24:
+        _bytesPerSample = 3;
+        break;
+    case SF_FORMAT_PCM_32:
+        _bytesPerSample = 4;
+        break;
     case SF_FORMAT_FLOAT:
         _bytesPerSample = 4;
         _format.floatingPoint = true;
@@ -73,7 +79,9 @@ long SoundFile::open(const std::string& path)
         _bytesPerSample = 8;
         _format.floatingPoint = true;
         break;
-    default: _bytesPerSample = 0; break;
+    default:
+        _bytesPerSample = 0;
+        break;
     }
     // Raw sample bytes only make sense for containers that store them plainly.
     const bool plainContainer = type == SF_FORMAT_WAV || type == SF_FORMAT_WAVEX || type == SF_FORMAT_AIFF ||
@@ -88,8 +96,7 @@ long SoundFile::open(const std::string& path)
         _format.bigEndian = _bytesPerSample > 1;
     if (type == SF_FORMAT_WAV && endian == SF_ENDIAN_FILE) {
         // RIFX files report the file's own order; ask which one it is.
-        _format.bigEndian = sf_command(file, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE &&
-                            _bytesPerSample > 1;
+        _format.bigEndian = sf_command(file, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE && _bytesPerSample > 1;
     }
     return 0;
 }

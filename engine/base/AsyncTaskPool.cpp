@@ -54,13 +54,11 @@ void AsyncTaskPool::enqueue(TaskType type, const TaskCallBack& callback, void* c
 
 void AsyncTaskPool::enqueue(TaskType type, std::function<void()> task)
 {
-    enqueue(type, [](void*) {}, nullptr, std::move(task));
+    enqueue(
+        type, [](void*) {}, nullptr, std::move(task));
 }
 
-AsyncTaskPool::ThreadTasks::ThreadTasks()
-    : _thread([this] { run(); })
-{
-}
+AsyncTaskPool::ThreadTasks::ThreadTasks() : _thread([this] { run(); }) {}
 
 AsyncTaskPool::ThreadTasks::~ThreadTasks()
 {
@@ -81,8 +79,7 @@ void AsyncTaskPool::ThreadTasks::stopTasks()
     _taskCallBacks.clear();
 }
 
-void AsyncTaskPool::ThreadTasks::enqueue(const TaskCallBack& callback, void* callbackParam,
-                                         std::function<void()> task)
+void AsyncTaskPool::ThreadTasks::enqueue(const TaskCallBack& callback, void* callbackParam, std::function<void()> task)
 {
     {
         std::lock_guard<std::mutex> lock(_queueMutex);

@@ -11,8 +11,7 @@ namespace {
 constexpr std::size_t kPoolInitialCapacity = 150;
 } // namespace
 
-AutoreleasePool::AutoreleasePool(const std::string& name)
-    : _name(name)
+AutoreleasePool::AutoreleasePool(const std::string& name) : _name(name)
 {
     _objects.reserve(kPoolInitialCapacity);
     PoolManager::getInstance()->push(this);

@@ -8,8 +8,7 @@ namespace e2d {
 
 namespace {
 
-constexpr char kBase64Alphabet[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // 0xFF marks a byte that is not a digit. Built at compile time so concurrent
 // decoders never write shared state.
@@ -27,8 +26,7 @@ constexpr std::array<unsigned char, 256> kBase64Values = makeBase64Values();
 
 } // namespace
 
-int base64DecodeToBuffer(const unsigned char* in, unsigned int inLength, unsigned char* out,
-                         unsigned int* outLength)
+int base64DecodeToBuffer(const unsigned char* in, unsigned int inLength, unsigned char* out, unsigned int* outLength)
 {
     unsigned int written = 0;
     unsigned long bits = 0;

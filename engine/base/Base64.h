@@ -8,8 +8,7 @@ namespace e2d {
 // Decodes inLength bytes of text into out, which must hold at least
 // inLength / 4 * 3 + 1 bytes. Returns 0 on success and 1 when the padding shows
 // an incomplete group; *outLength receives the bytes written either way.
-int base64DecodeToBuffer(const unsigned char* in, unsigned int inLength, unsigned char* out,
-                         unsigned int* outLength);
+int base64DecodeToBuffer(const unsigned char* in, unsigned int inLength, unsigned char* out, unsigned int* outLength);
 
 // Decodes into a new malloc'ed block stored in *out (the caller frees it) and
 // returns its length. On a decoding error *out is null and the result 0. An

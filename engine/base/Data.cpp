@@ -16,9 +16,7 @@ Data::Data(const Data& other)
     copy(other._bytes, other._size);
 }
 
-Data::Data(Data&& other) noexcept
-    : _bytes(std::exchange(other._bytes, nullptr))
-    , _size(std::exchange(other._size, 0))
+Data::Data(Data&& other) noexcept : _bytes(std::exchange(other._bytes, nullptr)), _size(std::exchange(other._size, 0))
 {
 }
 

@@ -7,8 +7,7 @@
 
 namespace e2d {
 
-class Data
-{
+class Data {
 public:
     // Shared read-only empty buffer.
     static const Data Null;

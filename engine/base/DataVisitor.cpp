@@ -10,12 +10,33 @@
 
 namespace e2d {
 
-void DataVisitor::visit(const __Bool* p) { visitObject(p); }
-void DataVisitor::visit(const __Integer* p) { visitObject(p); }
-void DataVisitor::visit(const __Float* p) { visitObject(p); }
-void DataVisitor::visit(const __Double* p) { visitObject(p); }
-void DataVisitor::visit(const __String* p) { visitObject(p); }
-void DataVisitor::visit(const __Array* p) { visitObject(p); }
-void DataVisitor::visit(const __Dictionary* p) { visitObject(p); }
+void DataVisitor::visit(const __Bool* p)
+{
+    visitObject(p);
+}
+void DataVisitor::visit(const __Integer* p)
+{
+    visitObject(p);
+}
+void DataVisitor::visit(const __Float* p)
+{
+    visitObject(p);
+}
+void DataVisitor::visit(const __Double* p)
+{
+    visitObject(p);
+}
+void DataVisitor::visit(const __String* p)
+{
+    visitObject(p);
+}
+void DataVisitor::visit(const __Array* p)
+{
+    visitObject(p);
+}
+void DataVisitor::visit(const __Dictionary* p)
+{
+    visitObject(p);
+}
 
 } // namespace e2d

@@ -26,8 +26,7 @@ public:
     }
     // A connection event: the key code is 0.
     EventController(ControllerEventType type, Controller* controller, bool isConnected)
-        : Event(Type::GAME_CONTROLLER), _controllerEventType(type), _controller(controller),
-          _isConnected(isConnected)
+        : Event(Type::GAME_CONTROLLER), _controllerEventType(type), _controller(controller), _isConnected(isConnected)
     {
     }
 

@@ -147,8 +147,7 @@ private:
     // sceneGraphPhase walks the scene-graph list and returns true to stop.
     template <typename Action, typename SceneGraphPhase>
     void dispatchInPhases(EventListenerVector* listeners, Action& onEvent, SceneGraphPhase&& sceneGraphPhase);
-    template <typename Action>
-    void dispatchEventToListeners(EventListenerVector* listeners, Action&& onEvent);
+    template <typename Action> void dispatchEventToListeners(EventListenerVector* listeners, Action&& onEvent);
     // Scene-graph phase only while a scene runs, over a snapshot of the
     // qualifying listeners. recheck: test each again right before its call.
     template <typename Action>

@@ -205,8 +205,8 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
                         break;
                     case EventTouch::EventCode::ENDED:
                     case EventTouch::EventCode::CANCELLED: {
-                        auto& callback = code == EventTouch::EventCode::ENDED ? listener->onTouchEnded
-                                                                              : listener->onTouchCancelled;
+                        auto& callback =
+                            code == EventTouch::EventCode::ENDED ? listener->onTouchEnded : listener->onTouchCancelled;
                         if (callback)
                             callback(touch, event);
                         if (listener->isRegistered()) {

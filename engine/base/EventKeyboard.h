@@ -27,10 +27,7 @@ public:
         KEY_KP_DELETE = 46,
     };
 
-    EventKeyboard(KeyCode keyCode, bool isPressed)
-        : Event(Type::KEYBOARD), _keyCode(keyCode), _isPressed(isPressed)
-    {
-    }
+    EventKeyboard(KeyCode keyCode, bool isPressed) : Event(Type::KEYBOARD), _keyCode(keyCode), _isPressed(isPressed) {}
 
     KeyCode getKeyCode() const { return _keyCode; }
     bool isPressed() const { return _isPressed; }

@@ -88,13 +88,13 @@ const std::string& IMEDispatcher::getContentText()
 
 // A delegate may unregister (die) inside a notification: walk a copy and
 // skip those already gone.
-#define E2D_IME_NOTIFY_ALL(method)                                   \
-    do {                                                             \
-        const std::vector<IMEDelegate*> delegates = _delegates;     \
-        for (IMEDelegate* delegate : delegates) {                    \
-            if (isRegistered(delegate))                              \
-                delegate->method(info);                              \
-        }                                                            \
+#define E2D_IME_NOTIFY_ALL(method)                                                                                     \
+    do {                                                                                                               \
+        const std::vector<IMEDelegate*> delegates = _delegates;                                                        \
+        for (IMEDelegate * delegate : delegates) {                                                                     \
+            if (isRegistered(delegate))                                                                                \
+                delegate->method(info);                                                                                \
+        }                                                                                                              \
     } while (0)
 
 void IMEDispatcher::dispatchKeyboardWillShow(IMEKeyboardNotificationInfo& info)

@@ -17,8 +17,7 @@
 
 namespace e2d {
 
-template <class K, class V>
-class Map {
+template <class K, class V> class Map {
     static_assert(std::is_pointer<V>::value, "Map holds pointers to Ref-derived objects");
 
     using Table = std::unordered_map<K, V>;

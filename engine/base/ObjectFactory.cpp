@@ -12,9 +12,7 @@ namespace {
 ObjectFactory* s_objectFactory = nullptr;
 } // namespace
 
-ObjectFactory::TInfo::TInfo(const std::string& name, CreatorFunction creator)
-    : typeName(name)
-    , creatorFunction(creator)
+ObjectFactory::TInfo::TInfo(const std::string& name, CreatorFunction creator) : typeName(name), creatorFunction(creator)
 {
     if (ObjectFactory* factory = ObjectFactory::getInstance()) {
         factory->registerType(*this);
@@ -44,8 +42,7 @@ ObjectFactory::ObjectFactory()
 void ObjectFactory::registerType(const TInfo& info)
 {
     if (!_types.emplace(info.typeName, info).second) {
-        log("ObjectFactory: class \"%s\" is already registered; keeping the first creator",
-            info.typeName.c_str());
+        log("ObjectFactory: class \"%s\" is already registered; keeping the first creator", info.typeName.c_str());
     }
 }
 

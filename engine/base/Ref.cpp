@@ -12,10 +12,7 @@ namespace {
 std::uint32_t s_lastObjectId = 0;
 } // namespace
 
-Ref::Ref()
-    : _objectId(++s_lastObjectId)
-{
-}
+Ref::Ref() : _objectId(++s_lastObjectId) {}
 
 Ref::~Ref()
 {

@@ -107,13 +107,15 @@ void Scheduler::schedule(const ccSchedulerFunc& callback, void* target, float in
     schedule(callback, target, interval, kRepeatForever, 0.0f, paused, key);
 }
 
-void Scheduler::schedule(const ccSchedulerFunc& callback, void* target, float interval,
-                         unsigned int repeat, float delay, bool paused, const std::string& key)
+void Scheduler::schedule(const ccSchedulerFunc& callback, void* target, float interval, unsigned int repeat,
+                         float delay, bool paused, const std::string& key)
 {
     // Such a timer could never be unscheduled by key, or would call nothing.
     if (!target || key.empty() || !callback) {
         log("Scheduler::schedule: timer \"%s\" refused: %s", key.c_str(),
-            !target ? "null target" : key.empty() ? "empty key" : "empty callback");
+            !target       ? "null target"
+            : key.empty() ? "empty key"
+                          : "empty callback");
         return;
     }
     TimerTargetEntry* entry = findOrAddTimerEntry(target, paused);
@@ -134,8 +136,8 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, boo
     schedule(selector, target, interval, kRepeatForever, 0.0f, paused);
 }
 
-void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned int repeat,
-                         float delay, bool paused)
+void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned int repeat, float delay,
+                         bool paused)
 {
     if (!target || !selector) {
         log("Scheduler::schedule: selector timer refused: %s", !target ? "null target" : "null selector");
@@ -240,8 +242,7 @@ bool Scheduler::isScheduled(SEL_SCHEDULE selector, Ref* target) const
 
 // ---- per-frame updates ----------------------------------------------------
 
-void Scheduler::priorityIn(UpdateList& list, const ccSchedulerFunc& callback, void* target,
-                           int priority, bool paused)
+void Scheduler::priorityIn(UpdateList& list, const ccSchedulerFunc& callback, void* target, int priority, bool paused)
 {
     auto* entry = new UpdateEntry();
     entry->callback = callback;

@@ -44,12 +44,10 @@ public:
     // For a target seen for the first time, `paused` sets its paused state;
     // afterwards the argument is ignored. A null target, an empty key or an
     // empty callback is refused (logged): such a timer could never be removed.
-    void schedule(const ccSchedulerFunc& callback, void* target, float interval, unsigned int repeat,
-                  float delay, bool paused, const std::string& key);
-    void schedule(const ccSchedulerFunc& callback, void* target, float interval, bool paused,
-                  const std::string& key);
-    void schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned int repeat, float delay,
-                  bool paused);
+    void schedule(const ccSchedulerFunc& callback, void* target, float interval, unsigned int repeat, float delay,
+                  bool paused, const std::string& key);
+    void schedule(const ccSchedulerFunc& callback, void* target, float interval, bool paused, const std::string& key);
+    void schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned int repeat, float delay, bool paused);
     void schedule(SEL_SCHEDULE selector, Ref* target, float interval, bool paused);
 
     void unschedule(const std::string& key, void* target);
@@ -60,8 +58,7 @@ public:
     // Per-frame updates: calls target->update(dt) every frame. Priority 0
     // keeps scheduling order; equal non-zero priorities do too. Scheduling a
     // target again with the same priority changes nothing.
-    template <class T>
-    void scheduleUpdate(T* target, int priority, bool paused)
+    template <class T> void scheduleUpdate(T* target, int priority, bool paused)
     {
         schedulePerFrame([target](float dt) { target->update(dt); }, target, priority, paused);
     }
@@ -129,8 +126,7 @@ private:
     TimerTargetEntry* findOrAddTimerEntry(void* target, bool paused);
     void removeTimerEntry(TimerTargetEntry* entry);
     void removeTimerAt(TimerTargetEntry* entry, size_t index);
-    void priorityIn(UpdateList& list, const ccSchedulerFunc& callback, void* target, int priority,
-                    bool paused);
+    void priorityIn(UpdateList& list, const ccSchedulerFunc& callback, void* target, int priority, bool paused);
     void appendIn(UpdateList& list, const ccSchedulerFunc& callback, void* target, bool paused);
     void runUpdateList(UpdateList& list, float dt);
     void runFunctionsToPerform();

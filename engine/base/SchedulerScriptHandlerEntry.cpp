@@ -19,10 +19,7 @@ SchedulerScriptHandlerEntry* SchedulerScriptHandlerEntry::create(int handler, fl
     return entry;
 }
 
-SchedulerScriptHandlerEntry::SchedulerScriptHandlerEntry(int handler)
-    : ScriptHandlerEntry(handler)
-{
-}
+SchedulerScriptHandlerEntry::SchedulerScriptHandlerEntry(int handler) : ScriptHandlerEntry(handler) {}
 
 bool SchedulerScriptHandlerEntry::init(float interval, bool paused)
 {

@@ -35,8 +35,7 @@ int sendNodeEvent(ScriptEngineProtocol* engine, Ref* node, int action)
 } // namespace
 
 CommonScriptData::CommonScriptData(int handler, const char* name, Ref* sourceObject, const char* className)
-    : handlerId(handler)
-    , source(sourceObject)
+    : handlerId(handler), source(sourceObject)
 {
     std::snprintf(eventName, sizeof(eventName), "%s", name ? name : "");
     std::snprintf(sourceClassName, sizeof(sourceClassName), "%s", className ? className : "");

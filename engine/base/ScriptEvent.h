@@ -15,19 +15,19 @@ class Touch;
 class Event;
 
 enum class ScriptEventKind : std::int32_t {
-    NODE = 0,            // BasicScriptEventData (node, int* NodeScriptAction)
-    MENU_CLICKED = 1,    // BasicScriptEventData (item, null)
-    CALL_FUNC = 2,       // record defined by the actions
-    SCHEDULE = 3,        // ScheduleScriptEventData
-    TOUCH = 4,           // TouchScriptEventData
-    TOUCHES = 5,         // TouchesScriptEventData
-    KEYPAD = 6,          // KeypadScriptEventData
-    ACCELEROMETER = 7,   // BasicScriptEventData (node, acceleration record)
-    CONTROL = 8,         // record defined by the UI controls
-    COMMON = 9,          // CommonScriptData
-    COMPONENT = 10,      // record defined by the components
-    RESTART = 11,        // no record (null data)
-    ACTION = 12,         // ActionScriptEventData
+    NODE = 0,          // BasicScriptEventData (node, int* NodeScriptAction)
+    MENU_CLICKED = 1,  // BasicScriptEventData (item, null)
+    CALL_FUNC = 2,     // record defined by the actions
+    SCHEDULE = 3,      // ScheduleScriptEventData
+    TOUCH = 4,         // TouchScriptEventData
+    TOUCHES = 5,       // TouchesScriptEventData
+    KEYPAD = 6,        // KeypadScriptEventData
+    ACCELEROMETER = 7, // BasicScriptEventData (node, acceleration record)
+    CONTROL = 8,       // record defined by the UI controls
+    COMMON = 9,        // CommonScriptData
+    COMPONENT = 10,    // record defined by the components
+    RESTART = 11,      // no record (null data)
+    ACTION = 12,       // ActionScriptEventData
 };
 
 // Action codes of a NODE event.
@@ -75,8 +75,7 @@ struct TouchScriptEventData {
     Touch* touch;
     Event* event;
 
-    TouchScriptEventData(int phase, void* obj, Touch* t, Event* e)
-        : action(phase), node(obj), touch(t), event(e) {}
+    TouchScriptEventData(int phase, void* obj, Touch* t, Event* e) : action(phase), node(obj), touch(t), event(e) {}
 };
 
 struct TouchesScriptEventData {
@@ -86,7 +85,9 @@ struct TouchesScriptEventData {
     Event* event;
 
     TouchesScriptEventData(int phase, void* obj, const std::vector<Touch*>& ts, Event* e)
-        : action(phase), node(obj), touches(ts), event(e) {}
+        : action(phase), node(obj), touches(ts), event(e)
+    {
+    }
 };
 
 struct KeypadScriptEventData {
@@ -101,8 +102,7 @@ struct ActionScriptEventData {
     int* eventType;
     void* extra;
 
-    ActionScriptEventData(void* a, int* type, void* e = nullptr)
-        : action(a), eventType(type), extra(e) {}
+    ActionScriptEventData(void* a, int* type, void* e = nullptr) : action(a), eventType(type), extra(e) {}
 };
 
 // A named event for a script handler id, sent by the script bridge's users.

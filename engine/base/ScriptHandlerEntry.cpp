@@ -20,11 +20,7 @@ ScriptHandlerEntry* ScriptHandlerEntry::create(int handler)
     return entry;
 }
 
-ScriptHandlerEntry::ScriptHandlerEntry(int handler)
-    : _handler(handler)
-    , _entryId(++s_lastScriptHandlerEntryId)
-{
-}
+ScriptHandlerEntry::ScriptHandlerEntry(int handler) : _handler(handler), _entryId(++s_lastScriptHandlerEntryId) {}
 
 ScriptHandlerEntry::~ScriptHandlerEntry()
 {

@@ -9,8 +9,7 @@
 namespace e2d {
 namespace StringUtils {
 
-class StringUTF8
-{
+class StringUTF8 {
 public:
     using CharUTF8 = std::string;
 

@@ -31,16 +31,14 @@ std::string format(const char* format, ...)
 
 bool isUnicodeSpace(char32_t c)
 {
-    return (c >= 0x0009 && c <= 0x000D) || c == 0x0020 || c == 0x0085 || c == 0x00A0 ||
-           c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
-           c == 0x202F || c == 0x205F || c == 0x3000;
+    return (c >= 0x0009 && c <= 0x000D) || c == 0x0020 || c == 0x0085 || c == 0x00A0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 bool isCJKUnicode(char32_t c)
 {
-    return (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x2FF0 && c <= 0x9FBF) ||
-           (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0x1F004 && c <= 0x1F682);
+    return (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x2FF0 && c <= 0x9FBF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0x1F004 && c <= 0x1F682);
 }
 
 bool UTF8ToUTF32(const std::string& utf8, std::u32string& out)
@@ -54,8 +52,8 @@ bool UTF8ToUTF32(const std::string& utf8, std::u32string& out)
     const auto* begin = reinterpret_cast<const unsigned char*>(utf8.data());
     const unsigned char* source = begin;
     char32_t* target = &buffer[0];
-    const ConversionResult result = convertUTF8ToUTF32(&source, begin + utf8.size(), &target,
-                                                       target + buffer.size(), strictConversion);
+    const ConversionResult result =
+        convertUTF8ToUTF32(&source, begin + utf8.size(), &target, target + buffer.size(), strictConversion);
     if (result != conversionOK) {
         log("UTF8ToUTF32: text of %zu bytes refused: ill-formed UTF-8 at byte %zu", utf8.size(),
             static_cast<std::size_t>(source - begin));
@@ -76,11 +74,10 @@ bool UTF32ToUTF8(const std::u32string& utf32, std::string& out)
     const char32_t* source = utf32.data();
     auto* begin = reinterpret_cast<unsigned char*>(&buffer[0]);
     unsigned char* target = begin;
-    const ConversionResult result = convertUTF32ToUTF8(&source, utf32.data() + utf32.size(), &target,
-                                                       begin + buffer.size(), strictConversion);
+    const ConversionResult result =
+        convertUTF32ToUTF8(&source, utf32.data() + utf32.size(), &target, begin + buffer.size(), strictConversion);
     if (result != conversionOK) {
-        log("UTF32ToUTF8: text of %zu code points refused: holds a surrogate or a value past U+10FFFF",
-            utf32.size());
+        log("UTF32ToUTF8: text of %zu code points refused: holds a surrogate or a value past U+10FFFF", utf32.size());
         return false;
     }
     buffer.resize(static_cast<std::size_t>(target - begin));

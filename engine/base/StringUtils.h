@@ -15,7 +15,8 @@ constexpr std::size_t kFormatBufferSize = 102400;
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif
-std::string format(const char* format, ...);
+std::string
+format(const char* format, ...);
 
 // White space of any script: breaks lines and is trimmed by labels.
 bool isUnicodeSpace(char32_t codePoint);

@@ -67,8 +67,8 @@ void Timer::update(float dt)
     }
 }
 
-bool TimerTargetSelector::initWithSelector(Scheduler* scheduler, SEL_SCHEDULE selector, Ref* target,
-                                           float seconds, unsigned int repeat, float delay)
+bool TimerTargetSelector::initWithSelector(Scheduler* scheduler, SEL_SCHEDULE selector, Ref* target, float seconds,
+                                           unsigned int repeat, float delay)
 {
     _scheduler = scheduler;
     _target = target;
@@ -89,9 +89,8 @@ void TimerTargetSelector::cancel()
         _scheduler->unschedule(_selector, _target);
 }
 
-bool TimerTargetCallback::initWithCallback(Scheduler* scheduler, const ccSchedulerFunc& callback,
-                                           void* target, const std::string& key, float seconds,
-                                           unsigned int repeat, float delay)
+bool TimerTargetCallback::initWithCallback(Scheduler* scheduler, const ccSchedulerFunc& callback, void* target,
+                                           const std::string& key, float seconds, unsigned int repeat, float delay)
 {
     _scheduler = scheduler;
     _target = target;

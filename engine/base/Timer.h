@@ -64,8 +64,8 @@ class TimerTargetSelector : public Timer {
 public:
     TimerTargetSelector() = default;
 
-    bool initWithSelector(Scheduler* scheduler, SEL_SCHEDULE selector, Ref* target,
-                          float seconds, unsigned int repeat, float delay);
+    bool initWithSelector(Scheduler* scheduler, SEL_SCHEDULE selector, Ref* target, float seconds, unsigned int repeat,
+                          float delay);
 
     SEL_SCHEDULE getSelector() const { return _selector; }
     Ref* getTarget() const { return _target; }
@@ -84,8 +84,8 @@ class TimerTargetCallback : public Timer {
 public:
     TimerTargetCallback() = default;
 
-    bool initWithCallback(Scheduler* scheduler, const ccSchedulerFunc& callback, void* target,
-                          const std::string& key, float seconds, unsigned int repeat, float delay);
+    bool initWithCallback(Scheduler* scheduler, const ccSchedulerFunc& callback, void* target, const std::string& key,
+                          float seconds, unsigned int repeat, float delay);
 
     const ccSchedulerFunc& getCallback() const { return _callback; }
     const std::string& getKey() const { return _key; }

@@ -77,8 +77,8 @@ std::size_t countUTF8Characters(const char* text)
     return count;
 }
 
-ConversionResult convertUTF8ToUTF32(const unsigned char** source, const unsigned char* sourceEnd,
-                                    char32_t** target, char32_t* targetEnd, ConversionFlags flags)
+ConversionResult convertUTF8ToUTF32(const unsigned char** source, const unsigned char* sourceEnd, char32_t** target,
+                                    char32_t* targetEnd, ConversionFlags flags)
 {
     ConversionResult result = conversionOK;
     const unsigned char* s = *source;
@@ -118,9 +118,8 @@ ConversionResult convertUTF8ToUTF32(const unsigned char** source, const unsigned
     return result;
 }
 
-ConversionResult convertUTF32ToUTF8(const char32_t** source, const char32_t* sourceEnd,
-                                    unsigned char** target, unsigned char* targetEnd,
-                                    ConversionFlags flags)
+ConversionResult convertUTF32ToUTF8(const char32_t** source, const char32_t* sourceEnd, unsigned char** target,
+                                    unsigned char* targetEnd, ConversionFlags flags)
 {
     ConversionResult result = conversionOK;
     const char32_t* s = *source;

@@ -8,16 +8,14 @@
 
 namespace e2d {
 
-enum ConversionResult
-{
+enum ConversionResult {
     conversionOK = 0,
     sourceExhausted = 1, // the input ends inside a sequence
     targetExhausted = 2, // no room for the next character
     sourceIllegal = 3,
 };
 
-enum ConversionFlags
-{
+enum ConversionFlags {
     strictConversion = 0,
     // Surrogates become U+FFFD instead of stopping the conversion.
     lenientConversion = 1,
@@ -34,11 +32,10 @@ bool isLegalUTF8Sequence(const unsigned char* bytes, int length);
 // text holding any ill-formed or truncated sequence.
 std::size_t countUTF8Characters(const char* text);
 
-ConversionResult convertUTF8ToUTF32(const unsigned char** source, const unsigned char* sourceEnd,
-                                    char32_t** target, char32_t* targetEnd, ConversionFlags flags);
+ConversionResult convertUTF8ToUTF32(const unsigned char** source, const unsigned char* sourceEnd, char32_t** target,
+                                    char32_t* targetEnd, ConversionFlags flags);
 
-ConversionResult convertUTF32ToUTF8(const char32_t** source, const char32_t* sourceEnd,
-                                    unsigned char** target, unsigned char* targetEnd,
-                                    ConversionFlags flags);
+ConversionResult convertUTF32ToUTF8(const char32_t** source, const char32_t* sourceEnd, unsigned char** target,
+                                    unsigned char* targetEnd, ConversionFlags flags);
 
 } // namespace e2d

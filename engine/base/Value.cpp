@@ -21,8 +21,7 @@ namespace {
 
 // Rounds toward zero, saturating out-of-range values and reading NaN as 0, so
 // no float-to-integer conversion ever leaves the defined range.
-template <typename Int>
-Int valueTruncate(double d)
+template <typename Int> Int valueTruncate(double d)
 {
     if (std::isnan(d))
         return 0;
@@ -59,12 +58,30 @@ int valueReadInt(const char* text)
 
 } // namespace
 
-Value::Value(unsigned char v) : _field{0}, _type(Type::BYTE) { _field.byteVal = v; }
-Value::Value(int v) : _field{0}, _type(Type::INTEGER) { _field.intVal = v; }
-Value::Value(unsigned int v) : _field{0}, _type(Type::UNSIGNED) { _field.unsignedVal = v; }
-Value::Value(float v) : _field{0}, _type(Type::FLOAT) { _field.floatVal = v; }
-Value::Value(double v) : _field{0}, _type(Type::DOUBLE) { _field.doubleVal = v; }
-Value::Value(bool v) : _field{0}, _type(Type::BOOLEAN) { _field.boolVal = v; }
+Value::Value(unsigned char v) : _field{0}, _type(Type::BYTE)
+{
+    _field.byteVal = v;
+}
+Value::Value(int v) : _field{0}, _type(Type::INTEGER)
+{
+    _field.intVal = v;
+}
+Value::Value(unsigned int v) : _field{0}, _type(Type::UNSIGNED)
+{
+    _field.unsignedVal = v;
+}
+Value::Value(float v) : _field{0}, _type(Type::FLOAT)
+{
+    _field.floatVal = v;
+}
+Value::Value(double v) : _field{0}, _type(Type::DOUBLE)
+{
+    _field.doubleVal = v;
+}
+Value::Value(bool v) : _field{0}, _type(Type::BOOLEAN)
+{
+    _field.boolVal = v;
+}
 
 Value::Value(const char* v) : _field{0}, _type(Type::STRING)
 {
@@ -500,8 +517,7 @@ std::string Value::asString() const
 
 namespace {
 
-template <typename Container>
-Container& valueScratch()
+template <typename Container> Container& valueScratch()
 {
     thread_local Container scratch;
     scratch.clear();
@@ -510,8 +526,7 @@ Container& valueScratch()
 
 void valueLogMismatch(const char* accessor, Value::Type type)
 {
-    log("Value::%s: value of type %d is not that container; reading an empty one", accessor,
-        static_cast<int>(type));
+    log("Value::%s: value of type %d is not that container; reading an empty one", accessor, static_cast<int>(type));
 }
 
 } // namespace

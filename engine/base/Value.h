@@ -21,13 +21,11 @@ extern const ValueVector ValueVectorNull;
 extern const ValueMap ValueMapNull;
 extern const ValueMapIntKey ValueMapIntKeyNull;
 
-class Value
-{
+class Value {
 public:
     // The numbers are stored by callers (property lists, the script bridge);
     // keep them stable.
-    enum class Type : int
-    {
+    enum class Type : int {
         NONE = 0,
         BYTE = 1,
         INTEGER = 2,
@@ -120,8 +118,7 @@ public:
     void reset(Type t);
 
 private:
-    union Field
-    {
+    union Field {
         // Listed first so that value-initialisation zeroes the whole word.
         unsigned long long raw;
         unsigned char byteVal;

@@ -18,8 +18,7 @@
 
 namespace e2d {
 
-template <class T>
-class Vector {
+template <class T> class Vector {
     static_assert(std::is_pointer<T>::value, "Vector holds pointers to Ref-derived objects");
 
 public:

@@ -72,8 +72,7 @@ const std::uint32_t* zipKeyStream()
 
 std::uint32_t zipReadBigEndian32(const unsigned char* p)
 {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
-           std::uint32_t(p[3]);
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
 }
 
 std::uint16_t zipReadBigEndian16(const unsigned char* p)
@@ -83,8 +82,7 @@ std::uint16_t zipReadBigEndian16(const unsigned char* p)
 
 std::uint32_t zipLoadLittleEndian(const unsigned char* p)
 {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
 }
 
 void zipStoreLittleEndian(unsigned char* p, std::uint32_t v)
@@ -96,8 +94,7 @@ void zipStoreLittleEndian(unsigned char* p, std::uint32_t v)
 }
 
 // Calls visit(wordIndex, keyWord) for every word the encoding touches.
-template <typename Visit>
-void zipForEachEncodedWord(std::int64_t count, Visit visit)
+template <typename Visit> void zipForEachEncodedWord(std::int64_t count, Visit visit)
 {
     const std::uint32_t* key = zipKeyStream();
     int k = 0;
@@ -295,8 +292,7 @@ void ZipUtils::setPvrEncryptionKeyPart(int index, std::uint32_t value)
     s_keyParts[index].store(value);
 }
 
-void ZipUtils::setPvrEncryptionKey(std::uint32_t part0, std::uint32_t part1, std::uint32_t part2,
-                                   std::uint32_t part3)
+void ZipUtils::setPvrEncryptionKey(std::uint32_t part0, std::uint32_t part1, std::uint32_t part2, std::uint32_t part3)
 {
     setPvrEncryptionKeyPart(0, part0);
     setPvrEncryptionKeyPart(1, part1);

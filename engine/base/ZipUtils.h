@@ -38,8 +38,7 @@ public:
 
     // Part index 0..3 of the 128-bit key; values are never logged.
     static void setPvrEncryptionKeyPart(int index, std::uint32_t value);
-    static void setPvrEncryptionKey(std::uint32_t part0, std::uint32_t part1, std::uint32_t part2,
-                                    std::uint32_t part3);
+    static void setPvrEncryptionKey(std::uint32_t part0, std::uint32_t part1, std::uint32_t part2, std::uint32_t part3);
     // The key this build ships (a build setting); the application hands it to
     // setPvrEncryptionKey at start-up.
     static std::uint32_t getBuildPvrEncryptionKeyPart(int index);

@@ -19,16 +19,26 @@ public:
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
 #endif
-    static __String* createWithFormat(const char* format, ...);
+    static __String*
+    createWithFormat(const char* format, ...);
     // The whole file as text (empty when missing). Defined with the file system.
     static __String* createWithContentsOfFile(const std::string& filename);
 
     explicit __String(std::string text = std::string()) : _string(std::move(text)) {}
 
-    const char* getCString() const { return _string.c_str(); }
-    const std::string& getString() const { return _string; }
+    const char* getCString() const
+    {
+        return _string.c_str();
+    }
+    const std::string& getString() const
+    {
+        return _string;
+    }
     // Bytes.
-    int length() const { return static_cast<int>(_string.size()); }
+    int length() const
+    {
+        return static_cast<int>(_string.size());
+    }
     // strcmp of the texts.
     int compare(const char* other) const;
 

@@ -39,13 +39,15 @@ bool ccCArrayInsertValueAtIndex(ccCArray* arr, intptr_t value, ssize_t index)
         return false;
     }
     if (arr->count + 1 >= arr->capacity) {
-        auto* grown = static_cast<intptr_t*>(std::realloc(arr->items, static_cast<size_t>(arr->capacity) * 2 * sizeof(intptr_t)));
+        auto* grown =
+            static_cast<intptr_t*>(std::realloc(arr->items, static_cast<size_t>(arr->capacity) * 2 * sizeof(intptr_t)));
         if (!grown)
             return false;
         arr->items = grown;
         arr->capacity *= 2;
     }
-    std::memmove(arr->items + index + 1, arr->items + index, static_cast<size_t>(arr->count - index) * sizeof(intptr_t));
+    std::memmove(arr->items + index + 1, arr->items + index,
+                 static_cast<size_t>(arr->count - index) * sizeof(intptr_t));
     arr->items[index] = value;
     ++arr->count;
     return true;
@@ -57,7 +59,8 @@ void ccCArrayRemoveValueAtIndex(ccCArray* arr, ssize_t index)
         log("ccCArray: remove refused: index %zd outside [0, %zd)", index, arr->count);
         return;
     }
-    std::memmove(arr->items + index, arr->items + index + 1, static_cast<size_t>(arr->count - index - 1) * sizeof(intptr_t));
+    std::memmove(arr->items + index, arr->items + index + 1,
+                 static_cast<size_t>(arr->count - index - 1) * sizeof(intptr_t));
     --arr->count;
 }
 

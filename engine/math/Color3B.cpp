@@ -18,6 +18,8 @@ const Color3B Color3B::GRAY(166, 166, 166);
 Color3B::Color3B(const Color4B& color) : r(color.r), g(color.g), b(color.b) {}
 
 Color3B::Color3B(const Color4F& color)
-    : r(Color4F::toByte(color.r)), g(Color4F::toByte(color.g)), b(Color4F::toByte(color.b)) {}
+    : r(Color4F::toByte(color.r)), g(Color4F::toByte(color.g)), b(Color4F::toByte(color.b))
+{
+}
 
 } // namespace e2d

@@ -9,26 +9,32 @@ namespace e2d {
 // The engine's decimal reader: the first 255 characters, cut 7 digits after
 // the decimal point, then the C library's conversion (text that is not a
 // number reads as 0).
-static double geometryTextReadDecimal(const std::string& text) {
+static double geometryTextReadDecimal(const std::string& text)
+{
     char buffer[256];
     const size_t length = std::min<size_t>(text.size(), sizeof(buffer) - 1);
     std::memcpy(buffer, text.data(), length);
     buffer[length] = '\0';
     const char* dot = std::strchr(buffer, '.');
-    if (dot && dot - buffer <= 247) buffer[(dot - buffer) + 8] = '\0';
+    if (dot && dot - buffer <= 247)
+        buffer[(dot - buffer) + 8] = '\0';
     return std::strtod(buffer, nullptr);
 }
 
-bool splitWithForm(const std::string& text, std::vector<std::string>& pieces) {
+bool splitWithForm(const std::string& text, std::vector<std::string>& pieces)
+{
     pieces.clear();
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
 
     const size_t left = text.find('{');
     const size_t right = text.find('}');
-    if (left == std::string::npos || right == std::string::npos || right < left) return false;
+    if (left == std::string::npos || right == std::string::npos || right < left)
+        return false;
 
     const std::string inner = text.substr(left + 1, right - left - 1);
-    if (inner.empty() || inner.find_first_of("{}") != std::string::npos) return false;
+    if (inner.empty() || inner.find_first_of("{}") != std::string::npos)
+        return false;
 
     size_t start = 0;
     for (;;) {
@@ -48,34 +54,44 @@ bool splitWithForm(const std::string& text, std::vector<std::string>& pieces) {
     return true;
 }
 
-Vec2 PointFromString(const std::string& text) {
+Vec2 PointFromString(const std::string& text)
+{
     std::vector<std::string> pieces;
-    if (!splitWithForm(text, pieces)) return Vec2::ZERO;
+    if (!splitWithForm(text, pieces))
+        return Vec2::ZERO;
     return Vec2(static_cast<float>(geometryTextReadDecimal(pieces[0])),
                 static_cast<float>(geometryTextReadDecimal(pieces[1])));
 }
 
-Size SizeFromString(const std::string& text) {
+Size SizeFromString(const std::string& text)
+{
     std::vector<std::string> pieces;
-    if (!splitWithForm(text, pieces)) return Size::ZERO;
+    if (!splitWithForm(text, pieces))
+        return Size::ZERO;
     return Size(static_cast<float>(geometryTextReadDecimal(pieces[0])),
                 static_cast<float>(geometryTextReadDecimal(pieces[1])));
 }
 
-Rect RectFromString(const std::string& text) {
-    if (text.empty()) return Rect::ZERO;
+Rect RectFromString(const std::string& text)
+{
+    if (text.empty())
+        return Rect::ZERO;
 
     const size_t left = text.find('{');
     size_t right = text.find('}');
     // The rectangle closes at the third "}": point, size, then the outer form.
-    for (int i = 0; i < 2 && right != std::string::npos; ++i) right = text.find('}', right + 1);
-    if (left == std::string::npos || right == std::string::npos || right < left) return Rect::ZERO;
+    for (int i = 0; i < 2 && right != std::string::npos; ++i)
+        right = text.find('}', right + 1);
+    if (left == std::string::npos || right == std::string::npos || right < left)
+        return Rect::ZERO;
 
     const std::string content = text.substr(left + 1, right - left - 1);
     size_t pointEnd = content.find('}');
-    if (pointEnd == std::string::npos) return Rect::ZERO;
+    if (pointEnd == std::string::npos)
+        return Rect::ZERO;
     pointEnd = content.find(',', pointEnd);
-    if (pointEnd == std::string::npos) return Rect::ZERO;
+    if (pointEnd == std::string::npos)
+        return Rect::ZERO;
 
     std::vector<std::string> pointPieces;
     std::vector<std::string> sizePieces;

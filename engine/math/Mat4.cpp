@@ -11,16 +11,24 @@ namespace e2d {
 const Mat4 Mat4::IDENTITY(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
 const Mat4 Mat4::ZERO(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
 
-void Mat4::setIdentity() { std::memcpy(m, IDENTITY.m, sizeof(m)); }
+void Mat4::setIdentity()
+{
+    std::memcpy(m, IDENTITY.m, sizeof(m));
+}
 
-bool Mat4::isIdentity() const { return std::memcmp(m, IDENTITY.m, sizeof(m)) == 0; }
+bool Mat4::isIdentity() const
+{
+    return std::memcmp(m, IDENTITY.m, sizeof(m)) == 0;
+}
 
-void Mat4::createLookAt(const Vec3& eye, const Vec3& target, const Vec3& up, Mat4* dst) {
+void Mat4::createLookAt(const Vec3& eye, const Vec3& target, const Vec3& up, Mat4* dst)
+{
     createLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, up.x, up.y, up.z, dst);
 }
 
-void Mat4::createLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY,
-                        float targetZ, float upX, float upY, float upZ, Mat4* dst) {
+void Mat4::createLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ, float upX,
+                        float upY, float upZ, Mat4* dst)
+{
     const Vec3 eye(eyeX, eyeY, eyeZ);
     Vec3 up(upX, upY, upZ);
     up.normalize();
@@ -56,11 +64,12 @@ void Mat4::createLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float
     d[15] = 1.0f;
 }
 
-void Mat4::createPerspective(float fieldOfViewDegrees, float aspectRatio, float zNearPlane,
-                             float zFarPlane, Mat4* dst) {
+void Mat4::createPerspective(float fieldOfViewDegrees, float aspectRatio, float zNearPlane, float zFarPlane, Mat4* dst)
+{
     const float theta = fieldOfViewDegrees * 0.017453292f * 0.5f;
     // tan() has no finite value to invert at a multiple of a right angle.
-    if (std::fabs(std::fmod(theta, 1.5707964f)) < 0.000001f) return;
+    if (std::fabs(std::fmod(theta, 1.5707964f)) < 0.000001f)
+        return;
     const float f = 1.0f / std::tan(theta);
     const float k = 1.0f / (zFarPlane - zNearPlane);
     std::memset(dst->m, 0, sizeof(dst->m));
@@ -71,8 +80,9 @@ void Mat4::createPerspective(float fieldOfViewDegrees, float aspectRatio, float 
     dst->m[14] = -2.0f * zFarPlane * zNearPlane * k;
 }
 
-void Mat4::createOrthographicOffCenter(float left, float right, float bottom, float top,
-                                       float zNearPlane, float zFarPlane, Mat4* dst) {
+void Mat4::createOrthographicOffCenter(float left, float right, float bottom, float top, float zNearPlane,
+                                       float zFarPlane, Mat4* dst)
+{
     std::memset(dst->m, 0, sizeof(dst->m));
     dst->m[0] = 2.0f / (right - left);
     dst->m[5] = 2.0f / (top - bottom);
@@ -83,7 +93,8 @@ void Mat4::createOrthographicOffCenter(float left, float right, float bottom, fl
     dst->m[15] = 1.0f;
 }
 
-void Mat4::createRotation(const Quaternion& q, Mat4* dst) {
+void Mat4::createRotation(const Quaternion& q, Mat4* dst)
+{
     const float x2 = q.x + q.x;
     const float y2 = q.y + q.y;
     const float z2 = q.z + q.z;
@@ -107,7 +118,8 @@ void Mat4::createRotation(const Quaternion& q, Mat4* dst) {
     d[15] = 1.0f;
 }
 
-void Mat4::createRotation(const Vec3& axis, float angle, Mat4* dst) {
+void Mat4::createRotation(const Vec3& axis, float angle, Mat4* dst)
+{
     float x = axis.x;
     float y = axis.y;
     float z = axis.z;
@@ -146,7 +158,8 @@ void Mat4::createRotation(const Vec3& axis, float angle, Mat4* dst) {
     d[15] = 1.0f;
 }
 
-void Mat4::createRotationZ(float angle, Mat4* dst) {
+void Mat4::createRotationZ(float angle, Mat4* dst)
+{
     dst->setIdentity();
     const float c = std::cos(angle);
     const float s = std::sin(angle);
@@ -156,31 +169,36 @@ void Mat4::createRotationZ(float angle, Mat4* dst) {
     dst->m[5] = c;
 }
 
-void Mat4::createTranslation(const Vec3& translation, Mat4* dst) {
+void Mat4::createTranslation(const Vec3& translation, Mat4* dst)
+{
     createTranslation(translation.x, translation.y, translation.z, dst);
 }
 
-void Mat4::createTranslation(float x, float y, float z, Mat4* dst) {
+void Mat4::createTranslation(float x, float y, float z, Mat4* dst)
+{
     dst->setIdentity();
     dst->m[12] = x;
     dst->m[13] = y;
     dst->m[14] = z;
 }
 
-void Mat4::createScale(float x, float y, float z, Mat4* dst) {
+void Mat4::createScale(float x, float y, float z, Mat4* dst)
+{
     dst->setIdentity();
     dst->m[0] = x;
     dst->m[5] = y;
     dst->m[10] = z;
 }
 
-bool Mat4::decompose(Vec3* scale, Quaternion* rotation, Vec3* translation) const {
+bool Mat4::decompose(Vec3* scale, Quaternion* rotation, Vec3* translation) const
+{
     if (translation) {
         translation->x = m[12];
         translation->y = m[13];
         translation->z = m[14];
     }
-    if (!scale && !rotation) return true;
+    if (!scale && !rotation)
+        return true;
 
     Vec3 xaxis(m[0], m[1], m[2]);
     Vec3 yaxis(m[4], m[5], m[6]);
@@ -189,16 +207,19 @@ bool Mat4::decompose(Vec3* scale, Quaternion* rotation, Vec3* translation) const
     const float scaleY = yaxis.length();
     float scaleZ = zaxis.length();
     // A mirroring matrix keeps its handedness in the z scale.
-    if (determinant() < 0.0f) scaleZ = -scaleZ;
+    if (determinant() < 0.0f)
+        scaleZ = -scaleZ;
 
     if (scale) {
         scale->x = scaleX;
         scale->y = scaleY;
         scale->z = scaleZ;
     }
-    if (!rotation) return true;
+    if (!rotation)
+        return true;
 
-    if (scaleX < 2e-37f || scaleY < 2e-37f || std::fabs(scaleZ) < 2e-37f) return false;
+    if (scaleX < 2e-37f || scaleY < 2e-37f || std::fabs(scaleZ) < 2e-37f)
+        return false;
 
     xaxis = xaxis / scaleX;
     yaxis = yaxis / scaleY;
@@ -233,7 +254,10 @@ bool Mat4::decompose(Vec3* scale, Quaternion* rotation, Vec3* translation) const
     return true;
 }
 
-bool Mat4::getRotation(Quaternion* rotation) const { return decompose(nullptr, rotation, nullptr); }
+bool Mat4::getRotation(Quaternion* rotation) const
+{
+    return decompose(nullptr, rotation, nullptr);
+}
 
 namespace {
 
@@ -245,22 +269,28 @@ struct Mat4Minors {
     float determinant() const { return a0 * b5 - a1 * b4 + a2 * b3 + a3 * b2 - a4 * b1 + a5 * b0; }
 };
 
-Mat4Minors mat4Minors(const float* m) {
-    return Mat4Minors{m[0] * m[5] - m[1] * m[4],   m[0] * m[6] - m[2] * m[4],    m[0] * m[7] - m[3] * m[4],
-                      m[1] * m[6] - m[2] * m[5],   m[1] * m[7] - m[3] * m[5],    m[2] * m[7] - m[3] * m[6],
-                      m[8] * m[13] - m[9] * m[12], m[8] * m[14] - m[10] * m[12], m[8] * m[15] - m[11] * m[12],
+Mat4Minors mat4Minors(const float* m)
+{
+    return Mat4Minors{m[0] * m[5] - m[1] * m[4],    m[0] * m[6] - m[2] * m[4],    m[0] * m[7] - m[3] * m[4],
+                      m[1] * m[6] - m[2] * m[5],    m[1] * m[7] - m[3] * m[5],    m[2] * m[7] - m[3] * m[6],
+                      m[8] * m[13] - m[9] * m[12],  m[8] * m[14] - m[10] * m[12], m[8] * m[15] - m[11] * m[12],
                       m[9] * m[14] - m[10] * m[13], m[9] * m[15] - m[11] * m[13], m[10] * m[15] - m[11] * m[14]};
 }
 
 } // namespace
 
-float Mat4::determinant() const { return mat4Minors(m).determinant(); }
+float Mat4::determinant() const
+{
+    return mat4Minors(m).determinant();
+}
 
-bool Mat4::inverse() {
+bool Mat4::inverse()
+{
     const Mat4Minors minors = mat4Minors(m);
     const auto [a0, a1, a2, a3, a4, a5, b0, b1, b2, b3, b4, b5] = minors;
     const float det = minors.determinant();
-    if (std::fabs(det) <= 2e-37f) return false;
+    if (std::fabs(det) <= 2e-37f)
+        return false;
 
     float adj[16];
     adj[0] = m[5] * b5 - m[6] * b4 + m[7] * b3;
@@ -284,44 +314,60 @@ bool Mat4::inverse() {
     return true;
 }
 
-Mat4 Mat4::getInversed() const {
+Mat4 Mat4::getInversed() const
+{
     Mat4 copy(*this);
     copy.inverse();
     return copy;
 }
 
-void Mat4::multiply(float scalar) { MathUtil::multiplyMatrixScalar(m, scalar, m); }
+void Mat4::multiply(float scalar)
+{
+    MathUtil::multiplyMatrixScalar(m, scalar, m);
+}
 
-void Mat4::translate(const Vec3& t) { translate(t.x, t.y, t.z); }
+void Mat4::translate(const Vec3& t)
+{
+    translate(t.x, t.y, t.z);
+}
 
-void Mat4::translate(float x, float y, float z) {
+void Mat4::translate(float x, float y, float z)
+{
     Mat4 t;
     createTranslation(x, y, z, &t);
     multiply(t);
 }
 
-void Mat4::transpose() { MathUtil::transposeMatrix(m, m); }
+void Mat4::transpose()
+{
+    MathUtil::transposeMatrix(m, m);
+}
 
-Mat4 Mat4::getTransposed() const {
+Mat4 Mat4::getTransposed() const
+{
     Mat4 t(*this);
     t.transpose();
     return t;
 }
 
-Mat4& Mat4::operator*=(const Mat4& mat) {
+Mat4& Mat4::operator*=(const Mat4& mat)
+{
     multiply(mat);
     return *this;
 }
 
-Vec4 Mat4::operator*(const Vec4& v) const {
+Vec4 Mat4::operator*(const Vec4& v) const
+{
     Vec4 r;
     transformVector(v, &r);
     return r;
 }
 
-bool Mat4::operator==(const Mat4& mat) const {
+bool Mat4::operator==(const Mat4& mat) const
+{
     for (int i = 0; i < 16; ++i)
-        if (m[i] != mat.m[i]) return false;
+        if (m[i] != mat.m[i])
+            return false;
     return true;
 }
 

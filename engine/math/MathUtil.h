@@ -14,23 +14,21 @@ namespace e2d {
 class MathUtil {
 public:
     // dst = m1 · m2.
-    static void multiplyMatrix(const float* m1, const float* m2, float* dst) {
-        kernels().multiplyMatrix(m1, m2, dst);
-    }
+    static void multiplyMatrix(const float* m1, const float* m2, float* dst) { kernels().multiplyMatrix(m1, m2, dst); }
     // Every element times s.
     static void multiplyMatrixScalar(const float* m, float scalar, float* dst);
     static void transposeMatrix(const float* m, float* dst);
     // The first three components of M·(x, y, z, w).
-    static void transformVec4(const float* m, float x, float y, float z, float w, float* dst) {
+    static void transformVec4(const float* m, float x, float y, float z, float w, float* dst)
+    {
         kernels().transformToVec3(m, x, y, z, w, dst);
     }
     // Full M·v, v and dst of four floats.
-    static void transformVec4(const float* m, const float* v, float* dst) {
-        kernels().transformVec4(m, v, dst);
-    }
+    static void transformVec4(const float* m, const float* v, float* dst) { kernels().transformVec4(m, v, dst); }
     // count points of three floats each, taken as (x, y, z, 1); dst receives
     // the first three components of each product, as transformVec4 would.
-    static void transformPoints(const float* m, const float* points, std::size_t count, float* dst) {
+    static void transformPoints(const float* m, const float* points, std::size_t count, float* dst)
+    {
         kernels().transformPoints(m, points, count, dst);
     }
     // dst = a × b (three floats each).

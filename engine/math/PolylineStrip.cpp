@@ -5,12 +5,16 @@
 
 namespace e2d {
 
-static Vec2 polylinePerpendicular(const Vec2& v) { return Vec2(-v.y, v.x); }
+static Vec2 polylinePerpendicular(const Vec2& v)
+{
+    return Vec2(-v.y, v.x);
+}
 
-void vertexLineToPolygon(const Vec2* points, float stroke, Vec2* vertices, unsigned int offset,
-                         unsigned int count) {
+void vertexLineToPolygon(const Vec2* points, float stroke, Vec2* vertices, unsigned int offset, unsigned int count)
+{
     const unsigned int n = offset + count;
-    if (n < 2) return;
+    if (n < 2)
+        return;
 
     const float halfStroke = stroke * 0.5f;
     for (unsigned int i = offset; i < n; ++i) {
@@ -55,9 +59,10 @@ void vertexLineToPolygon(const Vec2* points, float stroke, Vec2* vertices, unsig
     }
 }
 
-bool vertexLineIntersect(float Ax, float Ay, float Bx, float By, float Cx, float Cy, float Dx,
-                         float Dy, float* T) {
-    if ((Ax == Bx && Ay == By) || (Cx == Dx && Cy == Dy)) return false;
+bool vertexLineIntersect(float Ax, float Ay, float Bx, float By, float Cx, float Cy, float Dx, float Dy, float* T)
+{
+    if ((Ax == Bx && Ay == By) || (Cx == Dx && Cy == Dy))
+        return false;
 
     const float bx = Bx - Ax;
     const float by = By - Ay;
@@ -74,8 +79,10 @@ bool vertexLineIntersect(float Ax, float Ay, float Bx, float By, float Cx, float
     const float rdx = dx * cosA + dy * sinA;
     const float rdy = dy * cosA - dx * sinA;
 
-    if (rcy == rdy) return false;
-    if (T) *T = (rdx + (rcx - rdx) * rdy / (rdy - rcy)) / dist;
+    if (rcy == rdy)
+        return false;
+    if (T)
+        *T = (rdx + (rcx - rdx) * rdy / (rdy - rcy)) / dist;
     return true;
 }
 

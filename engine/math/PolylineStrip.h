@@ -8,12 +8,10 @@ namespace e2d {
 // per point, stroke wide: writes vertices[2i] and vertices[2i + 1] for i from
 // offset to offset + count - 1 (vertices holds 2·(offset + count) entries).
 // Nothing is written for fewer than two points in total.
-void vertexLineToPolygon(const Vec2* points, float stroke, Vec2* vertices, unsigned int offset,
-                         unsigned int count);
+void vertexLineToPolygon(const Vec2* points, float stroke, Vec2* vertices, unsigned int offset, unsigned int count);
 
 // Where line CD crosses line AB, as a fraction T of AB's length from A.
 // False for a degenerate or a parallel line.
-bool vertexLineIntersect(float Ax, float Ay, float Bx, float By, float Cx, float Cy, float Dx,
-                         float Dy, float* T);
+bool vertexLineIntersect(float Ax, float Ay, float Bx, float By, float Cx, float Cy, float Dx, float Dy, float* T);
 
 } // namespace e2d

@@ -9,12 +9,14 @@ namespace e2d {
 
 const Quaternion Quaternion::ZERO(0.0f, 0.0f, 0.0f, 0.0f);
 
-const Quaternion& Quaternion::identity() {
+const Quaternion& Quaternion::identity()
+{
     static const Quaternion value(0.0f, 0.0f, 0.0f, 1.0f);
     return value;
 }
 
-void Quaternion::createFromAxisAngle(const Vec3& axis, float angle, Quaternion* dst) {
+void Quaternion::createFromAxisAngle(const Vec3& axis, float angle, Quaternion* dst)
+{
     const float half = angle * 0.5f;
     const float s = std::sin(half);
     Vec3 n(axis);
@@ -25,13 +27,19 @@ void Quaternion::createFromAxisAngle(const Vec3& axis, float angle, Quaternion* 
     dst->w = std::cos(half);
 }
 
-void Quaternion::createFromRotationMatrix(const Mat4& m, Quaternion* dst) { m.getRotation(dst); }
+void Quaternion::createFromRotationMatrix(const Mat4& m, Quaternion* dst)
+{
+    m.getRotation(dst);
+}
 
-void Quaternion::normalize() {
+void Quaternion::normalize()
+{
     float n = x * x + y * y + z * z + w * w;
-    if (n == 1.0f) return;
+    if (n == 1.0f)
+        return;
     n = std::sqrt(n);
-    if (n < 0.000001f) return;
+    if (n < 0.000001f)
+        return;
     n = 1.0f / n;
     x *= n;
     y *= n;
@@ -39,11 +47,10 @@ void Quaternion::normalize() {
     w *= n;
 }
 
-Quaternion Quaternion::operator*(const Quaternion& q) const {
-    return Quaternion(w * q.x + x * q.w + y * q.z - z * q.y,
-                      w * q.y - x * q.z + y * q.w + z * q.x,
-                      w * q.z + x * q.y - y * q.x + z * q.w,
-                      w * q.w - x * q.x - y * q.y - z * q.z);
+Quaternion Quaternion::operator*(const Quaternion& q) const
+{
+    return Quaternion(w * q.x + x * q.w + y * q.z - z * q.y, w * q.y - x * q.z + y * q.w + z * q.x,
+                      w * q.z + x * q.y - y * q.x + z * q.w, w * q.w - x * q.x - y * q.y - z * q.z);
 }
 
 } // namespace e2d

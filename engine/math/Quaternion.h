@@ -33,9 +33,7 @@ public:
     // Hamilton product: applying the result rotates by q first, then by *this.
     Quaternion operator*(const Quaternion& q) const;
 
-    bool operator==(const Quaternion& q) const {
-        return x == q.x && y == q.y && z == q.z && w == q.w;
-    }
+    bool operator==(const Quaternion& q) const { return x == q.x && y == q.y && z == q.z && w == q.w; }
     bool operator!=(const Quaternion& q) const { return !(*this == q); }
 };
 

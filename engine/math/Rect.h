@@ -13,8 +13,7 @@ public:
     Size size;
 
     constexpr Rect() = default;
-    constexpr Rect(float x, float y, float width, float height)
-        : origin(x, y), size(width, height) {}
+    constexpr Rect(float x, float y, float width, float height) : origin(x, y), size(width, height) {}
     constexpr Rect(const Vec2& o, const Size& s) : origin(o), size(s) {}
 
     static const Rect ZERO;

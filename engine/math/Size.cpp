@@ -7,9 +7,9 @@ namespace e2d {
 
 const Size Size::ZERO(0.0f, 0.0f);
 
-bool Size::equals(const Size& other) const {
-    return std::fabs(width - other.width) < FLT_EPSILON &&
-           std::fabs(height - other.height) < FLT_EPSILON;
+bool Size::equals(const Size& other) const
+{
+    return std::fabs(width - other.width) < FLT_EPSILON && std::fabs(height - other.height) < FLT_EPSILON;
 }
 
 } // namespace e2d

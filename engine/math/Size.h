@@ -15,7 +15,11 @@ public:
 
     static const Size ZERO;
 
-    void setSize(float w, float h) { width = w; height = h; }
+    void setSize(float w, float h)
+    {
+        width = w;
+        height = h;
+    }
 
     // Both components within FLT_EPSILON (strictly less).
     bool equals(const Size& other) const;

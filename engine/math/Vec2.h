@@ -24,8 +24,16 @@ public:
     void normalize();
     Vec2 getNormalized() const;
 
-    void set(const Vec2& v) { x = v.x; y = v.y; }
-    void set(float xx, float yy) { x = xx; y = yy; }
+    void set(const Vec2& v)
+    {
+        x = v.x;
+        y = v.y;
+    }
+    void set(float xx, float yy)
+    {
+        x = xx;
+        y = yy;
+    }
 
     // Both components within FLT_EPSILON (strictly less).
     bool equals(const Vec2& v) const;
@@ -36,22 +44,45 @@ public:
     // Infinite lines AB and CD. False for a degenerate line (A == B or C == D)
     // and for parallel or collinear lines. On success the crossing point is
     // A + S·(B − A) = C + T·(D − C); S and T may be null.
-    static bool isLineIntersect(const Vec2& A, const Vec2& B, const Vec2& C, const Vec2& D,
-                                float* S = nullptr, float* T = nullptr);
+    static bool isLineIntersect(const Vec2& A, const Vec2& B, const Vec2& C, const Vec2& D, float* S = nullptr,
+                                float* T = nullptr);
 
     constexpr Vec2 operator+(const Vec2& v) const { return Vec2(x + v.x, y + v.y); }
     constexpr Vec2 operator-(const Vec2& v) const { return Vec2(x - v.x, y - v.y); }
     constexpr Vec2 operator-() const { return Vec2(-x, -y); }
     constexpr Vec2 operator*(float s) const { return Vec2(x * s, y * s); }
     constexpr Vec2 operator/(float s) const { return Vec2(x / s, y / s); }
-    Vec2& operator+=(const Vec2& v) { x += v.x; y += v.y; return *this; }
-    Vec2& operator-=(const Vec2& v) { x -= v.x; y -= v.y; return *this; }
-    Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
-    Vec2& operator/=(float s) { x /= s; y /= s; return *this; }
+    Vec2& operator+=(const Vec2& v)
+    {
+        x += v.x;
+        y += v.y;
+        return *this;
+    }
+    Vec2& operator-=(const Vec2& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        return *this;
+    }
+    Vec2& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        return *this;
+    }
+    Vec2& operator/=(float s)
+    {
+        x /= s;
+        y /= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec2& v) const { return x == v.x && y == v.y; }
     constexpr bool operator!=(const Vec2& v) const { return !(*this == v); }
 };
 
-inline constexpr Vec2 operator*(float s, const Vec2& v) { return v * s; }
+inline constexpr Vec2 operator*(float s, const Vec2& v)
+{
+    return v * s;
+}
 
 } // namespace e2d

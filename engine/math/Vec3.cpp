@@ -8,38 +8,50 @@ namespace e2d {
 
 const Vec3 Vec3::ZERO(0.0f, 0.0f, 0.0f);
 
-Vec3 Vec3::fromColor(unsigned int color) {
-    return Vec3(static_cast<float>((color >> 16) & 0xFF) / 255.0f,
-                static_cast<float>((color >> 8) & 0xFF) / 255.0f,
+Vec3 Vec3::fromColor(unsigned int color)
+{
+    return Vec3(static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
                 static_cast<float>(color & 0xFF) / 255.0f);
 }
 
-void Vec3::cross(const Vec3& v) { cross(*this, v, this); }
+void Vec3::cross(const Vec3& v)
+{
+    cross(*this, v, this);
+}
 
-void Vec3::cross(const Vec3& a, const Vec3& b, Vec3* dst) {
+void Vec3::cross(const Vec3& a, const Vec3& b, Vec3* dst)
+{
     MathUtil::crossVec3(&a.x, &b.x, &dst->x);
 }
 
-float Vec3::length() const { return std::sqrt(x * x + y * y + z * z); }
+float Vec3::length() const
+{
+    return std::sqrt(x * x + y * y + z * z);
+}
 
-void Vec3::normalize() {
+void Vec3::normalize()
+{
     float n = x * x + y * y + z * z;
-    if (n == 1.0f) return;
+    if (n == 1.0f)
+        return;
     n = std::sqrt(n);
-    if (n < 2e-37f) return;
+    if (n < 2e-37f)
+        return;
     n = 1.0f / n;
     x *= n;
     y *= n;
     z *= n;
 }
 
-Vec3 Vec3::getNormalized() const {
+Vec3 Vec3::getNormalized() const
+{
     Vec3 v(*this);
     v.normalize();
     return v;
 }
 
-void Vec3::subtract(const Vec3& a, const Vec3& b, Vec3* dst) {
+void Vec3::subtract(const Vec3& a, const Vec3& b, Vec3* dst)
+{
     dst->x = a.x - b.x;
     dst->y = a.y - b.y;
     dst->z = a.z - b.z;

@@ -31,7 +31,12 @@ public:
     void normalize();
     Vec3 getNormalized() const;
 
-    void set(float xx, float yy, float zz) { x = xx; y = yy; z = zz; }
+    void set(float xx, float yy, float zz)
+    {
+        x = xx;
+        y = yy;
+        z = zz;
+    }
 
     static void subtract(const Vec3& a, const Vec3& b, Vec3* dst);
 
@@ -40,9 +45,27 @@ public:
     constexpr Vec3 operator-() const { return Vec3(-x, -y, -z); }
     constexpr Vec3 operator*(float s) const { return Vec3(x * s, y * s, z * s); }
     constexpr Vec3 operator/(float s) const { return Vec3(x / s, y / s, z / s); }
-    Vec3& operator+=(const Vec3& v) { x += v.x; y += v.y; z += v.z; return *this; }
-    Vec3& operator-=(const Vec3& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
-    Vec3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+    Vec3& operator+=(const Vec3& v)
+    {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    Vec3& operator-=(const Vec3& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
+    Vec3& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
     constexpr bool operator==(const Vec3& v) const { return x == v.x && y == v.y && z == v.z; }
     constexpr bool operator!=(const Vec3& v) const { return !(*this == v); }
 };

@@ -164,8 +164,8 @@ std::string CookieStore::toText() const
                        "\n";
     for (const CookieRecord& r : _cookies) {
         text += r.domain + "\t" + (r.tailMatch ? "TRUE" : "FALSE") + "\t" + r.path + "\t" +
-                (r.secure ? "TRUE" : "FALSE") + "\t" + (r.expires.empty() ? "0" : r.expires) + "\t" + r.name +
-                "\t" + r.value + "\n";
+                (r.secure ? "TRUE" : "FALSE") + "\t" + (r.expires.empty() ? "0" : r.expires) + "\t" + r.name + "\t" +
+                r.value + "\n";
     }
     return text;
 }

@@ -16,13 +16,13 @@ namespace e2d {
 namespace network {
 
 struct CookieRecord {
-    std::string domain;      // as the server gave it (a leading "." is ignored)
-    bool tailMatch = false;  // also covers subdomains
+    std::string domain;     // as the server gave it (a leading "." is ignored)
+    bool tailMatch = false; // also covers subdomains
     std::string path;
     bool secure = false;
     std::string name;
     std::string value;
-    std::string expires;     // whole seconds since 1970 UTC; "0" for a session cookie
+    std::string expires; // whole seconds since 1970 UTC; "0" for a session cookie
 };
 
 class CookieStore {

@@ -26,7 +26,7 @@ namespace network {
 
 struct DownloaderHints {
     uint32_t countOfMaxProcessingTasks = 6;
-    uint32_t timeoutInSeconds = 45;        // longest silence; 0 = the default (60)
+    uint32_t timeoutInSeconds = 45; // longest silence; 0 = the default (60)
     std::string tempFileNameSuffix = ".tmp";
 };
 
@@ -62,8 +62,8 @@ public:
         onTaskError;
 
 private:
-    void dispatchFinish(const DownloadTask& task, int errorCode, int errorCodeInternal,
-                        const std::string& errorText, std::vector<unsigned char>& data);
+    void dispatchFinish(const DownloadTask& task, int errorCode, int errorCodeInternal, const std::string& errorText,
+                        std::vector<unsigned char>& data);
 
     std::unique_ptr<IDownloaderImpl> _impl; // destroyed first, before the callbacks
 };

@@ -50,10 +50,10 @@ struct DownloaderCurl::Core {
         }
     };
 
-    DownloaderCurl* outer = nullptr;      // null once the downloader is destroyed
+    DownloaderCurl* outer = nullptr; // null once the downloader is destroyed
     DownloaderCurlWorker* worker = nullptr;
     std::map<uint64_t, Wrapper> tasks;
-    std::deque<uint64_t> queue;           // 0 = empty entry, else a waiting transfer
+    std::deque<uint64_t> queue; // 0 = empty entry, else a waiting transfer
     uint64_t nextId = 1;
 
     void startTransfer(uint64_t id)
@@ -111,8 +111,8 @@ struct DownloaderCurl::Core {
             std::vector<unsigned char> data;
             if (event.code == 0 && !wrapper.spec.isFile) {
                 data.resize(static_cast<size_t>(wrapper.totalBytesReceived));
-                data.resize(static_cast<size_t>(
-                    wrapper.transferDataToBuffer(data.data(), static_cast<int64_t>(data.size()))));
+                data.resize(
+                    static_cast<size_t>(wrapper.transferDataToBuffer(data.data(), static_cast<int64_t>(data.size()))));
             }
             tasks.erase(it);
             auto finish = outer->onFinish;

@@ -371,8 +371,8 @@ void DownloaderCurlWorker::complete(Active& a, int curlResult)
                     a.errorBuffer[0] ? a.errorBuffer : curl_easy_strerror(static_cast<CURLcode>(curlResult)));
     if (a.status >= 400) {
         char text[512];
-        std::snprintf(text, sizeof text, "Downloader: Failed to download %s with status code (%d)",
-                      a.spec.url.c_str(), static_cast<int>(a.status));
+        std::snprintf(text, sizeof text, "Downloader: Failed to download %s with status code (%d)", a.spec.url.c_str(),
+                      static_cast<int>(a.status));
         return fail(-3, 0, text);
     }
     if (!a.decided) {
@@ -400,8 +400,8 @@ void DownloaderCurlWorker::stopActive(Active& a)
     if (!a.decided)
         return; // nothing written: an earlier partial file stays as it was
     struct stat st {};
-    const bool resumable = !a.spec.validatorPath.empty() && !a.discard && a.written > 0 &&
-                           ::stat(a.spec.validatorPath.c_str(), &st) == 0;
+    const bool resumable =
+        !a.spec.validatorPath.empty() && !a.discard && a.written > 0 && ::stat(a.spec.validatorPath.c_str(), &st) == 0;
     if (!resumable) {
         downloadRemove(a.spec.tempPath);
         downloadRemove(a.spec.validatorPath);

@@ -35,7 +35,7 @@ public:
     std::string url;
     std::vector<char> requestData; // sent only for POST and PUT
     std::string tag;
-    Ref* target = nullptr;         // released by the destructor when set
+    Ref* target = nullptr; // released by the destructor when set
     SEL_HttpResponse selector = nullptr;
     std::function<void(HttpClient*, HttpResponse*)> callback;
     void* userData = nullptr;

@@ -17,19 +17,19 @@ public:
     static ParsedUri parse(const std::string& text);
 
     bool valid = false;
-    bool secure = false;       // scheme is "https" or "wss"
-    std::string scheme;        // lower case
+    bool secure = false; // scheme is "https" or "wss"
+    std::string scheme;  // lower case
     std::string userName;
     std::string password;
-    std::string host;          // as written; an IPv6 literal keeps its brackets
-    std::string hostName;      // host without the brackets of an IPv6 literal
+    std::string host;     // as written; an IPv6 literal keeps its brackets
+    std::string hostName; // host without the brackets of an IPv6 literal
     bool hasAuthority = false;
-    std::uint16_t port = 0;    // 0 when none is given
-    std::string authority;     // rebuilt from user, password, host and port
-    std::string pathEtc;       // path, then "?query" and "#fragment" when present
+    std::uint16_t port = 0; // 0 when none is given
+    std::string authority;  // rebuilt from user, password, host and port
+    std::string pathEtc;    // path, then "?query" and "#fragment" when present
     std::string path;
-    std::string query;         // without "?"
-    std::string fragment;      // without "#"
+    std::string query;    // without "?"
+    std::string fragment; // without "#"
 };
 
 } // namespace network

@@ -51,9 +51,9 @@ void AsyncFileOperations::writeStringToFile(std::string dataStr, const std::stri
 {
     if (refuseEmptyCallback(!callback, "writeStringToFile"))
         return;
-    performOperationOffthread(
-        [](const std::string& data, const std::string& path) { return asyncFileUtils()->writeStringToFile(data, path); },
-        std::move(callback), std::move(dataStr), fullPath);
+    performOperationOffthread([](const std::string& data,
+                                 const std::string& path) { return asyncFileUtils()->writeStringToFile(data, path); },
+                              std::move(callback), std::move(dataStr), fullPath);
 }
 
 void AsyncFileOperations::writeDataToFile(Data data, const std::string& fullPath, std::function<void(bool)> callback)
@@ -102,18 +102,18 @@ void AsyncFileOperations::isFileExist(const std::string& filename, std::function
 
 // The directory operations resolve relative names through the lookup state,
 // which has no lock; only absolute paths go to the worker.
-#define E2D_ASYNC_DIRECTORY_OPERATION(name)                                                               \
-    void AsyncFileOperations::name(const std::string& fullPath, std::function<void(bool)> callback)       \
-    {                                                                                                     \
-        if (refuseEmptyCallback(!callback, #name))                                                        \
-            return;                                                                                       \
-        if (!asyncFileUtils()->isAbsolutePath(fullPath)) {                                                \
-            log("AsyncFileOperations::" #name ": \"%s\" refused: not an absolute path", fullPath.c_str()); \
-            failEarly(std::move(callback), false);                                                        \
-            return;                                                                                       \
-        }                                                                                                 \
-        performOperationOffthread([](const std::string& path) { return asyncFileUtils()->name(path); },   \
-                                  std::move(callback), fullPath);                                         \
+#define E2D_ASYNC_DIRECTORY_OPERATION(name)                                                                            \
+    void AsyncFileOperations::name(const std::string& fullPath, std::function<void(bool)> callback)                    \
+    {                                                                                                                  \
+        if (refuseEmptyCallback(!callback, #name))                                                                     \
+            return;                                                                                                    \
+        if (!asyncFileUtils()->isAbsolutePath(fullPath)) {                                                             \
+            log("AsyncFileOperations::" #name ": \"%s\" refused: not an absolute path", fullPath.c_str());             \
+            failEarly(std::move(callback), false);                                                                     \
+            return;                                                                                                    \
+        }                                                                                                              \
+        performOperationOffthread([](const std::string& path) { return asyncFileUtils()->name(path); },                \
+                                  std::move(callback), fullPath);                                                      \
     }
 
 E2D_ASYNC_DIRECTORY_OPERATION(isDirectoryExist)
@@ -141,11 +141,9 @@ void AsyncFileOperations::renameFile(const std::string& path, const std::string&
 {
     if (refuseEmptyCallback(!callback, "renameFile"))
         return;
-    performOperationOffthread(
-        [](const std::string& directory, const std::string& from, const std::string& to) {
-            return asyncFileUtils()->renameFile(directory, from, to);
-        },
-        std::move(callback), path, oldname, name);
+    performOperationOffthread([](const std::string& directory, const std::string& from,
+                                 const std::string& to) { return asyncFileUtils()->renameFile(directory, from, to); },
+                              std::move(callback), path, oldname, name);
 }
 
 void AsyncFileOperations::renameFile(const std::string& oldfullpath, const std::string& newfullpath,

@@ -76,8 +76,7 @@ public:
 private:
     // Hands a result to the callback on the main thread: at once for a
     // refusal, or as the last step of an off-thread task.
-    template <typename Result>
-    static void failEarly(std::function<void(Result)> callback, Result result)
+    template <typename Result> static void failEarly(std::function<void(Result)> callback, Result result)
     {
         Scheduler* scheduler = DirectorSeam::scheduler();
         if (!scheduler) {

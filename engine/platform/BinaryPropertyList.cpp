@@ -3,10 +3,10 @@
 #include "platform/PropertyList.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <climits>
 
 namespace e2d {
 
@@ -15,11 +15,11 @@ namespace {
 class BinaryPlistReader {
 public:
     BinaryPlistReader(const unsigned char* bytes, size_t size)
-        : _bytes(bytes)
-        , _size(size)
-        // Without shared containers every conversion but the first is paid for
-        // by a reference byte, so a few per byte leaves room for honest sharing.
-        , _conversionBudget(std::min<size_t>(BinaryPropertyList::kMaxConvertedObjects, size * 4 + 1024))
+        : _bytes(bytes), _size(size)
+          // Without shared containers every conversion but the first is paid for
+          // by a reference byte, so a few per byte leaves room for honest sharing.
+          ,
+          _conversionBudget(std::min<size_t>(BinaryPropertyList::kMaxConvertedObjects, size * 4 + 1024))
     {
     }
 
@@ -175,7 +175,8 @@ private:
         }
         case 0xA: {
             uint64_t count = 0;
-            if (!readLength(offset, nibble, count) || count > _tableOffset / _refSize || !have(offset, count * _refSize))
+            if (!readLength(offset, nibble, count) || count > _tableOffset / _refSize ||
+                !have(offset, count * _refSize))
                 return fail("truncated array");
             ValueVector items;
             items.reserve(static_cast<size_t>(count));

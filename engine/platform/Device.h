@@ -46,8 +46,8 @@ public:
     // high nibble (1 top, 2 bottom, 3 centre) and the horizontal one in its
     // low nibble (1 left, 2 right, 3 centre). On failure the result is null
     // and the out parameters are left as they were.
-    static Data getTextureDataForText(const char* text, const FontDefinition& textDefinition, int alignment,
-                                      int& width, int& height, bool& hasPremultipliedAlpha);
+    static Data getTextureDataForText(const char* text, const FontDefinition& textDefinition, int alignment, int& width,
+                                      int& height, bool& hasPremultipliedAlpha);
 };
 
 } // namespace e2d

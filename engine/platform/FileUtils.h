@@ -41,14 +41,12 @@ public:
     virtual unsigned char* readFileBytes(const std::string& filename, const char* mode, int64_t* size);
     // One entry of a ZIP archive, checked against its size and CRC; entries
     // larger than getZipEntrySizeLimit() are refused. malloc'ed; null on failure.
-    virtual unsigned char* readZipEntryBytes(const std::string& zipPath, const std::string& entryName,
-                                             int64_t* size);
+    virtual unsigned char* readZipEntryBytes(const std::string& zipPath, const std::string& entryName, int64_t* size);
 
     virtual std::string fullPathForFilename(const std::string& filename) const;
     virtual void loadFilenameLookupDictionaryFromFile(const std::string& filename);
     virtual void setFilenameLookupDictionary(const ValueMap& dictionary);
-    virtual std::string fullPathFromRelativeFile(const std::string& filename,
-                                                 const std::string& relativeFile);
+    virtual std::string fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile);
     virtual void setSearchResolutionsOrder(const std::vector<std::string>& order);
     virtual void addSearchResolutionsOrder(const std::string& order, bool front = false);
     virtual const std::vector<std::string>& getSearchResolutionsOrder() const;

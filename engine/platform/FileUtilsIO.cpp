@@ -203,8 +203,7 @@ unsigned char* FileUtils::readFileBytes(const std::string& filename, const char*
     return d.takeBuffer(size);
 }
 
-unsigned char* FileUtils::readZipEntryBytes(const std::string& zipPath, const std::string& entryName,
-                                            int64_t* size)
+unsigned char* FileUtils::readZipEntryBytes(const std::string& zipPath, const std::string& entryName, int64_t* size)
 {
     if (size)
         *size = 0;

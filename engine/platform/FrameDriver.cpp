@@ -78,8 +78,7 @@ void FrameDriver::setAnimationInterval(double seconds)
     if (interval < 1) {
         // A frame every 0 refreshes means nothing to a display; one per
         // refresh is the fastest the surface can show.
-        log("FrameDriver: animation interval %g s is shorter than one refresh; running a frame every refresh",
-            seconds);
+        log("FrameDriver: animation interval %g s is shorter than one refresh; running a frame every refresh", seconds);
         interval = 1;
     }
     _interval = interval;
@@ -156,7 +155,7 @@ long FrameDriver::run(long maxFrames)
             if (doCaller(_fixedClock))
                 ++frames;
             else
-                break;  // nothing headless can make the application active again
+                break; // nothing headless can make the application active again
         }
     }
     _inLoop = false;

@@ -245,8 +245,7 @@ void GLView::dispatchTouchesCancelled(int count, const intptr_t ids[], const flo
     dispatchTouchesFinished(count, ids, xs, ys, static_cast<int>(EventTouch::EventCode::CANCELLED));
 }
 
-void GLView::dispatchTouchesFinished(int count, const intptr_t ids[], const float xs[], const float ys[],
-                                     int eventCode)
+void GLView::dispatchTouchesFinished(int count, const intptr_t ids[], const float xs[], const float ys[], int eventCode)
 {
     std::vector<Touch*> touches;
     for (int i = 0; i < count; ++i) {

@@ -23,11 +23,11 @@ namespace e2d {
 class Touch;
 
 enum class ResolutionPolicy : std::int32_t {
-    STRETCH = 0,  // separate X and Y scales
-    CROP = 1,     // one scale, the larger
-    LETTERBOX = 2,  // one scale, the smaller
-    MATCH_HEIGHT = 3,  // the height decides; the design width is recomputed
-    MATCH_WIDTH = 4,   // the width decides; the design height is recomputed
+    STRETCH = 0,      // separate X and Y scales
+    CROP = 1,         // one scale, the larger
+    LETTERBOX = 2,    // one scale, the smaller
+    MATCH_HEIGHT = 3, // the height decides; the design width is recomputed
+    MATCH_WIDTH = 4,  // the width decides; the design height is recomputed
     UNSET = 5,
 };
 
@@ -111,8 +111,7 @@ public:
 protected:
     GLView();
     void applyDesignResolution();
-    void dispatchTouchesFinished(int count, const intptr_t ids[], const float xs[], const float ys[],
-                                 int eventCode);
+    void dispatchTouchesFinished(int count, const intptr_t ids[], const float xs[], const float ys[], int eventCode);
 
     Size _screenSize;
     Size _designResolutionSize;

@@ -149,10 +149,17 @@ bool plistAppendEscaped(std::string& out, const std::string& text)
 {
     for (unsigned char c : text) {
         switch (c) {
-        case 0: return false;
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
+        case 0:
+            return false;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
         default:
             if (c < 0x20 && c != '\t' && c != '\n') {
                 char ref[8];

@@ -17,12 +17,10 @@ public:
     virtual void* bytes() const = 0;
 };
 
-template <typename T>
-class ResizableBufferAdapter;
+template <typename T> class ResizableBufferAdapter;
 
 // Resizes the string to exactly the size; new bytes are zero.
-template <>
-class ResizableBufferAdapter<std::string> : public ResizableBuffer {
+template <> class ResizableBufferAdapter<std::string> : public ResizableBuffer {
 public:
     explicit ResizableBufferAdapter(std::string* target) : _target(target) {}
     void resizeTo(size_t size) override { _target->resize(size); }
@@ -34,8 +32,7 @@ private:
 
 // Grows the Data's block when the size is larger and never shrinks it; a
 // caller that needs the exact size afterwards must set it itself.
-template <>
-class ResizableBufferAdapter<Data> : public ResizableBuffer {
+template <> class ResizableBufferAdapter<Data> : public ResizableBuffer {
 public:
     explicit ResizableBufferAdapter(Data* target) : _target(target) {}
     void resizeTo(size_t size) override

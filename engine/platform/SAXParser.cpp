@@ -118,9 +118,18 @@ int saxDocumentDepth(const tinyxml2::XMLDocument& document)
 
 using SaxTables = rapidxml::internal::lookup_tables<0>;
 
-bool saxIsSpace(char c) { return SaxTables::lookup_whitespace[static_cast<unsigned char>(c)] != 0; }
-bool saxIsNameChar(char c) { return SaxTables::lookup_node_name[static_cast<unsigned char>(c)] != 0; }
-bool saxIsAttributeNameChar(char c) { return SaxTables::lookup_attribute_name[static_cast<unsigned char>(c)] != 0; }
+bool saxIsSpace(char c)
+{
+    return SaxTables::lookup_whitespace[static_cast<unsigned char>(c)] != 0;
+}
+bool saxIsNameChar(char c)
+{
+    return SaxTables::lookup_node_name[static_cast<unsigned char>(c)] != 0;
+}
+bool saxIsAttributeNameChar(char c)
+{
+    return SaxTables::lookup_attribute_name[static_cast<unsigned char>(c)] != 0;
+}
 
 // Skips to just past `terminator`; false at the end of the text.
 bool saxSkipPast(const char*& t, const char* terminator)
@@ -250,7 +259,10 @@ bool saxNestedTooDeep(const char* t, int limit)
 
 } // namespace
 
-bool SAXParser::init(const char* /*encoding*/) { return true; }
+bool SAXParser::init(const char* /*encoding*/)
+{
+    return true;
+}
 
 bool SAXParser::parse(const char* xmlData, size_t dataLength)
 {

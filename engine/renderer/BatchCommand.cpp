@@ -7,7 +7,10 @@
 
 namespace e2d {
 
-BatchCommand::BatchCommand() { _type = Type::BATCH_COMMAND; }
+BatchCommand::BatchCommand()
+{
+    _type = Type::BATCH_COMMAND;
+}
 
 void BatchCommand::init(float globalZOrder, GLProgram* shader, BlendFunc blendType, TextureAtlas* textureAtlas,
                         const Mat4& modelViewTransform, uint32_t flags)

@@ -8,15 +8,29 @@ namespace {
 
 // Intensity modifiers of the eight codeword tables: {small, large}; the pixel
 // index selects +small, +large, -small, -large.
-const int kEtc1Modifiers[8][2] = {{2, 8},   {5, 17},  {9, 29},   {13, 42},
-                                  {18, 60}, {24, 80}, {33, 106}, {47, 183}};
+const int kEtc1Modifiers[8][2] = {{2, 8}, {5, 17}, {9, 29}, {13, 42}, {18, 60}, {24, 80}, {33, 106}, {47, 183}};
 
-inline int etc1Clamp(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
-inline int etc1Extend4(int v) { return (v << 4) | v; }
-inline int etc1Extend5(int v) { return (v << 3) | (v >> 2); }
-inline int etc1Signed3(int v) { return v >= 4 ? v - 8 : v; }
+inline int etc1Clamp(int v)
+{
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
+inline int etc1Extend4(int v)
+{
+    return (v << 4) | v;
+}
+inline int etc1Extend5(int v)
+{
+    return (v << 3) | (v >> 2);
+}
+inline int etc1Signed3(int v)
+{
+    return v >= 4 ? v - 8 : v;
+}
 
-std::uint16_t etc1ReadBigEndian16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
+std::uint16_t etc1ReadBigEndian16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
 
 // Decodes one block into 16 RGB triples, pixel (x, y) at [(y * 4 + x) * 3].
 void etc1DecodeBlock(const std::uint8_t* block, std::uint8_t rgb[48])
@@ -105,9 +119,21 @@ bool Etc1Decoder::isValidPkm(const std::uint8_t* header)
     return ew >= w && ew - w < 4 && eh >= h && eh - h < 4;
 }
 
-std::uint32_t Etc1Decoder::getPkmEncodedWidth(const std::uint8_t* header) { return etc1ReadBigEndian16(header + 8); }
-std::uint32_t Etc1Decoder::getPkmEncodedHeight(const std::uint8_t* header) { return etc1ReadBigEndian16(header + 10); }
-std::uint32_t Etc1Decoder::getPkmWidth(const std::uint8_t* header) { return etc1ReadBigEndian16(header + 12); }
-std::uint32_t Etc1Decoder::getPkmHeight(const std::uint8_t* header) { return etc1ReadBigEndian16(header + 14); }
+std::uint32_t Etc1Decoder::getPkmEncodedWidth(const std::uint8_t* header)
+{
+    return etc1ReadBigEndian16(header + 8);
+}
+std::uint32_t Etc1Decoder::getPkmEncodedHeight(const std::uint8_t* header)
+{
+    return etc1ReadBigEndian16(header + 10);
+}
+std::uint32_t Etc1Decoder::getPkmWidth(const std::uint8_t* header)
+{
+    return etc1ReadBigEndian16(header + 12);
+}
+std::uint32_t Etc1Decoder::getPkmHeight(const std::uint8_t* header)
+{
+    return etc1ReadBigEndian16(header + 14);
+}
 
 } // namespace e2d

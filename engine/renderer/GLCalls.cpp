@@ -48,7 +48,10 @@ const GLExtensionProcs& glExtensionProcs()
 
 } // namespace
 
-void GLCallCounter::setEnabled(bool enabled) { s_enabled = enabled; }
+void GLCallCounter::setEnabled(bool enabled)
+{
+    s_enabled = enabled;
+}
 
 void GLCallCounter::reset()
 {
@@ -63,7 +66,10 @@ uint64_t GLCallCounter::count(GLCall call)
     return glCallTallies()[static_cast<size_t>(call)];
 }
 
-const std::vector<int>& GLCallCounter::drawElementCounts() { return glCallDrawSizes(); }
+const std::vector<int>& GLCallCounter::drawElementCounts()
+{
+    return glCallDrawSizes();
+}
 
 void GLCallCounter::record(GLCall call)
 {

@@ -59,26 +59,62 @@ public:
 
 namespace glc {
 
-#define E2D_GLC_COUNT(call)                                                    \
-    do {                                                                       \
-        if (GLCallCounter::s_enabled)                                          \
-            GLCallCounter::record(GLCall::call);                               \
+#define E2D_GLC_COUNT(call)                                                                                            \
+    do {                                                                                                               \
+        if (GLCallCounter::s_enabled)                                                                                  \
+            GLCallCounter::record(GLCall::call);                                                                       \
     } while (0)
 
-inline void useProgram(GLuint p) { E2D_GLC_COUNT(UseProgram); ::glUseProgram(p); }
-inline void bindTexture(GLenum target, GLuint t) { E2D_GLC_COUNT(BindTexture); ::glBindTexture(target, t); }
-inline void activeTexture(GLenum unit) { E2D_GLC_COUNT(ActiveTexture); ::glActiveTexture(unit); }
-inline void blendFunc(GLenum s, GLenum d) { E2D_GLC_COUNT(BlendFunc); ::glBlendFunc(s, d); }
-inline void enable(GLenum cap) { E2D_GLC_COUNT(Enable); ::glEnable(cap); }
-inline void disable(GLenum cap) { E2D_GLC_COUNT(Disable); ::glDisable(cap); }
-inline void enableVertexAttribArray(GLuint i) { E2D_GLC_COUNT(EnableVertexAttribArray); ::glEnableVertexAttribArray(i); }
-inline void disableVertexAttribArray(GLuint i) { E2D_GLC_COUNT(DisableVertexAttribArray); ::glDisableVertexAttribArray(i); }
+inline void useProgram(GLuint p)
+{
+    E2D_GLC_COUNT(UseProgram);
+    ::glUseProgram(p);
+}
+inline void bindTexture(GLenum target, GLuint t)
+{
+    E2D_GLC_COUNT(BindTexture);
+    ::glBindTexture(target, t);
+}
+inline void activeTexture(GLenum unit)
+{
+    E2D_GLC_COUNT(ActiveTexture);
+    ::glActiveTexture(unit);
+}
+inline void blendFunc(GLenum s, GLenum d)
+{
+    E2D_GLC_COUNT(BlendFunc);
+    ::glBlendFunc(s, d);
+}
+inline void enable(GLenum cap)
+{
+    E2D_GLC_COUNT(Enable);
+    ::glEnable(cap);
+}
+inline void disable(GLenum cap)
+{
+    E2D_GLC_COUNT(Disable);
+    ::glDisable(cap);
+}
+inline void enableVertexAttribArray(GLuint i)
+{
+    E2D_GLC_COUNT(EnableVertexAttribArray);
+    ::glEnableVertexAttribArray(i);
+}
+inline void disableVertexAttribArray(GLuint i)
+{
+    E2D_GLC_COUNT(DisableVertexAttribArray);
+    ::glDisableVertexAttribArray(i);
+}
 inline void vertexAttribPointer(GLuint i, GLint size, GLenum type, GLboolean norm, GLsizei stride, const void* p)
 {
     E2D_GLC_COUNT(VertexAttribPointer);
     ::glVertexAttribPointer(i, size, type, norm, stride, p);
 }
-inline void bindBuffer(GLenum target, GLuint b) { E2D_GLC_COUNT(BindBuffer); ::glBindBuffer(target, b); }
+inline void bindBuffer(GLenum target, GLuint b)
+{
+    E2D_GLC_COUNT(BindBuffer);
+    ::glBindBuffer(target, b);
+}
 inline void bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage)
 {
     E2D_GLC_COUNT(BufferData);
@@ -95,29 +131,93 @@ inline void drawElements(GLenum mode, GLsizei count, GLenum type, const void* of
         GLCallCounter::recordDrawElements(count);
     ::glDrawElements(mode, count, type, offset);
 }
-inline void drawArrays(GLenum mode, GLint first, GLsizei count) { E2D_GLC_COUNT(DrawArrays); ::glDrawArrays(mode, first, count); }
-inline void depthMask(GLboolean flag) { E2D_GLC_COUNT(DepthMask); ::glDepthMask(flag); }
-inline void depthFunc(GLenum f) { E2D_GLC_COUNT(DepthFunc); ::glDepthFunc(f); }
-inline void cullFace(GLenum side) { E2D_GLC_COUNT(CullFace); ::glCullFace(side); }
-inline void frontFace(GLenum winding) { E2D_GLC_COUNT(FrontFace); ::glFrontFace(winding); }
+inline void drawArrays(GLenum mode, GLint first, GLsizei count)
+{
+    E2D_GLC_COUNT(DrawArrays);
+    ::glDrawArrays(mode, first, count);
+}
+inline void depthMask(GLboolean flag)
+{
+    E2D_GLC_COUNT(DepthMask);
+    ::glDepthMask(flag);
+}
+inline void depthFunc(GLenum f)
+{
+    E2D_GLC_COUNT(DepthFunc);
+    ::glDepthFunc(f);
+}
+inline void cullFace(GLenum side)
+{
+    E2D_GLC_COUNT(CullFace);
+    ::glCullFace(side);
+}
+inline void frontFace(GLenum winding)
+{
+    E2D_GLC_COUNT(FrontFace);
+    ::glFrontFace(winding);
+}
 
 // Uniform uploads share one tally: the tests ask whether anything was re-sent.
-inline void uniform1i(GLint l, GLint v) { E2D_GLC_COUNT(Uniform); ::glUniform1i(l, v); }
-inline void uniform1f(GLint l, GLfloat v) { E2D_GLC_COUNT(Uniform); ::glUniform1f(l, v); }
-inline void uniform2f(GLint l, GLfloat a, GLfloat b) { E2D_GLC_COUNT(Uniform); ::glUniform2f(l, a, b); }
-inline void uniform3f(GLint l, GLfloat a, GLfloat b, GLfloat c) { E2D_GLC_COUNT(Uniform); ::glUniform3f(l, a, b, c); }
+inline void uniform1i(GLint l, GLint v)
+{
+    E2D_GLC_COUNT(Uniform);
+    ::glUniform1i(l, v);
+}
+inline void uniform1f(GLint l, GLfloat v)
+{
+    E2D_GLC_COUNT(Uniform);
+    ::glUniform1f(l, v);
+}
+inline void uniform2f(GLint l, GLfloat a, GLfloat b)
+{
+    E2D_GLC_COUNT(Uniform);
+    ::glUniform2f(l, a, b);
+}
+inline void uniform3f(GLint l, GLfloat a, GLfloat b, GLfloat c)
+{
+    E2D_GLC_COUNT(Uniform);
+    ::glUniform3f(l, a, b, c);
+}
 inline void uniform4f(GLint l, GLfloat a, GLfloat b, GLfloat c, GLfloat d)
 {
     E2D_GLC_COUNT(Uniform);
     ::glUniform4f(l, a, b, c, d);
 }
-inline void uniform2iv(GLint l, GLsizei n, const GLint* v) { E2D_GLC_COUNT(Uniform); ::glUniform2iv(l, n, v); }
-inline void uniform3iv(GLint l, GLsizei n, const GLint* v) { E2D_GLC_COUNT(Uniform); ::glUniform3iv(l, n, v); }
-inline void uniform4iv(GLint l, GLsizei n, const GLint* v) { E2D_GLC_COUNT(Uniform); ::glUniform4iv(l, n, v); }
-inline void uniform1fv(GLint l, GLsizei n, const GLfloat* v) { E2D_GLC_COUNT(Uniform); ::glUniform1fv(l, n, v); }
-inline void uniform2fv(GLint l, GLsizei n, const GLfloat* v) { E2D_GLC_COUNT(Uniform); ::glUniform2fv(l, n, v); }
-inline void uniform3fv(GLint l, GLsizei n, const GLfloat* v) { E2D_GLC_COUNT(Uniform); ::glUniform3fv(l, n, v); }
-inline void uniform4fv(GLint l, GLsizei n, const GLfloat* v) { E2D_GLC_COUNT(Uniform); ::glUniform4fv(l, n, v); }
+inline void uniform2iv(GLint l, GLsizei n, const GLint* v)
+{
+    E2D_GLC_COUNT(Uniform);
+    ::glUniform2iv(l, n, v);
+}
+inline void uniform3iv(GLint l, GLsizei n, const GLint* v)
+{
+    E2D_GLC_COUNT(Uniform);
+    ::glUniform3iv(l, n, v);
+}
+inline void uniform4iv(GLint l, GLsizei n, const GLint* v)
+{
+    E2D_GLC_COUNT(Uniform);
+    ::glUniform4iv(l, n, v);
+}
+inline void uniform1fv(GLint l, GLsizei n, const GLfloat* v)
+{
+    E2D_GLC_COUNT(Uniform);
+    ::glUniform1fv(l, n, v);
+}
+inline void uniform2fv(GLint l, GLsizei n, const GLfloat* v)
+{
+    E2D_GLC_COUNT(Uniform);
+    ::glUniform2fv(l, n, v);
+}
+inline void uniform3fv(GLint l, GLsizei n, const GLfloat* v)
+{
+    E2D_GLC_COUNT(Uniform);
+    ::glUniform3fv(l, n, v);
+}
+inline void uniform4fv(GLint l, GLsizei n, const GLfloat* v)
+{
+    E2D_GLC_COUNT(Uniform);
+    ::glUniform4fv(l, n, v);
+}
 inline void uniformMatrix2fv(GLint l, GLsizei n, const GLfloat* v)
 {
     E2D_GLC_COUNT(Uniform);

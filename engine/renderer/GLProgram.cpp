@@ -26,29 +26,28 @@ const char* const GLProgram::ATTRIBUTE_NAME_TEX_COORD3 = "a_texCoord3";
 const char* const GLProgram::ATTRIBUTE_NAME_NORMAL = "a_normal";
 const char* const GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE = "CC_alpha_value";
 
-const char* const GLProgram::BUILTIN_UNIFORM_BLOCK =
-    "uniform mat4 CC_PMatrix;\n"
-    "uniform mat4 CC_MultiViewPMatrix[4];\n"
-    "uniform mat4 CC_MVMatrix;\n"
-    "uniform mat4 CC_MVPMatrix;\n"
-    "uniform mat4 CC_MultiViewMVPMatrix[4];\n"
-    "uniform mat3 CC_NormalMatrix;\n"
-    "uniform vec4 CC_Time;\n"
-    "uniform vec4 CC_SinTime;\n"
-    "uniform vec4 CC_CosTime;\n"
-    "uniform vec4 CC_Random01;\n"
-    "uniform sampler2D CC_Texture0;\n"
-    "uniform sampler2D CC_Texture1;\n"
-    "uniform sampler2D CC_Texture2;\n"
-    "uniform sampler2D CC_Texture3;\n"
-    "//CC INCLUDES END\n\n";
+const char* const GLProgram::BUILTIN_UNIFORM_BLOCK = "uniform mat4 CC_PMatrix;\n"
+                                                     "uniform mat4 CC_MultiViewPMatrix[4];\n"
+                                                     "uniform mat4 CC_MVMatrix;\n"
+                                                     "uniform mat4 CC_MVPMatrix;\n"
+                                                     "uniform mat4 CC_MultiViewMVPMatrix[4];\n"
+                                                     "uniform mat3 CC_NormalMatrix;\n"
+                                                     "uniform vec4 CC_Time;\n"
+                                                     "uniform vec4 CC_SinTime;\n"
+                                                     "uniform vec4 CC_CosTime;\n"
+                                                     "uniform vec4 CC_Random01;\n"
+                                                     "uniform sampler2D CC_Texture0;\n"
+                                                     "uniform sampler2D CC_Texture1;\n"
+                                                     "uniform sampler2D CC_Texture2;\n"
+                                                     "uniform sampler2D CC_Texture3;\n"
+                                                     "//CC INCLUDES END\n\n";
 
 namespace {
 
 const char* const kBuiltinUniformNames[GLProgram::UNIFORM_MAX] = {
-    "CC_AmbientColor", "CC_PMatrix",   "CC_MultiViewPMatrix", "CC_MVMatrix", "CC_MVPMatrix",
-    "CC_MultiViewMVPMatrix", "CC_NormalMatrix", "CC_Time", "CC_SinTime", "CC_CosTime",
-    "CC_Random01", "CC_Texture0", "CC_Texture1", "CC_Texture2", "CC_Texture3",
+    "CC_AmbientColor", "CC_PMatrix",  "CC_MultiViewPMatrix", "CC_MVMatrix", "CC_MVPMatrix", "CC_MultiViewMVPMatrix",
+    "CC_NormalMatrix", "CC_Time",     "CC_SinTime",          "CC_CosTime",  "CC_Random01",  "CC_Texture0",
+    "CC_Texture1",     "CC_Texture2", "CC_Texture3",
 };
 
 enum : uint8_t {
@@ -84,8 +83,7 @@ void dropPendingGLErrors()
     }
 }
 
-template <typename Init>
-GLProgram* createGLProgram(Init init)
+template <typename Init> GLProgram* createGLProgram(Init init)
 {
     auto* program = new (std::nothrow) GLProgram();
     if (!program)
@@ -102,7 +100,10 @@ GLProgram* createGLProgram(Init init)
 
 } // namespace
 
-void GLProgram::setFileLoader(FileLoader loader) { shaderFileLoader() = loader ? loader : &defaultShaderFileLoader; }
+void GLProgram::setFileLoader(FileLoader loader)
+{
+    shaderFileLoader() = loader ? loader : &defaultShaderFileLoader;
+}
 
 GLProgram* GLProgram::createWithByteArrays(const GLchar* v, const GLchar* f)
 {
@@ -130,7 +131,10 @@ GLProgram* GLProgram::createWithFilenames(const std::string& v, const std::strin
     return createGLProgram([&](GLProgram* p) { return p->initWithFilenames(v, f, std::string(), defines); });
 }
 
-GLProgram::GLProgram() { std::memset(_builtInUniforms, 0, sizeof(_builtInUniforms)); }
+GLProgram::GLProgram()
+{
+    std::memset(_builtInUniforms, 0, sizeof(_builtInUniforms));
+}
 
 GLProgram::~GLProgram()
 {
@@ -212,8 +216,7 @@ bool GLProgram::initWithFilenames(const std::string& vShaderFilename, const std:
 {
     const std::string vertexSource = shaderFileLoader()(vShaderFilename);
     const std::string fragmentSource = shaderFileLoader()(fShaderFilename);
-    return initWithByteArrays(vertexSource.c_str(), fragmentSource.c_str(), compileTimeHeaders,
-                              compileTimeDefines);
+    return initWithByteArrays(vertexSource.c_str(), fragmentSource.c_str(), compileTimeHeaders, compileTimeDefines);
 }
 
 bool GLProgram::compileStage(GLuint* shader, GLenum type, const GLchar* source, const std::string& headers,
@@ -245,8 +248,8 @@ void GLProgram::bindStandardAttributes()
         const char* name;
         GLuint slot;
     } kAttributes[] = {
-        {ATTRIBUTE_NAME_POSITION, VERTEX_ATTRIB_POSITION},   {ATTRIBUTE_NAME_COLOR, VERTEX_ATTRIB_COLOR},
-        {ATTRIBUTE_NAME_TEX_COORD, VERTEX_ATTRIB_TEX_COORD}, {ATTRIBUTE_NAME_TEX_COORD1, VERTEX_ATTRIB_TEX_COORD1},
+        {ATTRIBUTE_NAME_POSITION, VERTEX_ATTRIB_POSITION},     {ATTRIBUTE_NAME_COLOR, VERTEX_ATTRIB_COLOR},
+        {ATTRIBUTE_NAME_TEX_COORD, VERTEX_ATTRIB_TEX_COORD},   {ATTRIBUTE_NAME_TEX_COORD1, VERTEX_ATTRIB_TEX_COORD1},
         {ATTRIBUTE_NAME_TEX_COORD2, VERTEX_ATTRIB_TEX_COORD2}, {ATTRIBUTE_NAME_TEX_COORD3, VERTEX_ATTRIB_TEX_COORD3},
         {ATTRIBUTE_NAME_NORMAL, VERTEX_ATTRIB_NORMAL},
     };
@@ -375,9 +378,15 @@ void GLProgram::reset()
     clearUniformValueCache();
 }
 
-void GLProgram::use() { GL::useProgram(_program); }
+void GLProgram::use()
+{
+    GL::useProgram(_program);
+}
 
-void GLProgram::setUniformsForBuiltins() { setUniformsForBuiltins(RenderEnvironment::modelViewTop()); }
+void GLProgram::setUniformsForBuiltins()
+{
+    setUniformsForBuiltins(RenderEnvironment::modelViewTop());
+}
 
 void GLProgram::setUniformsForBuiltins(const Mat4& modelView)
 {
@@ -448,7 +457,10 @@ VertexAttrib* GLProgram::getVertexAttrib(const std::string& name)
     return it == _vertexAttribs.end() ? nullptr : &it->second;
 }
 
-GLint GLProgram::getAttribLocation(const std::string& name) const { return glGetAttribLocation(_program, name.c_str()); }
+GLint GLProgram::getAttribLocation(const std::string& name) const
+{
+    return glGetAttribLocation(_program, name.c_str());
+}
 
 GLint GLProgram::getUniformLocation(const std::string& name) const
 {
@@ -473,8 +485,14 @@ std::string GLProgram::readShaderLog(GLuint shader)
     return std::string(text.data());
 }
 
-std::string GLProgram::getVertexShaderLog() const { return readShaderLog(_vertShader); }
-std::string GLProgram::getFragmentShaderLog() const { return readShaderLog(_fragShader); }
+std::string GLProgram::getVertexShaderLog() const
+{
+    return readShaderLog(_vertShader);
+}
+std::string GLProgram::getFragmentShaderLog() const
+{
+    return readShaderLog(_fragShader);
+}
 
 std::string GLProgram::getDescription() const
 {

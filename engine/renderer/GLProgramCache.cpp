@@ -28,8 +28,7 @@ const BuiltinProgram kBuiltinPrograms[GLProgramCache::kTypeMax] = {
     {"ShaderPositionTextureColor", &kPositionTextureColorVert, &kPositionTextureColorFrag},
     {"ShaderPositionTextureColor_noMVP", &kPositionTextureColorNoMVPVert, &kPositionTextureColorFrag},
     {"ShaderPositionTextureColorAlphaTest", &kPositionTextureColorVert, &kPositionTextureColorAlphaTestFrag},
-    {"ShaderPositionTextureColorAlphaTest_NoMV", &kPositionTextureColorNoMVPVert,
-     &kPositionTextureColorAlphaTestFrag},
+    {"ShaderPositionTextureColorAlphaTest_NoMV", &kPositionTextureColorNoMVPVert, &kPositionTextureColorAlphaTestFrag},
     {"ShaderPositionColor", &kPositionColorVert, &kPositionColorFrag},
     {"ShaderPositionColorTexAsPointsize", &kPositionColorTexAsPointsizeVert, &kPositionColorFrag},
     {"ShaderPositionColor_noMVP", &kPositionTextureColorNoMVPVert, &kPositionColorFrag},
@@ -126,12 +125,12 @@ void GLProgramCache::listenForReloads()
         return;
     _dispatcher = dispatcher;
     _dispatcher->retain();
-    _lightsListener = EventListenerCustom::create(
-        "config_file_loaded", [this](EventCustom*) { reloadDefaultGLProgramsRelativeToLights(); });
+    _lightsListener = EventListenerCustom::create("config_file_loaded",
+                                                  [this](EventCustom*) { reloadDefaultGLProgramsRelativeToLights(); });
     _dispatcher->addEventListenerWithFixedPriority(_lightsListener, -1);
     // A lost and recreated GL context took every program with it.
-    _recreatedListener = EventListenerCustom::create("event_renderer_recreated",
-                                                     [this](EventCustom*) { reloadDefaultGLPrograms(); });
+    _recreatedListener =
+        EventListenerCustom::create("event_renderer_recreated", [this](EventCustom*) { reloadDefaultGLPrograms(); });
     _dispatcher->addEventListenerWithFixedPriority(_recreatedListener, -1);
 }
 

@@ -29,7 +29,10 @@ void askResolvers(GLProgramState* state, Node* node, const std::string& uniform,
 
 } // namespace
 
-AutoBindingResolver::AutoBindingResolver() { autoBindingResolvers().push_back(this); }
+AutoBindingResolver::AutoBindingResolver()
+{
+    autoBindingResolvers().push_back(this);
+}
 
 AutoBindingResolver::~AutoBindingResolver()
 {
@@ -227,7 +230,7 @@ void GLProgramState::applyUniforms()
 // ----------------------------------------------------------------- setting
 
 VertexAttribValue* GLProgramState::setVertexAttribPointer(const std::string& name, GLint size, GLenum type,
-                                                         GLboolean normalized, GLsizei stride, GLvoid* pointer)
+                                                          GLboolean normalized, GLsizei stride, GLvoid* pointer)
 {
     refreshBindings();
     auto it = _attributes.find(name);
@@ -268,17 +271,17 @@ UniformValue* GLProgramState::getUniformValue(GLint location)
     return it == _uniforms.end() ? nullptr : &it->second;
 }
 
-#define E2D_SET_UNIFORM(KEY_TYPE, NAME, VALUE_TYPE, CALL)                                                     \
-    void GLProgramState::NAME(KEY_TYPE key, VALUE_TYPE value)                                                 \
-    {                                                                                                         \
-        if (UniformValue* v = getUniformValue(key))                                                           \
-            v->CALL(value);                                                                                   \
+#define E2D_SET_UNIFORM(KEY_TYPE, NAME, VALUE_TYPE, CALL)                                                              \
+    void GLProgramState::NAME(KEY_TYPE key, VALUE_TYPE value)                                                          \
+    {                                                                                                                  \
+        if (UniformValue* v = getUniformValue(key))                                                                    \
+            v->CALL(value);                                                                                            \
     }
-#define E2D_SET_UNIFORM_V(KEY_TYPE, NAME, ELEMENT, CALL)                                                      \
-    void GLProgramState::NAME(KEY_TYPE key, ssize_t size, const ELEMENT* pointer)                             \
-    {                                                                                                         \
-        if (UniformValue* v = getUniformValue(key))                                                           \
-            v->CALL(static_cast<GLsizei>(size), pointer);                                                     \
+#define E2D_SET_UNIFORM_V(KEY_TYPE, NAME, ELEMENT, CALL)                                                               \
+    void GLProgramState::NAME(KEY_TYPE key, ssize_t size, const ELEMENT* pointer)                                      \
+    {                                                                                                                  \
+        if (UniformValue* v = getUniformValue(key))                                                                    \
+            v->CALL(static_cast<GLsizei>(size), pointer);                                                              \
     }
 
 E2D_SET_UNIFORM(const std::string&, setUniformInt, int, setInt)
@@ -287,8 +290,7 @@ E2D_SET_UNIFORM(const std::string&, setUniformVec2, const Vec2&, setVec2)
 E2D_SET_UNIFORM(const std::string&, setUniformVec3, const Vec3&, setVec3)
 E2D_SET_UNIFORM(const std::string&, setUniformVec4, const Vec4&, setVec4)
 E2D_SET_UNIFORM(const std::string&, setUniformMat4, const Mat4&, setMat4)
-E2D_SET_UNIFORM(const std::string&, setUniformCallback, const std::function<void(GLProgram*, Uniform*)>&,
-                setCallback)
+E2D_SET_UNIFORM(const std::string&, setUniformCallback, const std::function<void(GLProgram*, Uniform*)>&, setCallback)
 E2D_SET_UNIFORM_V(const std::string&, setUniformFloatv, float, setFloatv)
 E2D_SET_UNIFORM_V(const std::string&, setUniformVec2v, Vec2, setVec2v)
 E2D_SET_UNIFORM_V(const std::string&, setUniformVec3v, Vec3, setVec3v)

@@ -25,7 +25,10 @@ void GLProgramStateCache::destroyInstance()
     s_sharedGLProgramStateCache = nullptr;
 }
 
-GLProgramStateCache::~GLProgramStateCache() { removeAllGLProgramState(); }
+GLProgramStateCache::~GLProgramStateCache()
+{
+    removeAllGLProgramState();
+}
 
 void GLProgramStateCache::removeAllGLProgramState()
 {

@@ -13,8 +13,7 @@ namespace {
 
 struct CachedGLState {
     int32_t program = -1;
-    int32_t textures[kMaxTrackedTextureUnits] = {-1, -1, -1, -1, -1, -1, -1, -1,
-                                                 -1, -1, -1, -1, -1, -1, -1, -1};
+    int32_t textures[kMaxTrackedTextureUnits] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     int32_t blendSource = -1;
     int32_t blendDestination = -1;
     int32_t activeTexture = -1;
@@ -88,9 +87,15 @@ void setBlending(GLenum source, GLenum destination)
     }
 }
 
-void bindTexture2D(GLuint name) { bindTexture2DN(0, name); }
+void bindTexture2D(GLuint name)
+{
+    bindTexture2DN(0, name);
+}
 
-void bindTexture2DN(GLuint unit, GLuint name) { bindTextureN(unit, name, GL_TEXTURE_2D); }
+void bindTexture2DN(GLuint unit, GLuint name)
+{
+    bindTextureN(unit, name, GL_TEXTURE_2D);
+}
 
 bool bindTextureN(GLuint unit, GLuint name, GLenum target)
 {
@@ -160,15 +165,24 @@ void enableVertexAttribs(uint32_t flags)
 
 void setProjectionMatrixDirty() {}
 
-int32_t currentProgram() { return cachedGLState().program; }
+int32_t currentProgram()
+{
+    return cachedGLState().program;
+}
 
 int32_t boundTexture(GLuint unit)
 {
     return unit < static_cast<GLuint>(kMaxTrackedTextureUnits) ? cachedGLState().textures[unit] : -1;
 }
 
-uint32_t enabledVertexAttribs() { return cachedGLState().attribFlags; }
-uint32_t boundVAO() { return cachedGLState().vao; }
+uint32_t enabledVertexAttribs()
+{
+    return cachedGLState().attribFlags;
+}
+uint32_t boundVAO()
+{
+    return cachedGLState().vao;
+}
 
 } // namespace GL
 } // namespace e2d

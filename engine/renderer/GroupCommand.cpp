@@ -17,7 +17,10 @@ GroupCommandManager* currentGroupCommandManager()
 
 } // namespace
 
-GroupCommandManager::GroupCommandManager() { _groupMapping.max_load_factor(1.0f); }
+GroupCommandManager::GroupCommandManager()
+{
+    _groupMapping.max_load_factor(1.0f);
+}
 
 GroupCommandManager::~GroupCommandManager() = default;
 

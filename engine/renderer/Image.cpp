@@ -63,11 +63,23 @@ Image::GPUSupport Image::getGPUSupport()
     return s;
 }
 
-void Image::setPNGPremultipliedAlphaEnabled(bool enabled) { s_pngPremultipliedAlphaEnabled.store(enabled); }
-bool Image::isPNGPremultipliedAlphaEnabled() { return s_pngPremultipliedAlphaEnabled.load(); }
-void Image::setPVRImagesHavePremultipliedAlpha(bool have) { g_imagePvrHasPremultipliedAlpha.store(have); }
+void Image::setPNGPremultipliedAlphaEnabled(bool enabled)
+{
+    s_pngPremultipliedAlphaEnabled.store(enabled);
+}
+bool Image::isPNGPremultipliedAlphaEnabled()
+{
+    return s_pngPremultipliedAlphaEnabled.load();
+}
+void Image::setPVRImagesHavePremultipliedAlpha(bool have)
+{
+    g_imagePvrHasPremultipliedAlpha.store(have);
+}
 
-std::int64_t Image::getMaxPixelCount() { return s_maxPixelCount.load(); }
+std::int64_t Image::getMaxPixelCount()
+{
+    return s_maxPixelCount.load();
+}
 void Image::setMaxPixelCount(std::int64_t pixels)
 {
     if (pixels > 0)
@@ -76,7 +88,10 @@ void Image::setMaxPixelCount(std::int64_t pixels)
 
 Image::Image() = default;
 
-Image::~Image() { releaseData(); }
+Image::~Image()
+{
+    releaseData();
+}
 
 void Image::releaseData()
 {
@@ -96,10 +111,9 @@ void Image::releaseData()
 
 bool Image::acceptsSize(std::int64_t width, std::int64_t height, const char* what) const
 {
-    if (width <= 0 || height <= 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF ||
-        width * height > getMaxPixelCount()) {
-        log("Image: refusing %s \"%s\" of %lld x %lld pixels", what, _filePath.c_str(),
-            static_cast<long long>(width), static_cast<long long>(height));
+    if (width <= 0 || height <= 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF || width * height > getMaxPixelCount()) {
+        log("Image: refusing %s \"%s\" of %lld x %lld pixels", what, _filePath.c_str(), static_cast<long long>(width),
+            static_cast<long long>(height));
         return false;
     }
     return true;

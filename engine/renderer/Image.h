@@ -57,8 +57,8 @@ public:
     bool initWithImageFileThreadSafe(const std::string& fullPath);
     bool initWithImageData(const unsigned char* data, std::int64_t dataLen);
     // Copies width x height x 4 bytes of RGBA8888 pixels; dataLen must cover them.
-    bool initWithRawData(const unsigned char* data, std::int64_t dataLen, int width, int height,
-                         int bitsPerComponent, bool preMulti = false);
+    bool initWithRawData(const unsigned char* data, std::int64_t dataLen, int width, int height, int bitsPerComponent,
+                         bool preMulti = false);
 
     // PNG when the lower-cased path contains ".png", JPEG otherwise. Written
     // to a temporary file next to the target, then renamed over it; false

@@ -3,8 +3,8 @@
 
 #include "base/Log.h"
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 #include <png.h>
 
 #include <algorithm>
@@ -179,8 +179,7 @@ bool jpegDecode(const unsigned char* data, size_t size, std::int64_t maxPixels, 
 
     const std::int64_t width = cinfo.output_width, height = cinfo.output_height;
     if (width == 0 || height == 0 || width * height > maxPixels) {
-        log("Image: JPEG of %lld x %lld pixels refused", static_cast<long long>(width),
-            static_cast<long long>(height));
+        log("Image: JPEG of %lld x %lld pixels refused", static_cast<long long>(width), static_cast<long long>(height));
         jpeg_destroy_decompress(&cinfo);
         return false;
     }

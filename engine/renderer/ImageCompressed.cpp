@@ -28,8 +28,7 @@ constexpr int kKtxHeaderSize = 64;
 
 std::uint32_t compressedRead32(const unsigned char* p)
 {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
 }
 
 std::uint64_t compressedRead64(const unsigned char* p)
@@ -37,7 +36,10 @@ std::uint64_t compressedRead64(const unsigned char* p)
     return std::uint64_t(compressedRead32(p)) | (std::uint64_t(compressedRead32(p + 4)) << 32);
 }
 
-bool compressedIsPowerOfTwo(std::uint32_t v) { return v && !(v & (v - 1)); }
+bool compressedIsPowerOfTwo(std::uint32_t v)
+{
+    return v && !(v & (v - 1));
+}
 
 // How a PVR level is laid out and whether it is decoded here.
 enum class PvrKind { Plain, PVRTC2, PVRTC4, ETC1 };
@@ -50,18 +52,41 @@ struct PvrFormat {
 bool pvr2Format(unsigned code, PvrFormat* out)
 {
     switch (code) {
-    case 0x1A: *out = {PF::BGRA8888, PvrKind::Plain}; return true;
-    case 0x12: *out = {PF::RGBA8888, PvrKind::Plain}; return true;
-    case 0x10: *out = {PF::RGBA4444, PvrKind::Plain}; return true;
-    case 0x11: *out = {PF::RGB5A1, PvrKind::Plain}; return true;
-    case 0x13: *out = {PF::RGB565, PvrKind::Plain}; return true;
-    case 0x15: *out = {PF::RGB888, PvrKind::Plain}; return true;
-    case 0x1B: *out = {PF::A8, PvrKind::Plain}; return true;
-    case 0x16: *out = {PF::I8, PvrKind::Plain}; return true;
-    case 0x17: *out = {PF::AI88, PvrKind::Plain}; return true;
-    case 0x18: *out = {PF::PVRTC2A, PvrKind::PVRTC2}; return true;
-    case 0x19: *out = {PF::PVRTC4A, PvrKind::PVRTC4}; return true;
-    default: return false;
+    case 0x1A:
+        *out = {PF::BGRA8888, PvrKind::Plain};
+        return true;
+    case 0x12:
+        *out = {PF::RGBA8888, PvrKind::Plain};
+        return true;
+    case 0x10:
+        *out = {PF::RGBA4444, PvrKind::Plain};
+        return true;
+    case 0x11:
+        *out = {PF::RGB5A1, PvrKind::Plain};
+        return true;
+    case 0x13:
+        *out = {PF::RGB565, PvrKind::Plain};
+        return true;
+    case 0x15:
+        *out = {PF::RGB888, PvrKind::Plain};
+        return true;
+    case 0x1B:
+        *out = {PF::A8, PvrKind::Plain};
+        return true;
+    case 0x16:
+        *out = {PF::I8, PvrKind::Plain};
+        return true;
+    case 0x17:
+        *out = {PF::AI88, PvrKind::Plain};
+        return true;
+    case 0x18:
+        *out = {PF::PVRTC2A, PvrKind::PVRTC2};
+        return true;
+    case 0x19:
+        *out = {PF::PVRTC4A, PvrKind::PVRTC4};
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -162,15 +187,28 @@ bool Image::decodePvrLevels(const unsigned char* /*unused*/, std::int64_t levelL
 {
     const auto kind = static_cast<PvrKind>(kindValue);
     const GPUSupport gpu = getGPUSupport();
-    const bool decode = ((kind == PvrKind::PVRTC2 || kind == PvrKind::PVRTC4) && !gpu.pvrtc) ||
-                        (kind == PvrKind::ETC1 && !gpu.etc);
+    const bool decode =
+        ((kind == PvrKind::PVRTC2 || kind == PvrKind::PVRTC4) && !gpu.pvrtc) || (kind == PvrKind::ETC1 && !gpu.etc);
     int blockW = 1, blockH = 1, bpp = compressedBitsPerPixel(_renderFormat);
     switch (kind) {
-    case PvrKind::PVRTC2: blockW = 8; blockH = 4; bpp = 2; break;
-    case PvrKind::PVRTC4: blockW = 4; blockH = 4; bpp = 4; break;
+    case PvrKind::PVRTC2:
+        blockW = 8;
+        blockH = 4;
+        bpp = 2;
+        break;
+    case PvrKind::PVRTC4:
+        blockW = 4;
+        blockH = 4;
+        bpp = 4;
+        break;
     // ETC1 stores 4 bits per pixel whatever it decodes to.
-    case PvrKind::ETC1: blockW = 4; blockH = 4; bpp = 4; break;
-    case PvrKind::Plain: break;
+    case PvrKind::ETC1:
+        blockW = 4;
+        blockH = 4;
+        bpp = 4;
+        break;
+    case PvrKind::Plain:
+        break;
     }
     if (bpp <= 0) {
         log("Image: PVR \"%s\" has a format without a pixel size", _filePath.c_str());
@@ -201,10 +239,18 @@ bool Image::decodePvrLevels(const unsigned char* /*unused*/, std::int64_t levelL
         // what an upload or a decode really reads must be present.
         std::uint64_t needed = 0;
         switch (kind) {
-        case PvrKind::ETC1: needed = etc1EncodedDataSize(std::uint32_t(width), std::uint32_t(height)); break;
-        case PvrKind::PVRTC2: needed = pvrtcEncodedDataSize(int(width), int(height), true); break;
-        case PvrKind::PVRTC4: needed = pvrtcEncodedDataSize(int(width), int(height), false); break;
-        case PvrKind::Plain: needed = std::uint64_t(width) * std::uint64_t(height) * unsigned(bpp) / 8; break;
+        case PvrKind::ETC1:
+            needed = etc1EncodedDataSize(std::uint32_t(width), std::uint32_t(height));
+            break;
+        case PvrKind::PVRTC2:
+            needed = pvrtcEncodedDataSize(int(width), int(height), true);
+            break;
+        case PvrKind::PVRTC4:
+            needed = pvrtcEncodedDataSize(int(width), int(height), false);
+            break;
+        case PvrKind::Plain:
+            needed = std::uint64_t(width) * std::uint64_t(height) * unsigned(bpp) / 8;
+            break;
         }
         if (std::uint64_t(levelSize) < needed) {
             log("Image: PVR \"%s\" level %d is truncated", _filePath.c_str(), _numberOfMipmaps);
@@ -217,10 +263,10 @@ bool Image::decodePvrLevels(const unsigned char* /*unused*/, std::int64_t levelL
             if (!out)
                 return false;
             decoded.buffers.push_back(out);
-            const bool ok = etc ? etc1_decode_image(level, out, std::uint32_t(width), std::uint32_t(height), 3,
-                                                    std::uint32_t(width * 3)) == 0
-                                : PVRTDecompressPVRTC(level, int(width), int(height), out,
-                                                      kind == PvrKind::PVRTC2 ? 1 : 0) != 0;
+            const bool ok =
+                etc ? etc1_decode_image(level, out, std::uint32_t(width), std::uint32_t(height), 3,
+                                        std::uint32_t(width * 3)) == 0
+                    : PVRTDecompressPVRTC(level, int(width), int(height), out, kind == PvrKind::PVRTC2 ? 1 : 0) != 0;
             if (!ok) {
                 log("Image: PVR \"%s\" level %d does not decode", _filePath.c_str(), _numberOfMipmaps);
                 return false;

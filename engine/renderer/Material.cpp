@@ -89,7 +89,10 @@ GLenum materialGLEnum(const char* key, const char* value, GLenum fallback, const
 
 } // namespace
 
-void Material::setTextureLoader(TextureLoader loader) { materialTextureLoader() = std::move(loader); }
+void Material::setTextureLoader(TextureLoader loader)
+{
+    materialTextureLoader() = std::move(loader);
+}
 
 // ------------------------------------------------------------------ create
 

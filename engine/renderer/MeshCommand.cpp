@@ -10,9 +10,15 @@
 
 namespace e2d {
 
-MeshCommand::MeshCommand() { _type = Type::MESH_COMMAND; }
+MeshCommand::MeshCommand()
+{
+    _type = Type::MESH_COMMAND;
+}
 
-MeshCommand::~MeshCommand() { releaseVAO(); }
+MeshCommand::~MeshCommand()
+{
+    releaseVAO();
+}
 
 void MeshCommand::init(float globalZOrder, GLuint textureID, GLProgramState* glProgramState, RenderState* stateOwner,
                        GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive, GLenum indexFormat,

@@ -17,7 +17,10 @@ struct PvrtcBlock {
     std::uint32_t color;
 };
 
-bool pvrtcIsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+bool pvrtcIsPowerOfTwo(int v)
+{
+    return v > 0 && (v & (v - 1)) == 0;
+}
 
 // Colour B sits in the upper half of the colour word, colour A in the lower
 // half (whose bit 0 is the modulation-mode flag, so A has one blue bit less).
@@ -169,8 +172,7 @@ std::uint64_t pvrtcEncodedDataSize(int width, int height, bool do2bitMode)
     return across * down * 8;
 }
 
-int PVRTDecompressPVRTC(const void* compressedData, int width, int height, std::uint8_t* outputData,
-                        int do2bitMode)
+int PVRTDecompressPVRTC(const void* compressedData, int width, int height, std::uint8_t* outputData, int do2bitMode)
 {
     if (!compressedData || !outputData || !pvrtcIsPowerOfTwo(width) || !pvrtcIsPowerOfTwo(height))
         return 0;

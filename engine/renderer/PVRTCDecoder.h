@@ -11,8 +11,7 @@ namespace e2d {
 // at least 2 x 2 blocks; the caller guarantees pvrtcEncodedDataSize bytes of
 // input. Returns the number of input bytes used, or 0 when the size is not
 // decodable (nothing written).
-int PVRTDecompressPVRTC(const void* compressedData, int width, int height, std::uint8_t* outputData,
-                        int do2bitMode);
+int PVRTDecompressPVRTC(const void* compressedData, int width, int height, std::uint8_t* outputData, int do2bitMode);
 
 std::uint64_t pvrtcEncodedDataSize(int width, int height, bool do2bitMode);
 

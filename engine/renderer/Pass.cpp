@@ -45,7 +45,10 @@ void Pass::setGLProgramState(GLProgramState* programState)
     _hashDirty = true;
 }
 
-Technique* Pass::getTechnique() const { return static_cast<Technique*>(_parent); }
+Technique* Pass::getTechnique() const
+{
+    return static_cast<Technique*>(_parent);
+}
 
 Pass* Pass::clone() const
 {
@@ -68,7 +71,10 @@ void Pass::bind(const Mat4& modelView)
     RenderState::bind(this);
 }
 
-void Pass::unbind() { RenderState::StateBlock::restoreDefaults(0); }
+void Pass::unbind()
+{
+    RenderState::StateBlock::restoreDefaults(0);
+}
 
 uint32_t Pass::getHash()
 {

@@ -46,8 +46,8 @@ bool Primitive::draw()
         return false;
     _verts->use();
     if (_indices) {
-        const GLenum type = _indices->getType() == IndexBuffer::IndexType::INDEX_TYPE_UINT_32 ? GL_UNSIGNED_INT
-                                                                                                : GL_UNSIGNED_SHORT;
+        const GLenum type =
+            _indices->getType() == IndexBuffer::IndexType::INDEX_TYPE_UINT_32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
         glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indices->getVBO());
         const auto offset = static_cast<uintptr_t>(_start) * static_cast<uintptr_t>(_indices->getSizePerIndex());
         glc::drawElements(static_cast<GLenum>(_type), _count, type, reinterpret_cast<const void*>(offset));

@@ -8,7 +8,10 @@
 
 namespace e2d {
 
-PrimitiveCommand::PrimitiveCommand() { _type = Type::PRIMITIVE_COMMAND; }
+PrimitiveCommand::PrimitiveCommand()
+{
+    _type = Type::PRIMITIVE_COMMAND;
+}
 
 void PrimitiveCommand::init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, BlendFunc blendType,
                             Primitive* primitive, const Mat4& mv, uint32_t flags)

@@ -17,7 +17,10 @@ namespace {
 constexpr size_t kPropsMaxLine = 2047;
 constexpr size_t kPropsMaxVariableName = 255;
 
-bool propsIsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool propsIsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 std::string propsTrim(const std::string& text)
 {
@@ -427,7 +430,8 @@ std::unique_ptr<Properties> Properties::cloneTree(Properties* parent, size_t* bu
 Properties* Properties::createFromText(const char* bytes, size_t size, const std::string& name)
 {
     if (size > kMaxFileBytes) {
-        log("Properties: \"%s\" refused: %zu bytes, more than %zu", name.c_str(), size, static_cast<size_t>(kMaxFileBytes));
+        log("Properties: \"%s\" refused: %zu bytes, more than %zu", name.c_str(), size,
+            static_cast<size_t>(kMaxFileBytes));
         return nullptr;
     }
     std::unique_ptr<Properties> root(new Properties());
@@ -608,11 +612,16 @@ Properties::Type Properties::getType(const char* name) const
     const size_t commas = static_cast<size_t>(std::count(value, value + std::strlen(value), ','));
     if (commas > 0) {
         switch (commas) {
-        case 1: return VECTOR2;
-        case 2: return VECTOR3;
-        case 3: return VECTOR4;
-        case 15: return MATRIX;
-        default: return STRING;
+        case 1:
+            return VECTOR2;
+        case 2:
+            return VECTOR3;
+        case 3:
+            return VECTOR4;
+        case 15:
+            return MATRIX;
+        default:
+            return STRING;
         }
     }
     const char* p = value;
@@ -675,8 +684,8 @@ bool Properties::getMat4(const char* name, Mat4* out) const
     const char* value = getString(name);
     float m[16];
     if (value &&
-        std::sscanf(value, "%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f", &m[0], &m[1], &m[2], &m[3], &m[4],
-                    &m[5], &m[6], &m[7], &m[8], &m[9], &m[10], &m[11], &m[12], &m[13], &m[14], &m[15]) == 16) {
+        std::sscanf(value, "%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f", &m[0], &m[1], &m[2], &m[3], &m[4], &m[5],
+                    &m[6], &m[7], &m[8], &m[9], &m[10], &m[11], &m[12], &m[13], &m[14], &m[15]) == 16) {
         std::copy(m, m + 16, out->m);
         return true;
     }
@@ -684,17 +693,32 @@ bool Properties::getMat4(const char* name, Mat4* out) const
     return false;
 }
 
-bool Properties::getVec2(const char* name, Vec2* out) const { return parseVec2(getString(name), out); }
-bool Properties::getVec3(const char* name, Vec3* out) const { return parseVec3(getString(name), out); }
-bool Properties::getVec4(const char* name, Vec4* out) const { return parseVec4(getString(name), out); }
+bool Properties::getVec2(const char* name, Vec2* out) const
+{
+    return parseVec2(getString(name), out);
+}
+bool Properties::getVec3(const char* name, Vec3* out) const
+{
+    return parseVec3(getString(name), out);
+}
+bool Properties::getVec4(const char* name, Vec4* out) const
+{
+    return parseVec4(getString(name), out);
+}
 
 bool Properties::getQuaternionFromAxisAngle(const char* name, Quaternion* out) const
 {
     return parseAxisAngle(getString(name), out);
 }
 
-bool Properties::getColor(const char* name, Vec3* out) const { return parseColor(getString(name), out); }
-bool Properties::getColor(const char* name, Vec4* out) const { return parseColor(getString(name), out); }
+bool Properties::getColor(const char* name, Vec3* out) const
+{
+    return parseColor(getString(name), out);
+}
+bool Properties::getColor(const char* name, Vec4* out) const
+{
+    return parseColor(getString(name), out);
+}
 
 bool Properties::parseVec2(const char* text, Vec2* out)
 {

@@ -15,8 +15,14 @@ int s_sharedQuadIndexCapacity = -1;
 
 } // namespace
 
-const unsigned short* QuadCommand::sharedIndices() { return s_sharedQuadIndices; }
-int QuadCommand::sharedIndexCapacity() { return s_sharedQuadIndexCapacity; }
+const unsigned short* QuadCommand::sharedIndices()
+{
+    return s_sharedQuadIndices;
+}
+int QuadCommand::sharedIndexCapacity()
+{
+    return s_sharedQuadIndexCapacity;
+}
 
 QuadCommand::~QuadCommand()
 {

@@ -103,8 +103,14 @@ float RenderEnvironment::contentScaleFactor()
     return h.contentScaleFactor ? h.contentScaleFactor() : 1.0f;
 }
 
-Renderer* RenderEnvironment::getRenderer() { return currentRenderer(); }
-void RenderEnvironment::setRenderer(Renderer* renderer) { currentRenderer() = renderer; }
+Renderer* RenderEnvironment::getRenderer()
+{
+    return currentRenderer();
+}
+void RenderEnvironment::setRenderer(Renderer* renderer)
+{
+    currentRenderer() = renderer;
+}
 
 void RenderEnvironment::gatherGPUInfo()
 {
@@ -219,8 +225,14 @@ void RenderEnvironment::setMaxSupportLightsInShader(int directional, int point, 
     f.spotLights = spot;
 }
 
-void RenderEnvironment::overrideShareableVAO(int supported) { driverFacts().overrideVAO = supported; }
-void RenderEnvironment::overrideMapBuffer(int supported) { driverFacts().overrideMapBuffer = supported; }
+void RenderEnvironment::overrideShareableVAO(int supported)
+{
+    driverFacts().overrideVAO = supported;
+}
+void RenderEnvironment::overrideMapBuffer(int supported)
+{
+    driverFacts().overrideMapBuffer = supported;
+}
 
 EventDispatcher* RenderEnvironment::eventDispatcher()
 {

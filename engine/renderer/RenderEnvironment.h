@@ -19,18 +19,18 @@ class RenderEnvironment {
 public:
     // --- director -------------------------------------------------------
     struct DirectorHooks {
-        std::function<int()> projectionStackCount;       // default 1
-        std::function<Mat4(int)> projectionTop;          // default identity
-        std::function<Mat4()> modelViewTop;              // default identity
-        std::function<unsigned()> totalFrames;           // default 0
-        std::function<double()> animationInterval;       // default 1/60
-        std::function<void()> resetMatrixStack;          // default nothing
+        std::function<int()> projectionStackCount; // default 1
+        std::function<Mat4(int)> projectionTop;    // default identity
+        std::function<Mat4()> modelViewTop;        // default identity
+        std::function<unsigned()> totalFrames;     // default 0
+        std::function<double()> animationInterval; // default 1/60
+        std::function<void()> resetMatrixStack;    // default nothing
         // Depth in view of a model-view for the visiting camera; false when
         // no camera is visiting.
         std::function<bool(const Mat4&, float*)> visitingCameraDepth;
         // Whether a node of this size under this transform is on screen.
         std::function<bool(const Mat4&, const Size&)> checkVisibility;
-        std::function<float()> contentScaleFactor;       // default 1
+        std::function<float()> contentScaleFactor; // default 1
         // Where the program cache listens for "config_file_loaded" and
         // "event_renderer_recreated"; none by default.
         std::function<EventDispatcher*()> eventDispatcher;

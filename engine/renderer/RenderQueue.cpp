@@ -33,8 +33,7 @@ namespace {
 
 // Most frames queue long runs in order already; a stable sort of a sorted
 // range changes nothing, so one scan saves the merge passes.
-template <typename Less>
-void renderQueueStableSort(std::vector<RenderQueue::Entry>& commands, Less less)
+template <typename Less> void renderQueueStableSort(std::vector<RenderQueue::Entry>& commands, Less less)
 {
     if (!std::is_sorted(commands.begin(), commands.end(), less))
         std::stable_sort(commands.begin(), commands.end(), less);

@@ -333,9 +333,8 @@ void RenderState::StateBlock::setState(const std::string& key, const std::string
             const char* name;
             GLenum function;
         } kFunctions[] = {
-            {"NEVER", GL_NEVER},       {"LESS", GL_LESS},         {"EQUAL", GL_EQUAL},
-            {"LEQUAL", GL_LEQUAL},     {"GREATER", GL_GREATER},   {"NOTEQUAL", GL_NOTEQUAL},
-            {"GEQUAL", GL_GEQUAL},     {"ALWAYS", GL_ALWAYS},
+            {"NEVER", GL_NEVER},     {"LESS", GL_LESS},         {"EQUAL", GL_EQUAL},   {"LEQUAL", GL_LEQUAL},
+            {"GREATER", GL_GREATER}, {"NOTEQUAL", GL_NOTEQUAL}, {"GEQUAL", GL_GEQUAL}, {"ALWAYS", GL_ALWAYS},
         };
         const std::string v = renderStateUpper(value);
         GLenum function = GL_LESS;

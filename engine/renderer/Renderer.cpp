@@ -25,8 +25,8 @@ Renderer::Renderer()
     _commandGroupStack.push_back(0);
     _renderGroups.emplace_back();
     _triBatchesToDrawCapacity = INITIAL_BATCH_RECORDS;
-    _triBatchesToDraw =
-        static_cast<TriBatchToDraw*>(std::malloc(sizeof(TriBatchToDraw) * static_cast<size_t>(_triBatchesToDrawCapacity)));
+    _triBatchesToDraw = static_cast<TriBatchToDraw*>(
+        std::malloc(sizeof(TriBatchToDraw) * static_cast<size_t>(_triBatchesToDrawCapacity)));
     _groupCommandManager = new (std::nothrow) GroupCommandManager();
     if (!RenderEnvironment::getRenderer())
         RenderEnvironment::setRenderer(this);
@@ -63,7 +63,10 @@ void Renderer::setupBuffer()
         setupVBO();
 }
 
-void Renderer::setupVBO() { glGenBuffers(2, _buffersVBO); }
+void Renderer::setupVBO()
+{
+    glGenBuffers(2, _buffersVBO);
+}
 
 void Renderer::setupVBOAndVAO()
 {
@@ -89,7 +92,10 @@ void Renderer::setupVBOAndVAO()
     glc::bindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void Renderer::addCommand(RenderCommand* command) { addCommand(command, _commandGroupStack.back()); }
+void Renderer::addCommand(RenderCommand* command)
+{
+    addCommand(command, _commandGroupStack.back());
+}
 
 void Renderer::addCommand(RenderCommand* command, int renderQueue)
 {
@@ -104,7 +110,10 @@ void Renderer::addCommand(RenderCommand* command, int renderQueue)
     _renderGroups[static_cast<size_t>(renderQueue)].push_back(command);
 }
 
-void Renderer::pushGroup(int renderQueueID) { _commandGroupStack.push_back(renderQueueID); }
+void Renderer::pushGroup(int renderQueueID)
+{
+    _commandGroupStack.push_back(renderQueueID);
+}
 
 void Renderer::popGroup()
 {
@@ -402,10 +411,9 @@ void Renderer::queueTriangles(TrianglesCommand* cmd)
             _triBatchesToDraw = grown;
             _triBatchesToDrawCapacity = capacity;
         }
-        const GLsizei offset =
-            _batchCount > 0
-                ? _triBatchesToDraw[_batchCount - 1].offset + _triBatchesToDraw[_batchCount - 1].indicesToDraw
-                : 0;
+        const GLsizei offset = _batchCount > 0 ? _triBatchesToDraw[_batchCount - 1].offset +
+                                                     _triBatchesToDraw[_batchCount - 1].indicesToDraw
+                                               : 0;
         _triBatchesToDraw[_batchCount++] = {cmd, indexCount, offset};
     }
     _prevMaterialID = cmd->isSkipBatching() ? -1 : materialID;

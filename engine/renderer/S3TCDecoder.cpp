@@ -118,8 +118,7 @@ std::uint64_t s3tcEncodedDataSize(int pixelsWidth, int pixelsHeight, S3TCDecodeF
 void s3tc_decode(const std::uint8_t* encodeData, std::uint8_t* decodeData, int pixelsWidth, int pixelsHeight,
                  S3TCDecodeFlag decodeFlag)
 {
-    if (decodeFlag != S3TCDecodeFlag::DXT1 && decodeFlag != S3TCDecodeFlag::DXT3 &&
-        decodeFlag != S3TCDecodeFlag::DXT5)
+    if (decodeFlag != S3TCDecodeFlag::DXT1 && decodeFlag != S3TCDecodeFlag::DXT3 && decodeFlag != S3TCDecodeFlag::DXT5)
         return;
     if (pixelsWidth <= 0 || pixelsHeight <= 0)
         return;

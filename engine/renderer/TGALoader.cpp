@@ -15,7 +15,10 @@ namespace {
 
 constexpr std::int64_t kTgaHeaderSize = 18;
 
-std::uint16_t tgaReadLittleEndian16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t tgaReadLittleEndian16(const unsigned char* p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 
 void tgaSwapRedBlue(unsigned char* pixels, size_t pixelCount, int bytesPerPixel)
 {

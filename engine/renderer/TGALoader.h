@@ -11,7 +11,7 @@ enum {
     TGA_OK = 0,
     TGA_ERROR_READING_FILE = 2, // the pixel data is shorter than the header says
     TGA_ERROR_INDEXED_COLOR = 3,
-    TGA_ERROR_MEMORY = 4,       // header unreadable or the pixels cannot be allocated
+    TGA_ERROR_MEMORY = 4,          // header unreadable or the pixels cannot be allocated
     TGA_ERROR_COMPRESSED_FILE = 5, // any other unsupported type
 };
 

@@ -41,7 +41,10 @@ Pass* Technique::getPassByIndex(ssize_t index) const
     return _passes.at(static_cast<size_t>(index));
 }
 
-Material* Technique::getMaterial() const { return static_cast<Material*>(_parent); }
+Material* Technique::getMaterial() const
+{
+    return static_cast<Material*>(_parent);
+}
 
 Technique* Technique::clone() const
 {

@@ -234,7 +234,10 @@ Texture2D::~Texture2D()
         GL::deleteTexture(_name);
 }
 
-void Texture2D::setTextRasterizer(TextRasterizer rasterizer) { textRasterizer() = rasterizer; }
+void Texture2D::setTextRasterizer(TextRasterizer rasterizer)
+{
+    textRasterizer() = rasterizer;
+}
 
 void Texture2D::releaseGLTexture()
 {
@@ -333,8 +336,8 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, Pixel
     return true;
 }
 
-bool Texture2D::initWithData(const void* data, size_t dataLen, PixelFormat pixelFormat, int pixelsWide,
-                             int pixelsHigh, const Size& /*contentSize*/)
+bool Texture2D::initWithData(const void* data, size_t dataLen, PixelFormat pixelFormat, int pixelsWide, int pixelsHigh,
+                             const Size& /*contentSize*/)
 {
     if (dataLen > static_cast<size_t>(INT32_MAX)) {
         log("Texture2D::initWithData: %zu bytes refused: too large", dataLen);
@@ -346,7 +349,10 @@ bool Texture2D::initWithData(const void* data, size_t dataLen, PixelFormat pixel
     return initWithMipmaps(&level, 1, pixelFormat, pixelsWide, pixelsHigh);
 }
 
-bool Texture2D::initWithImage(const ImageSource& image) { return initWithImage(image, defaultAlphaPixelFormat()); }
+bool Texture2D::initWithImage(const ImageSource& image)
+{
+    return initWithImage(image, defaultAlphaPixelFormat());
+}
 
 bool Texture2D::initWithImage(const ImageSource& image, PixelFormat format)
 {
@@ -375,8 +381,8 @@ bool Texture2D::initWithImage(const ImageSource& image, PixelFormat format)
             target = image.renderFormat;
         unsigned char* converted = nullptr;
         size_t convertedLen = 0;
-        const PixelFormat produced = convertDataToFormat(image.data, image.dataLen, image.renderFormat, target,
-                                                         &converted, &convertedLen);
+        const PixelFormat produced =
+            convertDataToFormat(image.data, image.dataLen, image.renderFormat, target, &converted, &convertedLen);
         ok = initWithData(converted, convertedLen, produced, image.width, image.height,
                           Size(static_cast<float>(image.width), static_cast<float>(image.height)));
         if (converted != image.data)
@@ -450,8 +456,8 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
     } else {
         unsigned char* converted = nullptr;
         size_t convertedLen = 0;
-        const PixelFormat produced = convertDataToFormat(pixels, length, PF::RGBA8888, wanted, &converted,
-                                                         &convertedLen);
+        const PixelFormat produced =
+            convertDataToFormat(pixels, length, PF::RGBA8888, wanted, &converted, &convertedLen);
         ok = initWithData(converted, convertedLen, produced, width, height, Size());
         if (converted != pixels)
             delete[] converted;
@@ -542,8 +548,8 @@ void Texture2D::drawAtPoint(const Vec2& point)
     const GLfloat coordinates[] = {0.0f, _maxT, _maxS, _maxT, 0.0f, 0.0f, _maxS, 0.0f};
     const GLfloat width = static_cast<GLfloat>(_pixelsWide) * _maxS;
     const GLfloat height = static_cast<GLfloat>(_pixelsHigh) * _maxT;
-    const GLfloat vertices[] = {point.x,         point.y,          width + point.x, point.y,
-                                point.x,         height + point.y, width + point.x, height + point.y};
+    const GLfloat vertices[] = {point.x, point.y,          width + point.x, point.y,
+                                point.x, height + point.y, width + point.x, height + point.y};
     drawTextureStrip(this, vertices, coordinates);
 }
 
@@ -579,7 +585,10 @@ unsigned int Texture2D::getBitsPerPixelForFormat(PixelFormat format) const
     return info ? static_cast<unsigned int>(info->bpp) : 0u;
 }
 
-unsigned int Texture2D::getBitsPerPixelForFormat() const { return getBitsPerPixelForFormat(_pixelFormat); }
+unsigned int Texture2D::getBitsPerPixelForFormat() const
+{
+    return getBitsPerPixelForFormat(_pixelFormat);
+}
 
 std::string Texture2D::getDescription() const
 {
@@ -592,34 +601,66 @@ std::string Texture2D::getDescription() const
 const char* Texture2D::getStringForFormat(PixelFormat format)
 {
     switch (format) {
-    case PF::RGBA8888: return "RGBA8888";
-    case PF::RGB888: return "RGB888";
-    case PF::RGB565: return "RGB565";
-    case PF::A8: return "A8";
-    case PF::I8: return "I8";
-    case PF::AI88: return "AI88";
-    case PF::RGBA4444: return "RGBA4444";
-    case PF::RGB5A1: return "RGB5A1";
-    case PF::PVRTC4: return "PVRTC4";
-    case PF::PVRTC4A: return "PVRTC4A";
-    case PF::PVRTC2: return "PVRTC2";
-    case PF::PVRTC2A: return "PVRTC2A";
-    case PF::ETC: return "ETC";
-    case PF::S3TC_DXT1: return "S3TC_DXT1";
-    case PF::S3TC_DXT3: return "S3TC_DXT3";
-    case PF::S3TC_DXT5: return "S3TC_DXT5";
-    case PF::ATC_RGB: return "ATC_RGB";
-    case PF::ATC_EXPLICIT_ALPHA: return "ATC_EXPLICIT_ALPHA";
-    case PF::ATC_INTERPOLATED_ALPHA: return "ATC_INTERPOLATED_ALPHA";
-    default: return nullptr;
+    case PF::RGBA8888:
+        return "RGBA8888";
+    case PF::RGB888:
+        return "RGB888";
+    case PF::RGB565:
+        return "RGB565";
+    case PF::A8:
+        return "A8";
+    case PF::I8:
+        return "I8";
+    case PF::AI88:
+        return "AI88";
+    case PF::RGBA4444:
+        return "RGBA4444";
+    case PF::RGB5A1:
+        return "RGB5A1";
+    case PF::PVRTC4:
+        return "PVRTC4";
+    case PF::PVRTC4A:
+        return "PVRTC4A";
+    case PF::PVRTC2:
+        return "PVRTC2";
+    case PF::PVRTC2A:
+        return "PVRTC2A";
+    case PF::ETC:
+        return "ETC";
+    case PF::S3TC_DXT1:
+        return "S3TC_DXT1";
+    case PF::S3TC_DXT3:
+        return "S3TC_DXT3";
+    case PF::S3TC_DXT5:
+        return "S3TC_DXT5";
+    case PF::ATC_RGB:
+        return "ATC_RGB";
+    case PF::ATC_EXPLICIT_ALPHA:
+        return "ATC_EXPLICIT_ALPHA";
+    case PF::ATC_INTERPOLATED_ALPHA:
+        return "ATC_INTERPOLATED_ALPHA";
+    default:
+        return nullptr;
     }
 }
 
-const char* Texture2D::getStringForFormat() const { return getStringForFormat(_pixelFormat); }
+const char* Texture2D::getStringForFormat() const
+{
+    return getStringForFormat(_pixelFormat);
+}
 
-void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format) { defaultAlphaPixelFormat() = format; }
-Texture2D::PixelFormat Texture2D::getDefaultAlphaPixelFormat() { return defaultAlphaPixelFormat(); }
-const Texture2D::PixelFormatInfoMap& Texture2D::getPixelFormatInfoMap() { return pixelFormatInfoTable(); }
+void Texture2D::setDefaultAlphaPixelFormat(PixelFormat format)
+{
+    defaultAlphaPixelFormat() = format;
+}
+Texture2D::PixelFormat Texture2D::getDefaultAlphaPixelFormat()
+{
+    return defaultAlphaPixelFormat();
+}
+const Texture2D::PixelFormatInfoMap& Texture2D::getPixelFormatInfoMap()
+{
+    return pixelFormatInfoTable();
+}
 
 void Texture2D::setAlphaTexture(Texture2D* alphaTexture)
 {

@@ -73,8 +73,10 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity)
         _texture->release();
     _texture = texture;
 
-    _quads = static_cast<V3F_C4B_T2F_Quad*>(std::calloc(static_cast<size_t>(_capacity) ? static_cast<size_t>(_capacity) : 1, kQuadBytes));
-    _indices = static_cast<unsigned short*>(std::calloc(static_cast<size_t>(_capacity) ? static_cast<size_t>(_capacity) : 1, kQuadIndexBytes));
+    _quads = static_cast<V3F_C4B_T2F_Quad*>(
+        std::calloc(static_cast<size_t>(_capacity) ? static_cast<size_t>(_capacity) : 1, kQuadBytes));
+    _indices = static_cast<unsigned short*>(
+        std::calloc(static_cast<size_t>(_capacity) ? static_cast<size_t>(_capacity) : 1, kQuadIndexBytes));
     if (!_quads || !_indices) {
         std::free(_quads);
         std::free(_indices);
@@ -217,8 +219,7 @@ void TextureAtlas::moveQuadsFromIndex(ssize_t oldIndex, ssize_t amount, ssize_t 
 {
     if (oldIndex == newIndex)
         return;
-    if (amount <= 0 || oldIndex < 0 || newIndex < 0 || oldIndex + amount > _capacity ||
-        newIndex + amount > _capacity) {
+    if (amount <= 0 || oldIndex < 0 || newIndex < 0 || oldIndex + amount > _capacity || newIndex + amount > _capacity) {
         log("TextureAtlas::moveQuadsFromIndex: %zd quads from %zd to %zd outside the capacity %zd", amount, oldIndex,
             newIndex, _capacity);
         return;
@@ -285,7 +286,8 @@ bool TextureAtlas::resizeCapacity(ssize_t newCapacity)
         return false;
     }
     if (newCapacity > oldCapacity) {
-        std::memset(static_cast<void*>(&_quads[oldCapacity]), 0, kQuadBytes * static_cast<size_t>(newCapacity - oldCapacity));
+        std::memset(static_cast<void*>(&_quads[oldCapacity]), 0,
+                    kQuadBytes * static_cast<size_t>(newCapacity - oldCapacity));
         std::memset(&_indices[oldCapacity * 6], 0, kQuadIndexBytes * static_cast<size_t>(newCapacity - oldCapacity));
     }
     setupIndices();
@@ -303,7 +305,10 @@ void TextureAtlas::setTexture(Texture2D* texture)
     _texture = texture;
 }
 
-void TextureAtlas::drawQuads() { drawNumberOfQuads(_totalQuads, 0); }
+void TextureAtlas::drawQuads()
+{
+    drawNumberOfQuads(_totalQuads, 0);
+}
 
 void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start)
 {
@@ -335,8 +340,8 @@ void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start)
     } else {
         glc::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
         if (_dirty) {
-            glc::bufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(kQuadBytes * static_cast<size_t>(_totalQuads)),
-                               _quads);
+            glc::bufferSubData(GL_ARRAY_BUFFER, 0,
+                               static_cast<GLsizeiptr>(kQuadBytes * static_cast<size_t>(_totalQuads)), _quads);
             _dirty = false;
         }
         GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR) |

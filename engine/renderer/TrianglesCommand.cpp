@@ -18,7 +18,10 @@ void putLittleEndian(unsigned char* out, uint64_t value, int bytes)
 
 } // namespace
 
-TrianglesCommand::TrianglesCommand() { _type = Type::TRIANGLES_COMMAND; }
+TrianglesCommand::TrianglesCommand()
+{
+    _type = Type::TRIANGLES_COMMAND;
+}
 
 uint32_t TrianglesCommand::computeMaterialID(GLuint textureID, BlendFunc blendType, const GLProgramState* state)
 {
@@ -47,8 +50,8 @@ void TrianglesCommand::init(float globalOrder, GLuint textureID, GLProgramState*
     }
 }
 
-void TrianglesCommand::init(float globalOrder, Texture2D* texture, GLProgramState* glProgramState,
-                            BlendFunc blendType, const Triangles& triangles, const Mat4& mv, uint32_t flags)
+void TrianglesCommand::init(float globalOrder, Texture2D* texture, GLProgramState* glProgramState, BlendFunc blendType,
+                            const Triangles& triangles, const Mat4& mv, uint32_t flags)
 {
     init(globalOrder, texture ? texture->getName() : 0, glProgramState, blendType, triangles, mv, flags);
     _alphaTextureID = texture ? texture->getAlphaTextureName() : 0;

@@ -10,7 +10,10 @@ namespace e2d {
 
 UniformValue::UniformValue(Uniform* uniform, GLProgram* glprogram) : _uniform(uniform), _glprogram(glprogram) {}
 
-UniformValue::UniformValue(const UniformValue& other) { copyFrom(other); }
+UniformValue::UniformValue(const UniformValue& other)
+{
+    copyFrom(other);
+}
 
 UniformValue& UniformValue::operator=(const UniformValue& other)
 {
@@ -21,7 +24,10 @@ UniformValue& UniformValue::operator=(const UniformValue& other)
     return *this;
 }
 
-UniformValue::~UniformValue() { dropOwned(); }
+UniformValue::~UniformValue()
+{
+    dropOwned();
+}
 
 void UniformValue::copyFrom(const UniformValue& other)
 {

@@ -25,7 +25,10 @@ VertexAttribValue& VertexAttribValue::operator=(const VertexAttribValue& other)
     return *this;
 }
 
-VertexAttribValue::~VertexAttribValue() { delete _callback; }
+VertexAttribValue::~VertexAttribValue()
+{
+    delete _callback;
+}
 
 void VertexAttribValue::apply()
 {
@@ -36,8 +39,8 @@ void VertexAttribValue::apply()
             (*_callback)(_vertexAttrib);
         return;
     }
-    glc::vertexAttribPointer(_vertexAttrib->index, _pointer.size, _pointer.type, _pointer.normalized,
-                             _pointer.stride, _pointer.pointer);
+    glc::vertexAttribPointer(_vertexAttrib->index, _pointer.size, _pointer.type, _pointer.normalized, _pointer.stride,
+                             _pointer.pointer);
 }
 
 void VertexAttribValue::setPointer(GLint size, GLenum type, GLboolean normalized, GLsizei stride, GLvoid* pointer)

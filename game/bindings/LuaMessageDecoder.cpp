@@ -17,56 +17,64 @@ namespace {
 constexpr int64_t kExactDoubleLimit = int64_t(1) << 53;
 
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isUtf8(const uint8_t* s, size_t n) {
-  size_t i = 0;
-  while (i < n) {
-    const uint8_t c = s[i];
-    if (c < 0x80) {
-      ++i;
-      continue;
+bool isUtf8(const uint8_t* s, size_t n)
+{
+    size_t i = 0;
+    while (i < n) {
+        const uint8_t c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t extra;
+        uint8_t lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            if (c == 0xE0)
+                lo = 0xA0;
+            if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            if (c == 0xF0)
+                lo = 0x90;
+            if (c == 0xF4)
+                hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (n - i <= extra || s[i + 1] < lo || s[i + 1] > hi)
+            return false;
+        for (size_t k = 2; k <= extra; ++k)
+            if ((s[i + k] & 0xC0) != 0x80)
+                return false;
+        i += extra + 1;
     }
-    size_t extra;
-    uint8_t lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (n - i <= extra || s[i + 1] < lo || s[i + 1] > hi)
-      return false;
-    for (size_t k = 2; k <= extra; ++k)
-      if ((s[i + k] & 0xC0) != 0x80)
-        return false;
-    i += extra + 1;
-  }
-  return true;
+    return true;
 }
 
 // Beyond 2^53 a double would round: such values travel as decimal text.
-__attribute__((noinline)) void pushWideText(lua_State* L, const std::string& text) {
-  lua_pushlstring(L, text.data(), text.size());
+__attribute__((noinline)) void pushWideText(lua_State* L, const std::string& text)
+{
+    lua_pushlstring(L, text.data(), text.size());
 }
 
-inline void pushInt64(lua_State* L, int64_t v) {
-  if (v >= -kExactDoubleLimit && v <= kExactDoubleLimit)
-    lua_pushnumber(L, static_cast<lua_Number>(v));
-  else
-    pushWideText(L, std::to_string(v));
+inline void pushInt64(lua_State* L, int64_t v)
+{
+    if (v >= -kExactDoubleLimit && v <= kExactDoubleLimit)
+        lua_pushnumber(L, static_cast<lua_Number>(v));
+    else
+        pushWideText(L, std::to_string(v));
 }
 
-inline void pushUInt64(lua_State* L, uint64_t v) {
-  if (v <= static_cast<uint64_t>(kExactDoubleLimit))
-    lua_pushnumber(L, static_cast<lua_Number>(v));
-  else
-    pushWideText(L, std::to_string(v));
+inline void pushUInt64(lua_State* L, uint64_t v)
+{
+    if (v <= static_cast<uint64_t>(kExactDoubleLimit))
+        lua_pushnumber(L, static_cast<lua_Number>(v));
+    else
+        pushWideText(L, std::to_string(v));
 }
 
 } // namespace
@@ -75,103 +83,118 @@ inline void pushUInt64(lua_State* L, uint64_t v) {
 // Pushes the field's value read from the wire; `zero` tells whether it is
 // the type's zero (an unset value for fields without presence).
 inline LuaMessageDecoder::Read LuaMessageDecoder::pushValue(const FieldPlan& f, uint32_t wireType, WireReader& in,
-                                                            bool* zero) {
-  switch (static_cast<WireType>(wireType)) {
+                                                            bool* zero)
+{
+    switch (static_cast<WireType>(wireType)) {
     case WireType::kVarint: {
-      uint64_t v = 0;
-      if (!in.readVarint(&v))
-        return Read::kFailed;
-      *zero = v == 0;
-      switch (f.kind) {
+        uint64_t v = 0;
+        if (!in.readVarint(&v))
+            return Read::kFailed;
+        *zero = v == 0;
+        switch (f.kind) {
         case FieldKind::kInt32: {
-          const int32_t x = static_cast<int32_t>(v);
-          *zero = x == 0;
-          lua_pushnumber(L_, x);
-          break;
+            const int32_t x = static_cast<int32_t>(v);
+            *zero = x == 0;
+            lua_pushnumber(L_, x);
+            break;
         }
-        case FieldKind::kUInt32: *zero = static_cast<uint32_t>(v) == 0; lua_pushnumber(L_, static_cast<uint32_t>(v)); break;
+        case FieldKind::kUInt32:
+            *zero = static_cast<uint32_t>(v) == 0;
+            lua_pushnumber(L_, static_cast<uint32_t>(v));
+            break;
         case FieldKind::kSInt32: {
-          const int32_t x = WireReader::zigZag32(static_cast<uint32_t>(v));
-          *zero = x == 0;
-          lua_pushnumber(L_, x);
-          break;
+            const int32_t x = WireReader::zigZag32(static_cast<uint32_t>(v));
+            *zero = x == 0;
+            lua_pushnumber(L_, x);
+            break;
         }
-        case FieldKind::kInt64: lua_message_decoder::pushInt64(L_, static_cast<int64_t>(v)); break;
-        case FieldKind::kSInt64: lua_message_decoder::pushInt64(L_, WireReader::zigZag64(v)); break;
-        case FieldKind::kUInt64: lua_message_decoder::pushUInt64(L_, v); break;
-        case FieldKind::kBool: lua_pushboolean(L_, v != 0); break;
+        case FieldKind::kInt64:
+            lua_message_decoder::pushInt64(L_, static_cast<int64_t>(v));
+            break;
+        case FieldKind::kSInt64:
+            lua_message_decoder::pushInt64(L_, WireReader::zigZag64(v));
+            break;
+        case FieldKind::kUInt64:
+            lua_message_decoder::pushUInt64(L_, v);
+            break;
+        case FieldKind::kBool:
+            lua_pushboolean(L_, v != 0);
+            break;
         case FieldKind::kEnum: {
-          const int32_t number = static_cast<int32_t>(v);
-          if (f.closedEnum && !f.enumValues->contains(number))
-            return Read::kDropped;
-          *zero = number == 0;
-          lua_pushnumber(L_, number);
-          break;
+            const int32_t number = static_cast<int32_t>(v);
+            if (f.closedEnum && !f.enumValues->contains(number))
+                return Read::kDropped;
+            *zero = number == 0;
+            lua_pushnumber(L_, number);
+            break;
         }
-        default: return Read::kFailed;
-      }
-      return Read::kValue;
+        default:
+            return Read::kFailed;
+        }
+        return Read::kValue;
     }
     case WireType::kFixed32: {
-      uint32_t v = 0;
-      if (!in.readFixed32(&v))
-        return Read::kFailed;
-      *zero = v == 0;  // for floats: +0.0 only, as the runtime compares bits
-      if (f.kind == FieldKind::kFloat) {
-        float x;
-        std::memcpy(&x, &v, 4);
-        lua_pushnumber(L_, x);
-      } else {
-        lua_pushnumber(L_, f.kind == FieldKind::kSFixed32 ? static_cast<double>(static_cast<int32_t>(v)) : v);
-      }
-      return Read::kValue;
+        uint32_t v = 0;
+        if (!in.readFixed32(&v))
+            return Read::kFailed;
+        *zero = v == 0; // for floats: +0.0 only, as the runtime compares bits
+        if (f.kind == FieldKind::kFloat) {
+            float x;
+            std::memcpy(&x, &v, 4);
+            lua_pushnumber(L_, x);
+        } else {
+            lua_pushnumber(L_, f.kind == FieldKind::kSFixed32 ? static_cast<double>(static_cast<int32_t>(v)) : v);
+        }
+        return Read::kValue;
     }
     case WireType::kFixed64: {
-      uint64_t v = 0;
-      if (!in.readFixed64(&v))
-        return Read::kFailed;
-      *zero = v == 0;
-      if (f.kind == FieldKind::kDouble) {
-        double x;
-        std::memcpy(&x, &v, 8);
-        lua_pushnumber(L_, x);
-      } else if (f.kind == FieldKind::kSFixed64) {
-        lua_message_decoder::pushInt64(L_, static_cast<int64_t>(v));
-      } else {
-        lua_message_decoder::pushUInt64(L_, v);
-      }
-      return Read::kValue;
+        uint64_t v = 0;
+        if (!in.readFixed64(&v))
+            return Read::kFailed;
+        *zero = v == 0;
+        if (f.kind == FieldKind::kDouble) {
+            double x;
+            std::memcpy(&x, &v, 8);
+            lua_pushnumber(L_, x);
+        } else if (f.kind == FieldKind::kSFixed64) {
+            lua_message_decoder::pushInt64(L_, static_cast<int64_t>(v));
+        } else {
+            lua_message_decoder::pushUInt64(L_, v);
+        }
+        return Read::kValue;
     }
     case WireType::kLengthDelimited: {
-      const uint8_t* text = nullptr;
-      uint32_t length = 0;
-      if (!in.readBytes(&text, &length))
-        return Read::kFailed;
-      if (f.checkUtf8 && !lua_message_decoder::isUtf8(text, length))
-        return Read::kFailed;
-      *zero = length == 0;
-      lua_pushlstring(L_, reinterpret_cast<const char*>(text), length);
-      return Read::kValue;
+        const uint8_t* text = nullptr;
+        uint32_t length = 0;
+        if (!in.readBytes(&text, &length))
+            return Read::kFailed;
+        if (f.checkUtf8 && !lua_message_decoder::isUtf8(text, length))
+            return Read::kFailed;
+        *zero = length == 0;
+        lua_pushlstring(L_, reinterpret_cast<const char*>(text), length);
+        return Read::kValue;
     }
-    default: return Read::kFailed;
-  }
+    default:
+        return Read::kFailed;
+    }
 }
 
-bool LuaMessageDecoder::decode(const MessagePlan& plan, const uint8_t* data, size_t size) {
-  const int base = lua_gettop(L_);
-  if (!lua_checkstack(L_, 8))
-    return false;
-  // A stack slot is reached faster than an upvalue, and every key comes
-  // from the cache.
-  lua_pushvalue(L_, cache_);
-  cache_ = base + 1;
-  WireReader in(data, data + size);
-  if (!readMessage(plan, in, 0, 0, true)) {
-    lua_settop(L_, base);
-    return false;
-  }
-  lua_remove(L_, base + 1);
-  return true;
+bool LuaMessageDecoder::decode(const MessagePlan& plan, const uint8_t* data, size_t size)
+{
+    const int base = lua_gettop(L_);
+    if (!lua_checkstack(L_, 8))
+        return false;
+    // A stack slot is reached faster than an upvalue, and every key comes
+    // from the cache.
+    lua_pushvalue(L_, cache_);
+    cache_ = base + 1;
+    WireReader in(data, data + size);
+    if (!readMessage(plan, in, 0, 0, true)) {
+        lua_settop(L_, base);
+        return false;
+    }
+    lua_remove(L_, base + 1);
+    return true;
 }
 
 // Pushes the message's table. While the bytes are read, each field's value
@@ -181,357 +204,370 @@ bool LuaMessageDecoder::decode(const MessagePlan& plan, const uint8_t* data, siz
 // one. `endTag` is 0 for a length-delimited message (it ends with its bytes)
 // and the end tag for a group. `fill` false leaves the defaults out, for a
 // later occurrence that is merged into the first.
-bool LuaMessageDecoder::readMessage(const MessagePlan& plan, WireReader& in, int depth, uint32_t endTag, bool fill) {
-  const size_t n = plan.fields.size();
-  const size_t head = std::min(n, LuaCodecState::kConstructorArgs);
-  const int tail = static_cast<int>(n - head);
-  if (!lua_checkstack(L_, static_cast<int>(n) + 12))
-    return false;
-  state_.prepare(L_, cache_, plan);
-  const int base = lua_gettop(L_);
-  if (tail > 0)
-    lua_settop(L_, base + tail);
-  if (!state_.pushConstructor(L_, cache_, plan))
-    return false;
-  lua_pushboolean(L_, fill);
-  // The head slots come into being as the fields arrive: bodies list their
-  // fields in number order, so most values are pushed straight into place.
-  // Slots below `filled` exist; the stack top is the last of them.
-  const int headBase = base + tail + 3;
-  const int headCount = static_cast<int>(head);
-  int filled = 0;
-  auto indexOf = [&](const FieldPlan& f) { return static_cast<int>(&f - plan.fields.data()); };
-  auto slotOf = [&](const FieldPlan& f) {
-    const int i = indexOf(f);
-    return i < headCount ? headBase + i : base + 1 + (i - headCount);
-  };
-  auto materialize = [&](int i) {
-    if (i < headCount && i >= filled) {
-      lua_settop(L_, headBase + i);
-      filled = i + 1;
-    }
-  };
-  auto clearOneof = [&](const FieldPlan& f) {
-    materialize(headCount - 1);
-    for (const FieldPlan& other : plan.fields) {
-      if (other.oneof == f.oneof && &other != &f) {
-        lua_pushnil(L_);
-        lua_replace(L_, slotOf(other));
-      }
-    }
-  };
-  const FieldPlan* array = nullptr;  // the repeated field last appended to
-  int count = 0;                     // and its length
-  auto openArray = [&](const FieldPlan& f) {
-    if (array == &f)
-      return;
-    if (array != nullptr)
-      array->arrayHint = static_cast<uint32_t>(count);
-    array = &f;
-    const int slot = slotOf(f);
-    if (lua_type(L_, slot) == LUA_TTABLE) {
-      // The field came before, with other fields in between.
-      count = static_cast<int>(lua_objlen(L_, slot));
-      return;
-    }
-    lua_createtable(L_, static_cast<int>(f.arrayHint), 0);
-    lua_replace(L_, slot);
-    count = 0;
-  };
-  // A run of small records of one repeated field waits on the stack above
-  // the slots, their maker first, and becomes tables in one call when the
-  // run ends or the batch is full.
-  const FieldPlan* batchField = nullptr;
-  int batchBase = 0;
-  int batched = 0;
-  auto flush = [&] {
-    if (batchField == nullptr)
-      return;
-    lua_pushnumber(L_, batched);
-    lua_replace(L_, batchBase + 3);
-    lua_call(L_, 3 + batched * static_cast<int>(batchField->message->fields.size()), 0);
-    batchField = nullptr;
-  };
-  bool ended = endTag == 0;
-
-  while (!in.atEnd()) {
-    uint32_t tag = 0;
-    if (!in.readTag(&tag))
-      return false;
-    const uint32_t wireType = tag & 7;
-    if (wireType == static_cast<uint32_t>(WireType::kEndGroup)) {
-      if (tag != endTag)
+bool LuaMessageDecoder::readMessage(const MessagePlan& plan, WireReader& in, int depth, uint32_t endTag, bool fill)
+{
+    const size_t n = plan.fields.size();
+    const size_t head = std::min(n, LuaCodecState::kConstructorArgs);
+    const int tail = static_cast<int>(n - head);
+    if (!lua_checkstack(L_, static_cast<int>(n) + 12))
         return false;
-      ended = true;
-      break;
-    }
-    const FieldPlan* f = plan.find(tag >> 3);
-    bool packedRun = false;
-    if (f != nullptr && wireType != static_cast<uint32_t>(f->wireType)) {
-      packedRun = f->packable && wireType == static_cast<uint32_t>(WireType::kLengthDelimited);
-      if (!packedRun)
-        f = nullptr;  // a known number with the wrong wire type is an unknown field
-    }
-    if (f == nullptr) {
-      if (!in.skipField(tag, depth, ProtobufCodec::kMaxDepth))
+    state_.prepare(L_, cache_, plan);
+    const int base = lua_gettop(L_);
+    if (tail > 0)
+        lua_settop(L_, base + tail);
+    if (!state_.pushConstructor(L_, cache_, plan))
         return false;
-      continue;
-    }
-    if (f != batchField)
-      flush();
-
-    if (packedRun || f->repeated || f->kind == FieldKind::kMessage || f->kind == FieldKind::kGroup)
-      materialize(indexOf(*f));
-
-    if (packedRun) {
-      const uint8_t* run = nullptr;
-      uint32_t length = 0;
-      if (!in.readBytes(&run, &length))
-        return false;
-      WireReader elements(run, run + length);
-      while (!elements.atEnd()) {
-        bool zero = false;
-        const Read r = pushValue(*f, static_cast<uint32_t>(f->wireType), elements, &zero);
-        if (r == Read::kFailed)
-          return false;
-        if (r == Read::kDropped)
-          continue;
-        openArray(*f);
-        lua_rawseti(L_, slotOf(*f), ++count);
-      }
-      continue;
-    }
-
-    if (f->kind == FieldKind::kMessage || f->kind == FieldKind::kGroup) {
-      if (depth + 1 > ProtobufCodec::kMaxDepth)
-        return false;
-      WireReader payload(nullptr, nullptr);
-      uint32_t nestedEnd = 0;
-      if (f->kind == FieldKind::kMessage) {
-        const uint8_t* bytes = nullptr;
-        uint32_t length = 0;
-        if (!in.readBytes(&bytes, &length))
-          return false;
-        payload = WireReader(bytes, bytes + length);
-      } else {
-        nestedEnd = tag + 1;
-      }
-      WireReader& source = f->kind == FieldKind::kMessage ? payload : in;
-      const int slot = slotOf(*f);
-      if (f->repeated) {
-        openArray(*f);
-        if (f->message->smallRecord && f->kind == FieldKind::kMessage) {
-          const int width = static_cast<int>(f->message->fields.size());
-          if (batchField == nullptr) {
-            if (!lua_checkstack(L_, 4 + static_cast<int>(LuaCodecState::kBatchRecords) * width) ||
-                !state_.pushRecordBatch(L_, cache_, *f->message))
-              return false;
-            state_.prepare(L_, cache_, *f->message);
-            batchBase = lua_gettop(L_);
-            lua_pushvalue(L_, slot);
-            lua_pushnumber(L_, count);
-            lua_pushnil(L_);  // the count, known at the flush
-            batchField = f;
-            batched = 0;
-          }
-          if (!readRecord(*f->message, source, depth + 1))
-            return false;
-          ++count;
-          if (++batched == static_cast<int>(LuaCodecState::kBatchRecords))
-            flush();
-          continue;
+    lua_pushboolean(L_, fill);
+    // The head slots come into being as the fields arrive: bodies list their
+    // fields in number order, so most values are pushed straight into place.
+    // Slots below `filled` exist; the stack top is the last of them.
+    const int headBase = base + tail + 3;
+    const int headCount = static_cast<int>(head);
+    int filled = 0;
+    auto indexOf = [&](const FieldPlan& f) { return static_cast<int>(&f - plan.fields.data()); };
+    auto slotOf = [&](const FieldPlan& f) {
+        const int i = indexOf(f);
+        return i < headCount ? headBase + i : base + 1 + (i - headCount);
+    };
+    auto materialize = [&](int i) {
+        if (i < headCount && i >= filled) {
+            lua_settop(L_, headBase + i);
+            filled = i + 1;
         }
-        if (!readMessage(*f->message, source, depth + 1, nestedEnd, true))
-          return false;
-        lua_rawseti(L_, slot, ++count);
-        continue;
-      }
-      if (f->oneof >= 0)
-        clearOneof(*f);
-      const bool again = lua_type(L_, slot) == LUA_TTABLE;
-      if (!readMessage(*f->message, source, depth + 1, nestedEnd, fill && !again))
-        return false;
-      if (again) {
-        merge(*f->message, slot, lua_gettop(L_));
-        lua_pop(L_, 1);
-      } else {
+    };
+    auto clearOneof = [&](const FieldPlan& f) {
+        materialize(headCount - 1);
+        for (const FieldPlan& other : plan.fields) {
+            if (other.oneof == f.oneof && &other != &f) {
+                lua_pushnil(L_);
+                lua_replace(L_, slotOf(other));
+            }
+        }
+    };
+    const FieldPlan* array = nullptr; // the repeated field last appended to
+    int count = 0;                    // and its length
+    auto openArray = [&](const FieldPlan& f) {
+        if (array == &f)
+            return;
+        if (array != nullptr)
+            array->arrayHint = static_cast<uint32_t>(count);
+        array = &f;
+        const int slot = slotOf(f);
+        if (lua_type(L_, slot) == LUA_TTABLE) {
+            // The field came before, with other fields in between.
+            count = static_cast<int>(lua_objlen(L_, slot));
+            return;
+        }
+        lua_createtable(L_, static_cast<int>(f.arrayHint), 0);
         lua_replace(L_, slot);
-      }
-      continue;
-    }
+        count = 0;
+    };
+    // A run of small records of one repeated field waits on the stack above
+    // the slots, their maker first, and becomes tables in one call when the
+    // run ends or the batch is full.
+    const FieldPlan* batchField = nullptr;
+    int batchBase = 0;
+    int batched = 0;
+    auto flush = [&] {
+        if (batchField == nullptr)
+            return;
+        lua_pushnumber(L_, batched);
+        lua_replace(L_, batchBase + 3);
+        lua_call(L_, 3 + batched * static_cast<int>(batchField->message->fields.size()), 0);
+        batchField = nullptr;
+    };
+    bool ended = endTag == 0;
 
-    if (f->oneof >= 0)
-      clearOneof(*f);
-    const int i = indexOf(*f);
-    const bool inPlace = i < headCount && i >= filled && !f->repeated;
-    if (inPlace && i > filled) {
-      lua_settop(L_, headBase + i - 1);  // the fields in between stay nil
-      filled = i;
-    }
-    bool zero = false;
-    const Read r = pushValue(*f, wireType, in, &zero);
-    if (r == Read::kFailed)
-      return false;
-    if (r == Read::kDropped)
-      continue;
-    if (f->repeated) {
-      openArray(*f);
-      lua_rawseti(L_, slotOf(*f), ++count);
-      continue;
-    }
-    if (zero && !f->presence) {
-      lua_pop(L_, 1);
-      lua_pushnil(L_);  // such a field reads back as unset
-    }
-    if (inPlace)
-      filled = i + 1;
-    else
-      lua_replace(L_, slotOf(*f));
-  }
-  if (!ended)
-    return false;
-  flush();
-  if (array != nullptr)
-    array->arrayHint = static_cast<uint32_t>(count);
-  materialize(headCount - 1);
+    while (!in.atEnd()) {
+        uint32_t tag = 0;
+        if (!in.readTag(&tag))
+            return false;
+        const uint32_t wireType = tag & 7;
+        if (wireType == static_cast<uint32_t>(WireType::kEndGroup)) {
+            if (tag != endTag)
+                return false;
+            ended = true;
+            break;
+        }
+        const FieldPlan* f = plan.find(tag >> 3);
+        bool packedRun = false;
+        if (f != nullptr && wireType != static_cast<uint32_t>(f->wireType)) {
+            packedRun = f->packable && wireType == static_cast<uint32_t>(WireType::kLengthDelimited);
+            if (!packedRun)
+                f = nullptr; // a known number with the wrong wire type is an unknown field
+        }
+        if (f == nullptr) {
+            if (!in.skipField(tag, depth, ProtobufCodec::kMaxDepth))
+                return false;
+            continue;
+        }
+        if (f != batchField)
+            flush();
 
-  lua_call(L_, static_cast<int>(head) + 1, 1);
-  if (tail > 0) {
-    const int table = lua_gettop(L_);
-    for (size_t i = head; i < n; ++i) {
-      const FieldPlan& f = plan.fields[i];
-      const int slot = base + 1 + static_cast<int>(i - head);
-      const bool unset = lua_isnil(L_, slot);
-      if (unset && (!fill || f.defaultShape == FieldPlan::DefaultShape::kNone))
-        continue;
-      LuaCodecState::pushFieldName(L_, cache_, f);
-      if (unset)
-        pushDefault(f);
-      else
-        lua_pushvalue(L_, slot);
-      lua_rawset(L_, table);
+        if (packedRun || f->repeated || f->kind == FieldKind::kMessage || f->kind == FieldKind::kGroup)
+            materialize(indexOf(*f));
+
+        if (packedRun) {
+            const uint8_t* run = nullptr;
+            uint32_t length = 0;
+            if (!in.readBytes(&run, &length))
+                return false;
+            WireReader elements(run, run + length);
+            while (!elements.atEnd()) {
+                bool zero = false;
+                const Read r = pushValue(*f, static_cast<uint32_t>(f->wireType), elements, &zero);
+                if (r == Read::kFailed)
+                    return false;
+                if (r == Read::kDropped)
+                    continue;
+                openArray(*f);
+                lua_rawseti(L_, slotOf(*f), ++count);
+            }
+            continue;
+        }
+
+        if (f->kind == FieldKind::kMessage || f->kind == FieldKind::kGroup) {
+            if (depth + 1 > ProtobufCodec::kMaxDepth)
+                return false;
+            WireReader payload(nullptr, nullptr);
+            uint32_t nestedEnd = 0;
+            if (f->kind == FieldKind::kMessage) {
+                const uint8_t* bytes = nullptr;
+                uint32_t length = 0;
+                if (!in.readBytes(&bytes, &length))
+                    return false;
+                payload = WireReader(bytes, bytes + length);
+            } else {
+                nestedEnd = tag + 1;
+            }
+            WireReader& source = f->kind == FieldKind::kMessage ? payload : in;
+            const int slot = slotOf(*f);
+            if (f->repeated) {
+                openArray(*f);
+                if (f->message->smallRecord && f->kind == FieldKind::kMessage) {
+                    const int width = static_cast<int>(f->message->fields.size());
+                    if (batchField == nullptr) {
+                        if (!lua_checkstack(L_, 4 + static_cast<int>(LuaCodecState::kBatchRecords) * width) ||
+                            !state_.pushRecordBatch(L_, cache_, *f->message))
+                            return false;
+                        state_.prepare(L_, cache_, *f->message);
+                        batchBase = lua_gettop(L_);
+                        lua_pushvalue(L_, slot);
+                        lua_pushnumber(L_, count);
+                        lua_pushnil(L_); // the count, known at the flush
+                        batchField = f;
+                        batched = 0;
+                    }
+                    if (!readRecord(*f->message, source, depth + 1))
+                        return false;
+                    ++count;
+                    if (++batched == static_cast<int>(LuaCodecState::kBatchRecords))
+                        flush();
+                    continue;
+                }
+                if (!readMessage(*f->message, source, depth + 1, nestedEnd, true))
+                    return false;
+                lua_rawseti(L_, slot, ++count);
+                continue;
+            }
+            if (f->oneof >= 0)
+                clearOneof(*f);
+            const bool again = lua_type(L_, slot) == LUA_TTABLE;
+            if (!readMessage(*f->message, source, depth + 1, nestedEnd, fill && !again))
+                return false;
+            if (again) {
+                merge(*f->message, slot, lua_gettop(L_));
+                lua_pop(L_, 1);
+            } else {
+                lua_replace(L_, slot);
+            }
+            continue;
+        }
+
+        if (f->oneof >= 0)
+            clearOneof(*f);
+        const int i = indexOf(*f);
+        const bool inPlace = i < headCount && i >= filled && !f->repeated;
+        if (inPlace && i > filled) {
+            lua_settop(L_, headBase + i - 1); // the fields in between stay nil
+            filled = i;
+        }
+        bool zero = false;
+        const Read r = pushValue(*f, wireType, in, &zero);
+        if (r == Read::kFailed)
+            return false;
+        if (r == Read::kDropped)
+            continue;
+        if (f->repeated) {
+            openArray(*f);
+            lua_rawseti(L_, slotOf(*f), ++count);
+            continue;
+        }
+        if (zero && !f->presence) {
+            lua_pop(L_, 1);
+            lua_pushnil(L_); // such a field reads back as unset
+        }
+        if (inPlace)
+            filled = i + 1;
+        else
+            lua_replace(L_, slotOf(*f));
     }
-    lua_replace(L_, base + 1);
-    lua_settop(L_, base + 1);
-  }
-  return true;
+    if (!ended)
+        return false;
+    flush();
+    if (array != nullptr)
+        array->arrayHint = static_cast<uint32_t>(count);
+    materialize(headCount - 1);
+
+    lua_call(L_, static_cast<int>(head) + 1, 1);
+    if (tail > 0) {
+        const int table = lua_gettop(L_);
+        for (size_t i = head; i < n; ++i) {
+            const FieldPlan& f = plan.fields[i];
+            const int slot = base + 1 + static_cast<int>(i - head);
+            const bool unset = lua_isnil(L_, slot);
+            if (unset && (!fill || f.defaultShape == FieldPlan::DefaultShape::kNone))
+                continue;
+            LuaCodecState::pushFieldName(L_, cache_, f);
+            if (unset)
+                pushDefault(f);
+            else
+                lua_pushvalue(L_, slot);
+            lua_rawset(L_, table);
+        }
+        lua_replace(L_, base + 1);
+        lua_settop(L_, base + 1);
+    }
+    return true;
 }
 
 // Pushes the values of a small record's fields (nil when unset) in field
 // order, for the batch maker.
-bool LuaMessageDecoder::readRecord(const MessagePlan& plan, WireReader& in, int depth) {
-  const int base = lua_gettop(L_);
-  int filled = 0;
-  while (!in.atEnd()) {
-    uint32_t tag = 0;
-    if (!in.readTag(&tag))
-      return false;
-    const uint32_t wireType = tag & 7;
-    if (wireType == static_cast<uint32_t>(WireType::kEndGroup))
-      return false;  // a length-delimited record holds no end of group
-    const FieldPlan* f = plan.find(tag >> 3);
-    if (f == nullptr || wireType != static_cast<uint32_t>(f->wireType)) {
-      if (!in.skipField(tag, depth, ProtobufCodec::kMaxDepth))
-        return false;
-      continue;
+bool LuaMessageDecoder::readRecord(const MessagePlan& plan, WireReader& in, int depth)
+{
+    const int base = lua_gettop(L_);
+    int filled = 0;
+    while (!in.atEnd()) {
+        uint32_t tag = 0;
+        if (!in.readTag(&tag))
+            return false;
+        const uint32_t wireType = tag & 7;
+        if (wireType == static_cast<uint32_t>(WireType::kEndGroup))
+            return false; // a length-delimited record holds no end of group
+        const FieldPlan* f = plan.find(tag >> 3);
+        if (f == nullptr || wireType != static_cast<uint32_t>(f->wireType)) {
+            if (!in.skipField(tag, depth, ProtobufCodec::kMaxDepth))
+                return false;
+            continue;
+        }
+        const int i = static_cast<int>(f - plan.fields.data());
+        const bool inPlace = i >= filled;
+        if (inPlace && i > filled) {
+            lua_settop(L_, base + i);
+            filled = i;
+        }
+        bool zero = false;
+        const Read r = pushValue(*f, wireType, in, &zero);
+        if (r == Read::kFailed)
+            return false;
+        if (r == Read::kDropped)
+            continue;
+        if (zero && !f->presence) {
+            lua_pop(L_, 1);
+            lua_pushnil(L_);
+        }
+        if (inPlace)
+            filled = i + 1;
+        else
+            lua_replace(L_, base + 1 + i);
     }
-    const int i = static_cast<int>(f - plan.fields.data());
-    const bool inPlace = i >= filled;
-    if (inPlace && i > filled) {
-      lua_settop(L_, base + i);
-      filled = i;
-    }
-    bool zero = false;
-    const Read r = pushValue(*f, wireType, in, &zero);
-    if (r == Read::kFailed)
-      return false;
-    if (r == Read::kDropped)
-      continue;
-    if (zero && !f->presence) {
-      lua_pop(L_, 1);
-      lua_pushnil(L_);
-    }
-    if (inPlace)
-      filled = i + 1;
-    else
-      lua_replace(L_, base + 1 + i);
-  }
-  lua_settop(L_, base + static_cast<int>(plan.fields.size()));
-  return true;
+    lua_settop(L_, base + static_cast<int>(plan.fields.size()));
+    return true;
 }
 
 // Folds a later occurrence of a singular message field (read without
 // defaults) into the first: scalars are replaced, arrays appended, nested
 // messages merged the same way.
-void LuaMessageDecoder::merge(const MessagePlan& plan, int dst, int src) {
-  lua_checkstack(L_, 8);
-  for (const FieldPlan& f : plan.fields) {
-    LuaCodecState::pushFieldName(L_, cache_, f);
-    lua_rawget(L_, src);
-    if (lua_isnil(L_, -1)) {
-      lua_pop(L_, 1);
-      continue;
-    }
-    const int value = lua_gettop(L_);
-    if (f.oneof >= 0) {
-      for (const FieldPlan& other : plan.fields) {
-        if (other.oneof == f.oneof && &other != &f) {
-          LuaCodecState::pushFieldName(L_, cache_, other);
-          lua_pushnil(L_);
-          lua_rawset(L_, dst);
+void LuaMessageDecoder::merge(const MessagePlan& plan, int dst, int src)
+{
+    lua_checkstack(L_, 8);
+    for (const FieldPlan& f : plan.fields) {
+        LuaCodecState::pushFieldName(L_, cache_, f);
+        lua_rawget(L_, src);
+        if (lua_isnil(L_, -1)) {
+            lua_pop(L_, 1);
+            continue;
         }
-      }
+        const int value = lua_gettop(L_);
+        if (f.oneof >= 0) {
+            for (const FieldPlan& other : plan.fields) {
+                if (other.oneof == f.oneof && &other != &f) {
+                    LuaCodecState::pushFieldName(L_, cache_, other);
+                    lua_pushnil(L_);
+                    lua_rawset(L_, dst);
+                }
+            }
+        }
+        LuaCodecState::pushFieldName(L_, cache_, f);
+        lua_rawget(L_, dst);
+        const int old = lua_gettop(L_);
+        const bool both = lua_type(L_, old) == LUA_TTABLE;
+        if (f.repeated && both) {
+            const int length = static_cast<int>(lua_objlen(L_, old));
+            const int more = static_cast<int>(lua_objlen(L_, value));
+            for (int k = 1; k <= more; ++k) {
+                lua_rawgeti(L_, value, k);
+                lua_rawseti(L_, old, length + k);
+            }
+        } else if (!f.repeated && f.message != nullptr && both) {
+            merge(*f.message, old, value);
+        } else {
+            if (!f.repeated && f.message != nullptr)
+                fillDefaults(*f.message, value);
+            LuaCodecState::pushFieldName(L_, cache_, f);
+            lua_pushvalue(L_, value);
+            lua_rawset(L_, dst);
+        }
+        lua_settop(L_, value - 1);
     }
-    LuaCodecState::pushFieldName(L_, cache_, f);
-    lua_rawget(L_, dst);
-    const int old = lua_gettop(L_);
-    const bool both = lua_type(L_, old) == LUA_TTABLE;
-    if (f.repeated && both) {
-      const int length = static_cast<int>(lua_objlen(L_, old));
-      const int more = static_cast<int>(lua_objlen(L_, value));
-      for (int k = 1; k <= more; ++k) {
-        lua_rawgeti(L_, value, k);
-        lua_rawseti(L_, old, length + k);
-      }
-    } else if (!f.repeated && f.message != nullptr && both) {
-      merge(*f.message, old, value);
-    } else {
-      if (!f.repeated && f.message != nullptr)
-        fillDefaults(*f.message, value);
-      LuaCodecState::pushFieldName(L_, cache_, f);
-      lua_pushvalue(L_, value);
-      lua_rawset(L_, dst);
-    }
-    lua_settop(L_, value - 1);
-  }
 }
 
 // Gives a message read without defaults (and its singular nested messages)
 // the defaults of the fields it lacks.
-void LuaMessageDecoder::fillDefaults(const MessagePlan& plan, int table) {
-  lua_checkstack(L_, 6);
-  for (const FieldPlan& f : plan.fields) {
-    const bool nested = !f.repeated && f.message != nullptr;
-    if (!nested && f.defaultShape == FieldPlan::DefaultShape::kNone)
-      continue;
-    LuaCodecState::pushFieldName(L_, cache_, f);
-    lua_rawget(L_, table);
-    if (nested && lua_type(L_, -1) == LUA_TTABLE) {
-      fillDefaults(*f.message, lua_gettop(L_));
-    } else if (!nested && lua_isnil(L_, -1)) {
-      LuaCodecState::pushFieldName(L_, cache_, f);
-      pushDefault(f);
-      lua_rawset(L_, table);
+void LuaMessageDecoder::fillDefaults(const MessagePlan& plan, int table)
+{
+    lua_checkstack(L_, 6);
+    for (const FieldPlan& f : plan.fields) {
+        const bool nested = !f.repeated && f.message != nullptr;
+        if (!nested && f.defaultShape == FieldPlan::DefaultShape::kNone)
+            continue;
+        LuaCodecState::pushFieldName(L_, cache_, f);
+        lua_rawget(L_, table);
+        if (nested && lua_type(L_, -1) == LUA_TTABLE) {
+            fillDefaults(*f.message, lua_gettop(L_));
+        } else if (!nested && lua_isnil(L_, -1)) {
+            LuaCodecState::pushFieldName(L_, cache_, f);
+            pushDefault(f);
+            lua_rawset(L_, table);
+        }
+        lua_pop(L_, 1);
     }
-    lua_pop(L_, 1);
-  }
 }
 
-void LuaMessageDecoder::pushDefault(const FieldPlan& f) {
-  switch (f.defaultShape) {
-    case FieldPlan::DefaultShape::kNumber: lua_pushnumber(L_, f.defaultNumber); return;
-    case FieldPlan::DefaultShape::kBool: lua_pushboolean(L_, f.defaultBool); return;
-    case FieldPlan::DefaultShape::kText: lua_pushlstring(L_, f.defaultText->data(), f.defaultText->size()); return;
-    case FieldPlan::DefaultShape::kNone: lua_pushnil(L_); return;
-  }
+void LuaMessageDecoder::pushDefault(const FieldPlan& f)
+{
+    switch (f.defaultShape) {
+    case FieldPlan::DefaultShape::kNumber:
+        lua_pushnumber(L_, f.defaultNumber);
+        return;
+    case FieldPlan::DefaultShape::kBool:
+        lua_pushboolean(L_, f.defaultBool);
+        return;
+    case FieldPlan::DefaultShape::kText:
+        lua_pushlstring(L_, f.defaultText->data(), f.defaultText->size());
+        return;
+    case FieldPlan::DefaultShape::kNone:
+        lua_pushnil(L_);
+        return;
+    }
 }

@@ -16,26 +16,26 @@ struct lua_State;
 class LuaCodecState;
 
 class LuaMessageDecoder {
- public:
-  // `cacheIndex`: stack index of the module's cache table (field-name strings).
-  LuaMessageDecoder(lua_State* L, LuaCodecState& state, int cacheIndex) : L_(L), state_(state), cache_(cacheIndex) {}
+public:
+    // `cacheIndex`: stack index of the module's cache table (field-name strings).
+    LuaMessageDecoder(lua_State* L, LuaCodecState& state, int cacheIndex) : L_(L), state_(state), cache_(cacheIndex) {}
 
-  // Pushes the table of the body and returns true; on bytes that are
-  // truncated, corrupt or nested deeper than the codec allows, returns false
-  // with the stack as it was.
-  bool decode(const MessagePlan& plan, const uint8_t* data, size_t size);
+    // Pushes the table of the body and returns true; on bytes that are
+    // truncated, corrupt or nested deeper than the codec allows, returns false
+    // with the stack as it was.
+    bool decode(const MessagePlan& plan, const uint8_t* data, size_t size);
 
- private:
-  enum class Read : uint8_t { kValue, kDropped, kFailed };
+private:
+    enum class Read : uint8_t { kValue, kDropped, kFailed };
 
-  bool readMessage(const MessagePlan& plan, WireReader& in, int depth, uint32_t endTag, bool fill);
-  Read pushValue(const FieldPlan& f, uint32_t wireType, WireReader& in, bool* zero);
-  bool readRecord(const MessagePlan& plan, WireReader& in, int depth);
-  void merge(const MessagePlan& plan, int dst, int src);
-  void fillDefaults(const MessagePlan& plan, int table);
-  void pushDefault(const FieldPlan& f);
+    bool readMessage(const MessagePlan& plan, WireReader& in, int depth, uint32_t endTag, bool fill);
+    Read pushValue(const FieldPlan& f, uint32_t wireType, WireReader& in, bool* zero);
+    bool readRecord(const MessagePlan& plan, WireReader& in, int depth);
+    void merge(const MessagePlan& plan, int dst, int src);
+    void fillDefaults(const MessagePlan& plan, int table);
+    void pushDefault(const FieldPlan& f);
 
-  lua_State* L_;
-  LuaCodecState& state_;
-  int cache_;
+    lua_State* L_;
+    LuaCodecState& state_;
+    int cache_;
 };

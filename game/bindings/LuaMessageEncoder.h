@@ -15,38 +15,40 @@
 struct lua_State;
 
 class LuaMessageEncoder {
- public:
-  // `cacheIndex`: stack index of the module's cache table.
-  LuaMessageEncoder(lua_State* L, LuaCodecState& state, int cacheIndex)
-      : L_(L), state_(state), cache_(cacheIndex), out_(state.writer()), slots_(state.encodeScratch()) {}
+public:
+    // `cacheIndex`: stack index of the module's cache table.
+    LuaMessageEncoder(lua_State* L, LuaCodecState& state, int cacheIndex)
+        : L_(L), state_(state), cache_(cacheIndex), out_(state.writer()), slots_(state.encodeScratch())
+    {
+    }
 
-  // Appends the body of the table at stack index `table` to the state's
-  // writer. On failure returns false; path() names the offending field ("list[2].name",
-  // empty for the top table) and reason() says what is wrong with it.
-  bool encode(const MessagePlan& plan, int table);
-  const std::string& path() const { return path_; }
-  const std::string& reason() const { return reason_; }
+    // Appends the body of the table at stack index `table` to the state's
+    // writer. On failure returns false; path() names the offending field ("list[2].name",
+    // empty for the top table) and reason() says what is wrong with it.
+    bool encode(const MessagePlan& plan, int table);
+    const std::string& path() const { return path_; }
+    const std::string& reason() const { return reason_; }
 
- private:
-  bool writeMessage(const MessagePlan& plan, int table, int depth);
-  // `type` is the value's script type (lua_type), known to the caller.
-  bool writeField(const FieldPlan& f, int value, int type, int depth);
-  bool writeRepeated(const FieldPlan& f, int value, int depth);
-  bool writeNested(const FieldPlan& f, int value, int depth);
-  bool writeRecords(const FieldPlan& f, int array, int depth);
-  // Converts the value and writes it, with its tag unless `tagged` is false
-  // (elements of a packed run). A proto3 scalar at zero is left out.
-  bool writeScalar(const FieldPlan& f, int value, int type, bool tagged);
-  bool readInteger(int index, int type, double lo, double hi, double* out);
-  bool readWide(int index, int type, bool isUnsigned, uint64_t* bits);
-  bool readEnum(const FieldPlan& f, int index, int type, int32_t* out);
-  void prependPath(const std::string& segment);
+private:
+    bool writeMessage(const MessagePlan& plan, int table, int depth);
+    // `type` is the value's script type (lua_type), known to the caller.
+    bool writeField(const FieldPlan& f, int value, int type, int depth);
+    bool writeRepeated(const FieldPlan& f, int value, int depth);
+    bool writeNested(const FieldPlan& f, int value, int depth);
+    bool writeRecords(const FieldPlan& f, int array, int depth);
+    // Converts the value and writes it, with its tag unless `tagged` is false
+    // (elements of a packed run). A proto3 scalar at zero is left out.
+    bool writeScalar(const FieldPlan& f, int value, int type, bool tagged);
+    bool readInteger(int index, int type, double lo, double hi, double* out);
+    bool readWide(int index, int type, bool isUnsigned, uint64_t* bits);
+    bool readEnum(const FieldPlan& f, int index, int type, int32_t* out);
+    void prependPath(const std::string& segment);
 
-  lua_State* L_;
-  LuaCodecState& state_;
-  int cache_;
-  WireWriter& out_;
-  std::vector<int>& slots_;  // a stack: each message level uses the end of it
-  std::string path_;
-  std::string reason_;
+    lua_State* L_;
+    LuaCodecState& state_;
+    int cache_;
+    WireWriter& out_;
+    std::vector<int>& slots_; // a stack: each message level uses the end of it
+    std::string path_;
+    std::string reason_;
 };

@@ -4,19 +4,23 @@
 #include "base/EventListenerCustom.h"
 #include "base/Log.h"
 
-DispatcherFrameEvents::DispatcherFrameEvents(e2d::EventDispatcher* dispatcher) : dispatcher_(dispatcher) {
+DispatcherFrameEvents::DispatcherFrameEvents(e2d::EventDispatcher* dispatcher) : dispatcher_(dispatcher)
+{
     dispatcher_->retain();
 }
 
-DispatcherFrameEvents::~DispatcherFrameEvents() {
+DispatcherFrameEvents::~DispatcherFrameEvents()
+{
     while (!listeners_.empty()) {
         removeHook(listeners_.begin()->first);
     }
     dispatcher_->release();
 }
 
-int DispatcherFrameEvents::addHook(const std::string& eventName, std::function<void()> hook) {
-    auto* listener = e2d::EventListenerCustom::create(eventName, [hook = std::move(hook)](e2d::EventCustom*) { hook(); });
+int DispatcherFrameEvents::addHook(const std::string& eventName, std::function<void()> hook)
+{
+    auto* listener =
+        e2d::EventListenerCustom::create(eventName, [hook = std::move(hook)](e2d::EventCustom*) { hook(); });
     if (listener == nullptr) {
         e2d::log("DispatcherFrameEvents: refused hook on \"%s\": no listener could be made", eventName.c_str());
         return 0;
@@ -28,7 +32,8 @@ int DispatcherFrameEvents::addHook(const std::string& eventName, std::function<v
     return handle;
 }
 
-void DispatcherFrameEvents::removeHook(int handle) {
+void DispatcherFrameEvents::removeHook(int handle)
+{
     auto it = listeners_.find(handle);
     if (it == listeners_.end()) {
         return;

@@ -12,7 +12,7 @@
 namespace e2d {
 class EventDispatcher;
 class EventListenerCustom;
-}
+} // namespace e2d
 
 class DispatcherFrameEvents : public FrameEvents {
 public:

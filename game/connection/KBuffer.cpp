@@ -4,9 +4,13 @@
 
 KBuffer::KBuffer(size_t capacity) : data_(new uint8_t[capacity > 0 ? capacity : 1]), capacity_(capacity) {}
 
-KBuffer::~KBuffer() { delete[] data_; }
+KBuffer::~KBuffer()
+{
+    delete[] data_;
+}
 
-void KBuffer::reserve(size_t n) {
+void KBuffer::reserve(size_t n)
+{
     if (capacity_ >= n) {
         return;
     }
@@ -21,7 +25,8 @@ void KBuffer::reserve(size_t n) {
     capacity_ = c;
 }
 
-void KBuffer::commit(size_t n) {
+void KBuffer::commit(size_t n)
+{
     if (n == 0) {
         return;
     }
@@ -29,7 +34,8 @@ void KBuffer::commit(size_t n) {
     size_ += n;
 }
 
-void KBuffer::consume(size_t n) {
+void KBuffer::consume(size_t n)
+{
     if (size_ > n) {
         std::memmove(data_, data_ + n, size_ - n);
         size_ -= n;

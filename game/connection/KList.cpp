@@ -2,7 +2,8 @@
 
 KList::Node::~Node() = default;
 
-KList::~KList() {
+KList::~KList()
+{
     lock();
     while (last_ != nullptr) {
         delete remove(last_);
@@ -10,7 +11,8 @@ KList::~KList() {
     unlock();
 }
 
-void KList::pushFront(Node* node) {
+void KList::pushFront(Node* node)
+{
     if (node == nullptr) {
         return;
     }
@@ -29,7 +31,8 @@ void KList::pushFront(Node* node) {
     ++count_;
 }
 
-void KList::pushBack(Node* node) {
+void KList::pushBack(Node* node)
+{
     if (node == nullptr) {
         return;
     }
@@ -48,7 +51,8 @@ void KList::pushBack(Node* node) {
     ++count_;
 }
 
-KList::Node* KList::remove(Node* node) {
+KList::Node* KList::remove(Node* node)
+{
     if (node == nullptr) {
         return nullptr;
     }

@@ -8,7 +8,8 @@ KPage::KPage(uint64_t capacity) : capacity_(capacity == 0 ? kDefaultCapacity : c
 // The derived class frees the buffer: freeBuffer is no longer reachable here.
 KPage::~KPage() = default;
 
-bool KPage::reset() {
+bool KPage::reset()
+{
     if (buffer_ == nullptr) {
         buffer_ = allocateBuffer();
     }
@@ -19,7 +20,8 @@ bool KPage::reset() {
     return buffer_ != nullptr;
 }
 
-size_t KPage::peek(void* dst, size_t n) {
+size_t KPage::peek(void* dst, size_t n)
+{
     lock();
     uint8_t* r = read_.load(std::memory_order_relaxed);
     uint8_t* w = write_.load(std::memory_order_relaxed);
@@ -31,7 +33,8 @@ size_t KPage::peek(void* dst, size_t n) {
     return k;
 }
 
-size_t KPage::read(void* dst, size_t n) {
+size_t KPage::read(void* dst, size_t n)
+{
     lock();
     uint8_t* r = read_.load(std::memory_order_relaxed);
     uint8_t* w = write_.load(std::memory_order_relaxed);
@@ -50,7 +53,8 @@ size_t KPage::read(void* dst, size_t n) {
     return k;
 }
 
-size_t KPage::write(const void* src, size_t n) {
+size_t KPage::write(const void* src, size_t n)
+{
     lock();
     uint8_t* w = write_.load(std::memory_order_relaxed);
     size_t k = w == nullptr ? 0 : std::min(static_cast<size_t>(buffer_ + capacity_ - w), n);
@@ -62,7 +66,8 @@ size_t KPage::write(const void* src, size_t n) {
     return k;
 }
 
-void KPage::releaseBuffer() {
+void KPage::releaseBuffer()
+{
     if (buffer_ == nullptr) {
         return;
     }
@@ -72,6 +77,7 @@ void KPage::releaseBuffer() {
     write_.store(nullptr, std::memory_order_relaxed);
 }
 
-bool KPage::isFull() const {
+bool KPage::isFull() const
+{
     return write_.load(std::memory_order_relaxed) == buffer_ + capacity_;
 }

@@ -7,8 +7,7 @@
 class KPageList : public KList {
 public:
     // pageSize 0 gives stores attached to this pool the default page size.
-    explicit KPageList(uint64_t maximum = 0, uint64_t pageSize = 0)
-        : KList(maximum), pageSize_(pageSize) {}
+    explicit KPageList(uint64_t maximum = 0, uint64_t pageSize = 0) : KList(maximum), pageSize_(pageSize) {}
     ~KPageList() override = default;
 
     uint64_t pageSize() const { return pageSize_; }

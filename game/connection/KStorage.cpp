@@ -7,7 +7,8 @@
 
 namespace {
 
-KPage* kstorageTakeLast(KList& list) {
+KPage* kstorageTakeLast(KList& list)
+{
     list.lock();
     auto* page = static_cast<KPage*>(list.remove(list.last()));
     list.unlock();
@@ -18,7 +19,8 @@ KPage* kstorageTakeLast(KList& list) {
 
 KStorage::KStorage(KPageList* pool) : pool_(pool) {}
 
-KStorage::~KStorage() {
+KStorage::~KStorage()
+{
     count_.store(0, std::memory_order_relaxed);
     while (KList::Node* n = dataList_.last()) {
         freeList_.pushBack(dataList_.remove(n));
@@ -34,9 +36,13 @@ KStorage::~KStorage() {
     // freeList_'s destructor deletes whatever is left.
 }
 
-KPage* KStorage::newPage() { return new KPageMemory(pool_ != nullptr ? pool_->pageSize() : 0); }
+KPage* KStorage::newPage()
+{
+    return new KPageMemory(pool_ != nullptr ? pool_->pageSize() : 0);
+}
 
-KPage* KStorage::acquireWritePage() {
+KPage* KStorage::acquireWritePage()
+{
     // Only this thread pushes at the first end, so first() is stable here.
     if (auto* page = static_cast<KPage*>(dataList_.first()); page != nullptr && !page->isFull()) {
         return page;
@@ -72,7 +78,8 @@ KPage* KStorage::acquireWritePage() {
     return link(page);
 }
 
-bool KStorage::write(const void* src, size_t n) {
+bool KStorage::write(const void* src, size_t n)
+{
     if (src == nullptr || n == 0) {
         return true;
     }
@@ -90,7 +97,8 @@ bool KStorage::write(const void* src, size_t n) {
     return true;
 }
 
-bool KStorage::consume(uint8_t* dst, size_t n) {
+bool KStorage::consume(uint8_t* dst, size_t n)
+{
     if (n == 0) {
         return true;
     }
@@ -120,11 +128,18 @@ bool KStorage::consume(uint8_t* dst, size_t n) {
     return true;
 }
 
-bool KStorage::read(void* dst, size_t n) { return consume(static_cast<uint8_t*>(dst), n); }
+bool KStorage::read(void* dst, size_t n)
+{
+    return consume(static_cast<uint8_t*>(dst), n);
+}
 
-bool KStorage::skip(size_t n) { return consume(nullptr, n); }
+bool KStorage::skip(size_t n)
+{
+    return consume(nullptr, n);
+}
 
-bool KStorage::peek(void* dst, size_t n) const {
+bool KStorage::peek(void* dst, size_t n) const
+{
     if (n == 0) {
         return true;
     }

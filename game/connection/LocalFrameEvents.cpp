@@ -2,15 +2,20 @@
 
 #include <vector>
 
-int LocalFrameEvents::addHook(const std::string& eventName, std::function<void()> hook) {
+int LocalFrameEvents::addHook(const std::string& eventName, std::function<void()> hook)
+{
     int handle = nextHandle_++;
     hooks_[handle] = Hook{eventName, std::move(hook)};
     return handle;
 }
 
-void LocalFrameEvents::removeHook(int handle) { hooks_.erase(handle); }
+void LocalFrameEvents::removeHook(int handle)
+{
+    hooks_.erase(handle);
+}
 
-void LocalFrameEvents::send(const std::string& eventName) {
+void LocalFrameEvents::send(const std::string& eventName)
+{
     // A hook may add or remove hooks; walk the handles present at the start.
     std::vector<int> handles;
     for (const auto& entry : hooks_) {
@@ -27,7 +32,8 @@ void LocalFrameEvents::send(const std::string& eventName) {
     }
 }
 
-LocalFrameEvents& LocalFrameEvents::shared() {
+LocalFrameEvents& LocalFrameEvents::shared()
+{
     static LocalFrameEvents events;
     return events;
 }

@@ -9,7 +9,8 @@ std::atomic<double> gMsgClockInterval{0.025};
 
 class SystemMsgClock final : public MsgClock {
 public:
-    double nowMs() override {
+    double nowMs() override
+    {
         timeval tv{};
         gettimeofday(&tv, nullptr);
         return static_cast<double>(tv.tv_sec) * 1000.0 + static_cast<double>(tv.tv_usec) / 1000.0;
@@ -19,9 +20,13 @@ public:
 
 } // namespace
 
-MsgClock& MsgClock::system() {
+MsgClock& MsgClock::system()
+{
     static SystemMsgClock clock;
     return clock;
 }
 
-void MsgClock::setAnimationInterval(double seconds) { gMsgClockInterval.store(seconds); }
+void MsgClock::setAnimationInterval(double seconds)
+{
+    gMsgClockInterval.store(seconds);
+}

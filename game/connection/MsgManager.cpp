@@ -6,8 +6,8 @@
 #include "connection/LocalFrameEvents.h"
 #include "connection/MsgClock.h"
 #include "connection/MsgListener.h"
-#include "connection/WorldMsgListener.h"
 #include "connection/ServerSocket.h"
+#include "connection/WorldMsgListener.h"
 
 #include <cmath>
 #include <cstring>
@@ -21,21 +21,24 @@ MsgManager* gMsgSecond = nullptr;
 
 } // namespace
 
-MsgManager* MsgManager::getInstance() {
+MsgManager* MsgManager::getInstance()
+{
     if (gMsgFirst == nullptr) {
         gMsgFirst = new MsgManager(0, gMsgDefaultSeams);
     }
     return gMsgFirst;
 }
 
-MsgManager* MsgManager::getInstance2() {
+MsgManager* MsgManager::getInstance2()
+{
     if (gMsgSecond == nullptr) {
         gMsgSecond = new MsgManager(1, gMsgDefaultSeams);
     }
     return gMsgSecond;
 }
 
-MsgManager* MsgManager::getActiveInstance() {
+MsgManager* MsgManager::getActiveInstance()
+{
     if (gMsgSecond != nullptr) {
         auto socket = gMsgSecond->getCurrentSocket();
         if (!socket || !socket->isClosed()) {
@@ -45,32 +48,43 @@ MsgManager* MsgManager::getActiveInstance() {
     return getInstance();
 }
 
-void MsgManager::setDefaultSeams(const MsgManagerSeams& seams) { gMsgDefaultSeams = seams; }
+void MsgManager::setDefaultSeams(const MsgManagerSeams& seams)
+{
+    gMsgDefaultSeams = seams;
+}
 
-double MsgManager::getSystemTime() { return MsgClock::system().nowMs(); }
+double MsgManager::getSystemTime()
+{
+    return MsgClock::system().nowMs();
+}
 
-void MsgManager::setParseMsgLimitTime(int limit) { gMsgParseLimit = limit; }
+void MsgManager::setParseMsgLimitTime(int limit)
+{
+    gMsgParseLimit = limit;
+}
 
-int MsgManager::getParseMsgLimitTime() { return gMsgParseLimit; }
+int MsgManager::getParseMsgLimitTime()
+{
+    return gMsgParseLimit;
+}
 
 MsgManager::MsgManager(int connectionIndex, const MsgManagerSeams& seams)
-    : connectionIndex_(connectionIndex),
-      clock_(seams.clock != nullptr ? seams.clock : &MsgClock::system()),
+    : connectionIndex_(connectionIndex), clock_(seams.clock != nullptr ? seams.clock : &MsgClock::system()),
       frameEvents_(seams.frameEvents != nullptr ? seams.frameEvents : &LocalFrameEvents::shared()),
       engineQueue_(seams.engineQueue != nullptr ? seams.engineQueue : &LocalEngineThreadQueue::shared()),
       listener_(seams.listener != nullptr ? seams.listener : &WorldMsgListener::shared()),
-      work_(asio::make_work_guard(io_)),
-      alive_(std::make_shared<char>(0)),
-      packetBuffer_(new uint8_t[kPacketBufferSize]()),
-      sendArray_(MyByteArray::create(kPacketBufferSize)),
-      recvArray_(MyByteArray::create(kPacketBufferSize)) {
+      work_(asio::make_work_guard(io_)), alive_(std::make_shared<char>(0)),
+      packetBuffer_(new uint8_t[kPacketBufferSize]()), sendArray_(MyByteArray::create(kPacketBufferSize)),
+      recvArray_(MyByteArray::create(kPacketBufferSize))
+{
     frameTime_ = static_cast<float>(clock_->animationInterval() * 1000.0);
     ioThread_ = std::thread([this] { io_.run(); });
     hookHandles_.push_back(frameEvents_->addHook("director_before_update", [this] { onBeforeUpdate(); }));
     hookHandles_.push_back(frameEvents_->addHook("director_after_draw", [this] { update(0.0f); }));
 }
 
-MsgManager::~MsgManager() {
+MsgManager::~MsgManager()
+{
     for (int handle : hookHandles_) {
         frameEvents_->removeHook(handle);
     }
@@ -90,12 +104,14 @@ MsgManager::~MsgManager() {
     ioThread_.join();
 }
 
-std::shared_ptr<ServerSocket> MsgManager::getCurrentSocket() const {
+std::shared_ptr<ServerSocket> MsgManager::getCurrentSocket() const
+{
     std::lock_guard<std::mutex> lock(socketMutex_);
     return currentSocket_;
 }
 
-bool MsgManager::createSocket(const std::string& host, int port, bool resetWorld) {
+bool MsgManager::createSocket(const std::string& host, int port, bool resetWorld)
+{
     frameTime_ = static_cast<float>(clock_->animationInterval() * 1000.0);
     resetWorld_ = resetWorld;
     // Always a fresh socket: a reused one could see the old connection's
@@ -117,7 +133,8 @@ bool MsgManager::createSocket(const std::string& host, int port, bool resetWorld
 }
 
 bool MsgManager::createSocketAsync(const std::string& host, int port, bool resetWorld,
-                                   std::function<void(bool)> callback) {
+                                   std::function<void(bool)> callback)
+{
     frameTime_ = static_cast<float>(clock_->animationInterval() * 1000.0);
     if (asyncPending_) {
         e2d::log("MsgManager: refused connect to \"%s\" port %d: another connect is under way", host.c_str(), port);
@@ -145,9 +162,13 @@ bool MsgManager::createSocketAsync(const std::string& host, int port, bool reset
     return true;
 }
 
-void MsgManager::connectSocket() { connectPending(generation_, host_, port_); }
+void MsgManager::connectSocket()
+{
+    connectPending(generation_, host_, port_);
+}
 
-void MsgManager::startConnectThread(uint64_t generation, std::string host, int port) {
+void MsgManager::startConnectThread(uint64_t generation, std::string host, int port)
+{
     reapConnectThreads(false);
     ConnectThread t;
     t.done = std::make_shared<std::atomic<bool>>(false);
@@ -159,7 +180,8 @@ void MsgManager::startConnectThread(uint64_t generation, std::string host, int p
     connectThreads_.push_back(std::move(t));
 }
 
-void MsgManager::reapConnectThreads(bool all) {
+void MsgManager::reapConnectThreads(bool all)
+{
     for (auto it = connectThreads_.begin(); it != connectThreads_.end();) {
         if (all || it->done->load()) {
             it->thread.join();
@@ -170,7 +192,8 @@ void MsgManager::reapConnectThreads(bool all) {
     }
 }
 
-void MsgManager::connectPending(uint64_t generation, const std::string& host, int port) {
+void MsgManager::connectPending(uint64_t generation, const std::string& host, int port)
+{
     std::shared_ptr<ServerSocket> socket;
     {
         std::lock_guard<std::mutex> lock(socketMutex_);
@@ -205,7 +228,8 @@ void MsgManager::connectPending(uint64_t generation, const std::string& host, in
     });
 }
 
-void MsgManager::onConnectSucceeded(uint64_t generation) {
+void MsgManager::onConnectSucceeded(uint64_t generation)
+{
     std::shared_ptr<ServerSocket> socket;
     {
         std::lock_guard<std::mutex> lock(socketMutex_);
@@ -234,7 +258,8 @@ void MsgManager::onConnectSucceeded(uint64_t generation) {
     }
 }
 
-void MsgManager::onConnectFailed(uint64_t generation) {
+void MsgManager::onConnectFailed(uint64_t generation)
+{
     if (generation != generation_) {
         return;
     }
@@ -246,7 +271,8 @@ void MsgManager::onConnectFailed(uint64_t generation) {
     }
 }
 
-void MsgManager::destroySocket() {
+void MsgManager::destroySocket()
+{
     stopped_ = true;
     ++generation_;
     asyncPending_ = false;
@@ -257,21 +283,30 @@ void MsgManager::destroySocket() {
     }
 }
 
-bool MsgManager::checkSocket() const {
+bool MsgManager::checkSocket() const
+{
     auto socket = getCurrentSocket();
     return socket && socket->isClosed();
 }
 
-MyByteArray* MsgManager::getSendByteArray() {
+MyByteArray* MsgManager::getSendByteArray()
+{
     sendArray_->clean();
     return sendArray_.get();
 }
 
-void MsgManager::sendMessage(int msgId, int extra) { send(msgId, extra, kHeaderTypeMessage); }
+void MsgManager::sendMessage(int msgId, int extra)
+{
+    send(msgId, extra, kHeaderTypeMessage);
+}
 
-void MsgManager::sendPbMessage(int msgId, int extra) { send(msgId, extra, kHeaderTypePbMessage); }
+void MsgManager::sendPbMessage(int msgId, int extra)
+{
+    send(msgId, extra, kHeaderTypePbMessage);
+}
 
-void MsgManager::send(int msgId, int extra, uint16_t headerType) {
+void MsgManager::send(int msgId, int extra, uint16_t headerType)
+{
     ServerSocket* socket = currentSocket_.get();
     if (socket == nullptr) {
         return;
@@ -288,7 +323,8 @@ void MsgManager::send(int msgId, int extra, uint16_t headerType) {
     sendArray_->clean();
 }
 
-void MsgManager::onSocketError(int code) {
+void MsgManager::onSocketError(int code)
+{
     // Stop first: the listener may reconnect at once.
     stopped_ = true;
     if (listener_ != nullptr) {
@@ -296,9 +332,13 @@ void MsgManager::onSocketError(int code) {
     }
 }
 
-void MsgManager::onBeforeUpdate() { frameStart_ = clock_->nowMs(); }
+void MsgManager::onBeforeUpdate()
+{
+    frameStart_ = clock_->nowMs();
+}
 
-void MsgManager::update(float) {
+void MsgManager::update(float)
+{
     // currentSocket_ changes only on this thread, so reading it needs no
     // lock; the copy keeps the socket alive if a listener replaces it.
     const std::shared_ptr<ServerSocket> hold = currentSocket_;
@@ -357,7 +397,8 @@ void MsgManager::update(float) {
     }
 }
 
-bool MsgManager::recvPacket() {
+bool MsgManager::recvPacket()
+{
     ServerSocket* socket = currentSocket_.get();
     if (socket == nullptr) {
         return false;

@@ -35,10 +35,10 @@ class MsgListener;
 class ServerSocket;
 
 struct MsgManagerSeams {
-    MsgClock* clock = nullptr;               // null: MsgClock::system()
-    FrameEvents* frameEvents = nullptr;      // null: LocalFrameEvents::shared()
+    MsgClock* clock = nullptr;                // null: MsgClock::system()
+    FrameEvents* frameEvents = nullptr;       // null: LocalFrameEvents::shared()
     EngineThreadQueue* engineQueue = nullptr; // null: LocalEngineThreadQueue::shared()
-    MsgListener* listener = nullptr;         // null: WorldMsgListener::shared() (the world-state store)
+    MsgListener* listener = nullptr;          // null: WorldMsgListener::shared() (the world-state store)
 };
 
 class MsgManager {
@@ -82,8 +82,7 @@ public:
     // Connects on a connect thread; callback(bool) runs on the main thread on a
     // later frame. While one is under way another is refused: it returns false
     // and its callback is answered with false.
-    bool createSocketAsync(const std::string& host, int port, bool resetWorld,
-                           std::function<void(bool)> callback);
+    bool createSocketAsync(const std::string& host, int port, bool resetWorld, std::function<void(bool)> callback);
     // Connects a new pending socket to the saved address on this thread and
     // hands the result to the main thread (scripts may call it directly).
     void connectSocket();
@@ -125,8 +124,8 @@ private:
     MsgListener* listener_;
 
     std::function<void(bool)> connectCallback_;
-    bool asyncPending_ = false;   // an asynchronous connect is under way
-    uint64_t generation_ = 0;     // bumped by every connect start and destroySocket
+    bool asyncPending_ = false; // an asynchronous connect is under way
+    uint64_t generation_ = 0;   // bumped by every connect start and destroySocket
 
     KPageList pool_{kPagePoolMaximum}; // before io_: handlers it destroys return pages here
     asio::io_context io_;

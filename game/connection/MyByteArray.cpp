@@ -7,8 +7,8 @@
 namespace {
 
 // The wire is little-endian; these keep the code right on any host.
-template <typename T>
-T byteArrayLoadLE(const uint8_t* p) {
+template <typename T> T byteArrayLoadLE(const uint8_t* p)
+{
     uint8_t tmp[sizeof(T)];
     for (size_t i = 0; i < sizeof(T); ++i) {
 #if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -22,8 +22,8 @@ T byteArrayLoadLE(const uint8_t* p) {
     return v;
 }
 
-template <typename T>
-void byteArrayStoreLE(uint8_t* p, T v) {
+template <typename T> void byteArrayStoreLE(uint8_t* p, T v)
+{
     uint8_t tmp[sizeof(T)];
     std::memcpy(tmp, &v, sizeof(T));
     for (size_t i = 0; i < sizeof(T); ++i) {
@@ -39,12 +39,15 @@ void byteArrayStoreLE(uint8_t* p, T v) {
 
 MyByteArray::MyByteArray() : MyByteArray(kDefaultCapacity) {}
 
-MyByteArray::MyByteArray(int capacity)
-    : data_(new uint8_t[capacity > 0 ? capacity : 1]()), capacity_(capacity) {}
+MyByteArray::MyByteArray(int capacity) : data_(new uint8_t[capacity > 0 ? capacity : 1]()), capacity_(capacity) {}
 
-MyByteArray::~MyByteArray() { delete[] data_; }
+MyByteArray::~MyByteArray()
+{
+    delete[] data_;
+}
 
-MyByteArray* MyByteArray::create(int capacity) {
+MyByteArray* MyByteArray::create(int capacity)
+{
     if (capacity < 0) {
         e2d::log("MyByteArray: refused capacity %d: negative", capacity);
         return nullptr;
@@ -52,7 +55,8 @@ MyByteArray* MyByteArray::create(int capacity) {
     return new MyByteArray(capacity);
 }
 
-MyByteArray* MyByteArray::create(const void* data, size_t len) {
+MyByteArray* MyByteArray::create(const void* data, size_t len)
+{
     if (len == 0 || data == nullptr) {
         return nullptr;
     }
@@ -66,7 +70,8 @@ MyByteArray* MyByteArray::create(const void* data, size_t len) {
     return a;
 }
 
-void MyByteArray::setBytes(const void* data, size_t len) {
+void MyByteArray::setBytes(const void* data, size_t len)
+{
     length_ = 0;
     position_ = 0;
     if (data == nullptr || len > static_cast<size_t>(capacity_)) {
@@ -76,19 +81,25 @@ void MyByteArray::setBytes(const void* data, size_t len) {
     length_ = static_cast<int>(len);
 }
 
-void MyByteArray::clean() {
+void MyByteArray::clean()
+{
     length_ = 0;
     position_ = 0;
 }
 
-int MyByteArray::getBytesAvailable() const {
+int MyByteArray::getBytesAvailable() const
+{
     int n = length_ - position_;
     return n < 0 ? 0 : n;
 }
 
-int MyByteArray::getBytesPos() const { return position_ > length_ ? length_ : position_; }
+int MyByteArray::getBytesPos() const
+{
+    return position_ > length_ ? length_ : position_;
+}
 
-void MyByteArray::setPos(int pos) {
+void MyByteArray::setPos(int pos)
+{
     if (pos <= 0) {
         position_ = 0;
     } else if (pos >= length_) {
@@ -98,7 +109,8 @@ void MyByteArray::setPos(int pos) {
     }
 }
 
-bool MyByteArray::readRaw(void* dst, int width) {
+bool MyByteArray::readRaw(void* dst, int width)
+{
     if (length_ - position_ < width) {
         return false;
     }
@@ -107,7 +119,8 @@ bool MyByteArray::readRaw(void* dst, int width) {
     return true;
 }
 
-void MyByteArray::writeRaw(const void* src, int width) {
+void MyByteArray::writeRaw(const void* src, int width)
+{
     // Room is measured after the length, even when the write lands inside it.
     if (static_cast<int64_t>(length_) + width > capacity_) {
         return;
@@ -119,13 +132,14 @@ void MyByteArray::writeRaw(const void* src, int width) {
     position_ += width;
 }
 
-#define E2D_BYTEARRAY_READ(name, T)                                   \
-    T MyByteArray::name() {                                           \
-        uint8_t raw[sizeof(T)];                                       \
-        if (!readRaw(raw, sizeof(T))) {                               \
-            return T();                                               \
-        }                                                             \
-        return byteArrayLoadLE<T>(raw);                               \
+#define E2D_BYTEARRAY_READ(name, T)                                                                                    \
+    T MyByteArray::name()                                                                                              \
+    {                                                                                                                  \
+        uint8_t raw[sizeof(T)];                                                                                        \
+        if (!readRaw(raw, sizeof(T))) {                                                                                \
+            return T();                                                                                                \
+        }                                                                                                              \
+        return byteArrayLoadLE<T>(raw);                                                                                \
     }
 E2D_BYTEARRAY_READ(readMyBytes, int8_t)
 E2D_BYTEARRAY_READ(readUByte, uint8_t)
@@ -137,11 +151,12 @@ E2D_BYTEARRAY_READ(readFloat, float)
 E2D_BYTEARRAY_READ(readDouble, double)
 #undef E2D_BYTEARRAY_READ
 
-#define E2D_BYTEARRAY_WRITE(name, T)                                  \
-    void MyByteArray::name(T v) {                                     \
-        uint8_t raw[sizeof(T)];                                       \
-        byteArrayStoreLE<T>(raw, v);                                  \
-        writeRaw(raw, sizeof(T));                                     \
+#define E2D_BYTEARRAY_WRITE(name, T)                                                                                   \
+    void MyByteArray::name(T v)                                                                                        \
+    {                                                                                                                  \
+        uint8_t raw[sizeof(T)];                                                                                        \
+        byteArrayStoreLE<T>(raw, v);                                                                                   \
+        writeRaw(raw, sizeof(T));                                                                                      \
     }
 E2D_BYTEARRAY_WRITE(writeByte, int8_t)
 E2D_BYTEARRAY_WRITE(writeUByte, uint8_t)
@@ -153,7 +168,8 @@ E2D_BYTEARRAY_WRITE(writeFloat, float)
 E2D_BYTEARRAY_WRITE(writeDouble, double)
 #undef E2D_BYTEARRAY_WRITE
 
-std::string MyByteArray::readString() {
+std::string MyByteArray::readString()
+{
     if (position_ >= length_) {
         return std::string();
     }
@@ -167,7 +183,8 @@ std::string MyByteArray::readString() {
     return s;
 }
 
-std::string MyByteArray::readStringByLen(int len) {
+std::string MyByteArray::readStringByLen(int len)
+{
     if (len < 0 || length_ - position_ < len) {
         return std::string();
     }
@@ -176,7 +193,8 @@ std::string MyByteArray::readStringByLen(int len) {
     return s;
 }
 
-void MyByteArray::writeString(const char* s) {
+void MyByteArray::writeString(const char* s)
+{
     if (s == nullptr) {
         return;
     }
@@ -191,9 +209,13 @@ void MyByteArray::writeString(const char* s) {
     position_ += static_cast<int>(n) + 1;
 }
 
-void MyByteArray::writeString(const std::string& s) { writeString(s.c_str()); }
+void MyByteArray::writeString(const std::string& s)
+{
+    writeString(s.c_str());
+}
 
-void MyByteArray::writeStringByLen(const std::string& s, int len) {
+void MyByteArray::writeStringByLen(const std::string& s, int len)
+{
     if (len < 0 || static_cast<int64_t>(length_) + len > capacity_) {
         return;
     }
@@ -209,7 +231,8 @@ void MyByteArray::writeStringByLen(const std::string& s, int len) {
     position_ += len;
 }
 
-int MyByteArray::packHeader(uint8_t* out, uint16_t msgId, uint16_t extra, uint16_t headerType) const {
+int MyByteArray::packHeader(uint8_t* out, uint16_t msgId, uint16_t extra, uint16_t headerType) const
+{
     byteArrayStoreLE<uint16_t>(out, static_cast<uint16_t>(length_ + 6));
     byteArrayStoreLE<uint16_t>(out + 2, headerType);
     byteArrayStoreLE<uint16_t>(out + 4, msgId);

@@ -16,24 +16,28 @@ ProcMsgMgr* gProcMsgInstance = nullptr;
 
 } // namespace
 
-ProcMsgMgr* ProcMsgMgr::getInstance() {
+ProcMsgMgr* ProcMsgMgr::getInstance()
+{
     if (gProcMsgInstance == nullptr) {
         gProcMsgInstance = new ProcMsgMgr();
     }
     return gProcMsgInstance;
 }
 
-void ProcMsgMgr::destoryInstance() {
+void ProcMsgMgr::destoryInstance()
+{
     delete gProcMsgInstance;
     gProcMsgInstance = nullptr;
 }
 
 ProcMsgMgr::ProcMsgMgr(WorldSprites* sprites, MsgClock* clock)
-    : sprites_(sprites), clock_(clock != nullptr ? clock : &MsgClock::system()) {
+    : sprites_(sprites), clock_(clock != nullptr ? clock : &MsgClock::system())
+{
     initClient();
 }
 
-ProcMsgMgr::~ProcMsgMgr() {
+ProcMsgMgr::~ProcMsgMgr()
+{
     initClient();
     messageListen_.clear();
     mainPlayer_ = nullptr;
@@ -41,7 +45,8 @@ ProcMsgMgr::~ProcMsgMgr() {
     mapStatus_.clear();
 }
 
-void ProcMsgMgr::initClient() {
+void ProcMsgMgr::initClient()
+{
     map_.reset();
     if (mainPlayer_ != nullptr) {
         const std::string id = mainPlayer_->NetAttr(0).asString();
@@ -55,7 +60,8 @@ void ProcMsgMgr::initClient() {
     resetTime_ = clock_->nowMs();
 }
 
-bool ProcMsgMgr::addSprite(SvrerData* data, const std::string& id) {
+bool ProcMsgMgr::addSprite(SvrerData* data, const std::string& id)
+{
     if (data == nullptr) {
         e2d::log("ProcMsgMgr: refused entity \"%s\": no data", id.c_str());
         return false;
@@ -70,7 +76,8 @@ bool ProcMsgMgr::addSprite(SvrerData* data, const std::string& id) {
     return true;
 }
 
-bool ProcMsgMgr::addPlayer(SvrerData* data, const std::string& id) {
+bool ProcMsgMgr::addPlayer(SvrerData* data, const std::string& id)
+{
     const bool added = addSprite(data, id);
     if (mainPlayer_ == nullptr) {
         // The sprite side knows which entity became the main player; without
@@ -89,7 +96,8 @@ bool ProcMsgMgr::addPlayer(SvrerData* data, const std::string& id) {
     return added;
 }
 
-void ProcMsgMgr::removeSpriteById(const std::string& id) {
+void ProcMsgMgr::removeSpriteById(const std::string& id)
+{
     if (sprites_ != nullptr) {
         sprites_->removeSpriteThing(id);
     }
@@ -102,7 +110,8 @@ void ProcMsgMgr::removeSpriteById(const std::string& id) {
     }
 }
 
-void ProcMsgMgr::removeAllSprites(int keepType) {
+void ProcMsgMgr::removeAllSprites(int keepType)
+{
     const std::string playerId = mainPlayer_ != nullptr ? mainPlayer_->NetAttr(0).asString() : std::string();
     for (auto it = entities_.begin(); it != entities_.end();) {
         const SvrerData& d = *it->second;
@@ -123,26 +132,31 @@ void ProcMsgMgr::removeAllSprites(int keepType) {
     }
 }
 
-SvrerData* ProcMsgMgr::getSvrDataById(const std::string& id) const {
+SvrerData* ProcMsgMgr::getSvrDataById(const std::string& id) const
+{
     auto it = entities_.find(id);
     return it != entities_.end() ? it->second.get() : nullptr;
 }
 
-uint32_t ProcMsgMgr::getPassedTime() const {
+uint32_t ProcMsgMgr::getPassedTime() const
+{
     const double passed = clock_->nowMs() - resetTime_;
     return passed > 0.0 ? static_cast<uint32_t>(passed) : 0u;
 }
 
-e2d::Vec2 ProcMsgMgr::pixesPos2LogicPos(float x, float y) const {
+e2d::Vec2 ProcMsgMgr::pixesPos2LogicPos(float x, float y) const
+{
     return map_ ? map_->pixesPos2LogicPos(x, y) : e2d::Vec2(0.0f, 0.0f);
 }
 
-e2d::Vec2 ProcMsgMgr::logicPos2PixesPos(float x, float y) const {
+e2d::Vec2 ProcMsgMgr::logicPos2PixesPos(float x, float y) const
+{
     return map_ ? map_->logicPos2PixesPos(x, y) : e2d::Vec2(0.0f, 0.0f);
 }
 
 void ProcMsgMgr::doChangeMap(const std::string& mapId, const std::string& mapName, const std::string& resName, int x,
-                             int y, int dir) {
+                             int y, int dir)
+{
     if (mainPlayer_ != nullptr) {
         mainPlayer_->setNetValue(10, x);
         mainPlayer_->setNetValue(11, y);
@@ -174,14 +188,19 @@ void ProcMsgMgr::doChangeMap(const std::string& mapId, const std::string& mapNam
     }
 }
 
-void ProcMsgMgr::setMessageListen(int msgId, bool flag) { messageListen_[static_cast<uint16_t>(msgId)] = flag; }
+void ProcMsgMgr::setMessageListen(int msgId, bool flag)
+{
+    messageListen_[static_cast<uint16_t>(msgId)] = flag;
+}
 
-bool ProcMsgMgr::checkMapStatus(const std::string& mapName, int key) const {
+bool ProcMsgMgr::checkMapStatus(const std::string& mapName, int key) const
+{
     auto it = mapStatus_.find(mapName);
     return it != mapStatus_.end() && it->second.count(key) != 0;
 }
 
-e2d::ValueMapIntKey ProcMsgMgr::getMapStatus(const std::string& mapName, int key) const {
+e2d::ValueMapIntKey ProcMsgMgr::getMapStatus(const std::string& mapName, int key) const
+{
     auto it = mapStatus_.find(mapName);
     if (it == mapStatus_.end()) {
         return e2d::ValueMapIntKey();
@@ -190,14 +209,22 @@ e2d::ValueMapIntKey ProcMsgMgr::getMapStatus(const std::string& mapName, int key
     return entry != it->second.end() ? entry->second : e2d::ValueMapIntKey();
 }
 
-void ProcMsgMgr::setMapStatus(const std::string& mapName, int key, const e2d::ValueMapIntKey& status) {
+void ProcMsgMgr::setMapStatus(const std::string& mapName, int key, const e2d::ValueMapIntKey& status)
+{
     mapStatus_[mapName][key] = status;
 }
 
-void ProcMsgMgr::onSocketError(int code, int connectionIndex) {
+void ProcMsgMgr::onSocketError(int code, int connectionIndex)
+{
     ScriptMsgListener::shared().onSocketError(code, connectionIndex);
 }
 
-void ProcMsgMgr::onPacket(int connectionIndex, MyByteArray& packet) { parseSvrMsg(packet, connectionIndex); }
+void ProcMsgMgr::onPacket(int connectionIndex, MyByteArray& packet)
+{
+    parseSvrMsg(packet, connectionIndex);
+}
 
-void ProcMsgMgr::onWorldReset(int) { initClient(); }
+void ProcMsgMgr::onWorldReset(int)
+{
+    initClient();
+}

@@ -128,10 +128,8 @@ private:
     bool typeMatches(const SvrerData& d, int type) const;
     bool positionLive(const SvrerData& d, bool liveOnly) const;
     bool validCell(int x, int y) const;
-    template <typename Accept>
-    e2d::ValueVector collect(Accept accept) const;
-    template <typename Candidate>
-    SvrerData* nearest(Candidate candidate, bool liveOnly) const;
+    template <typename Accept> e2d::ValueVector collect(Accept accept) const;
+    template <typename Candidate> SvrerData* nearest(Candidate candidate, bool liveOnly) const;
     // Applies one of the natively handled messages; false when its body was
     // refused as bad (the packet then goes to the scripts unapplied).
     bool applyMove(MyByteArray& array, int msgId, int64_t end);

@@ -20,14 +20,16 @@ namespace {
 constexpr int kProcBodyLessLength = 10; // the length field of a packet without body
 
 // Bytes of the packet left to read.
-int procRemaining(const MyByteArray& array, int64_t end) {
+int procRemaining(const MyByteArray& array, int64_t end)
+{
     const int64_t stop = std::min<int64_t>(end, array.getBytesLen());
     return static_cast<int>(std::max<int64_t>(0, stop - array.getBytesPos()));
 }
 
 } // namespace
 
-int ProcMsgMgr::logicPosDir(int fromX, int fromY, int toX, int toY) {
+int ProcMsgMgr::logicPosDir(int fromX, int fromY, int toX, int toY)
+{
     // Single precision throughout, as the sprites' own direction helpers.
     const float qx = static_cast<float>(toX);
     const float qy = static_cast<float>(toY);
@@ -54,11 +56,13 @@ int ProcMsgMgr::logicPosDir(int fromX, int fromY, int toX, int toY) {
     return kSectorDirs[std::min(sector, 6)];
 }
 
-bool ProcMsgMgr::validCell(int x, int y) const {
+bool ProcMsgMgr::validCell(int x, int y) const
+{
     return map_ && x >= 0 && y >= 0 && x < map_->getLogicWidth() && y < map_->getLogicHeight();
 }
 
-void ProcMsgMgr::parseSvrMsg(MyByteArray& array, int connIndex) {
+void ProcMsgMgr::parseSvrMsg(MyByteArray& array, int connIndex)
+{
     const int start = array.getBytesPos();
     const int32_t length = array.readInt();
     array.readShort();
@@ -87,7 +91,8 @@ void ProcMsgMgr::parseSvrMsg(MyByteArray& array, int connIndex) {
     }
 }
 
-bool ProcMsgMgr::applyMove(MyByteArray& array, int msgId, int64_t end) {
+bool ProcMsgMgr::applyMove(MyByteArray& array, int msgId, int64_t end)
+{
     if (msgId != kMsgMove && msgId != kMsgForcePosition && msgId != kMsgMonsterReset && msgId != kMsgFollowerMove) {
         return true;
     }
@@ -115,8 +120,8 @@ bool ProcMsgMgr::applyMove(MyByteArray& array, int msgId, int64_t end) {
             return true;
         }
         if (procRemaining(array, end) < count * 4) {
-            e2d::log("ProcMsgMgr: refused monster path of \"%s\": %d points need %d bytes, %d left", id.c_str(),
-                     count, count * 4, procRemaining(array, end));
+            e2d::log("ProcMsgMgr: refused monster path of \"%s\": %d points need %d bytes, %d left", id.c_str(), count,
+                     count * 4, procRemaining(array, end));
             return false;
         }
         std::vector<std::pair<int, int>> points;
@@ -125,8 +130,7 @@ bool ProcMsgMgr::applyMove(MyByteArray& array, int msgId, int64_t end) {
             const int x = array.readUShort();
             const int y = array.readUShort();
             if (!validCell(x, y)) {
-                e2d::log("ProcMsgMgr: refused monster path of \"%s\": cell (%d, %d) is off the map", id.c_str(), x,
-                         y);
+                e2d::log("ProcMsgMgr: refused monster path of \"%s\": cell (%d, %d) is off the map", id.c_str(), x, y);
                 return false;
             }
             points.emplace_back(x, y);
@@ -180,7 +184,8 @@ bool ProcMsgMgr::applyMove(MyByteArray& array, int msgId, int64_t end) {
     return true;
 }
 
-void ProcMsgMgr::sendMove(int msgId, int mode, int dir, int x, int y) {
+void ProcMsgMgr::sendMove(int msgId, int mode, int dir, int x, int y)
+{
     MsgManager* manager = MsgManager::getActiveInstance();
     MyByteArray* body = manager->getSendByteArray();
     body->writeString(map_->getMapID());
@@ -191,7 +196,8 @@ void ProcMsgMgr::sendMove(int msgId, int mode, int dir, int x, int y) {
     manager->sendMessage(msgId, 0);
 }
 
-void ProcMsgMgr::sendPlayerMove(int mode, int dir, int x, int y) {
+void ProcMsgMgr::sendPlayerMove(int mode, int dir, int x, int y)
+{
     if (!map_) {
         e2d::log("ProcMsgMgr: refused player move to (%d, %d): no current map", x, y);
         return;
@@ -204,7 +210,8 @@ void ProcMsgMgr::sendPlayerMove(int mode, int dir, int x, int y) {
     sendMove(mode == 2 ? kMsgStop : kMsgMove, mode, dir, x, y);
 }
 
-void ProcMsgMgr::sendFollowMoving(int mode, int dir, int x, int y) {
+void ProcMsgMgr::sendFollowMoving(int mode, int dir, int x, int y)
+{
     if (!map_) {
         e2d::log("ProcMsgMgr: refused follower move to (%d, %d): no current map", x, y);
         return;

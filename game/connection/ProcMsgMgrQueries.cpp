@@ -13,7 +13,8 @@ namespace {
 constexpr int kQueryDirX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 constexpr int kQueryDirY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 
-bool queryDirValid(const char* query, int dir) {
+bool queryDirValid(const char* query, int dir)
+{
     if (dir >= 0 && dir <= 7) {
         return true;
     }
@@ -21,15 +22,20 @@ bool queryDirValid(const char* query, int dir) {
     return false;
 }
 
-bool queryDead(const SvrerData& d) { return d.NetAttr(27).asBool(); }
+bool queryDead(const SvrerData& d)
+{
+    return d.NetAttr(27).asBool();
+}
 
 } // namespace
 
-bool ProcMsgMgr::typeMatches(const SvrerData& d, int type) const {
+bool ProcMsgMgr::typeMatches(const SvrerData& d, int type) const
+{
     return type == 0 || d.NetAttr(2).asInt() == type;
 }
 
-bool ProcMsgMgr::positionLive(const SvrerData& d, bool liveOnly) const {
+bool ProcMsgMgr::positionLive(const SvrerData& d, bool liveOnly) const
+{
     if (!liveOnly) {
         return true;
     }
@@ -40,8 +46,8 @@ bool ProcMsgMgr::positionLive(const SvrerData& d, bool liveOnly) const {
     return !queryDead(d) && d.NetAttr(14).asInt() > 0;
 }
 
-template <typename Accept>
-e2d::ValueVector ProcMsgMgr::collect(Accept accept) const {
+template <typename Accept> e2d::ValueVector ProcMsgMgr::collect(Accept accept) const
+{
     e2d::ValueVector found;
     for (const auto& entry : entities_) {
         if (accept(*entry.second)) {
@@ -51,14 +57,16 @@ e2d::ValueVector ProcMsgMgr::collect(Accept accept) const {
     return found;
 }
 
-e2d::ValueVector ProcMsgMgr::getSpriteAtPos(int x, int y, int type, bool liveOnly) const {
+e2d::ValueVector ProcMsgMgr::getSpriteAtPos(int x, int y, int type, bool liveOnly) const
+{
     return collect([&](const SvrerData& d) {
         return typeMatches(d, type) && d.NetAttr(10).asInt() == x && d.NetAttr(11).asInt() == y &&
                positionLive(d, liveOnly);
     });
 }
 
-bool ProcMsgMgr::checkSpriteAtPos(int x, int y, int type) const {
+bool ProcMsgMgr::checkSpriteAtPos(int x, int y, int type) const
+{
     for (const auto& entry : entities_) {
         const SvrerData& d = *entry.second;
         if (typeMatches(d, type) && d.NetAttr(10).asInt() == x && d.NetAttr(11).asInt() == y) {
@@ -68,7 +76,8 @@ bool ProcMsgMgr::checkSpriteAtPos(int x, int y, int type) const {
     return false;
 }
 
-e2d::ValueVector ProcMsgMgr::getAroundSprites(int x, int y, int type, int radius, bool liveOnly) const {
+e2d::ValueVector ProcMsgMgr::getAroundSprites(int x, int y, int type, int radius, bool liveOnly) const
+{
     return collect([&](const SvrerData& d) {
         if (!typeMatches(d, type) || std::llabs(int64_t(d.NetAttr(10).asInt()) - x) >= radius ||
             std::llabs(int64_t(d.NetAttr(11).asInt()) - y) >= radius || !positionLive(d, liveOnly)) {
@@ -78,7 +87,8 @@ e2d::ValueVector ProcMsgMgr::getAroundSprites(int x, int y, int type, int radius
     });
 }
 
-e2d::ValueVector ProcMsgMgr::getSectorSprites(int x, int y, int type, int range, int, int dir, bool liveOnly) const {
+e2d::ValueVector ProcMsgMgr::getSectorSprites(int x, int y, int type, int range, int, int dir, bool liveOnly) const
+{
     if (!queryDirValid("getSectorSprites", dir)) {
         return e2d::ValueVector();
     }
@@ -97,7 +107,8 @@ e2d::ValueVector ProcMsgMgr::getSectorSprites(int x, int y, int type, int range,
 }
 
 e2d::ValueVector ProcMsgMgr::getRectangeSprites(int x, int y, int type, int length, int width, int dir,
-                                                bool liveOnly) const {
+                                                bool liveOnly) const
+{
     if (!queryDirValid("getRectangeSprites", dir)) {
         return e2d::ValueVector();
     }
@@ -116,11 +127,13 @@ e2d::ValueVector ProcMsgMgr::getRectangeSprites(int x, int y, int type, int leng
     });
 }
 
-e2d::ValueVector ProcMsgMgr::getNearSprite(int type, bool liveOnly) const {
+e2d::ValueVector ProcMsgMgr::getNearSprite(int type, bool liveOnly) const
+{
     return collect([&](const SvrerData& d) { return typeMatches(d, type) && !(liveOnly && queryDead(d)); });
 }
 
-SvrerData* ProcMsgMgr::getSpriteByTempId(const std::string& tempId) const {
+SvrerData* ProcMsgMgr::getSpriteByTempId(const std::string& tempId) const
+{
     for (const auto& entry : entities_) {
         if (entry.second->NetAttr(1).asString() == tempId) {
             return entry.second.get();
@@ -129,7 +142,8 @@ SvrerData* ProcMsgMgr::getSpriteByTempId(const std::string& tempId) const {
     return nullptr;
 }
 
-SvrerData* ProcMsgMgr::findSpriteByName(const std::string& name, bool liveOnly) const {
+SvrerData* ProcMsgMgr::findSpriteByName(const std::string& name, bool liveOnly) const
+{
     for (const auto& entry : entities_) {
         const SvrerData& d = *entry.second;
         if (d.NetAttr(42).asString() == name && !(liveOnly && queryDead(d))) {
@@ -139,7 +153,8 @@ SvrerData* ProcMsgMgr::findSpriteByName(const std::string& name, bool liveOnly) 
     return nullptr;
 }
 
-bool ProcMsgMgr::isSpriteNear2Player(const SvrerData* a, const SvrerData* b) const {
+bool ProcMsgMgr::isSpriteNear2Player(const SvrerData* a, const SvrerData* b) const
+{
     if (mainPlayer_ == nullptr || a == nullptr || b == nullptr) {
         return false;
     }
@@ -153,8 +168,8 @@ bool ProcMsgMgr::isSpriteNear2Player(const SvrerData* a, const SvrerData* b) con
     return distance(a) < distance(b);
 }
 
-template <typename Candidate>
-SvrerData* ProcMsgMgr::nearest(Candidate candidate, bool liveOnly) const {
+template <typename Candidate> SvrerData* ProcMsgMgr::nearest(Candidate candidate, bool liveOnly) const
+{
     SvrerData* best = nullptr;
     for (const auto& entry : entities_) {
         SvrerData* d = entry.second.get();
@@ -168,14 +183,17 @@ SvrerData* ProcMsgMgr::nearest(Candidate candidate, bool liveOnly) const {
     return best;
 }
 
-SvrerData* ProcMsgMgr::getNearestGhost(int type, bool liveOnly) const {
+SvrerData* ProcMsgMgr::getNearestGhost(int type, bool liveOnly) const
+{
     return nearest([&](const SvrerData& d) { return typeMatches(d, type); }, liveOnly);
 }
 
-SvrerData* ProcMsgMgr::getNearestSpriteByName(const std::string& name, bool liveOnly) const {
+SvrerData* ProcMsgMgr::getNearestSpriteByName(const std::string& name, bool liveOnly) const
+{
     return nearest([&](const SvrerData& d) { return d.NetAttr(42).asString() == name; }, liveOnly);
 }
 
-SvrerData* ProcMsgMgr::getNearestSpriteByTempId(const std::string& tempId, bool liveOnly) const {
+SvrerData* ProcMsgMgr::getNearestSpriteByTempId(const std::string& tempId, bool liveOnly) const
+{
     return nearest([&](const SvrerData& d) { return d.NetAttr(1).asString() == tempId; }, liveOnly);
 }

@@ -3,7 +3,8 @@
 #include "connection/LuaObjectBridge.h"
 #include "connection/MyByteArray.h"
 
-void ScriptMsgListener::onSocketError(int code, int connectionIndex) {
+void ScriptMsgListener::onSocketError(int code, int connectionIndex)
+{
     if (!LuaObjectBridge::isLuaEventListener(LuaObjectBridge::kSocketErrorListener)) {
         return;
     }
@@ -11,7 +12,8 @@ void ScriptMsgListener::onSocketError(int code, int connectionIndex) {
     LuaObjectBridge::doLuaBy3Int(name.c_str(), code, connectionIndex, 0);
 }
 
-void ScriptMsgListener::onPacket(int connectionIndex, MyByteArray& packet) {
+void ScriptMsgListener::onPacket(int connectionIndex, MyByteArray& packet)
+{
     if (!LuaObjectBridge::isLuaEventListener(LuaObjectBridge::kServerMessageListener)) {
         return;
     }
@@ -22,7 +24,8 @@ void ScriptMsgListener::onPacket(int connectionIndex, MyByteArray& packet) {
 
 void ScriptMsgListener::onWorldReset(int) {}
 
-ScriptMsgListener& ScriptMsgListener::shared() {
+ScriptMsgListener& ScriptMsgListener::shared()
+{
     static ScriptMsgListener listener;
     return listener;
 }

@@ -6,17 +6,15 @@
 #include <cstring>
 
 ServerSocket::ServerSocket(asio::io_context& io, KPageList* pool)
-    : io_(io),
-      socket_(io),
-      readBuffer_(kBufferSize),
-      writeBuffer_(kBufferSize),
-      recvStore_(pool),
-      sendStore_(pool),
-      stage_(2 * kBufferSize) {}
+    : io_(io), socket_(io), readBuffer_(kBufferSize), writeBuffer_(kBufferSize), recvStore_(pool), sendStore_(pool),
+      stage_(2 * kBufferSize)
+{
+}
 
 ServerSocket::~ServerSocket() = default;
 
-bool ServerSocket::connect(const std::string& host, int port, bool noDelay, bool keepAlive, bool linger) {
+bool ServerSocket::connect(const std::string& host, int port, bool noDelay, bool keepAlive, bool linger)
+{
     if (port <= 0 || port > 65535) {
         e2d::log("ServerSocket: refused port %d: outside 1..65535", port);
         return false;
@@ -38,8 +36,7 @@ bool ServerSocket::connect(const std::string& host, int port, bool noDelay, bool
         asio::ip::tcp::socket connected(io_);
         asio::connect(connected, endpoints, error);
         if (error) {
-            e2d::log("ServerSocket: cannot connect to \"%s\" port %d: %s", host.c_str(), port,
-                     error.message().c_str());
+            e2d::log("ServerSocket: cannot connect to \"%s\" port %d: %s", host.c_str(), port, error.message().c_str());
             return false;
         }
         if (noDelay) {
@@ -67,7 +64,8 @@ bool ServerSocket::connect(const std::string& host, int port, bool noDelay, bool
     }
 }
 
-void ServerSocket::install(asio::ip::tcp::socket connected) {
+void ServerSocket::install(asio::ip::tcp::socket connected)
+{
     std::error_code ignored;
     if (closed_.load(std::memory_order_acquire)) {
         connected.close(ignored);
@@ -83,14 +81,16 @@ void ServerSocket::install(asio::ip::tcp::socket connected) {
     startRead();
 }
 
-void ServerSocket::close() {
+void ServerSocket::close()
+{
     closeRequests_.fetch_add(1, std::memory_order_acq_rel);
     closed_.store(true, std::memory_order_release);
     auto self = shared_from_this();
     asio::post(io_, [self] { self->closeOnNetworkThread(); });
 }
 
-void ServerSocket::closeOnNetworkThread() {
+void ServerSocket::closeOnNetworkThread()
+{
     closed_.store(true, std::memory_order_release);
     if (socket_.is_open()) {
         std::error_code ignored;
@@ -98,7 +98,8 @@ void ServerSocket::closeOnNetworkThread() {
     }
 }
 
-int ServerSocket::send(const void* data, int len) {
+int ServerSocket::send(const void* data, int len)
+{
     if (data == nullptr || len < 1 || isClosed()) {
         return 0;
     }
@@ -114,7 +115,8 @@ int ServerSocket::send(const void* data, int len) {
     return 1;
 }
 
-void ServerSocket::flush() {
+void ServerSocket::flush()
+{
     // Only this thread adds to the send store, so an empty store stays empty
     // until the next send; waking the network thread would do nothing.
     if (sendStore_.count() > 0) {
@@ -122,12 +124,14 @@ void ServerSocket::flush() {
     }
 }
 
-void ServerSocket::postSend(bool continueWrite) {
+void ServerSocket::postSend(bool continueWrite)
+{
     auto self = shared_from_this();
     asio::post(io_, [self, continueWrite] { self->sendPump(continueWrite); });
 }
 
-void ServerSocket::sendPump(bool continueWrite) {
+void ServerSocket::sendPump(bool continueWrite)
+{
     if (!socket_.is_open()) {
         return;
     }
@@ -143,7 +147,8 @@ void ServerSocket::sendPump(bool continueWrite) {
     }
 }
 
-void ServerSocket::startWrite() {
+void ServerSocket::startWrite()
+{
     auto self = shared_from_this();
     const uint64_t generation = generation_;
     asio::async_write(socket_, asio::buffer(writeBuffer_.data(), writeBuffer_.size()),
@@ -152,7 +157,8 @@ void ServerSocket::startWrite() {
                       });
 }
 
-void ServerSocket::onWriteDone(const std::error_code& error, size_t count, uint64_t generation) {
+void ServerSocket::onWriteDone(const std::error_code& error, size_t count, uint64_t generation)
+{
     if (generation != generation_) {
         return;
     }
@@ -164,19 +170,20 @@ void ServerSocket::onWriteDone(const std::error_code& error, size_t count, uint6
     postSend(writeBuffer_.size() != 0);
 }
 
-void ServerSocket::startRead() {
+void ServerSocket::startRead()
+{
     if (!socket_.is_open()) {
         return;
     }
     auto self = shared_from_this();
     const uint64_t generation = generation_;
-    socket_.async_read_some(asio::buffer(readBuffer_.data(), readBuffer_.capacity()),
-                            [self, generation](const std::error_code& error, size_t count) {
-                                self->onRead(error, count, generation);
-                            });
+    socket_.async_read_some(
+        asio::buffer(readBuffer_.data(), readBuffer_.capacity()),
+        [self, generation](const std::error_code& error, size_t count) { self->onRead(error, count, generation); });
 }
 
-void ServerSocket::onRead(const std::error_code& error, size_t count, uint64_t generation) {
+void ServerSocket::onRead(const std::error_code& error, size_t count, uint64_t generation)
+{
     if (generation != generation_) {
         return;
     }
@@ -201,7 +208,8 @@ void ServerSocket::onRead(const std::error_code& error, size_t count, uint64_t g
     startRead();
 }
 
-void ServerSocket::resumeReadIfDrained() {
+void ServerSocket::resumeReadIfDrained()
+{
     // A stale view of the flag costs at most a frame: the main thread looks
     // again on every call, including those that find no whole frame.
     if (!readPaused_.load(std::memory_order_relaxed) || recvStore_.count() > kReceiveStoreLimit / 2) {
@@ -213,11 +221,13 @@ void ServerSocket::resumeReadIfDrained() {
     }
 }
 
-int64_t ServerSocket::receivedBytes() const {
+int64_t ServerSocket::receivedBytes() const
+{
     return recvStore_.count() + static_cast<int64_t>(stage_.size() - stageRead_);
 }
 
-bool ServerSocket::refillStage(size_t needed) {
+bool ServerSocket::refillStage(size_t needed)
+{
     // Without enough bytes for the next step the store's locks are left
     // alone: a spinning reader would only fight the writer for its page.
     if (stage_.size() - stageRead_ + static_cast<size_t>(recvStore_.count()) < needed) {
@@ -237,7 +247,8 @@ bool ServerSocket::refillStage(size_t needed) {
     return pulled;
 }
 
-int ServerSocket::recvPacket(uint8_t* buffer, int& length) {
+int ServerSocket::recvPacket(uint8_t* buffer, int& length)
+{
     if (buffer == nullptr || length <= 0) {
         return 0;
     }
@@ -251,7 +262,8 @@ int ServerSocket::recvPacket(uint8_t* buffer, int& length) {
     return 1;
 }
 
-int ServerSocket::takeFrame(const uint8_t*& frame, int& length, int room) {
+int ServerSocket::takeFrame(const uint8_t*& frame, int& length, int room)
+{
     if (room <= 0) {
         return 0;
     }

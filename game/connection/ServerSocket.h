@@ -78,15 +78,15 @@ private:
     void onWriteDone(const std::error_code& error, size_t count, uint64_t generation);
 
     asio::io_context& io_;
-    asio::ip::tcp::socket socket_;  // network thread only
-    KBuffer readBuffer_;            // network thread only
-    KBuffer writeBuffer_;           // network thread only; non-empty while a write is in flight
-    KStorage recvStore_;            // writer: network thread, reader: main thread
-    KStorage sendStore_;            // writer: main thread, reader: network thread
-    KBuffer stage_;                 // main thread only: received bytes being cut into frames
-    size_t stageRead_ = 0;          // main thread only: start of the next frame in stage_
+    asio::ip::tcp::socket socket_; // network thread only
+    KBuffer readBuffer_;           // network thread only
+    KBuffer writeBuffer_;          // network thread only; non-empty while a write is in flight
+    KStorage recvStore_;           // writer: network thread, reader: main thread
+    KStorage sendStore_;           // writer: main thread, reader: network thread
+    KBuffer stage_;                // main thread only: received bytes being cut into frames
+    size_t stageRead_ = 0;         // main thread only: start of the next frame in stage_
     std::atomic<bool> closed_{true};
     std::atomic<bool> readPaused_{false};
     std::atomic<uint64_t> closeRequests_{0}; // lets a connect notice a close that raced it
-    uint64_t generation_ = 0;       // network thread only; stale completions are ignored
+    uint64_t generation_ = 0;                // network thread only; stale completions are ignored
 };

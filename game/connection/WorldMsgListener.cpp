@@ -2,17 +2,23 @@
 
 #include "connection/ProcMsgMgr.h"
 
-void WorldMsgListener::onSocketError(int code, int connectionIndex) {
+void WorldMsgListener::onSocketError(int code, int connectionIndex)
+{
     ProcMsgMgr::getInstance()->onSocketError(code, connectionIndex);
 }
 
-void WorldMsgListener::onPacket(int connectionIndex, MyByteArray& packet) {
+void WorldMsgListener::onPacket(int connectionIndex, MyByteArray& packet)
+{
     ProcMsgMgr::getInstance()->onPacket(connectionIndex, packet);
 }
 
-void WorldMsgListener::onWorldReset(int connectionIndex) { ProcMsgMgr::getInstance()->onWorldReset(connectionIndex); }
+void WorldMsgListener::onWorldReset(int connectionIndex)
+{
+    ProcMsgMgr::getInstance()->onWorldReset(connectionIndex);
+}
 
-WorldMsgListener& WorldMsgListener::shared() {
+WorldMsgListener& WorldMsgListener::shared()
+{
     static WorldMsgListener listener;
     return listener;
 }

@@ -17,42 +17,42 @@
 #include <vector>
 
 class ProtobufCodec {
- public:
-  // Largest body decode accepts; the game's packets are far smaller.
-  static constexpr size_t kMaxBodyBytes = 16u << 20;
-  // Deepest nesting of messages (and groups) decode and encode follow.
-  static constexpr int kMaxDepth = 64;
+public:
+    // Largest body decode accepts; the game's packets are far smaller.
+    static constexpr size_t kMaxBodyBytes = 16u << 20;
+    // Deepest nesting of messages (and groups) decode and encode follow.
+    static constexpr int kMaxDepth = 64;
 
-  ProtobufCodec();
-  ~ProtobufCodec();
-  ProtobufCodec(const ProtobufCodec&) = delete;
-  ProtobufCodec& operator=(const ProtobufCodec&) = delete;
+    ProtobufCodec();
+    ~ProtobufCodec();
+    ProtobufCodec(const ProtobufCodec&) = delete;
+    ProtobufCodec& operator=(const ProtobufCodec&) = delete;
 
-  // Adds every file of a serialized FileDescriptorSet, dependencies first,
-  // and compiles the plans of their message types. A file already present
-  // with the same content is accepted again. On failure returns false with
-  // the reason in `error`; files of the set that were added before the
-  // failing one stay.
-  bool registerDescriptorSet(const void* data, size_t size, std::string* error);
+    // Adds every file of a serialized FileDescriptorSet, dependencies first,
+    // and compiles the plans of their message types. A file already present
+    // with the same content is accepted again. On failure returns false with
+    // the reason in `error`; files of the set that were added before the
+    // failing one stay.
+    bool registerDescriptorSet(const void* data, size_t size, std::string* error);
 
-  // Full name ("msg.LoginCheckReq", a leading '.' allowed); null if unknown.
-  const MessagePlan* findMessage(const char* name, size_t length) const;
-  const MessagePlan* plan(const google::protobuf::Descriptor* type) const;
+    // Full name ("msg.LoginCheckReq", a leading '.' allowed); null if unknown.
+    const MessagePlan* findMessage(const char* name, size_t length) const;
+    const MessagePlan* plan(const google::protobuf::Descriptor* type) const;
 
-  // Every plan compiled so far, in compile order (plan ids are indices).
-  const std::vector<std::unique_ptr<MessagePlan>>& plans() const { return plans_; }
-  // Field ids handed out so far: every FieldPlan::id is below this.
-  uint32_t fieldIdCount() const { return nextFieldId_; }
+    // Every plan compiled so far, in compile order (plan ids are indices).
+    const std::vector<std::unique_ptr<MessagePlan>>& plans() const { return plans_; }
+    // Field ids handed out so far: every FieldPlan::id is below this.
+    uint32_t fieldIdCount() const { return nextFieldId_; }
 
- private:
-  MessagePlan* compile(const google::protobuf::Descriptor* type);
-  void compileField(const google::protobuf::FieldDescriptor* f, FieldPlan* out);
-  const EnumPlan* enumPlan(const google::protobuf::EnumDescriptor* type);
+private:
+    MessagePlan* compile(const google::protobuf::Descriptor* type);
+    void compileField(const google::protobuf::FieldDescriptor* f, FieldPlan* out);
+    const EnumPlan* enumPlan(const google::protobuf::EnumDescriptor* type);
 
-  google::protobuf::DescriptorPool pool_;
-  std::vector<std::unique_ptr<MessagePlan>> plans_;
-  std::unordered_map<const google::protobuf::Descriptor*, MessagePlan*> byType_;
-  std::unordered_map<const google::protobuf::EnumDescriptor*, std::unique_ptr<EnumPlan>> enums_;
-  std::deque<std::string> defaultTexts_;  // a deque keeps them in place as it grows
-  uint32_t nextFieldId_ = 0;
+    google::protobuf::DescriptorPool pool_;
+    std::vector<std::unique_ptr<MessagePlan>> plans_;
+    std::unordered_map<const google::protobuf::Descriptor*, MessagePlan*> byType_;
+    std::unordered_map<const google::protobuf::EnumDescriptor*, std::unique_ptr<EnumPlan>> enums_;
+    std::deque<std::string> defaultTexts_; // a deque keeps them in place as it grows
+    uint32_t nextFieldId_ = 0;
 };

@@ -10,131 +10,143 @@
 #include <cstring>
 
 class WireReader {
- public:
-  WireReader(const uint8_t* begin, const uint8_t* end) : p_(begin), end_(end) {}
+public:
+    WireReader(const uint8_t* begin, const uint8_t* end) : p_(begin), end_(end) {}
 
-  bool atEnd() const { return p_ >= end_; }
-  const uint8_t* position() const { return p_; }
-  const uint8_t* end() const { return end_; }
-  size_t remaining() const { return static_cast<size_t>(end_ - p_); }
+    bool atEnd() const { return p_ >= end_; }
+    const uint8_t* position() const { return p_; }
+    const uint8_t* end() const { return end_; }
+    size_t remaining() const { return static_cast<size_t>(end_ - p_); }
 
-  // Bits beyond the 32nd of a 5-byte tag are dropped, as the runtime does.
-  bool readTag(uint32_t* tag) {
-    if (p_ < end_ && *p_ < 0x80) {
-      *tag = *p_++;
-      return true;
-    }
-    uint32_t value = 0;
-    for (int i = 0; i < 5; ++i) {
-      if (p_ >= end_)
-        return false;
-      const uint32_t byte = *p_++;
-      value |= (byte & 0x7f) << (7 * i);
-      if (byte < 0x80) {
-        *tag = value;
-        return true;
-      }
-    }
-    return false;
-  }
-
-  bool readVarint(uint64_t* out) {
-    if (p_ < end_ && *p_ < 0x80) {
-      *out = *p_++;
-      return true;
-    }
-    uint64_t value = 0;
-    for (int i = 0; i < 10; ++i) {
-      if (p_ >= end_)
-        return false;
-      const uint64_t byte = *p_++;
-      value |= (byte & 0x7f) << (7 * i);
-      if (byte < 0x80) {
-        *out = value;
-        return true;
-      }
-    }
-    return false;
-  }
-
-  // A length prefix that fits what is left.
-  bool readLength(uint32_t* out) {
-    uint32_t value = 0;
-    for (int i = 0; i < 5; ++i) {
-      if (p_ >= end_)
-        return false;
-      const uint32_t byte = *p_++;
-      if (i == 4 && byte >= 8)
-        return false;
-      value |= (byte & 0x7f) << (7 * i);
-      if (byte < 0x80) {
-        if (value > remaining())
-          return false;
-        *out = value;
-        return true;
-      }
-    }
-    return false;
-  }
-
-  bool readFixed32(uint32_t* out) {
-    if (remaining() < 4)
-      return false;
-    std::memcpy(out, p_, 4);  // the wire is little-endian, as is every target
-    p_ += 4;
-    return true;
-  }
-
-  bool readFixed64(uint64_t* out) {
-    if (remaining() < 8)
-      return false;
-    std::memcpy(out, p_, 8);
-    p_ += 8;
-    return true;
-  }
-
-  // A length-delimited payload: the reader moves past it.
-  bool readBytes(const uint8_t** data, uint32_t* size) {
-    if (!readLength(size))
-      return false;
-    *data = p_;
-    p_ += *size;
-    return true;
-  }
-
-  // Passes over a field that is not kept. `depth` is the nesting of the
-  // message holding it; groups nest like messages and share the bound.
-  bool skipField(uint32_t tag, int depth, int maxDepth) {
-    uint64_t ignored64;
-    uint32_t ignored32;
-    const uint8_t* data;
-    if ((tag >> 3) == 0)
-      return false;
-    switch (static_cast<WireType>(tag & 7)) {
-      case WireType::kVarint: return readVarint(&ignored64);
-      case WireType::kFixed64: return readFixed64(&ignored64);
-      case WireType::kFixed32: return readFixed32(&ignored32);
-      case WireType::kLengthDelimited: return readBytes(&data, &ignored32);
-      case WireType::kStartGroup: {
-        if (depth + 1 > maxDepth)
-          return false;
-        uint32_t inner = 0;
-        while (readTag(&inner)) {
-          if ((inner & 7) == static_cast<uint32_t>(WireType::kEndGroup))
-            return inner == tag + 1;
-          if (!skipField(inner, depth + 1, maxDepth))
-            return false;
+    // Bits beyond the 32nd of a 5-byte tag are dropped, as the runtime does.
+    bool readTag(uint32_t* tag)
+    {
+        if (p_ < end_ && *p_ < 0x80) {
+            *tag = *p_++;
+            return true;
+        }
+        uint32_t value = 0;
+        for (int i = 0; i < 5; ++i) {
+            if (p_ >= end_)
+                return false;
+            const uint32_t byte = *p_++;
+            value |= (byte & 0x7f) << (7 * i);
+            if (byte < 0x80) {
+                *tag = value;
+                return true;
+            }
         }
         return false;
-      }
-      default: return false;  // a stray end of group, or wire types 6 and 7
     }
-  }
 
-  static int32_t zigZag32(uint32_t v) { return static_cast<int32_t>((v >> 1) ^ (~(v & 1) + 1)); }
-  static int64_t zigZag64(uint64_t v) { return static_cast<int64_t>((v >> 1) ^ (~(v & 1) + 1)); }
+    bool readVarint(uint64_t* out)
+    {
+        if (p_ < end_ && *p_ < 0x80) {
+            *out = *p_++;
+            return true;
+        }
+        uint64_t value = 0;
+        for (int i = 0; i < 10; ++i) {
+            if (p_ >= end_)
+                return false;
+            const uint64_t byte = *p_++;
+            value |= (byte & 0x7f) << (7 * i);
+            if (byte < 0x80) {
+                *out = value;
+                return true;
+            }
+        }
+        return false;
+    }
 
- private:
-  const uint8_t* p_;
-  const uint8_t* end_;
+    // A length prefix that fits what is left.
+    bool readLength(uint32_t* out)
+    {
+        uint32_t value = 0;
+        for (int i = 0; i < 5; ++i) {
+            if (p_ >= end_)
+                return false;
+            const uint32_t byte = *p_++;
+            if (i == 4 && byte >= 8)
+                return false;
+            value |= (byte & 0x7f) << (7 * i);
+            if (byte < 0x80) {
+                if (value > remaining())
+                    return false;
+                *out = value;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool readFixed32(uint32_t* out)
+    {
+        if (remaining() < 4)
+            return false;
+        std::memcpy(out, p_, 4); // the wire is little-endian, as is every target
+        p_ += 4;
+        return true;
+    }
+
+    bool readFixed64(uint64_t* out)
+    {
+        if (remaining() < 8)
+            return false;
+        std::memcpy(out, p_, 8);
+        p_ += 8;
+        return true;
+    }
+
+    // A length-delimited payload: the reader moves past it.
+    bool readBytes(const uint8_t** data, uint32_t* size)
+    {
+        if (!readLength(size))
+            return false;
+        *data = p_;
+        p_ += *size;
+        return true;
+    }
+
+    // Passes over a field that is not kept. `depth` is the nesting of the
+    // message holding it; groups nest like messages and share the bound.
+    bool skipField(uint32_t tag, int depth, int maxDepth)
+    {
+        uint64_t ignored64;
+        uint32_t ignored32;
+        const uint8_t* data;
+        if ((tag >> 3) == 0)
+            return false;
+        switch (static_cast<WireType>(tag & 7)) {
+        case WireType::kVarint:
+            return readVarint(&ignored64);
+        case WireType::kFixed64:
+            return readFixed64(&ignored64);
+        case WireType::kFixed32:
+            return readFixed32(&ignored32);
+        case WireType::kLengthDelimited:
+            return readBytes(&data, &ignored32);
+        case WireType::kStartGroup: {
+            if (depth + 1 > maxDepth)
+                return false;
+            uint32_t inner = 0;
+            while (readTag(&inner)) {
+                if ((inner & 7) == static_cast<uint32_t>(WireType::kEndGroup))
+                    return inner == tag + 1;
+                if (!skipField(inner, depth + 1, maxDepth))
+                    return false;
+            }
+            return false;
+        }
+        default:
+            return false; // a stray end of group, or wire types 6 and 7
+        }
+    }
+
+    static int32_t zigZag32(uint32_t v) { return static_cast<int32_t>((v >> 1) ^ (~(v & 1) + 1)); }
+    static int64_t zigZag64(uint64_t v) { return static_cast<int64_t>((v >> 1) ^ (~(v & 1) + 1)); }
+
+private:
+    const uint8_t* p_;
+    const uint8_t* end_;
 };

@@ -1,9 +1,9 @@
 #include "world/CacheMgr.h"
 
 #include "2d/core/Director.h"
+#include "2d/core/TextureCache.h"
 #include "2d/sprites/SpriteFrame.h"
 #include "2d/sprites/SpriteFrameCache.h"
-#include "2d/core/TextureCache.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
@@ -39,9 +39,7 @@ void CacheMgr::setEngineCaches(e2d::TextureCache* textures, e2d::SpriteFrameCach
     gCacheMgrFrames = frames;
 }
 
-CacheMgr::CacheMgr(e2d::TextureCache* textures, e2d::SpriteFrameCache* frames) : textures_(textures), frames_(frames)
-{
-}
+CacheMgr::CacheMgr(e2d::TextureCache* textures, e2d::SpriteFrameCache* frames) : textures_(textures), frames_(frames) {}
 
 CacheMgr::~CacheMgr()
 {

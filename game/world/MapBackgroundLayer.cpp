@@ -1,10 +1,10 @@
 #include "world/MapBackgroundLayer.h"
 
-#include "2d/core/Director.h"
-#include "2d/motion/FadeTo.h"
-#include "2d/layers/Layer.h"
 #include "2d/actions/RepeatForever.h"
 #include "2d/actions/Sequence.h"
+#include "2d/core/Director.h"
+#include "2d/layers/Layer.h"
+#include "2d/motion/FadeTo.h"
 #include "2d/sprites/Sprite.h"
 #include "base/Log.h"
 #include "connection/MyByteArray.h"
@@ -112,13 +112,12 @@ bool MapBackgroundLayer::loadMapBytes(const uint8_t* data, size_t size, const st
     const int reserved = in->readMyBytes();
     const size_t cells = size_t(logicWidth) * size_t(logicHeight);
     if (cells == 0 || logicWidth > kMaxLogicSide || logicHeight > kMaxLogicSide || cells > kMaxCells) {
-        e2d::log("MapBackgroundLayer: map file %s refused: grid %dx%d out of range", sourceName.c_str(),
-                 logicWidth, logicHeight);
+        e2d::log("MapBackgroundLayer: map file %s refused: grid %dx%d out of range", sourceName.c_str(), logicWidth,
+                 logicHeight);
         return false;
     }
     if (tileWidth == 0 || tileHeight == 0) {
-        e2d::log("MapBackgroundLayer: map file %s refused: tile size %dx%d", sourceName.c_str(), tileWidth,
-                 tileHeight);
+        e2d::log("MapBackgroundLayer: map file %s refused: tile size %dx%d", sourceName.c_str(), tileWidth, tileHeight);
         return false;
     }
     std::vector<uint16_t> grid(cells, 0);

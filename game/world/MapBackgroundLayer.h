@@ -73,8 +73,8 @@ public:
 
     void addSafeArea(int x, int y, int halfWidth, int halfHeight, int effectId);
     void initSafeAreaEffect(int x, int y, int halfWidth, int halfHeight, int effectId);
-    void addMapExits(const std::string& mapId, const std::string& exitName, const std::string& titleImage, int x,
-                     int y, int effectId, bool blend);
+    void addMapExits(const std::string& mapId, const std::string& exitName, const std::string& titleImage, int x, int y,
+                     int effectId, bool blend);
     void addMapEffect(int x, int y, int effectId, bool blend, int loopCount);
     void remMapEffect(int x, int y, int effectId);
 

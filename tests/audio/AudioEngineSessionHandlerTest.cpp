@@ -1,5 +1,5 @@
-#include "audio/AudioEngine.h"
 #include "audio/AudioEngineSessionHandler.h"
+#include "audio/AudioEngine.h"
 #include "audio/AudioNotificationCenter.h"
 #include "audio/AudioSession.h"
 #include "audio/support/AudioTestSupport.h"

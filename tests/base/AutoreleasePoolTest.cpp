@@ -67,11 +67,8 @@ TEST_F(AutoreleasePoolTest, OneClearReleasesOncePerAutorelease)
         unsigned countAfter; // when alive
     };
     const Case cases[] = {
-        {1, 0, true, 0},
-        {1, 1, false, 1},
-        {2, 1, true, 0}, // autoreleased twice and retained once in the frame
-        {3, 2, true, 0},
-        {2, 3, false, 2},
+        {1, 0, true, 0}, {1, 1, false, 1}, {2, 1, true, 0}, // autoreleased twice and retained once in the frame
+        {3, 2, true, 0}, {2, 3, false, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("autoreleases " + std::to_string(c.autoreleases) + " retains " + std::to_string(c.retains));

@@ -34,12 +34,12 @@ TEST(Base64, DecodesTable)
         {"TQ==", true, "M"},
         {"TW Fu", true, "Man"},
         {"TW\r\nFu\n", true, "Man"},
-        {"TWFuTQ", true, "Man"},            // partial group dropped
-        {"TQ==TWFu", true, "M"},            // nothing after the first '=' counts
+        {"TWFuTQ", true, "Man"}, // partial group dropped
+        {"TQ==TWFu", true, "M"}, // nothing after the first '=' counts
         {std::string("TW\0Fu", 5), true, "Man"},
         {"", true, ""},
         {"=", true, ""},
-        {"T=", false, ""},                  // one digit before '=': incomplete
+        {"T=", false, ""}, // one digit before '=': incomplete
         {"TWFuT=", false, ""},
         {"////", true, "\xff\xff\xff"},
         {"AAAA", true, std::string(3, '\0')},
@@ -85,13 +85,16 @@ TEST(Base64, DecodesEveryByteValue)
     for (size_t i = 0; i < raw.size(); i += 3) {
         unsigned v = static_cast<unsigned char>(raw[i]) << 16;
         size_t n = std::min<size_t>(3, raw.size() - i);
-        if (n > 1) v |= static_cast<unsigned char>(raw[i + 1]) << 8;
-        if (n > 2) v |= static_cast<unsigned char>(raw[i + 2]);
+        if (n > 1)
+            v |= static_cast<unsigned char>(raw[i + 1]) << 8;
+        if (n > 2)
+            v |= static_cast<unsigned char>(raw[i + 2]);
         text.push_back(alphabet[(v >> 18) & 63]);
         text.push_back(alphabet[(v >> 12) & 63]);
         text.push_back(n > 1 ? alphabet[(v >> 6) & 63] : '=');
         text.push_back(n > 2 ? alphabet[v & 63] : '=');
-        if (i % 57 == 54) text.push_back('\n');
+        if (i % 57 == 54)
+            text.push_back('\n');
     }
     bool ok = false;
     EXPECT_EQ(decodeOrMark(text, ok), raw);

@@ -56,13 +56,27 @@ TEST(Configuration, GatheredFromTheDriver)
               extensions.find("GL_OES_vertex_array_object") != std::string::npos);
 
     const std::string info = config->getInfo();
-    for (const char* key : {"e2d.version", "e2d.compiled_with_profiler", "e2d.compiled_with_gl_state_cache",
-                            "e2d.build_type", "gl.vendor", "gl.renderer", "gl.version", "gl.max_texture_size",
-                            "gl.max_texture_units", "gl.max_samples_allowed", "gl.supports_ETC1",
-                            "gl.supports_S3TC", "gl.supports_ATITC", "gl.supports_PVRTC", "gl.supports_NPOT",
-                            "gl.supports_BGRA8888", "gl.supports_discard_framebuffer",
-                            "gl.supports_vertex_array_object", "gl.supports_OES_map_buffer",
-                            "gl.supports_OES_depth24", "gl.supports_OES_packed_depth_stencil"}) {
+    for (const char* key : {"e2d.version",
+                            "e2d.compiled_with_profiler",
+                            "e2d.compiled_with_gl_state_cache",
+                            "e2d.build_type",
+                            "gl.vendor",
+                            "gl.renderer",
+                            "gl.version",
+                            "gl.max_texture_size",
+                            "gl.max_texture_units",
+                            "gl.max_samples_allowed",
+                            "gl.supports_ETC1",
+                            "gl.supports_S3TC",
+                            "gl.supports_ATITC",
+                            "gl.supports_PVRTC",
+                            "gl.supports_NPOT",
+                            "gl.supports_BGRA8888",
+                            "gl.supports_discard_framebuffer",
+                            "gl.supports_vertex_array_object",
+                            "gl.supports_OES_map_buffer",
+                            "gl.supports_OES_depth24",
+                            "gl.supports_OES_packed_depth_stencil"}) {
         EXPECT_NE(info.find(key), std::string::npos) << key;
     }
     Configuration::destroyInstance();

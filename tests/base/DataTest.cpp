@@ -33,8 +33,7 @@ TEST(Data, NullRules)
     EXPECT_TRUE(empty.isNull());
     EXPECT_TRUE(Data::Null.isNull());
 
-    const struct
-    {
+    const struct {
         const unsigned char* bytes;
         std::int64_t size;
         bool null;

@@ -1,11 +1,11 @@
-#include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/EventAcceleration.h"
+#include "base/EventCustom.h"
 #include "base/EventFocus.h"
 #include "base/EventKeyboard.h"
 #include "base/EventListenerAcceleration.h"
-#include "base/EventListenerFocus.h"
 #include "base/EventListenerCustom.h"
+#include "base/EventListenerFocus.h"
 #include "base/EventListenerKeyboard.h"
 #include "base/EventListenerMouse.h"
 #include "base/EventListenerTouchAllAtOnce.h"
@@ -64,13 +64,15 @@ TEST_F(EventDispatcherTest, ListenerOrderTable)
     // global Z 1 but comes first in the tree; behind has local Z -1 under
     // parent; ahead has local Z 0 under parent.
     const std::vector<Case> cases = {
-        {"negative, scene graph, positive", {"f3", "sg:back", "f-1", "sg:front", "f-2"},
+        {"negative, scene graph, positive",
+         {"f3", "sg:back", "f-1", "sg:front", "f-2"},
          {"f-2", "f-1", "sg:front", "sg:back", "f3"}},
         {"equal fixed priorities keep filing order", {"f-1", "f-1b"}, {"f-1", "f-1b"}},
         {"listeners of one node keep adding order", {"sg:back", "sg:back2"}, {"sg:back", "sg:back2"}},
         {"higher global Z first", {"sg:front", "sg:high"}, {"sg:high", "sg:front"}},
         {"negative local Z child after its parent, zero before",
-         {"sg:behind", "sg:parent", "sg:ahead"}, {"sg:ahead", "sg:parent", "sg:behind"}},
+         {"sg:behind", "sg:parent", "sg:ahead"},
+         {"sg:ahead", "sg:parent", "sg:behind"}},
     };
 
     FakeNode* high = graph.make(scene, 0, 1.0f);
@@ -80,11 +82,16 @@ TEST_F(EventDispatcherTest, ListenerOrderTable)
     FakeNode* ahead = graph.make(parent, 0);
     FakeNode* behind = graph.make(parent, -1);
     auto nodeFor = [&](const std::string& n) -> FakeNode* {
-        if (n == "back" || n == "back2") return back;
-        if (n == "front") return front;
-        if (n == "high") return high;
-        if (n == "parent") return parent;
-        if (n == "ahead") return ahead;
+        if (n == "back" || n == "back2")
+            return back;
+        if (n == "front")
+            return front;
+        if (n == "high")
+            return high;
+        if (n == "parent")
+            return parent;
+        if (n == "ahead")
+            return ahead;
         return behind;
     };
 
@@ -122,13 +129,16 @@ TEST_F(EventDispatcherTest, StoppingTheEventEndsThePropagation)
 TEST_F(EventDispatcherTest, AddingDuringADispatchWaitsForTheNextEvent)
 {
     bool added = false;
-    dispatcher->addEventListenerWithFixedPriority(EventListenerCustom::create("ev", [&](EventCustom*) {
-        calls.push_back("adder");
-        if (!added) {
-            added = true;
-            dispatcher->addEventListenerWithFixedPriority(recorder("new"), 5);
-        }
-    }), 1);
+    dispatcher->addEventListenerWithFixedPriority(
+        EventListenerCustom::create("ev",
+                                    [&](EventCustom*) {
+                                        calls.push_back("adder");
+                                        if (!added) {
+                                            added = true;
+                                            dispatcher->addEventListenerWithFixedPriority(recorder("new"), 5);
+                                        }
+                                    }),
+        1);
     dispatcher->dispatchCustomEvent("ev");
     EXPECT_EQ(calls, (std::vector<std::string>{"adder"}));
     dispatcher->dispatchCustomEvent("ev");
@@ -161,12 +171,16 @@ TEST_F(EventDispatcherTest, RemovingOtherIDsAndNestedDispatch)
     other->retain();
     const auto before = other->getReferenceCount();
     dispatcher->addEventListenerWithFixedPriority(other, 1);
-    dispatcher->addEventListenerWithFixedPriority(EventListenerCustom::create("ev", [&](EventCustom*) {
-        calls.push_back("ev");
-        dispatcher->dispatchCustomEvent("other"); // nested: changes wait for the outer end
-        dispatcher->removeEventListener(other);
-        dispatcher->dispatchCustomEvent("other"); // unregistered: skipped
-    }), 1);
+    dispatcher->addEventListenerWithFixedPriority(
+        EventListenerCustom::create("ev",
+                                    [&](EventCustom*) {
+                                        calls.push_back("ev");
+                                        dispatcher->dispatchCustomEvent(
+                                            "other"); // nested: changes wait for the outer end
+                                        dispatcher->removeEventListener(other);
+                                        dispatcher->dispatchCustomEvent("other"); // unregistered: skipped
+                                    }),
+        1);
     dispatcher->dispatchCustomEvent("ev");
     EXPECT_EQ(calls, (std::vector<std::string>{"ev", "other"}));
     EXPECT_FALSE(dispatcher->hasEventListener("other"));
@@ -179,10 +193,13 @@ TEST_F(EventDispatcherTest, RemovingAListenerStillWaitingToBeAdded)
     EventListenerCustom* pending = recorder("pending");
     pending->retain();
     const auto before = pending->getReferenceCount();
-    dispatcher->addEventListenerWithFixedPriority(EventListenerCustom::create("other", [&](EventCustom*) {
-        dispatcher->addEventListenerWithFixedPriority(pending, 1);
-        dispatcher->removeEventListener(pending);
-    }), 1);
+    dispatcher->addEventListenerWithFixedPriority(
+        EventListenerCustom::create("other",
+                                    [&](EventCustom*) {
+                                        dispatcher->addEventListenerWithFixedPriority(pending, 1);
+                                        dispatcher->removeEventListener(pending);
+                                    }),
+        1);
     dispatcher->dispatchCustomEvent("other");
     dispatcher->dispatchCustomEvent("ev");
     EXPECT_TRUE(calls.empty());
@@ -241,7 +258,8 @@ TEST_F(EventDispatcherTest, SceneGraphSortWaitsForARunningScene)
 
 TEST_F(EventDispatcherTest, RemoveAllKeepsInternalListenersUntilDestruction)
 {
-    EventListenerCustom* background = dispatcher->addCustomEventListener("event_come_to_background", [](EventCustom*) {});
+    EventListenerCustom* background =
+        dispatcher->addCustomEventListener("event_come_to_background", [](EventCustom*) {});
     background->retain();
     dispatcher->addCustomEventListener("ev", [](EventCustom*) {});
     dispatcher->removeAllEventListeners();
@@ -347,8 +365,9 @@ TEST_F(EventDispatcherTest, FocusAndAccelerationWrappers)
     // Without a callback the acceleration listener is accepted and does nothing.
     dispatcher->addEventListenerWithFixedPriority(EventListenerAcceleration::create(nullptr), 1);
     dispatcher->addEventListenerWithFixedPriority(EventListenerAcceleration::create([&](Acceleration* acc, Event*) {
-        got.push_back("acc " + std::to_string(int(acc->z)));
-    }), 2);
+                                                      got.push_back("acc " + std::to_string(int(acc->z)));
+                                                  }),
+                                                  2);
     Acceleration sample;
     sample.z = -9.0;
     EventAcceleration accEvent(sample);

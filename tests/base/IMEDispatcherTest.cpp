@@ -1,5 +1,5 @@
-#include "base/IMEDelegate.h"
 #include "base/IMEDispatcher.h"
+#include "base/IMEDelegate.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,10 @@ protected:
     bool canDetachWithIME() override { return _canDetach; }
     void didAttachWithIME() override { _log->push_back(_name + " attached"); }
     void didDetachWithIME() override { _log->push_back(_name + " detached"); }
-    void insertText(const char* text, size_t len) override { _log->push_back(_name + " text " + std::string(text, len)); }
+    void insertText(const char* text, size_t len) override
+    {
+        _log->push_back(_name + " text " + std::string(text, len));
+    }
     void deleteBackward() override { _log->push_back(_name + " delete"); }
     void keyboardWillShow(IMEKeyboardNotificationInfo& info) override
     {

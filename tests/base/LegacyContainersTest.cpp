@@ -47,7 +47,7 @@ TEST(LegacyString, ConversionsTable)
         bool b;
     };
     const Case cases[] = {
-        {"", 0, 0.0, false}, {"0", 0, 0.0, false}, {"false", 0, 0.0, false}, {"no", 0, 0.0, true},
+        {"", 0, 0.0, false},       {"0", 0, 0.0, false},       {"false", 0, 0.0, false}, {"no", 0, 0.0, true},
         {"12abc", 12, 12.0, true}, {"-3.75", -3, -3.75, true}, {"true", 0, 0.0, true},
     };
     for (const auto& c : cases) {

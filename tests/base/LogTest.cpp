@@ -33,7 +33,7 @@ TEST(Log, SinkGetsLinesWithNewlineAndOnlyItsOwnerUnhooksIt)
     auto other = std::make_shared<LogTestSink>();
     e2d::setLogSink(sink);
     e2d::log("to the sink %d", 1);
-    e2d::clearLogSink(other.get());  // not the installed one: no effect
+    e2d::clearLogSink(other.get()); // not the installed one: no effect
     e2d::log("still to the sink");
     e2d::clearLogSink(sink.get());
     e2d::log("to nobody");

@@ -1,6 +1,6 @@
+#include "base/Scheduler.h"
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
-#include "base/Scheduler.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
 #include "base/ScriptEvent.h"
@@ -175,8 +175,7 @@ TEST_F(SchedulerTest, SameKeyRearmsExhaustedKeyAdds)
         [&](float dt) {
             other.push_back(dt);
             if (count++ == 0)
-                scheduler->schedule([&](float dt2) { other.push_back(-dt2); }, target(1), 0.25f, 0, 0.0f,
-                                    false, "one");
+                scheduler->schedule([&](float dt2) { other.push_back(-dt2); }, target(1), 0.25f, 0, 0.0f, false, "one");
         },
         target(1), 0.25f, 0, 0.0f, false, "one");
     scheduler->update(0.0f);

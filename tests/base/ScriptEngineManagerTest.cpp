@@ -1,6 +1,6 @@
-#include "base/PoolManager.h"
-#include "base/AutoreleasePool.h"
 #include "base/ScriptEngineManager.h"
+#include "base/AutoreleasePool.h"
+#include "base/PoolManager.h"
 #include "base/ScriptEngineProtocol.h"
 #include "base/ScriptEvent.h"
 #include "base/ScriptHandlerEntry.h"
@@ -107,9 +107,9 @@ TEST_F(ScriptEngineManagerTest, NodeSendersHonourThePendingCallFlag)
     struct Case {
         bool pending;
         int engineResult;
-        bool toScript;       // sendNodeEventToScript result
-        bool extended;       // sendNodeEventToScriptExtended result
-        size_t eventsSent;   // by the two calls together
+        bool toScript;     // sendNodeEventToScript result
+        bool extended;     // sendNodeEventToScriptExtended result
+        size_t eventsSent; // by the two calls together
         bool pendingAfter;
     };
     const Case cases[] = {
@@ -118,7 +118,8 @@ TEST_F(ScriptEngineManagerTest, NodeSendersHonourThePendingCallFlag)
         {true, 1, false, false, 0, false}, // extended clears the flag instead of sending
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("pending ") + (c.pending ? "yes" : "no") + " result " + std::to_string(c.engineResult));
+        SCOPED_TRACE(std::string("pending ") + (c.pending ? "yes" : "no") + " result " +
+                     std::to_string(c.engineResult));
         RecordingScriptEngine* engine = install();
         engine->setEventResult(ScriptEventKind::NODE, c.engineResult);
         CountedRef node;

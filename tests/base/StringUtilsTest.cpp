@@ -16,8 +16,7 @@ TEST(StringUtils, FormatCutsOutputAtTheBufferLimit)
 {
     const std::size_t limit = StringUtils::kFormatBufferSize - 1;
     ASSERT_EQ(102399u, limit);
-    const struct
-    {
+    const struct {
         std::size_t inputLength;
         std::size_t outputLength;
     } cases[] = {{limit - 1, limit - 1}, {limit, limit}, {limit + 1, limit}, {3 * limit, limit}};
@@ -33,8 +32,7 @@ TEST(StringUtils, FormatCutsOutputAtTheBufferLimit)
 
 TEST(StringUtils, Utf8ToUtf32Table)
 {
-    const struct
-    {
+    const struct {
         const char* name;
         std::string utf8;
         bool ok;
@@ -65,8 +63,7 @@ TEST(StringUtils, Utf8ToUtf32Table)
 
 TEST(StringUtils, Utf32ToUtf8Table)
 {
-    const struct
-    {
+    const struct {
         const char* name;
         std::u32string utf32;
         bool ok;
@@ -101,20 +98,19 @@ TEST(StringUtils, CharacterCountStopsAtNulAndRejectsIllFormedText)
 
 TEST(StringUtils, SpaceAndCjkClassification)
 {
-    const struct
-    {
+    const struct {
         char32_t c;
         bool space;
         bool cjk;
     } cases[] = {
-        {0x08, false, false},   {0x09, true, false},    {0x0D, true, false},    {0x0E, false, false},
-        {0x20, true, false},    {0x85, true, false},    {0xA0, true, false},    {0x1680, true, false},
-        {0x2000, true, false},  {0x200A, true, false},  {0x200B, false, false}, {0x2028, true, false},
-        {0x2029, true, false},  {0x202F, true, false},  {0x205F, true, false},  {0x3000, true, true},
-        {0x41, false, false},   {0x2E7F, false, false}, {0x2E80, false, true},  {0x2FDF, false, true},
-        {0x2FE0, false, false}, {0x2FF0, false, true},  {0x3042, false, true},  {0x9FBF, false, true},
-        {0x9FC0, false, false}, {0xAC00, false, true},  {0xD7AF, false, true},  {0xD7B0, false, false},
-        {0xF900, false, true},  {0xFAFF, false, true},  {0xFE30, false, true},  {0xFE4F, false, true},
+        {0x08, false, false},   {0x09, true, false},     {0x0D, true, false},    {0x0E, false, false},
+        {0x20, true, false},    {0x85, true, false},     {0xA0, true, false},    {0x1680, true, false},
+        {0x2000, true, false},  {0x200A, true, false},   {0x200B, false, false}, {0x2028, true, false},
+        {0x2029, true, false},  {0x202F, true, false},   {0x205F, true, false},  {0x3000, true, true},
+        {0x41, false, false},   {0x2E7F, false, false},  {0x2E80, false, true},  {0x2FDF, false, true},
+        {0x2FE0, false, false}, {0x2FF0, false, true},   {0x3042, false, true},  {0x9FBF, false, true},
+        {0x9FC0, false, false}, {0xAC00, false, true},   {0xD7AF, false, true},  {0xD7B0, false, false},
+        {0xF900, false, true},  {0xFAFF, false, true},   {0xFE30, false, true},  {0xFE4F, false, true},
         {0xFE50, false, false}, {0x1F003, false, false}, {0x1F004, false, true}, {0x1F600, false, true},
         {0x1F682, false, true}, {0x1F683, false, false},
     };
@@ -140,9 +136,12 @@ TEST(StringUtils, StringUtf8EditsWholeCharacters)
 
     EXPECT_FALSE(s.deleteChar(5));
     EXPECT_TRUE(s.deleteChar(2));
-    EXPECT_EQ("\xF0\x9F\x98\x80" "a\xE6\x97\xA5z", s.getAsCharSequence());
+    EXPECT_EQ("\xF0\x9F\x98\x80"
+              "a\xE6\x97\xA5z",
+              s.getAsCharSequence());
 
-    s.replace("ab\xED\xA0\x80" "cd");
+    s.replace("ab\xED\xA0\x80"
+              "cd");
     EXPECT_EQ(0u, s.length());
     s.replace(std::string("xy\0z", 4));
     EXPECT_EQ("xy", s.getAsCharSequence());

@@ -1,7 +1,7 @@
+#include "base/Timer.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
 #include "base/ScriptEvent.h"
-#include "base/Timer.h"
 #include "support/RecordingScriptEngine.h"
 
 #include <gtest/gtest.h>
@@ -38,21 +38,31 @@ TEST(Timer, TickTableWithSteppedClock)
 {
     // Binary-exact numbers keep the float arithmetic out of the comparison.
     const std::vector<TimerCase> cases = {
-        {"interval 0: the first frame only starts the clock", 0.0f, kRepeatForever, 0.0f,
-         {0.015625f, 0.015625f, 0.03125f}, {0.015625f, 0.03125f}, 0},
-        {"delay then repeats, then cancels", 0.5f, 2, 1.0f,
+        {"interval 0: the first frame only starts the clock",
+         0.0f,
+         kRepeatForever,
+         0.0f,
+         {0.015625f, 0.015625f, 0.03125f},
+         {0.015625f, 0.03125f},
+         0},
+        {"delay then repeats, then cancels",
+         0.5f,
+         2,
+         1.0f,
          {0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f, 0.25f},
-         {1.0f, 0.5f, 0.5f}, 1},
-        {"repeat 0 without delay ticks once", 0.25f, 0, 0.0f,
-         {0.125f, 0.25f}, {0.25f}, 1},
-        {"catch-up: 3.5 intervals in one frame", 0.25f, kRepeatForever, 0.0f,
-         {0.0f, 0.875f, 0.125f}, {0.25f, 0.25f, 0.25f, 0.25f}, 0},
-        {"a timer that has not started never ticks", 0.25f, kRepeatForever, 0.0f,
-         {100.0f}, {}, 0},
-        {"repeat 1 catch-up stops at the repeat count", 0.25f, 1, 0.0f,
-         {0.0f, 2.0f}, {0.25f, 0.25f}, 1},
-        {"2^32-1 is an ordinary repeat count", 0.25f, 0xFFFFFFFFu, 0.0f,
-         {0.0f, 0.5f}, {0.25f, 0.25f}, 0},
+         {1.0f, 0.5f, 0.5f},
+         1},
+        {"repeat 0 without delay ticks once", 0.25f, 0, 0.0f, {0.125f, 0.25f}, {0.25f}, 1},
+        {"catch-up: 3.5 intervals in one frame",
+         0.25f,
+         kRepeatForever,
+         0.0f,
+         {0.0f, 0.875f, 0.125f},
+         {0.25f, 0.25f, 0.25f, 0.25f},
+         0},
+        {"a timer that has not started never ticks", 0.25f, kRepeatForever, 0.0f, {100.0f}, {}, 0},
+        {"repeat 1 catch-up stops at the repeat count", 0.25f, 1, 0.0f, {0.0f, 2.0f}, {0.25f, 0.25f}, 1},
+        {"2^32-1 is an ordinary repeat count", 0.25f, 0xFFFFFFFFu, 0.0f, {0.0f, 0.5f}, {0.25f, 0.25f}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -21,8 +21,7 @@ std::vector<unsigned char> utfBytes(std::initializer_list<int> list)
 
 TEST(UTFConversion, SequenceLengthFollowsTheLeadByte)
 {
-    const struct
-    {
+    const struct {
         int lead;
         int length;
     } cases[] = {{0x00, 1}, {0x7F, 1}, {0x80, 1}, {0xBF, 1}, {0xC0, 2}, {0xDF, 2}, {0xE0, 3},
@@ -33,8 +32,7 @@ TEST(UTFConversion, SequenceLengthFollowsTheLeadByte)
 
 TEST(UTFConversion, LegalityTable)
 {
-    const struct
-    {
+    const struct {
         const char* name;
         std::vector<unsigned char> bytes;
         bool legal;
@@ -64,8 +62,7 @@ TEST(UTFConversion, LegalityTable)
         {"lead announces three, given two", utfBytes({0xE0, 0xA0}), false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.legal, isLegalUTF8Sequence(c.bytes.data(), static_cast<int>(c.bytes.size())))
-            << c.name;
+        EXPECT_EQ(c.legal, isLegalUTF8Sequence(c.bytes.data(), static_cast<int>(c.bytes.size()))) << c.name;
 }
 
 TEST(UTFConversion, Utf8ToUtf32StopsWithTheRightCodeAndPointers)
@@ -122,7 +119,9 @@ TEST(UTFConversion, Utf32ToUtf8HandlesSurrogatesAndOutOfRange)
         const char32_t* s = in;
         unsigned char* t = out;
         EXPECT_EQ(conversionOK, convertUTF32ToUTF8(&s, in + 2, &t, out + 16, lenientConversion));
-        EXPECT_EQ(std::string("\xEF\xBF\xBD" "b"), std::string(reinterpret_cast<char*>(out), t - out));
+        EXPECT_EQ(std::string("\xEF\xBF\xBD"
+                              "b"),
+                  std::string(reinterpret_cast<char*>(out), t - out));
     }
     // Past U+10FFFF: written as U+FFFD, reported illegal, the rest still converted.
     {
@@ -131,7 +130,9 @@ TEST(UTFConversion, Utf32ToUtf8HandlesSurrogatesAndOutOfRange)
         const char32_t* s = in;
         unsigned char* t = out;
         EXPECT_EQ(sourceIllegal, convertUTF32ToUTF8(&s, in + 2, &t, out + 16, strictConversion));
-        EXPECT_EQ(std::string("\xEF\xBF\xBD" "z"), std::string(reinterpret_cast<char*>(out), t - out));
+        EXPECT_EQ(std::string("\xEF\xBF\xBD"
+                              "z"),
+                  std::string(reinterpret_cast<char*>(out), t - out));
     }
     // Target exhausted: nothing of the character that does not fit is written.
     {
@@ -148,8 +149,7 @@ TEST(UTFConversion, Utf32ToUtf8HandlesSurrogatesAndOutOfRange)
 
 TEST(UTFConversion, CountsCharactersOfWellFormedTextOnly)
 {
-    const struct
-    {
+    const struct {
         const char* text;
         std::size_t count;
     } cases[] = {

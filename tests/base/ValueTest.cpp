@@ -19,8 +19,7 @@ using e2d::ValueVector;
 
 namespace {
 
-struct ConversionRow
-{
+struct ConversionRow {
     const char* name;
     std::function<Value()> make;
     Value::Type type;
@@ -49,68 +48,54 @@ TEST(Value, ConversionTableCoversEveryTagAndAccessor)
 {
     const ConversionRow rows[] = {
         {"none", [] { return Value(); }, Value::Type::NONE, 0, 0, 0, 0.0f, 0.0, false, ""},
-        {"byte 65", [] { return Value(static_cast<unsigned char>(65)); }, Value::Type::BYTE, 65, 65, 65,
-         65.0f, 65.0, true, "A"},
-        {"byte 0", [] { return Value(static_cast<unsigned char>(0)); }, Value::Type::BYTE, 0, 0, 0, 0.0f,
-         0.0, false, std::string(1, '\0')},
-        {"int 300", [] { return Value(300); }, Value::Type::INTEGER, 44, 300, 300, 300.0f, 300.0, true,
-         "300"},
-        {"int -1", [] { return Value(-1); }, Value::Type::INTEGER, 255, -1, 4294967295u, -1.0f, -1.0, true,
-         "-1"},
+        {"byte 65", [] { return Value(static_cast<unsigned char>(65)); }, Value::Type::BYTE, 65, 65, 65, 65.0f, 65.0,
+         true, "A"},
+        {"byte 0", [] { return Value(static_cast<unsigned char>(0)); }, Value::Type::BYTE, 0, 0, 0, 0.0f, 0.0, false,
+         std::string(1, '\0')},
+        {"int 300", [] { return Value(300); }, Value::Type::INTEGER, 44, 300, 300, 300.0f, 300.0, true, "300"},
+        {"int -1", [] { return Value(-1); }, Value::Type::INTEGER, 255, -1, 4294967295u, -1.0f, -1.0, true, "-1"},
         {"int 0", [] { return Value(0); }, Value::Type::INTEGER, 0, 0, 0, 0.0f, 0.0, false, "0"},
         {"unsigned max", [] { return Value(4294967295u); }, Value::Type::UNSIGNED, 255, -1, 4294967295u,
          static_cast<float>(4294967295u), 4294967295.0, true, "4294967295"},
-        {"float 1.5", [] { return Value(1.5f); }, Value::Type::FLOAT, 1, 1, 1, 1.5f, 1.5, true,
-         "1.5000000"},
-        {"float 0.1", [] { return Value(0.1f); }, Value::Type::FLOAT, 0, 0, 0, 0.1f,
-         static_cast<double>(0.1f), true, "0.1000000"},
-        {"float -1.9", [] { return Value(-1.9f); }, Value::Type::FLOAT, 255, -1, 0, -1.9f,
-         static_cast<double>(-1.9f), true, "-1.9000000"},
-        {"float 1e10 saturates", [] { return Value(1e10f); }, Value::Type::FLOAT, 255, INT_MAX,
-         4294967295u, 1e10f, 1e10, true, "10000000000.0000000"},
-        {"float -3e9 saturates", [] { return Value(-3e9f); }, Value::Type::FLOAT, 0, INT_MIN, 0, -3e9f,
-         -3e9, true, "-3000000000.0000000"},
-        {"float nan", [] { return Value(kNaNf); }, Value::Type::FLOAT, 0, 0, 0, kNaNf,
-         static_cast<double>(kNaNf), true, "nan"},
-        {"double 0.5", [] { return Value(0.5); }, Value::Type::DOUBLE, 0, 0, 0, 0.5f, 0.5, true,
-         "0.5000000000000000"},
-        {"double 300.75", [] { return Value(300.75); }, Value::Type::DOUBLE, 44, 300, 300, 300.75f,
-         300.75, true, "300.7500000000000000"},
-        {"double 1e20", [] { return Value(1e20); }, Value::Type::DOUBLE, 255, INT_MAX, 4294967295u, 1e20f,
-         1e20, true, "100000000000000000000.0000000000000000"},
-        {"double 0", [] { return Value(0.0); }, Value::Type::DOUBLE, 0, 0, 0, 0.0f, 0.0, false,
-         "0.0000000000000000"},
+        {"float 1.5", [] { return Value(1.5f); }, Value::Type::FLOAT, 1, 1, 1, 1.5f, 1.5, true, "1.5000000"},
+        {"float 0.1", [] { return Value(0.1f); }, Value::Type::FLOAT, 0, 0, 0, 0.1f, static_cast<double>(0.1f), true,
+         "0.1000000"},
+        {"float -1.9", [] { return Value(-1.9f); }, Value::Type::FLOAT, 255, -1, 0, -1.9f, static_cast<double>(-1.9f),
+         true, "-1.9000000"},
+        {"float 1e10 saturates", [] { return Value(1e10f); }, Value::Type::FLOAT, 255, INT_MAX, 4294967295u, 1e10f,
+         1e10, true, "10000000000.0000000"},
+        {"float -3e9 saturates", [] { return Value(-3e9f); }, Value::Type::FLOAT, 0, INT_MIN, 0, -3e9f, -3e9, true,
+         "-3000000000.0000000"},
+        {"float nan", [] { return Value(kNaNf); }, Value::Type::FLOAT, 0, 0, 0, kNaNf, static_cast<double>(kNaNf), true,
+         "nan"},
+        {"double 0.5", [] { return Value(0.5); }, Value::Type::DOUBLE, 0, 0, 0, 0.5f, 0.5, true, "0.5000000000000000"},
+        {"double 300.75", [] { return Value(300.75); }, Value::Type::DOUBLE, 44, 300, 300, 300.75f, 300.75, true,
+         "300.7500000000000000"},
+        {"double 1e20", [] { return Value(1e20); }, Value::Type::DOUBLE, 255, INT_MAX, 4294967295u, 1e20f, 1e20, true,
+         "100000000000000000000.0000000000000000"},
+        {"double 0", [] { return Value(0.0); }, Value::Type::DOUBLE, 0, 0, 0, 0.0f, 0.0, false, "0.0000000000000000"},
         {"bool true", [] { return Value(true); }, Value::Type::BOOLEAN, 1, 1, 1, 1.0f, 1.0, true, "true"},
-        {"bool false", [] { return Value(false); }, Value::Type::BOOLEAN, 0, 0, 0, 0.0f, 0.0, false,
-         "false"},
-        {"string 12abc", [] { return Value("12abc"); }, Value::Type::STRING, 12, 12, 12, 12.0f, 12.0, true,
-         "12abc"},
-        {"string 300", [] { return Value("300"); }, Value::Type::STRING, 44, 300, 300, 300.0f, 300.0, true,
-         "300"},
-        {"string -1", [] { return Value("-1"); }, Value::Type::STRING, 255, -1, 4294967295u, -1.0f, -1.0,
-         true, "-1"},
+        {"bool false", [] { return Value(false); }, Value::Type::BOOLEAN, 0, 0, 0, 0.0f, 0.0, false, "false"},
+        {"string 12abc", [] { return Value("12abc"); }, Value::Type::STRING, 12, 12, 12, 12.0f, 12.0, true, "12abc"},
+        {"string 300", [] { return Value("300"); }, Value::Type::STRING, 44, 300, 300, 300.0f, 300.0, true, "300"},
+        {"string -1", [] { return Value("-1"); }, Value::Type::STRING, 255, -1, 4294967295u, -1.0f, -1.0, true, "-1"},
         {"string keeps seven decimals", [] { return Value("3.14159265"); }, Value::Type::STRING, 3, 3, 3,
          static_cast<float>(3.1415926), 3.1415926, true, "3.14159265"},
         {"string 0", [] { return Value("0"); }, Value::Type::STRING, 0, 0, 0, 0.0f, 0.0, false, "0"},
-        {"string false", [] { return Value(std::string("false")); }, Value::Type::STRING, 0, 0, 0, 0.0f,
-         0.0, false, "false"},
-        {"string FALSE", [] { return Value("FALSE"); }, Value::Type::STRING, 0, 0, 0, 0.0f, 0.0, true,
-         "FALSE"},
+        {"string false", [] { return Value(std::string("false")); }, Value::Type::STRING, 0, 0, 0, 0.0f, 0.0, false,
+         "false"},
+        {"string FALSE", [] { return Value("FALSE"); }, Value::Type::STRING, 0, 0, 0, 0.0f, 0.0, true, "FALSE"},
         {"string 00", [] { return Value("00"); }, Value::Type::STRING, 0, 0, 0, 0.0f, 0.0, true, "00"},
         {"string no", [] { return Value("no"); }, Value::Type::STRING, 0, 0, 0, 0.0f, 0.0, true, "no"},
-        {"string space 0", [] { return Value(" 0"); }, Value::Type::STRING, 0, 0, 0, 0.0f, 0.0, true,
-         " 0"},
+        {"string space 0", [] { return Value(" 0"); }, Value::Type::STRING, 0, 0, 0, 0.0f, 0.0, true, " 0"},
         {"string empty", [] { return Value(""); }, Value::Type::STRING, 0, 0, 0, 0.0f, 0.0, true, ""},
-        {"string empty std", [] { return Value(std::string()); }, Value::Type::STRING, 0, 0, 0, 0.0f, 0.0,
-         true, ""},
-        {"string from null", [] { return Value(static_cast<const char*>(nullptr)); }, Value::Type::STRING,
-         0, 0, 0, 0.0f, 0.0, true, ""},
-        {"vector", [] { return Value(ValueVector{Value(1)}); }, Value::Type::VECTOR, 0, 0, 0, 0.0f, 0.0,
-         false, ""},
-        {"map", [] { return Value(ValueMap{{"a", Value(1)}}); }, Value::Type::MAP, 0, 0, 0, 0.0f, 0.0,
-         false, ""},
-        {"int key map", [] { return Value(ValueMapIntKey{{1, Value(1)}}); }, Value::Type::INT_KEY_MAP, 0,
-         0, 0, 0.0f, 0.0, false, ""},
+        {"string empty std", [] { return Value(std::string()); }, Value::Type::STRING, 0, 0, 0, 0.0f, 0.0, true, ""},
+        {"string from null", [] { return Value(static_cast<const char*>(nullptr)); }, Value::Type::STRING, 0, 0, 0,
+         0.0f, 0.0, true, ""},
+        {"vector", [] { return Value(ValueVector{Value(1)}); }, Value::Type::VECTOR, 0, 0, 0, 0.0f, 0.0, false, ""},
+        {"map", [] { return Value(ValueMap{{"a", Value(1)}}); }, Value::Type::MAP, 0, 0, 0, 0.0f, 0.0, false, ""},
+        {"int key map", [] { return Value(ValueMapIntKey{{1, Value(1)}}); }, Value::Type::INT_KEY_MAP, 0, 0, 0, 0.0f,
+         0.0, false, ""},
     };
 
     for (const ConversionRow& row : rows) {
@@ -241,8 +226,7 @@ TEST(Value, ScalarAssignmentReplacesTheTag)
 TEST(Value, EqualityComparesTagAndPayload)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const struct
-    {
+    const struct {
         Value a;
         Value b;
         bool equal;

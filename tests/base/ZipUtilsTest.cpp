@@ -49,7 +49,10 @@ Bytes patterned(size_t n)
 
 void putBigEndian32(unsigned char* p, std::uint32_t v)
 {
-    p[0] = v >> 24; p[1] = v >> 16; p[2] = v >> 8; p[3] = v;
+    p[0] = v >> 24;
+    p[1] = v >> 16;
+    p[2] = v >> 8;
+    p[3] = v;
 }
 
 Bytes makeCCZ(const Bytes& payload, char kind, std::uint16_t version = 0, std::uint16_t compression = 0,
@@ -59,8 +62,10 @@ Bytes makeCCZ(const Bytes& payload, char kind, std::uint16_t version = 0, std::u
     Bytes b(16 + z.size());
     std::memcpy(b.data(), "CCZ", 3);
     b[3] = static_cast<unsigned char>(kind);
-    b[4] = compression >> 8; b[5] = compression & 0xFF;
-    b[6] = version >> 8; b[7] = version & 0xFF;
+    b[4] = compression >> 8;
+    b[5] = compression & 0xFF;
+    b[6] = version >> 8;
+    b[7] = version & 0xFF;
     putBigEndian32(&b[12], declared ? declared : static_cast<std::uint32_t>(payload.size()));
     std::memcpy(b.data() + 16, z.data(), z.size());
     if (kind == 'p')

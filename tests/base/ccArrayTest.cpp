@@ -28,10 +28,7 @@ protected:
             o->release();
         }
     }
-    std::vector<const Ref*> contents() const
-    {
-        return std::vector<const Ref*>(arr->items, arr->items + arr->count);
-    }
+    std::vector<const Ref*> contents() const { return std::vector<const Ref*>(arr->items, arr->items + arr->count); }
     void fill(int n)
     {
         for (int i = 0; i < n; ++i) {

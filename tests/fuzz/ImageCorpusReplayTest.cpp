@@ -19,7 +19,8 @@ TEST(FuzzCorpusReplay, ImageDecoders)
         int files = 0, decoded = 0;
         for (const auto& entry : std::filesystem::directory_iterator(dir)) {
             std::ifstream in(entry.path(), std::ios::binary);
-            const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                                  std::istreambuf_iterator<char>());
             const ImageFuzzOutcome outcome = runImageFuzzInput(family, bytes.data(), bytes.size());
             EXPECT_EQ(outcome.problem, "") << entry.path();
             ++files;

@@ -15,13 +15,20 @@ namespace {
 Image::Format imageFuzzFormatOf(ImageFuzzFamily family)
 {
     switch (family) {
-    case ImageFuzzFamily::Png: return Image::Format::PNG;
-    case ImageFuzzFamily::Jpeg: return Image::Format::JPG;
-    case ImageFuzzFamily::Pvr: return Image::Format::PVR;
-    case ImageFuzzFamily::Pkm: return Image::Format::ETC;
-    case ImageFuzzFamily::Dds: return Image::Format::S3TC;
-    case ImageFuzzFamily::Ktx: return Image::Format::ATITC;
-    default: return Image::Format::UNKNOWN;
+    case ImageFuzzFamily::Png:
+        return Image::Format::PNG;
+    case ImageFuzzFamily::Jpeg:
+        return Image::Format::JPG;
+    case ImageFuzzFamily::Pvr:
+        return Image::Format::PVR;
+    case ImageFuzzFamily::Pkm:
+        return Image::Format::ETC;
+    case ImageFuzzFamily::Dds:
+        return Image::Format::S3TC;
+    case ImageFuzzFamily::Ktx:
+        return Image::Format::ATITC;
+    default:
+        return Image::Format::UNKNOWN;
     }
 }
 
@@ -30,15 +37,20 @@ int imageFuzzBytesPerPixel(PF format)
 {
     switch (format) {
     case PF::RGBA8888:
-    case PF::BGRA8888: return 4;
-    case PF::RGB888: return 3;
+    case PF::BGRA8888:
+        return 4;
+    case PF::RGB888:
+        return 3;
     case PF::RGB565:
     case PF::RGBA4444:
     case PF::RGB5A1:
-    case PF::AI88: return 2;
+    case PF::AI88:
+        return 2;
     case PF::A8:
-    case PF::I8: return 1;
-    default: return 0;
+    case PF::I8:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -80,14 +92,22 @@ std::string imageFuzzCheck(const Image& image)
 const char* imageFuzzFamilyName(ImageFuzzFamily family)
 {
     switch (family) {
-    case ImageFuzzFamily::Png: return "image_png";
-    case ImageFuzzFamily::Jpeg: return "image_jpeg";
-    case ImageFuzzFamily::Tga: return "image_tga";
-    case ImageFuzzFamily::Pvr: return "image_pvr";
-    case ImageFuzzFamily::Pkm: return "image_pkm";
-    case ImageFuzzFamily::Dds: return "image_dds";
-    case ImageFuzzFamily::Ktx: return "image_ktx";
-    case ImageFuzzFamily::Zip: return "image_zip";
+    case ImageFuzzFamily::Png:
+        return "image_png";
+    case ImageFuzzFamily::Jpeg:
+        return "image_jpeg";
+    case ImageFuzzFamily::Tga:
+        return "image_tga";
+    case ImageFuzzFamily::Pvr:
+        return "image_pvr";
+    case ImageFuzzFamily::Pkm:
+        return "image_pkm";
+    case ImageFuzzFamily::Dds:
+        return "image_dds";
+    case ImageFuzzFamily::Ktx:
+        return "image_ktx";
+    case ImageFuzzFamily::Zip:
+        return "image_zip";
     }
     return "";
 }
@@ -123,7 +143,7 @@ ImageFuzzOutcome runImageFuzzInput(ImageFuzzFamily family, const std::uint8_t* d
     const Image::Format format = Image::detectFormat(data, static_cast<std::int64_t>(size));
     const bool wrapped = e2d::ZipUtils::isGZipBuffer(data, static_cast<std::int64_t>(size)) ||
                          e2d::ZipUtils::isCCZBuffer(data, static_cast<std::int64_t>(size));
-    const bool wanted = family == ImageFuzzFamily::Zip ? wrapped
+    const bool wanted = family == ImageFuzzFamily::Zip   ? wrapped
                         : family == ImageFuzzFamily::Tga ? (!wrapped && format == Image::Format::UNKNOWN)
                                                          : format == imageFuzzFormatOf(family);
     if (wanted && outcome.problem.empty()) {

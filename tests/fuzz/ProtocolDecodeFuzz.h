@@ -9,8 +9,8 @@
 #include <string>
 
 struct ProtocolDecodeOutcome {
-  bool decoded = false;
-  std::string problem;  // non-empty: the codec broke a promise
+    bool decoded = false;
+    std::string problem; // non-empty: the codec broke a promise
 };
 
 ProtocolDecodeOutcome runProtocolDecodeInput(const uint8_t* data, size_t size);

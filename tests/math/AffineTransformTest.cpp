@@ -11,15 +11,16 @@ namespace {
 const AffineTransform kAffineCases[] = {
     {1, 0, 0, 1, 0, 0},
     {2, 0, 0, 3, 10, -5},
-    {0, 1, -1, 0, 4, 4},                    // quarter turn
-    {0.8f, 0.6f, -0.6f, 0.8f, -3, 7},       // rotation
-    {1, 0.5f, 0.25f, 1, 0, 2},              // shear
-    {-1, 0, 0, 2, 1, 1},                    // mirror
+    {0, 1, -1, 0, 4, 4},              // quarter turn
+    {0.8f, 0.6f, -0.6f, 0.8f, -3, 7}, // rotation
+    {1, 0.5f, 0.25f, 1, 0, 2},        // shear
+    {-1, 0, 0, 2, 1, 1},              // mirror
 };
 
 } // namespace
 
-TEST(AffineTransformTest, ConcatAppliesFirstThenSecond) {
+TEST(AffineTransformTest, ConcatAppliesFirstThenSecond)
+{
     const Vec2 points[] = {{0, 0}, {1, 2}, {-3.5f, 7.25f}};
     for (const AffineTransform& t1 : kAffineCases)
         for (const AffineTransform& t2 : kAffineCases) {
@@ -33,7 +34,8 @@ TEST(AffineTransformTest, ConcatAppliesFirstThenSecond) {
         }
 }
 
-TEST(AffineTransformTest, InvertUndoesTheTransform) {
+TEST(AffineTransformTest, InvertUndoesTheTransform)
+{
     for (const AffineTransform& t : kAffineCases) {
         const AffineTransform inv = affineTransformInvert(t);
         const AffineTransform id = affineTransformConcat(t, inv);
@@ -48,7 +50,8 @@ TEST(AffineTransformTest, InvertUndoesTheTransform) {
     EXPECT_FALSE(std::isfinite(singular.a));
 }
 
-TEST(AffineTransformTest, MatrixFormAgreesWithPointMapping) {
+TEST(AffineTransformTest, MatrixFormAgreesWithPointMapping)
+{
     for (const AffineTransform& t : kAffineCases) {
         Mat4 m(9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9);
         CGAffineToGL(t, m.m);
@@ -76,7 +79,8 @@ TEST(AffineTransformTest, MatrixFormAgreesWithPointMapping) {
     EXPECT_EQ(affineTransformConcatMat4(m1, m2), m1 * m2);
 }
 
-TEST(AffineTransformTest, RectBoundsCoverTheMappedCorners) {
+TEST(AffineTransformTest, RectBoundsCoverTheMappedCorners)
+{
     const Rect r(1, 2, 4, 3);
     const AffineTransform quarterTurn{0, 1, -1, 0, 0, 0};
     const Rect bounds = rectApplyAffineTransform(r, quarterTurn);

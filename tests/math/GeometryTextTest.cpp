@@ -4,30 +4,23 @@
 
 using namespace e2d;
 
-TEST(GeometryTextTest, PointFromString) {
+TEST(GeometryTextTest, PointFromString)
+{
     const struct {
         const char* text;
         Vec2 expected;
     } cases[] = {
-        {"{3.5,-2}", {3.5f, -2}},
-        {"{1, 2}", {1, 2}},
-        {"{1,2}trailing", {1, 2}},
-        {"  {1e2,0x10}", {100, 16}},
-        {"{a,b}", {0, 0}},
-        {"{1,2,3}", {0, 0}},
-        {"{,2}", {0, 0}},
-        {"{1,}", {0, 0}},
-        {"{1}", {0, 0}},
-        {"{}", {0, 0}},
-        {"1,2", {0, 0}},
-        {"}1,2{", {0, 0}},
-        {"{{1,2}", {0, 0}},
-        {"", {0, 0}},
+        {"{3.5,-2}", {3.5f, -2}}, {"{1, 2}", {1, 2}},  {"{1,2}trailing", {1, 2}}, {"  {1e2,0x10}", {100, 16}},
+        {"{a,b}", {0, 0}},        {"{1,2,3}", {0, 0}}, {"{,2}", {0, 0}},          {"{1,}", {0, 0}},
+        {"{1}", {0, 0}},          {"{}", {0, 0}},      {"1,2", {0, 0}},           {"}1,2{", {0, 0}},
+        {"{{1,2}", {0, 0}},       {"", {0, 0}},
     };
-    for (const auto& c : cases) EXPECT_EQ(PointFromString(c.text), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(PointFromString(c.text), c.expected) << c.text;
 }
 
-TEST(GeometryTextTest, SizeKeepsSevenDecimals) {
+TEST(GeometryTextTest, SizeKeepsSevenDecimals)
+{
     EXPECT_EQ(SizeFromString("{0.123456789,1}"), Size(0.1234567f, 1));
     EXPECT_EQ(SizeFromString("{20,30.5}"), Size(20, 30.5f));
     EXPECT_EQ(SizeFromString("{20}"), Size::ZERO);
@@ -36,7 +29,8 @@ TEST(GeometryTextTest, SizeKeepsSevenDecimals) {
     EXPECT_EQ(SizeFromString(longText).height, 2);
 }
 
-TEST(GeometryTextTest, RectFromString) {
+TEST(GeometryTextTest, RectFromString)
+{
     const struct {
         const char* text;
         Rect expected;
@@ -52,10 +46,12 @@ TEST(GeometryTextTest, RectFromString) {
         {"}}}{", Rect::ZERO},
         {"", Rect::ZERO},
     };
-    for (const auto& c : cases) EXPECT_EQ(RectFromString(c.text), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(RectFromString(c.text), c.expected) << c.text;
 }
 
-TEST(GeometryTextTest, SplitClearsPiecesOnFailure) {
+TEST(GeometryTextTest, SplitClearsPiecesOnFailure)
+{
     std::vector<std::string> pieces = {"stale"};
     ASSERT_TRUE(splitWithForm("{ 1 ,2 }", pieces));
     EXPECT_EQ(pieces, (std::vector<std::string>{" 1 ", "2 "}));

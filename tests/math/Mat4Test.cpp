@@ -18,37 +18,42 @@ namespace {
 
 const float kPi = 3.14159265f;
 
-void expectMat4Near(const Mat4& actual, const Mat4& expected, float tolerance,
-                    const std::string& what) {
+void expectMat4Near(const Mat4& actual, const Mat4& expected, float tolerance, const std::string& what)
+{
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(actual.m[i], expected.m[i], tolerance) << what << " element " << i;
 }
 
-Mat4 mat4Translation(float x, float y, float z) {
+Mat4 mat4Translation(float x, float y, float z)
+{
     Mat4 t;
     Mat4::createTranslation(x, y, z, &t);
     return t;
 }
 
-Mat4 mat4Scale(float x, float y, float z) {
+Mat4 mat4Scale(float x, float y, float z)
+{
     Mat4 s;
     Mat4::createScale(x, y, z, &s);
     return s;
 }
 
-Mat4 mat4AxisRotation(const Vec3& axis, float angle) {
+Mat4 mat4AxisRotation(const Vec3& axis, float angle)
+{
     Mat4 r;
     Mat4::createRotation(axis, angle, &r);
     return r;
 }
 
 // Sum formed as the kernels promise: a plain product, then fused steps k = 1..3.
-Mat4 mat4ReferenceProduct(const Mat4& a, const Mat4& b) {
+Mat4 mat4ReferenceProduct(const Mat4& a, const Mat4& b)
+{
     Mat4 out;
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r) {
             float sum = a.m[r] * b.m[4 * c];
-            for (int k = 1; k < 4; ++k) sum = std::fma(a.m[4 * k + r], b.m[4 * c + k], sum);
+            for (int k = 1; k < 4; ++k)
+                sum = std::fma(a.m[4 * k + r], b.m[4 * c + k], sum);
             out.m[4 * c + r] = sum;
         }
     return out;
@@ -56,7 +61,8 @@ Mat4 mat4ReferenceProduct(const Mat4& a, const Mat4& b) {
 
 } // namespace
 
-TEST(Mat4Test, RowByRowConstructorStoresColumnMajor) {
+TEST(Mat4Test, RowByRowConstructorStoresColumnMajor)
+{
     const Mat4 m(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
     EXPECT_EQ(m.m[0], 1);
     EXPECT_EQ(m.m[1], 5);
@@ -69,7 +75,8 @@ TEST(Mat4Test, RowByRowConstructorStoresColumnMajor) {
     EXPECT_FLOAT_EQ(mat4Scale(2, 3, 4).determinant(), 24.0f);
 }
 
-TEST(Mat4Test, InverseTimesMatrixIsIdentity) {
+TEST(Mat4Test, InverseTimesMatrixIsIdentity)
+{
     Mat4 perspective;
     Mat4::createPerspective(60, 4.0f / 3.0f, 0.5f, 100, &perspective);
     Mat4 ortho;
@@ -103,7 +110,8 @@ TEST(Mat4Test, InverseTimesMatrixIsIdentity) {
     }
 }
 
-TEST(Mat4Test, SingularMatrixIsLeftUnchanged) {
+TEST(Mat4Test, SingularMatrixIsLeftUnchanged)
+{
     Mat4 zeroColumn = mat4Translation(1, 2, 3);
     zeroColumn.m[4] = zeroColumn.m[5] = zeroColumn.m[6] = 0;
     Mat4 m = zeroColumn;
@@ -115,11 +123,11 @@ TEST(Mat4Test, SingularMatrixIsLeftUnchanged) {
     EXPECT_TRUE(tiny.inverse());
 }
 
-TEST(Mat4Test, ProductIsFusedInColumnOrderAndMayAlias) {
-    const Mat4 a(0.1f, 0.7f, -1.3f, 2.9f, 3.1f, -0.2f, 0.33f, 1e-3f, 7.0f, 0.6f, -0.9f, 1.7f,
-                 0.01f, 9.5f, 2.2f, -4.4f);
-    const Mat4 b = mat4Translation(0.3f, -0.7f, 1.1f) * mat4AxisRotation(Vec3(1, 1, 0), 0.9f) *
-                   mat4Scale(1.5f, 0.75f, 3.3f);
+TEST(Mat4Test, ProductIsFusedInColumnOrderAndMayAlias)
+{
+    const Mat4 a(0.1f, 0.7f, -1.3f, 2.9f, 3.1f, -0.2f, 0.33f, 1e-3f, 7.0f, 0.6f, -0.9f, 1.7f, 0.01f, 9.5f, 2.2f, -4.4f);
+    const Mat4 b =
+        mat4Translation(0.3f, -0.7f, 1.1f) * mat4AxisRotation(Vec3(1, 1, 0), 0.9f) * mat4Scale(1.5f, 0.75f, 3.3f);
     const Mat4 expected = mat4ReferenceProduct(a, b);
     EXPECT_EQ(a * b, expected);
 
@@ -134,7 +142,8 @@ TEST(Mat4Test, ProductIsFusedInColumnOrderAndMayAlias) {
     EXPECT_EQ(self, mat4ReferenceProduct(a, a));
 }
 
-TEST(Mat4Test, TransformVectorTreatsWAsPointOrDirection) {
+TEST(Mat4Test, TransformVectorTreatsWAsPointOrDirection)
+{
     const Mat4 m = mat4Translation(10, 20, 30) * mat4AxisRotation(Vec3(0, 0, 1), kPi / 2);
     Vec3 point;
     m.transformVector(1, 0, 0, 1, &point);
@@ -159,14 +168,15 @@ TEST(Mat4Test, TransformVectorTreatsWAsPointOrDirection) {
     EXPECT_EQ(full.w, 1);
 }
 
-TEST(Mat4Test, BatchTransformMatchesSinglePoints) {
-    const Mat4 m = mat4Translation(0.3f, -7, 2) * mat4AxisRotation(Vec3(1, 2, 3), 0.4f) *
-                   mat4Scale(1.5f, 0.7f, 2.2f);
+TEST(Mat4Test, BatchTransformMatchesSinglePoints)
+{
+    const Mat4 m = mat4Translation(0.3f, -7, 2) * mat4AxisRotation(Vec3(1, 2, 3), 0.4f) * mat4Scale(1.5f, 0.7f, 2.2f);
     // Nine points: two groups of four and one left over.
-    Vec3 points[9] = {{0, 0, 0},  {64.5f, 0, 0},   {0, 48.25f, 0}, {64.5f, 48.25f, 1}, {-3, 2, -1},
-                      {1, 2, 3},  {-4, -5, -6},    {7.5f, 8, 9},   {0.1f, 0.2f, 0.3f}};
+    Vec3 points[9] = {{0, 0, 0}, {64.5f, 0, 0}, {0, 48.25f, 0}, {64.5f, 48.25f, 1}, {-3, 2, -1},
+                      {1, 2, 3}, {-4, -5, -6},  {7.5f, 8, 9},   {0.1f, 0.2f, 0.3f}};
     Vec3 expected[9];
-    for (int i = 0; i < 9; ++i) m.transformPoint(points[i], &expected[i]);
+    for (int i = 0; i < 9; ++i)
+        m.transformPoint(points[i], &expected[i]);
     Vec3 out[9];
     m.transformPoints(points, 9, out);
     m.transformPoints(points, 9, points);
@@ -176,7 +186,8 @@ TEST(Mat4Test, BatchTransformMatchesSinglePoints) {
     }
 }
 
-TEST(Mat4Test, TranslateMultipliesOnTheRight) {
+TEST(Mat4Test, TranslateMultipliesOnTheRight)
+{
     Mat4 m = mat4AxisRotation(Vec3(0, 0, 1), kPi / 2);
     const Mat4 expected = m * mat4Translation(1, 2, 3);
     m.translate(Vec3(1, 2, 3));
@@ -185,13 +196,15 @@ TEST(Mat4Test, TranslateMultipliesOnTheRight) {
     EXPECT_NEAR(m.m[13], 1, 1e-6f);
 }
 
-TEST(Mat4Test, TransposeSwapsRowsAndColumns) {
+TEST(Mat4Test, TransposeSwapsRowsAndColumns)
+{
     Mat4 m(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
     m.transpose();
     EXPECT_EQ(m, Mat4(1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 4, 8, 12, 16));
 }
 
-TEST(Mat4Test, PerspectiveMapsNearAndFarPlanes) {
+TEST(Mat4Test, PerspectiveMapsNearAndFarPlanes)
+{
     Mat4 p;
     Mat4::createPerspective(60, 1.5f, 1, 100, &p);
     const float f = 1.0f / std::tan(60 * 0.017453292f * 0.5f);
@@ -206,7 +219,8 @@ TEST(Mat4Test, PerspectiveMapsNearAndFarPlanes) {
     }
 }
 
-TEST(Mat4Test, PerspectiveWithoutAProjectionLeavesDestinationAlone) {
+TEST(Mat4Test, PerspectiveWithoutAProjectionLeavesDestinationAlone)
+{
     const Mat4 marker(9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9);
     for (float fov : {0.0f, 180.0f, 360.0f, -180.0f}) {
         Mat4 dst = marker;
@@ -215,7 +229,8 @@ TEST(Mat4Test, PerspectiveWithoutAProjectionLeavesDestinationAlone) {
     }
 }
 
-TEST(Mat4Test, LookAtMovesEyeToOriginFacingMinusZ) {
+TEST(Mat4Test, LookAtMovesEyeToOriginFacingMinusZ)
+{
     Mat4 v;
     Mat4::createLookAt(Vec3(0, 0, 5), Vec3(0, 0, 0), Vec3(0, 1, 0), &v);
     expectMat4Near(v, mat4Translation(0, 0, -5), 1e-6f, "straight");
@@ -235,7 +250,8 @@ TEST(Mat4Test, LookAtMovesEyeToOriginFacingMinusZ) {
     EXPECT_GT(above.y, 0);
 }
 
-TEST(Mat4Test, OrthographicMapsTheBoxOntoTheUnitCube) {
+TEST(Mat4Test, OrthographicMapsTheBoxOntoTheUnitCube)
+{
     Mat4 o;
     Mat4::createOrthographicOffCenter(0, 480, 0, 320, -1024, 1024, &o);
     const struct {
@@ -254,7 +270,8 @@ TEST(Mat4Test, OrthographicMapsTheBoxOntoTheUnitCube) {
     }
 }
 
-TEST(Mat4Test, RotationFactoriesAgree) {
+TEST(Mat4Test, RotationFactoriesAgree)
+{
     const float angle = 0.8f;
     Mat4 fromAxis = mat4AxisRotation(Vec3(0, 0, 3), angle);
     Mat4 fromZ;
@@ -273,7 +290,8 @@ TEST(Mat4Test, RotationFactoriesAgree) {
     EXPECT_NEAR(r.y, std::sin(angle), 1e-6f);
 }
 
-TEST(Mat4Test, DecomposeRecoversScaleRotationTranslation) {
+TEST(Mat4Test, DecomposeRecoversScaleRotationTranslation)
+{
     const struct {
         const char* name;
         Vec3 scale;
@@ -303,8 +321,8 @@ TEST(Mat4Test, DecomposeRecoversScaleRotationTranslation) {
         EXPECT_NEAR(scale.y, c.scale.y, 1e-5f) << c.name;
         EXPECT_NEAR(scale.z, c.scale.z, 1e-5f) << c.name;
         // q and -q are the same rotation.
-        const float sign = (rotation.x * q.x + rotation.y * q.y + rotation.z * q.z +
-                            rotation.w * q.w) < 0 ? -1.0f : 1.0f;
+        const float sign =
+            (rotation.x * q.x + rotation.y * q.y + rotation.z * q.z + rotation.w * q.w) < 0 ? -1.0f : 1.0f;
         EXPECT_NEAR(rotation.x * sign, q.x, 1e-5f) << c.name;
         EXPECT_NEAR(rotation.y * sign, q.y, 1e-5f) << c.name;
         EXPECT_NEAR(rotation.z * sign, q.z, 1e-5f) << c.name;
@@ -316,7 +334,8 @@ TEST(Mat4Test, DecomposeRecoversScaleRotationTranslation) {
     }
 }
 
-TEST(Mat4Test, DecomposeOfANegativeDeterminantReportsNegativeZScale) {
+TEST(Mat4Test, DecomposeOfANegativeDeterminantReportsNegativeZScale)
+{
     const Mat4 mirror = mat4Scale(-2, 3, 4);
     ASSERT_LT(mirror.determinant(), 0);
     Vec3 scale;
@@ -331,7 +350,8 @@ TEST(Mat4Test, DecomposeOfANegativeDeterminantReportsNegativeZScale) {
     expectMat4Near(r * mat4Scale(scale.x, scale.y, scale.z), mirror, 1e-5f, "rebuilt");
 }
 
-TEST(Mat4Test, DecomposeOfAZeroColumnFailsOnlyForRotation) {
+TEST(Mat4Test, DecomposeOfAZeroColumnFailsOnlyForRotation)
+{
     Mat4 m = mat4Translation(1, 2, 3);
     m.m[0] = m.m[1] = m.m[2] = 0;
     Vec3 scale, translation;
@@ -344,9 +364,11 @@ TEST(Mat4Test, DecomposeOfAZeroColumnFailsOnlyForRotation) {
     EXPECT_TRUE(m.decompose(nullptr, nullptr, nullptr));
 }
 
-TEST(MathUtilTest, KernelsAcceptAliasedDestinations) {
+TEST(MathUtilTest, KernelsAcceptAliasedDestinations)
+{
     float m[16];
-    for (int i = 0; i < 16; ++i) m[i] = static_cast<float>(i + 1);
+    for (int i = 0; i < 16; ++i)
+        m[i] = static_cast<float>(i + 1);
     MathUtil::transposeMatrix(m, m);
     EXPECT_EQ(m[1], 5);
     EXPECT_EQ(m[4], 2);

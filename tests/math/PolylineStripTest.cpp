@@ -6,15 +6,18 @@
 
 using namespace e2d;
 
-TEST(PolylineStripTest, StraightSegmentGivesTwoVerticesPerPoint) {
+TEST(PolylineStripTest, StraightSegmentGivesTwoVerticesPerPoint)
+{
     const Vec2 points[] = {{0, 0}, {10, 0}};
     Vec2 vertices[4];
     vertexLineToPolygon(points, 2, vertices, 0, 2);
     const Vec2 expected[] = {{0, -1}, {0, 1}, {10, -1}, {10, 1}};
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(vertices[i].equals(expected[i])) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(vertices[i].equals(expected[i])) << i;
 }
 
-TEST(PolylineStripTest, RightAngleCornerSitsOnTheBisector) {
+TEST(PolylineStripTest, RightAngleCornerSitsOnTheBisector)
+{
     const Vec2 points[] = {{0, 0}, {10, 0}, {10, 10}};
     Vec2 vertices[6];
     vertexLineToPolygon(points, 2, vertices, 0, 3);
@@ -36,17 +39,19 @@ TEST(PolylineStripTest, RightAngleCornerSitsOnTheBisector) {
     }
 }
 
-TEST(PolylineStripTest, TooFewPointsWriteNothing) {
+TEST(PolylineStripTest, TooFewPointsWriteNothing)
+{
     const Vec2 points[] = {{1, 1}};
     Vec2 vertices[2] = {{7, 7}, {7, 7}};
     vertexLineToPolygon(points, 2, vertices, 0, 1);
     EXPECT_EQ(vertices[0], Vec2(7, 7));
 }
 
-TEST(PolylineStripTest, LineIntersectFraction) {
+TEST(PolylineStripTest, LineIntersectFraction)
+{
     float t = -1;
     EXPECT_TRUE(vertexLineIntersect(0, 0, 4, 0, 1, -1, 1, 1, &t));
     EXPECT_FLOAT_EQ(t, 0.25f);
-    EXPECT_FALSE(vertexLineIntersect(0, 0, 4, 0, 0, 1, 4, 1, &t));  // parallel
-    EXPECT_FALSE(vertexLineIntersect(1, 1, 1, 1, 0, 0, 0, 1, &t));  // degenerate
+    EXPECT_FALSE(vertexLineIntersect(0, 0, 4, 0, 0, 1, 4, 1, &t)); // parallel
+    EXPECT_FALSE(vertexLineIntersect(1, 1, 1, 1, 0, 0, 0, 1, &t)); // degenerate
 }

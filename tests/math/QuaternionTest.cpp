@@ -1,5 +1,5 @@
-#include "math/Mat4.h"
 #include "math/Quaternion.h"
+#include "math/Mat4.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,15 @@ using e2d::Mat4;
 using e2d::Quaternion;
 using e2d::Vec3;
 
-TEST(QuaternionTest, DefaultIsIdentity) {
+TEST(QuaternionTest, DefaultIsIdentity)
+{
     const Quaternion q;
     EXPECT_TRUE(q.isIdentity());
     EXPECT_EQ(q, Quaternion(0, 0, 0, 1));
 }
 
-TEST(QuaternionTest, AxisAngleNormalisesTheAxis) {
+TEST(QuaternionTest, AxisAngleNormalisesTheAxis)
+{
     const struct {
         Vec3 axis;
         float angle;
@@ -38,7 +40,8 @@ TEST(QuaternionTest, AxisAngleNormalisesTheAxis) {
     }
 }
 
-TEST(QuaternionTest, RotationMatrixRoundTrip) {
+TEST(QuaternionTest, RotationMatrixRoundTrip)
+{
     const struct {
         Vec3 axis;
         float angle;
@@ -57,7 +60,8 @@ TEST(QuaternionTest, RotationMatrixRoundTrip) {
     }
 }
 
-TEST(QuaternionTest, NormalizeSkipsUnitAndVanishingQuaternions) {
+TEST(QuaternionTest, NormalizeSkipsUnitAndVanishingQuaternions)
+{
     Quaternion unit(0, 0, 0, 1);
     unit.normalize();
     EXPECT_EQ(unit, Quaternion(0, 0, 0, 1));
@@ -70,7 +74,8 @@ TEST(QuaternionTest, NormalizeSkipsUnitAndVanishingQuaternions) {
     EXPECT_FLOAT_EQ(q.w, 0.8f);
 }
 
-TEST(QuaternionTest, ProductComposesRotations) {
+TEST(QuaternionTest, ProductComposesRotations)
+{
     Quaternion a, b;
     Quaternion::createFromAxisAngle(Vec3(0, 0, 1), 0.4f, &a);
     Quaternion::createFromAxisAngle(Vec3(0, 0, 1), 0.5f, &b);
@@ -86,5 +91,6 @@ TEST(QuaternionTest, ProductComposesRotations) {
     Mat4::createRotation(y, &my);
     Mat4::createRotation(x * y, &mxy);
     const Mat4 expected = mx * my;
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(mxy.m[i], expected.m[i], 1e-6f) << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(mxy.m[i], expected.m[i], 1e-6f) << i;
 }

@@ -11,8 +11,8 @@ using e2d::network::CookieStore;
 
 namespace {
 
-CookieRecord cookie(const std::string& domain, bool tail, const std::string& path, bool secure,
-                    const std::string& name, const std::string& value, const std::string& expires = "0")
+CookieRecord cookie(const std::string& domain, bool tail, const std::string& path, bool secure, const std::string& name,
+                    const std::string& value, const std::string& expires = "0")
 {
     CookieRecord r;
     r.domain = domain;
@@ -107,9 +107,8 @@ TEST(CookieStore, WritesTheCookieFileOwnerOnly)
     store.updateOrAdd(cookie("example.org", true, "/", false, "sid", "abc", "0"), kNow);
     store.updateOrAdd(cookie("host.test", false, "/api", true, "t", "v=1", "1900000000"), kNow);
     ASSERT_TRUE(store.writeFile());
-    EXPECT_EQ(e2d::test::TempTree::read(path), header +
-                                                   "example.org\tTRUE\t/\tFALSE\t0\tsid\tabc\n"
-                                                   "host.test\tFALSE\t/api\tTRUE\t1900000000\tt\tv=1\n");
+    EXPECT_EQ(e2d::test::TempTree::read(path), header + "example.org\tTRUE\t/\tFALSE\t0\tsid\tabc\n"
+                                                        "host.test\tFALSE\t/api\tTRUE\t1900000000\tt\tv=1\n");
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);

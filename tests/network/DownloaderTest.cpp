@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-using e2d::network::DownloadTask;
 using e2d::network::Downloader;
 using e2d::network::DownloaderCurl;
 using e2d::network::DownloaderHints;
+using e2d::network::DownloadTask;
 using e2d::test::TempTree;
 using e2dtest::TestHttpServer;
 
@@ -119,8 +119,13 @@ TEST_F(DownloaderTest, BadArgumentsAreReportedInsideTheCreateCall)
     EXPECT_EQ(reports.errors["no-url"].text, "URL or is empty.");
 
     // Names from outside data that would leave their folder.
-    const char* unsafe[] = {"../escape.bin", "files/../../escape.bin", "/tmp/x/../../etc/passwd", "a\\b.bin",
-                            "file://relative/x.bin", "/", "///"};
+    const char* unsafe[] = {"../escape.bin",
+                            "files/../../escape.bin",
+                            "/tmp/x/../../etc/passwd",
+                            "a\\b.bin",
+                            "file://relative/x.bin",
+                            "/",
+                            "///"};
     for (const char* path : unsafe) {
         SCOPED_TRACE(path);
         EXPECT_EQ(downloader.createDownloadFileTask(server.url("/file"), path, path), nullptr);
@@ -257,9 +262,8 @@ TEST_F(DownloaderTest, DestroyingMidDownloadKeepsAResumablePartialThatTheNextTas
         Downloader downloader;
         first.attach(downloader);
         downloader.createDownloadFileTask(server.url("/file"), path, "big");
-        ASSERT_TRUE(seam.pumpUntil([&] {
-            return !first.progress["big"].empty() && first.progress["big"].back().total >= 64000;
-        }));
+        ASSERT_TRUE(seam.pumpUntil(
+            [&] { return !first.progress["big"].empty() && first.progress["big"].back().total >= 64000; }));
     }
     const int callsAtDestroy = first.calls;
     seam.pumpFor(100);

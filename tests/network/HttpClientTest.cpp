@@ -201,8 +201,7 @@ TEST_F(HttpClientTest, SilenceLongerThanTheTimeoutFails)
 TEST_F(HttpClientTest, LineBreaksInHeadersFailTheRequestUnsent)
 {
     server.route("/m", [](const TestHttpServer::Request&) { return textResponse("done"); });
-    const Answer answer =
-        fetch(HttpRequest::TYPE_GET, server.url("/m"), "", {"X-Ok: 1", "X-Bad: 1\r\nX-Forged: 2"});
+    const Answer answer = fetch(HttpRequest::TYPE_GET, server.url("/m"), "", {"X-Ok: 1", "X-Bad: 1\r\nX-Forged: 2"});
     EXPECT_FALSE(answer.succeed);
     EXPECT_EQ(answer.code, -1);
     EXPECT_EQ(answer.error, "request header holds a line break");

@@ -29,10 +29,10 @@ struct UriCase {
 const UriCase kUriCases[] = {
     {"wss://example.org:8080/chat?x=1#top", true, true, "wss", "", "", "example.org", "example.org", true, 8080,
      "example.org:8080", "/chat", "x=1", "top", "/chat?x=1#top"},
-    {"example.org:9000", true, false, "", "", "", "example.org", "example.org", true, 9000, "example.org:9000", "",
-     "", "", ""},
-    {"ws://[::1]:7681/socket", true, false, "ws", "", "", "[::1]", "::1", true, 7681, "[::1]:7681", "/socket", "",
-     "", "/socket"},
+    {"example.org:9000", true, false, "", "", "", "example.org", "example.org", true, 9000, "example.org:9000", "", "",
+     "", ""},
+    {"ws://[::1]:7681/socket", true, false, "ws", "", "", "[::1]", "::1", true, 7681, "[::1]:7681", "/socket", "", "",
+     "/socket"},
     {"http://[fe80::1%25eth0]/", true, false, "http", "", "", "[fe80::1%25eth0]", "fe80::1%25eth0", true, 0,
      "[fe80::1%25eth0]", "/", "", "", "/"},
     {"HTTPS://Example.org/A", true, true, "https", "", "", "Example.org", "Example.org", true, 0, "Example.org", "/A",
@@ -43,13 +43,12 @@ const UriCase kUriCases[] = {
     // Without "://" the text is read as an authority: here a user and a password.
     {"mailto:someone@example.org", true, false, "", "mailto", "someone", "example.org", "example.org", true, 0,
      "mailto:someone@example.org", "", "", "", ""},
-    {"urn:isbn:123?x=://", true, false, "urn", "", "", "", "", false, 0, "", "isbn:123", "x=://", "",
-     "isbn:123?x=://"},
+    {"urn:isbn:123?x=://", true, false, "urn", "", "", "", "", false, 0, "", "isbn:123", "x=://", "", "isbn:123?x=://"},
     {"http://host:/p", true, false, "http", "", "", "host", "host", true, 0, "host", "/p", "", "", "/p"},
     {"http://host:65535", true, false, "http", "", "", "host", "host", true, 65535, "host:65535", "", "", "", ""},
     {"http://host/p?#", true, false, "http", "", "", "host", "host", true, 0, "host", "/p", "", "", "/p"},
-    {"http://host#frag?notquery", true, false, "http", "", "", "host", "host", true, 0, "host", "", "",
-     "frag?notquery", "#frag?notquery"},
+    {"http://host#frag?notquery", true, false, "http", "", "", "host", "host", true, 0, "host", "", "", "frag?notquery",
+     "#frag?notquery"},
 };
 
 const char* const kRefusedUris[] = {

@@ -46,8 +46,8 @@ TlsTestServer::TlsTestServer(const std::string& subjectAltName, const std::strin
         X509_gmtime_adj(X509_getm_notAfter(cert), validToSeconds);
         X509_set_pubkey(cert, key);
         X509_NAME* name = X509_get_subject_name(cert);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("e2d test"), -1,
-                                   -1, 0);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("e2d test"), -1, -1,
+                                   0);
         X509_set_issuer_name(cert, name);
         made = tlsAddExtension(cert, NID_subject_alt_name, subjectAltName.c_str()) &&
                tlsAddExtension(cert, NID_basic_constraints, "critical,CA:TRUE") &&

@@ -68,8 +68,14 @@ TEST(ApplicationTest, LanguageFromTheLocaleEnvironment)
     setenv("LC_ALL", "ja_JP.UTF-8", 1);
     setenv("LANG", "fr_FR.UTF-8", 1);
     EXPECT_EQ(app.getCurrentLanguage(), LanguageType::JAPANESE);
-    if (savedAll) setenv("LC_ALL", keepAll.c_str(), 1); else unsetenv("LC_ALL");
-    if (savedLang) setenv("LANG", keepLang.c_str(), 1); else unsetenv("LANG");
+    if (savedAll)
+        setenv("LC_ALL", keepAll.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    if (savedLang)
+        setenv("LANG", keepLang.c_str(), 1);
+    else
+        unsetenv("LANG");
     EXPECT_EQ(app.getTargetPlatform(), Platform::LINUX);
     EXPECT_FALSE(app.getVersion().empty());
 }
@@ -80,11 +86,9 @@ TEST(ApplicationTest, OpenURLTakesOnlyHttpAndRunsNoShell)
         const char* url;
         bool openable;
     } cases[] = {
-        {"https://example.org/a?b=c", true}, {"HTTP://example.org", true},
-        {"file:///etc/passwd", false},       {"javascript:alert(1)", false},
-        {"https://", false},                 {"https://a b", false},
-        {"https://a\n--help", false},        {"-https://x", false},
-        {"", false},
+        {"https://example.org/a?b=c", true}, {"HTTP://example.org", true}, {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},      {"https://", false},          {"https://a b", false},
+        {"https://a\n--help", false},        {"-https://x", false},        {"", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Application::isOpenableURL(c.url), c.openable) << c.url;

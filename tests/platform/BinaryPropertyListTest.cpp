@@ -252,7 +252,9 @@ TEST(BinaryPropertyList, ReadsListsWrittenByAnotherWriter)
     EXPECT_EQ(sheet.at("neg"), Value(-1099511627776.0));
     EXPECT_EQ(sheet.at("when"), Value());
     EXPECT_EQ(sheet.at("blob"), Value());
-    EXPECT_EQ(sheet.at("frames").asValueMap().at("a.png"),
-              Value(ValueMap{{"x", Value(1)}, {"y", Value(-2)}, {"w", Value(3.5)}, {"rotated", Value(true)},
-                             {"name", Value("a\xE4\xB8\xAD")}}));
+    EXPECT_EQ(sheet.at("frames").asValueMap().at("a.png"), Value(ValueMap{{"x", Value(1)},
+                                                                          {"y", Value(-2)},
+                                                                          {"w", Value(3.5)},
+                                                                          {"rotated", Value(true)},
+                                                                          {"name", Value("a\xE4\xB8\xAD")}}));
 }

@@ -177,7 +177,9 @@ TEST_F(FileUtilsFixture, DirectoriesCreateListAndRemove)
     Strings recursive;
     fs->listFilesRecursively(tree.path("writable/a/"), &recursive);
     ASSERT_EQ(recursive.size(), 4u);
-    auto at = [&](const std::string& p) { return std::find(recursive.begin(), recursive.end(), p) - recursive.begin(); };
+    auto at = [&](const std::string& p) {
+        return std::find(recursive.begin(), recursive.end(), p) - recursive.begin();
+    };
     EXPECT_LT(at(a + "b/"), at(a + "b/inner.txt"));
     EXPECT_LT(at(a + "b/"), at(a + "b/c/"));
     EXPECT_LT(at(a + "file.txt"), 4);

@@ -41,14 +41,10 @@ TEST_F(FileUtilsFixture, LookupOrderAcrossSearchPaths)
         std::string expected; // relative to the tree, "" when not found
     };
     const Case cases[] = {
-        {"a.txt", "res/a.txt"},
-        {"b.txt", "src/64bit/b.txt"},
-        {"only.txt", "src/only.txt"},
-        {"rootonly.txt", "rootonly.txt"},
-        {"ui/c.txt", "res/ui/c.txt"},
-        {"res/a.txt", "res/a.txt"}, // found through the root entry
-        {"missing.txt", ""},
-        {"ui/", ""},
+        {"a.txt", "res/a.txt"},       {"b.txt", "src/64bit/b.txt"},
+        {"only.txt", "src/only.txt"}, {"rootonly.txt", "rootonly.txt"},
+        {"ui/c.txt", "res/ui/c.txt"}, {"res/a.txt", "res/a.txt"}, // found through the root entry
+        {"missing.txt", ""},          {"ui/", ""},
     };
     for (const auto& c : cases) {
         const std::string expected = c.expected.empty() ? "" : tree.path(c.expected);
@@ -150,11 +146,8 @@ TEST_F(FileUtilsFixture, LookupDictionaryFileVersions)
         std::string expected;
     };
     const Case cases[] = {
-        {"v2.plist", "a.png"},
-        {"v1-bare.plist", "a.png"},
-        {"broken.plist", "a.png"},
-        {"missing.plist", "a.png"},
-        {"v1.plist", "b.png"},
+        {"v2.plist", "a.png"},      {"v1-bare.plist", "a.png"}, {"broken.plist", "a.png"},
+        {"missing.plist", "a.png"}, {"v1.plist", "b.png"},
     };
     for (const auto& c : cases) {
         fs->loadFilenameLookupDictionaryFromFile(c.file);

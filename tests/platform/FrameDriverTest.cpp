@@ -78,7 +78,7 @@ TEST_F(FrameDriverTest, StoppedOrInactiveRunsNothing)
 {
     makeView();
     FrameDriver* driver = FrameDriver::getInstance();
-    EXPECT_EQ(driver->run(3), 0);  // never started
+    EXPECT_EQ(driver->run(3), 0); // never started
     driver->startMainLoop();
     driver->setAppActive(false);
     EXPECT_FALSE(driver->doCaller(1.0));

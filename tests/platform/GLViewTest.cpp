@@ -1,11 +1,11 @@
 #include "FakeDirectorLink.h"
 #include "FakeSurface.h"
 
-#include "base/EventListenerTouchAllAtOnce.h"
+#include "base/AutoreleasePool.h"
 #include "base/EventListenerKeyboard.h"
+#include "base/EventListenerTouchAllAtOnce.h"
 #include "base/IMEDelegate.h"
 #include "base/IMEDispatcher.h"
-#include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
 #include "base/Touch.h"
 #include "platform/linux/GLViewImpl.h"
@@ -44,7 +44,14 @@ TEST(GLViewTest, ResolutionPoliciesForTwoSurfaceSizes)
         {1136, 640, ResolutionPolicy::CROP, 1.1833333f, 1.1833333f, 960, 640, {0, -58.666656f, 1136, 757.3333f}},
         {1136, 640, ResolutionPolicy::LETTERBOX, 1.0f, 1.0f, 960, 640, {88, 0, 960, 640}},
         {1136, 640, ResolutionPolicy::MATCH_HEIGHT, 1.0f, 1.0f, 1136, 640, {0, 0, 1136, 640}},
-        {1136, 640, ResolutionPolicy::MATCH_WIDTH, 1.1833333f, 1.1833333f, 960, 541, {0, -0.09164429f, 1136, 640.1833f}},
+        {1136,
+         640,
+         ResolutionPolicy::MATCH_WIDTH,
+         1.1833333f,
+         1.1833333f,
+         960,
+         541,
+         {0, -0.09164429f, 1136, 640.1833f}},
         {1136, 640, ResolutionPolicy::UNSET, 1.1833333f, 1.0f, 960, 640, {0, 0, 1136, 640}},
         // A portrait surface narrower than the design.
         {480, 800, ResolutionPolicy::STRETCH, 0.5f, 1.25f, 960, 640, {0, 0, 480, 800}},
@@ -184,7 +191,7 @@ TEST_F(TouchTest, DuplicateIdsInOneCallBeginOnce)
 
 TEST_F(TouchTest, MouseActsAsOneFinger)
 {
-    view->onCursorMoved(100, 100);  // no button: nothing
+    view->onCursorMoved(100, 100); // no button: nothing
     view->onMouseButton(true, 100, 100);
     view->onCursorMoved(120, 100);
     view->onMouseButton(false, 120, 100);
@@ -213,12 +220,12 @@ TEST(GLViewInputTest, TextAndKeysReachTheTextInputDispatcher)
     keys->onKeyPressed = [&](EventKeyboard::KeyCode, Event*) { ++keyEvents; };
     link.dispatcher->addEventListenerWithFixedPriority(keys, 1);
 
-    view->onCharacter('x');  // keyboard closed: dropped
+    view->onCharacter('x'); // keyboard closed: dropped
     view->setIMEKeyboardState(true);
     EXPECT_TRUE(state.textInput);
     view->onCharacter('a');
-    view->onCharacter(0x4E2D);  // a CJK character, three UTF-8 bytes
-    view->onCharacter(0xD800);  // a lone surrogate is not text
+    view->onCharacter(0x4E2D); // a CJK character, three UTF-8 bytes
+    view->onCharacter(0xD800); // a lone surrogate is not text
     view->onKey(static_cast<int>(EventKeyboard::KeyCode::KEY_BACKSPACE), true);
     view->onKey(static_cast<int>(EventKeyboard::KeyCode::KEY_ENTER), true);
     EXPECT_EQ(ime.typed, "a\xE4\xB8\xAD\n");

@@ -60,13 +60,13 @@ TEST(PropertyList, ReadsEveryElementKind)
 TEST(PropertyList, RefusesWhatIsNotAPropertyList)
 {
     const std::string bad[] = {
-        "<dict><key>k</key></dict>",          // key without value
-        "<dict><string>v</string></dict>",    // value without key
+        "<dict><key>k</key></dict>",       // key without value
+        "<dict><string>v</string></dict>", // value without key
         "<integer>twelve</integer>",
         "<integer>99999999999999999999999</integer>",
         "<real>x</real>",
         "",
-        "<dict>",                            // not well-formed
+        "<dict>", // not well-formed
     };
     for (const auto& body : bad) {
         bool ok = true;
@@ -154,7 +154,8 @@ TEST_F(FileUtilsFixture, PropertyListWritesLeaveTheCallersMapAlone)
     e2d::ValueMapIntKey intKeys{{1, Value(1)}};
     EXPECT_FALSE(fs->writeValueMapToFile(ValueMap{{"ik", Value(intKeys)}}, tree.path("writable/ik.plist")));
     EXPECT_FALSE(fs->writeValueVectorToFile(ValueVector{Value(1), Value()}, tree.path("writable/nv.plist")));
-    EXPECT_FALSE(fs->writeValueVectorToFile(ValueVector{Value(std::string("a\0b", 3))}, tree.path("writable/nul.plist")));
+    EXPECT_FALSE(
+        fs->writeValueVectorToFile(ValueVector{Value(std::string("a\0b", 3))}, tree.path("writable/nul.plist")));
     EXPECT_FALSE(e2d::test::TempTree::exists(tree.path("writable/ik.plist")));
     EXPECT_FALSE(e2d::test::TempTree::exists(tree.path("writable/nv.plist")));
     EXPECT_FALSE(fs->writeToFile(ValueMap{{"a", Value(1)}}, tree.path("no/dir/x.plist")));

@@ -1,5 +1,5 @@
-#include "platform/SAXDelegator.h"
 #include "platform/SAXParser.h"
+#include "platform/SAXDelegator.h"
 
 #include "fuzz/platform/SAXParserFuzz.h"
 #include "support/TempTree.h"
@@ -100,12 +100,12 @@ TEST(SAXParser, MalformedXmlIsRefusedWithoutEvents)
     for (int i = 0; i <= SAXParser::kMaxDepth; ++i)
         tooDeep += "</n>";
     const std::string cases[] = {
-        "abc",                  // text where a node must start
-        "<a><b></a>",           // closing tag of another element
-        "<a>",                  // unclosed
-        "<a x=1/>",             // unquoted attribute
-        "<a x=\"1/>",           // unterminated value
-        "<a><!-- never ends",   // unterminated comment
+        "abc",                // text where a node must start
+        "<a><b></a>",         // closing tag of another element
+        "<a>",                // unclosed
+        "<a x=1/>",           // unquoted attribute
+        "<a x=\"1/>",         // unterminated value
+        "<a><!-- never ends", // unterminated comment
         tooDeep,
     };
     for (const auto& xml : cases) {

@@ -13,7 +13,7 @@ TEST(SafeName, AcceptsAndRefusesTable)
     const Case cases[] = {
         {"a.png", true},
         {"ui/hd/a.png", true},
-        {"a..b/c", true},          // dots inside a component are harmless
+        {"a..b/c", true}, // dots inside a component are harmless
         {"..a/b", true},
         {"./a", true},
         {"", false},

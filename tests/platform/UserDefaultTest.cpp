@@ -68,7 +68,8 @@ e2d::Data dataOf(const std::string& s)
 
 std::string textOf(const e2d::Data& d)
 {
-    return d.isNull() ? std::string() : std::string(reinterpret_cast<char*>(d.getBytes()), static_cast<size_t>(d.getSize()));
+    return d.isNull() ? std::string()
+                      : std::string(reinterpret_cast<char*>(d.getBytes()), static_cast<size_t>(d.getSize()));
 }
 
 } // namespace
@@ -167,11 +168,21 @@ TEST_F(UserDefaultFixture, LegacyTextConversions)
     for (const auto& c : cases) {
         std::string got;
         switch (c.kind) {
-        case 0: got = ud->getBoolForKey(c.key) ? "1" : "0"; break;
-        case 1: got = std::to_string(ud->getIntegerForKey(c.key)); break;
-        case 2: got = std::to_string(static_cast<int>(ud->getDoubleForKey(c.key))); break;
-        case 3: got = ud->getStringForKey(c.key); break;
-        default: got = textOf(ud->getDataForKey(c.key, e2d::Data())); break;
+        case 0:
+            got = ud->getBoolForKey(c.key) ? "1" : "0";
+            break;
+        case 1:
+            got = std::to_string(ud->getIntegerForKey(c.key));
+            break;
+        case 2:
+            got = std::to_string(static_cast<int>(ud->getDoubleForKey(c.key)));
+            break;
+        case 3:
+            got = ud->getStringForKey(c.key);
+            break;
+        default:
+            got = textOf(ud->getDataForKey(c.key, e2d::Data()));
+            break;
         }
         EXPECT_EQ(got, c.expected) << c.element;
     }

@@ -1,6 +1,6 @@
+#include "renderer/GLProgramCache.h"
 #include "base/EventDispatcher.h"
 #include "renderer/GLProgram.h"
-#include "renderer/GLProgramCache.h"
 #include "renderer/RenderEnvironment.h"
 #include "support/GLTestContext.h"
 
@@ -64,8 +64,8 @@ TEST_F(GLProgramCacheTest, LightReloadRebuildsOnlyTheLitPrograms)
     RenderEnvironment::setMaxSupportLightsInShader(-1, -1, -1);
     for (int t = 0; t < GLProgramCache::kTypeMax; ++t) {
         GLProgram* p = cache->getGLProgram(GLProgramCache::nameForType(t));
-        const bool lit = t >= GLProgramCache::kType3DPositionNormal &&
-                         t <= GLProgramCache::kType3DSkinPositionBumpedNormalTex;
+        const bool lit =
+            t >= GLProgramCache::kType3DPositionNormal && t <= GLProgramCache::kType3DSkinPositionBumpedNormalTex;
         EXPECT_EQ(p->getProgram() != before[t], lit) << GLProgramCache::nameForType(t);
         EXPECT_NE(p->getProgram(), 0u) << GLProgramCache::nameForType(t);
     }
@@ -101,16 +101,16 @@ TEST_F(GLProgramCacheTest, EventsRebuildProgramsUntilTheCacheIsGone)
 TEST_F(GLProgramCacheTest, AddKeepsCountForSameProgramAndReleasesReplacedOne)
 {
     GLProgramCache* cache = GLProgramCache::getInstance();
-    GLProgram* a = GLProgram::createWithByteArrays("void main(){gl_Position=vec4(0.0);}",
-                                                   "void main(){gl_FragColor=vec4(1.0);}");
+    GLProgram* a =
+        GLProgram::createWithByteArrays("void main(){gl_Position=vec4(0.0);}", "void main(){gl_FragColor=vec4(1.0);}");
     ASSERT_NE(a, nullptr);
     cache->addGLProgram(a, "mine+a+");
     const auto count = a->getReferenceCount();
     cache->addGLProgram(a, "mine+a+");
     EXPECT_EQ(a->getReferenceCount(), count);
     a->retain();
-    GLProgram* b = GLProgram::createWithByteArrays("void main(){gl_Position=vec4(1.0);}",
-                                                   "void main(){gl_FragColor=vec4(0.0);}");
+    GLProgram* b =
+        GLProgram::createWithByteArrays("void main(){gl_Position=vec4(1.0);}", "void main(){gl_FragColor=vec4(0.0);}");
     cache->addGLProgram(b, "mine+a+");
     EXPECT_EQ(a->getReferenceCount(), count);
     EXPECT_EQ(cache->getGLProgram("mine+a+"), b);

@@ -1,7 +1,7 @@
+#include "renderer/GLProgramState.h"
 #include "renderer/GLCalls.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
-#include "renderer/GLProgramState.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Texture2D.h"
@@ -91,8 +91,9 @@ TEST_F(GLProgramStateTest, NamedProgramsShareOneStateAndAlphaTexturesSwitchProgr
         ASSERT_NE(s, nullptr) << c.asked;
         EXPECT_EQ(s->getGLProgram(), programs->getGLProgram(c.used)) << c.asked;
     }
-    EXPECT_EQ(GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor", makeTexture(1))->getGLProgram(),
-              programs->getGLProgram("ShaderPositionTextureColor"));
+    EXPECT_EQ(
+        GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor", makeTexture(1))->getGLProgram(),
+        programs->getGLProgram("ShaderPositionTextureColor"));
 }
 
 TEST_F(GLProgramStateTest, TextureUnitsStartAtFourAreReusedAndStopAtFifteen)
@@ -121,8 +122,9 @@ TEST_F(GLProgramStateTest, TextureUnitsStartAtFourAreReusedAndStopAtFifteen)
     state->setGLProgram(other);
     state->setUniformTexture("u_s1", t); // known name keeps its unit
     EXPECT_EQ(state->getTextureUnit("u_s1"), 5);
-    GLProgram* third = GLProgram::createWithByteArrays(kStateVertex, "uniform sampler2D u_new;\n"
-                                                                     "void main(){gl_FragColor=texture2D(u_new,vec2(0.5));}");
+    GLProgram* third =
+        GLProgram::createWithByteArrays(kStateVertex, "uniform sampler2D u_new;\n"
+                                                      "void main(){gl_FragColor=texture2D(u_new,vec2(0.5));}");
     state->setGLProgram(third);
     state->setUniformTexture("u_new", t);
     EXPECT_EQ(state->getTextureUnit("u_new"), 1);

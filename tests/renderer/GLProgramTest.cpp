@@ -1,5 +1,5 @@
-#include "renderer/GLCalls.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLCalls.h"
 #include "renderer/GLStateCache.h"
 #include "support/GLTestContext.h"
 
@@ -106,13 +106,13 @@ TEST_F(GLProgramTest, UniformCacheSkipsRepeatedBytesAndComparesOnlyThePrefix)
     EXPECT_EQ(GLCallCounter::count(GLCall::Uniform), 1u);
 
     const GLfloat two[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    p->setUniformLocationWith4fv(tint, two, 2);                // 32 bytes stored
-    p->setUniformLocationWith4f(tint, 1, 2, 3, 4);             // first 16 equal: skipped
+    p->setUniformLocationWith4fv(tint, two, 2);    // 32 bytes stored
+    p->setUniformLocationWith4f(tint, 1, 2, 3, 4); // first 16 equal: skipped
     EXPECT_EQ(GLCallCounter::count(GLCall::Uniform), 2u);
-    p->setUniformLocationWith4fv(tint, two, 2);                // buffer kept at 32 bytes
+    p->setUniformLocationWith4fv(tint, two, 2); // buffer kept at 32 bytes
     EXPECT_EQ(GLCallCounter::count(GLCall::Uniform), 2u);
 
-    p->setUniformLocationWith1f(-1, 3.0f);                    // never reaches GL
+    p->setUniformLocationWith1f(-1, 3.0f); // never reaches GL
     EXPECT_EQ(GLCallCounter::count(GLCall::Uniform), 2u);
 
     p->reset();

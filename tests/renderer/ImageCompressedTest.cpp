@@ -146,13 +146,16 @@ TEST_F(ImageCompressedTest, Pvr3ChannelFormatsFlagsMetadataAndRefusals)
         PF format;
         int bytes;
     };
-    const Case cases[] = {{"rgba", {4, 4, 4, 4}, PF::RGBA4444, 2}, {"rgba", {5, 5, 5, 1}, PF::RGB5A1, 2},
-                          {"rgb", {5, 6, 5}, PF::RGB565, 2},       {"rgb", {8, 8, 8}, PF::RGB888, 3},
-                          {"a", {8}, PF::A8, 1},                   {"l", {8}, PF::I8, 1},
+    const Case cases[] = {{"rgba", {4, 4, 4, 4}, PF::RGBA4444, 2},
+                          {"rgba", {5, 5, 5, 1}, PF::RGB5A1, 2},
+                          {"rgb", {5, 6, 5}, PF::RGB565, 2},
+                          {"rgb", {8, 8, 8}, PF::RGB888, 3},
+                          {"a", {8}, PF::A8, 1},
+                          {"l", {8}, PF::I8, 1},
                           {"la", {8, 8}, PF::AI88, 2}};
     for (const Case& c : cases) {
-        CompressedImagePtr i = decodeCompressed(fx::pvr3(fx::pvr3Channels(c.letters, c.bits), 2, 2,
-                                                         fx::Bytes(4 * c.bytes, 3), 1));
+        CompressedImagePtr i =
+            decodeCompressed(fx::pvr3(fx::pvr3Channels(c.letters, c.bits), 2, 2, fx::Bytes(4 * c.bytes, 3), 1));
         ASSERT_TRUE(i) << c.letters;
         EXPECT_EQ(i->getRenderFormat(), c.format) << c.letters;
         EXPECT_FALSE(i->hasPremultipliedAlpha());

@@ -85,8 +85,8 @@ TEST_F(ImageTest, PngOfEveryColourTypeDecodesToItsRenderFormat)
         int bitDepth;
         PF format;
     };
-    const Case cases[] = {{1, 8, PF::I8},     {1, 16, PF::I8},       {2, 8, PF::AI88},
-                          {3, 8, PF::RGB888}, {3, 16, PF::RGB888},   {4, 8, PF::RGBA8888}};
+    const Case cases[] = {{1, 8, PF::I8},     {1, 16, PF::I8},     {2, 8, PF::AI88},
+                          {3, 8, PF::RGB888}, {3, 16, PF::RGB888}, {4, 8, PF::RGBA8888}};
     Image::setPNGPremultipliedAlphaEnabled(false);
     for (const Case& c : cases) {
         const fx::Pixels pixels = fx::pattern(7, 5, c.channels);
@@ -159,14 +159,43 @@ TEST_F(ImageTest, TgaTypesAndDepthsDecode)
     };
     const Case cases[] = {
         {"32-bit", 2, 32, false, 0, 0, bgra, PF::RGBA8888, {3, 2, 1, 4, 7, 6, 5, 8, 11, 10, 9, 12, 15, 14, 13, 16}},
-        {"32-bit flipped", 2, 32, true, 0, 0, bgra, PF::RGBA8888, {11, 10, 9, 12, 15, 14, 13, 16, 3, 2, 1, 4, 7, 6, 5, 8}},
-        {"24-bit with ID and colour map", 2, 24, false, 5, 3, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, PF::RGB888,
+        {"32-bit flipped",
+         2,
+         32,
+         true,
+         0,
+         0,
+         bgra,
+         PF::RGBA8888,
+         {11, 10, 9, 12, 15, 14, 13, 16, 3, 2, 1, 4, 7, 6, 5, 8}},
+        {"24-bit with ID and colour map",
+         2,
+         24,
+         false,
+         5,
+         3,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         PF::RGB888,
          {3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10}},
         {"16-bit", 2, 16, false, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8}, PF::RGB5A1, {1, 2, 3, 4, 5, 6, 7, 8}},
         {"grey", 3, 8, false, 0, 0, {9, 8, 7, 6}, PF::I8, {9, 8, 7, 6}},
-        {"rle 24-bit", 10, 24, false, 0, 0, {1, 2, 3, 1, 2, 3, 1, 2, 3, 4, 5, 6}, PF::RGB888,
+        {"rle 24-bit",
+         10,
+         24,
+         false,
+         0,
+         0,
+         {1, 2, 3, 1, 2, 3, 1, 2, 3, 4, 5, 6},
+         PF::RGB888,
          {3, 2, 1, 3, 2, 1, 3, 2, 1, 6, 5, 4}},
-        {"rle 32-bit flipped", 10, 32, true, 0, 0, bgra, PF::RGBA8888,
+        {"rle 32-bit flipped",
+         10,
+         32,
+         true,
+         0,
+         0,
+         bgra,
+         PF::RGBA8888,
          {11, 10, 9, 12, 15, 14, 13, 16, 3, 2, 1, 4, 7, 6, 5, 8}},
     };
     for (const Case& c : cases) {

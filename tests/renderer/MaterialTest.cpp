@@ -1,11 +1,11 @@
 #include "renderer/Material.h"
 
+#include "fixtures/ImageFixtures.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Pass.h"
 #include "renderer/Technique.h"
 #include "renderer/UniformValue.h"
-#include "fixtures/ImageFixtures.h"
 #include "support/TempTree.h"
 
 #include "RendererTestSupport.h"

@@ -139,7 +139,7 @@ TEST(Properties, TypedGetters)
     struct TypeCase {
         const char* name;
         Properties::Type type;
-    } types[] = {{"i", Properties::NUMBER},  {"f", Properties::NUMBER},  {"v2", Properties::VECTOR2},
+    } types[] = {{"i", Properties::NUMBER},   {"f", Properties::NUMBER},   {"v2", Properties::VECTOR2},
                  {"v3", Properties::VECTOR3}, {"v4", Properties::VECTOR4}, {"v5", Properties::STRING},
                  {"w", Properties::STRING},   {"t", Properties::STRING},   {"m", Properties::MATRIX},
                  {"none", Properties::NONE}};

@@ -1,6 +1,6 @@
+#include "renderer/RenderState.h"
 #include "renderer/GLCalls.h"
 #include "renderer/GLStateCache.h"
-#include "renderer/RenderState.h"
 #include "support/GLTestContext.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,10 @@ public:
     }
 };
 
-void clearPool() { PoolManager::getInstance()->getCurrentPool()->clear(); }
+void clearPool()
+{
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
 
 TEST(StateBlockText, KeysSetAndClearTheirBits)
 {

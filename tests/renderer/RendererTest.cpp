@@ -279,7 +279,8 @@ TEST_F(RendererTest, EqualMaterialMeshesShareTheirBufferSetUp)
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 
-    GLProgramState* meshState = GLProgramState::create(GLProgramCache::getInstance()->getGLProgram("ShaderPosition_uColor"));
+    GLProgramState* meshState =
+        GLProgramState::create(GLProgramCache::getInstance()->getGLProgram("ShaderPosition_uColor"));
     meshState->setUniformVec4("u_color", Vec4(1, 0, 1, 1));
     meshState->setVertexAttribPointer("a_position", 3, GL_FLOAT, GL_FALSE, 0, nullptr);
     MeshState* owner = MeshState::create();
@@ -412,9 +413,8 @@ TEST_F(RendererTest, BatchAndPrimitiveCommandsDrawAndCount)
     Primitive* primitive = Primitive::create(data, ib, GL_TRIANGLES);
     primitive->setCount(6);
     PrimitiveCommand prim;
-    prim.init(0, white->getName(),
-              GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor"), BlendFunc::DISABLE,
-              primitive, Mat4::IDENTITY, 0);
+    prim.init(0, white->getName(), GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor"),
+              BlendFunc::DISABLE, primitive, Mat4::IDENTITY, 0);
     renderer->addCommand(&prim);
 
     GLCallCounter::setEnabled(true);

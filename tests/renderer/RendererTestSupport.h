@@ -68,8 +68,8 @@ protected:
         }
         auto* texture = new Texture2D();
         texture->autorelease();
-        EXPECT_TRUE(texture->initWithData(bytes.data(), bytes.size(), Texture2D::PixelFormat::RGBA8888, width,
-                                          height, Size(static_cast<float>(width), static_cast<float>(height))));
+        EXPECT_TRUE(texture->initWithData(bytes.data(), bytes.size(), Texture2D::PixelFormat::RGBA8888, width, height,
+                                          Size(static_cast<float>(width), static_cast<float>(height))));
         texture->setAliasTexParameters();
         return texture;
     }
@@ -93,7 +93,8 @@ protected:
                 ADD_FAILURE() << name << ": pixel (" << p.x << ", " << p.y << ") is " << std::hex << got
                               << ", expected " << p.rgba;
                 const size_t at = (static_cast<size_t>(GLTestContext::kHeight - 1 - p.y) * GLTestContext::kWidth +
-                                   static_cast<size_t>(p.x)) * 4;
+                                   static_cast<size_t>(p.x)) *
+                                  4;
                 marks[at] = 255;
                 marks[at + 3] = 255;
             }

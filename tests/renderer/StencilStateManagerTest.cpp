@@ -49,8 +49,7 @@ protected:
         GLProgram* program = GLProgramCache::getInstance()->getGLProgram("ShaderPosition_uColor");
         ASSERT_NE(program, nullptr);
         program->use();
-        program->setUniformLocationWith4f(program->getUniformLocation("u_color"), color.r, color.g, color.b,
-                                          color.a);
+        program->setUniformLocationWith4f(program->getUniformLocation("u_color"), color.r, color.g, color.b, color.a);
         program->setUniformLocationWithMatrix4fv(program->getBuiltinUniformLocation(GLProgram::UNIFORM_MVP_MATRIX),
                                                  Mat4::IDENTITY.m, 1);
         const GLfloat corners[] = {x0, y0, x1, y0, x1, y1, x0, y1};
@@ -105,7 +104,7 @@ TEST_F(StencilStateManagerTest, NestedLevelsUseTheirOwnBitAndTestAllBelow)
     inner.onBeforeVisit();
     EXPECT_EQ(StencilStateManager::getCurrentLayer(), 1);
     EXPECT_EQ(stencilInt(GL_STENCIL_WRITEMASK) & 0xFF, 0x2);
-    EXPECT_EQ(stencilInt(GL_STENCIL_FAIL), GL_ZERO);  // inverted: the shape clears the bit
+    EXPECT_EQ(stencilInt(GL_STENCIL_FAIL), GL_ZERO); // inverted: the shape clears the bit
     inner.onAfterDrawStencil();
     EXPECT_EQ(stencilInt(GL_STENCIL_REF), 0x3);
     EXPECT_EQ(stencilInt(GL_STENCIL_VALUE_MASK) & 0xFF, 0x3);
@@ -127,8 +126,8 @@ TEST_F(StencilStateManagerTest, ChildrenDrawOnlyWhereTheShapeDrew)
 {
     struct Case {
         bool inverted;
-        std::uint32_t left;   // inside the shape (left half)
-        std::uint32_t right;  // outside it
+        std::uint32_t left;  // inside the shape (left half)
+        std::uint32_t right; // outside it
     };
     for (const Case& c : {Case{false, kRed, kBlack}, Case{true, kBlack, kRed}}) {
         glClearColor(0, 0, 0, 1);
@@ -136,9 +135,9 @@ TEST_F(StencilStateManagerTest, ChildrenDrawOnlyWhereTheShapeDrew)
         StencilStateManager manager;
         manager.setInverted(c.inverted);
         manager.onBeforeVisit();
-        drawClipRect(-1, -1, 0, 1, Color4F(0, 1, 0, 1));  // the shape: no colour
+        drawClipRect(-1, -1, 0, 1, Color4F(0, 1, 0, 1)); // the shape: no colour
         manager.onAfterDrawStencil();
-        drawClipRect(-1, -1, 1, 1, Color4F(1, 0, 0, 1));  // the children
+        drawClipRect(-1, -1, 1, 1, Color4F(1, 0, 0, 1)); // the children
         manager.onAfterVisit();
         EXPECT_TRUE(test::GLTestContext::near(at(60, 128), c.left)) << c.inverted << std::hex << " " << at(60, 128);
         EXPECT_TRUE(test::GLTestContext::near(at(200, 128), c.right)) << c.inverted << std::hex << " " << at(200, 128);
@@ -155,7 +154,7 @@ TEST_F(StencilStateManagerTest, NestingIntersectsAndLevelsBeyondTheBitsAreUnclip
     for (int level = 0; level < bits + 1; ++level) {
         managers.push_back(std::make_unique<StencilStateManager>());
         managers.back()->onBeforeVisit();
-        const float right = level < bits ? 0.9f - 0.1f * static_cast<float>(level) : -0.9f;  // the last one: no bit
+        const float right = level < bits ? 0.9f - 0.1f * static_cast<float>(level) : -0.9f; // the last one: no bit
         drawClipRect(-1, -1, right, 1, Color4F(0, 1, 0, 1));
         managers.back()->onAfterDrawStencil();
     }

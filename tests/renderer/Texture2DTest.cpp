@@ -86,7 +86,7 @@ TEST(TextureConversion, UnlistedPairsReturnTheDataUnchanged)
         PF from;
         PF to;
     } cases[] = {
-        {PF::RGB565, PF::RGBA8888}, {PF::RGBA8888, PF::AUTO}, {PF::RGBA8888, PF::RGBA8888},
+        {PF::RGB565, PF::RGBA8888}, {PF::RGBA8888, PF::AUTO},     {PF::RGBA8888, PF::RGBA8888},
         {PF::I8, PF::A8},           {PF::RGBA8888, PF::BGRA8888},
     };
     for (const auto& c : cases) {
@@ -229,8 +229,8 @@ namespace {
 int g_lastTextAlignment = -1;
 int g_lastTextFontSize = -1;
 
-bool fakeTextRasterizer(const char*, const FontDefinition& definition, int alignment, unsigned char** data,
-                        int* width, int* height, bool* premultiplied)
+bool fakeTextRasterizer(const char*, const FontDefinition& definition, int alignment, unsigned char** data, int* width,
+                        int* height, bool* premultiplied)
 {
     g_lastTextAlignment = alignment;
     g_lastTextFontSize = definition._fontSize;

@@ -55,8 +55,7 @@ TEST_F(Texture2DTextTest, ATextureMadeFromAStringShowsTheDeviceBitmap)
             if (p[3])
                 ++inked;
             if (!test::GLTestContext::near(got, want) && ++mismatches <= 5)
-                ADD_FAILURE() << "texel (" << col << ", " << row << ") is " << std::hex << got << ", expected "
-                              << want;
+                ADD_FAILURE() << "texel (" << col << ", " << row << ") is " << std::hex << got << ", expected " << want;
         }
     }
     EXPECT_EQ(mismatches, 0);

@@ -36,7 +36,9 @@ TEST(Etc1Decoder, IndividualAndDifferentialBlocks)
 {
     std::vector<std::uint8_t> out(4 * 4 * 3);
     ASSERT_EQ(e2d::etc1_decode_image(kEtcIndividual.data(), out.data(), 4, 4, 3, 12), 0);
-    auto px = [&](int x, int y) { return std::array<int, 3>{out[y * 12 + x * 3], out[y * 12 + x * 3 + 1], out[y * 12 + x * 3 + 2]}; };
+    auto px = [&](int x, int y) {
+        return std::array<int, 3>{out[y * 12 + x * 3], out[y * 12 + x * 3 + 1], out[y * 12 + x * 3 + 2]};
+    };
     EXPECT_EQ(px(0, 0), (std::array<int, 3>{138, 70, 2}));
     EXPECT_EQ(px(0, 1), (std::array<int, 3>{128, 60, 0}));
     EXPECT_EQ(px(3, 3), (std::array<int, 3>{255, 5, 209}));

@@ -1,9 +1,9 @@
+#include "renderer/TrianglesCommand.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/RenderEnvironment.h"
 #include "renderer/Renderer.h"
-#include "renderer/TrianglesCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,10 @@ using namespace e2d;
 
 namespace {
 
-GLProgramState* fakeState(uintptr_t address) { return reinterpret_cast<GLProgramState*>(address); }
+GLProgramState* fakeState(uintptr_t address)
+{
+    return reinterpret_cast<GLProgramState*>(address);
+}
 
 TEST(TrianglesCommand, MaterialIdFollowsTextureBlendAndProgramState)
 {
@@ -41,7 +44,8 @@ TEST(TrianglesCommand, MaterialIdFollowsTextureBlendAndProgramState)
         other.init(0, c.texture, fakeState(c.state), c.blend, triangles, Mat4::IDENTITY, 0);
         EXPECT_NE(other.getMaterialID(), a.getMaterialID());
     }
-    EXPECT_EQ(a.getMaterialID(), TrianglesCommand::computeMaterialID(5, BlendFunc::ALPHA_PREMULTIPLIED, fakeState(0x1000)));
+    EXPECT_EQ(a.getMaterialID(),
+              TrianglesCommand::computeMaterialID(5, BlendFunc::ALPHA_PREMULTIPLIED, fakeState(0x1000)));
 }
 
 TEST(QuadCommand, SharedIndicesGrowByAQuarterAndStopAt65536)

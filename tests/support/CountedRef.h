@@ -13,8 +13,7 @@ namespace e2d::test {
 class CountedRef : public Ref {
 public:
     explicit CountedRef(int* deaths = nullptr, std::function<void()> onDestroy = {})
-        : _deaths(deaths)
-        , _onDestroy(std::move(onDestroy))
+        : _deaths(deaths), _onDestroy(std::move(onDestroy))
     {
     }
     ~CountedRef() override

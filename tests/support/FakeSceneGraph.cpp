@@ -5,8 +5,7 @@
 namespace e2d::test {
 
 FakeSceneGraph::FakeSceneGraph()
-    : _previousNodeSeam(NodeSeam::install(this))
-    , _previousDirectorSeam(DirectorSeam::install(this))
+    : _previousNodeSeam(NodeSeam::install(this)), _previousDirectorSeam(DirectorSeam::install(this))
 {
 }
 

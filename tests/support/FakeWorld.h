@@ -32,7 +32,8 @@ public:
     void doWalk() override { note("doWalk", {}); }
 
 private:
-    void note(const std::string& what, const std::vector<int>& args) {
+    void note(const std::string& what, const std::vector<int>& args)
+    {
         std::string s = what + "(";
         for (size_t i = 0; i < args.size(); ++i) {
             s += (i ? "," : "") + std::to_string(args[i]);
@@ -45,13 +46,16 @@ private:
 class StoreFakeMap : public WorldMap {
 public:
     StoreFakeMap(std::string id, std::string res, std::vector<std::string>* log)
-        : id_(std::move(id)), res_(std::move(res)), log_(log) {}
+        : id_(std::move(id)), res_(std::move(res)), log_(log)
+    {
+    }
     std::string getMapID() const override { return id_; }
     std::string getResName() const override { return res_; }
     int getLogicWidth() const override { return 100; }
     int getLogicHeight() const override { return 80; }
     void resetMapBlockBySprite() override { log_->push_back("resetMapBlockBySprite"); }
-    void changeMapAndResNotChange(const std::string& mapId, const std::string&) override {
+    void changeMapAndResNotChange(const std::string& mapId, const std::string&) override
+    {
         id_ = mapId;
         log_->push_back("changeMap " + mapId);
     }
@@ -67,18 +71,21 @@ private:
 // A sprite for every entity added; the type-999 one is the main player.
 class StoreFakeSprites : public WorldSprites {
 public:
-    WorldThing* getThingById(const std::string& id) override {
+    WorldThing* getThingById(const std::string& id) override
+    {
         auto it = things.find(id);
         return it != things.end() ? it->second.get() : nullptr;
     }
-    void addSpriteThing(const std::string& id, SvrerData* data) override {
+    void addSpriteThing(const std::string& id, SvrerData* data) override
+    {
         things[id] = std::make_unique<StoreFakeThing>(&log);
         if (data->NetAttr(2).asInt() == 999 && player == nullptr) {
             player = data;
             playerId = id;
         }
     }
-    void removeSpriteThing(const std::string& id) override {
+    void removeSpriteThing(const std::string& id) override
+    {
         removed.push_back(id);
         if (id == playerId) {
             player = nullptr;
@@ -90,7 +97,8 @@ public:
     SvrerData* getPlayerSvrData() override { return player; }
     void setPlayerCount(int count) override { log.push_back("setPlayerCount " + std::to_string(count)); }
     std::unique_ptr<WorldMap> createMap(const std::string& mapId, const std::string&,
-                                        const std::string& resName) override {
+                                        const std::string& resName) override
+    {
         log.push_back("createMap " + mapId);
         if (resName == "missing") {
             return nullptr;
@@ -108,16 +116,16 @@ public:
 // Only the packet hand-over matters here.
 class StoreScriptCalls : public ScriptGlobalCalls {
 public:
-    int doLuaBy3Int(const char* name, int a, int, int) override {
+    int doLuaBy3Int(const char* name, int a, int, int) override
+    {
         handed.push_back(std::string(name) + " " + std::to_string(a));
         return 0;
     }
     int doLuaBy3String(const char*, const char*, const char*, const char*) override { return 0; }
     int doLuaByVSVSS(const char*, void*, const char*, void*, const char*, const char*) override { return 0; }
-    int doLuaByOSOSS(const char*, e2d::Ref*, const char*, e2d::Ref*, const char*, const char*) override {
-        return 0;
-    }
-    int doLuaByIVSS(const char* name, int index, void* p, const char* type, const char*) override {
+    int doLuaByOSOSS(const char*, e2d::Ref*, const char*, e2d::Ref*, const char*, const char*) override { return 0; }
+    int doLuaByIVSS(const char* name, int index, void* p, const char* type, const char*) override
+    {
         auto* array = static_cast<MyByteArray*>(p);
         positions.push_back(array->getBytesPos());
         const uint8_t* d = array->getData();

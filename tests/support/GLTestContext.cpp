@@ -40,8 +40,8 @@ bool GLTestContext::near(uint32_t a, uint32_t b, int tolerance)
     return true;
 }
 
-bool GLTestContext::writePng(const std::string& dir, const std::string& name,
-                             const std::vector<uint8_t>& rgba, int width, int height)
+bool GLTestContext::writePng(const std::string& dir, const std::string& name, const std::vector<uint8_t>& rgba,
+                             int width, int height)
 {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);

@@ -25,14 +25,14 @@ public:
     // Writes an RGBA8 image (rows top to bottom) to <dir>/<name>.png, creating
     // the folder; used to keep actual/ and difference/ images of a failed
     // golden comparison. Returns false when the file cannot be written.
-    static bool writePng(const std::string& dir, const std::string& name,
-                         const std::vector<uint8_t>& rgba, int width, int height);
+    static bool writePng(const std::string& dir, const std::string& name, const std::vector<uint8_t>& rgba, int width,
+                         int height);
 };
 
 } // namespace e2d::test
 
-#define E2D_REQUIRE_GL()                                                      \
-    do {                                                                      \
-        if (!::e2d::test::GLTestContext::get())                               \
-            GTEST_SKIP() << "no headless EGL display on this machine";        \
+#define E2D_REQUIRE_GL()                                                                                               \
+    do {                                                                                                               \
+        if (!::e2d::test::GLTestContext::get())                                                                        \
+            GTEST_SKIP() << "no headless EGL display on this machine";                                                 \
     } while (0)

@@ -2,10 +2,7 @@
 
 namespace e2d::test {
 
-RecordingScriptEngine::RecordingScriptEngine(int scriptType)
-    : _scriptType(scriptType)
-{
-}
+RecordingScriptEngine::RecordingScriptEngine(int scriptType) : _scriptType(scriptType) {}
 
 RecordingScriptEngine::~RecordingScriptEngine()
 {

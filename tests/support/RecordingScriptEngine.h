@@ -19,11 +19,11 @@ namespace e2d::test {
 class RecordingScriptEngine : public ScriptEngineProtocol {
 public:
     enum class Op {
-        RemoveScriptObject, // object
-        RemoveScriptHandler, // handlerId
-        SendEvent,          // kind and the copied record fields below
+        RemoveScriptObject,   // object
+        RemoveScriptHandler,  // handlerId
+        SendEvent,            // kind and the copied record fields below
         SetScriptCallPending, // flag
-        WillDeleteObject,   // object
+        WillDeleteObject,     // object
     };
 
     // One recorded call. Pointers are recorded, never dereferenced later:
@@ -33,16 +33,16 @@ public:
 
         Op op;
         ScriptEventKind kind = ScriptEventKind::NODE;
-        const void* object = nullptr;  // the Ref / node / item / action concerned
-        int handlerId = 0;             // handler id (SCHEDULE, COMMON, RemoveScriptHandler)
-        int action = -1;               // node action, touch phase, key code or action event type
-        float dt = 0.0f;               // SCHEDULE elapsed time
-        const void* touch = nullptr;   // TOUCH
-        std::size_t touchCount = 0;    // TOUCHES
-        const void* extra = nullptr;   // event (touch kinds), value (basic), param (ACTION)
-        std::string name;              // COMMON event name
-        bool flag = false;             // SetScriptCallPending
-        bool hasData = false;          // the event carried a record
+        const void* object = nullptr; // the Ref / node / item / action concerned
+        int handlerId = 0;            // handler id (SCHEDULE, COMMON, RemoveScriptHandler)
+        int action = -1;              // node action, touch phase, key code or action event type
+        float dt = 0.0f;              // SCHEDULE elapsed time
+        const void* touch = nullptr;  // TOUCH
+        std::size_t touchCount = 0;   // TOUCHES
+        const void* extra = nullptr;  // event (touch kinds), value (basic), param (ACTION)
+        std::string name;             // COMMON event name
+        bool flag = false;            // SetScriptCallPending
+        bool hasData = false;         // the event carried a record
     };
 
     explicit RecordingScriptEngine(int scriptType = kScriptTypeLua);

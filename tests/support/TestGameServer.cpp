@@ -15,7 +15,8 @@ namespace e2dtest {
 
 namespace {
 
-bool writeAll(int fd, const uint8_t* p, size_t n) {
+bool writeAll(int fd, const uint8_t* p, size_t n)
+{
     while (n > 0) {
         ssize_t k = ::send(fd, p, n, MSG_NOSIGNAL);
         if (k <= 0) {
@@ -27,7 +28,8 @@ bool writeAll(int fd, const uint8_t* p, size_t n) {
     return true;
 }
 
-void putLE(std::vector<uint8_t>& v, size_t at, uint32_t value, int width) {
+void putLE(std::vector<uint8_t>& v, size_t at, uint32_t value, int width)
+{
     for (int i = 0; i < width; ++i) {
         v[at + i] = static_cast<uint8_t>(value >> (8 * i));
     }
@@ -35,7 +37,8 @@ void putLE(std::vector<uint8_t>& v, size_t at, uint32_t value, int width) {
 
 } // namespace
 
-TestGameServer::TestGameServer() {
+TestGameServer::TestGameServer()
+{
     listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     if (listenFd_ < 0) {
         throw std::runtime_error("TestGameServer: socket failed");
@@ -56,7 +59,8 @@ TestGameServer::TestGameServer() {
     acceptThread_ = std::thread([this] { acceptLoop(); });
 }
 
-TestGameServer::~TestGameServer() {
+TestGameServer::~TestGameServer()
+{
     stopping_ = true;
     // Unblock every thread first: the flood may sit in a send the client
     // no longer reads.
@@ -82,7 +86,8 @@ TestGameServer::~TestGameServer() {
     }
 }
 
-void TestGameServer::acceptLoop() {
+void TestGameServer::acceptLoop()
+{
     while (!stopping_) {
         int fd = ::accept(listenFd_, nullptr, nullptr);
         if (fd < 0) {
@@ -98,7 +103,8 @@ void TestGameServer::acceptLoop() {
     }
 }
 
-void TestGameServer::readLoop(int fd) {
+void TestGameServer::readLoop(int fd)
+{
     uint8_t buf[65536];
     for (;;) {
         ssize_t k = ::recv(fd, buf, sizeof buf, 0);
@@ -111,22 +117,26 @@ void TestGameServer::readLoop(int fd) {
     }
 }
 
-bool TestGameServer::waitForClients(int n, int timeoutMs) {
+bool TestGameServer::waitForClients(int n, int timeoutMs)
+{
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return accepted_ >= n; });
 }
 
-int TestGameServer::clientCount() const {
+int TestGameServer::clientCount() const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return accepted_;
 }
 
-int TestGameServer::newestClient() const {
+int TestGameServer::newestClient() const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return clients_.empty() ? -1 : clients_.back();
 }
 
-bool TestGameServer::play(const std::vector<Step>& steps) {
+bool TestGameServer::play(const std::vector<Step>& steps)
+{
     int fd = newestClient();
     if (fd < 0) {
         return false;
@@ -145,7 +155,8 @@ bool TestGameServer::play(const std::vector<Step>& steps) {
     return true;
 }
 
-void TestGameServer::closeClient() {
+void TestGameServer::closeClient()
+{
     // shutdown, not close: the reader thread still owns the descriptor.
     int fd = newestClient();
     if (fd >= 0) {
@@ -153,17 +164,20 @@ void TestGameServer::closeClient() {
     }
 }
 
-std::vector<uint8_t> TestGameServer::received() const {
+std::vector<uint8_t> TestGameServer::received() const
+{
     std::lock_guard<std::mutex> lock(mutex_);
     return received_;
 }
 
-bool TestGameServer::waitForReceived(size_t n, int timeoutMs) {
+bool TestGameServer::waitForReceived(size_t n, int timeoutMs)
+{
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return received_.size() >= n; });
 }
 
-void TestGameServer::startFlood(uint32_t count, size_t frameSize) {
+void TestGameServer::startFlood(uint32_t count, size_t frameSize)
+{
     if (frameSize < 18) {
         frameSize = 18;
     }
@@ -198,7 +212,8 @@ void TestGameServer::startFlood(uint32_t count, size_t frameSize) {
     });
 }
 
-bool TestGameServer::waitFlood(int timeoutMs) {
+bool TestGameServer::waitFlood(int timeoutMs)
+{
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!floodDone_) {
         if (std::chrono::steady_clock::now() > until) {
@@ -209,7 +224,8 @@ bool TestGameServer::waitFlood(int timeoutMs) {
     return true;
 }
 
-std::vector<uint8_t> TestGameServer::frame(uint16_t msgId, const std::vector<uint8_t>& body) {
+std::vector<uint8_t> TestGameServer::frame(uint16_t msgId, const std::vector<uint8_t>& body)
+{
     std::vector<uint8_t> v(14 + body.size(), 0);
     putLE(v, 0, static_cast<uint32_t>(10 + body.size()), 4);
     putLE(v, 6, msgId, 2);
@@ -217,13 +233,15 @@ std::vector<uint8_t> TestGameServer::frame(uint16_t msgId, const std::vector<uin
     return v;
 }
 
-std::vector<uint8_t> TestGameServer::rawFrame(uint32_t prefix, size_t bodyLength, uint8_t fill) {
+std::vector<uint8_t> TestGameServer::rawFrame(uint32_t prefix, size_t bodyLength, uint8_t fill)
+{
     std::vector<uint8_t> v(4 + bodyLength, fill);
     putLE(v, 0, prefix, 4);
     return v;
 }
 
-std::vector<uint8_t> TestGameServer::join(const std::vector<std::vector<uint8_t>>& parts) {
+std::vector<uint8_t> TestGameServer::join(const std::vector<std::vector<uint8_t>>& parts)
+{
     std::vector<uint8_t> all;
     for (const auto& p : parts) {
         all.insert(all.end(), p.begin(), p.end());

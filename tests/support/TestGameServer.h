@@ -18,9 +18,9 @@ namespace e2dtest {
 class TestGameServer {
 public:
     struct Step {
-        std::vector<uint8_t> bytes;  // written with one call (may be empty)
+        std::vector<uint8_t> bytes; // written with one call (may be empty)
         int pauseAfterMs = 0;
-        bool closeAfter = false;     // close the client after this step
+        bool closeAfter = false; // close the client after this step
     };
 
     TestGameServer();

@@ -188,8 +188,8 @@ void TestHttpServer::serve(int fd)
             } else if (!line.empty()) {
                 const size_t colon = line.find(':');
                 request.headers.emplace_back(line.substr(0, colon), colon == std::string::npos
-                                                                       ? std::string()
-                                                                       : httpTrim(line.substr(colon + 1)));
+                                                                        ? std::string()
+                                                                        : httpTrim(line.substr(colon + 1)));
             }
             lineStart = lineEnd + 2;
         }

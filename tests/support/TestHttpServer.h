@@ -46,7 +46,7 @@ public:
         bool ranges = false;
         std::string etag;
         int delayBeforeHeadersMs = 0;
-        size_t writeSize = 0;     // body bytes per write; 0 = all at once
+        size_t writeSize = 0; // body bytes per write; 0 = all at once
         int pauseBetweenWritesMs = 0;
     };
 

@@ -46,13 +46,9 @@ void Action::stop()
     _target = nullptr;
 }
 
-void Action::step(float /*dt*/)
-{
-}
+void Action::step(float /*dt*/) {}
 
-void Action::update(float /*time*/)
-{
-}
+void Action::update(float /*time*/) {}
 
 bool Action::sendUpdateEventToScript(float t, Action* action) const
 {

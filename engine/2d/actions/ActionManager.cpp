@@ -96,8 +96,8 @@ void ActionManager::removeAllActionsFromTarget(Node* target)
         return;
     }
     if (entry->actions) {
-        if (entry->currentAction && !entry->currentActionSalvaged
-            && ccArrayContainsObject(entry->actions, entry->currentAction)) {
+        if (entry->currentAction && !entry->currentActionSalvaged &&
+            ccArrayContainsObject(entry->actions, entry->currentAction)) {
             entry->currentAction->retain();
             entry->currentActionSalvaged = true;
         }
@@ -163,8 +163,7 @@ void ActionManager::removeActionByTag(int tag, Node* target)
     }
 }
 
-template <typename Matches>
-void ActionManager::removeActionsMatching(Node* target, Matches matches)
+template <typename Matches> void ActionManager::removeActionsMatching(Node* target, Matches matches)
 {
     if (!target) {
         return;

@@ -76,8 +76,7 @@ private:
     void deleteEntry(Entry* entry);
     // Removes each of target's actions that matches; shared by the by-tag and
     // by-flags removals.
-    template <typename Matches>
-    void removeActionsMatching(Node* target, Matches matches);
+    template <typename Matches> void removeActionsMatching(Node* target, Matches matches);
 
     std::unordered_map<const Node*, Entry*> _targets;
     Entry* _head = nullptr;

@@ -14,8 +14,7 @@ namespace e2d {
 namespace actionpairing {
 
 // The variadic create: a null-terminated argument list after `first`.
-template <typename Pair>
-Pair* createFromList(FiniteTimeAction* first, va_list args)
+template <typename Pair> Pair* createFromList(FiniteTimeAction* first, va_list args)
 {
     if (!first) {
         return nullptr;
@@ -32,8 +31,7 @@ Pair* createFromList(FiniteTimeAction* first, va_list args)
     return static_cast<Pair*>(previous);
 }
 
-template <typename Pair>
-bool initFromVector(Pair* self, const Vector<FiniteTimeAction*>& actions)
+template <typename Pair> bool initFromVector(Pair* self, const Vector<FiniteTimeAction*>& actions)
 {
     const std::size_t count = actions.size();
     if (count == 0) {

@@ -20,8 +20,6 @@ DelayTime* DelayTime::reverse() const
     return create(_duration);
 }
 
-void DelayTime::update(float /*time*/)
-{
-}
+void DelayTime::update(float /*time*/) {}
 
 } // namespace e2d

@@ -19,12 +19,8 @@ ExtraAction* ExtraAction::reverse() const
     return create();
 }
 
-void ExtraAction::update(float /*time*/)
-{
-}
+void ExtraAction::update(float /*time*/) {}
 
-void ExtraAction::step(float /*dt*/)
-{
-}
+void ExtraAction::step(float /*dt*/) {}
 
 } // namespace e2d

@@ -94,10 +94,9 @@ void Follow::step(float /*dt*/)
         if (_boundaryFullyCovered)
             return;
         const Vec2 p = _halfScreenSize - _followedNode->getPosition();
-        _target->setPosition(Vec2(std::clamp(p.x, std::min(_leftBoundary, _rightBoundary),
-                                             std::max(_leftBoundary, _rightBoundary)),
-                                  std::clamp(p.y, std::min(_bottomBoundary, _topBoundary),
-                                             std::max(_bottomBoundary, _topBoundary))));
+        _target->setPosition(
+            Vec2(std::clamp(p.x, std::min(_leftBoundary, _rightBoundary), std::max(_leftBoundary, _rightBoundary)),
+                 std::clamp(p.y, std::min(_bottomBoundary, _topBoundary), std::max(_bottomBoundary, _topBoundary))));
     } else {
         _target->setPosition(_halfScreenSize - _followedNode->getPosition());
     }

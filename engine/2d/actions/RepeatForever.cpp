@@ -85,8 +85,6 @@ bool RepeatForever::isDone() const
     return false;
 }
 
-void RepeatForever::update(float /*time*/)
-{
-}
+void RepeatForever::update(float /*time*/) {}
 
 } // namespace e2d

@@ -1,7 +1,7 @@
 #include "2d/actions/Sequence.h"
 
-#include "2d/actions/ActionPairing.h"
 #include "2d/actions/ActionInstant.h"
+#include "2d/actions/ActionPairing.h"
 #include "2d/actions/ExtraAction.h"
 #include "base/Log.h"
 

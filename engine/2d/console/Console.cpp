@@ -1,8 +1,8 @@
 #include "2d/console/Console.h"
 
 #include "2d/core/Director.h"
-#include "base/Scheduler.h"
 #include "base/Log.h"
+#include "base/Scheduler.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -41,7 +41,7 @@ const std::string& consolePrompt()
 class Console::Outbox : public LogSink {
 public:
     struct Entry {
-        std::uint64_t clientId;  // 0: every client
+        std::uint64_t clientId; // 0: every client
         std::string text;
     };
 
@@ -490,7 +490,8 @@ void Console::addClient()
     if (fd < 0)
         return;
     if (_clients.size() >= _maxClients || fd >= FD_SETSIZE) {
-        e2d::log("Console: connection refused: %zu clients connected, at most %zu", _clients.size(), _maxClients.load());
+        e2d::log("Console: connection refused: %zu clients connected, at most %zu", _clients.size(),
+                 _maxClients.load());
         static const char kRefusal[] = "Too many console clients; try again later.\n";
         ::send(fd, kRefusal, sizeof kRefusal - 1, kConsoleSendFlags);
         ::close(fd);

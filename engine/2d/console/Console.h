@@ -76,7 +76,8 @@ public:
 #if defined(__GNUC__)
         __attribute__((format(printf, 2, 3)))
 #endif
-        static ssize_t printToConsole(int fd, const char* format, ...);
+        static ssize_t
+        printToConsole(int fd, const char* format, ...);
         static ssize_t sendPrompt(int fd);
         static std::vector<std::string> split(const std::string& text, char delimiter);
         static std::string& ltrim(std::string& text);
@@ -92,21 +93,48 @@ public:
     bool listenOnTCP(int port);
     bool listenOnFileDescriptor(int fd);
     void stop();
-    bool isRunning() const { return _running.load(); }
+    bool isRunning() const
+    {
+        return _running.load();
+    }
     int getListenPort() const;
 
     void setBindAddress(const std::string& address);
-    const std::string& getBindAddress() const { return _bindAddress; }
-    bool isIpv6Server() const { return _isIpv6Server.load(); }
+    const std::string& getBindAddress() const
+    {
+        return _bindAddress;
+    }
+    bool isIpv6Server() const
+    {
+        return _isIpv6Server.load();
+    }
 
     // Where main-thread commands are queued. Taken from the director at
     // listen time when not set; set it before listening.
-    void setScheduler(Scheduler* scheduler) { _scheduler = scheduler; }
-    void setMaxClients(std::size_t count) { _maxClients = count == 0 ? 1 : count; }
-    std::size_t getMaxClients() const { return _maxClients.load(); }
-    void setUploadEnabled(bool enabled) { _uploadEnabled = enabled; }
-    bool isUploadEnabled() const { return _uploadEnabled.load(); }
-    void setMaxUploadBytes(std::size_t bytes) { _maxUploadBytes = bytes; }
+    void setScheduler(Scheduler* scheduler)
+    {
+        _scheduler = scheduler;
+    }
+    void setMaxClients(std::size_t count)
+    {
+        _maxClients = count == 0 ? 1 : count;
+    }
+    std::size_t getMaxClients() const
+    {
+        return _maxClients.load();
+    }
+    void setUploadEnabled(bool enabled)
+    {
+        _uploadEnabled = enabled;
+    }
+    bool isUploadEnabled() const
+    {
+        return _uploadEnabled.load();
+    }
+    void setMaxUploadBytes(std::size_t bytes)
+    {
+        _maxUploadBytes = bytes;
+    }
 
     void addCommand(const Command& command);
     void addSubCommand(const std::string& commandName, const Command& sub);
@@ -122,8 +150,7 @@ public:
     // Makes this console the receiver of the engine's log lines.
     void attachToLog();
 
-    static void printCommandList(int fd, const std::map<std::string, Command>& commands,
-                                 const std::string& title);
+    static void printCommandList(int fd, const std::map<std::string, Command>& commands, const std::string& title);
 
 private:
     struct Client {
@@ -149,7 +176,7 @@ private:
     // client of the current line, followed by a prompt.
     void runOnMainThread(int fd, std::function<std::string()> work);
     struct TouchStep {
-        int phase;  // 0 begin, 1 move, 2 end
+        int phase; // 0 begin, 1 move, 2 end
         float x;
         float y;
     };
@@ -187,7 +214,7 @@ private:
 
     int _listenSocket = -1;
     int _maxSocket = -1;
-    std::vector<Client> _clients;  // worker thread only
+    std::vector<Client> _clients; // worker thread only
     std::thread _thread;
     fd_set _readSet;
     std::atomic<bool> _running{false};

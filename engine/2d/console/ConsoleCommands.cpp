@@ -41,8 +41,8 @@ bool consoleIsUploadName(const std::string& name)
     if (name.empty() || name.size() > 255 || name[0] == '.')
         return false;
     for (char c : name) {
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
-                  c == '_' || c == '-';
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+                  c == '-';
         if (!ok)
             return false;
     }
@@ -60,7 +60,8 @@ void Console::registerBuiltInCommands()
 
     addCommand(Command("allocator", "Display allocator diagnostics for all allocators. Args: [-h | help | ]",
                        bind(&Console::commandAllocator)));
-    addCommand(Command("config", "Print the Configuration object. Args: [-h | help | ]", bind(&Console::commandConfig)));
+    addCommand(
+        Command("config", "Print the Configuration object. Args: [-h | help | ]", bind(&Console::commandConfig)));
 
     Command debugmsg("debugmsg",
                      "Whether or not to forward the debug messages on the console. Args: [-h | help | on | off | ]",
@@ -71,15 +72,17 @@ void Console::registerBuiltInCommands()
 
     addCommand(Command(
         "director", "director commands, type -h or [director help] to list supported directives",
-        Map{{"pause", Command("pause",
-                              "pause all scheduled timers, the draw rate will be 4 FPS to reduce CPU consumption",
-                              bind(&Console::commandDirectorSubCommandPause))},
-            {"resume", Command("resume", "resume all scheduled timers", bind(&Console::commandDirectorSubCommandResume))},
+        Map{{"pause",
+             Command("pause", "pause all scheduled timers, the draw rate will be 4 FPS to reduce CPU consumption",
+                     bind(&Console::commandDirectorSubCommandPause))},
+            {"resume",
+             Command("resume", "resume all scheduled timers", bind(&Console::commandDirectorSubCommandResume))},
             {"stop", Command("stop", "Stops the animation. Nothing will be drawn.",
                              bind(&Console::commandDirectorSubCommandStop))},
-            {"start", Command("start",
-                              "Restart the animation again, Call this function only if [director stop] was called earlier",
-                              bind(&Console::commandDirectorSubCommandStart))},
+            {"start",
+             Command("start",
+                     "Restart the animation again, Call this function only if [director stop] was called earlier",
+                     bind(&Console::commandDirectorSubCommandStart))},
             {"end", Command("end", "exit this app.", bind(&Console::commandDirectorSubCommandEnd))}}));
 
     addCommand(Command("exit", "Close connection to the console. Args: [-h | help | ]", bind(&Console::commandExit)));
@@ -93,15 +96,16 @@ void Console::registerBuiltInCommands()
     Command fps("fps", "Turn on / off the FPS. Args: [-h | help | on | off | ]", bind(&Console::commandFps));
     fps.addSubCommand(
         Command("on", "Display the FPS on the bottom-left corner.", bind(&Console::commandFpsSubCommandOnOff)));
-    fps.addSubCommand(Command("off", "Hide the FPS on the bottom-left corner.", bind(&Console::commandFpsSubCommandOnOff)));
+    fps.addSubCommand(
+        Command("off", "Hide the FPS on the bottom-left corner.", bind(&Console::commandFpsSubCommandOnOff)));
     addCommand(fps);
 
     addCommand(Command("help", "Print this message. Args: [ ]", bind(&Console::commandHelp)));
 
     Command projection("projection", "Change or print the current projection. Args: [-h | help | 2d | 3d | ]",
                        bind(&Console::commandProjection));
-    projection.addSubCommand(Command("2d", "sets a 2D projection (orthogonal projection).",
-                                     bind(&Console::commandProjectionSubCommand2d)));
+    projection.addSubCommand(
+        Command("2d", "sets a 2D projection (orthogonal projection).", bind(&Console::commandProjectionSubCommand2d)));
     projection.addSubCommand(Command("3d", "sets a 3D projection with a fovy=60, znear=0.5f and zfar=1500.",
                                      bind(&Console::commandProjectionSubCommand3d)));
     addCommand(projection);
@@ -120,12 +124,12 @@ void Console::registerBuiltInCommands()
         Command("flush", "Purges the dictionary of loaded textures.", bind(&Console::commandTexturesSubCommandFlush)));
     addCommand(texture);
 
-    addCommand(Command(
-        "touch", "simulate touch event via console, type -h or [touch help] to list supported directives",
-        Map{{"tap", Command("tap", "touch tap x y: simulate touch tap at (x,y).",
-                            bind(&Console::commandTouchSubCommandTap))},
-            {"swipe", Command("swipe", "touch swipe x1 y1 x2 y2: simulate touch swipe from (x1,y1) to (x2,y2).",
-                              bind(&Console::commandTouchSubCommandSwipe))}}));
+    addCommand(
+        Command("touch", "simulate touch event via console, type -h or [touch help] to list supported directives",
+                Map{{"tap", Command("tap", "touch tap x y: simulate touch tap at (x,y).",
+                                    bind(&Console::commandTouchSubCommandTap))},
+                    {"swipe", Command("swipe", "touch swipe x1 y1 x2 y2: simulate touch swipe from (x1,y1) to (x2,y2).",
+                                      bind(&Console::commandTouchSubCommandSwipe))}}));
 
     addCommand(Command("upload", "upload file. Args: [filename base64_encoded_data]", bind(&Console::commandUpload)));
     addCommand(Command("version", "print version string ", bind(&Console::commandVersion)));
@@ -269,9 +273,15 @@ void Console::commandProjection(int fd, const std::string&)
         const char* name = "unknown";
         if (Director* director = consoleDirector()) {
             switch (director->getProjection()) {
-            case Director::Projection::TWO_D: name = "2d"; break;
-            case Director::Projection::THREE_D: name = "3d"; break;
-            case Director::Projection::CUSTOM: name = "custom"; break;
+            case Director::Projection::TWO_D:
+                name = "2d";
+                break;
+            case Director::Projection::THREE_D:
+                name = "3d";
+                break;
+            case Director::Projection::CUSTOM:
+                name = "custom";
+                break;
             }
         }
         return StringUtils::format("Current projection: %s\n", name);
@@ -413,8 +423,8 @@ bool consoleTouchPoints(const std::vector<std::string>& words, std::size_t count
 
 void Console::queueTouches(int fd, std::vector<TouchStep> steps)
 {
-    thread_local std::minstd_rand generator(static_cast<unsigned>(
-        std::chrono::system_clock::now().time_since_epoch().count()));
+    thread_local std::minstd_rand generator(
+        static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
     _touchId = static_cast<std::intptr_t>(generator());
     const std::intptr_t id = _touchId;
     runOnMainThread(fd, [id, steps = std::move(steps)] {

@@ -206,8 +206,7 @@ Vec2 Camera::project(const Vec3& src) const
     Size size = Director::getInstance()->getWinSize();
     Vec4 clip;
     getViewProjectionMatrix().transformVector(Vec4(src.x, src.y, src.z, 1.0f), &clip);
-    return Vec2(size.width * (clip.x / clip.w + 1.0f) * 0.5f,
-                size.height * (1.0f - (clip.y / clip.w + 1.0f) * 0.5f));
+    return Vec2(size.width * (clip.x / clip.w + 1.0f) * 0.5f, size.height * (1.0f - (clip.y / clip.w + 1.0f) * 0.5f));
 }
 
 Vec2 Camera::projectGL(const Vec3& src) const

@@ -22,7 +22,7 @@ class Scene;
 namespace experimental {
 class FrameBuffer;
 class Viewport;
-}
+} // namespace experimental
 
 // A camera's viewport as fractions of its frame buffer (left, bottom, width,
 // height); the default viewport is the same record in pixels.

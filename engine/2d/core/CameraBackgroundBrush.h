@@ -32,12 +32,9 @@ public:
     static CameraBackgroundDepthBrush* createDepthBrush(float depth = 0.0f);
     static CameraBackgroundColorBrush* createColorBrush(const Color4F& color, float depth);
     // Faces in the order +x, -x, +y, -y, +z, -z; null when the cube fails.
-    static CameraBackgroundSkyBoxBrush* createSkyboxBrush(const std::string& positiveX,
-                                                          const std::string& negativeX,
-                                                          const std::string& positiveY,
-                                                          const std::string& negativeY,
-                                                          const std::string& positiveZ,
-                                                          const std::string& negativeZ);
+    static CameraBackgroundSkyBoxBrush* createSkyboxBrush(const std::string& positiveX, const std::string& negativeX,
+                                                          const std::string& positiveY, const std::string& negativeY,
+                                                          const std::string& positiveZ, const std::string& negativeZ);
 
     ~CameraBackgroundBrush() override;
 

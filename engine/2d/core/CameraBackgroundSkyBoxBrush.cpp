@@ -23,9 +23,10 @@ const GLubyte kSkyboxIndices[36] = {2, 1, 0, 3, 2, 0, 1, 5, 4, 1, 4, 0, 4, 5, 6,
 
 } // namespace
 
-CameraBackgroundSkyBoxBrush* CameraBackgroundSkyBoxBrush::create(
-    const std::string& positiveX, const std::string& negativeX, const std::string& positiveY,
-    const std::string& negativeY, const std::string& positiveZ, const std::string& negativeZ)
+CameraBackgroundSkyBoxBrush*
+CameraBackgroundSkyBoxBrush::create(const std::string& positiveX, const std::string& negativeX,
+                                    const std::string& positiveY, const std::string& negativeY,
+                                    const std::string& positiveZ, const std::string& negativeZ)
 {
     TextureCube* cube = TextureCube::create(positiveX, negativeX, positiveY, negativeY, positiveZ, negativeZ);
     if (!cube)

@@ -1,19 +1,19 @@
 #include "2d/core/Director.h"
 
 #include "2d/actions/ActionManager.h"
-#include "2d/sprites/AnimationCache.h"
-#include "2d/core/Camera.h"
 #include "2d/console/Console.h"
+#include "2d/core/Camera.h"
+#include "2d/core/FrameBuffer.h"
+#include "2d/core/NodeServices.h"
+#include "2d/core/Scene.h"
+#include "2d/core/TextureCache.h"
 #include "2d/draw/DrawPrimitives.h"
+#include "2d/sprites/AnimationCache.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "2d/text/FontAtlasCache.h"
 #include "2d/text/FontFNT.h"
 #include "2d/text/FontFreeType.h"
-#include "2d/core/FrameBuffer.h"
 #include "2d/text/LabelAtlas.h"
-#include "2d/core/NodeServices.h"
-#include "2d/core/Scene.h"
-#include "2d/sprites/SpriteFrameCache.h"
-#include "2d/core/TextureCache.h"
 #include "2d/transitions/TransitionScene.h"
 #include "base/AsyncTaskPool.h"
 #include "base/AutoreleasePool.h"
@@ -268,9 +268,8 @@ Director::~Director()
     _scenesStack.clear();
     if (_defaultFBO)
         _defaultFBO->release();
-    for (EventCustom* e : {_beforeSetNextScene, _afterSetNextScene, _eventAfterDraw, _eventBeforeDraw,
-                           _eventAfterVisit, _eventBeforeUpdate, _eventAfterUpdate, _eventProjectionChanged,
-                           _eventResetDirector})
+    for (EventCustom* e : {_beforeSetNextScene, _afterSetNextScene, _eventAfterDraw, _eventBeforeDraw, _eventAfterVisit,
+                           _eventBeforeUpdate, _eventAfterUpdate, _eventProjectionChanged, _eventResetDirector})
         if (e)
             e->release();
     // The cache unschedules its loader poll through the director's scheduler.

@@ -11,6 +11,7 @@
 // fills NodeServices and the renderer's RenderEnvironment while it lives.
 // Main thread only.
 
+#include "2d/core/Scene.h"
 #include "base/DirectorSeam.h"
 #include "base/Ref.h"
 #include "base/Value.h"
@@ -21,7 +22,6 @@
 #include "math/Vec2.h"
 #include "platform/ApplicationProtocol.h"
 #include "platform/DirectorLink.h"
-#include "2d/core/Scene.h"
 
 #include <chrono>
 #include <cstdint>
@@ -100,7 +100,10 @@ public:
     void startAnimation() { startAnimation(ApplicationProtocol::SetIntervalReason::BY_ENGINE); }
     virtual void startAnimation(ApplicationProtocol::SetIntervalReason reason);
     void stopAnimation() { _invalid = true; }
-    void setAnimationInterval(float interval) { setAnimationInterval(interval, ApplicationProtocol::SetIntervalReason::BY_GAME); }
+    void setAnimationInterval(float interval)
+    {
+        setAnimationInterval(interval, ApplicationProtocol::SetIntervalReason::BY_GAME);
+    }
     virtual void setAnimationInterval(float interval, ApplicationProtocol::SetIntervalReason reason);
     void pause();
     void resume();

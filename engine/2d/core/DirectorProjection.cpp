@@ -3,10 +3,10 @@
 #include "2d/core/Camera.h"
 #include "2d/core/Director.h"
 #include "2d/core/DirectorStatsImage.h"
-#include "2d/text/LabelAtlas.h"
-#include "2d/core/TextureCache.h"
 #include "2d/core/FrameBuffer.h"
 #include "2d/core/NodeServices.h"
+#include "2d/core/TextureCache.h"
+#include "2d/text/LabelAtlas.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/Log.h"
@@ -73,7 +73,7 @@ void Director::popMatrix(MatrixStackType type)
 {
     switch (type) {
     case MatrixStackType::MODELVIEW:
-        NodeServices::popMatrix();  // refuses its last matrix itself
+        NodeServices::popMatrix(); // refuses its last matrix itself
         break;
     case MatrixStackType::PROJECTION:
         popProjectionMatrix(0);
@@ -349,8 +349,8 @@ void Director::createStatsLabel()
     const Texture2D::PixelFormat oldFormat = Texture2D::getDefaultAlphaPixelFormat();
     Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
     auto* image = new (std::nothrow) Image();
-    if (!image || !image->initWithImageData(DirectorStatsImage::data(),
-                                            static_cast<std::int64_t>(DirectorStatsImage::size()))) {
+    if (!image ||
+        !image->initWithImageData(DirectorStatsImage::data(), static_cast<std::int64_t>(DirectorStatsImage::size()))) {
         log("Director: the built-in statistics glyph image cannot be decoded; no statistics labels");
         if (image)
             image->release();

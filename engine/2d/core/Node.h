@@ -390,10 +390,7 @@ protected:
     bool isVisitableByVisitingCamera() const;
     void updateRotationQuat();
     void updateRotation3D();
-    void markTransformDirty()
-    {
-        _transformDirty = _inverseDirty = _transformUpdated = true;
-    }
+    void markTransformDirty() { _transformDirty = _inverseDirty = _transformUpdated = true; }
     // Script type 2 engines may take a life-cycle event over: true ends the
     // operation.
     bool offerToScriptExtended(int action);

@@ -47,8 +47,7 @@ bool NodeComponents::add(Component* component)
         return false;
     }
     if (_components.count(component->getName()) != 0) {
-        log("Node::addComponent refused: a component named \"%s\" is already attached",
-            component->getName().c_str());
+        log("Node::addComponent refused: a component named \"%s\" is already attached", component->getName().c_str());
         return false;
     }
     _components.emplace(component->getName(), component);

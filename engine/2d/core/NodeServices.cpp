@@ -27,8 +27,7 @@ NodeServiceState& nodeServiceState()
 // traversal pushes and pops once per node.
 std::vector<Mat4> s_nodeModelViewStack{Mat4::IDENTITY};
 
-template <class T>
-void replaceRetained(T*& slot, T* value)
+template <class T> void replaceRetained(T*& slot, T* value)
 {
     if (slot == value) {
         return;

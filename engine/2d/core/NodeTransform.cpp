@@ -94,14 +94,10 @@ const Mat4& Node::getNodeToParentTransform() const
         const float ax = _anchorPointInPoints.x;
         const float ay = _anchorPointInPoints.y;
         if (needsSkew) {
-            Mat4 rotated(m0, m4, m8, x,
-                         m1, m5, m9, y,
-                         m2, m6, m10, z,
-                         0.0f, 0.0f, 0.0f, 1.0f);
+            Mat4 rotated(m0, m4, m8, x, m1, m5, m9, y, m2, m6, m10, z, 0.0f, 0.0f, 0.0f, 1.0f);
             Mat4 skew(1.0f, std::tan(_skewX * kNodeTransformDegreesToRadians), 0.0f, 0.0f,
-                      std::tan(_skewY * kNodeTransformDegreesToRadians), 1.0f, 0.0f, 0.0f,
-                      0.0f, 0.0f, 1.0f, 0.0f,
-                      0.0f, 0.0f, 0.0f, 1.0f);
+                      std::tan(_skewY * kNodeTransformDegreesToRadians), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+                      0.0f, 0.0f, 1.0f);
             t = rotated * skew;
             if (anchored) {
                 // The anchor offset applied on the right: T·R·S·K·A.
@@ -117,10 +113,7 @@ const Mat4& Node::getNodeToParentTransform() const
                 y += -ax * m1 - ay * m5;
                 z += -ax * m2 - ay * m6;
             }
-            t = Mat4(m0, m4, m8, x,
-                     m1, m5, m9, y,
-                     m2, m6, m10, z,
-                     0.0f, 0.0f, 0.0f, 1.0f);
+            t = Mat4(m0, m4, m8, x, m1, m5, m9, y, m2, m6, m10, z, 0.0f, 0.0f, 0.0f, 1.0f);
         }
     }
     if (_additionalTransform) {
@@ -327,9 +320,7 @@ void Node::visit()
     visit(RenderEnvironment::getRenderer(), top, VISIT_TRANSFORM_DIRTY);
 }
 
-void Node::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, std::uint32_t /*flags*/)
-{
-}
+void Node::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, std::uint32_t /*flags*/) {}
 
 void Node::draw()
 {

@@ -375,8 +375,8 @@ void Node::enumerateChildren(const std::string& name, const std::function<bool(N
 
 bool Node::offerToScriptExtended(int action)
 {
-    return _scriptType == ScriptEngineProtocol::kScriptTypeSecondary
-        && ScriptEngineManager::sendNodeEventToScriptExtended(this, action);
+    return _scriptType == ScriptEngineProtocol::kScriptTypeSecondary &&
+           ScriptEngineManager::sendNodeEventToScriptExtended(this, action);
 }
 
 void Node::sendToLua(int action)

@@ -148,8 +148,8 @@ void ProtectedNode::setCameraMask(std::uint16_t mask, bool applyChildren)
 
 void ProtectedNode::runLifeCyclePass(int scriptAction, void (*ownPass)(ProtectedNode*), void (Node::*childPass)())
 {
-    if (_scriptType == ScriptEngineProtocol::kScriptTypeSecondary
-        && ScriptEngineManager::sendNodeEventToScript(this, scriptAction)) {
+    if (_scriptType == ScriptEngineProtocol::kScriptTypeSecondary &&
+        ScriptEngineManager::sendNodeEventToScript(this, scriptAction)) {
         return;
     }
     ownPass(this);
@@ -161,7 +161,8 @@ void ProtectedNode::runLifeCyclePass(int scriptAction, void (*ownPass)(Protected
 
 void ProtectedNode::onEnter()
 {
-    runLifeCyclePass(kNodeScriptEnter, [](ProtectedNode* self) { self->Node::onEnter(); }, &Node::onEnter);
+    runLifeCyclePass(
+        kNodeScriptEnter, [](ProtectedNode* self) { self->Node::onEnter(); }, &Node::onEnter);
 }
 
 void ProtectedNode::onEnterTransitionDidFinish()
@@ -180,12 +181,14 @@ void ProtectedNode::onExitTransitionDidStart()
 
 void ProtectedNode::onExit()
 {
-    runLifeCyclePass(kNodeScriptExit, [](ProtectedNode* self) { self->Node::onExit(); }, &Node::onExit);
+    runLifeCyclePass(
+        kNodeScriptExit, [](ProtectedNode* self) { self->Node::onExit(); }, &Node::onExit);
 }
 
 void ProtectedNode::cleanup()
 {
-    runLifeCyclePass(kNodeScriptCleanup, [](ProtectedNode* self) { self->Node::cleanup(); }, &Node::cleanup);
+    runLifeCyclePass(
+        kNodeScriptCleanup, [](ProtectedNode* self) { self->Node::cleanup(); }, &Node::cleanup);
 }
 
 void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)

@@ -20,8 +20,8 @@ Scene::Scene()
     _defaultCamera = Camera::create();
     addChild(_defaultCamera);
     if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher()) {
-        _projectionListener = dispatcher->addCustomEventListener(
-            Director::EVENT_PROJECTION_CHANGED, [this](EventCustom*) { onProjectionChanged(); });
+        _projectionListener = dispatcher->addCustomEventListener(Director::EVENT_PROJECTION_CHANGED,
+                                                                 [this](EventCustom*) { onProjectionChanged(); });
         if (_projectionListener)
             _projectionListener->retain();
     }

@@ -59,13 +59,16 @@ TextureCache::~TextureCache()
         entry.second->release();
 }
 
-Scheduler* TextureCache::scheduler() const { return DirectorSeam::scheduler(); }
+Scheduler* TextureCache::scheduler() const
+{
+    return DirectorSeam::scheduler();
+}
 
 bool TextureCache::isDeliveryScheduled() const
 {
     Scheduler* s = scheduler();
-    return s && s->isScheduled(E2D_SCHEDULE_SELECTOR(TextureCache::addImageAsyncCallBack),
-                               const_cast<TextureCache*>(this));
+    return s &&
+           s->isScheduled(E2D_SCHEDULE_SELECTOR(TextureCache::addImageAsyncCallBack), const_cast<TextureCache*>(this));
 }
 
 std::string TextureCache::getDescription() const
@@ -73,8 +76,14 @@ std::string TextureCache::getDescription() const
     return StringUtils::format("<TextureCache | Number of textures = %d>", static_cast<int>(_textures.size()));
 }
 
-void TextureCache::setETC1AlphaFileSuffix(const std::string& suffix) { textureCacheAlphaSuffix() = suffix; }
-std::string TextureCache::getETC1AlphaFileSuffix() { return textureCacheAlphaSuffix(); }
+void TextureCache::setETC1AlphaFileSuffix(const std::string& suffix)
+{
+    textureCacheAlphaSuffix() = suffix;
+}
+std::string TextureCache::getETC1AlphaFileSuffix()
+{
+    return textureCacheAlphaSuffix();
+}
 
 void TextureCache::parseNinePatchImage(Image* image, Texture2D* texture, const std::string& path)
 {
@@ -431,15 +440,15 @@ std::string TextureCache::getCachedTextureInfo() const
         std::memset(buffer, 0, sizeof(buffer));
         Texture2D* texture = entry.second;
         const std::uint32_t bpp = texture->getBitsPerPixelForFormat();
-        const std::uint32_t bits = std::uint32_t(texture->getPixelsWide()) * bpp * std::uint32_t(texture->getPixelsHigh());
+        const std::uint32_t bits =
+            std::uint32_t(texture->getPixelsWide()) * bpp * std::uint32_t(texture->getPixelsHigh());
         totalBytes += bits >> 3;
         ++count;
-        std::snprintf(buffer, sizeof(buffer) - 1, "\"%s\" rc=%lu id=%lu %lu x %lu @ %ld bpp => %lu KB\n",
-                      entry.first.c_str(), static_cast<unsigned long>(texture->getReferenceCount()),
-                      static_cast<unsigned long>(texture->getName()),
-                      static_cast<unsigned long>(texture->getPixelsWide()),
-                      static_cast<unsigned long>(texture->getPixelsHigh()), static_cast<long>(bpp),
-                      static_cast<unsigned long>(bits >> 13));
+        std::snprintf(
+            buffer, sizeof(buffer) - 1, "\"%s\" rc=%lu id=%lu %lu x %lu @ %ld bpp => %lu KB\n", entry.first.c_str(),
+            static_cast<unsigned long>(texture->getReferenceCount()), static_cast<unsigned long>(texture->getName()),
+            static_cast<unsigned long>(texture->getPixelsWide()), static_cast<unsigned long>(texture->getPixelsHigh()),
+            static_cast<long>(bpp), static_cast<unsigned long>(bits >> 13));
         info += buffer;
     }
     std::snprintf(buffer, sizeof(buffer) - 1, "TextureCache dumpDebugInfo: %ld textures, for %lu KB (%.2f MB)\n",

@@ -59,8 +59,8 @@ bool TextureCube::init(const std::string& positiveX, const std::string& negative
         } else if (format != PixelFormat::RGBA8888) {
             size_t convertedLen = 0;
             // Anything else goes up as RGBA8888 so the row size matches.
-            PixelFormat got = convertDataToFormat(data, dataLen, format, PixelFormat::RGBA8888, &converted,
-                                                  &convertedLen);
+            PixelFormat got =
+                convertDataToFormat(data, dataLen, format, PixelFormat::RGBA8888, &converted, &convertedLen);
             if (got != PixelFormat::RGBA8888) {
                 if (converted != data)
                     delete[] converted;

@@ -18,9 +18,9 @@ namespace e2d {
 class TextureCube : public Texture2D {
 public:
     // Autoreleased; null when no GL name could be made.
-    static TextureCube* create(const std::string& positiveX, const std::string& negativeX,
-                               const std::string& positiveY, const std::string& negativeY,
-                               const std::string& positiveZ, const std::string& negativeZ);
+    static TextureCube* create(const std::string& positiveX, const std::string& negativeX, const std::string& positiveY,
+                               const std::string& negativeY, const std::string& positiveZ,
+                               const std::string& negativeZ);
 
     bool init(const std::string& positiveX, const std::string& negativeX, const std::string& positiveY,
               const std::string& negativeY, const std::string& positiveZ, const std::string& negativeZ);

@@ -6,8 +6,7 @@
 namespace e2d {
 namespace curves {
 
-std::vector<Vec2> quadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination,
-                             unsigned int segments)
+std::vector<Vec2> quadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination, unsigned int segments)
 {
     std::vector<Vec2> vertices(segments + 1);
     float t = 0.0f;
@@ -20,8 +19,8 @@ std::vector<Vec2> quadBezier(const Vec2& origin, const Vec2& control, const Vec2
     return vertices;
 }
 
-std::vector<Vec2> cubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2,
-                              const Vec2& destination, unsigned int segments)
+std::vector<Vec2> cubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2, const Vec2& destination,
+                              unsigned int segments)
 {
     std::vector<Vec2> vertices(segments + 1);
     float t = 0.0f;
@@ -48,9 +47,9 @@ std::vector<Vec2> cardinalSpline(PointArray& config, float tension, unsigned int
             p = static_cast<long>(dt / deltaT);
             lt = (dt - deltaT * static_cast<float>(p)) / deltaT;
         }
-        vertices[i] = ccCardinalSplineAt(config.getControlPointAtIndex(p - 1), config.getControlPointAtIndex(p),
-                                         config.getControlPointAtIndex(p + 1), config.getControlPointAtIndex(p + 2),
-                                         tension, lt);
+        vertices[i] =
+            ccCardinalSplineAt(config.getControlPointAtIndex(p - 1), config.getControlPointAtIndex(p),
+                               config.getControlPointAtIndex(p + 1), config.getControlPointAtIndex(p + 2), tension, lt);
     }
     return vertices;
 }

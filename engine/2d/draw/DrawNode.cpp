@@ -26,7 +26,10 @@ namespace {
 constexpr int kDrawNodeMaxVertices = 1 << 22;
 constexpr unsigned int kDrawNodeMaxSegments = 1u << 20;
 
-Vec2 drawNodePerp(const Vec2& v) { return Vec2(-v.y, v.x); }
+Vec2 drawNodePerp(const Vec2& v)
+{
+    return Vec2(-v.y, v.x);
+}
 
 Vec2 drawNodeUnit(const Vec2& v)
 {
@@ -36,7 +39,10 @@ Vec2 drawNodeUnit(const Vec2& v)
     return Vec2(v.x / length, v.y / length);
 }
 
-float drawNodeDot(const Vec2& a, const Vec2& b) { return a.x * b.x + a.y * b.y; }
+float drawNodeDot(const Vec2& a, const Vec2& b)
+{
+    return a.x * b.x + a.y * b.y;
+}
 
 Color4B drawNodeColor(const Color4F& c)
 {
@@ -53,7 +59,10 @@ V2F_C4B_T2F drawNodeVertex(const Vec2& position, const Color4B& color, const Tex
     return v;
 }
 
-Tex2F drawNodeTex(const Vec2& v) { return Tex2F(v.x, v.y); }
+Tex2F drawNodeTex(const Vec2& v)
+{
+    return Tex2F(v.x, v.y);
+}
 
 bool drawNodeSegmentsAccepted(const char* operation, unsigned int segments)
 {
@@ -137,8 +146,7 @@ bool DrawNode::init()
     _usesVAO = RenderEnvironment::supportsShareableVAO();
     setupBuffer(&_vao, &_vbo, _bufferCapacity, _buffer, _texCoordLocation);
     setupBuffer(&_vaoGLLine, &_vboGLLine, _bufferCapacityGLLine, _bufferGLLine, _texCoordLocation);
-    setupBuffer(&_vaoGLPoint, &_vboGLPoint, _bufferCapacityGLPoint, _bufferGLPoint,
-                GLProgram::VERTEX_ATTRIB_TEX_COORD);
+    setupBuffer(&_vaoGLPoint, &_vboGLPoint, _bufferCapacityGLPoint, _bufferGLPoint, GLProgram::VERTEX_ATTRIB_TEX_COORD);
     if (_usesVAO)
         GL::bindVAO(0);
     glc::bindBuffer(GL_ARRAY_BUFFER, 0);
@@ -219,8 +227,7 @@ void drawNodeSubmit(GLenum mode, GLuint vao, GLuint vbo, bool usesVAO, bool* dir
 {
     if (*dirty) {
         glc::bindBuffer(GL_ARRAY_BUFFER, vbo);
-        glc::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(V2F_C4B_T2F) * capacity), data,
-                        GL_STREAM_DRAW);
+        glc::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(V2F_C4B_T2F) * capacity), data, GL_STREAM_DRAW);
         *dirty = false;
     }
     if (usesVAO) {
@@ -370,8 +377,8 @@ void DrawNode::drawPoly(const Vec2* poli, unsigned int numberOfPoints, bool clos
     _dirtyGLLine = true;
 }
 
-void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigned int segments,
-                          bool drawLineToCenter, float scaleX, float scaleY, const Color4F& color)
+void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigned int segments, bool drawLineToCenter,
+                          float scaleX, float scaleY, const Color4F& color)
 {
     if (!drawNodeSegmentsAccepted("drawCircle", segments))
         return;
@@ -392,14 +399,14 @@ void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigne
     delete[] vertices;
 }
 
-void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigned int segments,
-                          bool drawLineToCenter, const Color4F& color)
+void DrawNode::drawCircle(const Vec2& center, float radius, float angle, unsigned int segments, bool drawLineToCenter,
+                          const Color4F& color)
 {
     drawCircle(center, radius, angle, segments, drawLineToCenter, 1.0f, 1.0f, color);
 }
 
-void DrawNode::drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination,
-                              unsigned int segments, const Color4F& color)
+void DrawNode::drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination, unsigned int segments,
+                              const Color4F& color)
 {
     if (!drawNodeSegmentsAccepted("drawQuadBezier", segments))
         return;
@@ -407,8 +414,8 @@ void DrawNode::drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec
     drawPoly(vertices.data(), segments + 1, false, color);
 }
 
-void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2,
-                               const Vec2& destination, unsigned int segments, const Color4F& color)
+void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2, const Vec2& destination,
+                               unsigned int segments, const Color4F& color)
 {
     if (!drawNodeSegmentsAccepted("drawCubicBezier", segments))
         return;
@@ -476,22 +483,28 @@ void DrawNode::drawSegment(const Vec2& from, const Vec2& to, float radius, const
     const Vec2 v7 = a + (nw + tw);
     const Vec2 negN = n * -1.0f;
     const V2F_C4B_T2F triangles[18] = {
-        drawNodeVertex(v0, c, drawNodeTex((n + t) * -1.0f)), drawNodeVertex(v1, c, drawNodeTex(n - t)),
+        drawNodeVertex(v0, c, drawNodeTex((n + t) * -1.0f)),
+        drawNodeVertex(v1, c, drawNodeTex(n - t)),
         drawNodeVertex(v2, c, drawNodeTex(negN)),
 
-        drawNodeVertex(v3, c, drawNodeTex(n)),               drawNodeVertex(v1, c, drawNodeTex(n - t)),
+        drawNodeVertex(v3, c, drawNodeTex(n)),
+        drawNodeVertex(v1, c, drawNodeTex(n - t)),
         drawNodeVertex(v2, c, drawNodeTex(negN)),
 
-        drawNodeVertex(v3, c, drawNodeTex(n)),               drawNodeVertex(v4, c, drawNodeTex(negN)),
+        drawNodeVertex(v3, c, drawNodeTex(n)),
+        drawNodeVertex(v4, c, drawNodeTex(negN)),
         drawNodeVertex(v2, c, drawNodeTex(negN)),
 
-        drawNodeVertex(v3, c, drawNodeTex(n)),               drawNodeVertex(v4, c, drawNodeTex(negN)),
+        drawNodeVertex(v3, c, drawNodeTex(n)),
+        drawNodeVertex(v4, c, drawNodeTex(negN)),
         drawNodeVertex(v5, c, drawNodeTex(n)),
 
-        drawNodeVertex(v6, c, drawNodeTex(t - n)),           drawNodeVertex(v4, c, drawNodeTex(negN)),
+        drawNodeVertex(v6, c, drawNodeTex(t - n)),
+        drawNodeVertex(v4, c, drawNodeTex(negN)),
         drawNodeVertex(v5, c, drawNodeTex(n)),
 
-        drawNodeVertex(v6, c, drawNodeTex(t - n)),           drawNodeVertex(v7, c, drawNodeTex(n + t)),
+        drawNodeVertex(v6, c, drawNodeTex(t - n)),
+        drawNodeVertex(v7, c, drawNodeTex(n + t)),
         drawNodeVertex(v5, c, drawNodeTex(n)),
     };
     std::copy(triangles, triangles + 18, _buffer + _bufferCount);
@@ -572,8 +585,8 @@ void DrawNode::drawSolidRect(const Vec2& origin, const Vec2& destination, const 
 
 void DrawNode::drawSolidPoly(const Vec2* poli, unsigned int numberOfPoints, const Color4F& color)
 {
-    const int count = numberOfPoints > static_cast<unsigned>(kDrawNodeMaxVertices) ? -1
-                                                                                    : static_cast<int>(numberOfPoints);
+    const int count =
+        numberOfPoints > static_cast<unsigned>(kDrawNodeMaxVertices) ? -1 : static_cast<int>(numberOfPoints);
     drawPolygon(poli, count, color, 0.0f, Color4F(0, 0, 0, 0));
 }
 

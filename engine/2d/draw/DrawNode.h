@@ -71,8 +71,7 @@ public:
     void drawSolidPoly(const Vec2* poli, unsigned int numberOfPoints, const Color4F& color);
     void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments, float scaleX,
                          float scaleY, const Color4F& color);
-    void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments,
-                         const Color4F& color);
+    void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments, const Color4F& color);
     void drawTriangle(const Vec2& p1, const Vec2& p2, const Vec2& p3, const Color4F& color);
 
     // Empties the three buffers (their storage stays) and restores the line

@@ -10,8 +10,8 @@
 // setReverseDirection nothing is drawn until the percentage changes.
 // Main thread only.
 
-#include "2d/draw/DrawNode.h"
 #include "2d/core/Node.h"
+#include "2d/draw/DrawNode.h"
 #include "renderer/CustomCommand.h"
 
 #include <vector>

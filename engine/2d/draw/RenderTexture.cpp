@@ -33,8 +33,7 @@ int rendertextureNextPOT(int x)
 
 } // namespace
 
-RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelFormat format,
-                                     GLuint depthStencilFormat)
+RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelFormat format, GLuint depthStencilFormat)
 {
     auto* rt = new RenderTexture();
     if (!rt->initWithWidthAndHeight(width, height, format, depthStencilFormat)) {
@@ -109,17 +108,16 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
     }
     _pixelFormat = format;
     _texture = new (std::nothrow) Texture2D();
-    if (!_texture ||
-        !_texture->initWithData(zeroes.data(), dataLen, format, powW, powH, Size(static_cast<float>(wp), static_cast<float>(hp)))) {
+    if (!_texture || !_texture->initWithData(zeroes.data(), dataLen, format, powW, powH,
+                                             Size(static_cast<float>(wp), static_cast<float>(hp)))) {
         log("RenderTexture: the %dx%d texture cannot be made", powW, powH);
         return false;
     }
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &oldRBO);
     if (RenderEnvironment::checkForGLExtension("GL_QCOM")) {
         _textureCopy = new (std::nothrow) Texture2D();
-        if (!_textureCopy ||
-            !_textureCopy->initWithData(zeroes.data(), dataLen, format, powW, powH,
-                                        Size(static_cast<float>(wp), static_cast<float>(hp)))) {
+        if (!_textureCopy || !_textureCopy->initWithData(zeroes.data(), dataLen, format, powW, powH,
+                                                         Size(static_cast<float>(wp), static_cast<float>(hp)))) {
             log("RenderTexture: the copy texture cannot be made");
             return false;
         }
@@ -178,8 +176,8 @@ Mat4 RenderTexture::textureOrthographic() const
     float widthRatio = win.width / tex.width;
     float heightRatio = win.height / tex.height;
     Mat4 ortho;
-    Mat4::createOrthographicOffCenter(-1.0f / widthRatio, 1.0f / widthRatio, -1.0f / heightRatio,
-                                      1.0f / heightRatio, -1, 1, &ortho);
+    Mat4::createOrthographicOffCenter(-1.0f / widthRatio, 1.0f / widthRatio, -1.0f / heightRatio, 1.0f / heightRatio,
+                                      -1, 1, &ortho);
     return ortho;
 }
 
@@ -397,8 +395,7 @@ bool RenderTexture::saveToFile(const std::string& fileName, ImageFormat, bool is
     }
     // The name comes from scripts: it must stay below the writable path.
     if (!isSafeRelativeName(fileName)) {
-        log("RenderTexture: saveToFile('%s') refused: the name must stay inside the writable path",
-            fileName.c_str());
+        log("RenderTexture: saveToFile('%s') refused: the name must stay inside the writable path", fileName.c_str());
         return false;
     }
     FileUtils* files = FileUtils::getInstance();

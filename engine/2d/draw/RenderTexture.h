@@ -44,8 +44,7 @@ public:
 
     ~RenderTexture() override;
 
-    bool initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format,
-                                GLuint depthStencilFormat = 0);
+    bool initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format, GLuint depthStencilFormat = 0);
 
     virtual void begin();
     virtual void beginWithClear(float r, float g, float b, float a);

@@ -25,39 +25,72 @@ float tweenTo(float time, int type, float* easingParam)
 {
     const float period = easingParam ? easingParam[0] : kElasticDefaultPeriod;
     switch (type) {
-    case CUSTOM_EASING: return customEase(time, easingParam);
-    case Linear: return linear(time);
-    case Sine_EaseIn: return sineEaseIn(time);
-    case Sine_EaseOut: return sineEaseOut(time);
-    case Sine_EaseInOut: return sineEaseInOut(time);
-    case Quad_EaseIn: return quadEaseIn(time);
-    case Quad_EaseOut: return quadEaseOut(time);
-    case Quad_EaseInOut: return quadEaseInOut(time);
-    case Cubic_EaseIn: return cubicEaseIn(time);
-    case Cubic_EaseOut: return cubicEaseOut(time);
-    case Cubic_EaseInOut: return cubicEaseInOut(time);
-    case Quart_EaseIn: return quartEaseIn(time);
-    case Quart_EaseOut: return quartEaseOut(time);
-    case Quart_EaseInOut: return quartEaseInOut(time);
-    case Quint_EaseIn: return quintEaseIn(time);
-    case Quint_EaseOut: return quintEaseOut(time);
-    case Quint_EaseInOut: return quintEaseInOut(time);
-    case Expo_EaseIn: return expoEaseIn(time);
-    case Expo_EaseOut: return expoEaseOut(time);
-    case Expo_EaseInOut: return expoEaseInOut(time);
-    case Circ_EaseIn: return circEaseIn(time);
-    case Circ_EaseOut: return circEaseOut(time);
-    case Circ_EaseInOut: return circEaseInOut(time);
-    case Elastic_EaseIn: return elasticEaseIn(time, period);
-    case Elastic_EaseOut: return elasticEaseOut(time, period);
-    case Elastic_EaseInOut: return elasticEaseInOut(time, period);
-    case Back_EaseIn: return backEaseIn(time);
-    case Back_EaseOut: return backEaseOut(time);
-    case Back_EaseInOut: return backEaseInOut(time);
-    case Bounce_EaseIn: return bounceEaseIn(time);
-    case Bounce_EaseOut: return bounceEaseOut(time);
-    case Bounce_EaseInOut: return bounceEaseInOut(time);
-    default: return sineEaseInOut(time);
+    case CUSTOM_EASING:
+        return customEase(time, easingParam);
+    case Linear:
+        return linear(time);
+    case Sine_EaseIn:
+        return sineEaseIn(time);
+    case Sine_EaseOut:
+        return sineEaseOut(time);
+    case Sine_EaseInOut:
+        return sineEaseInOut(time);
+    case Quad_EaseIn:
+        return quadEaseIn(time);
+    case Quad_EaseOut:
+        return quadEaseOut(time);
+    case Quad_EaseInOut:
+        return quadEaseInOut(time);
+    case Cubic_EaseIn:
+        return cubicEaseIn(time);
+    case Cubic_EaseOut:
+        return cubicEaseOut(time);
+    case Cubic_EaseInOut:
+        return cubicEaseInOut(time);
+    case Quart_EaseIn:
+        return quartEaseIn(time);
+    case Quart_EaseOut:
+        return quartEaseOut(time);
+    case Quart_EaseInOut:
+        return quartEaseInOut(time);
+    case Quint_EaseIn:
+        return quintEaseIn(time);
+    case Quint_EaseOut:
+        return quintEaseOut(time);
+    case Quint_EaseInOut:
+        return quintEaseInOut(time);
+    case Expo_EaseIn:
+        return expoEaseIn(time);
+    case Expo_EaseOut:
+        return expoEaseOut(time);
+    case Expo_EaseInOut:
+        return expoEaseInOut(time);
+    case Circ_EaseIn:
+        return circEaseIn(time);
+    case Circ_EaseOut:
+        return circEaseOut(time);
+    case Circ_EaseInOut:
+        return circEaseInOut(time);
+    case Elastic_EaseIn:
+        return elasticEaseIn(time, period);
+    case Elastic_EaseOut:
+        return elasticEaseOut(time, period);
+    case Elastic_EaseInOut:
+        return elasticEaseInOut(time, period);
+    case Back_EaseIn:
+        return backEaseIn(time);
+    case Back_EaseOut:
+        return backEaseOut(time);
+    case Back_EaseInOut:
+        return backEaseInOut(time);
+    case Bounce_EaseIn:
+        return bounceEaseIn(time);
+    case Bounce_EaseOut:
+        return bounceEaseOut(time);
+    case Bounce_EaseInOut:
+        return bounceEaseInOut(time);
+    default:
+        return sineEaseInOut(time);
     }
 }
 

@@ -49,8 +49,8 @@ bool Grid3D::acceptsGridSize(const Size& gridSize) const
 {
     if (!GridBase::acceptsGridSize(gridSize))
         return false;
-    const double points = (static_cast<double>(static_cast<unsigned int>(gridSize.width)) + 1)
-        * (static_cast<double>(static_cast<unsigned int>(gridSize.height)) + 1);
+    const double points = (static_cast<double>(static_cast<unsigned int>(gridSize.width)) + 1) *
+                          (static_cast<double>(static_cast<unsigned int>(gridSize.height)) + 1);
     return points <= 65536.0;
 }
 

@@ -1,8 +1,8 @@
 #include "2d/grid/GridAction.h"
 
+#include "2d/actions/ReverseTime.h"
 #include "2d/grid/GridBase.h"
 #include "2d/grid/NodeGrid.h"
-#include "2d/actions/ReverseTime.h"
 #include "base/Log.h"
 
 namespace e2d {
@@ -25,8 +25,8 @@ void GridAction::startWithTarget(Node* target)
     }
     GridBase* targetGrid = _gridNodeTarget->getGrid();
     if (targetGrid && targetGrid->getReuseGrid() > 0) {
-        if (targetGrid->isActive() && targetGrid->getGridSize().width == _gridSize.width
-            && targetGrid->getGridSize().height == _gridSize.height)
+        if (targetGrid->isActive() && targetGrid->getGridSize().width == _gridSize.width &&
+            targetGrid->getGridSize().height == _gridSize.height)
             targetGrid->reuse();
         return;
     }

@@ -1,8 +1,8 @@
 #include "2d/grid/NodeGrid.h"
 
 #include "2d/core/Director.h"
-#include "2d/grid/GridBase.h"
 #include "2d/core/NodeServices.h"
+#include "2d/grid/GridBase.h"
 #include "renderer/Renderer.h"
 
 #include <new>

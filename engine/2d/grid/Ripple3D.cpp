@@ -8,7 +8,8 @@
 
 namespace e2d {
 
-Ripple3D* Ripple3D::create(float duration, const Size& gridSize, const Vec2& position, float radius, unsigned int waves, float amplitude)
+Ripple3D* Ripple3D::create(float duration, const Size& gridSize, const Vec2& position, float radius, unsigned int waves,
+                           float amplitude)
 {
     auto* action = new (std::nothrow) Ripple3D();
     if (!action)
@@ -21,7 +22,8 @@ Ripple3D* Ripple3D::create(float duration, const Size& gridSize, const Vec2& pos
     return action;
 }
 
-bool Ripple3D::initWithDuration(float duration, const Size& gridSize, const Vec2& position, float radius, unsigned int waves, float amplitude)
+bool Ripple3D::initWithDuration(float duration, const Size& gridSize, const Vec2& position, float radius,
+                                unsigned int waves, float amplitude)
 {
     if (!Grid3DAction::initWithDuration(duration, gridSize))
         return false;

@@ -8,8 +8,10 @@ namespace e2d {
 class Ripple3D : public Grid3DAction {
 public:
     // Null when the arguments are refused.
-    static Ripple3D* create(float duration, const Size& gridSize, const Vec2& position, float radius, unsigned int waves, float amplitude);
-    bool initWithDuration(float duration, const Size& gridSize, const Vec2& position, float radius, unsigned int waves, float amplitude);
+    static Ripple3D* create(float duration, const Size& gridSize, const Vec2& position, float radius,
+                            unsigned int waves, float amplitude);
+    bool initWithDuration(float duration, const Size& gridSize, const Vec2& position, float radius, unsigned int waves,
+                          float amplitude);
     float getAmplitude() const { return _amplitude; }
     void setAmplitude(float amplitude) { _amplitude = amplitude; }
     float getAmplitudeRate() override { return _amplitudeRate; }

@@ -1,6 +1,5 @@
 #include "2d/grid/ShakyTiles3D.h"
 
-
 #include <cmath>
 #include <cstdlib>
 #include <new>

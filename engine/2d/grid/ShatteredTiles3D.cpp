@@ -1,6 +1,5 @@
 #include "2d/grid/ShatteredTiles3D.h"
 
-
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -41,23 +40,23 @@ void ShatteredTiles3D::update(float time)
     if (!grid || _once)
         return;
     if (_range != 0) {
-    const unsigned int columns = static_cast<unsigned int>(_gridSize.width);
-    const unsigned int rows = static_cast<unsigned int>(_gridSize.height);
-    for (unsigned int i = 0; i < columns; ++i) {
-        for (unsigned int j = 0; j < rows; ++j) {
-            const Vec2 pos(static_cast<float>(i), static_cast<float>(j));
-            TileQuad q = grid->restTileAt(pos);
-            for (Vec3* corner : {&q.bl, &q.br, &q.tl, &q.tr})
-                corner->x += static_cast<float>(std::rand() % (_range * 2) - _range);
-            for (Vec3* corner : {&q.bl, &q.br, &q.tl, &q.tr})
-                corner->y += static_cast<float>(std::rand() % (_range * 2) - _range);
-            if (_shatterZ) {
+        const unsigned int columns = static_cast<unsigned int>(_gridSize.width);
+        const unsigned int rows = static_cast<unsigned int>(_gridSize.height);
+        for (unsigned int i = 0; i < columns; ++i) {
+            for (unsigned int j = 0; j < rows; ++j) {
+                const Vec2 pos(static_cast<float>(i), static_cast<float>(j));
+                TileQuad q = grid->restTileAt(pos);
                 for (Vec3* corner : {&q.bl, &q.br, &q.tl, &q.tr})
-                    corner->z += static_cast<float>(std::rand() % (_range * 2) - _range);
+                    corner->x += static_cast<float>(std::rand() % (_range * 2) - _range);
+                for (Vec3* corner : {&q.bl, &q.br, &q.tl, &q.tr})
+                    corner->y += static_cast<float>(std::rand() % (_range * 2) - _range);
+                if (_shatterZ) {
+                    for (Vec3* corner : {&q.bl, &q.br, &q.tl, &q.tr})
+                        corner->z += static_cast<float>(std::rand() % (_range * 2) - _range);
+                }
+                grid->setTileAt(pos, q);
             }
-            grid->setTileAt(pos, q);
         }
-    }
     }
     _once = true;
 }

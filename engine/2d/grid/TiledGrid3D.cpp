@@ -50,8 +50,8 @@ bool TiledGrid3D::acceptsGridSize(const Size& gridSize) const
 {
     if (!GridBase::acceptsGridSize(gridSize))
         return false;
-    const double tiles = static_cast<double>(static_cast<unsigned int>(gridSize.width))
-        * static_cast<double>(static_cast<unsigned int>(gridSize.height));
+    const double tiles = static_cast<double>(static_cast<unsigned int>(gridSize.width)) *
+                         static_cast<double>(static_cast<unsigned int>(gridSize.height));
     return tiles <= 16384.0;
 }
 
@@ -150,8 +150,11 @@ void TiledGrid3D::calculateVertexPoints()
                     _isTextureFlipped ? (contentHeight - py[k]) / height : py[k] / height;
             }
             const GLushort base = static_cast<GLushort>(tile * 4);
-            const GLushort quadIndices[6] = {base, static_cast<GLushort>(base + 1), static_cast<GLushort>(base + 2),
-                                             static_cast<GLushort>(base + 1), static_cast<GLushort>(base + 2),
+            const GLushort quadIndices[6] = {base,
+                                             static_cast<GLushort>(base + 1),
+                                             static_cast<GLushort>(base + 2),
+                                             static_cast<GLushort>(base + 1),
+                                             static_cast<GLushort>(base + 2),
                                              static_cast<GLushort>(base + 3)};
             for (int k = 0; k < 6; ++k)
                 _indices[tile * 6 + k] = quadIndices[k];

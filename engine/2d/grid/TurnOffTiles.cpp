@@ -58,7 +58,8 @@ void TurnOffTiles::update(float time)
     const unsigned int off = static_cast<unsigned int>(time * _tilesCount);
     for (unsigned int k = 0; k < _tilesCount && k < _tilesOrder.size(); ++k) {
         const unsigned int n = _tilesOrder[k];
-        const Vec2 pos(static_cast<float>(static_cast<unsigned int>(n / _gridSize.height)), static_cast<float>(n % rows));
+        const Vec2 pos(static_cast<float>(static_cast<unsigned int>(n / _gridSize.height)),
+                       static_cast<float>(n % rows));
         if (k < off)
             turnOffTile(pos);
         else

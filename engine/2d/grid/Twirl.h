@@ -9,8 +9,10 @@ namespace e2d {
 class Twirl : public Grid3DAction {
 public:
     // Null when the arguments are refused.
-    static Twirl* create(float duration, const Size& gridSize, const Vec2& position, unsigned int twirls, float amplitude);
-    bool initWithDuration(float duration, const Size& gridSize, const Vec2& position, unsigned int twirls, float amplitude);
+    static Twirl* create(float duration, const Size& gridSize, const Vec2& position, unsigned int twirls,
+                         float amplitude);
+    bool initWithDuration(float duration, const Size& gridSize, const Vec2& position, unsigned int twirls,
+                          float amplitude);
     float getAmplitude() const { return _amplitude; }
     void setAmplitude(float amplitude) { _amplitude = amplitude; }
     float getAmplitudeRate() override { return _amplitudeRate; }

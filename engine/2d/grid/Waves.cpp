@@ -8,7 +8,8 @@
 
 namespace e2d {
 
-Waves* Waves::create(float duration, const Size& gridSize, unsigned int waves, float amplitude, bool horizontal, bool vertical)
+Waves* Waves::create(float duration, const Size& gridSize, unsigned int waves, float amplitude, bool horizontal,
+                     bool vertical)
 {
     auto* action = new (std::nothrow) Waves();
     if (!action)
@@ -21,7 +22,8 @@ Waves* Waves::create(float duration, const Size& gridSize, unsigned int waves, f
     return action;
 }
 
-bool Waves::initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude, bool horizontal, bool vertical)
+bool Waves::initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude, bool horizontal,
+                             bool vertical)
 {
     if (!Grid3DAction::initWithDuration(duration, gridSize))
         return false;

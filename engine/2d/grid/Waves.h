@@ -9,8 +9,10 @@ namespace e2d {
 class Waves : public Grid3DAction {
 public:
     // Null when the arguments are refused.
-    static Waves* create(float duration, const Size& gridSize, unsigned int waves, float amplitude, bool horizontal, bool vertical);
-    bool initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude, bool horizontal, bool vertical);
+    static Waves* create(float duration, const Size& gridSize, unsigned int waves, float amplitude, bool horizontal,
+                         bool vertical);
+    bool initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude, bool horizontal,
+                          bool vertical);
     float getAmplitude() const { return _amplitude; }
     void setAmplitude(float amplitude) { _amplitude = amplitude; }
     float getAmplitudeRate() override { return _amplitudeRate; }

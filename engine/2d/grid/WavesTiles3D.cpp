@@ -1,6 +1,5 @@
 #include "2d/grid/WavesTiles3D.h"
 
-
 #include <cmath>
 #include <cstdlib>
 #include <new>

@@ -131,8 +131,8 @@ void ClippingNode::setCameraMask(std::uint16_t mask, bool applyChildren)
 
 bool ClippingNode::offeredToScript(int action)
 {
-    return _scriptType == ScriptEngineProtocol::kScriptTypeSecondary
-        && ScriptEngineManager::sendNodeEventToScript(this, action);
+    return _scriptType == ScriptEngineProtocol::kScriptTypeSecondary &&
+           ScriptEngineManager::sendNodeEventToScript(this, action);
 }
 
 void ClippingNode::onEnter()

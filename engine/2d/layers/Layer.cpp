@@ -8,9 +8,9 @@
 #include "base/EventListenerTouchOneByOne.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
-#include "platform/Device.h"
 #include "base/ScriptEvent.h"
 #include "base/StringUtils.h"
+#include "platform/Device.h"
 
 #include <new>
 
@@ -58,8 +58,7 @@ bool Layer::init()
     return true;
 }
 
-template <typename T>
-void Layer::dropListener(T*& listener)
+template <typename T> void Layer::dropListener(T*& listener)
 {
     if (!listener)
         return;

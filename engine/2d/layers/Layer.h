@@ -113,8 +113,7 @@ protected:
 private:
     // Removes the listener from the dispatcher, drops the layer's reference
     // and clears the pointer.
-    template <typename T>
-    void dropListener(T*& listener);
+    template <typename T> void dropListener(T*& listener);
     void sendTouchToScript(int phase, Touch* touch, Event* event, int* result);
     void sendTouchesToScript(int phase, const std::vector<Touch*>& touches, Event* event);
 };

@@ -83,8 +83,7 @@ void LayerGradient::updateColor()
     const float opacity = _displayedOpacity / 255.0f;
     const Color4F s(_displayedColor.r / 255.0f, _displayedColor.g / 255.0f, _displayedColor.b / 255.0f,
                     opacity * _startOpacity / 255.0f);
-    const Color4F e(_endColor.r / 255.0f, _endColor.g / 255.0f, _endColor.b / 255.0f,
-                    opacity * _endOpacity / 255.0f);
+    const Color4F e(_endColor.r / 255.0f, _endColor.g / 255.0f, _endColor.b / 255.0f, opacity * _endOpacity / 255.0f);
     const float k = 1.4142135f;
     const float twoK = 2.828427f;
     const float factors[4] = {
@@ -95,8 +94,8 @@ void LayerGradient::updateColor()
     };
     for (int i = 0; i < 4; ++i) {
         const float f = factors[i];
-        _squareColors[i] = Color4F(e.r + (s.r - e.r) * f, e.g + (s.g - e.g) * f, e.b + (s.b - e.b) * f,
-                                   e.a + (s.a - e.a) * f);
+        _squareColors[i] =
+            Color4F(e.r + (s.r - e.r) * f, e.g + (s.g - e.g) * f, e.b + (s.b - e.b) * f, e.a + (s.a - e.a) * f);
     }
 }
 

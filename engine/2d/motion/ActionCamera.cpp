@@ -1,7 +1,7 @@
 #include "2d/motion/ActionCamera.h"
 
-#include "2d/core/Node.h"
 #include "2d/actions/ReverseTime.h"
+#include "2d/core/Node.h"
 #include "math/Mat4.h"
 
 namespace e2d {

@@ -1,8 +1,8 @@
 #include "2d/particles/ParticleBatchNode.h"
 
 #include "2d/core/Director.h"
-#include "2d/particles/ParticleSystemQuad.h"
 #include "2d/core/TextureCache.h"
+#include "2d/particles/ParticleSystemQuad.h"
 #include "base/Log.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/RenderEnvironment.h"

@@ -11,9 +11,9 @@
 // Main thread only.
 
 #include "2d/core/Node.h"
-#include "2d/particles/ParticleData.h"
 #include "2d/core/PlayableProtocol.h"
 #include "2d/core/TextureProtocol.h"
+#include "2d/particles/ParticleData.h"
 #include "base/Value.h"
 #include "base/Vector.h"
 #include "math/Color4F.h"

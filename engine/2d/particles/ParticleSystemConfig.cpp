@@ -12,7 +12,6 @@
 #include "renderer/Image.h"
 #include "renderer/Texture2D.h"
 
-
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -299,9 +298,8 @@ bool ParticleSystem::loadTextureFromDictionary(const ValueMap& dictionary, const
     }
     // An embedded image must not be a decompression bomb.
     unsigned char* inflatedBytes = nullptr;
-    const std::int64_t inflatedLength =
-        ZipUtils::inflateMemoryWithHint(decoded.get(), decodedLength, &inflatedBytes, 0,
-                                        static_cast<std::int64_t>(kMaxEmbeddedImageBytes));
+    const std::int64_t inflatedLength = ZipUtils::inflateMemoryWithHint(
+        decoded.get(), decodedLength, &inflatedBytes, 0, static_cast<std::int64_t>(kMaxEmbeddedImageBytes));
     std::unique_ptr<unsigned char, void (*)(void*)> inflated(inflatedBytes, std::free);
     if (!inflated || inflatedLength <= 0) {
         log("particle list '%s': \"textureImageData\" refused: the compressed data does not inflate "

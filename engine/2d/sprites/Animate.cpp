@@ -1,7 +1,7 @@
 #include "2d/sprites/Animate.h"
 
-#include "2d/sprites/Animation.h"
 #include "2d/core/NodeServices.h"
+#include "2d/sprites/Animation.h"
 #include "2d/sprites/Sprite.h"
 #include "2d/sprites/SpriteFrame.h"
 #include "base/EventCustom.h"
@@ -102,8 +102,7 @@ Animate* Animate::reverse() const
             break;
         reversed.pushBack((*it)->clone());
     }
-    Animation* animation =
-        Animation::create(reversed, _animation->getDelayPerUnit(), _animation->getLoops());
+    Animation* animation = Animation::create(reversed, _animation->getDelayPerUnit(), _animation->getLoops());
     animation->setRestoreOriginalFrame(_animation->getRestoreOriginalFrame());
     return create(animation);
 }

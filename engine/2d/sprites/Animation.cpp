@@ -1,8 +1,8 @@
 #include "2d/sprites/Animation.h"
 
 #include "2d/core/Director.h"
-#include "2d/sprites/SpriteFrame.h"
 #include "2d/core/TextureCache.h"
+#include "2d/sprites/SpriteFrame.h"
 #include "renderer/Texture2D.h"
 
 #include <new>

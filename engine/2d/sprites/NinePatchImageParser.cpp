@@ -13,8 +13,7 @@ namespace {
 
 // Start and end of the first opaque run along n pixels whose alpha alphaAt
 // gives; an unterminated run ends at 0.
-template <typename AlphaAt>
-std::pair<int, int> ninePatchRun(int n, AlphaAt alphaAt)
+template <typename AlphaAt> std::pair<int, int> ninePatchRun(int n, AlphaAt alphaAt)
 {
     if (n <= 0)
         return {0, 0};

@@ -1,11 +1,11 @@
 #include "2d/sprites/Sprite.h"
 
-#include "2d/sprites/AnimationCache.h"
 #include "2d/core/Camera.h"
 #include "2d/core/Director.h"
+#include "2d/core/TextureCache.h"
+#include "2d/sprites/AnimationCache.h"
 #include "2d/sprites/SpriteFrame.h"
 #include "2d/sprites/SpriteFrameCache.h"
-#include "2d/core/TextureCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Image.h"
 #include "renderer/Renderer.h"
@@ -18,8 +18,7 @@
 
 namespace e2d {
 
-template <typename Init>
-Sprite* Sprite::createAndInit(Init&& init)
+template <typename Init> Sprite* Sprite::createAndInit(Init&& init)
 {
     Sprite* sprite = new (std::nothrow) Sprite();
     if (sprite && init(sprite)) {
@@ -265,9 +264,9 @@ void Sprite::rebuildGeometry()
         if (_stretchEnabled)
             vertexRect = Rect(0, 0, _rect.size.width * _stretchFactor.x, _rect.size.height * _stretchFactor.y);
         else
-            vertexRect = Rect((_contentSize.width - _originalContentSize.width) * 0.5f,
-                              (_contentSize.height - _originalContentSize.height) * 0.5f, _rect.size.width,
-                              _rect.size.height);
+            vertexRect =
+                Rect((_contentSize.width - _originalContentSize.width) * 0.5f,
+                     (_contentSize.height - _originalContentSize.height) * 0.5f, _rect.size.width, _rect.size.height);
         fillTextureCoords(_rect, &_quad);
         fillVertexCoords(vertexRect, &_quad);
         _polygonInfo.setQuad(&_quad);
@@ -288,8 +287,8 @@ void Sprite::fillTextureCoords(const Rect& rect)
 
 void Sprite::fillTextureCoords(const Rect& rectInPoints, V3F_C4B_T2F_Quad* outQuad)
 {
-    Texture2D* tex = _renderMode == DrawMode::BATCHED ? (_textureAtlas ? _textureAtlas->getTexture() : nullptr)
-                                                      : _texture;
+    Texture2D* tex =
+        _renderMode == DrawMode::BATCHED ? (_textureAtlas ? _textureAtlas->getTexture() : nullptr) : _texture;
     if (!tex)
         return;
     const float f = contentScale();
@@ -451,7 +450,8 @@ void Sprite::applyFlipX()
         break;
     case DrawMode::POLYGON:
         for (int i = 0; i < _polygonInfo.triangles.vertCount; ++i)
-            _polygonInfo.triangles.verts[i].vertices.x = _contentSize.width - _polygonInfo.triangles.verts[i].vertices.x;
+            _polygonInfo.triangles.verts[i].vertices.x =
+                _contentSize.width - _polygonInfo.triangles.verts[i].vertices.x;
         break;
     default:
         rebuildGeometry();

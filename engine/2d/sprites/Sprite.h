@@ -17,8 +17,8 @@
 // not a sprite on its texture. Main thread only.
 
 #include "2d/core/Node.h"
-#include "2d/sprites/PolygonInfo.h"
 #include "2d/core/TextureProtocol.h"
+#include "2d/sprites/PolygonInfo.h"
 #include "renderer/TrianglesCommand.h"
 #include "renderer/VertexTypes.h"
 
@@ -179,8 +179,7 @@ protected:
     void markTransformChangedForBatch();
     static float contentScale();
     // new, init (the callable), then autorelease; null when init fails.
-    template <typename Init>
-    static Sprite* createAndInit(Init&& init);
+    template <typename Init> static Sprite* createAndInit(Init&& init);
 
     TextureAtlas* _textureAtlas = nullptr;
     ssize_t _atlasIndex = -1;

@@ -2,8 +2,8 @@
 
 #include "2d/core/Director.h"
 #include "2d/core/NodeServices.h"
-#include "2d/sprites/Sprite.h"
 #include "2d/core/TextureCache.h"
+#include "2d/sprites/Sprite.h"
 #include "base/Log.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
@@ -222,8 +222,7 @@ void SpriteBatchNode::removeChild(Node* child, bool cleanup)
 void SpriteBatchNode::removeChildAtIndex(ssize_t index, bool doCleanup)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= _children.size()) {
-        log("SpriteBatchNode::removeChildAtIndex refused: index %zd is outside %zu children", index,
-            _children.size());
+        log("SpriteBatchNode::removeChildAtIndex refused: index %zd is outside %zu children", index, _children.size());
         return;
     }
     removeChild(_children.at(static_cast<std::size_t>(index)), doCleanup);
@@ -264,9 +263,8 @@ void SpriteBatchNode::sortAllChildren()
 {
     if (!_reorderChildDirty)
         return;
-    std::stable_sort(_children.begin(), _children.end(), [](const Node* a, const Node* b) {
-        return a->getZOrderSortKey() < b->getZOrderSortKey();
-    });
+    std::stable_sort(_children.begin(), _children.end(),
+                     [](const Node* a, const Node* b) { return a->getZOrderSortKey() < b->getZOrderSortKey(); });
     for (Node* child : _children)
         child->sortAllChildren();
     ssize_t index = 0;

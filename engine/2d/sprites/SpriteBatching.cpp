@@ -72,8 +72,7 @@ bool Sprite::acceptsChild(Node* child) const
 {
     if (refusesChild(child, "Sprite::addChild"))
         return false;
-    return _renderMode != DrawMode::BATCHED || !_batchNode ||
-           _batchNode->acceptsSubtree(child, "Sprite::addChild");
+    return _renderMode != DrawMode::BATCHED || !_batchNode || _batchNode->acceptsSubtree(child, "Sprite::addChild");
 }
 
 void Sprite::addChild(Node* child, int zOrder, int tag)
@@ -139,9 +138,8 @@ void Sprite::sortAllChildren()
         return;
     // Not Node's version: batched order changes must not reach the event
     // dispatcher, and the batch node renumbers the quads afterwards.
-    std::stable_sort(_children.begin(), _children.end(), [](const Node* a, const Node* b) {
-        return a->getZOrderSortKey() < b->getZOrderSortKey();
-    });
+    std::stable_sort(_children.begin(), _children.end(),
+                     [](const Node* a, const Node* b) { return a->getZOrderSortKey() < b->getZOrderSortKey(); });
     if (_renderMode == DrawMode::BATCHED)
         for (Node* child : _children)
             child->sortAllChildren();

@@ -38,7 +38,8 @@ SpriteFrame* SpriteFrame::create(const std::string& filename, const Rect& rectIn
                                  const Vec2& offsetInPixels, const Size& originalSizeInPixels)
 {
     auto* frame = new (std::nothrow) SpriteFrame();
-    if (frame && frame->initWithTextureFilename(filename, rectInPixels, rotated, offsetInPixels, originalSizeInPixels)) {
+    if (frame &&
+        frame->initWithTextureFilename(filename, rectInPixels, rotated, offsetInPixels, originalSizeInPixels)) {
         frame->autorelease();
         return frame;
     }

@@ -1,9 +1,9 @@
 #include "2d/sprites/SpriteFrameCache.h"
 
 #include "2d/core/Director.h"
+#include "2d/core/TextureCache.h"
 #include "2d/sprites/NinePatchImageParser.h"
 #include "2d/sprites/SpriteFrame.h"
-#include "2d/core/TextureCache.h"
 #include "base/Log.h"
 #include "math/GeometryText.h"
 #include "platform/FileUtils.h"
@@ -222,8 +222,8 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(ValueMap& dictionary, const
         addSpriteFramesWithDictionary(dictionary, texture);
 }
 
-SpriteFrame* SpriteFrameCache::makeFrame(const std::string& name, const ValueMap& entry, int format,
-                                         Texture2D* texture, bool readPolygonAndAnchor, const Size& textureSize)
+SpriteFrame* SpriteFrameCache::makeFrame(const std::string& name, const ValueMap& entry, int format, Texture2D* texture,
+                                         bool readPolygonAndAnchor, const Size& textureSize)
 {
     SpriteFrame* frame = nullptr;
     switch (format) {
@@ -236,8 +236,9 @@ SpriteFrame* SpriteFrameCache::makeFrame(const std::string& name, const ValueMap
         const float oy = sheetFloat(entry, "offsetY");
         const int ow = sheetHas(entry, "originalWidth") ? entry.at("originalWidth").asInt() : 0;
         const int oh = sheetHas(entry, "originalHeight") ? entry.at("originalHeight").asInt() : 0;
-        frame = SpriteFrame::createWithTexture(texture, Rect(x, y, w, h), false, Vec2(ox, oy),
-                                               Size(static_cast<float>(std::abs(ow)), static_cast<float>(std::abs(oh))));
+        frame =
+            SpriteFrame::createWithTexture(texture, Rect(x, y, w, h), false, Vec2(ox, oy),
+                                           Size(static_cast<float>(std::abs(ow)), static_cast<float>(std::abs(oh))));
         break;
     }
     case 1:

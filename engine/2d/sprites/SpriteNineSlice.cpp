@@ -117,8 +117,7 @@ void Sprite::computeStretchScale()
     switch (_renderMode) {
     case DrawMode::NINE_SLICE: {
         const Rect& n = _centerRectNormalized;
-        sx = (c.width - (u.width - r.width) - r.width * n.origin.x -
-              r.width * (1.0f - n.origin.x - n.size.width)) /
+        sx = (c.width - (u.width - r.width) - r.width * n.origin.x - r.width * (1.0f - n.origin.x - n.size.width)) /
              (r.width * n.size.width);
         sy = (c.height - (u.height - r.height) - r.height * n.origin.y -
               r.height * (1.0f - n.origin.y - n.size.height)) /

@@ -60,8 +60,8 @@ uint16_t fntLe16(const unsigned char* p)
 
 uint32_t fntLe32(const unsigned char* p)
 {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
 }
 
 bool fntStartsWith(const std::string& line, const char* prefix)
@@ -309,9 +309,9 @@ bool BMFontConfiguration::parseBinaryConfig(const unsigned char* data, size_t si
                 log("BMFontConfiguration: '%s' page name is empty or not terminated; refused", fntFile.c_str());
                 return false;
             }
-            setPageImage(std::string(reinterpret_cast<const char*>(block),
-                                     static_cast<const unsigned char*>(nul) - block),
-                         fntFile);
+            setPageImage(
+                std::string(reinterpret_cast<const char*>(block), static_cast<const unsigned char*>(nul) - block),
+                fntFile);
             break;
         }
         case 4: // chars

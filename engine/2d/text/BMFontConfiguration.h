@@ -17,7 +17,7 @@ namespace e2d {
 
 struct BMFontDef {
     uint32_t charID = 0;
-    Rect rect;            // pixels in the page image
+    Rect rect; // pixels in the page image
     int16_t xOffset = 0;
     int16_t yOffset = 0;
     int16_t xAdvance = 0;

@@ -85,8 +85,8 @@ void FontAtlas::reinit()
         .swap(_currentPageData);
     auto* texture = new Texture2D();
     const auto format = outline ? Texture2D::PixelFormat::AI88 : Texture2D::PixelFormat::A8;
-    texture->initWithData(_currentPageData.data(), _currentPageData.size(), format, kAtlasPageWidth,
-                          kAtlasPageHeight, Size(kAtlasPageWidth, kAtlasPageHeight));
+    texture->initWithData(_currentPageData.data(), _currentPageData.size(), format, kAtlasPageWidth, kAtlasPageHeight,
+                          Size(kAtlasPageWidth, kAtlasPageHeight));
     addTexture(texture, 0);
     texture->release();
 }
@@ -176,8 +176,7 @@ void FontAtlas::setAliasTexParameters()
         page.second->setAliasTexParameters();
 }
 
-void FontAtlas::findNewCharacters(const std::u32string& text,
-                                  std::vector<std::pair<char32_t, unsigned>>& charCodeMap)
+void FontAtlas::findNewCharacters(const std::u32string& text, std::vector<std::pair<char32_t, unsigned>>& charCodeMap)
 {
     std::u32string newChars;
     if (_letterDefinitions.empty()) {
@@ -257,8 +256,8 @@ void FontAtlas::uploadRows(int startY, int height)
     if (!page)
         return;
     const size_t rowBytes = static_cast<size_t>(kAtlasPageWidth) * (isOutlinePage() ? 2 : 1);
-    page->updateWithData(_currentPageData.data() + rowBytes * static_cast<size_t>(startY), 0, startY,
-                         kAtlasPageWidth, height);
+    page->updateWithData(_currentPageData.data() + rowBytes * static_cast<size_t>(startY), 0, startY, kAtlasPageWidth,
+                         height);
 }
 
 void FontAtlas::closePage(int& startY)
@@ -274,8 +273,8 @@ void FontAtlas::closePage(int& startY)
     else
         texture->setAliasTexParameters();
     const auto format = isOutlinePage() ? Texture2D::PixelFormat::AI88 : Texture2D::PixelFormat::A8;
-    texture->initWithData(_currentPageData.data(), _currentPageData.size(), format, kAtlasPageWidth,
-                          kAtlasPageHeight, Size(kAtlasPageWidth, kAtlasPageHeight));
+    texture->initWithData(_currentPageData.data(), _currentPageData.size(), format, kAtlasPageWidth, kAtlasPageHeight,
+                          Size(kAtlasPageWidth, kAtlasPageHeight));
     addTexture(texture, _currentPage);
     texture->release();
 }
@@ -308,15 +307,15 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& utf32Text)
         long bitmapHeight = 0;
         Rect rect;
         int xAdvance = 0;
-        unsigned char* bitmap =
-            _fontFreeType->getGlyphBitmap(entry.second, bitmapWidth, bitmapHeight, rect, xAdvance);
+        unsigned char* bitmap = _fontFreeType->getGlyphBitmap(entry.second, bitmapWidth, bitmapHeight, rect, xAdvance);
         bool placed = false;
         if (bitmap && bitmapWidth > 0 && bitmapHeight > 0) {
             def.valid = true;
             def.width = rect.size.width + static_cast<float>(_letterPadding + _letterEdgeExtend);
             def.height = rect.size.height + static_cast<float>(_letterPadding + _letterEdgeExtend);
             def.offsetX = rect.origin.x - static_cast<float>(halfPadding + halfExtend);
-            def.offsetY = static_cast<float>(_fontAscender) + rect.origin.y - static_cast<float>(halfPadding + halfExtend);
+            def.offsetY =
+                static_cast<float>(_fontAscender) + rect.origin.y - static_cast<float>(halfPadding + halfExtend);
 
             if (_currentPageOrigX + def.width > kAtlasPageWidth) {
                 _currentPageOrigY += static_cast<float>(_currentLineHeight);
@@ -345,8 +344,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& utf32Text)
             if (fits()) {
                 const int glyphHeight = static_cast<int>(bitmapHeight) + _letterPadding + _letterEdgeExtend;
                 _currentLineHeight = std::max(_currentLineHeight, glyphHeight);
-                _fontFreeType->renderCharAt(_currentPageData.data(),
-                                            static_cast<int>(_currentPageOrigX) + halfExtend,
+                _fontFreeType->renderCharAt(_currentPageData.data(), static_cast<int>(_currentPageOrigX) + halfExtend,
                                             static_cast<int>(_currentPageOrigY) + halfExtend, bitmap, bitmapWidth,
                                             bitmapHeight);
                 bitmap = nullptr; // renderCharAt frees what the font composed
@@ -362,8 +360,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& utf32Text)
                 placed = true;
             } else {
                 log("FontAtlas: glyph U+%04X (%ld x %ld texels) does not fit a %d x %d page; left out",
-                    static_cast<unsigned>(entry.first), bitmapWidth, bitmapHeight, kAtlasPageWidth,
-                    kAtlasPageHeight);
+                    static_cast<unsigned>(entry.first), bitmapWidth, bitmapHeight, kAtlasPageWidth, kAtlasPageHeight);
             }
         }
         if (!placed) {

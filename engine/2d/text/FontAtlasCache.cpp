@@ -52,9 +52,8 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config)
         return it->second;
 
     const bool useDistanceField = config.distanceFieldEnabled && config.outlineSize < 1;
-    FontFreeType* font =
-        FontFreeType::create(atlasCacheResolvedName(config.fontFilePath), config.fontSize, config.glyphs,
-                             config.customGlyphs, useDistanceField, config.outlineSize);
+    FontFreeType* font = FontFreeType::create(atlasCacheResolvedName(config.fontFilePath), config.fontSize,
+                                              config.glyphs, config.customGlyphs, useDistanceField, config.outlineSize);
     if (!font)
         return nullptr;
     FontAtlas* atlas = font->createFontAtlas();

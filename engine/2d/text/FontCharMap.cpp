@@ -1,8 +1,8 @@
 #include "2d/text/FontCharMap.h"
 
 #include "2d/core/Director.h"
-#include "2d/text/FontAtlas.h"
 #include "2d/core/TextureCache.h"
+#include "2d/text/FontAtlas.h"
 #include "base/Log.h"
 #include "base/Value.h"
 #include "platform/FileUtils.h"
@@ -39,8 +39,7 @@ FontCharMap* FontCharMap::create(const std::string& plistFile)
 
     const ValueMap dict = files->getValueMapFromFile(pathStr);
     auto name = dict.find("textureFilename");
-    const std::string textureFilename =
-        relPathStr + (name == dict.end() ? std::string() : name->second.asString());
+    const std::string textureFilename = relPathStr + (name == dict.end() ? std::string() : name->second.asString());
     Texture2D* texture = charMapTexture(textureFilename);
     if (!texture) {
         log("FontCharMap: the image '%s' of '%s' cannot be loaded", textureFilename.c_str(), plistFile.c_str());

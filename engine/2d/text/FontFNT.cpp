@@ -1,9 +1,9 @@
 #include "2d/text/FontFNT.h"
 
-#include "2d/text/BMFontConfiguration.h"
 #include "2d/core/Director.h"
-#include "2d/text/FontAtlas.h"
 #include "2d/core/TextureCache.h"
+#include "2d/text/BMFontConfiguration.h"
+#include "2d/text/FontAtlas.h"
 #include "base/Log.h"
 
 #include <cfloat>

@@ -68,8 +68,8 @@ const std::string& glyphsLatin1()
 
 } // namespace
 
-FontFreeType* FontFreeType::create(const std::string& fontName, float fontSize, int glyphs,
-                                   const char* customGlyphs, bool distanceFieldEnabled, int outline)
+FontFreeType* FontFreeType::create(const std::string& fontName, float fontSize, int glyphs, const char* customGlyphs,
+                                   bool distanceFieldEnabled, int outline)
 {
     auto* font = new (std::nothrow) FontFreeType(distanceFieldEnabled, outline);
     if (!font)
@@ -282,8 +282,8 @@ unsigned char* FontFreeType::packSlotBitmap(long& width, long& height)
     const int pitch = bitmap.pitch;
     for (long r = 0; r < height; ++r) {
         // A negative pitch stores the rows bottom-up.
-        const unsigned char* row = pitch >= 0 ? bitmap.buffer + r * pitch
-                                              : bitmap.buffer + (height - 1 - r) * static_cast<long>(-pitch);
+        const unsigned char* row =
+            pitch >= 0 ? bitmap.buffer + r * pitch : bitmap.buffer + (height - 1 - r) * static_cast<long>(-pitch);
         unsigned char* out = _packedGlyph + r * width;
         for (long c = 0; c < width; ++c)
             out[c] = gray ? row[c] : ((row[c >> 3] & (0x80 >> (c & 7))) ? 255 : 0);

@@ -27,8 +27,8 @@ public:
 
     // Null when the file cannot be read or opened, has no usable character
     // map or cannot be sized. Autoreleased; the atlas keeps it alive.
-    static FontFreeType* create(const std::string& fontName, float fontSize, int glyphs,
-                                const char* customGlyphs, bool distanceFieldEnabled, int outline);
+    static FontFreeType* create(const std::string& fontName, float fontSize, int glyphs, const char* customGlyphs,
+                                bool distanceFieldEnabled, int outline);
     // Ends the library and forgets every cached font file.
     static void shutdownFreeType();
     // How many live fonts share the cached bytes of a file (0 when none).
@@ -43,8 +43,7 @@ public:
     // by the font, valid until the next call) or, with an outline, a
     // composed two-byte image the caller hands to renderCharAt (which frees
     // it) or frees with delete[]. Null with zero size and advance on failure.
-    unsigned char* getGlyphBitmap(uint64_t glyphCode, long& outWidth, long& outHeight, Rect& outRect,
-                                  int& xAdvance);
+    unsigned char* getGlyphBitmap(uint64_t glyphCode, long& outWidth, long& outHeight, Rect& outRect, int& xAdvance);
     // Writes a glyph image into a 512-texel-wide page buffer at (posX, posY).
     void renderCharAt(unsigned char* dest, int posX, int posY, unsigned char* bitmap, long bitmapWidth,
                       long bitmapHeight);
@@ -64,8 +63,8 @@ private:
     const char* glyphCollectionText() const;
     // The slot's bitmap as tightly packed 8-bit rows; null when empty.
     unsigned char* packSlotBitmap(long& width, long& height);
-    unsigned char* composeOutlinedGlyph(uint64_t glyphCode, unsigned char* glyphBitmap, long& outWidth,
-                                        long& outHeight, Rect& outRect);
+    unsigned char* composeOutlinedGlyph(uint64_t glyphCode, unsigned char* glyphBitmap, long& outWidth, long& outHeight,
+                                        Rect& outRect);
 
     FT_FaceRec_* _fontRef = nullptr;
     FT_StrokerRec_* _stroker = nullptr;

@@ -11,8 +11,7 @@ namespace {
 constexpr double kFarAway = 1000000.0;
 constexpr double kDistanceEpsilon = 1e-3;
 
-void distanceMapGradient(const std::vector<double>& img, int w, int h, std::vector<double>& gx,
-                         std::vector<double>& gy)
+void distanceMapGradient(const std::vector<double>& img, int w, int h, std::vector<double>& gx, std::vector<double>& gy)
 {
     const double sqrt2 = 1.4142136;
     std::fill(gx.begin(), gx.end(), 0.0);
@@ -21,10 +20,10 @@ void distanceMapGradient(const std::vector<double>& img, int w, int h, std::vect
         for (int j = 1; j < w - 1; ++j) {
             const int k = i * w + j;
             if (img[k] > 0.0 && img[k] < 1.0) {
-                gx[k] = -img[k - w - 1] - sqrt2 * img[k - 1] - img[k + w - 1] + img[k - w + 1] +
-                        sqrt2 * img[k + 1] + img[k + w + 1];
-                gy[k] = -img[k - w - 1] - sqrt2 * img[k - w] - img[k - w + 1] + img[k + w - 1] +
-                        sqrt2 * img[k + w] + img[k + w + 1];
+                gx[k] = -img[k - w - 1] - sqrt2 * img[k - 1] - img[k + w - 1] + img[k - w + 1] + sqrt2 * img[k + 1] +
+                        img[k + w + 1];
+                gy[k] = -img[k - w - 1] - sqrt2 * img[k - w] - img[k - w + 1] + img[k + w - 1] + sqrt2 * img[k + w] +
+                        img[k + w + 1];
                 double length = gx[k] * gx[k] + gy[k] * gy[k];
                 if (length > 0.0) {
                     length = std::sqrt(length);

@@ -2,12 +2,12 @@
 
 #include "2d/core/Director.h"
 #include "2d/draw/DrawNode.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/sprites/SpriteBatchNode.h"
 #include "2d/text/FontAtlas.h"
 #include "2d/text/FontAtlasCache.h"
 #include "2d/text/FontFNT.h"
 #include "2d/text/LabelLetter.h"
-#include "2d/sprites/Sprite.h"
-#include "2d/sprites/SpriteBatchNode.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
@@ -26,8 +26,7 @@ namespace {
 
 // new, the initialiser, then autorelease; null (and the label destroyed)
 // when the initialiser fails.
-template <typename Init>
-Label* labelCreateWith(Label* label, Init&& init)
+template <typename Init> Label* labelCreateWith(Label* label, Init&& init)
 {
     if (!label)
         return nullptr;
@@ -114,9 +113,8 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
 Label* Label::createWithTTF(const TTFConfig& ttfConfig, const std::string& text, TextHAlignment hAlignment,
                             int maxLineWidth)
 {
-    return labelCreateWith(new Label(hAlignment, TextVAlignment::TOP), [&](Label* label) {
-        return label->initWithTTF(ttfConfig, text, hAlignment, maxLineWidth);
-    });
+    return labelCreateWith(new Label(hAlignment, TextVAlignment::TOP),
+                           [&](Label* label) { return label->initWithTTF(ttfConfig, text, hAlignment, maxLineWidth); });
 }
 
 Label* Label::createWithBMFont(const std::string& bmfontPath, const std::string& text, TextHAlignment hAlignment,
@@ -133,16 +131,14 @@ Label* Label::createWithBMFont(const std::string& bmfontPath, const std::string&
 
 Label* Label::createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap)
 {
-    return labelCreateWith(new Label(), [&](Label* label) {
-        return label->setCharMap(charMapFile, itemWidth, itemHeight, startCharMap);
-    });
+    return labelCreateWith(
+        new Label(), [&](Label* label) { return label->setCharMap(charMapFile, itemWidth, itemHeight, startCharMap); });
 }
 
 Label* Label::createWithCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
 {
-    return labelCreateWith(new Label(), [&](Label* label) {
-        return label->setCharMap(texture, itemWidth, itemHeight, startCharMap);
-    });
+    return labelCreateWith(
+        new Label(), [&](Label* label) { return label->setCharMap(texture, itemWidth, itemHeight, startCharMap); });
 }
 
 Label* Label::createWithCharMap(const std::string& plistFile)
@@ -324,9 +320,9 @@ bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& ima
 
 bool Label::setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap)
 {
-    FontAtlas* atlas = charMapFile.empty() ? nullptr
-                                           : FontAtlasCache::getFontAtlasCharMap(charMapFile, itemWidth, itemHeight,
-                                                                                 startCharMap);
+    FontAtlas* atlas = charMapFile.empty()
+                           ? nullptr
+                           : FontAtlasCache::getFontAtlasCharMap(charMapFile, itemWidth, itemHeight, startCharMap);
     if (!atlas) {
         log("Label::setCharMap refused: no char map from '%s'", charMapFile.c_str());
         reset();

@@ -11,8 +11,8 @@
 // a frame cost one layout. Main thread only.
 
 #include "2d/core/BlendProtocol.h"
-#include "2d/text/LabelProtocol.h"
 #include "2d/core/Node.h"
+#include "2d/text/LabelProtocol.h"
 #include "2d/text/TTFConfig.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/QuadCommand.h"

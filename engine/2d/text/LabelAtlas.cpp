@@ -22,8 +22,8 @@ LabelAtlas* LabelAtlas::create()
     return label;
 }
 
-LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile, int itemWidth,
-                               int itemHeight, int startCharMap)
+LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
+                               int startCharMap)
 {
     auto* label = new (std::nothrow) LabelAtlas();
     if (!label)
@@ -49,8 +49,8 @@ LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& fntFi
     return label;
 }
 
-bool LabelAtlas::initWithString(const std::string& text, const std::string& charMapFile, int itemWidth,
-                                int itemHeight, int startCharMap)
+bool LabelAtlas::initWithString(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
+                                int startCharMap)
 {
     TextureCache* cache = Director::getInstance()->getTextureCache();
     Texture2D* texture = cache ? cache->addImage(charMapFile) : nullptr;

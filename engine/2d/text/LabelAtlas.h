@@ -16,8 +16,8 @@ public:
     // An empty label; initialise it with one of the initWithString forms.
     static LabelAtlas* create();
     // Null when the image or the cell size is refused.
-    static LabelAtlas* create(const std::string& text, const std::string& charMapFile, int itemWidth,
-                              int itemHeight, int startCharMap);
+    static LabelAtlas* create(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
+                              int startCharMap);
     // From a property list naming "textureFilename" (beside the list),
     // "itemWidth" and "itemHeight" (pixels) and "firstChar". Null when the
     // texture it names cannot be used.
@@ -25,8 +25,7 @@ public:
 
     bool initWithString(const std::string& text, const std::string& charMapFile, int itemWidth, int itemHeight,
                         int startCharMap);
-    bool initWithString(const std::string& text, Texture2D* texture, int itemWidth, int itemHeight,
-                        int startCharMap);
+    bool initWithString(const std::string& text, Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
     bool initWithString(const std::string& text, const std::string& fntFile);
 
     void updateAtlasValues() override;

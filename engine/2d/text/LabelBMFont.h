@@ -3,9 +3,9 @@
 // and forwards to it; its content size follows the inner label.
 
 #include "2d/core/BlendProtocol.h"
+#include "2d/core/Node.h"
 #include "2d/text/Label.h"
 #include "2d/text/LabelProtocol.h"
-#include "2d/core/Node.h"
 
 #include <string>
 

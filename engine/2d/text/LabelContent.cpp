@@ -3,13 +3,13 @@
 // rebuild after a glyph-cache purge.
 
 #include "2d/draw/DrawNode.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/sprites/SpriteBatchNode.h"
 #include "2d/text/Font.h"
 #include "2d/text/FontAtlas.h"
 #include "2d/text/FontAtlasCache.h"
 #include "2d/text/Label.h"
 #include "2d/text/LabelLetter.h"
-#include "2d/sprites/Sprite.h"
-#include "2d/sprites/SpriteBatchNode.h"
 #include "base/StringUtils.h"
 #include "renderer/TextureAtlas.h"
 
@@ -147,8 +147,7 @@ bool Label::updateQuads()
             const float px = info.positionX + def.width / 2 * _bmfontScale + lineOffset;
             const float width = _contentSize.width;
             const bool out = px > width || px < 0;
-            const bool clamped =
-                out && (!_enableWrap || (line < _linesWidth.size() && _linesWidth[line] > width));
+            const bool clamped = out && (!_enableWrap || (line < _linesWidth.size() && _linesWidth[line] > width));
             if (clamped) {
                 if (_overflow == Overflow::CLAMP) {
                     _reusedRect.size.width = 0;
@@ -205,15 +204,14 @@ void Label::updateLabelLetters()
         if (def.width <= 0 || def.height <= 0 || page >= _batchNodes.size()) {
             letter->setTextureAtlas(nullptr);
         } else {
-            letter->setTextureRect(Rect(def.u, def.v, def.width, def.height), false,
-                                   Size(def.width, def.height));
+            letter->setTextureRect(Rect(def.u, def.v, def.width, def.height), false, Size(def.width, def.height));
             letter->setTextureAtlas(_batchNodes[page]->getTextureAtlas());
             letter->setAtlasIndex(info.atlasIndex);
         }
         const auto line = static_cast<std::size_t>(info.lineIndex);
         const float lineOffset = line < _linesOffsetX.size() ? _linesOffsetX[line] : 0.0f;
-        letter->setPosition(Vec2(info.positionX + def.width / 2 + lineOffset,
-                                 info.positionY - def.height / 2 + _letterOffsetY));
+        letter->setPosition(
+            Vec2(info.positionX + def.width / 2 + lineOffset, info.positionY - def.height / 2 + _letterOffsetY));
         updateLetterSpriteScale(letter);
         ++it;
     }
@@ -241,16 +239,16 @@ Sprite* Label::getLetter(int letterIndex)
     if (def.width <= 0 || def.height <= 0 || page >= _batchNodes.size()) {
         letter = LabelLetter::create();
     } else {
-        letter = LabelLetter::createWithTexture(_batchNodes[page]->getTexture(),
-                                                Rect(def.u, def.v, def.width, def.height));
+        letter =
+            LabelLetter::createWithTexture(_batchNodes[page]->getTexture(), Rect(def.u, def.v, def.width, def.height));
         if (!letter)
             return nullptr;
         letter->setTextureAtlas(_batchNodes[page]->getTextureAtlas());
         letter->setAtlasIndex(info.atlasIndex);
         const auto line = static_cast<std::size_t>(info.lineIndex);
         const float lineOffset = line < _linesOffsetX.size() ? _linesOffsetX[line] : 0.0f;
-        letter->setPosition(Vec2(info.positionX + def.width / 2 + lineOffset,
-                                 info.positionY - def.height / 2 + _letterOffsetY));
+        letter->setPosition(
+            Vec2(info.positionX + def.width / 2 + lineOffset, info.positionY - def.height / 2 + _letterOffsetY));
         letter->setOpacity(_realOpacity);
     }
     if (!letter)

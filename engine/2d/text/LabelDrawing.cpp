@@ -3,12 +3,12 @@
 // system-font bitmaps, the underline and colour propagation.
 
 #include "2d/core/Camera.h"
-#include "2d/draw/DrawNode.h"
-#include "2d/text/FontAtlas.h"
-#include "2d/text/Label.h"
 #include "2d/core/NodeServices.h"
+#include "2d/draw/DrawNode.h"
 #include "2d/sprites/Sprite.h"
 #include "2d/sprites/SpriteBatchNode.h"
+#include "2d/text/FontAtlas.h"
+#include "2d/text/Label.h"
 #include "base/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -313,9 +313,9 @@ FontDefinition Label::systemFontDefinition() const
     if (_currLabelEffect == LabelEffect::OUTLINE && _outlineSize > 0) {
         def._stroke._strokeEnabled = true;
         def._stroke._strokeSize = _outlineSize;
-        def._stroke._strokeColor = Color3B(static_cast<std::uint8_t>(_effectColorF.r * 255),
-                                           static_cast<std::uint8_t>(_effectColorF.g * 255),
-                                           static_cast<std::uint8_t>(_effectColorF.b * 255));
+        def._stroke._strokeColor =
+            Color3B(static_cast<std::uint8_t>(_effectColorF.r * 255), static_cast<std::uint8_t>(_effectColorF.g * 255),
+                    static_cast<std::uint8_t>(_effectColorF.b * 255));
         def._stroke._strokeAlpha = static_cast<std::uint8_t>(_effectColorF.a * 255);
     }
     return def;
@@ -464,8 +464,8 @@ void Label::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
     if (_batchNodes.empty() || _lengthOfString < 1)
         return;
     Camera* camera = Camera::getVisitingCamera();
-    if (camera && (camera != Camera::getDefaultCamera() || (flags & VISIT_TRANSFORM_DIRTY) ||
-                   camera->isViewProjectionUpdated()))
+    if (camera &&
+        (camera != Camera::getDefaultCamera() || (flags & VISIT_TRANSFORM_DIRTY) || camera->isViewProjectionUpdated()))
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     else if (!camera && (flags & VISIT_TRANSFORM_DIRTY))
         _insideBounds = true;
@@ -512,16 +512,16 @@ void Label::onDraw(const Mat4& transform)
         case LabelEffect::OUTLINE:
             // The outline band first, then the text on top of it.
             program->setUniformLocationWith1i(_uniformEffectType, 1);
-            program->setUniformLocationWith4f(_uniformEffectColor, _effectColorF.r, _effectColorF.g,
-                                              _effectColorF.b, _effectColorF.a);
+            program->setUniformLocationWith4f(_uniformEffectColor, _effectColorF.r, _effectColorF.g, _effectColorF.b,
+                                              _effectColorF.a);
             drawAllBatches();
             program->setUniformLocationWith1i(_uniformEffectType, 0);
             program->setUniformLocationWith4f(_uniformTextColor, _textColorF.r, _textColorF.g, _textColorF.b,
                                               _textColorF.a);
             break;
         case LabelEffect::GLOW:
-            program->setUniformLocationWith4f(_uniformEffectColor, _effectColorF.r, _effectColorF.g,
-                                              _effectColorF.b, _effectColorF.a);
+            program->setUniformLocationWith4f(_uniformEffectColor, _effectColorF.r, _effectColorF.g, _effectColorF.b,
+                                              _effectColorF.a);
             program->setUniformLocationWith4f(_uniformTextColor, _textColorF.r, _textColorF.g, _textColorF.b,
                                               _textColorF.a);
             break;

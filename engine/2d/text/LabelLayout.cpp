@@ -92,8 +92,7 @@ int Label::wordTokenLength(const std::u32string& text, int start, int length) co
         if (!letterDefinition(c, def))
             break;
         const float letterX = (x + def.offsetX * _bmfontScale) / csf;
-        if (_maxLineWidth > 0 && letterX + def.width * _bmfontScale > _maxLineWidth &&
-            !StringUtils::isUnicodeSpace(c))
+        if (_maxLineWidth > 0 && letterX + def.width * _bmfontScale > _maxLineWidth && !StringUtils::isUnicodeSpace(c))
             break;
         if (c == U'\n' || StringUtils::isUnicodeSpace(c) || StringUtils::isCJKUnicode(c))
             break;

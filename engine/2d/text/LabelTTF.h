@@ -4,9 +4,9 @@
 // inner label.
 
 #include "2d/core/BlendProtocol.h"
+#include "2d/core/Node.h"
 #include "2d/text/Label.h"
 #include "2d/text/LabelProtocol.h"
-#include "2d/core/Node.h"
 
 #include <string>
 

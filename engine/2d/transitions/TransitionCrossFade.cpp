@@ -1,11 +1,11 @@
 #include "2d/transitions/TransitionCrossFade.h"
 
 #include "2d/actions/CallFunc.h"
-#include "2d/core/Director.h"
-#include "2d/motion/FadeTo.h"
-#include "2d/layers/LayerColor.h"
-#include "2d/draw/RenderTexture.h"
 #include "2d/actions/Sequence.h"
+#include "2d/core/Director.h"
+#include "2d/draw/RenderTexture.h"
+#include "2d/layers/LayerColor.h"
+#include "2d/motion/FadeTo.h"
 #include "2d/sprites/Sprite.h"
 #include "2d/transitions/TransitionFade.h"
 #include "base/Log.h"
@@ -27,9 +27,7 @@ TransitionCrossFade* TransitionCrossFade::create(float duration, Scene* scene)
     return transition;
 }
 
-void TransitionCrossFade::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, std::uint32_t /*flags*/)
-{
-}
+void TransitionCrossFade::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, std::uint32_t /*flags*/) {}
 
 RenderTexture* TransitionCrossFade::capture(Scene* scene)
 {

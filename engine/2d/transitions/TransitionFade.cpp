@@ -1,10 +1,10 @@
 #include "2d/transitions/TransitionFade.h"
 
 #include "2d/actions/CallFunc.h"
+#include "2d/actions/Sequence.h"
+#include "2d/layers/LayerColor.h"
 #include "2d/motion/FadeIn.h"
 #include "2d/motion/FadeOut.h"
-#include "2d/layers/LayerColor.h"
-#include "2d/actions/Sequence.h"
 
 #include <new>
 
@@ -49,8 +49,7 @@ void TransitionFade::onEnter()
     _inScene->setVisible(false);
     addChild(layer, 2, kSceneFade);
     Node* fading = getChildByTag(kSceneFade);
-    fading->runAction(Sequence::create(FadeIn::create(_duration / 2),
-                                       CallFunc::create([this] { hideOutShowIn(); }),
+    fading->runAction(Sequence::create(FadeIn::create(_duration / 2), CallFunc::create([this] { hideOutShowIn(); }),
                                        FadeOut::create(_duration / 2), CallFunc::create([this] { finish(); }),
                                        nullptr));
 }

@@ -1,10 +1,10 @@
 #include "2d/transitions/TransitionFadeTR.h"
 
 #include "2d/actions/CallFunc.h"
+#include "2d/actions/Sequence.h"
 #include "2d/core/Director.h"
 #include "2d/grid/FadeOutTRTiles.h"
 #include "2d/grid/NodeGrid.h"
-#include "2d/actions/Sequence.h"
 #include "2d/grid/StopGrid.h"
 
 #include <new>

@@ -3,9 +3,9 @@
 #include "2d/actions/CallFunc.h"
 #include "2d/actions/DelayTime.h"
 #include "2d/actions/Hide.h"
-#include "2d/motion/OrbitCamera.h"
 #include "2d/actions/Sequence.h"
 #include "2d/actions/Show.h"
+#include "2d/motion/OrbitCamera.h"
 
 #include <new>
 

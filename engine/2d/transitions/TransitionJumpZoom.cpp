@@ -2,10 +2,10 @@
 
 #include "2d/actions/CallFunc.h"
 #include "2d/actions/DelayTime.h"
+#include "2d/actions/Sequence.h"
 #include "2d/core/Director.h"
 #include "2d/motion/JumpBy.h"
 #include "2d/motion/ScaleTo.h"
-#include "2d/actions/Sequence.h"
 
 #include <new>
 

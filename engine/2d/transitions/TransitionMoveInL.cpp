@@ -1,10 +1,10 @@
 #include "2d/transitions/TransitionMoveInL.h"
 
 #include "2d/actions/CallFunc.h"
+#include "2d/actions/Sequence.h"
 #include "2d/core/Director.h"
 #include "2d/easing/EaseOut.h"
 #include "2d/motion/MoveTo.h"
-#include "2d/actions/Sequence.h"
 
 #include <new>
 
@@ -28,8 +28,7 @@ void TransitionMoveInL::onEnter()
     TransitionScene::onEnter();
     placeScenes();
     ActionInterval* move = action();
-    _inScene->runAction(
-        Sequence::create(easeActionWithAction(move), CallFunc::create([this] { finish(); }), nullptr));
+    _inScene->runAction(Sequence::create(easeActionWithAction(move), CallFunc::create([this] { finish(); }), nullptr));
 }
 
 ActionInterval* TransitionMoveInL::action()

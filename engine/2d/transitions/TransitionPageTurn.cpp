@@ -1,12 +1,12 @@
 #include "2d/transitions/TransitionPageTurn.h"
 
 #include "2d/actions/CallFunc.h"
-#include "2d/core/Director.h"
-#include "2d/grid/NodeGrid.h"
-#include "2d/grid/PageTurn3D.h"
 #include "2d/actions/ReverseTime.h"
 #include "2d/actions/Sequence.h"
 #include "2d/actions/Show.h"
+#include "2d/core/Director.h"
+#include "2d/grid/NodeGrid.h"
+#include "2d/grid/PageTurn3D.h"
 #include "2d/grid/StopGrid.h"
 
 #include <new>

@@ -2,11 +2,11 @@
 
 #include "2d/actions/CallFunc.h"
 #include "2d/actions/DelayTime.h"
+#include "2d/actions/Sequence.h"
 #include "2d/core/Director.h"
 #include "2d/draw/ProgressFromTo.h"
 #include "2d/draw/ProgressTimer.h"
 #include "2d/draw/RenderTexture.h"
-#include "2d/actions/Sequence.h"
 #include "2d/sprites/Sprite.h"
 
 #include <new>

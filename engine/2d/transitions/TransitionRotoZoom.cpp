@@ -2,10 +2,10 @@
 
 #include "2d/actions/CallFunc.h"
 #include "2d/actions/DelayTime.h"
-#include "2d/motion/RotateBy.h"
-#include "2d/motion/ScaleBy.h"
 #include "2d/actions/Sequence.h"
 #include "2d/actions/Spawn.h"
+#include "2d/motion/RotateBy.h"
+#include "2d/motion/ScaleBy.h"
 
 #include <new>
 

@@ -130,8 +130,8 @@ void TransitionScene::hideOutShowIn()
 
 bool TransitionScene::offeredToScript(int action)
 {
-    return _scriptType == ScriptEngineProtocol::kScriptTypeSecondary
-        && ScriptEngineManager::sendNodeEventToScript(this, action);
+    return _scriptType == ScriptEngineProtocol::kScriptTypeSecondary &&
+           ScriptEngineManager::sendNodeEventToScript(this, action);
 }
 
 void TransitionScene::onEnter()

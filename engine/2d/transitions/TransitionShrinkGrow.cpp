@@ -1,9 +1,9 @@
 #include "2d/transitions/TransitionShrinkGrow.h"
 
 #include "2d/actions/CallFunc.h"
+#include "2d/actions/Sequence.h"
 #include "2d/easing/EaseOut.h"
 #include "2d/motion/ScaleTo.h"
-#include "2d/actions/Sequence.h"
 
 #include <new>
 

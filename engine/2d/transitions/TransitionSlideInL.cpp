@@ -1,10 +1,10 @@
 #include "2d/transitions/TransitionSlideInL.h"
 
 #include "2d/actions/CallFunc.h"
+#include "2d/actions/Sequence.h"
 #include "2d/core/Director.h"
 #include "2d/easing/EaseOut.h"
 #include "2d/motion/MoveBy.h"
-#include "2d/actions/Sequence.h"
 
 #include <new>
 
@@ -30,8 +30,7 @@ void TransitionSlideInL::onEnter()
     ActionInterval* in = action();
     ActionInterval* out = action();
     _inScene->runAction(easeActionWithAction(in));
-    _outScene->runAction(
-        Sequence::create(easeActionWithAction(out), CallFunc::create([this] { finish(); }), nullptr));
+    _outScene->runAction(Sequence::create(easeActionWithAction(out), CallFunc::create([this] { finish(); }), nullptr));
 }
 
 void TransitionSlideInL::orderScenes()

@@ -1,9 +1,9 @@
 #include "2d/transitions/TransitionSplitCols.h"
 
 #include "2d/actions/CallFunc.h"
+#include "2d/actions/Sequence.h"
 #include "2d/easing/EaseInOut.h"
 #include "2d/grid/NodeGrid.h"
-#include "2d/actions/Sequence.h"
 #include "2d/grid/SplitCols.h"
 #include "2d/grid/StopGrid.h"
 
@@ -48,8 +48,8 @@ void TransitionSplitCols::onEnter()
     ActionInterval* split = action();
     ActionInterval* apartAndBack = Sequence::create(
         split, CallFunc::create([this] { _gridProxy->setTarget(_inScene); }), split->reverse(), nullptr);
-    _gridProxy->runAction(Sequence::create(easeActionWithAction(apartAndBack),
-                                           CallFunc::create([this] { finish(); }), StopGrid::create(), nullptr));
+    _gridProxy->runAction(Sequence::create(easeActionWithAction(apartAndBack), CallFunc::create([this] { finish(); }),
+                                           StopGrid::create(), nullptr));
 }
 
 void TransitionSplitCols::onExit()

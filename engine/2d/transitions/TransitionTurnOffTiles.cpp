@@ -1,9 +1,9 @@
 #include "2d/transitions/TransitionTurnOffTiles.h"
 
 #include "2d/actions/CallFunc.h"
+#include "2d/actions/Sequence.h"
 #include "2d/core/Director.h"
 #include "2d/grid/NodeGrid.h"
-#include "2d/actions/Sequence.h"
 #include "2d/grid/StopGrid.h"
 #include "2d/grid/TurnOffTiles.h"
 

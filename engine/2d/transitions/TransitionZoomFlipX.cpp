@@ -3,11 +3,11 @@
 #include "2d/actions/CallFunc.h"
 #include "2d/actions/DelayTime.h"
 #include "2d/actions/Hide.h"
-#include "2d/motion/OrbitCamera.h"
-#include "2d/motion/ScaleTo.h"
 #include "2d/actions/Sequence.h"
 #include "2d/actions/Show.h"
 #include "2d/actions/Spawn.h"
+#include "2d/motion/OrbitCamera.h"
+#include "2d/motion/ScaleTo.h"
 
 #include <new>
 
@@ -44,15 +44,13 @@ void TransitionZoomFlipX::onEnter()
     const float outDeltaZ = inDeltaZ;
     const float half = _duration / 2;
     _inScene->setScale(0.5f);
-    _inScene->runAction(Sequence::create(
-        DelayTime::create(half),
-        Spawn::create(OrbitCamera::create(half, 1, 0, inAngleZ, inDeltaZ, 0.0f, 0), ScaleTo::create(half, 1.0f),
-                      Show::create(), nullptr),
-        CallFunc::create([this] { finish(); }), nullptr));
-    _outScene->runAction(
-        Sequence::create(Spawn::create(OrbitCamera::create(half, 1, 0, outAngleZ, outDeltaZ, 0.0f, 0),
-                                       ScaleTo::create(half, 0.5f), nullptr),
-                         Hide::create(), DelayTime::create(half), nullptr));
+    _inScene->runAction(Sequence::create(DelayTime::create(half),
+                                         Spawn::create(OrbitCamera::create(half, 1, 0, inAngleZ, inDeltaZ, 0.0f, 0),
+                                                       ScaleTo::create(half, 1.0f), Show::create(), nullptr),
+                                         CallFunc::create([this] { finish(); }), nullptr));
+    _outScene->runAction(Sequence::create(Spawn::create(OrbitCamera::create(half, 1, 0, outAngleZ, outDeltaZ, 0.0f, 0),
+                                                        ScaleTo::create(half, 0.5f), nullptr),
+                                          Hide::create(), DelayTime::create(half), nullptr));
 }
 
 } // namespace e2d

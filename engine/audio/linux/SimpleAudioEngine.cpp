@@ -11,8 +11,8 @@
 namespace {
 std::mutex s_simpleEngineClassMutex; // guards the shared instance's creation and end
 SimpleAudioEngine* s_sharedEngine = nullptr;
-CDAudioManager* s_audioManager = nullptr;       // not owned: the manager class owns it
-std::shared_ptr<CDSoundEngine> s_soundEngine;   // the manager's engine
+CDAudioManager* s_audioManager = nullptr;     // not owned: the manager class owns it
+std::shared_ptr<CDSoundEngine> s_soundEngine; // the manager's engine
 std::unique_ptr<CDBufferManager> s_bufferManager;
 } // namespace
 

@@ -124,10 +124,7 @@ struct Layout {
     FT_Pos lineHeight = 0;
 
     float widthInPixels() const { return static_cast<float>(width) / 64.0f; }
-    float heightInPixels() const
-    {
-        return static_cast<float>(static_cast<int64_t>(lines.size()) * lineHeight) / 64.0f;
-    }
+    float heightInPixels() const { return static_cast<float>(static_cast<int64_t>(lines.size()) * lineHeight) / 64.0f; }
 };
 
 FT_Pos widthOfLine(const std::u32string& text, size_t begin, size_t end, SizedFont& font)
@@ -185,8 +182,8 @@ Layout layOut(const std::u32string& text, SizedFont& font, float maxWidth, float
     if (!font.ok())
         return layout;
     layout.lineHeight = font.lineHeight();
-    const FT_Pos limit = maxWidth > 0.0f ? static_cast<FT_Pos>(std::floor(maxWidth * 64.0f))
-                                         : std::numeric_limits<FT_Pos>::max() / 2;
+    const FT_Pos limit =
+        maxWidth > 0.0f ? static_cast<FT_Pos>(std::floor(maxWidth * 64.0f)) : std::numeric_limits<FT_Pos>::max() / 2;
     size_t start = 0;
     const size_t n = text.size();
     while (true) {
@@ -232,8 +229,8 @@ Fitted shrink(const std::u32string& text, FT_Face primary, bool wrap, int fontSi
             break;
         }
         SizedFont font(primary, size);
-        Layout layout = layOut(text, font, wrap ? width : DeviceTextRenderer::kUnconstrained,
-                               DeviceTextRenderer::kUnconstrained);
+        Layout layout =
+            layOut(text, font, wrap ? width : DeviceTextRenderer::kUnconstrained, DeviceTextRenderer::kUnconstrained);
         const float w = layout.widthInPixels();
         const float h = layout.heightInPixels();
         if (w <= 0.0f || h <= 0.0f)
@@ -272,21 +269,21 @@ void blendCoverage(Canvas& canvas, const FT_Bitmap& bitmap, int left, int top, c
         const int y = top + r;
         if (y < 0 || y >= canvas.height)
             continue;
-        const unsigned char* row =
-            pitch >= 0 ? bitmap.buffer + static_cast<ptrdiff_t>(r) * pitch
-                       : bitmap.buffer + static_cast<ptrdiff_t>(rows - 1 - r) * -pitch;
+        const unsigned char* row = pitch >= 0 ? bitmap.buffer + static_cast<ptrdiff_t>(r) * pitch
+                                              : bitmap.buffer + static_cast<ptrdiff_t>(rows - 1 - r) * -pitch;
         for (int c = 0; c < cols; ++c) {
             const int x = left + c;
             if (x < 0 || x >= canvas.width)
                 continue;
-            unsigned coverage = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY ? row[c]
-                                                                        : ((row[c >> 3] >> (7 - (c & 7))) & 1u) * 255u;
+            unsigned coverage =
+                bitmap.pixel_mode == FT_PIXEL_MODE_GRAY ? row[c] : ((row[c >> 3] >> (7 - (c & 7))) & 1u) * 255u;
             if (coverage == 0)
                 continue;
             const unsigned a = (colour[3] * coverage + 127) / 255;
             const unsigned inverse = 255 - a;
-            unsigned char* d = canvas.pixels + (static_cast<size_t>(y) * static_cast<size_t>(canvas.width) +
-                                                static_cast<size_t>(x)) * 4;
+            unsigned char* d =
+                canvas.pixels +
+                (static_cast<size_t>(y) * static_cast<size_t>(canvas.width) + static_cast<size_t>(x)) * 4;
             for (int k = 0; k < 3; ++k)
                 d[k] = static_cast<unsigned char>((colour[k] * a + 127) / 255 + (d[k] * inverse + 127) / 255);
             d[3] = static_cast<unsigned char>(a + (d[3] * inverse + 127) / 255);
@@ -327,8 +324,8 @@ struct Placement {
     int horizontal = 1;
 };
 
-void drawText(Canvas& canvas, const std::u32string& text, const Layout& layout, SizedFont& font,
-              const Placement& place, const unsigned char colour[4], FT_Stroker stroker)
+void drawText(Canvas& canvas, const std::u32string& text, const Layout& layout, SizedFont& font, const Placement& place,
+              const unsigned char colour[4], FT_Stroker stroker)
 {
     const int64_t top = std::lround(place.y * 64.0f);
     for (size_t k = 0; k < layout.lines.size(); ++k) {
@@ -486,8 +483,8 @@ Data DeviceTextRenderer::render(const char* text, const FontDefinition& definiti
             // The outline is strokeSize wide in all, half of it inside the glyph.
             const auto radius = static_cast<FT_Fixed>(std::lround(std::min(stroke._strokeSize, 1024.0f) * 32.0f));
             FT_Stroker_Set(stroker, radius, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
-            const unsigned char strokeColour[4] = {stroke._strokeColor.r, stroke._strokeColor.g,
-                                                   stroke._strokeColor.b, stroke._strokeAlpha};
+            const unsigned char strokeColour[4] = {stroke._strokeColor.r, stroke._strokeColor.g, stroke._strokeColor.b,
+                                                   stroke._strokeAlpha};
             devicetext::drawText(canvas, characters, layout, font, place, strokeColour, stroker);
             FT_Stroker_Done(stroker);
         }

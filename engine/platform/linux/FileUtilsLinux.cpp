@@ -118,10 +118,7 @@ std::string FileUtilsLinux::cachePath()
     return xdgDirectory("XDG_CACHE_HOME", ".cache/") + getApplicationName() + "/";
 }
 
-FileUtilsLinux::FileUtilsLinux()
-    : _resourceRoot(linuxWithSlash(absoluteFromWorkingDirectory(resourceRootSetting())))
-{
-}
+FileUtilsLinux::FileUtilsLinux() : _resourceRoot(linuxWithSlash(absoluteFromWorkingDirectory(resourceRootSetting()))) {}
 
 std::string FileUtilsLinux::getWritablePath() const
 {
@@ -158,8 +155,8 @@ ValueMap FileUtilsLinux::getValueMapFromFile(const std::string& filename)
     if (data.isNull())
         return ValueMap();
     Value root;
-    if (!PropertyList::parse(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()),
-                             root, filename))
+    if (!PropertyList::parse(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()), root,
+                             filename))
         return ValueMap();
     if (root.getType() != Value::Type::MAP)
         return ValueMap();
@@ -183,9 +180,8 @@ ValueVector FileUtilsLinux::getValueVectorFromFile(const std::string& filename)
         return ValueVector();
     Data data = getDataFromFile(fullPath);
     Value root;
-    if (data.isNull() ||
-        !PropertyList::parse(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()), root,
-                             fullPath))
+    if (data.isNull() || !PropertyList::parse(reinterpret_cast<const char*>(data.getBytes()),
+                                              static_cast<size_t>(data.getSize()), root, fullPath))
         return ValueVector();
     if (root.getType() != Value::Type::VECTOR)
         return ValueVector();

@@ -35,8 +35,7 @@ public:
 
     // A keyboard's frames given in view points with the origin at the top
     // left, as design units with the origin at the bottom left.
-    IMEKeyboardNotificationInfo toDesignUnits(const Rect& beginInView, const Rect& endInView,
-                                              double duration) const;
+    IMEKeyboardNotificationInfo toDesignUnits(const Rect& beginInView, const Rect& endInView, double duration) const;
 
     // Moves the view up by `distance` design units (negative counts as 0;
     // 0 puts the view back where it was made). No animation runs here.

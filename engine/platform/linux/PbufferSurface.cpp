@@ -19,8 +19,7 @@ bool PbufferSurface::isCurrent() const
            eglGetCurrentSurface(EGL_DRAW) != EGL_NO_SURFACE;
 }
 
-std::unique_ptr<GLSurface> GLSurface::createHeadless(int width, int height, const GLContextAttrs&,
-                                                     std::string* error)
+std::unique_ptr<GLSurface> GLSurface::createHeadless(int width, int height, const GLContextAttrs&, std::string* error)
 {
     auto surface = std::make_unique<PbufferSurface>();
     if (!surface->create(width, height, error))

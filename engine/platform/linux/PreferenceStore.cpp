@@ -19,10 +19,17 @@ std::string prefsNumberText(PreferenceStore::Kind kind, double number)
 {
     char text[40];
     switch (kind) {
-    case PreferenceStore::Kind::Bool: return number != 0.0 ? "1" : "0";
-    case PreferenceStore::Kind::Int: std::snprintf(text, sizeof(text), "%d", static_cast<int>(number)); break;
-    case PreferenceStore::Kind::Float: std::snprintf(text, sizeof(text), "%.9g", number); break;
-    default: std::snprintf(text, sizeof(text), "%.17g", number); break;
+    case PreferenceStore::Kind::Bool:
+        return number != 0.0 ? "1" : "0";
+    case PreferenceStore::Kind::Int:
+        std::snprintf(text, sizeof(text), "%d", static_cast<int>(number));
+        break;
+    case PreferenceStore::Kind::Float:
+        std::snprintf(text, sizeof(text), "%.9g", number);
+        break;
+    default:
+        std::snprintf(text, sizeof(text), "%.17g", number);
+        break;
     }
     return text;
 }

@@ -19,8 +19,8 @@ public:
 
     struct Entry {
         Kind kind = Kind::Int;
-        double number = 0.0;  // bool, int, float and double kinds
-        std::string bytes;    // string and data kinds
+        double number = 0.0; // bool, int, float and double kinds
+        std::string bytes;   // string and data kinds
     };
 
     explicit PreferenceStore(std::string path);

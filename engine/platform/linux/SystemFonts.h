@@ -22,8 +22,8 @@ namespace e2d {
 class SystemFonts {
 public:
     struct Match {
-        std::string file;  // empty when nothing could be found at all
-        int faceIndex = 0; // face within a font collection file
+        std::string file;   // empty when nothing could be found at all
+        int faceIndex = 0;  // face within a font collection file
         bool named = false; // false when the default font stands in
     };
 

@@ -4,8 +4,8 @@
 #include "base/Log.h"
 
 #define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
 #include <GLES2/gl2.h>
+#include <GLFW/glfw3.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -205,19 +205,32 @@ int WindowSurface::engineKeyCode(int glfwKey)
 {
     using K = EventKeyboard::KeyCode;
     switch (glfwKey) {
-    case GLFW_KEY_ESCAPE: return static_cast<int>(K::KEY_ESCAPE);
-    case GLFW_KEY_BACKSPACE: return static_cast<int>(K::KEY_BACKSPACE);
-    case GLFW_KEY_TAB: return static_cast<int>(K::KEY_TAB);
-    case GLFW_KEY_ENTER: return static_cast<int>(K::KEY_ENTER);
-    case GLFW_KEY_KP_ENTER: return static_cast<int>(K::KEY_ENTER);
-    case GLFW_KEY_HOME: return static_cast<int>(K::KEY_HOME);
-    case GLFW_KEY_DELETE: return static_cast<int>(K::KEY_DELETE);
-    case GLFW_KEY_END: return static_cast<int>(K::KEY_END);
-    case GLFW_KEY_LEFT: return static_cast<int>(K::KEY_LEFT_ARROW);
-    case GLFW_KEY_RIGHT: return static_cast<int>(K::KEY_RIGHT_ARROW);
-    case GLFW_KEY_UP: return static_cast<int>(K::KEY_UP_ARROW);
-    case GLFW_KEY_DOWN: return static_cast<int>(K::KEY_DOWN_ARROW);
-    default: return static_cast<int>(K::KEY_NONE);
+    case GLFW_KEY_ESCAPE:
+        return static_cast<int>(K::KEY_ESCAPE);
+    case GLFW_KEY_BACKSPACE:
+        return static_cast<int>(K::KEY_BACKSPACE);
+    case GLFW_KEY_TAB:
+        return static_cast<int>(K::KEY_TAB);
+    case GLFW_KEY_ENTER:
+        return static_cast<int>(K::KEY_ENTER);
+    case GLFW_KEY_KP_ENTER:
+        return static_cast<int>(K::KEY_ENTER);
+    case GLFW_KEY_HOME:
+        return static_cast<int>(K::KEY_HOME);
+    case GLFW_KEY_DELETE:
+        return static_cast<int>(K::KEY_DELETE);
+    case GLFW_KEY_END:
+        return static_cast<int>(K::KEY_END);
+    case GLFW_KEY_LEFT:
+        return static_cast<int>(K::KEY_LEFT_ARROW);
+    case GLFW_KEY_RIGHT:
+        return static_cast<int>(K::KEY_RIGHT_ARROW);
+    case GLFW_KEY_UP:
+        return static_cast<int>(K::KEY_UP_ARROW);
+    case GLFW_KEY_DOWN:
+        return static_cast<int>(K::KEY_DOWN_ARROW);
+    default:
+        return static_cast<int>(K::KEY_NONE);
     }
 }
 

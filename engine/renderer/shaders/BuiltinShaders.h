@@ -7,8 +7,8 @@ namespace e2d {
 namespace shaders {
 
 // Vertex stages.
-extern const char* const kPositionTextureColorVert;        // MVP, colour + texcoord
-extern const char* const kPositionTextureColorNoMVPVert;   // eye-space batched vertices
+extern const char* const kPositionTextureColorVert;      // MVP, colour + texcoord
+extern const char* const kPositionTextureColorNoMVPVert; // eye-space batched vertices
 extern const char* const kPositionColorVert;
 extern const char* const kPositionColorTexAsPointsizeVert;
 extern const char* const kPositionTextureVert;
@@ -49,8 +49,8 @@ extern const char* const kCameraClearFrag;
 extern const char* const kETC1ASPositionTextureColorFrag;
 extern const char* const kETC1ASPositionTextureGrayFrag;
 extern const char* const kLayerRadialGradientFrag;
-extern const char* const kGrayLuminanceFrag;   // 0.2126 / 0.7152 / 0.0722
-extern const char* const kGrayPetrifiedFrag;   // 0.3086 / 0.6094 / 0.082
+extern const char* const kGrayLuminanceFrag; // 0.2126 / 0.7152 / 0.0722
+extern const char* const kGrayPetrifiedFrag; // 0.3086 / 0.6094 / 0.082
 
 } // namespace shaders
 } // namespace e2d

@@ -157,16 +157,22 @@ bool convReadTable(lua_State* L, int index, Value* out, int depth)
 bool convReadValueAt(lua_State* L, int index, Value* out, int depth)
 {
     switch (lua_type(L, index)) {
-    case LUA_TTABLE: return convReadTable(L, index, out, depth);
+    case LUA_TTABLE:
+        return convReadTable(L, index, out, depth);
     case LUA_TSTRING: {
         size_t length = 0;
         const char* s = lua_tolstring(L, index, &length);
         *out = Value(std::string(s, length));
         return true;
     }
-    case LUA_TBOOLEAN: *out = Value(lua_toboolean(L, index) != 0); return true;
-    case LUA_TNUMBER: *out = Value(static_cast<double>(lua_tonumber(L, index))); return true;
-    default: return false;
+    case LUA_TBOOLEAN:
+        *out = Value(lua_toboolean(L, index) != 0);
+        return true;
+    case LUA_TNUMBER:
+        *out = Value(static_cast<double>(lua_tonumber(L, index)));
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -234,8 +240,7 @@ bool convReadMap(lua_State* L, int index, ValueMap* out, int depth)
 }
 
 // Integer readers truncate toward zero and wrap to the target width.
-template <typename Int>
-bool convReadWrapped(lua_State* L, int index, Int* out)
+template <typename Int> bool convReadWrapped(lua_State* L, int index, Int* out)
 {
     if (!out || !convIsNumber(L, index)) {
         return false;
@@ -381,7 +386,7 @@ bool readLuaAffineTransform(lua_State* L, int index, AffineTransform* out, const
         const char* key;
         float* target;
     };
-    const Field fields[] = {{"a", &out->a}, {"b", &out->b}, {"c", &out->c},
+    const Field fields[] = {{"a", &out->a}, {"b", &out->b},   {"c", &out->c},
                             {"d", &out->d}, {"tx", &out->tx}, {"ty", &out->ty}};
     for (const Field& f : fields) {
         if (!convHasField(L, index, f.key)) {
@@ -648,19 +653,32 @@ void pushLuaStdVectorFloat(lua_State* L, const std::vector<float>& v)
 bool pushLuaValue(lua_State* L, const Value& value)
 {
     switch (value.getType()) {
-    case Value::Type::INTEGER: lua_pushinteger(L, value.asInt()); return true;
+    case Value::Type::INTEGER:
+        lua_pushinteger(L, value.asInt());
+        return true;
     case Value::Type::FLOAT:
-    case Value::Type::DOUBLE: lua_pushnumber(L, value.asDouble()); return true;
-    case Value::Type::BOOLEAN: lua_pushboolean(L, value.asBool()); return true;
+    case Value::Type::DOUBLE:
+        lua_pushnumber(L, value.asDouble());
+        return true;
+    case Value::Type::BOOLEAN:
+        lua_pushboolean(L, value.asBool());
+        return true;
     case Value::Type::STRING: {
         const std::string s = value.asString();
         lua_pushlstring(L, s.data(), s.size());
         return true;
     }
-    case Value::Type::VECTOR: pushLuaValueVector(L, value.asValueVector()); return true;
-    case Value::Type::MAP: pushLuaValueMap(L, value.asValueMap()); return true;
-    case Value::Type::INT_KEY_MAP: pushLuaValueMapIntKey(L, value.asIntKeyMap()); return true;
-    default: return false;
+    case Value::Type::VECTOR:
+        pushLuaValueVector(L, value.asValueVector());
+        return true;
+    case Value::Type::MAP:
+        pushLuaValueMap(L, value.asValueMap());
+        return true;
+    case Value::Type::INT_KEY_MAP:
+        pushLuaValueMapIntKey(L, value.asIntKeyMap());
+        return true;
+    default:
+        return false;
     }
 }
 

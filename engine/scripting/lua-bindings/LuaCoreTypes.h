@@ -12,9 +12,9 @@ struct lua_State;
 namespace e2d {
 
 struct LuaCoreType {
-    const char* module;    // "cc", "ccui", "ccs", "ccexp", "sp"
-    const char* className; // bare class name
-    const char* base;      // full script name of the base, "" for none
+    const char* module;                // "cc", "ccui", "ccs", "ccexp", "sp"
+    const char* className;             // bare class name
+    const char* base;                  // full script name of the base, "" for none
     const std::type_info* runtimeType; // null while the class does not exist natively
 };
 

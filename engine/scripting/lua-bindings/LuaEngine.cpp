@@ -215,17 +215,28 @@ int LuaEngine::sendEvent(ScriptEvent* event)
         return 0;
     }
     switch (event->kind) {
-    case ScriptEventKind::NODE: return handleNodeEvent(event->data);
-    case ScriptEventKind::MENU_CLICKED: return handleMenuClickedEvent(event->data);
-    case ScriptEventKind::CALL_FUNC: return handleCallFuncActionEvent(event->data);
-    case ScriptEventKind::SCHEDULE: return handleScheduler(event->data);
-    case ScriptEventKind::TOUCH: return handleTouchEvent(event->data);
-    case ScriptEventKind::TOUCHES: return handleTouchesEvent(event->data);
-    case ScriptEventKind::KEYPAD: return handleKeypadEvent(event->data);
-    case ScriptEventKind::ACCELEROMETER: return handleAccelerometerEvent(event->data);
-    case ScriptEventKind::CONTROL: return handleControlEvent(event->data);
-    case ScriptEventKind::COMMON: return handleCommonEvent(event->data);
-    default: return 0;
+    case ScriptEventKind::NODE:
+        return handleNodeEvent(event->data);
+    case ScriptEventKind::MENU_CLICKED:
+        return handleMenuClickedEvent(event->data);
+    case ScriptEventKind::CALL_FUNC:
+        return handleCallFuncActionEvent(event->data);
+    case ScriptEventKind::SCHEDULE:
+        return handleScheduler(event->data);
+    case ScriptEventKind::TOUCH:
+        return handleTouchEvent(event->data);
+    case ScriptEventKind::TOUCHES:
+        return handleTouchesEvent(event->data);
+    case ScriptEventKind::KEYPAD:
+        return handleKeypadEvent(event->data);
+    case ScriptEventKind::ACCELEROMETER:
+        return handleAccelerometerEvent(event->data);
+    case ScriptEventKind::CONTROL:
+        return handleControlEvent(event->data);
+    case ScriptEventKind::COMMON:
+        return handleCommonEvent(event->data);
+    default:
+        return 0;
     }
 }
 
@@ -460,28 +471,38 @@ int LuaEngine::handleEvent(int handlerType, void* data)
     case 23:
     case 24:
     case 25:
-    case 26: return handleTableViewEvent(handlerType, data);
+    case 26:
+        return handleTableViewEvent(handlerType, data);
     case 31:
     case 32:
-    case 33: return handleAssetsManagerEvent(handlerType, data);
-    case 35: return handleArmatureEvent(data);
-    case 36: return handleEventAcc(data);
-    case 37: return handleEventCustom(data);
+    case 33:
+        return handleAssetsManagerEvent(handlerType, data);
+    case 35:
+        return handleArmatureEvent(data);
+    case 36:
+        return handleEventAcc(data);
+    case 37:
+        return handleEventCustom(data);
     case 38:
-    case 39: return handleEventKeyboard(handlerType, data);
+    case 39:
+        return handleEventKeyboard(handlerType, data);
     case 40:
     case 41:
     case 42:
-    case 43: return handleEventTouch(handlerType, data);
+    case 43:
+        return handleEventTouch(handlerType, data);
     case 44:
     case 45:
     case 46:
-    case 47: return handleEventTouches(handlerType, data);
+    case 47:
+        return handleEventTouches(handlerType, data);
     case 48:
     case 49:
     case 50:
-    case 51: return handleEventMouse(handlerType, data);
-    default: return 0;
+    case 51:
+        return handleEventMouse(handlerType, data);
+    default:
+        return 0;
     }
 }
 
@@ -572,7 +593,8 @@ int LuaEngine::handleArmatureEvent(void* data)
         _stack->pushFloat(*static_cast<float*>(record->data));
         _stack->executeFunctionByHandler(handler, 1);
         break;
-    default: break;
+    default:
+        break;
     }
     _stack->clean();
     return 0;

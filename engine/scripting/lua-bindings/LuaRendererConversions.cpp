@@ -61,8 +61,7 @@ bool rconvFlag(lua_State* L, int index, const char* key, bool* out)
     return present;
 }
 
-template <typename T, typename Reader>
-void rconvNested(lua_State* L, int index, const char* key, T* out, Reader reader)
+template <typename T, typename Reader> void rconvNested(lua_State* L, int index, const char* key, T* out, Reader reader)
 {
     rconvGet(L, index, key);
     reader(L, lua_gettop(L), out, "");

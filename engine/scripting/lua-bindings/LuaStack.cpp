@@ -39,12 +39,24 @@ std::string luaStackRenderPrintArguments(lua_State* L)
             text += '\t';
         }
         switch (lua_type(L, i)) {
-        case LUA_TTABLE: text += "table"; break;
-        case LUA_TNIL: text += "nil"; break;
-        case LUA_TBOOLEAN: text += lua_toboolean(L, i) ? "true" : "false"; break;
-        case LUA_TFUNCTION: text += "function"; break;
-        case LUA_TLIGHTUSERDATA: text += "lightuserdata"; break;
-        case LUA_TTHREAD: text += "thread"; break;
+        case LUA_TTABLE:
+            text += "table";
+            break;
+        case LUA_TNIL:
+            text += "nil";
+            break;
+        case LUA_TBOOLEAN:
+            text += lua_toboolean(L, i) ? "true" : "false";
+            break;
+        case LUA_TFUNCTION:
+            text += "function";
+            break;
+        case LUA_TLIGHTUSERDATA:
+            text += "lightuserdata";
+            break;
+        case LUA_TTHREAD:
+            text += "thread";
+            break;
         default: {
             size_t length = 0;
             // Converts a number in a copy so the argument itself stays as it was.
@@ -99,9 +111,7 @@ int truncateLuaNumberToInt(double value)
 }
 
 LuaStack::Frame::Frame(LuaStack& stack, int consumed)
-    : _stack(stack)
-    , _savedBase(stack._cleanBase)
-    , _savedDepth(stack._cleanDepth)
+    : _stack(stack), _savedBase(stack._cleanBase), _savedDepth(stack._cleanDepth)
 {
     int base = lua_gettop(stack._state) - consumed;
     stack._cleanBase = base < 0 ? 0 : base;
@@ -330,15 +340,27 @@ void LuaStack::pushObject(Ref* object, const char* typeName)
 void LuaStack::pushLuaValue(const LuaValue& value)
 {
     switch (value.getType()) {
-    case LuaValueType::Integer: pushInt(value.intValue()); break;
-    case LuaValueType::Float: pushFloat(value.floatValue()); break;
-    case LuaValueType::Boolean: pushBoolean(value.booleanValue()); break;
+    case LuaValueType::Integer:
+        pushInt(value.intValue());
+        break;
+    case LuaValueType::Float:
+        pushFloat(value.floatValue());
+        break;
+    case LuaValueType::Boolean:
+        pushBoolean(value.booleanValue());
+        break;
     case LuaValueType::String:
         pushString(value.stringValue().c_str(), static_cast<int>(value.stringValue().size()));
         break;
-    case LuaValueType::Dict: pushLuaValueDict(value.dictValue()); break;
-    case LuaValueType::Array: pushLuaValueArray(value.arrayValue()); break;
-    case LuaValueType::Object: pushObject(value.ccobjectValue(), value.getObjectTypename().c_str()); break;
+    case LuaValueType::Dict:
+        pushLuaValueDict(value.dictValue());
+        break;
+    case LuaValueType::Array:
+        pushLuaValueArray(value.arrayValue());
+        break;
+    case LuaValueType::Object:
+        pushObject(value.ccobjectValue(), value.getObjectTypename().c_str());
+        break;
     }
 }
 
@@ -444,8 +466,12 @@ bool LuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResul
     }
     for (int i = 0; i < numResults; ++i) {
         switch (lua_type(L, -1)) {
-        case LUA_TBOOLEAN: resultArray.addObject(__Bool::create(lua_toboolean(L, -1) != 0)); break;
-        case LUA_TNUMBER: resultArray.addObject(__Double::create(lua_tonumber(L, -1))); break;
+        case LUA_TBOOLEAN:
+            resultArray.addObject(__Bool::create(lua_toboolean(L, -1) != 0));
+            break;
+        case LUA_TNUMBER:
+            resultArray.addObject(__Double::create(lua_tonumber(L, -1)));
+            break;
         case LUA_TSTRING: {
             size_t length = 0;
             const char* s = lua_tolstring(L, -1, &length);
@@ -461,7 +487,8 @@ bool LuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResul
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
         lua_pop(L, 1);
     }

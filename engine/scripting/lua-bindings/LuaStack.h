@@ -138,8 +138,7 @@ protected:
 
 private:
     friend class Frame;
-    template <class PushArgs>
-    int callGlobalWithArgs(const char* function, PushArgs pushArgs);
+    template <class PushArgs> int callGlobalWithArgs(const char* function, PushArgs pushArgs);
     int pushTypedPointer(void* pointer, const char* typeName);
     int pushTypedObject(Ref* object, const char* typeName);
     int pushText(const char* text, bool always);

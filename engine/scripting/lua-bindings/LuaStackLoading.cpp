@@ -85,13 +85,13 @@ int LuaStack::luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize, cons
         chunkSize = 0;
     }
     const std::size_t signLength = _xxteaSign.size();
-    if (_xxteaEnabled && signLength > 0 && static_cast<std::size_t>(chunkSize) >= signLength
-        && std::memcmp(chunk, _xxteaSign.data(), signLength) == 0) {
+    if (_xxteaEnabled && signLength > 0 && static_cast<std::size_t>(chunkSize) >= signLength &&
+        std::memcmp(chunk, _xxteaSign.data(), signLength) == 0) {
         std::size_t plainLength = 0;
-        unsigned char* plain = Xxtea::decrypt(reinterpret_cast<const unsigned char*>(chunk) + signLength,
-                                              static_cast<std::size_t>(chunkSize) - signLength,
-                                              reinterpret_cast<const unsigned char*>(_xxteaKey.data()),
-                                              _xxteaKey.size(), &plainLength);
+        unsigned char* plain =
+            Xxtea::decrypt(reinterpret_cast<const unsigned char*>(chunk) + signLength,
+                           static_cast<std::size_t>(chunkSize) - signLength,
+                           reinterpret_cast<const unsigned char*>(_xxteaKey.data()), _xxteaKey.size(), &plainLength);
         if (!plain) {
             // A wrong key must not pass for an empty script that succeeded.
             log("LuaStack: cannot load \"%s\": encrypted chunk does not decrypt with the key set", name);
@@ -129,8 +129,7 @@ int LuaStack::executeScriptFile(const char* filename)
         return 0;
     }
     if (luaLoadBuffer(_state, reinterpret_cast<const char*>(data.getBytes()), static_cast<int>(data.getSize()),
-                      fullPath.c_str())
-        != 0) {
+                      fullPath.c_str()) != 0) {
         const char* message = lua_tostring(_state, -1);
         log("LuaStack: cannot load \"%s\": %s", fullPath.c_str(), message ? message : "unknown error");
         lua_pop(_state, 1);

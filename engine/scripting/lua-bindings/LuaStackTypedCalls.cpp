@@ -30,8 +30,7 @@ Value luaTypedCallReadValue(lua_State* L, int index)
 
 } // namespace
 
-template <class PushArgs>
-int LuaStack::callGlobalWithArgs(const char* function, PushArgs pushArgs)
+template <class PushArgs> int LuaStack::callGlobalWithArgs(const char* function, PushArgs pushArgs)
 {
     // The error handler goes first, under the function, which saves moving
     // it there afterwards. The call pops everything it pushed, so the

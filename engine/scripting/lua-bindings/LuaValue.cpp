@@ -81,15 +81,9 @@ LuaValue::LuaValue(const LuaValue& other)
 }
 
 LuaValue::LuaValue(LuaValue&& other) noexcept
-    : _type(other._type)
-    , _int(other._int)
-    , _float(other._float)
-    , _bool(other._bool)
-    , _object(other._object)
-    , _string(std::move(other._string))
-    , _dict(std::move(other._dict))
-    , _array(std::move(other._array))
-    , _objectTypename(std::move(other._objectTypename))
+    : _type(other._type), _int(other._int), _float(other._float), _bool(other._bool), _object(other._object),
+      _string(std::move(other._string)), _dict(std::move(other._dict)), _array(std::move(other._array)),
+      _objectTypename(std::move(other._objectTypename))
 {
     other._object = nullptr;
     other._type = LuaValueType::Integer;

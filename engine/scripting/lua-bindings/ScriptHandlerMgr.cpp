@@ -33,9 +33,9 @@ int handlerMgrGetInstance(lua_State* L)
 int handlerMgrRegister(lua_State* L)
 {
     tolua_Error error{};
-    if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &error) || !tolua_isusertype(L, 2, "cc.Ref", 0, &error)
-        || !isScriptFunction(L, 3, "LUA_FUNCTION", 0, &error) || !tolua_isnumber(L, 4, 0, &error)
-        || !tolua_isnoobj(L, 5, &error)) {
+    if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &error) || !tolua_isusertype(L, 2, "cc.Ref", 0, &error) ||
+        !isScriptFunction(L, 3, "LUA_FUNCTION", 0, &error) || !tolua_isnumber(L, 4, 0, &error) ||
+        !tolua_isnoobj(L, 5, &error)) {
         tolua_error(L, "#ferror in function 'registerScriptHandler'.", &error);
         return 0;
     }
@@ -54,8 +54,8 @@ int handlerMgrRegister(lua_State* L)
 int handlerMgrUnregister(lua_State* L)
 {
     tolua_Error error{};
-    if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &error) || !tolua_isusertype(L, 2, "cc.Ref", 0, &error)
-        || !tolua_isnumber(L, 3, 0, &error) || !tolua_isnoobj(L, 4, &error)) {
+    if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &error) || !tolua_isusertype(L, 2, "cc.Ref", 0, &error) ||
+        !tolua_isnumber(L, 3, 0, &error) || !tolua_isnoobj(L, 4, &error)) {
         tolua_error(L, "#ferror in function 'unregisterScriptHandler'.", &error);
         return 0;
     }
@@ -73,8 +73,8 @@ int handlerMgrUnregister(lua_State* L)
 int handlerMgrRemoveAll(lua_State* L)
 {
     tolua_Error error{};
-    if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &error) || !tolua_isusertype(L, 2, "cc.Ref", 0, &error)
-        || !tolua_isnoobj(L, 3, &error)) {
+    if (!tolua_isusertype(L, 1, "ScriptHandlerMgr", 0, &error) || !tolua_isusertype(L, 2, "cc.Ref", 0, &error) ||
+        !tolua_isnoobj(L, 3, &error)) {
         tolua_error(L, "#ferror in function 'removeObjectAllHandlers'.", &error);
         return 0;
     }

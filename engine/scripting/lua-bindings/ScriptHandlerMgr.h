@@ -78,7 +78,10 @@ public:
 
     // 0 for a null object, an object without an entry or a missing type.
     int getObjectHandler(void* object, int handlerType) const;
-    int getObjectHandler(void* object, HandlerType type) const { return getObjectHandler(object, static_cast<int>(type)); }
+    int getObjectHandler(void* object, HandlerType type) const
+    {
+        return getObjectHandler(object, static_cast<int>(type));
+    }
     // Replaces any pair of that type, then appends (type, id).
     void registerScriptHandler(void* object, int handler, int handlerType);
     // Removes the first pair of that type; the object's entry stays.

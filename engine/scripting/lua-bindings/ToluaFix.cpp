@@ -269,8 +269,8 @@ void toluaOpenWithAdditions(lua_State* L)
     lua_getglobal(L, "tolua");
     if (lua_istable(L, -1)) {
         const luaL_Reg additions[] = {
-            {"isnull", toluaIsNull},   {"getcfunction", toluaGetCFunction}, {"getregval", toluaGetRegVal},
-            {"setregval", toluaSetRegVal}, {"getubox", toluaGetUbox},     {"setubox", toluaSetUbox},
+            {"isnull", toluaIsNull},       {"getcfunction", toluaGetCFunction}, {"getregval", toluaGetRegVal},
+            {"setregval", toluaSetRegVal}, {"getubox", toluaGetUbox},           {"setubox", toluaSetUbox},
             {"iskindof", toluaIsKindOf},
         };
         for (const luaL_Reg& r : additions) {
@@ -391,8 +391,8 @@ int removeScriptObjectById(lua_State* L, int scriptId)
         return -3;
     }
     if (lua_type(L, -1) != LUA_TUSERDATA) {
-        std::printf("[LUA ERROR] remove CCObject with NULL userdata, refid: %d, ptr: %p, type: %s\n", scriptId,
-                    pointer, typeName.c_str());
+        std::printf("[LUA ERROR] remove CCObject with NULL userdata, refid: %d, ptr: %p, type: %s\n", scriptId, pointer,
+                    typeName.c_str());
         lua_settop(L, top);
         return -1;
     }

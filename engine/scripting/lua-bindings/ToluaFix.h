@@ -32,8 +32,7 @@ const char* getScriptTypeName(Ref* object, const char* defaultName);
 
 // Gives the object its script id on first push and pushes its user value
 // with the value root. 0, or -1 (and nil pushed) for a null object or id.
-int pushScriptObject(lua_State* L, std::uint32_t objectId, std::int32_t* scriptId, Ref* object,
-                     const char* typeName);
+int pushScriptObject(lua_State* L, std::uint32_t objectId, std::int32_t* scriptId, Ref* object, const char* typeName);
 // Convenience over pushScriptObject: nil for a null object.
 void pushLuaObject(lua_State* L, const char* typeName, Ref* object);
 // Clears the script side of a destroyed object: 0 cleared, -1 nothing to do

@@ -1,17 +1,17 @@
-#include "2d/motion/CardinalSplineBy.h"
+#include "2d/actions/Repeat.h"
+#include "2d/actions/RepeatForever.h"
+#include "2d/actions/Sequence.h"
+#include "2d/actions/Spawn.h"
+#include "2d/core/NodeTestSupport.h"
 #include "2d/easing/EaseBounceOut.h"
 #include "2d/easing/EaseSineInOut.h"
+#include "2d/motion/CardinalSplineBy.h"
 #include "2d/motion/FadeTo.h"
 #include "2d/motion/JumpBy.h"
 #include "2d/motion/MoveBy.h"
-#include "2d/actions/Repeat.h"
-#include "2d/actions/RepeatForever.h"
 #include "2d/motion/RotateBy.h"
 #include "2d/motion/ScaleTo.h"
-#include "2d/actions/Sequence.h"
-#include "2d/actions/Spawn.h"
 #include "2d/motion/TintBy.h"
-#include "2d/core/NodeTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
+#include "2d/actions/ActionTestSupport.h"
 #include "2d/actions/CallFunc.h"
 #include "2d/actions/CallFuncN.h"
 #include "2d/actions/DelayTime.h"
 #include "2d/actions/Hide.h"
-#include "2d/motion/MoveBy.h"
 #include "2d/actions/Place.h"
 #include "2d/actions/RemoveSelf.h"
 #include "2d/actions/Repeat.h"
 #include "2d/actions/Sequence.h"
 #include "2d/actions/Show.h"
 #include "2d/actions/ToggleVisibility.h"
-#include "2d/actions/ActionTestSupport.h"
 #include "2d/core/NodeTestSupport.h"
+#include "2d/motion/MoveBy.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,8 @@ TEST_F(ActionInstantTest, VisibilityActionsAndTheirReverses)
 TEST_F(ActionInstantTest, CallbackRunsOnceInTheFrameTheMoveFinishes)
 {
     std::vector<float> calls;
-    run(Sequence::create(MoveBy::create(1.0f, Vec2(100.0f, 0.0f)), CallFunc::create([&] { calls.push_back(node->getPositionX()); }), nullptr));
+    run(Sequence::create(MoveBy::create(1.0f, Vec2(100.0f, 0.0f)),
+                         CallFunc::create([&] { calls.push_back(node->getPositionX()); }), nullptr));
     frame(0.5f);
     frame(0.5f);
     EXPECT_TRUE(calls.empty());

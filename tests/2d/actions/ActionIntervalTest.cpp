@@ -1,7 +1,7 @@
 #include "2d/actions/ActionFloat.h"
+#include "2d/actions/ActionTestSupport.h"
 #include "2d/actions/DelayTime.h"
 #include "2d/actions/ExtraAction.h"
-#include "2d/actions/ActionTestSupport.h"
 #include "2d/core/NodeTestSupport.h"
 
 #include <gtest/gtest.h>

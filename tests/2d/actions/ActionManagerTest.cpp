@@ -53,7 +53,10 @@ public:
     std::function<void()> onStep;
 
 private:
-    ProbeAction(Log* log, std::string name, int stepsToDone) : _log(log), _name(std::move(name)), _stepsToDone(stepsToDone) {}
+    ProbeAction(Log* log, std::string name, int stepsToDone)
+        : _log(log), _name(std::move(name)), _stepsToDone(stepsToDone)
+    {
+    }
     Log* _log;
     std::string _name;
     int _stepsToDone;
@@ -182,8 +185,8 @@ TEST_F(ActionManagerTest, AdditionsDuringUpdateAreSteppedByTablePosition)
     late->runAction(ProbeAction::make(&log, "late"));
     log.clear();
     frame();
-    EXPECT_EQ(log, (Log{"early:step", "adder:step", "same:start", "earlier:start", "later:start",
-                        "new-entry:start", "same:step", "late:step", "later:step", "new-entry:step"}));
+    EXPECT_EQ(log, (Log{"early:step", "adder:step", "same:start", "earlier:start", "later:start", "new-entry:start",
+                        "same:step", "late:step", "later:step", "new-entry:step"}));
 }
 
 TEST_F(ActionManagerTest, PausedEntryFreezesItsActionsUntilResumed)

@@ -1,6 +1,6 @@
 #include "2d/actions/ActionTween.h"
-#include "2d/actions/ActionTweenDelegate.h"
 #include "2d/actions/ActionTestSupport.h"
+#include "2d/actions/ActionTweenDelegate.h"
 #include "2d/core/NodeTestSupport.h"
 
 #include <gtest/gtest.h>

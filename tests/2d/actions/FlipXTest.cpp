@@ -3,9 +3,9 @@
 #include "2d/actions/FlipX.h"
 #include "2d/actions/FlipY.h"
 #include "2d/actions/Sequence.h"
+#include "2d/core/TextureCache.h"
 #include "2d/sprites/Sprite.h"
 #include "2d/sprites/SpriteFrame.h"
-#include "2d/core/TextureCache.h"
 
 #include <functional>
 
@@ -43,10 +43,22 @@ TEST_F(FlipXTest, FlipsMirrorTheQuadTextureCoordinates)
         {"FlipX(true)", [] { return FlipX::create(true); }, {0.5f, 0.5f}, {0, 0.5f}, {0.5f, 0}, {0, 0}, true, false},
         {"FlipY(true)", [] { return FlipY::create(true); }, {0, 0}, {0.5f, 0}, {0, 0.5f}, {0.5f, 0.5f}, false, true},
         {"FlipX(false)", [] { return FlipX::create(false); }, {0, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0.5f, 0}, false, false},
-        {"FlipX(true) reversed", [] { return FlipX::create(true)->reverse(); }, {0, 0.5f}, {0.5f, 0.5f}, {0, 0},
-         {0.5f, 0}, false, false},
-        {"FlipY(true) cloned", [] { return FlipY::create(true)->clone(); }, {0, 0}, {0.5f, 0}, {0, 0.5f},
-         {0.5f, 0.5f}, false, true},
+        {"FlipX(true) reversed",
+         [] { return FlipX::create(true)->reverse(); },
+         {0, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {0.5f, 0},
+         false,
+         false},
+        {"FlipY(true) cloned",
+         [] { return FlipY::create(true)->clone(); },
+         {0, 0},
+         {0.5f, 0},
+         {0, 0.5f},
+         {0.5f, 0.5f},
+         false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

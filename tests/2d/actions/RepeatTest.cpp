@@ -1,8 +1,8 @@
-#include "2d/actions/RepeatForever.h"
 #include "2d/actions/Repeat.h"
+#include "2d/actions/ActionTestSupport.h"
+#include "2d/actions/RepeatForever.h"
 #include "2d/actions/ReverseTime.h"
 #include "2d/actions/TargetedAction.h"
-#include "2d/actions/ActionTestSupport.h"
 #include "2d/core/NodeTestSupport.h"
 
 #include <gtest/gtest.h>

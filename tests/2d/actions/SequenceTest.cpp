@@ -1,7 +1,7 @@
-#include "2d/actions/ExtraAction.h"
 #include "2d/actions/Sequence.h"
-#include "2d/actions/Spawn.h"
 #include "2d/actions/ActionTestSupport.h"
+#include "2d/actions/ExtraAction.h"
+#include "2d/actions/Spawn.h"
 #include "2d/core/NodeTestSupport.h"
 
 #include <gtest/gtest.h>

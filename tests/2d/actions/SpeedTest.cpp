@@ -1,7 +1,7 @@
-#include "2d/motion/MoveBy.h"
 #include "2d/actions/Speed.h"
 #include "2d/actions/ActionTestSupport.h"
 #include "2d/core/NodeTestSupport.h"
+#include "2d/motion/MoveBy.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include "2d/core/Scene.h"
 #include "2d/core/TextureCache.h"
 #include "base/Configuration.h"
-#include "base/Scheduler.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerTouchAllAtOnce.h"
 #include "base/Log.h"
+#include "base/Scheduler.h"
 #include "base/Touch.h"
 #include "platform/FileUtils.h"
 #include "renderer/Image.h"
@@ -101,7 +101,7 @@ TEST_F(ConsoleTest, EachCommandAnswersAsDocumented)
     const std::string projection = director->getProjection() == Director::Projection::TWO_D ? "2d" : "3d";
     struct Case {
         const char* line;
-        std::string reply;  // exact, or a prefix when `prefixOnly`
+        std::string reply; // exact, or a prefix when `prefixOnly`
         bool prefixOnly;
     };
     const Case cases[] = {
@@ -112,8 +112,9 @@ TEST_F(ConsoleTest, EachCommandAnswersAsDocumented)
         {"fileutils", "> \nSearch Paths:\n", true},
         {"help", std::string(kConsoleHelpList) + "> ", false},
         {"projection", "> Current projection: " + projection + "\n> ", false},
-        {"resolution", "> Window Size:\n\t" + std::to_string(e2d::test::GLTestContext::kWidth) + " x " +
-                           std::to_string(e2d::test::GLTestContext::kHeight) + " (points)\n",
+        {"resolution",
+         "> Window Size:\n\t" + std::to_string(e2d::test::GLTestContext::kWidth) + " x " +
+             std::to_string(e2d::test::GLTestContext::kHeight) + " (points)\n",
          true},
         {"scenegraph", "> \nTotal Nodes: 0\n> ", false},
         {"texture", "> " + director->getTextureCache()->getCachedTextureInfo(), true},
@@ -133,7 +134,7 @@ TEST_F(ConsoleTest, EachCommandAnswersAsDocumented)
          "\tstart\t\t\tRestart the animation again, Call this function only if [director stop] was called earlier\n"
          "\tstop\t\t\tStops the animation. Nothing will be drawn.\n> ",
          false},
-        {"fps  on", "> FPS is: off\n> ", false},  // a doubled space selects no sub-command
+        {"fps  on", "> FPS is: off\n> ", false}, // a doubled space selects no sub-command
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

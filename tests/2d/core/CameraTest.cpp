@@ -7,8 +7,8 @@
 #include "2d/core/Scene.h"
 #include "2d/core/TextureCube.h"
 #include "platform/FileUtils.h"
-#include "support/TempTree.h"
 #include "support/GLTestContext.h"
+#include "support/TempTree.h"
 
 #include <png.h>
 
@@ -23,9 +23,9 @@ TEST_F(CameraTest, RenderOrderDepthAndMembership)
 {
     Scene* scene = Scene::create();
     ASSERT_EQ(scene->getChildrenCount(), 1u);
-    EXPECT_TRUE(scene->getCameras().empty());  // not entered yet
-    Camera* late = Camera::create();                              // depth 0, joins after the default
-    Camera* early = Camera::createPerspective(60, 1, 1, 1000);  // depth -1
+    EXPECT_TRUE(scene->getCameras().empty());                  // not entered yet
+    Camera* late = Camera::create();                           // depth 0, joins after the default
+    Camera* early = Camera::createPerspective(60, 1, 1, 1000); // depth -1
     EXPECT_EQ(early->getDepth(), -1);
     scene->addChild(late);
     scene->addChild(early);
@@ -54,8 +54,7 @@ TEST_F(CameraTest, RenderOrderDepthAndMembership)
 TEST_F(CameraTest, AnInvisibleCameraIsSkippedAndOrderFollowsDepth)
 {
     Scene* scene = Scene::create();
-    scene->getDefaultCamera()->setBackgroundBrush(
-        CameraBackgroundBrush::createColorBrush(Color4F(1, 0, 0, 1), 1.0f));
+    scene->getDefaultCamera()->setBackgroundBrush(CameraBackgroundBrush::createColorBrush(Color4F(1, 0, 0, 1), 1.0f));
     Camera* second = Camera::create();
     second->setBackgroundBrush(CameraBackgroundBrush::createColorBrush(Color4F(0, 0, 1, 1), 1.0f));
     scene->addChild(second);
@@ -107,7 +106,7 @@ TEST_F(CameraTest, AFrameBufferCameraSortsFirstAndClearAllFBOsUsesTheClearColour
     experimental::FrameBuffer* fbo = experimental::FrameBuffer::getOrCreateDefaultFBO(view);
     ASSERT_NE(fbo, nullptr);
     EXPECT_TRUE(fbo->isDefaultFBO());
-    EXPECT_EQ(fbo->getFBO(), 0u);  // a pbuffer's own frame buffer
+    EXPECT_EQ(fbo->getFBO(), 0u); // a pbuffer's own frame buffer
     Camera* camera = Camera::create();
     camera->setFrameBufferObject(fbo);
     EXPECT_EQ(camera->getRenderOrder(), 0);
@@ -143,7 +142,7 @@ TEST_F(CameraTest, CubeTexturesTakeSixFacesAndConvertGrey)
     std::vector<std::string> faces;
     for (int i = 0; i < 6; ++i) {
         std::string path = tree.path("face" + std::to_string(i) + ".png");
-        cubeWriteFace(path, static_cast<unsigned char>(40 * i), 10, 20, i != 5);  // the last face is grey
+        cubeWriteFace(path, static_cast<unsigned char>(40 * i), 10, 20, i != 5); // the last face is grey
         faces.push_back(path);
     }
     TextureCube* cube = TextureCube::create(faces[0], faces[1], faces[2], faces[3], faces[4], faces[5]);

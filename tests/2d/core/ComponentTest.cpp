@@ -121,7 +121,7 @@ TEST_F(ComponentTest, OwnerRemovedByItsComponentDuringUpdateLivesUntilThePassEnd
     remover->onUpdate = [owner] { owner->removeFromParent(); };
     owner->addComponent(remover);
     PoolManager::getInstance()->getCurrentPool()->clear(); // now only the parent holds the owner
-    frame(); // would read a dead owner if the pass did not hold it
+    frame();                                               // would read a dead owner if the pass did not hold it
     EXPECT_EQ(parent->getChildrenCount(), 0u);
     parent->onExit();
     parent->release();

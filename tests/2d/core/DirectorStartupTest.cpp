@@ -50,7 +50,7 @@ TEST_F(DirectorStartupTest, ImagesLearnWhatTheGPUTakesWhenTheViewArrives)
     view->release();
     conf = Configuration::getInstance();
     Image::GPUSupport copied = Image::getGPUSupport();
-    EXPECT_TRUE(conf->supportsNPOT());  // the driver info was gathered
+    EXPECT_TRUE(conf->supportsNPOT()); // the driver info was gathered
     EXPECT_EQ(copied.npot, conf->supportsNPOT());
     EXPECT_EQ(copied.pvrtc, conf->supportsPVRTC());
     EXPECT_EQ(copied.etc, conf->supportsETC());

@@ -1,15 +1,15 @@
 #include "2d/core/DirectorFixture.h"
 
-#include "2d/sprites/Animation.h"
-#include "2d/sprites/AnimationCache.h"
 #include "2d/core/Camera.h"
 #include "2d/core/CameraBackgroundColorBrush.h"
-#include "2d/text/FontAtlasCache.h"
-#include "2d/text/LabelAtlas.h"
+#include "2d/core/Scene.h"
+#include "2d/core/TextureCache.h"
+#include "2d/sprites/Animation.h"
+#include "2d/sprites/AnimationCache.h"
 #include "2d/sprites/SpriteFrame.h"
 #include "2d/sprites/SpriteFrameCache.h"
-#include "2d/core/TextureCache.h"
-#include "2d/core/Scene.h"
+#include "2d/text/FontAtlasCache.h"
+#include "2d/text/LabelAtlas.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
@@ -73,14 +73,13 @@ class DirectorTest : public DirectorFixture {
 protected:
     void listen(const char* name)
     {
-        director->getEventDispatcher()->addCustomEventListener(
-            name, [this, name](EventCustom*) { events.push_back(name); });
+        director->getEventDispatcher()->addCustomEventListener(name,
+                                                               [this, name](EventCustom*) { events.push_back(name); });
     }
     void listenToFrameEvents()
     {
         for (const char* name : {Director::EVENT_BEFORE_UPDATE, Director::EVENT_AFTER_UPDATE,
-                                 Director::EVENT_BEFORE_DRAW, Director::EVENT_AFTER_VISIT,
-                                 Director::EVENT_AFTER_DRAW})
+                                 Director::EVENT_BEFORE_DRAW, Director::EVENT_AFTER_VISIT, Director::EVENT_AFTER_DRAW})
             listen(name);
     }
     std::vector<std::string> events;
@@ -93,11 +92,15 @@ TEST_F(DirectorTest, ThreeFramesSendTheFrameEventsInOrder)
     listen(Director::EVENT_AFTER_SET_NEXT_SCENE);
     director->runWithScene(Scene::create());
     EXPECT_EQ(runFrames(3), 3);
-    const std::vector<std::string> frame = {"director_before_update", "director_after_update",
-                                            "director_before_draw", "director_after_visit", "director_after_draw"};
-    std::vector<std::string> expected = {"director_before_update", "director_after_update", "director_before_draw",
-                                         "director_before_set_next_scene", "director_after_set_next_scene",
-                                         "director_after_visit", "director_after_draw"};
+    const std::vector<std::string> frame = {"director_before_update", "director_after_update", "director_before_draw",
+                                            "director_after_visit", "director_after_draw"};
+    std::vector<std::string> expected = {"director_before_update",
+                                         "director_after_update",
+                                         "director_before_draw",
+                                         "director_before_set_next_scene",
+                                         "director_after_set_next_scene",
+                                         "director_after_visit",
+                                         "director_after_draw"};
     expected.insert(expected.end(), frame.begin(), frame.end());
     expected.insert(expected.end(), frame.begin(), frame.end());
     EXPECT_EQ(events, expected);
@@ -140,9 +143,9 @@ TEST_F(DirectorTest, PauseDrawsWithoutUpdating)
     EXPECT_EQ(FrameDriver::getInstance()->getInterval(), 15);
     runFrames(2);
     EXPECT_EQ(updates(), 1);
-    EXPECT_EQ(events, (std::vector<std::string>{"director_before_draw", "director_after_visit", "director_after_draw",
-                                                "director_before_draw", "director_after_visit",
-                                                "director_after_draw"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"director_before_draw", "director_after_visit", "director_after_draw",
+                                        "director_before_draw", "director_after_visit", "director_after_draw"}));
     director->resume();
     runFrames(1);
     EXPECT_EQ(updates(), 2);
@@ -202,7 +205,7 @@ TEST_F(DirectorTest, SceneStackTable)
 
 TEST_F(DirectorTest, PopsOnEmptyStacksAreRefused)
 {
-    director->popScene();  // nothing pushed: refused, director stays
+    director->popScene(); // nothing pushed: refused, director stays
     director->mainLoop();
     ASSERT_TRUE(Director::hasInstance());
     director->popMatrix(MatrixStackType::MODELVIEW);
@@ -354,7 +357,7 @@ TEST_F(DirectorTest, RestartResetsAtTheNextLoopAndKeepsRunning)
     AnimationCache::getInstance()->addAnimation(Animation::create(), "walk");
     SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::create("frame.png", Rect(0, 0, 4, 4)), "f1");
     director->restart();
-    EXPECT_EQ(director->getRunningScene() != nullptr, true);  // nothing happens inside the call
+    EXPECT_EQ(director->getRunningScene() != nullptr, true); // nothing happens inside the call
     director->mainLoop();
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(log, (std::vector<std::string>{"A.enter", "A.exit", "A.cleanup"}));

@@ -102,7 +102,7 @@ TEST_F(NodeSceneTest, ScreenPointsHitANodesRectangleUnderTheDefaultCamera)
         const NodeSetup* node;
         Vec2 screen;
         bool hits;
-        Vec2 nodePoint;  // where the ray meets the node's plane
+        Vec2 nodePoint; // where the ray meets the node's plane
     };
     const Case cases[] = {
         {&plain, Vec2(120, 70), true, Vec2(20, 10)},
@@ -162,9 +162,9 @@ TEST_F(NodeSceneTest, TheRectangleEdgesCountAsInside)
         bool hits;
     };
     const Case cases[] = {
-        {Vec2(64, 32), true},   {Vec2(192, 96), true},  {Vec2(64, 96), true},   {Vec2(192, 32), true},
-        {Vec2(128, 32), true},  {Vec2(128, 96), true},  {Vec2(64, 64), true},   {Vec2(192, 64), true},
-        {Vec2(63, 64), false},  {Vec2(193, 64), false}, {Vec2(128, 31), false}, {Vec2(128, 97), false},
+        {Vec2(64, 32), true},  {Vec2(192, 96), true},  {Vec2(64, 96), true},   {Vec2(192, 32), true},
+        {Vec2(128, 32), true}, {Vec2(128, 96), true},  {Vec2(64, 64), true},   {Vec2(192, 64), true},
+        {Vec2(63, 64), false}, {Vec2(193, 64), false}, {Vec2(128, 31), false}, {Vec2(128, 97), false},
     };
     for (const Case& c : cases) {
         Vec3 hit;
@@ -188,13 +188,13 @@ TEST_F(NodeSceneTest, ATiltedNodeIsHitWhereTheRayMeetsItsPlane)
     scene->addChild(node);
     const Rect rect(0, 0, 100, 100);
     Vec3 hit;
-    EXPECT_TRUE(screenPointHitsRect(Vec2(150, 140), scene->getDefaultCamera(), node->getWorldToNodeTransform(), rect,
-                                    &hit));
+    EXPECT_TRUE(
+        screenPointHitsRect(Vec2(150, 140), scene->getDefaultCamera(), node->getWorldToNodeTransform(), rect, &hit));
     EXPECT_NEAR(hit.x, 50.0f, 1e-3);
     EXPECT_NEAR(hit.y, 80.0f, 1e-3);
     EXPECT_NEAR(hit.z, 0.0f, 1e-3);
-    EXPECT_FALSE(screenPointHitsRect(Vec2(150, 160), scene->getDefaultCamera(), node->getWorldToNodeTransform(), rect,
-                                     &hit));
+    EXPECT_FALSE(
+        screenPointHitsRect(Vec2(150, 160), scene->getDefaultCamera(), node->getWorldToNodeTransform(), rect, &hit));
     EXPECT_NEAR(hit.y, 120.0f, 1e-3);
 }
 

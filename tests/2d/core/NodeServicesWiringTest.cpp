@@ -47,9 +47,8 @@ class NodeServicesWiringTest : public NodeServicesTest {
 protected:
     void listen(Node* node, Names* log)
     {
-        auto* listener = EventListenerCustom::create("ping", [log, node](EventCustom*) {
-            log->push_back(node->getName());
-        });
+        auto* listener =
+            EventListenerCustom::create("ping", [log, node](EventCustom*) { log->push_back(node->getName()); });
         dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
     }
 };

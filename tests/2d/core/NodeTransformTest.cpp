@@ -47,8 +47,8 @@ TEST_F(NodeTransformTest, LocalTransformExamples)
          },
          Vec2(0, 0), Vec2(10, 20)},
         {"rotation is clockwise in y-up space", [](Node* n) { n->setRotation(30); }, Vec2(1, 0), Vec2(c30, -s30)},
-        {"rotation skew x mixes the axes without a quaternion z",
-         [](Node* n) { n->setRotationSkewX(30); }, Vec2(0, 1), Vec2(s30, c30)},
+        {"rotation skew x mixes the axes without a quaternion z", [](Node* n) { n->setRotationSkewX(30); }, Vec2(0, 1),
+         Vec2(s30, c30)},
         {"rotation skew x keeps the x axis", [](Node* n) { n->setRotationSkewX(30); }, Vec2(1, 0), Vec2(1, 0)},
         {"scale", [](Node* n) { n->setScale(2, 3); }, Vec2(1, 1), Vec2(2, 3)},
         {"skew x", [](Node* n) { n->setSkewX(45); }, Vec2(0, 1), Vec2(1, 1)},
@@ -117,8 +117,8 @@ TEST_F(NodeTransformTest, NodeAndWorldConversionsRoundTripThroughThreeLevels)
     }
     // The world transform is the chain of local ones; up to an ancestor it
     // stops before that ancestor.
-    Mat4 chain = root->getNodeToParentTransform() * middle->getNodeToParentTransform()
-        * leaf->getNodeToParentTransform();
+    Mat4 chain =
+        root->getNodeToParentTransform() * middle->getNodeToParentTransform() * leaf->getNodeToParentTransform();
     Mat4 world = leaf->getNodeToWorldTransform();
     Mat4 toMiddle = leaf->getNodeToParentTransform(middle);
     for (int i = 0; i < 16; ++i) {

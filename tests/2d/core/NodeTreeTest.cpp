@@ -32,7 +32,8 @@ TEST_F(NodeTreeTest, ChildrenSortByLocalZThenArrival)
     };
     const Case cases[] = {
         {"equal z keeps arrival order", {{"a", 0}, {"b", 0}, {"c", 0}}, {"a", "b", "c"}},
-        {"negative before zero whatever the arrival", {{"a", 0}, {"b", -1}, {"c", 0}, {"d", 1}, {"e", -1}},
+        {"negative before zero whatever the arrival",
+         {{"a", 0}, {"b", -1}, {"c", 0}, {"d", 1}, {"e", -1}},
          {"b", "e", "a", "c", "d"}},
         {"extreme z orders", {{"max", 2147483647}, {"min", -2147483647 - 1}, {"zero", 0}}, {"min", "zero", "max"}},
     };
@@ -95,10 +96,18 @@ TEST_F(NodeTreeTest, AddChildFormsKeepOrSetTagAndName)
         Node* child = namedNode("own", 5);
         child->_setLocalZOrder(9);
         switch (c.form) {
-        case 0: parent->addChild(child); break;
-        case 1: parent->addChild(child, 2); break;
-        case 2: parent->addChild(child, 2, 42); break;
-        default: parent->addChild(child, 2, std::string("given")); break;
+        case 0:
+            parent->addChild(child);
+            break;
+        case 1:
+            parent->addChild(child, 2);
+            break;
+        case 2:
+            parent->addChild(child, 2, 42);
+            break;
+        default:
+            parent->addChild(child, 2, std::string("given"));
+            break;
         }
         EXPECT_EQ(child->getTag(), c.expectedTag) << c.label;
         EXPECT_EQ(child->getName(), c.expectedName) << c.label;
@@ -176,7 +185,7 @@ TEST_F(NodeTreeTest, EnumerateChildrenPatterns)
         {"//a2", {"root.a2"}},
         {"x1/..", {"a1.x1", "a2.x1"}}, // one level below alphanumeric names
         {"s", {"root.s"}},
-        {"b/", {}},                     // two characters: one expression, no such name
+        {"b/", {}}, // two characters: one expression, no such name
         {"missing", {}},
     };
     root->setName("root");
@@ -247,10 +256,10 @@ TEST_F(NodeTreeTest, LifeCycleOrderAcrossThreeLevels)
 
     log.clear();
     root->removeChild(a, true);
-    EXPECT_EQ(log, (Names{"script exitTransitionStart c", "script exitTransitionStart b",
-                          "script exitTransitionStart a", "callback exit a", "callback exit b", "callback exit c",
-                          "script exit c", "script exit b", "script exit a", "script cleanup a",
-                          "script cleanup b", "script cleanup c"}));
+    EXPECT_EQ(log,
+              (Names{"script exitTransitionStart c", "script exitTransitionStart b", "script exitTransitionStart a",
+                     "callback exit a", "callback exit b", "callback exit c", "script exit c", "script exit b",
+                     "script exit a", "script cleanup a", "script cleanup b", "script cleanup c"}));
     EXPECT_FALSE(c->isRunning());
     root->onExit();
 }

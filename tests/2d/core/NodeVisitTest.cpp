@@ -1,6 +1,6 @@
 #include "2d/core/Node.h"
-#include "2d/core/ProtectedNode.h"
 #include "2d/core/NodeTestSupport.h"
+#include "2d/core/ProtectedNode.h"
 
 #include <gtest/gtest.h>
 

@@ -63,7 +63,7 @@ class AtlasNodeTest : public CellTextureFixture {};
 
 TEST_F(AtlasNodeTest, GridFollowsTheTextureSizeInPointsOrPixels)
 {
-    Texture2D* texture = makeCellTexture(16, 8, 16, 16);  // 256 x 128
+    Texture2D* texture = makeCellTexture(16, 8, 16, 16); // 256 x 128
     struct Case {
         float scale;
         bool ignoreScale;
@@ -71,7 +71,10 @@ TEST_F(AtlasNodeTest, GridFollowsTheTextureSizeInPointsOrPixels)
         int perRow;
         int perColumn;
     } cases[] = {
-        {1.0f, false, 16, 16, 8}, {1.0f, false, 15, 17, 8}, {2.0f, false, 16, 8, 4}, {2.0f, true, 16, 16, 8},
+        {1.0f, false, 16, 16, 8},
+        {1.0f, false, 15, 17, 8},
+        {2.0f, false, 16, 8, 4},
+        {2.0f, true, 16, 16, 8},
     };
     for (const Case& c : cases) {
         director->setContentScaleFactor(c.scale);
@@ -116,7 +119,7 @@ TEST_F(AtlasNodeTest, DrawsTheChosenCell)
 {
     OneCellAtlas* node = OneCellAtlas::make(makeCellTexture(4, 2, 8, 8), 8, 8, 2);
     ASSERT_NE(node, nullptr);
-    node->showCell(6);  // second row, third column
+    node->showCell(6); // second row, third column
     node->setPosition(Vec2(20, 30));
     drawOneFrame(node);
     EXPECT_TRUE(test::GLTestContext::near(pixelUp(24, 34), cellColor(6))) << std::hex << pixelUp(24, 34);
@@ -131,8 +134,8 @@ TEST_F(AtlasNodeTest, RefusesMissingTexturesAndEmptyCells)
         int width;
         int height;
         int items;
-    } cases[] = {{nullptr, 8, 8, 1}, {texture, 0, 8, 1}, {texture, 8, 0, 1}, {texture, -8, 8, 1},
-                 {texture, 8, 8, -1}, {texture, 8, 8, 1 << 20}};
+    } cases[] = {{nullptr, 8, 8, 1},  {texture, 0, 8, 1},  {texture, 8, 0, 1},
+                 {texture, -8, 8, 1}, {texture, 8, 8, -1}, {texture, 8, 8, 1 << 20}};
     for (const Case& c : cases)
         EXPECT_EQ(OneCellAtlas::make(c.texture, c.width, c.height, c.items), nullptr)
             << c.width << "x" << c.height << " " << c.items;

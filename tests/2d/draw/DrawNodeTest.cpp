@@ -1,7 +1,7 @@
 #include "2d/sprites/CellTextureFixture.h"
 
-#include "2d/motion/CardinalSplineTo.h"
 #include "2d/draw/DrawNode.h"
+#include "2d/motion/CardinalSplineTo.h"
 #include "2d/motion/PointArray.h"
 #include "renderer/RenderEnvironment.h"
 #include "renderer/Renderer.h"
@@ -140,7 +140,7 @@ TEST_F(DrawNodeTest, BuffersGrowGeometrically)
     EXPECT_EQ(node->getLineCapacity(), 256);
     for (int i = 0; i < 85; ++i)
         node->drawDot(Vec2(1, 1), 1, Color4F(1, 1, 1, 1));
-    node->drawTriangle(Vec2(0, 0), Vec2(1, 0), Vec2(0, 1), Color4F(1, 1, 1, 1));  // vertex 513
+    node->drawTriangle(Vec2(0, 0), Vec2(1, 0), Vec2(0, 1), Color4F(1, 1, 1, 1)); // vertex 513
     EXPECT_EQ(node->getTriangleCapacity(), 1024);
     while (node->getTriangleVertexCount() < 1020)
         node->drawTriangle(Vec2(0, 0), Vec2(1, 0), Vec2(0, 1), Color4F(1, 1, 1, 1));
@@ -163,23 +163,35 @@ TEST_F(DrawNodeTest, VertexCountsOfTheOperationsAndRefusedShapes)
         int lines;
     } cases[] = {
         {"polygon", [&](DrawNode* n) { n->drawPolygon(square, 4, Color4F(1, 1, 1, 1), 0, Color4F(1, 1, 1, 1)); }, 6, 0},
-        {"bordered", [&](DrawNode* n) { n->drawPolygon(square, 4, Color4F(1, 1, 1, 1), 1, Color4F(1, 1, 1, 1)); }, 30, 0},
-        {"clear border", [&](DrawNode* n) { n->drawPolygon(square, 4, Color4F(1, 1, 1, 1), 1, Color4F(1, 1, 1, 0)); }, 6, 0},
+        {"bordered", [&](DrawNode* n) { n->drawPolygon(square, 4, Color4F(1, 1, 1, 1), 1, Color4F(1, 1, 1, 1)); }, 30,
+         0},
+        {"clear border", [&](DrawNode* n) { n->drawPolygon(square, 4, Color4F(1, 1, 1, 1), 1, Color4F(1, 1, 1, 0)); },
+         6, 0},
         {"solid rect", [](DrawNode* n) { n->drawSolidRect(Vec2(0, 0), Vec2(4, 4), Color4F(1, 1, 1, 1)); }, 6, 0},
         {"solid circle", [](DrawNode* n) { n->drawSolidCircle(Vec2(0, 0), 4, 0, 10, Color4F(1, 1, 1, 1)); }, 24, 0},
         {"circle", [](DrawNode* n) { n->drawCircle(Vec2(0, 0), 4, 0, 10, false, Color4F(1, 1, 1, 1)); }, 0, 22},
-        {"circle to centre", [](DrawNode* n) { n->drawCircle(Vec2(0, 0), 4, 0, 10, true, Color4F(1, 1, 1, 1)); }, 0, 24},
+        {"circle to centre", [](DrawNode* n) { n->drawCircle(Vec2(0, 0), 4, 0, 10, true, Color4F(1, 1, 1, 1)); }, 0,
+         24},
         {"rect", [](DrawNode* n) { n->drawRect(Vec2(0, 0), Vec2(4, 4), Color4F(1, 1, 1, 1)); }, 0, 8},
-        {"bezier", [](DrawNode* n) { n->drawQuadBezier(Vec2(0, 0), Vec2(2, 4), Vec2(4, 0), 5, Color4F(1, 1, 1, 1)); }, 0, 10},
-        {"cubic", [](DrawNode* n) { n->drawCubicBezier(Vec2(0, 0), Vec2(1, 4), Vec2(3, 4), Vec2(4, 0), 4, Color4F(1, 1, 1, 1)); }, 0, 8},
+        {"bezier", [](DrawNode* n) { n->drawQuadBezier(Vec2(0, 0), Vec2(2, 4), Vec2(4, 0), 5, Color4F(1, 1, 1, 1)); },
+         0, 10},
+        {"cubic",
+         [](DrawNode* n) {
+             n->drawCubicBezier(Vec2(0, 0), Vec2(1, 4), Vec2(3, 4), Vec2(4, 0), 4, Color4F(1, 1, 1, 1));
+         },
+         0, 8},
         {"one point closed", [&](DrawNode* n) { n->drawPoly(one, 1, true, Color4F(1, 1, 1, 1)); }, 0, 2},
         // Refused: nothing to describe.
-        {"bezier of 0 segments", [](DrawNode* n) { n->drawQuadBezier(Vec2(0, 0), Vec2(2, 4), Vec2(4, 0), 0, Color4F(1, 1, 1, 1)); }, 0, 0},
-        {"two corners", [&](DrawNode* n) { n->drawPolygon(square, 2, Color4F(1, 1, 1, 1), 1, Color4F(1, 1, 1, 1)); }, 0, 0},
-        {"negative corners", [&](DrawNode* n) { n->drawPolygon(square, -4, Color4F(1, 1, 1, 1), 0, Color4F(1, 1, 1, 1)); }, 0, 0},
+        {"bezier of 0 segments",
+         [](DrawNode* n) { n->drawQuadBezier(Vec2(0, 0), Vec2(2, 4), Vec2(4, 0), 0, Color4F(1, 1, 1, 1)); }, 0, 0},
+        {"two corners", [&](DrawNode* n) { n->drawPolygon(square, 2, Color4F(1, 1, 1, 1), 1, Color4F(1, 1, 1, 1)); }, 0,
+         0},
+        {"negative corners",
+         [&](DrawNode* n) { n->drawPolygon(square, -4, Color4F(1, 1, 1, 1), 0, Color4F(1, 1, 1, 1)); }, 0, 0},
         {"null corners", [](DrawNode* n) { n->drawSolidPoly(nullptr, 4, Color4F(1, 1, 1, 1)); }, 0, 0},
         {"open poly of nothing", [&](DrawNode* n) { n->drawPoly(one, 0, false, Color4F(1, 1, 1, 1)); }, 0, 0},
-        {"circle of 0 segments", [](DrawNode* n) { n->drawSolidCircle(Vec2(0, 0), 4, 0, 0, Color4F(1, 1, 1, 1)); }, 0, 0},
+        {"circle of 0 segments", [](DrawNode* n) { n->drawSolidCircle(Vec2(0, 0), 4, 0, 0, Color4F(1, 1, 1, 1)); }, 0,
+         0},
     };
     for (const Case& c : cases) {
         DrawNode* node = DrawNode::create();
@@ -224,11 +236,13 @@ TEST_F(DrawNodeTest, SplinesAreHairlinesThroughTheControlPoints)
     } cases[] = {
         {"cardinal", [&](DrawNode* n) { n->drawCardinalSpline(arch, 0.2f, 12, Color4F(1, 1, 1, 1)); }, 24},
         {"catmull-rom", [&](DrawNode* n) { n->drawCatmullRom(arch, 5, Color4F(1, 1, 1, 1)); }, 10},
-        {"one point", [](DrawNode* n) {
+        {"one point",
+         [](DrawNode* n) {
              PointArray* single = PointArray::create(1);
              single->addControlPoint(Vec2(1, 1));
              n->drawCatmullRom(single, 3, Color4F(1, 1, 1, 1));
-         }, 6},
+         },
+         6},
         // Refused: no points, no segments.
         {"no points", [](DrawNode* n) { n->drawCatmullRom(PointArray::create(0), 5, Color4F(1, 1, 1, 1)); }, 0},
         {"null points", [](DrawNode* n) { n->drawCardinalSpline(nullptr, 0.5f, 5, Color4F(1, 1, 1, 1)); }, 0},
@@ -253,9 +267,9 @@ TEST_F(DrawNodeTest, SplinesAreHairlinesThroughTheControlPoints)
     // Through every control point, and along the curve between them.
     for (const Vec2& p : arch->getControlPoints())
         EXPECT_TRUE(litNear(p)) << p.x << ", " << p.y;
-    const Vec2 quarter = ccCardinalSplineAt(arch->getControlPointAtIndex(-1), arch->getControlPointAtIndex(0),
-                                            arch->getControlPointAtIndex(1), arch->getControlPointAtIndex(2), 0.5f,
-                                            0.5f);
+    const Vec2 quarter =
+        ccCardinalSplineAt(arch->getControlPointAtIndex(-1), arch->getControlPointAtIndex(0),
+                           arch->getControlPointAtIndex(1), arch->getControlPointAtIndex(2), 0.5f, 0.5f);
     EXPECT_TRUE(litNear(quarter)) << quarter.x << ", " << quarter.y;
     EXPECT_TRUE(isBackground(128, 120));
     EXPECT_TRUE(isBackground(128, 210));

@@ -144,7 +144,7 @@ TEST_F(DrawPrimitivesTest, FreeReleasesTheProgramUntilTheNextDraw)
     EXPECT_EQ(program->getReferenceCount(), base + 1);
     DrawPrimitives::free();
     EXPECT_EQ(program->getReferenceCount(), base);
-    DrawPrimitives::free();  // twice is harmless
+    DrawPrimitives::free(); // twice is harmless
     runFrames(1);
     EXPECT_EQ(program->getReferenceCount(), base + 1);
     DrawPrimitives::free();

@@ -14,10 +14,7 @@ using test::CellTextureFixture;
 
 class ProgressToTest : public CellTextureFixture {
 protected:
-    ProgressTimer* timer()
-    {
-        return ProgressTimer::create(Sprite::createWithTexture(makeCellTexture(1, 1, 8, 8)));
-    }
+    ProgressTimer* timer() { return ProgressTimer::create(Sprite::createWithTexture(makeCellTexture(1, 1, 8, 8))); }
 };
 
 TEST_F(ProgressToTest, PercentagesFollowTheProgress)

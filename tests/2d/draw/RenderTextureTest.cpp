@@ -1,10 +1,10 @@
 #include "2d/core/DirectorFixture.h"
 #include "support/TempTree.h"
 
-#include "2d/draw/RenderTexture.h"
 #include "2d/core/Scene.h"
-#include "2d/sprites/Sprite.h"
 #include "2d/core/TextureCache.h"
+#include "2d/draw/RenderTexture.h"
+#include "2d/sprites/Sprite.h"
 #include "fixtures/ImageFixtures.h"
 #include "platform/FileUtils.h"
 #include "renderer/Image.h"
@@ -79,7 +79,8 @@ TEST_F(RenderTextureTest, SaveToFileReportsTheOutcomeAndStaysInTheWritablePath)
     EXPECT_TRUE(test::GLTestContext::near(imagePixel(image, 1, 1), 0x00FF00FFu));
     image->release();
     // A folder that cannot be written: the callback hears of the failure.
-    ASSERT_TRUE(rt->saveToFile("missing/dir/shot.png", true, [&](RenderTexture*, const std::string& path) { written = path; }));
+    ASSERT_TRUE(
+        rt->saveToFile("missing/dir/shot.png", true, [&](RenderTexture*, const std::string& path) { written = path; }));
     director->getRenderer()->render();
     EXPECT_EQ(written, "");
     FileUtils::getInstance()->setWritablePath("");

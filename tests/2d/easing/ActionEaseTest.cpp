@@ -1,3 +1,5 @@
+#include "2d/actions/ActionTestSupport.h"
+#include "2d/core/NodeTestSupport.h"
 #include "2d/easing/EaseBackIn.h"
 #include "2d/easing/EaseBackInOut.h"
 #include "2d/easing/EaseBackOut.h"
@@ -33,10 +35,8 @@
 #include "2d/easing/EaseSineIn.h"
 #include "2d/easing/EaseSineInOut.h"
 #include "2d/easing/EaseSineOut.h"
-#include "2d/motion/MoveTo.h"
 #include "2d/easing/TweenFunction.h"
-#include "2d/actions/ActionTestSupport.h"
-#include "2d/core/NodeTestSupport.h"
+#include "2d/motion/MoveTo.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,10 @@ protected:
         NodeServicesTest::SetUp();
         node = Node::create();
     }
-    RecordingInterval* probe(const char* name = "A", float duration = 2.0f) { return RecordingInterval::make(&log, name, duration); }
+    RecordingInterval* probe(const char* name = "A", float duration = 2.0f)
+    {
+        return RecordingInterval::make(&log, name, duration);
+    }
 };
 
 struct EaseCase {
@@ -65,11 +68,13 @@ struct EaseCase {
     const std::type_info& reverseType;
 };
 
-#define E2D_EASE_CASE(cls, curveExpr, reverseCls)                                                                   \
-    EaseCase                                                                                                       \
-    {                                                                                                              \
-        #cls, [](ActionInterval* inner) -> ActionEase* { return cls::create(inner); }, [](float t) { return curveExpr; }, \
-            typeid(reverseCls)                                                                                     \
+#define E2D_EASE_CASE(cls, curveExpr, reverseCls)                                                                      \
+    EaseCase                                                                                                           \
+    {                                                                                                                  \
+#cls, [](ActionInterval *                                                                                      \
+                 inner) -> ActionEase* { return cls::create(inner); },                                                 \
+                                                                    [](float t) { return curveExpr; },                 \
+                                                                                                    typeid(reverseCls) \
     }
 
 TEST_F(ActionEaseTest, EachEaseFeedsItsCurveAndReversesToItsPartner)
@@ -147,9 +152,12 @@ TEST_F(ActionEaseTest, RateEasesReverseWithTheInverseRate)
         std::function<float(float, float)> curve;
     };
     const RateCase cases[] = {
-        {"EaseIn", [](ActionInterval* a, float r) -> EaseRateAction* { return EaseIn::create(a, r); }, tweenfunc::rateEaseIn},
-        {"EaseOut", [](ActionInterval* a, float r) -> EaseRateAction* { return EaseOut::create(a, r); }, tweenfunc::rateEaseOut},
-        {"EaseInOut", [](ActionInterval* a, float r) -> EaseRateAction* { return EaseInOut::create(a, r); }, tweenfunc::rateEaseInOut},
+        {"EaseIn", [](ActionInterval* a, float r) -> EaseRateAction* { return EaseIn::create(a, r); },
+         tweenfunc::rateEaseIn},
+        {"EaseOut", [](ActionInterval* a, float r) -> EaseRateAction* { return EaseOut::create(a, r); },
+         tweenfunc::rateEaseOut},
+        {"EaseInOut", [](ActionInterval* a, float r) -> EaseRateAction* { return EaseInOut::create(a, r); },
+         tweenfunc::rateEaseInOut},
     };
     for (const RateCase& c : cases) {
         auto* inner = probe();

@@ -85,10 +85,10 @@ TEST(TweenFunctionTest, OvershootingCurvesLeaveTheUnitRange)
 TEST(TweenFunctionTest, TweenToDispatchesByNumber)
 {
     using Curve = float (*)(float);
-    const Curve plain[] = {linear, sineEaseIn, sineEaseOut, sineEaseInOut, quadEaseIn, quadEaseOut, quadEaseInOut,
-                           cubicEaseIn, cubicEaseOut, cubicEaseInOut, quartEaseIn, quartEaseOut, quartEaseInOut,
-                           quintEaseIn, quintEaseOut, quintEaseInOut, expoEaseIn, expoEaseOut, expoEaseInOut,
-                           circEaseIn, circEaseOut, circEaseInOut};
+    const Curve plain[] = {linear,         sineEaseIn,  sineEaseOut,  sineEaseInOut,  quadEaseIn,  quadEaseOut,
+                           quadEaseInOut,  cubicEaseIn, cubicEaseOut, cubicEaseInOut, quartEaseIn, quartEaseOut,
+                           quartEaseInOut, quintEaseIn, quintEaseOut, quintEaseInOut, expoEaseIn,  expoEaseOut,
+                           expoEaseInOut,  circEaseIn,  circEaseOut,  circEaseInOut};
     for (int type = 0; type <= 21; ++type) {
         EXPECT_EQ(tweenTo(0.3f, type, nullptr), plain[type](0.3f)) << type;
     }

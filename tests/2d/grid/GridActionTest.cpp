@@ -1,19 +1,19 @@
 #include "2d/core/DirectorFixture.h"
 
+#include "2d/core/Scene.h"
 #include "2d/grid/FadeOutTRTiles.h"
 #include "2d/grid/FlipX3D.h"
 #include "2d/grid/Grid3D.h"
-#include "2d/layers/LayerColor.h"
 #include "2d/grid/NodeGrid.h"
 #include "2d/grid/ReuseGrid.h"
 #include "2d/grid/Ripple3D.h"
-#include "2d/core/Scene.h"
 #include "2d/grid/Shaky3D.h"
 #include "2d/grid/SplitCols.h"
 #include "2d/grid/StopGrid.h"
 #include "2d/grid/TiledGrid3D.h"
 #include "2d/grid/TurnOffTiles.h"
 #include "2d/grid/Waves3D.h"
+#include "2d/layers/LayerColor.h"
 
 #include <functional>
 

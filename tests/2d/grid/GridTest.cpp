@@ -1,10 +1,10 @@
 #include "2d/core/DirectorFixture.h"
 
-#include "2d/grid/Grid3D.h"
-#include "2d/layers/LayerColor.h"
-#include "2d/grid/NodeGrid.h"
 #include "2d/core/Scene.h"
+#include "2d/grid/Grid3D.h"
+#include "2d/grid/NodeGrid.h"
 #include "2d/grid/TiledGrid3D.h"
+#include "2d/layers/LayerColor.h"
 #include "renderer/Texture2D.h"
 
 #include <vector>
@@ -93,8 +93,8 @@ TEST_F(GridTest, ReuseCopiesTheCurrentMeshWhileTheCountLasts)
 TEST_F(GridTest, MeshesThatSixteenBitIndicesCannotReachAreRefused)
 {
     Texture2D* texture = blankTexture(8, 8, Size(8, 8));
-    EXPECT_EQ(Grid3D::create(Size(256, 256), texture, false), nullptr);   // 257 * 257 points
-    EXPECT_NE(Grid3D::create(Size(255, 255), texture, false), nullptr);   // 65,536 points
+    EXPECT_EQ(Grid3D::create(Size(256, 256), texture, false), nullptr); // 257 * 257 points
+    EXPECT_NE(Grid3D::create(Size(255, 255), texture, false), nullptr); // 65,536 points
     EXPECT_EQ(TiledGrid3D::create(Size(129, 128), texture, false), nullptr);
     EXPECT_NE(TiledGrid3D::create(Size(128, 128), texture, false), nullptr);
     EXPECT_EQ(Grid3D::create(Size(0, 4), texture, false), nullptr);

@@ -3,9 +3,9 @@
 
 #include "2d/core/DirectorFixture.h"
 
+#include "2d/core/Scene.h"
 #include "2d/layers/ClippingNode.h"
 #include "2d/layers/LayerColor.h"
-#include "2d/core/Scene.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -152,7 +152,7 @@ TEST_F(ClippingNodeTest, ChildrenShowInsideTheStencilOnlyOrOutsideWhenInverted)
     EXPECT_TRUE(is(52, 148, kStencilRed));
     EXPECT_TRUE(is(10, 10, kStencilBlack));
     EXPECT_TRUE(is(200, 100, kStencilBlack));
-    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));  // put back after the pass
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST)); // put back after the pass
 
     clip->setInverted(true);
     runFrames(1);
@@ -163,8 +163,8 @@ TEST_F(ClippingNodeTest, ChildrenShowInsideTheStencilOnlyOrOutsideWhenInverted)
 
 TEST_F(ClippingNodeTest, NestedClippingShowsOnlyTheIntersection)
 {
-    ClippingNode* outer = ClippingNode::create(shape(0, 0, 128, 256));  // left half
-    ClippingNode* inner = ClippingNode::create(shape(0, 0, 256, 128));  // bottom half
+    ClippingNode* outer = ClippingNode::create(shape(0, 0, 128, 256)); // left half
+    ClippingNode* inner = ClippingNode::create(shape(0, 0, 256, 128)); // bottom half
     inner->addChild(redFill());
     outer->addChild(inner);
     // A sibling after the inner node is clipped by the outer level only.

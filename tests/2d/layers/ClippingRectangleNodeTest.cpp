@@ -3,9 +3,9 @@
 
 #include "2d/core/DirectorFixture.h"
 
+#include "2d/core/Scene.h"
 #include "2d/layers/ClippingRectangleNode.h"
 #include "2d/layers/LayerColor.h"
-#include "2d/core/Scene.h"
 
 namespace e2d {
 namespace {

@@ -3,10 +3,10 @@
 
 #include "2d/core/DirectorFixture.h"
 
+#include "2d/core/Scene.h"
 #include "2d/layers/LayerColor.h"
 #include "2d/layers/LayerGradient.h"
 #include "2d/layers/LayerRadialGradient.h"
-#include "2d/core/Scene.h"
 #include "renderer/Renderer.h"
 
 #include <cmath>
@@ -44,9 +44,9 @@ protected:
     if (std::fabs(actual.r - expected.r) < eps && std::fabs(actual.g - expected.g) < eps &&
         std::fabs(actual.b - expected.b) < eps && std::fabs(actual.a - expected.a) < eps)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.r << ", " << actual.g << ", " << actual.b << ", "
-                                         << actual.a << ") vs (" << expected.r << ", " << expected.g << ", "
-                                         << expected.b << ", " << expected.a << ")";
+    return ::testing::AssertionFailure() << "(" << actual.r << ", " << actual.g << ", " << actual.b << ", " << actual.a
+                                         << ") vs (" << expected.r << ", " << expected.g << ", " << expected.b << ", "
+                                         << expected.a << ")";
 }
 
 ::testing::AssertionResult pixelNear(std::uint32_t actual, std::uint32_t expected, int tolerance = 3)
@@ -117,19 +117,18 @@ TEST_F(LayerColorTest, GradientCornersFollowTheVector)
     struct Case {
         Vec2 vector;
         bool compressed;
-        float startWeight[4];  // share of the start colour at each corner
+        float startWeight[4]; // share of the start colour at each corner
     };
     const float k = 1.4142135f;
     const Case cases[] = {
-        {Vec2(0, -1), true, {0, 0, 1, 1}},           // bottom end, top start
-        {Vec2(1, 0), true, {1, 0, 1, 0}},            // start on the left
-        {Vec2(1, 1), true, {1, 0.5f, 0.5f, 0}},      // a diagonal reaches the corners
+        {Vec2(0, -1), true, {0, 0, 1, 1}},      // bottom end, top start
+        {Vec2(1, 0), true, {1, 0, 1, 0}},       // start on the left
+        {Vec2(1, 1), true, {1, 0.5f, 0.5f, 0}}, // a diagonal reaches the corners
         {Vec2(1, 1), false, {(k + k) / (2 * k), 0.5f, 0.5f, 0}},
         {Vec2(0, -1), false, {(k - 1) / (2 * k), (k - 1) / (2 * k), (k + 1) / (2 * k), (k + 1) / (2 * k)}},
     };
     for (const Case& c : cases) {
-        LayerGradient* layer =
-            LayerGradient::create(Color4B(255, 0, 0, 255), Color4B(0, 0, 255, 255), c.vector);
+        LayerGradient* layer = LayerGradient::create(Color4B(255, 0, 0, 255), Color4B(0, 0, 255, 255), c.vector);
         layer->setCompressedInterpolation(c.compressed);
         for (int i = 0; i < 4; ++i) {
             const float w = c.startWeight[i];
@@ -177,8 +176,8 @@ TEST_F(LayerColorTest, GradientDrawsBothEndsAndTheMiddle)
 
 TEST_F(LayerColorTest, RadialGradientCentreEdgeAndOutside)
 {
-    LayerRadialGradient* layer = LayerRadialGradient::create(Color4B(255, 255, 0, 255), Color4B(0, 0, 255, 255),
-                                                             100.0f, Vec2(128, 128), 0.0f);
+    LayerRadialGradient* layer =
+        LayerRadialGradient::create(Color4B(255, 255, 0, 255), Color4B(0, 0, 255, 255), 100.0f, Vec2(128, 128), 0.0f);
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->getContentSize(), director->getWinSize());
     show(layer);
@@ -201,7 +200,7 @@ TEST_F(LayerColorTest, RadialGradientColourSetters)
     layer->setStartOpacity(0);
     EXPECT_EQ(layer->getStartOpacity(), 0);
     EXPECT_FLOAT_EQ(layer->getStartColorForRendering().a, 0.0f);
-    layer->setStartColor(Color3B(255, 0, 0));  // three bytes make it opaque again
+    layer->setStartColor(Color3B(255, 0, 0)); // three bytes make it opaque again
     EXPECT_EQ(layer->getStartColor(), Color4B(255, 0, 0, 255));
     EXPECT_FLOAT_EQ(layer->getStartColorForRendering().a, 1.0f);
     layer->setEndColor(Color4B(0, 51, 0, 102));

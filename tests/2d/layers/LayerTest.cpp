@@ -3,9 +3,9 @@
 
 #include "2d/core/DirectorFixture.h"
 
+#include "2d/core/Scene.h"
 #include "2d/layers/Layer.h"
 #include "2d/layers/LayerMultiplex.h"
-#include "2d/core/Scene.h"
 #include "base/EventAcceleration.h"
 #include "base/EventDispatcher.h"
 #include "base/EventKeyboard.h"
@@ -119,7 +119,7 @@ TEST_F(LayerTest, OneByOneTouchesAreClaimedOnlyWhenTheScriptSaysSo)
     RecordingScriptEngine* engine = installEngine();
     Layer* layer = Layer::create();
     runScene({layer});
-    layer->setTouchMode(Layer::TOUCH_ONE_BY_ONE);  // only stored while touch is off
+    layer->setTouchMode(Layer::TOUCH_ONE_BY_ONE); // only stored while touch is off
     EXPECT_EQ(layer->getTouchListener(), nullptr);
     layer->setSwallowsTouches(false);
     layer->setTouchEnabled(true);
@@ -206,11 +206,11 @@ TEST_F(LayerTest, KeyboardAndAccelerationReachTheScript)
     EXPECT_EQ(keys[0].object, layer);
 
     auto* sensor = CCAccelerometerDispatcher::sharedAccelerometerDispatcher();
-    layer->setAccelerometerInterval(0.25);  // dropped: the accelerometer is off
+    layer->setAccelerometerInterval(0.25); // dropped: the accelerometer is off
     EXPECT_NE(sensor->getInterval(), 0.25);
     layer->setAccelerometerEnabled(true);
     EXPECT_TRUE(sensor->isEnabled());
-    layer->setAccelerometerInterval(0.5);  // accepted while on and running
+    layer->setAccelerometerInterval(0.5); // accepted while on and running
     EXPECT_DOUBLE_EQ(sensor->getInterval(), 0.5);
     ASSERT_NE(layer->getAccelerationListener(), nullptr);
     Acceleration sample;
@@ -275,7 +275,7 @@ TEST_F(LayerTest, TheMultiplexerShowsOneLayerAtATime)
     EXPECT_EQ(a->getParent(), nullptr);
     EXPECT_FALSE(a->isRunning());
     touch(EventTouch::EventCode::BEGAN);
-    EXPECT_EQ(engine->events(ScriptEventKind::TOUCHES).size(), 1u);  // paused while off stage
+    EXPECT_EQ(engine->events(ScriptEventKind::TOUCHES).size(), 1u); // paused while off stage
     multiplex->switchTo(0);
     touch(EventTouch::EventCode::BEGAN);
     EXPECT_EQ(engine->events(ScriptEventKind::TOUCHES).size(), 2u);
@@ -293,19 +293,19 @@ TEST_F(LayerTest, TheMultiplexerShowsOneLayerAtATime)
         EXPECT_EQ(multiplex->getEnabledLayer(), 0u) << bad;
         EXPECT_EQ(multiplex->getChildren().at(0), a) << bad;
     }
-    multiplex->switchToAndReleaseMe(0);  // releasing what it is about to show
+    multiplex->switchToAndReleaseMe(0); // releasing what it is about to show
     EXPECT_EQ(multiplex->getLayers()[0], a);
 
     multiplex->switchTo(1);
     multiplex->switchToAndReleaseMe(2);
     EXPECT_EQ(multiplex->getLayers()[1], nullptr);
     EXPECT_EQ(multiplex->getChildren().at(0), c);
-    multiplex->switchTo(1);  // an emptied slot
+    multiplex->switchTo(1); // an emptied slot
     EXPECT_EQ(multiplex->getEnabledLayer(), 2u);
     multiplex->switchTo(0);
     EXPECT_EQ(multiplex->getChildren().at(0), a);
     multiplex->removeFromParent();
-    multiplex->release();  // the destructor skips the emptied slot
+    multiplex->release(); // the destructor skips the emptied slot
 }
 
 TEST_F(LayerTest, AnEmptyMultiplexerTakesLayersLater)

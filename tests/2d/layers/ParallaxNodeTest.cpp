@@ -21,11 +21,11 @@ TEST_F(ParallaxNodeTest, ChildrenLandAtTheirShareOfTheMovement)
         Vec2 offset;
         Vec2 nodePosition;
         Vec2 parentPosition;
-        Vec2 expected;  // the child's position in the parallax node
+        Vec2 expected; // the child's position in the parallax node
     };
     const Case cases[] = {
-        {Vec2(1, 1), Vec2(0, 0), Vec2(30, 40), Vec2(0, 0), Vec2(0, 0)},      // moves with the node
-        {Vec2(0, 0), Vec2(0, 0), Vec2(30, 40), Vec2(0, 0), Vec2(-30, -40)},  // fixed on the screen
+        {Vec2(1, 1), Vec2(0, 0), Vec2(30, 40), Vec2(0, 0), Vec2(0, 0)},     // moves with the node
+        {Vec2(0, 0), Vec2(0, 0), Vec2(30, 40), Vec2(0, 0), Vec2(-30, -40)}, // fixed on the screen
         {Vec2(0.5f, 0.5f), Vec2(10, 0), Vec2(30, 40), Vec2(10, 20), Vec2(-10, -30)},
         {Vec2(2, 0.5f), Vec2(5, 5), Vec2(0, 0), Vec2(0, 0), Vec2(5, 5)},
         {Vec2(2, 0.5f), Vec2(5, 5), Vec2(-4, 8), Vec2(0, 0), Vec2(1, 1)},
@@ -33,16 +33,15 @@ TEST_F(ParallaxNodeTest, ChildrenLandAtTheirShareOfTheMovement)
     for (const Case& c : cases) {
         Node* parent = Node::create();
         parent->setPosition(c.parentPosition);
-        parent->setScale(3.0f);  // scales play no part
+        parent->setScale(3.0f); // scales play no part
         ParallaxNode* parallax = ParallaxNode::create();
         parallax->setPosition(c.nodePosition);
         parent->addChild(parallax);
         Node* child = Node::create();
         parallax->addChild(child, 0, c.ratio, c.offset);
         // Placed at once, and again (unchanged) by the visit.
-        EXPECT_TRUE(child->getPosition().equals(c.expected))
-            << c.expected.x << "," << c.expected.y << " got " << child->getPosition().x << ","
-            << child->getPosition().y;
+        EXPECT_TRUE(child->getPosition().equals(c.expected)) << c.expected.x << "," << c.expected.y << " got "
+                                                             << child->getPosition().x << "," << child->getPosition().y;
         visit(parent);
         EXPECT_TRUE(child->getPosition().equals(c.expected));
     }
@@ -56,7 +55,7 @@ TEST_F(ParallaxNodeTest, MovingAnAncestorRepositionsAtTheNextVisit)
     Node* half = Node::create();
     parallax->addChild(half, 0, Vec2(0.5f, 0.5f), Vec2(0, 0));
     root->setPosition(100, 0);
-    EXPECT_EQ(half->getPosition(), Vec2(0, 0));  // not before the visit
+    EXPECT_EQ(half->getPosition(), Vec2(0, 0)); // not before the visit
     visit(root);
     EXPECT_TRUE(half->getPosition().equals(Vec2(-50, 0)));
     // Half as far on the screen as the node moved.
@@ -86,7 +85,7 @@ TEST_F(ParallaxNodeTest, OnlyChildrenWithARatioAreTakenAndRecordsFollowRemoval)
     Node* c = namedNode("c");
     for (Node* n : {a, b, c})
         parallax->addChild(n, 0, Vec2(1, 1), Vec2(0, 0));
-    EXPECT_EQ(a->getName(), "a");  // the name is kept
+    EXPECT_EQ(a->getName(), "a"); // the name is kept
     ASSERT_EQ(parallax->getParallaxArray()->count, 3);
     // A child already parented is refused without a record.
     parallax->addChild(a, 0, Vec2(1, 1), Vec2(0, 0));
@@ -100,7 +99,7 @@ TEST_F(ParallaxNodeTest, OnlyChildrenWithARatioAreTakenAndRecordsFollowRemoval)
     parallax->removeAllChildren();
     EXPECT_EQ(parallax->getParallaxArray()->count, 0);
     EXPECT_EQ(parallax->getChildrenCount(), 0u);
-    visit(parallax);  // no stale records to follow
+    visit(parallax); // no stale records to follow
 }
 
 } // namespace

@@ -1,10 +1,10 @@
-#include "2d/motion/CardinalSplineBy.h"
 #include "2d/motion/CardinalSplineTo.h"
+#include "2d/actions/ActionTestSupport.h"
+#include "2d/core/NodeTestSupport.h"
+#include "2d/motion/CardinalSplineBy.h"
 #include "2d/motion/CatmullRomBy.h"
 #include "2d/motion/CatmullRomTo.h"
 #include "2d/motion/PointArray.h"
-#include "2d/actions/ActionTestSupport.h"
-#include "2d/core/NodeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +102,8 @@ TEST_F(CardinalSplineToTest, OutsideMoveShiftsOnlyTheFrameItHappens)
     const Vec2 at02 = node->getPosition();
     node->setPosition(at02.x + 5.0f, at02.y);
     spline->update(0.4f);
-    expectAt(ccCardinalSplineAt(Vec2(0, 0), Vec2(0, 0), Vec2(100, 0), Vec2(100, 0), 0.0f, 0.4f) + Vec2(5, 0), "shifted");
+    expectAt(ccCardinalSplineAt(Vec2(0, 0), Vec2(0, 0), Vec2(100, 0), Vec2(100, 0), 0.0f, 0.4f) + Vec2(5, 0),
+             "shifted");
     spline->update(0.6f);
     expectAt(ccCardinalSplineAt(Vec2(0, 0), Vec2(0, 0), Vec2(100, 0), Vec2(100, 0), 0.0f, 0.6f), "not shifted");
 }

@@ -1,11 +1,11 @@
+#include "2d/motion/FadeTo.h"
+#include "2d/actions/ActionTestSupport.h"
+#include "2d/core/NodeTestSupport.h"
 #include "2d/motion/Blink.h"
 #include "2d/motion/FadeIn.h"
 #include "2d/motion/FadeOut.h"
-#include "2d/motion/FadeTo.h"
 #include "2d/motion/TintBy.h"
 #include "2d/motion/TintTo.h"
-#include "2d/actions/ActionTestSupport.h"
-#include "2d/core/NodeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +110,8 @@ TEST_F(FadeToTest, BlinkTogglesAndStopRestores)
     node->setVisible(true);
     auto* blink = Blink::create(1.0f, 2);
     blink->startWithTarget(node);
-    const float visibleTable[][2] = {{0.0f, 0}, {0.25f, 0}, {0.3f, 1}, {0.49f, 1}, {0.5f, 0}, {0.75f, 0}, {0.8f, 1}, {1.0f, 0}};
+    const float visibleTable[][2] = {{0.0f, 0}, {0.25f, 0}, {0.3f, 1}, {0.49f, 1},
+                                     {0.5f, 0}, {0.75f, 0}, {0.8f, 1}, {1.0f, 0}};
     for (const auto& row : visibleTable) {
         blink->update(row[0]);
         EXPECT_EQ(node->isVisible(), row[1] != 0.0f) << row[0];

@@ -1,13 +1,13 @@
+#include "2d/motion/MoveBy.h"
+#include "2d/actions/ActionTestSupport.h"
+#include "2d/actions/Sequence.h"
+#include "2d/actions/Spawn.h"
+#include "2d/core/NodeTestSupport.h"
 #include "2d/motion/BezierBy.h"
 #include "2d/motion/BezierTo.h"
 #include "2d/motion/JumpBy.h"
 #include "2d/motion/JumpTo.h"
-#include "2d/motion/MoveBy.h"
 #include "2d/motion/MoveTo.h"
-#include "2d/actions/Sequence.h"
-#include "2d/actions/Spawn.h"
-#include "2d/actions/ActionTestSupport.h"
-#include "2d/core/NodeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,8 @@ TEST_F(MoveByTest, AnOutsideMoveIsCarriedAlong)
 
 TEST_F(MoveByTest, TwoMovesTogetherAddUp)
 {
-    auto* both = Spawn::create(MoveBy::create(1.0f, Vec2(100.0f, 0.0f)), MoveBy::create(1.0f, Vec2(0.0f, 100.0f)), nullptr);
+    auto* both =
+        Spawn::create(MoveBy::create(1.0f, Vec2(100.0f, 0.0f)), MoveBy::create(1.0f, Vec2(0.0f, 100.0f)), nullptr);
     both->startWithTarget(node);
     stepThrough(both, {0.0f, 0.3f, 0.7f});
     expectAt(110.0f, 120.0f, "spawn");
@@ -107,7 +108,8 @@ TEST_F(MoveByTest, JumpsPeakAtEveryHalfJump)
     node->setPosition(0.0f, 0.0f);
     auto* jump = JumpBy::create(1.0f, Vec2(100.0f, 0.0f), 50.0f, 2);
     jump->startWithTarget(node);
-    const float table[][3] = {{0.0f, 0.0f, 0.0f}, {0.25f, 25.0f, 50.0f}, {0.5f, 50.0f, 0.0f}, {0.75f, 75.0f, 50.0f}, {1.0f, 100.0f, 0.0f}};
+    const float table[][3] = {
+        {0.0f, 0.0f, 0.0f}, {0.25f, 25.0f, 50.0f}, {0.5f, 50.0f, 0.0f}, {0.75f, 75.0f, 50.0f}, {1.0f, 100.0f, 0.0f}};
     for (const auto& row : table) {
         jump->update(row[0]);
         expectAt(row[1], row[2], "jump");

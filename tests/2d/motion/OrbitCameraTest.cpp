@@ -1,6 +1,6 @@
-#include "2d/motion/ActionCamera.h"
 #include "2d/motion/OrbitCamera.h"
 #include "2d/core/NodeTestSupport.h"
+#include "2d/motion/ActionCamera.h"
 #include "math/Vec4.h"
 
 #include <gtest/gtest.h>

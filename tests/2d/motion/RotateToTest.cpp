@@ -1,11 +1,11 @@
-#include "2d/motion/RotateBy.h"
 #include "2d/motion/RotateTo.h"
+#include "2d/actions/ActionTestSupport.h"
+#include "2d/core/NodeTestSupport.h"
+#include "2d/motion/RotateBy.h"
 #include "2d/motion/ScaleBy.h"
 #include "2d/motion/ScaleTo.h"
 #include "2d/motion/SkewBy.h"
 #include "2d/motion/SkewTo.h"
-#include "2d/actions/ActionTestSupport.h"
-#include "2d/core/NodeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +32,9 @@ TEST_F(RotateToTest, RotateToTurnsTheShortWay)
 {
     // start angle, destination, angle after update(0.5), angle at the end
     const float table[][4] = {
-        {350.0f, 10.0f, 360.0f, 370.0f},
-        {10.0f, 350.0f, 0.0f, -10.0f},
+        {350.0f, 10.0f, 360.0f, 370.0f},     {10.0f, 350.0f, 0.0f, -10.0f},
         {-350.0f, 10.0f, -350.0f, -350.0f}, // delta 360 wraps to 0: the node keeps its angle
-        {720.0f + 90.0f, 0.0f, 45.0f, 0.0f},
-        {0.0f, 180.0f, 90.0f, 180.0f},
+        {720.0f + 90.0f, 0.0f, 45.0f, 0.0f}, {0.0f, 180.0f, 90.0f, 180.0f},
     };
     for (const auto& row : table) {
         node->setRotation(row[0]);

@@ -5,8 +5,8 @@
 
 #include "2d/sprites/SpriteFixture.h"
 
-#include "2d/particles/ParticleSystemQuad.h"
 #include "2d/core/Scene.h"
+#include "2d/particles/ParticleSystemQuad.h"
 #include "base/Log.h"
 #include "renderer/Texture2D.h"
 

@@ -1,5 +1,6 @@
 #include "2d/particles/ParticleFixture.h"
 
+#include "2d/core/TextureCache.h"
 #include "2d/particles/ParticleDefaultTexture.h"
 #include "2d/particles/ParticleExplosion.h"
 #include "2d/particles/ParticleFire.h"
@@ -12,7 +13,6 @@
 #include "2d/particles/ParticleSnow.h"
 #include "2d/particles/ParticleSpiral.h"
 #include "2d/particles/ParticleSun.h"
-#include "2d/core/TextureCache.h"
 #include "renderer/Image.h"
 
 #include <functional>

@@ -1,11 +1,11 @@
 #include "2d/sprites/SpriteFixture.h"
 
+#include "2d/actions/ActionManager.h"
+#include "2d/core/TextureCache.h"
 #include "2d/sprites/Animate.h"
 #include "2d/sprites/Animation.h"
-#include "2d/actions/ActionManager.h"
 #include "2d/sprites/Sprite.h"
 #include "2d/sprites/SpriteFrame.h"
-#include "2d/core/TextureCache.h"
 #include "base/EventCustom.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"

@@ -1,10 +1,10 @@
 #include "2d/sprites/SpriteFixture.h"
 
+#include "2d/core/TextureCache.h"
 #include "2d/sprites/Animation.h"
 #include "2d/sprites/AnimationCache.h"
 #include "2d/sprites/Sprite.h"
 #include "2d/sprites/SpriteFrame.h"
-#include "2d/core/TextureCache.h"
 #include "base/Log.h"
 
 #include <string>
@@ -26,8 +26,8 @@ protected:
         // Frames "c0" .. "c3": the four cells of the atlas.
         std::string frames;
         for (int i = 0; i < 4; ++i)
-            frames += dict("c" + std::to_string(i), real("x", (i % 2) * 8) + real("y", (i / 2) * 8) +
-                                                        real("width", 8) + real("height", 8));
+            frames += dict("c" + std::to_string(i),
+                           real("x", (i % 2) * 8) + real("y", (i / 2) * 8) + real("width", 8) + real("height", 8));
         writeImage("anim/atlas.png", atlasPixels());
         writePlist("anim/cells.plist", dict("frames", frames) + metadata(0));
     }
@@ -95,7 +95,7 @@ TEST_F(AnimationCacheTest, BothFileVersionsLoadThroughTheirSheets)
         dict("animations",
              dict("once", real("delayPerUnit", 0.5) + key("frames") + "<array>" + frame + "</array>") +
                  dict("never", integer("loops", 0) + boolean("restoreOriginalFrame", true) + real("delayPerUnit", 1) +
-                               key("frames") + "<array>" + frame + "</array>") +
+                                   key("frames") + "<array>" + frame + "</array>") +
                  dict("missing", real("delayPerUnit", 1) + key("frames") + "<array><dict>" +
                                      str("spriteframe", "absent") + "</dict></array>"));
     writePlist("anim/v2.plist", v2);

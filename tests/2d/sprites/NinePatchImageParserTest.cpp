@@ -95,8 +95,8 @@ TEST(NinePatchImageParser, RotatedFramesAndFramesInsideASheet)
 
     // Rotated: the column searched is x + h - 1; insets are computed from it.
     std::vector<int> rotated(16, 0);
-    rotated[1] = 255;      // row 0: run (1, 2)
-    rotated[3 + 4] = 255;  // column 3: run (1, 2)
+    rotated[1] = 255;     // row 0: run (1, 2)
+    rotated[3 + 4] = 255; // column 3: run (1, 2)
     AlphaImage r(4, 4, rotated);
     parser.setSpriteFrameInfo(r.image, Rect(0, 0, 4, 4), true);
     EXPECT_EQ(parser.parseCapInset(), Rect(2, 2, 1, 1));

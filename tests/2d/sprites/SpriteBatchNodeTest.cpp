@@ -1,9 +1,9 @@
 #include "2d/sprites/SpriteFixture.h"
 
 #include "2d/core/Scene.h"
+#include "2d/core/TextureCache.h"
 #include "2d/sprites/Sprite.h"
 #include "2d/sprites/SpriteBatchNode.h"
-#include "2d/core/TextureCache.h"
 #include "renderer/GLCalls.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"

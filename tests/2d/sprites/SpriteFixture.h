@@ -52,7 +52,8 @@ protected:
             for (int x = 0; x < 16; ++x) {
                 std::uint8_t* px = p.data.data() + (y * 16 + x) * 4;
                 const bool right = x >= 8, bottom = y >= 8;
-                const std::uint32_t c = !bottom ? (right ? 0x00FF00FFu : 0xFF0000FFu) : (right ? 0xFFFFFFFFu : 0x0000FFFFu);
+                const std::uint32_t c =
+                    !bottom ? (right ? 0x00FF00FFu : 0xFF0000FFu) : (right ? 0xFFFFFFFFu : 0x0000FFFFu);
                 px[0] = std::uint8_t(c >> 24);
                 px[1] = std::uint8_t(c >> 16);
                 px[2] = std::uint8_t(c >> 8);
@@ -76,10 +77,19 @@ protected:
 
     static std::string key(const std::string& k) { return "<key>" + k + "</key>"; }
     static std::string str(const std::string& k, const std::string& v) { return key(k) + "<string>" + v + "</string>"; }
-    static std::string real(const std::string& k, double v) { return key(k) + "<real>" + std::to_string(v) + "</real>"; }
-    static std::string integer(const std::string& k, int v) { return key(k) + "<integer>" + std::to_string(v) + "</integer>"; }
+    static std::string real(const std::string& k, double v)
+    {
+        return key(k) + "<real>" + std::to_string(v) + "</real>";
+    }
+    static std::string integer(const std::string& k, int v)
+    {
+        return key(k) + "<integer>" + std::to_string(v) + "</integer>";
+    }
     static std::string boolean(const std::string& k, bool v) { return key(k) + (v ? "<true/>" : "<false/>"); }
-    static std::string dict(const std::string& k, const std::string& body) { return key(k) + "<dict>" + body + "</dict>"; }
+    static std::string dict(const std::string& k, const std::string& body)
+    {
+        return key(k) + "<dict>" + body + "</dict>";
+    }
     static std::string strings(const std::string& k, const std::vector<std::string>& values)
     {
         std::string out = key(k) + "<array>";
@@ -89,8 +99,8 @@ protected:
     }
     static std::string metadata(int format, const std::string& textureFileName = "atlas.png")
     {
-        return dict("metadata", integer("format", format) + str("textureFileName", textureFileName) +
-                                    str("size", "{16,16}"));
+        return dict("metadata",
+                    integer("format", format) + str("textureFileName", textureFileName) + str("size", "{16,16}"));
     }
 
     TempTree tree;

@@ -1,10 +1,10 @@
 #include "2d/sprites/SpriteFixture.h"
 
-#include "2d/sprites/SpriteFrame.h"
 #include "2d/core/TextureCache.h"
+#include "2d/sprites/SpriteFrame.h"
+#include "base/AutoreleasePool.h"
 #include "base/Log.h"
 #include "base/PoolManager.h"
-#include "base/AutoreleasePool.h"
 #include "renderer/Texture2D.h"
 
 #include <string>
@@ -114,8 +114,8 @@ TEST_F(SpriteFrameCacheTest, SheetsLoadOnceFirstSheetWinsAndUnusedFramesGo)
 {
     const std::string a = dict("frames", dict("shared", real("x", 0) + real("width", 8) + real("height", 8)) +
                                              dict("onlyA", real("x", 8) + real("width", 8) + real("height", 8)));
-    const std::string b = dict("frames", dict("shared", real("x", 8) + real("y", 8) + real("width", 4) +
-                                                            real("height", 4)));
+    const std::string b =
+        dict("frames", dict("shared", real("x", 8) + real("y", 8) + real("width", 4) + real("height", 4)));
     // No metadata: format 0, texture named after the sheet.
     writePlist("atlas.plist", a);
     writePlist("other.plist", b + metadata(0));
@@ -179,10 +179,9 @@ TEST_F(SpriteFrameCacheTest, MalformedSheetsAreRefusedWithALogLine)
     const std::string polygonBad = str("spriteSize", "{8,8}") + str("spriteSourceSize", "{8,8}") +
                                    str("textureRect", "{{0,0},{8,8}}") + str("vertices", "0 0 8 0 8 8") +
                                    str("verticesUV", "0 0 8 0 8 8") + str("triangles", "0 1 7");
-    const std::string frames = key("notADict") + "<string>x</string>" +
-                               dict("badAliases", str("spriteSize", "{8,8}") + str("aliases", "a")) +
-                               dict("badMesh", polygonBad) +
-                               dict("fine", str("spriteSize", "{8,8}") + str("textureRect", "{{0,0},{8,8}}"));
+    const std::string frames =
+        key("notADict") + "<string>x</string>" + dict("badAliases", str("spriteSize", "{8,8}") + str("aliases", "a")) +
+        dict("badMesh", polygonBad) + dict("fine", str("spriteSize", "{8,8}") + str("textureRect", "{{0,0},{8,8}}"));
     writePlist("mixed.plist", key("frames") + "<dict>" + frames + "</dict>" + metadata(3));
     cache->addSpriteFramesWithFile("mixed.plist");
     EXPECT_EQ(cache->getSpriteFrameByName("notADict"), nullptr);
@@ -195,8 +194,8 @@ TEST_F(SpriteFrameCacheTest, MalformedSheetsAreRefusedWithALogLine)
     EXPECT_TRUE(loggedContaining("index 7"));
 
     // Property-list text works without a file and records no sheet.
-    const std::string text = "<?xml version=\"1.0\"?><plist><dict>" + dict("frames", dict("inline", good)) +
-                             "</dict></plist>";
+    const std::string text =
+        "<?xml version=\"1.0\"?><plist><dict>" + dict("frames", dict("inline", good)) + "</dict></plist>";
     cache->addSpriteFramesWithFileContent(text, director->getTextureCache()->getTextureForKey("atlas.png"));
     EXPECT_NE(cache->getSpriteFrameByName("inline"), nullptr);
     cache->removeSpriteFramesFromFileContent(text);

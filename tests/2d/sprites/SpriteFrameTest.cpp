@@ -1,7 +1,7 @@
 #include "2d/sprites/SpriteFixture.h"
 
-#include "2d/sprites/SpriteFrame.h"
 #include "2d/core/TextureCache.h"
+#include "2d/sprites/SpriteFrame.h"
 #include "renderer/Texture2D.h"
 
 #include <cmath>

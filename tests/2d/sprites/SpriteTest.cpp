@@ -1,9 +1,9 @@
 #include "2d/sprites/SpriteFixture.h"
 
 #include "2d/core/Scene.h"
+#include "2d/core/TextureCache.h"
 #include "2d/sprites/Sprite.h"
 #include "2d/sprites/SpriteFrame.h"
-#include "2d/core/TextureCache.h"
 #include "renderer/Texture2D.h"
 
 #include <string>
@@ -19,8 +19,7 @@ protected:
     Texture2D* atlas() { return director->getTextureCache()->addImage("atlas.png"); }
 
     // A w x h image whose pixels come from colourAt(x, y), y from the top.
-    template <typename F>
-    void writeColours(const std::string& name, int w, int h, F colourAt)
+    template <typename F> void writeColours(const std::string& name, int w, int h, F colourAt)
     {
         fixtures::Pixels p;
         p.width = w;
@@ -135,8 +134,7 @@ TEST_F(SpriteTest, ContentSizeStretchesTheQuadAndFramesRoundTrip)
     EXPECT_EQ(sprite->getDrawMode(), Sprite::DrawMode::POLYGON);
     sprite->setSpriteFrame(SpriteFrame::createWithTexture(atlas(), Rect(8, 8, 8, 8)));
     EXPECT_EQ(sprite->getDrawMode(), Sprite::DrawMode::QUAD);
-    EXPECT_EQ(sprite->getPolygonInfo().getTriangles().verts,
-              reinterpret_cast<const V3F_C4B_T2F*>(&sprite->getQuad()));
+    EXPECT_EQ(sprite->getPolygonInfo().getTriangles().verts, reinterpret_cast<const V3F_C4B_T2F*>(&sprite->getQuad()));
 }
 
 TEST_F(SpriteTest, MeshedFramesDrawTheirMeshAndMirrorIt)
@@ -252,9 +250,8 @@ TEST_F(SpriteTest, NineSliceKeepsBordersAndStretchesTheCentre)
 TEST_F(SpriteTest, NineSliceStretchReadsBack)
 {
     // Columns of 4 texels: red, green, blue.
-    writeColours("bands.png", 12, 12, [](int x, int) {
-        return x < 4 ? 0xFF0000FFu : (x < 8 ? 0x00FF00FFu : 0x0000FFFFu);
-    });
+    writeColours("bands.png", 12, 12,
+                 [](int x, int) { return x < 4 ? 0xFF0000FFu : (x < 8 ? 0x00FF00FFu : 0x0000FFFFu); });
     Scene* scene = runScene();
     Sprite* sprite = Sprite::create("bands.png");
     ASSERT_NE(sprite, nullptr);

@@ -2,11 +2,11 @@
 #include "fixtures/ImageFixtures.h"
 #include "fuzz/2d/BMFontFuzz.h"
 
+#include "2d/core/TextureCache.h"
 #include "2d/text/BMFontConfiguration.h"
 #include "2d/text/FontAtlas.h"
 #include "2d/text/FontAtlasCache.h"
 #include "2d/text/FontFNT.h"
-#include "2d/core/TextureCache.h"
 
 #include <cstring>
 #include <filesystem>
@@ -30,7 +30,7 @@ const char kTextFnt[] =
     "char id=70000 x=24 y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=5 page=0 chnl=15\n"
     "kernings count=2\n"
     "kerning first=65 second=86 amount=-2\n"
-    "kerning first=86 second=65 amount=-1";  // no line feed: not read
+    "kerning first=86 second=65 amount=-1"; // no line feed: not read
 
 Bytes le16(int v)
 {
@@ -59,7 +59,8 @@ Bytes kernRecord(uint32_t first, uint32_t second, int amount)
 
 Bytes binaryFnt()
 {
-    const Bytes info = le16(0xFFF4) + Bytes("\0\0\x64\0\x01", 5) + Bytes("\x01\x02\x03\x04", 4) + Bytes("\x01\x01Sample\0", 9);
+    const Bytes info =
+        le16(0xFFF4) + Bytes("\0\0\x64\0\x01", 5) + Bytes("\x01\x02\x03\x04", 4) + Bytes("\x01\x01Sample\0", 9);
     const Bytes common = le16(40) + le16(30) + le16(64) + le16(32) + le16(1) + Bytes(5, '\0');
     const Bytes pages = Bytes("page.png\0", 9);
     const Bytes chars = charRecord(65, 0, 0, 10, 12, 1, -2, 11) + charRecord(86, 12, 2, 10, 12, 0, 2, 10);
@@ -81,8 +82,8 @@ protected:
 
     BMFontConfiguration* parse(const Bytes& bytes, const std::string& name = "fonts/sample.fnt")
     {
-        return BMFontConfiguration::createWithData(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                   bytes.size(), name);
+        return BMFontConfiguration::createWithData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                                   name);
     }
 };
 
@@ -139,7 +140,8 @@ TEST_F(BMFontTest, EdgeFormsOfTheTwoLayouts)
     EXPECT_TRUE(empty->getFontDefDictionary().empty());
 
     // A chars block of 19 bytes holds no record.
-    BMFontConfiguration* shortChars = parse(Bytes("BMF\x03", 4) + block(4, charRecord(65, 0, 0, 1, 1, 0, 0, 1).substr(0, 19)));
+    BMFontConfiguration* shortChars =
+        parse(Bytes("BMF\x03", 4) + block(4, charRecord(65, 0, 0, 1, 1, 0, 0, 1).substr(0, 19)));
     ASSERT_NE(shortChars, nullptr);
     EXPECT_TRUE(shortChars->getFontDefDictionary().empty());
 }
@@ -156,7 +158,8 @@ TEST_F(BMFontTest, MalformedOrTruncatedDescriptionsAreRefused)
         {"binary magic only", "BMF"},
         {"binary cut inside a block", good.substr(0, good.size() - 10)},
         {"binary cut inside a block header", Bytes("BMF\x03\x01\x10", 6)},
-        {"binary block longer than the file", Bytes("BMF\x03", 4) + Bytes(1, '\x04') + le32(0xFFFFFFF0u) + Bytes(40, 'x')},
+        {"binary block longer than the file",
+         Bytes("BMF\x03", 4) + Bytes(1, '\x04') + le32(0xFFFFFFF0u) + Bytes(40, 'x')},
         {"binary info block too short", Bytes("BMF\x03", 4) + block(1, Bytes(6, '\0'))},
         {"binary page name not terminated", Bytes("BMF\x03", 4) + block(3, "page.png")},
         {"text page without quotes", "page id=0 file=page.png\n"},
@@ -215,8 +218,7 @@ TEST_F(BMFontTest, ContentScaleAndFontSizeScaleTheAtlas)
     FontFNT* font = FontFNT::create("fonts/sample.fnt", Vec2(4, 6));
     ASSERT_NE(font, nullptr);
     font->setFontSize(64);
-    std::unique_ptr<FontAtlas, void (*)(FontAtlas*)> atlas(font->createFontAtlas(),
-                                                          [](FontAtlas* a) { a->release(); });
+    std::unique_ptr<FontAtlas, void (*)(FontAtlas*)> atlas(font->createFontAtlas(), [](FontAtlas* a) { a->release(); });
     director->setContentScaleFactor(1);
     ASSERT_NE(atlas, nullptr);
     EXPECT_FLOAT_EQ(atlas->getLineHeight(), 80);
@@ -239,7 +241,8 @@ TEST_F(BMFontTest, DescriptionsAreCachedByNameUntilPurged)
     first->release();
 
     // A description whose page image is missing gives no font.
-    tree.write("res/fonts/nopage.fnt", "page id=0 file=\"gone.png\"\nchar id=65 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1\n");
+    tree.write("res/fonts/nopage.fnt",
+               "page id=0 file=\"gone.png\"\nchar id=65 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=1\n");
     EXPECT_EQ(FontFNT::create("fonts/nopage.fnt"), nullptr);
     EXPECT_EQ(FontAtlasCache::getFontAtlasFNT("fonts/nopage.fnt"), nullptr);
 }

@@ -235,9 +235,8 @@ TEST_F(FontAtlasTest, PurgeEmptiesAtlasesLabelsStillHoldAndTellsThem)
         EXPECT_EQ(e->getUserData(), atlas);
         heard.push_back("purge");
     });
-    auto* reset = EventListenerCustom::create(FontAtlas::CMD_RESET_FONTATLAS, [&](EventCustom*) {
-        heard.push_back("reset");
-    });
+    auto* reset =
+        EventListenerCustom::create(FontAtlas::CMD_RESET_FONTATLAS, [&](EventCustom*) { heard.push_back("reset"); });
     director->getEventDispatcher()->addEventListenerWithFixedPriority(purge, 1);
     director->getEventDispatcher()->addEventListenerWithFixedPriority(reset, 1);
 

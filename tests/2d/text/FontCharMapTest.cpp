@@ -1,10 +1,10 @@
 #include "2d/text/FontFixture.h"
 #include "fixtures/ImageFixtures.h"
 
+#include "2d/core/TextureCache.h"
 #include "2d/text/FontAtlas.h"
 #include "2d/text/FontAtlasCache.h"
 #include "2d/text/FontCharMap.h"
-#include "2d/core/TextureCache.h"
 
 #include <cstdio>
 #include <string>

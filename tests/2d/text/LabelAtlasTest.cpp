@@ -58,7 +58,7 @@ TEST_F(LabelAtlasTest, BytesWrapAndMultiByteCharactersTakeOneCellPerByte)
     EXPECT_FLOAT_EQ(quad(label, 0).br.texCoords.u, 1.0f);
     EXPECT_FLOAT_EQ(quad(label, 0).br.texCoords.v, 32.0f);
 
-    label->setString("\xC3\xA9");  // one UTF-8 character, two bytes
+    label->setString("\xC3\xA9"); // one UTF-8 character, two bytes
     EXPECT_EQ(label->getQuadsToDraw(), 2);
     EXPECT_EQ(label->getContentSize(), Size(16, 8));
     EXPECT_GE(label->getTextureAtlas()->getCapacity(), 2);
@@ -113,11 +113,10 @@ TEST_F(LabelAtlasTest, FileAndPropertyListForms)
     EXPECT_EQ(fromFile->getItemsPerRow(), 4);
 
     // Item sizes in the list are pixels: at content scale 2 the cells are 4 points.
-    tree.write("fonts/digits.plist",
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-               "<key>textureFilename</key><string>../digits.png</string>"
-               "<key>itemWidth</key><integer>8</integer><key>itemHeight</key><integer>8</integer>"
-               "<key>firstChar</key><integer>48</integer></dict></plist>\n");
+    tree.write("fonts/digits.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                     "<key>textureFilename</key><string>../digits.png</string>"
+                                     "<key>itemWidth</key><integer>8</integer><key>itemHeight</key><integer>8</integer>"
+                                     "<key>firstChar</key><integer>48</integer></dict></plist>\n");
     director->setContentScaleFactor(2.0f);
     LabelAtlas* fromList = LabelAtlas::create("12", tree.path("fonts/digits.plist"));
     director->setContentScaleFactor(1.0f);
@@ -128,11 +127,10 @@ TEST_F(LabelAtlasTest, FileAndPropertyListForms)
     EXPECT_EQ(fromList->getContentSize(), Size(8, 4));
 
     // A list whose texture is missing gives no label.
-    tree.write("fonts/broken.plist",
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-               "<key>textureFilename</key><string>nothing.png</string>"
-               "<key>itemWidth</key><integer>8</integer><key>itemHeight</key><integer>8</integer>"
-               "</dict></plist>\n");
+    tree.write("fonts/broken.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                     "<key>textureFilename</key><string>nothing.png</string>"
+                                     "<key>itemWidth</key><integer>8</integer><key>itemHeight</key><integer>8</integer>"
+                                     "</dict></plist>\n");
     EXPECT_EQ(LabelAtlas::create("1", tree.path("fonts/broken.plist")), nullptr);
 }
 

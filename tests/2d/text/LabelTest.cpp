@@ -1,12 +1,12 @@
 #include "2d/text/FontFixture.h"
 #include "fixtures/ImageFixtures.h"
 
-#include "2d/text/Label.h"
-#include "2d/text/LabelBMFont.h"
-#include "2d/text/LabelTTF.h"
 #include "2d/core/Scene.h"
 #include "2d/sprites/Sprite.h"
 #include "2d/sprites/SpriteBatchNode.h"
+#include "2d/text/Label.h"
+#include "2d/text/LabelBMFont.h"
+#include "2d/text/LabelTTF.h"
 #include "renderer/TextureAtlas.h"
 
 #include <string>
@@ -64,8 +64,7 @@ protected:
 
     // The frame's pixels (RGBA, GL coordinates) whose channels sum above the
     // threshold; `match` filters them further.
-    template <typename Match>
-    Ink inkWhere(Match match, int threshold = 90)
+    template <typename Match> Ink inkWhere(Match match, int threshold = 90)
     {
         const std::vector<std::uint8_t> rgba = test::GLTestContext::get()->readPixels();
         const int w = test::GLTestContext::kWidth, h = test::GLTestContext::kHeight;
@@ -215,7 +214,7 @@ TEST_F(LabelTest, WordAndCharacterWrappingCountLines)
     } cases[] = {
         {"aaaa aaaa aaaa", wordWidth + 2, false, true, 3},
         {"aaaa aaaa aaaa", 3 * wordWidth, false, true, 2},
-        {"aaaaaaaa", wordWidth + 2, true, true, 2},    // characters
+        {"aaaaaaaa", wordWidth + 2, true, true, 2},      // characters
         {"aaaaaaaaaaaa", wordWidth + 2, false, true, 3}, // a long word is cut at the width
         {"aaaa aaaa aaaa", wordWidth + 2, false, false, 1},
         {"a\n\nb", 0, false, true, 3},

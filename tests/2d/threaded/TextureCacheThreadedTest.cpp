@@ -104,8 +104,10 @@ TEST_F(TextureCacheThreaded, UnboundRequestsStillLoadWithoutCallbacks)
     writeImage("a.png", fx::png(fx::pattern(4, 4, 4)));
     writeImage("b.png", fx::png(fx::pattern(4, 4, 4)));
     int calls = 0;
-    EXPECT_TRUE(cache->addImageAsync("a.png", [&](e2d::Texture2D*) { ++calls; }, "key"));
-    EXPECT_TRUE(cache->addImageAsync("b.png", [&](e2d::Texture2D*) { ++calls; }, "key"));
+    EXPECT_TRUE(cache->addImageAsync(
+        "a.png", [&](e2d::Texture2D*) { ++calls; }, "key"));
+    EXPECT_TRUE(cache->addImageAsync(
+        "b.png", [&](e2d::Texture2D*) { ++calls; }, "key"));
     cache->unbindImageAsync("key");
     ASSERT_TRUE(pumpUntilIdle());
     EXPECT_EQ(calls, 0);

@@ -90,7 +90,8 @@ TEST_F(TransitionFadeTest, TurningTilesOffHalfWayShowsHalfOfTheNewScene)
     int blue = 0;
     for (int i = 0; i < 12; ++i) {
         for (int j = 0; j < 12; ++j) {
-            const std::uint32_t p = pixel(static_cast<int>((i + 0.5f) * 256 / 12), static_cast<int>((j + 0.5f) * 256 / 12));
+            const std::uint32_t p =
+                pixel(static_cast<int>((i + 0.5f) * 256 / 12), static_cast<int>((j + 0.5f) * 256 / 12));
             red += GLTestContext::near(p, kRed);
             blue += GLTestContext::near(p, kBlue);
         }

@@ -1,8 +1,8 @@
 #include "2d/transitions/TransitionTestSupport.h"
 
 #include "2d/grid/GridBase.h"
-#include "2d/layers/LayerColor.h"
 #include "2d/grid/NodeGrid.h"
+#include "2d/layers/LayerColor.h"
 #include "2d/transitions/TransitionPageTurn.h"
 
 namespace e2d {

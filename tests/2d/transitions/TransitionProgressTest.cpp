@@ -80,9 +80,13 @@ TEST_F(TransitionProgressTest, HalfWayTheCapturedPictureCoversItsShareAndTheNewS
         {"Horizontal", TransitionProgressHorizontal::create, true, {{192, 128, kBlue}, {64, 128, kRed}}},
         {"Vertical", TransitionProgressVertical::create, true, {{128, 192, kBlue}, {128, 100, kRed}}},
         // Half of each side: the quarter-window rectangle in the middle.
-        {"InOut", TransitionProgressInOut::create, false,
+        {"InOut",
+         TransitionProgressInOut::create,
+         false,
          {{128, 128, kRed}, {10, 246, kBlue}, {246, 246, kBlue}, {10, 10, kGreen}}},
-        {"OutIn", TransitionProgressOutIn::create, true,
+        {"OutIn",
+         TransitionProgressOutIn::create,
+         true,
          {{128, 128, kBlue}, {10, 10, kRed}, {246, 246, kRed}, {128, 60, kRed}}},
     };
     for (const Case& c : cases) {

@@ -34,8 +34,8 @@ public:
     void onEnter() override
     {
         TransitionScene::onEnter();
-        _inScene->runAction(Sequence::create(DelayTime::create(_duration),
-                                             CallFunc::create([this] { finish(); }), nullptr));
+        _inScene->runAction(
+            Sequence::create(DelayTime::create(_duration), CallFunc::create([this] { finish(); }), nullptr));
     }
 };
 

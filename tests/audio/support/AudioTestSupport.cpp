@@ -82,11 +82,7 @@ void writeBytes(const std::string& path, const std::string& bytes)
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-AudioTestDirector::AudioTestDirector()
-    : _scheduler(new Scheduler())
-    , _previous(DirectorSeam::install(this))
-{
-}
+AudioTestDirector::AudioTestDirector() : _scheduler(new Scheduler()), _previous(DirectorSeam::install(this)) {}
 
 AudioTestDirector::~AudioTestDirector()
 {

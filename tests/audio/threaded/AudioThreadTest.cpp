@@ -86,8 +86,8 @@ TEST_F(AudioEngineThreads, StopAndUncacheWhileCachesDecodeAndStreamsRotate)
     std::vector<std::string> paths;
     // The second file is uncached while it plays: long enough never to end first.
     for (int i = 0; i < 6; ++i)
-        paths.push_back(threadTone(tree, "s" + std::to_string(i) + ".wav", i == 1 ? 3.0 : 0.2 + 0.05 * i, 1 + i % 2,
-                                   22050));
+        paths.push_back(
+            threadTone(tree, "s" + std::to_string(i) + ".wav", i == 1 ? 3.0 : 0.2 + 0.05 * i, 1 + i % 2, 22050));
     const std::string streamed = threadTone(tree, "stream.wav", 3.0, 2, 96000);
 
     std::vector<int> finished;

@@ -56,8 +56,7 @@ protected:
     }
 
     // Steps frames until the predicate holds (or a generous limit passes).
-    template <class Pred>
-    bool stepUntil(Pred pred)
+    template <class Pred> bool stepUntil(Pred pred)
     {
         for (int i = 0; i < 20000; ++i) {
             scheduler->update(0.0f);
@@ -76,8 +75,8 @@ protected:
 TEST_F(AsyncTaskPoolThreaded, TasksOfOneTypeRunAndCallBackInOrder)
 {
     std::mutex mutex;
-    std::vector<std::string> ran;     // guarded by mutex (written by the worker)
-    std::vector<std::string> called;  // main thread only
+    std::vector<std::string> ran;    // guarded by mutex (written by the worker)
+    std::vector<std::string> called; // main thread only
     bool offMainThread = true;
     auto* pool = AsyncTaskPool::getInstance();
     for (const char* name : {"first", "second"}) {

@@ -1,7 +1,7 @@
 #include "PropertyListFuzz.h"
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -10,47 +10,56 @@
 #include <sstream>
 #include <stdexcept>
 
-LuaCodecHost::LuaCodecHost() : L_(luaL_newstate()) {
-  if (L_ == nullptr)
-    throw std::runtime_error("luaL_newstate failed");
-  luaL_openlibs(L_);
-  registerLuaProtobufCodec(L_);
+LuaCodecHost::LuaCodecHost() : L_(luaL_newstate())
+{
+    if (L_ == nullptr)
+        throw std::runtime_error("luaL_newstate failed");
+    luaL_openlibs(L_);
+    registerLuaProtobufCodec(L_);
 }
 
-LuaCodecHost::~LuaCodecHost() { lua_close(L_); }
+LuaCodecHost::~LuaCodecHost()
+{
+    lua_close(L_);
+}
 
-std::string LuaCodecHost::run(const std::string& chunk) {
-  if (luaL_loadbuffer(L_, chunk.data(), chunk.size(), "=test") != 0 || lua_pcall(L_, 0, 0, 0) != 0) {
-    std::string error = lua_tostring(L_, -1) ? lua_tostring(L_, -1) : "(non-string error)";
+std::string LuaCodecHost::run(const std::string& chunk)
+{
+    if (luaL_loadbuffer(L_, chunk.data(), chunk.size(), "=test") != 0 || lua_pcall(L_, 0, 0, 0) != 0) {
+        std::string error = lua_tostring(L_, -1) ? lua_tostring(L_, -1) : "(non-string error)";
+        lua_pop(L_, 1);
+        return error;
+    }
+    return {};
+}
+
+void LuaCodecHost::setString(const char* global, const std::string& bytes)
+{
+    lua_pushlstring(L_, bytes.data(), bytes.size());
+    lua_setglobal(L_, global);
+}
+
+std::string LuaCodecHost::getString(const char* global)
+{
+    lua_getglobal(L_, global);
+    size_t length = 0;
+    const char* s = lua_tolstring(L_, -1, &length);
+    std::string out = s ? std::string(s, length) : std::string();
     lua_pop(L_, 1);
-    return error;
-  }
-  return {};
+    return out;
 }
 
-void LuaCodecHost::setString(const char* global, const std::string& bytes) {
-  lua_pushlstring(L_, bytes.data(), bytes.size());
-  lua_setglobal(L_, global);
+std::string readGameDescriptorSet()
+{
+    std::ifstream in(E2D_PROTOCOL_DESCRIPTOR_SET, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
-std::string LuaCodecHost::getString(const char* global) {
-  lua_getglobal(L_, global);
-  size_t length = 0;
-  const char* s = lua_tolstring(L_, -1, &length);
-  std::string out = s ? std::string(s, length) : std::string();
-  lua_pop(L_, 1);
-  return out;
-}
-
-std::string readGameDescriptorSet() {
-  std::ifstream in(E2D_PROTOCOL_DESCRIPTOR_SET, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-std::string makeAllKindsDescriptorSet() {
-  static const char* const kFile = R"pb(
+std::string makeAllKindsDescriptorSet()
+{
+    static const char* const kFile = R"pb(
     name: "all_kinds.proto" package: "t"
     enum_type { name: "Colour" value { name: "RED" number: 0 } value { name: "GREEN" number: 1 }
                 value { name: "BLUE" number: -3 } }
@@ -96,14 +105,15 @@ std::string makeAllKindsDescriptorSet() {
       field { name: "dflBool" number: 28 label: LABEL_OPTIONAL type: TYPE_BOOL default_value: "true" }
     }
   )pb";
-  google::protobuf::FileDescriptorSet set;
-  if (!google::protobuf::TextFormat::ParseFromString(kFile, set.add_file()))
-    throw std::runtime_error("bad test descriptor text");
-  return set.SerializeAsString();
+    google::protobuf::FileDescriptorSet set;
+    if (!google::protobuf::TextFormat::ParseFromString(kFile, set.add_file()))
+        throw std::runtime_error("bad test descriptor text");
+    return set.SerializeAsString();
 }
 
-std::string makeProto3DescriptorSet() {
-  static const char* const kFile = R"pb(
+std::string makeProto3DescriptorSet()
+{
+    static const char* const kFile = R"pb(
     name: "open.proto" package: "p3" syntax: "proto3"
     enum_type { name: "Mood" value { name: "CALM" number: 0 } value { name: "ODD" number: 3 } }
     message_type {
@@ -121,8 +131,8 @@ std::string makeProto3DescriptorSet() {
       oneof_decl { name: "_kept" }
     }
   )pb";
-  google::protobuf::FileDescriptorSet set;
-  if (!google::protobuf::TextFormat::ParseFromString(kFile, set.add_file()))
-    throw std::runtime_error("bad test descriptor text");
-  return set.SerializeAsString();
+    google::protobuf::FileDescriptorSet set;
+    if (!google::protobuf::TextFormat::ParseFromString(kFile, set.add_file()))
+        throw std::runtime_error("bad test descriptor text");
+    return set.SerializeAsString();
 }

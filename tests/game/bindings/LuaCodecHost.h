@@ -6,21 +6,21 @@
 struct lua_State;
 
 class LuaCodecHost {
- public:
-  LuaCodecHost();
-  ~LuaCodecHost();
-  LuaCodecHost(const LuaCodecHost&) = delete;
-  LuaCodecHost& operator=(const LuaCodecHost&) = delete;
+public:
+    LuaCodecHost();
+    ~LuaCodecHost();
+    LuaCodecHost(const LuaCodecHost&) = delete;
+    LuaCodecHost& operator=(const LuaCodecHost&) = delete;
 
-  // Runs a chunk; returns the error text, empty on success.
-  std::string run(const std::string& chunk);
-  void setString(const char* global, const std::string& bytes);
-  std::string getString(const char* global);
+    // Runs a chunk; returns the error text, empty on success.
+    std::string run(const std::string& chunk);
+    void setString(const char* global, const std::string& bytes);
+    std::string getString(const char* global);
 
-  lua_State* state() const { return L_; }
+    lua_State* state() const { return L_; }
 
- private:
-  lua_State* L_;
+private:
+    lua_State* L_;
 };
 
 // The game schema's descriptor set as the build wrote it.

@@ -30,18 +30,20 @@ end
 )lua";
 
 class LuaProtobufCodec : public ::testing::Test {
- protected:
-  void SetUp() override {
-    host.setString("GAME_SCHEMA", readGameDescriptorSet());
-    host.setString("KINDS_SCHEMA", makeAllKindsDescriptorSet());
-    ASSERT_EQ(host.run(kLuaHelpers), "");
-    ASSERT_EQ(host.run("assert(pb.register(GAME_SCHEMA)) assert(pb.register(KINDS_SCHEMA))"), "");
-  }
-  LuaCodecHost host;
+protected:
+    void SetUp() override
+    {
+        host.setString("GAME_SCHEMA", readGameDescriptorSet());
+        host.setString("KINDS_SCHEMA", makeAllKindsDescriptorSet());
+        ASSERT_EQ(host.run(kLuaHelpers), "");
+        ASSERT_EQ(host.run("assert(pb.register(GAME_SCHEMA)) assert(pb.register(KINDS_SCHEMA))"), "");
+    }
+    LuaCodecHost host;
 };
 
-TEST_F(LuaProtobufCodec, EveryFieldKindRoundTrips) {
-  EXPECT_EQ(host.run(R"lua(
+TEST_F(LuaProtobufCodec, EveryFieldKindRoundTrips)
+{
+    EXPECT_EQ(host.run(R"lua(
     local t = {
       i32 = -2147483648, i64 = "-9007199254740993", u32 = 4294967295, u64 = "18446744073709551615",
       s32 = -5, s64 = -9007199254740992, f32 = 4000000000, f64 = 12345678901, sf32 = -1, sf64 = -2,
@@ -63,11 +65,12 @@ TEST_F(LuaProtobufCodec, EveryFieldKindRoundTrips) {
     -- Enum values may be given by name.
     same(assert(pb.decode("t.AllKinds", assert(pb.encode("t.AllKinds", { colour = "GREEN" })))).colour, 1)
   )lua"),
-            "");
+              "");
 }
 
-TEST_F(LuaProtobufCodec, UnsetFieldsAreAbsentUnlessTheyHaveADefault) {
-  EXPECT_EQ(host.run(R"lua(
+TEST_F(LuaProtobufCodec, UnsetFieldsAreAbsentUnlessTheyHaveADefault)
+{
+    EXPECT_EQ(host.run(R"lua(
     same(assert(pb.decode("t.AllKinds", "")), { dflInt = -7, dflStr = "-1", dflColour = -3, dflBool = true })
     same(assert(pb.decode("msg.IntStrMsg", "")), {})
     local beauty = assert(pb.decode("msg.BeautyBuilder", ""))
@@ -76,31 +79,33 @@ TEST_F(LuaProtobufCodec, UnsetFieldsAreAbsentUnlessTheyHaveADefault) {
     -- Empty arrays are not written, so they come back absent.
     same(assert(pb.decode("msg.SkillBuilder", assert(pb.encode("msg.SkillBuilder", { list = {} })))), {})
   )lua"),
-            "");
+              "");
 }
 
-msg::EyeMonster makeMonster() {
-  msg::EyeMonster m;
-  m.set_type(2);
-  m.set_currentx(-31);
-  m.set_currenty(77);
-  m.set_canrelive(1);
-  m.set_curfenghp(5000000000LL);
-  m.set_id("mon\0ster", 8);
-  m.add_pars("a");
-  m.add_pars("");
-  for (int i = 0; i < 3; ++i) {
-    msg::PointBuilder* p = m.add_list();
-    p->set_x(i);
-    p->set_y(-i);
-  }
-  return m;
+msg::EyeMonster makeMonster()
+{
+    msg::EyeMonster m;
+    m.set_type(2);
+    m.set_currentx(-31);
+    m.set_currenty(77);
+    m.set_canrelive(1);
+    m.set_curfenghp(5000000000LL);
+    m.set_id("mon\0ster", 8);
+    m.add_pars("a");
+    m.add_pars("");
+    for (int i = 0; i < 3; ++i) {
+        msg::PointBuilder* p = m.add_list();
+        p->set_x(i);
+        p->set_y(-i);
+    }
+    return m;
 }
 
-TEST_F(LuaProtobufCodec, ReadsAndWritesWhatTheGeneratedClassesDo) {
-  const msg::EyeMonster monster = makeMonster();
-  host.setString("MONSTER", monster.SerializeAsString());
-  ASSERT_EQ(host.run(R"lua(
+TEST_F(LuaProtobufCodec, ReadsAndWritesWhatTheGeneratedClassesDo)
+{
+    const msg::EyeMonster monster = makeMonster();
+    host.setString("MONSTER", monster.SerializeAsString());
+    ASSERT_EQ(host.run(R"lua(
     local m = assert(pb.decode("msg.EyeMonster", MONSTER))
     assert(m.type == 2 and m.currentX == -31 and m.currentY == 77 and m.canRelive == 1)
     assert(m.curfengHp == 5000000000 and m.fenghp == -1 and m.id == "mon\0ster")
@@ -113,41 +118,42 @@ TEST_F(LuaProtobufCodec, ReadsAndWritesWhatTheGeneratedClassesDo) {
     -- A defaulted field that decode filled in is written back out.
     WITH_DEFAULTS = assert(pb.encode("msg.EyeMonster", m))
   )lua"),
-            "");
-  EXPECT_EQ(host.getString("ROUND"), monster.SerializeAsString());
+              "");
+    EXPECT_EQ(host.getString("ROUND"), monster.SerializeAsString());
 
-  msg::EyeMonster parsed;
-  ASSERT_TRUE(parsed.ParseFromString(host.getString("WITH_DEFAULTS")));
-  EXPECT_TRUE(parsed.has_fenghp());
-  EXPECT_EQ(parsed.fenghp(), -1);
-  EXPECT_EQ(parsed.id(), std::string("mon\0ster", 8));
-  ASSERT_EQ(parsed.list_size(), 3);
-  EXPECT_EQ(parsed.list(2).y(), -2);
+    msg::EyeMonster parsed;
+    ASSERT_TRUE(parsed.ParseFromString(host.getString("WITH_DEFAULTS")));
+    EXPECT_TRUE(parsed.has_fenghp());
+    EXPECT_EQ(parsed.fenghp(), -1);
+    EXPECT_EQ(parsed.id(), std::string("mon\0ster", 8));
+    ASSERT_EQ(parsed.list_size(), 3);
+    EXPECT_EQ(parsed.list(2).y(), -2);
 
-  // An enum value the schema does not know stays out of the table.
-  host.setString("BAD_ENUM", std::string("\x08\x05\x12\x02ok", 6));
-  EXPECT_EQ(host.run("same(assert(pb.decode('msg.ResultResp', BAD_ENUM)), { message = 'ok' })"), "");
+    // An enum value the schema does not know stays out of the table.
+    host.setString("BAD_ENUM", std::string("\x08\x05\x12\x02ok", 6));
+    EXPECT_EQ(host.run("same(assert(pb.decode('msg.ResultResp', BAD_ENUM)), { message = 'ok' })"), "");
 }
 
 // Runs of small records are read and written in batches of 16: lengths
 // around and past the batch size, interleaved with other fields.
-TEST_F(LuaProtobufCodec, LongRunsOfSmallRecordsRoundTrip) {
-  msg::EyeMonster m;
-  for (int i = 0; i < 40; ++i) {
-    msg::PointBuilder* p = m.add_list();
-    p->set_x(i);
-    if (i % 3 != 0)
-      p->set_y(-i);
-  }
-  const std::string list = m.SerializeAsString();
-  // The same points again after another field: the array grows on.
-  msg::EyeMonster more;
-  more.set_type(9);
-  for (int i = 0; i < 17; ++i)
-    more.add_list()->set_x(100 + i);
-  host.setString("LONG", list);
-  host.setString("SPLIT", list + more.SerializeAsString());
-  ASSERT_EQ(host.run(R"lua(
+TEST_F(LuaProtobufCodec, LongRunsOfSmallRecordsRoundTrip)
+{
+    msg::EyeMonster m;
+    for (int i = 0; i < 40; ++i) {
+        msg::PointBuilder* p = m.add_list();
+        p->set_x(i);
+        if (i % 3 != 0)
+            p->set_y(-i);
+    }
+    const std::string list = m.SerializeAsString();
+    // The same points again after another field: the array grows on.
+    msg::EyeMonster more;
+    more.set_type(9);
+    for (int i = 0; i < 17; ++i)
+        more.add_list()->set_x(100 + i);
+    host.setString("LONG", list);
+    host.setString("SPLIT", list + more.SerializeAsString());
+    ASSERT_EQ(host.run(R"lua(
     local t = assert(pb.decode("msg.EyeMonster", LONG))
     assert(#t.list == 40 and t.list[40].x == 39 and t.list[40].y == nil and t.list[39].y == -38 and t.list[16].y == nil and t.list[17].y == -16)
     local plain = { list = t.list }
@@ -162,81 +168,84 @@ TEST_F(LuaProtobufCodec, LongRunsOfSmallRecordsRoundTrip) {
     bad.list[20].z = 1
     refused("field 'list[20]': no field 'z' in msg.PointBuilder", pb.encode("msg.EyeMonster", bad))
   )lua"),
-            "");
-  EXPECT_EQ(host.getString("ROUND"), list);
+              "");
+    EXPECT_EQ(host.getString("ROUND"), list);
 }
 
-TEST_F(LuaProtobufCodec, RefusesBadInputWithAnErrorText) {
-  struct Case {
-    const char* call;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {"pb.decode('msg.Nope', '')", "unknown message 'msg.Nope'"},
-      {"pb.encode('Nope', {})", "unknown message 'Nope'"},
-      {"pb.decode(nil, '')", "message name must be a string"},
-      {"pb.decode('msg.IntStrMsg', 5)", "bytes must be a string, got number"},
-      {"pb.encode('msg.IntStrMsg', 'x')", "expected a table, got string"},
-      {"pb.encode('msg.IntStrMsg', { nope = 1 })", "no field 'nope' in msg.IntStrMsg"},
-      {"pb.encode('msg.IntStrMsg', { [1] = 2 })", "field names must be strings"},
-      {"pb.encode('msg.IntStrMsg', { intValue = '1' })", "field 'intValue': expected an integer, got string"},
-      {"pb.encode('msg.IntStrMsg', { intValue = 1.5 })", "not an integer"},
-      {"pb.encode('msg.IntStrMsg', { intValue = 2^31 })", "not an integer in the field's range"},
-      {"pb.encode('msg.IntStrMsg', { intValue = 0/0 })", "not an integer"},
-      {"pb.encode('msg.IntStrMsg', { strValue = 5 })", "expected a string, got number"},
-      {"pb.encode('msg.SkillBuilder', { list = 5 })", "field 'list': expected an array"},
-      {"pb.encode('msg.SkillBuilder', { list = { 1, 'a' } })", "field 'list[2]'"},
-      {"pb.encode('msg.InitEyeMonster', { chrList = { type = 1 } })", "field 'chrList': expected an array with the keys 1..0"},
-      {"pb.encode('msg.SkillBuilder', { list = { 1, nil, 3 } })", "expected an array with the keys"},
-      {"pb.encode('msg.ShenMoFightReward', { itemList = { {}, { intValue = {} } } })",
-       "field 'itemList[2].intValue': expected an integer, got table"},
-      {"pb.encode('msg.ResultResp', { result = 7 })", "7 is no value of msg.FightResult"},
-      {"pb.encode('msg.ResultResp', { result = 'WIN' })", "'WIN' is no value of msg.FightResult"},
-      {"pb.encode('msg.EyePlayer', { cloak = 1 })", "expected a table, got number"},
-      {"pb.encode('msg.EyeMonster', { fenghp = '12x' })", "not a decimal integer"},
-      {"pb.encode('msg.EyeMonster', { fenghp = 2^63 })", "not an integer in the field's range"},
-      {"pb.encode('t.AllKinds', { u64 = '-1' })", "not a decimal integer"},
-      {"pb.encode('t.AllKinds', { u64 = '18446744073709551616' })", "not a decimal integer"},
-      {"pb.encode('t.AllKinds', { u32 = -1 })", "range"},
-      {"pb.encode('t.AllKinds', { fl = 1e300 })", "outside the float range"},
-      {"pb.encode('t.AllKinds', { b = 1 })", "expected a boolean, got number"},
-      {"(function() local n = {} n.child = n return pb.encode('t.Node', n) end)()", "nested deeper than 64"},
-      {"pb.decode('msg.IntStrMsg', '\\18\\5ab')", "truncated or corrupt"},
-      {"pb.decode('msg.IntStrMsg', '\\18\\255\\255\\255\\255\\15')", "truncated or corrupt"},
-      {"pb.decode('msg.IntStrMsg', string.rep('\\255', 11))", "truncated or corrupt"},
-      {"pb.decode('msg.IntStrMsg', '\\15')", "truncated or corrupt"},
-      {"pb.decode('msg.IntStrMsg', '\\11\\8\\1')", "truncated or corrupt"},
-      {"pb.decode('t.Node', string.rep('\\10\\127', 100))", "truncated or corrupt"},
-      {"pb.decode('msg.IntStrMsg', string.rep('\\0', 16 * 2^20 + 1))", "exceeds the limit"},
-      {"pb.register('garbage')", "not a valid FileDescriptorSet"},
-      {"pb.register('')", "holds no file"},
-      {"pb.register({})", "descriptor set must be a string"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(host.run(std::string("refused(\"") + c.expected + "\", " + c.call + ")"), "") << c.call;
-  }
-  // A refused encode leaves nothing behind for the next one.
-  EXPECT_EQ(host.run(R"lua(
+TEST_F(LuaProtobufCodec, RefusesBadInputWithAnErrorText)
+{
+    struct Case {
+        const char* call;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"pb.decode('msg.Nope', '')", "unknown message 'msg.Nope'"},
+        {"pb.encode('Nope', {})", "unknown message 'Nope'"},
+        {"pb.decode(nil, '')", "message name must be a string"},
+        {"pb.decode('msg.IntStrMsg', 5)", "bytes must be a string, got number"},
+        {"pb.encode('msg.IntStrMsg', 'x')", "expected a table, got string"},
+        {"pb.encode('msg.IntStrMsg', { nope = 1 })", "no field 'nope' in msg.IntStrMsg"},
+        {"pb.encode('msg.IntStrMsg', { [1] = 2 })", "field names must be strings"},
+        {"pb.encode('msg.IntStrMsg', { intValue = '1' })", "field 'intValue': expected an integer, got string"},
+        {"pb.encode('msg.IntStrMsg', { intValue = 1.5 })", "not an integer"},
+        {"pb.encode('msg.IntStrMsg', { intValue = 2^31 })", "not an integer in the field's range"},
+        {"pb.encode('msg.IntStrMsg', { intValue = 0/0 })", "not an integer"},
+        {"pb.encode('msg.IntStrMsg', { strValue = 5 })", "expected a string, got number"},
+        {"pb.encode('msg.SkillBuilder', { list = 5 })", "field 'list': expected an array"},
+        {"pb.encode('msg.SkillBuilder', { list = { 1, 'a' } })", "field 'list[2]'"},
+        {"pb.encode('msg.InitEyeMonster', { chrList = { type = 1 } })",
+         "field 'chrList': expected an array with the keys 1..0"},
+        {"pb.encode('msg.SkillBuilder', { list = { 1, nil, 3 } })", "expected an array with the keys"},
+        {"pb.encode('msg.ShenMoFightReward', { itemList = { {}, { intValue = {} } } })",
+         "field 'itemList[2].intValue': expected an integer, got table"},
+        {"pb.encode('msg.ResultResp', { result = 7 })", "7 is no value of msg.FightResult"},
+        {"pb.encode('msg.ResultResp', { result = 'WIN' })", "'WIN' is no value of msg.FightResult"},
+        {"pb.encode('msg.EyePlayer', { cloak = 1 })", "expected a table, got number"},
+        {"pb.encode('msg.EyeMonster', { fenghp = '12x' })", "not a decimal integer"},
+        {"pb.encode('msg.EyeMonster', { fenghp = 2^63 })", "not an integer in the field's range"},
+        {"pb.encode('t.AllKinds', { u64 = '-1' })", "not a decimal integer"},
+        {"pb.encode('t.AllKinds', { u64 = '18446744073709551616' })", "not a decimal integer"},
+        {"pb.encode('t.AllKinds', { u32 = -1 })", "range"},
+        {"pb.encode('t.AllKinds', { fl = 1e300 })", "outside the float range"},
+        {"pb.encode('t.AllKinds', { b = 1 })", "expected a boolean, got number"},
+        {"(function() local n = {} n.child = n return pb.encode('t.Node', n) end)()", "nested deeper than 64"},
+        {"pb.decode('msg.IntStrMsg', '\\18\\5ab')", "truncated or corrupt"},
+        {"pb.decode('msg.IntStrMsg', '\\18\\255\\255\\255\\255\\15')", "truncated or corrupt"},
+        {"pb.decode('msg.IntStrMsg', string.rep('\\255', 11))", "truncated or corrupt"},
+        {"pb.decode('msg.IntStrMsg', '\\15')", "truncated or corrupt"},
+        {"pb.decode('msg.IntStrMsg', '\\11\\8\\1')", "truncated or corrupt"},
+        {"pb.decode('t.Node', string.rep('\\10\\127', 100))", "truncated or corrupt"},
+        {"pb.decode('msg.IntStrMsg', string.rep('\\0', 16 * 2^20 + 1))", "exceeds the limit"},
+        {"pb.register('garbage')", "not a valid FileDescriptorSet"},
+        {"pb.register('')", "holds no file"},
+        {"pb.register({})", "descriptor set must be a string"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(host.run(std::string("refused(\"") + c.expected + "\", " + c.call + ")"), "") << c.call;
+    }
+    // A refused encode leaves nothing behind for the next one.
+    EXPECT_EQ(host.run(R"lua(
     assert(not pb.encode("msg.IntStrMsg", { intValue = 1, strValue = 2 }) or true)
     assert(not pb.encode("msg.IntStrMsg", { strValue = 2, intValue = 1 }) or true)
     same(assert(pb.decode("msg.IntStrMsg", assert(pb.encode("msg.IntStrMsg", { strValue = "s" })))), { strValue = "s" })
   )lua"),
-            "");
+              "");
 }
 
-TEST_F(LuaProtobufCodec, RegistrationAcceptsTheSameSetAgainButNotAConflict) {
-  EXPECT_EQ(host.run(R"lua(
+TEST_F(LuaProtobufCodec, RegistrationAcceptsTheSameSetAgainButNotAConflict)
+{
+    EXPECT_EQ(host.run(R"lua(
     assert(pb.register(GAME_SCHEMA) == true)
     -- A second module instance has its own, empty pool.
     local other = package.preload["protobuf.c"]()
     refused("unknown message", other.decode("msg.IntStrMsg", ""))
   )lua"),
-            "");
-  // Same file name, different content.
-  std::string conflicting = makeAllKindsDescriptorSet();
-  conflicting[conflicting.find("Inner")] = 'J';
-  host.setString("CONFLICT", conflicting);
-  EXPECT_EQ(host.run("refused('descriptor set refused', pb.register(CONFLICT))"), "");
+              "");
+    // Same file name, different content.
+    std::string conflicting = makeAllKindsDescriptorSet();
+    conflicting[conflicting.find("Inner")] = 'J';
+    host.setString("CONFLICT", conflicting);
+    EXPECT_EQ(host.run("refused('descriptor set refused', pb.register(CONFLICT))"), "");
 }
 
 } // namespace

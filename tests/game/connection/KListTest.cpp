@@ -12,7 +12,8 @@ public:
     int* deletedCount;
 };
 
-static std::vector<int> klistValues(const KList& list) {
+static std::vector<int> klistValues(const KList& list)
+{
     std::vector<int> out;
     for (KList::Node* n = list.first(); n != nullptr; n = n->next()) {
         out.push_back(static_cast<KListTestNode*>(n)->value);
@@ -20,7 +21,8 @@ static std::vector<int> klistValues(const KList& list) {
     return out;
 }
 
-TEST(KListTest, LinksAtBothEndsAndUnlinksAnywhere) {
+TEST(KListTest, LinksAtBothEndsAndUnlinksAnywhere)
+{
     int deleted = 0;
     {
         KList list;
@@ -48,7 +50,8 @@ TEST(KListTest, LinksAtBothEndsAndUnlinksAnywhere) {
     EXPECT_EQ(deleted, 3); // the destructor deletes what is still linked
 }
 
-TEST(KListTest, MaximumDeletesTheSurplusNode) {
+TEST(KListTest, MaximumDeletesTheSurplusNode)
+{
     int deleted = 0;
     KList list(2);
     list.pushBack(new KListTestNode(1, &deleted));

@@ -1,6 +1,6 @@
+#include "connection/LuaObjectBridge.h"
 #include "connection/LocalEngineThreadQueue.h"
 #include "connection/LocalFrameEvents.h"
-#include "connection/LuaObjectBridge.h"
 #include "connection/MsgManager.h"
 #include "connection/MyByteArray.h"
 #include "connection/ScriptGlobalCalls.h"
@@ -17,20 +17,25 @@
 // Records each call as "name(args)".
 class RecordingScriptCalls : public ScriptGlobalCalls {
 public:
-    int doLuaBy3Int(const char* name, int a, int b, int c) override {
-        return record(std::string(name) + "(" + std::to_string(a) + "," + std::to_string(b) + "," +
-                      std::to_string(c) + ")");
+    int doLuaBy3Int(const char* name, int a, int b, int c) override
+    {
+        return record(std::string(name) + "(" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) +
+                      ")");
     }
-    int doLuaBy3String(const char* name, const char* a, const char* b, const char* c) override {
+    int doLuaBy3String(const char* name, const char* a, const char* b, const char* c) override
+    {
         return record(std::string(name) + "(" + a + "," + b + "," + c + ")");
     }
-    int doLuaByVSVSS(const char* name, void*, const char*, void*, const char*, const char*) override {
+    int doLuaByVSVSS(const char* name, void*, const char*, void*, const char*, const char*) override
+    {
         return record(name);
     }
-    int doLuaByOSOSS(const char* name, e2d::Ref*, const char*, e2d::Ref*, const char*, const char*) override {
+    int doLuaByOSOSS(const char* name, e2d::Ref*, const char*, e2d::Ref*, const char*, const char*) override
+    {
         return record(name);
     }
-    int doLuaByIVSS(const char* name, int a, void* p, const char* type, const char* text) override {
+    int doLuaByIVSS(const char* name, int a, void* p, const char* type, const char* text) override
+    {
         lastPointer = p;
         if (p != nullptr) {
             auto* array = static_cast<MyByteArray*>(p);
@@ -39,29 +44,32 @@ public:
         }
         return record(std::string(name) + "(" + std::to_string(a) + "," + type + ",'" + text + "')");
     }
-    int doLuaBy5IntVSS(const char* name, int, int, int, int, int, void*, const char*, const char*) override {
+    int doLuaBy5IntVSS(const char* name, int, int, int, int, int, void*, const char*, const char*) override
+    {
         return record(name);
     }
     int doLuaByIOSS(const char* name, int, e2d::Ref*, const char*, const char*) override { return record(name); }
-    int doLuaByIOS3Int(const char* name, int, e2d::Ref*, const char*, int, int, int) override {
-        return record(name);
-    }
+    int doLuaByIOS3Int(const char* name, int, e2d::Ref*, const char*, int, int, int) override { return record(name); }
     int doLuaBySOS(const char* name, const char*, e2d::Ref*, const char*) override { return record(name); }
-    int doLuaBySDD(const char* name, const char* text, double a, double b) override {
+    int doLuaBySDD(const char* name, const char* text, double a, double b) override
+    {
         return record(std::string(name) + "(" + text + "," + std::to_string(a) + "," + std::to_string(b) + ")");
     }
     int doLuaByS2Int(const char* name, const char*, int, int) override { return record(name); }
     int executeScriptFile(const char* fileName) override { return record(std::string("file:") + fileName); }
-    e2d::Value getGlobalValue(const std::string& name) override {
+    e2d::Value getGlobalValue(const std::string& name) override
+    {
         record("global:" + name);
         return e2d::Value(name == "G_RENDER_TICK" ? 120 : 0);
     }
-    e2d::Value getTableValue(const std::string& table, const std::string& key) override {
+    e2d::Value getTableValue(const std::string& table, const std::string& key) override
+    {
         record("table:" + table + "." + key);
         return e2d::Value(table + "." + key);
     }
 
-    int record(const std::string& call) {
+    int record(const std::string& call)
+    {
         calls.push_back(call);
         return 7;
     }
@@ -74,7 +82,8 @@ public:
 class LuaObjectBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override { LuaObjectBridge::setScriptCalls(&calls_); }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (int id = 0; id < LuaObjectBridge::kListenerCount; ++id) {
             LuaObjectBridge::remLuaEventListener(id);
         }
@@ -83,7 +92,8 @@ protected:
     RecordingScriptCalls calls_;
 };
 
-TEST_F(LuaObjectBridgeTest, RegistryKeepsNamesAndIgnoresIdsOutOfRange) {
+TEST_F(LuaObjectBridgeTest, RegistryKeepsNamesAndIgnoresIdsOutOfRange)
+{
     LuaObjectBridge::addLuaEventListener(53, "too_far");
     LuaObjectBridge::addLuaEventListener(-1, "negative");
     EXPECT_FALSE(LuaObjectBridge::isLuaEventListener(53));
@@ -102,7 +112,8 @@ TEST_F(LuaObjectBridgeTest, RegistryKeepsNamesAndIgnoresIdsOutOfRange) {
     EXPECT_EQ(LuaObjectBridge::getLuaEventListener(4), "second"); // the name stays
 }
 
-TEST_F(LuaObjectBridgeTest, TypedCallsReachTheScriptSideOrReturnZeroWithout) {
+TEST_F(LuaObjectBridgeTest, TypedCallsReachTheScriptSideOrReturnZeroWithout)
+{
     EXPECT_EQ(LuaObjectBridge::doLuaBy3String("f", "", "b", ""), 7);
     EXPECT_EQ(LuaObjectBridge::doLuaBySDD("g", "file", 1.5, 2.0), 7);
     EXPECT_EQ(calls_.calls, (std::vector<std::string>{"f(,b,)", "g(file,1.500000,2.000000)"}));
@@ -115,7 +126,8 @@ TEST_F(LuaObjectBridgeTest, TypedCallsReachTheScriptSideOrReturnZeroWithout) {
     EXPECT_EQ(LuaObjectBridge::executeScriptFile("main.lua"), 0);
 }
 
-TEST_F(LuaObjectBridgeTest, ConnectionReportsThroughScriptListeners) {
+TEST_F(LuaObjectBridgeTest, ConnectionReportsThroughScriptListeners)
+{
     e2dtest::TestGameServer server;
     LocalFrameEvents events;
     LocalEngineThreadQueue queue;

@@ -7,26 +7,30 @@
 
 namespace {
 
-std::unique_ptr<MyByteArray> arrayOf(std::vector<uint8_t> bytes, int capacity = 0) {
+std::unique_ptr<MyByteArray> arrayOf(std::vector<uint8_t> bytes, int capacity = 0)
+{
     std::unique_ptr<MyByteArray> a(MyByteArray::create(capacity > 0 ? capacity : static_cast<int>(bytes.size())));
     a->setBytes(bytes.data(), bytes.size());
     return a;
 }
 
-std::vector<uint8_t> contentOf(const MyByteArray& a) {
+std::vector<uint8_t> contentOf(const MyByteArray& a)
+{
     return std::vector<uint8_t>(a.getData(), a.getData() + a.getBytesLen());
 }
 
 } // namespace
 
-TEST(MyByteArrayTest, DefaultArrayHasWireCapacity) {
+TEST(MyByteArrayTest, DefaultArrayHasWireCapacity)
+{
     MyByteArray a;
     EXPECT_EQ(a.getCapacity(), 36864);
     EXPECT_EQ(a.getBytesLen(), 0);
     EXPECT_EQ(a.getBytesPos(), 0);
 }
 
-TEST(MyByteArrayTest, NumbersRoundTripLittleEndianAtAnyAlignment) {
+TEST(MyByteArrayTest, NumbersRoundTripLittleEndianAtAnyAlignment)
+{
     MyByteArray a;
     a.writeUByte(0xAB); // misaligns everything after it
     a.writeShort(-2);
@@ -51,7 +55,8 @@ TEST(MyByteArrayTest, NumbersRoundTripLittleEndianAtAnyAlignment) {
     EXPECT_EQ(a.getBytesAvailable(), 0);
 }
 
-TEST(MyByteArrayTest, ShortReadsYieldZeroAndKeepPosition) {
+TEST(MyByteArrayTest, ShortReadsYieldZeroAndKeepPosition)
+{
     auto a = arrayOf({1, 2, 3});
     EXPECT_EQ(a->readInt(), 0);
     EXPECT_EQ(a->getBytesPos(), 0);
@@ -62,7 +67,8 @@ TEST(MyByteArrayTest, ShortReadsYieldZeroAndKeepPosition) {
     EXPECT_EQ(b->readUShort(), 65535);
 }
 
-TEST(MyByteArrayTest, Strings) {
+TEST(MyByteArrayTest, Strings)
+{
     auto a = arrayOf({0x61, 0x62, 0x63, 0x00, 0x64});
     EXPECT_EQ(a->readString(), "abc");
     EXPECT_EQ(a->getBytesPos(), 4);
@@ -86,7 +92,8 @@ TEST(MyByteArrayTest, Strings) {
     EXPECT_EQ(w.getBytesLen(), 7);
 }
 
-TEST(MyByteArrayTest, WritesNeedRoomAfterTheLength) {
+TEST(MyByteArrayTest, WritesNeedRoomAfterTheLength)
+{
     std::unique_ptr<MyByteArray> a(MyByteArray::create(36864));
     std::vector<uint8_t> fill(36862, 0x11);
     a->setBytes(fill.data(), fill.size());
@@ -113,7 +120,8 @@ TEST(MyByteArrayTest, WritesNeedRoomAfterTheLength) {
     EXPECT_EQ(exact->getBytesLen(), 16);
 }
 
-TEST(MyByteArrayTest, WriteStraddlingTheLengthDoesNotExtendIt) {
+TEST(MyByteArrayTest, WriteStraddlingTheLengthDoesNotExtendIt)
+{
     auto a = arrayOf({1, 2, 3, 4}, 16);
     a->setPos(3);
     a->writeShort(0x0605);
@@ -121,7 +129,8 @@ TEST(MyByteArrayTest, WriteStraddlingTheLengthDoesNotExtendIt) {
     EXPECT_EQ(a->getBytesPos(), 4);
 }
 
-TEST(MyByteArrayTest, PositionIsClamped) {
+TEST(MyByteArrayTest, PositionIsClamped)
+{
     auto a = arrayOf(std::vector<uint8_t>(10, 0), 32);
     a->setPos(-5);
     EXPECT_EQ(a->getBytesPos(), 0);
@@ -129,7 +138,8 @@ TEST(MyByteArrayTest, PositionIsClamped) {
     EXPECT_EQ(a->getBytesPos(), 10);
 }
 
-TEST(MyByteArrayTest, SetBytesLargerThanCapacityLeavesArrayEmpty) {
+TEST(MyByteArrayTest, SetBytesLargerThanCapacityLeavesArrayEmpty)
+{
     MyByteArray a;
     a.writeInt(5);
     std::vector<uint8_t> big(40000, 1);
@@ -138,7 +148,8 @@ TEST(MyByteArrayTest, SetBytesLargerThanCapacityLeavesArrayEmpty) {
     EXPECT_EQ(a.getBytesPos(), 0);
 }
 
-TEST(MyByteArrayTest, FactoriesRefuseEmptyOrNegative) {
+TEST(MyByteArrayTest, FactoriesRefuseEmptyOrNegative)
+{
     EXPECT_EQ(MyByteArray::create(nullptr, 0), nullptr);
     uint8_t b = 1;
     EXPECT_EQ(MyByteArray::create(&b, 0), nullptr);
@@ -148,7 +159,8 @@ TEST(MyByteArrayTest, FactoriesRefuseEmptyOrNegative) {
     EXPECT_EQ(one->getCapacity(), 1);
 }
 
-TEST(MyByteArrayTest, PackHeaderWritesClientHeaderThenWholeContent) {
+TEST(MyByteArrayTest, PackHeaderWritesClientHeaderThenWholeContent)
+{
     auto a = arrayOf({0xA, 0xB, 0xC}, 64);
     a->setPos(2); // the position does not matter
     uint8_t out[16] = {};

@@ -1,7 +1,7 @@
+#include "connection/ProcMsgMgr.h"
 #include "connection/LuaObjectBridge.h"
 #include "connection/MsgClock.h"
 #include "connection/MyByteArray.h"
-#include "connection/ProcMsgMgr.h"
 #include "connection/ScriptGlobalCalls.h"
 #include "connection/SvrerData.h"
 #include "connection/WorldMap.h"
@@ -31,16 +31,19 @@ public:
 // Little-endian body builder.
 struct StoreBody {
     std::vector<uint8_t> bytes;
-    StoreBody& text(const std::string& s) {
+    StoreBody& text(const std::string& s)
+    {
         bytes.insert(bytes.end(), s.begin(), s.end());
         bytes.push_back(0);
         return *this;
     }
-    StoreBody& i8(int v) {
+    StoreBody& i8(int v)
+    {
         bytes.push_back(static_cast<uint8_t>(v));
         return *this;
     }
-    StoreBody& u16(int v) {
+    StoreBody& u16(int v)
+    {
         bytes.push_back(static_cast<uint8_t>(v & 0xFF));
         bytes.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
         return *this;
@@ -49,18 +52,21 @@ struct StoreBody {
 
 class ProcMsgMgrTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         LuaObjectBridge::setScriptCalls(&scripts_);
         LuaObjectBridge::addLuaEventListener(4, "on_msg");
         store_ = std::make_unique<ProcMsgMgr>(&sprites_, &clock_);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         store_.reset();
         LuaObjectBridge::remLuaEventListener(4);
         LuaObjectBridge::setScriptCalls(nullptr);
     }
 
-    SvrerData* add(const std::string& id, int type, int x, int y) {
+    SvrerData* add(const std::string& id, int type, int x, int y)
+    {
         SvrerData* d = SvrerData::create();
         d->setNetValue(0, Value(id));
         d->setNetValue(2, type);
@@ -74,7 +80,8 @@ protected:
         return d;
     }
 
-    static std::vector<std::string> ids(const ValueVector& found) {
+    static std::vector<std::string> ids(const ValueVector& found)
+    {
         std::vector<std::string> out;
         for (const auto& v : found) {
             out.push_back(v.asString());
@@ -84,7 +91,8 @@ protected:
     }
 
     // Parses one server packet; returns the array's final position.
-    int parse(int msgId, const std::vector<uint8_t>& body) {
+    int parse(int msgId, const std::vector<uint8_t>& body)
+    {
         auto frame = e2dtest::TestGameServer::frame(static_cast<uint16_t>(msgId), body);
         array_.reset(MyByteArray::create(36864));
         array_->setBytes(frame.data(), frame.size());
@@ -99,7 +107,8 @@ protected:
     std::unique_ptr<MyByteArray> array_;
 };
 
-TEST_F(ProcMsgMgrTest, AttributesReadFalseWhenMissingAndKeysAreBounded) {
+TEST_F(ProcMsgMgrTest, AttributesReadFalseWhenMissingAndKeysAreBounded)
+{
     std::unique_ptr<SvrerData> d(SvrerData::create());
     EXPECT_EQ(d->NetAttr(42).asString(), "false");
     EXPECT_EQ(d->NetAttr(14).asInt(), 0);
@@ -113,7 +122,8 @@ TEST_F(ProcMsgMgrTest, AttributesReadFalseWhenMissingAndKeysAreBounded) {
     EXPECT_EQ(d->NetAttr(999).asInt(), 3);
 }
 
-TEST_F(ProcMsgMgrTest, PositionQueriesFollowTheirWedgesAndFilters) {
+TEST_F(ProcMsgMgrTest, PositionQueriesFollowTheirWedgesAndFilters)
+{
     add("here", 501, 10, 10);
     add("east", 501, 13, 11);
     add("south", 501, 11, 13);
@@ -125,8 +135,7 @@ TEST_F(ProcMsgMgrTest, PositionQueriesFollowTheirWedgesAndFilters) {
     SvrerData* item = add("item", 503, 10, 10);
 
     EXPECT_EQ(ids(store_->getAroundSprites(10, 10)), (std::vector<std::string>{"here"}));
-    EXPECT_EQ(ids(store_->getAroundSprites(10, 10, 0, 3)),
-              (std::vector<std::string>{"here", "near", "west"}));
+    EXPECT_EQ(ids(store_->getAroundSprites(10, 10, 0, 3)), (std::vector<std::string>{"here", "near", "west"}));
     item->setNetValue(50, 1);
     EXPECT_EQ(ids(store_->getAroundSprites(10, 10, 503)), (std::vector<std::string>{"item"}));
 
@@ -146,7 +155,8 @@ TEST_F(ProcMsgMgrTest, PositionQueriesFollowTheirWedgesAndFilters) {
     EXPECT_FALSE(store_->checkSpriteAtPos(11, 7, 502));
 }
 
-TEST_F(ProcMsgMgrTest, NameAndNearestQueriesSkipTheDeadAndPreferTheNearest) {
+TEST_F(ProcMsgMgrTest, NameAndNearestQueriesSkipTheDeadAndPreferTheNearest)
+{
     SvrerData* far = add("far", 502, 30, 30);
     far->setNetValue(42, Value("wolf"));
     SvrerData* close = add("close", 502, 12, 10);
@@ -173,7 +183,8 @@ TEST_F(ProcMsgMgrTest, NameAndNearestQueriesSkipTheDeadAndPreferTheNearest) {
     EXPECT_EQ(ids(store_->getNearSprite(502, false)), (std::vector<std::string>{"close", "far"}));
 }
 
-TEST_F(ProcMsgMgrTest, EntitiesComeAndGoWithTheirSprites) {
+TEST_F(ProcMsgMgrTest, EntitiesComeAndGoWithTheirSprites)
+{
     SvrerData* npc = add("npc", 500, 1, 1);
     add("me", 999, 2, 2);
     add("wolf", 502, 3, 3);
@@ -203,7 +214,8 @@ TEST_F(ProcMsgMgrTest, EntitiesComeAndGoWithTheirSprites) {
     EXPECT_TRUE(store_->getMapStatus("m1", 3).empty());
 }
 
-TEST_F(ProcMsgMgrTest, MapChangeKeepsWhatTheKindOfChangeAllows) {
+TEST_F(ProcMsgMgrTest, MapChangeKeepsWhatTheKindOfChangeAllows)
+{
     EXPECT_EQ(store_->pixesPos2LogicPos(100, 68), e2d::Vec2(0, 0)); // no map yet
     add("me", 999, 2, 2);
     store_->doChangeMap("m1", "First", "r1", 5, 6, 3);
@@ -218,8 +230,7 @@ TEST_F(ProcMsgMgrTest, MapChangeKeepsWhatTheKindOfChangeAllows) {
     EXPECT_NE(store_->getSvrDataById("npc"), nullptr);
     EXPECT_EQ(store_->getSvrDataById("other"), nullptr);
     EXPECT_EQ(sprites_.log, (std::vector<std::string>{"setPlayerCount 0", "resetMapBlockBySprite", "setCellState(-1)",
-                                                      "cancleMoving()", "setPAttr(2,0)",
-                                                      "notifyForceMove(4,7,8)"}));
+                                                      "cancleMoving()", "setPAttr(2,0)", "notifyForceMove(4,7,8)"}));
     sprites_.log.clear();
     store_->doChangeMap("m2", "Second", "r1", 1, 1, 0); // same resources
     EXPECT_EQ(sprites_.log[1], "changeMap m2");
@@ -229,7 +240,8 @@ TEST_F(ProcMsgMgrTest, MapChangeKeepsWhatTheKindOfChangeAllows) {
     EXPECT_NE(store_->getMainPlayer(), nullptr);
 }
 
-TEST_F(ProcMsgMgrTest, DirectionsBetweenCells) {
+TEST_F(ProcMsgMgrTest, DirectionsBetweenCells)
+{
     struct Case {
         int fx, fy, tx, ty, dir;
     } cases[] = {{5, 5, 8, 6, 2}, {5, 5, 5, 4, 0}, {5, 5, 4, 6, 5}, {5, 5, 5, 5, 0}, {8, 6, 8, 9, 4},
@@ -240,7 +252,8 @@ TEST_F(ProcMsgMgrTest, DirectionsBetweenCells) {
     }
 }
 
-TEST_F(ProcMsgMgrTest, MovementMessagesReachSpritesOrTheScripts) {
+TEST_F(ProcMsgMgrTest, MovementMessagesReachSpritesOrTheScripts)
+{
     store_->doChangeMap("m1", "First", "r1", 0, 0, 0);
     SvrerData* walker = add("p1", 501, 10, 10);
     SvrerData* wolf = add("w1", 502, 1, 1);
@@ -257,19 +270,26 @@ TEST_F(ProcMsgMgrTest, MovementMessagesReachSpritesOrTheScripts) {
         {"repeated cell", 184, StoreBody().text("p1").i8(2).u16(10).u16(10).i8(0).bytes, {}, false},
         {"run", 184, StoreBody().text("p1").i8(3).u16(11).u16(12).i8(1).bytes, {"notifyRun(3,11,12,0)"}, false},
         {"unknown mode stores only", 184, StoreBody().text("p1").i8(4).u16(12).u16(12).i8(9).bytes, {}, false},
-        {"monster path", 184, StoreBody().text("w1").i8(3).u16(5).u16(5).u16(8).u16(6).u16(8).u16(9).bytes,
-         {"cancleMoving()", "notifyForceMove(6,5,5)", "addWalkPath(2,3)", "addWalkPath(4,3)", "doWalk()"}, false},
+        {"monster path",
+         184,
+         StoreBody().text("w1").i8(3).u16(5).u16(5).u16(8).u16(6).u16(8).u16(9).bytes,
+         {"cancleMoving()", "notifyForceMove(6,5,5)", "addWalkPath(2,3)", "addWalkPath(4,3)", "doWalk()"},
+         false},
         {"monster without points", 184, StoreBody().text("w1").i8(0).bytes, {"cancleMoving()"}, false},
         {"unknown entity", 184, StoreBody().text("nobody").i8(2).u16(1).u16(1).i8(0).bytes, {}, true},
         {"short body", 184, StoreBody().text("p1").i8(2).u16(30).bytes, {}, true},
-        {"longer body", 185, StoreBody().text("p1").i8(2).u16(30).u16(31).i8(0).bytes, {"notifyForceMove(2,30,31)"},
+        {"longer body",
+         185,
+         StoreBody().text("p1").i8(2).u16(30).u16(31).i8(0).bytes,
+         {"notifyForceMove(2,30,31)"},
          true},
         {"off the map", 185, StoreBody().text("p1").i8(2).u16(100).u16(5).bytes, {}, true},
-        {"monster path off the map", 184, StoreBody().text("w1").i8(2).u16(5).u16(5).u16(500).u16(6).bytes, {},
-         true},
-        {"follower", 218, StoreBody().text("f1").i8(1).u16(5).u16(4).i8(0).bytes, {"notifyFollowerPos(1,5,4)"},
-         false},
-        {"follower stop", 218, StoreBody().text("f1").i8(1).u16(6).u16(4).i8(2).bytes, {"notifyStopMove(1,6,4)"},
+        {"monster path off the map", 184, StoreBody().text("w1").i8(2).u16(5).u16(5).u16(500).u16(6).bytes, {}, true},
+        {"follower", 218, StoreBody().text("f1").i8(1).u16(5).u16(4).i8(0).bytes, {"notifyFollowerPos(1,5,4)"}, false},
+        {"follower stop",
+         218,
+         StoreBody().text("f1").i8(1).u16(6).u16(4).i8(2).bytes,
+         {"notifyStopMove(1,6,4)"},
          false},
         {"monster reset", 217, StoreBody().text("w1").bytes, {}, false},
         {"no body", 184, {}, {}, true},
@@ -298,7 +318,8 @@ TEST_F(ProcMsgMgrTest, MovementMessagesReachSpritesOrTheScripts) {
     EXPECT_FALSE(wolf->NetAttr(69).asBool());
 }
 
-TEST_F(ProcMsgMgrTest, ListenFlagAlsoHandsAppliedMessagesToTheScripts) {
+TEST_F(ProcMsgMgrTest, ListenFlagAlsoHandsAppliedMessagesToTheScripts)
+{
     store_->doChangeMap("m1", "First", "r1", 0, 0, 0);
     add("p1", 501, 10, 10);
     sprites_.log.clear();
@@ -308,7 +329,8 @@ TEST_F(ProcMsgMgrTest, ListenFlagAlsoHandsAppliedMessagesToTheScripts) {
     EXPECT_EQ(scripts_.handed, (std::vector<std::string>{"on_msg 1 MyByteArray 185"}));
 }
 
-TEST_F(ProcMsgMgrTest, WithoutTheSpriteSideEveryPacketGoesToTheScripts) {
+TEST_F(ProcMsgMgrTest, WithoutTheSpriteSideEveryPacketGoesToTheScripts)
+{
     store_->setWorldSprites(nullptr);
     SvrerData* wolf = add("w1", 502, 1, 1);
     wolf->setNetValue(69, true);

@@ -1,3 +1,4 @@
+#include "scriptcalls/LuaScriptGlobalCalls.h"
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
 #include "base/ScriptEngineManager.h"
@@ -6,7 +7,6 @@
 #include "connection/ProcMsgMgr.h"
 #include "scripting/lua-bindings/LuaEngine.h"
 #include "scripting/lua-bindings/LuaStack.h"
-#include "scriptcalls/LuaScriptGlobalCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,8 @@
 // the native reports, and script globals read back as values.
 class LuaScriptGlobalCallsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         engine_ = e2d::LuaEngine::getInstance();
         e2d::ScriptEngineManager::getInstance()->setScriptEngine(engine_);
         ASSERT_EQ(engine_->executeString(R"(
@@ -34,7 +35,8 @@ protected:
                   0);
         LuaObjectBridge::setScriptCalls(&LuaScriptGlobalCalls::shared());
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         LuaObjectBridge::remLuaEventListener(3);
         LuaObjectBridge::remLuaEventListener(4);
         LuaObjectBridge::setScriptCalls(nullptr);
@@ -45,7 +47,8 @@ protected:
     e2d::LuaEngine* engine_ = nullptr;
 };
 
-TEST_F(LuaScriptGlobalCallsTest, GlobalsAndTableFieldsReadAsValues) {
+TEST_F(LuaScriptGlobalCallsTest, GlobalsAndTableFieldsReadAsValues)
+{
     EXPECT_EQ(LuaObjectBridge::getGlobalValue("G_RENDER_TICK").asInt(), 120);
     EXPECT_EQ(LuaObjectBridge::getTableValue("cfg", "name").asString(), "north");
     // Numbers come back as integers, truncated; only numbers and texts count.
@@ -58,7 +61,8 @@ TEST_F(LuaScriptGlobalCallsTest, GlobalsAndTableFieldsReadAsValues) {
     EXPECT_TRUE(LuaObjectBridge::getTableValue("nothing", "x").isNull());
 }
 
-TEST_F(LuaScriptGlobalCallsTest, ListenersWrittenInScriptReceiveNativeReports) {
+TEST_F(LuaScriptGlobalCallsTest, ListenersWrittenInScriptReceiveNativeReports)
+{
     ProcMsgMgr store;
     LuaObjectBridge::addLuaEventListener(3, "on_lost");
     LuaObjectBridge::addLuaEventListener(4, "on_msg");

@@ -18,8 +18,8 @@ protected:
         writePlist("a.plist", dict("frames", dict("a1", real("x", 0) + real("width", 8) + real("height", 8)) +
                                                  dict("a2", real("x", 8) + real("width", 8) + real("height", 8))) +
                                   metadata(0));
-        writePlist("b.plist", dict("frames", dict("b1", real("y", 8) + real("width", 8) + real("height", 8))) +
-                                  metadata(0));
+        writePlist("b.plist",
+                   dict("frames", dict("b1", real("y", 8) + real("width", 8) + real("height", 8))) + metadata(0));
         writePlist("noframes.plist", dict("metadata", integer("format", 0)));
     }
 

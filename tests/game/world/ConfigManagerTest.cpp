@@ -28,8 +28,8 @@ TEST(ConfigManagerTest, EntryNamesGiveIds)
         const char* name;
         int id;
     };
-    for (const Case& c : {Case{"1200.png", 1200}, Case{"12.5.png", 12}, Case{"abc.png", 0}, Case{"77", 77},
-                          Case{"-3.png", 0}}) {
+    for (const Case& c :
+         {Case{"1200.png", 1200}, Case{"12.5.png", 12}, Case{"abc.png", 0}, Case{"77", 77}, Case{"-3.png", 0}}) {
         SCOPED_TRACE(c.name);
         ConfigManager config;
         framefx::Entry entry{c.name, 90, 1, {1}, {Rec{1, 2, 3, 4, 5, 6, 0}}};
@@ -48,7 +48,10 @@ TEST(ConfigManagerTest, EntryNamesGiveIds)
 TEST(ConfigManagerTest, KeyFramesExpandIntoFrames)
 {
     ConfigManager config;
-    framefx::Entry entry{"5.png", 120, 2, {3, 0, 2},
+    framefx::Entry entry{"5.png",
+                         120,
+                         2,
+                         {3, 0, 2},
                          {Rec{1, 1, 10, 10, -2, 3, 0}, Rec{7, 7, 7, 7, 7, 7, 7}, Rec{3, 3, 30, 30, 4, -5, 2},
                           Rec{11, 0, 0, 0, 0, 0, 0}, Rec{12, 0, 0, 0, 0, 0, 0}, Rec{13, 0, 0, 0, 0, 0, 0}}};
     ASSERT_TRUE(loadData(config, 2, framefx::encodeFrameData({entry})));
@@ -63,10 +66,10 @@ TEST(ConfigManagerTest, KeyFramesExpandIntoFrames)
     struct Case {
         int dir, frame, field, value;
     };
-    for (const Case& c : {Case{0, 0, 0, 1}, Case{0, 2, 4, -2}, Case{0, 3, 0, 3}, Case{0, 4, 6, 2},
-                          Case{0, 4, 5, -5}, Case{1, 0, 0, 11}, Case{1, 3, 0, 13}, Case{0, 0, 7, 0},
-                          Case{0, 0, -1, 0}, Case{2, 0, 0, 0}, Case{-1, 0, 0, 0}, Case{0, 5, 0, 0},
-                          Case{0, -1, 0, 0}, Case{256, 0, 0, 1}, Case{0, 65536 + 3, 0, 3}}) {
+    for (const Case& c :
+         {Case{0, 0, 0, 1}, Case{0, 2, 4, -2}, Case{0, 3, 0, 3}, Case{0, 4, 6, 2}, Case{0, 4, 5, -5}, Case{1, 0, 0, 11},
+          Case{1, 3, 0, 13}, Case{0, 0, 7, 0}, Case{0, 0, -1, 0}, Case{2, 0, 0, 0}, Case{-1, 0, 0, 0}, Case{0, 5, 0, 0},
+          Case{0, -1, 0, 0}, Case{256, 0, 0, 1}, Case{0, 65536 + 3, 0, 3}}) {
         EXPECT_EQ(data->GetValue(c.dir, c.frame, c.field), c.value) << c.dir << "/" << c.frame << "/" << c.field;
     }
     const e2d::ValueVector values = config.getConfigData(2, 5, 0, 3);
@@ -130,8 +133,8 @@ TEST(ConfigManagerTest, FrameIndexCells)
                                       {3, 19, 7, {20, 21, 22}},
                                       {3, 20, 0, {99, 99, 99}}, // outside: dropped
                                       {3, 0, 8, {99, 99, 99}},
-                                      {3, 0, 0, {30}},             // in place, shorter
-                                      {3, 1, 1, {1, 2, 3, 4, 5}},  // longer than the id's length
+                                      {3, 0, 0, {30}},            // in place, shorter
+                                      {3, 1, 1, {1, 2, 3, 4, 5}}, // longer than the id's length
                                       {4, 2, 2, {5, 6}},
                                   })));
     FrameIndex* index = config.getFrameIndex(3);

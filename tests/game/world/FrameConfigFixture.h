@@ -2,8 +2,8 @@
 // Builds frame-data and frame-index file bytes for tests and the fuzz corpus.
 
 #include <array>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 

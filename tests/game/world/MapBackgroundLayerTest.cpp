@@ -80,8 +80,8 @@ TEST(MapBackgroundLayerTest, WalkabilityStateAndAlpha)
         int state;
     };
     const Case cases[] = {
-        {0, 0, false, 0}, {5, 0, false, 5}, {0, 1, true, 6}, {1, 1, true, 7},
-        {2, 1, true, (3 << 7) | 6}, {3, 1, false, 3 << 7}, {-1, 0, true, 1}, {6, 0, true, 1}, {0, 4, true, 1},
+        {0, 0, false, 0},      {5, 0, false, 5}, {0, 1, true, 6}, {1, 1, true, 7}, {2, 1, true, (3 << 7) | 6},
+        {3, 1, false, 3 << 7}, {-1, 0, true, 1}, {6, 0, true, 1}, {0, 4, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
@@ -122,9 +122,9 @@ TEST(MapBackgroundLayerTest, SwitchesGateTheDynamicFlags)
         int switch0, switch1;
         bool player, monster, other;
     };
-    for (const Case& c : {Case{0, 0, false, false, false}, Case{1, 0, true, false, false},
-                          Case{0, 1, false, true, false}, Case{1, 1, true, true, false},
-                          Case{2, 2, false, false, false}}) {
+    for (const Case& c :
+         {Case{0, 0, false, false, false}, Case{1, 0, true, false, false}, Case{0, 1, false, true, false},
+          Case{1, 1, true, true, false}, Case{2, 2, false, false, false}}) {
         layer.setSwitch(0, c.switch0);
         layer.setSwitch(1, c.switch1);
         EXPECT_EQ(layer.getLogicBlock(0, 3), c.player);

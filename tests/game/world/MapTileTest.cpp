@@ -39,9 +39,9 @@ TEST(MapTileGeometryTest, ViewSizeCacheLimitAndNames)
         uint32_t row, column;
         const char* name;
     };
-    for (const Case& c : {Case{"m2", 1, 1, "map/m2/r1_c1.jpg"}, Case{"m2", 3, 5, "map/m2/r3_c5.jpg"},
-                          Case{"m10101", 1, 2, "map/m10101/r1_c2.biu"},
-                          Case{"m101010", 1, 2, "map/m101010/r1_c2.jpg"}}) {
+    for (const Case& c :
+         {Case{"m2", 1, 1, "map/m2/r1_c1.jpg"}, Case{"m2", 3, 5, "map/m2/r3_c5.jpg"},
+          Case{"m10101", 1, 2, "map/m10101/r1_c2.biu"}, Case{"m101010", 1, 2, "map/m101010/r1_c2.jpg"}}) {
         tiles.setResName(c.res);
         EXPECT_EQ(tiles.tileFileName(c.row, c.column), c.name);
     }

@@ -14,9 +14,9 @@
 #include <string>
 #include <thread>
 
-using e2d::network::DownloadTask;
 using e2d::network::Downloader;
 using e2d::network::DownloaderHints;
+using e2d::network::DownloadTask;
 using e2d::test::TempTree;
 using e2dtest::TestHttpServer;
 

@@ -29,7 +29,10 @@ protected:
         dispatcher()->setStatusBarOrientation(CCAccelerometerDispatcher::kPortrait);
         link.dispatcher->removeEventListener(listener);
     }
-    static CCAccelerometerDispatcher* dispatcher() { return CCAccelerometerDispatcher::sharedAccelerometerDispatcher(); }
+    static CCAccelerometerDispatcher* dispatcher()
+    {
+        return CCAccelerometerDispatcher::sharedAccelerometerDispatcher();
+    }
 
     test::FakeDirectorLink link;
     EventListenerAcceleration* listener = nullptr;
@@ -100,9 +103,10 @@ TEST(DeviceServices, ScreenDensityComesFromTheSettingOrTheDefault)
         const char* value; // null: unset
         int dpi;
     } cases[] = {
-        {nullptr, Device::kDefaultDPI}, {"326", 326}, {"", Device::kDefaultDPI}, {"abc", Device::kDefaultDPI},
-        {"96dpi", Device::kDefaultDPI}, {"0", Device::kDefaultDPI}, {"-5", Device::kDefaultDPI},
-        {"99999999999", Device::kDefaultDPI},
+        {nullptr, Device::kDefaultDPI}, {"326", 326},
+        {"", Device::kDefaultDPI},      {"abc", Device::kDefaultDPI},
+        {"96dpi", Device::kDefaultDPI}, {"0", Device::kDefaultDPI},
+        {"-5", Device::kDefaultDPI},    {"99999999999", Device::kDefaultDPI},
     };
     for (const auto& c : cases) {
         if (c.value)

@@ -31,8 +31,8 @@ struct Bitmap {
 Bitmap draw(const std::string& text, const FontDefinition& definition, int alignment = 0x11)
 {
     Bitmap out;
-    Data data = Device::getTextureDataForText(text.c_str(), definition, alignment, out.width, out.height,
-                                              out.premultiplied);
+    Data data =
+        Device::getTextureDataForText(text.c_str(), definition, alignment, out.width, out.height, out.premultiplied);
     out.ok = !data.isNull();
     if (out.ok)
         out.rgba.assign(data.getBytes(), data.getBytes() + data.getSize());
@@ -243,7 +243,8 @@ TEST(DeviceText, ShrinkLowersTheFontOneSizeAtATimeUntilTheTextFits)
     EXPECT_LE(fit.width, 120.0f);
     EXPECT_LE(fit.height, 40.0f);
     // One size larger does not fit: the loop stopped at the first fitting size.
-    const auto larger = DeviceTextRenderer::measure(text, "DejaVu Sans", fit.fontSize + 1, DeviceTextRenderer::kUnconstrained);
+    const auto larger =
+        DeviceTextRenderer::measure(text, "DejaVu Sans", fit.fontSize + 1, DeviceTextRenderer::kUnconstrained);
     EXPECT_TRUE(larger.width > 120.0f || larger.height > 40.0f);
 
     FontDefinition definition = font(30, 120, 40);

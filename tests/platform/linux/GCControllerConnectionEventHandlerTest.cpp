@@ -28,7 +28,7 @@ TEST(GCControllerConnectionEventHandlerTest, StartsAndStopsWithoutCallingAnythin
     // A later start is a fresh observer.
     EXPECT_FALSE(GCControllerConnectionEventHandler::getInstance()->isObserving());
     GCControllerConnectionEventHandler::destroyInstance();
-    GCControllerConnectionEventHandler::destroyInstance();  // twice is harmless
+    GCControllerConnectionEventHandler::destroyInstance(); // twice is harmless
 }
 
 } // namespace

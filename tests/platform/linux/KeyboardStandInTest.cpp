@@ -73,10 +73,10 @@ TEST_F(KeyboardStandInTest, OpeningAndClosingPostTheNotificationsOncePerChange)
         std::vector<std::string> heard;
         bool shownAfter;
     } cases[] = {
-        {OTHER_FIELD, {}, false},  // nothing shown yet: nothing to post again
+        {OTHER_FIELD, {}, false}, // nothing shown yet: nothing to post again
         {CLOSE, {}, false},
         {OPEN, {"will-show", "did-show"}, true},
-        {OPEN, {}, true},  // already up: heard once, not twice
+        {OPEN, {}, true}, // already up: heard once, not twice
         {OTHER_FIELD, {"will-show"}, true},
         {CLOSE, {"will-hide", "did-hide"}, false},
         {CLOSE, {}, false},
@@ -119,7 +119,7 @@ TEST_F(KeyboardStandInTest, FramesBecomeDesignUnitsWithTheOriginAtTheBottomLeft)
         int width, height;
         float designW, designH;
         ResolutionPolicy policy;
-        Rect begin, end;  // design units
+        Rect begin, end; // design units
     } cases[] = {
         // Scale 2, viewport origin y 0: flipped, then halved.
         {"stretch", 800, 600, 400, 300, ResolutionPolicy::STRETCH, {0, 225, 100, 25}, {0, 0, 100, 50}},

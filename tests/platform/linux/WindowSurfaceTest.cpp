@@ -1,5 +1,5 @@
-#include "base/EventKeyboard.h"
 #include "platform/linux/WindowSurface.h"
+#include "base/EventKeyboard.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -15,9 +15,13 @@ TEST(WindowSurfaceTest, KeysMapToTheEngineCodesTextInputNeeds)
         int glfwKey;
         K code;
     } cases[] = {
-        {GLFW_KEY_BACKSPACE, K::KEY_BACKSPACE}, {GLFW_KEY_ENTER, K::KEY_ENTER},   {GLFW_KEY_KP_ENTER, K::KEY_ENTER},
-        {GLFW_KEY_ESCAPE, K::KEY_ESCAPE},       {GLFW_KEY_LEFT, K::KEY_LEFT_ARROW}, {GLFW_KEY_DELETE, K::KEY_DELETE},
-        {GLFW_KEY_A, K::KEY_NONE},  // letters arrive as typed characters
+        {GLFW_KEY_BACKSPACE, K::KEY_BACKSPACE},
+        {GLFW_KEY_ENTER, K::KEY_ENTER},
+        {GLFW_KEY_KP_ENTER, K::KEY_ENTER},
+        {GLFW_KEY_ESCAPE, K::KEY_ESCAPE},
+        {GLFW_KEY_LEFT, K::KEY_LEFT_ARROW},
+        {GLFW_KEY_DELETE, K::KEY_DELETE},
+        {GLFW_KEY_A, K::KEY_NONE}, // letters arrive as typed characters
     };
     for (const auto& c : cases)
         EXPECT_EQ(WindowSurface::engineKeyCode(c.glfwKey), static_cast<int>(c.code)) << c.glfwKey;

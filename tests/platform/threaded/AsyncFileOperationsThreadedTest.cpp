@@ -58,15 +58,39 @@ TEST_F(AsyncFileOperationsThreaded, ReadsAndMissingNames)
     bool exists = false, missingExists = true;
     Data data;
     int64_t size = -5, missingSize = -5;
-    auto onMain = [&] { EXPECT_EQ(std::this_thread::get_id(), mainThread); ++done; };
+    auto onMain = [&] {
+        EXPECT_EQ(std::this_thread::get_id(), mainThread);
+        ++done;
+    };
 
-    AsyncFileOperations::getStringFromFile("hello.txt", [&](std::string s) { text = s; onMain(); });
-    AsyncFileOperations::getStringFromFile("missing.txt", [&](std::string s) { missingText = s; onMain(); });
-    AsyncFileOperations::isFileExist("hello.txt", [&](bool b) { exists = b; onMain(); });
-    AsyncFileOperations::isFileExist("missing.txt", [&](bool b) { missingExists = b; onMain(); });
-    AsyncFileOperations::getDataFromFile("dir/sub/b.txt", [&](Data d) { data = std::move(d); onMain(); });
-    AsyncFileOperations::getFileSize("hello.txt", [&](int64_t s) { size = s; onMain(); });
-    AsyncFileOperations::getFileSize("missing.txt", [&](int64_t s) { missingSize = s; onMain(); });
+    AsyncFileOperations::getStringFromFile("hello.txt", [&](std::string s) {
+        text = s;
+        onMain();
+    });
+    AsyncFileOperations::getStringFromFile("missing.txt", [&](std::string s) {
+        missingText = s;
+        onMain();
+    });
+    AsyncFileOperations::isFileExist("hello.txt", [&](bool b) {
+        exists = b;
+        onMain();
+    });
+    AsyncFileOperations::isFileExist("missing.txt", [&](bool b) {
+        missingExists = b;
+        onMain();
+    });
+    AsyncFileOperations::getDataFromFile("dir/sub/b.txt", [&](Data d) {
+        data = std::move(d);
+        onMain();
+    });
+    AsyncFileOperations::getFileSize("hello.txt", [&](int64_t s) {
+        size = s;
+        onMain();
+    });
+    AsyncFileOperations::getFileSize("missing.txt", [&](int64_t s) {
+        missingSize = s;
+        onMain();
+    });
     ASSERT_TRUE(stepUntil(done, 7));
 
     EXPECT_EQ(text, "hello");
@@ -85,9 +109,17 @@ TEST_F(AsyncFileOperationsThreaded, WritesCompleteAndCallBackInOrder)
     const std::string first = tree.path("writable/first.txt");
     {
         std::string bytes(100000, 'x'); // gone right after the call
-        AsyncFileOperations::writeStringToFile(bytes, first, [&](bool ok) { EXPECT_TRUE(ok); order.push_back("first"); ++done; });
+        AsyncFileOperations::writeStringToFile(bytes, first, [&](bool ok) {
+            EXPECT_TRUE(ok);
+            order.push_back("first");
+            ++done;
+        });
     }
-    AsyncFileOperations::writeStringToFile("again", first, [&](bool ok) { EXPECT_TRUE(ok); order.push_back("second"); ++done; });
+    AsyncFileOperations::writeStringToFile("again", first, [&](bool ok) {
+        EXPECT_TRUE(ok);
+        order.push_back("second");
+        ++done;
+    });
     ValueMap map{{"k", Value(3)}};
     AsyncFileOperations::writeValueMapToFile(map, tree.path("writable/map.plist"), [&](bool ok) {
         EXPECT_TRUE(ok);
@@ -107,19 +139,39 @@ TEST_F(AsyncFileOperationsThreaded, DirectoriesListingsAndRenames)
     std::vector<std::string> listed, recursive;
     bool created = false, relativeRefused = true, renamed = false, removed = false;
     const std::string made = tree.path("writable/made");
-    AsyncFileOperations::createDirectory(made, [&](bool ok) { created = ok; ++done; });
-    AsyncFileOperations::isDirectoryExist("dir", [&](bool ok) { relativeRefused = !ok; ++done; });
-    AsyncFileOperations::listFilesAsync("dir", [&](std::vector<std::string> v) { listed = std::move(v); ++done; });
-    AsyncFileOperations::listFilesRecursivelyAsync("dir", [&](std::vector<std::string> v) { recursive = std::move(v); ++done; });
-    AsyncFileOperations::renameFile(tree.path("res/"), "hello.txt", "bye.txt", [&](bool ok) { renamed = ok; ++done; });
-    AsyncFileOperations::removeFile(tree.path("res/bye.txt"), [&](bool ok) { removed = ok; ++done; });
+    AsyncFileOperations::createDirectory(made, [&](bool ok) {
+        created = ok;
+        ++done;
+    });
+    AsyncFileOperations::isDirectoryExist("dir", [&](bool ok) {
+        relativeRefused = !ok;
+        ++done;
+    });
+    AsyncFileOperations::listFilesAsync("dir", [&](std::vector<std::string> v) {
+        listed = std::move(v);
+        ++done;
+    });
+    AsyncFileOperations::listFilesRecursivelyAsync("dir", [&](std::vector<std::string> v) {
+        recursive = std::move(v);
+        ++done;
+    });
+    AsyncFileOperations::renameFile(tree.path("res/"), "hello.txt", "bye.txt", [&](bool ok) {
+        renamed = ok;
+        ++done;
+    });
+    AsyncFileOperations::removeFile(tree.path("res/bye.txt"), [&](bool ok) {
+        removed = ok;
+        ++done;
+    });
     ASSERT_TRUE(stepUntil(done, 6));
 
     EXPECT_TRUE(created);
     EXPECT_TRUE(fs->isDirectoryExist(made));
     EXPECT_TRUE(relativeRefused);
-    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(), [](const std::string& p) { return p.find("a.txt") != std::string::npos; }));
-    EXPECT_TRUE(std::any_of(recursive.begin(), recursive.end(), [](const std::string& p) { return p.find("sub/b.txt") != std::string::npos; }));
+    EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                            [](const std::string& p) { return p.find("a.txt") != std::string::npos; }));
+    EXPECT_TRUE(std::any_of(recursive.begin(), recursive.end(),
+                            [](const std::string& p) { return p.find("sub/b.txt") != std::string::npos; }));
     EXPECT_TRUE(renamed);
     EXPECT_TRUE(removed);
     EXPECT_FALSE(test::TempTree::exists(tree.path("res/bye.txt")));

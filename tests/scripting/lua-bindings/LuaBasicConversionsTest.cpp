@@ -22,9 +22,14 @@ struct Int32Case {
 TEST_F(ConversionsTest, IntegersTruncateAndWrapThroughSixtyFourBits)
 {
     const Int32Case cases[] = {
-        {"2147483648", true, -2147483647 - 1}, {"3.99", true, 3},   {"-3.99", true, -3},
-        {"4294967297", true, 1},               {"'12'", true, 12}, {"'x'", false, 77},
-        {"{}", false, 77},                     {"1e300", true, 0},
+        {"2147483648", true, -2147483647 - 1},
+        {"3.99", true, 3},
+        {"-3.99", true, -3},
+        {"4294967297", true, 1},
+        {"'12'", true, 12},
+        {"'x'", false, 77},
+        {"{}", false, 77},
+        {"1e300", true, 0},
     };
     for (const Int32Case& c : cases) {
         std::int32_t out = 77;

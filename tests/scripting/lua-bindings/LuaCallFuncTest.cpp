@@ -1,8 +1,8 @@
 #include "LuaTestHost.h"
 
+#include "2d/actions/Sequence.h"
 #include "2d/core/Node.h"
 #include "base/AutoreleasePool.h"
-#include "2d/actions/Sequence.h"
 #include "scripting/lua-bindings/LuaCallFunc.h"
 #include "scripting/lua-bindings/ScriptHandlerMgr.h"
 
@@ -24,7 +24,8 @@ protected:
     {
         LuaStack* s = stack;
         return [s](void* action, Node* target) {
-            const int handler = ScriptHandlerMgr::getInstance()->getObjectHandler(action, ScriptHandlerMgr::HandlerType::CALLFUNC);
+            const int handler =
+                ScriptHandlerMgr::getInstance()->getObjectHandler(action, ScriptHandlerMgr::HandlerType::CALLFUNC);
             if (handler == 0) {
                 return;
             }

@@ -92,91 +92,129 @@ TEST_F(LuaEngineTest, EveryEventKindReachesItsHandlerWithItsArguments)
     acceleration.timestamp = 2;
     std::vector<Touch*> touches;
     const SendCase cases[] = {
-        {"node enterTransitionFinish", 0, [&](LuaEngineTest& t) {
+        {"node enterTransitionFinish", 0,
+         [&](LuaEngineTest& t) {
              action = 2;
              BasicScriptEventData d(t.owner, &action);
              return t.send(ScriptEventKind::NODE, &d);
-         }, "enterTransitionFinish"},
-        {"node action out of range", 0, [&](LuaEngineTest& t) {
+         },
+         "enterTransitionFinish"},
+        {"node action out of range", 0,
+         [&](LuaEngineTest& t) {
              action = 5;
              BasicScriptEventData d(t.owner, &action);
              return t.send(ScriptEventKind::NODE, &d);
-         }, ""},
-        {"node without value", 0, [&](LuaEngineTest& t) {
+         },
+         ""},
+        {"node without value", 0,
+         [&](LuaEngineTest& t) {
              BasicScriptEventData d(t.owner, nullptr);
              return t.send(ScriptEventKind::NODE, &d);
-         }, ""},
-        {"menu item", 1, [&](LuaEngineTest& t) {
+         },
+         ""},
+        {"menu item", 1,
+         [&](LuaEngineTest& t) {
              BasicScriptEventData d(t.owner, &tag);
              return t.send(ScriptEventKind::MENU_CLICKED, &d);
-         }, "7,cc.MenuItem"},
-        {"call-function action with target", 2, [&](LuaEngineTest& t) {
+         },
+         "7,cc.MenuItem"},
+        {"call-function action with target", 2,
+         [&](LuaEngineTest& t) {
              BasicScriptEventData d(t.owner, t.target);
              return t.send(ScriptEventKind::CALL_FUNC, &d);
-         }, "cc.Node"},
-        {"call-function action without target", 2, [&](LuaEngineTest& t) {
+         },
+         "cc.Node"},
+        {"call-function action without target", 2,
+         [&](LuaEngineTest& t) {
              BasicScriptEventData d(t.owner, nullptr);
              return t.send(ScriptEventKind::CALL_FUNC, &d);
-         }, ""},
-        {"schedule", -1, [&](LuaEngineTest& t) {
+         },
+         ""},
+        {"schedule", -1,
+         [&](LuaEngineTest& t) {
              ScheduleScriptEventData d(t.recorderHandler(), 0.5f);
              return t.send(ScriptEventKind::SCHEDULE, &d);
-         }, "0.5"},
-        {"single touch", 4, [&](LuaEngineTest& t) {
+         },
+         "0.5"},
+        {"single touch", 4,
+         [&](LuaEngineTest& t) {
              TouchScriptEventData d(kTouchScriptBegan, t.owner, t.touchA, nullptr);
              return t.send(ScriptEventKind::TOUCH, &d);
-         }, "began,10,80"},
-        {"touch phase above 3", 4, [&](LuaEngineTest& t) {
+         },
+         "began,10,80"},
+        {"touch phase above 3", 4,
+         [&](LuaEngineTest& t) {
              TouchScriptEventData d(4, t.owner, t.touchA, nullptr);
              return t.send(ScriptEventKind::TOUCH, &d);
-         }, ""},
-        {"several touches", 4, [&](LuaEngineTest& t) {
+         },
+         ""},
+        {"several touches", 4,
+         [&](LuaEngineTest& t) {
              touches = {t.touchA, t.touchB};
              TouchesScriptEventData d(kTouchScriptEnded, t.owner, touches, nullptr);
              return t.send(ScriptEventKind::TOUCHES, &d);
-         }, "ended,{10,80,0,30,60,1}"},
-        {"no touches", 4, [&](LuaEngineTest& t) {
+         },
+         "ended,{10,80,0,30,60,1}"},
+        {"no touches", 4,
+         [&](LuaEngineTest& t) {
              touches.clear();
              TouchesScriptEventData d(kTouchScriptEnded, t.owner, touches, nullptr);
              return t.send(ScriptEventKind::TOUCHES, &d);
-         }, ""},
-        {"keypad back", 5, [&](LuaEngineTest& t) {
+         },
+         ""},
+        {"keypad back", 5,
+         [&](LuaEngineTest& t) {
              KeypadScriptEventData d(6, t.owner);
              return t.send(ScriptEventKind::KEYPAD, &d);
-         }, "backClicked"},
-        {"keypad menu and other", 5, [&](LuaEngineTest& t) {
+         },
+         "backClicked"},
+        {"keypad menu and other", 5,
+         [&](LuaEngineTest& t) {
              KeypadScriptEventData menu(18, t.owner);
              KeypadScriptEventData other(7, t.owner);
              t.send(ScriptEventKind::KEYPAD, &menu);
              return t.send(ScriptEventKind::KEYPAD, &other);
-         }, "menuClicked;"},
-        {"accelerometer", 6, [&](LuaEngineTest& t) {
+         },
+         "menuClicked;"},
+        {"accelerometer", 6,
+         [&](LuaEngineTest& t) {
              BasicScriptEventData d(t.owner, &acceleration);
              return t.send(ScriptEventKind::ACCELEROMETER, &d);
-         }, "0.5,-1,0.25,2"},
-        {"control bits 0 and 6", 7, [&](LuaEngineTest& t) {
+         },
+         "0.5,-1,0.25,2"},
+        {"control bits 0 and 6", 7,
+         [&](LuaEngineTest& t) {
              t.handle(13);
              mask = 0x41;
              BasicScriptEventData d(t.owner, &mask);
              return t.send(ScriptEventKind::CONTROL, &d);
-         }, "cc.Ref,65;cc.Ref,65"},
-        {"control bits without handlers", 7, [&](LuaEngineTest& t) {
+         },
+         "cc.Ref,65;cc.Ref,65"},
+        {"control bits without handlers", 7,
+         [&](LuaEngineTest& t) {
              mask = 0x2;
              BasicScriptEventData d(t.owner, &mask);
              return t.send(ScriptEventKind::CONTROL, &d);
-         }, ""},
-        {"common with source, default type", -1, [&](LuaEngineTest& t) {
+         },
+         ""},
+        {"common with source, default type", -1,
+         [&](LuaEngineTest& t) {
              CommonScriptData d(t.recorderHandler(), "clicked", t.owner);
              return t.send(ScriptEventKind::COMMON, &d);
-         }, "clicked,cc.Ref"},
-        {"common with source type", -1, [&](LuaEngineTest& t) {
+         },
+         "clicked,cc.Ref"},
+        {"common with source type", -1,
+         [&](LuaEngineTest& t) {
              CommonScriptData d(t.recorderHandler(), "clicked", t.owner, "cc.Node");
              return t.send(ScriptEventKind::COMMON, &d);
-         }, "clicked,cc.Node"},
-        {"common without handler", -1, [&](LuaEngineTest& t) {
+         },
+         "clicked,cc.Node"},
+        {"common without handler", -1,
+         [&](LuaEngineTest& t) {
              CommonScriptData d(0, "clicked", t.owner);
              return t.send(ScriptEventKind::COMMON, &d);
-         }, ""},
+         },
+         ""},
         {"kind outside the range", 0, [&](LuaEngineTest& t) { return t.send(ScriptEventKind::RESTART, nullptr); }, ""},
     };
     for (const SendCase& c : cases) {
@@ -228,44 +266,77 @@ TEST_F(LuaEngineTest, EveryHandlerTypeReachesItsHandlerWithItsArguments)
     LuaArmatureFrameData frame{nullptr, "hit", 3, 4};
     const HandleCase cases[] = {
         {"scrolled", 21, [&](LuaEngineTest&) -> void* { return &number; }, "cc.TableView"},
-        {"cell touched", 23, [&](LuaEngineTest& t) -> void* { cellRecord.pointer = t.touchA; return &cellRecord; },
+        {"cell touched", 23,
+         [&](LuaEngineTest& t) -> void* {
+             cellRecord.pointer = t.touchA;
+             return &cellRecord;
+         },
          "cc.TableView,cc.Touch"},
         {"cell touched without cell", 23,
-         [&](LuaEngineTest&) -> void* { cellRecord.pointer = nullptr; return &cellRecord; }, ""},
+         [&](LuaEngineTest&) -> void* {
+             cellRecord.pointer = nullptr;
+             return &cellRecord;
+         },
+         ""},
         {"updater progress", 31, [&](LuaEngineTest&) -> void* { return &number; }, "50"},
         {"updater success", 32, [&](LuaEngineTest&) -> void* { return &number; }, ""},
-        {"armature movement", 35, [&](LuaEngineTest& t) -> void* {
+        {"armature movement", 35,
+         [&](LuaEngineTest& t) -> void* {
              movement.armature = t.touchA;
              armature = {0, &movement};
              return &armature;
-         }, "cc.Touch,1,run"},
-        {"armature frame", 35, [&](LuaEngineTest& t) -> void* {
+         },
+         "cc.Touch,1,run"},
+        {"armature frame", 35,
+         [&](LuaEngineTest& t) -> void* {
              frame.bone = t.touchB;
              armature = {1, &frame};
              return &armature;
-         }, "cc.Touch,hit,3,4"},
-        {"armature loading", 35, [&](LuaEngineTest&) -> void* { armature = {2, &percent}; return &armature; }, "0.5"},
-        {"acceleration listener", 36, [&](LuaEngineTest& t) -> void* {
+         },
+         "cc.Touch,hit,3,4"},
+        {"armature loading", 35,
+         [&](LuaEngineTest&) -> void* {
+             armature = {2, &percent};
+             return &armature;
+         },
+         "0.5"},
+        {"acceleration listener", 36,
+         [&](LuaEngineTest& t) -> void* {
              accRecord = {&acceleration, t.event};
              return &accRecord;
-         }, "cc.EventCustom,0.1,0,0,3"},
+         },
+         "cc.EventCustom,0.1,0,0,3"},
         {"custom listener", 37, [&](LuaEngineTest& t) -> void* { return t.event; }, "cc.EventCustom"},
-        {"key released", 39, [&](LuaEngineTest& t) -> void* { key.event = t.event; return &key; },
+        {"key released", 39,
+         [&](LuaEngineTest& t) -> void* {
+             key.event = t.event;
+             return &key;
+         },
          "5,cc.EventCustom"},
-        {"touch began", 40, [&](LuaEngineTest& t) -> void* {
+        {"touch began", 40,
+         [&](LuaEngineTest& t) -> void* {
              touchRecord = {t.touchA, t.event};
              return &touchRecord;
-         }, "cc.Touch,cc.EventCustom"},
-        {"touch without event", 41, [&](LuaEngineTest& t) -> void* {
+         },
+         "cc.Touch,cc.EventCustom"},
+        {"touch without event", 41,
+         [&](LuaEngineTest& t) -> void* {
              touchRecord = {t.touchA, nullptr};
              return &touchRecord;
-         }, ""},
-        {"touches moved", 45, [&](LuaEngineTest& t) -> void* {
+         },
+         ""},
+        {"touches moved", 45,
+         [&](LuaEngineTest& t) -> void* {
              touchesRecord.touches = {t.touchA, t.touchB};
              touchesRecord.event = t.event;
              return &touchesRecord;
-         }, "{cc.Touch,cc.Touch},cc.EventCustom"},
-        {"mouse scroll", 51, [&](LuaEngineTest& t) -> void* { mouse.event = t.event; return &mouse; },
+         },
+         "{cc.Touch,cc.Touch},cc.EventCustom"},
+        {"mouse scroll", 51,
+         [&](LuaEngineTest& t) -> void* {
+             mouse.event = t.event;
+             return &mouse;
+         },
          "cc.EventCustom"},
         {"unknown type", 34, [&](LuaEngineTest&) -> void* { return &number; }, ""},
     };

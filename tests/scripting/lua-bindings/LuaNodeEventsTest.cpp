@@ -49,8 +49,8 @@ public:
     {
         stack->pushObject(node, "cc.Ref");
         lua_setglobal(L, name.c_str());
-        run("ScriptHandlerMgr:getInstance():registerScriptHandler(" + name + ", function(e) recorder('" + name
-            + "', e) end, 0)");
+        run("ScriptHandlerMgr:getInstance():registerScriptHandler(" + name + ", function(e) recorder('" + name +
+            "', e) end, 0)");
     }
 
     Node* root = nullptr;
@@ -66,12 +66,10 @@ TEST_F(LuaNodeEventsTest, AddAndRemoveInARunningTreeReachScriptHandlers)
     // Children enter, finish and exit before their parent; cleanup runs
     // parent first.
     const Case cases[] = {
-        {"removed with cleanup",
-         true,
+        {"removed with cleanup", true,
          "leaf,enter;child,enter;leaf,enterTransitionFinish;child,enterTransitionFinish;"
          "leaf,exitTransitionStart;child,exitTransitionStart;leaf,exit;child,exit;child,cleanup;leaf,cleanup"},
-        {"removed without cleanup",
-         false,
+        {"removed without cleanup", false,
          "leaf,enter;child,enter;leaf,enterTransitionFinish;child,enterTransitionFinish;"
          "leaf,exitTransitionStart;child,exitTransitionStart;leaf,exit;child,exit"},
     };

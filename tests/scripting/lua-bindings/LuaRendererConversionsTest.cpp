@@ -109,8 +109,7 @@ TEST_F(RendererConversionsTest, FontDefinitionReaderDefaults)
              d._fontSize = 12;
              d._alignment = 0;
          }},
-        {"{fontName = {}, fontFillColor = {r = 1}}",
-         [](FontDefinition& d) { d._fontFillColor = Color3B(1, 0, 0); }},
+        {"{fontName = {}, fontFillColor = {r = 1}}", [](FontDefinition& d) { d._fontFillColor = Color3B(1, 0, 0); }},
         // Switching a group on resets it, then present keys override.
         {"{shadowEnabled = true, shadowBlur = 4}",
          [](FontDefinition& d) {

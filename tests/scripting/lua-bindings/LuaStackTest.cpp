@@ -28,9 +28,10 @@ struct ResultCase {
 TEST_F(LuaStackTest, ExecuteFunctionConvertsTheOneResult)
 {
     const ResultCase cases[] = {
-        {"return 2.9", 2},         {"return -2.9", -2},     {"return true", 1},  {"return false", 0},
-        {"return {}", 0},          {"return", 0},           {"return '7'", 7},   {"return 'x'", 0},
-        {"return 2147483648", -2147483647 - 1},             {"return 4294967297", 1}, {"return 0/0", 0},
+        {"return 2.9", 2},        {"return -2.9", -2}, {"return true", 1},
+        {"return false", 0},      {"return {}", 0},    {"return", 0},
+        {"return '7'", 7},        {"return 'x'", 0},   {"return 2147483648", -2147483647 - 1},
+        {"return 4294967297", 1}, {"return 0/0", 0},
     };
     for (const ResultCase& c : cases) {
         ASSERT_EQ(luaL_loadstring(L, c.body), 0);

@@ -29,18 +29,21 @@ TEST_F(TypedCallsTest, ArgumentsArePushedByShapeAndEmptyOnesLeftOut)
     const TypedCase cases[] = {
         {"3Int", [](LuaStack* s, Ref*, Ref*) { return s->doLuaBy3Int("recorder", 1, 2, 3); }, "1,2,3"},
         {"3String", [](LuaStack* s, Ref*, Ref*) { return s->doLuaBy3String("recorder", "", "b", ""); }, "b"},
-        {"VSVSS", [&](LuaStack* s, Ref*, Ref*) {
+        {"VSVSS",
+         [&](LuaStack* s, Ref*, Ref*) {
              return s->doLuaByVSVSS("recorder", v, "cc.Texture2D", nullptr, "cc.Node", "s");
-         }, "cc.Texture2D,s"},
+         },
+         "cc.Texture2D,s"},
         {"OSOSS", [](LuaStack* s, Ref* a, Ref* b) { return s->doLuaByOSOSS("recorder", a, "", b, "cc.Node", "x"); },
          "cc.Node,x"},
         {"IVSS", [&](LuaStack* s, Ref*, Ref*) { return s->doLuaByIVSS("recorder", 1, v, "", "s"); }, "1,s"},
-        {"5IntVSS", [&](LuaStack* s, Ref*, Ref*) {
-             return s->doLuaBy5IntVSS("recorder", 1, 2, 3, 4, 5, v, "cc.Texture2D", "");
-         }, "1,2,3,4,5,cc.Texture2D"},
+        {"5IntVSS",
+         [&](LuaStack* s, Ref*, Ref*) { return s->doLuaBy5IntVSS("recorder", 1, 2, 3, 4, 5, v, "cc.Texture2D", ""); },
+         "1,2,3,4,5,cc.Texture2D"},
         {"IOSS", [](LuaStack* s, Ref* a, Ref*) { return s->doLuaByIOSS("recorder", 9, a, "cc.Node", "t"); },
          "9,cc.Node,t"},
-        {"IOS3Int", [](LuaStack* s, Ref*, Ref*) { return s->doLuaByIOS3Int("recorder", 7, nullptr, "cc.Node", 1, 2, 3); },
+        {"IOS3Int",
+         [](LuaStack* s, Ref*, Ref*) { return s->doLuaByIOS3Int("recorder", 7, nullptr, "cc.Node", 1, 2, 3); },
          "7,1,2,3"},
         {"SOS", [](LuaStack* s, Ref*, Ref* b) { return s->doLuaBySOS("recorder", "s", b, "cc.Sprite"); },
          "s,cc.Sprite"},
@@ -92,8 +95,7 @@ TEST_F(TypedCallsTest, GlobalAndTableValues)
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__aarch64__))
 // The game's bridge reaches the typed calls by virtual slot, so their order
 // is part of the interface (slots 0 and 1 are the destructors).
-template <class F>
-std::ptrdiff_t slotOf(F member)
+template <class F> std::ptrdiff_t slotOf(F member)
 {
     std::ptrdiff_t raw = 0;
     std::memcpy(&raw, &member, sizeof(raw)); // Itanium: vtable offset + 1

@@ -32,8 +32,8 @@ TEST_F(TextConversionsTest, ReadsTrueTypeConfigurationTables)
          " distanceFieldEnabled = true, outlineSize = 2}",
          "fonts/a.ttf", 24, 3, "abc", true, 2},
         {"{}", "", 0, 1, "", false, 0},
-        {"{fontFilePath = 7, fontSize = 18.9, customGlyphs = 5, distanceFieldEnabled = 1, outlineSize = -1.5}",
-         "", 18, 1, "", false, -1},
+        {"{fontFilePath = 7, fontSize = 18.9, customGlyphs = 5, distanceFieldEnabled = 1, outlineSize = -1.5}", "", 18,
+         1, "", false, -1},
         {"{fontSize = 'big', glyphs = 'x', distanceFieldEnabled = 'yes'}", "", 0, 0, "", false, 0},
     };
     for (const auto& c : cases) {

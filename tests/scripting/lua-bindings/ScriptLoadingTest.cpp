@@ -75,9 +75,9 @@ TEST(XxteaTest, DecryptsWhatTheReferenceEncryptorProduces)
         }
         const std::string cipher = referenceEncrypt(plain, kTestKey);
         std::size_t outLength = 99;
-        unsigned char* out = Xxtea::decrypt(reinterpret_cast<const unsigned char*>(cipher.data()), cipher.size(),
-                                            reinterpret_cast<const unsigned char*>(kTestKey.data()), kTestKey.size(),
-                                            &outLength);
+        unsigned char* out =
+            Xxtea::decrypt(reinterpret_cast<const unsigned char*>(cipher.data()), cipher.size(),
+                           reinterpret_cast<const unsigned char*>(kTestKey.data()), kTestKey.size(), &outLength);
         ASSERT_NE(out, nullptr) << length;
         EXPECT_EQ(std::string(reinterpret_cast<char*>(out), outLength), plain);
         EXPECT_EQ(out[outLength], 0);
@@ -121,10 +121,7 @@ protected:
     }
 
     // Compiled chunk of this VM (the form shipped as .luac).
-    std::string bytecodeOf(const std::string& source)
-    {
-        return eval("string.dump(loadstring([[" + source + "]]))");
-    }
+    std::string bytecodeOf(const std::string& source) { return eval("string.dump(loadstring([[" + source + "]]))"); }
 };
 
 struct FileChoiceCase {

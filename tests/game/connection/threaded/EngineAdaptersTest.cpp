@@ -26,7 +26,8 @@ class AdapterTestListener : public MsgListener {
 public:
     explicit AdapterTestListener(std::vector<std::string>* order) : order_(order) {}
     void onSocketError(int code, int) override { order_->push_back("lost " + std::to_string(code)); }
-    void onPacket(int, MyByteArray& packet) override {
+    void onPacket(int, MyByteArray& packet) override
+    {
         const uint8_t* d = packet.getData();
         order_->push_back("packet " + std::to_string(d[6] | (d[7] << 8)));
     }
@@ -41,7 +42,8 @@ private:
 // after-draw event; the autorelease pool is drained between frames.
 class EngineAdaptersTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         scheduler_ = new e2d::Scheduler();
         dispatcher_ = new e2d::EventDispatcher();
         dispatcher_->setEnabled(true); // as the director does
@@ -52,7 +54,8 @@ protected:
                                                           [this](e2d::EventCustom*) { order_.push_back("after"); });
         ASSERT_NE(after, nullptr);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         events_.reset();
         queue_.reset();
         dispatcher_->release();
@@ -60,7 +63,8 @@ protected:
         e2d::PoolManager::getInstance()->getCurrentPool()->clear();
     }
 
-    void stepFrame() {
+    void stepFrame()
+    {
         dispatcher_->dispatchCustomEvent("director_before_update");
         scheduler_->update(0.025f);
         dispatcher_->dispatchCustomEvent("director_after_update");
@@ -69,7 +73,8 @@ protected:
         e2d::PoolManager::getInstance()->getCurrentPool()->clear();
     }
 
-    bool stepUntil(const std::function<bool()>& done) {
+    bool stepUntil(const std::function<bool()>& done)
+    {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!done()) {
             if (std::chrono::steady_clock::now() > until) {
@@ -81,7 +86,8 @@ protected:
         return true;
     }
 
-    MsgManagerSeams seams() {
+    MsgManagerSeams seams()
+    {
         MsgManagerSeams s;
         s.frameEvents = events_.get();
         s.engineQueue = queue_.get();
@@ -98,7 +104,8 @@ protected:
     TestGameServer server_;
 };
 
-TEST_F(EngineAdaptersTest, AsyncConnectAndDispatchRunOnTheEngineFrame) {
+TEST_F(EngineAdaptersTest, AsyncConnectAndDispatchRunOnTheEngineFrame)
+{
     MsgManager manager(0, seams());
     int answers = 0;
     bool connected = false;
@@ -118,9 +125,8 @@ TEST_F(EngineAdaptersTest, AsyncConnectAndDispatchRunOnTheEngineFrame) {
     EXPECT_EQ(server_.received(), (std::vector<uint8_t>{0x08, 0x00, 0x05, 0x00, 0x2C, 0x01, 0x01, 0x00, 0x07, 0x00}));
 
     order_.clear();
-    ASSERT_TRUE(server_.play({{TestGameServer::join({TestGameServer::frame(501, {1}),
-                                                     TestGameServer::frame(502, {2})}),
-                               0, true}}));
+    ASSERT_TRUE(server_.play(
+        {{TestGameServer::join({TestGameServer::frame(501, {1}), TestGameServer::frame(502, {2})}), 0, true}}));
     ASSERT_TRUE(stepUntil([&] {
         for (const auto& s : order_) {
             if (s == "lost 0") {
@@ -141,7 +147,8 @@ TEST_F(EngineAdaptersTest, AsyncConnectAndDispatchRunOnTheEngineFrame) {
     EXPECT_EQ(*(lost + 1), "after");
 }
 
-TEST_F(EngineAdaptersTest, HooksGoWithTheManagerAndTheOrdinaryListenerStays) {
+TEST_F(EngineAdaptersTest, HooksGoWithTheManagerAndTheOrdinaryListenerStays)
+{
     {
         MsgManager manager(0, seams());
         EXPECT_TRUE(dispatcher_->hasEventListener("director_before_update"));
@@ -152,7 +159,8 @@ TEST_F(EngineAdaptersTest, HooksGoWithTheManagerAndTheOrdinaryListenerStays) {
     EXPECT_EQ(order_, (std::vector<std::string>{"after"}));
 }
 
-TEST_F(EngineAdaptersTest, HookMayRemoveItselfWhileItsEventIsDispatched) {
+TEST_F(EngineAdaptersTest, HookMayRemoveItselfWhileItsEventIsDispatched)
+{
     int calls = 0;
     int handle = 0;
     handle = events_->addHook("director_after_draw", [&] {

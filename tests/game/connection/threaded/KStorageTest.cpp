@@ -1,6 +1,6 @@
+#include "connection/KStorage.h"
 #include "connection/KPageList.h"
 #include "connection/KPageMemory.h"
-#include "connection/KStorage.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,8 @@
 
 namespace {
 
-std::vector<uint8_t> kstorageTestPattern(size_t n, uint32_t seed) {
+std::vector<uint8_t> kstorageTestPattern(size_t n, uint32_t seed)
+{
     std::vector<uint8_t> v(n);
     for (size_t i = 0; i < n; ++i) {
         v[i] = static_cast<uint8_t>((i * 131 + seed) ^ (i >> 8));
@@ -21,7 +22,8 @@ std::vector<uint8_t> kstorageTestPattern(size_t n, uint32_t seed) {
 
 } // namespace
 
-TEST(KStorageTest, ShortRequestsConsumeNothing) {
+TEST(KStorageTest, ShortRequestsConsumeNothing)
+{
     KStorage s;
     uint8_t abc[3] = {1, 2, 3};
     ASSERT_TRUE(s.write(abc, 3));
@@ -39,7 +41,8 @@ TEST(KStorageTest, ShortRequestsConsumeNothing) {
     EXPECT_EQ(s.count(), 3);
 }
 
-TEST(KStorageTest, TenThousandBytesSpanThreePagesAndComeBackInOrder) {
+TEST(KStorageTest, TenThousandBytesSpanThreePagesAndComeBackInOrder)
+{
     int64_t before = KPageMemory::liveBuffers();
     {
         KStorage s;
@@ -63,7 +66,8 @@ TEST(KStorageTest, TenThousandBytesSpanThreePagesAndComeBackInOrder) {
     EXPECT_EQ(KPageMemory::liveBuffers(), before);
 }
 
-TEST(KStorageTest, ExactlyDrainedPageIsRefilledFromItsStart) {
+TEST(KStorageTest, ExactlyDrainedPageIsRefilledFromItsStart)
+{
     int64_t before = KPageMemory::liveBuffers();
     KStorage s;
     auto in = kstorageTestPattern(4096, 3);
@@ -76,7 +80,8 @@ TEST(KStorageTest, ExactlyDrainedPageIsRefilledFromItsStart) {
     EXPECT_TRUE(std::equal(out.begin(), out.begin() + 100, in.begin()));
 }
 
-TEST(KStorageTest, PoolTakesPagesBackUpToItsMaximum) {
+TEST(KStorageTest, PoolTakesPagesBackUpToItsMaximum)
+{
     int64_t before = KPageMemory::liveBuffers();
     KPageList pool(50);
     {
@@ -97,7 +102,8 @@ TEST(KStorageTest, PoolTakesPagesBackUpToItsMaximum) {
     EXPECT_EQ(pool.count(), 50u);
 }
 
-TEST(KStorageTest, PageSizeComesFromThePool) {
+TEST(KStorageTest, PageSizeComesFromThePool)
+{
     KPageList pool(0, 100);
     KStorage s(&pool);
     std::vector<uint8_t> in = kstorageTestPattern(1000, 1);
@@ -109,7 +115,8 @@ TEST(KStorageTest, PageSizeComesFromThePool) {
 // One producer, one consumer, 100 MB in random chunk sizes; every byte is
 // checked in order. The size shrinks through E2D_KSTORAGE_STRESS_MB when a
 // slow sanitizer run needs it.
-TEST(KStorageTest, StressOneProducerOneConsumer) {
+TEST(KStorageTest, StressOneProducerOneConsumer)
+{
     size_t megabytes = 100;
     if (const char* env = std::getenv("E2D_KSTORAGE_STRESS_MB")) {
         megabytes = static_cast<size_t>(std::strtoul(env, nullptr, 10));

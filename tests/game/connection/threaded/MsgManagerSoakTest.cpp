@@ -17,7 +17,8 @@ class SoakSequenceListener : public MsgListener {
 public:
     void onSocketError(int, int) override { ++errors; }
     void onWorldReset(int) override {}
-    void onPacket(int, MyByteArray& packet) override {
+    void onPacket(int, MyByteArray& packet) override
+    {
         packet.setPos(6);
         if (packet.readUShort() != 1000) {
             ++wrong;
@@ -40,7 +41,8 @@ public:
 // frames with the real clock: none may be lost or reordered, and the page
 // count must stay bounded while the main thread lags. E2D_SOAK_PACKETS scales
 // the run (default 1,000,000).
-TEST(MsgManagerSoakTest, MillionFramesAtFullSpeed) {
+TEST(MsgManagerSoakTest, MillionFramesAtFullSpeed)
+{
     uint32_t count = 1000000;
     if (const char* env = std::getenv("E2D_SOAK_PACKETS")) {
         count = static_cast<uint32_t>(std::strtoul(env, nullptr, 10));

@@ -1,8 +1,8 @@
+#include "connection/MsgManager.h"
 #include "connection/LocalEngineThreadQueue.h"
 #include "connection/LocalFrameEvents.h"
 #include "connection/MsgClock.h"
 #include "connection/MsgListener.h"
-#include "connection/MsgManager.h"
 #include "connection/ServerSocket.h"
 #include "support/TestGameServer.h"
 
@@ -25,7 +25,8 @@ public:
 class MsgTestListener : public MsgListener {
 public:
     void onSocketError(int code, int connectionIndex) override { errors.emplace_back(code, connectionIndex); }
-    void onPacket(int connectionIndex, MyByteArray& packet) override {
+    void onPacket(int connectionIndex, MyByteArray& packet) override
+    {
         EXPECT_EQ(packet.getBytesPos(), 0);
         lastIndex = connectionIndex;
         packets.emplace_back(packet.getData(), packet.getData() + packet.getBytesLen());
@@ -44,7 +45,8 @@ public:
 
 class MsgManagerTest : public ::testing::Test {
 protected:
-    std::unique_ptr<MsgManager> makeManager(int index = 0) {
+    std::unique_ptr<MsgManager> makeManager(int index = 0)
+    {
         MsgManagerSeams seams;
         seams.clock = &clock_;
         seams.frameEvents = &events_;
@@ -53,13 +55,15 @@ protected:
         return std::make_unique<MsgManager>(index, seams);
     }
 
-    void stepFrame() {
+    void stepFrame()
+    {
         events_.send("director_before_update");
         queue_.runPending(); // where the scheduler runs functions handed back
         events_.send("director_after_draw");
     }
 
-    bool stepUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    bool stepUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+    {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!done()) {
             if (std::chrono::steady_clock::now() > until) {
@@ -71,7 +75,8 @@ protected:
         return true;
     }
 
-    static uint16_t messageIdOf(const std::vector<uint8_t>& packet) {
+    static uint16_t messageIdOf(const std::vector<uint8_t>& packet)
+    {
         return static_cast<uint16_t>(packet[6] | (packet[7] << 8));
     }
 
@@ -82,7 +87,8 @@ protected:
     TestGameServer server_;
 };
 
-TEST_F(MsgManagerTest, SplitAndMergedFramesReachTheListenerWhole) {
+TEST_F(MsgManagerTest, SplitAndMergedFramesReachTheListenerWhole)
+{
     auto manager = makeManager();
     ASSERT_TRUE(manager->createSocket("127.0.0.1", server_.port()));
     EXPECT_EQ(listener_.resets, 1);
@@ -105,7 +111,8 @@ TEST_F(MsgManagerTest, SplitAndMergedFramesReachTheListenerWhole) {
     EXPECT_TRUE(listener_.errors.empty());
 }
 
-TEST_F(MsgManagerTest, LongestFrameIsDispatchedAndOneLongerIsReportedAsALostConnection) {
+TEST_F(MsgManagerTest, LongestFrameIsDispatchedAndOneLongerIsReportedAsALostConnection)
+{
     auto manager = makeManager(1);
     ASSERT_TRUE(manager->createSocket("127.0.0.1", server_.port(), false));
     EXPECT_EQ(listener_.resets, 0);
@@ -126,7 +133,8 @@ TEST_F(MsgManagerTest, LongestFrameIsDispatchedAndOneLongerIsReportedAsALostConn
     EXPECT_TRUE(manager->checkSocket());
 }
 
-TEST_F(MsgManagerTest, DispatchStopsWhenTheFrameBudgetIsSpent) {
+TEST_F(MsgManagerTest, DispatchStopsWhenTheFrameBudgetIsSpent)
+{
     auto manager = makeManager();
     ASSERT_TRUE(manager->createSocket("127.0.0.1", server_.port()));
     ASSERT_TRUE(server_.waitForClients(1));
@@ -171,7 +179,8 @@ TEST_F(MsgManagerTest, DispatchStopsWhenTheFrameBudgetIsSpent) {
     }
 }
 
-TEST_F(MsgManagerTest, CheapPacketsOvershootTheBudgetByFewerThanEightPackets) {
+TEST_F(MsgManagerTest, CheapPacketsOvershootTheBudgetByFewerThanEightPackets)
+{
     auto manager = makeManager();
     ASSERT_TRUE(manager->createSocket("127.0.0.1", server_.port()));
     ASSERT_TRUE(server_.waitForClients(1));
@@ -193,7 +202,8 @@ TEST_F(MsgManagerTest, CheapPacketsOvershootTheBudgetByFewerThanEightPackets) {
     EXPECT_LE(listener_.packets.size(), 257u + MsgManager::kMaxClockStride - 1);
 }
 
-TEST_F(MsgManagerTest, LostConnectionIsReportedOnceAfterTheFramesBeforeIt) {
+TEST_F(MsgManagerTest, LostConnectionIsReportedOnceAfterTheFramesBeforeIt)
+{
     auto manager = makeManager();
     EXPECT_FALSE(manager->checkSocket());
     ASSERT_TRUE(manager->createSocket("127.0.0.1", server_.port()));
@@ -222,7 +232,8 @@ TEST_F(MsgManagerTest, LostConnectionIsReportedOnceAfterTheFramesBeforeIt) {
 // must not stop the connection the listener just made.
 class ReconnectingListener : public MsgTestListener {
 public:
-    void onSocketError(int code, int connectionIndex) override {
+    void onSocketError(int code, int connectionIndex) override
+    {
         MsgTestListener::onSocketError(code, connectionIndex);
         reconnected = manager->createSocket("127.0.0.1", port);
     }
@@ -231,7 +242,8 @@ public:
     bool reconnected = false;
 };
 
-TEST_F(MsgManagerTest, ListenerMayReconnectFromTheLostConnectionReport) {
+TEST_F(MsgManagerTest, ListenerMayReconnectFromTheLostConnectionReport)
+{
     ReconnectingListener listener;
     MsgManagerSeams seams;
     seams.clock = &clock_;
@@ -253,13 +265,14 @@ TEST_F(MsgManagerTest, ListenerMayReconnectFromTheLostConnectionReport) {
     EXPECT_EQ(listener.errors.size(), 1u);
 }
 
-TEST_F(MsgManagerTest, AsyncConnectCallsBackOnALaterFrameAndRefusesASecond) {
+TEST_F(MsgManagerTest, AsyncConnectCallsBackOnALaterFrameAndRefusesASecond)
+{
     auto manager = makeManager();
     std::vector<std::pair<int, bool>> calls;
-    ASSERT_TRUE(manager->createSocketAsync("127.0.0.1", server_.port(), true,
-                                           [&](bool ok) { calls.emplace_back(1, ok); }));
-    EXPECT_FALSE(manager->createSocketAsync("127.0.0.1", server_.port(), true,
-                                            [&](bool ok) { calls.emplace_back(2, ok); }));
+    ASSERT_TRUE(
+        manager->createSocketAsync("127.0.0.1", server_.port(), true, [&](bool ok) { calls.emplace_back(1, ok); }));
+    EXPECT_FALSE(
+        manager->createSocketAsync("127.0.0.1", server_.port(), true, [&](bool ok) { calls.emplace_back(2, ok); }));
     ASSERT_TRUE(server_.waitForClients(1));
     EXPECT_TRUE(calls.empty()); // nothing runs outside a frame
     ASSERT_TRUE(stepUntil([&] { return calls.size() == 2; }));
@@ -276,7 +289,8 @@ TEST_F(MsgManagerTest, AsyncConnectCallsBackOnALaterFrameAndRefusesASecond) {
     ASSERT_TRUE(server_.waitForReceived(9));
 }
 
-TEST_F(MsgManagerTest, AsyncConnectFailureCallsBackFalse) {
+TEST_F(MsgManagerTest, AsyncConnectFailureCallsBackFalse)
+{
     int freePort;
     {
         TestGameServer gone;
@@ -296,7 +310,8 @@ TEST_F(MsgManagerTest, AsyncConnectFailureCallsBackFalse) {
     EXPECT_TRUE(calls[1]);
 }
 
-TEST_F(MsgManagerTest, LateAsyncConnectDoesNotSurviveDestroySocket) {
+TEST_F(MsgManagerTest, LateAsyncConnectDoesNotSurviveDestroySocket)
+{
     auto manager = makeManager();
     bool called = false;
     ASSERT_TRUE(manager->createSocketAsync("127.0.0.1", server_.port(), true, [&](bool) { called = true; }));
@@ -315,7 +330,8 @@ TEST_F(MsgManagerTest, LateAsyncConnectDoesNotSurviveDestroySocket) {
     EXPECT_EQ(listener_.resets, 0);
 }
 
-TEST_F(MsgManagerTest, SentMessagesHaveTheClientHeader) {
+TEST_F(MsgManagerTest, SentMessagesHaveTheClientHeader)
+{
     auto manager = makeManager();
     manager->getSendByteArray()->writeUByte(1);
     manager->sendMessage(100, 7); // no socket: nothing happens, the body stays
@@ -341,16 +357,16 @@ TEST_F(MsgManagerTest, SentMessagesHaveTheClientHeader) {
     manager->sendPbMessage(102, 0);
     stepFrame();
 
-    std::vector<uint8_t> expected = {0x06, 0x00, 0x03, 0x00, 0x64, 0x00, 0x07, 0x00,
-                                     0x09, 0x00, 0x05, 0x00, 0x64, 0x00, 0x07, 0x00, 0xA, 0xB, 0xC,
-                                     0xFE, 0x8F, 0x03, 0x00, 0x66, 0x00, 0x00, 0x00};
+    std::vector<uint8_t> expected = {0x06, 0x00, 0x03, 0x00, 0x64, 0x00, 0x07, 0x00, 0x09, 0x00, 0x05, 0x00, 0x64, 0x00,
+                                     0x07, 0x00, 0xA,  0xB,  0xC,  0xFE, 0x8F, 0x03, 0x00, 0x66, 0x00, 0x00, 0x00};
     expected.insert(expected.end(), big.begin(), big.end() - 1);
     ASSERT_TRUE(server_.waitForReceived(expected.size()));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(server_.received(), expected);
 }
 
-TEST_F(MsgManagerTest, ActiveInstanceFollowsTheSecondConnection) {
+TEST_F(MsgManagerTest, ActiveInstanceFollowsTheSecondConnection)
+{
     MsgManager* first = MsgManager::getInstance();
     MsgManager* second = MsgManager::getInstance2();
     EXPECT_EQ(first->getConnectionIndex(), 0);

@@ -15,7 +15,8 @@ using e2dtest::TestGameServer;
 
 namespace {
 
-std::vector<uint8_t> wiringBody(const std::string& id, std::initializer_list<int> bytes) {
+std::vector<uint8_t> wiringBody(const std::string& id, std::initializer_list<int> bytes)
+{
     std::vector<uint8_t> body(id.begin(), id.end());
     body.push_back(0);
     for (int b : bytes) {
@@ -28,7 +29,8 @@ std::vector<uint8_t> wiringBody(const std::string& id, std::initializer_list<int
 
 // The store is the managers' default listener: movement reaches the sprites
 // natively, everything else the scripts, and a connect resets the world.
-TEST(ProcMsgMgrWiringTest, ManagerDispatchesThroughTheStore) {
+TEST(ProcMsgMgrWiringTest, ManagerDispatchesThroughTheStore)
+{
     StoreFakeSprites sprites;
     StoreScriptCalls scripts;
     LuaObjectBridge::setScriptCalls(&scripts);
@@ -84,7 +86,8 @@ TEST(ProcMsgMgrWiringTest, ManagerDispatchesThroughTheStore) {
 
 // The main player's move goes out through the active manager with the
 // client header (type 5, extra 0); a stop is message 186.
-TEST(ProcMsgMgrWiringTest, PlayerAndFollowerMovesAreSentWithTheCurrentMap) {
+TEST(ProcMsgMgrWiringTest, PlayerAndFollowerMovesAreSentWithTheCurrentMap)
+{
     StoreFakeSprites sprites;
     ProcMsgMgr store(&sprites);
     TestGameServer server;
@@ -101,9 +104,9 @@ TEST(ProcMsgMgrWiringTest, PlayerAndFollowerMovesAreSentWithTheCurrentMap) {
     store.sendFollowMoving(0, 1, 3, 4);
     manager->update(0.0f); // flushes the send store
 
-    const std::vector<uint8_t> expected = {
-        0x0F, 0x00, 0x05, 0x00, 0xBA, 0x00, 0x00, 0x00, 0x6D, 0x31, 0x00, 0x04, 0x64, 0x00, 0xC8, 0x00, 0x02,
-        0x0F, 0x00, 0x05, 0x00, 0xDA, 0x00, 0x00, 0x00, 0x6D, 0x31, 0x00, 0x01, 0x03, 0x00, 0x04, 0x00, 0x00};
+    const std::vector<uint8_t> expected = {0x0F, 0x00, 0x05, 0x00, 0xBA, 0x00, 0x00, 0x00, 0x6D, 0x31, 0x00, 0x04,
+                                           0x64, 0x00, 0xC8, 0x00, 0x02, 0x0F, 0x00, 0x05, 0x00, 0xDA, 0x00, 0x00,
+                                           0x00, 0x6D, 0x31, 0x00, 0x01, 0x03, 0x00, 0x04, 0x00, 0x00};
     ASSERT_TRUE(server.waitForReceived(expected.size()));
     EXPECT_EQ(server.received(), expected);
     EXPECT_EQ(me->NetAttr(10).asInt(), 100);

@@ -1,5 +1,5 @@
-#include "connection/KPageList.h"
 #include "connection/ServerSocket.h"
+#include "connection/KPageList.h"
 #include "support/TestGameServer.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,8 @@ using e2dtest::TestGameServer;
 
 namespace {
 
-bool socketTestWaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+bool socketTestWaitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+{
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) {
@@ -27,13 +28,15 @@ bool socketTestWaitUntil(const std::function<bool()>& done, int timeoutMs = 5000
 
 class ServerSocketTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         network_ = std::thread([this] { io_.run(); });
         socket_ = std::make_shared<ServerSocket>(io_, &pool_);
         ASSERT_TRUE(socket_->connect("127.0.0.1", server_.port(), true, true, true));
         ASSERT_TRUE(server_.waitForClients(1));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         socket_->close();
         socket_.reset();
         work_.reset();
@@ -41,7 +44,8 @@ protected:
         network_.join();
     }
 
-    std::vector<uint8_t> nextPacket() {
+    std::vector<uint8_t> nextPacket()
+    {
         std::vector<uint8_t> buf(ServerSocket::kBufferSize);
         int len = static_cast<int>(buf.size());
         if (socket_->recvPacket(buf.data(), len) != 1) {
@@ -51,7 +55,8 @@ protected:
         return buf;
     }
 
-    void waitForBytes(int64_t n) {
+    void waitForBytes(int64_t n)
+    {
         ASSERT_TRUE(socketTestWaitUntil([&] { return socket_->receivedBytes() >= n; }));
     }
 
@@ -63,7 +68,8 @@ protected:
     std::shared_ptr<ServerSocket> socket_;
 };
 
-TEST_F(ServerSocketTest, SplitFrameWaitsForItsLastBytes) {
+TEST_F(ServerSocketTest, SplitFrameWaitsForItsLastBytes)
+{
     auto frame = TestGameServer::rawFrame(9, 9, 0x5A);
     ASSERT_TRUE(server_.send({frame.begin(), frame.begin() + 9}));
     waitForBytes(9);
@@ -75,7 +81,8 @@ TEST_F(ServerSocketTest, SplitFrameWaitsForItsLastBytes) {
     EXPECT_EQ(socket_->receivedBytes(), 0);
 }
 
-TEST_F(ServerSocketTest, MergedFramesComeOutOneAtATime) {
+TEST_F(ServerSocketTest, MergedFramesComeOutOneAtATime)
+{
     auto a = TestGameServer::frame(7, {1, 2, 3});
     auto empty = TestGameServer::frame(8, {});
     auto b = TestGameServer::frame(9, std::vector<uint8_t>(500, 4));
@@ -88,7 +95,8 @@ TEST_F(ServerSocketTest, MergedFramesComeOutOneAtATime) {
     EXPECT_TRUE(nextPacket().empty());
 }
 
-TEST_F(ServerSocketTest, LargestFrameIsAcceptedAndUpperPrefixBitsAreIgnored) {
+TEST_F(ServerSocketTest, LargestFrameIsAcceptedAndUpperPrefixBitsAreIgnored)
+{
     auto largest = TestGameServer::rawFrame(36860, 36860, 0x33);
     auto upper = TestGameServer::rawFrame(0x00050009u, 9, 0x44);
     auto all = TestGameServer::join({largest, upper});
@@ -101,7 +109,8 @@ TEST_F(ServerSocketTest, LargestFrameIsAcceptedAndUpperPrefixBitsAreIgnored) {
     EXPECT_FALSE(socket_->isClosed());
 }
 
-TEST_F(ServerSocketTest, FrameTooLongToHoldClosesTheConnection) {
+TEST_F(ServerSocketTest, FrameTooLongToHoldClosesTheConnection)
+{
     auto tooLong = TestGameServer::rawFrame(36861, 100, 0x11);
     ASSERT_TRUE(server_.send(tooLong));
     waitForBytes(static_cast<int64_t>(tooLong.size()));
@@ -111,7 +120,8 @@ TEST_F(ServerSocketTest, FrameTooLongToHoldClosesTheConnection) {
     EXPECT_EQ(socket_->send("x", 1), 0);
 }
 
-TEST_F(ServerSocketTest, QueuedBytesReachTheServerInOrderAcrossManyWrites) {
+TEST_F(ServerSocketTest, QueuedBytesReachTheServerInOrderAcrossManyWrites)
+{
     std::vector<uint8_t> sent;
     for (int i = 0; i < 100; ++i) {
         std::vector<uint8_t> chunk(1000 + i * 7);
@@ -128,7 +138,8 @@ TEST_F(ServerSocketTest, QueuedBytesReachTheServerInOrderAcrossManyWrites) {
     EXPECT_EQ(server_.received(), sent);
 }
 
-TEST_F(ServerSocketTest, ServerCloseIsSeenAfterTheFramesBeforeIt) {
+TEST_F(ServerSocketTest, ServerCloseIsSeenAfterTheFramesBeforeIt)
+{
     auto a = TestGameServer::frame(5, {9});
     ASSERT_TRUE(server_.play({{a, 0, true}}));
     ASSERT_TRUE(socketTestWaitUntil([&] { return socket_->isClosed(); }));
@@ -136,13 +147,15 @@ TEST_F(ServerSocketTest, ServerCloseIsSeenAfterTheFramesBeforeIt) {
     EXPECT_TRUE(nextPacket().empty());
 }
 
-TEST_F(ServerSocketTest, ReadingPausesWhileTheMainThreadLagsAndNothingIsLost) {
+TEST_F(ServerSocketTest, ReadingPausesWhileTheMainThreadLagsAndNothingIsLost)
+{
     const uint32_t count = 10000;
     const size_t size = 1000; // 10 MB, more than twice the receive limit
     server_.startFlood(count, size);
     ASSERT_TRUE(socketTestWaitUntil([&] { return socket_->receivedBytes() > ServerSocket::kReceiveStoreLimit; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_LE(socket_->receivedBytes(), ServerSocket::kReceiveStoreLimit + static_cast<int64_t>(ServerSocket::kBufferSize));
+    EXPECT_LE(socket_->receivedBytes(),
+              ServerSocket::kReceiveStoreLimit + static_cast<int64_t>(ServerSocket::kBufferSize));
     uint32_t next = 0;
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (next < count && std::chrono::steady_clock::now() < until) {
@@ -160,7 +173,8 @@ TEST_F(ServerSocketTest, ReadingPausesWhileTheMainThreadLagsAndNothingIsLost) {
     EXPECT_EQ(next, count);
 }
 
-TEST(ServerSocketConnectTest, FailuresReturnFalse) {
+TEST(ServerSocketConnectTest, FailuresReturnFalse)
+{
     asio::io_context io;
     KPageList pool(50);
     auto s = std::make_shared<ServerSocket>(io, &pool);

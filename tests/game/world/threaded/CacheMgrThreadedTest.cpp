@@ -23,12 +23,17 @@ TEST_F(CacheMgrThreaded, EventsOfOnePathFireInRequestOrderOnce)
 {
     writeTile("a.png", 1);
     std::vector<std::string> calls;
-    LoadEvent* first = mgr()->addImageAsync("a.png", [&](e2d::Texture2D* t) {
-        EXPECT_NE(t, nullptr);
-        calls.push_back("first");
-    }, false);
-    LoadEvent* second = mgr()->addImageAsync("a.png", [&](e2d::Texture2D*) { calls.push_back("second"); }, false);
-    LoadEvent* third = mgr()->addImageAsync("a.png", [&](e2d::Texture2D*) { calls.push_back("third"); }, false);
+    LoadEvent* first = mgr()->addImageAsync(
+        "a.png",
+        [&](e2d::Texture2D* t) {
+            EXPECT_NE(t, nullptr);
+            calls.push_back("first");
+        },
+        false);
+    LoadEvent* second = mgr()->addImageAsync(
+        "a.png", [&](e2d::Texture2D*) { calls.push_back("second"); }, false);
+    LoadEvent* third = mgr()->addImageAsync(
+        "a.png", [&](e2d::Texture2D*) { calls.push_back("third"); }, false);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     ASSERT_NE(third, nullptr);
@@ -44,14 +49,18 @@ TEST_F(CacheMgrThreaded, EventsOfOnePathFireInRequestOrderOnce)
 
     // Now cached: the callback runs inside the call and no event is made.
     bool called = false;
-    EXPECT_EQ(mgr()->addImageAsync("a.png", [&](e2d::Texture2D* t) { called = t != nullptr; }, false), nullptr);
+    EXPECT_EQ(mgr()->addImageAsync(
+                  "a.png", [&](e2d::Texture2D* t) { called = t != nullptr; }, false),
+              nullptr);
     EXPECT_TRUE(called);
 }
 
 TEST_F(CacheMgrThreaded, MissingFilesAndCallbacklessLoads)
 {
     bool called = false;
-    EXPECT_EQ(mgr()->addImageAsync("nowhere.png", [&](e2d::Texture2D*) { called = true; }, false), nullptr);
+    EXPECT_EQ(mgr()->addImageAsync(
+                  "nowhere.png", [&](e2d::Texture2D*) { called = true; }, false),
+              nullptr);
     EXPECT_FALSE(called) << "the caller's callback is not called for a refused load";
 
     writeTile("kept.png", 2);
@@ -70,7 +79,8 @@ TEST_F(CacheMgrThreaded, UnbindCancelsOnlyThatPath)
     int calls = 0;
     // a.png has no pending list (no callback) but is kept on completion.
     EXPECT_EQ(mgr()->addImageAsync("a.png", nullptr, true), nullptr);
-    LoadEvent* b = mgr()->addImageAsync("b.png", [&](e2d::Texture2D*) { ++calls; }, true);
+    LoadEvent* b = mgr()->addImageAsync(
+        "b.png", [&](e2d::Texture2D*) { ++calls; }, true);
     ASSERT_NE(b, nullptr);
     b->setArmed(true);
     mgr()->unbindImageAsync("a.png");
@@ -88,15 +98,20 @@ TEST_F(CacheMgrThreaded, ACallbackAskingAgainFiresEachEventOnce)
     int firstCalls = 0;
     int secondCalls = 0;
     LoadEvent* second = nullptr;
-    LoadEvent* first = mgr()->addImageAsync("junk.png", [&](e2d::Texture2D* t) {
-        ++firstCalls;
-        EXPECT_EQ(t, nullptr);
-        // Asks again while the path's events are being fired.
-        LoadEvent* again = mgr()->addImageAsync("junk.png", [&](e2d::Texture2D*) { ++secondCalls; }, false);
-        if (again)
-            again->setArmed(true);
-    }, false);
-    second = mgr()->addImageAsync("junk.png", [&](e2d::Texture2D*) { ++secondCalls; }, false);
+    LoadEvent* first = mgr()->addImageAsync(
+        "junk.png",
+        [&](e2d::Texture2D* t) {
+            ++firstCalls;
+            EXPECT_EQ(t, nullptr);
+            // Asks again while the path's events are being fired.
+            LoadEvent* again = mgr()->addImageAsync(
+                "junk.png", [&](e2d::Texture2D*) { ++secondCalls; }, false);
+            if (again)
+                again->setArmed(true);
+        },
+        false);
+    second = mgr()->addImageAsync(
+        "junk.png", [&](e2d::Texture2D*) { ++secondCalls; }, false);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     first->setArmed(true);
@@ -136,7 +151,8 @@ TEST_F(CacheMgrThreaded, DestroyingTheManagerDropsPendingNotices)
 {
     writeTile("a.png", 1);
     int calls = 0;
-    LoadEvent* event = mgr()->addImageAsync("a.png", [&](e2d::Texture2D*) { ++calls; }, false);
+    LoadEvent* event = mgr()->addImageAsync(
+        "a.png", [&](e2d::Texture2D*) { ++calls; }, false);
     ASSERT_NE(event, nullptr);
     event->setArmed(true);
     CacheMgr::destoryInstance();
