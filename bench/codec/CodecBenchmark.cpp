@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+using namespace e2d;
+
 namespace {
 
 void fillMonster(msg::EyeMonster* m)
@@ -64,10 +66,10 @@ function encodeOnce() return pb.encode(NAME, TABLE) end
 
 class ScriptCodec {
 public:
-    ScriptCodec() : L_(luaL_newstate())
+    ScriptCodec() : _lua(luaL_newstate())
     {
-        luaL_openlibs(L_);
-        registerLuaProtobufCodec(L_);
+        luaL_openlibs(_lua);
+        registerLuaProtobufCodec(_lua);
         std::ifstream in(E2D_PROTOCOL_DESCRIPTOR_SET, std::ios::binary);
         std::ostringstream schema;
         schema << in.rdbuf();
@@ -75,41 +77,41 @@ public:
         msg::EyeMonster m;
         fillMonster(&m);
         setGlobal("BYTES", m.SerializeAsString());
-        if (luaL_dostring(L_, kScript) != 0) {
-            std::fprintf(stderr, "bench set-up: %s\n", lua_tostring(L_, -1));
+        if (luaL_dostring(_lua, kScript) != 0) {
+            std::fprintf(stderr, "bench set-up: %s\n", lua_tostring(_lua, -1));
             std::abort();
         }
     }
-    ~ScriptCodec() { lua_close(L_); }
+    ~ScriptCodec() { lua_close(_lua); }
 
     // Calls a global function of no arguments; aborts when it yields nothing.
     void call(const char* function)
     {
-        lua_getglobal(L_, function);
-        if (lua_pcall(L_, 0, 1, 0) != 0 || lua_isnil(L_, -1)) {
+        lua_getglobal(_lua, function);
+        if (lua_pcall(_lua, 0, 1, 0) != 0 || lua_isnil(_lua, -1)) {
             std::fprintf(stderr, "bench: %s failed\n", function);
             std::abort();
         }
-        lua_pop(L_, 1);
+        lua_pop(_lua, 1);
     }
 
     std::string getGlobal(const char* name)
     {
-        lua_getglobal(L_, name);
+        lua_getglobal(_lua, name);
         size_t n = 0;
-        const char* s = lua_tolstring(L_, -1, &n);
+        const char* s = lua_tolstring(_lua, -1, &n);
         std::string out(s ? s : "", s ? n : 0);
-        lua_pop(L_, 1);
+        lua_pop(_lua, 1);
         return out;
     }
 
 private:
     void setGlobal(const char* name, const std::string& bytes)
     {
-        lua_pushlstring(L_, bytes.data(), bytes.size());
-        lua_setglobal(L_, name);
+        lua_pushlstring(_lua, bytes.data(), bytes.size());
+        lua_setglobal(_lua, name);
     }
-    lua_State* L_;
+    lua_State* _lua;
 };
 
 std::string monsterBytes()

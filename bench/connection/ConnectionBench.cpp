@@ -33,6 +33,8 @@
 #include <thread>
 #include <vector>
 
+using namespace e2d;
+
 namespace {
 
 constexpr size_t kFrameSize = 100;
@@ -64,38 +66,38 @@ public:
             } else {
                 std::memcpy(frame + 14, &i, 4);
             }
-            bytes_.insert(bytes_.end(), frame, frame + kFrameSize);
+            _bytes.insert(_bytes.end(), frame, frame + kFrameSize);
         }
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        _fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 4) != 0) {
+        if (::bind(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(_fd, 4) != 0) {
             throw std::runtime_error("feeder: cannot listen");
         }
         socklen_t len = sizeof addr;
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { serve(); });
+        ::getsockname(_fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        _port = ntohs(addr.sin_port);
+        _thread = std::thread([this] { serve(); });
     }
     ~Feeder()
     {
-        ::shutdown(fd_, SHUT_RDWR);
-        thread_.join();
-        ::close(fd_);
+        ::shutdown(_fd, SHUT_RDWR);
+        _thread.join();
+        ::close(_fd);
     }
-    int port() const { return port_; }
+    int port() const { return _port; }
 
 private:
     void serve()
     {
         for (;;) {
-            int c = ::accept(fd_, nullptr, nullptr);
+            int c = ::accept(_fd, nullptr, nullptr);
             if (c < 0) {
                 return;
             }
-            const uint8_t* p = bytes_.data();
-            size_t n = bytes_.size();
+            const uint8_t* p = _bytes.data();
+            size_t n = _bytes.size();
             while (n > 0) {
                 ssize_t k = ::send(c, p, n, MSG_NOSIGNAL);
                 if (k <= 0) {
@@ -111,10 +113,10 @@ private:
             ::close(c);
         }
     }
-    std::vector<uint8_t> bytes_;
-    int fd_ = -1;
-    int port_ = 0;
-    std::thread thread_;
+    std::vector<uint8_t> _bytes;
+    int _fd = -1;
+    int _port = 0;
+    std::thread _thread;
 };
 
 Feeder& feeder()

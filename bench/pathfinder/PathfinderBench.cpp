@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace e2d;
+
 namespace {
 
 constexpr int kSide = 256;

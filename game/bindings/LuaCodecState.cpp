@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+namespace e2d {
+
 namespace lua_codec_state {
 namespace {
 
@@ -144,9 +146,9 @@ std::string flattenerSource(const MessagePlan& plan)
 
 void LuaCodecState::makeNames(lua_State* L, int cacheIndex, const MessagePlan& plan)
 {
-    if (names_.size() <= plan.id)
-        names_.resize(codec_.plans().size());
-    NameIndex& index = names_[plan.id];
+    if (_names.size() <= plan.id)
+        _names.resize(_codec.plans().size());
+    NameIndex& index = _names[plan.id];
     uint32_t size = 4;
     while (size < plan.fields.size() * 2)
         size *= 2;
@@ -176,7 +178,7 @@ const MessagePlan* LuaCodecState::findMessage(lua_State* L, int cacheIndex, int 
         return cached;
     size_t length = 0;
     const char* name = lua_tolstring(L, nameIndex, &length);
-    const MessagePlan* found = codec_.findMessage(name, length);
+    const MessagePlan* found = _codec.findMessage(name, length);
     // Unknown names are not cached, so bad input cannot grow the cache.
     if (found == nullptr)
         return nullptr;
@@ -237,7 +239,7 @@ bool LuaCodecState::pushCompiled(lua_State* L, int cacheIndex, const MessagePlan
                                  const std::string& source)
 {
     if (luaL_loadbuffer(L, source.data(), source.size(), "=protobuf.c") != 0 || lua_pcall(L, 0, 1, 0) != 0) {
-        e2d::log("protobuf.c: script helper of %s refused: %s", plan.type->full_name().c_str(), lua_tostring(L, -1));
+        log("protobuf.c: script helper of %s refused: %s", plan.type->full_name().c_str(), lua_tostring(L, -1));
         lua_pop(L, 1);
         return false;
     }
@@ -245,3 +247,5 @@ bool LuaCodecState::pushCompiled(lua_State* L, int cacheIndex, const MessagePlan
     lua_rawseti(L, cacheIndex, key);
     return true;
 }
+
+} // namespace e2d

@@ -18,22 +18,24 @@
 
 struct lua_State;
 
+namespace e2d {
+
 class LuaCodecState {
 public:
     // Fields a message constructor takes as arguments; the rest of a larger
     // message are set one by one. Script functions have at most 200 locals.
     static constexpr size_t kConstructorArgs = 160;
 
-    ProtobufCodec& codec() { return codec_; }
-    WireWriter& writer() { return writer_; }
-    std::vector<int>& encodeScratch() { return encodeScratch_; }
+    ProtobufCodec& codec() { return _codec; }
+    WireWriter& writer() { return _writer; }
+    std::vector<int>& encodeScratch() { return _encodeScratch; }
 
     // Makes the script strings of the plan's field names, once: before a plan
     // is first used, so that types never used cost the script heap nothing.
     // `cacheIndex` is the cache table's stack index.
     void prepare(lua_State* L, int cacheIndex, const MessagePlan& plan)
     {
-        if (plan.id >= names_.size() || names_[plan.id].slots.empty())
+        if (plan.id >= _names.size() || _names[plan.id].slots.empty())
             makeNames(L, cacheIndex, plan);
     }
 
@@ -84,7 +86,7 @@ public:
     // address and the lookup compares addresses only.
     const FieldPlan* fieldByName(const MessagePlan& plan, const char* name) const
     {
-        const NameIndex& index = names_[plan.id];
+        const NameIndex& index = _names[plan.id];
         for (uint32_t i = hashOf(name) & index.mask;; i = (i + 1) & index.mask) {
             const NameSlot& slot = index.slots[i];
             if (slot.name == name)
@@ -111,8 +113,10 @@ private:
         return static_cast<uint32_t>((bits * 0x9E3779B97F4A7C15ull) >> 40);
     }
 
-    ProtobufCodec codec_;
-    WireWriter writer_;
-    std::vector<int> encodeScratch_;
-    std::vector<NameIndex> names_; // by plan id; empty until prepared
+    ProtobufCodec _codec;
+    WireWriter _writer;
+    std::vector<int> _encodeScratch;
+    std::vector<NameIndex> _names; // by plan id; empty until prepared
 };
+
+} // namespace e2d

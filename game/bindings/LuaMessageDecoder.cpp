@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+namespace e2d {
+
 namespace lua_message_decoder {
 namespace {
 
@@ -95,37 +97,37 @@ inline LuaMessageDecoder::Read LuaMessageDecoder::pushValue(const FieldPlan& f, 
         case FieldKind::kInt32: {
             const int32_t x = static_cast<int32_t>(v);
             *zero = x == 0;
-            lua_pushnumber(L_, x);
+            lua_pushnumber(_lua, x);
             break;
         }
         case FieldKind::kUInt32:
             *zero = static_cast<uint32_t>(v) == 0;
-            lua_pushnumber(L_, static_cast<uint32_t>(v));
+            lua_pushnumber(_lua, static_cast<uint32_t>(v));
             break;
         case FieldKind::kSInt32: {
             const int32_t x = WireReader::zigZag32(static_cast<uint32_t>(v));
             *zero = x == 0;
-            lua_pushnumber(L_, x);
+            lua_pushnumber(_lua, x);
             break;
         }
         case FieldKind::kInt64:
-            lua_message_decoder::pushInt64(L_, static_cast<int64_t>(v));
+            lua_message_decoder::pushInt64(_lua, static_cast<int64_t>(v));
             break;
         case FieldKind::kSInt64:
-            lua_message_decoder::pushInt64(L_, WireReader::zigZag64(v));
+            lua_message_decoder::pushInt64(_lua, WireReader::zigZag64(v));
             break;
         case FieldKind::kUInt64:
-            lua_message_decoder::pushUInt64(L_, v);
+            lua_message_decoder::pushUInt64(_lua, v);
             break;
         case FieldKind::kBool:
-            lua_pushboolean(L_, v != 0);
+            lua_pushboolean(_lua, v != 0);
             break;
         case FieldKind::kEnum: {
             const int32_t number = static_cast<int32_t>(v);
             if (f.closedEnum && !f.enumValues->contains(number))
                 return Read::kDropped;
             *zero = number == 0;
-            lua_pushnumber(L_, number);
+            lua_pushnumber(_lua, number);
             break;
         }
         default:
@@ -141,9 +143,9 @@ inline LuaMessageDecoder::Read LuaMessageDecoder::pushValue(const FieldPlan& f, 
         if (f.kind == FieldKind::kFloat) {
             float x;
             std::memcpy(&x, &v, 4);
-            lua_pushnumber(L_, x);
+            lua_pushnumber(_lua, x);
         } else {
-            lua_pushnumber(L_, f.kind == FieldKind::kSFixed32 ? static_cast<double>(static_cast<int32_t>(v)) : v);
+            lua_pushnumber(_lua, f.kind == FieldKind::kSFixed32 ? static_cast<double>(static_cast<int32_t>(v)) : v);
         }
         return Read::kValue;
     }
@@ -155,11 +157,11 @@ inline LuaMessageDecoder::Read LuaMessageDecoder::pushValue(const FieldPlan& f, 
         if (f.kind == FieldKind::kDouble) {
             double x;
             std::memcpy(&x, &v, 8);
-            lua_pushnumber(L_, x);
+            lua_pushnumber(_lua, x);
         } else if (f.kind == FieldKind::kSFixed64) {
-            lua_message_decoder::pushInt64(L_, static_cast<int64_t>(v));
+            lua_message_decoder::pushInt64(_lua, static_cast<int64_t>(v));
         } else {
-            lua_message_decoder::pushUInt64(L_, v);
+            lua_message_decoder::pushUInt64(_lua, v);
         }
         return Read::kValue;
     }
@@ -171,7 +173,7 @@ inline LuaMessageDecoder::Read LuaMessageDecoder::pushValue(const FieldPlan& f, 
         if (f.checkUtf8 && !lua_message_decoder::isUtf8(text, length))
             return Read::kFailed;
         *zero = length == 0;
-        lua_pushlstring(L_, reinterpret_cast<const char*>(text), length);
+        lua_pushlstring(_lua, reinterpret_cast<const char*>(text), length);
         return Read::kValue;
     }
     default:
@@ -181,19 +183,19 @@ inline LuaMessageDecoder::Read LuaMessageDecoder::pushValue(const FieldPlan& f, 
 
 bool LuaMessageDecoder::decode(const MessagePlan& plan, const uint8_t* data, size_t size)
 {
-    const int base = lua_gettop(L_);
-    if (!lua_checkstack(L_, 8))
+    const int base = lua_gettop(_lua);
+    if (!lua_checkstack(_lua, 8))
         return false;
     // A stack slot is reached faster than an upvalue, and every key comes
     // from the cache.
-    lua_pushvalue(L_, cache_);
-    cache_ = base + 1;
+    lua_pushvalue(_lua, _cache);
+    _cache = base + 1;
     WireReader in(data, data + size);
     if (!readMessage(plan, in, 0, 0, true)) {
-        lua_settop(L_, base);
+        lua_settop(_lua, base);
         return false;
     }
-    lua_remove(L_, base + 1);
+    lua_remove(_lua, base + 1);
     return true;
 }
 
@@ -209,15 +211,15 @@ bool LuaMessageDecoder::readMessage(const MessagePlan& plan, WireReader& in, int
     const size_t n = plan.fields.size();
     const size_t head = std::min(n, LuaCodecState::kConstructorArgs);
     const int tail = static_cast<int>(n - head);
-    if (!lua_checkstack(L_, static_cast<int>(n) + 12))
+    if (!lua_checkstack(_lua, static_cast<int>(n) + 12))
         return false;
-    state_.prepare(L_, cache_, plan);
-    const int base = lua_gettop(L_);
+    _state.prepare(_lua, _cache, plan);
+    const int base = lua_gettop(_lua);
     if (tail > 0)
-        lua_settop(L_, base + tail);
-    if (!state_.pushConstructor(L_, cache_, plan))
+        lua_settop(_lua, base + tail);
+    if (!_state.pushConstructor(_lua, _cache, plan))
         return false;
-    lua_pushboolean(L_, fill);
+    lua_pushboolean(_lua, fill);
     // The head slots come into being as the fields arrive: bodies list their
     // fields in number order, so most values are pushed straight into place.
     // Slots below `filled` exist; the stack top is the last of them.
@@ -231,7 +233,7 @@ bool LuaMessageDecoder::readMessage(const MessagePlan& plan, WireReader& in, int
     };
     auto materialize = [&](int i) {
         if (i < headCount && i >= filled) {
-            lua_settop(L_, headBase + i);
+            lua_settop(_lua, headBase + i);
             filled = i + 1;
         }
     };
@@ -239,8 +241,8 @@ bool LuaMessageDecoder::readMessage(const MessagePlan& plan, WireReader& in, int
         materialize(headCount - 1);
         for (const FieldPlan& other : plan.fields) {
             if (other.oneof == f.oneof && &other != &f) {
-                lua_pushnil(L_);
-                lua_replace(L_, slotOf(other));
+                lua_pushnil(_lua);
+                lua_replace(_lua, slotOf(other));
             }
         }
     };
@@ -253,13 +255,13 @@ bool LuaMessageDecoder::readMessage(const MessagePlan& plan, WireReader& in, int
             array->arrayHint = static_cast<uint32_t>(count);
         array = &f;
         const int slot = slotOf(f);
-        if (lua_type(L_, slot) == LUA_TTABLE) {
+        if (lua_type(_lua, slot) == LUA_TTABLE) {
             // The field came before, with other fields in between.
-            count = static_cast<int>(lua_objlen(L_, slot));
+            count = static_cast<int>(lua_objlen(_lua, slot));
             return;
         }
-        lua_createtable(L_, static_cast<int>(f.arrayHint), 0);
-        lua_replace(L_, slot);
+        lua_createtable(_lua, static_cast<int>(f.arrayHint), 0);
+        lua_replace(_lua, slot);
         count = 0;
     };
     // A run of small records of one repeated field waits on the stack above
@@ -271,9 +273,9 @@ bool LuaMessageDecoder::readMessage(const MessagePlan& plan, WireReader& in, int
     auto flush = [&] {
         if (batchField == nullptr)
             return;
-        lua_pushnumber(L_, batched);
-        lua_replace(L_, batchBase + 3);
-        lua_call(L_, 3 + batched * static_cast<int>(batchField->message->fields.size()), 0);
+        lua_pushnumber(_lua, batched);
+        lua_replace(_lua, batchBase + 3);
+        lua_call(_lua, 3 + batched * static_cast<int>(batchField->message->fields.size()), 0);
         batchField = nullptr;
     };
     bool ended = endTag == 0;
@@ -321,7 +323,7 @@ bool LuaMessageDecoder::readMessage(const MessagePlan& plan, WireReader& in, int
                 if (r == Read::kDropped)
                     continue;
                 openArray(*f);
-                lua_rawseti(L_, slotOf(*f), ++count);
+                lua_rawseti(_lua, slotOf(*f), ++count);
             }
             continue;
         }
@@ -347,14 +349,14 @@ bool LuaMessageDecoder::readMessage(const MessagePlan& plan, WireReader& in, int
                 if (f->message->smallRecord && f->kind == FieldKind::kMessage) {
                     const int width = static_cast<int>(f->message->fields.size());
                     if (batchField == nullptr) {
-                        if (!lua_checkstack(L_, 4 + static_cast<int>(LuaCodecState::kBatchRecords) * width) ||
-                            !state_.pushRecordBatch(L_, cache_, *f->message))
+                        if (!lua_checkstack(_lua, 4 + static_cast<int>(LuaCodecState::kBatchRecords) * width) ||
+                            !_state.pushRecordBatch(_lua, _cache, *f->message))
                             return false;
-                        state_.prepare(L_, cache_, *f->message);
-                        batchBase = lua_gettop(L_);
-                        lua_pushvalue(L_, slot);
-                        lua_pushnumber(L_, count);
-                        lua_pushnil(L_); // the count, known at the flush
+                        _state.prepare(_lua, _cache, *f->message);
+                        batchBase = lua_gettop(_lua);
+                        lua_pushvalue(_lua, slot);
+                        lua_pushnumber(_lua, count);
+                        lua_pushnil(_lua); // the count, known at the flush
                         batchField = f;
                         batched = 0;
                     }
@@ -367,19 +369,19 @@ bool LuaMessageDecoder::readMessage(const MessagePlan& plan, WireReader& in, int
                 }
                 if (!readMessage(*f->message, source, depth + 1, nestedEnd, true))
                     return false;
-                lua_rawseti(L_, slot, ++count);
+                lua_rawseti(_lua, slot, ++count);
                 continue;
             }
             if (f->oneof >= 0)
                 clearOneof(*f);
-            const bool again = lua_type(L_, slot) == LUA_TTABLE;
+            const bool again = lua_type(_lua, slot) == LUA_TTABLE;
             if (!readMessage(*f->message, source, depth + 1, nestedEnd, fill && !again))
                 return false;
             if (again) {
-                merge(*f->message, slot, lua_gettop(L_));
-                lua_pop(L_, 1);
+                merge(*f->message, slot, lua_gettop(_lua));
+                lua_pop(_lua, 1);
             } else {
-                lua_replace(L_, slot);
+                lua_replace(_lua, slot);
             }
             continue;
         }
@@ -389,7 +391,7 @@ bool LuaMessageDecoder::readMessage(const MessagePlan& plan, WireReader& in, int
         const int i = indexOf(*f);
         const bool inPlace = i < headCount && i >= filled && !f->repeated;
         if (inPlace && i > filled) {
-            lua_settop(L_, headBase + i - 1); // the fields in between stay nil
+            lua_settop(_lua, headBase + i - 1); // the fields in between stay nil
             filled = i;
         }
         bool zero = false;
@@ -400,17 +402,17 @@ bool LuaMessageDecoder::readMessage(const MessagePlan& plan, WireReader& in, int
             continue;
         if (f->repeated) {
             openArray(*f);
-            lua_rawseti(L_, slotOf(*f), ++count);
+            lua_rawseti(_lua, slotOf(*f), ++count);
             continue;
         }
         if (zero && !f->presence) {
-            lua_pop(L_, 1);
-            lua_pushnil(L_); // such a field reads back as unset
+            lua_pop(_lua, 1);
+            lua_pushnil(_lua); // such a field reads back as unset
         }
         if (inPlace)
             filled = i + 1;
         else
-            lua_replace(L_, slotOf(*f));
+            lua_replace(_lua, slotOf(*f));
     }
     if (!ended)
         return false;
@@ -419,24 +421,24 @@ bool LuaMessageDecoder::readMessage(const MessagePlan& plan, WireReader& in, int
         array->arrayHint = static_cast<uint32_t>(count);
     materialize(headCount - 1);
 
-    lua_call(L_, static_cast<int>(head) + 1, 1);
+    lua_call(_lua, static_cast<int>(head) + 1, 1);
     if (tail > 0) {
-        const int table = lua_gettop(L_);
+        const int table = lua_gettop(_lua);
         for (size_t i = head; i < n; ++i) {
             const FieldPlan& f = plan.fields[i];
             const int slot = base + 1 + static_cast<int>(i - head);
-            const bool unset = lua_isnil(L_, slot);
+            const bool unset = lua_isnil(_lua, slot);
             if (unset && (!fill || f.defaultShape == FieldPlan::DefaultShape::kNone))
                 continue;
-            LuaCodecState::pushFieldName(L_, cache_, f);
+            LuaCodecState::pushFieldName(_lua, _cache, f);
             if (unset)
                 pushDefault(f);
             else
-                lua_pushvalue(L_, slot);
-            lua_rawset(L_, table);
+                lua_pushvalue(_lua, slot);
+            lua_rawset(_lua, table);
         }
-        lua_replace(L_, base + 1);
-        lua_settop(L_, base + 1);
+        lua_replace(_lua, base + 1);
+        lua_settop(_lua, base + 1);
     }
     return true;
 }
@@ -445,7 +447,7 @@ bool LuaMessageDecoder::readMessage(const MessagePlan& plan, WireReader& in, int
 // order, for the batch maker.
 bool LuaMessageDecoder::readRecord(const MessagePlan& plan, WireReader& in, int depth)
 {
-    const int base = lua_gettop(L_);
+    const int base = lua_gettop(_lua);
     int filled = 0;
     while (!in.atEnd()) {
         uint32_t tag = 0;
@@ -463,7 +465,7 @@ bool LuaMessageDecoder::readRecord(const MessagePlan& plan, WireReader& in, int 
         const int i = static_cast<int>(f - plan.fields.data());
         const bool inPlace = i >= filled;
         if (inPlace && i > filled) {
-            lua_settop(L_, base + i);
+            lua_settop(_lua, base + i);
             filled = i;
         }
         bool zero = false;
@@ -473,15 +475,15 @@ bool LuaMessageDecoder::readRecord(const MessagePlan& plan, WireReader& in, int 
         if (r == Read::kDropped)
             continue;
         if (zero && !f->presence) {
-            lua_pop(L_, 1);
-            lua_pushnil(L_);
+            lua_pop(_lua, 1);
+            lua_pushnil(_lua);
         }
         if (inPlace)
             filled = i + 1;
         else
-            lua_replace(L_, base + 1 + i);
+            lua_replace(_lua, base + 1 + i);
     }
-    lua_settop(L_, base + static_cast<int>(plan.fields.size()));
+    lua_settop(_lua, base + static_cast<int>(plan.fields.size()));
     return true;
 }
 
@@ -490,45 +492,45 @@ bool LuaMessageDecoder::readRecord(const MessagePlan& plan, WireReader& in, int 
 // messages merged the same way.
 void LuaMessageDecoder::merge(const MessagePlan& plan, int dst, int src)
 {
-    lua_checkstack(L_, 8);
+    lua_checkstack(_lua, 8);
     for (const FieldPlan& f : plan.fields) {
-        LuaCodecState::pushFieldName(L_, cache_, f);
-        lua_rawget(L_, src);
-        if (lua_isnil(L_, -1)) {
-            lua_pop(L_, 1);
+        LuaCodecState::pushFieldName(_lua, _cache, f);
+        lua_rawget(_lua, src);
+        if (lua_isnil(_lua, -1)) {
+            lua_pop(_lua, 1);
             continue;
         }
-        const int value = lua_gettop(L_);
+        const int value = lua_gettop(_lua);
         if (f.oneof >= 0) {
             for (const FieldPlan& other : plan.fields) {
                 if (other.oneof == f.oneof && &other != &f) {
-                    LuaCodecState::pushFieldName(L_, cache_, other);
-                    lua_pushnil(L_);
-                    lua_rawset(L_, dst);
+                    LuaCodecState::pushFieldName(_lua, _cache, other);
+                    lua_pushnil(_lua);
+                    lua_rawset(_lua, dst);
                 }
             }
         }
-        LuaCodecState::pushFieldName(L_, cache_, f);
-        lua_rawget(L_, dst);
-        const int old = lua_gettop(L_);
-        const bool both = lua_type(L_, old) == LUA_TTABLE;
+        LuaCodecState::pushFieldName(_lua, _cache, f);
+        lua_rawget(_lua, dst);
+        const int old = lua_gettop(_lua);
+        const bool both = lua_type(_lua, old) == LUA_TTABLE;
         if (f.repeated && both) {
-            const int length = static_cast<int>(lua_objlen(L_, old));
-            const int more = static_cast<int>(lua_objlen(L_, value));
+            const int length = static_cast<int>(lua_objlen(_lua, old));
+            const int more = static_cast<int>(lua_objlen(_lua, value));
             for (int k = 1; k <= more; ++k) {
-                lua_rawgeti(L_, value, k);
-                lua_rawseti(L_, old, length + k);
+                lua_rawgeti(_lua, value, k);
+                lua_rawseti(_lua, old, length + k);
             }
         } else if (!f.repeated && f.message != nullptr && both) {
             merge(*f.message, old, value);
         } else {
             if (!f.repeated && f.message != nullptr)
                 fillDefaults(*f.message, value);
-            LuaCodecState::pushFieldName(L_, cache_, f);
-            lua_pushvalue(L_, value);
-            lua_rawset(L_, dst);
+            LuaCodecState::pushFieldName(_lua, _cache, f);
+            lua_pushvalue(_lua, value);
+            lua_rawset(_lua, dst);
         }
-        lua_settop(L_, value - 1);
+        lua_settop(_lua, value - 1);
     }
 }
 
@@ -536,21 +538,21 @@ void LuaMessageDecoder::merge(const MessagePlan& plan, int dst, int src)
 // the defaults of the fields it lacks.
 void LuaMessageDecoder::fillDefaults(const MessagePlan& plan, int table)
 {
-    lua_checkstack(L_, 6);
+    lua_checkstack(_lua, 6);
     for (const FieldPlan& f : plan.fields) {
         const bool nested = !f.repeated && f.message != nullptr;
         if (!nested && f.defaultShape == FieldPlan::DefaultShape::kNone)
             continue;
-        LuaCodecState::pushFieldName(L_, cache_, f);
-        lua_rawget(L_, table);
-        if (nested && lua_type(L_, -1) == LUA_TTABLE) {
-            fillDefaults(*f.message, lua_gettop(L_));
-        } else if (!nested && lua_isnil(L_, -1)) {
-            LuaCodecState::pushFieldName(L_, cache_, f);
+        LuaCodecState::pushFieldName(_lua, _cache, f);
+        lua_rawget(_lua, table);
+        if (nested && lua_type(_lua, -1) == LUA_TTABLE) {
+            fillDefaults(*f.message, lua_gettop(_lua));
+        } else if (!nested && lua_isnil(_lua, -1)) {
+            LuaCodecState::pushFieldName(_lua, _cache, f);
             pushDefault(f);
-            lua_rawset(L_, table);
+            lua_rawset(_lua, table);
         }
-        lua_pop(L_, 1);
+        lua_pop(_lua, 1);
     }
 }
 
@@ -558,16 +560,18 @@ void LuaMessageDecoder::pushDefault(const FieldPlan& f)
 {
     switch (f.defaultShape) {
     case FieldPlan::DefaultShape::kNumber:
-        lua_pushnumber(L_, f.defaultNumber);
+        lua_pushnumber(_lua, f.defaultNumber);
         return;
     case FieldPlan::DefaultShape::kBool:
-        lua_pushboolean(L_, f.defaultBool);
+        lua_pushboolean(_lua, f.defaultBool);
         return;
     case FieldPlan::DefaultShape::kText:
-        lua_pushlstring(L_, f.defaultText->data(), f.defaultText->size());
+        lua_pushlstring(_lua, f.defaultText->data(), f.defaultText->size());
         return;
     case FieldPlan::DefaultShape::kNone:
-        lua_pushnil(L_);
+        lua_pushnil(_lua);
         return;
     }
 }
+
+} // namespace e2d

@@ -13,12 +13,17 @@
 #include <cstdint>
 
 struct lua_State;
+
+namespace e2d {
+
 class LuaCodecState;
 
 class LuaMessageDecoder {
 public:
     // `cacheIndex`: stack index of the module's cache table (field-name strings).
-    LuaMessageDecoder(lua_State* L, LuaCodecState& state, int cacheIndex) : L_(L), state_(state), cache_(cacheIndex) {}
+    LuaMessageDecoder(lua_State* L, LuaCodecState& state, int cacheIndex) : _lua(L), _state(state), _cache(cacheIndex)
+    {
+    }
 
     // Pushes the table of the body and returns true; on bytes that are
     // truncated, corrupt or nested deeper than the codec allows, returns false
@@ -35,7 +40,9 @@ private:
     void fillDefaults(const MessagePlan& plan, int table);
     void pushDefault(const FieldPlan& f);
 
-    lua_State* L_;
-    LuaCodecState& state_;
-    int cache_;
+    lua_State* _lua;
+    LuaCodecState& _state;
+    int _cache;
 };
+
+} // namespace e2d

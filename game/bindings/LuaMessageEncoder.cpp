@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace e2d {
+
 namespace lua_message_encoder {
 namespace {
 
@@ -51,36 +53,36 @@ using lua_message_encoder::wire;
 
 bool LuaMessageEncoder::encode(const MessagePlan& plan, int table)
 {
-    path_.clear();
-    reason_.clear();
-    slots_.clear();
+    _path.clear();
+    _reason.clear();
+    _slots.clear();
     return writeMessage(plan, table, 0);
 }
 
 void LuaMessageEncoder::prependPath(const std::string& segment)
 {
-    if (path_.empty() || path_[0] == '[')
-        path_ = segment + path_;
+    if (_path.empty() || _path[0] == '[')
+        _path = segment + _path;
     else
-        path_ = segment + "." + path_;
+        _path = segment + "." + _path;
 }
 
 // Tables may hold themselves; the depth bound ends such cycles.
 bool LuaMessageEncoder::writeMessage(const MessagePlan& plan, int table, int depth)
 {
     if (depth > ProtobufCodec::kMaxDepth) {
-        reason_ = "messages nested deeper than " + std::to_string(ProtobufCodec::kMaxDepth);
+        _reason = "messages nested deeper than " + std::to_string(ProtobufCodec::kMaxDepth);
         return false;
     }
     // Every value is kept on the stack until it is written, and a table holds
     // each field name at most once.
     const size_t fieldCount = plan.fields.size();
-    if (!lua_checkstack(L_, static_cast<int>(fieldCount) + 12)) {
-        reason_ = "out of script stack";
+    if (!lua_checkstack(_lua, static_cast<int>(fieldCount) + 12)) {
+        _reason = "out of script stack";
         return false;
     }
-    state_.prepare(L_, cache_, plan);
-    const int base = lua_gettop(L_);
+    _state.prepare(_lua, _cache, plan);
+    const int base = lua_gettop(_lua);
 
     // The common case in one script call: the message's flattener hands over
     // every field's value and the number of entries, and the values are
@@ -90,17 +92,17 @@ bool LuaMessageEncoder::writeMessage(const MessagePlan& plan, int table, int dep
     // culprit. Tables with a metatable, messages with oneofs and small records
     // go that way from the start.
     const bool viaFlattener = plan.oneofCount == 0 && fieldCount > kFieldsReadEntryByEntry;
-    if (viaFlattener && lua_getmetatable(L_, table) == 0) {
-        const size_t mark = out_.size();
-        if (!state_.pushFlattener(L_, cache_, plan)) {
-            reason_ = "internal: no flattener for " + plan.type->full_name();
+    if (viaFlattener && lua_getmetatable(_lua, table) == 0) {
+        const size_t mark = _out.size();
+        if (!_state.pushFlattener(_lua, _cache, plan)) {
+            _reason = "internal: no flattener for " + plan.type->full_name();
             return false;
         }
         const int head = static_cast<int>(std::min(fieldCount, LuaCodecState::kConstructorArgs));
-        lua_pushvalue(L_, table);
-        lua_call(L_, 1, head + 2);
-        const lua_Number entries = lua_tonumber(L_, base + 1);
-        const uint64_t mask = static_cast<uint64_t>(lua_tonumber(L_, base + 2));
+        lua_pushvalue(_lua, table);
+        lua_call(_lua, 1, head + 2);
+        const lua_Number entries = lua_tonumber(_lua, base + 1);
+        const uint64_t mask = static_cast<uint64_t>(lua_tonumber(_lua, base + 2));
         const size_t marked = std::min(static_cast<size_t>(head), LuaCodecState::kFlattenerMaskBits);
         int present = 0;
         for (size_t i = 0; i < fieldCount; ++i) {
@@ -109,85 +111,85 @@ bool LuaMessageEncoder::writeMessage(const MessagePlan& plan, int table, int dep
             const FieldPlan& f = plan.fields[i];
             int value = base + 3 + static_cast<int>(i);
             if (static_cast<int>(i) >= head) {
-                LuaCodecState::pushFieldName(L_, cache_, f);
-                lua_rawget(L_, table);
-                value = lua_gettop(L_);
+                LuaCodecState::pushFieldName(_lua, _cache, f);
+                lua_rawget(_lua, table);
+                value = lua_gettop(_lua);
             }
-            const int type = lua_type(L_, value);
+            const int type = lua_type(_lua, value);
             if (type != LUA_TNIL) {
                 ++present;
                 if (!writeField(f, value, type, depth)) {
                     prependPath(f.descriptor->name());
-                    lua_settop(L_, base);
+                    lua_settop(_lua, base);
                     return false;
                 }
             }
             if (static_cast<int>(i) >= head)
-                lua_pop(L_, 1);
+                lua_pop(_lua, 1);
         }
-        lua_settop(L_, base);
+        lua_settop(_lua, base);
         if (present == entries)
             return true;
-        out_.truncate(mark);
-        path_.clear();
+        _out.truncate(mark);
+        _path.clear();
     } else if (viaFlattener) {
-        lua_pop(L_, 1); // the metatable
+        lua_pop(_lua, 1); // the metatable
     }
 
     // This level's part of the scratch: the stack index of each field's value
     // by field index, 0 when the table lacks the field.
-    const size_t first = slots_.size();
-    slots_.resize(first + fieldCount, 0);
+    const size_t first = _slots.size();
+    _slots.resize(first + fieldCount, 0);
     auto fail = [&] {
-        lua_settop(L_, base);
-        slots_.resize(first);
+        lua_settop(_lua, base);
+        _slots.resize(first);
         return false;
     };
     int top = base;
-    lua_pushnil(L_);
-    while (lua_next(L_, table) != 0) {
+    lua_pushnil(_lua);
+    while (lua_next(_lua, table) != 0) {
         // Key at -2, value at -1; the key is never converted in place, which
         // would confuse lua_next.
-        if (lua_type(L_, -2) != LUA_TSTRING) {
-            reason_ = std::string("field names must be strings, got a ") + typeName(L_, -2) + " key in " +
+        if (lua_type(_lua, -2) != LUA_TSTRING) {
+            _reason = std::string("field names must be strings, got a ") + typeName(_lua, -2) + " key in " +
                       plan.type->full_name();
             return fail();
         }
-        const FieldPlan* f = state_.fieldByName(plan, lua_tolstring(L_, -2, nullptr));
+        const FieldPlan* f = _state.fieldByName(plan, lua_tolstring(_lua, -2, nullptr));
         if (f == nullptr) {
             size_t length = 0;
-            const char* name = lua_tolstring(L_, -2, &length);
-            reason_ = "no field '" + std::string(name, length) + "' in " + plan.type->full_name();
+            const char* name = lua_tolstring(_lua, -2, &length);
+            _reason = "no field '" + std::string(name, length) + "' in " + plan.type->full_name();
             return fail();
         }
-        lua_insert(L_, -2); // the value stays, the key goes back on top for lua_next
-        slots_[first + static_cast<size_t>(f - plan.fields.data())] = ++top;
+        lua_insert(_lua, -2); // the value stays, the key goes back on top for lua_next
+        _slots[first + static_cast<size_t>(f - plan.fields.data())] = ++top;
     }
     for (size_t i = 0; i < fieldCount; ++i) {
         const FieldPlan& a = plan.fields[i];
-        if (slots_[first + i] == 0 || a.oneof < 0)
+        if (_slots[first + i] == 0 || a.oneof < 0)
             continue;
         for (size_t j = i + 1; j < fieldCount; ++j) {
             const FieldPlan& b = plan.fields[j];
-            if (slots_[first + j] != 0 && b.oneof == a.oneof) {
-                reason_ = "fields '" + a.descriptor->name() + "' and '" + b.descriptor->name() + "' of " +
+            if (_slots[first + j] != 0 && b.oneof == a.oneof) {
+                _reason = "fields '" + a.descriptor->name() + "' and '" + b.descriptor->name() + "' of " +
                           plan.type->full_name() + " are members of one oneof";
                 return fail();
             }
         }
     }
     for (size_t i = 0; i < fieldCount; ++i) {
-        const int value = slots_[first + i];
+        const int value = _slots[first + i];
         if (value == 0)
             continue;
         const FieldPlan& f = plan.fields[i];
-        if (!writeField(f, value, lua_type(L_, value), depth)) {
+        if (!writeField(f, value, lua_type(_lua, value), depth)) {
             prependPath(f.descriptor->name());
             return fail();
         }
     }
-    lua_settop(L_, base);
-    slots_.resize(first);
+    lua_settop(_lua, base);
+    _slots.resize(first);
     return true;
 }
 
@@ -202,31 +204,31 @@ bool LuaMessageEncoder::writeField(const FieldPlan& f, int value, int type, int 
     // writeScalar.
     if (f.presence) {
         if (f.kind == FieldKind::kInt32 && type == LUA_TNUMBER) {
-            const double d = lua_tonumber(L_, value);
+            const double d = lua_tonumber(_lua, value);
             if (d >= INT32_MIN && d <= INT32_MAX) {
                 const int32_t v = static_cast<int32_t>(d);
                 if (v == d) {
-                    out_.writeTag(f.number, wire(WireType::kVarint));
-                    out_.writeVarint(static_cast<uint64_t>(int64_t(v)));
+                    _out.writeTag(f.number, wire(WireType::kVarint));
+                    _out.writeVarint(static_cast<uint64_t>(int64_t(v)));
                     return true;
                 }
             }
         } else if (f.kind == FieldKind::kInt64 && type == LUA_TNUMBER) {
-            const double d = lua_tonumber(L_, value);
+            const double d = lua_tonumber(_lua, value);
             // Inside +-2^53 every integral double is exact; beyond, writeScalar.
             if (d >= -9007199254740992.0 && d <= 9007199254740992.0) {
                 const int64_t v = static_cast<int64_t>(d);
                 if (static_cast<double>(v) == d) {
-                    out_.writeTag(f.number, wire(WireType::kVarint));
-                    out_.writeVarint(static_cast<uint64_t>(v));
+                    _out.writeTag(f.number, wire(WireType::kVarint));
+                    _out.writeVarint(static_cast<uint64_t>(v));
                     return true;
                 }
             }
         } else if ((f.kind == FieldKind::kString || f.kind == FieldKind::kBytes) && type == LUA_TSTRING) {
             size_t length = 0;
-            const char* s = lua_tolstring(L_, value, &length);
-            out_.writeTag(f.number, wire(WireType::kLengthDelimited));
-            out_.writeBytes(s, length);
+            const char* s = lua_tolstring(_lua, value, &length);
+            _out.writeTag(f.number, wire(WireType::kLengthDelimited));
+            _out.writeBytes(s, length);
             return true;
         }
     }
@@ -235,29 +237,29 @@ bool LuaMessageEncoder::writeField(const FieldPlan& f, int value, int type, int 
 
 bool LuaMessageEncoder::writeNested(const FieldPlan& f, int value, int depth)
 {
-    if (lua_type(L_, value) != LUA_TTABLE) {
-        reason_ = std::string("expected a table, got ") + typeName(L_, value);
+    if (lua_type(_lua, value) != LUA_TTABLE) {
+        _reason = std::string("expected a table, got ") + typeName(_lua, value);
         return false;
     }
     if (f.kind == FieldKind::kGroup) {
-        out_.writeTag(f.number, wire(WireType::kStartGroup));
+        _out.writeTag(f.number, wire(WireType::kStartGroup));
         if (!writeMessage(*f.message, value, depth + 1))
             return false;
-        out_.writeTag(f.number, wire(WireType::kEndGroup));
+        _out.writeTag(f.number, wire(WireType::kEndGroup));
         return true;
     }
-    out_.writeTag(f.number, wire(WireType::kLengthDelimited));
-    const size_t mark = out_.beginLength();
+    _out.writeTag(f.number, wire(WireType::kLengthDelimited));
+    const size_t mark = _out.beginLength();
     if (!writeMessage(*f.message, value, depth + 1))
         return false;
-    out_.endLength(mark);
+    _out.endLength(mark);
     return true;
 }
 
 bool LuaMessageEncoder::writeRepeated(const FieldPlan& f, int value, int depth)
 {
-    if (lua_type(L_, value) != LUA_TTABLE) {
-        reason_ = std::string("expected an array, got ") + typeName(L_, value);
+    if (lua_type(_lua, value) != LUA_TTABLE) {
+        _reason = std::string("expected an array, got ") + typeName(_lua, value);
         return false;
     }
     if (f.kind == FieldKind::kMessage && f.message->smallRecord && depth + 1 <= ProtobufCodec::kMaxDepth &&
@@ -265,9 +267,9 @@ bool LuaMessageEncoder::writeRepeated(const FieldPlan& f, int value, int depth)
         return true;
     // A table with other keys than 1..n (a record where a list belongs, or a
     // list with holes) would otherwise lose entries without a word.
-    const size_t length = lua_objlen(L_, value);
-    if (lua_message_encoder::countEntries(L_, value) != length) {
-        reason_ = "expected an array with the keys 1.." + std::to_string(length) + " only";
+    const size_t length = lua_objlen(_lua, value);
+    if (lua_message_encoder::countEntries(_lua, value) != length) {
+        _reason = "expected an array with the keys 1.." + std::to_string(length) + " only";
         return false;
     }
     const int n = static_cast<int>(length);
@@ -275,22 +277,22 @@ bool LuaMessageEncoder::writeRepeated(const FieldPlan& f, int value, int depth)
     const bool packed = f.packed && !nested && n > 0;
     size_t mark = 0;
     if (packed) {
-        out_.writeTag(f.number, wire(WireType::kLengthDelimited));
-        mark = out_.beginLength();
+        _out.writeTag(f.number, wire(WireType::kLengthDelimited));
+        mark = _out.beginLength();
     }
     for (int i = 1; i <= n; ++i) {
-        lua_rawgeti(L_, value, i);
-        const int element = lua_gettop(L_);
+        lua_rawgeti(_lua, value, i);
+        const int element = lua_gettop(_lua);
         const bool ok =
-            nested ? writeNested(f, element, depth) : writeScalar(f, element, lua_type(L_, element), !packed);
-        lua_pop(L_, 1);
+            nested ? writeNested(f, element, depth) : writeScalar(f, element, lua_type(_lua, element), !packed);
+        lua_pop(_lua, 1);
         if (!ok) {
             prependPath("[" + std::to_string(i) + "]");
             return false;
         }
     }
     if (packed)
-        out_.endLength(mark);
+        _out.endLength(mark);
     return true;
 }
 
@@ -305,49 +307,49 @@ bool LuaMessageEncoder::writeRecords(const FieldPlan& f, int array, int depth)
     const MessagePlan& plan = *f.message;
     const int width = static_cast<int>(plan.fields.size());
     const int batch = static_cast<int>(LuaCodecState::kBatchRecords);
-    const int n = static_cast<int>(lua_objlen(L_, array));
-    if (!lua_checkstack(L_, 2 + batch * (width + 1) + 8))
+    const int n = static_cast<int>(lua_objlen(_lua, array));
+    if (!lua_checkstack(_lua, 2 + batch * (width + 1) + 8))
         return false;
-    state_.prepare(L_, cache_, plan);
-    const int base = lua_gettop(L_);
-    const size_t start = out_.size();
+    _state.prepare(_lua, _cache, plan);
+    const int base = lua_gettop(_lua);
+    const size_t start = _out.size();
     auto giveUp = [&] {
-        lua_settop(L_, base);
-        out_.truncate(start);
-        path_.clear();
-        reason_.clear();
+        lua_settop(_lua, base);
+        _out.truncate(start);
+        _path.clear();
+        _reason.clear();
         return false;
     };
     for (int from = 1; from <= n || from == 1; from += batch) {
         const int count = std::min(batch, n - from + 1);
-        if (!state_.pushRecordReader(L_, cache_, plan))
+        if (!_state.pushRecordReader(_lua, _cache, plan))
             return giveUp();
-        lua_pushvalue(L_, array);
-        lua_pushnumber(L_, from);
-        lua_pushnumber(L_, count);
-        lua_call(L_, 3, 2 + batch * (width + 1));
+        lua_pushvalue(_lua, array);
+        lua_pushnumber(_lua, from);
+        lua_pushnumber(_lua, count);
+        lua_call(_lua, 3, 2 + batch * (width + 1));
         // Results: ok, entries of the array (first call only), then per record
         // its entry count and values.
-        if (!lua_toboolean(L_, base + 1) || (from == 1 && lua_tonumber(L_, base + 2) != n))
+        if (!lua_toboolean(_lua, base + 1) || (from == 1 && lua_tonumber(_lua, base + 2) != n))
             return giveUp();
         for (int r = 0; r < count; ++r) {
             const int record = base + 3 + r * (width + 1);
-            out_.writeTag(f.number, wire(WireType::kLengthDelimited));
-            const size_t mark = out_.beginLength();
+            _out.writeTag(f.number, wire(WireType::kLengthDelimited));
+            const size_t mark = _out.beginLength();
             int present = 0;
             for (int i = 0; i < width; ++i) {
-                const int type = lua_type(L_, record + 1 + i);
+                const int type = lua_type(_lua, record + 1 + i);
                 if (type == LUA_TNIL)
                     continue;
                 ++present;
                 if (!writeField(plan.fields[static_cast<size_t>(i)], record + 1 + i, type, depth + 1))
                     return giveUp();
             }
-            if (present != lua_tonumber(L_, record))
+            if (present != lua_tonumber(_lua, record))
                 return giveUp();
-            out_.endLength(mark);
+            _out.endLength(mark);
         }
-        lua_settop(L_, base);
+        lua_settop(_lua, base);
     }
     return true;
 }
@@ -355,14 +357,14 @@ bool LuaMessageEncoder::writeRecords(const FieldPlan& f, int array, int depth)
 bool LuaMessageEncoder::readInteger(int index, int type, double lo, double hi, double* out)
 {
     if (type != LUA_TNUMBER) {
-        reason_ = std::string("expected an integer, got ") + lua_typename(L_, type);
+        _reason = std::string("expected an integer, got ") + lua_typename(_lua, type);
         return false;
     }
-    const double d = lua_tonumber(L_, index);
+    const double d = lua_tonumber(_lua, index);
     // In range first: the cast back is then exact for integers only.
     if (!(d >= lo && d <= hi) ||
         (hi < 4294967296.0 ? static_cast<double>(static_cast<int64_t>(d)) != d : std::floor(d) != d)) {
-        reason_ = "number " + std::to_string(d) + " is not an integer in the field's range";
+        _reason = "number " + std::to_string(d) + " is not an integer in the field's range";
         return false;
     }
     *out = d;
@@ -375,7 +377,7 @@ bool LuaMessageEncoder::readWide(int index, int type, bool isUnsigned, uint64_t*
 {
     if (type == LUA_TSTRING) {
         size_t length = 0;
-        const char* text = lua_tolstring(L_, index, &length);
+        const char* text = lua_tolstring(_lua, index, &length);
         const std::string s(text, length);
         // strtoll and strtoull skip leading blanks, and strtoull negates a
         // leading '-' instead of refusing it: both are ruled out first.
@@ -388,7 +390,7 @@ bool LuaMessageEncoder::readWide(int index, int type, bool isUnsigned, uint64_t*
         else if (ok)
             *bits = static_cast<uint64_t>(std::strtoll(s.c_str(), &end, 10));
         if (!ok || errno != 0 || end != s.c_str() + s.size()) {
-            reason_ = "string '" + s + "' is not a decimal integer in the field's range";
+            _reason = "string '" + s + "' is not a decimal integer in the field's range";
             return false;
         }
         return true;
@@ -407,10 +409,10 @@ bool LuaMessageEncoder::readEnum(const FieldPlan& f, int index, int type, int32_
     const google::protobuf::EnumDescriptor* values = f.enumValues->type;
     if (type == LUA_TSTRING) {
         size_t length = 0;
-        const char* text = lua_tolstring(L_, index, &length);
+        const char* text = lua_tolstring(_lua, index, &length);
         const google::protobuf::EnumValueDescriptor* value = values->FindValueByName(std::string(text, length));
         if (value == nullptr) {
-            reason_ = "'" + std::string(text, length) + "' is no value of " + values->full_name();
+            _reason = "'" + std::string(text, length) + "' is no value of " + values->full_name();
             return false;
         }
         *out = value->number();
@@ -421,7 +423,7 @@ bool LuaMessageEncoder::readEnum(const FieldPlan& f, int index, int type, int32_
         return false;
     *out = static_cast<int32_t>(d);
     if (f.closedEnum && !f.enumValues->contains(*out)) {
-        reason_ = std::to_string(*out) + " is no value of " + values->full_name();
+        _reason = std::to_string(*out) + " is no value of " + values->full_name();
         return false;
     }
     return true;
@@ -432,7 +434,7 @@ bool LuaMessageEncoder::writeScalar(const FieldPlan& f, int value, int type, boo
     const bool skipZero = !f.presence && !f.repeated;
     auto tag = [&](WireType t) {
         if (tagged)
-            out_.writeTag(f.number, wire(t));
+            _out.writeTag(f.number, wire(t));
     };
     switch (f.kind) {
     case FieldKind::kInt32:
@@ -446,11 +448,11 @@ bool LuaMessageEncoder::writeScalar(const FieldPlan& f, int value, int type, boo
             return true;
         if (f.kind == FieldKind::kSFixed32) {
             tag(WireType::kFixed32);
-            out_.writeFixed32(static_cast<uint32_t>(v));
+            _out.writeFixed32(static_cast<uint32_t>(v));
         } else {
             tag(WireType::kVarint);
             // Negative int32 values take ten bytes on the wire, sign-extended.
-            out_.writeVarint(f.kind == FieldKind::kSInt32 ? WireWriter::zigZag32(v)
+            _out.writeVarint(f.kind == FieldKind::kSInt32 ? WireWriter::zigZag32(v)
                                                           : static_cast<uint64_t>(int64_t(v)));
         }
         return true;
@@ -465,10 +467,10 @@ bool LuaMessageEncoder::writeScalar(const FieldPlan& f, int value, int type, boo
             return true;
         if (f.kind == FieldKind::kFixed32) {
             tag(WireType::kFixed32);
-            out_.writeFixed32(v);
+            _out.writeFixed32(v);
         } else {
             tag(WireType::kVarint);
-            out_.writeVarint(v);
+            _out.writeVarint(v);
         }
         return true;
     }
@@ -484,32 +486,32 @@ bool LuaMessageEncoder::writeScalar(const FieldPlan& f, int value, int type, boo
             return true;
         if (f.kind == FieldKind::kSFixed64 || f.kind == FieldKind::kFixed64) {
             tag(WireType::kFixed64);
-            out_.writeFixed64(bits);
+            _out.writeFixed64(bits);
         } else {
             tag(WireType::kVarint);
-            out_.writeVarint(f.kind == FieldKind::kSInt64 ? WireWriter::zigZag64(static_cast<int64_t>(bits)) : bits);
+            _out.writeVarint(f.kind == FieldKind::kSInt64 ? WireWriter::zigZag64(static_cast<int64_t>(bits)) : bits);
         }
         return true;
     }
     case FieldKind::kFloat:
     case FieldKind::kDouble: {
         if (type != LUA_TNUMBER) {
-            reason_ = std::string("expected a number, got ") + lua_typename(L_, type);
+            _reason = std::string("expected a number, got ") + lua_typename(_lua, type);
             return false;
         }
-        const double d = lua_tonumber(L_, value);
+        const double d = lua_tonumber(_lua, value);
         if (f.kind == FieldKind::kDouble) {
             uint64_t bits;
             std::memcpy(&bits, &d, 8);
             if (skipZero && bits == 0)
                 return true;
             tag(WireType::kFixed64);
-            out_.writeFixed64(bits);
+            _out.writeFixed64(bits);
             return true;
         }
         // Narrowing a finite double beyond the float range is undefined.
         if (std::isfinite(d) && std::fabs(d) > FLT_MAX) {
-            reason_ = "number " + std::to_string(d) + " is outside the float range";
+            _reason = "number " + std::to_string(d) + " is outside the float range";
             return false;
         }
         const float x = static_cast<float>(d);
@@ -518,19 +520,19 @@ bool LuaMessageEncoder::writeScalar(const FieldPlan& f, int value, int type, boo
         if (skipZero && bits == 0)
             return true;
         tag(WireType::kFixed32);
-        out_.writeFixed32(bits);
+        _out.writeFixed32(bits);
         return true;
     }
     case FieldKind::kBool: {
         if (type != LUA_TBOOLEAN) {
-            reason_ = std::string("expected a boolean, got ") + lua_typename(L_, type);
+            _reason = std::string("expected a boolean, got ") + lua_typename(_lua, type);
             return false;
         }
-        const bool v = lua_toboolean(L_, value) != 0;
+        const bool v = lua_toboolean(_lua, value) != 0;
         if (skipZero && !v)
             return true;
         tag(WireType::kVarint);
-        out_.writeVarint(v ? 1 : 0);
+        _out.writeVarint(v ? 1 : 0);
         return true;
     }
     case FieldKind::kEnum: {
@@ -540,21 +542,21 @@ bool LuaMessageEncoder::writeScalar(const FieldPlan& f, int value, int type, boo
         if (skipZero && v == 0)
             return true;
         tag(WireType::kVarint);
-        out_.writeVarint(static_cast<uint64_t>(int64_t(v)));
+        _out.writeVarint(static_cast<uint64_t>(int64_t(v)));
         return true;
     }
     case FieldKind::kString:
     case FieldKind::kBytes: {
         if (type != LUA_TSTRING) {
-            reason_ = std::string("expected a string, got ") + lua_typename(L_, type);
+            _reason = std::string("expected a string, got ") + lua_typename(_lua, type);
             return false;
         }
         size_t length = 0;
-        const char* s = lua_tolstring(L_, value, &length);
+        const char* s = lua_tolstring(_lua, value, &length);
         if (skipZero && length == 0)
             return true;
         tag(WireType::kLengthDelimited);
-        out_.writeBytes(s, length);
+        _out.writeBytes(s, length);
         return true;
     }
     case FieldKind::kMessage:
@@ -563,3 +565,5 @@ bool LuaMessageEncoder::writeScalar(const FieldPlan& f, int value, int type, boo
     }
     return false;
 }
+
+} // namespace e2d

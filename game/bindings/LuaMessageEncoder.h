@@ -14,11 +14,13 @@
 
 struct lua_State;
 
+namespace e2d {
+
 class LuaMessageEncoder {
 public:
     // `cacheIndex`: stack index of the module's cache table.
     LuaMessageEncoder(lua_State* L, LuaCodecState& state, int cacheIndex)
-        : L_(L), state_(state), cache_(cacheIndex), out_(state.writer()), slots_(state.encodeScratch())
+        : _lua(L), _state(state), _cache(cacheIndex), _out(state.writer()), _slots(state.encodeScratch())
     {
     }
 
@@ -26,8 +28,8 @@ public:
     // writer. On failure returns false; path() names the offending field ("list[2].name",
     // empty for the top table) and reason() says what is wrong with it.
     bool encode(const MessagePlan& plan, int table);
-    const std::string& path() const { return path_; }
-    const std::string& reason() const { return reason_; }
+    const std::string& path() const { return _path; }
+    const std::string& reason() const { return _reason; }
 
 private:
     bool writeMessage(const MessagePlan& plan, int table, int depth);
@@ -44,11 +46,13 @@ private:
     bool readEnum(const FieldPlan& f, int index, int type, int32_t* out);
     void prependPath(const std::string& segment);
 
-    lua_State* L_;
-    LuaCodecState& state_;
-    int cache_;
-    WireWriter& out_;
-    std::vector<int>& slots_; // a stack: each message level uses the end of it
-    std::string path_;
-    std::string reason_;
+    lua_State* _lua;
+    LuaCodecState& _state;
+    int _cache;
+    WireWriter& _out;
+    std::vector<int>& _slots; // a stack: each message level uses the end of it
+    std::string _path;
+    std::string _reason;
 };
+
+} // namespace e2d

@@ -11,6 +11,8 @@
 #include <new>
 #include <string>
 
+namespace e2d {
+
 namespace lua_protobuf_codec {
 namespace {
 
@@ -25,7 +27,7 @@ const int kCache = lua_upvalueindex(2);
 
 int refuse(lua_State* L, const std::string& text)
 {
-    e2d::log("protobuf.c: %s", text.c_str());
+    log("protobuf.c: %s", text.c_str());
     lua_pushnil(L);
     lua_pushlstring(L, text.data(), text.size());
     return 2;
@@ -116,9 +118,12 @@ int luaPreloadCodec(lua_State* L)
 
 } // namespace
 } // namespace lua_protobuf_codec
+} // namespace e2d
 
 extern "C" int luaopen_protobuf_c(lua_State* L)
 {
+    using e2d::LuaCodecState;
+    namespace lua_protobuf_codec = e2d::lua_protobuf_codec;
     void* memory = lua_newuserdata(L, sizeof(LuaCodecState));
     new (memory) LuaCodecState();
     if (luaL_newmetatable(L, lua_protobuf_codec::kCodecMetatable)) {
@@ -146,6 +151,8 @@ extern "C" int luaopen_protobuf_c(lua_State* L)
     return 1;
 }
 
+namespace e2d {
+
 void registerLuaProtobufCodec(lua_State* L)
 {
     lua_getglobal(L, "package");
@@ -154,3 +161,5 @@ void registerLuaProtobufCodec(lua_State* L)
     lua_setfield(L, -2, "protobuf.c");
     lua_pop(L, 2);
 }
+
+} // namespace e2d

@@ -18,5 +18,9 @@ struct lua_State;
 
 extern "C" int luaopen_protobuf_c(lua_State* L);
 
+namespace e2d {
+
 // Puts the module into package.preload under "protobuf.c".
 void registerLuaProtobufCodec(lua_State* L);
+
+} // namespace e2d

@@ -4,42 +4,45 @@
 #include "base/EventListenerCustom.h"
 #include "base/Log.h"
 
-DispatcherFrameEvents::DispatcherFrameEvents(e2d::EventDispatcher* dispatcher) : dispatcher_(dispatcher)
+namespace e2d {
+
+DispatcherFrameEvents::DispatcherFrameEvents(EventDispatcher* dispatcher) : _dispatcher(dispatcher)
 {
-    dispatcher_->retain();
+    _dispatcher->retain();
 }
 
 DispatcherFrameEvents::~DispatcherFrameEvents()
 {
-    while (!listeners_.empty()) {
-        removeHook(listeners_.begin()->first);
+    while (!_listeners.empty()) {
+        removeHook(_listeners.begin()->first);
     }
-    dispatcher_->release();
+    _dispatcher->release();
 }
 
 int DispatcherFrameEvents::addHook(const std::string& eventName, std::function<void()> hook)
 {
-    auto* listener =
-        e2d::EventListenerCustom::create(eventName, [hook = std::move(hook)](e2d::EventCustom*) { hook(); });
+    auto* listener = EventListenerCustom::create(eventName, [hook = std::move(hook)](EventCustom*) { hook(); });
     if (listener == nullptr) {
-        e2d::log("DispatcherFrameEvents: refused hook on \"%s\": no listener could be made", eventName.c_str());
+        log("DispatcherFrameEvents: refused hook on \"%s\": no listener could be made", eventName.c_str());
         return 0;
     }
     listener->retain();
-    dispatcher_->addEventListenerWithFixedPriority(listener, kHookPriority);
-    const int handle = nextHandle_++;
-    listeners_[handle] = listener;
+    _dispatcher->addEventListenerWithFixedPriority(listener, kHookPriority);
+    const int handle = _nextHandle++;
+    _listeners[handle] = listener;
     return handle;
 }
 
 void DispatcherFrameEvents::removeHook(int handle)
 {
-    auto it = listeners_.find(handle);
-    if (it == listeners_.end()) {
+    auto it = _listeners.find(handle);
+    if (it == _listeners.end()) {
         return;
     }
-    e2d::EventListenerCustom* listener = it->second;
-    listeners_.erase(it);
-    dispatcher_->removeEventListener(listener);
+    EventListenerCustom* listener = it->second;
+    _listeners.erase(it);
+    _dispatcher->removeEventListener(listener);
     listener->release();
 }
+
+} // namespace e2d

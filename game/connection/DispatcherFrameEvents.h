@@ -10,15 +10,15 @@
 #include <map>
 
 namespace e2d {
+
 class EventDispatcher;
 class EventListenerCustom;
-} // namespace e2d
 
 class DispatcherFrameEvents : public FrameEvents {
 public:
     static constexpr int kHookPriority = -1;
 
-    explicit DispatcherFrameEvents(e2d::EventDispatcher* dispatcher);
+    explicit DispatcherFrameEvents(EventDispatcher* dispatcher);
     ~DispatcherFrameEvents() override;
     DispatcherFrameEvents(const DispatcherFrameEvents&) = delete;
     DispatcherFrameEvents& operator=(const DispatcherFrameEvents&) = delete;
@@ -28,7 +28,9 @@ public:
     void removeHook(int handle) override;
 
 private:
-    e2d::EventDispatcher* dispatcher_;
-    std::map<int, e2d::EventListenerCustom*> listeners_; // retained here
-    int nextHandle_ = 1;
+    EventDispatcher* _dispatcher;
+    std::map<int, EventListenerCustom*> _listeners; // retained here
+    int _nextHandle = 1;
 };
+
+} // namespace e2d

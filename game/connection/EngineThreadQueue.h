@@ -9,8 +9,12 @@
 
 #include <functional>
 
+namespace e2d {
+
 class EngineThreadQueue {
 public:
     virtual ~EngineThreadQueue() = default;
     virtual void performFunctionInEngineThread(std::function<void()> function) = 0;
 };
+
+} // namespace e2d

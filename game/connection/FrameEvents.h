@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+namespace e2d {
+
 class FrameEvents {
 public:
     virtual ~FrameEvents() = default;
@@ -15,3 +17,5 @@ public:
     virtual int addHook(const std::string& eventName, std::function<void()> hook) = 0;
     virtual void removeHook(int handle) = 0;
 };
+
+} // namespace e2d

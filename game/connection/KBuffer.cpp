@@ -2,27 +2,29 @@
 
 #include <cstring>
 
-KBuffer::KBuffer(size_t capacity) : data_(new uint8_t[capacity > 0 ? capacity : 1]), capacity_(capacity) {}
+namespace e2d {
+
+KBuffer::KBuffer(size_t capacity) : _data(new uint8_t[capacity > 0 ? capacity : 1]), _capacity(capacity) {}
 
 KBuffer::~KBuffer()
 {
-    delete[] data_;
+    delete[] _data;
 }
 
 void KBuffer::reserve(size_t n)
 {
-    if (capacity_ >= n) {
+    if (_capacity >= n) {
         return;
     }
-    size_t c = capacity_ > 0 ? capacity_ : 1;
+    size_t c = _capacity > 0 ? _capacity : 1;
     while (c < n) {
         c *= 2;
     }
     auto* bigger = new uint8_t[c];
-    std::memcpy(bigger, data_, size_);
-    delete[] data_;
-    data_ = bigger;
-    capacity_ = c;
+    std::memcpy(bigger, _data, _size);
+    delete[] _data;
+    _data = bigger;
+    _capacity = c;
 }
 
 void KBuffer::commit(size_t n)
@@ -30,16 +32,18 @@ void KBuffer::commit(size_t n)
     if (n == 0) {
         return;
     }
-    reserve(size_ + n);
-    size_ += n;
+    reserve(_size + n);
+    _size += n;
 }
 
 void KBuffer::consume(size_t n)
 {
-    if (size_ > n) {
-        std::memmove(data_, data_ + n, size_ - n);
-        size_ -= n;
+    if (_size > n) {
+        std::memmove(_data, _data + n, _size - n);
+        _size -= n;
     } else {
-        size_ = 0;
+        _size = 0;
     }
 }
+
+} // namespace e2d

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace e2d {
+
 class KBuffer {
 public:
     explicit KBuffer(size_t capacity);
@@ -18,14 +20,16 @@ public:
     // Drops n bytes from the front.
     void consume(size_t n);
 
-    uint8_t* data() { return data_; }
-    uint8_t* end() { return data_ + size_; }
-    size_t size() const { return size_; }
-    size_t capacity() const { return capacity_; }
-    size_t room() const { return capacity_ - size_; }
+    uint8_t* data() { return _data; }
+    uint8_t* end() { return _data + _size; }
+    size_t size() const { return _size; }
+    size_t capacity() const { return _capacity; }
+    size_t room() const { return _capacity - _size; }
 
 private:
-    uint8_t* data_;
-    size_t size_ = 0;
-    size_t capacity_;
+    uint8_t* _data;
+    size_t _size = 0;
+    size_t _capacity;
 };
+
+} // namespace e2d

@@ -1,12 +1,14 @@
 #include "connection/KList.h"
 
+namespace e2d {
+
 KList::Node::~Node() = default;
 
 KList::~KList()
 {
     lock();
-    while (last_ != nullptr) {
-        delete remove(last_);
+    while (_last != nullptr) {
+        delete remove(_last);
     }
     unlock();
 }
@@ -16,19 +18,19 @@ void KList::pushFront(Node* node)
     if (node == nullptr) {
         return;
     }
-    if (maximum_ != 0 && count_ >= maximum_) {
+    if (_maximum != 0 && _count >= _maximum) {
         delete node;
         return;
     }
-    node->prev_ = nullptr;
-    node->next_ = first_;
-    if (first_ != nullptr) {
-        first_->prev_ = node;
+    node->_prev = nullptr;
+    node->_next = _first;
+    if (_first != nullptr) {
+        _first->_prev = node;
     } else {
-        last_ = node;
+        _last = node;
     }
-    first_ = node;
-    ++count_;
+    _first = node;
+    ++_count;
 }
 
 void KList::pushBack(Node* node)
@@ -36,19 +38,19 @@ void KList::pushBack(Node* node)
     if (node == nullptr) {
         return;
     }
-    if (maximum_ != 0 && count_ >= maximum_) {
+    if (_maximum != 0 && _count >= _maximum) {
         delete node;
         return;
     }
-    node->next_ = nullptr;
-    node->prev_ = last_;
-    if (last_ != nullptr) {
-        last_->next_ = node;
+    node->_next = nullptr;
+    node->_prev = _last;
+    if (_last != nullptr) {
+        _last->_next = node;
     } else {
-        first_ = node;
+        _first = node;
     }
-    last_ = node;
-    ++count_;
+    _last = node;
+    ++_count;
 }
 
 KList::Node* KList::remove(Node* node)
@@ -56,18 +58,20 @@ KList::Node* KList::remove(Node* node)
     if (node == nullptr) {
         return nullptr;
     }
-    if (node->prev_ != nullptr) {
-        node->prev_->next_ = node->next_;
+    if (node->_prev != nullptr) {
+        node->_prev->_next = node->_next;
     } else {
-        first_ = node->next_;
+        _first = node->_next;
     }
-    if (node->next_ != nullptr) {
-        node->next_->prev_ = node->prev_;
+    if (node->_next != nullptr) {
+        node->_next->_prev = node->_prev;
     } else {
-        last_ = node->prev_;
+        _last = node->_prev;
     }
-    node->prev_ = nullptr;
-    node->next_ = nullptr;
-    --count_;
+    node->_prev = nullptr;
+    node->_next = nullptr;
+    --_count;
     return node;
 }
+
+} // namespace e2d

@@ -7,12 +7,14 @@
 
 #include <cstdint>
 
+namespace e2d {
+
 class KList : public KLockable {
 public:
     class Node : public KNoCopy {
     public:
-        Node* prev() const { return prev_; }
-        Node* next() const { return next_; }
+        Node* prev() const { return _prev; }
+        Node* next() const { return _next; }
 
     protected:
         Node() = default;
@@ -22,27 +24,29 @@ public:
 
     private:
         friend class KList;
-        Node* prev_ = nullptr; // towards the first end
-        Node* next_ = nullptr; // towards the last end
+        Node* _prev = nullptr; // towards the first end
+        Node* _next = nullptr; // towards the last end
     };
 
     // maximum 0 accepts any number of nodes; a push beyond the maximum
     // deletes the node instead of linking it.
-    explicit KList(uint64_t maximum = 0) : maximum_(maximum) {}
+    explicit KList(uint64_t maximum = 0) : _maximum(maximum) {}
     ~KList() override;
 
     void pushFront(Node* node);
     void pushBack(Node* node);
     Node* remove(Node* node);
 
-    Node* first() const { return first_; }
-    Node* last() const { return last_; }
-    uint64_t count() const { return count_; }
-    uint64_t maximum() const { return maximum_; }
+    Node* first() const { return _first; }
+    Node* last() const { return _last; }
+    uint64_t count() const { return _count; }
+    uint64_t maximum() const { return _maximum; }
 
 private:
-    Node* first_ = nullptr;
-    Node* last_ = nullptr;
-    uint64_t maximum_;
-    uint64_t count_ = 0;
+    Node* _first = nullptr;
+    Node* _last = nullptr;
+    uint64_t _maximum;
+    uint64_t _count = 0;
 };
+
+} // namespace e2d

@@ -1,3 +1,7 @@
 #include "connection/KLockable.h"
 
+namespace e2d {
+
 KLockable::~KLockable() = default;
+
+} // namespace e2d

@@ -6,15 +6,19 @@
 
 #include <mutex>
 
+namespace e2d {
+
 class KLockable : public KNoCopy {
 public:
-    void lock() { mutex_.lock(); }
-    void unlock() { mutex_.unlock(); }
+    void lock() { _mutex.lock(); }
+    void unlock() { _mutex.unlock(); }
 
 protected:
     KLockable() = default;
     virtual ~KLockable() = 0;
 
 private:
-    std::mutex mutex_;
+    std::mutex _mutex;
 };
+
+} // namespace e2d

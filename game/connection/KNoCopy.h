@@ -2,6 +2,8 @@
 // Base of the paged-storage classes: they own raw pages and mutexes, so a copy
 // would double-free or split a lock.
 
+namespace e2d {
+
 class KNoCopy {
 public:
     KNoCopy(const KNoCopy&) = delete;
@@ -11,3 +13,5 @@ protected:
     KNoCopy() = default;
     ~KNoCopy() = default;
 };
+
+} // namespace e2d

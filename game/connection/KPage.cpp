@@ -3,28 +3,30 @@
 #include <algorithm>
 #include <cstring>
 
-KPage::KPage(uint64_t capacity) : capacity_(capacity == 0 ? kDefaultCapacity : capacity) {}
+namespace e2d {
+
+KPage::KPage(uint64_t capacity) : _capacity(capacity == 0 ? kDefaultCapacity : capacity) {}
 
 // The derived class frees the buffer: freeBuffer is no longer reachable here.
 KPage::~KPage() = default;
 
 bool KPage::reset()
 {
-    if (buffer_ == nullptr) {
-        buffer_ = allocateBuffer();
+    if (_buffer == nullptr) {
+        _buffer = allocateBuffer();
     }
     lock();
-    read_.store(buffer_, std::memory_order_relaxed);
-    write_.store(buffer_, std::memory_order_relaxed);
+    _read.store(_buffer, std::memory_order_relaxed);
+    _write.store(_buffer, std::memory_order_relaxed);
     unlock();
-    return buffer_ != nullptr;
+    return _buffer != nullptr;
 }
 
 size_t KPage::peek(void* dst, size_t n)
 {
     lock();
-    uint8_t* r = read_.load(std::memory_order_relaxed);
-    uint8_t* w = write_.load(std::memory_order_relaxed);
+    uint8_t* r = _read.load(std::memory_order_relaxed);
+    uint8_t* w = _write.load(std::memory_order_relaxed);
     size_t k = r == nullptr ? 0 : std::min(static_cast<size_t>(w - r), n);
     if (k > 0) {
         std::memcpy(dst, r, k);
@@ -36,18 +38,18 @@ size_t KPage::peek(void* dst, size_t n)
 size_t KPage::read(void* dst, size_t n)
 {
     lock();
-    uint8_t* r = read_.load(std::memory_order_relaxed);
-    uint8_t* w = write_.load(std::memory_order_relaxed);
+    uint8_t* r = _read.load(std::memory_order_relaxed);
+    uint8_t* w = _write.load(std::memory_order_relaxed);
     size_t k = r == nullptr ? 0 : std::min(static_cast<size_t>(w - r), n);
     if (k > 0 && dst != nullptr) {
         std::memcpy(dst, r, k);
     }
     r += k;
     if (r != nullptr && r == w) {
-        read_.store(buffer_, std::memory_order_relaxed);
-        write_.store(buffer_, std::memory_order_relaxed);
+        _read.store(_buffer, std::memory_order_relaxed);
+        _write.store(_buffer, std::memory_order_relaxed);
     } else {
-        read_.store(r, std::memory_order_relaxed);
+        _read.store(r, std::memory_order_relaxed);
     }
     unlock();
     return k;
@@ -56,11 +58,11 @@ size_t KPage::read(void* dst, size_t n)
 size_t KPage::write(const void* src, size_t n)
 {
     lock();
-    uint8_t* w = write_.load(std::memory_order_relaxed);
-    size_t k = w == nullptr ? 0 : std::min(static_cast<size_t>(buffer_ + capacity_ - w), n);
+    uint8_t* w = _write.load(std::memory_order_relaxed);
+    size_t k = w == nullptr ? 0 : std::min(static_cast<size_t>(_buffer + _capacity - w), n);
     if (k > 0) {
         std::memcpy(w, src, k);
-        write_.store(w + k, std::memory_order_relaxed);
+        _write.store(w + k, std::memory_order_relaxed);
     }
     unlock();
     return k;
@@ -68,16 +70,18 @@ size_t KPage::write(const void* src, size_t n)
 
 void KPage::releaseBuffer()
 {
-    if (buffer_ == nullptr) {
+    if (_buffer == nullptr) {
         return;
     }
-    freeBuffer(buffer_);
-    buffer_ = nullptr;
-    read_.store(nullptr, std::memory_order_relaxed);
-    write_.store(nullptr, std::memory_order_relaxed);
+    freeBuffer(_buffer);
+    _buffer = nullptr;
+    _read.store(nullptr, std::memory_order_relaxed);
+    _write.store(nullptr, std::memory_order_relaxed);
 }
 
 bool KPage::isFull() const
 {
-    return write_.load(std::memory_order_relaxed) == buffer_ + capacity_;
+    return _write.load(std::memory_order_relaxed) == _buffer + _capacity;
 }
+
+} // namespace e2d

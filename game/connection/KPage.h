@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace e2d {
+
 class KPage : public KList::Node, public KLockable {
 public:
     static constexpr uint64_t kDefaultCapacity = 4096;
@@ -26,7 +28,7 @@ public:
     void releaseBuffer();
 
     bool isFull() const;
-    uint64_t capacity() const { return capacity_; }
+    uint64_t capacity() const { return _capacity; }
 
 protected:
     explicit KPage(uint64_t capacity);
@@ -34,8 +36,10 @@ protected:
     virtual void freeBuffer(uint8_t* buffer) = 0;
 
 private:
-    uint8_t* buffer_ = nullptr;
-    std::atomic<uint8_t*> read_{nullptr};
-    std::atomic<uint8_t*> write_{nullptr};
-    uint64_t capacity_;
+    uint8_t* _buffer = nullptr;
+    std::atomic<uint8_t*> _read{nullptr};
+    std::atomic<uint8_t*> _write{nullptr};
+    uint64_t _capacity;
 };
+
+} // namespace e2d

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <new>
 
+namespace e2d {
+
 namespace {
 std::atomic<int64_t> gKPageMemoryLive{0};
 }
@@ -31,3 +33,5 @@ void KPageMemory::freeBuffer(uint8_t* buffer)
     delete[] buffer;
     gKPageMemoryLive.fetch_sub(1, std::memory_order_relaxed);
 }
+
+} // namespace e2d

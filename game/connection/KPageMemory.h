@@ -4,6 +4,8 @@
 
 #include "connection/KPage.h"
 
+namespace e2d {
+
 class KPageMemory : public KPage {
 public:
     explicit KPageMemory(uint64_t capacity = 0) : KPage(capacity) {}
@@ -16,3 +18,5 @@ protected:
     uint8_t* allocateBuffer() override;
     void freeBuffer(uint8_t* buffer) override;
 };
+
+} // namespace e2d

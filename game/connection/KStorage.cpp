@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace e2d {
+
 namespace {
 
 KPage* kstorageTakeLast(KList& list)
@@ -17,50 +19,50 @@ KPage* kstorageTakeLast(KList& list)
 
 } // namespace
 
-KStorage::KStorage(KPageList* pool) : pool_(pool) {}
+KStorage::KStorage(KPageList* pool) : _pool(pool) {}
 
 KStorage::~KStorage()
 {
-    count_.store(0, std::memory_order_relaxed);
-    while (KList::Node* n = dataList_.last()) {
-        freeList_.pushBack(dataList_.remove(n));
+    _count.store(0, std::memory_order_relaxed);
+    while (KList::Node* n = _dataList.last()) {
+        _freeList.pushBack(_dataList.remove(n));
     }
-    if (pool_ != nullptr) {
-        while (KList::Node* n = freeList_.last()) {
-            freeList_.remove(n);
-            pool_->lock();
-            pool_->pushBack(n); // the pool deletes pages beyond its maximum
-            pool_->unlock();
+    if (_pool != nullptr) {
+        while (KList::Node* n = _freeList.last()) {
+            _freeList.remove(n);
+            _pool->lock();
+            _pool->pushBack(n); // the pool deletes pages beyond its maximum
+            _pool->unlock();
         }
     }
-    // freeList_'s destructor deletes whatever is left.
+    // _freeList's destructor deletes whatever is left.
 }
 
 KPage* KStorage::newPage()
 {
-    return new KPageMemory(pool_ != nullptr ? pool_->pageSize() : 0);
+    return new KPageMemory(_pool != nullptr ? _pool->pageSize() : 0);
 }
 
 KPage* KStorage::acquireWritePage()
 {
     // Only this thread pushes at the first end, so first() is stable here.
-    if (auto* page = static_cast<KPage*>(dataList_.first()); page != nullptr && !page->isFull()) {
+    if (auto* page = static_cast<KPage*>(_dataList.first()); page != nullptr && !page->isFull()) {
         return page;
     }
     auto link = [this](KPage* page) {
-        dataList_.lock();
-        dataList_.pushFront(page);
-        dataList_.unlock();
+        _dataList.lock();
+        _dataList.pushFront(page);
+        _dataList.unlock();
         return page;
     };
-    while (KPage* page = kstorageTakeLast(freeList_)) {
+    while (KPage* page = kstorageTakeLast(_freeList)) {
         if (page->reset()) {
             return link(page);
         }
         delete page;
     }
-    if (pool_ != nullptr) {
-        while (KPage* page = kstorageTakeLast(*pool_)) {
+    if (_pool != nullptr) {
+        while (KPage* page = kstorageTakeLast(*_pool)) {
             if (page->reset()) {
                 return link(page);
             }
@@ -90,7 +92,7 @@ bool KStorage::write(const void* src, size_t n)
             return false;
         }
         size_t k = page->write(p, n);
-        count_.fetch_add(static_cast<int64_t>(k), std::memory_order_acq_rel);
+        _count.fetch_add(static_cast<int64_t>(k), std::memory_order_acq_rel);
         p += k;
         n -= k;
     }
@@ -102,22 +104,22 @@ bool KStorage::consume(uint8_t* dst, size_t n)
     if (n == 0) {
         return true;
     }
-    if (count_.load(std::memory_order_acquire) < static_cast<int64_t>(n)) {
+    if (_count.load(std::memory_order_acquire) < static_cast<int64_t>(n)) {
         return false;
     }
-    count_.fetch_sub(static_cast<int64_t>(n), std::memory_order_acq_rel);
+    _count.fetch_sub(static_cast<int64_t>(n), std::memory_order_acq_rel);
     // The counted bytes guarantee a last page; only this thread removes it.
-    auto* page = static_cast<KPage*>(dataList_.last());
+    auto* page = static_cast<KPage*>(_dataList.last());
     size_t k = page->read(dst, n);
     size_t remaining = n - k;
     while (remaining > 0) {
-        dataList_.lock();
-        dataList_.remove(page);
-        auto* next = static_cast<KPage*>(dataList_.last());
-        dataList_.unlock();
-        freeList_.lock();
-        freeList_.pushBack(page);
-        freeList_.unlock();
+        _dataList.lock();
+        _dataList.remove(page);
+        auto* next = static_cast<KPage*>(_dataList.last());
+        _dataList.unlock();
+        _freeList.lock();
+        _freeList.pushBack(page);
+        _freeList.unlock();
         if (dst != nullptr) {
             dst += k;
         }
@@ -143,11 +145,11 @@ bool KStorage::peek(void* dst, size_t n) const
     if (n == 0) {
         return true;
     }
-    if (count_.load(std::memory_order_acquire) < static_cast<int64_t>(n)) {
+    if (_count.load(std::memory_order_acquire) < static_cast<int64_t>(n)) {
         return false;
     }
     auto* out = static_cast<uint8_t*>(dst);
-    auto* page = static_cast<KPage*>(dataList_.last());
+    auto* page = static_cast<KPage*>(_dataList.last());
     while (n > 0) {
         size_t k = page->peek(out, n);
         out += k;
@@ -158,3 +160,5 @@ bool KStorage::peek(void* dst, size_t n) const
     }
     return true;
 }
+
+} // namespace e2d

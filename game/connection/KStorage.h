@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace e2d {
+
 class KPage;
 class KPageList;
 
@@ -36,7 +38,7 @@ public:
     bool skip(size_t n);
 
     // Bytes written and not yet read or skipped (either thread).
-    int64_t count() const { return count_.load(std::memory_order_acquire); }
+    int64_t count() const { return _count.load(std::memory_order_acquire); }
 
 protected:
     virtual KPage* newPage();
@@ -45,8 +47,10 @@ private:
     KPage* acquireWritePage();
     bool consume(uint8_t* dst, size_t n);
 
-    KList freeList_;
-    KList dataList_; // newest page (being written) first, oldest (being read) last
-    KPageList* pool_;
-    std::atomic<int64_t> count_{0};
+    KList _freeList;
+    KList _dataList; // newest page (being written) first, oldest (being read) last
+    KPageList* _pool;
+    std::atomic<int64_t> _count{0};
 };
+
+} // namespace e2d

@@ -1,17 +1,19 @@
 #include "connection/LocalEngineThreadQueue.h"
 
+namespace e2d {
+
 void LocalEngineThreadQueue::performFunctionInEngineThread(std::function<void()> function)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    functions_.push_back(std::move(function));
+    std::lock_guard<std::mutex> lock(_mutex);
+    _functions.push_back(std::move(function));
 }
 
 size_t LocalEngineThreadQueue::runPending()
 {
     std::vector<std::function<void()>> batch;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        batch.swap(functions_);
+        std::lock_guard<std::mutex> lock(_mutex);
+        batch.swap(_functions);
     }
     for (auto& f : batch) {
         if (f) {
@@ -23,8 +25,8 @@ size_t LocalEngineThreadQueue::runPending()
 
 size_t LocalEngineThreadQueue::pendingCount() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return functions_.size();
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _functions.size();
 }
 
 LocalEngineThreadQueue& LocalEngineThreadQueue::shared()
@@ -32,3 +34,5 @@ LocalEngineThreadQueue& LocalEngineThreadQueue::shared()
     static LocalEngineThreadQueue queue;
     return queue;
 }
+
+} // namespace e2d

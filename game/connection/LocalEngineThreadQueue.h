@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+namespace e2d {
+
 class LocalEngineThreadQueue : public EngineThreadQueue {
 public:
     void performFunctionInEngineThread(std::function<void()> function) override;
@@ -19,6 +21,8 @@ public:
     static LocalEngineThreadQueue& shared();
 
 private:
-    mutable std::mutex mutex_; // guards functions_ only; never held while one runs
-    std::vector<std::function<void()>> functions_;
+    mutable std::mutex _mutex; // guards _functions only; never held while one runs
+    std::vector<std::function<void()>> _functions;
 };
+
+} // namespace e2d

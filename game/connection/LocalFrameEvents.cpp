@@ -2,30 +2,32 @@
 
 #include <vector>
 
+namespace e2d {
+
 int LocalFrameEvents::addHook(const std::string& eventName, std::function<void()> hook)
 {
-    int handle = nextHandle_++;
-    hooks_[handle] = Hook{eventName, std::move(hook)};
+    int handle = _nextHandle++;
+    _hooks[handle] = Hook{eventName, std::move(hook)};
     return handle;
 }
 
 void LocalFrameEvents::removeHook(int handle)
 {
-    hooks_.erase(handle);
+    _hooks.erase(handle);
 }
 
 void LocalFrameEvents::send(const std::string& eventName)
 {
     // A hook may add or remove hooks; walk the handles present at the start.
     std::vector<int> handles;
-    for (const auto& entry : hooks_) {
+    for (const auto& entry : _hooks) {
         if (entry.second.eventName == eventName) {
             handles.push_back(entry.first);
         }
     }
     for (int handle : handles) {
-        auto it = hooks_.find(handle);
-        if (it != hooks_.end()) {
+        auto it = _hooks.find(handle);
+        if (it != _hooks.end()) {
             auto hook = it->second.hook; // the hook may remove itself
             hook();
         }
@@ -37,3 +39,5 @@ LocalFrameEvents& LocalFrameEvents::shared()
     static LocalFrameEvents events;
     return events;
 }
+
+} // namespace e2d

@@ -6,6 +6,8 @@
 
 #include <map>
 
+namespace e2d {
+
 class LocalFrameEvents : public FrameEvents {
 public:
     int addHook(const std::string& eventName, std::function<void()> hook) override;
@@ -20,6 +22,8 @@ private:
         std::string eventName;
         std::function<void()> hook;
     };
-    std::map<int, Hook> hooks_;
-    int nextHandle_ = 1;
+    std::map<int, Hook> _hooks;
+    int _nextHandle = 1;
 };
+
+} // namespace e2d

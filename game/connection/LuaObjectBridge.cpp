@@ -6,6 +6,8 @@
 #include <array>
 #include <unordered_set>
 
+namespace e2d {
+
 namespace {
 
 struct LuaObjectBridgeTable {
@@ -30,7 +32,7 @@ bool bridgeIdInRange(int id)
 void LuaObjectBridge::addLuaEventListener(int id, const std::string& functionName)
 {
     if (!bridgeIdInRange(id)) {
-        e2d::log("LuaObjectBridge: refused listener id %d: outside 0..%d", id, kListenerCount - 1);
+        log("LuaObjectBridge: refused listener id %d: outside 0..%d", id, kListenerCount - 1);
         return;
     }
     auto& t = bridgeTable();
@@ -79,7 +81,7 @@ int LuaObjectBridge::doLuaByVSVSS(const char* name, void* p1, const char* type1,
 {
     E2D_BRIDGE_FORWARD(doLuaByVSVSS(name, p1, type1, p2, type2, text));
 }
-int LuaObjectBridge::doLuaByOSOSS(const char* name, e2d::Ref* o1, const char* type1, e2d::Ref* o2, const char* type2,
+int LuaObjectBridge::doLuaByOSOSS(const char* name, Ref* o1, const char* type1, Ref* o2, const char* type2,
                                   const char* text)
 {
     E2D_BRIDGE_FORWARD(doLuaByOSOSS(name, o1, type1, o2, type2, text));
@@ -93,15 +95,15 @@ int LuaObjectBridge::doLuaBy5IntVSS(const char* name, int a, int b, int c3, int 
 {
     E2D_BRIDGE_FORWARD(doLuaBy5IntVSS(name, a, b, c3, d, e, p, type, text));
 }
-int LuaObjectBridge::doLuaByIOSS(const char* name, int a, e2d::Ref* o, const char* type, const char* text)
+int LuaObjectBridge::doLuaByIOSS(const char* name, int a, Ref* o, const char* type, const char* text)
 {
     E2D_BRIDGE_FORWARD(doLuaByIOSS(name, a, o, type, text));
 }
-int LuaObjectBridge::doLuaByIOS3Int(const char* name, int a, e2d::Ref* o, const char* type, int b, int c3, int d)
+int LuaObjectBridge::doLuaByIOS3Int(const char* name, int a, Ref* o, const char* type, int b, int c3, int d)
 {
     E2D_BRIDGE_FORWARD(doLuaByIOS3Int(name, a, o, type, b, c3, d));
 }
-int LuaObjectBridge::doLuaBySOS(const char* name, const char* text, e2d::Ref* o, const char* type)
+int LuaObjectBridge::doLuaBySOS(const char* name, const char* text, Ref* o, const char* type)
 {
     E2D_BRIDGE_FORWARD(doLuaBySOS(name, text, o, type));
 }
@@ -120,14 +122,16 @@ int LuaObjectBridge::executeScriptFile(const char* fileName)
 
 #undef E2D_BRIDGE_FORWARD
 
-e2d::Value LuaObjectBridge::getGlobalValue(const std::string& name)
+Value LuaObjectBridge::getGlobalValue(const std::string& name)
 {
     ScriptGlobalCalls* c = bridgeTable().calls;
-    return c != nullptr ? c->getGlobalValue(name) : e2d::Value();
+    return c != nullptr ? c->getGlobalValue(name) : Value();
 }
 
-e2d::Value LuaObjectBridge::getTableValue(const std::string& table, const std::string& key)
+Value LuaObjectBridge::getTableValue(const std::string& table, const std::string& key)
 {
     ScriptGlobalCalls* c = bridgeTable().calls;
-    return c != nullptr ? c->getTableValue(table, key) : e2d::Value();
+    return c != nullptr ? c->getTableValue(table, key) : Value();
 }
+
+} // namespace e2d

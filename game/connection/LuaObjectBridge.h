@@ -9,10 +9,10 @@
 
 #include <string>
 
-class ScriptGlobalCalls;
 namespace e2d {
+
+class ScriptGlobalCalls;
 class Ref;
-}
 
 class LuaObjectBridge {
 public:
@@ -39,18 +39,19 @@ public:
     static int doLuaBy3String(const char* name, const char* a, const char* b, const char* c);
     static int doLuaByVSVSS(const char* name, void* p1, const char* type1, void* p2, const char* type2,
                             const char* text);
-    static int doLuaByOSOSS(const char* name, e2d::Ref* o1, const char* type1, e2d::Ref* o2, const char* type2,
-                            const char* text);
+    static int doLuaByOSOSS(const char* name, Ref* o1, const char* type1, Ref* o2, const char* type2, const char* text);
     static int doLuaByIVSS(const char* name, int a, void* p, const char* type, const char* text);
     static int doLuaBy5IntVSS(const char* name, int a, int b, int c, int d, int e, void* p, const char* type,
                               const char* text);
-    static int doLuaByIOSS(const char* name, int a, e2d::Ref* o, const char* type, const char* text);
-    static int doLuaByIOS3Int(const char* name, int a, e2d::Ref* o, const char* type, int b, int c, int d);
-    static int doLuaBySOS(const char* name, const char* text, e2d::Ref* o, const char* type);
+    static int doLuaByIOSS(const char* name, int a, Ref* o, const char* type, const char* text);
+    static int doLuaByIOS3Int(const char* name, int a, Ref* o, const char* type, int b, int c, int d);
+    static int doLuaBySOS(const char* name, const char* text, Ref* o, const char* type);
     static int doLuaBySDD(const char* name, const char* text, double a, double b);
     static int doLuaByS2Int(const char* name, const char* text, int a, int b);
     static int executeScriptFile(const char* fileName);
     // Script globals read as values; nothing without a script side.
-    static e2d::Value getGlobalValue(const std::string& name);
-    static e2d::Value getTableValue(const std::string& table, const std::string& key);
+    static Value getGlobalValue(const std::string& name);
+    static Value getTableValue(const std::string& table, const std::string& key);
 };
+
+} // namespace e2d

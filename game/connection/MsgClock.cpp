@@ -3,6 +3,8 @@
 #include <atomic>
 #include <sys/time.h>
 
+namespace e2d {
+
 namespace {
 
 std::atomic<double> gMsgClockInterval{0.025};
@@ -30,3 +32,5 @@ void MsgClock::setAnimationInterval(double seconds)
 {
     gMsgClockInterval.store(seconds);
 }
+
+} // namespace e2d

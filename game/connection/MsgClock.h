@@ -4,6 +4,8 @@
 // application's interval set with setAnimationInterval. Tests inject their own
 // clock to make the per-frame dispatch budget exact.
 
+namespace e2d {
+
 class MsgClock {
 public:
     virtual ~MsgClock() = default;
@@ -16,3 +18,5 @@ public:
     static MsgClock& system();
     static void setAnimationInterval(double seconds);
 };
+
+} // namespace e2d

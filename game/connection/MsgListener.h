@@ -3,6 +3,8 @@
 // world-state store (ProcMsgMgr) in the program, recording fakes in tests.
 // Main thread only.
 
+namespace e2d {
+
 class MyByteArray;
 
 class MsgListener {
@@ -19,3 +21,5 @@ public:
     // (ProcMsgMgr::initClient).
     virtual void onWorldReset(int connectionIndex) = 0;
 };
+
+} // namespace e2d

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace e2d {
+
 namespace {
 
 int gMsgParseLimit = -100;
@@ -69,65 +71,65 @@ int MsgManager::getParseMsgLimitTime()
 }
 
 MsgManager::MsgManager(int connectionIndex, const MsgManagerSeams& seams)
-    : connectionIndex_(connectionIndex), clock_(seams.clock != nullptr ? seams.clock : &MsgClock::system()),
-      frameEvents_(seams.frameEvents != nullptr ? seams.frameEvents : &LocalFrameEvents::shared()),
-      engineQueue_(seams.engineQueue != nullptr ? seams.engineQueue : &LocalEngineThreadQueue::shared()),
-      listener_(seams.listener != nullptr ? seams.listener : &WorldMsgListener::shared()),
-      work_(asio::make_work_guard(io_)), alive_(std::make_shared<char>(0)),
-      packetBuffer_(new uint8_t[kPacketBufferSize]()), sendArray_(MyByteArray::create(kPacketBufferSize)),
-      recvArray_(MyByteArray::create(kPacketBufferSize))
+    : _connectionIndex(connectionIndex), _clock(seams.clock != nullptr ? seams.clock : &MsgClock::system()),
+      _frameEvents(seams.frameEvents != nullptr ? seams.frameEvents : &LocalFrameEvents::shared()),
+      _engineQueue(seams.engineQueue != nullptr ? seams.engineQueue : &LocalEngineThreadQueue::shared()),
+      _listener(seams.listener != nullptr ? seams.listener : &WorldMsgListener::shared()),
+      _work(asio::make_work_guard(_io)), _alive(std::make_shared<char>(0)),
+      _packetBuffer(new uint8_t[kPacketBufferSize]()), _sendArray(MyByteArray::create(kPacketBufferSize)),
+      _recvArray(MyByteArray::create(kPacketBufferSize))
 {
-    frameTime_ = static_cast<float>(clock_->animationInterval() * 1000.0);
-    ioThread_ = std::thread([this] { io_.run(); });
-    hookHandles_.push_back(frameEvents_->addHook("director_before_update", [this] { onBeforeUpdate(); }));
-    hookHandles_.push_back(frameEvents_->addHook("director_after_draw", [this] { update(0.0f); }));
+    _frameTime = static_cast<float>(_clock->animationInterval() * 1000.0);
+    _ioThread = std::thread([this] { _io.run(); });
+    _hookHandles.push_back(_frameEvents->addHook("director_before_update", [this] { onBeforeUpdate(); }));
+    _hookHandles.push_back(_frameEvents->addHook("director_after_draw", [this] { update(0.0f); }));
 }
 
 MsgManager::~MsgManager()
 {
-    for (int handle : hookHandles_) {
-        frameEvents_->removeHook(handle);
+    for (int handle : _hookHandles) {
+        _frameEvents->removeHook(handle);
     }
     destroySocket();
     reapConnectThreads(true);
     {
-        std::lock_guard<std::mutex> lock(socketMutex_);
-        if (pendingSocket_) {
-            pendingSocket_->close();
+        std::lock_guard<std::mutex> lock(_socketMutex);
+        if (_pendingSocket) {
+            _pendingSocket->close();
         }
-        pendingSocket_.reset();
-        currentSocket_.reset();
+        _pendingSocket.reset();
+        _currentSocket.reset();
     }
-    alive_.reset();
-    work_.reset();
-    io_.stop();
-    ioThread_.join();
+    _alive.reset();
+    _work.reset();
+    _io.stop();
+    _ioThread.join();
 }
 
 std::shared_ptr<ServerSocket> MsgManager::getCurrentSocket() const
 {
-    std::lock_guard<std::mutex> lock(socketMutex_);
-    return currentSocket_;
+    std::lock_guard<std::mutex> lock(_socketMutex);
+    return _currentSocket;
 }
 
 bool MsgManager::createSocket(const std::string& host, int port, bool resetWorld)
 {
-    frameTime_ = static_cast<float>(clock_->animationInterval() * 1000.0);
-    resetWorld_ = resetWorld;
+    _frameTime = static_cast<float>(_clock->animationInterval() * 1000.0);
+    _resetWorld = resetWorld;
     // Always a fresh socket: a reused one could see the old connection's
     // aborted read complete and close the new connection.
     destroySocket();
-    auto socket = std::make_shared<ServerSocket>(io_, &pool_);
+    auto socket = std::make_shared<ServerSocket>(_io, &_pool);
     {
-        std::lock_guard<std::mutex> lock(socketMutex_);
-        currentSocket_ = socket;
+        std::lock_guard<std::mutex> lock(_socketMutex);
+        _currentSocket = socket;
     }
     if (!socket->connect(host, port, true, true, true)) {
         return false;
     }
-    stopped_ = false;
-    if (resetWorld_ && listener_ != nullptr) {
-        listener_->onWorldReset(connectionIndex_);
+    _stopped = false;
+    if (_resetWorld && _listener != nullptr) {
+        _listener->onWorldReset(_connectionIndex);
     }
     return true;
 }
@@ -135,12 +137,12 @@ bool MsgManager::createSocket(const std::string& host, int port, bool resetWorld
 bool MsgManager::createSocketAsync(const std::string& host, int port, bool resetWorld,
                                    std::function<void(bool)> callback)
 {
-    frameTime_ = static_cast<float>(clock_->animationInterval() * 1000.0);
-    if (asyncPending_) {
-        e2d::log("MsgManager: refused connect to \"%s\" port %d: another connect is under way", host.c_str(), port);
+    _frameTime = static_cast<float>(_clock->animationInterval() * 1000.0);
+    if (_asyncPending) {
+        log("MsgManager: refused connect to \"%s\" port %d: another connect is under way", host.c_str(), port);
         if (callback) {
-            std::weak_ptr<char> alive = alive_;
-            engineQueue_->performFunctionInEngineThread([alive, callback] {
+            std::weak_ptr<char> alive = _alive;
+            _engineQueue->performFunctionInEngineThread([alive, callback] {
                 if (alive.lock()) {
                     callback(false);
                 }
@@ -148,23 +150,23 @@ bool MsgManager::createSocketAsync(const std::string& host, int port, bool reset
         }
         return false;
     }
-    host_ = host;
-    port_ = port;
-    resetWorld_ = resetWorld;
+    _host = host;
+    _port = port;
+    _resetWorld = resetWorld;
     destroySocket();
     {
-        std::lock_guard<std::mutex> lock(socketMutex_);
-        currentSocket_.reset();
+        std::lock_guard<std::mutex> lock(_socketMutex);
+        _currentSocket.reset();
     }
-    connectCallback_ = std::move(callback);
-    asyncPending_ = true;
-    startConnectThread(generation_, host_, port_);
+    _connectCallback = std::move(callback);
+    _asyncPending = true;
+    startConnectThread(_generation, _host, _port);
     return true;
 }
 
 void MsgManager::connectSocket()
 {
-    connectPending(generation_, host_, port_);
+    connectPending(_generation, _host, _port);
 }
 
 void MsgManager::startConnectThread(uint64_t generation, std::string host, int port)
@@ -177,15 +179,15 @@ void MsgManager::startConnectThread(uint64_t generation, std::string host, int p
         connectPending(generation, host, port);
         done->store(true);
     });
-    connectThreads_.push_back(std::move(t));
+    _connectThreads.push_back(std::move(t));
 }
 
 void MsgManager::reapConnectThreads(bool all)
 {
-    for (auto it = connectThreads_.begin(); it != connectThreads_.end();) {
+    for (auto it = _connectThreads.begin(); it != _connectThreads.end();) {
         if (all || it->done->load()) {
             it->thread.join();
-            it = connectThreads_.erase(it);
+            it = _connectThreads.erase(it);
         } else {
             ++it;
         }
@@ -196,27 +198,27 @@ void MsgManager::connectPending(uint64_t generation, const std::string& host, in
 {
     std::shared_ptr<ServerSocket> socket;
     {
-        std::lock_guard<std::mutex> lock(socketMutex_);
-        if (pendingSocket_ && pendingGeneration_ == generation) {
+        std::lock_guard<std::mutex> lock(_socketMutex);
+        if (_pendingSocket && _pendingGeneration == generation) {
             return; // this connect is already under way
         }
-        if (pendingSocket_) {
-            pendingSocket_->close(); // an older connect that nobody waits for
+        if (_pendingSocket) {
+            _pendingSocket->close(); // an older connect that nobody waits for
         }
-        socket = std::make_shared<ServerSocket>(io_, &pool_);
-        pendingSocket_ = socket;
-        pendingGeneration_ = generation;
+        socket = std::make_shared<ServerSocket>(_io, &_pool);
+        _pendingSocket = socket;
+        _pendingGeneration = generation;
     }
     const bool connected = socket->connect(host, port, true, true, true);
     if (!connected) {
-        std::lock_guard<std::mutex> lock(socketMutex_);
-        if (pendingSocket_ == socket) {
-            pendingSocket_.reset();
+        std::lock_guard<std::mutex> lock(_socketMutex);
+        if (_pendingSocket == socket) {
+            _pendingSocket.reset();
         }
     }
     socket.reset(); // the manager keeps it as pending; no socket may outlive the manager's event loop
-    std::weak_ptr<char> alive = alive_;
-    engineQueue_->performFunctionInEngineThread([this, alive, generation, connected] {
+    std::weak_ptr<char> alive = _alive;
+    _engineQueue->performFunctionInEngineThread([this, alive, generation, connected] {
         if (!alive.lock()) {
             return;
         }
@@ -232,27 +234,27 @@ void MsgManager::onConnectSucceeded(uint64_t generation)
 {
     std::shared_ptr<ServerSocket> socket;
     {
-        std::lock_guard<std::mutex> lock(socketMutex_);
-        if (!pendingSocket_ || pendingGeneration_ != generation) {
+        std::lock_guard<std::mutex> lock(_socketMutex);
+        if (!_pendingSocket || _pendingGeneration != generation) {
             return; // replaced by a newer connect, which closed it
         }
-        socket = std::move(pendingSocket_);
-        pendingSocket_.reset();
-        if (generation == generation_) {
-            currentSocket_ = socket;
+        socket = std::move(_pendingSocket);
+        _pendingSocket.reset();
+        if (generation == _generation) {
+            _currentSocket = socket;
         }
     }
-    if (generation != generation_) {
+    if (generation != _generation) {
         socket->close(); // destroySocket or a newer connect came first
         return;
     }
-    asyncPending_ = false;
-    stopped_ = false;
-    if (resetWorld_ && listener_ != nullptr) {
-        listener_->onWorldReset(connectionIndex_);
+    _asyncPending = false;
+    _stopped = false;
+    if (_resetWorld && _listener != nullptr) {
+        _listener->onWorldReset(_connectionIndex);
     }
-    auto callback = std::move(connectCallback_);
-    connectCallback_ = nullptr;
+    auto callback = std::move(_connectCallback);
+    _connectCallback = nullptr;
     if (callback) {
         callback(true);
     }
@@ -260,12 +262,12 @@ void MsgManager::onConnectSucceeded(uint64_t generation)
 
 void MsgManager::onConnectFailed(uint64_t generation)
 {
-    if (generation != generation_) {
+    if (generation != _generation) {
         return;
     }
-    asyncPending_ = false;
-    auto callback = std::move(connectCallback_);
-    connectCallback_ = nullptr;
+    _asyncPending = false;
+    auto callback = std::move(_connectCallback);
+    _connectCallback = nullptr;
     if (callback) {
         callback(false);
     }
@@ -273,10 +275,10 @@ void MsgManager::onConnectFailed(uint64_t generation)
 
 void MsgManager::destroySocket()
 {
-    stopped_ = true;
-    ++generation_;
-    asyncPending_ = false;
-    connectCallback_ = nullptr;
+    _stopped = true;
+    ++_generation;
+    _asyncPending = false;
+    _connectCallback = nullptr;
     auto socket = getCurrentSocket();
     if (socket) {
         socket->close();
@@ -291,8 +293,8 @@ bool MsgManager::checkSocket() const
 
 MyByteArray* MsgManager::getSendByteArray()
 {
-    sendArray_->clean();
-    return sendArray_.get();
+    _sendArray->clean();
+    return _sendArray.get();
 }
 
 void MsgManager::sendMessage(int msgId, int extra)
@@ -307,50 +309,50 @@ void MsgManager::sendPbMessage(int msgId, int extra)
 
 void MsgManager::send(int msgId, int extra, uint16_t headerType)
 {
-    ServerSocket* socket = currentSocket_.get();
+    ServerSocket* socket = _currentSocket.get();
     if (socket == nullptr) {
         return;
     }
-    if (sendArray_->getBytesLen() > kMaxBodyLength) {
-        e2d::log("MsgManager: refused message %d: body of %d bytes is over %d", msgId, sendArray_->getBytesLen(),
-                 kMaxBodyLength);
-        sendArray_->clean();
+    if (_sendArray->getBytesLen() > kMaxBodyLength) {
+        log("MsgManager: refused message %d: body of %d bytes is over %d", msgId, _sendArray->getBytesLen(),
+            kMaxBodyLength);
+        _sendArray->clean();
         return;
     }
-    int n = sendArray_->packHeader(packetBuffer_.get(), static_cast<uint16_t>(msgId), static_cast<uint16_t>(extra),
+    int n = _sendArray->packHeader(_packetBuffer.get(), static_cast<uint16_t>(msgId), static_cast<uint16_t>(extra),
                                    headerType);
-    socket->send(packetBuffer_.get(), n);
-    sendArray_->clean();
+    socket->send(_packetBuffer.get(), n);
+    _sendArray->clean();
 }
 
 void MsgManager::onSocketError(int code)
 {
     // Stop first: the listener may reconnect at once.
-    stopped_ = true;
-    if (listener_ != nullptr) {
-        listener_->onSocketError(code, connectionIndex_);
+    _stopped = true;
+    if (_listener != nullptr) {
+        _listener->onSocketError(code, _connectionIndex);
     }
 }
 
 void MsgManager::onBeforeUpdate()
 {
-    frameStart_ = clock_->nowMs();
+    _frameStart = _clock->nowMs();
 }
 
 void MsgManager::update(float)
 {
-    // currentSocket_ changes only on this thread, so reading it needs no
+    // _currentSocket changes only on this thread, so reading it needs no
     // lock; the copy keeps the socket alive if a listener replaces it.
-    const std::shared_ptr<ServerSocket> hold = currentSocket_;
+    const std::shared_ptr<ServerSocket> hold = _currentSocket;
     ServerSocket* socket = hold.get();
-    if (socket == nullptr || stopped_) {
+    if (socket == nullptr || _stopped) {
         return;
     }
-    const double t0 = clock_->nowMs();
+    const double t0 = _clock->nowMs();
     if (!socket->isClosed()) {
         socket->flush();
     }
-    const double rest = std::trunc(static_cast<double>(frameTime_) - (t0 - frameStart_));
+    const double rest = std::trunc(static_cast<double>(_frameTime) - (t0 - _frameStart));
     const double budget = rest - gMsgParseLimit;
     // The clock is read before every packet while packets take time. When
     // the packets since the last look together took under kCheapPacketsMs,
@@ -362,7 +364,7 @@ void MsgManager::update(float)
     double lastLook = t0;
     for (;;) {
         if (packetsUntilLook <= 0) {
-            const double now = clock_->nowMs();
+            const double now = _clock->nowMs();
             if (now - t0 > budget) {
                 return;
             }
@@ -376,7 +378,7 @@ void MsgManager::update(float)
             packetsSinceLook = 0;
         }
         // A packet shorter than the server header is replaced by the next one.
-        while (recvArray_->getBytesAvailable() < kServerHeaderSize) {
+        while (_recvArray->getBytesAvailable() < kServerHeaderSize) {
             if (!recvPacket()) {
                 // Frames that arrived before the loss have been handed out.
                 if (socket->isClosed()) {
@@ -385,13 +387,13 @@ void MsgManager::update(float)
                 return;
             }
         }
-        if (listener_ != nullptr) {
-            listener_->onPacket(connectionIndex_, *recvArray_);
+        if (_listener != nullptr) {
+            _listener->onPacket(_connectionIndex, *_recvArray);
         }
-        recvArray_->setPos(recvArray_->getBytesLen());
+        _recvArray->setPos(_recvArray->getBytesLen());
         --packetsUntilLook;
         ++packetsSinceLook;
-        if (stopped_ || currentSocket_.get() != socket) {
+        if (_stopped || _currentSocket.get() != socket) {
             return; // the listener closed or replaced the connection
         }
     }
@@ -399,7 +401,7 @@ void MsgManager::update(float)
 
 bool MsgManager::recvPacket()
 {
-    ServerSocket* socket = currentSocket_.get();
+    ServerSocket* socket = _currentSocket.get();
     if (socket == nullptr) {
         return false;
     }
@@ -408,6 +410,8 @@ bool MsgManager::recvPacket()
     if (socket->takeFrame(frame, length, kPacketBufferSize) != 1) {
         return false;
     }
-    recvArray_->setBytes(frame, static_cast<size_t>(length));
+    _recvArray->setBytes(frame, static_cast<size_t>(length));
     return true;
 }
+
+} // namespace e2d

@@ -7,7 +7,7 @@
 // Threads: everything public runs on the main thread. The network thread does
 // all socket I/O; a connect thread per asynchronous connect blocks in name
 // resolution and connect and hands its result back through the engine queue.
-// socketMutex_ guards the current and pending socket references; it is the
+// _socketMutex guards the current and pending socket references; it is the
 // only lock here and is never held while calling out.
 //
 // Engine seams (each documented in its header): MsgClock, FrameEvents,
@@ -27,6 +27,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace e2d {
 
 class EngineThreadQueue;
 class FrameEvents;
@@ -104,10 +106,10 @@ public:
     // Moves one framed packet from the socket into the receive array.
     bool recvPacket();
 
-    int getConnectionIndex() const { return connectionIndex_; }
-    bool isStopped() const { return stopped_; }
+    int getConnectionIndex() const { return _connectionIndex; }
+    bool isStopped() const { return _stopped; }
     std::shared_ptr<ServerSocket> getCurrentSocket() const;
-    MyByteArray* getRecvByteArray() { return recvArray_.get(); }
+    MyByteArray* getRecvByteArray() { return _recvArray.get(); }
 
 private:
     void send(int msgId, int extra, uint16_t headerType);
@@ -117,44 +119,46 @@ private:
     void onConnectFailed(uint64_t generation);
     void reapConnectThreads(bool all);
 
-    int connectionIndex_;
-    MsgClock* clock_;
-    FrameEvents* frameEvents_;
-    EngineThreadQueue* engineQueue_;
-    MsgListener* listener_;
+    int _connectionIndex;
+    MsgClock* _clock;
+    FrameEvents* _frameEvents;
+    EngineThreadQueue* _engineQueue;
+    MsgListener* _listener;
 
-    std::function<void(bool)> connectCallback_;
-    bool asyncPending_ = false; // an asynchronous connect is under way
-    uint64_t generation_ = 0;   // bumped by every connect start and destroySocket
+    std::function<void(bool)> _connectCallback;
+    bool _asyncPending = false; // an asynchronous connect is under way
+    uint64_t _generation = 0;   // bumped by every connect start and destroySocket
 
-    KPageList pool_{kPagePoolMaximum}; // before io_: handlers it destroys return pages here
-    asio::io_context io_;
-    asio::executor_work_guard<asio::io_context::executor_type> work_;
-    std::thread ioThread_;
+    KPageList _pool{kPagePoolMaximum}; // before _io: handlers it destroys return pages here
+    asio::io_context _io;
+    asio::executor_work_guard<asio::io_context::executor_type> _work;
+    std::thread _ioThread;
 
-    // Guards every change of currentSocket_ and all access to pendingSocket_
-    // and pendingGeneration_. currentSocket_ is changed only on the main
+    // Guards every change of _currentSocket and all access to _pendingSocket
+    // and _pendingGeneration. _currentSocket is changed only on the main
     // thread, so the main thread reads it without the lock.
-    mutable std::mutex socketMutex_;
-    std::shared_ptr<ServerSocket> currentSocket_;
-    std::shared_ptr<ServerSocket> pendingSocket_;
-    uint64_t pendingGeneration_ = 0;
+    mutable std::mutex _socketMutex;
+    std::shared_ptr<ServerSocket> _currentSocket;
+    std::shared_ptr<ServerSocket> _pendingSocket;
+    uint64_t _pendingGeneration = 0;
 
     struct ConnectThread {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> done;
     };
-    std::vector<ConnectThread> connectThreads_;
-    std::shared_ptr<char> alive_; // results queued for a destroyed manager are dropped
+    std::vector<ConnectThread> _connectThreads;
+    std::shared_ptr<char> _alive; // results queued for a destroyed manager are dropped
 
-    std::string host_;
-    int port_ = 0;
-    std::unique_ptr<uint8_t[]> packetBuffer_;
-    bool resetWorld_ = false;
-    bool stopped_ = true;
-    float frameTime_ = 0.0f;
-    double frameStart_ = 0.0;
-    std::unique_ptr<MyByteArray> sendArray_;
-    std::unique_ptr<MyByteArray> recvArray_;
-    std::vector<int> hookHandles_;
+    std::string _host;
+    int _port = 0;
+    std::unique_ptr<uint8_t[]> _packetBuffer;
+    bool _resetWorld = false;
+    bool _stopped = true;
+    float _frameTime = 0.0f;
+    double _frameStart = 0.0;
+    std::unique_ptr<MyByteArray> _sendArray;
+    std::unique_ptr<MyByteArray> _recvArray;
+    std::vector<int> _hookHandles;
 };
+
+} // namespace e2d

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace e2d {
+
 namespace {
 
 // The wire is little-endian; these keep the code right on any host.
@@ -39,17 +41,17 @@ template <typename T> void byteArrayStoreLE(uint8_t* p, T v)
 
 MyByteArray::MyByteArray() : MyByteArray(kDefaultCapacity) {}
 
-MyByteArray::MyByteArray(int capacity) : data_(new uint8_t[capacity > 0 ? capacity : 1]()), capacity_(capacity) {}
+MyByteArray::MyByteArray(int capacity) : _data(new uint8_t[capacity > 0 ? capacity : 1]()), _capacity(capacity) {}
 
 MyByteArray::~MyByteArray()
 {
-    delete[] data_;
+    delete[] _data;
 }
 
 MyByteArray* MyByteArray::create(int capacity)
 {
     if (capacity < 0) {
-        e2d::log("MyByteArray: refused capacity %d: negative", capacity);
+        log("MyByteArray: refused capacity %d: negative", capacity);
         return nullptr;
     }
     return new MyByteArray(capacity);
@@ -61,75 +63,75 @@ MyByteArray* MyByteArray::create(const void* data, size_t len)
         return nullptr;
     }
     if (len > static_cast<size_t>(INT32_MAX)) {
-        e2d::log("MyByteArray: refused %zu bytes: larger than an array can count", len);
+        log("MyByteArray: refused %zu bytes: larger than an array can count", len);
         return nullptr;
     }
     auto* a = new MyByteArray(static_cast<int>(len));
-    std::memcpy(a->data_, data, len);
-    a->length_ = static_cast<int>(len);
+    std::memcpy(a->_data, data, len);
+    a->_length = static_cast<int>(len);
     return a;
 }
 
 void MyByteArray::setBytes(const void* data, size_t len)
 {
-    length_ = 0;
-    position_ = 0;
-    if (data == nullptr || len > static_cast<size_t>(capacity_)) {
+    _length = 0;
+    _position = 0;
+    if (data == nullptr || len > static_cast<size_t>(_capacity)) {
         return;
     }
-    std::memcpy(data_, data, len);
-    length_ = static_cast<int>(len);
+    std::memcpy(_data, data, len);
+    _length = static_cast<int>(len);
 }
 
 void MyByteArray::clean()
 {
-    length_ = 0;
-    position_ = 0;
+    _length = 0;
+    _position = 0;
 }
 
 int MyByteArray::getBytesAvailable() const
 {
-    int n = length_ - position_;
+    int n = _length - _position;
     return n < 0 ? 0 : n;
 }
 
 int MyByteArray::getBytesPos() const
 {
-    return position_ > length_ ? length_ : position_;
+    return _position > _length ? _length : _position;
 }
 
 void MyByteArray::setPos(int pos)
 {
     if (pos <= 0) {
-        position_ = 0;
-    } else if (pos >= length_) {
-        position_ = length_;
+        _position = 0;
+    } else if (pos >= _length) {
+        _position = _length;
     } else {
-        position_ = pos;
+        _position = pos;
     }
 }
 
 bool MyByteArray::readRaw(void* dst, int width)
 {
-    if (length_ - position_ < width) {
+    if (_length - _position < width) {
         return false;
     }
-    std::memcpy(dst, data_ + position_, static_cast<size_t>(width));
-    position_ += width;
+    std::memcpy(dst, _data + _position, static_cast<size_t>(width));
+    _position += width;
     return true;
 }
 
 void MyByteArray::writeRaw(const void* src, int width)
 {
     // Room is measured after the length, even when the write lands inside it.
-    if (static_cast<int64_t>(length_) + width > capacity_) {
+    if (static_cast<int64_t>(_length) + width > _capacity) {
         return;
     }
-    std::memcpy(data_ + position_, src, static_cast<size_t>(width));
-    if (position_ == length_) {
-        length_ += width;
+    std::memcpy(_data + _position, src, static_cast<size_t>(width));
+    if (_position == _length) {
+        _length += width;
     }
-    position_ += width;
+    _position += width;
 }
 
 #define E2D_BYTEARRAY_READ(name, T)                                                                                    \
@@ -170,26 +172,26 @@ E2D_BYTEARRAY_WRITE(writeDouble, double)
 
 std::string MyByteArray::readString()
 {
-    if (position_ >= length_) {
+    if (_position >= _length) {
         return std::string();
     }
-    const void* zero = std::memchr(data_ + position_, 0, static_cast<size_t>(length_ - position_));
+    const void* zero = std::memchr(_data + _position, 0, static_cast<size_t>(_length - _position));
     if (zero == nullptr) {
         return std::string();
     }
     const auto* end = static_cast<const uint8_t*>(zero);
-    std::string s(reinterpret_cast<const char*>(data_ + position_), static_cast<size_t>(end - (data_ + position_)));
-    position_ = static_cast<int>(end - data_) + 1;
+    std::string s(reinterpret_cast<const char*>(_data + _position), static_cast<size_t>(end - (_data + _position)));
+    _position = static_cast<int>(end - _data) + 1;
     return s;
 }
 
 std::string MyByteArray::readStringByLen(int len)
 {
-    if (len < 0 || length_ - position_ < len) {
+    if (len < 0 || _length - _position < len) {
         return std::string();
     }
-    std::string s(reinterpret_cast<const char*>(data_ + position_), static_cast<size_t>(len));
-    position_ += len;
+    std::string s(reinterpret_cast<const char*>(_data + _position), static_cast<size_t>(len));
+    _position += len;
     return s;
 }
 
@@ -199,14 +201,14 @@ void MyByteArray::writeString(const char* s)
         return;
     }
     size_t n = std::strlen(s);
-    if (static_cast<int64_t>(length_) + static_cast<int64_t>(n) + 1 > capacity_) {
+    if (static_cast<int64_t>(_length) + static_cast<int64_t>(n) + 1 > _capacity) {
         return;
     }
-    std::memcpy(data_ + position_, s, n + 1);
-    if (position_ == length_) {
-        length_ += static_cast<int>(n) + 1;
+    std::memcpy(_data + _position, s, n + 1);
+    if (_position == _length) {
+        _length += static_cast<int>(n) + 1;
     }
-    position_ += static_cast<int>(n) + 1;
+    _position += static_cast<int>(n) + 1;
 }
 
 void MyByteArray::writeString(const std::string& s)
@@ -216,29 +218,31 @@ void MyByteArray::writeString(const std::string& s)
 
 void MyByteArray::writeStringByLen(const std::string& s, int len)
 {
-    if (len < 0 || static_cast<int64_t>(length_) + len > capacity_) {
+    if (len < 0 || static_cast<int64_t>(_length) + len > _capacity) {
         return;
     }
     size_t n = std::strlen(s.c_str());
     if (n > static_cast<size_t>(len)) {
         n = static_cast<size_t>(len);
     }
-    std::memcpy(data_ + position_, s.data(), n);
-    std::memset(data_ + position_ + n, 0, static_cast<size_t>(len) - n);
-    if (position_ == length_) {
-        length_ += len;
+    std::memcpy(_data + _position, s.data(), n);
+    std::memset(_data + _position + n, 0, static_cast<size_t>(len) - n);
+    if (_position == _length) {
+        _length += len;
     }
-    position_ += len;
+    _position += len;
 }
 
 int MyByteArray::packHeader(uint8_t* out, uint16_t msgId, uint16_t extra, uint16_t headerType) const
 {
-    byteArrayStoreLE<uint16_t>(out, static_cast<uint16_t>(length_ + 6));
+    byteArrayStoreLE<uint16_t>(out, static_cast<uint16_t>(_length + 6));
     byteArrayStoreLE<uint16_t>(out + 2, headerType);
     byteArrayStoreLE<uint16_t>(out + 4, msgId);
     byteArrayStoreLE<uint16_t>(out + 6, extra);
-    if (length_ > 0) {
-        std::memcpy(out + 8, data_, static_cast<size_t>(length_));
+    if (_length > 0) {
+        std::memcpy(out + 8, _data, static_cast<size_t>(_length));
     }
-    return length_ + 8;
+    return _length + 8;
 }
+
+} // namespace e2d

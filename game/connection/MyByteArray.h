@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace e2d {
+
 class MyByteArray final {
 public:
     static constexpr int kDefaultCapacity = 36864;
@@ -26,12 +28,12 @@ public:
     void setBytes(const void* data, size_t len);
     void clean();
 
-    virtual int getBytesLen() const { return length_; }
+    virtual int getBytesLen() const { return _length; }
     int getBytesAvailable() const;
     int getBytesPos() const;
     void setPos(int pos);
-    int getCapacity() const { return capacity_; }
-    const uint8_t* getData() const { return data_; }
+    int getCapacity() const { return _capacity; }
+    const uint8_t* getData() const { return _data; }
 
     int8_t readMyBytes();
     uint8_t readUByte();
@@ -66,8 +68,10 @@ private:
     bool readRaw(void* dst, int width);
     void writeRaw(const void* src, int width);
 
-    int length_ = 0;
-    int position_ = 0;
-    uint8_t* data_ = nullptr;
-    int capacity_ = 0;
+    int _length = 0;
+    int _position = 0;
+    uint8_t* _data = nullptr;
+    int _capacity = 0;
 };
+
+} // namespace e2d

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace e2d {
+
 namespace {
 
 ProcMsgMgr* gProcMsgInstance = nullptr;
@@ -31,7 +33,7 @@ void ProcMsgMgr::destoryInstance()
 }
 
 ProcMsgMgr::ProcMsgMgr(WorldSprites* sprites, MsgClock* clock)
-    : sprites_(sprites), clock_(clock != nullptr ? clock : &MsgClock::system())
+    : _sprites(sprites), _clock(clock != nullptr ? clock : &MsgClock::system())
 {
     initClient();
 }
@@ -39,39 +41,39 @@ ProcMsgMgr::ProcMsgMgr(WorldSprites* sprites, MsgClock* clock)
 ProcMsgMgr::~ProcMsgMgr()
 {
     initClient();
-    messageListen_.clear();
-    mainPlayer_ = nullptr;
-    entities_.clear();
-    mapStatus_.clear();
+    _messageListen.clear();
+    _mainPlayer = nullptr;
+    _entities.clear();
+    _mapStatus.clear();
 }
 
 void ProcMsgMgr::initClient()
 {
-    map_.reset();
-    if (mainPlayer_ != nullptr) {
-        const std::string id = mainPlayer_->NetAttr(0).asString();
-        mainPlayer_ = nullptr;
-        if (sprites_ != nullptr) {
-            sprites_->removeSpriteThing(id);
+    _map.reset();
+    if (_mainPlayer != nullptr) {
+        const std::string id = _mainPlayer->NetAttr(0).asString();
+        _mainPlayer = nullptr;
+        if (_sprites != nullptr) {
+            _sprites->removeSpriteThing(id);
         }
     }
     removeAllSprites(0);
-    mapStatus_.clear();
-    resetTime_ = clock_->nowMs();
+    _mapStatus.clear();
+    _resetTime = _clock->nowMs();
 }
 
 bool ProcMsgMgr::addSprite(SvrerData* data, const std::string& id)
 {
     if (data == nullptr) {
-        e2d::log("ProcMsgMgr: refused entity \"%s\": no data", id.c_str());
+        log("ProcMsgMgr: refused entity \"%s\": no data", id.c_str());
         return false;
     }
-    if (entities_.count(id) != 0) {
+    if (_entities.count(id) != 0) {
         return false;
     }
-    entities_[id].reset(data);
-    if (sprites_ != nullptr) {
-        sprites_->addSpriteThing(id, data);
+    _entities[id].reset(data);
+    if (_sprites != nullptr) {
+        _sprites->addSpriteThing(id, data);
     }
     return true;
 }
@@ -79,107 +81,107 @@ bool ProcMsgMgr::addSprite(SvrerData* data, const std::string& id)
 bool ProcMsgMgr::addPlayer(SvrerData* data, const std::string& id)
 {
     const bool added = addSprite(data, id);
-    if (mainPlayer_ == nullptr) {
+    if (_mainPlayer == nullptr) {
         // The sprite side knows which entity became the main player; without
         // one, an entity of the main player's type is taken as it.
-        SvrerData* player = sprites_ != nullptr ? sprites_->getPlayerSvrData() : nullptr;
+        SvrerData* player = _sprites != nullptr ? _sprites->getPlayerSvrData() : nullptr;
         if (player == nullptr) {
             SvrerData* stored = getSvrDataById(id);
             if (stored != nullptr && stored->NetAttr(2).asInt() == kTypeMainPlayer) {
                 player = stored;
             } else {
-                e2d::log("ProcMsgMgr: entity \"%s\" did not become the main player", id.c_str());
+                log("ProcMsgMgr: entity \"%s\" did not become the main player", id.c_str());
             }
         }
-        mainPlayer_ = player;
+        _mainPlayer = player;
     }
     return added;
 }
 
 void ProcMsgMgr::removeSpriteById(const std::string& id)
 {
-    if (sprites_ != nullptr) {
-        sprites_->removeSpriteThing(id);
+    if (_sprites != nullptr) {
+        _sprites->removeSpriteThing(id);
     }
-    auto it = entities_.find(id);
-    if (it != entities_.end()) {
-        if (it->second.get() == mainPlayer_) {
-            mainPlayer_ = nullptr;
+    auto it = _entities.find(id);
+    if (it != _entities.end()) {
+        if (it->second.get() == _mainPlayer) {
+            _mainPlayer = nullptr;
         }
-        entities_.erase(it);
+        _entities.erase(it);
     }
 }
 
 void ProcMsgMgr::removeAllSprites(int keepType)
 {
-    const std::string playerId = mainPlayer_ != nullptr ? mainPlayer_->NetAttr(0).asString() : std::string();
-    for (auto it = entities_.begin(); it != entities_.end();) {
+    const std::string playerId = _mainPlayer != nullptr ? _mainPlayer->NetAttr(0).asString() : std::string();
+    for (auto it = _entities.begin(); it != _entities.end();) {
         const SvrerData& d = *it->second;
         if (d.NetAttr(2).asInt() == keepType || (!playerId.empty() && playerId == it->first)) {
             ++it;
             continue;
         }
-        if (sprites_ != nullptr) {
-            sprites_->removeSpriteThing(it->first);
+        if (_sprites != nullptr) {
+            _sprites->removeSpriteThing(it->first);
         }
-        if (it->second.get() == mainPlayer_) {
-            mainPlayer_ = nullptr;
+        if (it->second.get() == _mainPlayer) {
+            _mainPlayer = nullptr;
         }
-        it = entities_.erase(it);
+        it = _entities.erase(it);
     }
-    if (sprites_ != nullptr) {
-        sprites_->setPlayerCount(0);
+    if (_sprites != nullptr) {
+        _sprites->setPlayerCount(0);
     }
 }
 
 SvrerData* ProcMsgMgr::getSvrDataById(const std::string& id) const
 {
-    auto it = entities_.find(id);
-    return it != entities_.end() ? it->second.get() : nullptr;
+    auto it = _entities.find(id);
+    return it != _entities.end() ? it->second.get() : nullptr;
 }
 
 uint32_t ProcMsgMgr::getPassedTime() const
 {
-    const double passed = clock_->nowMs() - resetTime_;
+    const double passed = _clock->nowMs() - _resetTime;
     return passed > 0.0 ? static_cast<uint32_t>(passed) : 0u;
 }
 
-e2d::Vec2 ProcMsgMgr::pixesPos2LogicPos(float x, float y) const
+Vec2 ProcMsgMgr::pixesPos2LogicPos(float x, float y) const
 {
-    return map_ ? map_->pixesPos2LogicPos(x, y) : e2d::Vec2(0.0f, 0.0f);
+    return _map ? _map->pixesPos2LogicPos(x, y) : Vec2(0.0f, 0.0f);
 }
 
-e2d::Vec2 ProcMsgMgr::logicPos2PixesPos(float x, float y) const
+Vec2 ProcMsgMgr::logicPos2PixesPos(float x, float y) const
 {
-    return map_ ? map_->logicPos2PixesPos(x, y) : e2d::Vec2(0.0f, 0.0f);
+    return _map ? _map->logicPos2PixesPos(x, y) : Vec2(0.0f, 0.0f);
 }
 
 void ProcMsgMgr::doChangeMap(const std::string& mapId, const std::string& mapName, const std::string& resName, int x,
                              int y, int dir)
 {
-    if (mainPlayer_ != nullptr) {
-        mainPlayer_->setNetValue(10, x);
-        mainPlayer_->setNetValue(11, y);
-        mainPlayer_->setNetValue(12, dir);
+    if (_mainPlayer != nullptr) {
+        _mainPlayer->setNetValue(10, x);
+        _mainPlayer->setNetValue(11, y);
+        _mainPlayer->setNetValue(12, dir);
     }
-    if (map_ && map_->getMapID() == mapId) {
+    if (_map && _map->getMapID() == mapId) {
         removeAllSprites(kTypeNpc);
-        map_->resetMapBlockBySprite();
-    } else if (map_ && map_->getResName() == resName) {
+        _map->resetMapBlockBySprite();
+    } else if (_map && _map->getResName() == resName) {
         removeAllSprites(0);
-        map_->changeMapAndResNotChange(mapId, mapName);
+        _map->changeMapAndResNotChange(mapId, mapName);
     } else {
         removeAllSprites(0);
         std::unique_ptr<WorldMap> next;
-        if (sprites_ != nullptr) {
-            next = sprites_->createMap(mapId, mapName, resName);
+        if (_sprites != nullptr) {
+            next = _sprites->createMap(mapId, mapName, resName);
         }
         if (!next) {
-            e2d::log("ProcMsgMgr: map \"%s\" (resources \"%s\") could not be loaded", mapId.c_str(), resName.c_str());
+            log("ProcMsgMgr: map \"%s\" (resources \"%s\") could not be loaded", mapId.c_str(), resName.c_str());
         }
-        map_ = std::move(next);
+        _map = std::move(next);
     }
-    WorldThing* player = sprites_ != nullptr ? sprites_->getPlayerSprite() : nullptr;
+    WorldThing* player = _sprites != nullptr ? _sprites->getPlayerSprite() : nullptr;
     if (player != nullptr) {
         player->setCellState(-1);
         player->cancleMoving();
@@ -190,28 +192,28 @@ void ProcMsgMgr::doChangeMap(const std::string& mapId, const std::string& mapNam
 
 void ProcMsgMgr::setMessageListen(int msgId, bool flag)
 {
-    messageListen_[static_cast<uint16_t>(msgId)] = flag;
+    _messageListen[static_cast<uint16_t>(msgId)] = flag;
 }
 
 bool ProcMsgMgr::checkMapStatus(const std::string& mapName, int key) const
 {
-    auto it = mapStatus_.find(mapName);
-    return it != mapStatus_.end() && it->second.count(key) != 0;
+    auto it = _mapStatus.find(mapName);
+    return it != _mapStatus.end() && it->second.count(key) != 0;
 }
 
-e2d::ValueMapIntKey ProcMsgMgr::getMapStatus(const std::string& mapName, int key) const
+ValueMapIntKey ProcMsgMgr::getMapStatus(const std::string& mapName, int key) const
 {
-    auto it = mapStatus_.find(mapName);
-    if (it == mapStatus_.end()) {
-        return e2d::ValueMapIntKey();
+    auto it = _mapStatus.find(mapName);
+    if (it == _mapStatus.end()) {
+        return ValueMapIntKey();
     }
     auto entry = it->second.find(key);
-    return entry != it->second.end() ? entry->second : e2d::ValueMapIntKey();
+    return entry != it->second.end() ? entry->second : ValueMapIntKey();
 }
 
-void ProcMsgMgr::setMapStatus(const std::string& mapName, int key, const e2d::ValueMapIntKey& status)
+void ProcMsgMgr::setMapStatus(const std::string& mapName, int key, const ValueMapIntKey& status)
 {
-    mapStatus_[mapName][key] = status;
+    _mapStatus[mapName][key] = status;
 }
 
 void ProcMsgMgr::onSocketError(int code, int connectionIndex)
@@ -228,3 +230,5 @@ void ProcMsgMgr::onWorldReset(int)
 {
     initClient();
 }
+
+} // namespace e2d

@@ -23,6 +23,8 @@
 #include <string>
 #include <unordered_map>
 
+namespace e2d {
+
 class MsgClock;
 class MyByteArray;
 class SvrerData;
@@ -55,8 +57,8 @@ public:
     ProcMsgMgr(const ProcMsgMgr&) = delete;
     ProcMsgMgr& operator=(const ProcMsgMgr&) = delete;
 
-    void setWorldSprites(WorldSprites* sprites) { sprites_ = sprites; }
-    WorldSprites* getWorldSprites() const { return sprites_; }
+    void setWorldSprites(WorldSprites* sprites) { _sprites = sprites; }
+    WorldSprites* getWorldSprites() const { return _sprites; }
 
     // Deletes the map, forgets the main player, removes every entity of a
     // non-zero type, empties the map-status table and restarts the clock.
@@ -72,14 +74,14 @@ public:
     void removeAllSprites(int keepType);
 
     SvrerData* getSvrDataById(const std::string& id) const;
-    SvrerData* getMainPlayer() const { return mainPlayer_; }
-    WorldMap* getMap() const { return map_.get(); }
+    SvrerData* getMainPlayer() const { return _mainPlayer; }
+    WorldMap* getMap() const { return _map.get(); }
     // Milliseconds since the last initClient.
     uint32_t getPassedTime() const;
 
     // (0, 0) without a map.
-    e2d::Vec2 pixesPos2LogicPos(float x, float y) const;
-    e2d::Vec2 logicPos2PixesPos(float x, float y) const;
+    Vec2 pixesPos2LogicPos(float x, float y) const;
+    Vec2 logicPos2PixesPos(float x, float y) const;
 
     void doChangeMap(const std::string& mapId, const std::string& mapName, const std::string& resName, int x, int y,
                      int dir);
@@ -88,18 +90,18 @@ public:
     // handed to the scripts.
     void setMessageListen(int msgId, bool flag);
     bool checkMapStatus(const std::string& mapName, int key) const;
-    e2d::ValueMapIntKey getMapStatus(const std::string& mapName, int key) const;
+    ValueMapIntKey getMapStatus(const std::string& mapName, int key) const;
     // Nothing in the client fills the map-status table; this is its writer.
-    void setMapStatus(const std::string& mapName, int key, const e2d::ValueMapIntKey& status);
+    void setMapStatus(const std::string& mapName, int key, const ValueMapIntKey& status);
 
     // Queries. List queries return the matching entities' key-0 values in the
     // entity table's order; a direction outside 0..7 finds nothing (logged).
-    e2d::ValueVector getSpriteAtPos(int x, int y, int type = 0, bool liveOnly = true) const;
+    ValueVector getSpriteAtPos(int x, int y, int type = 0, bool liveOnly = true) const;
     bool checkSpriteAtPos(int x, int y, int type = 0) const;
-    e2d::ValueVector getAroundSprites(int x, int y, int type = 0, int radius = 1, bool liveOnly = true) const;
-    e2d::ValueVector getSectorSprites(int x, int y, int type, int range, int unused, int dir, bool liveOnly) const;
-    e2d::ValueVector getRectangeSprites(int x, int y, int type, int length, int width, int dir, bool liveOnly) const;
-    e2d::ValueVector getNearSprite(int type, bool liveOnly = true) const;
+    ValueVector getAroundSprites(int x, int y, int type = 0, int radius = 1, bool liveOnly = true) const;
+    ValueVector getSectorSprites(int x, int y, int type, int range, int unused, int dir, bool liveOnly) const;
+    ValueVector getRectangeSprites(int x, int y, int type, int length, int width, int dir, bool liveOnly) const;
+    ValueVector getNearSprite(int type, bool liveOnly = true) const;
     SvrerData* getSpriteByTempId(const std::string& tempId) const;
     SvrerData* findSpriteByName(const std::string& name, bool liveOnly = true) const;
     SvrerData* getNearestGhost(int type, bool liveOnly = true) const;
@@ -128,19 +130,21 @@ private:
     bool typeMatches(const SvrerData& d, int type) const;
     bool positionLive(const SvrerData& d, bool liveOnly) const;
     bool validCell(int x, int y) const;
-    template <typename Accept> e2d::ValueVector collect(Accept accept) const;
+    template <typename Accept> ValueVector collect(Accept accept) const;
     template <typename Candidate> SvrerData* nearest(Candidate candidate, bool liveOnly) const;
     // Applies one of the natively handled messages; false when its body was
     // refused as bad (the packet then goes to the scripts unapplied).
     bool applyMove(MyByteArray& array, int msgId, int64_t end);
     void sendMove(int msgId, int mode, int dir, int x, int y);
 
-    WorldSprites* sprites_;
-    MsgClock* clock_;
-    double resetTime_ = 0.0;
-    SvrerData* mainPlayer_ = nullptr;
-    std::unique_ptr<WorldMap> map_;
-    std::unordered_map<std::string, std::unique_ptr<SvrerData>> entities_;
-    std::unordered_map<std::string, std::map<int, e2d::ValueMapIntKey>> mapStatus_;
-    std::unordered_map<uint16_t, bool> messageListen_;
+    WorldSprites* _sprites;
+    MsgClock* _clock;
+    double _resetTime = 0.0;
+    SvrerData* _mainPlayer = nullptr;
+    std::unique_ptr<WorldMap> _map;
+    std::unordered_map<std::string, std::unique_ptr<SvrerData>> _entities;
+    std::unordered_map<std::string, std::map<int, ValueMapIntKey>> _mapStatus;
+    std::unordered_map<uint16_t, bool> _messageListen;
 };
+
+} // namespace e2d

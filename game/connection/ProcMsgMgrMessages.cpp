@@ -15,6 +15,8 @@
 #include <cmath>
 #include <vector>
 
+namespace e2d {
+
 namespace {
 
 constexpr int kProcBodyLessLength = 10; // the length field of a packet without body
@@ -58,7 +60,7 @@ int ProcMsgMgr::logicPosDir(int fromX, int fromY, int toX, int toY)
 
 bool ProcMsgMgr::validCell(int x, int y) const
 {
-    return map_ && x >= 0 && y >= 0 && x < map_->getLogicWidth() && y < map_->getLogicHeight();
+    return _map && x >= 0 && y >= 0 && x < _map->getLogicWidth() && y < _map->getLogicHeight();
 }
 
 void ProcMsgMgr::parseSvrMsg(MyByteArray& array, int connIndex)
@@ -72,13 +74,13 @@ void ProcMsgMgr::parseSvrMsg(MyByteArray& array, int connIndex)
     const int64_t end = static_cast<int64_t>(start) + length + 4;
 
     bool refused = false;
-    if (sprites_ != nullptr && array.getBytesPos() == start + MsgManager::kServerHeaderSize) {
+    if (_sprites != nullptr && array.getBytesPos() == start + MsgManager::kServerHeaderSize) {
         refused = !applyMove(array, msgId, end);
     }
 
-    auto listen = messageListen_.find(static_cast<uint16_t>(msgId));
+    auto listen = _messageListen.find(static_cast<uint16_t>(msgId));
     const bool toScripts = refused || length == kProcBodyLessLength || array.getBytesPos() != end ||
-                           (listen != messageListen_.end() && listen->second);
+                           (listen != _messageListen.end() && listen->second);
     if (toScripts) {
         array.setPos(start);
         if (LuaObjectBridge::isLuaEventListener(LuaObjectBridge::kServerMessageListener)) {
@@ -105,7 +107,7 @@ bool ProcMsgMgr::applyMove(MyByteArray& array, int msgId, int64_t end)
         }
         return true;
     }
-    WorldThing* thing = data != nullptr ? sprites_->getThingById(id) : nullptr;
+    WorldThing* thing = data != nullptr ? _sprites->getThingById(id) : nullptr;
     if (thing == nullptr) {
         return true; // unread body: the scripts get it
     }
@@ -120,8 +122,8 @@ bool ProcMsgMgr::applyMove(MyByteArray& array, int msgId, int64_t end)
             return true;
         }
         if (procRemaining(array, end) < count * 4) {
-            e2d::log("ProcMsgMgr: refused monster path of \"%s\": %d points need %d bytes, %d left", id.c_str(), count,
-                     count * 4, procRemaining(array, end));
+            log("ProcMsgMgr: refused monster path of \"%s\": %d points need %d bytes, %d left", id.c_str(), count,
+                count * 4, procRemaining(array, end));
             return false;
         }
         std::vector<std::pair<int, int>> points;
@@ -130,7 +132,7 @@ bool ProcMsgMgr::applyMove(MyByteArray& array, int msgId, int64_t end)
             const int x = array.readUShort();
             const int y = array.readUShort();
             if (!validCell(x, y)) {
-                e2d::log("ProcMsgMgr: refused monster path of \"%s\": cell (%d, %d) is off the map", id.c_str(), x, y);
+                log("ProcMsgMgr: refused monster path of \"%s\": cell (%d, %d) is off the map", id.c_str(), x, y);
                 return false;
             }
             points.emplace_back(x, y);
@@ -156,8 +158,8 @@ bool ProcMsgMgr::applyMove(MyByteArray& array, int msgId, int64_t end)
     const int y = array.readUShort();
     const int mode = withMode ? array.readMyBytes() : 0;
     if (!validCell(x, y) || dir < 0 || dir > 7) {
-        e2d::log("ProcMsgMgr: refused message %d for \"%s\": cell (%d, %d) direction %d is off the map", msgId,
-                 id.c_str(), x, y, dir);
+        log("ProcMsgMgr: refused message %d for \"%s\": cell (%d, %d) direction %d is off the map", msgId, id.c_str(),
+            x, y, dir);
         return false;
     }
     if (withMode && data->NetAttr(10).asInt() == x && data->NetAttr(11).asInt() == y) {
@@ -188,7 +190,7 @@ void ProcMsgMgr::sendMove(int msgId, int mode, int dir, int x, int y)
 {
     MsgManager* manager = MsgManager::getActiveInstance();
     MyByteArray* body = manager->getSendByteArray();
-    body->writeString(map_->getMapID());
+    body->writeString(_map->getMapID());
     body->writeByte(static_cast<int8_t>(dir));
     body->writeShort(static_cast<int16_t>(x));
     body->writeShort(static_cast<int16_t>(y));
@@ -198,23 +200,25 @@ void ProcMsgMgr::sendMove(int msgId, int mode, int dir, int x, int y)
 
 void ProcMsgMgr::sendPlayerMove(int mode, int dir, int x, int y)
 {
-    if (!map_) {
-        e2d::log("ProcMsgMgr: refused player move to (%d, %d): no current map", x, y);
+    if (!_map) {
+        log("ProcMsgMgr: refused player move to (%d, %d): no current map", x, y);
         return;
     }
-    if (mainPlayer_ != nullptr) {
-        mainPlayer_->setNetValue(10, x);
-        mainPlayer_->setNetValue(11, y);
-        mainPlayer_->setNetValue(12, dir);
+    if (_mainPlayer != nullptr) {
+        _mainPlayer->setNetValue(10, x);
+        _mainPlayer->setNetValue(11, y);
+        _mainPlayer->setNetValue(12, dir);
     }
     sendMove(mode == 2 ? kMsgStop : kMsgMove, mode, dir, x, y);
 }
 
 void ProcMsgMgr::sendFollowMoving(int mode, int dir, int x, int y)
 {
-    if (!map_) {
-        e2d::log("ProcMsgMgr: refused follower move to (%d, %d): no current map", x, y);
+    if (!_map) {
+        log("ProcMsgMgr: refused follower move to (%d, %d): no current map", x, y);
         return;
     }
     sendMove(kMsgFollowerMove, mode, dir, x, y);
 }
+
+} // namespace e2d

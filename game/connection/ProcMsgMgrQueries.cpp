@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace e2d {
+
 namespace {
 
 // Cell step of each direction (cell y grows downwards).
@@ -18,7 +20,7 @@ bool queryDirValid(const char* query, int dir)
     if (dir >= 0 && dir <= 7) {
         return true;
     }
-    e2d::log("ProcMsgMgr: %s refused direction %d: outside 0..7", query, dir);
+    log("ProcMsgMgr: %s refused direction %d: outside 0..7", query, dir);
     return false;
 }
 
@@ -46,10 +48,10 @@ bool ProcMsgMgr::positionLive(const SvrerData& d, bool liveOnly) const
     return !queryDead(d) && d.NetAttr(14).asInt() > 0;
 }
 
-template <typename Accept> e2d::ValueVector ProcMsgMgr::collect(Accept accept) const
+template <typename Accept> ValueVector ProcMsgMgr::collect(Accept accept) const
 {
-    e2d::ValueVector found;
-    for (const auto& entry : entities_) {
+    ValueVector found;
+    for (const auto& entry : _entities) {
         if (accept(*entry.second)) {
             found.push_back(entry.second->NetAttr(0));
         }
@@ -57,7 +59,7 @@ template <typename Accept> e2d::ValueVector ProcMsgMgr::collect(Accept accept) c
     return found;
 }
 
-e2d::ValueVector ProcMsgMgr::getSpriteAtPos(int x, int y, int type, bool liveOnly) const
+ValueVector ProcMsgMgr::getSpriteAtPos(int x, int y, int type, bool liveOnly) const
 {
     return collect([&](const SvrerData& d) {
         return typeMatches(d, type) && d.NetAttr(10).asInt() == x && d.NetAttr(11).asInt() == y &&
@@ -67,7 +69,7 @@ e2d::ValueVector ProcMsgMgr::getSpriteAtPos(int x, int y, int type, bool liveOnl
 
 bool ProcMsgMgr::checkSpriteAtPos(int x, int y, int type) const
 {
-    for (const auto& entry : entities_) {
+    for (const auto& entry : _entities) {
         const SvrerData& d = *entry.second;
         if (typeMatches(d, type) && d.NetAttr(10).asInt() == x && d.NetAttr(11).asInt() == y) {
             return true;
@@ -76,7 +78,7 @@ bool ProcMsgMgr::checkSpriteAtPos(int x, int y, int type) const
     return false;
 }
 
-e2d::ValueVector ProcMsgMgr::getAroundSprites(int x, int y, int type, int radius, bool liveOnly) const
+ValueVector ProcMsgMgr::getAroundSprites(int x, int y, int type, int radius, bool liveOnly) const
 {
     return collect([&](const SvrerData& d) {
         if (!typeMatches(d, type) || std::llabs(int64_t(d.NetAttr(10).asInt()) - x) >= radius ||
@@ -87,10 +89,10 @@ e2d::ValueVector ProcMsgMgr::getAroundSprites(int x, int y, int type, int radius
     });
 }
 
-e2d::ValueVector ProcMsgMgr::getSectorSprites(int x, int y, int type, int range, int, int dir, bool liveOnly) const
+ValueVector ProcMsgMgr::getSectorSprites(int x, int y, int type, int range, int, int dir, bool liveOnly) const
 {
     if (!queryDirValid("getSectorSprites", dir)) {
-        return e2d::ValueVector();
+        return ValueVector();
     }
     const int dx = kQueryDirX[dir];
     const int dy = kQueryDirY[dir];
@@ -106,11 +108,10 @@ e2d::ValueVector ProcMsgMgr::getSectorSprites(int x, int y, int type, int range,
     });
 }
 
-e2d::ValueVector ProcMsgMgr::getRectangeSprites(int x, int y, int type, int length, int width, int dir,
-                                                bool liveOnly) const
+ValueVector ProcMsgMgr::getRectangeSprites(int x, int y, int type, int length, int width, int dir, bool liveOnly) const
 {
     if (!queryDirValid("getRectangeSprites", dir)) {
-        return e2d::ValueVector();
+        return ValueVector();
     }
     const int dx = kQueryDirX[dir];
     const int dy = kQueryDirY[dir];
@@ -127,14 +128,14 @@ e2d::ValueVector ProcMsgMgr::getRectangeSprites(int x, int y, int type, int leng
     });
 }
 
-e2d::ValueVector ProcMsgMgr::getNearSprite(int type, bool liveOnly) const
+ValueVector ProcMsgMgr::getNearSprite(int type, bool liveOnly) const
 {
     return collect([&](const SvrerData& d) { return typeMatches(d, type) && !(liveOnly && queryDead(d)); });
 }
 
 SvrerData* ProcMsgMgr::getSpriteByTempId(const std::string& tempId) const
 {
-    for (const auto& entry : entities_) {
+    for (const auto& entry : _entities) {
         if (entry.second->NetAttr(1).asString() == tempId) {
             return entry.second.get();
         }
@@ -144,7 +145,7 @@ SvrerData* ProcMsgMgr::getSpriteByTempId(const std::string& tempId) const
 
 SvrerData* ProcMsgMgr::findSpriteByName(const std::string& name, bool liveOnly) const
 {
-    for (const auto& entry : entities_) {
+    for (const auto& entry : _entities) {
         const SvrerData& d = *entry.second;
         if (d.NetAttr(42).asString() == name && !(liveOnly && queryDead(d))) {
             return entry.second.get();
@@ -155,11 +156,11 @@ SvrerData* ProcMsgMgr::findSpriteByName(const std::string& name, bool liveOnly) 
 
 bool ProcMsgMgr::isSpriteNear2Player(const SvrerData* a, const SvrerData* b) const
 {
-    if (mainPlayer_ == nullptr || a == nullptr || b == nullptr) {
+    if (_mainPlayer == nullptr || a == nullptr || b == nullptr) {
         return false;
     }
-    const float px = static_cast<float>(mainPlayer_->NetAttr(10).asInt());
-    const float py = static_cast<float>(mainPlayer_->NetAttr(11).asInt());
+    const float px = static_cast<float>(_mainPlayer->NetAttr(10).asInt());
+    const float py = static_cast<float>(_mainPlayer->NetAttr(11).asInt());
     auto distance = [&](const SvrerData* d) {
         const float dx = static_cast<float>(d->NetAttr(10).asInt()) - px;
         const float dy = static_cast<float>(d->NetAttr(11).asInt()) - py;
@@ -171,7 +172,7 @@ bool ProcMsgMgr::isSpriteNear2Player(const SvrerData* a, const SvrerData* b) con
 template <typename Candidate> SvrerData* ProcMsgMgr::nearest(Candidate candidate, bool liveOnly) const
 {
     SvrerData* best = nullptr;
-    for (const auto& entry : entities_) {
+    for (const auto& entry : _entities) {
         SvrerData* d = entry.second.get();
         if (!candidate(*d) || (liveOnly && queryDead(*d))) {
             continue;
@@ -197,3 +198,5 @@ SvrerData* ProcMsgMgr::getNearestSpriteByTempId(const std::string& tempId, bool 
 {
     return nearest([&](const SvrerData& d) { return d.NetAttr(1).asString() == tempId; }, liveOnly);
 }
+
+} // namespace e2d

@@ -2,17 +2,21 @@
 
 #include "base/Scheduler.h"
 
-SchedulerEngineThreadQueue::SchedulerEngineThreadQueue(e2d::Scheduler* scheduler) : scheduler_(scheduler)
+namespace e2d {
+
+SchedulerEngineThreadQueue::SchedulerEngineThreadQueue(Scheduler* scheduler) : _scheduler(scheduler)
 {
-    scheduler_->retain();
+    _scheduler->retain();
 }
 
 SchedulerEngineThreadQueue::~SchedulerEngineThreadQueue()
 {
-    scheduler_->release();
+    _scheduler->release();
 }
 
 void SchedulerEngineThreadQueue::performFunctionInEngineThread(std::function<void()> function)
 {
-    scheduler_->performFunctionInEngineThread(std::move(function));
+    _scheduler->performFunctionInEngineThread(std::move(function));
 }
+
+} // namespace e2d

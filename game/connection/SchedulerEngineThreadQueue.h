@@ -7,12 +7,12 @@
 #include "connection/EngineThreadQueue.h"
 
 namespace e2d {
+
 class Scheduler;
-}
 
 class SchedulerEngineThreadQueue : public EngineThreadQueue {
 public:
-    explicit SchedulerEngineThreadQueue(e2d::Scheduler* scheduler);
+    explicit SchedulerEngineThreadQueue(Scheduler* scheduler);
     ~SchedulerEngineThreadQueue() override;
     SchedulerEngineThreadQueue(const SchedulerEngineThreadQueue&) = delete;
     SchedulerEngineThreadQueue& operator=(const SchedulerEngineThreadQueue&) = delete;
@@ -21,5 +21,7 @@ public:
     void performFunctionInEngineThread(std::function<void()> function) override;
 
 private:
-    e2d::Scheduler* scheduler_;
+    Scheduler* _scheduler;
 };
+
+} // namespace e2d

@@ -17,8 +17,8 @@
 #include <string>
 
 namespace e2d {
+
 class Ref;
-}
 
 class ScriptGlobalCalls {
 public:
@@ -28,17 +28,19 @@ public:
     virtual int doLuaBy3String(const char* name, const char* a, const char* b, const char* c) = 0;
     virtual int doLuaByVSVSS(const char* name, void* p1, const char* type1, void* p2, const char* type2,
                              const char* text) = 0;
-    virtual int doLuaByOSOSS(const char* name, e2d::Ref* o1, const char* type1, e2d::Ref* o2, const char* type2,
+    virtual int doLuaByOSOSS(const char* name, Ref* o1, const char* type1, Ref* o2, const char* type2,
                              const char* text) = 0;
     virtual int doLuaByIVSS(const char* name, int a, void* p, const char* type, const char* text) = 0;
     virtual int doLuaBy5IntVSS(const char* name, int a, int b, int c, int d, int e, void* p, const char* type,
                                const char* text) = 0;
-    virtual int doLuaByIOSS(const char* name, int a, e2d::Ref* o, const char* type, const char* text) = 0;
-    virtual int doLuaByIOS3Int(const char* name, int a, e2d::Ref* o, const char* type, int b, int c, int d) = 0;
-    virtual int doLuaBySOS(const char* name, const char* text, e2d::Ref* o, const char* type) = 0;
+    virtual int doLuaByIOSS(const char* name, int a, Ref* o, const char* type, const char* text) = 0;
+    virtual int doLuaByIOS3Int(const char* name, int a, Ref* o, const char* type, int b, int c, int d) = 0;
+    virtual int doLuaBySOS(const char* name, const char* text, Ref* o, const char* type) = 0;
     virtual int doLuaBySDD(const char* name, const char* text, double a, double b) = 0;
     virtual int doLuaByS2Int(const char* name, const char* text, int a, int b) = 0;
     virtual int executeScriptFile(const char* fileName) = 0;
-    virtual e2d::Value getGlobalValue(const std::string& name) = 0;
-    virtual e2d::Value getTableValue(const std::string& table, const std::string& key) = 0;
+    virtual Value getGlobalValue(const std::string& name) = 0;
+    virtual Value getTableValue(const std::string& table, const std::string& key) = 0;
 };
+
+} // namespace e2d

@@ -3,6 +3,8 @@
 #include "connection/LuaObjectBridge.h"
 #include "connection/MyByteArray.h"
 
+namespace e2d {
+
 void ScriptMsgListener::onSocketError(int code, int connectionIndex)
 {
     if (!LuaObjectBridge::isLuaEventListener(LuaObjectBridge::kSocketErrorListener)) {
@@ -29,3 +31,5 @@ ScriptMsgListener& ScriptMsgListener::shared()
     static ScriptMsgListener listener;
     return listener;
 }
+
+} // namespace e2d

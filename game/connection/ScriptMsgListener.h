@@ -7,6 +7,8 @@
 
 #include "connection/MsgListener.h"
 
+namespace e2d {
+
 class ScriptMsgListener : public MsgListener {
 public:
     void onSocketError(int code, int connectionIndex) override;
@@ -15,3 +17,5 @@ public:
 
     static ScriptMsgListener& shared();
 };
+
+} // namespace e2d

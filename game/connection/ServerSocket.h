@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 
+namespace e2d {
+
 class KPageList;
 
 class ServerSocket : public std::enable_shared_from_this<ServerSocket> {
@@ -44,7 +46,7 @@ public:
     // Any thread. Marks the socket closed at once; the descriptor is closed on
     // the network thread.
     void close();
-    bool isClosed() const { return closed_.load(std::memory_order_acquire); }
+    bool isClosed() const { return _closed.load(std::memory_order_acquire); }
 
     // Main thread (the send store's writer). 1 when queued, 0 when refused.
     int send(const void* data, int len);
@@ -64,7 +66,7 @@ public:
     // Main thread: received bytes not yet taken as frames; any thread: bytes
     // queued and not yet handed to the write (for tests and stats).
     int64_t receivedBytes() const;
-    int64_t queuedBytes() const { return sendStore_.count(); }
+    int64_t queuedBytes() const { return _sendStore.count(); }
 
 private:
     void install(asio::ip::tcp::socket connected);
@@ -77,16 +79,18 @@ private:
     void startWrite();
     void onWriteDone(const std::error_code& error, size_t count, uint64_t generation);
 
-    asio::io_context& io_;
-    asio::ip::tcp::socket socket_; // network thread only
-    KBuffer readBuffer_;           // network thread only
-    KBuffer writeBuffer_;          // network thread only; non-empty while a write is in flight
-    KStorage recvStore_;           // writer: network thread, reader: main thread
-    KStorage sendStore_;           // writer: main thread, reader: network thread
-    KBuffer stage_;                // main thread only: received bytes being cut into frames
-    size_t stageRead_ = 0;         // main thread only: start of the next frame in stage_
-    std::atomic<bool> closed_{true};
-    std::atomic<bool> readPaused_{false};
-    std::atomic<uint64_t> closeRequests_{0}; // lets a connect notice a close that raced it
-    uint64_t generation_ = 0;                // network thread only; stale completions are ignored
+    asio::io_context& _io;
+    asio::ip::tcp::socket _socket; // network thread only
+    KBuffer _readBuffer;           // network thread only
+    KBuffer _writeBuffer;          // network thread only; non-empty while a write is in flight
+    KStorage _recvStore;           // writer: network thread, reader: main thread
+    KStorage _sendStore;           // writer: main thread, reader: network thread
+    KBuffer _stage;                // main thread only: received bytes being cut into frames
+    size_t _stageRead = 0;         // main thread only: start of the next frame in _stage
+    std::atomic<bool> _closed{true};
+    std::atomic<bool> _readPaused{false};
+    std::atomic<uint64_t> _closeRequests{0}; // lets a connect notice a close that raced it
+    uint64_t _generation = 0;                // network thread only; stale completions are ignored
 };
+
+} // namespace e2d

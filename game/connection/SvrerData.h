@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+namespace e2d {
+
 class SvrerData {
 public:
     static constexpr int kMaxKey = 999;
@@ -17,18 +19,20 @@ public:
 
     // A copy of the attribute; false when the key is above 999 or nothing
     // non-empty is stored (so a missing text reads "false", a number 0).
-    virtual e2d::Value NetAttr(int key) const;
+    virtual Value NetAttr(int key) const;
 
     // Keys outside 0..999 are refused (logged).
     void setNetValue(int key, int value);
     void setNetValue(int key, bool value);
     // The scripts' setter: any value under a 16-bit key, unbounded.
-    void setNetValue(uint16_t key, const e2d::Value& value);
+    void setNetValue(uint16_t key, const Value& value);
     // A text would silently pick the bool overload.
     void setNetValue(int key, const char* value) = delete;
 
-    const e2d::ValueMapIntKey& getAttributes() const { return attributes_; }
+    const ValueMapIntKey& getAttributes() const { return _attributes; }
 
 private:
-    e2d::ValueMapIntKey attributes_;
+    ValueMapIntKey _attributes;
 };
+
+} // namespace e2d

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace e2d {
+
 class WorldMap {
 public:
     virtual ~WorldMap() = default;
@@ -22,6 +24,8 @@ public:
     // Another map drawn from the same resources.
     virtual void changeMapAndResNotChange(const std::string& mapId, const std::string& mapName) = 0;
 
-    virtual e2d::Vec2 pixesPos2LogicPos(float x, float y) const = 0;
-    virtual e2d::Vec2 logicPos2PixesPos(float x, float y) const = 0;
+    virtual Vec2 pixesPos2LogicPos(float x, float y) const = 0;
+    virtual Vec2 logicPos2PixesPos(float x, float y) const = 0;
 };
+
+} // namespace e2d

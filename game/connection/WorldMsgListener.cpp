@@ -2,6 +2,8 @@
 
 #include "connection/ProcMsgMgr.h"
 
+namespace e2d {
+
 void WorldMsgListener::onSocketError(int code, int connectionIndex)
 {
     ProcMsgMgr::getInstance()->onSocketError(code, connectionIndex);
@@ -22,3 +24,5 @@ WorldMsgListener& WorldMsgListener::shared()
     static WorldMsgListener listener;
     return listener;
 }
+
+} // namespace e2d

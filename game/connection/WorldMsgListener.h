@@ -5,6 +5,8 @@
 
 #include "connection/MsgListener.h"
 
+namespace e2d {
+
 class WorldMsgListener : public MsgListener {
 public:
     void onSocketError(int code, int connectionIndex) override;
@@ -13,3 +15,5 @@ public:
 
     static WorldMsgListener& shared();
 };
+
+} // namespace e2d

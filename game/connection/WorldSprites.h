@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace e2d {
+
 class SvrerData;
 class WorldMap;
 class WorldThing;
@@ -32,3 +34,5 @@ public:
     virtual std::unique_ptr<WorldMap> createMap(const std::string& mapId, const std::string& mapName,
                                                 const std::string& resName) = 0;
 };
+
+} // namespace e2d

@@ -6,6 +6,8 @@
 // Cells are map cells (x to the right, y downwards); directions are 0..7,
 // clockwise from up.
 
+namespace e2d {
+
 class WorldThing {
 public:
     virtual ~WorldThing() = default;
@@ -27,3 +29,5 @@ public:
     virtual void addWalkPath(int dir, int steps) = 0;
     virtual void doWalk() = 0;
 };
+
+} // namespace e2d

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace e2d {
+
 enum class WireType : uint8_t {
     kVarint = 0,
     kFixed64 = 1,
@@ -103,3 +105,5 @@ struct MessagePlan {
         return it != fields.end() && it->number == number ? &*it : nullptr;
     }
 };
+
+} // namespace e2d

@@ -13,6 +13,8 @@ using google::protobuf::FileDescriptorProto;
 using google::protobuf::FileDescriptorSet;
 using google::protobuf::Message;
 
+namespace e2d {
+
 namespace protobuf_codec {
 namespace {
 
@@ -59,7 +61,7 @@ bool ProtobufCodec::registerDescriptorSet(const void* data, size_t size, std::st
     }
     for (const FileDescriptorProto& file : set.file()) {
         protobuf_codec::FirstErrorCollector collector;
-        const FileDescriptor* built = pool_.BuildFileCollectingErrors(file, &collector);
+        const FileDescriptor* built = _pool.BuildFileCollectingErrors(file, &collector);
         if (built == nullptr) {
             *error = "descriptor set refused: " + (collector.first.empty() ? file.name() : collector.first);
             return false;
@@ -76,28 +78,28 @@ const MessagePlan* ProtobufCodec::findMessage(const char* name, size_t length) c
         ++name;
         --length;
     }
-    const Descriptor* type = pool_.FindMessageTypeByName(std::string(name, length));
+    const Descriptor* type = _pool.FindMessageTypeByName(std::string(name, length));
     return type != nullptr ? plan(type) : nullptr;
 }
 
 const MessagePlan* ProtobufCodec::plan(const Descriptor* type) const
 {
-    auto it = byType_.find(type);
-    return it != byType_.end() ? it->second : nullptr;
+    auto it = _byType.find(type);
+    return it != _byType.end() ? it->second : nullptr;
 }
 
 // Registered in the map before its fields are compiled, so that types that
 // contain themselves (directly or through others) end the recursion.
 MessagePlan* ProtobufCodec::compile(const Descriptor* type)
 {
-    auto found = byType_.find(type);
-    if (found != byType_.end())
+    auto found = _byType.find(type);
+    if (found != _byType.end())
         return found->second;
-    plans_.push_back(std::make_unique<MessagePlan>());
-    MessagePlan* plan = plans_.back().get();
-    byType_.emplace(type, plan);
+    _plans.push_back(std::make_unique<MessagePlan>());
+    MessagePlan* plan = _plans.back().get();
+    _byType.emplace(type, plan);
     plan->type = type;
-    plan->id = static_cast<uint32_t>(plans_.size() - 1);
+    plan->id = static_cast<uint32_t>(_plans.size() - 1);
     plan->oneofCount = type->oneof_decl_count();
 
     std::vector<const FieldDescriptor*> fields;
@@ -132,7 +134,7 @@ void ProtobufCodec::compileField(const FieldDescriptor* f, FieldPlan* out)
 {
     out->descriptor = f;
     out->number = static_cast<uint32_t>(f->number());
-    out->id = nextFieldId_++;
+    out->id = _nextFieldId++;
     out->repeated = f->is_repeated();
     out->packable = f->is_packable();
     out->packed = f->is_packed();
@@ -160,8 +162,8 @@ void ProtobufCodec::compileField(const FieldDescriptor* f, FieldPlan* out)
             numberDefault(value);
         } else {
             out->defaultShape = DS::kText;
-            defaultTexts_.push_back(std::move(text));
-            out->defaultText = &defaultTexts_.back();
+            _defaultTexts.push_back(std::move(text));
+            out->defaultText = &_defaultTexts.back();
         }
     };
 
@@ -269,7 +271,7 @@ void ProtobufCodec::compileField(const FieldDescriptor* f, FieldPlan* out)
 
 const EnumPlan* ProtobufCodec::enumPlan(const EnumDescriptor* type)
 {
-    std::unique_ptr<EnumPlan>& slot = enums_[type];
+    std::unique_ptr<EnumPlan>& slot = _enums[type];
     if (!slot) {
         slot = std::make_unique<EnumPlan>();
         slot->type = type;
@@ -280,3 +282,5 @@ const EnumPlan* ProtobufCodec::enumPlan(const EnumDescriptor* type)
     }
     return slot.get();
 }
+
+} // namespace e2d

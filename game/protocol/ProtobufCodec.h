@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace e2d {
+
 class ProtobufCodec {
 public:
     // Largest body decode accepts; the game's packets are far smaller.
@@ -40,19 +42,21 @@ public:
     const MessagePlan* plan(const google::protobuf::Descriptor* type) const;
 
     // Every plan compiled so far, in compile order (plan ids are indices).
-    const std::vector<std::unique_ptr<MessagePlan>>& plans() const { return plans_; }
+    const std::vector<std::unique_ptr<MessagePlan>>& plans() const { return _plans; }
     // Field ids handed out so far: every FieldPlan::id is below this.
-    uint32_t fieldIdCount() const { return nextFieldId_; }
+    uint32_t fieldIdCount() const { return _nextFieldId; }
 
 private:
     MessagePlan* compile(const google::protobuf::Descriptor* type);
     void compileField(const google::protobuf::FieldDescriptor* f, FieldPlan* out);
     const EnumPlan* enumPlan(const google::protobuf::EnumDescriptor* type);
 
-    google::protobuf::DescriptorPool pool_;
-    std::vector<std::unique_ptr<MessagePlan>> plans_;
-    std::unordered_map<const google::protobuf::Descriptor*, MessagePlan*> byType_;
-    std::unordered_map<const google::protobuf::EnumDescriptor*, std::unique_ptr<EnumPlan>> enums_;
-    std::deque<std::string> defaultTexts_; // a deque keeps them in place as it grows
-    uint32_t nextFieldId_ = 0;
+    google::protobuf::DescriptorPool _pool;
+    std::vector<std::unique_ptr<MessagePlan>> _plans;
+    std::unordered_map<const google::protobuf::Descriptor*, MessagePlan*> _byType;
+    std::unordered_map<const google::protobuf::EnumDescriptor*, std::unique_ptr<EnumPlan>> _enums;
+    std::deque<std::string> _defaultTexts; // a deque keeps them in place as it grows
+    uint32_t _nextFieldId = 0;
 };
+
+} // namespace e2d

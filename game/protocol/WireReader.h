@@ -9,27 +9,29 @@
 #include <cstdint>
 #include <cstring>
 
+namespace e2d {
+
 class WireReader {
 public:
-    WireReader(const uint8_t* begin, const uint8_t* end) : p_(begin), end_(end) {}
+    WireReader(const uint8_t* begin, const uint8_t* end) : _p(begin), _end(end) {}
 
-    bool atEnd() const { return p_ >= end_; }
-    const uint8_t* position() const { return p_; }
-    const uint8_t* end() const { return end_; }
-    size_t remaining() const { return static_cast<size_t>(end_ - p_); }
+    bool atEnd() const { return _p >= _end; }
+    const uint8_t* position() const { return _p; }
+    const uint8_t* end() const { return _end; }
+    size_t remaining() const { return static_cast<size_t>(_end - _p); }
 
     // Bits beyond the 32nd of a 5-byte tag are dropped, as the runtime does.
     bool readTag(uint32_t* tag)
     {
-        if (p_ < end_ && *p_ < 0x80) {
-            *tag = *p_++;
+        if (_p < _end && *_p < 0x80) {
+            *tag = *_p++;
             return true;
         }
         uint32_t value = 0;
         for (int i = 0; i < 5; ++i) {
-            if (p_ >= end_)
+            if (_p >= _end)
                 return false;
-            const uint32_t byte = *p_++;
+            const uint32_t byte = *_p++;
             value |= (byte & 0x7f) << (7 * i);
             if (byte < 0x80) {
                 *tag = value;
@@ -41,15 +43,15 @@ public:
 
     bool readVarint(uint64_t* out)
     {
-        if (p_ < end_ && *p_ < 0x80) {
-            *out = *p_++;
+        if (_p < _end && *_p < 0x80) {
+            *out = *_p++;
             return true;
         }
         uint64_t value = 0;
         for (int i = 0; i < 10; ++i) {
-            if (p_ >= end_)
+            if (_p >= _end)
                 return false;
-            const uint64_t byte = *p_++;
+            const uint64_t byte = *_p++;
             value |= (byte & 0x7f) << (7 * i);
             if (byte < 0x80) {
                 *out = value;
@@ -64,9 +66,9 @@ public:
     {
         uint32_t value = 0;
         for (int i = 0; i < 5; ++i) {
-            if (p_ >= end_)
+            if (_p >= _end)
                 return false;
-            const uint32_t byte = *p_++;
+            const uint32_t byte = *_p++;
             if (i == 4 && byte >= 8)
                 return false;
             value |= (byte & 0x7f) << (7 * i);
@@ -84,8 +86,8 @@ public:
     {
         if (remaining() < 4)
             return false;
-        std::memcpy(out, p_, 4); // the wire is little-endian, as is every target
-        p_ += 4;
+        std::memcpy(out, _p, 4); // the wire is little-endian, as is every target
+        _p += 4;
         return true;
     }
 
@@ -93,8 +95,8 @@ public:
     {
         if (remaining() < 8)
             return false;
-        std::memcpy(out, p_, 8);
-        p_ += 8;
+        std::memcpy(out, _p, 8);
+        _p += 8;
         return true;
     }
 
@@ -103,8 +105,8 @@ public:
     {
         if (!readLength(size))
             return false;
-        *data = p_;
-        p_ += *size;
+        *data = _p;
+        _p += *size;
         return true;
     }
 
@@ -147,6 +149,8 @@ public:
     static int64_t zigZag64(uint64_t v) { return static_cast<int64_t>((v >> 1) ^ (~(v & 1) + 1)); }
 
 private:
-    const uint8_t* p_;
-    const uint8_t* end_;
+    const uint8_t* _p;
+    const uint8_t* _end;
 };
+
+} // namespace e2d

@@ -3,11 +3,13 @@
 #include "scripting/lua-bindings/LuaEngine.h"
 #include "scripting/lua-bindings/LuaStack.h"
 
+namespace e2d {
+
 namespace {
 
-e2d::LuaStack* scriptCallsStack()
+LuaStack* scriptCallsStack()
 {
-    return e2d::LuaEngine::getInstance()->getLuaStack();
+    return LuaEngine::getInstance()->getLuaStack();
 }
 
 } // namespace
@@ -25,8 +27,8 @@ int LuaScriptGlobalCalls::doLuaByVSVSS(const char* name, void* p1, const char* t
 {
     return scriptCallsStack()->doLuaByVSVSS(name, p1, type1, p2, type2, text);
 }
-int LuaScriptGlobalCalls::doLuaByOSOSS(const char* name, e2d::Ref* o1, const char* type1, e2d::Ref* o2,
-                                       const char* type2, const char* text)
+int LuaScriptGlobalCalls::doLuaByOSOSS(const char* name, Ref* o1, const char* type1, Ref* o2, const char* type2,
+                                       const char* text)
 {
     return scriptCallsStack()->doLuaByOSOSS(name, o1, type1, o2, type2, text);
 }
@@ -39,15 +41,15 @@ int LuaScriptGlobalCalls::doLuaBy5IntVSS(const char* name, int a, int b, int c, 
 {
     return scriptCallsStack()->doLuaBy5IntVSS(name, a, b, c, d, e, p, type, text);
 }
-int LuaScriptGlobalCalls::doLuaByIOSS(const char* name, int a, e2d::Ref* o, const char* type, const char* text)
+int LuaScriptGlobalCalls::doLuaByIOSS(const char* name, int a, Ref* o, const char* type, const char* text)
 {
     return scriptCallsStack()->doLuaByIOSS(name, a, o, type, text);
 }
-int LuaScriptGlobalCalls::doLuaByIOS3Int(const char* name, int a, e2d::Ref* o, const char* type, int b, int c, int d)
+int LuaScriptGlobalCalls::doLuaByIOS3Int(const char* name, int a, Ref* o, const char* type, int b, int c, int d)
 {
     return scriptCallsStack()->doLuaByIOS3Int(name, a, o, type, b, c, d);
 }
-int LuaScriptGlobalCalls::doLuaBySOS(const char* name, const char* text, e2d::Ref* o, const char* type)
+int LuaScriptGlobalCalls::doLuaBySOS(const char* name, const char* text, Ref* o, const char* type)
 {
     return scriptCallsStack()->doLuaBySOS(name, text, o, type);
 }
@@ -63,11 +65,11 @@ int LuaScriptGlobalCalls::executeScriptFile(const char* fileName)
 {
     return scriptCallsStack()->executeScriptFile(fileName);
 }
-e2d::Value LuaScriptGlobalCalls::getGlobalValue(const std::string& name)
+Value LuaScriptGlobalCalls::getGlobalValue(const std::string& name)
 {
     return scriptCallsStack()->getGlobalValue(name);
 }
-e2d::Value LuaScriptGlobalCalls::getTableValue(const std::string& table, const std::string& key)
+Value LuaScriptGlobalCalls::getTableValue(const std::string& table, const std::string& key)
 {
     return scriptCallsStack()->getTableValue(table, key);
 }
@@ -77,3 +79,5 @@ LuaScriptGlobalCalls& LuaScriptGlobalCalls::shared()
     static LuaScriptGlobalCalls calls;
     return calls;
 }
+
+} // namespace e2d

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace e2d {
+
 namespace {
 
 AstarPath* gAstarPath = nullptr;
@@ -63,37 +65,37 @@ int AstarPath::getH(int x1, int y1, int x2, int y2)
 
 void AstarPath::clearPath()
 {
-    open_.clear();
-    steps_.clear();
+    _open.clear();
+    _steps.clear();
 }
 
 int AstarPath::getNextStep()
 {
-    if (steps_.empty())
+    if (_steps.empty())
         return 0;
-    const int step = steps_.back();
-    steps_.pop_back();
+    const int step = _steps.back();
+    _steps.pop_back();
     return step;
 }
 
-e2d::ValueVector AstarPath::getStepList() const
+ValueVector AstarPath::getStepList() const
 {
-    e2d::ValueVector list;
-    list.reserve(steps_.size());
-    for (int16_t step : steps_)
+    ValueVector list;
+    list.reserve(_steps.size());
+    for (int16_t step : _steps)
         list.emplace_back(static_cast<int>(step));
     return list;
 }
 
-bool AstarPath::findPath(const e2d::Vec2& start, const e2d::Vec2& goal)
+bool AstarPath::findPath(const Vec2& start, const Vec2& goal)
 {
     MapBackgroundLayer* map = currentMap();
     if (!map || !map->hasGrid())
         return false;
-    width_ = static_cast<uint32_t>(map->getLogicWidth());
-    height_ = static_cast<uint32_t>(map->getLogicHeight());
-    const float w = static_cast<float>(width_);
-    const float h = static_cast<float>(height_);
+    _width = static_cast<uint32_t>(map->getLogicWidth());
+    _height = static_cast<uint32_t>(map->getLogicHeight());
+    const float w = static_cast<float>(_width);
+    const float h = static_cast<float>(_height);
     // Written as negations so that NaN is refused too.
     if (!(start.x >= 0 && start.y >= 0 && start.x < w && start.y < h))
         return false;
@@ -103,12 +105,12 @@ bool AstarPath::findPath(const e2d::Vec2& start, const e2d::Vec2& goal)
     const int gx = static_cast<int>(goal.x), gy = static_cast<int>(goal.y);
 
     clearPath();
-    ++generation_;
-    nodes_.resize(size_t(width_) * height_);
+    ++_generation;
+    _nodes.resize(size_t(_width) * _height);
 
-    const auto indexOf = [this](int x, int y) { return static_cast<int32_t>(x + y * static_cast<int>(width_)); };
-    Node* q = &nodes_[static_cast<size_t>(indexOf(sx, sy))];
-    q->stamp = generation_;
+    const auto indexOf = [this](int x, int y) { return static_cast<int32_t>(x + y * static_cast<int>(_width)); };
+    Node* q = &_nodes[static_cast<size_t>(indexOf(sx, sy))];
+    q->stamp = _generation;
     q->G = 0;
     q->parent = -1;
     q->x = static_cast<int16_t>(sx);
@@ -125,46 +127,48 @@ bool AstarPath::findPath(const e2d::Vec2& start, const e2d::Vec2& goal)
             if (map->getLogicBlock(cx, cy))
                 continue;
             const int cost = (cx == q->x || cy == q->y) ? 10 : 14;
-            Node& c = nodes_[static_cast<size_t>(indexOf(cx, cy))];
-            if (c.stamp != generation_) {
+            Node& c = _nodes[static_cast<size_t>(indexOf(cx, cy))];
+            if (c.stamp != _generation) {
                 c.x = static_cast<int16_t>(cx);
                 c.y = static_cast<int16_t>(cy);
                 c.G = q->G + cost;
                 c.parent = qIndex;
-                c.stamp = generation_;
+                c.stamp = _generation;
                 c.closed = false;
-                open_.push_back(&c);
+                _open.push_back(&c);
             } else if (!c.closed && q->G + cost < c.G) {
                 c.G = q->G + cost;
                 c.parent = qIndex;
             }
         }
-        if (open_.empty())
+        if (_open.empty())
             return false;
         q->closed = true;
-        q = open_.front();
-        open_.pop_front();
+        q = _open.front();
+        _open.pop_front();
     }
     printPath(indexOf(gx, gy));
-    return !steps_.empty();
+    return !_steps.empty();
 }
 
 void AstarPath::printPath(int goalIndex)
 {
-    steps_.clear();
-    if (goalIndex < 0 || static_cast<size_t>(goalIndex) >= nodes_.size())
+    _steps.clear();
+    if (goalIndex < 0 || static_cast<size_t>(goalIndex) >= _nodes.size())
         return;
-    const Node* node = &nodes_[static_cast<size_t>(goalIndex)];
-    if (node->stamp != generation_)
+    const Node* node = &_nodes[static_cast<size_t>(goalIndex)];
+    if (node->stamp != _generation)
         return;
     // A parent chain can only be as long as the grid; the bound keeps a
     // corrupted chain from looping.
-    size_t guard = nodes_.size();
-    while (node->parent >= 0 && static_cast<size_t>(node->parent) < nodes_.size() && guard-- > 0) {
-        const Node& parent = nodes_[static_cast<size_t>(node->parent)];
-        if (parent.stamp != generation_)
+    size_t guard = _nodes.size();
+    while (node->parent >= 0 && static_cast<size_t>(node->parent) < _nodes.size() && guard-- > 0) {
+        const Node& parent = _nodes[static_cast<size_t>(node->parent)];
+        if (parent.stamp != _generation)
             break;
-        steps_.push_back(static_cast<int16_t>(directionOf(node->x - parent.x, node->y - parent.y)));
+        _steps.push_back(static_cast<int16_t>(directionOf(node->x - parent.x, node->y - parent.y)));
         node = &parent;
     }
 }
+
+} // namespace e2d

@@ -14,6 +14,8 @@
 #include <functional>
 #include <vector>
 
+namespace e2d {
+
 class MapBackgroundLayer;
 
 class AstarPath {
@@ -32,20 +34,20 @@ public:
 
     // Cells as Vec2; true when a route was found and the step list is not
     // empty (start = goal is false).
-    virtual bool findPath(const e2d::Vec2& start, const e2d::Vec2& goal);
+    virtual bool findPath(const Vec2& start, const Vec2& goal);
     void clearPath();
-    bool hasNextStep() const { return !steps_.empty(); }
+    bool hasNextStep() const { return !_steps.empty(); }
     int getNextStep();
-    int watchNextStep() const { return steps_.empty() ? 0 : steps_.back(); }
-    int getLeftStepNum() const { return static_cast<int>(steps_.size()); }
-    e2d::ValueVector getStepList() const;
+    int watchNextStep() const { return _steps.empty() ? 0 : _steps.back(); }
+    int getLeftStepNum() const { return static_cast<int>(_steps.size()); }
+    ValueVector getStepList() const;
     void printPath(int goalIndex);
     static int getG(int x1, int y1, int x2, int y2);
     static int getH(int x1, int y1, int x2, int y2);
 
     // Direction code of one step, -1 for no move.
     static int directionOf(int dx, int dy);
-    const std::vector<int16_t>& steps() const { return steps_; }
+    const std::vector<int16_t>& steps() const { return _steps; }
 
 private:
     struct Node {
@@ -57,10 +59,12 @@ private:
         uint32_t stamp = 0;
     };
 
-    std::vector<int16_t> steps_;
-    std::deque<Node*> open_;
-    uint32_t width_ = 0;
-    uint32_t height_ = 0;
-    uint32_t generation_ = 0;
-    std::vector<Node> nodes_;
+    std::vector<int16_t> _steps;
+    std::deque<Node*> _open;
+    uint32_t _width = 0;
+    uint32_t _height = 0;
+    uint32_t _generation = 0;
+    std::vector<Node> _nodes;
 };
+
+} // namespace e2d

@@ -9,19 +9,21 @@
 #include "renderer/Texture2D.h"
 #include "world/LoadEvent.h"
 
+namespace e2d {
+
 namespace {
 CacheMgr* gCacheMgr = nullptr;
-e2d::TextureCache* gCacheMgrTextures = nullptr;
-e2d::SpriteFrameCache* gCacheMgrFrames = nullptr;
+TextureCache* gCacheMgrTextures = nullptr;
+SpriteFrameCache* gCacheMgrFrames = nullptr;
 } // namespace
 
 CacheMgr* CacheMgr::getInstance()
 {
     if (!gCacheMgr) {
-        e2d::TextureCache* textures = gCacheMgrTextures;
+        TextureCache* textures = gCacheMgrTextures;
         if (!textures)
-            textures = e2d::Director::getInstance()->getTextureCache();
-        e2d::SpriteFrameCache* frames = gCacheMgrFrames ? gCacheMgrFrames : e2d::SpriteFrameCache::getInstance();
+            textures = Director::getInstance()->getTextureCache();
+        SpriteFrameCache* frames = gCacheMgrFrames ? gCacheMgrFrames : SpriteFrameCache::getInstance();
         gCacheMgr = new CacheMgr(textures, frames);
     }
     return gCacheMgr;
@@ -33,44 +35,44 @@ void CacheMgr::destoryInstance()
     gCacheMgr = nullptr;
 }
 
-void CacheMgr::setEngineCaches(e2d::TextureCache* textures, e2d::SpriteFrameCache* frames)
+void CacheMgr::setEngineCaches(TextureCache* textures, SpriteFrameCache* frames)
 {
     gCacheMgrTextures = textures;
     gCacheMgrFrames = frames;
 }
 
-CacheMgr::CacheMgr(e2d::TextureCache* textures, e2d::SpriteFrameCache* frames) : textures_(textures), frames_(frames) {}
+CacheMgr::CacheMgr(TextureCache* textures, SpriteFrameCache* frames) : _textures(textures), _frames(frames) {}
 
 CacheMgr::~CacheMgr()
 {
-    for (auto& entry : keptTextures_)
+    for (auto& entry : _keptTextures)
         entry.second->release();
-    keptTextures_.clear();
-    if (textures_)
-        textures_->unbindAllImageAsync();
-    for (auto& entry : pendingLoads_)
+    _keptTextures.clear();
+    if (_textures)
+        _textures->unbindAllImageAsync();
+    for (auto& entry : _pendingLoads)
         for (LoadEvent* event : entry.second)
             event->release();
-    pendingLoads_.clear();
-    for (auto& set : keptFrameSets_)
+    _pendingLoads.clear();
+    for (auto& set : _keptFrameSets)
         for (auto& frame : set.second)
             frame.second->release();
-    keptFrameSets_.clear();
-    plainFrameSets_.clear();
+    _keptFrameSets.clear();
+    _plainFrameSets.clear();
 }
 
-e2d::Texture2D* CacheMgr::getTextureForKey(const std::string& key) const
+Texture2D* CacheMgr::getTextureForKey(const std::string& key) const
 {
-    auto it = keptTextures_.find(key);
-    if (it != keptTextures_.end())
+    auto it = _keptTextures.find(key);
+    if (it != _keptTextures.end())
         return it->second;
-    return textures_ ? textures_->getTextureForKey(key) : nullptr;
+    return _textures ? _textures->getTextureForKey(key) : nullptr;
 }
 
-void CacheMgr::keepTexture(const std::string& path, e2d::Texture2D* texture)
+void CacheMgr::keepTexture(const std::string& path, Texture2D* texture)
 {
-    auto it = keptTextures_.find(path);
-    if (it != keptTextures_.end()) {
+    auto it = _keptTextures.find(path);
+    if (it != _keptTextures.end()) {
         // A second completion for the same path must not take a second
         // reference that nothing would ever drop.
         if (it->second == texture)
@@ -78,16 +80,16 @@ void CacheMgr::keepTexture(const std::string& path, e2d::Texture2D* texture)
         it->second->release();
     }
     texture->retain();
-    keptTextures_[path] = texture;
+    _keptTextures[path] = texture;
 }
 
-e2d::Texture2D* CacheMgr::addImage(const std::string& path, bool keep)
+Texture2D* CacheMgr::addImage(const std::string& path, bool keep)
 {
-    if (e2d::Texture2D* existing = getTextureForKey(path))
+    if (Texture2D* existing = getTextureForKey(path))
         return existing;
-    if (!textures_)
+    if (!_textures)
         return nullptr;
-    e2d::Texture2D* texture = textures_->addImage(path);
+    Texture2D* texture = _textures->addImage(path);
     if (texture && keep)
         keepTexture(path, texture);
     return texture;
@@ -95,36 +97,36 @@ e2d::Texture2D* CacheMgr::addImage(const std::string& path, bool keep)
 
 LoadEvent* CacheMgr::addImageAsync(const std::string& path, TextureCallback callback, bool keep)
 {
-    if (e2d::Texture2D* existing = getTextureForKey(path)) {
+    if (Texture2D* existing = getTextureForKey(path)) {
         if (callback)
             callback(existing);
         return nullptr;
     }
-    if (!textures_)
+    if (!_textures)
         return nullptr;
     // Keyed by the path so that unbindImageAsync can drop exactly these.
-    const bool queued = textures_->addImageAsync(
-        path, [this, path, keep](e2d::Texture2D* texture) { onLoaded(path, keep, texture); }, path);
+    const bool queued = _textures->addImageAsync(
+        path, [this, path, keep](Texture2D* texture) { onLoaded(path, keep, texture); }, path);
     if (!queued || !callback)
         return nullptr;
     LoadEvent* event = LoadEvent::create(path, std::move(callback));
     event->retain();
-    pendingLoads_[path].push_back(event);
+    _pendingLoads[path].push_back(event);
     return event;
 }
 
-void CacheMgr::onLoaded(const std::string& path, bool keep, e2d::Texture2D* texture)
+void CacheMgr::onLoaded(const std::string& path, bool keep, Texture2D* texture)
 {
     if (keep && texture)
         keepTexture(path, texture);
-    auto it = pendingLoads_.find(path);
-    if (it == pendingLoads_.end())
+    auto it = _pendingLoads.find(path);
+    if (it == _pendingLoads.end())
         return;
     // Taken out before firing: a callback that asks for the same path again
     // (an immediate failure re-enters here) finds no list, and each event
     // fires at most once.
     std::vector<LoadEvent*> events = std::move(it->second);
-    pendingLoads_.erase(it);
+    _pendingLoads.erase(it);
     for (LoadEvent* event : events)
         event->fire(texture);
     for (LoadEvent* event : events)
@@ -133,45 +135,45 @@ void CacheMgr::onLoaded(const std::string& path, bool keep, e2d::Texture2D* text
 
 void CacheMgr::unbindImageAsync(const std::string& path)
 {
-    if (pendingLoads_.empty())
+    if (_pendingLoads.empty())
         return;
-    auto it = pendingLoads_.find(path);
-    if (it == pendingLoads_.end())
+    auto it = _pendingLoads.find(path);
+    if (it == _pendingLoads.end())
         return;
-    if (textures_)
-        textures_->unbindImageAsync(path);
+    if (_textures)
+        _textures->unbindImageAsync(path);
     std::vector<LoadEvent*> events = std::move(it->second);
-    pendingLoads_.erase(it);
+    _pendingLoads.erase(it);
     for (LoadEvent* event : events)
         event->release();
 }
 
 bool CacheMgr::haveCallBack(const std::string& path) const
 {
-    return pendingLoads_.count(path) != 0;
+    return _pendingLoads.count(path) != 0;
 }
 
 size_t CacheMgr::getPendingEventCount(const std::string& path) const
 {
-    auto it = pendingLoads_.find(path);
-    return it == pendingLoads_.end() ? 0 : it->second.size();
+    auto it = _pendingLoads.find(path);
+    return it == _pendingLoads.end() ? 0 : it->second.size();
 }
 
 void CacheMgr::removeTextureForKey(const std::string& key)
 {
-    auto it = keptTextures_.find(key);
-    if (it == keptTextures_.end())
+    auto it = _keptTextures.find(key);
+    if (it == _keptTextures.end())
         return;
     it->second->release();
-    keptTextures_.erase(it);
+    _keptTextures.erase(it);
 }
 
 void CacheMgr::removeUnusedTextures()
 {
-    for (auto it = keptTextures_.begin(); it != keptTextures_.end();) {
+    for (auto it = _keptTextures.begin(); it != _keptTextures.end();) {
         if (it->second->getReferenceCount() == 1) {
             it->second->release();
-            it = keptTextures_.erase(it);
+            it = _keptTextures.erase(it);
         } else {
             ++it;
         }
@@ -180,23 +182,23 @@ void CacheMgr::removeUnusedTextures()
 
 void CacheMgr::addSpriteFrames(const std::string& plist, const std::string& textureFile, bool keep)
 {
-    if (!frames_)
+    if (!_frames)
         return;
-    e2d::FileUtils* files = e2d::FileUtils::getInstance();
-    e2d::ValueMap dict = files->getValueMapFromFile(files->fullPathForFilename(plist));
+    FileUtils* files = FileUtils::getInstance();
+    ValueMap dict = files->getValueMapFromFile(files->fullPathForFilename(plist));
     auto framesEntry = dict.find("frames");
-    if (framesEntry == dict.end() || framesEntry->second.getType() != e2d::Value::Type::MAP) {
-        e2d::log("CacheMgr: sheet %s refused: no frames dictionary", plist.c_str());
+    if (framesEntry == dict.end() || framesEntry->second.getType() != Value::Type::MAP) {
+        log("CacheMgr: sheet %s refused: no frames dictionary", plist.c_str());
         return;
     }
     std::vector<std::string> names;
     for (const auto& frame : framesEntry->second.asValueMap())
         names.push_back(frame.first);
-    frames_->addSpriteFramesWithDictionary(dict, textureFile);
+    _frames->addSpriteFramesWithDictionary(dict, textureFile);
     if (keep) {
-        auto& set = keptFrameSets_[plist];
+        auto& set = _keptFrameSets[plist];
         for (const std::string& name : names) {
-            e2d::SpriteFrame* frame = frames_->getSpriteFrameByName(name);
+            SpriteFrame* frame = _frames->getSpriteFrameByName(name);
             if (!frame)
                 continue;
             frame->retain();
@@ -206,34 +208,34 @@ void CacheMgr::addSpriteFrames(const std::string& plist, const std::string& text
             set[name] = frame;
         }
     } else {
-        auto& list = plainFrameSets_[plist];
+        auto& list = _plainFrameSets[plist];
         list.insert(list.end(), names.begin(), names.end());
     }
 }
 
 bool CacheMgr::isFramesLoaded(const std::string& plist) const
 {
-    return keptFrameSets_.count(plist) != 0;
+    return _keptFrameSets.count(plist) != 0;
 }
 
 void CacheMgr::removePlainSheet(const std::string& plist)
 {
-    auto it = plainFrameSets_.find(plist);
-    if (it == plainFrameSets_.end())
+    auto it = _plainFrameSets.find(plist);
+    if (it == _plainFrameSets.end())
         return;
-    if (frames_)
+    if (_frames)
         for (const std::string& name : it->second)
-            frames_->removeSpriteFrameByName(name);
-    plainFrameSets_.erase(it);
+            _frames->removeSpriteFrameByName(name);
+    _plainFrameSets.erase(it);
 }
 
 void CacheMgr::removeSpriteFramesFromFile(const std::string& plist)
 {
-    auto kept = keptFrameSets_.find(plist);
-    if (kept != keptFrameSets_.end()) {
+    auto kept = _keptFrameSets.find(plist);
+    if (kept != _keptFrameSets.end()) {
         for (auto& frame : kept->second)
             frame.second->release();
-        keptFrameSets_.erase(kept);
+        _keptFrameSets.erase(kept);
     }
     removePlainSheet(plist);
 }
@@ -241,10 +243,10 @@ void CacheMgr::removeSpriteFramesFromFile(const std::string& plist)
 void CacheMgr::removeUnusedSpriteFrames()
 {
     std::vector<std::string> unused;
-    for (const auto& sheet : plainFrameSets_) {
+    for (const auto& sheet : _plainFrameSets) {
         bool allUnused = true;
         for (const std::string& name : sheet.second) {
-            e2d::SpriteFrame* frame = frames_ ? frames_->getSpriteFrameByName(name) : nullptr;
+            SpriteFrame* frame = _frames ? _frames->getSpriteFrameByName(name) : nullptr;
             if (frame && frame->getReferenceCount() != 1) {
                 allUnused = false;
                 break;
@@ -259,13 +261,15 @@ void CacheMgr::removeUnusedSpriteFrames()
 
 void CacheMgr::removeAllFrames()
 {
-    for (auto& set : keptFrameSets_)
+    for (auto& set : _keptFrameSets)
         for (auto& frame : set.second)
             frame.second->release();
-    keptFrameSets_.clear();
+    _keptFrameSets.clear();
     std::vector<std::string> sheets;
-    for (const auto& sheet : plainFrameSets_)
+    for (const auto& sheet : _plainFrameSets)
         sheets.push_back(sheet.first);
     for (const std::string& plist : sheets)
         removePlainSheet(plist);
 }
+
+} // namespace e2d

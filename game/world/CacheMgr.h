@@ -13,31 +13,31 @@
 #include <vector>
 
 namespace e2d {
+
 class SpriteFrame;
 class SpriteFrameCache;
 class Texture2D;
 class TextureCache;
-} // namespace e2d
 
 class LoadEvent;
 
 class CacheMgr {
 public:
-    using TextureCallback = std::function<void(e2d::Texture2D*)>;
+    using TextureCallback = std::function<void(Texture2D*)>;
 
     static CacheMgr* getInstance();
     static void destoryInstance();
     // The engine caches the next getInstance binds to (tests and tools);
     // null means the director's texture cache and the shared frame cache.
-    static void setEngineCaches(e2d::TextureCache* textures, e2d::SpriteFrameCache* frames);
+    static void setEngineCaches(TextureCache* textures, SpriteFrameCache* frames);
 
-    CacheMgr(e2d::TextureCache* textures, e2d::SpriteFrameCache* frames);
+    CacheMgr(TextureCache* textures, SpriteFrameCache* frames);
     virtual ~CacheMgr();
     CacheMgr(const CacheMgr&) = delete;
     CacheMgr& operator=(const CacheMgr&) = delete;
 
-    e2d::Texture2D* getTextureForKey(const std::string& key) const;
-    e2d::Texture2D* addImage(const std::string& path, bool keep);
+    Texture2D* getTextureForKey(const std::string& key) const;
+    Texture2D* addImage(const std::string& path, bool keep);
     // Null when the texture was already there (callback ran), nothing was
     // queued, or no callback was given. The caller arms the event.
     LoadEvent* addImageAsync(const std::string& path, TextureCallback callback, bool keep);
@@ -52,20 +52,22 @@ public:
     void removeUnusedSpriteFrames();
     void removeAllFrames();
 
-    size_t getKeptTextureCount() const { return keptTextures_.size(); }
+    size_t getKeptTextureCount() const { return _keptTextures.size(); }
     size_t getPendingEventCount(const std::string& path) const;
 
 private:
-    void onLoaded(const std::string& path, bool keep, e2d::Texture2D* texture);
-    void keepTexture(const std::string& path, e2d::Texture2D* texture);
+    void onLoaded(const std::string& path, bool keep, Texture2D* texture);
+    void keepTexture(const std::string& path, Texture2D* texture);
     void removePlainSheet(const std::string& plist);
 
-    e2d::TextureCache* textures_;
-    e2d::SpriteFrameCache* frames_;
-    std::unordered_map<std::string, e2d::Texture2D*> keptTextures_;
+    TextureCache* _textures;
+    SpriteFrameCache* _frames;
+    std::unordered_map<std::string, Texture2D*> _keptTextures;
     // Each event holds one reference from its list.
-    std::unordered_map<std::string, std::vector<LoadEvent*>> pendingLoads_;
+    std::unordered_map<std::string, std::vector<LoadEvent*>> _pendingLoads;
     // Each frame holds one reference from its set.
-    std::unordered_map<std::string, std::unordered_map<std::string, e2d::SpriteFrame*>> keptFrameSets_;
-    std::unordered_map<std::string, std::vector<std::string>> plainFrameSets_;
+    std::unordered_map<std::string, std::unordered_map<std::string, SpriteFrame*>> _keptFrameSets;
+    std::unordered_map<std::string, std::vector<std::string>> _plainFrameSets;
 };
+
+} // namespace e2d

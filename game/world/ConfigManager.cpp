@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace e2d {
+
 namespace {
 
 ConfigManager* gConfigManager = nullptr;
@@ -41,7 +43,7 @@ ConfigManager::~ConfigManager() = default;
 
 void ConfigManager::loadBizConfig(int32_t type, const std::string& path)
 {
-    const e2d::Data data = e2d::FileUtils::getInstance()->getDataFromFile(path);
+    const Data data = FileUtils::getInstance()->getDataFromFile(path);
     if (data.isNull())
         return;
     loadBizConfigBytes(type, data.getBytes(), static_cast<size_t>(data.getSize()), path);
@@ -49,7 +51,7 @@ void ConfigManager::loadBizConfig(int32_t type, const std::string& path)
 
 void ConfigManager::loadActionConfig(const std::string& path)
 {
-    const e2d::Data data = e2d::FileUtils::getInstance()->getDataFromFile(path);
+    const Data data = FileUtils::getInstance()->getDataFromFile(path);
     if (data.isNull())
         return;
     loadActionConfigBytes(data.getBytes(), static_cast<size_t>(data.getSize()), path);
@@ -87,8 +89,8 @@ bool ConfigManager::loadBizConfigBytes(int32_t type, const uint8_t* data, size_t
         const size_t entryRecords = size_t(dirCount) * frameCount;
         records += entryRecords;
         if (entryRecords > kMaxRecordsPerEntry || records > kMaxRecordsPerFile) {
-            e2d::log("ConfigManager: frame data %s refused: entry %d expands to %zu frames", sourceName.c_str(), id,
-                     entryRecords);
+            log("ConfigManager: frame data %s refused: entry %d expands to %zu frames", sourceName.c_str(), id,
+                entryRecords);
             return false;
         }
         auto frameData = std::make_unique<FrameData>(id, height, dirCount, std::move(perKeyFrame));
@@ -102,7 +104,7 @@ bool ConfigManager::loadBizConfigBytes(int32_t type, const uint8_t* data, size_t
         }
         parsed.push_back(std::move(frameData));
     }
-    auto& byId = frameData_[type];
+    auto& byId = _frameData[type];
     for (auto& frameData : parsed) {
         const int32_t id = frameData->BinID();
         // The first record of a (type, id) stays.
@@ -130,7 +132,7 @@ bool ConfigManager::loadActionConfigBytes(const uint8_t* data, size_t size, cons
         bytes.assign(static_cast<size_t>(n), 0);
         for (auto& b : bytes)
             b = in->readUByte();
-        auto& index = frameIndexes_[id];
+        auto& index = _frameIndexes[id];
         if (!index)
             index = std::make_unique<FrameIndex>(n);
         if (row >= FrameIndex::kRows || column >= FrameIndex::kColumns)
@@ -142,8 +144,8 @@ bool ConfigManager::loadActionConfigBytes(const uint8_t* data, size_t size, cons
 
 FrameData* ConfigManager::getFrameData(int32_t type, int32_t id) const
 {
-    auto byType = frameData_.find(type);
-    if (byType == frameData_.end())
+    auto byType = _frameData.find(type);
+    if (byType == _frameData.end())
         return nullptr;
     auto it = byType->second.find(id);
     return it == byType->second.end() ? nullptr : it->second.get();
@@ -151,13 +153,13 @@ FrameData* ConfigManager::getFrameData(int32_t type, int32_t id) const
 
 FrameIndex* ConfigManager::getFrameIndex(int32_t id) const
 {
-    auto it = frameIndexes_.find(id);
-    return it == frameIndexes_.end() ? nullptr : it->second.get();
+    auto it = _frameIndexes.find(id);
+    return it == _frameIndexes.end() ? nullptr : it->second.get();
 }
 
-e2d::ValueVector ConfigManager::getConfigData(int32_t type, int32_t id, int direction, int frame) const
+ValueVector ConfigManager::getConfigData(int32_t type, int32_t id, int direction, int frame) const
 {
-    e2d::ValueVector result;
+    ValueVector result;
     const FrameData* data = getFrameData(type, id);
     if (!data || direction < 0 || direction >= data->DirCount() || frame < 0 || frame >= data->FrameCount())
         return result;
@@ -168,3 +170,5 @@ e2d::ValueVector ConfigManager::getConfigData(int32_t type, int32_t id, int dire
     result.emplace_back(static_cast<int>(data->FileID()));
     return result;
 }
+
+} // namespace e2d

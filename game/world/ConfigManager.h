@@ -13,6 +13,8 @@
 #include <string>
 #include <unordered_map>
 
+namespace e2d {
+
 class FrameData;
 class FrameIndex;
 
@@ -40,9 +42,11 @@ public:
 
     FrameData* getFrameData(int32_t type, int32_t id) const;
     FrameIndex* getFrameIndex(int32_t id) const;
-    e2d::ValueVector getConfigData(int32_t type, int32_t id, int direction, int frame) const;
+    ValueVector getConfigData(int32_t type, int32_t id, int direction, int frame) const;
 
 private:
-    std::unordered_map<int32_t, std::unordered_map<int32_t, std::unique_ptr<FrameData>>> frameData_;
-    std::unordered_map<int32_t, std::unique_ptr<FrameIndex>> frameIndexes_;
+    std::unordered_map<int32_t, std::unordered_map<int32_t, std::unique_ptr<FrameData>>> _frameData;
+    std::unordered_map<int32_t, std::unique_ptr<FrameIndex>> _frameIndexes;
 };
+
+} // namespace e2d

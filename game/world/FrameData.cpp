@@ -1,35 +1,39 @@
 #include "world/FrameData.h"
 
+namespace e2d {
+
 FrameData::FrameData(int32_t binId, int32_t height, uint8_t dirCount, std::vector<uint8_t> framesPerKeyFrame)
-    : binId_(binId), dirCount_(dirCount), framesPerKeyFrame_(std::move(framesPerKeyFrame)), height_(height)
+    : _binId(binId), _dirCount(dirCount), _framesPerKeyFrame(std::move(framesPerKeyFrame)), _height(height)
 {
     unsigned total = 0;
-    for (uint8_t n : framesPerKeyFrame_)
+    for (uint8_t n : _framesPerKeyFrame)
         total += n;
-    frameCount_ = static_cast<uint16_t>(total);
-    frames_.assign(size_t(dirCount_) * frameCount_, Record{});
+    _frameCount = static_cast<uint16_t>(total);
+    _frames.assign(size_t(_dirCount) * _frameCount, Record{});
 }
 
 void FrameData::setKeyFrame(int direction, int keyFrame, const Record& values)
 {
-    if (direction < 0 || direction >= dirCount_ || keyFrame < 0 ||
-        keyFrame >= static_cast<int>(framesPerKeyFrame_.size()))
+    if (direction < 0 || direction >= _dirCount || keyFrame < 0 ||
+        keyFrame >= static_cast<int>(_framesPerKeyFrame.size()))
         return;
     unsigned first = 0;
     for (int k = 0; k < keyFrame; ++k)
-        first += framesPerKeyFrame_[static_cast<size_t>(k)];
-    const size_t row = size_t(direction) * frameCount_;
-    for (unsigned f = 0; f < framesPerKeyFrame_[static_cast<size_t>(keyFrame)]; ++f)
-        frames_[row + first + f] = values;
+        first += _framesPerKeyFrame[static_cast<size_t>(k)];
+    const size_t row = size_t(direction) * _frameCount;
+    for (unsigned f = 0; f < _framesPerKeyFrame[static_cast<size_t>(keyFrame)]; ++f)
+        _frames[row + first + f] = values;
 }
 
 int FrameData::GetValue(int direction, int frame, int field) const
 {
-    if (direction < 0 || (direction & 0xFF) >= dirCount_)
+    if (direction < 0 || (direction & 0xFF) >= _dirCount)
         return 0;
-    if (frame < 0 || (frame & 0xFFFF) >= frameCount_)
+    if (frame < 0 || (frame & 0xFFFF) >= _frameCount)
         return 0;
     if (field < 0 || field >= kFieldCount)
         return 0;
-    return frames_[size_t(direction & 0xFF) * frameCount_ + size_t(frame & 0xFFFF)][static_cast<size_t>(field)];
+    return _frames[size_t(direction & 0xFF) * _frameCount + size_t(frame & 0xFFFF)][static_cast<size_t>(field)];
 }
+
+} // namespace e2d

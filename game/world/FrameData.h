@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace e2d {
+
 class FrameData {
 public:
     static constexpr int kFieldCount = 7;
@@ -20,26 +22,28 @@ public:
     // 0 for a direction, frame or field out of range.
     virtual int GetValue(int direction, int frame, int field) const;
 
-    int32_t BinID() const { return binId_; }
-    uint8_t FileID() const { return fileId_; }
-    uint8_t DirCount() const { return dirCount_; }
-    uint8_t KeyFrameCount() const { return static_cast<uint8_t>(framesPerKeyFrame_.size()); }
-    uint8_t Rotated() const { return rotated_; }
-    uint16_t FrameCount() const { return frameCount_; }
-    int32_t getHight() const { return height_; }
-    const std::vector<uint8_t>& framesPerKeyFrame() const { return framesPerKeyFrame_; }
+    int32_t BinID() const { return _binId; }
+    uint8_t FileID() const { return _fileId; }
+    uint8_t DirCount() const { return _dirCount; }
+    uint8_t KeyFrameCount() const { return static_cast<uint8_t>(_framesPerKeyFrame.size()); }
+    uint8_t Rotated() const { return _rotated; }
+    uint16_t FrameCount() const { return _frameCount; }
+    int32_t getHight() const { return _height; }
+    const std::vector<uint8_t>& framesPerKeyFrame() const { return _framesPerKeyFrame; }
 
     // Writes the values of key frame k of a direction into its frames.
     void setKeyFrame(int direction, int keyFrame, const Record& values);
 
 private:
-    int32_t binId_ = 0;
-    uint8_t fileId_ = 0;
-    uint8_t dirCount_ = 0;
-    std::vector<uint8_t> framesPerKeyFrame_;
-    uint8_t rotated_ = 0;
-    // dirCount_ rows of frameCount_ records, row-major.
-    std::vector<Record> frames_;
-    uint16_t frameCount_ = 0;
-    int32_t height_ = 0;
+    int32_t _binId = 0;
+    uint8_t _fileId = 0;
+    uint8_t _dirCount = 0;
+    std::vector<uint8_t> _framesPerKeyFrame;
+    uint8_t _rotated = 0;
+    // _dirCount rows of _frameCount records, row-major.
+    std::vector<Record> _frames;
+    uint16_t _frameCount = 0;
+    int32_t _height = 0;
 };
+
+} // namespace e2d

@@ -2,14 +2,16 @@
 
 #include <algorithm>
 
+namespace e2d {
+
 int FrameIndex::GetValue(int row, int column, int position) const
 {
     if (column < 0 || column >= kColumns || row < 0 || row >= kRows)
         return 255;
-    if (!present_[row][column])
+    if (!_present[row][column])
         return 255;
-    const std::vector<uint8_t>& cell = cells_[row][column];
-    if (position < 0 || position >= length_ || static_cast<size_t>(position) >= cell.size())
+    const std::vector<uint8_t>& cell = _cells[row][column];
+    if (position < 0 || position >= _length || static_cast<size_t>(position) >= cell.size())
         return 255;
     return cell[static_cast<size_t>(position)];
 }
@@ -18,9 +20,9 @@ void FrameIndex::setCell(int row, int column, const uint8_t* bytes, int count)
 {
     if (column < 0 || column >= kColumns || row < 0 || row >= kRows || count < 0)
         return;
-    std::vector<uint8_t>& cell = cells_[row][column];
-    if (!present_[row][column]) {
-        present_[row][column] = true;
+    std::vector<uint8_t>& cell = _cells[row][column];
+    if (!_present[row][column]) {
+        _present[row][column] = true;
         cell.assign(bytes, bytes + count);
         return;
     }
@@ -28,3 +30,5 @@ void FrameIndex::setCell(int row, int column, const uint8_t* bytes, int count)
     const size_t n = std::min(cell.size(), static_cast<size_t>(count));
     std::copy(bytes, bytes + n, cell.begin());
 }
+
+} // namespace e2d

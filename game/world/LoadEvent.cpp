@@ -1,5 +1,7 @@
 #include "world/LoadEvent.h"
 
+namespace e2d {
+
 LoadEvent* LoadEvent::create(const std::string& path, Callback callback)
 {
     auto* event = new LoadEvent(path, std::move(callback));
@@ -7,14 +9,16 @@ LoadEvent* LoadEvent::create(const std::string& path, Callback callback)
     return event;
 }
 
-void LoadEvent::fire(e2d::Texture2D* texture)
+void LoadEvent::fire(Texture2D* texture)
 {
-    if (!armed_ || fired_ || !callback_)
+    if (!_armed || _fired || !_callback)
         return;
-    fired_ = true;
+    _fired = true;
     // Hold ourselves and the callback: it may disarm or drop this event.
     retain();
-    Callback callback = callback_;
+    Callback callback = _callback;
     callback(texture);
     release();
 }
+
+} // namespace e2d

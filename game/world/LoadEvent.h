@@ -9,28 +9,30 @@
 #include <string>
 
 namespace e2d {
-class Texture2D;
-}
 
-class LoadEvent : public e2d::Ref {
+class Texture2D;
+
+class LoadEvent : public Ref {
 public:
-    using Callback = std::function<void(e2d::Texture2D*)>;
+    using Callback = std::function<void(Texture2D*)>;
 
     // Autoreleased, not armed.
     static LoadEvent* create(const std::string& path, Callback callback);
 
-    void setArmed(bool armed) { armed_ = armed; }
-    bool isArmed() const { return armed_; }
-    const std::string& getPath() const { return path_; }
+    void setArmed(bool armed) { _armed = armed; }
+    bool isArmed() const { return _armed; }
+    const std::string& getPath() const { return _path; }
 
     // Calls the callback once, and only when armed.
-    void fire(e2d::Texture2D* texture);
+    void fire(Texture2D* texture);
 
 private:
-    LoadEvent(const std::string& path, Callback callback) : callback_(std::move(callback)), path_(path) {}
+    LoadEvent(const std::string& path, Callback callback) : _callback(std::move(callback)), _path(path) {}
 
-    Callback callback_;
-    std::string path_;
-    bool armed_ = false;
-    bool fired_ = false;
+    Callback _callback;
+    std::string _path;
+    bool _armed = false;
+    bool _fired = false;
 };
+
+} // namespace e2d

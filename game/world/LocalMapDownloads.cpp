@@ -2,6 +2,8 @@
 
 #include "platform/FileUtils.h"
 
+namespace e2d {
+
 namespace {
 MapDownloads* gInstalledMapDownloads = nullptr;
 } // namespace
@@ -23,10 +25,10 @@ MapDownloads* MapDownloads::get()
 
 int LocalMapDownloads::getDownLoaderState(const std::string& file)
 {
-    auto it = states_.find(file);
-    if (it != states_.end())
+    auto it = _states.find(file);
+    if (it != _states.end())
         return it->second;
-    return e2d::FileUtils::getInstance()->isFileExist(file) ? kPresent : 0;
+    return FileUtils::getInstance()->isFileExist(file) ? kPresent : 0;
 }
 
 MapDownloadListener* LocalMapDownloads::requestAddWithCallBack(const std::string& file, bool,
@@ -42,12 +44,14 @@ void LocalMapDownloads::setDownLoadState(const std::string& file, int state)
     // A reset to "absent" means the file proved unreadable; let the search
     // paths answer again next time rather than pinning it absent.
     if (state == 0)
-        states_.erase(file);
+        _states.erase(file);
     else
-        states_[file] = state;
+        _states[file] = state;
 }
 
 void LocalMapDownloads::remDownFile(const std::string& file, bool)
 {
-    states_.erase(file);
+    _states.erase(file);
 }
+
+} // namespace e2d

@@ -8,6 +8,8 @@
 #include <string>
 #include <unordered_map>
 
+namespace e2d {
+
 class LocalMapDownloads : public MapDownloads {
 public:
     int getDownLoaderState(const std::string& file) override;
@@ -17,5 +19,7 @@ public:
     void remDownFile(const std::string& file, bool releaseListeners) override;
 
 private:
-    std::unordered_map<std::string, int> states_;
+    std::unordered_map<std::string, int> _states;
 };
+
+} // namespace e2d

@@ -1,5 +1,7 @@
 #include "world/MapAnimations.h"
 
+namespace e2d {
+
 namespace {
 MapAnimations* gInstalledMapAnimations = nullptr;
 } // namespace
@@ -15,3 +17,5 @@ MapAnimations* MapAnimations::get()
 {
     return gInstalledMapAnimations;
 }
+
+} // namespace e2d

@@ -6,8 +6,8 @@
 #include <functional>
 
 namespace e2d {
+
 class Sprite;
-}
 
 class MapAnimations {
 public:
@@ -18,6 +18,8 @@ public:
     static MapAnimations* get();
 
     // loops 0 runs endlessly; done (may be empty) runs after the last loop.
-    virtual void doAnimateAsync(e2d::Sprite* sprite, int kind, int id, int direction, int loops, bool download,
-                                bool cache, bool reverse, std::function<void()> done) = 0;
+    virtual void doAnimateAsync(Sprite* sprite, int kind, int id, int direction, int loops, bool download, bool cache,
+                                bool reverse, std::function<void()> done) = 0;
 };
+
+} // namespace e2d

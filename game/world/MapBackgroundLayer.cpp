@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <memory>
 
+namespace e2d {
+
 namespace {
 
 unsigned gMapGridWidth = 256;
@@ -31,7 +33,7 @@ std::string mapFormat(const char* fmt, const std::string& a)
     return std::string(fmt).replace(std::string(fmt).find("%s"), 2, a);
 }
 
-void mapAnimate(e2d::Sprite* sprite, int effectId, int loops, std::function<void()> done)
+void mapAnimate(Sprite* sprite, int effectId, int loops, std::function<void()> done)
 {
     if (MapAnimations* animations = MapAnimations::get())
         animations->doAnimateAsync(sprite, kMapEffectKind, effectId, 0, loops, true, true, false, std::move(done));
@@ -39,15 +41,15 @@ void mapAnimate(e2d::Sprite* sprite, int effectId, int loops, std::function<void
 
 } // namespace
 
-MapBackgroundLayer::MapBackgroundLayer() : switches_(kSwitchCount, 0) {}
+MapBackgroundLayer::MapBackgroundLayer() : _switches(kSwitchCount, 0) {}
 
 MapBackgroundLayer::~MapBackgroundLayer()
 {
     detach();
-    grid_.clear();
-    dynamicFlags_.clear();
-    areaPk_.clear();
-    areaBlockState_.clear();
+    _grid.clear();
+    _dynamicFlags.clear();
+    _areaPk.clear();
+    _areaBlockState.clear();
 }
 
 void MapBackgroundLayer::setGridSize(unsigned width, unsigned height)
@@ -58,36 +60,36 @@ void MapBackgroundLayer::setGridSize(unsigned width, unsigned height)
 
 void MapBackgroundLayer::setWindowSize(float width, float height)
 {
-    winWidth_ = width;
-    winHeight_ = height;
-    windowSizeOverridden_ = true;
+    _winWidth = width;
+    _winHeight = height;
+    _windowSizeOverridden = true;
 }
 
 void MapBackgroundLayer::takeDirectorSizes()
 {
-    if (windowSizeOverridden_ || !e2d::Director::hasInstance())
+    if (_windowSizeOverridden || !Director::hasInstance())
         return;
-    e2d::Director* director = e2d::Director::getInstance();
-    winWidth_ = director->getWinSize().width;
-    winHeight_ = director->getWinSize().height;
-    const e2d::Size visible = director->getVisibleSize();
-    const e2d::Vec2 origin = director->getVisibleOrigin();
-    visibleWidth_ = visible.width;
-    visibleHeight_ = visible.height;
-    visibleX_ = origin.x;
-    visibleY_ = origin.y;
+    Director* director = Director::getInstance();
+    _winWidth = director->getWinSize().width;
+    _winHeight = director->getWinSize().height;
+    const Size visible = director->getVisibleSize();
+    const Vec2 origin = director->getVisibleOrigin();
+    _visibleWidth = visible.width;
+    _visibleHeight = visible.height;
+    _visibleX = origin.x;
+    _visibleY = origin.y;
 }
 
 bool MapBackgroundLayer::InitMap(const std::string& mapId, const std::string& mapName, const std::string& resName)
 {
-    mapId_ = mapId;
-    mapName_ = mapName;
-    resName_ = resName;
+    _mapId = mapId;
+    _mapName = mapName;
+    _resName = resName;
     takeDirectorSizes();
-    const std::string file = mapFormat("map/%s.mapo", resName_);
-    const e2d::Data data = e2d::FileUtils::getInstance()->getDataFromFile(file);
+    const std::string file = mapFormat("map/%s.mapo", _resName);
+    const Data data = FileUtils::getInstance()->getDataFromFile(file);
     if (data.isNull()) {
-        e2d::log("MapBackgroundLayer: map file %s refused: missing or empty", file.c_str());
+        log("MapBackgroundLayer: map file %s refused: missing or empty", file.c_str());
         return false;
     }
     return loadMapBytes(data.getBytes(), static_cast<size_t>(data.getSize()), file);
@@ -97,7 +99,7 @@ bool MapBackgroundLayer::loadMapBytes(const uint8_t* data, size_t size, const st
 {
     std::unique_ptr<MyByteArray> in(MyByteArray::create(data, size));
     if (!in) {
-        e2d::log("MapBackgroundLayer: map file %s refused: empty or too large", sourceName.c_str());
+        log("MapBackgroundLayer: map file %s refused: empty or too large", sourceName.c_str());
         return false;
     }
     const int version = in->readShort();
@@ -112,12 +114,12 @@ bool MapBackgroundLayer::loadMapBytes(const uint8_t* data, size_t size, const st
     const int reserved = in->readMyBytes();
     const size_t cells = size_t(logicWidth) * size_t(logicHeight);
     if (cells == 0 || logicWidth > kMaxLogicSide || logicHeight > kMaxLogicSide || cells > kMaxCells) {
-        e2d::log("MapBackgroundLayer: map file %s refused: grid %dx%d out of range", sourceName.c_str(), logicWidth,
-                 logicHeight);
+        log("MapBackgroundLayer: map file %s refused: grid %dx%d out of range", sourceName.c_str(), logicWidth,
+            logicHeight);
         return false;
     }
     if (tileWidth == 0 || tileHeight == 0) {
-        e2d::log("MapBackgroundLayer: map file %s refused: tile size %dx%d", sourceName.c_str(), tileWidth, tileHeight);
+        log("MapBackgroundLayer: map file %s refused: tile size %dx%d", sourceName.c_str(), tileWidth, tileHeight);
         return false;
     }
     std::vector<uint16_t> grid(cells, 0);
@@ -129,8 +131,7 @@ bool MapBackgroundLayer::loadMapBytes(const uint8_t* data, size_t size, const st
         const uint16_t value = in->readUShort();
         const uint8_t count = in->readUByte();
         if (count > cells - next) {
-            e2d::log("MapBackgroundLayer: map file %s refused: runs cover more than %zu cells", sourceName.c_str(),
-                     cells);
+            log("MapBackgroundLayer: map file %s refused: runs cover more than %zu cells", sourceName.c_str(), cells);
             return false;
         }
         for (int i = 0; i < count; ++i)
@@ -143,109 +144,109 @@ bool MapBackgroundLayer::loadMapBytes(const uint8_t* data, size_t size, const st
         areaPk[areaId] = in->readUByte() == 1;
     }
 
-    version_ = version;
-    pixesWidth_ = pixesWidth;
-    pixesHeight_ = pixesHeight;
-    tileWidth_ = tileWidth;
-    tileHeight_ = tileHeight;
-    logicWidth_ = logicWidth;
-    logicHeight_ = logicHeight;
-    reserved_ = reserved;
-    grid_ = std::move(grid);
-    dynamicFlags_.assign(cells, 0);
-    areaPk_ = std::move(areaPk);
+    _version = version;
+    _pixesWidth = pixesWidth;
+    _pixesHeight = pixesHeight;
+    _tileWidth = tileWidth;
+    _tileHeight = tileHeight;
+    _logicWidth = logicWidth;
+    _logicHeight = logicHeight;
+    _reserved = reserved;
+    _grid = std::move(grid);
+    _dynamicFlags.assign(cells, 0);
+    _areaPk = std::move(areaPk);
     return true;
 }
 
 void MapBackgroundLayer::changeMapAndResNotChange(const std::string& mapId, const std::string& mapName)
 {
-    redraw_ = true;
-    mapId_ = mapId;
-    mapName_ = mapName;
-    std::fill(dynamicFlags_.begin(), dynamicFlags_.end(), 0);
-    areaBlockState_.clear();
-    areaStateChecking_ = false;
-    std::fill(switches_.begin(), switches_.end(), 0);
-    for (e2d::Sprite* sprite : exitSprites_)
+    _redraw = true;
+    _mapId = mapId;
+    _mapName = mapName;
+    std::fill(_dynamicFlags.begin(), _dynamicFlags.end(), 0);
+    _areaBlockState.clear();
+    _areaStateChecking = false;
+    std::fill(_switches.begin(), _switches.end(), 0);
+    for (Sprite* sprite : _exitSprites)
         sprite->removeFromParentAndCleanup(true);
-    exitSprites_.clear();
-    if (tiles_)
-        tiles_->setResName(resName_);
+    _exitSprites.clear();
+    if (_tiles)
+        _tiles->setResName(_resName);
 }
 
 void MapBackgroundLayer::clearMiniMapListener()
 {
-    if (miniMapListener_) {
-        miniMapListener_->setArmed(false);
-        miniMapListener_->release();
-        miniMapListener_ = nullptr;
+    if (_miniMapListener) {
+        _miniMapListener->setArmed(false);
+        _miniMapListener->release();
+        _miniMapListener = nullptr;
     }
 }
 
-void MapBackgroundLayer::attach(e2d::Layer* layer)
+void MapBackgroundLayer::attach(Layer* layer)
 {
-    if (!attached_) {
-        if (!layer_ && layer) {
-            layer_ = layer;
-            layer_->retain();
+    if (!_attached) {
+        if (!_layer && layer) {
+            _layer = layer;
+            _layer->retain();
         }
         clearMiniMapListener();
         setupMiniMap();
-        tiles_ = std::make_unique<MapTile>(this, tileWidth_, tileHeight_);
-        tiles_->setResName(resName_);
-        attached_ = true;
+        _tiles = std::make_unique<MapTile>(this, _tileWidth, _tileHeight);
+        _tiles->setResName(_resName);
+        _attached = true;
         return;
     }
-    if (materialised_)
+    if (_materialised)
         return;
-    for (const SafeArea& area : safeAreas_)
+    for (const SafeArea& area : _safeAreas)
         initSafeAreaEffect(area.x, area.y, area.halfWidth, area.halfHeight, area.effectId);
     // The flag goes up after the safe areas: initSafeAreaEffect draws only
     // while the layer is not yet materialised.
-    materialised_ = true;
-    for (const ExitInfo& info : pendingExits_)
+    _materialised = true;
+    for (const ExitInfo& info : _pendingExits)
         createExit(info);
-    for (const PendingEffect& effect : pendingEffects_)
+    for (const PendingEffect& effect : _pendingEffects)
         createEffect(effect.x, effect.y, effect.effectId, effect.blend, effect.loopCount);
-    safeAreas_.clear();
-    pendingExits_.clear();
-    pendingEffects_.clear();
+    _safeAreas.clear();
+    _pendingExits.clear();
+    _pendingEffects.clear();
 }
 
 void MapBackgroundLayer::detach()
 {
-    if (layer_) {
-        layer_->removeAllChildrenWithCleanup(true);
-        layer_->release();
-        layer_ = nullptr;
+    if (_layer) {
+        _layer->removeAllChildrenWithCleanup(true);
+        _layer->release();
+        _layer = nullptr;
     }
     clearMiniMapListener();
-    pendingEffects_.clear();
-    pendingExits_.clear();
-    safeAreas_.clear();
-    exitSprites_.clear();
-    materialised_ = false;
+    _pendingEffects.clear();
+    _pendingExits.clear();
+    _safeAreas.clear();
+    _exitSprites.clear();
+    _materialised = false;
     // Kept allocated (unlike the original layer's array) so that a stray
     // query after detaching reads zeros instead of freed memory.
-    std::fill(switches_.begin(), switches_.end(), 0);
-    tiles_.reset();
+    std::fill(_switches.begin(), _switches.end(), 0);
+    _tiles.reset();
 }
 
 bool MapBackgroundLayer::render(int x, int y)
 {
-    if (!attached_)
+    if (!_attached)
         return false;
     bool complete = false;
-    if (tiles_)
-        complete = tiles_->render(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-    screenPoint_ = e2d::Vec2(static_cast<float>(x), static_cast<float>(pixesHeight_ - y) - winHeight_);
-    redraw_ = !complete;
+    if (_tiles)
+        complete = _tiles->render(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+    _screenPoint = Vec2(static_cast<float>(x), static_cast<float>(_pixesHeight - y) - _winHeight);
+    _redraw = !complete;
     return complete;
 }
 
 void MapBackgroundLayer::setupMiniMap()
 {
-    const std::string file = mapFormat("mapsmall/%s.jpg", mapId_);
+    const std::string file = mapFormat("mapsmall/%s.jpg", _mapId);
     MapDownloads* downloads = MapDownloads::get();
     if (downloads->getDownLoaderState(file) < MapDownloads::kPresent) {
         MapDownloadListener* listener = downloads->requestAddWithCallBack(
@@ -253,7 +254,7 @@ void MapBackgroundLayer::setupMiniMap()
         if (listener) {
             listener->retain();
             listener->setArmed(true);
-            miniMapListener_ = listener;
+            _miniMapListener = listener;
         }
         return;
     }
@@ -262,26 +263,26 @@ void MapBackgroundLayer::setupMiniMap()
 
 void MapBackgroundLayer::createMiniMapSprite(const std::string& file)
 {
-    if (!layer_)
+    if (!_layer)
         return;
-    e2d::Sprite* sprite = e2d::Sprite::create();
+    Sprite* sprite = Sprite::create();
     if (!sprite->initWithFile(file))
         return;
-    sprite->setAnchorPoint(e2d::Vec2(0, 0));
-    const e2d::Size size = sprite->getContentSize();
+    sprite->setAnchorPoint(Vec2(0, 0));
+    const Size size = sprite->getContentSize();
     if (size.width > 0 && size.height > 0)
-        sprite->setScale(pixesWidth_ / size.width, pixesHeight_ / size.height);
-    layer_->addChild(sprite, 0);
+        sprite->setScale(_pixesWidth / size.width, _pixesHeight / size.height);
+    _layer->addChild(sprite, 0);
 }
 
 void MapBackgroundLayer::addSafeArea(int x, int y, int halfWidth, int halfHeight, int effectId)
 {
-    safeAreas_.push_back({x, y, halfWidth, halfHeight, effectId});
+    _safeAreas.push_back({x, y, halfWidth, halfHeight, effectId});
 }
 
 void MapBackgroundLayer::initSafeAreaEffect(int x, int y, int w, int h, int effectId)
 {
-    if (!attached_ || materialised_ || !layer_)
+    if (!_attached || _materialised || !_layer)
         return;
     const int X = 50 * x, Y = 34 * y, DX = 50 * w, DY = 34 * h;
     drawEffectLine(X - DX, Y, X, Y - DY, effectId);
@@ -293,11 +294,11 @@ void MapBackgroundLayer::initSafeAreaEffect(int x, int y, int w, int h, int effe
 void MapBackgroundLayer::drawEffectLine(int ax, int ay, int bx, int by, int effectId)
 {
     for (int k = 0; k < 5; ++k) {
-        e2d::Sprite* sprite = e2d::Sprite::create();
+        Sprite* sprite = Sprite::create();
         sprite->setPosition(static_cast<float>(ax + k * ((bx - ax) / 5)),
-                            static_cast<float>(pixesHeight_ - (ay + k * ((by - ay) / 5))));
-        sprite->setAnchorPoint(e2d::Vec2(0.5f, 0.5f));
-        layer_->addChild(sprite, 100);
+                            static_cast<float>(_pixesHeight - (ay + k * ((by - ay) / 5))));
+        sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
+        _layer->addChild(sprite, 100);
         mapAnimate(sprite, effectId, 0, nullptr);
     }
 }
@@ -305,66 +306,66 @@ void MapBackgroundLayer::drawEffectLine(int ax, int ay, int bx, int by, int effe
 void MapBackgroundLayer::addMapExits(const std::string& mapId, const std::string& exitName,
                                      const std::string& titleImage, int x, int y, int effectId, bool blend)
 {
-    if (mapId != mapId_)
+    if (mapId != _mapId)
         return;
     ExitInfo info{mapId, exitName, titleImage, x, y, effectId, blend};
-    if (attached_ && layer_)
+    if (_attached && _layer)
         createExit(info);
     else
-        pendingExits_.push_back(std::move(info));
+        _pendingExits.push_back(std::move(info));
 }
 
 void MapBackgroundLayer::createExit(const ExitInfo& info)
 {
-    if (!layer_)
+    if (!_layer)
         return;
-    e2d::Sprite* exit = e2d::Sprite::create();
+    Sprite* exit = Sprite::create();
     const float px = static_cast<float>(50 * info.x + 25);
-    const float py = static_cast<float>(pixesHeight_ - 34 * info.y - 17);
+    const float py = static_cast<float>(_pixesHeight - 34 * info.y - 17);
     exit->setPosition(px, py);
     exit->setLocalZOrder(static_cast<int>(py));
-    layer_->addChild(exit);
+    _layer->addChild(exit);
     if (!info.titleImage.empty()) {
-        if (e2d::Sprite* title = e2d::Sprite::create(mapFormat("title/%s.png", info.titleImage))) {
-            const float ty = static_cast<float>(pixesHeight_ - 34 * info.y + 83);
+        if (Sprite* title = Sprite::create(mapFormat("title/%s.png", info.titleImage))) {
+            const float ty = static_cast<float>(_pixesHeight - 34 * info.y + 83);
             title->setPosition(px, ty);
             title->setLocalZOrder(static_cast<int>(ty));
-            layer_->addChild(title);
+            _layer->addChild(title);
         }
     }
     if (info.blend)
-        exit->setBlendFunc(e2d::BlendFunc::ADDITIVE);
+        exit->setBlendFunc(BlendFunc::ADDITIVE);
     mapAnimate(exit, info.effectId, 0, nullptr);
-    exitSprites_.push_back(exit);
+    _exitSprites.push_back(exit);
 }
 
 void MapBackgroundLayer::addMapEffect(int x, int y, int effectId, bool blend, int loopCount)
 {
-    if (attached_ && layer_)
+    if (_attached && _layer)
         createEffect(x, y, effectId, blend, loopCount);
     else
-        pendingEffects_.push_back({x, y, effectId, loopCount, blend});
+        _pendingEffects.push_back({x, y, effectId, loopCount, blend});
 }
 
 void MapBackgroundLayer::createEffect(int x, int y, int effectId, bool blend, int loopCount)
 {
-    if (!layer_)
+    if (!_layer)
         return;
-    e2d::Sprite* sprite = e2d::Sprite::create();
-    sprite->setPosition(static_cast<float>(50 * x + 25), static_cast<float>(pixesHeight_ - (34 * y + 17)));
-    sprite->setAnchorPoint(e2d::Vec2(0.5f, 0.5f));
+    Sprite* sprite = Sprite::create();
+    sprite->setPosition(static_cast<float>(50 * x + 25), static_cast<float>(_pixesHeight - (34 * y + 17)));
+    sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
     sprite->setLocalZOrder(-10000);
     char name[64];
     std::snprintf(name, sizeof name, "mapeff_%d_%d_%d", effectId, x, y);
     sprite->setName(name);
-    sprite->setBlendFunc(blend ? e2d::BlendFunc::ADDITIVE : e2d::BlendFunc::ALPHA_NON_PREMULTIPLIED);
-    layer_->addChild(sprite, 100);
+    sprite->setBlendFunc(blend ? BlendFunc::ADDITIVE : BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    _layer->addChild(sprite, 100);
     std::function<void()> done;
     if (loopCount != 0) {
         // The reference lives as long as the completion, so an animation
         // that never finishes (or no animation manager at all) leaks nothing.
         sprite->retain();
-        std::shared_ptr<e2d::Sprite> held(sprite, [](e2d::Sprite* s) { s->release(); });
+        std::shared_ptr<Sprite> held(sprite, [](Sprite* s) { s->release(); });
         done = [held] {
             if (held->getParent())
                 held->removeFromParentAndCleanup(true);
@@ -375,16 +376,16 @@ void MapBackgroundLayer::createEffect(int x, int y, int effectId, bool blend, in
 
 void MapBackgroundLayer::remMapEffect(int x, int y, int effectId)
 {
-    if (attached_ && layer_) {
+    if (_attached && _layer) {
         char name[64];
         std::snprintf(name, sizeof name, "mapeff_%d_%d_%d", effectId, x, y);
-        if (auto* sprite = dynamic_cast<e2d::Sprite*>(layer_->getChildByName(name)))
+        if (auto* sprite = dynamic_cast<Sprite*>(_layer->getChildByName(name)))
             sprite->removeFromParentAndCleanup(true);
         return;
     }
-    for (auto it = pendingEffects_.begin(); it != pendingEffects_.end(); ++it) {
+    for (auto it = _pendingEffects.begin(); it != _pendingEffects.end(); ++it) {
         if (it->x == x && it->y == y && it->effectId == effectId) {
-            pendingEffects_.erase(it);
+            _pendingEffects.erase(it);
             return;
         }
     }
@@ -392,30 +393,30 @@ void MapBackgroundLayer::remMapEffect(int x, int y, int effectId)
 
 void MapBackgroundLayer::setGhostBlock(int x, int y, int flags)
 {
-    if (dynamicFlags_.empty() || !inGrid(x, y))
+    if (_dynamicFlags.empty() || !inGrid(x, y))
         return;
-    dynamicFlags_[cellIndex(x, y)] |= static_cast<uint8_t>(flags);
+    _dynamicFlags[cellIndex(x, y)] |= static_cast<uint8_t>(flags);
 }
 
 void MapBackgroundLayer::resetMapBlockBySprite()
 {
-    std::fill(dynamicFlags_.begin(), dynamicFlags_.end(), 0);
+    std::fill(_dynamicFlags.begin(), _dynamicFlags.end(), 0);
 }
 
 void MapBackgroundLayer::setAreaBlockState(int areaId, bool blocked)
 {
-    areaBlockState_[areaId] = blocked;
-    areaStateChecking_ = true;
+    _areaBlockState[areaId] = blocked;
+    _areaStateChecking = true;
 }
 
 uint16_t MapBackgroundLayer::getCellValue(int x, int y) const
 {
-    return (!grid_.empty() && inGrid(x, y)) ? grid_[cellIndex(x, y)] : 0;
+    return (!_grid.empty() && inGrid(x, y)) ? _grid[cellIndex(x, y)] : 0;
 }
 
 uint8_t MapBackgroundLayer::getDynamicFlags(int x, int y) const
 {
-    return (!dynamicFlags_.empty() && inGrid(x, y)) ? dynamicFlags_[cellIndex(x, y)] : 0;
+    return (!_dynamicFlags.empty() && inGrid(x, y)) ? _dynamicFlags[cellIndex(x, y)] : 0;
 }
 
 bool MapBackgroundLayer::getLogicBlock(int x, int y) const
@@ -423,17 +424,17 @@ bool MapBackgroundLayer::getLogicBlock(int x, int y) const
     if (!inGrid(x, y))
         return true;
     const uint8_t flags = getDynamicFlags(x, y);
-    if (switches_[0] == 1 && (flags & kFlagPlayer))
+    if (_switches[0] == 1 && (flags & kFlagPlayer))
         return true;
-    if (switches_[1] == 1 && (flags & kFlagMonster))
+    if (_switches[1] == 1 && (flags & kFlagMonster))
         return true;
     const unsigned v = getCellValue(x, y);
     const unsigned s = v >> 1;
-    if (areaStateChecking_) {
+    if (_areaStateChecking) {
         const int area = static_cast<int>(v >> 8);
         if (area >= 1) {
-            auto it = areaBlockState_.find(area);
-            if (it != areaBlockState_.end())
+            auto it = _areaBlockState.find(area);
+            if (it != _areaBlockState.end())
                 return it->second;
         }
     }
@@ -444,26 +445,26 @@ int MapBackgroundLayer::getLogicState(int x, int y) const
 {
     if (!inGrid(x, y))
         return 1;
-    if (grid_.empty())
+    if (_grid.empty())
         return 0;
-    return grid_[cellIndex(x, y)] >> 1;
+    return _grid[cellIndex(x, y)] >> 1;
 }
 
 bool MapBackgroundLayer::checkCellIsAlpha(int x, int y, bool withSprites) const
 {
-    if (!inGrid(x, y) || grid_.empty())
+    if (!inGrid(x, y) || _grid.empty())
         return false;
-    if (grid_[cellIndex(x, y)] & 1)
+    if (_grid[cellIndex(x, y)] & 1)
         return true;
-    if (withSprites && y + 2 < logicHeight_)
-        return dynamicFlags_[cellIndex(x, y + 1)] != 0 || dynamicFlags_[cellIndex(x, y + 2)] != 0;
+    if (withSprites && y + 2 < _logicHeight)
+        return _dynamicFlags[cellIndex(x, y + 1)] != 0 || _dynamicFlags[cellIndex(x, y + 2)] != 0;
     return false;
 }
 
 bool MapBackgroundLayer::getAreaPk(int areaId) const
 {
-    auto it = areaPk_.find(areaId);
-    return it == areaPk_.end() ? true : it->second;
+    auto it = _areaPk.find(areaId);
+    return it == _areaPk.end() ? true : it->second;
 }
 
 bool MapBackgroundLayer::posIsInMap(int x, int y) const
@@ -471,46 +472,48 @@ bool MapBackgroundLayer::posIsInMap(int x, int y) const
     return inGrid(x, y);
 }
 
-e2d::Vec2 MapBackgroundLayer::logicPos2PixesPos(int x, int y) const
+Vec2 MapBackgroundLayer::logicPos2PixesPos(int x, int y) const
 {
     const uint32_t px = 50u * static_cast<uint32_t>(x);
-    const uint32_t py = static_cast<uint32_t>(pixesHeight_) - 34u * static_cast<uint32_t>(y);
-    return e2d::Vec2(static_cast<float>(px), static_cast<float>(py));
+    const uint32_t py = static_cast<uint32_t>(_pixesHeight) - 34u * static_cast<uint32_t>(y);
+    return Vec2(static_cast<float>(px), static_cast<float>(py));
 }
 
-e2d::Vec2 MapBackgroundLayer::pixesPos2LogicPos(float px, float py) const
+Vec2 MapBackgroundLayer::pixesPos2LogicPos(float px, float py) const
 {
     // Truncated in float: a forged coordinate must not overflow an int cast.
-    return e2d::Vec2(std::trunc(px / 50.0f), std::trunc((static_cast<float>(pixesHeight_) - py) / 34.0f));
+    return Vec2(std::trunc(px / 50.0f), std::trunc((static_cast<float>(_pixesHeight) - py) / 34.0f));
 }
 
-e2d::Sprite* MapBackgroundLayer::addImage2Map(int z)
+Sprite* MapBackgroundLayer::addImage2Map(int z)
 {
-    if (!layer_)
+    if (!_layer)
         return nullptr;
-    e2d::Sprite* sprite = e2d::Sprite::create();
-    sprite->setAnchorPoint(e2d::Vec2(0.5f, 0.5f));
-    layer_->addChild(sprite);
+    Sprite* sprite = Sprite::create();
+    sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
+    _layer->addChild(sprite);
     sprite->setLocalZOrder(z);
     return sprite;
 }
 
-void MapBackgroundLayer::runFadeAction(e2d::Node* node)
+void MapBackgroundLayer::runFadeAction(Node* node)
 {
     if (!node)
         return;
     node->stopAllActions();
-    node->runAction(e2d::RepeatForever::create(
-        e2d::Sequence::create(e2d::FadeTo::create(1.0f, 255), e2d::FadeTo::create(1.0f, 100), nullptr)));
+    node->runAction(
+        RepeatForever::create(Sequence::create(FadeTo::create(1.0f, 255), FadeTo::create(1.0f, 100), nullptr)));
 }
 
 void MapBackgroundLayer::setSwitch(int index, int value)
 {
     if (index >= 0 && index < kSwitchCount)
-        switches_[static_cast<size_t>(index)] = value;
+        _switches[static_cast<size_t>(index)] = value;
 }
 
 int MapBackgroundLayer::getSwitch(int index) const
 {
-    return (index >= 0 && index < kSwitchCount) ? switches_[static_cast<size_t>(index)] : 0;
+    return (index >= 0 && index < kSwitchCount) ? _switches[static_cast<size_t>(index)] : 0;
 }
+
+} // namespace e2d

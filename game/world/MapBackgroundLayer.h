@@ -20,10 +20,10 @@
 #include <vector>
 
 namespace e2d {
+
 class Layer;
 class Node;
 class Sprite;
-} // namespace e2d
 
 class MapDownloadListener;
 class MapTile;
@@ -65,7 +65,7 @@ public:
 
     void changeMapAndResNotChange(const std::string& mapId, const std::string& mapName);
 
-    void attach(e2d::Layer* layer);
+    void attach(Layer* layer);
     void detach();
     // x from the map's left edge, y from its top edge, in pixels. True when
     // every visible tile is shown.
@@ -87,35 +87,35 @@ public:
     bool checkCellIsAlpha(int x, int y, bool withSprites) const;
     bool getAreaPk(int areaId) const;
     bool posIsInMap(int x, int y) const;
-    e2d::Vec2 logicPos2PixesPos(int x, int y) const;
-    e2d::Vec2 pixesPos2LogicPos(float px, float py) const;
+    Vec2 logicPos2PixesPos(int x, int y) const;
+    Vec2 pixesPos2LogicPos(float px, float py) const;
 
-    e2d::Sprite* addImage2Map(int z);
-    static void runFadeAction(e2d::Node* node);
+    Sprite* addImage2Map(int z);
+    static void runFadeAction(Node* node);
 
     void setSwitch(int index, int value);
     int getSwitch(int index) const;
 
     static void setGridSize(unsigned width, unsigned height);
 
-    const std::string& getMapID() const { return mapId_; }
-    const std::string& getMapName() const { return mapName_; }
-    const std::string& getResName() const { return resName_; }
-    int getPixesWidth() const { return pixesWidth_; }
-    int getPixesHeight() const { return pixesHeight_; }
-    int getLogicWidth() const { return logicWidth_; }
-    int getLogicHeight() const { return logicHeight_; }
-    int getTileWidth() const { return tileWidth_; }
-    int getTileHeight() const { return tileHeight_; }
-    int getVersion() const { return version_; }
-    float getWindowWidth() const { return winWidth_; }
-    float getWindowHeight() const { return winHeight_; }
-    const e2d::Vec2& getScreenPoint() const { return screenPoint_; }
-    bool isAttached() const { return attached_; }
-    bool needsRedraw() const { return redraw_; }
-    bool hasGrid() const { return !grid_.empty(); }
-    e2d::Layer* getLayer() const { return layer_; }
-    MapTile* getMapTile() const { return tiles_.get(); }
+    const std::string& getMapID() const { return _mapId; }
+    const std::string& getMapName() const { return _mapName; }
+    const std::string& getResName() const { return _resName; }
+    int getPixesWidth() const { return _pixesWidth; }
+    int getPixesHeight() const { return _pixesHeight; }
+    int getLogicWidth() const { return _logicWidth; }
+    int getLogicHeight() const { return _logicHeight; }
+    int getTileWidth() const { return _tileWidth; }
+    int getTileHeight() const { return _tileHeight; }
+    int getVersion() const { return _version; }
+    float getWindowWidth() const { return _winWidth; }
+    float getWindowHeight() const { return _winHeight; }
+    const Vec2& getScreenPoint() const { return _screenPoint; }
+    bool isAttached() const { return _attached; }
+    bool needsRedraw() const { return _redraw; }
+    bool hasGrid() const { return !_grid.empty(); }
+    Layer* getLayer() const { return _layer; }
+    MapTile* getMapTile() const { return _tiles.get(); }
     // Raw 16-bit cell value (0 outside the grid).
     uint16_t getCellValue(int x, int y) const;
     uint8_t getDynamicFlags(int x, int y) const;
@@ -134,10 +134,10 @@ private:
 
     bool inGrid(int x, int y) const
     {
-        return static_cast<unsigned>(x) < static_cast<unsigned>(logicWidth_) &&
-               static_cast<unsigned>(y) < static_cast<unsigned>(logicHeight_);
+        return static_cast<unsigned>(x) < static_cast<unsigned>(_logicWidth) &&
+               static_cast<unsigned>(y) < static_cast<unsigned>(_logicHeight);
     }
-    size_t cellIndex(int x, int y) const { return size_t(x) + size_t(y) * size_t(logicWidth_); }
+    size_t cellIndex(int x, int y) const { return size_t(x) + size_t(y) * size_t(_logicWidth); }
     void takeDirectorSizes();
     void setupMiniMap();
     void createMiniMapSprite(const std::string& file);
@@ -146,40 +146,42 @@ private:
     void drawEffectLine(int ax, int ay, int bx, int by, int effectId);
     void clearMiniMapListener();
 
-    int version_ = 0;
-    std::string mapId_;
-    std::string mapName_;
-    std::string resName_;
-    float winWidth_ = 0;
-    float winHeight_ = 0;
-    int logicWidth_ = 0;
-    int logicHeight_ = 0;
-    int pixesWidth_ = 0;
-    int pixesHeight_ = 0;
-    float visibleWidth_ = 0;
-    float visibleHeight_ = 0;
-    float visibleX_ = 0;
-    float visibleY_ = 0;
-    bool redraw_ = true;
-    bool materialised_ = false;
-    std::vector<SafeArea> safeAreas_;
-    std::map<int, bool> areaPk_;
-    std::map<int, bool> areaBlockState_;
-    e2d::Vec2 screenPoint_;
-    e2d::Layer* layer_ = nullptr;
+    int _version = 0;
+    std::string _mapId;
+    std::string _mapName;
+    std::string _resName;
+    float _winWidth = 0;
+    float _winHeight = 0;
+    int _logicWidth = 0;
+    int _logicHeight = 0;
+    int _pixesWidth = 0;
+    int _pixesHeight = 0;
+    float _visibleWidth = 0;
+    float _visibleHeight = 0;
+    float _visibleX = 0;
+    float _visibleY = 0;
+    bool _redraw = true;
+    bool _materialised = false;
+    std::vector<SafeArea> _safeAreas;
+    std::map<int, bool> _areaPk;
+    std::map<int, bool> _areaBlockState;
+    Vec2 _screenPoint;
+    Layer* _layer = nullptr;
     // The pending mini-map download's listener (one reference held).
-    MapDownloadListener* miniMapListener_ = nullptr;
-    std::vector<int32_t> switches_;
-    std::vector<uint8_t> dynamicFlags_;
-    std::vector<uint16_t> grid_;
-    int tileWidth_ = 0;
-    int tileHeight_ = 0;
-    int reserved_ = 0;
-    std::unique_ptr<MapTile> tiles_;
-    std::vector<ExitInfo> pendingExits_;
-    std::vector<PendingEffect> pendingEffects_;
-    std::vector<e2d::Sprite*> exitSprites_;
-    bool attached_ = false;
-    bool areaStateChecking_ = false;
-    bool windowSizeOverridden_ = false;
+    MapDownloadListener* _miniMapListener = nullptr;
+    std::vector<int32_t> _switches;
+    std::vector<uint8_t> _dynamicFlags;
+    std::vector<uint16_t> _grid;
+    int _tileWidth = 0;
+    int _tileHeight = 0;
+    int _reserved = 0;
+    std::unique_ptr<MapTile> _tiles;
+    std::vector<ExitInfo> _pendingExits;
+    std::vector<PendingEffect> _pendingEffects;
+    std::vector<Sprite*> _exitSprites;
+    bool _attached = false;
+    bool _areaStateChecking = false;
+    bool _windowSizeOverridden = false;
 };
+
+} // namespace e2d

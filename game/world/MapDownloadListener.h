@@ -5,11 +5,15 @@
 
 #include "base/Ref.h"
 
-class MapDownloadListener : public e2d::Ref {
+namespace e2d {
+
+class MapDownloadListener : public Ref {
 public:
-    virtual void setArmed(bool armed) { armed_ = armed; }
-    virtual bool isArmed() const { return armed_; }
+    virtual void setArmed(bool armed) { _armed = armed; }
+    virtual bool isArmed() const { return _armed; }
 
 private:
-    bool armed_ = false;
+    bool _armed = false;
 };
+
+} // namespace e2d

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+namespace e2d {
+
 class MapDownloadListener;
 
 class MapDownloads {
@@ -30,3 +32,5 @@ public:
     // Drops a pending download; releaseListeners drops its listeners too.
     virtual void remDownFile(const std::string& file, bool releaseListeners) = 0;
 };
+
+} // namespace e2d

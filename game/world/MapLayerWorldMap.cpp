@@ -4,7 +4,9 @@
 
 #include <cmath>
 
-MapLayerWorldMap::MapLayerWorldMap(std::unique_ptr<MapBackgroundLayer> layer) : layer_(std::move(layer)) {}
+namespace e2d {
+
+MapLayerWorldMap::MapLayerWorldMap(std::unique_ptr<MapBackgroundLayer> layer) : _layer(std::move(layer)) {}
 
 MapLayerWorldMap::~MapLayerWorldMap() = default;
 
@@ -25,43 +27,45 @@ MapBackgroundLayer* MapLayerWorldMap::layerOf(WorldMap* map)
 
 std::string MapLayerWorldMap::getMapID() const
 {
-    return layer_->getMapID();
+    return _layer->getMapID();
 }
 
 std::string MapLayerWorldMap::getResName() const
 {
-    return layer_->getResName();
+    return _layer->getResName();
 }
 
 int MapLayerWorldMap::getLogicWidth() const
 {
-    return layer_->getLogicWidth();
+    return _layer->getLogicWidth();
 }
 
 int MapLayerWorldMap::getLogicHeight() const
 {
-    return layer_->getLogicHeight();
+    return _layer->getLogicHeight();
 }
 
 void MapLayerWorldMap::resetMapBlockBySprite()
 {
-    layer_->resetMapBlockBySprite();
+    _layer->resetMapBlockBySprite();
 }
 
 void MapLayerWorldMap::changeMapAndResNotChange(const std::string& mapId, const std::string& mapName)
 {
-    layer_->changeMapAndResNotChange(mapId, mapName);
+    _layer->changeMapAndResNotChange(mapId, mapName);
 }
 
-e2d::Vec2 MapLayerWorldMap::pixesPos2LogicPos(float x, float y) const
+Vec2 MapLayerWorldMap::pixesPos2LogicPos(float x, float y) const
 {
-    return layer_->pixesPos2LogicPos(x, y);
+    return _layer->pixesPos2LogicPos(x, y);
 }
 
-e2d::Vec2 MapLayerWorldMap::logicPos2PixesPos(float x, float y) const
+Vec2 MapLayerWorldMap::logicPos2PixesPos(float x, float y) const
 {
     // The store hands cells as floats; out-of-range values are not cells.
     const float cx = std::isfinite(x) ? std::fmax(-2e9f, std::fmin(2e9f, x)) : 0.0f;
     const float cy = std::isfinite(y) ? std::fmax(-2e9f, std::fmin(2e9f, y)) : 0.0f;
-    return layer_->logicPos2PixesPos(static_cast<int>(cx), static_cast<int>(cy));
+    return _layer->logicPos2PixesPos(static_cast<int>(cx), static_cast<int>(cy));
 }
+
+} // namespace e2d

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+namespace e2d {
+
 class MapBackgroundLayer;
 
 class MapLayerWorldMap : public WorldMap {
@@ -21,7 +23,7 @@ public:
     // The layer behind a store map made here, else null.
     static MapBackgroundLayer* layerOf(WorldMap* map);
 
-    MapBackgroundLayer* layer() const { return layer_.get(); }
+    MapBackgroundLayer* layer() const { return _layer.get(); }
 
     std::string getMapID() const override;
     std::string getResName() const override;
@@ -29,9 +31,11 @@ public:
     int getLogicHeight() const override;
     void resetMapBlockBySprite() override;
     void changeMapAndResNotChange(const std::string& mapId, const std::string& mapName) override;
-    e2d::Vec2 pixesPos2LogicPos(float x, float y) const override;
-    e2d::Vec2 logicPos2PixesPos(float x, float y) const override;
+    Vec2 pixesPos2LogicPos(float x, float y) const override;
+    Vec2 logicPos2PixesPos(float x, float y) const override;
 
 private:
-    std::unique_ptr<MapBackgroundLayer> layer_;
+    std::unique_ptr<MapBackgroundLayer> _layer;
 };
+
+} // namespace e2d

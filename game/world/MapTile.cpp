@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <sys/time.h>
 
+namespace e2d {
+
 namespace {
 
 MapTile::Clock gMapTileClock;
@@ -34,121 +36,121 @@ void MapTile::setClock(Clock clock)
 }
 
 MapTile::MapTile(MapBackgroundLayer* map, int tileWidth, int tileHeight)
-    : map_(map), tileWidth_(static_cast<uint32_t>(tileWidth > 0 ? tileWidth : 1)),
-      tileHeight_(static_cast<uint32_t>(tileHeight > 0 ? tileHeight : 1)), self_(std::make_shared<MapTile*>(this))
+    : _map(map), _tileWidth(static_cast<uint32_t>(tileWidth > 0 ? tileWidth : 1)),
+      _tileHeight(static_cast<uint32_t>(tileHeight > 0 ? tileHeight : 1)), _self(std::make_shared<MapTile*>(this))
 {
-    columns_ = static_cast<uint32_t>(std::ceil(static_cast<float>(map->getPixesWidth()) / tileWidth_));
-    rows_ = static_cast<uint32_t>(std::ceil(static_cast<float>(map->getPixesHeight()) / tileHeight_));
+    _columns = static_cast<uint32_t>(std::ceil(static_cast<float>(map->getPixesWidth()) / _tileWidth));
+    _rows = static_cast<uint32_t>(std::ceil(static_cast<float>(map->getPixesHeight()) / _tileHeight));
     const float winW = map->getWindowWidth() > 0 ? map->getWindowWidth() : 0;
     const float winH = map->getWindowHeight() > 0 ? map->getWindowHeight() : 0;
-    visibleColumns_ = static_cast<uint32_t>(std::floor(winW / tileWidth_)) + 1;
-    visibleRows_ = static_cast<uint32_t>(std::floor(winH / tileHeight_)) + 1;
-    const uint64_t wanted = 3ull * visibleColumns_ * visibleRows_;
-    cacheLimit_ = wanted < kMaxCachedTextures ? static_cast<int>(wanted) : kMaxCachedTextures;
-    tileState_.assign(size_t(columns_) * rows_, 0);
+    _visibleColumns = static_cast<uint32_t>(std::floor(winW / _tileWidth)) + 1;
+    _visibleRows = static_cast<uint32_t>(std::floor(winH / _tileHeight)) + 1;
+    const uint64_t wanted = 3ull * _visibleColumns * _visibleRows;
+    _cacheLimit = wanted < kMaxCachedTextures ? static_cast<int>(wanted) : kMaxCachedTextures;
+    _tileState.assign(size_t(_columns) * _rows, 0);
 }
 
 MapTile::~MapTile()
 {
-    *self_ = nullptr;
-    if (!recent_.empty() || !loading_.empty()) {
+    *_self = nullptr;
+    if (!_recent.empty() || !_loading.empty()) {
         CacheMgr* cache = CacheMgr::getInstance();
-        for (const std::string& name : recent_)
-            if (e2d::Texture2D* texture = cache->getTextureForKey(name))
+        for (const std::string& name : _recent)
+            if (Texture2D* texture = cache->getTextureForKey(name))
                 texture->release();
-        for (const std::string& name : loading_)
+        for (const std::string& name : _loading)
             cache->unbindImageAsync(name);
     }
-    recent_.clear();
-    loading_.clear();
-    shown_.clear();
+    _recent.clear();
+    _loading.clear();
+    _shown.clear();
     MapDownloads* downloads = MapDownloads::get();
-    for (const std::string& name : downloading_)
+    for (const std::string& name : _downloading)
         downloads->remDownFile(name, true);
-    downloading_.clear();
-    tileState_.clear();
+    _downloading.clear();
+    _tileState.clear();
 }
 
 void MapTile::setResName(const std::string& name)
 {
-    resName_ = name;
-    alternativeExtension_ = (name == "m10101");
+    _resName = name;
+    _alternativeExtension = (name == "m10101");
 }
 
 std::string MapTile::tileFileName(uint32_t row, uint32_t column) const
 {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "/r%u_c%u.%s", row, column, alternativeExtension_ ? "biu" : "jpg");
-    return "map/" + resName_ + buffer;
+    std::snprintf(buffer, sizeof buffer, "/r%u_c%u.%s", row, column, _alternativeExtension ? "biu" : "jpg");
+    return "map/" + _resName + buffer;
 }
 
 bool MapTile::isShown(uint32_t column, uint32_t row) const
 {
-    if (column >= columns_ || row >= rows_)
+    if (column >= _columns || row >= _rows)
         return false;
-    return tileState_[size_t(column) + size_t(row) * columns_] != 0;
+    return _tileState[size_t(column) + size_t(row) * _columns] != 0;
 }
 
 void MapTile::eraseLoading(const std::string& name)
 {
-    loading_.erase(name);
+    _loading.erase(name);
 }
 
 void MapTile::eraseDownloading(const std::string& name)
 {
-    downloading_.erase(name);
+    _downloading.erase(name);
 }
 
 void MapTile::rememberTexture(const std::string& name)
 {
-    for (const std::string& held : recent_)
+    for (const std::string& held : _recent)
         if (held == name)
             return;
     CacheMgr* cache = CacheMgr::getInstance();
-    while (!recent_.empty() && static_cast<int>(recent_.size()) >= cacheLimit_) {
-        if (e2d::Texture2D* old = cache->getTextureForKey(recent_.front()))
+    while (!_recent.empty() && static_cast<int>(_recent.size()) >= _cacheLimit) {
+        if (Texture2D* old = cache->getTextureForKey(_recent.front()))
             old->release();
-        recent_.pop_front();
+        _recent.pop_front();
     }
-    if (e2d::Texture2D* texture = cache->getTextureForKey(name)) {
+    if (Texture2D* texture = cache->getTextureForKey(name)) {
         texture->retain();
-        recent_.push_back(name);
+        _recent.push_back(name);
     }
 }
 
 void MapTile::showTile(uint32_t index, uint32_t column, uint32_t row, const std::string& name)
 {
-    e2d::Texture2D* texture = CacheMgr::getInstance()->getTextureForKey(name);
+    Texture2D* texture = CacheMgr::getInstance()->getTextureForKey(name);
     rememberTexture(name);
-    e2d::Sprite* sprite = e2d::Sprite::createWithTexture(texture);
-    e2d::Layer* layer = map_->getLayer();
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    Layer* layer = _map->getLayer();
     if (!sprite || !layer)
         return;
-    sprite->setAnchorPoint(e2d::Vec2(0, 1));
-    const uint32_t px = tileWidth_ * column;
-    const uint32_t py = static_cast<uint32_t>(map_->getPixesHeight()) - tileHeight_ * row;
+    sprite->setAnchorPoint(Vec2(0, 1));
+    const uint32_t px = _tileWidth * column;
+    const uint32_t py = static_cast<uint32_t>(_map->getPixesHeight()) - _tileHeight * row;
     sprite->setPosition(static_cast<float>(px), static_cast<float>(py));
     layer->addChild(sprite);
-    shown_[index] = sprite;
-    tileState_[index] = 1;
+    _shown[index] = sprite;
+    _tileState[index] = 1;
 }
 
 bool MapTile::render(uint32_t x, uint32_t y)
 {
-    lastX_ = x;
-    lastY_ = y;
-    const uint32_t m = x / tileWidth_;
-    const uint32_t o = y / tileHeight_;
+    _lastX = x;
+    _lastY = y;
+    const uint32_t m = x / _tileWidth;
+    const uint32_t o = y / _tileHeight;
     // 64-bit ends: a view near the largest coordinate must not wrap around.
-    const uint64_t lastColumn = uint64_t(m) + visibleColumns_;
-    const uint64_t lastRow = uint64_t(o) + visibleRows_;
-    for (auto it = shown_.begin(); it != shown_.end();) {
-        const uint32_t column = it->first % columns_;
-        const uint32_t row = it->first / columns_;
+    const uint64_t lastColumn = uint64_t(m) + _visibleColumns;
+    const uint64_t lastRow = uint64_t(o) + _visibleRows;
+    for (auto it = _shown.begin(); it != _shown.end();) {
+        const uint32_t column = it->first % _columns;
+        const uint32_t row = it->first / _columns;
         if (column < m || column > lastColumn || row < o || row > lastRow) {
-            tileState_[it->first] = 0;
+            _tileState[it->first] = 0;
             it->second->removeFromParentAndCleanup(true);
-            it = shown_.erase(it);
+            it = _shown.erase(it);
         } else {
             ++it;
         }
@@ -160,27 +162,27 @@ bool MapTile::render(uint32_t x, uint32_t y)
         for (uint64_t j = o; j <= lastRow; ++j) {
             if (mapTileNowMs() - start > kBudgetMs)
                 return false;
-            if (i >= columns_ || j >= rows_)
+            if (i >= _columns || j >= _rows)
                 continue;
             const uint32_t column = static_cast<uint32_t>(i);
             const uint32_t row = static_cast<uint32_t>(j);
-            const uint32_t index = column + row * columns_;
-            if (tileState_[index])
+            const uint32_t index = column + row * _columns;
+            if (_tileState[index])
                 continue;
             const std::string name = tileFileName(row + 1, column + 1);
-            std::weak_ptr<MapTile*> weak = self_;
+            std::weak_ptr<MapTile*> weak = _self;
             if (downloads->getDownLoaderState(name) == MapDownloads::kPresent) {
                 if (cache->getTextureForKey(name)) {
                     showTile(index, column, row, name);
-                } else if (!loading_.count(name)) {
+                } else if (!_loading.count(name)) {
                     LoadEvent* event = cache->addImageAsync(
                         name,
-                        [weak, name](e2d::Texture2D* texture) {
+                        [weak, name](Texture2D* texture) {
                             auto owner = weak.lock();
                             if (!owner || !*owner)
                                 return;
                             MapTile* self = *owner;
-                            self->render(self->lastX_, self->lastY_);
+                            self->render(self->_lastX, self->_lastY);
                             self->eraseLoading(name);
                             if (!texture)
                                 MapDownloads::get()->setDownLoadState(name, 0);
@@ -188,25 +190,27 @@ bool MapTile::render(uint32_t x, uint32_t y)
                         false);
                     if (event) {
                         event->setArmed(true);
-                        loading_.insert(name);
+                        _loading.insert(name);
                     }
                 }
-            } else if (!downloading_.count(name)) {
+            } else if (!_downloading.count(name)) {
                 MapDownloadListener* listener =
                     downloads->requestAddWithCallBack(name, false, [weak, name](const std::string&) {
                         auto owner = weak.lock();
                         if (!owner || !*owner)
                             return;
                         MapTile* self = *owner;
-                        self->render(self->lastX_, self->lastY_);
+                        self->render(self->_lastX, self->_lastY);
                         self->eraseDownloading(name);
                     });
                 if (listener) {
                     listener->setArmed(true);
-                    downloading_.insert(name);
+                    _downloading.insert(name);
                 }
             }
         }
     }
     return true;
 }
+
+} // namespace e2d

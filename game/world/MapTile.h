@@ -16,8 +16,8 @@
 #include <vector>
 
 namespace e2d {
+
 class Sprite;
-}
 
 class MapBackgroundLayer;
 
@@ -46,39 +46,41 @@ public:
     // "map/<res>/r<row>_c<column>.jpg" (".biu" for the one map that ships so).
     std::string tileFileName(uint32_t row, uint32_t column) const;
 
-    uint32_t getColumns() const { return columns_; }
-    uint32_t getRows() const { return rows_; }
-    uint32_t getVisibleColumns() const { return visibleColumns_; }
-    uint32_t getVisibleRows() const { return visibleRows_; }
-    int getCacheLimit() const { return cacheLimit_; }
-    size_t getShownCount() const { return shown_.size(); }
+    uint32_t getColumns() const { return _columns; }
+    uint32_t getRows() const { return _rows; }
+    uint32_t getVisibleColumns() const { return _visibleColumns; }
+    uint32_t getVisibleRows() const { return _visibleRows; }
+    int getCacheLimit() const { return _cacheLimit; }
+    size_t getShownCount() const { return _shown.size(); }
     bool isShown(uint32_t column, uint32_t row) const;
-    const std::deque<std::string>& getRecent() const { return recent_; }
-    bool isLoading(const std::string& name) const { return loading_.count(name) != 0; }
-    bool isDownloading(const std::string& name) const { return downloading_.count(name) != 0; }
+    const std::deque<std::string>& getRecent() const { return _recent; }
+    bool isLoading(const std::string& name) const { return _loading.count(name) != 0; }
+    bool isDownloading(const std::string& name) const { return _downloading.count(name) != 0; }
 
 private:
     void showTile(uint32_t index, uint32_t column, uint32_t row, const std::string& name);
     void rememberTexture(const std::string& name);
 
-    MapBackgroundLayer* map_;
-    uint32_t tileWidth_;
-    uint32_t tileHeight_;
-    std::unordered_map<uint32_t, e2d::Sprite*> shown_;
-    int cacheLimit_ = 0;
-    bool alternativeExtension_ = false;
-    std::deque<std::string> recent_;
-    std::unordered_set<std::string> loading_;
-    std::unordered_set<std::string> downloading_;
-    uint32_t columns_ = 0;
-    uint32_t rows_ = 0;
-    std::vector<uint8_t> tileState_;
-    uint32_t lastX_ = UINT32_MAX;
-    uint32_t lastY_ = UINT32_MAX;
-    uint32_t visibleColumns_ = 0;
-    uint32_t visibleRows_ = 0;
-    std::string resName_;
+    MapBackgroundLayer* _map;
+    uint32_t _tileWidth;
+    uint32_t _tileHeight;
+    std::unordered_map<uint32_t, Sprite*> _shown;
+    int _cacheLimit = 0;
+    bool _alternativeExtension = false;
+    std::deque<std::string> _recent;
+    std::unordered_set<std::string> _loading;
+    std::unordered_set<std::string> _downloading;
+    uint32_t _columns = 0;
+    uint32_t _rows = 0;
+    std::vector<uint8_t> _tileState;
+    uint32_t _lastX = UINT32_MAX;
+    uint32_t _lastY = UINT32_MAX;
+    uint32_t _visibleColumns = 0;
+    uint32_t _visibleRows = 0;
+    std::string _resName;
     // Cleared by the destructor so that a completion still queued elsewhere
     // finds the streamer gone instead of touching freed memory.
-    std::shared_ptr<MapTile*> self_;
+    std::shared_ptr<MapTile*> _self;
 };
+
+} // namespace e2d

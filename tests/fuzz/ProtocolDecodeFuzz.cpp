@@ -15,6 +15,8 @@
 #include <sstream>
 #include <vector>
 
+using namespace e2d;
+
 namespace protocol_decode_fuzz {
 namespace {
 

@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+namespace e2d::test {
+
 // Records every call as text, so a test compares one list.
 class StoreFakeThing : public WorldThing {
 public:
-    explicit StoreFakeThing(std::vector<std::string>* log) : log_(log) {}
+    explicit StoreFakeThing(std::vector<std::string>* log) : _log(log) {}
     int PAttr(int index) override { return index == 4 ? 6 : 0; }
     void setPAttr(int index, int value) override { note("setPAttr", {index, value}); }
     void setCellState(int state) override { note("setCellState", {state}); }
@@ -38,34 +40,34 @@ private:
         for (size_t i = 0; i < args.size(); ++i) {
             s += (i ? "," : "") + std::to_string(args[i]);
         }
-        log_->push_back(s + ")");
+        _log->push_back(s + ")");
     }
-    std::vector<std::string>* log_;
+    std::vector<std::string>* _log;
 };
 
 class StoreFakeMap : public WorldMap {
 public:
     StoreFakeMap(std::string id, std::string res, std::vector<std::string>* log)
-        : id_(std::move(id)), res_(std::move(res)), log_(log)
+        : _id(std::move(id)), _res(std::move(res)), _log(log)
     {
     }
-    std::string getMapID() const override { return id_; }
-    std::string getResName() const override { return res_; }
+    std::string getMapID() const override { return _id; }
+    std::string getResName() const override { return _res; }
     int getLogicWidth() const override { return 100; }
     int getLogicHeight() const override { return 80; }
-    void resetMapBlockBySprite() override { log_->push_back("resetMapBlockBySprite"); }
+    void resetMapBlockBySprite() override { _log->push_back("resetMapBlockBySprite"); }
     void changeMapAndResNotChange(const std::string& mapId, const std::string&) override
     {
-        id_ = mapId;
-        log_->push_back("changeMap " + mapId);
+        _id = mapId;
+        _log->push_back("changeMap " + mapId);
     }
     e2d::Vec2 pixesPos2LogicPos(float x, float y) const override { return e2d::Vec2(x / 50, y / 34); }
     e2d::Vec2 logicPos2PixesPos(float x, float y) const override { return e2d::Vec2(x * 50, y * 34); }
 
 private:
-    std::string id_;
-    std::string res_;
-    std::vector<std::string>* log_;
+    std::string _id;
+    std::string _res;
+    std::vector<std::string>* _log;
 };
 
 // A sprite for every entity added; the type-999 one is the main player.
@@ -146,3 +148,5 @@ public:
     std::vector<std::string> handed;
     std::vector<int> positions;
 };
+
+} // namespace e2d::test

@@ -16,12 +16,12 @@
 // "" when the input behaved, else what went wrong.
 inline std::string runMapFileInput(const uint8_t* data, size_t size)
 {
-    MapBackgroundLayer layer;
+    e2d::MapBackgroundLayer layer;
     if (!layer.loadMapBytes(data, size, "fuzz"))
         return layer.hasGrid() ? "a refused map kept a grid" : "";
     const int w = layer.getLogicWidth();
     const int h = layer.getLogicHeight();
-    if (w <= 0 || h <= 0 || w > MapBackgroundLayer::kMaxLogicSide || h > MapBackgroundLayer::kMaxLogicSide)
+    if (w <= 0 || h <= 0 || w > e2d::MapBackgroundLayer::kMaxLogicSide || h > e2d::MapBackgroundLayer::kMaxLogicSide)
         return "accepted a grid out of range";
     long walkable = 0;
     for (int y = -1; y <= h; ++y)
@@ -43,16 +43,16 @@ inline std::string runFrameConfigInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return "";
-    ConfigManager config;
+    e2d::ConfigManager config;
     if ((data[0] & 1) == 0) {
         config.loadBizConfigBytes(1, data + 1, size - 1, "fuzz");
         for (int32_t id = 1; id < 64; ++id) {
-            const FrameData* frames = config.getFrameData(1, id);
+            const e2d::FrameData* frames = config.getFrameData(1, id);
             if (!frames)
                 continue;
             for (int d = -1; d <= frames->DirCount(); ++d)
                 for (int f = -1; f <= frames->FrameCount() && f < 300; ++f)
-                    for (int field = -1; field <= FrameData::kFieldCount; ++field)
+                    for (int field = -1; field <= e2d::FrameData::kFieldCount; ++field)
                         frames->GetValue(d, f, field);
             if (!config.getConfigData(1, id, frames->DirCount(), 0).empty())
                 return "config data for a direction past the last";
@@ -60,14 +60,14 @@ inline std::string runFrameConfigInput(const uint8_t* data, size_t size)
     } else {
         config.loadActionConfigBytes(data + 1, size - 1, "fuzz");
         for (int32_t id = 0; id < 256; ++id) {
-            const FrameIndex* index = config.getFrameIndex(id);
+            const e2d::FrameIndex* index = config.getFrameIndex(id);
             if (!index)
                 continue;
-            for (int row = -1; row <= FrameIndex::kRows; ++row)
-                for (int column = -1; column <= FrameIndex::kColumns; ++column)
+            for (int row = -1; row <= e2d::FrameIndex::kRows; ++row)
+                for (int column = -1; column <= e2d::FrameIndex::kColumns; ++column)
                     for (int p = -1; p <= 256; p += 37)
                         index->GetValue(row, column, p);
-            if (index->GetValue(FrameIndex::kRows, 0, 0) != 255)
+            if (index->GetValue(e2d::FrameIndex::kRows, 0, 0) != 255)
                 return "a row past the table answered";
         }
     }

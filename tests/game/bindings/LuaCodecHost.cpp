@@ -10,24 +10,26 @@
 #include <sstream>
 #include <stdexcept>
 
-LuaCodecHost::LuaCodecHost() : L_(luaL_newstate())
+using namespace e2d;
+
+LuaCodecHost::LuaCodecHost() : _lua(luaL_newstate())
 {
-    if (L_ == nullptr)
+    if (_lua == nullptr)
         throw std::runtime_error("luaL_newstate failed");
-    luaL_openlibs(L_);
-    registerLuaProtobufCodec(L_);
+    luaL_openlibs(_lua);
+    registerLuaProtobufCodec(_lua);
 }
 
 LuaCodecHost::~LuaCodecHost()
 {
-    lua_close(L_);
+    lua_close(_lua);
 }
 
 std::string LuaCodecHost::run(const std::string& chunk)
 {
-    if (luaL_loadbuffer(L_, chunk.data(), chunk.size(), "=test") != 0 || lua_pcall(L_, 0, 0, 0) != 0) {
-        std::string error = lua_tostring(L_, -1) ? lua_tostring(L_, -1) : "(non-string error)";
-        lua_pop(L_, 1);
+    if (luaL_loadbuffer(_lua, chunk.data(), chunk.size(), "=test") != 0 || lua_pcall(_lua, 0, 0, 0) != 0) {
+        std::string error = lua_tostring(_lua, -1) ? lua_tostring(_lua, -1) : "(non-string error)";
+        lua_pop(_lua, 1);
         return error;
     }
     return {};
@@ -35,17 +37,17 @@ std::string LuaCodecHost::run(const std::string& chunk)
 
 void LuaCodecHost::setString(const char* global, const std::string& bytes)
 {
-    lua_pushlstring(L_, bytes.data(), bytes.size());
-    lua_setglobal(L_, global);
+    lua_pushlstring(_lua, bytes.data(), bytes.size());
+    lua_setglobal(_lua, global);
 }
 
 std::string LuaCodecHost::getString(const char* global)
 {
-    lua_getglobal(L_, global);
+    lua_getglobal(_lua, global);
     size_t length = 0;
-    const char* s = lua_tolstring(L_, -1, &length);
+    const char* s = lua_tolstring(_lua, -1, &length);
     std::string out = s ? std::string(s, length) : std::string();
-    lua_pop(L_, 1);
+    lua_pop(_lua, 1);
     return out;
 }
 

@@ -17,10 +17,10 @@ public:
     void setString(const char* global, const std::string& bytes);
     std::string getString(const char* global);
 
-    lua_State* state() const { return L_; }
+    lua_State* state() const { return _lua; }
 
 private:
-    lua_State* L_;
+    lua_State* _lua;
 };
 
 // The game schema's descriptor set as the build wrote it.

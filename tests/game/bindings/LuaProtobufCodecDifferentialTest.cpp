@@ -27,6 +27,8 @@ using google::protobuf::FileDescriptorSet;
 using google::protobuf::Message;
 using google::protobuf::Reflection;
 
+using namespace e2d;
+
 namespace lua_protobuf_codec_differential_test {
 namespace {
 
@@ -305,13 +307,13 @@ protected:
         for (const std::string* bytes : {&kinds, &open}) {
             FileDescriptorSet set;
             ASSERT_TRUE(set.ParseFromString(*bytes));
-            ASSERT_NE(pool_.BuildFile(set.file(0)), nullptr);
+            ASSERT_NE(_pool.BuildFile(set.file(0)), nullptr);
         }
-        host_.setString("GAME_SCHEMA", readGameDescriptorSet());
-        host_.setString("KINDS_SCHEMA", kinds);
-        host_.setString("OPEN_SCHEMA", open);
+        _host.setString("GAME_SCHEMA", readGameDescriptorSet());
+        _host.setString("KINDS_SCHEMA", kinds);
+        _host.setString("OPEN_SCHEMA", open);
         ASSERT_EQ(
-            host_.run("pb = require 'protobuf.c' assert(pb.register(GAME_SCHEMA)) assert(pb.register(KINDS_SCHEMA))"
+            _host.run("pb = require 'protobuf.c' assert(pb.register(GAME_SCHEMA)) assert(pb.register(KINDS_SCHEMA))"
                       " assert(pb.register(OPEN_SCHEMA))"),
             "");
     }
@@ -324,15 +326,15 @@ protected:
         if (type != nullptr)
             return std::unique_ptr<Message>(
                 google::protobuf::MessageFactory::generated_factory()->GetPrototype(type)->New());
-        type = pool_.FindMessageTypeByName(name);
-        return type != nullptr ? std::unique_ptr<Message>(factory_.GetPrototype(type)->New()) : nullptr;
+        type = _pool.FindMessageTypeByName(name);
+        return type != nullptr ? std::unique_ptr<Message>(_factory.GetPrototype(type)->New()) : nullptr;
     }
 
     // Calls pb.<function>(name, argument at the top); leaves the result (or
     // nil) on the stack.
     void call(const char* function, const std::string& name)
     {
-        lua_State* L = host_.state();
+        lua_State* L = _host.state();
         lua_getglobal(L, "pb");
         lua_getfield(L, -1, function);
         lua_remove(L, -2);
@@ -342,9 +344,9 @@ protected:
         ASSERT_EQ(lua_pcall(L, 2, 1, 0), 0);
     }
 
-    DescriptorPool pool_;
-    DynamicMessageFactory factory_{&pool_};
-    LuaCodecHost host_;
+    DescriptorPool _pool;
+    DynamicMessageFactory _factory{&_pool};
+    LuaCodecHost _host;
 };
 
 const char* const kTypes[] = {"msg.EyeMonster",        "msg.EyePlayer",    "msg.LoginInitResp",
@@ -353,7 +355,7 @@ const char* const kTypes[] = {"msg.EyeMonster",        "msg.EyePlayer",    "msg.
 
 TEST_F(LuaProtobufCodecDifferential, TablesAndBytesAgreeWithTheRuntime)
 {
-    lua_State* L = host_.state();
+    lua_State* L = _host.state();
     for (const char* name : kTypes) {
         for (uint32_t seed = 1; seed <= 25; ++seed) {
             std::mt19937 rng(seed);
@@ -389,7 +391,7 @@ TEST_F(LuaProtobufCodecDifferential, TablesAndBytesAgreeWithTheRuntime)
 
 TEST_F(LuaProtobufCodecDifferential, CorruptBodiesAreRefusedExactlyWhenTheRuntimeRefusesThem)
 {
-    lua_State* L = host_.state();
+    lua_State* L = _host.state();
     int refused = 0, accepted = 0;
     for (const char* name : kTypes) {
         for (uint32_t seed = 1; seed <= 60; ++seed) {
@@ -479,7 +481,7 @@ TEST_F(LuaProtobufCodecDifferential, HandWrittenBodiesAgreeWithTheRuntime)
         {"64 nested messages", "t.Node", nest(64)},
         {"65 nested messages", "t.Node", nest(65)},
     };
-    lua_State* L = host_.state();
+    lua_State* L = _host.state();
     for (const Case& c : cases) {
         std::unique_ptr<Message> parsed = make(c.type);
         const bool runtime = runtimeParses(c.body, parsed.get());

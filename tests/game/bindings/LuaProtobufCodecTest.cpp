@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace e2d;
+
 namespace lua_protobuf_codec_test {
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using namespace e2d;
+
 class KListTestNode : public KList::Node {
 public:
     KListTestNode(int v, int* deleted) : value(v), deletedCount(deleted) {}

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+using namespace e2d;
+
 // Records each call as "name(args)".
 class RecordingScriptCalls : public ScriptGlobalCalls {
 public:
@@ -81,7 +83,7 @@ public:
 
 class LuaObjectBridgeTest : public ::testing::Test {
 protected:
-    void SetUp() override { LuaObjectBridge::setScriptCalls(&calls_); }
+    void SetUp() override { LuaObjectBridge::setScriptCalls(&_calls); }
     void TearDown() override
     {
         for (int id = 0; id < LuaObjectBridge::kListenerCount; ++id) {
@@ -89,7 +91,7 @@ protected:
         }
         LuaObjectBridge::setScriptCalls(nullptr);
     }
-    RecordingScriptCalls calls_;
+    RecordingScriptCalls _calls;
 };
 
 TEST_F(LuaObjectBridgeTest, RegistryKeepsNamesAndIgnoresIdsOutOfRange)
@@ -116,10 +118,10 @@ TEST_F(LuaObjectBridgeTest, TypedCallsReachTheScriptSideOrReturnZeroWithout)
 {
     EXPECT_EQ(LuaObjectBridge::doLuaBy3String("f", "", "b", ""), 7);
     EXPECT_EQ(LuaObjectBridge::doLuaBySDD("g", "file", 1.5, 2.0), 7);
-    EXPECT_EQ(calls_.calls, (std::vector<std::string>{"f(,b,)", "g(file,1.500000,2.000000)"}));
+    EXPECT_EQ(_calls.calls, (std::vector<std::string>{"f(,b,)", "g(file,1.500000,2.000000)"}));
     EXPECT_EQ(LuaObjectBridge::getGlobalValue("G_RENDER_TICK").asInt(), 120);
     EXPECT_EQ(LuaObjectBridge::getTableValue("cfg", "name").asString(), "cfg.name");
-    EXPECT_EQ(calls_.calls.back(), "table:cfg.name");
+    EXPECT_EQ(_calls.calls.back(), "table:cfg.name");
     LuaObjectBridge::setScriptCalls(nullptr);
     EXPECT_TRUE(LuaObjectBridge::getGlobalValue("G_RENDER_TICK").isNull());
     EXPECT_EQ(LuaObjectBridge::doLuaBy3Int("f", 1, 2, 3), 0);
@@ -143,7 +145,7 @@ TEST_F(LuaObjectBridgeTest, ConnectionReportsThroughScriptListeners)
     ASSERT_TRUE(server.play({{frame, 0, true}}));
 
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (calls_.calls.size() < 2 && std::chrono::steady_clock::now() < until) {
+    while (_calls.calls.size() < 2 && std::chrono::steady_clock::now() < until) {
         events.send("director_before_update");
         queue.runPending();
         events.send("director_after_draw");
@@ -152,14 +154,14 @@ TEST_F(LuaObjectBridgeTest, ConnectionReportsThroughScriptListeners)
     for (int i = 0; i < 5; ++i) {
         events.send("director_after_draw");
     }
-    EXPECT_EQ(calls_.calls,
+    EXPECT_EQ(_calls.calls,
               (std::vector<std::string>{"on_server_message(1,MyByteArray,'')", "on_socket_error(0,1,0)"}));
-    EXPECT_EQ(calls_.lastPointer, manager.getRecvByteArray());
-    EXPECT_EQ(calls_.lastPacket, frame);
-    EXPECT_EQ(calls_.lastPosition, 0);
+    EXPECT_EQ(_calls.lastPointer, manager.getRecvByteArray());
+    EXPECT_EQ(_calls.lastPacket, frame);
+    EXPECT_EQ(_calls.lastPosition, 0);
 
     // Without a registered listener nothing is reported.
     LuaObjectBridge::remLuaEventListener(3);
     manager.onSocketError(9);
-    EXPECT_EQ(calls_.calls.size(), 2u);
+    EXPECT_EQ(_calls.calls.size(), 2u);
 }

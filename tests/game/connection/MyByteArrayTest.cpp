@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+using namespace e2d;
+
 namespace {
 
 std::unique_ptr<MyByteArray> arrayOf(std::vector<uint8_t> bytes, int capacity = 0)

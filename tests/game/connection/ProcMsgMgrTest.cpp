@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-using e2d::Value;
-using e2d::ValueVector;
+using namespace e2d;
+using namespace e2d::test;
 
 class StoreClock : public MsgClock {
 public:
@@ -54,13 +54,13 @@ class ProcMsgMgrTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        LuaObjectBridge::setScriptCalls(&scripts_);
+        LuaObjectBridge::setScriptCalls(&_scripts);
         LuaObjectBridge::addLuaEventListener(4, "on_msg");
-        store_ = std::make_unique<ProcMsgMgr>(&sprites_, &clock_);
+        _store = std::make_unique<ProcMsgMgr>(&_sprites, &_clock);
     }
     void TearDown() override
     {
-        store_.reset();
+        _store.reset();
         LuaObjectBridge::remLuaEventListener(4);
         LuaObjectBridge::setScriptCalls(nullptr);
     }
@@ -73,9 +73,9 @@ protected:
         d->setNetValue(10, x);
         d->setNetValue(11, y);
         if (type == 999) {
-            store_->addPlayer(d, id);
+            _store->addPlayer(d, id);
         } else {
-            EXPECT_TRUE(store_->addSprite(d, id));
+            EXPECT_TRUE(_store->addSprite(d, id));
         }
         return d;
     }
@@ -94,17 +94,17 @@ protected:
     int parse(int msgId, const std::vector<uint8_t>& body)
     {
         auto frame = e2dtest::TestGameServer::frame(static_cast<uint16_t>(msgId), body);
-        array_.reset(MyByteArray::create(36864));
-        array_->setBytes(frame.data(), frame.size());
-        store_->parseSvrMsg(*array_, 1);
-        return array_->getBytesPos();
+        _array.reset(MyByteArray::create(36864));
+        _array->setBytes(frame.data(), frame.size());
+        _store->parseSvrMsg(*_array, 1);
+        return _array->getBytesPos();
     }
 
-    StoreFakeSprites sprites_;
-    StoreClock clock_;
-    StoreScriptCalls scripts_;
-    std::unique_ptr<ProcMsgMgr> store_;
-    std::unique_ptr<MyByteArray> array_;
+    StoreFakeSprites _sprites;
+    StoreClock _clock;
+    StoreScriptCalls _scripts;
+    std::unique_ptr<ProcMsgMgr> _store;
+    std::unique_ptr<MyByteArray> _array;
 };
 
 TEST_F(ProcMsgMgrTest, AttributesReadFalseWhenMissingAndKeysAreBounded)
@@ -134,25 +134,25 @@ TEST_F(ProcMsgMgrTest, PositionQueriesFollowTheirWedgesAndFilters)
     SvrerData* corpse = add("corpse", 502, 10, 10); // hit points 0
     SvrerData* item = add("item", 503, 10, 10);
 
-    EXPECT_EQ(ids(store_->getAroundSprites(10, 10)), (std::vector<std::string>{"here"}));
-    EXPECT_EQ(ids(store_->getAroundSprites(10, 10, 0, 3)), (std::vector<std::string>{"here", "near", "west"}));
+    EXPECT_EQ(ids(_store->getAroundSprites(10, 10)), (std::vector<std::string>{"here"}));
+    EXPECT_EQ(ids(_store->getAroundSprites(10, 10, 0, 3)), (std::vector<std::string>{"here", "near", "west"}));
     item->setNetValue(50, 1);
-    EXPECT_EQ(ids(store_->getAroundSprites(10, 10, 503)), (std::vector<std::string>{"item"}));
+    EXPECT_EQ(ids(_store->getAroundSprites(10, 10, 503)), (std::vector<std::string>{"item"}));
 
-    EXPECT_EQ(ids(store_->getSectorSprites(10, 10, 501, 5, 0, 2, true)),
+    EXPECT_EQ(ids(_store->getSectorSprites(10, 10, 501, 5, 0, 2, true)),
               (std::vector<std::string>{"east", "here", "near"}));
     // west lies on the near edge of the band (along 0, across 1 < 2).
-    EXPECT_EQ(ids(store_->getRectangeSprites(10, 10, 501, 4, 3, 0, true)),
+    EXPECT_EQ(ids(_store->getRectangeSprites(10, 10, 501, 4, 3, 0, true)),
               (std::vector<std::string>{"here", "north", "west"}));
-    EXPECT_TRUE(store_->getSectorSprites(10, 10, 0, 5, 0, 8, true).empty()); // direction refused
+    EXPECT_TRUE(_store->getSectorSprites(10, 10, 0, 5, 0, 8, true).empty()); // direction refused
 
     // The live filter of the position queries looks at monsters only.
-    EXPECT_EQ(ids(store_->getSpriteAtPos(10, 10, 502, true)), std::vector<std::string>{});
-    EXPECT_EQ(ids(store_->getSpriteAtPos(10, 10, 502, false)), (std::vector<std::string>{"corpse"}));
+    EXPECT_EQ(ids(_store->getSpriteAtPos(10, 10, 502, true)), std::vector<std::string>{});
+    EXPECT_EQ(ids(_store->getSpriteAtPos(10, 10, 502, false)), (std::vector<std::string>{"corpse"}));
     corpse->setNetValue(14, 30);
-    EXPECT_EQ(ids(store_->getSpriteAtPos(10, 10, 502, true)), (std::vector<std::string>{"corpse"}));
-    EXPECT_TRUE(store_->checkSpriteAtPos(11, 7));
-    EXPECT_FALSE(store_->checkSpriteAtPos(11, 7, 502));
+    EXPECT_EQ(ids(_store->getSpriteAtPos(10, 10, 502, true)), (std::vector<std::string>{"corpse"}));
+    EXPECT_TRUE(_store->checkSpriteAtPos(11, 7));
+    EXPECT_FALSE(_store->checkSpriteAtPos(11, 7, 502));
 }
 
 TEST_F(ProcMsgMgrTest, NameAndNearestQueriesSkipTheDeadAndPreferTheNearest)
@@ -163,24 +163,24 @@ TEST_F(ProcMsgMgrTest, NameAndNearestQueriesSkipTheDeadAndPreferTheNearest)
     close->setNetValue(42, Value("wolf"));
     close->setNetValue(1, Value("t7"));
     // Without a main player the first candidate wins, whichever it is.
-    EXPECT_NE(store_->getNearestSpriteByName("wolf"), nullptr);
+    EXPECT_NE(_store->getNearestSpriteByName("wolf"), nullptr);
 
     add("me", 999, 10, 10);
-    ASSERT_NE(store_->getMainPlayer(), nullptr);
-    EXPECT_EQ(store_->getNearestSpriteByName("wolf"), close);
-    EXPECT_EQ(store_->getNearestGhost(502), close);
-    EXPECT_EQ(store_->getNearestSpriteByTempId("t7"), close);
-    EXPECT_EQ(store_->getSpriteByTempId("t7"), close);
-    EXPECT_TRUE(store_->isSpriteNear2Player(close, far));
-    EXPECT_FALSE(store_->isSpriteNear2Player(close, close));
-    EXPECT_FALSE(store_->isSpriteNear2Player(close, nullptr));
+    ASSERT_NE(_store->getMainPlayer(), nullptr);
+    EXPECT_EQ(_store->getNearestSpriteByName("wolf"), close);
+    EXPECT_EQ(_store->getNearestGhost(502), close);
+    EXPECT_EQ(_store->getNearestSpriteByTempId("t7"), close);
+    EXPECT_EQ(_store->getSpriteByTempId("t7"), close);
+    EXPECT_TRUE(_store->isSpriteNear2Player(close, far));
+    EXPECT_FALSE(_store->isSpriteNear2Player(close, close));
+    EXPECT_FALSE(_store->isSpriteNear2Player(close, nullptr));
 
     close->setNetValue(27, true);
-    EXPECT_EQ(store_->getNearestSpriteByName("wolf"), far);
-    EXPECT_EQ(store_->getNearestSpriteByName("wolf", false), close);
-    EXPECT_EQ(store_->findSpriteByName("wolf"), far);
-    EXPECT_EQ(ids(store_->getNearSprite(502)), (std::vector<std::string>{"far"}));
-    EXPECT_EQ(ids(store_->getNearSprite(502, false)), (std::vector<std::string>{"close", "far"}));
+    EXPECT_EQ(_store->getNearestSpriteByName("wolf"), far);
+    EXPECT_EQ(_store->getNearestSpriteByName("wolf", false), close);
+    EXPECT_EQ(_store->findSpriteByName("wolf"), far);
+    EXPECT_EQ(ids(_store->getNearSprite(502)), (std::vector<std::string>{"far"}));
+    EXPECT_EQ(ids(_store->getNearSprite(502, false)), (std::vector<std::string>{"close", "far"}));
 }
 
 TEST_F(ProcMsgMgrTest, EntitiesComeAndGoWithTheirSprites)
@@ -189,55 +189,55 @@ TEST_F(ProcMsgMgrTest, EntitiesComeAndGoWithTheirSprites)
     add("me", 999, 2, 2);
     add("wolf", 502, 3, 3);
     std::unique_ptr<SvrerData> again(SvrerData::create());
-    EXPECT_FALSE(store_->addSprite(again.get(), "npc")); // known id: not taken
-    EXPECT_EQ(store_->getSvrDataById("npc"), npc);
-    EXPECT_EQ(sprites_.things.size(), 3u);
+    EXPECT_FALSE(_store->addSprite(again.get(), "npc")); // known id: not taken
+    EXPECT_EQ(_store->getSvrDataById("npc"), npc);
+    EXPECT_EQ(_sprites.things.size(), 3u);
 
-    store_->removeAllSprites(500); // NPCs and the main player stay
-    EXPECT_EQ(sprites_.removed, (std::vector<std::string>{"wolf"}));
-    EXPECT_NE(store_->getSvrDataById("me"), nullptr);
+    _store->removeAllSprites(500); // NPCs and the main player stay
+    EXPECT_EQ(_sprites.removed, (std::vector<std::string>{"wolf"}));
+    EXPECT_NE(_store->getSvrDataById("me"), nullptr);
 
-    store_->removeSpriteById("me"); // the main player goes with its data
-    EXPECT_EQ(store_->getMainPlayer(), nullptr);
-    store_->removeSpriteById("unknown"); // only the sprite side is asked
-    EXPECT_EQ(sprites_.removed.back(), "unknown");
+    _store->removeSpriteById("me"); // the main player goes with its data
+    EXPECT_EQ(_store->getMainPlayer(), nullptr);
+    _store->removeSpriteById("unknown"); // only the sprite side is asked
+    EXPECT_EQ(_sprites.removed.back(), "unknown");
 
-    clock_.now += 1500.7;
-    EXPECT_EQ(store_->getPassedTime(), 1500u);
-    store_->setMapStatus("m1", 3, {{1, Value(2)}});
-    EXPECT_TRUE(store_->checkMapStatus("m1", 3));
-    EXPECT_EQ(store_->getMapStatus("m1", 3).at(1).asInt(), 2);
-    store_->initClient();
-    EXPECT_EQ(store_->getPassedTime(), 0u);
-    EXPECT_EQ(store_->getSvrDataById("npc"), nullptr);
-    EXPECT_FALSE(store_->checkMapStatus("m1", 3));
-    EXPECT_TRUE(store_->getMapStatus("m1", 3).empty());
+    _clock.now += 1500.7;
+    EXPECT_EQ(_store->getPassedTime(), 1500u);
+    _store->setMapStatus("m1", 3, {{1, Value(2)}});
+    EXPECT_TRUE(_store->checkMapStatus("m1", 3));
+    EXPECT_EQ(_store->getMapStatus("m1", 3).at(1).asInt(), 2);
+    _store->initClient();
+    EXPECT_EQ(_store->getPassedTime(), 0u);
+    EXPECT_EQ(_store->getSvrDataById("npc"), nullptr);
+    EXPECT_FALSE(_store->checkMapStatus("m1", 3));
+    EXPECT_TRUE(_store->getMapStatus("m1", 3).empty());
 }
 
 TEST_F(ProcMsgMgrTest, MapChangeKeepsWhatTheKindOfChangeAllows)
 {
-    EXPECT_EQ(store_->pixesPos2LogicPos(100, 68), e2d::Vec2(0, 0)); // no map yet
+    EXPECT_EQ(_store->pixesPos2LogicPos(100, 68), e2d::Vec2(0, 0)); // no map yet
     add("me", 999, 2, 2);
-    store_->doChangeMap("m1", "First", "r1", 5, 6, 3);
-    ASSERT_NE(store_->getMap(), nullptr);
-    EXPECT_EQ(store_->pixesPos2LogicPos(100, 68), e2d::Vec2(2, 2));
-    EXPECT_EQ(store_->getMainPlayer()->NetAttr(12).asInt(), 3);
+    _store->doChangeMap("m1", "First", "r1", 5, 6, 3);
+    ASSERT_NE(_store->getMap(), nullptr);
+    EXPECT_EQ(_store->pixesPos2LogicPos(100, 68), e2d::Vec2(2, 2));
+    EXPECT_EQ(_store->getMainPlayer()->NetAttr(12).asInt(), 3);
     add("npc", 500, 1, 1);
     add("other", 501, 1, 2);
-    sprites_.log.clear();
+    _sprites.log.clear();
 
-    store_->doChangeMap("m1", "First", "r1", 7, 8, 4); // same map: NPCs stay
-    EXPECT_NE(store_->getSvrDataById("npc"), nullptr);
-    EXPECT_EQ(store_->getSvrDataById("other"), nullptr);
-    EXPECT_EQ(sprites_.log, (std::vector<std::string>{"setPlayerCount 0", "resetMapBlockBySprite", "setCellState(-1)",
+    _store->doChangeMap("m1", "First", "r1", 7, 8, 4); // same map: NPCs stay
+    EXPECT_NE(_store->getSvrDataById("npc"), nullptr);
+    EXPECT_EQ(_store->getSvrDataById("other"), nullptr);
+    EXPECT_EQ(_sprites.log, (std::vector<std::string>{"setPlayerCount 0", "resetMapBlockBySprite", "setCellState(-1)",
                                                       "cancleMoving()", "setPAttr(2,0)", "notifyForceMove(4,7,8)"}));
-    sprites_.log.clear();
-    store_->doChangeMap("m2", "Second", "r1", 1, 1, 0); // same resources
-    EXPECT_EQ(sprites_.log[1], "changeMap m2");
-    EXPECT_EQ(store_->getSvrDataById("npc"), nullptr);
-    store_->doChangeMap("m3", "Third", "missing", 1, 1, 0); // cannot load: no map
-    EXPECT_EQ(store_->getMap(), nullptr);
-    EXPECT_NE(store_->getMainPlayer(), nullptr);
+    _sprites.log.clear();
+    _store->doChangeMap("m2", "Second", "r1", 1, 1, 0); // same resources
+    EXPECT_EQ(_sprites.log[1], "changeMap m2");
+    EXPECT_EQ(_store->getSvrDataById("npc"), nullptr);
+    _store->doChangeMap("m3", "Third", "missing", 1, 1, 0); // cannot load: no map
+    EXPECT_EQ(_store->getMap(), nullptr);
+    EXPECT_NE(_store->getMainPlayer(), nullptr);
 }
 
 TEST_F(ProcMsgMgrTest, DirectionsBetweenCells)
@@ -254,11 +254,11 @@ TEST_F(ProcMsgMgrTest, DirectionsBetweenCells)
 
 TEST_F(ProcMsgMgrTest, MovementMessagesReachSpritesOrTheScripts)
 {
-    store_->doChangeMap("m1", "First", "r1", 0, 0, 0);
+    _store->doChangeMap("m1", "First", "r1", 0, 0, 0);
     SvrerData* walker = add("p1", 501, 10, 10);
     SvrerData* wolf = add("w1", 502, 1, 1);
     add("f1", 511, 4, 4);
-    sprites_.log.clear();
+    _sprites.log.clear();
 
     struct Case {
         const char* what;
@@ -297,17 +297,17 @@ TEST_F(ProcMsgMgrTest, MovementMessagesReachSpritesOrTheScripts)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        sprites_.log.clear();
-        scripts_.handed.clear();
-        scripts_.positions.clear();
+        _sprites.log.clear();
+        _scripts.handed.clear();
+        _scripts.positions.clear();
         const int end = parse(c.msgId, c.body);
         EXPECT_EQ(end, static_cast<int>(14 + c.body.size()));
-        EXPECT_EQ(sprites_.log, c.spriteCalls);
+        EXPECT_EQ(_sprites.log, c.spriteCalls);
         if (c.handed) {
-            EXPECT_EQ(scripts_.handed, (std::vector<std::string>{"on_msg 1 MyByteArray " + std::to_string(c.msgId)}));
-            EXPECT_EQ(scripts_.positions, (std::vector<int>{0}));
+            EXPECT_EQ(_scripts.handed, (std::vector<std::string>{"on_msg 1 MyByteArray " + std::to_string(c.msgId)}));
+            EXPECT_EQ(_scripts.positions, (std::vector<int>{0}));
         } else {
-            EXPECT_TRUE(scripts_.handed.empty());
+            EXPECT_TRUE(_scripts.handed.empty());
         }
     }
     EXPECT_EQ(walker->NetAttr(10).asInt(), 30);
@@ -320,25 +320,25 @@ TEST_F(ProcMsgMgrTest, MovementMessagesReachSpritesOrTheScripts)
 
 TEST_F(ProcMsgMgrTest, ListenFlagAlsoHandsAppliedMessagesToTheScripts)
 {
-    store_->doChangeMap("m1", "First", "r1", 0, 0, 0);
+    _store->doChangeMap("m1", "First", "r1", 0, 0, 0);
     add("p1", 501, 10, 10);
-    sprites_.log.clear();
-    store_->setMessageListen(185 + 65536, true); // the low 16 bits count
+    _sprites.log.clear();
+    _store->setMessageListen(185 + 65536, true); // the low 16 bits count
     parse(185, StoreBody().text("p1").i8(2).u16(3).u16(4).bytes);
-    EXPECT_EQ(sprites_.log, (std::vector<std::string>{"notifyForceMove(2,3,4)"}));
-    EXPECT_EQ(scripts_.handed, (std::vector<std::string>{"on_msg 1 MyByteArray 185"}));
+    EXPECT_EQ(_sprites.log, (std::vector<std::string>{"notifyForceMove(2,3,4)"}));
+    EXPECT_EQ(_scripts.handed, (std::vector<std::string>{"on_msg 1 MyByteArray 185"}));
 }
 
 TEST_F(ProcMsgMgrTest, WithoutTheSpriteSideEveryPacketGoesToTheScripts)
 {
-    store_->setWorldSprites(nullptr);
+    _store->setWorldSprites(nullptr);
     SvrerData* wolf = add("w1", 502, 1, 1);
     wolf->setNetValue(69, true);
     parse(217, StoreBody().text("w1").bytes);
     parse(184, StoreBody().text("w1").i8(1).u16(5).u16(5).bytes);
-    EXPECT_EQ(scripts_.handed, (std::vector<std::string>{"on_msg 1 MyByteArray 217", "on_msg 1 MyByteArray 184"}));
+    EXPECT_EQ(_scripts.handed, (std::vector<std::string>{"on_msg 1 MyByteArray 217", "on_msg 1 MyByteArray 184"}));
     EXPECT_TRUE(wolf->NetAttr(69).asBool());
     LuaObjectBridge::remLuaEventListener(4);
     parse(500, {}); // no listener: dropped
-    EXPECT_EQ(scripts_.handed.size(), 2u);
+    EXPECT_EQ(_scripts.handed.size(), 2u);
 }

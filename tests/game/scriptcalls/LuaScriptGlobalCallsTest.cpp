@@ -12,15 +12,17 @@
 
 #include <memory>
 
+using namespace e2d;
+
 // The bridge over a real script state: listeners written in script receive
 // the native reports, and script globals read back as values.
 class LuaScriptGlobalCallsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        engine_ = e2d::LuaEngine::getInstance();
-        e2d::ScriptEngineManager::getInstance()->setScriptEngine(engine_);
-        ASSERT_EQ(engine_->executeString(R"(
+        _engine = e2d::LuaEngine::getInstance();
+        e2d::ScriptEngineManager::getInstance()->setScriptEngine(_engine);
+        ASSERT_EQ(_engine->executeString(R"(
             G_RENDER_TICK = 120
             cfg = { name = "north", speed = 2.5, shown = true }
             function on_lost(code, index, zero)
@@ -44,7 +46,7 @@ protected:
         e2d::PoolManager::getInstance()->getCurrentPool()->clear();
     }
 
-    e2d::LuaEngine* engine_ = nullptr;
+    e2d::LuaEngine* _engine = nullptr;
 };
 
 TEST_F(LuaScriptGlobalCallsTest, GlobalsAndTableFieldsReadAsValues)

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace e2d;
+
 namespace {
 
 class AstarPathTest : public ::testing::Test {

@@ -3,6 +3,8 @@
 #include "2d/sprites/SpriteFrame.h"
 #include "world/CacheMgr.h"
 
+using namespace e2d;
+
 namespace {
 
 class CacheMgrFramesTest : public e2d::test::SpriteFixture {

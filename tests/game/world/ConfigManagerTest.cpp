@@ -8,6 +8,8 @@
 
 #include <string>
 
+using namespace e2d;
+
 namespace {
 
 using Rec = std::array<int16_t, 7>;

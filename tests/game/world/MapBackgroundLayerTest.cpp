@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+using namespace e2d;
+
 namespace {
 
 bool loadInto(MapBackgroundLayer& layer, const std::string& bytes)

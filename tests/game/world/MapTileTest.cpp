@@ -6,6 +6,9 @@
 
 #include <set>
 
+using namespace e2d;
+using namespace e2d::test;
+
 namespace {
 
 MapBackgroundLayer* gridOnlyMap(std::unique_ptr<MapBackgroundLayer>& holder, int pixesWidth, int pixesHeight,

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace e2d::test {
+
 class RecordingMapDownloads : public MapDownloads {
 public:
     struct Request {
@@ -141,3 +143,5 @@ protected:
     double now = 0;
     double clockStep = 0;
 };
+
+} // namespace e2d::test

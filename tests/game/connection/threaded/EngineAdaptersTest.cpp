@@ -20,21 +20,23 @@
 #include <thread>
 #include <vector>
 
+using namespace e2d;
+
 using e2dtest::TestGameServer;
 
 class AdapterTestListener : public MsgListener {
 public:
-    explicit AdapterTestListener(std::vector<std::string>* order) : order_(order) {}
-    void onSocketError(int code, int) override { order_->push_back("lost " + std::to_string(code)); }
+    explicit AdapterTestListener(std::vector<std::string>* order) : _order(order) {}
+    void onSocketError(int code, int) override { _order->push_back("lost " + std::to_string(code)); }
     void onPacket(int, MyByteArray& packet) override
     {
         const uint8_t* d = packet.getData();
-        order_->push_back("packet " + std::to_string(d[6] | (d[7] << 8)));
+        _order->push_back("packet " + std::to_string(d[6] | (d[7] << 8)));
     }
-    void onWorldReset(int) override { order_->push_back("reset"); }
+    void onWorldReset(int) override { _order->push_back("reset"); }
 
 private:
-    std::vector<std::string>* order_;
+    std::vector<std::string>* _order;
 };
 
 // The director's frame over the real engine pieces: the before-update event,
@@ -44,32 +46,32 @@ class EngineAdaptersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        scheduler_ = new e2d::Scheduler();
-        dispatcher_ = new e2d::EventDispatcher();
-        dispatcher_->setEnabled(true); // as the director does
-        queue_ = std::make_unique<SchedulerEngineThreadQueue>(scheduler_);
-        events_ = std::make_unique<DispatcherFrameEvents>(dispatcher_);
+        _scheduler = new e2d::Scheduler();
+        _dispatcher = new e2d::EventDispatcher();
+        _dispatcher->setEnabled(true); // as the director does
+        _queue = std::make_unique<SchedulerEngineThreadQueue>(_scheduler);
+        _events = std::make_unique<DispatcherFrameEvents>(_dispatcher);
         // A listener added the ordinary way (priority 1) on the same event.
-        auto* after = dispatcher_->addCustomEventListener("director_after_draw",
-                                                          [this](e2d::EventCustom*) { order_.push_back("after"); });
+        auto* after = _dispatcher->addCustomEventListener("director_after_draw",
+                                                          [this](e2d::EventCustom*) { _order.push_back("after"); });
         ASSERT_NE(after, nullptr);
     }
     void TearDown() override
     {
-        events_.reset();
-        queue_.reset();
-        dispatcher_->release();
-        scheduler_->release();
+        _events.reset();
+        _queue.reset();
+        _dispatcher->release();
+        _scheduler->release();
         e2d::PoolManager::getInstance()->getCurrentPool()->clear();
     }
 
     void stepFrame()
     {
-        dispatcher_->dispatchCustomEvent("director_before_update");
-        scheduler_->update(0.025f);
-        dispatcher_->dispatchCustomEvent("director_after_update");
-        dispatcher_->dispatchCustomEvent("director_before_draw");
-        dispatcher_->dispatchCustomEvent("director_after_draw");
+        _dispatcher->dispatchCustomEvent("director_before_update");
+        _scheduler->update(0.025f);
+        _dispatcher->dispatchCustomEvent("director_after_update");
+        _dispatcher->dispatchCustomEvent("director_before_draw");
+        _dispatcher->dispatchCustomEvent("director_after_draw");
         e2d::PoolManager::getInstance()->getCurrentPool()->clear();
     }
 
@@ -89,19 +91,19 @@ protected:
     MsgManagerSeams seams()
     {
         MsgManagerSeams s;
-        s.frameEvents = events_.get();
-        s.engineQueue = queue_.get();
-        s.listener = &listener_;
+        s.frameEvents = _events.get();
+        s.engineQueue = _queue.get();
+        s.listener = &_listener;
         return s;
     }
 
-    e2d::Scheduler* scheduler_ = nullptr;
-    e2d::EventDispatcher* dispatcher_ = nullptr;
-    std::unique_ptr<SchedulerEngineThreadQueue> queue_;
-    std::unique_ptr<DispatcherFrameEvents> events_;
-    std::vector<std::string> order_;
-    AdapterTestListener listener_{&order_};
-    TestGameServer server_;
+    e2d::Scheduler* _scheduler = nullptr;
+    e2d::EventDispatcher* _dispatcher = nullptr;
+    std::unique_ptr<SchedulerEngineThreadQueue> _queue;
+    std::unique_ptr<DispatcherFrameEvents> _events;
+    std::vector<std::string> _order;
+    AdapterTestListener _listener{&_order};
+    TestGameServer _server;
 };
 
 TEST_F(EngineAdaptersTest, AsyncConnectAndDispatchRunOnTheEngineFrame)
@@ -109,26 +111,26 @@ TEST_F(EngineAdaptersTest, AsyncConnectAndDispatchRunOnTheEngineFrame)
     MsgManager manager(0, seams());
     int answers = 0;
     bool connected = false;
-    ASSERT_TRUE(manager.createSocketAsync("127.0.0.1", server_.port(), true, [&](bool ok) {
+    ASSERT_TRUE(manager.createSocketAsync("127.0.0.1", _server.port(), true, [&](bool ok) {
         ++answers;
         connected = ok;
-        order_.push_back("connected");
+        _order.push_back("connected");
     }));
     ASSERT_TRUE(stepUntil([&] { return answers == 1; }));
     EXPECT_TRUE(connected);
-    ASSERT_TRUE(server_.waitForClients(1));
+    ASSERT_TRUE(_server.waitForClients(1));
 
     // Sent from the main thread, flushed by the after-draw hook.
     manager.getSendByteArray()->writeShort(7);
     manager.sendMessage(300, 1);
-    ASSERT_TRUE(stepUntil([&] { return server_.received().size() >= 10; }));
-    EXPECT_EQ(server_.received(), (std::vector<uint8_t>{0x08, 0x00, 0x05, 0x00, 0x2C, 0x01, 0x01, 0x00, 0x07, 0x00}));
+    ASSERT_TRUE(stepUntil([&] { return _server.received().size() >= 10; }));
+    EXPECT_EQ(_server.received(), (std::vector<uint8_t>{0x08, 0x00, 0x05, 0x00, 0x2C, 0x01, 0x01, 0x00, 0x07, 0x00}));
 
-    order_.clear();
-    ASSERT_TRUE(server_.play(
+    _order.clear();
+    ASSERT_TRUE(_server.play(
         {{TestGameServer::join({TestGameServer::frame(501, {1}), TestGameServer::frame(502, {2})}), 0, true}}));
     ASSERT_TRUE(stepUntil([&] {
-        for (const auto& s : order_) {
+        for (const auto& s : _order) {
             if (s == "lost 0") {
                 return true;
             }
@@ -136,14 +138,14 @@ TEST_F(EngineAdaptersTest, AsyncConnectAndDispatchRunOnTheEngineFrame)
         return false;
     }));
     std::vector<std::string> packets;
-    std::copy_if(order_.begin(), order_.end(), std::back_inserter(packets),
+    std::copy_if(_order.begin(), _order.end(), std::back_inserter(packets),
                  [](const std::string& s) { return s.rfind("packet", 0) == 0; });
     EXPECT_EQ(packets, (std::vector<std::string>{"packet 501", "packet 502"}));
     // The manager's hook (priority -1) runs before the ordinary listener of
     // the same frame.
-    auto lost = std::find(order_.begin(), order_.end(), "lost 0");
-    ASSERT_NE(lost, order_.end());
-    ASSERT_NE(lost + 1, order_.end());
+    auto lost = std::find(_order.begin(), _order.end(), "lost 0");
+    ASSERT_NE(lost, _order.end());
+    ASSERT_NE(lost + 1, _order.end());
     EXPECT_EQ(*(lost + 1), "after");
 }
 
@@ -151,21 +153,21 @@ TEST_F(EngineAdaptersTest, HooksGoWithTheManagerAndTheOrdinaryListenerStays)
 {
     {
         MsgManager manager(0, seams());
-        EXPECT_TRUE(dispatcher_->hasEventListener("director_before_update"));
+        EXPECT_TRUE(_dispatcher->hasEventListener("director_before_update"));
     }
-    EXPECT_FALSE(dispatcher_->hasEventListener("director_before_update"));
-    order_.clear();
+    EXPECT_FALSE(_dispatcher->hasEventListener("director_before_update"));
+    _order.clear();
     stepFrame();
-    EXPECT_EQ(order_, (std::vector<std::string>{"after"}));
+    EXPECT_EQ(_order, (std::vector<std::string>{"after"}));
 }
 
 TEST_F(EngineAdaptersTest, HookMayRemoveItselfWhileItsEventIsDispatched)
 {
     int calls = 0;
     int handle = 0;
-    handle = events_->addHook("director_after_draw", [&] {
+    handle = _events->addHook("director_after_draw", [&] {
         ++calls;
-        events_->removeHook(handle);
+        _events->removeHook(handle);
     });
     stepFrame();
     stepFrame();

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+using namespace e2d;
+
 namespace {
 
 std::vector<uint8_t> kstorageTestPattern(size_t n, uint32_t seed)

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 
+using namespace e2d;
+
 namespace {
 
 class SoakSequenceListener : public MsgListener {

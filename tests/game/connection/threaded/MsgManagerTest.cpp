@@ -13,6 +13,8 @@
 #include <functional>
 #include <thread>
 
+using namespace e2d;
+
 using e2dtest::TestGameServer;
 
 class MsgTestClock : public MsgClock {
@@ -48,18 +50,18 @@ protected:
     std::unique_ptr<MsgManager> makeManager(int index = 0)
     {
         MsgManagerSeams seams;
-        seams.clock = &clock_;
-        seams.frameEvents = &events_;
-        seams.engineQueue = &queue_;
-        seams.listener = &listener_;
+        seams.clock = &_clock;
+        seams.frameEvents = &_events;
+        seams.engineQueue = &_queue;
+        seams.listener = &_listener;
         return std::make_unique<MsgManager>(index, seams);
     }
 
     void stepFrame()
     {
-        events_.send("director_before_update");
-        queue_.runPending(); // where the scheduler runs functions handed back
-        events_.send("director_after_draw");
+        _events.send("director_before_update");
+        _queue.runPending(); // where the scheduler runs functions handed back
+        _events.send("director_after_draw");
     }
 
     bool stepUntil(const std::function<bool()>& done, int timeoutMs = 5000)
@@ -80,77 +82,77 @@ protected:
         return static_cast<uint16_t>(packet[6] | (packet[7] << 8));
     }
 
-    MsgTestClock clock_;
-    LocalFrameEvents events_;
-    LocalEngineThreadQueue queue_;
-    MsgTestListener listener_;
-    TestGameServer server_;
+    MsgTestClock _clock;
+    LocalFrameEvents _events;
+    LocalEngineThreadQueue _queue;
+    MsgTestListener _listener;
+    TestGameServer _server;
 };
 
 TEST_F(MsgManagerTest, SplitAndMergedFramesReachTheListenerWhole)
 {
     auto manager = makeManager();
-    ASSERT_TRUE(manager->createSocket("127.0.0.1", server_.port()));
-    EXPECT_EQ(listener_.resets, 1);
-    ASSERT_TRUE(server_.waitForClients(1));
+    ASSERT_TRUE(manager->createSocket("127.0.0.1", _server.port()));
+    EXPECT_EQ(_listener.resets, 1);
+    ASSERT_TRUE(_server.waitForClients(1));
     auto a = TestGameServer::frame(300, std::vector<uint8_t>(40, 0xA));
     auto b = TestGameServer::frame(301, {1, 2, 3});
     auto empty = TestGameServer::frame(302, {});
-    ASSERT_TRUE(server_.play({
+    ASSERT_TRUE(_server.play({
         {{a.begin(), a.begin() + 2}, 20},
         {{a.begin() + 2, a.begin() + 17}, 20},
         {{a.begin() + 17, a.end()}, 20},
         {TestGameServer::join({b, empty})},
     }));
-    ASSERT_TRUE(stepUntil([&] { return listener_.packets.size() >= 3; }));
-    ASSERT_EQ(listener_.packets.size(), 3u);
-    EXPECT_EQ(listener_.packets[0], a);
-    EXPECT_EQ(listener_.packets[1], b);
-    EXPECT_EQ(listener_.packets[2], empty);
-    EXPECT_EQ(messageIdOf(listener_.packets[2]), 302);
-    EXPECT_TRUE(listener_.errors.empty());
+    ASSERT_TRUE(stepUntil([&] { return _listener.packets.size() >= 3; }));
+    ASSERT_EQ(_listener.packets.size(), 3u);
+    EXPECT_EQ(_listener.packets[0], a);
+    EXPECT_EQ(_listener.packets[1], b);
+    EXPECT_EQ(_listener.packets[2], empty);
+    EXPECT_EQ(messageIdOf(_listener.packets[2]), 302);
+    EXPECT_TRUE(_listener.errors.empty());
 }
 
 TEST_F(MsgManagerTest, LongestFrameIsDispatchedAndOneLongerIsReportedAsALostConnection)
 {
     auto manager = makeManager(1);
-    ASSERT_TRUE(manager->createSocket("127.0.0.1", server_.port(), false));
-    EXPECT_EQ(listener_.resets, 0);
-    ASSERT_TRUE(server_.waitForClients(1));
+    ASSERT_TRUE(manager->createSocket("127.0.0.1", _server.port(), false));
+    EXPECT_EQ(_listener.resets, 0);
+    ASSERT_TRUE(_server.waitForClients(1));
     auto longest = TestGameServer::rawFrame(36860, 36860, 0x21);
-    ASSERT_TRUE(server_.send(longest));
-    ASSERT_TRUE(stepUntil([&] { return !listener_.packets.empty(); }));
-    EXPECT_EQ(listener_.packets[0], longest);
-    EXPECT_EQ(listener_.lastIndex, 1);
+    ASSERT_TRUE(_server.send(longest));
+    ASSERT_TRUE(stepUntil([&] { return !_listener.packets.empty(); }));
+    EXPECT_EQ(_listener.packets[0], longest);
+    EXPECT_EQ(_listener.lastIndex, 1);
 
-    ASSERT_TRUE(server_.send(TestGameServer::rawFrame(36861, 200, 0x22)));
-    ASSERT_TRUE(stepUntil([&] { return !listener_.errors.empty(); }));
+    ASSERT_TRUE(_server.send(TestGameServer::rawFrame(36861, 200, 0x22)));
+    ASSERT_TRUE(stepUntil([&] { return !_listener.errors.empty(); }));
     for (int i = 0; i < 5; ++i) {
         stepFrame();
     }
-    EXPECT_EQ(listener_.errors, (std::vector<std::pair<int, int>>{{0, 1}}));
-    EXPECT_EQ(listener_.packets.size(), 1u);
+    EXPECT_EQ(_listener.errors, (std::vector<std::pair<int, int>>{{0, 1}}));
+    EXPECT_EQ(_listener.packets.size(), 1u);
     EXPECT_TRUE(manager->checkSocket());
 }
 
 TEST_F(MsgManagerTest, DispatchStopsWhenTheFrameBudgetIsSpent)
 {
     auto manager = makeManager();
-    ASSERT_TRUE(manager->createSocket("127.0.0.1", server_.port()));
-    ASSERT_TRUE(server_.waitForClients(1));
+    ASSERT_TRUE(manager->createSocket("127.0.0.1", _server.port()));
+    ASSERT_TRUE(_server.waitForClients(1));
     std::vector<std::vector<uint8_t>> frames;
     for (int i = 0; i < 40; ++i) {
         frames.push_back(TestGameServer::frame(static_cast<uint16_t>(i), {static_cast<uint8_t>(i)}));
     }
     auto all = TestGameServer::join(frames);
-    ASSERT_TRUE(server_.send(all));
+    ASSERT_TRUE(_server.send(all));
     auto socket = manager->getCurrentSocket();
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (socket->receivedBytes() < static_cast<int64_t>(all.size()) && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(socket->receivedBytes(), static_cast<int64_t>(all.size()));
-    listener_.onEach = [&](MyByteArray&) { clock_.now += 10.0; }; // each packet costs 10 ms
+    _listener.onEach = [&](MyByteArray&) { _clock.now += 10.0; }; // each packet costs 10 ms
 
     struct Case {
         int limit;
@@ -167,65 +169,65 @@ TEST_F(MsgManagerTest, DispatchStopsWhenTheFrameBudgetIsSpent)
     size_t seen = 0;
     for (const Case& c : cases) {
         MsgManager::setParseMsgLimitTime(c.limit);
-        events_.send("director_before_update");
-        clock_.now += c.usedMs;
-        events_.send("director_after_draw");
-        EXPECT_EQ(listener_.packets.size() - seen, c.packets) << "limit " << c.limit << " used " << c.usedMs;
-        seen = listener_.packets.size();
+        _events.send("director_before_update");
+        _clock.now += c.usedMs;
+        _events.send("director_after_draw");
+        EXPECT_EQ(_listener.packets.size() - seen, c.packets) << "limit " << c.limit << " used " << c.usedMs;
+        seen = _listener.packets.size();
     }
     MsgManager::setParseMsgLimitTime(-100);
     for (size_t i = 0; i < seen; ++i) {
-        EXPECT_EQ(messageIdOf(listener_.packets[i]), i); // in order, none skipped
+        EXPECT_EQ(messageIdOf(_listener.packets[i]), i); // in order, none skipped
     }
 }
 
 TEST_F(MsgManagerTest, CheapPacketsOvershootTheBudgetByFewerThanEightPackets)
 {
     auto manager = makeManager();
-    ASSERT_TRUE(manager->createSocket("127.0.0.1", server_.port()));
-    ASSERT_TRUE(server_.waitForClients(1));
+    ASSERT_TRUE(manager->createSocket("127.0.0.1", _server.port()));
+    ASSERT_TRUE(_server.waitForClients(1));
     std::vector<std::vector<uint8_t>> frames(600, TestGameServer::frame(1, {}));
     auto all = TestGameServer::join(frames);
-    ASSERT_TRUE(server_.send(all));
+    ASSERT_TRUE(_server.send(all));
     auto socket = manager->getCurrentSocket();
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (socket->receivedBytes() < static_cast<int64_t>(all.size()) && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    listener_.onEach = [&](MyByteArray&) { clock_.now += 1.0 / 256; }; // exact in binary
+    _listener.onEach = [&](MyByteArray&) { _clock.now += 1.0 / 256; }; // exact in binary
     MsgManager::setParseMsgLimitTime(0);
-    events_.send("director_before_update");
-    clock_.now += 24.0; // budget 1 ms: 257 packets if the clock were read before each one
-    events_.send("director_after_draw");
+    _events.send("director_before_update");
+    _clock.now += 24.0; // budget 1 ms: 257 packets if the clock were read before each one
+    _events.send("director_after_draw");
     MsgManager::setParseMsgLimitTime(-100);
-    EXPECT_GE(listener_.packets.size(), 257u);
-    EXPECT_LE(listener_.packets.size(), 257u + MsgManager::kMaxClockStride - 1);
+    EXPECT_GE(_listener.packets.size(), 257u);
+    EXPECT_LE(_listener.packets.size(), 257u + MsgManager::kMaxClockStride - 1);
 }
 
 TEST_F(MsgManagerTest, LostConnectionIsReportedOnceAfterTheFramesBeforeIt)
 {
     auto manager = makeManager();
     EXPECT_FALSE(manager->checkSocket());
-    ASSERT_TRUE(manager->createSocket("127.0.0.1", server_.port()));
-    ASSERT_TRUE(server_.waitForClients(1));
+    ASSERT_TRUE(manager->createSocket("127.0.0.1", _server.port()));
+    ASSERT_TRUE(_server.waitForClients(1));
     auto last = TestGameServer::frame(77, {7});
-    ASSERT_TRUE(server_.play({{last, 0, true}}));
-    ASSERT_TRUE(stepUntil([&] { return !listener_.errors.empty(); }));
+    ASSERT_TRUE(_server.play({{last, 0, true}}));
+    ASSERT_TRUE(stepUntil([&] { return !_listener.errors.empty(); }));
     for (int i = 0; i < 10; ++i) {
         stepFrame();
     }
-    EXPECT_EQ(listener_.errors, (std::vector<std::pair<int, int>>{{0, 0}}));
-    ASSERT_EQ(listener_.packets.size(), 1u);
-    EXPECT_EQ(listener_.packets[0], last);
+    EXPECT_EQ(_listener.errors, (std::vector<std::pair<int, int>>{{0, 0}}));
+    ASSERT_EQ(_listener.packets.size(), 1u);
+    EXPECT_EQ(_listener.packets[0], last);
     EXPECT_TRUE(manager->checkSocket());
     EXPECT_TRUE(manager->isStopped());
 
     // A new connect resumes dispatch.
-    ASSERT_TRUE(manager->createSocket("127.0.0.1", server_.port()));
-    ASSERT_TRUE(server_.waitForClients(2));
-    ASSERT_TRUE(server_.send(TestGameServer::frame(78, {})));
-    ASSERT_TRUE(stepUntil([&] { return listener_.packets.size() == 2; }));
-    EXPECT_EQ(listener_.errors.size(), 1u);
+    ASSERT_TRUE(manager->createSocket("127.0.0.1", _server.port()));
+    ASSERT_TRUE(_server.waitForClients(2));
+    ASSERT_TRUE(_server.send(TestGameServer::frame(78, {})));
+    ASSERT_TRUE(stepUntil([&] { return _listener.packets.size() == 2; }));
+    EXPECT_EQ(_listener.errors.size(), 1u);
 }
 
 // Scripts reconnect from inside the lost-connection listener; the report
@@ -246,21 +248,21 @@ TEST_F(MsgManagerTest, ListenerMayReconnectFromTheLostConnectionReport)
 {
     ReconnectingListener listener;
     MsgManagerSeams seams;
-    seams.clock = &clock_;
-    seams.frameEvents = &events_;
-    seams.engineQueue = &queue_;
+    seams.clock = &_clock;
+    seams.frameEvents = &_events;
+    seams.engineQueue = &_queue;
     seams.listener = &listener;
     MsgManager manager(0, seams);
     listener.manager = &manager;
-    listener.port = server_.port();
-    ASSERT_TRUE(manager.createSocket("127.0.0.1", server_.port()));
-    ASSERT_TRUE(server_.waitForClients(1));
-    server_.closeClient();
+    listener.port = _server.port();
+    ASSERT_TRUE(manager.createSocket("127.0.0.1", _server.port()));
+    ASSERT_TRUE(_server.waitForClients(1));
+    _server.closeClient();
     ASSERT_TRUE(stepUntil([&] { return !listener.errors.empty(); }));
     EXPECT_TRUE(listener.reconnected);
     EXPECT_FALSE(manager.isStopped());
-    ASSERT_TRUE(server_.waitForClients(2));
-    ASSERT_TRUE(server_.send(TestGameServer::frame(12, {})));
+    ASSERT_TRUE(_server.waitForClients(2));
+    ASSERT_TRUE(_server.send(TestGameServer::frame(12, {})));
     ASSERT_TRUE(stepUntil([&] { return listener.packets.size() == 1; }));
     EXPECT_EQ(listener.errors.size(), 1u);
 }
@@ -270,23 +272,23 @@ TEST_F(MsgManagerTest, AsyncConnectCallsBackOnALaterFrameAndRefusesASecond)
     auto manager = makeManager();
     std::vector<std::pair<int, bool>> calls;
     ASSERT_TRUE(
-        manager->createSocketAsync("127.0.0.1", server_.port(), true, [&](bool ok) { calls.emplace_back(1, ok); }));
+        manager->createSocketAsync("127.0.0.1", _server.port(), true, [&](bool ok) { calls.emplace_back(1, ok); }));
     EXPECT_FALSE(
-        manager->createSocketAsync("127.0.0.1", server_.port(), true, [&](bool ok) { calls.emplace_back(2, ok); }));
-    ASSERT_TRUE(server_.waitForClients(1));
+        manager->createSocketAsync("127.0.0.1", _server.port(), true, [&](bool ok) { calls.emplace_back(2, ok); }));
+    ASSERT_TRUE(_server.waitForClients(1));
     EXPECT_TRUE(calls.empty()); // nothing runs outside a frame
     ASSERT_TRUE(stepUntil([&] { return calls.size() == 2; }));
     std::sort(calls.begin(), calls.end());
     EXPECT_EQ(calls, (std::vector<std::pair<int, bool>>{{1, true}, {2, false}}));
-    EXPECT_EQ(listener_.resets, 1);
+    EXPECT_EQ(_listener.resets, 1);
     EXPECT_FALSE(manager->isStopped());
     EXPECT_FALSE(manager->checkSocket());
-    EXPECT_EQ(server_.clientCount(), 1);
+    EXPECT_EQ(_server.clientCount(), 1);
 
     manager->getSendByteArray()->writeUByte(0x42);
     manager->sendMessage(9, 0);
     stepFrame();
-    ASSERT_TRUE(server_.waitForReceived(9));
+    ASSERT_TRUE(_server.waitForReceived(9));
 }
 
 TEST_F(MsgManagerTest, AsyncConnectFailureCallsBackFalse)
@@ -303,9 +305,9 @@ TEST_F(MsgManagerTest, AsyncConnectFailureCallsBackFalse)
     EXPECT_EQ(calls, std::vector<bool>{false});
     EXPECT_EQ(manager->getCurrentSocket(), nullptr);
     EXPECT_TRUE(manager->isStopped());
-    EXPECT_EQ(listener_.resets, 0);
+    EXPECT_EQ(_listener.resets, 0);
     // The manager is idle again and accepts a new connect.
-    ASSERT_TRUE(manager->createSocketAsync("127.0.0.1", server_.port(), true, [&](bool ok) { calls.push_back(ok); }));
+    ASSERT_TRUE(manager->createSocketAsync("127.0.0.1", _server.port(), true, [&](bool ok) { calls.push_back(ok); }));
     ASSERT_TRUE(stepUntil([&] { return calls.size() == 2; }));
     EXPECT_TRUE(calls[1]);
 }
@@ -314,11 +316,11 @@ TEST_F(MsgManagerTest, LateAsyncConnectDoesNotSurviveDestroySocket)
 {
     auto manager = makeManager();
     bool called = false;
-    ASSERT_TRUE(manager->createSocketAsync("127.0.0.1", server_.port(), true, [&](bool) { called = true; }));
+    ASSERT_TRUE(manager->createSocketAsync("127.0.0.1", _server.port(), true, [&](bool) { called = true; }));
     manager->destroySocket();
-    ASSERT_TRUE(server_.waitForClients(1));
+    ASSERT_TRUE(_server.waitForClients(1));
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (queue_.pendingCount() == 0 && std::chrono::steady_clock::now() < until) {
+    while (_queue.pendingCount() == 0 && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     for (int i = 0; i < 3; ++i) {
@@ -327,7 +329,7 @@ TEST_F(MsgManagerTest, LateAsyncConnectDoesNotSurviveDestroySocket)
     EXPECT_FALSE(called);
     EXPECT_EQ(manager->getCurrentSocket(), nullptr);
     EXPECT_TRUE(manager->isStopped());
-    EXPECT_EQ(listener_.resets, 0);
+    EXPECT_EQ(_listener.resets, 0);
 }
 
 TEST_F(MsgManagerTest, SentMessagesHaveTheClientHeader)
@@ -336,8 +338,8 @@ TEST_F(MsgManagerTest, SentMessagesHaveTheClientHeader)
     manager->getSendByteArray()->writeUByte(1);
     manager->sendMessage(100, 7); // no socket: nothing happens, the body stays
     EXPECT_EQ(manager->getRecvByteArray()->getBytesLen(), 0);
-    ASSERT_TRUE(manager->createSocket("127.0.0.1", server_.port()));
-    ASSERT_TRUE(server_.waitForClients(1));
+    ASSERT_TRUE(manager->createSocket("127.0.0.1", _server.port()));
+    ASSERT_TRUE(_server.waitForClients(1));
 
     manager->getSendByteArray();
     manager->sendPbMessage(100, 7);
@@ -360,9 +362,9 @@ TEST_F(MsgManagerTest, SentMessagesHaveTheClientHeader)
     std::vector<uint8_t> expected = {0x06, 0x00, 0x03, 0x00, 0x64, 0x00, 0x07, 0x00, 0x09, 0x00, 0x05, 0x00, 0x64, 0x00,
                                      0x07, 0x00, 0xA,  0xB,  0xC,  0xFE, 0x8F, 0x03, 0x00, 0x66, 0x00, 0x00, 0x00};
     expected.insert(expected.end(), big.begin(), big.end() - 1);
-    ASSERT_TRUE(server_.waitForReceived(expected.size()));
+    ASSERT_TRUE(_server.waitForReceived(expected.size()));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(server_.received(), expected);
+    EXPECT_EQ(_server.received(), expected);
 }
 
 TEST_F(MsgManagerTest, ActiveInstanceFollowsTheSecondConnection)
@@ -373,10 +375,10 @@ TEST_F(MsgManagerTest, ActiveInstanceFollowsTheSecondConnection)
     EXPECT_EQ(second->getConnectionIndex(), 1);
     EXPECT_EQ(MsgManager::getInstance(), first);
     EXPECT_EQ(MsgManager::getActiveInstance(), second); // no socket at all
-    ASSERT_TRUE(second->createSocket("127.0.0.1", server_.port(), false));
-    ASSERT_TRUE(server_.waitForClients(1));
+    ASSERT_TRUE(second->createSocket("127.0.0.1", _server.port(), false));
+    ASSERT_TRUE(_server.waitForClients(1));
     EXPECT_EQ(MsgManager::getActiveInstance(), second);
-    server_.closeClient();
+    _server.closeClient();
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!second->checkSocket() && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

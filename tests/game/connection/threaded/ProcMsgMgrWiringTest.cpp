@@ -11,6 +11,9 @@
 #include <chrono>
 #include <thread>
 
+using namespace e2d;
+using namespace e2d::test;
+
 using e2dtest::TestGameServer;
 
 namespace {

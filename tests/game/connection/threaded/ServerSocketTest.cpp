@@ -8,6 +8,8 @@
 #include <functional>
 #include <thread>
 
+using namespace e2d;
+
 using e2dtest::TestGameServer;
 
 namespace {
@@ -30,25 +32,25 @@ class ServerSocketTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        network_ = std::thread([this] { io_.run(); });
-        socket_ = std::make_shared<ServerSocket>(io_, &pool_);
-        ASSERT_TRUE(socket_->connect("127.0.0.1", server_.port(), true, true, true));
-        ASSERT_TRUE(server_.waitForClients(1));
+        _network = std::thread([this] { _io.run(); });
+        _socket = std::make_shared<ServerSocket>(_io, &_pool);
+        ASSERT_TRUE(_socket->connect("127.0.0.1", _server.port(), true, true, true));
+        ASSERT_TRUE(_server.waitForClients(1));
     }
     void TearDown() override
     {
-        socket_->close();
-        socket_.reset();
-        work_.reset();
-        io_.stop();
-        network_.join();
+        _socket->close();
+        _socket.reset();
+        _work.reset();
+        _io.stop();
+        _network.join();
     }
 
     std::vector<uint8_t> nextPacket()
     {
         std::vector<uint8_t> buf(ServerSocket::kBufferSize);
         int len = static_cast<int>(buf.size());
-        if (socket_->recvPacket(buf.data(), len) != 1) {
+        if (_socket->recvPacket(buf.data(), len) != 1) {
             return {};
         }
         buf.resize(static_cast<size_t>(len));
@@ -57,28 +59,28 @@ protected:
 
     void waitForBytes(int64_t n)
     {
-        ASSERT_TRUE(socketTestWaitUntil([&] { return socket_->receivedBytes() >= n; }));
+        ASSERT_TRUE(socketTestWaitUntil([&] { return _socket->receivedBytes() >= n; }));
     }
 
-    TestGameServer server_;
-    KPageList pool_{50}; // outlives the io context and the handlers it destroys
-    asio::io_context io_;
-    asio::executor_work_guard<asio::io_context::executor_type> work_ = asio::make_work_guard(io_);
-    std::thread network_;
-    std::shared_ptr<ServerSocket> socket_;
+    TestGameServer _server;
+    KPageList _pool{50}; // outlives the io context and the handlers it destroys
+    asio::io_context _io;
+    asio::executor_work_guard<asio::io_context::executor_type> _work = asio::make_work_guard(_io);
+    std::thread _network;
+    std::shared_ptr<ServerSocket> _socket;
 };
 
 TEST_F(ServerSocketTest, SplitFrameWaitsForItsLastBytes)
 {
     auto frame = TestGameServer::rawFrame(9, 9, 0x5A);
-    ASSERT_TRUE(server_.send({frame.begin(), frame.begin() + 9}));
+    ASSERT_TRUE(_server.send({frame.begin(), frame.begin() + 9}));
     waitForBytes(9);
     EXPECT_TRUE(nextPacket().empty());
-    EXPECT_EQ(socket_->receivedBytes(), 9);
-    ASSERT_TRUE(server_.send({frame.begin() + 9, frame.end()}));
+    EXPECT_EQ(_socket->receivedBytes(), 9);
+    ASSERT_TRUE(_server.send({frame.begin() + 9, frame.end()}));
     waitForBytes(13);
     EXPECT_EQ(nextPacket(), frame);
-    EXPECT_EQ(socket_->receivedBytes(), 0);
+    EXPECT_EQ(_socket->receivedBytes(), 0);
 }
 
 TEST_F(ServerSocketTest, MergedFramesComeOutOneAtATime)
@@ -87,7 +89,7 @@ TEST_F(ServerSocketTest, MergedFramesComeOutOneAtATime)
     auto empty = TestGameServer::frame(8, {});
     auto b = TestGameServer::frame(9, std::vector<uint8_t>(500, 4));
     auto all = TestGameServer::join({a, empty, b});
-    ASSERT_TRUE(server_.send(all));
+    ASSERT_TRUE(_server.send(all));
     waitForBytes(static_cast<int64_t>(all.size()));
     EXPECT_EQ(nextPacket(), a);
     EXPECT_EQ(nextPacket(), empty);
@@ -100,24 +102,24 @@ TEST_F(ServerSocketTest, LargestFrameIsAcceptedAndUpperPrefixBitsAreIgnored)
     auto largest = TestGameServer::rawFrame(36860, 36860, 0x33);
     auto upper = TestGameServer::rawFrame(0x00050009u, 9, 0x44);
     auto all = TestGameServer::join({largest, upper});
-    ASSERT_TRUE(server_.send(all));
+    ASSERT_TRUE(_server.send(all));
     waitForBytes(static_cast<int64_t>(all.size()));
     auto got = nextPacket();
     EXPECT_EQ(got.size(), 36864u);
     EXPECT_EQ(got, largest);
     EXPECT_EQ(nextPacket(), upper);
-    EXPECT_FALSE(socket_->isClosed());
+    EXPECT_FALSE(_socket->isClosed());
 }
 
 TEST_F(ServerSocketTest, FrameTooLongToHoldClosesTheConnection)
 {
     auto tooLong = TestGameServer::rawFrame(36861, 100, 0x11);
-    ASSERT_TRUE(server_.send(tooLong));
+    ASSERT_TRUE(_server.send(tooLong));
     waitForBytes(static_cast<int64_t>(tooLong.size()));
     EXPECT_TRUE(nextPacket().empty());
-    EXPECT_TRUE(socket_->isClosed());
-    EXPECT_EQ(socket_->receivedBytes(), 0);
-    EXPECT_EQ(socket_->send("x", 1), 0);
+    EXPECT_TRUE(_socket->isClosed());
+    EXPECT_EQ(_socket->receivedBytes(), 0);
+    EXPECT_EQ(_socket->send("x", 1), 0);
 }
 
 TEST_F(ServerSocketTest, QueuedBytesReachTheServerInOrderAcrossManyWrites)
@@ -128,21 +130,21 @@ TEST_F(ServerSocketTest, QueuedBytesReachTheServerInOrderAcrossManyWrites)
         for (size_t k = 0; k < chunk.size(); ++k) {
             chunk[k] = static_cast<uint8_t>(i * 31 + k);
         }
-        ASSERT_EQ(socket_->send(chunk.data(), static_cast<int>(chunk.size())), 1);
+        ASSERT_EQ(_socket->send(chunk.data(), static_cast<int>(chunk.size())), 1);
         sent.insert(sent.end(), chunk.begin(), chunk.end());
     }
-    EXPECT_EQ(socket_->send("x", 0), 0);
-    EXPECT_EQ(socket_->send(nullptr, 4), 0);
-    socket_->flush(); // one flush; completed writes keep the chain going
-    ASSERT_TRUE(server_.waitForReceived(sent.size()));
-    EXPECT_EQ(server_.received(), sent);
+    EXPECT_EQ(_socket->send("x", 0), 0);
+    EXPECT_EQ(_socket->send(nullptr, 4), 0);
+    _socket->flush(); // one flush; completed writes keep the chain going
+    ASSERT_TRUE(_server.waitForReceived(sent.size()));
+    EXPECT_EQ(_server.received(), sent);
 }
 
 TEST_F(ServerSocketTest, ServerCloseIsSeenAfterTheFramesBeforeIt)
 {
     auto a = TestGameServer::frame(5, {9});
-    ASSERT_TRUE(server_.play({{a, 0, true}}));
-    ASSERT_TRUE(socketTestWaitUntil([&] { return socket_->isClosed(); }));
+    ASSERT_TRUE(_server.play({{a, 0, true}}));
+    ASSERT_TRUE(socketTestWaitUntil([&] { return _socket->isClosed(); }));
     EXPECT_EQ(nextPacket(), a);
     EXPECT_TRUE(nextPacket().empty());
 }
@@ -151,10 +153,10 @@ TEST_F(ServerSocketTest, ReadingPausesWhileTheMainThreadLagsAndNothingIsLost)
 {
     const uint32_t count = 10000;
     const size_t size = 1000; // 10 MB, more than twice the receive limit
-    server_.startFlood(count, size);
-    ASSERT_TRUE(socketTestWaitUntil([&] { return socket_->receivedBytes() > ServerSocket::kReceiveStoreLimit; }));
+    _server.startFlood(count, size);
+    ASSERT_TRUE(socketTestWaitUntil([&] { return _socket->receivedBytes() > ServerSocket::kReceiveStoreLimit; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_LE(socket_->receivedBytes(),
+    EXPECT_LE(_socket->receivedBytes(),
               ServerSocket::kReceiveStoreLimit + static_cast<int64_t>(ServerSocket::kBufferSize));
     uint32_t next = 0;
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+using namespace e2d;
+using namespace e2d::test;
+
 namespace {
 
 // llvmpipe's own rasteriser threads are not ours to check.
