@@ -6,7 +6,7 @@
 namespace e2d {
 
 namespace {
-std::atomic<int64_t> gKPageMemoryLive{0};
+std::atomic<int64_t> s_liveKPageMemory{0};
 }
 
 KPageMemory::~KPageMemory()
@@ -16,14 +16,14 @@ KPageMemory::~KPageMemory()
 
 int64_t KPageMemory::liveBuffers()
 {
-    return gKPageMemoryLive.load(std::memory_order_relaxed);
+    return s_liveKPageMemory.load(std::memory_order_relaxed);
 }
 
 uint8_t* KPageMemory::allocateBuffer()
 {
     auto* p = new (std::nothrow) uint8_t[capacity()];
     if (p != nullptr) {
-        gKPageMemoryLive.fetch_add(1, std::memory_order_relaxed);
+        s_liveKPageMemory.fetch_add(1, std::memory_order_relaxed);
     }
     return p;
 }
@@ -31,7 +31,7 @@ uint8_t* KPageMemory::allocateBuffer()
 void KPageMemory::freeBuffer(uint8_t* buffer)
 {
     delete[] buffer;
-    gKPageMemoryLive.fetch_sub(1, std::memory_order_relaxed);
+    s_liveKPageMemory.fetch_sub(1, std::memory_order_relaxed);
 }
 
 } // namespace e2d

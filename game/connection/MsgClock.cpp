@@ -7,7 +7,7 @@ namespace e2d {
 
 namespace {
 
-std::atomic<double> gMsgClockInterval{0.025};
+std::atomic<double> s_msgClockInterval{0.025};
 
 class SystemMsgClock final : public MsgClock {
 public:
@@ -17,7 +17,7 @@ public:
         gettimeofday(&tv, nullptr);
         return static_cast<double>(tv.tv_sec) * 1000.0 + static_cast<double>(tv.tv_usec) / 1000.0;
     }
-    double animationInterval() override { return gMsgClockInterval.load(); }
+    double animationInterval() override { return s_msgClockInterval.load(); }
 };
 
 } // namespace
@@ -30,7 +30,7 @@ MsgClock& MsgClock::system()
 
 void MsgClock::setAnimationInterval(double seconds)
 {
-    gMsgClockInterval.store(seconds);
+    s_msgClockInterval.store(seconds);
 }
 
 } // namespace e2d

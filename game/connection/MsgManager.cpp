@@ -16,35 +16,35 @@ namespace e2d {
 
 namespace {
 
-int gMsgParseLimit = -100;
-MsgManagerSeams gMsgDefaultSeams;
-MsgManager* gMsgFirst = nullptr;
-MsgManager* gMsgSecond = nullptr;
+int s_msgParseLimit = -100;
+MsgManagerSeams s_msgDefaultSeams;
+MsgManager* s_msgFirst = nullptr;
+MsgManager* s_msgSecond = nullptr;
 
 } // namespace
 
 MsgManager* MsgManager::getInstance()
 {
-    if (gMsgFirst == nullptr) {
-        gMsgFirst = new MsgManager(0, gMsgDefaultSeams);
+    if (s_msgFirst == nullptr) {
+        s_msgFirst = new MsgManager(0, s_msgDefaultSeams);
     }
-    return gMsgFirst;
+    return s_msgFirst;
 }
 
 MsgManager* MsgManager::getInstance2()
 {
-    if (gMsgSecond == nullptr) {
-        gMsgSecond = new MsgManager(1, gMsgDefaultSeams);
+    if (s_msgSecond == nullptr) {
+        s_msgSecond = new MsgManager(1, s_msgDefaultSeams);
     }
-    return gMsgSecond;
+    return s_msgSecond;
 }
 
 MsgManager* MsgManager::getActiveInstance()
 {
-    if (gMsgSecond != nullptr) {
-        auto socket = gMsgSecond->getCurrentSocket();
+    if (s_msgSecond != nullptr) {
+        auto socket = s_msgSecond->getCurrentSocket();
         if (!socket || !socket->isClosed()) {
-            return gMsgSecond;
+            return s_msgSecond;
         }
     }
     return getInstance();
@@ -52,7 +52,7 @@ MsgManager* MsgManager::getActiveInstance()
 
 void MsgManager::setDefaultSeams(const MsgManagerSeams& seams)
 {
-    gMsgDefaultSeams = seams;
+    s_msgDefaultSeams = seams;
 }
 
 double MsgManager::getSystemTime()
@@ -62,12 +62,12 @@ double MsgManager::getSystemTime()
 
 void MsgManager::setParseMsgLimitTime(int limit)
 {
-    gMsgParseLimit = limit;
+    s_msgParseLimit = limit;
 }
 
 int MsgManager::getParseMsgLimitTime()
 {
-    return gMsgParseLimit;
+    return s_msgParseLimit;
 }
 
 MsgManager::MsgManager(int connectionIndex, const MsgManagerSeams& seams)
@@ -353,7 +353,7 @@ void MsgManager::update(float)
         socket->flush();
     }
     const double rest = std::trunc(static_cast<double>(_frameTime) - (t0 - _frameStart));
-    const double budget = rest - gMsgParseLimit;
+    const double budget = rest - s_msgParseLimit;
     // The clock is read before every packet while packets take time. When
     // the packets since the last look together took under kCheapPacketsMs,
     // it is read before every second, fourth, then eighth packet only: on

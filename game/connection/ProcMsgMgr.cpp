@@ -14,22 +14,22 @@ namespace e2d {
 
 namespace {
 
-ProcMsgMgr* gProcMsgInstance = nullptr;
+ProcMsgMgr* s_procMsgInstance = nullptr;
 
 } // namespace
 
 ProcMsgMgr* ProcMsgMgr::getInstance()
 {
-    if (gProcMsgInstance == nullptr) {
-        gProcMsgInstance = new ProcMsgMgr();
+    if (s_procMsgInstance == nullptr) {
+        s_procMsgInstance = new ProcMsgMgr();
     }
-    return gProcMsgInstance;
+    return s_procMsgInstance;
 }
 
 void ProcMsgMgr::destoryInstance()
 {
-    delete gProcMsgInstance;
-    gProcMsgInstance = nullptr;
+    delete s_procMsgInstance;
+    s_procMsgInstance = nullptr;
 }
 
 ProcMsgMgr::ProcMsgMgr(WorldSprites* sprites, MsgClock* clock)

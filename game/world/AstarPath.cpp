@@ -10,8 +10,8 @@ namespace e2d {
 
 namespace {
 
-AstarPath* gAstarPath = nullptr;
-AstarPath::MapSource gAstarMapSource;
+AstarPath* s_astarPath = nullptr;
+AstarPath::MapSource s_astarMapSource;
 
 // Indexed by (dx + 1) * 3 + (dy + 1).
 constexpr int kAstarDirections[9] = {7, 6, 5, 0, -1, 4, 1, 2, 3};
@@ -21,26 +21,26 @@ constexpr int kAstarOffsets[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {
 
 AstarPath* AstarPath::getInstance()
 {
-    if (!gAstarPath)
-        gAstarPath = new AstarPath();
-    return gAstarPath;
+    if (!s_astarPath)
+        s_astarPath = new AstarPath();
+    return s_astarPath;
 }
 
 void AstarPath::destoryInstance()
 {
-    delete gAstarPath;
-    gAstarPath = nullptr;
+    delete s_astarPath;
+    s_astarPath = nullptr;
 }
 
 void AstarPath::setMapSource(MapSource source)
 {
-    gAstarMapSource = std::move(source);
+    s_astarMapSource = std::move(source);
 }
 
 MapBackgroundLayer* AstarPath::currentMap()
 {
-    if (gAstarMapSource)
-        return gAstarMapSource();
+    if (s_astarMapSource)
+        return s_astarMapSource();
     return MapLayerWorldMap::layerOf(ProcMsgMgr::getInstance()->getMap());
 }
 

@@ -12,33 +12,33 @@
 namespace e2d {
 
 namespace {
-CacheMgr* gCacheMgr = nullptr;
-TextureCache* gCacheMgrTextures = nullptr;
-SpriteFrameCache* gCacheMgrFrames = nullptr;
+CacheMgr* s_cacheMgr = nullptr;
+TextureCache* s_cacheMgrTextures = nullptr;
+SpriteFrameCache* s_cacheMgrFrames = nullptr;
 } // namespace
 
 CacheMgr* CacheMgr::getInstance()
 {
-    if (!gCacheMgr) {
-        TextureCache* textures = gCacheMgrTextures;
+    if (!s_cacheMgr) {
+        TextureCache* textures = s_cacheMgrTextures;
         if (!textures)
             textures = Director::getInstance()->getTextureCache();
-        SpriteFrameCache* frames = gCacheMgrFrames ? gCacheMgrFrames : SpriteFrameCache::getInstance();
-        gCacheMgr = new CacheMgr(textures, frames);
+        SpriteFrameCache* frames = s_cacheMgrFrames ? s_cacheMgrFrames : SpriteFrameCache::getInstance();
+        s_cacheMgr = new CacheMgr(textures, frames);
     }
-    return gCacheMgr;
+    return s_cacheMgr;
 }
 
 void CacheMgr::destoryInstance()
 {
-    delete gCacheMgr;
-    gCacheMgr = nullptr;
+    delete s_cacheMgr;
+    s_cacheMgr = nullptr;
 }
 
 void CacheMgr::setEngineCaches(TextureCache* textures, SpriteFrameCache* frames)
 {
-    gCacheMgrTextures = textures;
-    gCacheMgrFrames = frames;
+    s_cacheMgrTextures = textures;
+    s_cacheMgrFrames = frames;
 }
 
 CacheMgr::CacheMgr(TextureCache* textures, SpriteFrameCache* frames) : _textures(textures), _frames(frames) {}

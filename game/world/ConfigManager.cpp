@@ -13,7 +13,7 @@ namespace e2d {
 
 namespace {
 
-ConfigManager* gConfigManager = nullptr;
+ConfigManager* s_configManager = nullptr;
 
 // The id that starts the name before its last ".", as atoi reads it.
 int32_t configIdFromName(const std::string& name)
@@ -27,15 +27,15 @@ int32_t configIdFromName(const std::string& name)
 
 ConfigManager* ConfigManager::getInstance()
 {
-    if (!gConfigManager)
-        gConfigManager = new ConfigManager();
-    return gConfigManager;
+    if (!s_configManager)
+        s_configManager = new ConfigManager();
+    return s_configManager;
 }
 
 void ConfigManager::destoryInstance()
 {
-    delete gConfigManager;
-    gConfigManager = nullptr;
+    delete s_configManager;
+    s_configManager = nullptr;
 }
 
 ConfigManager::ConfigManager() = default;

@@ -5,20 +5,20 @@
 namespace e2d {
 
 namespace {
-MapDownloads* gInstalledMapDownloads = nullptr;
+MapDownloads* s_installedMapDownloads = nullptr;
 } // namespace
 
 MapDownloads* MapDownloads::install(MapDownloads* downloads)
 {
-    MapDownloads* before = gInstalledMapDownloads;
-    gInstalledMapDownloads = downloads;
+    MapDownloads* before = s_installedMapDownloads;
+    s_installedMapDownloads = downloads;
     return before;
 }
 
 MapDownloads* MapDownloads::get()
 {
-    if (gInstalledMapDownloads)
-        return gInstalledMapDownloads;
+    if (s_installedMapDownloads)
+        return s_installedMapDownloads;
     static LocalMapDownloads local;
     return &local;
 }

@@ -3,19 +3,19 @@
 namespace e2d {
 
 namespace {
-MapAnimations* gInstalledMapAnimations = nullptr;
+MapAnimations* s_installedMapAnimations = nullptr;
 } // namespace
 
 MapAnimations* MapAnimations::install(MapAnimations* animations)
 {
-    MapAnimations* before = gInstalledMapAnimations;
-    gInstalledMapAnimations = animations;
+    MapAnimations* before = s_installedMapAnimations;
+    s_installedMapAnimations = animations;
     return before;
 }
 
 MapAnimations* MapAnimations::get()
 {
-    return gInstalledMapAnimations;
+    return s_installedMapAnimations;
 }
 
 } // namespace e2d

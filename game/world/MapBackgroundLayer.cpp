@@ -23,8 +23,8 @@ namespace e2d {
 
 namespace {
 
-unsigned gMapGridWidth = 256;
-unsigned gMapGridHeight = 256;
+unsigned s_mapGridWidth = 256;
+unsigned s_mapGridHeight = 256;
 
 constexpr int kMapEffectKind = 5;
 
@@ -54,8 +54,8 @@ MapBackgroundLayer::~MapBackgroundLayer()
 
 void MapBackgroundLayer::setGridSize(unsigned width, unsigned height)
 {
-    gMapGridWidth = width;
-    gMapGridHeight = height;
+    s_mapGridWidth = width;
+    s_mapGridHeight = height;
 }
 
 void MapBackgroundLayer::setWindowSize(float width, float height)

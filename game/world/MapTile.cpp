@@ -17,12 +17,12 @@ namespace e2d {
 
 namespace {
 
-MapTile::Clock gMapTileClock;
+MapTile::Clock s_mapTileClock;
 
 double mapTileNowMs()
 {
-    if (gMapTileClock)
-        return gMapTileClock();
+    if (s_mapTileClock)
+        return s_mapTileClock();
     timeval tv{};
     gettimeofday(&tv, nullptr);
     return static_cast<double>(tv.tv_sec) * 1000.0 + static_cast<double>(tv.tv_usec) / 1000.0;
@@ -32,7 +32,7 @@ double mapTileNowMs()
 
 void MapTile::setClock(Clock clock)
 {
-    gMapTileClock = std::move(clock);
+    s_mapTileClock = std::move(clock);
 }
 
 MapTile::MapTile(MapBackgroundLayer* map, int tileWidth, int tileHeight)
