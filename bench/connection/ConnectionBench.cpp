@@ -239,10 +239,12 @@ void BM_ManagerFramedDispatch(benchmark::State& state)
 // manager's dispatch: shows how much of the gap to the floor is the socket's.
 void BM_SocketFramingOnly(benchmark::State& state)
 {
+    // Declared before the io context: handlers it destroys last still hold
+    // sockets, whose stores return their pages to this pool.
+    KPageList pool(MsgManager::kPagePoolMaximum);
     asio::io_context io;
     auto work = asio::make_work_guard(io);
     std::thread network([&] { io.run(); });
-    KPageList pool(MsgManager::kPagePoolMaximum);
     for (auto _ : state) {
         auto socket = std::make_shared<ServerSocket>(io, &pool);
         if (!socket->connect("127.0.0.1", feeder().port(), true, true, true)) {
