@@ -161,7 +161,7 @@ class Converter:
         if c.kind in FLOAT_KINDS:
             target = _spelling(c)
             cast = "{v}" if target == "double" else f"static_cast<{target}>({{v}})"
-            return ArgConv("double", "e2d::readLuaNumber(L, {i}, &{v})", T_NUMBER, cast, describe=target)
+            return ArgConv("double", "e2d::luagen::readNumber(L, {i}, &{v})", T_NUMBER, cast, describe=target)
         if c.kind == TK.ENUM:
             decl = c.get_declaration()
             name = qualified_name(decl)

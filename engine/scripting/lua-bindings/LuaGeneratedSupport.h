@@ -58,10 +58,24 @@ template <typename T> void* toUserValue(T* object)
 
 // Argument 1 of a method call; null when it is not a live native object.
 // Its class is not tested: a method is reached through the object's own
-// class table.
+// class table. A user value is read in place (the common case on every
+// call); anything else goes through the binding runtime.
 template <typename T> T* toSelf(lua_State* L)
 {
-    return fromUserValue<T>(tolua_tousertype(L, 1, nullptr));
+    void* block = lua_touserdata(L, 1);
+    void* pointer = block ? *static_cast<void**>(block) : tolua_tousertype(L, 1, nullptr);
+    return fromUserValue<T>(pointer);
+}
+
+// readLuaNumber with one call into the VM when the value is a number.
+inline bool readNumber(lua_State* L, int index, double* out)
+{
+    const lua_Number value = lua_tonumber(L, index);
+    if (value == 0 && !lua_isnumber(L, index)) {
+        return false;
+    }
+    *out = value;
+    return true;
 }
 
 // A user value of the script type or a type derived from it.

@@ -44,6 +44,21 @@ return {
     test.eq(tolua.isnull(keep), true, 'released by the script')
   end},
 
+  {'scripts extend and override classes; objects of subclasses see it', function()
+    local sprite = cc.Sprite:create('yellow.png')
+    test.eq(sprite:getTag(), -1, 'the native function first')
+    function cc.Node:describe() return 'node ' .. self:getTag() end
+    test.eq(sprite:describe(), 'node -1', 'a function added to a base')
+    local native = cc.Node.getTag
+    cc.Node.getTag = function(self) return native(self) + 100 end
+    test.eq(sprite:getTag(), 99, 'a native function replaced in its class')
+    function cc.Sprite:describe() return 'sprite' end
+    test.eq(sprite:describe(), 'sprite', 'a nearer class takes over')
+    cc.Node.getTag = native
+    rawset(cc.Node, 'describe', nil)
+    rawset(cc.Sprite, 'describe', nil)
+  end},
+
   {'singletons', function()
     test.eq(cc.FileUtils:getInstance(), cc.FileUtils:getInstance(), 'file utilities')
     test.eq(tolua.type(cc.FileUtils:getInstance()), 'cc.FileUtils', 'file utilities type')
