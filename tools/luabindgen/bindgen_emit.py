@@ -190,18 +190,43 @@ class ModuleWriter:
     def _helper_name(self, f, k, argc):
         return f"{f.c_name}_{k}_{argc}"
 
+    @staticmethod
+    def _counts(f):
+        counts = {}
+        for k, b in enumerate(f.overloads):
+            o = b.overload
+            for argc in range(o.min_args, o.max_args + 1):
+                counts.setdefault(argc, []).append((k, b))
+        return counts
+
+    @staticmethod
+    def _single(counts):
+        """The one (count, candidate) of a function that takes exactly one."""
+        if len(counts) == 1:
+            (argc, candidates), = counts.items()
+            if len(candidates) == 1:
+                return argc, candidates[0]
+        return None
+
     def _overload_helpers(self, f):
+        # A function with one overload and one count is written out in its
+        # dispatcher instead (most functions: fewer, smaller functions).
+        if self._single(self._counts(f)):
+            return []
         out = []
         for k, b in enumerate(f.overloads):
             o = b.overload
             for argc in range(o.min_args, o.max_args + 1):
-                out += self._helper(f, k, b, argc)
+                out += [f"// {signature_text(o)}", f"int {self._helper_name(f, k, argc)}(lua_State* L)", "{"]
+                out += self._call_body(f, b, argc, "return -1;")
+                out += ["}", ""]
         return out
 
-    def _helper(self, f, k, b, argc):
+    def _call_body(self, f, b, argc, on_failure):
+        """Reads the object and argc arguments, calls, pushes the result."""
         o = b.overload
         sc = f.sc
-        lines = [f"// {signature_text(o)}", f"int {self._helper_name(f, k, argc)}(lua_State* L)", "{"]
+        lines = []
         if not o.static:
             lines.append(f"    auto* self = e2d::luagen::toSelf<{sc.cpp_name}>(L);")
             lines.append("    if (!self) {")
@@ -219,7 +244,7 @@ class ModuleWriter:
                 read = b.args[i].read.format(i=i + 2, v=names[i])
                 lines.append(f"    ok &= {read};")
             lines.append("    if (!ok) {")
-            lines.append("        return -1;")
+            lines.append(f"        {on_failure}")
             lines.append("    }")
         call_args = ", ".join(b.args[i].pass_expr.format(v=names[i]) for i in range(argc))
         target = f"{sc.cpp_name}::{o.cursor.spelling}" if o.static else f"self->{o.cursor.spelling}"
@@ -231,27 +256,22 @@ class ModuleWriter:
             lines.append(f"    auto&& result = {call};")
             lines.append("    " + b.result.push.format(r="result"))
         lines.append("    return 1;")
-        lines.append("}")
-        lines.append("")
         return lines
 
     def _dispatcher(self, f):
-        counts = {}
-        for k, b in enumerate(f.overloads):
-            o = b.overload
-            for argc in range(o.min_args, o.max_args + 1):
-                counts.setdefault(argc, []).append((k, b))
+        counts = self._counts(f)
         smallest = min(counts)
-        lines = [f"int {f.c_name}(lua_State* L)", "{", "    const int argc = lua_gettop(L) - 1;"]
-        if len(counts) == 1 and len(counts[smallest]) == 1:
-            (k, b), = counts[smallest]
-            lines.append(f"    if (argc != {smallest}) {{")
+        single = self._single(counts)
+        lines = [f"// {signature_text(single[1][1].overload)}"] if single else []
+        lines += [f"int {f.c_name}(lua_State* L)", "{", "    const int argc = lua_gettop(L) - 1;"]
+        if single:
+            argc, (k, b) = single
+            lines.append(f"    if (argc != {argc}) {{")
             lines.append(
-                f'        return e2d::luagen::wrongArgumentCount(L, kCountError, "{f.script_label}", argc, {smallest});'
+                f'        return e2d::luagen::wrongArgumentCount(L, kCountError, "{f.script_label}", argc, {argc});'
             )
             lines.append("    }")
-            lines.append(f"    const int results = {self._helper_name(f, k, smallest)}(L);")
-            lines.append(f'    return results >= 0 ? results : e2d::luagen::invalidArguments(L, "{f.c_name}");')
+            lines += self._call_body(f, b, argc, f'return e2d::luagen::invalidArguments(L, "{f.c_name}");')
             lines.append("}")
             lines.append("")
             return lines
