@@ -17,8 +17,8 @@ PACKAGES=(
   libpng-dev zlib1g-dev libjpeg62-turbo-dev libminizip-dev
   # hashing, tables, XML
   libxxhash-dev uthash-dev libtinyxml2-dev librapidxml-dev
-  # scripts
-  libluajit-5.1-dev libtolua++5.1-dev
+  # scripts; the script binding generator reads the headers with libclang
+  libluajit-5.1-dev libtolua++5.1-dev python3-clang-14 libclang-14-dev
   # game connection and protocol
   libasio-dev protobuf-compiler libprotobuf-dev
   # HTTP client and downloader (OpenSSL flavour, verifies peers with the system CAs)

@@ -3,9 +3,21 @@
 // (b) A script call of a native method through the bindings on a class three
 // levels deep, against a hand-written C API user value call (the floor) and
 // against the binding runtime's own lookup (the peer).
+// (c) The generated API: node:setPosition(x, y) on a cc.Node (the function
+// in the object's own class) and on a cc.TransitionProgressRadialCCW (found
+// four classes up), against a hand-written C API function on a plain user
+// value that makes the same native call (the floor).
+// (d) cc.Sprite:create() through the generated API, then the pool and the
+// garbage collector releasing it, per sprite, against a hand-written C API
+// creator that wraps the same sprite in a user value with a collector.
 
+#include "2d/core/Scene.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/transitions/TransitionProgressRadialCCW.h"
+#include "base/PoolManager.h"
 #include "base/Ref.h"
 #include "base/ScriptEngineManager.h"
+#include "platform/linux/HeadlessGLContext.h"
 #include "scripting/lua-bindings/LuaClassIndex.h"
 #include "scripting/lua-bindings/LuaEngine.h"
 #include "scripting/lua-bindings/LuaStack.h"
@@ -214,5 +226,148 @@ BENCHMARK(BM_ScriptToNative_BindingFlat);
 BENCHMARK(BM_ScriptToNative_BindingDepth3);
 BENCHMARK(BM_ScriptToNative_RuntimeLookupFlat);
 BENCHMARK(BM_ScriptToNative_RuntimeLookupDepth3);
+
+int plainSetPosition(lua_State* L)
+{
+    auto* node = *static_cast<e2d::Node**>(lua_touserdata(L, 1));
+    node->setPosition(static_cast<float>(lua_tonumber(L, 2)), static_cast<float>(lua_tonumber(L, 3)));
+    lua_settop(L, 1);
+    return 1;
+}
+
+int plainSpriteCollect(lua_State* L)
+{
+    (*static_cast<e2d::Sprite**>(lua_touserdata(L, 1)))->release();
+    return 0;
+}
+
+// The floor's creator: the same sprite in a user value whose collector
+// releases it; the metatable is upvalue 1.
+int plainSpriteCreate(lua_State* L)
+{
+    e2d::Sprite* sprite = e2d::Sprite::create();
+    sprite->retain();
+    *static_cast<e2d::Sprite**>(lua_newuserdata(L, sizeof(e2d::Sprite*))) = sprite;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_setmetatable(L, -2);
+    return 1;
+}
+
+struct GeneratedBench {
+    GeneratedBench()
+    {
+        // Sprites upload their default texture: a GL context must be current.
+        gl.create(64, 64);
+        LuaStack* stack = benchEngine()->getLuaStack();
+        L = stack->getLuaState();
+
+        node = e2d::Node::create();
+        node->retain();
+        stack->pushObject(node, "cc.Node");
+        lua_setglobal(L, "nodeObj");
+        deep = e2d::TransitionProgressRadialCCW::create(1.0f, e2d::Scene::create());
+        deep->retain();
+        stack->pushObject(deep, "cc.Node");
+        lua_setglobal(L, "deepObj");
+
+        plainNode = e2d::Node::create();
+        plainNode->retain();
+        *static_cast<e2d::Node**>(lua_newuserdata(L, sizeof(e2d::Node*))) = plainNode;
+        lua_newtable(L);
+        lua_newtable(L);
+        lua_pushcfunction(L, plainSetPosition);
+        lua_setfield(L, -2, "setPosition");
+        lua_setfield(L, -2, "__index");
+        lua_setmetatable(L, -2);
+        lua_setglobal(L, "plainNodeObj");
+
+        lua_newtable(L);
+        lua_pushcfunction(L, plainSpriteCollect);
+        lua_setfield(L, -2, "__gc");
+        lua_pushcclosure(L, plainSpriteCreate, 1);
+        lua_setglobal(L, "plainSprite");
+
+        e2d::PoolManager::getInstance()->getCurrentPool()->clear();
+        luaL_dostring(L, R"(
+            function callSetPosition(o, n) for i = 1, n do o:setPosition(i, 2) end end
+            function createSprites(n) for i = 1, n do cc.Sprite:create() end end
+            function createPlainSprites(n) for i = 1, n do plainSprite() end end
+        )");
+    }
+    void call(const char* function, const char* object, int n)
+    {
+        lua_getglobal(L, function);
+        if (object)
+            lua_getglobal(L, object);
+        lua_pushinteger(L, n);
+        lua_call(L, object ? 2 : 1, 0);
+    }
+
+    e2d::HeadlessGLContext gl;
+    lua_State* L = nullptr;
+    e2d::Node* node = nullptr;
+    e2d::Node* deep = nullptr;
+    e2d::Node* plainNode = nullptr;
+};
+
+GeneratedBench& generatedBench()
+{
+    static GeneratedBench* bench = new GeneratedBench();
+    return *bench;
+}
+
+void setPositionCase(benchmark::State& state, const char* object)
+{
+    GeneratedBench& bench = generatedBench();
+    for (auto _ : state) {
+        bench.call("callSetPosition", object, kCallsPerLoop);
+    }
+    state.SetItemsProcessed(state.iterations() * kCallsPerLoop);
+    state.counters["ns_per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * kCallsPerLoop,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_Generated_SetPosition_CApiFloor(benchmark::State& state)
+{
+    setPositionCase(state, "plainNodeObj");
+}
+void BM_Generated_SetPosition_Depth0(benchmark::State& state)
+{
+    setPositionCase(state, "nodeObj");
+}
+void BM_Generated_SetPosition_Depth4(benchmark::State& state)
+{
+    setPositionCase(state, "deepObj");
+}
+BENCHMARK(BM_Generated_SetPosition_CApiFloor);
+BENCHMARK(BM_Generated_SetPosition_Depth0);
+BENCHMARK(BM_Generated_SetPosition_Depth4);
+
+constexpr int kSpritesPerLoop = 200;
+
+// Creation, then the frame's pool release and a full collection, per sprite.
+void spriteCase(benchmark::State& state, const char* function)
+{
+    GeneratedBench& bench = generatedBench();
+    for (auto _ : state) {
+        bench.call(function, nullptr, kSpritesPerLoop);
+        e2d::PoolManager::getInstance()->getCurrentPool()->clear();
+        lua_gc(bench.L, LUA_GCCOLLECT, 0);
+    }
+    state.SetItemsProcessed(state.iterations() * kSpritesPerLoop);
+    state.counters["ns_per_sprite"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSpritesPerLoop,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_Generated_SpriteCreateGC_CApiFloor(benchmark::State& state)
+{
+    spriteCase(state, "createPlainSprites");
+}
+void BM_Generated_SpriteCreateGC(benchmark::State& state)
+{
+    spriteCase(state, "createSprites");
+}
+BENCHMARK(BM_Generated_SpriteCreateGC_CApiFloor);
+BENCHMARK(BM_Generated_SpriteCreateGC);
 
 } // namespace

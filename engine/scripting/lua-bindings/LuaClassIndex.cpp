@@ -5,68 +5,73 @@ extern "C" {
 #include "lua.h"
 }
 
-#include <string>
-
 namespace e2d {
 
 namespace {
 
 constexpr char kPeerMirrorKey[] = "e2d.peerMirror";
 constexpr char kIndexMakerKey[] = "e2d.classIndexMaker";
+constexpr char kIndexFlushKey[] = "e2d.classIndexFlush";
 
 // The binding runtime's general routines (the same for every class).
 lua_CFunction s_runtimeIndex = nullptr;
 lua_CFunction s_runtimeNewIndex = nullptr;
 lua_CFunction s_runtimeSetPeer = nullptr;
 
-// The class chain is walked without a loop (a loop inside a metamethod
-// keeps the JIT compiler from compiling the caller's loop): levels are
-// unrolled up to a depth no engine class reaches, deeper chains continue in
-// a plain loop.
-constexpr int kUnrolledLevels = 10;
-
-std::string indexMakerSource()
-{
-    std::string level = R"(
-      v = rawget(m, k)
-      if v ~= nil then return v end
-      g = rawget(m, '.get')
-      if g ~= nil and rawget(g, k) ~= nil then return runtimeIndex(o, k) end
-      m = getmetatable(m)
-      if m == nil then return runtimeIndex(o, k) end)";
-    std::string source = R"(
+// Each class's lookup tries, in order: the object's own fields, its class
+// table, the class table a base's value was last found in (a per-class
+// cache of owners), the class's properties, and only then walks the bases,
+// remembering where the value was. So a call costs the same at any depth
+// once it has been made; the walk's loop stays off that path (a loop inside
+// a metamethod keeps the JIT compiler from compiling the caller's).
+//
+// The cache holds owners, not values: a value replaced in its owner is seen
+// at once. What could make a cached owner wrong is a name (or a property)
+// added to a class nearer the object; class tables grow through assignment
+// (which reaches the classes' __newindex) and registration (followed by
+// install), and both flush every cache.
+const char* const kIndexMakerSource = R"(
 local peers, runtimeIndex = ...
-local rawget, getmetatable, type = rawget, getmetatable, type
-local function deeper(o, k, m)
+local rawget, getmetatable, type, pairs = rawget, getmetatable, type, pairs
+local caches = setmetatable({}, {__mode = 'k'})
+local function flush()
+  for owners in pairs(caches) do
+    for k in pairs(owners) do owners[k] = nil end
+  end
+end
+local function walk(o, k, m, owners)
   repeat
     local v = rawget(m, k)
-    if v ~= nil then return v end
+    if v ~= nil then
+      owners[k] = m
+      return v
+    end
     local g = rawget(m, '.get')
     if g ~= nil and rawget(g, k) ~= nil then return runtimeIndex(o, k) end
     m = getmetatable(m)
   until m == nil
   return runtimeIndex(o, k)
 end
-return function(mt)
+local function make(mt)
+  local owners = {}
+  caches[owners] = true
   return function(o, k)
     if type(o) ~= 'userdata' then return runtimeIndex(o, k) end
     local p = peers[o]
-    local v, g
     if p ~= nil then
-      v = p[k]
+      local v = p[k]
       if v ~= nil then return v end
     end
-    local m = mt)";
-    for (int i = 0; i < kUnrolledLevels; ++i) {
-        source += level;
-    }
-    source += R"(
-    return deeper(o, k, m)
+    local owner = owners[k]
+    if owner ~= nil then
+      local v = rawget(owner, k)
+      if v ~= nil then return v end
+    end
+    return walk(o, k, mt, owners)
   end
 end
+return make, flush
 )";
-    return source;
-}
 
 void pushRegistryValue(lua_State* L, const char* key)
 {
@@ -95,8 +100,66 @@ void syncPeer(lua_State* L, int index)
     lua_pop(L, 1);
 }
 
+void flushCaches(lua_State* L)
+{
+    pushRegistryValue(L, kIndexFlushKey);
+    if (lua_isfunction(L, -1)) {
+        lua_call(L, 0, 0);
+    } else {
+        lua_pop(L, 1);
+    }
+}
+
+// Whether the table at the index is a registered class table (the
+// registry maps class metatables to their type names).
+bool isClassTable(lua_State* L, int index)
+{
+    lua_pushvalue(L, index);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const bool isClass = lua_type(L, -1) == LUA_TSTRING;
+    lua_pop(L, 1);
+    return isClass;
+}
+
+// Whether a class table or one of its bases has a property setter for key.
+bool hasPropertySetter(lua_State* L, int table, int key)
+{
+    lua_pushvalue(L, table);
+    while (lua_istable(L, -1)) {
+        lua_pushliteral(L, ".set");
+        lua_rawget(L, -2);
+        if (lua_istable(L, -1)) {
+            lua_pushvalue(L, key);
+            lua_rawget(L, -2);
+            const bool found = !lua_isnil(L, -1);
+            lua_pop(L, 2);
+            if (found) {
+                lua_pop(L, 1);
+                return true;
+            }
+        } else {
+            lua_pop(L, 1);
+        }
+        if (!lua_getmetatable(L, -1)) {
+            break;
+        }
+        lua_remove(L, -2);
+    }
+    lua_pop(L, 1);
+    return false;
+}
+
 int mirroredNewIndex(lua_State* L)
 {
+    if (lua_istable(L, 1) && isClassTable(L, 1) && !hasPropertySetter(L, 1, 2)) {
+        // A new name in a class table (a script extending the class). The
+        // runtime's routine would recurse up the bases without end here.
+        lua_settop(L, 3);
+        lua_rawset(L, 1);
+        // Remembered owners further up may now be hidden.
+        flushCaches(L);
+        return 0;
+    }
     s_runtimeNewIndex(L);
     syncPeer(L, 1);
     return 0;
@@ -129,13 +192,16 @@ bool prepareState(lua_State* L)
     lua_setmetatable(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
 
-    if (luaL_loadstring(L, indexMakerSource().c_str()) != 0) {
+    if (luaL_loadstring(L, kIndexMakerSource) != 0) {
         lua_pop(L, 1);
         return false;
     }
     pushRegistryValue(L, kPeerMirrorKey);
     lua_pushcfunction(L, s_runtimeIndex);
-    lua_call(L, 2, 1);
+    lua_call(L, 2, 2);
+    lua_pushstring(L, kIndexFlushKey);
+    lua_insert(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
     lua_pushstring(L, kIndexMakerKey);
     lua_insert(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
@@ -219,7 +285,14 @@ void LuaClassIndex::install(lua_State* L)
         }
         lua_pop(L, 1);
     }
+    // Registration may have added names anywhere in the class chains.
+    flushCaches(L);
     lua_settop(L, top);
+}
+
+void LuaClassIndex::flush(lua_State* L)
+{
+    flushCaches(L);
 }
 
 void LuaClassIndex::forgetPeer(lua_State* L)

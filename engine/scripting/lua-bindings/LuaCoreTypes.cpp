@@ -61,7 +61,7 @@ const LuaCoreType kCoreTypes[] = {
     {"cc", "EventListenerAssetsManagerEx", "cc.EventListenerCustom", nullptr},
     {"cc", "EventDispatcher", "cc.Ref", &typeid(EventDispatcher)},
     {"cc", "Scheduler", "cc.Ref", &typeid(Scheduler)},
-    {"cc", "Director", "", nullptr},
+    {"cc", "Director", "cc.Ref", nullptr},
     {"cc", "Application", "", nullptr},
     {"cc", "FileUtils", "", nullptr},
     {"cc", "UserDefault", "", nullptr},

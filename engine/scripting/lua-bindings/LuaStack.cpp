@@ -7,6 +7,7 @@
 #include "base/__String.h"
 #include "scripting/lua-bindings/LuaClassIndex.h"
 #include "scripting/lua-bindings/LuaCoreTypes.h"
+#include "scripting/lua-bindings/LuaManualRegistration.h"
 #include "scripting/lua-bindings/LuaStackSupport.h"
 #include "scripting/lua-bindings/LuaTypeMaps.h"
 #include "scripting/lua-bindings/LuaValue.h"
@@ -178,7 +179,10 @@ bool LuaStack::init()
 
     LuaTypeMaps::byRuntimeType().clear();
     toluaOpenWithAdditions(L);
+    // Every class name scripts may see, then the generated modules with the
+    // hand-written steps between them (they fill in what is registered).
     LuaCoreTypes::registerAll(L);
+    registerEngineBindings(L);
     registerScriptHandlerMgrBinding(L);
     LuaClassIndex::install(L);
 

@@ -92,6 +92,52 @@ TEST_F(LuaTestHost, FastClassLookupAnswersAsTheRuntimeDoes)
     }
 }
 
+// Lookups remember which class table answered; later changes to the class
+// tables must still be seen: a name added nearer the object (by assignment,
+// or by rawset followed by a flush), a value replaced or removed where it
+// was found, a property added by a later registration.
+TEST_F(LuaTestHost, ClassTableChangesReachRememberedLookups)
+{
+    registerIndexTestHierarchy(L, "fast");
+    LuaClassIndex::install(L);
+    ScriptTestObject* object = ScriptTestObject::make();
+    stack->pushObject(object, "fast.Leaf");
+    lua_setglobal(L, "o");
+    run("C = fast");
+    const char* const steps[][2] = {
+        {"o:value()", "native"},
+        {"(function() C.Base.value = function() return 'replaced' end return o:value() end)()", "replaced"},
+        {"(function() function C.Middle:value() return 'middle' end return o:value() end)()", "middle"},
+        {"(function() rawset(C.Middle, 'value', nil) return o:value() end)()", "replaced"},
+        {"(function() C.Leaf.value = function() return 'leaf' end return o:value() end)()", "leaf"},
+        {"(function() C.Leaf.value = nil return o:value() end)()", "replaced"},
+        {"(function() rawset(C.Middle, 'value', function() return 'raw' end) return o:value() end)()", "replaced"},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(eval(step[0]), step[1]) << step[0];
+    }
+    LuaClassIndex::flush(L);
+    EXPECT_EQ(eval("o:value()"), "raw") << "a rawset name is seen after a flush";
+
+    // A property registered on a base after a lookup was remembered.
+    run("C.Base.answer = function() return 'method' end");
+    EXPECT_EQ(eval("type(o.answer)"), "function");
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    tolua_module(L, "fast", 0);
+    tolua_beginmodule(L, "fast");
+    tolua_cclass(L, "Middle", "fast.Middle", "fast.Base", nullptr);
+    tolua_beginmodule(L, "Middle");
+    tolua_variable(L, "answer", indexTestGetProp, indexTestSetProp);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    LuaClassIndex::install(L);
+    s_propertyValue = 42;
+    EXPECT_EQ(eval("o.answer"), "42");
+    object->release();
+}
+
 TEST_F(LuaTestHost, FieldsOfADeadObjectAreGoneFromTheFastLookup)
 {
     registerIndexTestHierarchy(L, "fast");

@@ -1,0 +1,84 @@
+#include "scripting/lua-bindings/LuaManualRegistration.h"
+
+#include "scripting/lua-bindings/LuaClassIndex.h"
+#include "scripting/lua-bindings/generated/LuaBindingsAudioengine.h"
+#include "scripting/lua-bindings/generated/LuaBindingsCc.h"
+#include "scripting/lua-bindings/generated/LuaBindingsCcexp.h"
+
+extern "C" {
+#include "lua.h"
+}
+
+namespace e2d {
+
+// Steps whose hand-written bindings do not exist register nothing; each is
+// replaced by its bindings' own registration.
+int registerGLBindings(lua_State*)
+{
+    return 0;
+}
+
+int registerManualE2d(lua_State*)
+{
+    return 0;
+}
+
+int registerModuleManual(lua_State*)
+{
+    return 0;
+}
+
+int registerMathManual(lua_State*)
+{
+    return 0;
+}
+
+int registerExperimentalManual(lua_State*)
+{
+    return 0;
+}
+
+int registerGLNodeManual(lua_State*)
+{
+    return 0;
+}
+
+int registerDeprecatedClasses(lua_State*)
+{
+    return 0;
+}
+
+int registerDeprecatedManual(lua_State*)
+{
+    return 0;
+}
+
+void registerEngineBindings(lua_State* L)
+{
+    register_all_e2d(L);
+    registerGLBindings(L);
+    registerManualE2d(L);
+    registerModuleManual(L);
+    registerMathManual(L);
+    register_all_e2d_experimental(L);
+    registerExperimentalManual(L);
+    registerGLNodeManual(L);
+    // The platform bridge's table "LuaObjcBridge" belongs here, between the
+    // GL node functions and the deprecated classes.
+    registerDeprecatedClasses(L);
+    registerDeprecatedManual(L);
+}
+
+int register_audioengine_manual(lua_State* L)
+{
+    lua_getglobal(L, "_G");
+    if (lua_istable(L, -1)) {
+        register_all_e2d_audioengine(L);
+        // The hand-written AudioProfile fields and setFinishCallback go here.
+        LuaClassIndex::install(L);
+    }
+    lua_pop(L, 1);
+    return 1;
+}
+
+} // namespace e2d

@@ -1,0 +1,226 @@
+// Runs the Lua files beside this driver (lua/*.lua) through LuaEngine, one
+// test per file, on a director drawing into the headless GL context. Each
+// file returns a list of cases {name, function}; they run in order on one
+// script state, and every failing case is reported with its traceback.
+//
+// The files see the engine's script API as a game script does, plus a small
+// table "test": frames(n) runs n frames, pixel(x, y) reads back r, g, b, a
+// (y from the top), clearPool() releases the frame's autoreleased objects,
+// and eq / near / fails / isColor check results.
+
+#include "2d/sprites/SpriteFixture.h"
+
+#include "base/PoolManager.h"
+#include "base/ScriptEngineManager.h"
+#include "scripting/lua-bindings/LuaEngine.h"
+#include "scripting/lua-bindings/LuaManualRegistration.h"
+#include "scripting/lua-bindings/LuaStack.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <dirent.h>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include "lauxlib.h"
+#include "lua.h"
+}
+
+namespace e2d::test {
+
+namespace {
+
+const char* const kHarness = R"(
+local harness = ...
+test = harness
+local function show(v)
+  if type(v) == 'string' then return string.format('%q', v) end
+  return tostring(v)
+end
+function test.eq(actual, expected, what)
+  if actual ~= expected then
+    error(string.format('%s: expected %s, got %s', what or 'value', show(expected), show(actual)), 2)
+  end
+end
+function test.near(actual, expected, tolerance, what)
+  if type(actual) ~= 'number' or math.abs(actual - expected) > tolerance then
+    error(string.format('%s: expected %s (+-%s), got %s', what or 'value', show(expected), show(tolerance), show(actual)), 2)
+  end
+end
+-- The error a call raises; fails when it raises none.
+function test.fails(f, ...)
+  local ok, message = pcall(f, ...)
+  if ok then error('expected an error, the call succeeded', 2) end
+  return message
+end
+-- Whether the pixel is the colour (8 levels per channel of tolerance).
+function test.isColor(x, y, r, g, b, what)
+  local pr, pg, pb = test.pixel(x, y)
+  if math.abs(pr - r) > 8 or math.abs(pg - g) > 8 or math.abs(pb - b) > 8 then
+    error(string.format('%s: pixel (%d, %d) is (%d, %d, %d), expected (%d, %d, %d)',
+                        what or 'colour', x, y, pr, pg, pb, r, g, b), 2)
+  end
+end
+)";
+
+class ScriptApiTest : public SpriteFixture, public testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override
+    {
+        // Sounds play on OpenAL's silent output.
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        SpriteFixture::SetUp();
+        if (IsSkipped())
+            return;
+        s_current = this;
+        writeFixtures();
+        engine = LuaEngine::getInstance();
+        ScriptEngineManager::getInstance()->setScriptEngine(engine);
+        L = engine->getLuaStack()->getLuaState();
+        register_audioengine_manual(L);
+        installHarness();
+    }
+
+    void TearDown() override
+    {
+        SpriteFixture::TearDown();
+        ScriptEngineManager::getInstance()->removeScriptEngine();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        s_current = nullptr;
+    }
+
+    // "atlas.png" (from SpriteFixture) as the sheet "sheet.plist" of four
+    // 8 x 8 frames, and two single-colour images.
+    void writeFixtures()
+    {
+        const auto frame = [](const char* name, int x, int y) {
+            return dict(name, real("x", x) + real("y", y) + real("width", 8) + real("height", 8) + real("offsetX", 0) +
+                                  real("offsetY", 0) + integer("originalWidth", 8) + integer("originalHeight", 8));
+        };
+        writePlist("sheet.plist", dict("frames", frame("red", 0, 0) + frame("green", 8, 0) + frame("blue", 0, 8) +
+                                                     frame("white", 8, 8)) +
+                                      metadata(0));
+        writeImage("yellow.png", solid(16, 16, 255, 255, 0));
+        writeImage("magenta.png", solid(16, 16, 255, 0, 255));
+    }
+
+    static fixtures::Pixels solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+    {
+        fixtures::Pixels p;
+        p.width = w;
+        p.height = h;
+        p.channels = 4;
+        for (int i = 0; i < w * h; ++i)
+            p.data.insert(p.data.end(), {r, g, b, 255});
+        return p;
+    }
+
+    void installHarness()
+    {
+        lua_newtable(L);
+        const luaL_Reg functions[] = {
+            {"frames", frames}, {"pixel", pixelAt}, {"clearPool", clearPool}, {nullptr, nullptr}};
+        for (const luaL_Reg* f = functions; f->name; ++f) {
+            lua_pushcfunction(L, f->func);
+            lua_setfield(L, -2, f->name);
+        }
+        ASSERT_EQ(luaL_loadstring(L, kHarness), 0) << lua_tostring(L, -1);
+        lua_insert(L, -2);
+        ASSERT_EQ(lua_pcall(L, 1, 0, 0), 0) << lua_tostring(L, -1);
+    }
+
+    static int frames(lua_State* L)
+    {
+        const long n = static_cast<long>(luaL_checkinteger(L, 1));
+        lua_pushinteger(L, static_cast<lua_Integer>(s_current->runFrames(n)));
+        return 1;
+    }
+
+    static int pixelAt(lua_State* L)
+    {
+        const std::uint32_t c =
+            s_current->pixel(static_cast<int>(luaL_checkinteger(L, 1)), static_cast<int>(luaL_checkinteger(L, 2)));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            lua_pushinteger(L, (c >> shift) & 0xFF);
+        return 4;
+    }
+
+    static int clearPool(lua_State*)
+    {
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        return 0;
+    }
+
+    // Runs every case of the file; a failing case does not stop the others.
+    void runFile(const std::string& path)
+    {
+        const std::string source = TempTree::read(path);
+        ASSERT_FALSE(source.empty()) << path;
+        lua_getglobal(L, "debug");
+        lua_getfield(L, -1, "traceback");
+        lua_remove(L, -2);
+        const int traceback = lua_gettop(L);
+        const std::string chunk = "@" + path.substr(path.find_last_of('/') + 1);
+        ASSERT_EQ(luaL_loadbuffer(L, source.data(), source.size(), chunk.c_str()), 0) << lua_tostring(L, -1);
+        ASSERT_EQ(lua_pcall(L, 0, 1, traceback), 0) << lua_tostring(L, -1);
+        ASSERT_TRUE(lua_istable(L, -1)) << path << " must return a list of {name, function} cases";
+        const int cases = lua_gettop(L);
+        const int count = static_cast<int>(lua_objlen(L, cases));
+        for (int i = 1; i <= count; ++i) {
+            lua_rawgeti(L, cases, i);
+            lua_rawgeti(L, -1, 1);
+            const std::string name = lua_isstring(L, -1) ? lua_tostring(L, -1) : "case " + std::to_string(i);
+            lua_pop(L, 1);
+            lua_rawgeti(L, -1, 2);
+            if (lua_pcall(L, 0, 0, traceback) != 0) {
+                ADD_FAILURE() << name << ": " << lua_tostring(L, -1);
+                lua_pop(L, 1);
+            }
+            lua_pop(L, 1);
+        }
+        lua_settop(L, traceback - 1);
+    }
+
+    LuaEngine* engine = nullptr;
+    lua_State* L = nullptr;
+    static ScriptApiTest* s_current;
+};
+
+ScriptApiTest* ScriptApiTest::s_current = nullptr;
+
+std::vector<std::string> luaFiles()
+{
+    const std::string dir = std::string(E2D_TEST_SOURCE_DIR) + "/scripting/script-api/lua";
+    std::vector<std::string> files;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (const dirent* entry = readdir(d)) {
+            const std::string name = entry->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".lua") == 0)
+                files.push_back(name);
+        }
+        closedir(d);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST_P(ScriptApiTest, Runs)
+{
+    runFile(std::string(E2D_TEST_SOURCE_DIR) + "/scripting/script-api/lua/" + GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(LuaFiles, ScriptApiTest, testing::ValuesIn(luaFiles()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param.substr(0, info.param.size() - 4);
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             return name;
+                         });
+
+} // namespace
+
+} // namespace e2d::test

@@ -1,0 +1,174 @@
+"""Module configuration files of the script binding generator.
+
+One TOML file per script module (modules/<name>.toml). Every error names the
+file, so a broken line is found at once.
+"""
+
+import fnmatch
+import os
+import re
+import tomllib
+from dataclasses import dataclass, field
+
+
+class ConfigError(Exception):
+    """A configuration that cannot be used; the message says what and where."""
+
+
+# The count error of generated functions: script name, given, expected.
+DEFAULT_COUNT_ERROR = "%s has wrong number of arguments: %d, was expecting %d \n"
+
+_SCRIPT_NAME = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*\.[A-Za-z_][A-Za-z0-9_]*$")
+_IDENTIFIER = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
+_QUALIFIED = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*(::[A-Za-z_][A-Za-z0-9_]*)*$")
+
+
+@dataclass
+class ClassConfig:
+    script_name: str  # "cc.Node"
+    module: str  # "cc"
+    bare_name: str  # "Node"
+    cpp_name: str  # "e2d::Node"
+    source: str  # "modules/cc.toml, classes[3]" for messages
+
+
+@dataclass
+class ModuleConfig:
+    path: str
+    stem: str  # file stem: "cc" -> LuaBindingsCc
+    module: str  # script module of the classes ("cc")
+    register: str  # registration function ("register_all_e2d")
+    prefix: str  # C names: <prefix>_<Class>_<method>
+    namespace: str  # C++ namespace of bare class names
+    headers: list  # folders searched, relative to the engine root (globs allowed)
+    parts: int  # translation units the functions are spread over
+    count_error: str
+    classes: list = field(default_factory=list)  # [ClassConfig], in file order
+    skip: dict = field(default_factory=dict)  # script name or "*" -> [name patterns]
+    rename: dict = field(default_factory=dict)  # script name -> {C++ name: script name}
+
+    @property
+    def file_stem(self):
+        return "LuaBindings" + "".join(p[:1].upper() + p[1:] for p in re.split(r"[_\-]", self.stem))
+
+    @property
+    def class_register_prefix(self):
+        # lua_e2d -> lua_register_e2d (one registration function per class)
+        if self.prefix.startswith("lua_"):
+            return "lua_register_" + self.prefix[len("lua_"):]
+        return self.prefix + "_register"
+
+    def skip_patterns(self, script_name):
+        return list(self.skip.get("*", [])) + list(self.skip.get(script_name, []))
+
+    def is_skipped(self, script_name, function):
+        return any(fnmatch.fnmatchcase(function, p) for p in self.skip_patterns(script_name))
+
+    def exact_skips(self, script_name):
+        """Skip entries of one class that name a function exactly (no wildcard)."""
+        return [p for p in self.skip.get(script_name, []) if not any(ch in p for ch in "*?[")]
+
+    def script_function_name(self, script_name, cpp_function):
+        return self.rename.get(script_name, {}).get(cpp_function, cpp_function)
+
+
+def _require(table, key, kind, path, default=None):
+    if key not in table:
+        if default is not None:
+            return default
+        raise ConfigError(f"{path}: missing key '{key}'")
+    value = table[key]
+    if not isinstance(value, kind):
+        raise ConfigError(f"{path}: '{key}' must be a {kind.__name__}")
+    return value
+
+
+def _parse_class_line(line, module, namespace, source):
+    # "cc.Node" or "ccexp.FrameBuffer = e2d::experimental::FrameBuffer"
+    script, _, cpp = (part.strip() for part in line.partition("="))
+    if not _SCRIPT_NAME.match(script):
+        raise ConfigError(f"{source}: '{line}' is not a script class name like \"{module}.Node\"")
+    script_module, bare = script.split(".")
+    if script_module != module:
+        raise ConfigError(f"{source}: '{script}' is not in the module \"{module}\" of this file")
+    if not cpp:
+        cpp = f"{namespace}::{bare}" if namespace else bare
+    if not _QUALIFIED.match(cpp):
+        raise ConfigError(f"{source}: '{cpp}' is not a C++ class name")
+    return ClassConfig(script, module, bare, cpp, source)
+
+
+def load_module(path):
+    try:
+        with open(path, "rb") as f:
+            data = tomllib.load(f)
+    except tomllib.TOMLDecodeError as e:
+        raise ConfigError(f"{path}: {e}") from e
+    except OSError as e:
+        raise ConfigError(f"{path}: cannot read: {e.strerror}") from e
+
+    module = _require(data, "module", str, path)
+    namespace = _require(data, "namespace", str, path, "")
+    config = ModuleConfig(
+        path=path,
+        stem=os.path.splitext(os.path.basename(path))[0],
+        module=module,
+        register=_require(data, "register", str, path),
+        prefix=_require(data, "prefix", str, path),
+        namespace=namespace,
+        headers=_require(data, "headers", list, path),
+        parts=_require(data, "parts", int, path, 1),
+        count_error=_require(data, "count_error", str, path, DEFAULT_COUNT_ERROR),
+    )
+    for key in ("register", "prefix"):
+        if not _IDENTIFIER.match(getattr(config, key)):
+            raise ConfigError(f"{path}: '{key}' must be a C identifier")
+    if config.parts < 1:
+        raise ConfigError(f"{path}: 'parts' must be at least 1")
+    if config.count_error.count("%") != 3 or "%s" not in config.count_error:
+        raise ConfigError(f"{path}: 'count_error' must hold %s, %d and %d (name, given, expected)")
+
+    seen = {}
+    for i, line in enumerate(_require(data, "classes", list, path)):
+        source = f"{path}: classes[{i}]"
+        if not isinstance(line, str):
+            raise ConfigError(f"{source}: must be a string")
+        entry = _parse_class_line(line, module, namespace, source)
+        if entry.script_name in seen:
+            raise ConfigError(f"{source}: '{entry.script_name}' is listed twice")
+        seen[entry.script_name] = entry
+        config.classes.append(entry)
+
+    for key, patterns in _require(data, "skip", dict, path, {}).items():
+        if key != "*" and key not in seen:
+            raise ConfigError(f"{path}: [skip] names '{key}', which is not in 'classes'")
+        if not isinstance(patterns, list) or not all(isinstance(p, str) for p in patterns):
+            raise ConfigError(f"{path}: [skip] '{key}' must be a list of function names")
+        config.skip[key] = patterns
+
+    for key, names in _require(data, "rename", dict, path, {}).items():
+        if key not in seen:
+            raise ConfigError(f"{path}: [rename] names '{key}', which is not in 'classes'")
+        if not isinstance(names, dict) or not all(
+            isinstance(v, str) and _IDENTIFIER.match(v) for v in names.values()
+        ):
+            raise ConfigError(f"{path}: [rename] '{key}' must map C++ names to script names")
+        config.rename[key] = dict(names)
+    return config
+
+
+def load_modules(config_dir):
+    paths = sorted(os.path.join(config_dir, f) for f in os.listdir(config_dir) if f.endswith(".toml"))
+    if not paths:
+        raise ConfigError(f"{config_dir}: no module files (*.toml)")
+    modules = [load_module(p) for p in paths]
+    owners = {}
+    for m in modules:
+        if m.register in owners:
+            raise ConfigError(f"{m.path}: register function '{m.register}' is also used by {owners[m.register]}")
+        owners[m.register] = m.path
+        for c in m.classes:
+            if c.script_name in owners:
+                raise ConfigError(f"{c.source}: '{c.script_name}' is also listed in {owners[c.script_name]}")
+            owners[c.script_name] = m.path
+    return modules
