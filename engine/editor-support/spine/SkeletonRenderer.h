@@ -1,0 +1,101 @@
+#pragma once
+// A node that owns a skeleton of the second skeletal format and draws its
+// region and mesh attachments, slot by slot in draw order, as triangle
+// commands through the SkeletonBatch. Reading the files goes through the
+// runtime (atlas, then skeleton data with an E2dAttachmentLoader); a file the
+// runtime refuses leaves the node without a skeleton (and the init reports
+// false; create returns null).
+//
+// Main thread only.
+
+#include "2d/core/BlendProtocol.h"
+#include "2d/core/Node.h"
+
+#include <string>
+#include <vector>
+
+namespace spine {
+
+class Atlas;
+class AttachmentLoader;
+class AttachmentVertices;
+class MeshAttachment;
+class RegionAttachment;
+class Skeleton;
+
+class SkeletonRenderer : public e2d::Node, public e2d::BlendProtocol {
+public:
+    static constexpr int kInitialWorldVertices = 1000;
+
+    // No skeleton until an init operation gives one.
+    static SkeletonRenderer* create();
+    static SkeletonRenderer* createWithFile(const std::string& skeletonDataFile, const std::string& atlasFile,
+                                            float scale = 1.0f);
+
+    // Reads the atlas file, then as the next form. False (with a log line)
+    // when either file is refused.
+    bool initWithJsonFile(const std::string& skeletonDataFile, const std::string& atlasFile, float scale = 1.0f);
+    // The node takes the atlas over, whatever the outcome.
+    bool initWithJsonFile(const std::string& skeletonDataFile, Atlas* atlas, float scale = 1.0f);
+    // Binary skeleton files are refused with a log line: skeletons are read
+    // from their JSON form. The atlas is still taken over.
+    bool initWithBinaryFile(const std::string& skeletonDataFile, const std::string& atlasFile, float scale = 1.0f);
+    bool initWithBinaryFile(const std::string& skeletonDataFile, Atlas* atlas, float scale = 1.0f);
+
+    void update(float delta) override;
+    void draw(e2d::Renderer* renderer, const e2d::Mat4& transform, std::uint32_t flags) override;
+    e2d::Rect getBoundingBox() const override;
+    void onEnter() override;
+    void onExit() override;
+    void setOpacityModifyRGB(bool value) override;
+    bool isOpacityModifyRGB() const override;
+
+    virtual void drawDebug(e2d::Renderer* renderer, const e2d::Mat4& transform, std::uint32_t flags);
+    void setBlendFunc(const e2d::BlendFunc& blendFunc) override;
+    const e2d::BlendFunc& getBlendFunc() const override;
+    virtual void initialize();
+    virtual AttachmentVertices* regionAttachmentVertices(RegionAttachment* attachment) const;
+    virtual AttachmentVertices* meshAttachmentVertices(MeshAttachment* attachment) const;
+
+    void setToSetupPose();
+    void setBonesToSetupPose();
+    void setSlotsToSetupPose();
+    // An empty name clears the skin. False when the skeleton has no skin of
+    // that name (or no skeleton).
+    bool setSkin(const std::string& skinName);
+    bool setSkin(const char* skinName);
+
+    Skeleton* getSkeleton() const { return _skeleton; }
+    void setTimeScale(float scale) { _timeScale = scale; }
+    float getTimeScale() const { return _timeScale; }
+    void setDebugSlotsEnabled(bool enabled) { _debugSlots = enabled; }
+    bool getDebugSlotsEnabled() const { return _debugSlots; }
+    void setDebugBonesEnabled(bool enabled) { _debugBones = enabled; }
+    bool getDebugBonesEnabled() const { return _debugBones; }
+
+protected:
+    SkeletonRenderer();
+    ~SkeletonRenderer() override;
+
+    // The scratch array, grown to hold count floats.
+    float* worldVertices(int count) const;
+
+    bool _ownsSkeletonData = false;
+    Atlas* _atlas = nullptr;
+    AttachmentLoader* _attachmentLoader = nullptr;
+    e2d::BlendFunc _blendFunc = e2d::BlendFunc::ALPHA_PREMULTIPLIED;
+    // Positions of the attachment being drawn or measured. It starts at
+    // kInitialWorldVertices floats and grows for larger meshes.
+    mutable std::vector<float> _worldVertices;
+    bool _premultipliedAlpha = false;
+    Skeleton* _skeleton = nullptr;
+    float _timeScale = 1.0f;
+    bool _debugSlots = false;
+    bool _debugBones = false;
+
+private:
+    bool readSkeleton(const std::string& skeletonDataFile, Atlas* atlas, float scale, bool binary);
+    void disposeSkeleton();
+};
+
+} // namespace spine

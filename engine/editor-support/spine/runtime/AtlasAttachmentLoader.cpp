@@ -1,0 +1,39 @@
+#include "editor-support/spine/runtime/AtlasAttachmentLoader.h"
+
+#include "editor-support/spine/runtime/Atlas.h"
+#include "editor-support/spine/runtime/BoundingBoxAttachment.h"
+#include "editor-support/spine/runtime/MeshAttachment.h"
+#include "editor-support/spine/runtime/RegionAttachment.h"
+
+namespace spine {
+
+Attachment* AtlasAttachmentLoader::createAttachment(Skin& /*skin*/, AttachmentType type, const std::string& name,
+                                                    const std::string& path)
+{
+    switch (type) {
+    case AttachmentType::Region:
+    case AttachmentType::Mesh: {
+        AtlasRegion* region = _atlas ? _atlas->findRegion(path) : nullptr;
+        if (!region) {
+            setError("region '" + path + "' of attachment '" + name + "' is not in the atlas");
+            return nullptr;
+        }
+        if (type == AttachmentType::Region) {
+            auto* attachment = new RegionAttachment(name, path);
+            attachment->region = region;
+            attachment->setUVs(*region);
+            return attachment;
+        }
+        auto* attachment = new MeshAttachment(name, path);
+        attachment->region = region;
+        return attachment;
+    }
+    case AttachmentType::BoundingBox:
+        return new BoundingBoxAttachment(name);
+    default:
+        setError("attachment '" + name + "' is of a kind this runtime does not load");
+        return nullptr;
+    }
+}
+
+} // namespace spine

@@ -1,0 +1,45 @@
+#pragma once
+// A bone of a live skeleton: its local pose (animated) and its world
+// transform, the 2 x 2 matrix (a b / c d) plus the world position, which maps
+// bone space to skeleton space.
+
+#include "editor-support/spine/runtime/BoneData.h"
+
+namespace spine {
+
+class Skeleton;
+
+struct Bone {
+    Bone(const BoneData& boneData, Skeleton& owner, Bone* parentBone);
+
+    const BoneData& data;
+    Skeleton& skeleton;
+    Bone* parent;
+
+    float x = 0.0f;
+    float y = 0.0f;
+    float rotation = 0.0f;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float shearX = 0.0f;
+    float shearY = 0.0f;
+
+    float a = 1.0f;
+    float b = 0.0f;
+    float c = 0.0f;
+    float d = 1.0f;
+    float worldX = 0.0f;
+    float worldY = 0.0f;
+
+    void setToSetupPose();
+    // From the local pose and the parent's world transform, which must be
+    // current (bones are updated parents first).
+    void updateWorldTransform();
+
+    // The direction of the bone's x axis in skeleton space, in degrees.
+    float getWorldRotationX() const;
+    float getWorldScaleX() const;
+    float getWorldScaleY() const;
+};
+
+} // namespace spine

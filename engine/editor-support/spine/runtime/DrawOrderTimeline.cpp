@@ -1,0 +1,42 @@
+#include "editor-support/spine/runtime/DrawOrderTimeline.h"
+
+#include "editor-support/spine/runtime/Skeleton.h"
+
+#include <algorithm>
+
+namespace spine {
+
+DrawOrderTimeline::DrawOrderTimeline(int frameCount)
+    : _times(static_cast<std::size_t>(frameCount)), _orders(static_cast<std::size_t>(frameCount))
+{
+}
+
+void DrawOrderTimeline::setFrame(int frame, float time, std::vector<int> drawOrder)
+{
+    _times[static_cast<std::size_t>(frame)] = time;
+    _orders[static_cast<std::size_t>(frame)] = std::move(drawOrder);
+}
+
+void DrawOrderTimeline::apply(Skeleton& skeleton, float, float time, std::vector<spEvent*>*, float, MixMode) const
+{
+    if (_times.empty() || time < _times.front())
+        return;
+    const std::size_t frame =
+        static_cast<std::size_t>(std::upper_bound(_times.begin(), _times.end(), time) - _times.begin()) - 1;
+    const std::vector<int>& order = _orders[frame];
+    if (order.empty()) {
+        skeleton.setDrawOrderToSetupPose();
+        return;
+    }
+    const std::vector<Slot*>& slots = skeleton.getSlots();
+    std::vector<Slot*>& drawOrder = skeleton.getDrawOrder();
+    for (std::size_t i = 0; i < order.size() && i < drawOrder.size(); ++i)
+        drawOrder[i] = slots[static_cast<std::size_t>(order[i])];
+}
+
+void DrawOrderTimeline::resetToSetupPose(Skeleton& skeleton) const
+{
+    skeleton.setDrawOrderToSetupPose();
+}
+
+} // namespace spine

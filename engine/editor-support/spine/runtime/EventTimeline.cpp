@@ -1,0 +1,23 @@
+#include "editor-support/spine/runtime/EventTimeline.h"
+
+namespace spine {
+
+void EventTimeline::apply(Skeleton&, float lastTime, float time, std::vector<spEvent*>* events, float, MixMode) const
+{
+    if (!events)
+        return;
+    if (lastTime > time) {
+        for (const auto& event : _events)
+            if (event->time > lastTime)
+                events->push_back(event.get());
+        lastTime = -1.0f;
+    }
+    for (const auto& event : _events) {
+        if (event->time > time)
+            break;
+        if (event->time > lastTime)
+            events->push_back(event.get());
+    }
+}
+
+} // namespace spine

@@ -1,0 +1,43 @@
+#pragma once
+// An atlas region drawn as a triangle mesh. Unweighted vertices are x/y pairs
+// in the slot bone's space; weighted ones name, for each vertex, the bones
+// that pull it and their weights.
+
+#include "editor-support/spine/runtime/Attachment.h"
+#include "editor-support/spine/runtime/Color.h"
+
+#include <vector>
+
+namespace spine {
+
+struct AtlasRegion;
+struct Slot;
+
+class MeshAttachment : public Attachment {
+public:
+    MeshAttachment(const std::string& name, const std::string& attachmentPath);
+
+    std::string path;
+    Color color;
+    AtlasRegion* region = nullptr;
+
+    // Empty for an unweighted mesh. Otherwise, per vertex: the bone count n,
+    // then n skeleton bone indices.
+    std::vector<int> bones;
+    // Unweighted: x, y per vertex. Weighted: x, y, weight per bone entry.
+    std::vector<float> vertices;
+    // Floats of computeWorldVertices' output: twice the vertex count.
+    int worldVerticesLength = 0;
+    // u, v per vertex in 0..1 of the region, as the file gives them, and in
+    // page coordinates after updateUVs.
+    std::vector<float> regionUVs;
+    std::vector<float> uvs;
+    std::vector<unsigned short> triangles;
+    int hullLength = 0;
+
+    void updateUVs();
+    // worldVerticesLength floats of skeleton-space positions.
+    void computeWorldVertices(const Slot& slot, float* worldVertices) const;
+};
+
+} // namespace spine

@@ -1,0 +1,456 @@
+#include "editor-support/spine/runtime/SkeletonJson.h"
+
+#include "base/Log.h"
+#include "editor-support/spine/runtime/AttachmentLoader.h"
+#include "editor-support/spine/runtime/BoundingBoxAttachment.h"
+#include "editor-support/spine/runtime/EngineHooks.h"
+#include "editor-support/spine/runtime/MeshAttachment.h"
+#include "editor-support/spine/runtime/RegionAttachment.h"
+#include "editor-support/spine/runtime/SkeletonData.h"
+#include "editor-support/spine/runtime/Skin.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace spine {
+
+namespace {
+
+using Value = JsonFieldReader::Value;
+
+// Disposes an attachment that never reached its skin.
+struct AttachmentGuard {
+    Attachment* attachment;
+    ~AttachmentGuard() { Attachment::dispose(attachment); }
+    Attachment* release()
+    {
+        Attachment* a = attachment;
+        attachment = nullptr;
+        return a;
+    }
+};
+
+} // namespace
+
+SkeletonData* SkeletonJson::readSkeletonDataFile(const std::string& path)
+{
+    int length = 0;
+    char* bytes = readSkeletalFile(path.c_str(), &length);
+    if (!bytes) {
+        _error = "the file cannot be read";
+        e2d::log("Skeleton file '%s' refused: %s", path.c_str(), _error.c_str());
+        return nullptr;
+    }
+    SkeletonData* data = readSkeletonData(bytes, static_cast<std::size_t>(length), "file '" + path + "'");
+    std::free(bytes);
+    return data;
+}
+
+SkeletonData* SkeletonJson::readSkeletonData(const char* json, std::size_t length, const std::string& source)
+{
+    _error.clear();
+    _fields = JsonFieldReader();
+    _skippedAttachments = 0;
+    _skippedTimelines = 0;
+    auto refuse = [&](const std::string& why) -> SkeletonData* {
+        _error = why;
+        e2d::log("Skeleton %s refused: %s", source.c_str(), why.c_str());
+        return nullptr;
+    };
+    if (!json || length > kMaxFileBytes)
+        return refuse("its size is over " + std::to_string(kMaxFileBytes) + " bytes");
+    if (!std::isfinite(_scale) || _scale == 0.0f)
+        return refuse("the reading scale is zero or not finite");
+    // A byte-order mark is not JSON.
+    if (length >= 3 && std::memcmp(json, "\xEF\xBB\xBF", 3) == 0) {
+        json += 3;
+        length -= 3;
+    }
+    rapidjson::Document document;
+    // Iterative: nesting depth costs heap, not stack.
+    document.Parse<rapidjson::kParseIterativeFlag>(json, length);
+    if (document.HasParseError())
+        return refuse("malformed JSON at byte " + std::to_string(document.GetErrorOffset()));
+    if (!document.IsObject())
+        return refuse("the top level is not an object");
+
+    std::unique_ptr<SkeletonData> data(new SkeletonData());
+    _data = data.get();
+    const bool ok = readDocument(document);
+    _data = nullptr;
+    if (!ok)
+        return refuse(_fields.error());
+    if (_skippedAttachments > 0 || _skippedTimelines > 0)
+        e2d::log("Skeleton %s: skipped %d attachments and %d timelines of kinds this runtime does not play",
+                 source.c_str(), _skippedAttachments, _skippedTimelines);
+    return data.release();
+}
+
+bool SkeletonJson::readDocument(const Value& root)
+{
+    if (const Value* skeleton = JsonFieldReader::find(root, "skeleton")) {
+        _fields.setContext("'skeleton'");
+        if (!_fields.number(*skeleton, "width", 0.0f, &_data->width) ||
+            !_fields.number(*skeleton, "height", 0.0f, &_data->height))
+            return false;
+    }
+    if (const Value* bones = JsonFieldReader::find(root, "bones"))
+        if (!readBones(*bones))
+            return false;
+    if (const Value* slots = JsonFieldReader::find(root, "slots"))
+        if (!readSlots(*slots))
+            return false;
+    for (const char* constraints : {"ik", "transform", "path"})
+        if (const Value* list = JsonFieldReader::find(root, constraints))
+            if (list->IsArray())
+                _skippedTimelines += static_cast<int>(list->Size());
+    if (const Value* skins = JsonFieldReader::find(root, "skins"))
+        if (!readSkins(*skins))
+            return false;
+    if (const Value* events = JsonFieldReader::find(root, "events"))
+        if (!readEvents(*events))
+            return false;
+    if (const Value* animations = JsonFieldReader::find(root, "animations"))
+        if (!readAnimations(*animations))
+            return false;
+    return true;
+}
+
+bool SkeletonJson::readBones(const Value& bones)
+{
+    _fields.setContext("'bones'");
+    if (!bones.IsArray())
+        return fail("not an array");
+    if (bones.Size() > kMaxBones)
+        return fail("more than " + std::to_string(kMaxBones) + " bones");
+    for (const Value& map : bones.GetArray()) {
+        _fields.setContext("bone " + std::to_string(_data->_bones.size()));
+        if (!map.IsObject())
+            return fail("not an object");
+        auto bone = std::make_unique<BoneData>();
+        bone->index = static_cast<int>(_data->_bones.size());
+        if (!_fields.text(map, "name", std::string(), &bone->name))
+            return false;
+        if (bone->name.empty())
+            return fail("no name");
+        if (_data->findBone(bone->name))
+            return fail("a second bone named '" + bone->name + "'");
+        _fields.setContext("bone '" + bone->name + "'");
+        std::string parentName;
+        if (!_fields.text(map, "parent", std::string(), &parentName))
+            return false;
+        if (!parentName.empty()) {
+            // Parents come first, so bones pose in list order.
+            bone->parent = _data->findBone(parentName);
+            if (!bone->parent)
+                return fail("unknown parent bone '" + parentName + "' (parents are listed before their children)");
+        }
+        float length = 0.0f;
+        if (!_fields.number(map, "length", 0.0f, &length) || !_fields.number(map, "x", 0.0f, &bone->x) ||
+            !_fields.number(map, "y", 0.0f, &bone->y) || !_fields.number(map, "rotation", 0.0f, &bone->rotation) ||
+            !_fields.number(map, "scaleX", 1.0f, &bone->scaleX) ||
+            !_fields.number(map, "scaleY", 1.0f, &bone->scaleY) ||
+            !_fields.number(map, "shearX", 0.0f, &bone->shearX) || !_fields.number(map, "shearY", 0.0f, &bone->shearY))
+            return false;
+        bone->length = length * _scale;
+        bone->x *= _scale;
+        bone->y *= _scale;
+        _data->_bones.push_back(std::move(bone));
+    }
+    return true;
+}
+
+bool SkeletonJson::readSlots(const Value& slots)
+{
+    _fields.setContext("'slots'");
+    if (!slots.IsArray())
+        return fail("not an array");
+    if (slots.Size() > kMaxSlots)
+        return fail("more than " + std::to_string(kMaxSlots) + " slots");
+    for (const Value& map : slots.GetArray()) {
+        _fields.setContext("slot " + std::to_string(_data->_slots.size()));
+        if (!map.IsObject())
+            return fail("not an object");
+        auto slot = std::make_unique<SlotData>();
+        slot->index = static_cast<int>(_data->_slots.size());
+        if (!_fields.text(map, "name", std::string(), &slot->name))
+            return false;
+        if (slot->name.empty())
+            return fail("no name");
+        if (_data->findSlot(slot->name))
+            return fail("a second slot named '" + slot->name + "'");
+        _fields.setContext("slot '" + slot->name + "'");
+        std::string boneName, blend;
+        if (!_fields.text(map, "bone", std::string(), &boneName) || !_fields.color(map, "color", &slot->color) ||
+            !_fields.text(map, "attachment", std::string(), &slot->attachmentName) ||
+            !_fields.text(map, "blend", "normal", &blend))
+            return false;
+        slot->boneData = _data->findBone(boneName);
+        if (!slot->boneData)
+            return fail("unknown bone '" + boneName + "'");
+        if (blend == "normal")
+            slot->blendMode = BlendMode::Normal;
+        else if (blend == "additive")
+            slot->blendMode = BlendMode::Additive;
+        else if (blend == "multiply")
+            slot->blendMode = BlendMode::Multiply;
+        else if (blend == "screen")
+            slot->blendMode = BlendMode::Screen;
+        else
+            return fail("unknown blend mode '" + blend + "'");
+        _data->_slots.push_back(std::move(slot));
+    }
+    return true;
+}
+
+bool SkeletonJson::readSkins(const Value& skins)
+{
+    if (skins.IsObject()) {
+        for (auto it = skins.MemberBegin(); it != skins.MemberEnd(); ++it)
+            if (!readSkin(JsonFieldReader::memberName(it), it->value))
+                return false;
+        return true;
+    }
+    _fields.setContext("'skins'");
+    if (!skins.IsArray())
+        return fail("neither an object nor an array");
+    for (const Value& skin : skins.GetArray()) {
+        _fields.setContext("'skins'");
+        std::string name;
+        if (!_fields.text(skin, "name", std::string(), &name))
+            return false;
+        const Value* attachments = JsonFieldReader::find(skin, "attachments");
+        static const Value kEmpty(rapidjson::kObjectType);
+        if (!readSkin(name, attachments ? *attachments : kEmpty))
+            return false;
+    }
+    return true;
+}
+
+bool SkeletonJson::readSkin(const std::string& name, const Value& slotMap)
+{
+    _fields.setContext("skin '" + name + "'");
+    if (name.empty())
+        return fail("no name");
+    if (_data->findSkin(name))
+        return fail("a second skin of that name");
+    if (!slotMap.IsObject())
+        return fail("its attachments are not an object");
+    _data->_skins.push_back(std::make_unique<Skin>(name));
+    Skin& skin = *_data->_skins.back();
+    if (name == "default")
+        _data->_defaultSkin = &skin;
+    for (auto slotIt = slotMap.MemberBegin(); slotIt != slotMap.MemberEnd(); ++slotIt) {
+        const std::string slotName = JsonFieldReader::memberName(slotIt);
+        _fields.setContext("skin '" + name + "'");
+        const int slotIndex = _data->findSlotIndex(slotName);
+        if (slotIndex < 0)
+            return fail("unknown slot '" + slotName + "'");
+        if (!slotIt->value.IsObject())
+            return fail("the attachments of slot '" + slotName + "' are not an object");
+        for (auto it = slotIt->value.MemberBegin(); it != slotIt->value.MemberEnd(); ++it) {
+            _fields.setContext("skin '" + name + "', slot '" + slotName + "', attachment '" +
+                               JsonFieldReader::memberName(it) + "'");
+            if (!readAttachment(skin, slotIndex, JsonFieldReader::memberName(it), it->value))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool SkeletonJson::readAttachment(Skin& skin, int slotIndex, const std::string& key, const Value& map)
+{
+    if (!map.IsObject())
+        return fail("not an object");
+    std::string name, type;
+    if (!_fields.text(map, "name", key, &name) || !_fields.text(map, "type", "region", &type))
+        return false;
+    if (type == "region")
+        return readRegion(skin, slotIndex, key, name, map);
+    if (type == "mesh" || type == "skinnedmesh" || type == "weightedmesh")
+        return readMesh(skin, slotIndex, key, name, map);
+    if (type == "boundingbox")
+        return readBoundingBox(skin, slotIndex, key, name, map);
+    if (type == "linkedmesh" || type == "path" || type == "point" || type == "clipping") {
+        ++_skippedAttachments;
+        return true;
+    }
+    return fail("unknown attachment type '" + type + "'");
+}
+
+bool SkeletonJson::readRegion(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
+                              const Value& map)
+{
+    std::string path;
+    if (!_fields.text(map, "path", name, &path))
+        return false;
+    AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::Region, name, path)};
+    if (!guard.attachment)
+        return fail(_loader->getError());
+    if (guard.attachment->getType() != AttachmentType::Region)
+        return fail("the attachment loader made another kind of attachment");
+    auto* region = static_cast<RegionAttachment*>(guard.attachment);
+    if (!_fields.number(map, "x", 0.0f, &region->x) || !_fields.number(map, "y", 0.0f, &region->y) ||
+        !_fields.number(map, "scaleX", 1.0f, &region->scaleX) ||
+        !_fields.number(map, "scaleY", 1.0f, &region->scaleY) ||
+        !_fields.number(map, "rotation", 0.0f, &region->rotation) ||
+        !_fields.number(map, "width", 32.0f, &region->width) ||
+        !_fields.number(map, "height", 32.0f, &region->height) || !_fields.color(map, "color", &region->color))
+        return false;
+    region->x *= _scale;
+    region->y *= _scale;
+    region->width *= _scale;
+    region->height *= _scale;
+    region->updateOffset();
+    _loader->configureAttachment(region);
+    skin.addAttachment(slotIndex, key, guard.release());
+    return true;
+}
+
+bool SkeletonJson::readMesh(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
+                            const Value& map)
+{
+    std::string path;
+    if (!_fields.text(map, "path", name, &path))
+        return false;
+    const Value* uvs = JsonFieldReader::find(map, "uvs");
+    const Value* triangles = JsonFieldReader::find(map, "triangles");
+    const Value* vertices = JsonFieldReader::find(map, "vertices");
+    if (!uvs || !uvs->IsArray() || !triangles || !triangles->IsArray() || !vertices || !vertices->IsArray())
+        return fail("a mesh needs the arrays 'uvs', 'triangles' and 'vertices'");
+    const std::size_t uvCount = uvs->Size();
+    if (uvCount % 2 != 0 || uvCount < 6 || uvCount / 2 > kMaxMeshVertices)
+        return fail("'uvs' must hold 3 to " + std::to_string(kMaxMeshVertices) + " u, v pairs");
+    if (triangles->Size() % 3 != 0 || triangles->Empty())
+        return fail("'triangles' must hold whole triangles");
+
+    AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::Mesh, name, path)};
+    if (!guard.attachment)
+        return fail(_loader->getError());
+    if (guard.attachment->getType() != AttachmentType::Mesh)
+        return fail("the attachment loader made another kind of attachment");
+    auto* mesh = static_cast<MeshAttachment*>(guard.attachment);
+    const int vertexCount = static_cast<int>(uvCount / 2);
+
+    mesh->regionUVs.resize(uvCount);
+    for (std::size_t i = 0; i < uvCount; ++i)
+        if (!_fields.toNumber((*uvs)[static_cast<rapidjson::SizeType>(i)], "a 'uvs' entry", &mesh->regionUVs[i]))
+            return false;
+    mesh->triangles.resize(triangles->Size());
+    for (rapidjson::SizeType i = 0; i < triangles->Size(); ++i) {
+        int index = 0;
+        if (!_fields.toInteger((*triangles)[i], "a 'triangles' entry", &index))
+            return false;
+        if (index < 0 || index >= vertexCount)
+            return fail("triangle index " + std::to_string(index) + " is not one of the " +
+                        std::to_string(vertexCount) + " vertices");
+        mesh->triangles[i] = static_cast<unsigned short>(index);
+    }
+
+    const rapidjson::SizeType valueCount = vertices->Size();
+    if (valueCount == uvCount) {
+        mesh->vertices.resize(uvCount);
+        for (std::size_t i = 0; i < uvCount; ++i) {
+            if (!_fields.toNumber((*vertices)[static_cast<rapidjson::SizeType>(i)], "a 'vertices' entry",
+                                  &mesh->vertices[i]))
+                return false;
+            mesh->vertices[i] *= _scale;
+        }
+    } else {
+        // Weighted: per vertex a bone count, then bone index, x, y, weight
+        // for each bone.
+        const int boneCount = static_cast<int>(_data->_bones.size());
+        rapidjson::SizeType cursor = 0;
+        for (int v = 0; v < vertexCount; ++v) {
+            int count = 0;
+            if (cursor >= valueCount || !_fields.toInteger((*vertices)[cursor++], "a weight count", &count))
+                return fail("'vertices' holds neither one x, y pair per uv pair nor whole weighted vertices");
+            if (count < 1 || count > boneCount || valueCount - cursor < static_cast<rapidjson::SizeType>(count) * 4)
+                return fail("vertex " + std::to_string(v) + " has a bad weight count " + std::to_string(count));
+            mesh->bones.push_back(count);
+            for (int n = 0; n < count; ++n) {
+                int bone = 0;
+                float x = 0.0f, y = 0.0f, weight = 0.0f;
+                if (!_fields.toInteger((*vertices)[cursor], "a weight's bone", &bone) ||
+                    !_fields.toNumber((*vertices)[cursor + 1], "a weighted x", &x) ||
+                    !_fields.toNumber((*vertices)[cursor + 2], "a weighted y", &y) ||
+                    !_fields.toNumber((*vertices)[cursor + 3], "a weight", &weight))
+                    return false;
+                cursor += 4;
+                if (bone < 0 || bone >= boneCount)
+                    return fail("vertex " + std::to_string(v) + " names bone " + std::to_string(bone) + " of " +
+                                std::to_string(boneCount));
+                mesh->bones.push_back(bone);
+                mesh->vertices.push_back(x * _scale);
+                mesh->vertices.push_back(y * _scale);
+                mesh->vertices.push_back(weight);
+            }
+        }
+        if (cursor != valueCount)
+            return fail("'vertices' holds more values than its weighted vertices use");
+    }
+    int hull = 0;
+    if (!_fields.integer(map, "hull", 0, &hull) || !_fields.color(map, "color", &mesh->color))
+        return false;
+    mesh->hullLength = hull < 0 ? 0 : hull * 2;
+    mesh->worldVerticesLength = static_cast<int>(uvCount);
+    mesh->updateUVs();
+    _loader->configureAttachment(mesh);
+    skin.addAttachment(slotIndex, key, guard.release());
+    return true;
+}
+
+bool SkeletonJson::readBoundingBox(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
+                                   const Value& map)
+{
+    AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::BoundingBox, name, name)};
+    if (!guard.attachment)
+        return fail(_loader->getError());
+    if (guard.attachment->getType() != AttachmentType::BoundingBox)
+        return fail("the attachment loader made another kind of attachment");
+    auto* box = static_cast<BoundingBoxAttachment*>(guard.attachment);
+    int vertexCount = 0;
+    if (!_fields.integer(map, "vertexCount", 0, &vertexCount))
+        return false;
+    const Value* vertices = JsonFieldReader::find(map, "vertices");
+    // Only unweighted boxes keep their polygon; weighted ones are kept
+    // without it (boxes are not drawn).
+    if (vertices && vertices->IsArray() && vertexCount > 0 &&
+        vertices->Size() == static_cast<rapidjson::SizeType>(vertexCount) * 2) {
+        box->vertices.resize(vertices->Size());
+        for (rapidjson::SizeType i = 0; i < vertices->Size(); ++i) {
+            if (!_fields.toNumber((*vertices)[i], "a 'vertices' entry", &box->vertices[i]))
+                return false;
+            box->vertices[i] *= _scale;
+        }
+    }
+    _loader->configureAttachment(box);
+    skin.addAttachment(slotIndex, key, guard.release());
+    return true;
+}
+
+bool SkeletonJson::readEvents(const Value& events)
+{
+    _fields.setContext("'events'");
+    if (!events.IsObject())
+        return fail("not an object");
+    for (auto it = events.MemberBegin(); it != events.MemberEnd(); ++it) {
+        auto event = std::make_unique<EventData>();
+        event->name = JsonFieldReader::memberName(it);
+        _fields.setContext("event '" + event->name + "'");
+        if (!it->value.IsObject())
+            return fail("not an object");
+        if (_data->findEvent(event->name))
+            return fail("a second event of that name");
+        if (!_fields.integer(it->value, "int", 0, &event->intValue) ||
+            !_fields.number(it->value, "float", 0.0f, &event->floatValue) ||
+            !_fields.text(it->value, "string", std::string(), &event->stringValue))
+            return false;
+        _data->_events.push_back(std::move(event));
+    }
+    return true;
+}
+
+} // namespace spine

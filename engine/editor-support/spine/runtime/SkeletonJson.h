@@ -1,0 +1,90 @@
+#pragma once
+// Reads skeleton data from its JSON form, making attachments through an
+// attachment loader. Every name, index, count and number is checked: a file
+// that names an unknown bone, slot, skin, event or atlas region, keys a
+// negative or backward time, or is malformed is refused whole with one log
+// line (getError() keeps the reason).
+//
+// The form: an object with "skeleton" (width, height), "bones" (name,
+// parent, length, x, y, rotation, scaleX, scaleY, shearX, shearY), "slots"
+// (name, bone, color, attachment, blend), "skins" (by skin, slot and
+// attachment name; as an object or as an array of {name, attachments}),
+// "events" (name to int, float, string) and "animations" (name to bone,
+// slot, draw-order and event timelines).
+
+#include "editor-support/spine/runtime/JsonFieldReader.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace spine {
+
+class AttachmentLoader;
+class SkeletonData;
+class Skin;
+class Timeline;
+
+class SkeletonJson {
+public:
+    static constexpr std::size_t kMaxFileBytes = 32u << 20;
+    static constexpr std::size_t kMaxBones = 1024;
+    static constexpr std::size_t kMaxSlots = 1024;
+    static constexpr std::size_t kMaxMeshVertices = 65536;
+
+    explicit SkeletonJson(AttachmentLoader* loader) : _loader(loader) {}
+
+    // Multiplies every length and position read (not scales or angles).
+    void setScale(float scale) { _scale = scale; }
+    float getScale() const { return _scale; }
+
+    // Through the host's file hook. The caller owns the result.
+    SkeletonData* readSkeletonDataFile(const std::string& path);
+    // source names the data in the log line.
+    SkeletonData* readSkeletonData(const char* json, std::size_t length, const std::string& source = "skeleton data");
+
+    const std::string& getError() const { return _error; }
+
+private:
+    bool readDocument(const rapidjson::Value& root);
+    bool readBones(const rapidjson::Value& bones);
+    bool readSlots(const rapidjson::Value& slots);
+    bool readSkins(const rapidjson::Value& skins);
+    bool readSkin(const std::string& name, const rapidjson::Value& slotMap);
+    bool readAttachment(Skin& skin, int slotIndex, const std::string& key, const rapidjson::Value& map);
+    bool readRegion(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
+                    const rapidjson::Value& map);
+    bool readMesh(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
+                  const rapidjson::Value& map);
+    bool readBoundingBox(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
+                         const rapidjson::Value& map);
+    bool readEvents(const rapidjson::Value& events);
+
+    // SkeletonJsonAnimations.cpp
+    bool readAnimations(const rapidjson::Value& animations);
+    bool readAnimation(const std::string& name, const rapidjson::Value& map);
+    bool readBoneTimelines(const rapidjson::Value& bones, std::vector<std::unique_ptr<Timeline>>* out, float* duration);
+    bool readSlotTimelines(const rapidjson::Value& slots, std::vector<std::unique_ptr<Timeline>>* out, float* duration);
+    bool readDrawOrderTimeline(const rapidjson::Value& keys, std::vector<std::unique_ptr<Timeline>>* out,
+                               float* duration);
+    bool readEventTimeline(const rapidjson::Value& keys, std::vector<std::unique_ptr<Timeline>>* out, float* duration);
+    // The "time" of key i: present or 0, not negative, not before the
+    // previous key's.
+    bool readKeyTime(const rapidjson::Value& key, float previous, float* time);
+    template <class T>
+    bool readCurveKeys(const rapidjson::Value& keys, T* timeline, int valuesPerKey, const char* const* valueNames,
+                       const float* defaults, float scale, float* duration);
+
+    bool fail(const std::string& why) { return _fields.fail(why); }
+
+    AttachmentLoader* _loader;
+    float _scale = 1.0f;
+    std::string _error;
+    JsonFieldReader _fields;
+    SkeletonData* _data = nullptr;
+    int _skippedAttachments = 0;
+    int _skippedTimelines = 0;
+};
+
+} // namespace spine

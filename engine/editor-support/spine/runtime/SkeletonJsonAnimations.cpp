@@ -1,0 +1,330 @@
+// The animation half of SkeletonJson: timelines of bones, slots, draw order
+// and events.
+
+#include "editor-support/spine/runtime/SkeletonJson.h"
+
+#include "editor-support/spine/runtime/Animation.h"
+#include "editor-support/spine/runtime/AttachmentTimeline.h"
+#include "editor-support/spine/runtime/ColorTimeline.h"
+#include "editor-support/spine/runtime/DrawOrderTimeline.h"
+#include "editor-support/spine/runtime/EventTimeline.h"
+#include "editor-support/spine/runtime/RotateTimeline.h"
+#include "editor-support/spine/runtime/ScaleTimeline.h"
+#include "editor-support/spine/runtime/ShearTimeline.h"
+#include "editor-support/spine/runtime/SkeletonData.h"
+#include "editor-support/spine/runtime/TranslateTimeline.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace spine {
+
+namespace {
+
+using Value = JsonFieldReader::Value;
+
+// Keys of one timeline: a non-empty array of objects.
+bool isKeyArray(const Value& keys)
+{
+    if (!keys.IsArray() || keys.Empty())
+        return false;
+    for (const Value& key : keys.GetArray())
+        if (!key.IsObject())
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool SkeletonJson::readAnimations(const Value& animations)
+{
+    _fields.setContext("'animations'");
+    if (!animations.IsObject())
+        return fail("not an object");
+    for (auto it = animations.MemberBegin(); it != animations.MemberEnd(); ++it)
+        if (!readAnimation(JsonFieldReader::memberName(it), it->value))
+            return false;
+    return true;
+}
+
+bool SkeletonJson::readAnimation(const std::string& name, const Value& map)
+{
+    _fields.setContext("animation '" + name + "'");
+    if (!map.IsObject())
+        return fail("not an object");
+    if (_data->findAnimation(name))
+        return fail("a second animation of that name");
+    std::vector<std::unique_ptr<Timeline>> timelines;
+    float duration = 0.0f;
+    for (auto it = map.MemberBegin(); it != map.MemberEnd(); ++it) {
+        const std::string kind = JsonFieldReader::memberName(it);
+        _fields.setContext("animation '" + name + "', '" + kind + "'");
+        bool ok = true;
+        if (kind == "bones")
+            ok = readBoneTimelines(it->value, &timelines, &duration);
+        else if (kind == "slots")
+            ok = readSlotTimelines(it->value, &timelines, &duration);
+        else if (kind == "drawOrder" || kind == "draworder")
+            ok = readDrawOrderTimeline(it->value, &timelines, &duration);
+        else if (kind == "events")
+            ok = readEventTimeline(it->value, &timelines, &duration);
+        else
+            ++_skippedTimelines; // deformation, constraints and the like
+        if (!ok)
+            return false;
+    }
+    _data->_animations.push_back(std::make_unique<Animation>(name, std::move(timelines), duration));
+    return true;
+}
+
+bool SkeletonJson::readKeyTime(const Value& key, float previous, float* time)
+{
+    if (!_fields.number(key, "time", 0.0f, time))
+        return false;
+    if (*time < 0.0f)
+        return fail("a key at the negative time " + std::to_string(*time));
+    if (*time < previous)
+        return fail("a key at " + std::to_string(*time) + " after a key at " + std::to_string(previous));
+    return true;
+}
+
+template <class T>
+bool SkeletonJson::readCurveKeys(const Value& keys, T* timeline, int valuesPerKey, const char* const* valueNames,
+                                 const float* defaults, float scale, float* duration)
+{
+    float previous = 0.0f;
+    int frame = 0;
+    for (const Value& key : keys.GetArray()) {
+        float time = 0.0f;
+        if (!readKeyTime(key, previous, &time))
+            return false;
+        float values[4] = {};
+        if (valueNames) {
+            for (int i = 0; i < valuesPerKey; ++i) {
+                if (!_fields.number(key, valueNames[i], defaults[i], &values[i]))
+                    return false;
+                values[i] *= scale;
+            }
+        } else {
+            // A colour key.
+            Color color;
+            if (!_fields.color(key, "color", &color))
+                return false;
+            values[0] = color.r;
+            values[1] = color.g;
+            values[2] = color.b;
+            values[3] = color.a;
+        }
+        timeline->setFrame(frame, time, values);
+        const Value* curve = JsonFieldReader::find(key, "curve");
+        if (curve && curve->IsString()) {
+            const std::string type(curve->GetString(), curve->GetStringLength());
+            if (type == "stepped")
+                timeline->setStepped(frame);
+            else if (type != "linear")
+                return fail("unknown curve '" + type + "'");
+        } else if (curve && curve->IsArray()) {
+            float c[4] = {};
+            if (curve->Size() != 4)
+                return fail("a curve array holds four numbers");
+            for (rapidjson::SizeType i = 0; i < 4; ++i)
+                if (!_fields.toNumber((*curve)[i], "a curve value", &c[i]))
+                    return false;
+            timeline->setCurve(frame, c[0], c[1], c[2], c[3]);
+        } else if (curve && curve->IsNumber()) {
+            float c[4] = {};
+            if (!_fields.toNumber(*curve, "'curve'", &c[0]) || !_fields.number(key, "c2", 0.0f, &c[1]) ||
+                !_fields.number(key, "c3", 1.0f, &c[2]) || !_fields.number(key, "c4", 1.0f, &c[3]))
+                return false;
+            timeline->setCurve(frame, c[0], c[1], c[2], c[3]);
+        } else if (curve && !curve->IsNull()) {
+            return fail("'curve' is neither a name, a number nor four numbers");
+        }
+        previous = time;
+        ++frame;
+    }
+    *duration = std::max(*duration, timeline->getDuration());
+    return true;
+}
+
+bool SkeletonJson::readBoneTimelines(const Value& bones, std::vector<std::unique_ptr<Timeline>>* out, float* duration)
+{
+    if (!bones.IsObject())
+        return fail("not an object");
+    static const char* const kAngle[] = {"angle"};
+    static const char* const kXY[] = {"x", "y"};
+    static const float kZero[] = {0.0f, 0.0f};
+    static const float kOne[] = {1.0f, 1.0f};
+    for (auto boneIt = bones.MemberBegin(); boneIt != bones.MemberEnd(); ++boneIt) {
+        const std::string boneName = JsonFieldReader::memberName(boneIt);
+        const int boneIndex = _data->findBoneIndex(boneName);
+        if (boneIndex < 0)
+            return fail("unknown bone '" + boneName + "'");
+        if (!boneIt->value.IsObject())
+            return fail("the timelines of bone '" + boneName + "' are not an object");
+        for (auto it = boneIt->value.MemberBegin(); it != boneIt->value.MemberEnd(); ++it) {
+            const std::string kind = JsonFieldReader::memberName(it);
+            const Value& keys = it->value;
+            if (kind != "rotate" && kind != "translate" && kind != "scale" && kind != "shear") {
+                ++_skippedTimelines;
+                continue;
+            }
+            if (!isKeyArray(keys))
+                return fail("the '" + kind + "' keys of bone '" + boneName + "' are not a list of objects");
+            const int frames = static_cast<int>(keys.Size());
+            bool ok = false;
+            if (kind == "rotate") {
+                auto timeline = std::make_unique<RotateTimeline>(boneIndex, frames);
+                ok = readCurveKeys(keys, timeline.get(), 1, kAngle, kZero, 1.0f, duration);
+                out->push_back(std::move(timeline));
+            } else if (kind == "translate") {
+                auto timeline = std::make_unique<TranslateTimeline>(boneIndex, frames);
+                ok = readCurveKeys(keys, timeline.get(), 2, kXY, kZero, _scale, duration);
+                out->push_back(std::move(timeline));
+            } else if (kind == "scale") {
+                auto timeline = std::make_unique<ScaleTimeline>(boneIndex, frames);
+                ok = readCurveKeys(keys, timeline.get(), 2, kXY, kOne, 1.0f, duration);
+                out->push_back(std::move(timeline));
+            } else {
+                auto timeline = std::make_unique<ShearTimeline>(boneIndex, frames);
+                ok = readCurveKeys(keys, timeline.get(), 2, kXY, kZero, 1.0f, duration);
+                out->push_back(std::move(timeline));
+            }
+            if (!ok)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool SkeletonJson::readSlotTimelines(const Value& slots, std::vector<std::unique_ptr<Timeline>>* out, float* duration)
+{
+    if (!slots.IsObject())
+        return fail("not an object");
+    for (auto slotIt = slots.MemberBegin(); slotIt != slots.MemberEnd(); ++slotIt) {
+        const std::string slotName = JsonFieldReader::memberName(slotIt);
+        const int slotIndex = _data->findSlotIndex(slotName);
+        if (slotIndex < 0)
+            return fail("unknown slot '" + slotName + "'");
+        if (!slotIt->value.IsObject())
+            return fail("the timelines of slot '" + slotName + "' are not an object");
+        for (auto it = slotIt->value.MemberBegin(); it != slotIt->value.MemberEnd(); ++it) {
+            const std::string kind = JsonFieldReader::memberName(it);
+            const Value& keys = it->value;
+            if (kind != "color" && kind != "attachment") {
+                ++_skippedTimelines;
+                continue;
+            }
+            if (!isKeyArray(keys))
+                return fail("the '" + kind + "' keys of slot '" + slotName + "' are not a list of objects");
+            const int frames = static_cast<int>(keys.Size());
+            if (kind == "color") {
+                auto timeline = std::make_unique<ColorTimeline>(slotIndex, frames);
+                if (!readCurveKeys(keys, timeline.get(), 4, nullptr, nullptr, 1.0f, duration))
+                    return false;
+                out->push_back(std::move(timeline));
+                continue;
+            }
+            auto timeline = std::make_unique<AttachmentTimeline>(slotIndex, frames);
+            float previous = 0.0f;
+            int frame = 0;
+            for (const Value& key : keys.GetArray()) {
+                float time = 0.0f;
+                std::string attachmentName;
+                if (!readKeyTime(key, previous, &time) || !_fields.text(key, "name", std::string(), &attachmentName))
+                    return false;
+                timeline->setFrame(frame++, time, attachmentName);
+                previous = time;
+            }
+            *duration = std::max(*duration, timeline->getDuration());
+            out->push_back(std::move(timeline));
+        }
+    }
+    return true;
+}
+
+bool SkeletonJson::readDrawOrderTimeline(const Value& keys, std::vector<std::unique_ptr<Timeline>>* out,
+                                         float* duration)
+{
+    if (!isKeyArray(keys))
+        return fail("not a list of objects");
+    const int slotCount = static_cast<int>(_data->_slots.size());
+    auto timeline = std::make_unique<DrawOrderTimeline>(static_cast<int>(keys.Size()));
+    float previous = 0.0f;
+    int frame = 0;
+    for (const Value& key : keys.GetArray()) {
+        float time = 0.0f;
+        if (!readKeyTime(key, previous, &time))
+            return false;
+        std::vector<int> order;
+        const Value* offsets = JsonFieldReader::find(key, "offsets");
+        if (offsets && !offsets->IsNull()) {
+            if (!offsets->IsArray())
+                return fail("'offsets' is not an array");
+            // Each listed slot moves by its offset; the others keep their
+            // relative order in the places left.
+            order.assign(static_cast<std::size_t>(slotCount), -1);
+            std::vector<int> unchanged;
+            int original = 0;
+            for (const Value& entry : offsets->GetArray()) {
+                std::string slotName;
+                int offset = 0;
+                if (!_fields.text(entry, "slot", std::string(), &slotName) ||
+                    !_fields.integer(entry, "offset", 0, &offset))
+                    return false;
+                const int slotIndex = _data->findSlotIndex(slotName);
+                if (slotIndex < 0)
+                    return fail("unknown slot '" + slotName + "'");
+                if (slotIndex < original)
+                    return fail("offsets are not listed in slot order at slot '" + slotName + "'");
+                while (original < slotIndex)
+                    unchanged.push_back(original++);
+                const long target = static_cast<long>(original) + offset;
+                if (target < 0 || target >= slotCount || order[static_cast<std::size_t>(target)] != -1)
+                    return fail("slot '" + slotName + "' moves to a place outside the order or already taken");
+                order[static_cast<std::size_t>(target)] = original++;
+            }
+            while (original < slotCount)
+                unchanged.push_back(original++);
+            for (int i = slotCount - 1; i >= 0; --i)
+                if (order[static_cast<std::size_t>(i)] == -1) {
+                    order[static_cast<std::size_t>(i)] = unchanged.back();
+                    unchanged.pop_back();
+                }
+        }
+        timeline->setFrame(frame++, time, std::move(order));
+        previous = time;
+    }
+    *duration = std::max(*duration, timeline->getDuration());
+    out->push_back(std::move(timeline));
+    return true;
+}
+
+bool SkeletonJson::readEventTimeline(const Value& keys, std::vector<std::unique_ptr<Timeline>>* out, float* duration)
+{
+    if (!isKeyArray(keys))
+        return fail("not a list of objects");
+    auto timeline = std::make_unique<EventTimeline>();
+    float previous = 0.0f;
+    for (const Value& key : keys.GetArray()) {
+        auto event = std::make_unique<spEvent>();
+        std::string eventName;
+        if (!readKeyTime(key, previous, &event->time) || !_fields.text(key, "name", std::string(), &eventName))
+            return false;
+        const EventData* data = _data->findEvent(eventName);
+        if (!data)
+            return fail("unknown event '" + eventName + "'");
+        event->data = data;
+        if (!_fields.integer(key, "int", data->intValue, &event->intValue) ||
+            !_fields.number(key, "float", data->floatValue, &event->floatValue) ||
+            !_fields.text(key, "string", data->stringValue, &event->stringValue))
+            return false;
+        previous = event->time;
+        timeline->addEvent(std::move(event));
+    }
+    *duration = std::max(*duration, timeline->getDuration());
+    out->push_back(std::move(timeline));
+    return true;
+}
+
+} // namespace spine

@@ -1,0 +1,42 @@
+#pragma once
+// A named set of attachments, keyed by slot index and attachment name. The
+// skin owns its attachments and disposes them through their loader.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace spine {
+
+class Attachment;
+class Skeleton;
+
+class Skin {
+public:
+    explicit Skin(const std::string& name) : _name(name) {}
+    ~Skin();
+    Skin(const Skin&) = delete;
+    Skin& operator=(const Skin&) = delete;
+
+    const std::string& getName() const { return _name; }
+
+    // Takes ownership; an attachment already under that key is disposed.
+    void addAttachment(int slotIndex, const std::string& name, Attachment* attachment);
+    Attachment* getAttachment(int slotIndex, const std::string& name) const;
+    std::size_t getAttachmentCount() const { return _attachments.size(); }
+
+    // In slot order, then name order.
+    void forEachAttachment(const std::function<void(int slotIndex, const std::string& name, Attachment*)>& fn) const;
+
+    // Called when this skin replaces oldSkin on the skeleton: every slot that
+    // shows an attachment of oldSkin shows this skin's attachment of the same
+    // name instead, when it has one.
+    void attachAll(Skeleton& skeleton, const Skin& oldSkin) const;
+
+private:
+    std::string _name;
+    std::map<std::pair<int, std::string>, Attachment*> _attachments;
+};
+
+} // namespace spine

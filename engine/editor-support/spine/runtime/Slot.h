@@ -1,0 +1,27 @@
+#pragma once
+// A slot of a live skeleton: the attachment it shows now and its tint.
+
+#include "editor-support/spine/runtime/Color.h"
+#include "editor-support/spine/runtime/SlotData.h"
+
+namespace spine {
+
+class Attachment;
+class Skeleton;
+struct Bone;
+
+struct Slot {
+    Slot(const SlotData& slotData, Bone& slotBone);
+
+    const SlotData& data;
+    Bone& bone;
+    Color color;
+    Attachment* attachment = nullptr;
+
+    // Colour and attachment of the setup pose (the attachment is looked up
+    // through the skeleton's skins).
+    void setToSetupPose(const Skeleton& skeleton);
+    void setAttachmentToSetupPose(const Skeleton& skeleton);
+};
+
+} // namespace spine

@@ -1,0 +1,27 @@
+#pragma once
+// A bone's position, keyed as x and y added to its setup position.
+
+#include "editor-support/spine/runtime/CurveTimeline.h"
+
+namespace spine {
+
+struct Bone;
+
+class TranslateTimeline : public CurveTimeline {
+public:
+    TranslateTimeline(int boneIndex, int frameCount) : CurveTimeline(2, frameCount), _boneIndex(boneIndex) {}
+
+    void apply(Skeleton& skeleton, float lastTime, float time, std::vector<spEvent*>* events, float alpha,
+               MixMode mode) const override;
+    void resetToSetupPose(Skeleton& skeleton) const override;
+
+    int getBoneIndex() const { return _boneIndex; }
+
+protected:
+    Bone& bone(Skeleton& skeleton) const;
+
+private:
+    int _boneIndex;
+};
+
+} // namespace spine
