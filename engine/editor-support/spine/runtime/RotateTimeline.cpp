@@ -8,7 +8,7 @@ namespace spine {
 
 float RotateTimeline::wrapDegrees(float degrees)
 {
-    return degrees - 360.0f * std::floor((degrees + 180.0f) / 360.0f);
+    return degrees - 360.0f * std::ceil((degrees - 180.0f) / 360.0f);
 }
 
 float RotateTimeline::interpolate(float from, float to, float percent) const

@@ -15,7 +15,8 @@ public:
 
     int getBoneIndex() const { return _boneIndex; }
 
-    // The angle in -180..180 that turns by the same amount.
+    // The angle in (-180, 180] that turns by the same amount: a half turn
+    // keeps its positive sense.
     static float wrapDegrees(float degrees);
 
 protected:

@@ -1,0 +1,290 @@
+// The skeleton renderer node: drawn pixels, vertex colours, blend functions,
+// bounding boxes, the debug overlay and refused files.
+
+#include "editor-support/spine/SkeletonNodeFixture.h"
+
+#include "editor-support/spine/AttachmentVertices.h"
+#include "editor-support/spine/SkeletonBatch.h"
+#include "editor-support/spine/SkeletonRenderer.h"
+#include "editor-support/spine/runtime/MeshAttachment.h"
+#include "editor-support/spine/runtime/RegionAttachment.h"
+#include "editor-support/spine/runtime/Skeleton.h"
+
+namespace e2d {
+namespace {
+
+using test::GLTestContext;
+
+class SkeletonRendererTest : public test::SkeletonNodeFixture {
+protected:
+    spine::SkeletonRenderer* figure()
+    {
+        spine::SkeletonRenderer* node = spine::SkeletonRenderer::createWithFile("figure.json", "figure.atlas");
+        EXPECT_NE(node, nullptr) << (logged.empty() ? "" : logged.back());
+        if (node)
+            node->setPosition(128, 128);
+        return node;
+    }
+
+    // The vertices the batch copied for the index-th command of the frame
+    // just queued (read before the frame is drawn and the pool rewound).
+    static const TrianglesCommand& command(std::size_t index)
+    {
+        return spine::SkeletonBatch::getInstance()->getCommand(index)->trianglesCommand;
+    }
+
+    // Queues the node's commands without running a frame.
+    static void queue(spine::SkeletonRenderer* node)
+    {
+        node->draw(Director::getInstance()->getRenderer(), Mat4::IDENTITY, 0);
+    }
+};
+
+TEST_F(SkeletonRendererTest, ADrawnSkeletonShowsEveryAttachmentInPlace)
+{
+    Scene* scene = runScene();
+    spine::SkeletonRenderer* node = figure();
+    ASSERT_NE(node, nullptr);
+    scene->addChild(node);
+    EXPECT_EQ(countedFrame(), 1u);
+
+    const struct {
+        const char* what;
+        int x, y;
+        std::uint32_t colour;
+    } probes[] = {
+        {"red region left", 68, 128, 0xFF0000FFu},
+        {"green region right", 188, 128, 0x00FF00FFu},
+        {"mesh square in the middle", 128, 128, 0x00FF00FFu},
+        {"tall region, upper half", 128, 182, 0xFFFFFFFFu},
+        {"tall region, lower half", 128, 174, 0x0000FFFFu},
+        // On the turned bone the image's top points left.
+        {"turned tall region, left", 124, 78, 0xFFFFFFFFu},
+        {"turned tall region, right", 132, 78, 0x0000FFFFu},
+        {"nothing", 128, 30, 0x000000FFu},
+        {"nothing beside the turned region", 128, 90, 0x000000FFu},
+    };
+    for (const auto& p : probes)
+        EXPECT_TRUE(GLTestContext::near(at(p.x, p.y), p.colour)) << p.what << ": " << std::hex << at(p.x, p.y);
+
+    // Moving the node moves the drawing; a skin of no name hides nothing.
+    node->setPosition(100, 128);
+    EXPECT_TRUE(node->setSkin(""));
+    runFrames(1);
+    EXPECT_TRUE(GLTestContext::near(at(40, 128), 0xFF0000FFu)) << std::hex << at(40, 128);
+    EXPECT_TRUE(GLTestContext::near(at(68, 128), 0x000000FFu)) << std::hex << at(68, 128);
+}
+
+TEST_F(SkeletonRendererTest, SeveralSkeletonsDrawInOneCall)
+{
+    Scene* scene = runScene();
+    for (int i = 0; i < 6; ++i) {
+        spine::SkeletonRenderer* node = figure();
+        ASSERT_NE(node, nullptr);
+        node->setPosition(40.0f + 35.0f * i, 128.0f + 10.0f * (i % 2));
+        node->setScale(0.3f);
+        scene->addChild(node);
+    }
+    // Thirty attachments, one texture, one blend function: one draw.
+    EXPECT_EQ(countedFrame(), 1u);
+    EXPECT_EQ(GLCallCounter::drawElementCounts().size(), 1u);
+    EXPECT_EQ(GLCallCounter::drawElementCounts()[0], 6 * (4 * 6 + 6));
+}
+
+TEST_F(SkeletonRendererTest, VertexColoursFollowTheNodeSlotAndAlphaMode)
+{
+    spine::SkeletonRenderer* node = figure();
+    ASSERT_NE(node, nullptr);
+    spine::Slot* slot = node->getSkeleton()->findSlot("a");
+    slot->color.a = 0.5f;
+    node->getSkeleton()->getDrawOrder() = {slot};
+    const struct {
+        bool premultiplied;
+        GLubyte opacity;
+        Color4B expected;
+        BlendFunc blend;
+    } rows[] = {
+        {true, 255, Color4B(127, 127, 127, 127), BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}},
+        {false, 255, Color4B(255, 255, 255, 127), BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA}},
+        // Invisible, yet still queued.
+        {true, 0, Color4B(0, 0, 0, 0), BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}},
+    };
+    for (const auto& row : rows) {
+        node->setOpacityModifyRGB(row.premultiplied);
+        node->setOpacity(row.opacity);
+        node->updateDisplayedOpacity(255);
+        const std::size_t before = spine::SkeletonBatch::getInstance()->getUsedCommandCount();
+        queue(node);
+        ASSERT_EQ(spine::SkeletonBatch::getInstance()->getUsedCommandCount(), before + 1);
+        const TrianglesCommand& c = command(before);
+        EXPECT_EQ(c.getVertexCount(), 4);
+        for (int i = 0; i < 4; ++i) {
+            const Color4B& got = c.getVertices()[i].colors;
+            EXPECT_EQ(got, row.expected) << int(got.r) << "," << int(got.g) << "," << int(got.b) << "," << int(got.a);
+        }
+        EXPECT_EQ(c.getBlendType(), row.blend);
+    }
+    EXPECT_TRUE(node->isOpacityModifyRGB());
+}
+
+TEST_F(SkeletonRendererTest, BlendModesOfSlotsChooseTheBlendFunction)
+{
+    const char* json = R"({"bones": [{"name": "root"}],
+        "slots": [{"name": "n", "bone": "root", "attachment": "red", "blend": "normal"},
+                  {"name": "a", "bone": "root", "attachment": "red", "blend": "additive"},
+                  {"name": "m", "bone": "root", "attachment": "red", "blend": "multiply"},
+                  {"name": "s", "bone": "root", "attachment": "red", "blend": "screen"}],
+        "skins": {"default": {"n": {"red": {}}, "a": {"red": {}}, "m": {"red": {}}, "s": {"red": {}}}}})";
+    tree.write("blend.json", json);
+    spine::SkeletonRenderer* node = spine::SkeletonRenderer::createWithFile("blend.json", "figure.atlas");
+    ASSERT_NE(node, nullptr) << (logged.empty() ? "" : logged.back());
+    const BlendFunc premultiplied[] = {{GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
+                                       {GL_ONE, GL_ONE},
+                                       {GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA},
+                                       {GL_ONE, GL_ONE_MINUS_SRC_COLOR}};
+    const BlendFunc straight[] = {{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+                                  {GL_SRC_ALPHA, GL_ONE},
+                                  {GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA},
+                                  {GL_ONE, GL_ONE_MINUS_SRC_COLOR}};
+    for (bool pma : {true, false}) {
+        node->setOpacityModifyRGB(pma);
+        const std::size_t before = spine::SkeletonBatch::getInstance()->getUsedCommandCount();
+        queue(node);
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(command(before + i).getBlendType(), pma ? premultiplied[i] : straight[i]) << i << pma;
+    }
+    // The node's own blend function is kept, not drawn with.
+    node->setBlendFunc(BlendFunc::ADDITIVE);
+    EXPECT_EQ(node->getBlendFunc(), BlendFunc::ADDITIVE);
+}
+
+TEST_F(SkeletonRendererTest, BoundingBoxesSpanRegionsAndMeshesOnly)
+{
+    spine::SkeletonRenderer* node = figure();
+    ASSERT_NE(node, nullptr);
+    // From the red region's left edge (-68) to the green one's right (68);
+    // from the turned region's bottom (-54) to the tall one's top (58).
+    Rect box = node->getBoundingBox();
+    EXPECT_NEAR(box.origin.x, 128 - 68, 1e-3f);
+    EXPECT_NEAR(box.origin.y, 128 - 54, 1e-3f);
+    EXPECT_NEAR(box.size.width, 136, 1e-3f);
+    EXPECT_NEAR(box.size.height, 112, 1e-3f);
+
+    node->setScale(2.0f);
+    box = node->getBoundingBox();
+    EXPECT_NEAR(box.origin.x, 128 - 136, 1e-3f);
+    EXPECT_NEAR(box.origin.y, 128 - 108, 1e-3f);
+    EXPECT_NEAR(box.size.width, 272, 1e-3f);
+    EXPECT_NEAR(box.size.height, 224, 1e-3f);
+
+    // A bounding-box attachment is neither measured nor drawn.
+    const char* json = R"({"bones": [{"name": "root"}],
+        "slots": [{"name": "hit", "bone": "root", "attachment": "area"}],
+        "skins": {"default": {"hit": {"area": {"type": "boundingbox", "vertexCount": 3,
+                                                "vertices": [0, 0, 50, 0, 0, 50]}}}}})";
+    tree.write("box.json", json);
+    spine::SkeletonRenderer* boxOnly = spine::SkeletonRenderer::createWithFile("box.json", "figure.atlas");
+    ASSERT_NE(boxOnly, nullptr) << (logged.empty() ? "" : logged.back());
+    boxOnly->setPosition(30, 40);
+    EXPECT_EQ(boxOnly->getBoundingBox(), Rect(30, 40, 0, 0));
+    const std::size_t before = spine::SkeletonBatch::getInstance()->getUsedCommandCount();
+    queue(boxOnly);
+    EXPECT_EQ(spine::SkeletonBatch::getInstance()->getUsedCommandCount(), before);
+}
+
+TEST_F(SkeletonRendererTest, MeshesOfMoreThanFiveHundredVerticesDrawWhole)
+{
+    // A strip of 600 vertices (two rows of 300) across 120 units.
+    std::string uvs, vertices, triangles;
+    for (int i = 0; i < 300; ++i) {
+        const float u = i / 299.0f;
+        uvs += test::skeletons::num(u) + ",0," + test::skeletons::num(u) + ",1,";
+        vertices += test::skeletons::num(-60 + 120 * u) + ",10," + test::skeletons::num(-60 + 120 * u) + ",-10,";
+        if (i < 299) {
+            const int a = i * 2;
+            triangles += std::to_string(a) + "," + std::to_string(a + 1) + "," + std::to_string(a + 2) + "," +
+                         std::to_string(a + 2) + "," + std::to_string(a + 1) + "," + std::to_string(a + 3) + ",";
+        }
+    }
+    uvs.pop_back();
+    vertices.pop_back();
+    triangles.pop_back();
+    tree.write("strip.json", "{\"bones\": [{\"name\": \"root\"}], \"slots\": [{\"name\": \"s\", \"bone\": \"root\", "
+                             "\"attachment\": \"strip\"}], \"skins\": {\"default\": {\"s\": {\"strip\": {\"type\": "
+                             "\"mesh\", \"path\": \"white\", \"uvs\": [" +
+                                 uvs + "], \"triangles\": [" + triangles + "], \"vertices\": [" + vertices + "]}}}}}");
+    Scene* scene = runScene();
+    spine::SkeletonRenderer* node = spine::SkeletonRenderer::createWithFile("strip.json", "figure.atlas");
+    ASSERT_NE(node, nullptr) << (logged.empty() ? "" : logged.back());
+    node->setPosition(128, 128);
+    EXPECT_EQ(node->getBoundingBox(), Rect(68, 118, 120, 20));
+    scene->addChild(node);
+    EXPECT_EQ(countedFrame(), 1u);
+    for (int x : {70, 128, 186})
+        EXPECT_TRUE(GLTestContext::near(at(x, 128), 0xFFFFFFFFu)) << x << ": " << std::hex << at(x, 128);
+    EXPECT_TRUE(GLTestContext::near(at(128, 140), 0x000000FFu));
+}
+
+TEST_F(SkeletonRendererTest, TheBoneOverlayDrawsEachBoneAsALineWithAPoint)
+{
+    tree.write("one.json", R"({"bones": [{"name": "root", "length": 60, "rotation": 90}]})");
+    Scene* scene = runScene();
+    spine::SkeletonRenderer* node = spine::SkeletonRenderer::createWithFile("one.json", "figure.atlas");
+    ASSERT_NE(node, nullptr) << (logged.empty() ? "" : logged.back());
+    node->setPosition(128, 100);
+    node->setDebugBonesEnabled(true);
+    EXPECT_TRUE(node->getDebugBonesEnabled());
+    EXPECT_FALSE(node->getDebugSlotsEnabled());
+    scene->addChild(node);
+    runFrames(1);
+    // A red line up the bone, a blue point at its start (lines may land on
+    // either pixel column beside x = 128).
+    auto either = [&](int y, std::uint32_t colour) {
+        return GLTestContext::near(at(127, y), colour, 40) || GLTestContext::near(at(128, y), colour, 40);
+    };
+    EXPECT_TRUE(either(140, 0xFF0000FFu)) << std::hex << at(127, 140) << " " << at(128, 140);
+    EXPECT_TRUE(either(100, 0x0000FFFFu)) << std::hex << at(127, 100) << " " << at(128, 100);
+    EXPECT_TRUE(GLTestContext::near(at(160, 140), 0x000000FFu)) << std::hex << at(160, 140);
+}
+
+TEST_F(SkeletonRendererTest, RefusedFilesGiveNoNodeAndALogLine)
+{
+    const struct {
+        const char* label;
+        const char* skeleton;
+        const char* atlas;
+        const char* reason;
+    } rows[] = {
+        {"missing atlas", "figure.json", "nothing.atlas", "'nothing.atlas' refused: the file cannot be read"},
+        {"missing skeleton", "nothing.json", "figure.atlas", "'nothing.json' refused: the file cannot be read"},
+        {"malformed skeleton", "bad.json", "figure.atlas", "malformed JSON"},
+        {"missing page image", "figure.json", "lost.atlas", "page image 'lost.png' cannot be loaded"},
+        {"empty skeleton file", "empty.json", "figure.atlas", "the file cannot be read"},
+    };
+    tree.write("bad.json", "{\"bones\": [");
+    tree.write("lost.atlas", test::skeletons::atlasText("lost.png", 64, 64, figureCells()));
+    tree.write("empty.json", "");
+    for (const auto& row : rows) {
+        logged.clear();
+        EXPECT_EQ(spine::SkeletonRenderer::createWithFile(row.skeleton, row.atlas), nullptr) << row.label;
+        bool found = false;
+        for (const std::string& line : logged)
+            found = found || line.find(row.reason) != std::string::npos;
+        EXPECT_TRUE(found) << row.label << ": " << (logged.empty() ? "(nothing logged)" : logged.back());
+    }
+    // Binary skeleton files are not read.
+    spine::SkeletonRenderer* empty = spine::SkeletonRenderer::create();
+    ASSERT_NE(empty, nullptr);
+    logged.clear();
+    EXPECT_FALSE(empty->initWithBinaryFile("figure.skel", "figure.atlas"));
+    ASSERT_FALSE(logged.empty());
+    EXPECT_NE(logged.back().find("binary skeleton files are not read"), std::string::npos) << logged.back();
+    // A node without a skeleton draws, measures and updates as nothing.
+    queue(empty);
+    empty->update(0.5f);
+    EXPECT_EQ(empty->getBoundingBox(), Rect(0, 0, 0, 0));
+    EXPECT_FALSE(empty->setSkin("any"));
+}
+
+} // namespace
+} // namespace e2d
