@@ -17,6 +17,8 @@ PACKAGES=(
   libpng-dev zlib1g-dev libjpeg62-turbo-dev libminizip-dev
   # hashing, tables, XML
   libxxhash-dev uthash-dev libtinyxml2-dev librapidxml-dev
+  # JSON (skeleton files)
+  rapidjson-dev
   # scripts; the script binding generator reads the headers with libclang
   libluajit-5.1-dev libtolua++5.1-dev python3-clang-14 libclang-14-dev
   # game connection and protocol

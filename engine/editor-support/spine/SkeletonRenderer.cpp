@@ -16,6 +16,7 @@
 #include "renderer/GLProgramState.h"
 
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <new>
 
@@ -23,9 +24,12 @@ namespace spine {
 
 namespace {
 
-// Truncated toward zero, then cut to 8 bits.
+// Truncated toward zero, then cut to 8 bits. Colours a caller set far out
+// of range (or to NaN) have no integer: they become 0.
 GLubyte colourByte(float value)
 {
+    if (!(std::fabs(value) < 2147483520.0f))
+        return 0;
     return static_cast<GLubyte>(static_cast<int>(value));
 }
 

@@ -1,6 +1,7 @@
 #include "editor-support/spine/runtime/Color.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace spine {
 
@@ -17,14 +18,20 @@ int hexDigit(char c)
     return -1;
 }
 
+float unitChannel(float value)
+{
+    // Curves that overshoot can leave a channel at infinity or NaN.
+    return std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+}
+
 } // namespace
 
 void Color::clamp()
 {
-    r = std::clamp(r, 0.0f, 1.0f);
-    g = std::clamp(g, 0.0f, 1.0f);
-    b = std::clamp(b, 0.0f, 1.0f);
-    a = std::clamp(a, 0.0f, 1.0f);
+    r = unitChannel(r);
+    g = unitChannel(g);
+    b = unitChannel(b);
+    a = unitChannel(a);
 }
 
 bool Color::parseHex(const std::string& text, Color* out)

@@ -15,7 +15,7 @@ struct Color {
     Color() = default;
     Color(float red, float green, float blue, float alpha) : r(red), g(green), b(blue), a(alpha) {}
 
-    // Each channel held to 0..1.
+    // Each channel held to 0..1 (NaN becomes 0).
     void clamp();
 
     // "rrggbbaa" (or "rrggbb", alpha 1) in hexadecimal; false for anything
