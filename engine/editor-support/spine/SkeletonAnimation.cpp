@@ -105,10 +105,17 @@ void SkeletonAnimation::update(float delta)
     SkeletonRenderer::update(delta);
     if (!_state || !_skeleton)
         return;
+    // A listener may take this node off its parent, its last owner: keep it
+    // alive until the update is over, then let the frame's pool have it.
+    retain();
     delta *= _timeScale;
     _state->update(delta);
     _state->apply(*_skeleton);
     _skeleton->updateWorldTransform();
+    if (getReferenceCount() == 1)
+        autorelease();
+    else
+        release();
 }
 
 void SkeletonAnimation::setMix(const std::string& fromAnimation, const std::string& toAnimation, float duration)

@@ -151,6 +151,24 @@ TEST_F(SkeletonAnimationTest, ARunningNodeAnimatesFrameByFrameAndSwitchesAttachm
     node->release();
 }
 
+TEST_F(SkeletonAnimationTest, AListenerMayRemoveItsOwnNode)
+{
+    Scene* scene = runScene();
+    spine::SkeletonAnimation* node = figure();
+    ASSERT_NE(node, nullptr);
+    node->setAnimation(0, "cheer", false);
+    int heard = 0;
+    node->setEventListener([&](spine::spTrackEntry*, spine::spEvent*) {
+        ++heard;
+        node->removeFromParent(); // the scene held the only reference
+    });
+    const std::size_t children = scene->getChildrenCount();
+    scene->addChild(node);
+    runFrames(45);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(scene->getChildrenCount(), children);
+}
+
 TEST_F(SkeletonAnimationTest, CreatingFromRefusedFilesGivesNull)
 {
     EXPECT_EQ(spine::SkeletonAnimation::createWithJsonFile("figure.json", "missing.atlas", 1.0f), nullptr);
