@@ -130,6 +130,11 @@ void RenderEnvironment::gatherGPUInfo()
     f.mapBufferEntryPoints = glc::hasMapBufferEntryPoints();
 }
 
+void RenderEnvironment::forgetGPUInfo()
+{
+    driverFacts().gathered = false;
+}
+
 bool RenderEnvironment::checkForGLExtension(const char* name)
 {
     Configuration* configuration = gatheredConfiguration();

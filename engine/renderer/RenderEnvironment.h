@@ -58,6 +58,9 @@ public:
     // Runs on the first capability query when nobody called it (and asks
     // Configuration to gather when it has not); needs a current context.
     static void gatherGPUInfo();
+    // Forgets what was gathered, for when the Configuration it went into is
+    // destroyed: the next query gathers into the new one.
+    static void forgetGPUInfo();
     static bool checkForGLExtension(const char* name);
     static bool supportsShareableVAO();
     static bool supportsMapBuffer();

@@ -24,6 +24,9 @@ protected:
     void TearDown() override
     {
         CDAudioManager::end();
+        // The configured mode outlives end by design: put back what a
+        // process that never configured gets, for the tests that follow.
+        CDAudioManager::configure(CDModeMusicIfNoOtherAudio);
         AudioSession::shared().reset();
     }
     std::string tone(const std::string& name, double seconds)

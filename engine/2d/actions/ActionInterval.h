@@ -26,6 +26,19 @@ public:
 protected:
     ActionInterval() = default;
 
+    // The body of the create functions: runs initWithDuration(args...) on a
+    // freshly allocated action and autoreleases it. Null, with the action
+    // deleted, when the allocation failed or init refused.
+    template <class T, class... Args> static T* initialised(T* action, const Args&... args)
+    {
+        if (action && action->initWithDuration(args...)) {
+            action->autorelease();
+            return action;
+        }
+        delete action;
+        return nullptr;
+    }
+
     // Updates a held action, unless a secondary script engine takes the
     // update over.
     void updateHeld(Action* held, float t) const;

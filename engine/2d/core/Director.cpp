@@ -286,6 +286,7 @@ Director::~Director()
     if (_openGLView)
         _openGLView->release();
     Configuration::destroyInstance();
+    RenderEnvironment::forgetGPUInfo();
     s_sharedDirector = nullptr;
 }
 

@@ -1,21 +1,16 @@
 #pragma once
 // Eases the inner action with tweenfunc::backEaseIn (slow start).
+// Reverses to EaseBackOut.
 
-#include "2d/easing/ActionEase.h"
+#include "2d/easing/EaseCurve.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseBackIn : public ActionEase {
-public:
-    // Null when the action is null.
-    static EaseBackIn* create(ActionInterval* action);
+class EaseBackOut;
 
-    EaseBackIn* clone() const override;
-    // Reverses to EaseBackOut over the reversed inner action.
-    ActionEase* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseBackIn : public EaseCurve<EaseBackIn, EaseBackOut, tweenfunc::backEaseIn> {
+    friend EaseCurve;
     EaseBackIn() = default;
 };
 

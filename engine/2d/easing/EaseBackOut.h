@@ -1,21 +1,16 @@
 #pragma once
 // Eases the inner action with tweenfunc::backEaseOut (slow end).
+// Reverses to EaseBackIn.
 
-#include "2d/easing/ActionEase.h"
+#include "2d/easing/EaseCurve.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseBackOut : public ActionEase {
-public:
-    // Null when the action is null.
-    static EaseBackOut* create(ActionInterval* action);
+class EaseBackIn;
 
-    EaseBackOut* clone() const override;
-    // Reverses to EaseBackIn over the reversed inner action.
-    ActionEase* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseBackOut : public EaseCurve<EaseBackOut, EaseBackIn, tweenfunc::backEaseOut> {
+    friend EaseCurve;
     EaseBackOut() = default;
 };
 

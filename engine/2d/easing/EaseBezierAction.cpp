@@ -1,5 +1,6 @@
 #include "2d/easing/EaseBezierAction.h"
 
+#include "2d/easing/EaseCurveMembers.h"
 #include "2d/easing/TweenFunction.h"
 
 #include <new>
@@ -8,16 +9,7 @@ namespace e2d {
 
 EaseBezierAction* EaseBezierAction::create(ActionInterval* action)
 {
-    auto* ease = new (std::nothrow) EaseBezierAction();
-    if (!ease) {
-        return nullptr;
-    }
-    if (!ease->initWithAction(action)) {
-        delete ease;
-        return nullptr;
-    }
-    ease->autorelease();
-    return ease;
+    return easecurve::initialised(new (std::nothrow) EaseBezierAction(), action);
 }
 
 void EaseBezierAction::setBezierParamer(float p0, float p1, float p2, float p3)

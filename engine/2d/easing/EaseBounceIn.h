@@ -1,21 +1,16 @@
 #pragma once
 // Eases the inner action with tweenfunc::bounceEaseIn (slow start).
+// Reverses to EaseBounceOut.
 
-#include "2d/easing/ActionEase.h"
+#include "2d/easing/EaseCurve.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseBounceIn : public ActionEase {
-public:
-    // Null when the action is null.
-    static EaseBounceIn* create(ActionInterval* action);
+class EaseBounceOut;
 
-    EaseBounceIn* clone() const override;
-    // Reverses to EaseBounceOut over the reversed inner action.
-    ActionEase* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseBounceIn : public EaseCurve<EaseBounceIn, EaseBounceOut, tweenfunc::bounceEaseIn> {
+    friend EaseCurve;
     EaseBounceIn() = default;
 };
 

@@ -1,21 +1,16 @@
 #pragma once
 // Eases the inner action with tweenfunc::bounceEaseOut (slow end).
+// Reverses to EaseBounceIn.
 
-#include "2d/easing/ActionEase.h"
+#include "2d/easing/EaseCurve.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseBounceOut : public ActionEase {
-public:
-    // Null when the action is null.
-    static EaseBounceOut* create(ActionInterval* action);
+class EaseBounceIn;
 
-    EaseBounceOut* clone() const override;
-    // Reverses to EaseBounceIn over the reversed inner action.
-    ActionEase* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseBounceOut : public EaseCurve<EaseBounceOut, EaseBounceIn, tweenfunc::bounceEaseOut> {
+    friend EaseCurve;
     EaseBounceOut() = default;
 };
 

@@ -1,21 +1,14 @@
 #pragma once
 // Eases the inner action with tweenfunc::circEaseIn (slow start).
+// Reverses to its own class.
 
-#include "2d/easing/ActionEase.h"
+#include "2d/easing/EaseCurve.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseCircleActionIn : public ActionEase {
-public:
-    // Null when the action is null.
-    static EaseCircleActionIn* create(ActionInterval* action);
-
-    EaseCircleActionIn* clone() const override;
-    // Reverses to its own class over the reversed inner action.
-    ActionEase* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseCircleActionIn : public EaseCurve<EaseCircleActionIn, EaseCircleActionIn, tweenfunc::circEaseIn> {
+    friend EaseCurve;
     EaseCircleActionIn() = default;
 };
 

@@ -1,21 +1,14 @@
 #pragma once
 // Eases the inner action with tweenfunc::circEaseInOut (slow start and end).
+// Reverses to its own class.
 
-#include "2d/easing/ActionEase.h"
+#include "2d/easing/EaseCurve.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseCircleActionInOut : public ActionEase {
-public:
-    // Null when the action is null.
-    static EaseCircleActionInOut* create(ActionInterval* action);
-
-    EaseCircleActionInOut* clone() const override;
-    // Reverses to its own class over the reversed inner action.
-    ActionEase* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseCircleActionInOut : public EaseCurve<EaseCircleActionInOut, EaseCircleActionInOut, tweenfunc::circEaseInOut> {
+    friend EaseCurve;
     EaseCircleActionInOut() = default;
 };
 

@@ -1,21 +1,14 @@
 #pragma once
 // Eases the inner action with tweenfunc::circEaseOut (slow end).
+// Reverses to its own class.
 
-#include "2d/easing/ActionEase.h"
+#include "2d/easing/EaseCurve.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseCircleActionOut : public ActionEase {
-public:
-    // Null when the action is null.
-    static EaseCircleActionOut* create(ActionInterval* action);
-
-    EaseCircleActionOut* clone() const override;
-    // Reverses to its own class over the reversed inner action.
-    ActionEase* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseCircleActionOut : public EaseCurve<EaseCircleActionOut, EaseCircleActionOut, tweenfunc::circEaseOut> {
+    friend EaseCurve;
     EaseCircleActionOut() = default;
 };
 

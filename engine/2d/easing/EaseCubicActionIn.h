@@ -1,21 +1,14 @@
 #pragma once
 // Eases the inner action with tweenfunc::cubicEaseIn (slow start).
+// Reverses to its own class.
 
-#include "2d/easing/ActionEase.h"
+#include "2d/easing/EaseCurve.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseCubicActionIn : public ActionEase {
-public:
-    // Null when the action is null.
-    static EaseCubicActionIn* create(ActionInterval* action);
-
-    EaseCubicActionIn* clone() const override;
-    // Reverses to its own class over the reversed inner action.
-    ActionEase* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseCubicActionIn : public EaseCurve<EaseCubicActionIn, EaseCubicActionIn, tweenfunc::cubicEaseIn> {
+    friend EaseCurve;
     EaseCubicActionIn() = default;
 };
 

@@ -1,21 +1,14 @@
 #pragma once
 // Eases the inner action with tweenfunc::cubicEaseInOut (slow start and end).
+// Reverses to its own class.
 
-#include "2d/easing/ActionEase.h"
+#include "2d/easing/EaseCurve.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseCubicActionInOut : public ActionEase {
-public:
-    // Null when the action is null.
-    static EaseCubicActionInOut* create(ActionInterval* action);
-
-    EaseCubicActionInOut* clone() const override;
-    // Reverses to its own class over the reversed inner action.
-    ActionEase* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseCubicActionInOut : public EaseCurve<EaseCubicActionInOut, EaseCubicActionInOut, tweenfunc::cubicEaseInOut> {
+    friend EaseCurve;
     EaseCubicActionInOut() = default;
 };
 

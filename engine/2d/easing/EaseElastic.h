@@ -7,6 +7,9 @@ namespace e2d {
 
 class EaseElastic : public ActionEase {
 public:
+    // The period when create is given none.
+    static constexpr float kDefaultParameter = 0.3f;
+
     bool initWithAction(ActionInterval* action, float period);
 
     void setPeriod(float period) { _period = period; }
@@ -15,7 +18,11 @@ public:
 protected:
     EaseElastic() = default;
 
-    float _period = 0.3f;
+    // What EaseParamCurve feeds the curve; a reverse keeps the period.
+    float curveParameter() const { return _period; }
+    float reversedParameter() const { return _period; }
+
+    float _period = kDefaultParameter;
 };
 
 } // namespace e2d

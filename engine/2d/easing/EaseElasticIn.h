@@ -1,21 +1,17 @@
 #pragma once
 // Eases the inner action with tweenfunc::elasticEaseIn and a period.
+// Reverses to EaseElasticOut with the same period (0.3 unless given).
 
+#include "2d/easing/EaseCurve.h"
 #include "2d/easing/EaseElastic.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseElasticIn : public EaseElastic {
-public:
-    // Null when the action is null.
-    static EaseElasticIn* create(ActionInterval* action, float period = 0.3f);
+class EaseElasticOut;
 
-    EaseElasticIn* clone() const override;
-    // EaseElasticOut with the same period over the reversed inner action.
-    EaseElastic* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseElasticIn : public EaseParamCurve<EaseElasticIn, EaseElasticOut, tweenfunc::elasticEaseIn, EaseElastic> {
+    friend EaseParamCurve;
     EaseElasticIn() = default;
 };
 

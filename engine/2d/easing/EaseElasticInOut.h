@@ -1,21 +1,16 @@
 #pragma once
 // Eases the inner action with tweenfunc::elasticEaseInOut and a period.
+// Reverses to EaseElasticInOut with the same period (0.3 unless given).
 
+#include "2d/easing/EaseCurve.h"
 #include "2d/easing/EaseElastic.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseElasticInOut : public EaseElastic {
-public:
-    // Null when the action is null.
-    static EaseElasticInOut* create(ActionInterval* action, float period = 0.3f);
-
-    EaseElasticInOut* clone() const override;
-    // EaseElasticInOut with the same period over the reversed inner action.
-    EaseElastic* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseElasticInOut
+    : public EaseParamCurve<EaseElasticInOut, EaseElasticInOut, tweenfunc::elasticEaseInOut, EaseElastic> {
+    friend EaseParamCurve;
     EaseElasticInOut() = default;
 };
 

@@ -1,21 +1,17 @@
 #pragma once
 // Eases the inner action with tweenfunc::elasticEaseOut and a period.
+// Reverses to EaseElasticIn with the same period (0.3 unless given).
 
+#include "2d/easing/EaseCurve.h"
 #include "2d/easing/EaseElastic.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseElasticOut : public EaseElastic {
-public:
-    // Null when the action is null.
-    static EaseElasticOut* create(ActionInterval* action, float period = 0.3f);
+class EaseElasticIn;
 
-    EaseElasticOut* clone() const override;
-    // EaseElasticIn with the same period over the reversed inner action.
-    EaseElastic* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseElasticOut : public EaseParamCurve<EaseElasticOut, EaseElasticIn, tweenfunc::elasticEaseOut, EaseElastic> {
+    friend EaseParamCurve;
     EaseElasticOut() = default;
 };
 

@@ -1,21 +1,16 @@
 #pragma once
 // Eases the inner action with tweenfunc::expoEaseIn (slow start).
+// Reverses to EaseExponentialOut.
 
-#include "2d/easing/ActionEase.h"
+#include "2d/easing/EaseCurve.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseExponentialIn : public ActionEase {
-public:
-    // Null when the action is null.
-    static EaseExponentialIn* create(ActionInterval* action);
+class EaseExponentialOut;
 
-    EaseExponentialIn* clone() const override;
-    // Reverses to EaseExponentialOut over the reversed inner action.
-    ActionEase* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseExponentialIn : public EaseCurve<EaseExponentialIn, EaseExponentialOut, tweenfunc::expoEaseIn> {
+    friend EaseCurve;
     EaseExponentialIn() = default;
 };
 

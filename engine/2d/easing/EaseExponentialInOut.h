@@ -1,21 +1,14 @@
 #pragma once
 // Eases the inner action with tweenfunc::expoEaseInOut (slow start and end).
+// Reverses to its own class.
 
-#include "2d/easing/ActionEase.h"
+#include "2d/easing/EaseCurve.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseExponentialInOut : public ActionEase {
-public:
-    // Null when the action is null.
-    static EaseExponentialInOut* create(ActionInterval* action);
-
-    EaseExponentialInOut* clone() const override;
-    // Reverses to its own class over the reversed inner action.
-    ActionEase* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseExponentialInOut : public EaseCurve<EaseExponentialInOut, EaseExponentialInOut, tweenfunc::expoEaseInOut> {
+    friend EaseCurve;
     EaseExponentialInOut() = default;
 };
 

@@ -1,21 +1,16 @@
 #pragma once
 // Eases the inner action with tweenfunc::expoEaseOut (slow end).
+// Reverses to EaseExponentialIn.
 
-#include "2d/easing/ActionEase.h"
+#include "2d/easing/EaseCurve.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseExponentialOut : public ActionEase {
-public:
-    // Null when the action is null.
-    static EaseExponentialOut* create(ActionInterval* action);
+class EaseExponentialIn;
 
-    EaseExponentialOut* clone() const override;
-    // Reverses to EaseExponentialIn over the reversed inner action.
-    ActionEase* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseExponentialOut : public EaseCurve<EaseExponentialOut, EaseExponentialIn, tweenfunc::expoEaseOut> {
+    friend EaseCurve;
     EaseExponentialOut() = default;
 };
 

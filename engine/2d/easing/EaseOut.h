@@ -1,22 +1,16 @@
 #pragma once
 // Eases the inner action with tweenfunc::rateEaseOut at a rate (the power of
 // the curve).
+// Reverses to EaseOut with rate 1 / rate.
 
+#include "2d/easing/EaseCurve.h"
 #include "2d/easing/EaseRateAction.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseOut : public EaseRateAction {
-public:
-    // Null when the action is null.
-    static EaseOut* create(ActionInterval* action, float rate);
-
-    EaseOut* clone() const override;
-    // EaseOut with rate 1 / rate over the reversed inner action.
-    EaseOut* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseOut : public EaseParamCurve<EaseOut, EaseOut, tweenfunc::rateEaseOut, EaseRateAction> {
+    friend EaseParamCurve;
     EaseOut() = default;
 };
 

@@ -1,21 +1,14 @@
 #pragma once
 // Eases the inner action with tweenfunc::quadEaseIn (slow start).
+// Reverses to its own class.
 
-#include "2d/easing/ActionEase.h"
+#include "2d/easing/EaseCurve.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseQuadraticActionIn : public ActionEase {
-public:
-    // Null when the action is null.
-    static EaseQuadraticActionIn* create(ActionInterval* action);
-
-    EaseQuadraticActionIn* clone() const override;
-    // Reverses to its own class over the reversed inner action.
-    ActionEase* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseQuadraticActionIn : public EaseCurve<EaseQuadraticActionIn, EaseQuadraticActionIn, tweenfunc::quadEaseIn> {
+    friend EaseCurve;
     EaseQuadraticActionIn() = default;
 };
 

@@ -1,21 +1,15 @@
 #pragma once
 // Eases the inner action with tweenfunc::quadEaseInOut (slow start and end).
+// Reverses to its own class.
 
-#include "2d/easing/ActionEase.h"
+#include "2d/easing/EaseCurve.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseQuadraticActionInOut : public ActionEase {
-public:
-    // Null when the action is null.
-    static EaseQuadraticActionInOut* create(ActionInterval* action);
-
-    EaseQuadraticActionInOut* clone() const override;
-    // Reverses to its own class over the reversed inner action.
-    ActionEase* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseQuadraticActionInOut
+    : public EaseCurve<EaseQuadraticActionInOut, EaseQuadraticActionInOut, tweenfunc::quadEaseInOut> {
+    friend EaseCurve;
     EaseQuadraticActionInOut() = default;
 };
 

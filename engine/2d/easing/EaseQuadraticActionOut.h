@@ -1,21 +1,15 @@
 #pragma once
 // Eases the inner action with tweenfunc::quadEaseOut (slow end).
+// Reverses to its own class.
 
-#include "2d/easing/ActionEase.h"
+#include "2d/easing/EaseCurve.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseQuadraticActionOut : public ActionEase {
-public:
-    // Null when the action is null.
-    static EaseQuadraticActionOut* create(ActionInterval* action);
-
-    EaseQuadraticActionOut* clone() const override;
-    // Reverses to its own class over the reversed inner action.
-    ActionEase* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseQuadraticActionOut
+    : public EaseCurve<EaseQuadraticActionOut, EaseQuadraticActionOut, tweenfunc::quadEaseOut> {
+    friend EaseCurve;
     EaseQuadraticActionOut() = default;
 };
 

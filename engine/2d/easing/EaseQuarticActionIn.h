@@ -1,21 +1,14 @@
 #pragma once
 // Eases the inner action with tweenfunc::quartEaseIn (slow start).
+// Reverses to its own class.
 
-#include "2d/easing/ActionEase.h"
+#include "2d/easing/EaseCurve.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseQuarticActionIn : public ActionEase {
-public:
-    // Null when the action is null.
-    static EaseQuarticActionIn* create(ActionInterval* action);
-
-    EaseQuarticActionIn* clone() const override;
-    // Reverses to its own class over the reversed inner action.
-    ActionEase* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseQuarticActionIn : public EaseCurve<EaseQuarticActionIn, EaseQuarticActionIn, tweenfunc::quartEaseIn> {
+    friend EaseCurve;
     EaseQuarticActionIn() = default;
 };
 

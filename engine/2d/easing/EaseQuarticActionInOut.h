@@ -1,21 +1,15 @@
 #pragma once
 // Eases the inner action with tweenfunc::quartEaseInOut (slow start and end).
+// Reverses to its own class.
 
-#include "2d/easing/ActionEase.h"
+#include "2d/easing/EaseCurve.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseQuarticActionInOut : public ActionEase {
-public:
-    // Null when the action is null.
-    static EaseQuarticActionInOut* create(ActionInterval* action);
-
-    EaseQuarticActionInOut* clone() const override;
-    // Reverses to its own class over the reversed inner action.
-    ActionEase* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseQuarticActionInOut
+    : public EaseCurve<EaseQuarticActionInOut, EaseQuarticActionInOut, tweenfunc::quartEaseInOut> {
+    friend EaseCurve;
     EaseQuarticActionInOut() = default;
 };
 

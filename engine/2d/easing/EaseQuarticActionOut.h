@@ -1,21 +1,14 @@
 #pragma once
 // Eases the inner action with tweenfunc::quartEaseOut (slow end).
+// Reverses to its own class.
 
-#include "2d/easing/ActionEase.h"
+#include "2d/easing/EaseCurve.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseQuarticActionOut : public ActionEase {
-public:
-    // Null when the action is null.
-    static EaseQuarticActionOut* create(ActionInterval* action);
-
-    EaseQuarticActionOut* clone() const override;
-    // Reverses to its own class over the reversed inner action.
-    ActionEase* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseQuarticActionOut : public EaseCurve<EaseQuarticActionOut, EaseQuarticActionOut, tweenfunc::quartEaseOut> {
+    friend EaseCurve;
     EaseQuarticActionOut() = default;
 };
 

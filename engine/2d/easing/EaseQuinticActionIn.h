@@ -1,21 +1,14 @@
 #pragma once
 // Eases the inner action with tweenfunc::quintEaseIn (slow start).
+// Reverses to its own class.
 
-#include "2d/easing/ActionEase.h"
+#include "2d/easing/EaseCurve.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseQuinticActionIn : public ActionEase {
-public:
-    // Null when the action is null.
-    static EaseQuinticActionIn* create(ActionInterval* action);
-
-    EaseQuinticActionIn* clone() const override;
-    // Reverses to its own class over the reversed inner action.
-    ActionEase* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseQuinticActionIn : public EaseCurve<EaseQuinticActionIn, EaseQuinticActionIn, tweenfunc::quintEaseIn> {
+    friend EaseCurve;
     EaseQuinticActionIn() = default;
 };
 

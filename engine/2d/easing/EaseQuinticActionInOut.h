@@ -1,21 +1,15 @@
 #pragma once
 // Eases the inner action with tweenfunc::quintEaseInOut (slow start and end).
+// Reverses to its own class.
 
-#include "2d/easing/ActionEase.h"
+#include "2d/easing/EaseCurve.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseQuinticActionInOut : public ActionEase {
-public:
-    // Null when the action is null.
-    static EaseQuinticActionInOut* create(ActionInterval* action);
-
-    EaseQuinticActionInOut* clone() const override;
-    // Reverses to its own class over the reversed inner action.
-    ActionEase* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseQuinticActionInOut
+    : public EaseCurve<EaseQuinticActionInOut, EaseQuinticActionInOut, tweenfunc::quintEaseInOut> {
+    friend EaseCurve;
     EaseQuinticActionInOut() = default;
 };
 

@@ -1,21 +1,14 @@
 #pragma once
 // Eases the inner action with tweenfunc::quintEaseOut (slow end).
+// Reverses to its own class.
 
-#include "2d/easing/ActionEase.h"
+#include "2d/easing/EaseCurve.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseQuinticActionOut : public ActionEase {
-public:
-    // Null when the action is null.
-    static EaseQuinticActionOut* create(ActionInterval* action);
-
-    EaseQuinticActionOut* clone() const override;
-    // Reverses to its own class over the reversed inner action.
-    ActionEase* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseQuinticActionOut : public EaseCurve<EaseQuinticActionOut, EaseQuinticActionOut, tweenfunc::quintEaseOut> {
+    friend EaseCurve;
     EaseQuinticActionOut() = default;
 };
 

@@ -1,21 +1,14 @@
 #include "2d/easing/EaseRateAction.h"
 
+#include "2d/easing/EaseCurveMembers.h"
+
 #include <new>
 
 namespace e2d {
 
 EaseRateAction* EaseRateAction::create(ActionInterval* action, float rate)
 {
-    auto* ease = new (std::nothrow) EaseRateAction();
-    if (!ease) {
-        return nullptr;
-    }
-    if (!ease->initWithAction(action, rate)) {
-        delete ease;
-        return nullptr;
-    }
-    ease->autorelease();
-    return ease;
+    return easecurve::initialised(new (std::nothrow) EaseRateAction(), action, rate);
 }
 
 bool EaseRateAction::initWithAction(ActionInterval* action, float rate)

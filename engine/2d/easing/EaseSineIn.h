@@ -1,21 +1,16 @@
 #pragma once
 // Eases the inner action with tweenfunc::sineEaseIn (slow start).
+// Reverses to EaseSineOut.
 
-#include "2d/easing/ActionEase.h"
+#include "2d/easing/EaseCurve.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseSineIn : public ActionEase {
-public:
-    // Null when the action is null.
-    static EaseSineIn* create(ActionInterval* action);
+class EaseSineOut;
 
-    EaseSineIn* clone() const override;
-    // Reverses to EaseSineOut over the reversed inner action.
-    ActionEase* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseSineIn : public EaseCurve<EaseSineIn, EaseSineOut, tweenfunc::sineEaseIn> {
+    friend EaseCurve;
     EaseSineIn() = default;
 };
 

@@ -1,21 +1,14 @@
 #pragma once
 // Eases the inner action with tweenfunc::sineEaseInOut (slow start and end).
+// Reverses to its own class.
 
-#include "2d/easing/ActionEase.h"
+#include "2d/easing/EaseCurve.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseSineInOut : public ActionEase {
-public:
-    // Null when the action is null.
-    static EaseSineInOut* create(ActionInterval* action);
-
-    EaseSineInOut* clone() const override;
-    // Reverses to its own class over the reversed inner action.
-    ActionEase* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseSineInOut : public EaseCurve<EaseSineInOut, EaseSineInOut, tweenfunc::sineEaseInOut> {
+    friend EaseCurve;
     EaseSineInOut() = default;
 };
 

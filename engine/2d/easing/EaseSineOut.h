@@ -1,21 +1,16 @@
 #pragma once
 // Eases the inner action with tweenfunc::sineEaseOut (slow end).
+// Reverses to EaseSineIn.
 
-#include "2d/easing/ActionEase.h"
+#include "2d/easing/EaseCurve.h"
+#include "2d/easing/TweenFunction.h"
 
 namespace e2d {
 
-class EaseSineOut : public ActionEase {
-public:
-    // Null when the action is null.
-    static EaseSineOut* create(ActionInterval* action);
+class EaseSineIn;
 
-    EaseSineOut* clone() const override;
-    // Reverses to EaseSineIn over the reversed inner action.
-    ActionEase* reverse() const override;
-    void update(float time) override;
-
-protected:
+class EaseSineOut : public EaseCurve<EaseSineOut, EaseSineIn, tweenfunc::sineEaseOut> {
+    friend EaseCurve;
     EaseSineOut() = default;
 };
 

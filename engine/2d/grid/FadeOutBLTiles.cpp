@@ -7,12 +7,7 @@ namespace e2d {
 
 FadeOutBLTiles* FadeOutBLTiles::create(float duration, const Size& gridSize)
 {
-    auto* action = new (std::nothrow) FadeOutBLTiles();
-    if (!action)
-        return nullptr;
-    action->initWithDuration(duration, gridSize);
-    action->autorelease();
-    return action;
+    return initialised(new (std::nothrow) FadeOutBLTiles(), duration, gridSize);
 }
 
 FadeOutBLTiles* FadeOutBLTiles::clone() const

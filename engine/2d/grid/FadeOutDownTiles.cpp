@@ -7,12 +7,7 @@ namespace e2d {
 
 FadeOutDownTiles* FadeOutDownTiles::create(float duration, const Size& gridSize)
 {
-    auto* action = new (std::nothrow) FadeOutDownTiles();
-    if (!action)
-        return nullptr;
-    action->initWithDuration(duration, gridSize);
-    action->autorelease();
-    return action;
+    return initialised(new (std::nothrow) FadeOutDownTiles(), duration, gridSize);
 }
 
 FadeOutDownTiles* FadeOutDownTiles::clone() const

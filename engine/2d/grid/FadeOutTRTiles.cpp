@@ -7,12 +7,7 @@ namespace e2d {
 
 FadeOutTRTiles* FadeOutTRTiles::create(float duration, const Size& gridSize)
 {
-    auto* action = new (std::nothrow) FadeOutTRTiles();
-    if (!action)
-        return nullptr;
-    action->initWithDuration(duration, gridSize);
-    action->autorelease();
-    return action;
+    return initialised(new (std::nothrow) FadeOutTRTiles(), duration, gridSize);
 }
 
 FadeOutTRTiles* FadeOutTRTiles::clone() const
@@ -58,22 +53,15 @@ void FadeOutTRTiles::turnOffTile(const Vec2& pos)
 
 void FadeOutTRTiles::update(float time)
 {
-    if (!tiledGrid())
-        return;
-    const unsigned int columns = static_cast<unsigned int>(_gridSize.width);
-    const unsigned int rows = static_cast<unsigned int>(_gridSize.height);
-    for (unsigned int i = 0; i < columns; ++i) {
-        for (unsigned int j = 0; j < rows; ++j) {
-            const Vec2 pos(static_cast<float>(i), static_cast<float>(j));
-            const float distance = testFunc(Size(pos.x, pos.y), time);
-            if (distance == 0.0f)
-                turnOffTile(pos);
-            else if (distance < 1.0f)
-                transformTile(pos, distance);
-            else
-                turnOnTile(pos);
-        }
-    }
+    forEachTile([this, time](TiledGrid3D&, const Vec2& pos) {
+        const float distance = testFunc(Size(pos.x, pos.y), time);
+        if (distance == 0.0f)
+            turnOffTile(pos);
+        else if (distance < 1.0f)
+            transformTile(pos, distance);
+        else
+            turnOnTile(pos);
+    });
 }
 
 } // namespace e2d

@@ -7,12 +7,7 @@ namespace e2d {
 
 FadeOutUpTiles* FadeOutUpTiles::create(float duration, const Size& gridSize)
 {
-    auto* action = new (std::nothrow) FadeOutUpTiles();
-    if (!action)
-        return nullptr;
-    action->initWithDuration(duration, gridSize);
-    action->autorelease();
-    return action;
+    return initialised(new (std::nothrow) FadeOutUpTiles(), duration, gridSize);
 }
 
 FadeOutUpTiles* FadeOutUpTiles::clone() const

@@ -3,6 +3,7 @@
 #include "2d/grid/Grid3D.h"
 #include "base/Log.h"
 
+#include <array>
 #include <cmath>
 #include <new>
 
@@ -10,15 +11,7 @@ namespace e2d {
 
 FlipX3D* FlipX3D::create(float duration)
 {
-    auto* action = new (std::nothrow) FlipX3D();
-    if (!action)
-        return nullptr;
-    if (!action->initWithDuration(duration)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return initialised(new (std::nothrow) FlipX3D(), duration);
 }
 
 bool FlipX3D::initWithDuration(float duration)
@@ -42,43 +35,39 @@ FlipX3D* FlipX3D::clone() const
 
 void FlipX3D::update(float time)
 {
+    turnOver(time, true);
+}
+
+void FlipX3D::turnOver(float time, bool aroundVertical)
+{
     Grid3D* grid = grid3D();
     if (!grid)
         return;
+    float Vec3::*const axis = aroundVertical ? &Vec3::x : &Vec3::y;
     const float pi = 3.1415927f;
     const float angle = pi * time;
     const float mz = std::sin(angle);
-    const float mx = std::cos(angle / 2);
-    const float x0 = grid->restVertexAt(Vec2(1, 1)).x;
-    const float x1 = grid->restVertexAt(Vec2(0, 0)).x;
-    float x;
-    Vec2 a, b, c, d;
-    if (x0 > x1) {
-        a = Vec2(0, 0);
-        b = Vec2(0, 1);
-        c = Vec2(1, 0);
-        d = Vec2(1, 1);
-        x = x0;
-    } else {
-        c = Vec2(0, 0);
-        d = Vec2(0, 1);
-        a = Vec2(1, 0);
-        b = Vec2(1, 1);
-        x = x1;
-    }
-    const float dx = x - x * mx;
-    const float dz = std::fabs(std::floor(x * mz / 4));
-    for (const Vec2& left : {a, b}) {
-        Vec3 v = grid->restVertexAt(left);
-        v.x = dx;
+    const float m = std::cos(angle / 2);
+    const float far = grid->restVertexAt(Vec2(1, 1)).*axis;
+    const float near = grid->restVertexAt(Vec2(0, 0)).*axis;
+    // The corners on the near and the far side of the turning line.
+    const std::array<Vec2, 2> nearSide = {Vec2(0, 0), aroundVertical ? Vec2(0, 1) : Vec2(1, 0)};
+    const std::array<Vec2, 2> farSide = {aroundVertical ? Vec2(1, 0) : Vec2(0, 1), Vec2(1, 1)};
+    const bool farIsLarger = far > near;
+    const float edge = farIsLarger ? far : near;
+    const float d = edge - edge * m;
+    const float dz = std::fabs(std::floor(edge * mz / 4));
+    for (const Vec2& corner : farIsLarger ? nearSide : farSide) {
+        Vec3 v = grid->restVertexAt(corner);
+        v.*axis = d;
         v.z += dz;
-        grid->setVertexAt(left, v);
+        grid->setVertexAt(corner, v);
     }
-    for (const Vec2& right : {c, d}) {
-        Vec3 v = grid->restVertexAt(right);
-        v.x -= dx;
+    for (const Vec2& corner : farIsLarger ? farSide : nearSide) {
+        Vec3 v = grid->restVertexAt(corner);
+        v.*axis -= d;
         v.z -= dz;
-        grid->setVertexAt(right, v);
+        grid->setVertexAt(corner, v);
     }
 }
 

@@ -17,6 +17,10 @@ public:
 
 protected:
     FlipX3D() = default;
+
+    // The update of both flips: turns the picture over around its vertical
+    // middle, or around its horizontal one.
+    void turnOver(float time, bool aroundVertical);
 };
 
 } // namespace e2d

@@ -1,14 +1,13 @@
 #pragma once
 // Base of the effects that move the shared vertices of a Grid3D.
 
+#include "2d/grid/Grid3D.h"
 #include "2d/grid/GridAction.h"
 #include "math/Rect.h"
 #include "math/Vec2.h"
 #include "math/Vec3.h"
 
 namespace e2d {
-
-class Grid3D;
 
 class Grid3DAction : public GridAction {
 public:
@@ -23,6 +22,29 @@ protected:
     Grid3DAction() = default;
     // The target's grid when it is a Grid3D; updates do nothing without one.
     Grid3D* grid3D() const;
+
+    // The body of the vertex effects' update: sets each vertex, `inset`
+    // lines in from the border, to what move(vertex, position) makes of its
+    // rest place. False, with nothing moved, without a grid.
+    template <class Move> bool moveVertices(Move&& move, unsigned int inset = 0);
 };
+
+template <class Move> bool Grid3DAction::moveVertices(Move&& move, unsigned int inset)
+{
+    Grid3D* grid = grid3D();
+    if (!grid)
+        return false;
+    const unsigned int columns = static_cast<unsigned int>(_gridSize.width);
+    const unsigned int rows = static_cast<unsigned int>(_gridSize.height);
+    for (unsigned int i = inset; i + inset <= columns; ++i) {
+        for (unsigned int j = inset; j + inset <= rows; ++j) {
+            const Vec2 pos(static_cast<float>(i), static_cast<float>(j));
+            Vec3 vertex = grid->restVertexAt(pos);
+            move(vertex, pos);
+            grid->setVertexAt(pos, vertex);
+        }
+    }
+    return true;
+}
 
 } // namespace e2d

@@ -11,15 +11,7 @@ namespace e2d {
 
 PageTurn3D* PageTurn3D::create(float duration, const Size& gridSize)
 {
-    auto* action = new (std::nothrow) PageTurn3D();
-    if (!action)
-        return nullptr;
-    if (!action->initWithDuration(duration, gridSize)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return initialised(new (std::nothrow) PageTurn3D(), duration, gridSize);
 }
 
 bool PageTurn3D::initWithDuration(float duration, const Size& gridSize)
@@ -36,9 +28,6 @@ PageTurn3D* PageTurn3D::clone() const
 
 void PageTurn3D::update(float time)
 {
-    Grid3D* grid = grid3D();
-    if (!grid)
-        return;
     const float pi = 3.1415927f;
     const float tt = std::max(0.0f, time - 0.25f);
     const float ay = -100 - tt * tt * 500;
@@ -49,29 +38,22 @@ void PageTurn3D::update(float time)
     const float cosRho = static_cast<float>(std::cos(rho));
     const float sinTheta = std::sin(theta);
     const float cosTheta = std::cos(theta);
-    const float originX = grid->getGridRect().origin.x;
-    const unsigned int columns = static_cast<unsigned int>(_gridSize.width);
-    const unsigned int rows = static_cast<unsigned int>(_gridSize.height);
-    for (unsigned int i = 0; i <= columns; ++i) {
-        for (unsigned int j = 0; j <= rows; ++j) {
-            const Vec2 pos(static_cast<float>(i), static_cast<float>(j));
-            Vec3 p = grid->restVertexAt(pos);
-            p.x -= originX;
-            const float bigR = std::sqrt(p.x * p.x + (p.y - ay) * (p.y - ay));
-            const float r = bigR * sinTheta;
-            const float beta = std::asin(p.x / bigR) / sinTheta;
-            const float cosBeta = std::cos(beta);
-            p.x = beta <= pi ? r * std::sin(beta) : 0.0f;
-            p.y = bigR + ay - r * (1 - cosBeta) * sinTheta;
-            p.z = r * (1 - cosBeta) * cosTheta;
-            p.x = p.z * sinRho + p.x * cosRho;
-            p.z = (p.z * cosRho - p.x * sinRho) / 7;
-            if (p.z < 0.5f)
-                p.z = 0.5f;
-            p.x += originX;
-            grid->setVertexAt(pos, p);
-        }
-    }
+    const float originX = getGridRect().origin.x;
+    moveVertices([&](Vec3& p, const Vec2&) {
+        p.x -= originX;
+        const float bigR = std::sqrt(p.x * p.x + (p.y - ay) * (p.y - ay));
+        const float r = bigR * sinTheta;
+        const float beta = std::asin(p.x / bigR) / sinTheta;
+        const float cosBeta = std::cos(beta);
+        p.x = beta <= pi ? r * std::sin(beta) : 0.0f;
+        p.y = bigR + ay - r * (1 - cosBeta) * sinTheta;
+        p.z = r * (1 - cosBeta) * cosTheta;
+        p.x = p.z * sinRho + p.x * cosRho;
+        p.z = (p.z * cosRho - p.x * sinRho) / 7;
+        if (p.z < 0.5f)
+            p.z = 0.5f;
+        p.x += originX;
+    });
 }
 
 GridBase* PageTurn3D::getGrid()

@@ -1,32 +1,12 @@
 #include "2d/grid/ShuffleTiles.h"
 
-#include "algorithm"
-
-#include <cmath>
-#include <cstdlib>
 #include <new>
 
 namespace e2d {
 
 ShuffleTiles* ShuffleTiles::create(float duration, const Size& gridSize, unsigned int seed)
 {
-    auto* action = new (std::nothrow) ShuffleTiles();
-    if (!action)
-        return nullptr;
-    if (!action->initWithDuration(duration, gridSize, seed)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
-}
-
-bool ShuffleTiles::initWithDuration(float duration, const Size& gridSize, unsigned int seed)
-{
-    if (!TiledGrid3DAction::initWithDuration(duration, gridSize))
-        return false;
-    _seed = seed;
-    return true;
+    return initialised(new (std::nothrow) ShuffleTiles(), duration, gridSize, seed);
 }
 
 ShuffleTiles* ShuffleTiles::clone() const
@@ -36,17 +16,7 @@ ShuffleTiles* ShuffleTiles::clone() const
 
 void ShuffleTiles::startWithTarget(Node* target)
 {
-    TiledGrid3DAction::startWithTarget(target);
-    if (_seed != static_cast<unsigned int>(-1))
-        std::srand(_seed);
-    _tilesCount = static_cast<unsigned int>(_gridSize.width * _gridSize.height);
-    _tilesOrder.assign(_tilesCount, 0);
-    for (unsigned int k = 0; k < _tilesCount; ++k)
-        _tilesOrder[k] = k;
-    for (int k = static_cast<int>(_tilesCount) - 1; k >= 0; --k) {
-        const unsigned int j = static_cast<unsigned int>(std::rand()) % static_cast<unsigned int>(k + 1);
-        std::swap(_tilesOrder[static_cast<unsigned int>(k)], _tilesOrder[j]);
-    }
+    ShuffledTilesAction::startWithTarget(target);
     _tiles.clear();
     const unsigned int columns = static_cast<unsigned int>(_gridSize.width);
     const unsigned int rows = static_cast<unsigned int>(_gridSize.height);
@@ -61,24 +31,17 @@ void ShuffleTiles::update(float time)
     if (!grid || _tiles.empty())
         return;
     const Vec2 step = grid->getStep();
-    const unsigned int columns = static_cast<unsigned int>(_gridSize.width);
     const unsigned int rows = static_cast<unsigned int>(_gridSize.height);
-    std::size_t t = 0;
-    for (unsigned int i = 0; i < columns; ++i) {
-        for (unsigned int j = 0; j < rows; ++j, ++t) {
-            Tile& tile = _tiles[t];
-            tile.position = Vec2(tile.delta.width, tile.delta.height) * time;
-            const Vec2 pos(static_cast<float>(i), static_cast<float>(j));
-            TileQuad q = grid->restTileAt(pos);
-            const float dx = static_cast<float>(static_cast<int>(tile.position.x * step.x));
-            const float dy = static_cast<float>(static_cast<int>(tile.position.y * step.y));
-            for (Vec3* corner : {&q.bl, &q.br, &q.tl, &q.tr}) {
-                corner->x += dx;
-                corner->y += dy;
-            }
-            grid->setTileAt(pos, q);
+    moveTiles([&](TileQuad& q, const Vec2& pos) {
+        Tile& tile = _tiles[static_cast<unsigned int>(pos.x) * rows + static_cast<unsigned int>(pos.y)];
+        tile.position = Vec2(tile.delta.width, tile.delta.height) * time;
+        const float dx = static_cast<float>(static_cast<int>(tile.position.x * step.x));
+        const float dy = static_cast<float>(static_cast<int>(tile.position.y * step.y));
+        for (Vec3* corner : {&q.bl, &q.br, &q.tl, &q.tr}) {
+            corner->x += dx;
+            corner->y += dy;
         }
-    }
+    });
 }
 
 Size ShuffleTiles::getDelta(const Size& pos) const

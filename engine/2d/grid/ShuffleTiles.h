@@ -3,16 +3,16 @@
 // drawn from the C library generator (seeded with the seed at start unless
 // it is -1, all bits set).
 
-#include "2d/grid/TiledGrid3DAction.h"
-#include "vector"
+#include "2d/grid/ShuffledTilesAction.h"
+
+#include <vector>
 
 namespace e2d {
 
-class ShuffleTiles : public TiledGrid3DAction {
+class ShuffleTiles : public ShuffledTilesAction {
 public:
     // Null when the arguments are refused.
     static ShuffleTiles* create(float duration, const Size& gridSize, unsigned int seed);
-    bool initWithDuration(float duration, const Size& gridSize, unsigned int seed);
     // How many whole cells the tile at (column, row) travels.
     Size getDelta(const Size& pos) const;
 
@@ -27,9 +27,6 @@ protected:
         Vec2 position;
         Size delta;
     };
-    unsigned int _seed{};
-    unsigned int _tilesCount = 0;
-    std::vector<unsigned int> _tilesOrder;
     std::vector<Tile> _tiles;
 };
 

@@ -2,24 +2,20 @@
 // The columns slide apart vertically, even columns down and odd columns
 // up, until they have left the window.
 
-#include "2d/grid/TiledGrid3DAction.h"
+#include "2d/grid/SplitTiles.h"
 
 namespace e2d {
 
-class SplitCols : public TiledGrid3DAction {
+class SplitCols : public SplitTiles {
 public:
     // Null when the arguments are refused.
     static SplitCols* create(float duration, unsigned int cols);
-    bool initWithDuration(float duration, unsigned int cols);
+    bool initWithDuration(float duration, unsigned int cols) { return initWithLines(duration, cols, false); }
 
-    void startWithTarget(Node* target) override;
-    void update(float time) override;
     SplitCols* clone() const override;
 
 protected:
     SplitCols() = default;
-    unsigned int _cols{};
-    Size _winSize;
 };
 
 } // namespace e2d

@@ -18,6 +18,36 @@ protected:
     TiledGrid3DAction() = default;
     // The target's grid when it is tiled; updates do nothing without one.
     TiledGrid3D* tiledGrid() const;
+
+    // Calls visit(grid, position) for every tile, column by column (tile
+    // number i * rows + j). False, with nothing visited, without a grid.
+    template <class Visit> bool forEachTile(Visit&& visit) const;
+    // The body of the tile effects' update: sets each tile to what
+    // move(quad, position) makes of its rest quad. False without a grid.
+    template <class Move> bool moveTiles(Move&& move);
 };
+
+template <class Visit> bool TiledGrid3DAction::forEachTile(Visit&& visit) const
+{
+    TiledGrid3D* grid = tiledGrid();
+    if (!grid)
+        return false;
+    const unsigned int columns = static_cast<unsigned int>(_gridSize.width);
+    const unsigned int rows = static_cast<unsigned int>(_gridSize.height);
+    for (unsigned int i = 0; i < columns; ++i) {
+        for (unsigned int j = 0; j < rows; ++j)
+            visit(*grid, Vec2(static_cast<float>(i), static_cast<float>(j)));
+    }
+    return true;
+}
+
+template <class Move> bool TiledGrid3DAction::moveTiles(Move&& move)
+{
+    return forEachTile([&move](TiledGrid3D& grid, const Vec2& pos) {
+        TileQuad quad = grid.restTileAt(pos);
+        move(quad, pos);
+        grid.setTileAt(pos, quad);
+    });
+}
 
 } // namespace e2d

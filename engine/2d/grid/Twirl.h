@@ -1,22 +1,18 @@
 #pragma once
 // The picture twists around a centre, more the farther a point lies from
-// the middle of the grid.
+// the middle of the grid. The count of waves is the count of twirls.
 
-#include "2d/grid/Grid3DAction.h"
+#include "2d/grid/WaveEffect.h"
 
 namespace e2d {
 
-class Twirl : public Grid3DAction {
+class Twirl : public WaveEffect<Grid3DAction> {
 public:
     // Null when the arguments are refused.
     static Twirl* create(float duration, const Size& gridSize, const Vec2& position, unsigned int twirls,
                          float amplitude);
     bool initWithDuration(float duration, const Size& gridSize, const Vec2& position, unsigned int twirls,
                           float amplitude);
-    float getAmplitude() const { return _amplitude; }
-    void setAmplitude(float amplitude) { _amplitude = amplitude; }
-    float getAmplitudeRate() override { return _amplitudeRate; }
-    void setAmplitudeRate(float amplitudeRate) override { _amplitudeRate = amplitudeRate; }
     const Vec2& getPosition() const { return _position; }
     void setPosition(const Vec2& position) { _position = position; }
 
@@ -25,10 +21,8 @@ public:
 
 protected:
     Twirl() = default;
+
     Vec2 _position{};
-    unsigned int _twirls{};
-    float _amplitude{};
-    float _amplitudeRate = 1.0f;
 };
 
 } // namespace e2d

@@ -1,29 +1,16 @@
 #pragma once
-// Fades the target to opacity 255. A fade made by reversing a FadeOut
-// fades back to the opacity that fade started from instead; it keeps that
-// fade alive until it is started.
+// Fades the target to opacity 255; reversed, it is a FadeOut linked back to it
+// (see LinkedFade).
 
-#include "2d/motion/FadeTo.h"
+#include "2d/motion/LinkedFade.h"
 
 namespace e2d {
 
-class FadeIn : public FadeTo {
-public:
-    static FadeIn* create(float duration);
+class FadeOut;
 
-    FadeIn* clone() const override;
-    FadeTo* reverse() const override;
-    void startWithTarget(Node* target) override;
-
-    // The fade this one was reversed from (retained), or null.
-    void setReverseAction(FadeTo* action);
-
-    ~FadeIn() override;
-
-protected:
+class FadeIn : public LinkedFade<FadeIn, FadeOut, 255> {
+    friend LinkedFade;
     FadeIn() = default;
-
-    FadeTo* _reverseAction = nullptr;
 };
 
 } // namespace e2d

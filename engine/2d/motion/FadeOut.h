@@ -1,29 +1,16 @@
 #pragma once
-// Fades the target to opacity 0. A fade made by reversing a FadeIn
-// fades back to the opacity that fade started from instead; it keeps that
-// fade alive until it is started.
+// Fades the target to opacity 0; reversed, it is a FadeIn linked back to it
+// (see LinkedFade).
 
-#include "2d/motion/FadeTo.h"
+#include "2d/motion/LinkedFade.h"
 
 namespace e2d {
 
-class FadeOut : public FadeTo {
-public:
-    static FadeOut* create(float duration);
+class FadeIn;
 
-    FadeOut* clone() const override;
-    FadeTo* reverse() const override;
-    void startWithTarget(Node* target) override;
-
-    // The fade this one was reversed from (retained), or null.
-    void setReverseAction(FadeTo* action);
-
-    ~FadeOut() override;
-
-protected:
+class FadeOut : public LinkedFade<FadeOut, FadeIn, 0> {
+    friend LinkedFade;
     FadeOut() = default;
-
-    FadeTo* _reverseAction = nullptr;
 };
 
 } // namespace e2d

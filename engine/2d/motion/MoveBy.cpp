@@ -2,6 +2,8 @@
 
 #include "2d/core/Node.h"
 
+#include <new>
+
 namespace e2d {
 
 MoveBy* MoveBy::create(float duration, const Vec2& deltaPosition)
@@ -11,10 +13,7 @@ MoveBy* MoveBy::create(float duration, const Vec2& deltaPosition)
 
 MoveBy* MoveBy::create(float duration, const Vec3& deltaPosition)
 {
-    auto* action = new MoveBy();
-    action->initWithDuration(duration, deltaPosition);
-    action->autorelease();
-    return action;
+    return initialised(new (std::nothrow) MoveBy(), duration, deltaPosition);
 }
 
 bool MoveBy::initWithDuration(float duration, const Vec2& deltaPosition)
@@ -27,7 +26,7 @@ bool MoveBy::initWithDuration(float duration, const Vec3& deltaPosition)
     if (!ActionInterval::initWithDuration(duration)) {
         return false;
     }
-    _positionDelta = deltaPosition;
+    _argument = _positionDelta = deltaPosition;
     return true;
 }
 

@@ -24,6 +24,8 @@ public:
 protected:
     MoveBy() = default;
 
+    // The vector create was given: the offset here, the end for MoveTo.
+    Vec3 _argument;
     Vec3 _positionDelta;
     Vec3 _startPosition;
     Vec3 _previousPosition;

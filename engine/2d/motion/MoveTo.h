@@ -9,18 +9,16 @@ class MoveTo : public MoveBy {
 public:
     static MoveTo* create(float duration, const Vec2& position);
     static MoveTo* create(float duration, const Vec3& position);
-    bool initWithDuration(float duration, const Vec2& position);
-    bool initWithDuration(float duration, const Vec3& position);
+    // The position is the end; the offset is set at each start.
+    using MoveBy::initWithDuration;
 
-    MoveTo* clone() const override;
+    MoveTo* clone() const override { return create(_duration, _argument); }
     // A move to a place has no opposite.
-    MoveTo* reverse() const override;
+    MoveTo* reverse() const override { return nullptr; }
     void startWithTarget(Node* target) override;
 
 protected:
     MoveTo() = default;
-
-    Vec3 _endPosition;
 };
 
 } // namespace e2d

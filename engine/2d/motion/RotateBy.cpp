@@ -2,27 +2,23 @@
 
 #include "2d/core/Node.h"
 
+#include <new>
+
 namespace e2d {
 
 RotateBy* RotateBy::create(float duration, float deltaAngle)
 {
-    return create(duration, deltaAngle, deltaAngle);
+    return initialised(new (std::nothrow) RotateBy(), duration, deltaAngle);
 }
 
 RotateBy* RotateBy::create(float duration, float deltaAngleX, float deltaAngleY)
 {
-    auto* action = new RotateBy();
-    action->initWithDuration(duration, deltaAngleX, deltaAngleY);
-    action->autorelease();
-    return action;
+    return initialised(new (std::nothrow) RotateBy(), duration, deltaAngleX, deltaAngleY);
 }
 
 RotateBy* RotateBy::create(float duration, const Vec3& deltaAngle3D)
 {
-    auto* action = new RotateBy();
-    action->initWithDuration(duration, deltaAngle3D);
-    action->autorelease();
-    return action;
+    return initialised(new (std::nothrow) RotateBy(), duration, deltaAngle3D);
 }
 
 bool RotateBy::initWithDuration(float duration, float deltaAngle)
@@ -32,10 +28,9 @@ bool RotateBy::initWithDuration(float duration, float deltaAngle)
 
 bool RotateBy::initWithDuration(float duration, float deltaAngleX, float deltaAngleY)
 {
-    if (!ActionInterval::initWithDuration(duration)) {
+    if (!initWithDuration(duration, Vec3(deltaAngleX, deltaAngleY, 0.0f))) {
         return false;
     }
-    _deltaAngle = Vec3(deltaAngleX, deltaAngleY, 0.0f);
     _is3D = false;
     return true;
 }
@@ -45,25 +40,9 @@ bool RotateBy::initWithDuration(float duration, const Vec3& deltaAngle3D)
     if (!ActionInterval::initWithDuration(duration)) {
         return false;
     }
-    _deltaAngle = deltaAngle3D;
+    _argument = _deltaAngle = deltaAngle3D;
     _is3D = true;
     return true;
-}
-
-RotateBy* RotateBy::clone() const
-{
-    if (_is3D) {
-        return create(_duration, _deltaAngle);
-    }
-    return create(_duration, _deltaAngle.x, _deltaAngle.y);
-}
-
-RotateBy* RotateBy::reverse() const
-{
-    if (_is3D) {
-        return create(_duration, -_deltaAngle);
-    }
-    return create(_duration, -_deltaAngle.x, -_deltaAngle.y);
 }
 
 void RotateBy::startWithTarget(Node* target)

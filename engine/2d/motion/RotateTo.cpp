@@ -1,63 +1,23 @@
 #include "2d/motion/RotateTo.h"
 
-#include "2d/core/Node.h"
-
 #include <cmath>
+#include <new>
 
 namespace e2d {
 
 RotateTo* RotateTo::create(float duration, float dstAngleX, float dstAngleY)
 {
-    auto* action = new RotateTo();
-    action->initWithDuration(duration, dstAngleX, dstAngleY);
-    action->autorelease();
-    return action;
+    return initialised(new (std::nothrow) RotateTo(), duration, dstAngleX, dstAngleY);
 }
 
 RotateTo* RotateTo::create(float duration, float dstAngle)
 {
-    return create(duration, dstAngle, dstAngle);
+    return initialised(new (std::nothrow) RotateTo(), duration, dstAngle);
 }
 
 RotateTo* RotateTo::create(float duration, const Vec3& dstAngle3D)
 {
-    auto* action = new RotateTo();
-    action->initWithDuration(duration, dstAngle3D);
-    action->autorelease();
-    return action;
-}
-
-bool RotateTo::initWithDuration(float duration, float dstAngleX, float dstAngleY)
-{
-    if (!ActionInterval::initWithDuration(duration)) {
-        return false;
-    }
-    _dstAngle = Vec3(dstAngleX, dstAngleY, 0.0f);
-    _is3D = false;
-    return true;
-}
-
-bool RotateTo::initWithDuration(float duration, const Vec3& dstAngle3D)
-{
-    if (!ActionInterval::initWithDuration(duration)) {
-        return false;
-    }
-    _dstAngle = dstAngle3D;
-    _is3D = true;
-    return true;
-}
-
-RotateTo* RotateTo::clone() const
-{
-    if (_is3D) {
-        return create(_duration, _dstAngle);
-    }
-    return create(_duration, _dstAngle.x, _dstAngle.y);
-}
-
-RotateTo* RotateTo::reverse() const
-{
-    return nullptr;
+    return initialised(new (std::nothrow) RotateTo(), duration, dstAngle3D);
 }
 
 void RotateTo::calculateAngles(float& start, float& delta, float destination)
@@ -74,32 +34,14 @@ void RotateTo::calculateAngles(float& start, float& delta, float destination)
 
 void RotateTo::startWithTarget(Node* target)
 {
-    ActionInterval::startWithTarget(target);
+    RotateBy::startWithTarget(target);
     if (!target) {
         return;
     }
+    calculateAngles(_startAngle.x, _deltaAngle.x, _argument.x);
+    calculateAngles(_startAngle.y, _deltaAngle.y, _argument.y);
     if (_is3D) {
-        _startAngle = target->getRotation3D();
-    } else {
-        _startAngle = Vec3(target->getRotationSkewX(), target->getRotationSkewY(), 0.0f);
-    }
-    calculateAngles(_startAngle.x, _diffAngle.x, _dstAngle.x);
-    calculateAngles(_startAngle.y, _diffAngle.y, _dstAngle.y);
-    if (_is3D) {
-        calculateAngles(_startAngle.z, _diffAngle.z, _dstAngle.z);
-    }
-}
-
-void RotateTo::update(float time)
-{
-    if (!_target) {
-        return;
-    }
-    if (_is3D) {
-        _target->setRotation3D(_startAngle + _diffAngle * time);
-    } else {
-        _target->setRotationSkewX(_startAngle.x + _diffAngle.x * time);
-        _target->setRotationSkewY(_startAngle.y + _diffAngle.y * time);
+        calculateAngles(_startAngle.z, _deltaAngle.z, _argument.z);
     }
 }
 

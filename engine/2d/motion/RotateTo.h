@@ -2,23 +2,22 @@
 // Turns the target to absolute angles (rotation skew x and y, or the 3D
 // rotation), the short way round: never more than 180 degrees per axis.
 
-#include "2d/actions/ActionInterval.h"
-#include "math/Vec3.h"
+#include "2d/motion/RotateBy.h"
 
 namespace e2d {
 
-class RotateTo : public ActionInterval {
+class RotateTo : public RotateBy {
 public:
     static RotateTo* create(float duration, float dstAngleX, float dstAngleY);
     static RotateTo* create(float duration, float dstAngle);
     static RotateTo* create(float duration, const Vec3& dstAngle3D);
-    bool initWithDuration(float duration, float dstAngleX, float dstAngleY);
-    bool initWithDuration(float duration, const Vec3& dstAngle3D);
+    // The angles are the end; the turn is set at each start.
+    using RotateBy::initWithDuration;
 
-    RotateTo* clone() const override;
-    RotateTo* reverse() const override;
+    RotateTo* clone() const override { return remade<RotateTo>(_argument); }
+    // A turn to fixed angles has no opposite.
+    RotateTo* reverse() const override { return nullptr; }
     void startWithTarget(Node* target) override;
-    void update(float time) override;
 
 protected:
     RotateTo() = default;
@@ -26,11 +25,6 @@ protected:
     // Reduces `start` into (-360, 360) keeping its sign and sets the short
     // way to `destination` in `delta`.
     static void calculateAngles(float& start, float& delta, float destination);
-
-    bool _is3D = false;
-    Vec3 _dstAngle;
-    Vec3 _startAngle;
-    Vec3 _diffAngle;
 };
 
 } // namespace e2d

@@ -1,33 +1,22 @@
 #include "2d/motion/ScaleBy.h"
 
+#include <new>
+
 namespace e2d {
 
 ScaleBy* ScaleBy::create(float duration, float scale)
 {
-    return create(duration, scale, scale, scale);
+    return initialised(new (std::nothrow) ScaleBy(), duration, scale);
 }
 
 ScaleBy* ScaleBy::create(float duration, float scaleX, float scaleY)
 {
-    return create(duration, scaleX, scaleY, 1.0f);
+    return initialised(new (std::nothrow) ScaleBy(), duration, scaleX, scaleY);
 }
 
 ScaleBy* ScaleBy::create(float duration, float scaleX, float scaleY, float scaleZ)
 {
-    auto* action = new ScaleBy();
-    action->initWithDuration(duration, scaleX, scaleY, scaleZ);
-    action->autorelease();
-    return action;
-}
-
-ScaleBy* ScaleBy::clone() const
-{
-    return create(_duration, _endScaleX, _endScaleY, _endScaleZ);
-}
-
-ScaleBy* ScaleBy::reverse() const
-{
-    return create(_duration, 1.0f / _endScaleX, 1.0f / _endScaleY, 1.0f / _endScaleZ);
+    return initialised(new (std::nothrow) ScaleBy(), duration, scaleX, scaleY, scaleZ);
 }
 
 void ScaleBy::startWithTarget(Node* target)

@@ -2,24 +2,23 @@
 
 #include "2d/core/Node.h"
 
+#include <new>
+
 namespace e2d {
 
 ScaleTo* ScaleTo::create(float duration, float scale)
 {
-    return create(duration, scale, scale, scale);
+    return initialised(new (std::nothrow) ScaleTo(), duration, scale);
 }
 
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY)
 {
-    return create(duration, scaleX, scaleY, 1.0f);
+    return initialised(new (std::nothrow) ScaleTo(), duration, scaleX, scaleY);
 }
 
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY, float scaleZ)
 {
-    auto* action = new ScaleTo();
-    action->initWithDuration(duration, scaleX, scaleY, scaleZ);
-    action->autorelease();
-    return action;
+    return initialised(new (std::nothrow) ScaleTo(), duration, scaleX, scaleY, scaleZ);
 }
 
 bool ScaleTo::initWithDuration(float duration, float scale)
@@ -41,16 +40,6 @@ bool ScaleTo::initWithDuration(float duration, float scaleX, float scaleY, float
     _endScaleY = _scaleY = scaleY;
     _endScaleZ = _scaleZ = scaleZ;
     return true;
-}
-
-ScaleTo* ScaleTo::clone() const
-{
-    return create(_duration, _scaleX, _scaleY, _scaleZ);
-}
-
-ScaleTo* ScaleTo::reverse() const
-{
-    return nullptr;
 }
 
 void ScaleTo::startWithTarget(Node* target)

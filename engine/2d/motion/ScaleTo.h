@@ -15,8 +15,9 @@ public:
     bool initWithDuration(float duration, float scaleX, float scaleY);
     bool initWithDuration(float duration, float scaleX, float scaleY, float scaleZ);
 
-    ScaleTo* clone() const override;
-    ScaleTo* reverse() const override;
+    ScaleTo* clone() const override { return create(_duration, _scaleX, _scaleY, _scaleZ); }
+    // A scale to fixed factors has no opposite.
+    ScaleTo* reverse() const override { return nullptr; }
     void startWithTarget(Node* target) override;
     void update(float time) override;
 

@@ -2,22 +2,17 @@
 // Ready-made effect: one burst in every direction that stops emitting by itself.
 // Default 700 particles, the shared soft-disc texture.
 
-#include "2d/particles/ParticleSystemQuad.h"
+#include "2d/particles/ParticlePresetSystem.h"
 
 namespace e2d {
 
-class ParticleExplosion : public ParticleSystemQuad {
+class ParticleExplosion : public ParticlePresetSystem<ParticleExplosion> {
 public:
     static constexpr int kDefaultTotalParticles = 700;
-
-    // Autoreleased; null when the particles cannot be allocated.
-    static ParticleExplosion* create();
-    static ParticleExplosion* createWithTotalParticles(int numberOfParticles);
-
-    bool init() override { return initWithTotalParticles(kDefaultTotalParticles); }
-    bool initWithTotalParticles(int numberOfParticles) override;
+    static const ParticlePreset kPreset;
 
 protected:
+    friend ParticlePresetSystem;
     ParticleExplosion() = default;
     ~ParticleExplosion() override = default;
 };

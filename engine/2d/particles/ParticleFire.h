@@ -2,22 +2,17 @@
 // Ready-made effect: flames rising from the bottom of the window.
 // Default 250 particles, the shared soft-disc texture.
 
-#include "2d/particles/ParticleSystemQuad.h"
+#include "2d/particles/ParticlePresetSystem.h"
 
 namespace e2d {
 
-class ParticleFire : public ParticleSystemQuad {
+class ParticleFire : public ParticlePresetSystem<ParticleFire> {
 public:
     static constexpr int kDefaultTotalParticles = 250;
-
-    // Autoreleased; null when the particles cannot be allocated.
-    static ParticleFire* create();
-    static ParticleFire* createWithTotalParticles(int numberOfParticles);
-
-    bool init() override { return initWithTotalParticles(kDefaultTotalParticles); }
-    bool initWithTotalParticles(int numberOfParticles) override;
+    static const ParticlePreset kPreset;
 
 protected:
+    friend ParticlePresetSystem;
     ParticleFire() = default;
     ~ParticleFire() override = default;
 };

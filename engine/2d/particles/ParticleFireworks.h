@@ -2,22 +2,17 @@
 // Ready-made effect: sparks thrown up that fall back under gravity.
 // Default 1500 particles, the shared soft-disc texture.
 
-#include "2d/particles/ParticleSystemQuad.h"
+#include "2d/particles/ParticlePresetSystem.h"
 
 namespace e2d {
 
-class ParticleFireworks : public ParticleSystemQuad {
+class ParticleFireworks : public ParticlePresetSystem<ParticleFireworks> {
 public:
     static constexpr int kDefaultTotalParticles = 1500;
-
-    // Autoreleased; null when the particles cannot be allocated.
-    static ParticleFireworks* create();
-    static ParticleFireworks* createWithTotalParticles(int numberOfParticles);
-
-    bool init() override { return initWithTotalParticles(kDefaultTotalParticles); }
-    bool initWithTotalParticles(int numberOfParticles) override;
+    static const ParticlePreset kPreset;
 
 protected:
+    friend ParticlePresetSystem;
     ParticleFireworks() = default;
     ~ParticleFireworks() override = default;
 };

@@ -2,22 +2,17 @@
 // Ready-made effect: petals of many colours curling outwards.
 // Default 250 particles, the shared soft-disc texture.
 
-#include "2d/particles/ParticleSystemQuad.h"
+#include "2d/particles/ParticlePresetSystem.h"
 
 namespace e2d {
 
-class ParticleFlower : public ParticleSystemQuad {
+class ParticleFlower : public ParticlePresetSystem<ParticleFlower> {
 public:
     static constexpr int kDefaultTotalParticles = 250;
-
-    // Autoreleased; null when the particles cannot be allocated.
-    static ParticleFlower* create();
-    static ParticleFlower* createWithTotalParticles(int numberOfParticles);
-
-    bool init() override { return initWithTotalParticles(kDefaultTotalParticles); }
-    bool initWithTotalParticles(int numberOfParticles) override;
+    static const ParticlePreset kPreset;
 
 protected:
+    friend ParticlePresetSystem;
     ParticleFlower() = default;
     ~ParticleFlower() override = default;
 };

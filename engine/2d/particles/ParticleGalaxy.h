@@ -2,22 +2,17 @@
 // Ready-made effect: a blue swirl turning around the centre.
 // Default 200 particles, the shared soft-disc texture.
 
-#include "2d/particles/ParticleSystemQuad.h"
+#include "2d/particles/ParticlePresetSystem.h"
 
 namespace e2d {
 
-class ParticleGalaxy : public ParticleSystemQuad {
+class ParticleGalaxy : public ParticlePresetSystem<ParticleGalaxy> {
 public:
     static constexpr int kDefaultTotalParticles = 200;
-
-    // Autoreleased; null when the particles cannot be allocated.
-    static ParticleGalaxy* create();
-    static ParticleGalaxy* createWithTotalParticles(int numberOfParticles);
-
-    bool init() override { return initWithTotalParticles(kDefaultTotalParticles); }
-    bool initWithTotalParticles(int numberOfParticles) override;
+    static const ParticlePreset kPreset;
 
 protected:
+    friend ParticlePresetSystem;
     ParticleGalaxy() = default;
     ~ParticleGalaxy() override = default;
 };

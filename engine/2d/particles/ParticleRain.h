@@ -2,22 +2,17 @@
 // Ready-made effect: fast small drops falling across the whole width.
 // Default 1000 particles, the shared soft-disc texture.
 
-#include "2d/particles/ParticleSystemQuad.h"
+#include "2d/particles/ParticlePresetSystem.h"
 
 namespace e2d {
 
-class ParticleRain : public ParticleSystemQuad {
+class ParticleRain : public ParticlePresetSystem<ParticleRain> {
 public:
     static constexpr int kDefaultTotalParticles = 1000;
-
-    // Autoreleased; null when the particles cannot be allocated.
-    static ParticleRain* create();
-    static ParticleRain* createWithTotalParticles(int numberOfParticles);
-
-    bool init() override { return initWithTotalParticles(kDefaultTotalParticles); }
-    bool initWithTotalParticles(int numberOfParticles) override;
+    static const ParticlePreset kPreset;
 
 protected:
+    friend ParticlePresetSystem;
     ParticleRain() = default;
     ~ParticleRain() override = default;
 };

@@ -2,22 +2,17 @@
 // Ready-made effect: grey puffs rising from the bottom centre.
 // Default 200 particles, the shared soft-disc texture.
 
-#include "2d/particles/ParticleSystemQuad.h"
+#include "2d/particles/ParticlePresetSystem.h"
 
 namespace e2d {
 
-class ParticleSmoke : public ParticleSystemQuad {
+class ParticleSmoke : public ParticlePresetSystem<ParticleSmoke> {
 public:
     static constexpr int kDefaultTotalParticles = 200;
-
-    // Autoreleased; null when the particles cannot be allocated.
-    static ParticleSmoke* create();
-    static ParticleSmoke* createWithTotalParticles(int numberOfParticles);
-
-    bool init() override { return initWithTotalParticles(kDefaultTotalParticles); }
-    bool initWithTotalParticles(int numberOfParticles) override;
+    static const ParticlePreset kPreset;
 
 protected:
+    friend ParticlePresetSystem;
     ParticleSmoke() = default;
     ~ParticleSmoke() override = default;
 };

@@ -1,70 +1,25 @@
 #include "2d/particles/ParticleSpiral.h"
 
-#include "2d/core/Director.h"
-#include "2d/particles/ParticleDefaultTexture.h"
-
-#include <new>
-
 namespace e2d {
 
-ParticleSpiral* ParticleSpiral::create()
-{
-    auto* system = new (std::nothrow) ParticleSpiral();
-    if (!system)
-        return nullptr;
-    if (!system->init()) {
-        delete system;
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
-}
-
-ParticleSpiral* ParticleSpiral::createWithTotalParticles(int numberOfParticles)
-{
-    auto* system = new (std::nothrow) ParticleSpiral();
-    if (!system)
-        return nullptr;
-    if (!system->initWithTotalParticles(numberOfParticles)) {
-        delete system;
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
-}
-
-bool ParticleSpiral::initWithTotalParticles(int numberOfParticles)
-{
-    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles))
-        return false;
-    _duration = DURATION_INFINITY;
-    _emitterMode = Mode::GRAVITY;
-    _modeA.gravity = Vec2(0.0f, 0.0f);
-    _modeA.radialAccel = -380.0f;
-    _modeA.radialAccelVar = 0.0f;
-    _modeA.tangentialAccel = 45.0f;
-    _modeA.tangentialAccelVar = 0.0f;
-    _modeA.speed = 150.0f;
-    _modeA.speedVar = 0.0f;
-    _angle = 90.0f;
-    _angleVar = 0.0f;
-    const Size& winSize = Director::getInstance()->getWinSize();
-    setPosition(winSize.width / 2, winSize.height / 2);
-    _posVar = Vec2(0.0f, 0.0f);
-    _life = 12.0f;
-    _lifeVar = 0.0f;
-    _startSize = 20.0f;
-    _startSizeVar = 0.0f;
-    _endSize = START_SIZE_EQUAL_TO_END_SIZE;
-    _emissionRate = static_cast<float>(_totalParticles) / 12.0f;
-    _startColor = Color4F(0.5f, 0.5f, 0.5f, 1.0f);
-    _startColorVar = Color4F(0.5f, 0.5f, 0.5f, 0.0f);
-    _endColor = Color4F(0.5f, 0.5f, 0.5f, 1.0f);
-    _endColorVar = Color4F(0.5f, 0.5f, 0.5f, 0.0f);
-    if (Texture2D* texture = ParticleDefaultTexture::get())
-        setTexture(texture);
-    setBlendAdditive(false);
-    return true;
-}
+const ParticlePreset ParticleSpiral::kPreset = {
+    ParticleSystem::DURATION_INFINITY,    // duration
+    Vec2(0.0f, 0.0f),                     // gravity
+    {-380.0f, 0.0f},                      // radial acceleration
+    {45.0f, 0.0f},                        // tangential acceleration
+    {150.0f, 0.0f},                       // speed
+    {90.0f, 0.0f},                        // angle
+    {Vec2(0.5f, 0.5f), Vec2(0.0f, 0.0f)}, // position
+    {Vec2(0.0f, 0.0f), Vec2(0.0f, 0.0f)}, // position variance
+    {12.0f, 0.0f},                        // life
+    {20.0f, 0.0f},                        // start size
+    0.0f,                                 // emission rate (fixed)
+    12.0f,                                // emission span (seconds)
+    Color4F(0.5f, 0.5f, 0.5f, 1.0f),      // start colour
+    Color4F(0.5f, 0.5f, 0.5f, 0.0f),      // start colour variance
+    Color4F(0.5f, 0.5f, 0.5f, 1.0f),      // end colour
+    Color4F(0.5f, 0.5f, 0.5f, 0.0f),      // end colour variance
+    ParticlePreset::Blend::Normal,        // blend
+};
 
 } // namespace e2d

@@ -2,22 +2,17 @@
 // Ready-made effect: particles wound into a tight spiral.
 // Default 500 particles, the shared soft-disc texture.
 
-#include "2d/particles/ParticleSystemQuad.h"
+#include "2d/particles/ParticlePresetSystem.h"
 
 namespace e2d {
 
-class ParticleSpiral : public ParticleSystemQuad {
+class ParticleSpiral : public ParticlePresetSystem<ParticleSpiral> {
 public:
     static constexpr int kDefaultTotalParticles = 500;
-
-    // Autoreleased; null when the particles cannot be allocated.
-    static ParticleSpiral* create();
-    static ParticleSpiral* createWithTotalParticles(int numberOfParticles);
-
-    bool init() override { return initWithTotalParticles(kDefaultTotalParticles); }
-    bool initWithTotalParticles(int numberOfParticles) override;
+    static const ParticlePreset kPreset;
 
 protected:
+    friend ParticlePresetSystem;
     ParticleSpiral() = default;
     ~ParticleSpiral() override = default;
 };

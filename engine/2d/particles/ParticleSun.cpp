@@ -1,69 +1,25 @@
 #include "2d/particles/ParticleSun.h"
 
-#include "2d/core/Director.h"
-#include "2d/particles/ParticleDefaultTexture.h"
-
-#include <new>
-
 namespace e2d {
 
-ParticleSun* ParticleSun::create()
-{
-    auto* system = new (std::nothrow) ParticleSun();
-    if (!system)
-        return nullptr;
-    if (!system->init()) {
-        delete system;
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
-}
-
-ParticleSun* ParticleSun::createWithTotalParticles(int numberOfParticles)
-{
-    auto* system = new (std::nothrow) ParticleSun();
-    if (!system)
-        return nullptr;
-    if (!system->initWithTotalParticles(numberOfParticles)) {
-        delete system;
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
-}
-
-bool ParticleSun::initWithTotalParticles(int numberOfParticles)
-{
-    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles))
-        return false;
-    // Additive before the texture, so the texture leaves the colours unmultiplied.
-    setBlendAdditive(true);
-    _duration = DURATION_INFINITY;
-    _emitterMode = Mode::GRAVITY;
-    _modeA.gravity = Vec2(0.0f, 0.0f);
-    _modeA.radialAccel = 0.0f;
-    _modeA.radialAccelVar = 0.0f;
-    _modeA.speed = 20.0f;
-    _modeA.speedVar = 5.0f;
-    _angle = 90.0f;
-    _angleVar = 360.0f;
-    const Size& winSize = Director::getInstance()->getWinSize();
-    setPosition(winSize.width / 2, winSize.height / 2);
-    _posVar = Vec2(0.0f, 0.0f);
-    _life = 1.0f;
-    _lifeVar = 0.5f;
-    _startSize = 30.0f;
-    _startSizeVar = 10.0f;
-    _endSize = START_SIZE_EQUAL_TO_END_SIZE;
-    _emissionRate = static_cast<float>(_totalParticles);
-    _startColor = Color4F(0.76f, 0.25f, 0.12f, 1.0f);
-    _startColorVar = Color4F(0.0f, 0.0f, 0.0f, 0.0f);
-    _endColor = Color4F(0.0f, 0.0f, 0.0f, 1.0f);
-    _endColorVar = Color4F(0.0f, 0.0f, 0.0f, 0.0f);
-    if (Texture2D* texture = ParticleDefaultTexture::get())
-        setTexture(texture);
-    return true;
-}
+const ParticlePreset ParticleSun::kPreset = {
+    ParticleSystem::DURATION_INFINITY,           // duration
+    Vec2(0.0f, 0.0f),                            // gravity
+    {0.0f, 0.0f},                                // radial acceleration
+    {0.0f, 0.0f},                                // tangential acceleration
+    {20.0f, 5.0f},                               // speed
+    {90.0f, 360.0f},                             // angle
+    {Vec2(0.5f, 0.5f), Vec2(0.0f, 0.0f)},        // position
+    {Vec2(0.0f, 0.0f), Vec2(0.0f, 0.0f)},        // position variance
+    {1.0f, 0.5f},                                // life
+    {30.0f, 10.0f},                              // start size
+    0.0f,                                        // emission rate (fixed)
+    1.0f,                                        // emission span (seconds)
+    Color4F(0.76f, 0.25f, 0.12f, 1.0f),          // start colour
+    Color4F(0.0f, 0.0f, 0.0f, 0.0f),             // start colour variance
+    Color4F(0.0f, 0.0f, 0.0f, 1.0f),             // end colour
+    Color4F(0.0f, 0.0f, 0.0f, 0.0f),             // end colour variance
+    ParticlePreset::Blend::AdditiveUnmultiplied, // blend
+};
 
 } // namespace e2d

@@ -2,22 +2,17 @@
 // Ready-made effect: a glowing ball at the centre of the window.
 // Default 350 particles, the shared soft-disc texture.
 
-#include "2d/particles/ParticleSystemQuad.h"
+#include "2d/particles/ParticlePresetSystem.h"
 
 namespace e2d {
 
-class ParticleSun : public ParticleSystemQuad {
+class ParticleSun : public ParticlePresetSystem<ParticleSun> {
 public:
     static constexpr int kDefaultTotalParticles = 350;
-
-    // Autoreleased; null when the particles cannot be allocated.
-    static ParticleSun* create();
-    static ParticleSun* createWithTotalParticles(int numberOfParticles);
-
-    bool init() override { return initWithTotalParticles(kDefaultTotalParticles); }
-    bool initWithTotalParticles(int numberOfParticles) override;
+    static const ParticlePreset kPreset;
 
 protected:
+    friend ParticlePresetSystem;
     ParticleSun() = default;
     ~ParticleSun() override = default;
 };

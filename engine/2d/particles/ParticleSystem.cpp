@@ -1,6 +1,8 @@
 #include "2d/particles/ParticleSystem.h"
 
+#include "2d/core/Director.h"
 #include "2d/particles/ParticleBatchNode.h"
+#include "2d/particles/ParticleDefaultTexture.h"
 #include "base/Log.h"
 #include "renderer/Texture2D.h"
 
@@ -436,6 +438,49 @@ void ParticleSystem::setBatchNode(ParticleBatchNode* batchNode)
         for (int i = 0; i < n; ++i)
             _particleData.atlasIndex[i] = static_cast<unsigned int>(i);
     }
+}
+
+// --- ready-made effects -----------------------------------------------------------
+
+void ParticleSystem::applyPreset(const ParticlePreset& preset)
+{
+    const Size& winSize = Director::getInstance()->getWinSize();
+    auto inWindow = [&winSize](const ParticlePreset::WindowPoint& point) {
+        return Vec2(winSize.width * point.fraction.x + point.offset.x,
+                    winSize.height * point.fraction.y + point.offset.y);
+    };
+    _duration = preset.duration;
+    _emitterMode = Mode::GRAVITY;
+    _modeA.gravity = preset.gravity;
+    _modeA.radialAccel = preset.radialAccel.value;
+    _modeA.radialAccelVar = preset.radialAccel.variance;
+    _modeA.tangentialAccel = preset.tangentialAccel.value;
+    _modeA.tangentialAccelVar = preset.tangentialAccel.variance;
+    _modeA.speed = preset.speed.value;
+    _modeA.speedVar = preset.speed.variance;
+    _angle = preset.angle.value;
+    _angleVar = preset.angle.variance;
+    const Vec2 position = inWindow(preset.position);
+    setPosition(position.x, position.y);
+    _posVar = inWindow(preset.positionVariance);
+    _life = preset.life.value;
+    _lifeVar = preset.life.variance;
+    _startSize = preset.startSize.value;
+    _startSizeVar = preset.startSize.variance;
+    _endSize = START_SIZE_EQUAL_TO_END_SIZE;
+    _emissionRate =
+        preset.emissionRate > 0.0f ? preset.emissionRate : static_cast<float>(_totalParticles) / preset.emissionSpan;
+    _startColor = preset.startColor;
+    _startColorVar = preset.startColorVariance;
+    _endColor = preset.endColor;
+    _endColorVar = preset.endColorVariance;
+    using Blend = ParticlePreset::Blend;
+    if (preset.blend == Blend::AdditiveUnmultiplied)
+        setBlendAdditive(true);
+    if (Texture2D* texture = ParticleDefaultTexture::get())
+        setTexture(texture);
+    if (preset.blend != Blend::AdditiveUnmultiplied)
+        setBlendAdditive(preset.blend == Blend::Additive);
 }
 
 } // namespace e2d

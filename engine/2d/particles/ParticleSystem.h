@@ -14,6 +14,7 @@
 #include "2d/core/PlayableProtocol.h"
 #include "2d/core/TextureProtocol.h"
 #include "2d/particles/ParticleData.h"
+#include "2d/particles/ParticlePreset.h"
 #include "base/Value.h"
 #include "base/Vector.h"
 #include "math/Color4F.h"
@@ -194,6 +195,9 @@ protected:
     ~ParticleSystem() override;
 
     void refreshBlendFunc();
+    // Sets every value a ready-made effect fixes, its position in the
+    // window included, and the shared soft-disc image.
+    void applyPreset(const ParticlePreset& preset);
     // The texture named by the list, or the image embedded in it; false when
     // the embedded image is refused.
     bool loadTextureFromDictionary(const ValueMap& dictionary, const std::string& dirname);

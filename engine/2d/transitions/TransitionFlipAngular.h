@@ -1,20 +1,18 @@
 #pragma once
 // Like the horizontal flip but about a tilted axis, so the scenes turn
-// diagonally. The incoming scene is hidden for the first half and drawn on
-// top. Orientation 1 is the default; see onEnter for the way each value turns.
+// diagonally. The incoming scene is hidden for the first half and drawn on top.
+// Orientation 1 is the default; any other value turns the other way.
 
-#include "2d/transitions/TransitionSceneOriented.h"
+#include "2d/transitions/TransitionFlip.h"
 
 namespace e2d {
 
-class TransitionFlipAngular : public TransitionSceneOriented {
+class TransitionFlipAngular : public TransitionFlip<TransitionFlipAngular> {
 public:
-    // Null when the transition cannot be initialised.
-    static TransitionFlipAngular* create(float duration, Scene* scene, int orientation);
-    static TransitionFlipAngular* create(float duration, Scene* scene);
-    void onEnter() override;
+    static constexpr FlipTurn kTurn = {RIGHT_OVER, -45.0f, 45.0f, false};
 
 protected:
+    friend TransitionFlip;
     TransitionFlipAngular() = default;
 };
 

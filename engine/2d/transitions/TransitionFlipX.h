@@ -1,20 +1,19 @@
 #pragma once
 // The outgoing scene turns edge-on about the vertical axis, then the incoming
-// one turns in from the other edge. The incoming scene is hidden for the first half and drawn on
-// top. Orientation 1 is the default; see onEnter for the way each value turns.
+// one turns in from the other edge. The incoming scene is hidden for the first
+// half and drawn on top. Orientation 1 is the default; any other value turns
+// the other way.
 
-#include "2d/transitions/TransitionSceneOriented.h"
+#include "2d/transitions/TransitionFlip.h"
 
 namespace e2d {
 
-class TransitionFlipX : public TransitionSceneOriented {
+class TransitionFlipX : public TransitionFlip<TransitionFlipX> {
 public:
-    // Null when the transition cannot be initialised.
-    static TransitionFlipX* create(float duration, Scene* scene, int orientation);
-    static TransitionFlipX* create(float duration, Scene* scene);
-    void onEnter() override;
+    static constexpr FlipTurn kTurn = {RIGHT_OVER, 0.0f, 0.0f, false};
 
 protected:
+    friend TransitionFlip;
     TransitionFlipX() = default;
 };
 

@@ -1,20 +1,19 @@
 #pragma once
-// The outgoing scene turns edge-on about the horizontal axis, then the
-// incoming one turns in from the other edge. The incoming scene is hidden for the first half and drawn on
-// top. Orientation 0 is the default; see onEnter for the way each value turns.
+// The outgoing scene turns edge-on about the horizontal axis, then the incoming
+// one turns in from the other edge. The incoming scene is hidden for the first
+// half and drawn on top. Orientation 0 is the default; any other value turns
+// the other way.
 
-#include "2d/transitions/TransitionSceneOriented.h"
+#include "2d/transitions/TransitionFlip.h"
 
 namespace e2d {
 
-class TransitionFlipY : public TransitionSceneOriented {
+class TransitionFlipY : public TransitionFlip<TransitionFlipY> {
 public:
-    // Null when the transition cannot be initialised.
-    static TransitionFlipY* create(float duration, Scene* scene, int orientation);
-    static TransitionFlipY* create(float duration, Scene* scene);
-    void onEnter() override;
+    static constexpr FlipTurn kTurn = {UP_OVER, 90.0f, 90.0f, false};
 
 protected:
+    friend TransitionFlip;
     TransitionFlipY() = default;
 };
 

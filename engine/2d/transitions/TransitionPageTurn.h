@@ -9,6 +9,7 @@
 
 namespace e2d {
 
+class ActionInterval;
 class NodeGrid;
 
 class TransitionPageTurn : public TransitionScene {

@@ -6,6 +6,19 @@
 
 namespace e2d {
 
+// How a flip turns the scenes (see TransitionSceneOriented::runFlip).
+struct FlipTurn {
+    // The orientation that turns from 270 degrees by +90 and that create
+    // uses when given none: RIGHT_OVER for the horizontal and angular flips,
+    // UP_OVER for the vertical ones.
+    int forwardOrientation;
+    // The camera's x angle for the incoming and the outgoing scene.
+    float inAngleX;
+    float outAngleX;
+    // Each scene shrinks to half size while it is edge-on.
+    bool zoom;
+};
+
 class TransitionSceneOriented : public TransitionScene {
 public:
     static constexpr int LEFT_OVER = 0;
@@ -20,6 +33,13 @@ public:
 
 protected:
     TransitionSceneOriented() = default;
+
+    // The flips' onEnter: the outgoing scene turns edge-on in the first half
+    // while the incoming one is hidden, then the incoming scene turns in from
+    // the other edge, on top, and the transition finishes. The forward
+    // orientation turns from 270 degrees by +90; any other value, stray ones
+    // included, from 90 by -90.
+    void runFlip(const FlipTurn& turn);
     int _orientation = 0;
 };
 

@@ -1,20 +1,18 @@
 #pragma once
-// The horizontal flip, with each scene shrunk to half size while it is
-// edge-on. The incoming scene is hidden for the first half and drawn on
-// top. Orientation 1 is the default; see onEnter for the way each value turns.
+// The horizontal flip, with each scene shrunk to half size while it is edge-on.
+// The incoming scene is hidden for the first half and drawn on top. Orientation
+// 1 is the default; any other value turns the other way.
 
-#include "2d/transitions/TransitionSceneOriented.h"
+#include "2d/transitions/TransitionFlip.h"
 
 namespace e2d {
 
-class TransitionZoomFlipX : public TransitionSceneOriented {
+class TransitionZoomFlipX : public TransitionFlip<TransitionZoomFlipX> {
 public:
-    // Null when the transition cannot be initialised.
-    static TransitionZoomFlipX* create(float duration, Scene* scene, int orientation);
-    static TransitionZoomFlipX* create(float duration, Scene* scene);
-    void onEnter() override;
+    static constexpr FlipTurn kTurn = {RIGHT_OVER, 0.0f, 0.0f, true};
 
 protected:
+    friend TransitionFlip;
     TransitionZoomFlipX() = default;
 };
 

@@ -1,20 +1,18 @@
 #pragma once
-// The vertical flip, with each scene shrunk to half size while it is
-// edge-on. The incoming scene is hidden for the first half and drawn on
-// top. Orientation 0 is the default; see onEnter for the way each value turns.
+// The vertical flip, with each scene shrunk to half size while it is edge-on.
+// The incoming scene is hidden for the first half and drawn on top. Orientation
+// 0 is the default; any other value turns the other way.
 
-#include "2d/transitions/TransitionSceneOriented.h"
+#include "2d/transitions/TransitionFlip.h"
 
 namespace e2d {
 
-class TransitionZoomFlipY : public TransitionSceneOriented {
+class TransitionZoomFlipY : public TransitionFlip<TransitionZoomFlipY> {
 public:
-    // Null when the transition cannot be initialised.
-    static TransitionZoomFlipY* create(float duration, Scene* scene, int orientation);
-    static TransitionZoomFlipY* create(float duration, Scene* scene);
-    void onEnter() override;
+    static constexpr FlipTurn kTurn = {UP_OVER, 90.0f, 90.0f, true};
 
 protected:
+    friend TransitionFlip;
     TransitionZoomFlipY() = default;
 };
 
