@@ -5,16 +5,6 @@
 
 namespace e2d {
 
-FadeOutBLTiles* FadeOutBLTiles::create(float duration, const Size& gridSize)
-{
-    return initialised(new (std::nothrow) FadeOutBLTiles(), duration, gridSize);
-}
-
-FadeOutBLTiles* FadeOutBLTiles::clone() const
-{
-    return create(_duration, _gridSize);
-}
-
 float FadeOutBLTiles::testFunc(const Size& pos, float time)
 {
     const float s = pos.width + pos.height;

@@ -5,16 +5,6 @@
 
 namespace e2d {
 
-FadeOutDownTiles* FadeOutDownTiles::create(float duration, const Size& gridSize)
-{
-    return initialised(new (std::nothrow) FadeOutDownTiles(), duration, gridSize);
-}
-
-FadeOutDownTiles* FadeOutDownTiles::clone() const
-{
-    return create(_duration, _gridSize);
-}
-
 float FadeOutDownTiles::testFunc(const Size& pos, float time)
 {
     return std::pow((1.0f - time) * _gridSize.height / (pos.height > 0.0f ? pos.height : 0.1f), 6.0f);

@@ -2,16 +2,16 @@
 // Rows of tiles flatten away from the top down.
 
 #include "2d/grid/FadeOutUpTiles.h"
+#include "2d/grid/GridEffect.h"
 
 namespace e2d {
 
-class FadeOutDownTiles : public FadeOutUpTiles {
+class FadeOutDownTiles : public GridEffect<FadeOutDownTiles, FadeOutUpTiles> {
 public:
-    static FadeOutDownTiles* create(float duration, const Size& gridSize);
-    FadeOutDownTiles* clone() const override;
     float testFunc(const Size& pos, float time) override;
 
 protected:
+    friend GridEffect;
     FadeOutDownTiles() = default;
 };
 

@@ -5,16 +5,6 @@
 
 namespace e2d {
 
-FadeOutTRTiles* FadeOutTRTiles::create(float duration, const Size& gridSize)
-{
-    return initialised(new (std::nothrow) FadeOutTRTiles(), duration, gridSize);
-}
-
-FadeOutTRTiles* FadeOutTRTiles::clone() const
-{
-    return create(_duration, _gridSize);
-}
-
 float FadeOutTRTiles::testFunc(const Size& pos, float time)
 {
     const float s = _gridSize.width * time + _gridSize.height * time;

@@ -4,16 +4,14 @@
 // shrunk by that much, the others are shown whole. Subclasses change the
 // test (the direction) and the way a tile shrinks.
 
+#include "2d/grid/GridEffect.h"
 #include "2d/grid/TiledGrid3DAction.h"
 
 namespace e2d {
 
-class FadeOutTRTiles : public TiledGrid3DAction {
+class FadeOutTRTiles : public GridEffect<FadeOutTRTiles, TiledGrid3DAction> {
 public:
-    static FadeOutTRTiles* create(float duration, const Size& gridSize);
-
     void update(float time) override;
-    FadeOutTRTiles* clone() const override;
 
     // How much of the tile at (column, row) remains at time t.
     virtual float testFunc(const Size& pos, float time);
@@ -23,6 +21,7 @@ public:
     void turnOffTile(const Vec2& pos);
 
 protected:
+    friend GridEffect;
     FadeOutTRTiles() = default;
 };
 

@@ -5,16 +5,6 @@
 
 namespace e2d {
 
-FadeOutUpTiles* FadeOutUpTiles::create(float duration, const Size& gridSize)
-{
-    return initialised(new (std::nothrow) FadeOutUpTiles(), duration, gridSize);
-}
-
-FadeOutUpTiles* FadeOutUpTiles::clone() const
-{
-    return create(_duration, _gridSize);
-}
-
 float FadeOutUpTiles::testFunc(const Size& pos, float time)
 {
     const float s = _gridSize.height * time;

@@ -8,6 +8,8 @@
 #include "2d/actions/ActionInterval.h"
 #include "math/Size.h"
 
+#include <tuple>
+
 namespace e2d {
 
 class GridBase;
@@ -24,6 +26,11 @@ public:
 
     // The grid the effect draws through; null here.
     virtual GridBase* getGrid();
+
+    // The values create takes after the duration and the grid size (see
+    // GridEffect): none here.
+    using Parameters = std::tuple<>;
+    Parameters parameters() const { return {}; }
 
 protected:
     GridAction() = default;

@@ -5,16 +5,6 @@
 
 namespace e2d {
 
-JumpTiles3D* JumpTiles3D::create(float duration, const Size& gridSize, unsigned int jumps, float amplitude)
-{
-    return initialised(new (std::nothrow) JumpTiles3D(), duration, gridSize, jumps, amplitude);
-}
-
-JumpTiles3D* JumpTiles3D::clone() const
-{
-    return create(_duration, _gridSize, _waves, _amplitude);
-}
-
 void JumpTiles3D::update(float time)
 {
     const float pi = 3.1415927f;

@@ -5,16 +5,6 @@
 
 namespace e2d {
 
-Liquid* Liquid::create(float duration, const Size& gridSize, unsigned int waves, float amplitude)
-{
-    return initialised(new (std::nothrow) Liquid(), duration, gridSize, waves, amplitude);
-}
-
-Liquid* Liquid::clone() const
-{
-    return create(_duration, _gridSize, _waves, _amplitude);
-}
-
 void Liquid::update(float time)
 {
     const float pi = 3.1415927f;

@@ -9,21 +9,11 @@
 
 namespace e2d {
 
-PageTurn3D* PageTurn3D::create(float duration, const Size& gridSize)
-{
-    return initialised(new (std::nothrow) PageTurn3D(), duration, gridSize);
-}
-
 bool PageTurn3D::initWithDuration(float duration, const Size& gridSize)
 {
     if (!Grid3DAction::initWithDuration(duration, gridSize))
         return false;
     return true;
-}
-
-PageTurn3D* PageTurn3D::clone() const
-{
-    return create(_duration, _gridSize);
 }
 
 void PageTurn3D::update(float time)

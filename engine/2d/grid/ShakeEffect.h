@@ -7,6 +7,7 @@
 #include "2d/grid/TiledGrid3DAction.h"
 
 #include <cstdlib>
+#include <tuple>
 
 namespace e2d {
 
@@ -20,6 +21,9 @@ public:
         _shakeZ = shakeZ;
         return true;
     }
+
+    using Parameters = std::tuple<int, bool>;
+    Parameters parameters() const { return {_range, _shakeZ}; }
 
 protected:
     ShakeEffect() = default;

@@ -4,16 +4,6 @@
 
 namespace e2d {
 
-ShuffleTiles* ShuffleTiles::create(float duration, const Size& gridSize, unsigned int seed)
-{
-    return initialised(new (std::nothrow) ShuffleTiles(), duration, gridSize, seed);
-}
-
-ShuffleTiles* ShuffleTiles::clone() const
-{
-    return create(_duration, _gridSize, _seed);
-}
-
 void ShuffleTiles::startWithTarget(Node* target)
 {
     ShuffledTilesAction::startWithTarget(target);

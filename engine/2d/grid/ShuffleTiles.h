@@ -3,24 +3,23 @@
 // drawn from the C library generator (seeded with the seed at start unless
 // it is -1, all bits set).
 
+#include "2d/grid/GridEffect.h"
 #include "2d/grid/ShuffledTilesAction.h"
 
 #include <vector>
 
 namespace e2d {
 
-class ShuffleTiles : public ShuffledTilesAction {
+class ShuffleTiles : public GridEffect<ShuffleTiles, ShuffledTilesAction> {
 public:
-    // Null when the arguments are refused.
-    static ShuffleTiles* create(float duration, const Size& gridSize, unsigned int seed);
     // How many whole cells the tile at (column, row) travels.
     Size getDelta(const Size& pos) const;
 
     void startWithTarget(Node* target) override;
     void update(float time) override;
-    ShuffleTiles* clone() const override;
 
 protected:
+    friend GridEffect;
     ShuffleTiles() = default;
     // Where a tile is (in cells, moving) and how far it goes (whole cells).
     struct Tile {

@@ -4,16 +4,6 @@
 
 namespace e2d {
 
-TurnOffTiles* TurnOffTiles::create(float duration, const Size& gridSize, unsigned int seed)
-{
-    return initialised(new (std::nothrow) TurnOffTiles(), duration, gridSize, seed);
-}
-
-TurnOffTiles* TurnOffTiles::clone() const
-{
-    return create(_duration, _gridSize, _seed);
-}
-
 void TurnOffTiles::update(float time)
 {
     TiledGrid3D* grid = tiledGrid();

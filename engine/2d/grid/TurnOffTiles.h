@@ -3,23 +3,23 @@
 // order comes from the C library generator, seeded with the seed at start
 // unless it is -1 (all bits set).
 
+#include "2d/grid/GridEffect.h"
 #include "2d/grid/ShuffledTilesAction.h"
 
 namespace e2d {
 
-class TurnOffTiles : public ShuffledTilesAction {
+class TurnOffTiles : public GridEffect<TurnOffTiles, ShuffledTilesAction> {
 public:
-    // Null when the arguments are refused.
-    static TurnOffTiles* create(float duration, const Size& gridSize, unsigned int seed);
+    using GridEffect::create;
     // Creation without a seed seeds with 0.
     static TurnOffTiles* create(float duration, const Size& gridSize);
     void turnOnTile(const Vec2& pos);
     void turnOffTile(const Vec2& pos);
 
     void update(float time) override;
-    TurnOffTiles* clone() const override;
 
 protected:
+    friend GridEffect;
     TurnOffTiles() = default;
 };
 

@@ -6,6 +6,8 @@
 #include "2d/grid/Grid3DAction.h"
 #include "2d/grid/TiledGrid3DAction.h"
 
+#include <tuple>
+
 namespace e2d {
 
 template <class Base> class WaveEffect : public Base {
@@ -18,6 +20,9 @@ public:
         _amplitude = amplitude;
         return true;
     }
+
+    using Parameters = std::tuple<unsigned int, float>;
+    Parameters parameters() const { return {_waves, _amplitude}; }
 
     float getAmplitude() const { return _amplitude; }
     void setAmplitude(float amplitude) { _amplitude = amplitude; }

@@ -5,16 +5,6 @@
 
 namespace e2d {
 
-Waves3D* Waves3D::create(float duration, const Size& gridSize, unsigned int waves, float amplitude)
-{
-    return initialised(new (std::nothrow) Waves3D(), duration, gridSize, waves, amplitude);
-}
-
-Waves3D* Waves3D::clone() const
-{
-    return create(_duration, _gridSize, _waves, _amplitude);
-}
-
 void Waves3D::update(float time)
 {
     const float pi = 3.1415927f;

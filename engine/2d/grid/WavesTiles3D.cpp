@@ -5,16 +5,6 @@
 
 namespace e2d {
 
-WavesTiles3D* WavesTiles3D::create(float duration, const Size& gridSize, unsigned int waves, float amplitude)
-{
-    return initialised(new (std::nothrow) WavesTiles3D(), duration, gridSize, waves, amplitude);
-}
-
-WavesTiles3D* WavesTiles3D::clone() const
-{
-    return create(_duration, _gridSize, _waves, _amplitude);
-}
-
 void WavesTiles3D::update(float time)
 {
     const float pi = 3.1415927f;
