@@ -1,5 +1,7 @@
 #include "2d/motion/ActionCamera.h"
 
+#include <new>
+
 #include "2d/actions/ReverseTime.h"
 #include "2d/core/Node.h"
 #include "math/Mat4.h"
@@ -8,10 +10,7 @@ namespace e2d {
 
 ActionCamera* ActionCamera::create()
 {
-    auto* action = new ActionCamera();
-    action->initWithDuration(0.0f);
-    action->autorelease();
-    return action;
+    return initialised(new (std::nothrow) ActionCamera(), 0.0f);
 }
 
 void ActionCamera::startWithTarget(Node* target)

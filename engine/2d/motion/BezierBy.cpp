@@ -2,6 +2,8 @@
 
 #include "2d/core/Node.h"
 
+#include <new>
+
 namespace e2d {
 
 namespace {
@@ -17,10 +19,7 @@ float bezierByOffset(float c1, float c2, float end, float t)
 
 BezierBy* BezierBy::create(float duration, const ccBezierConfig& config)
 {
-    auto* action = new BezierBy();
-    action->initWithDuration(duration, config);
-    action->autorelease();
-    return action;
+    return initialised(new (std::nothrow) BezierBy(), duration, config);
 }
 
 bool BezierBy::initWithDuration(float duration, const ccBezierConfig& config)
@@ -28,13 +27,8 @@ bool BezierBy::initWithDuration(float duration, const ccBezierConfig& config)
     if (!ActionInterval::initWithDuration(duration)) {
         return false;
     }
-    _config = config;
+    _argument = _config = config;
     return true;
-}
-
-BezierBy* BezierBy::clone() const
-{
-    return create(_duration, _config);
 }
 
 BezierBy* BezierBy::reverse() const

@@ -20,7 +20,7 @@ public:
     static BezierBy* create(float duration, const ccBezierConfig& config);
     bool initWithDuration(float duration, const ccBezierConfig& config);
 
-    BezierBy* clone() const override;
+    BezierBy* clone() const override { return create(_duration, _argument); }
     BezierBy* reverse() const override;
     void startWithTarget(Node* target) override;
     void update(float time) override;
@@ -28,6 +28,9 @@ public:
 protected:
     BezierBy() = default;
 
+    // The curve create was given: relative here, absolute for BezierTo.
+    ccBezierConfig _argument;
+    // The curve relative to the start.
     ccBezierConfig _config;
     Vec2 _startPosition;
     Vec2 _previousPosition;

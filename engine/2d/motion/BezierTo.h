@@ -9,16 +9,16 @@ namespace e2d {
 class BezierTo : public BezierBy {
 public:
     static BezierTo* create(float duration, const ccBezierConfig& config);
-    bool initWithDuration(float duration, const ccBezierConfig& config);
+    // The curve is kept absolute; its relative form is set at each start.
+    using BezierBy::initWithDuration;
 
-    BezierTo* clone() const override;
-    BezierTo* reverse() const override;
+    BezierTo* clone() const override { return create(_duration, _argument); }
+    // A curve to fixed points has no opposite.
+    BezierTo* reverse() const override { return nullptr; }
     void startWithTarget(Node* target) override;
 
 protected:
     BezierTo() = default;
-
-    ccBezierConfig _toConfig;
 };
 
 } // namespace e2d

@@ -1,5 +1,7 @@
 #include "2d/motion/Blink.h"
 
+#include <new>
+
 #include "2d/core/Node.h"
 #include "base/Log.h"
 
@@ -9,13 +11,7 @@ namespace e2d {
 
 Blink* Blink::create(float duration, int blinks)
 {
-    auto* action = new Blink();
-    if (!action->initWithDuration(duration, blinks)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return initialised(new (std::nothrow) Blink(), duration, blinks);
 }
 
 bool Blink::initWithDuration(float duration, int blinks)

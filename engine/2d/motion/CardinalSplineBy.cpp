@@ -8,16 +8,7 @@ namespace e2d {
 
 CardinalSplineBy* CardinalSplineBy::create(float duration, PointArray* points, float tension)
 {
-    auto* action = new (std::nothrow) CardinalSplineBy();
-    if (!action) {
-        return nullptr;
-    }
-    if (!action->initWithDuration(duration, points, tension)) {
-        action->release();
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return initialised(new (std::nothrow) CardinalSplineBy(), duration, points, tension);
 }
 
 CardinalSplineBy* CardinalSplineBy::clone() const

@@ -25,16 +25,7 @@ Vec2 ccCardinalSplineAt(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Ve
 
 CardinalSplineTo* CardinalSplineTo::create(float duration, PointArray* points, float tension)
 {
-    auto* action = new (std::nothrow) CardinalSplineTo();
-    if (!action) {
-        return nullptr;
-    }
-    if (!action->initWithDuration(duration, points, tension)) {
-        action->release();
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return initialised(new (std::nothrow) CardinalSplineTo(), duration, points, tension);
 }
 
 bool CardinalSplineTo::initWithDuration(float duration, PointArray* points, float tension)

@@ -6,16 +6,7 @@ namespace e2d {
 
 CatmullRomBy* CatmullRomBy::create(float duration, PointArray* points)
 {
-    auto* action = new (std::nothrow) CatmullRomBy();
-    if (!action) {
-        return nullptr;
-    }
-    if (!action->initWithDuration(duration, points)) {
-        action->release();
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return initialised(new (std::nothrow) CatmullRomBy(), duration, points);
 }
 
 bool CatmullRomBy::initWithDuration(float duration, PointArray* points)

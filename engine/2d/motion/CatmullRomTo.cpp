@@ -6,16 +6,7 @@ namespace e2d {
 
 CatmullRomTo* CatmullRomTo::create(float duration, PointArray* points)
 {
-    auto* action = new (std::nothrow) CatmullRomTo();
-    if (!action) {
-        return nullptr;
-    }
-    if (!action->initWithDuration(duration, points)) {
-        action->release();
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return initialised(new (std::nothrow) CatmullRomTo(), duration, points);
 }
 
 bool CatmullRomTo::initWithDuration(float duration, PointArray* points)

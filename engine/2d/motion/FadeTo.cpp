@@ -1,15 +1,14 @@
 #include "2d/motion/FadeTo.h"
 
+#include <new>
+
 #include "2d/core/Node.h"
 
 namespace e2d {
 
 FadeTo* FadeTo::create(float duration, std::uint8_t opacity)
 {
-    auto* action = new FadeTo();
-    action->initWithDuration(duration, opacity);
-    action->autorelease();
-    return action;
+    return initialised(new (std::nothrow) FadeTo(), duration, opacity);
 }
 
 bool FadeTo::initWithDuration(float duration, std::uint8_t opacity)

@@ -4,43 +4,33 @@
 #include "base/Log.h"
 
 #include <cmath>
+#include <new>
 
 namespace e2d {
 
 JumpBy* JumpBy::create(float duration, const Vec2& position, float height, int jumps)
 {
-    auto* action = new JumpBy();
-    if (!action->initWithDuration(duration, position, height, jumps)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return initialised(new (std::nothrow) JumpBy(), duration, position, height, jumps);
 }
 
 bool JumpBy::initWithDuration(float duration, const Vec2& position, float height, int jumps)
 {
+    return initJump(duration, position, height, jumps, "JumpBy::initWithDuration error: Number of jumps must be >= 0");
+}
+
+bool JumpBy::initJump(float duration, const Vec2& position, float height, int jumps, const char* refusal)
+{
     if (jumps < 0) {
-        log("JumpBy::initWithDuration error: Number of jumps must be >= 0");
+        log("%s", refusal);
         return false;
     }
     if (!ActionInterval::initWithDuration(duration)) {
         return false;
     }
-    _delta = position;
+    _argument = _delta = position;
     _height = height;
     _jumps = jumps;
     return true;
-}
-
-JumpBy* JumpBy::clone() const
-{
-    return create(_duration, _delta, _height, _jumps);
-}
-
-JumpBy* JumpBy::reverse() const
-{
-    return create(_duration, Vec2(-_delta.x, -_delta.y), _height, _jumps);
 }
 
 void JumpBy::startWithTarget(Node* target)

@@ -13,14 +13,19 @@ public:
     static JumpBy* create(float duration, const Vec2& position, float height, int jumps);
     bool initWithDuration(float duration, const Vec2& position, float height, int jumps);
 
-    JumpBy* clone() const override;
-    JumpBy* reverse() const override;
+    JumpBy* clone() const override { return create(_duration, _argument, _height, _jumps); }
+    JumpBy* reverse() const override { return create(_duration, -_argument, _height, _jumps); }
     void startWithTarget(Node* target) override;
     void update(float time) override;
 
 protected:
     JumpBy() = default;
 
+    // The init of both jumps; `refusal` is the line logged for negative jumps.
+    bool initJump(float duration, const Vec2& position, float height, int jumps, const char* refusal);
+
+    // The position create was given: the offset here, the end for JumpTo.
+    Vec2 _argument;
     Vec2 _startPosition;
     Vec2 _delta;
     float _height = 0.0f;

@@ -11,14 +11,13 @@ public:
     static JumpTo* create(float duration, const Vec2& position, float height, int jumps);
     bool initWithDuration(float duration, const Vec2& position, float height, int jumps);
 
-    JumpTo* clone() const override;
-    JumpTo* reverse() const override;
+    JumpTo* clone() const override { return create(_duration, _argument, _height, _jumps); }
+    // A jump to a place has no opposite.
+    JumpTo* reverse() const override { return nullptr; }
     void startWithTarget(Node* target) override;
 
 protected:
     JumpTo() = default;
-
-    Vec2 _endPosition;
 };
 
 } // namespace e2d

@@ -1,5 +1,7 @@
 #include "2d/motion/OrbitCamera.h"
 
+#include <new>
+
 #include <cmath>
 
 namespace e2d {
@@ -15,10 +17,8 @@ constexpr float kOrbitRadiansToDegrees = 57.29578f;
 OrbitCamera* OrbitCamera::create(float t, float radius, float deltaRadius, float angleZ, float deltaAngleZ,
                                  float angleX, float deltaAngleX)
 {
-    auto* action = new OrbitCamera();
-    action->initWithDuration(t, radius, deltaRadius, angleZ, deltaAngleZ, angleX, deltaAngleX);
-    action->autorelease();
-    return action;
+    return initialised(new (std::nothrow) OrbitCamera(), t, radius, deltaRadius, angleZ, deltaAngleZ, angleX,
+                       deltaAngleX);
 }
 
 bool OrbitCamera::initWithDuration(float t, float radius, float deltaRadius, float angleZ, float deltaAngleZ,

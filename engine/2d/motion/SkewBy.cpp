@@ -1,33 +1,12 @@
 #include "2d/motion/SkewBy.h"
 
+#include <new>
+
 namespace e2d {
 
 SkewBy* SkewBy::create(float duration, float deltaSkewX, float deltaSkewY)
 {
-    auto* action = new SkewBy();
-    action->initWithDuration(duration, deltaSkewX, deltaSkewY);
-    action->autorelease();
-    return action;
-}
-
-bool SkewBy::initWithDuration(float duration, float deltaSkewX, float deltaSkewY)
-{
-    if (!SkewTo::initWithDuration(duration, deltaSkewX, deltaSkewY)) {
-        return false;
-    }
-    _skewX = deltaSkewX;
-    _skewY = deltaSkewY;
-    return true;
-}
-
-SkewBy* SkewBy::clone() const
-{
-    return create(_duration, _skewX, _skewY);
-}
-
-SkewBy* SkewBy::reverse() const
-{
-    return create(_duration, -_skewX, -_skewY);
+    return initialised(new (std::nothrow) SkewBy(), duration, deltaSkewX, deltaSkewY);
 }
 
 void SkewBy::startWithTarget(Node* target)

@@ -8,10 +8,10 @@ namespace e2d {
 class SkewBy : public SkewTo {
 public:
     static SkewBy* create(float duration, float deltaSkewX, float deltaSkewY);
-    bool initWithDuration(float duration, float deltaSkewX, float deltaSkewY);
+    using SkewTo::initWithDuration;
 
-    SkewBy* clone() const override;
-    SkewBy* reverse() const override;
+    SkewBy* clone() const override { return create(_duration, _skewX, _skewY); }
+    SkewBy* reverse() const override { return create(_duration, -_skewX, -_skewY); }
     void startWithTarget(Node* target) override;
 
 protected:

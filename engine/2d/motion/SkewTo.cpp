@@ -3,15 +3,13 @@
 #include "2d/core/Node.h"
 
 #include <cmath>
+#include <new>
 
 namespace e2d {
 
 SkewTo* SkewTo::create(float duration, float skewX, float skewY)
 {
-    auto* action = new SkewTo();
-    action->initWithDuration(duration, skewX, skewY);
-    action->autorelease();
-    return action;
+    return initialised(new (std::nothrow) SkewTo(), duration, skewX, skewY);
 }
 
 bool SkewTo::initWithDuration(float duration, float skewX, float skewY)
@@ -19,19 +17,9 @@ bool SkewTo::initWithDuration(float duration, float skewX, float skewY)
     if (!ActionInterval::initWithDuration(duration)) {
         return false;
     }
-    _endSkewX = skewX;
-    _endSkewY = skewY;
+    _skewX = _endSkewX = skewX;
+    _skewY = _endSkewY = skewY;
     return true;
-}
-
-SkewTo* SkewTo::clone() const
-{
-    return create(_duration, _endSkewX, _endSkewY);
-}
-
-SkewTo* SkewTo::reverse() const
-{
-    return nullptr;
 }
 
 namespace {

@@ -11,14 +11,16 @@ public:
     static SkewTo* create(float duration, float skewX, float skewY);
     bool initWithDuration(float duration, float skewX, float skewY);
 
-    SkewTo* clone() const override;
-    SkewTo* reverse() const override;
+    SkewTo* clone() const override { return create(_duration, _skewX, _skewY); }
+    // A skew to fixed angles has no opposite.
+    SkewTo* reverse() const override { return nullptr; }
     void startWithTarget(Node* target) override;
     void update(float time) override;
 
 protected:
     SkewTo() = default;
 
+    // The angles create was given: the end here, the change for SkewBy.
     float _skewX = 0.0f, _skewY = 0.0f;
     float _startSkewX = 0.0f, _startSkewY = 0.0f;
     float _endSkewX = 0.0f, _endSkewY = 0.0f;

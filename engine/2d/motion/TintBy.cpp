@@ -2,14 +2,13 @@
 
 #include "2d/core/Node.h"
 
+#include <new>
+
 namespace e2d {
 
 TintBy* TintBy::create(float duration, std::int16_t deltaRed, std::int16_t deltaGreen, std::int16_t deltaBlue)
 {
-    auto* action = new TintBy();
-    action->initWithDuration(duration, deltaRed, deltaGreen, deltaBlue);
-    action->autorelease();
-    return action;
+    return initialised(new (std::nothrow) TintBy(), duration, deltaRed, deltaGreen, deltaBlue);
 }
 
 bool TintBy::initWithDuration(float duration, std::int16_t deltaRed, std::int16_t deltaGreen, std::int16_t deltaBlue)
@@ -21,11 +20,6 @@ bool TintBy::initWithDuration(float duration, std::int16_t deltaRed, std::int16_
     _deltaG = deltaGreen;
     _deltaB = deltaBlue;
     return true;
-}
-
-TintBy* TintBy::clone() const
-{
-    return create(_duration, _deltaR, _deltaG, _deltaB);
 }
 
 TintBy* TintBy::reverse() const

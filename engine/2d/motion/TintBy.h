@@ -13,7 +13,7 @@ public:
     static TintBy* create(float duration, std::int16_t deltaRed, std::int16_t deltaGreen, std::int16_t deltaBlue);
     bool initWithDuration(float duration, std::int16_t deltaRed, std::int16_t deltaGreen, std::int16_t deltaBlue);
 
-    TintBy* clone() const override;
+    TintBy* clone() const override { return create(_duration, _deltaR, _deltaG, _deltaB); }
     TintBy* reverse() const override;
     void startWithTarget(Node* target) override;
     void update(float time) override;

@@ -1,15 +1,12 @@
 #include "2d/motion/TintTo.h"
 
-#include "2d/core/Node.h"
+#include <new>
 
 namespace e2d {
 
 TintTo* TintTo::create(float duration, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
 {
-    auto* action = new TintTo();
-    action->initWithDuration(duration, red, green, blue);
-    action->autorelease();
-    return action;
+    return initialised(new (std::nothrow) TintTo(), duration, red, green, blue);
 }
 
 TintTo* TintTo::create(float duration, const Color3B& color)
@@ -26,39 +23,13 @@ bool TintTo::initWithDuration(float duration, std::uint8_t red, std::uint8_t gre
     return true;
 }
 
-TintTo* TintTo::clone() const
-{
-    return create(_duration, _to);
-}
-
-TintTo* TintTo::reverse() const
-{
-    return nullptr;
-}
-
 void TintTo::startWithTarget(Node* target)
 {
-    ActionInterval::startWithTarget(target);
-    if (target) {
-        _from = target->getColor();
-    }
-}
-
-namespace {
-
-std::uint8_t tintToChannel(int from, int to, float time)
-{
-    return static_cast<std::uint8_t>(static_cast<int>(from + (to - from) * time));
-}
-
-} // namespace
-
-void TintTo::update(float time)
-{
-    if (_target) {
-        _target->setColor(Color3B(tintToChannel(_from.r, _to.r, time), tintToChannel(_from.g, _to.g, time),
-                                  tintToChannel(_from.b, _to.b, time)));
-    }
+    TintBy::startWithTarget(target);
+    // Within 0..255 the wrapping of TintBy never applies.
+    _deltaR = static_cast<std::int16_t>(_to.r - _fromR);
+    _deltaG = static_cast<std::int16_t>(_to.g - _fromG);
+    _deltaB = static_cast<std::int16_t>(_to.b - _fromB);
 }
 
 } // namespace e2d
