@@ -444,31 +444,25 @@ void Sprite::setFlippedY(bool flippedY)
 
 void Sprite::applyFlipX()
 {
-    switch (_renderMode) {
-    case DrawMode::BATCHED:
-        setDirty(true);
-        break;
-    case DrawMode::POLYGON:
-        for (int i = 0; i < _polygonInfo.triangles.vertCount; ++i)
-            _polygonInfo.triangles.verts[i].vertices.x =
-                _contentSize.width - _polygonInfo.triangles.verts[i].vertices.x;
-        break;
-    default:
-        rebuildGeometry();
-        break;
-    }
+    applyFlip(&Vec3::x, _contentSize.width);
 }
 
 void Sprite::applyFlipY()
+{
+    applyFlip(&Vec3::y, _contentSize.height);
+}
+
+void Sprite::applyFlip(float Vec3::*axis, float extent)
 {
     switch (_renderMode) {
     case DrawMode::BATCHED:
         setDirty(true);
         break;
     case DrawMode::POLYGON:
-        for (int i = 0; i < _polygonInfo.triangles.vertCount; ++i)
-            _polygonInfo.triangles.verts[i].vertices.y =
-                _contentSize.height - _polygonInfo.triangles.verts[i].vertices.y;
+        for (int i = 0; i < _polygonInfo.triangles.vertCount; ++i) {
+            float& coordinate = _polygonInfo.triangles.verts[i].vertices.*axis;
+            coordinate = extent - coordinate;
+        }
         break;
     default:
         rebuildGeometry();
@@ -535,89 +529,29 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags
     renderer->addCommand(&_trianglesCommand);
 }
 
-void Sprite::setScaleX(float scaleX)
-{
-    Node::setScaleX(scaleX);
-    markTransformChangedForBatch();
-}
-
-void Sprite::setScaleY(float scaleY)
-{
-    Node::setScaleY(scaleY);
-    markTransformChangedForBatch();
-}
-
-void Sprite::setScale(float scale)
-{
-    Node::setScale(scale);
-    markTransformChangedForBatch();
-}
-
-void Sprite::setScale(float scaleX, float scaleY)
-{
-    Node::setScale(scaleX, scaleY);
-    markTransformChangedForBatch();
-}
-
-void Sprite::setPosition(const Vec2& position)
-{
-    Node::setPosition(position);
-    markTransformChangedForBatch();
-}
-
-void Sprite::setPosition(float x, float y)
-{
-    Node::setPosition(x, y);
-    markTransformChangedForBatch();
-}
-
-void Sprite::setPositionZ(float positionZ)
-{
-    Node::setPositionZ(positionZ);
-    markTransformChangedForBatch();
-}
-
-void Sprite::setSkewX(float skewX)
-{
-    Node::setSkewX(skewX);
-    markTransformChangedForBatch();
-}
-
-void Sprite::setSkewY(float skewY)
-{
-    Node::setSkewY(skewY);
-    markTransformChangedForBatch();
-}
-
-void Sprite::setAnchorPoint(const Vec2& anchorPoint)
-{
-    Node::setAnchorPoint(anchorPoint);
-    markTransformChangedForBatch();
-}
-
-void Sprite::setVisible(bool visible)
-{
-    Node::setVisible(visible);
-    markTransformChangedForBatch();
-}
-
-void Sprite::setRotation(float rotation)
-{
-    Node::setRotation(rotation);
-    markTransformChangedForBatch();
-}
-
-void Sprite::setRotationSkewX(float rotationX)
-{
-    Node::setRotationSkewX(rotationX);
-    markTransformChangedForBatch();
-}
-
-void Sprite::setRotationSkewY(float rotationY)
-{
-    Node::setRotationSkewY(rotationY);
-    markTransformChangedForBatch();
-}
+// The Node setters that move the quad: each does what Node does, then a
+// sprite in a batch marks its quad for rewriting.
+#define E2D_SPRITE_MOVES_ITS_QUAD(setter, parameters, arguments)                                                       \
+    void Sprite::setter parameters                                                                                     \
+    {                                                                                                                  \
+        Node::setter arguments;                                                                                        \
+        markTransformChangedForBatch();                                                                                \
+    }
+E2D_SPRITE_MOVES_ITS_QUAD(setScaleX, (float scaleX), (scaleX))
+E2D_SPRITE_MOVES_ITS_QUAD(setScaleY, (float scaleY), (scaleY))
+E2D_SPRITE_MOVES_ITS_QUAD(setScale, (float scale), (scale))
+E2D_SPRITE_MOVES_ITS_QUAD(setScale, (float scaleX, float scaleY), (scaleX, scaleY))
+E2D_SPRITE_MOVES_ITS_QUAD(setPosition, (const Vec2& position), (position))
+E2D_SPRITE_MOVES_ITS_QUAD(setPosition, (float x, float y), (x, y))
+E2D_SPRITE_MOVES_ITS_QUAD(setPositionZ, (float positionZ), (positionZ))
+E2D_SPRITE_MOVES_ITS_QUAD(setSkewX, (float skewX), (skewX))
+E2D_SPRITE_MOVES_ITS_QUAD(setSkewY, (float skewY), (skewY))
+E2D_SPRITE_MOVES_ITS_QUAD(setAnchorPoint, (const Vec2& anchorPoint), (anchorPoint))
+E2D_SPRITE_MOVES_ITS_QUAD(setVisible, (bool visible), (visible))
+E2D_SPRITE_MOVES_ITS_QUAD(setRotation, (float rotation), (rotation))
+E2D_SPRITE_MOVES_ITS_QUAD(setRotationSkewX, (float rotationX), (rotationX))
+E2D_SPRITE_MOVES_ITS_QUAD(setRotationSkewY, (float rotationY), (rotationY))
+#undef E2D_SPRITE_MOVES_ITS_QUAD
 
 // --- cloning ---------------------------------------------------------------------
 

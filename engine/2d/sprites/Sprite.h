@@ -165,6 +165,9 @@ protected:
     bool acceptsChild(Node* child) const;
     virtual void applyFlipX();
     virtual void applyFlipY();
+    // Both flips: a polygon mirrors its vertices across the middle of the
+    // extent on that axis; a quad is rebuilt, a batched one marked dirty.
+    void applyFlip(float Vec3::*axis, float extent);
     virtual Sprite* newCloneInstance() const;
     virtual void copyCloneProperties(const Sprite* source);
     virtual void cloneChildrenFrom(const Sprite* source);
