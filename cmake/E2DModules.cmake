@@ -23,10 +23,19 @@ function(e2d_add_module target)
   endif()
 endfunction()
 
-# e2d_add_test_suite(<name> DIRS <folders under tests/> DEPS <libs>)
-# One GoogleTest executable test_<name> per suite; ctest lists every test case.
+# e2d_add_test_suite(<name> DIRS <folders under tests/> DEPS <libs> [SHARDS <n>])
+# One GoogleTest executable test_<name> per suite. ctest runs it whole, as one
+# process (label "whole"), or in n processes of a GoogleTest shard each when
+# the suite is long: the run that shows a test leaning on state another one
+# left behind, and the one tools/run-tests.sh makes. With E2D_TEST_PER_CASE
+# ctest also lists every test case on its own, without the label "whole".
+# Suites named <x>_threaded hold the thread tests (label "threaded", the
+# others "unit"); the test script runs them a second time under
+# ThreadSanitizer. A ThreadSanitizer build registers and builds by default
+# only those, so a plain ctest there runs exactly them; the target
+# e2d_threaded_tests builds them all.
 function(e2d_add_test_suite name)
-  cmake_parse_arguments(T "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(T "" "SHARDS" "DIRS;DEPS" ${ARGN})
   set(srcs)
   foreach(d IN LISTS T_DIRS)
     file(GLOB found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp")
@@ -35,20 +44,50 @@ function(e2d_add_test_suite name)
   if(NOT srcs)
     return()
   endif()
-  add_executable(test_${name} ${srcs} ${PROJECT_SOURCE_DIR}/tests/SanitizerDefaults.cpp)
+  set(target test_${name})
+  add_executable(${target} ${srcs} ${PROJECT_SOURCE_DIR}/tests/SanitizerDefaults.cpp)
   set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/SanitizerDefaults.cpp PROPERTIES
     SKIP_UNITY_BUILD_INCLUSION ON
     COMPILE_DEFINITIONS "E2D_LSAN_SUPPRESSIONS=\"${PROJECT_SOURCE_DIR}/tests/support/lsan.supp\"")
-  target_compile_definitions(test_${name} PRIVATE E2D_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests")
-  target_link_libraries(test_${name} PRIVATE ${T_DEPS} e2d_test_support GTest::gtest_main GTest::gmock)
-  # Suites named <x>_threaded hold the thread tests; the test script runs
-  # them a second time under ThreadSanitizer by this label.
-  set(labels unit)
+  target_compile_definitions(${target} PRIVATE E2D_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests")
+  target_link_libraries(${target} PRIVATE ${T_DEPS} e2d_test_support GTest::gtest_main GTest::gmock)
+
   if(name MATCHES "_threaded$")
-    set(labels threaded)
+    set(kind threaded)
+    if(NOT TARGET e2d_threaded_tests)
+      add_custom_target(e2d_threaded_tests)
+    endif()
+    add_dependencies(e2d_threaded_tests ${target})
+  else()
+    set(kind unit)
+    if(E2D_SANITIZE STREQUAL "thread")
+      set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+      return()
+    endif()
   endif()
-  gtest_discover_tests(test_${name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS ${labels})
+
+  if(NOT T_SHARDS)
+    set(T_SHARDS 1)
+  endif()
+  math(EXPR last "${T_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    if(T_SHARDS EQUAL 1)
+      set(test_name ${target})
+    else()
+      set(test_name ${target}/${shard})
+    endif()
+    add_test(NAME ${test_name} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${test_name} PROPERTIES
+      LABELS "${kind};whole"
+      TIMEOUT 1800
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
+
+  if(E2D_TEST_PER_CASE)
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES LABELS ${kind})
+  endif()
 endfunction()

@@ -12,7 +12,7 @@ bash tools/install-deps.sh
 BUILD=${E2D_FUZZ_BUILD_DIR:-build/fuzz}
 SECONDS_PER_TARGET=${E2D_FUZZ_SECONDS:-60}
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DE2D_BUILD_TESTS=ON -DE2D_BUILD_FUZZ=ON -DE2D_SANITIZE=address,undefined \
+  -DE2D_BUILD_TESTS=ON -DE2D_BUILD_FUZZ=ON -DE2D_SANITIZE=address,undefined -DE2D_WERROR=OFF \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
 
 status=0
