@@ -6,6 +6,7 @@
 #   E2D_FUZZ_SECONDS  time per target (default 60)
 #   E2D_FUZZ_BUILD_DIR  build folder (default build/fuzz)
 #   E2D_JOBS  parallel compile jobs
+# Warnings stop the CI build (GCC), not a fuzz run: clang's own are left on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
