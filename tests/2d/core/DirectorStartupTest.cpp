@@ -59,6 +59,19 @@ TEST_F(DirectorStartupTest, ImagesLearnWhatTheGPUTakesWhenTheViewArrives)
     EXPECT_EQ(copied.bgra8888, conf->supportsBGRA8888());
 }
 
+TEST_F(DirectorStartupTest, DriverLimitsAreGatheredAgainAfterTheDirectorEnds)
+{
+    const int maxTextureSize = RenderEnvironment::getMaxTextureSize();
+    ASSERT_GT(maxTextureSize, 0);
+    director->end();
+    director->mainLoop(); // the end takes effect in the next loop
+    ASSERT_FALSE(Director::hasInstance());
+    // The configuration ended with the director; the next one learns the
+    // driver again instead of reading its empty limits.
+    EXPECT_EQ(RenderEnvironment::getMaxTextureSize(), maxTextureSize);
+    EXPECT_EQ(Configuration::getInstance()->getMaxTextureSize(), maxTextureSize);
+}
+
 TEST_F(DirectorStartupTest, ShaderFilesAreFoundThroughTheSearchPaths)
 {
     test::TempTree tree;
