@@ -9,42 +9,6 @@
 
 namespace e2d {
 
-Grid3D* Grid3D::create(const Size& gridSize)
-{
-    return create(gridSize, Rect::ZERO);
-}
-
-Grid3D* Grid3D::create(const Size& gridSize, const Rect& rect)
-{
-    auto* grid = new (std::nothrow) Grid3D();
-    if (!grid)
-        return nullptr;
-    if (!grid->initWithSize(gridSize, rect)) {
-        grid->release();
-        return nullptr;
-    }
-    grid->autorelease();
-    return grid;
-}
-
-Grid3D* Grid3D::create(const Size& gridSize, Texture2D* texture, bool flipped)
-{
-    return create(gridSize, texture, flipped, Rect::ZERO);
-}
-
-Grid3D* Grid3D::create(const Size& gridSize, Texture2D* texture, bool flipped, const Rect& rect)
-{
-    auto* grid = new (std::nothrow) Grid3D();
-    if (!grid)
-        return nullptr;
-    if (!grid->initWithSize(gridSize, texture, flipped, rect)) {
-        grid->release();
-        return nullptr;
-    }
-    grid->autorelease();
-    return grid;
-}
-
 bool Grid3D::acceptsGridSize(const Size& gridSize) const
 {
     if (!GridBase::acceptsGridSize(gridSize))
@@ -107,32 +71,6 @@ void Grid3D::afterBlit()
     if (RenderState::StateBlock::defaultState) {
         RenderState::StateBlock::defaultState->setDepthTest(_oldDepthTestValue);
         RenderState::StateBlock::defaultState->setDepthWrite(_oldDepthWriteValue);
-    }
-}
-
-void Grid3D::blit()
-{
-    if (!_shaderProgram || _indices.empty())
-        return;
-    GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
-    _shaderProgram->use();
-    _shaderProgram->setUniformsForBuiltins();
-    // The arrays live in client memory: no buffer may be bound.
-    GL::bindVAO(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    // The captured picture carries premultiplied alpha.
-    GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _vertices.data());
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, _texCoordinates.data());
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_indices.size()), GL_UNSIGNED_SHORT, _indices.data());
-}
-
-void Grid3D::reuse()
-{
-    if (_reuseGrid > 0) {
-        _originalVertices = _vertices;
-        --_reuseGrid;
     }
 }
 

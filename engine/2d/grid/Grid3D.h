@@ -4,7 +4,7 @@
 // lives at index i * (rows + 1) + j. The rest vertices are the undeformed
 // mesh the effects start from; the vertices are what is drawn.
 
-#include "2d/grid/GridBase.h"
+#include "2d/grid/GridMesh.h"
 #include "math/Vec3.h"
 
 #include <GLES2/gl2.h>
@@ -13,13 +13,8 @@
 
 namespace e2d {
 
-class Grid3D : public GridBase {
+class Grid3D : public GridMesh<Grid3D> {
 public:
-    static Grid3D* create(const Size& gridSize);
-    static Grid3D* create(const Size& gridSize, const Rect& rect);
-    static Grid3D* create(const Size& gridSize, Texture2D* texture, bool flipped);
-    static Grid3D* create(const Size& gridSize, Texture2D* texture, bool flipped, const Rect& rect);
-
     // Positions are (column, row); callers pass valid ones.
     Vec3 restVertexAt(const Vec2& pos) const;
     Vec3 vertexAt(const Vec2& pos) const;
@@ -30,8 +25,6 @@ public:
 
     void beforeBlit() override;
     void afterBlit() override;
-    void blit() override;
-    void reuse() override;
     void calculateVertexPoints() override;
 
     const std::vector<GLfloat>& getVertices() const { return _vertices; }
@@ -39,14 +32,11 @@ public:
     const std::vector<GLushort>& getIndices() const { return _indices; }
 
 protected:
+    friend GridMesh;
     Grid3D() = default;
     bool acceptsGridSize(const Size& gridSize) const override;
     std::size_t pointIndex(const Vec2& pos) const;
 
-    std::vector<GLfloat> _texCoordinates;
-    std::vector<GLfloat> _vertices;
-    std::vector<GLfloat> _originalVertices;
-    std::vector<GLushort> _indices;
     bool _needDepthTestForBlit = false;
     bool _oldDepthTestValue = false;
     bool _oldDepthWriteValue = false;

@@ -4,6 +4,7 @@
 #include "2d/grid/Grabber.h"
 #include "base/Log.h"
 #include "math/Mat4.h"
+#include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Texture2D.h"
@@ -176,6 +177,26 @@ void GridBase::afterDraw(Node* /*target*/)
     beforeBlit();
     blit();
     afterBlit();
+}
+
+bool GridBase::drawMesh(const std::vector<GLfloat>& vertices, const std::vector<GLfloat>& texCoordinates,
+                        const std::vector<GLushort>& indices)
+{
+    if (!_shaderProgram || indices.empty())
+        return false;
+    GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
+    _shaderProgram->use();
+    _shaderProgram->setUniformsForBuiltins();
+    // The arrays live in client memory: no buffer may be bound.
+    GL::bindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    // The captured picture carries premultiplied alpha.
+    GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, vertices.data());
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, texCoordinates.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, indices.data());
+    return true;
 }
 
 } // namespace e2d

@@ -17,6 +17,10 @@
 #include "math/Size.h"
 #include "math/Vec2.h"
 
+#include <GLES2/gl2.h>
+
+#include <vector>
+
 namespace e2d {
 
 class GLProgram;
@@ -66,6 +70,11 @@ protected:
     GridBase() = default;
     // Whether a mesh of that many columns and rows can be indexed.
     virtual bool acceptsGridSize(const Size& gridSize) const;
+    // Draws the captured picture through a mesh (x, y, z vertices, u, v
+    // coordinates, triangle indices) with the grid's program; true when it
+    // drew.
+    bool drawMesh(const std::vector<GLfloat>& vertices, const std::vector<GLfloat>& texCoordinates,
+                  const std::vector<GLushort>& indices);
 
     bool _active = false;
     int _reuseGrid = 0;

@@ -10,42 +10,6 @@
 
 namespace e2d {
 
-TiledGrid3D* TiledGrid3D::create(const Size& gridSize)
-{
-    return create(gridSize, Rect::ZERO);
-}
-
-TiledGrid3D* TiledGrid3D::create(const Size& gridSize, const Rect& rect)
-{
-    auto* grid = new (std::nothrow) TiledGrid3D();
-    if (!grid)
-        return nullptr;
-    if (!grid->initWithSize(gridSize, rect)) {
-        grid->release();
-        return nullptr;
-    }
-    grid->autorelease();
-    return grid;
-}
-
-TiledGrid3D* TiledGrid3D::create(const Size& gridSize, Texture2D* texture, bool flipped)
-{
-    return create(gridSize, texture, flipped, Rect::ZERO);
-}
-
-TiledGrid3D* TiledGrid3D::create(const Size& gridSize, Texture2D* texture, bool flipped, const Rect& rect)
-{
-    auto* grid = new (std::nothrow) TiledGrid3D();
-    if (!grid)
-        return nullptr;
-    if (!grid->initWithSize(gridSize, texture, flipped, rect)) {
-        grid->release();
-        return nullptr;
-    }
-    grid->autorelease();
-    return grid;
-}
-
 bool TiledGrid3D::acceptsGridSize(const Size& gridSize) const
 {
     if (!GridBase::acceptsGridSize(gridSize))
@@ -93,29 +57,11 @@ void TiledGrid3D::setTileAt(const Vec2& pos, const TileQuad& quad)
 
 void TiledGrid3D::blit()
 {
-    if (!_shaderProgram || _indices.empty())
+    if (!drawMesh(_vertices, _texCoordinates, _indices))
         return;
-    _shaderProgram->use();
-    _shaderProgram->setUniformsForBuiltins();
-    GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
-    GL::bindVAO(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _vertices.data());
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, _texCoordinates.data());
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(_indices.size()), GL_UNSIGNED_SHORT, _indices.data());
     if (Renderer* renderer = RenderEnvironment::getRenderer()) {
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(static_cast<ssize_t>(_indices.size()));
-    }
-}
-
-void TiledGrid3D::reuse()
-{
-    if (_reuseGrid > 0) {
-        _originalVertices = _vertices;
-        --_reuseGrid;
     }
 }
 
