@@ -25,13 +25,8 @@ public:
     static Self* create() { return createWithTotalParticles(Self::kDefaultTotalParticles); }
     static Self* createWithTotalParticles(int numberOfParticles)
     {
-        Self* system = new (std::nothrow) Self();
-        if (system && system->initWithTotalParticles(numberOfParticles)) {
-            system->autorelease();
-            return system;
-        }
-        delete system;
-        return nullptr;
+        return created(new (std::nothrow) Self(),
+                       [numberOfParticles](Self* system) { return system->initWithTotalParticles(numberOfParticles); });
     }
 
     bool init() override { return initWithTotalParticles(Self::kDefaultTotalParticles); }

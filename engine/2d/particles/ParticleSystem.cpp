@@ -62,28 +62,14 @@ Vector<ParticleSystem*>& ParticleSystem::getAllParticleSystems()
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile)
 {
-    auto* system = new (std::nothrow) ParticleSystem();
-    if (!system)
-        return nullptr;
-    if (!system->initWithFile(plistFile)) {
-        delete system;
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
+    return created(new (std::nothrow) ParticleSystem(),
+                   [&](ParticleSystem* system) { return system->initWithFile(plistFile); });
 }
 
 ParticleSystem* ParticleSystem::createWithTotalParticles(int numberOfParticles)
 {
-    auto* system = new (std::nothrow) ParticleSystem();
-    if (!system)
-        return nullptr;
-    if (!system->initWithTotalParticles(numberOfParticles)) {
-        delete system;
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
+    return created(new (std::nothrow) ParticleSystem(),
+                   [&](ParticleSystem* system) { return system->initWithTotalParticles(numberOfParticles); });
 }
 
 bool ParticleSystem::init()

@@ -194,6 +194,19 @@ protected:
     ParticleSystem();
     ~ParticleSystem() override;
 
+    // The body of the create functions: runs init(system) on a freshly
+    // allocated system and autoreleases it; null, with the system released,
+    // when the allocation failed or init refused.
+    template <class T, class Init> static T* created(T* system, Init&& init)
+    {
+        if (system && init(system)) {
+            system->autorelease();
+            return system;
+        }
+        if (system)
+            system->release();
+        return nullptr;
+    }
     void refreshBlendFunc();
     // Sets every value a ready-made effect fixes, its position in the
     // window included, and the shared soft-disc image.

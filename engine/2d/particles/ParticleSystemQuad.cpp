@@ -43,54 +43,25 @@ GLubyte particleChannelByte(float unit)
 
 ParticleSystemQuad* ParticleSystemQuad::create()
 {
-    auto* system = new (std::nothrow) ParticleSystemQuad();
-    if (!system)
-        return nullptr;
-    if (!system->init()) {
-        delete system;
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
+    return created(new (std::nothrow) ParticleSystemQuad(), [&](ParticleSystemQuad* system) { return system->init(); });
 }
 
 ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistFile)
 {
-    auto* system = new (std::nothrow) ParticleSystemQuad();
-    if (!system)
-        return nullptr;
-    if (!system->initWithFile(plistFile)) {
-        delete system;
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
+    return created(new (std::nothrow) ParticleSystemQuad(),
+                   [&](ParticleSystemQuad* system) { return system->initWithFile(plistFile); });
 }
 
 ParticleSystemQuad* ParticleSystemQuad::create(const ValueMap& dictionary)
 {
-    auto* system = new (std::nothrow) ParticleSystemQuad();
-    if (!system)
-        return nullptr;
-    if (!system->initWithDictionary(dictionary)) {
-        delete system;
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
+    return created(new (std::nothrow) ParticleSystemQuad(),
+                   [&](ParticleSystemQuad* system) { return system->initWithDictionary(dictionary); });
 }
 
 ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(int numberOfParticles)
 {
-    auto* system = new (std::nothrow) ParticleSystemQuad();
-    if (!system)
-        return nullptr;
-    if (!system->initWithTotalParticles(numberOfParticles)) {
-        delete system;
-        return nullptr;
-    }
-    system->autorelease();
-    return system;
+    return created(new (std::nothrow) ParticleSystemQuad(),
+                   [&](ParticleSystemQuad* system) { return system->initWithTotalParticles(numberOfParticles); });
 }
 
 ParticleSystemQuad::~ParticleSystemQuad()
