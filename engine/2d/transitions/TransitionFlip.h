@@ -5,12 +5,12 @@
 // it turns, as its kTurn (see TransitionSceneOriented::runFlip):
 //
 //     class TransitionFlipX : public TransitionFlip<TransitionFlipX> {
-//     public:
+//         friend TransitionFlip;
 //         static constexpr FlipTurn kTurn = {RIGHT_OVER, 0.0f, 0.0f, false};
-//         ...
+//         TransitionFlipX() = default;
 //     };
 //
-// Each flip keeps its constructor protected and befriends the template.
+// The template is the flip's friend: only create makes one.
 
 #include "2d/transitions/TransitionSceneOriented.h"
 

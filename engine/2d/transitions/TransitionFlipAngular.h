@@ -8,11 +8,8 @@
 namespace e2d {
 
 class TransitionFlipAngular : public TransitionFlip<TransitionFlipAngular> {
-public:
-    static constexpr FlipTurn kTurn = {RIGHT_OVER, -45.0f, 45.0f, false};
-
-protected:
     friend TransitionFlip;
+    static constexpr FlipTurn kTurn = {RIGHT_OVER, -45.0f, 45.0f, false};
     TransitionFlipAngular() = default;
 };
 

@@ -9,11 +9,8 @@
 namespace e2d {
 
 class TransitionFlipX : public TransitionFlip<TransitionFlipX> {
-public:
-    static constexpr FlipTurn kTurn = {RIGHT_OVER, 0.0f, 0.0f, false};
-
-protected:
     friend TransitionFlip;
+    static constexpr FlipTurn kTurn = {RIGHT_OVER, 0.0f, 0.0f, false};
     TransitionFlipX() = default;
 };
 

@@ -9,11 +9,8 @@
 namespace e2d {
 
 class TransitionFlipY : public TransitionFlip<TransitionFlipY> {
-public:
-    static constexpr FlipTurn kTurn = {UP_OVER, 90.0f, 90.0f, false};
-
-protected:
     friend TransitionFlip;
+    static constexpr FlipTurn kTurn = {UP_OVER, 90.0f, 90.0f, false};
     TransitionFlipY() = default;
 };
 

@@ -8,11 +8,8 @@
 namespace e2d {
 
 class TransitionZoomFlipAngular : public TransitionFlip<TransitionZoomFlipAngular> {
-public:
-    static constexpr FlipTurn kTurn = {RIGHT_OVER, -45.0f, 45.0f, true};
-
-protected:
     friend TransitionFlip;
+    static constexpr FlipTurn kTurn = {RIGHT_OVER, -45.0f, 45.0f, true};
     TransitionZoomFlipAngular() = default;
 };
 

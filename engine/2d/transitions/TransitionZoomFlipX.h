@@ -8,11 +8,8 @@
 namespace e2d {
 
 class TransitionZoomFlipX : public TransitionFlip<TransitionZoomFlipX> {
-public:
-    static constexpr FlipTurn kTurn = {RIGHT_OVER, 0.0f, 0.0f, true};
-
-protected:
     friend TransitionFlip;
+    static constexpr FlipTurn kTurn = {RIGHT_OVER, 0.0f, 0.0f, true};
     TransitionZoomFlipX() = default;
 };
 

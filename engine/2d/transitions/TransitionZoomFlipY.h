@@ -8,11 +8,8 @@
 namespace e2d {
 
 class TransitionZoomFlipY : public TransitionFlip<TransitionZoomFlipY> {
-public:
-    static constexpr FlipTurn kTurn = {UP_OVER, 90.0f, 90.0f, true};
-
-protected:
     friend TransitionFlip;
+    static constexpr FlipTurn kTurn = {UP_OVER, 90.0f, 90.0f, true};
     TransitionZoomFlipY() = default;
 };
 
