@@ -1,10 +1,12 @@
 #include "2d/easing/EaseBackIn.h"
 
 #include "2d/easing/EaseBackOut.h"
-#include "2d/easing/EaseCurveMembers.h"
 
 namespace e2d {
 
-template class EaseCurve<EaseBackIn, EaseBackOut, tweenfunc::backEaseIn>;
+ActionEase* EaseBackIn::reverse() const
+{
+    return innerReverse<EaseBackOut>();
+}
 
 } // namespace e2d

@@ -1,14 +1,24 @@
 #pragma once
 // Eases the inner action with tweenfunc::backEaseInOut (slow start and end).
-// Reverses to its own class.
 
-#include "2d/easing/EaseCurve.h"
+#include "2d/easing/ActionEase.h"
 #include "2d/easing/TweenFunction.h"
+
+#include <new>
 
 namespace e2d {
 
-class EaseBackInOut : public EaseCurve<EaseBackInOut, EaseBackInOut, tweenfunc::backEaseInOut> {
-    friend EaseCurve;
+class EaseBackInOut : public ActionEase {
+public:
+    // Null when the action is null.
+    static EaseBackInOut* create(ActionInterval* action) { return initialised(new (std::nothrow) EaseBackInOut(), action); }
+
+    EaseBackInOut* clone() const override { return innerCopy<EaseBackInOut>(); }
+    // Reverses to its own class over the reversed inner action.
+    ActionEase* reverse() const override { return innerReverse<EaseBackInOut>(); }
+    void update(float time) override { _inner->update(tweenfunc::backEaseInOut(time)); }
+
+protected:
     EaseBackInOut() = default;
 };
 

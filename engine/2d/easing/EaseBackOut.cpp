@@ -1,10 +1,12 @@
 #include "2d/easing/EaseBackOut.h"
 
 #include "2d/easing/EaseBackIn.h"
-#include "2d/easing/EaseCurveMembers.h"
 
 namespace e2d {
 
-template class EaseCurve<EaseBackOut, EaseBackIn, tweenfunc::backEaseOut>;
+ActionEase* EaseBackOut::reverse() const
+{
+    return innerReverse<EaseBackIn>();
+}
 
 } // namespace e2d

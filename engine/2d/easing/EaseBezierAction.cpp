@@ -1,6 +1,5 @@
 #include "2d/easing/EaseBezierAction.h"
 
-#include "2d/easing/EaseCurveMembers.h"
 #include "2d/easing/TweenFunction.h"
 
 #include <new>
@@ -9,7 +8,7 @@ namespace e2d {
 
 EaseBezierAction* EaseBezierAction::create(ActionInterval* action)
 {
-    return easecurve::initialised(new (std::nothrow) EaseBezierAction(), action);
+    return initialised(new (std::nothrow) EaseBezierAction(), action);
 }
 
 void EaseBezierAction::setBezierParamer(float p0, float p1, float p2, float p3)
@@ -22,10 +21,7 @@ void EaseBezierAction::setBezierParamer(float p0, float p1, float p2, float p3)
 
 EaseBezierAction* EaseBezierAction::clone() const
 {
-    if (!_inner) {
-        return nullptr;
-    }
-    EaseBezierAction* copy = create(dynamic_cast<ActionInterval*>(_inner->clone()));
+    EaseBezierAction* copy = innerCopy<EaseBezierAction>();
     if (copy) {
         copy->setBezierParamer(_p0, _p1, _p2, _p3);
     }
@@ -34,10 +30,7 @@ EaseBezierAction* EaseBezierAction::clone() const
 
 EaseBezierAction* EaseBezierAction::reverse() const
 {
-    if (!_inner) {
-        return nullptr;
-    }
-    EaseBezierAction* reversed = create(dynamic_cast<ActionInterval*>(_inner->reverse()));
+    EaseBezierAction* reversed = innerReverse<EaseBezierAction>();
     if (reversed) {
         reversed->setBezierParamer(_p3, _p2, _p1, _p0);
     }

@@ -1,10 +1,12 @@
 #include "2d/easing/EaseBounceIn.h"
 
 #include "2d/easing/EaseBounceOut.h"
-#include "2d/easing/EaseCurveMembers.h"
 
 namespace e2d {
 
-template class EaseCurve<EaseBounceIn, EaseBounceOut, tweenfunc::bounceEaseIn>;
+ActionEase* EaseBounceIn::reverse() const
+{
+    return innerReverse<EaseBounceOut>();
+}
 
 } // namespace e2d

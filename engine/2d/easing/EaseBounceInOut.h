@@ -1,14 +1,27 @@
 #pragma once
 // Eases the inner action with tweenfunc::bounceEaseInOut (slow start and end).
-// Reverses to its own class.
 
-#include "2d/easing/EaseCurve.h"
+#include "2d/easing/ActionEase.h"
 #include "2d/easing/TweenFunction.h"
+
+#include <new>
 
 namespace e2d {
 
-class EaseBounceInOut : public EaseCurve<EaseBounceInOut, EaseBounceInOut, tweenfunc::bounceEaseInOut> {
-    friend EaseCurve;
+class EaseBounceInOut : public ActionEase {
+public:
+    // Null when the action is null.
+    static EaseBounceInOut* create(ActionInterval* action)
+    {
+        return initialised(new (std::nothrow) EaseBounceInOut(), action);
+    }
+
+    EaseBounceInOut* clone() const override { return innerCopy<EaseBounceInOut>(); }
+    // Reverses to its own class over the reversed inner action.
+    ActionEase* reverse() const override { return innerReverse<EaseBounceInOut>(); }
+    void update(float time) override { _inner->update(tweenfunc::bounceEaseInOut(time)); }
+
+protected:
     EaseBounceInOut() = default;
 };
 

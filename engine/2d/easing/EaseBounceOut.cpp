@@ -1,10 +1,12 @@
 #include "2d/easing/EaseBounceOut.h"
 
 #include "2d/easing/EaseBounceIn.h"
-#include "2d/easing/EaseCurveMembers.h"
 
 namespace e2d {
 
-template class EaseCurve<EaseBounceOut, EaseBounceIn, tweenfunc::bounceEaseOut>;
+ActionEase* EaseBounceOut::reverse() const
+{
+    return innerReverse<EaseBounceIn>();
+}
 
 } // namespace e2d

@@ -1,14 +1,27 @@
 #pragma once
 // Eases the inner action with tweenfunc::circEaseInOut (slow start and end).
-// Reverses to its own class.
 
-#include "2d/easing/EaseCurve.h"
+#include "2d/easing/ActionEase.h"
 #include "2d/easing/TweenFunction.h"
+
+#include <new>
 
 namespace e2d {
 
-class EaseCircleActionInOut : public EaseCurve<EaseCircleActionInOut, EaseCircleActionInOut, tweenfunc::circEaseInOut> {
-    friend EaseCurve;
+class EaseCircleActionInOut : public ActionEase {
+public:
+    // Null when the action is null.
+    static EaseCircleActionInOut* create(ActionInterval* action)
+    {
+        return initialised(new (std::nothrow) EaseCircleActionInOut(), action);
+    }
+
+    EaseCircleActionInOut* clone() const override { return innerCopy<EaseCircleActionInOut>(); }
+    // Reverses to its own class over the reversed inner action.
+    ActionEase* reverse() const override { return innerReverse<EaseCircleActionInOut>(); }
+    void update(float time) override { _inner->update(tweenfunc::circEaseInOut(time)); }
+
+protected:
     EaseCircleActionInOut() = default;
 };
 

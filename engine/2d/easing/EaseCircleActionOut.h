@@ -1,14 +1,27 @@
 #pragma once
 // Eases the inner action with tweenfunc::circEaseOut (slow end).
-// Reverses to its own class.
 
-#include "2d/easing/EaseCurve.h"
+#include "2d/easing/ActionEase.h"
 #include "2d/easing/TweenFunction.h"
+
+#include <new>
 
 namespace e2d {
 
-class EaseCircleActionOut : public EaseCurve<EaseCircleActionOut, EaseCircleActionOut, tweenfunc::circEaseOut> {
-    friend EaseCurve;
+class EaseCircleActionOut : public ActionEase {
+public:
+    // Null when the action is null.
+    static EaseCircleActionOut* create(ActionInterval* action)
+    {
+        return initialised(new (std::nothrow) EaseCircleActionOut(), action);
+    }
+
+    EaseCircleActionOut* clone() const override { return innerCopy<EaseCircleActionOut>(); }
+    // Reverses to its own class over the reversed inner action.
+    ActionEase* reverse() const override { return innerReverse<EaseCircleActionOut>(); }
+    void update(float time) override { _inner->update(tweenfunc::circEaseOut(time)); }
+
+protected:
     EaseCircleActionOut() = default;
 };
 

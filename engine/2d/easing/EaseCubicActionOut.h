@@ -1,14 +1,27 @@
 #pragma once
 // Eases the inner action with tweenfunc::cubicEaseOut (slow end).
-// Reverses to its own class.
 
-#include "2d/easing/EaseCurve.h"
+#include "2d/easing/ActionEase.h"
 #include "2d/easing/TweenFunction.h"
+
+#include <new>
 
 namespace e2d {
 
-class EaseCubicActionOut : public EaseCurve<EaseCubicActionOut, EaseCubicActionOut, tweenfunc::cubicEaseOut> {
-    friend EaseCurve;
+class EaseCubicActionOut : public ActionEase {
+public:
+    // Null when the action is null.
+    static EaseCubicActionOut* create(ActionInterval* action)
+    {
+        return initialised(new (std::nothrow) EaseCubicActionOut(), action);
+    }
+
+    EaseCubicActionOut* clone() const override { return innerCopy<EaseCubicActionOut>(); }
+    // Reverses to its own class over the reversed inner action.
+    ActionEase* reverse() const override { return innerReverse<EaseCubicActionOut>(); }
+    void update(float time) override { _inner->update(tweenfunc::cubicEaseOut(time)); }
+
+protected:
     EaseCubicActionOut() = default;
 };
 

@@ -7,9 +7,6 @@ namespace e2d {
 
 class EaseElastic : public ActionEase {
 public:
-    // The period when create is given none.
-    static constexpr float kDefaultParameter = 0.3f;
-
     bool initWithAction(ActionInterval* action, float period);
 
     void setPeriod(float period) { _period = period; }
@@ -18,11 +15,7 @@ public:
 protected:
     EaseElastic() = default;
 
-    // What EaseParamCurve feeds the curve; a reverse keeps the period.
-    float curveParameter() const { return _period; }
-    float reversedParameter() const { return _period; }
-
-    float _period = kDefaultParameter;
+    float _period = 0.3f;
 };
 
 } // namespace e2d

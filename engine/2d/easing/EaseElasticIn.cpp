@@ -1,10 +1,12 @@
 #include "2d/easing/EaseElasticIn.h"
 
-#include "2d/easing/EaseCurveMembers.h"
 #include "2d/easing/EaseElasticOut.h"
 
 namespace e2d {
 
-template class EaseParamCurve<EaseElasticIn, EaseElasticOut, tweenfunc::elasticEaseIn, EaseElastic>;
+EaseElastic* EaseElasticIn::reverse() const
+{
+    return innerReverse<EaseElasticOut>(_period);
+}
 
 } // namespace e2d

@@ -1,17 +1,27 @@
 #pragma once
 // Eases the inner action with tweenfunc::elasticEaseIn and a period.
-// Reverses to EaseElasticOut with the same period (0.3 unless given).
 
-#include "2d/easing/EaseCurve.h"
 #include "2d/easing/EaseElastic.h"
 #include "2d/easing/TweenFunction.h"
 
+#include <new>
+
 namespace e2d {
 
-class EaseElasticOut;
+class EaseElasticIn : public EaseElastic {
+public:
+    // Null when the action is null.
+    static EaseElasticIn* create(ActionInterval* action, float period = 0.3f)
+    {
+        return initialised(new (std::nothrow) EaseElasticIn(), action, period);
+    }
 
-class EaseElasticIn : public EaseParamCurve<EaseElasticIn, EaseElasticOut, tweenfunc::elasticEaseIn, EaseElastic> {
-    friend EaseParamCurve;
+    EaseElasticIn* clone() const override { return innerCopy<EaseElasticIn>(_period); }
+    // EaseElasticOut with the same period over the reversed inner action.
+    EaseElastic* reverse() const override;
+    void update(float time) override { _inner->update(tweenfunc::elasticEaseIn(time, _period)); }
+
+protected:
     EaseElasticIn() = default;
 };
 

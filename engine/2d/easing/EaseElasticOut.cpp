@@ -1,10 +1,12 @@
 #include "2d/easing/EaseElasticOut.h"
 
-#include "2d/easing/EaseCurveMembers.h"
 #include "2d/easing/EaseElasticIn.h"
 
 namespace e2d {
 
-template class EaseParamCurve<EaseElasticOut, EaseElasticIn, tweenfunc::elasticEaseOut, EaseElastic>;
+EaseElastic* EaseElasticOut::reverse() const
+{
+    return innerReverse<EaseElasticIn>(_period);
+}
 
 } // namespace e2d

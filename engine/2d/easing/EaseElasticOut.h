@@ -1,17 +1,27 @@
 #pragma once
 // Eases the inner action with tweenfunc::elasticEaseOut and a period.
-// Reverses to EaseElasticIn with the same period (0.3 unless given).
 
-#include "2d/easing/EaseCurve.h"
 #include "2d/easing/EaseElastic.h"
 #include "2d/easing/TweenFunction.h"
 
+#include <new>
+
 namespace e2d {
 
-class EaseElasticIn;
+class EaseElasticOut : public EaseElastic {
+public:
+    // Null when the action is null.
+    static EaseElasticOut* create(ActionInterval* action, float period = 0.3f)
+    {
+        return initialised(new (std::nothrow) EaseElasticOut(), action, period);
+    }
 
-class EaseElasticOut : public EaseParamCurve<EaseElasticOut, EaseElasticIn, tweenfunc::elasticEaseOut, EaseElastic> {
-    friend EaseParamCurve;
+    EaseElasticOut* clone() const override { return innerCopy<EaseElasticOut>(_period); }
+    // EaseElasticIn with the same period over the reversed inner action.
+    EaseElastic* reverse() const override;
+    void update(float time) override { _inner->update(tweenfunc::elasticEaseOut(time, _period)); }
+
+protected:
     EaseElasticOut() = default;
 };
 

@@ -1,10 +1,12 @@
 #include "2d/easing/EaseExponentialIn.h"
 
-#include "2d/easing/EaseCurveMembers.h"
 #include "2d/easing/EaseExponentialOut.h"
 
 namespace e2d {
 
-template class EaseCurve<EaseExponentialIn, EaseExponentialOut, tweenfunc::expoEaseIn>;
+ActionEase* EaseExponentialIn::reverse() const
+{
+    return innerReverse<EaseExponentialOut>();
+}
 
 } // namespace e2d

@@ -1,16 +1,27 @@
 #pragma once
 // Eases the inner action with tweenfunc::expoEaseIn (slow start).
-// Reverses to EaseExponentialOut.
 
-#include "2d/easing/EaseCurve.h"
+#include "2d/easing/ActionEase.h"
 #include "2d/easing/TweenFunction.h"
+
+#include <new>
 
 namespace e2d {
 
-class EaseExponentialOut;
+class EaseExponentialIn : public ActionEase {
+public:
+    // Null when the action is null.
+    static EaseExponentialIn* create(ActionInterval* action)
+    {
+        return initialised(new (std::nothrow) EaseExponentialIn(), action);
+    }
 
-class EaseExponentialIn : public EaseCurve<EaseExponentialIn, EaseExponentialOut, tweenfunc::expoEaseIn> {
-    friend EaseCurve;
+    EaseExponentialIn* clone() const override { return innerCopy<EaseExponentialIn>(); }
+    // Reverses to EaseExponentialOut over the reversed inner action.
+    ActionEase* reverse() const override;
+    void update(float time) override { _inner->update(tweenfunc::expoEaseIn(time)); }
+
+protected:
     EaseExponentialIn() = default;
 };
 

@@ -1,10 +1,12 @@
 #include "2d/easing/EaseExponentialOut.h"
 
-#include "2d/easing/EaseCurveMembers.h"
 #include "2d/easing/EaseExponentialIn.h"
 
 namespace e2d {
 
-template class EaseCurve<EaseExponentialOut, EaseExponentialIn, tweenfunc::expoEaseOut>;
+ActionEase* EaseExponentialOut::reverse() const
+{
+    return innerReverse<EaseExponentialIn>();
+}
 
 } // namespace e2d

@@ -1,16 +1,27 @@
 #pragma once
 // Eases the inner action with tweenfunc::expoEaseOut (slow end).
-// Reverses to EaseExponentialIn.
 
-#include "2d/easing/EaseCurve.h"
+#include "2d/easing/ActionEase.h"
 #include "2d/easing/TweenFunction.h"
+
+#include <new>
 
 namespace e2d {
 
-class EaseExponentialIn;
+class EaseExponentialOut : public ActionEase {
+public:
+    // Null when the action is null.
+    static EaseExponentialOut* create(ActionInterval* action)
+    {
+        return initialised(new (std::nothrow) EaseExponentialOut(), action);
+    }
 
-class EaseExponentialOut : public EaseCurve<EaseExponentialOut, EaseExponentialIn, tweenfunc::expoEaseOut> {
-    friend EaseCurve;
+    EaseExponentialOut* clone() const override { return innerCopy<EaseExponentialOut>(); }
+    // Reverses to EaseExponentialIn over the reversed inner action.
+    ActionEase* reverse() const override;
+    void update(float time) override { _inner->update(tweenfunc::expoEaseOut(time)); }
+
+protected:
     EaseExponentialOut() = default;
 };
 

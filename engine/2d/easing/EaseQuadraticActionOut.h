@@ -1,15 +1,27 @@
 #pragma once
 // Eases the inner action with tweenfunc::quadEaseOut (slow end).
-// Reverses to its own class.
 
-#include "2d/easing/EaseCurve.h"
+#include "2d/easing/ActionEase.h"
 #include "2d/easing/TweenFunction.h"
+
+#include <new>
 
 namespace e2d {
 
-class EaseQuadraticActionOut
-    : public EaseCurve<EaseQuadraticActionOut, EaseQuadraticActionOut, tweenfunc::quadEaseOut> {
-    friend EaseCurve;
+class EaseQuadraticActionOut : public ActionEase {
+public:
+    // Null when the action is null.
+    static EaseQuadraticActionOut* create(ActionInterval* action)
+    {
+        return initialised(new (std::nothrow) EaseQuadraticActionOut(), action);
+    }
+
+    EaseQuadraticActionOut* clone() const override { return innerCopy<EaseQuadraticActionOut>(); }
+    // Reverses to its own class over the reversed inner action.
+    ActionEase* reverse() const override { return innerReverse<EaseQuadraticActionOut>(); }
+    void update(float time) override { _inner->update(tweenfunc::quadEaseOut(time)); }
+
+protected:
     EaseQuadraticActionOut() = default;
 };
 

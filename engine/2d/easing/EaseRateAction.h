@@ -17,11 +17,6 @@ public:
 protected:
     EaseRateAction() = default;
 
-    // What EaseParamCurve feeds the curve, and the rate a reverse takes: the
-    // inverse, so that the reverse retraces the curve.
-    float curveParameter() const { return _rate; }
-    float reversedParameter() const { return 1.0f / _rate; }
-
     float _rate = 0.0f;
 };
 

@@ -1,10 +1,12 @@
 #include "2d/easing/EaseSineIn.h"
 
-#include "2d/easing/EaseCurveMembers.h"
 #include "2d/easing/EaseSineOut.h"
 
 namespace e2d {
 
-template class EaseCurve<EaseSineIn, EaseSineOut, tweenfunc::sineEaseIn>;
+ActionEase* EaseSineIn::reverse() const
+{
+    return innerReverse<EaseSineOut>();
+}
 
 } // namespace e2d

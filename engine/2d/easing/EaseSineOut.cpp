@@ -1,10 +1,12 @@
 #include "2d/easing/EaseSineOut.h"
 
-#include "2d/easing/EaseCurveMembers.h"
 #include "2d/easing/EaseSineIn.h"
 
 namespace e2d {
 
-template class EaseCurve<EaseSineOut, EaseSineIn, tweenfunc::sineEaseOut>;
+ActionEase* EaseSineOut::reverse() const
+{
+    return innerReverse<EaseSineIn>();
+}
 
 } // namespace e2d

@@ -1,16 +1,24 @@
 #pragma once
 // Eases the inner action with tweenfunc::sineEaseOut (slow end).
-// Reverses to EaseSineIn.
 
-#include "2d/easing/EaseCurve.h"
+#include "2d/easing/ActionEase.h"
 #include "2d/easing/TweenFunction.h"
+
+#include <new>
 
 namespace e2d {
 
-class EaseSineIn;
+class EaseSineOut : public ActionEase {
+public:
+    // Null when the action is null.
+    static EaseSineOut* create(ActionInterval* action) { return initialised(new (std::nothrow) EaseSineOut(), action); }
 
-class EaseSineOut : public EaseCurve<EaseSineOut, EaseSineIn, tweenfunc::sineEaseOut> {
-    friend EaseCurve;
+    EaseSineOut* clone() const override { return innerCopy<EaseSineOut>(); }
+    // Reverses to EaseSineIn over the reversed inner action.
+    ActionEase* reverse() const override;
+    void update(float time) override { _inner->update(tweenfunc::sineEaseOut(time)); }
+
+protected:
     EaseSineOut() = default;
 };
 

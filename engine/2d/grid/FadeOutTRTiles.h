@@ -4,13 +4,20 @@
 // shrunk by that much, the others are shown whole. Subclasses change the
 // test (the direction) and the way a tile shrinks.
 
-#include "2d/grid/GridEffect.h"
 #include "2d/grid/TiledGrid3DAction.h"
+
+#include <new>
 
 namespace e2d {
 
-class FadeOutTRTiles : public GridEffect<FadeOutTRTiles, TiledGrid3DAction> {
+class FadeOutTRTiles : public TiledGrid3DAction {
 public:
+    // Null when the arguments are refused.
+    static FadeOutTRTiles* create(float duration, const Size& gridSize)
+    {
+        return initialised(new (std::nothrow) FadeOutTRTiles(), duration, gridSize);
+    }
+    FadeOutTRTiles* clone() const override { return create(_duration, _gridSize); }
     void update(float time) override;
 
     // How much of the tile at (column, row) remains at time t.
@@ -21,7 +28,6 @@ public:
     void turnOffTile(const Vec2& pos);
 
 protected:
-    friend GridEffect;
     FadeOutTRTiles() = default;
 };
 

@@ -8,7 +8,7 @@
 #include "2d/actions/ActionInterval.h"
 #include "math/Size.h"
 
-#include <tuple>
+#include <cstdlib>
 
 namespace e2d {
 
@@ -27,13 +27,12 @@ public:
     // The grid the effect draws through; null here.
     virtual GridBase* getGrid();
 
-    // The values create takes after the duration and the grid size (see
-    // GridEffect): none here.
-    using Parameters = std::tuple<>;
-    Parameters parameters() const { return {}; }
-
 protected:
     GridAction() = default;
+
+    // A random whole offset in [-range, range) from the C library generator:
+    // how the shaking effects move a point. The range must not be 0.
+    static float randomOffset(int range) { return static_cast<float>(std::rand() % (range * 2) - range); }
 
     Size _gridSize;
     NodeGrid* _gridNodeTarget = nullptr; // not retained

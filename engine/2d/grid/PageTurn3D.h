@@ -3,19 +3,25 @@
 // drawn with the depth test so the curl hides what lies under it.
 
 #include "2d/grid/Grid3DAction.h"
-#include "2d/grid/GridEffect.h"
+
+#include <new>
 
 namespace e2d {
 
-class PageTurn3D : public GridEffect<PageTurn3D, Grid3DAction> {
+class PageTurn3D : public Grid3DAction {
 public:
+    // Null when the arguments are refused.
+    static PageTurn3D* create(float duration, const Size& gridSize)
+    {
+        return initialised(new (std::nothrow) PageTurn3D(), duration, gridSize);
+    }
+    PageTurn3D* clone() const override { return create(_duration, _gridSize); }
     bool initWithDuration(float duration, const Size& gridSize);
     GridBase* getGrid() override;
 
     void update(float time) override;
 
 protected:
-    friend GridEffect;
     PageTurn3D() = default;
 };
 

@@ -14,7 +14,7 @@ Ripple3D* Ripple3D::create(float duration, const Size& gridSize, const Vec2& pos
 bool Ripple3D::initWithDuration(float duration, const Size& gridSize, const Vec2& position, float radius,
                                 unsigned int waves, float amplitude)
 {
-    if (!WaveEffect::initWithDuration(duration, gridSize, waves, amplitude))
+    if (!Grid3DWaveAction::initWithDuration(duration, gridSize, waves, amplitude))
         return false;
     _position = position;
     _radius = radius;

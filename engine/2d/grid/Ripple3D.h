@@ -1,11 +1,11 @@
 #pragma once
 // Rings of waves spread in depth from a centre, fading towards the radius.
 
-#include "2d/grid/WaveEffect.h"
+#include "2d/grid/Grid3DWaveAction.h"
 
 namespace e2d {
 
-class Ripple3D : public WaveEffect<Grid3DAction> {
+class Ripple3D : public Grid3DWaveAction {
 public:
     // Null when the arguments are refused.
     static Ripple3D* create(float duration, const Size& gridSize, const Vec2& position, float radius,

@@ -6,8 +6,7 @@ namespace e2d {
 
 void ShakyTiles3D::update(float /*time*/)
 {
-    if (_range != 0)
-        shakeTiles();
+    shakeTiles();
 }
 
 } // namespace e2d

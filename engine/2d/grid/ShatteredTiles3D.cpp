@@ -8,8 +8,7 @@ void ShatteredTiles3D::update(float /*time*/)
 {
     if (_once || !tiledGrid())
         return;
-    if (_range != 0)
-        shakeTiles();
+    shakeTiles();
     _once = true;
 }
 

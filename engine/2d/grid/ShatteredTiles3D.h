@@ -3,17 +3,23 @@
 // later updates (also after a restart) leave them there. A range of 0
 // shatters nothing.
 
-#include "2d/grid/GridEffect.h"
-#include "2d/grid/ShakeEffect.h"
+#include "2d/grid/TiledGrid3DShakeAction.h"
+
+#include <new>
 
 namespace e2d {
 
-class ShatteredTiles3D : public GridEffect<ShatteredTiles3D, ShakeEffect<TiledGrid3DAction>> {
+class ShatteredTiles3D : public TiledGrid3DShakeAction {
 public:
+    // Null when the arguments are refused.
+    static ShatteredTiles3D* create(float duration, const Size& gridSize, int range, bool shatterZ)
+    {
+        return initialised(new (std::nothrow) ShatteredTiles3D(), duration, gridSize, range, shatterZ);
+    }
+    ShatteredTiles3D* clone() const override { return create(_duration, _gridSize, _range, _shakeZ); }
     void update(float time) override;
 
 protected:
-    friend GridEffect;
     ShatteredTiles3D() = default;
 
     bool _once = false;

@@ -5,7 +5,6 @@
 
 #include "2d/grid/TiledGrid3DAction.h"
 
-#include <tuple>
 #include <vector>
 
 namespace e2d {
@@ -14,9 +13,6 @@ class ShuffledTilesAction : public TiledGrid3DAction {
 public:
     bool initWithDuration(float duration, const Size& gridSize, unsigned int seed);
     void startWithTarget(Node* target) override;
-
-    using Parameters = std::tuple<unsigned int>;
-    Parameters parameters() const { return {_seed}; }
 
     const std::vector<unsigned int>& getTilesOrder() const { return _tilesOrder; }
 

@@ -3,14 +3,20 @@
 // order comes from the C library generator, seeded with the seed at start
 // unless it is -1 (all bits set).
 
-#include "2d/grid/GridEffect.h"
 #include "2d/grid/ShuffledTilesAction.h"
+
+#include <new>
 
 namespace e2d {
 
-class TurnOffTiles : public GridEffect<TurnOffTiles, ShuffledTilesAction> {
+class TurnOffTiles : public ShuffledTilesAction {
 public:
-    using GridEffect::create;
+    // Null when the arguments are refused.
+    static TurnOffTiles* create(float duration, const Size& gridSize, unsigned int seed)
+    {
+        return initialised(new (std::nothrow) TurnOffTiles(), duration, gridSize, seed);
+    }
+    TurnOffTiles* clone() const override { return create(_duration, _gridSize, _seed); }
     // Creation without a seed seeds with 0.
     static TurnOffTiles* create(float duration, const Size& gridSize);
     void turnOnTile(const Vec2& pos);
@@ -19,7 +25,6 @@ public:
     void update(float time) override;
 
 protected:
-    friend GridEffect;
     TurnOffTiles() = default;
 };
 

@@ -13,7 +13,7 @@ Twirl* Twirl::create(float duration, const Size& gridSize, const Vec2& position,
 bool Twirl::initWithDuration(float duration, const Size& gridSize, const Vec2& position, unsigned int twirls,
                              float amplitude)
 {
-    if (!WaveEffect::initWithDuration(duration, gridSize, twirls, amplitude))
+    if (!Grid3DWaveAction::initWithDuration(duration, gridSize, twirls, amplitude))
         return false;
     _position = position;
     return true;

@@ -2,11 +2,11 @@
 // The picture twists around a centre, more the farther a point lies from
 // the middle of the grid. The count of waves is the count of twirls.
 
-#include "2d/grid/WaveEffect.h"
+#include "2d/grid/Grid3DWaveAction.h"
 
 namespace e2d {
 
-class Twirl : public WaveEffect<Grid3DAction> {
+class Twirl : public Grid3DWaveAction {
 public:
     // Null when the arguments are refused.
     static Twirl* create(float duration, const Size& gridSize, const Vec2& position, unsigned int twirls,

@@ -14,7 +14,7 @@ Waves* Waves::create(float duration, const Size& gridSize, unsigned int waves, f
 bool Waves::initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude, bool horizontal,
                              bool vertical)
 {
-    if (!WaveEffect::initWithDuration(duration, gridSize, waves, amplitude))
+    if (!Grid3DWaveAction::initWithDuration(duration, gridSize, waves, amplitude))
         return false;
     _horizontal = horizontal;
     _vertical = vertical;

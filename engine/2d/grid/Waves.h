@@ -2,11 +2,11 @@
 // Waves in the plane: vertical ones move points sideways, horizontal ones
 // up and down.
 
-#include "2d/grid/WaveEffect.h"
+#include "2d/grid/Grid3DWaveAction.h"
 
 namespace e2d {
 
-class Waves : public WaveEffect<Grid3DAction> {
+class Waves : public Grid3DWaveAction {
 public:
     // Null when the arguments are refused.
     static Waves* create(float duration, const Size& gridSize, unsigned int waves, float amplitude, bool horizontal,

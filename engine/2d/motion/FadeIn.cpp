@@ -1,10 +1,19 @@
 #include "2d/motion/FadeIn.h"
 
 #include "2d/motion/FadeOut.h"
-#include "2d/motion/LinkedFadeMembers.h"
+
+#include <new>
 
 namespace e2d {
 
-template class LinkedFade<FadeIn, FadeOut, 255>;
+FadeIn* FadeIn::create(float duration)
+{
+    return initialised(new (std::nothrow) FadeIn(), duration, std::uint8_t{255});
+}
+
+FadeTo* FadeIn::reverse() const
+{
+    return linkedReverse(FadeOut::create(_duration));
+}
 
 } // namespace e2d

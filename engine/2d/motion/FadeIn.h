@@ -6,10 +6,15 @@
 
 namespace e2d {
 
-class FadeOut;
+class FadeIn : public LinkedFade {
+public:
+    static FadeIn* create(float duration);
 
-class FadeIn : public LinkedFade<FadeIn, FadeOut, 255> {
-    friend LinkedFade;
+    // A copy starts unlinked: the link belongs to the run that made it.
+    FadeIn* clone() const override { return create(_duration); }
+    FadeTo* reverse() const override;
+
+protected:
     FadeIn() = default;
 };
 

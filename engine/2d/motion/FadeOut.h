@@ -6,10 +6,15 @@
 
 namespace e2d {
 
-class FadeIn;
+class FadeOut : public LinkedFade {
+public:
+    static FadeOut* create(float duration);
 
-class FadeOut : public LinkedFade<FadeOut, FadeIn, 0> {
-    friend LinkedFade;
+    // A copy starts unlinked: the link belongs to the run that made it.
+    FadeOut* clone() const override { return create(_duration); }
+    FadeTo* reverse() const override;
+
+protected:
     FadeOut() = default;
 };
 

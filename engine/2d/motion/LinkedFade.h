@@ -1,16 +1,8 @@
 #pragma once
-// FadeIn and FadeOut share this code: a fade to one end of the opacity range
-// whose reverse is the fade to the other end. The reverse is linked to the
-// fade it was made from and fades back to the opacity that fade started from
-// instead of the end; it keeps that fade alive until it is started. Each class
-// names itself, the opposite class and its end:
-//
-//     class FadeIn : public LinkedFade<FadeIn, FadeOut, 255> { ... };
-//
-// Each fade keeps its constructor private and befriends the template, so that
-// only create makes one. The members are defined in LinkedFadeMembers.h and
-// instantiated once, in the fade's own source file, where the opposite class
-// is complete.
+// Base of FadeIn and FadeOut: a fade to one end of the opacity range whose
+// reverse is the fade to the other end. The reverse is linked to the fade it
+// was made from and fades back to the opacity that fade started from instead
+// of its end; it keeps that fade alive until it is started.
 
 #include "2d/motion/FadeTo.h"
 
@@ -18,14 +10,11 @@
 
 namespace e2d {
 
-template <class Self, class Opposite, std::uint8_t kEndOpacity> class LinkedFade : public FadeTo {
+class LinkedFade : public FadeTo {
 public:
-    static Self* create(float duration);
-
-    // A copy starts unlinked: the link belongs to the run that made it.
-    FadeTo* clone() const override;
-    // The opposite fade, linked to this one.
-    FadeTo* reverse() const override;
+    // The end opacity is also where the fade goes when it was not reversed
+    // from another one.
+    bool initWithDuration(float duration, std::uint8_t endOpacity);
     void startWithTarget(Node* target) override;
 
     // The fade this one was reversed from (retained), or null.
@@ -36,6 +25,10 @@ public:
 protected:
     LinkedFade() = default;
 
+    // `opposite`, linked back to this fade; null stays null.
+    FadeTo* linkedReverse(LinkedFade* opposite) const;
+
+    std::uint8_t _endOpacity = 0;
     FadeTo* _reverseAction = nullptr;
 };
 

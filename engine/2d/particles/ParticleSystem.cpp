@@ -62,13 +62,13 @@ Vector<ParticleSystem*>& ParticleSystem::getAllParticleSystems()
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile)
 {
-    return created(new (std::nothrow) ParticleSystem(),
+    return initialised(new (std::nothrow) ParticleSystem(),
                    [&](ParticleSystem* system) { return system->initWithFile(plistFile); });
 }
 
 ParticleSystem* ParticleSystem::createWithTotalParticles(int numberOfParticles)
 {
-    return created(new (std::nothrow) ParticleSystem(),
+    return initialised(new (std::nothrow) ParticleSystem(),
                    [&](ParticleSystem* system) { return system->initWithTotalParticles(numberOfParticles); });
 }
 

@@ -197,7 +197,7 @@ protected:
     // The body of the create functions: runs init(system) on a freshly
     // allocated system and autoreleases it; null, with the system released,
     // when the allocation failed or init refused.
-    template <class T, class Init> static T* created(T* system, Init&& init)
+    template <class T, class Init> static T* initialised(T* system, Init&& init)
     {
         if (system && init(system)) {
             system->autorelease();

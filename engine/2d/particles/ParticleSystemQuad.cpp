@@ -43,24 +43,24 @@ GLubyte particleChannelByte(float unit)
 
 ParticleSystemQuad* ParticleSystemQuad::create()
 {
-    return created(new (std::nothrow) ParticleSystemQuad(), [&](ParticleSystemQuad* system) { return system->init(); });
+    return initialised(new (std::nothrow) ParticleSystemQuad(), [&](ParticleSystemQuad* system) { return system->init(); });
 }
 
 ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistFile)
 {
-    return created(new (std::nothrow) ParticleSystemQuad(),
+    return initialised(new (std::nothrow) ParticleSystemQuad(),
                    [&](ParticleSystemQuad* system) { return system->initWithFile(plistFile); });
 }
 
 ParticleSystemQuad* ParticleSystemQuad::create(const ValueMap& dictionary)
 {
-    return created(new (std::nothrow) ParticleSystemQuad(),
+    return initialised(new (std::nothrow) ParticleSystemQuad(),
                    [&](ParticleSystemQuad* system) { return system->initWithDictionary(dictionary); });
 }
 
 ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(int numberOfParticles)
 {
-    return created(new (std::nothrow) ParticleSystemQuad(),
+    return initialised(new (std::nothrow) ParticleSystemQuad(),
                    [&](ParticleSystemQuad* system) { return system->initWithTotalParticles(numberOfParticles); });
 }
 
@@ -439,6 +439,14 @@ void ParticleSystemQuad::setBatchNode(ParticleBatchNode* batchNode)
         setTexture(old ? old->getTexture() : nullptr);
         createBuffers();
     }
+}
+
+bool ParticleSystemQuad::initWithPreset(int numberOfParticles, const ParticlePreset& preset)
+{
+    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles))
+        return false;
+    applyPreset(preset);
+    return true;
 }
 
 } // namespace e2d

@@ -51,6 +51,10 @@ protected:
     ParticleSystemQuad() = default;
     ~ParticleSystemQuad() override;
 
+    // The init of the ready-made effects: the quads for the count, then the
+    // preset's values.
+    bool initWithPreset(int numberOfParticles, const ParticlePreset& preset);
+
     bool allocateQuads();
     void freeQuads();
     void fillQuadIndices();

@@ -15,16 +15,7 @@ namespace e2d {
 
 TransitionSceneOriented* TransitionSceneOriented::create(float duration, Scene* scene, int orientation)
 {
-    auto* transition = new (std::nothrow) TransitionSceneOriented();
-    if (!transition)
-        return nullptr;
-    // A half-initialised transition would hold no scenes and never end.
-    if (!transition->initWithDuration(duration, scene, orientation)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initialised(new (std::nothrow) TransitionSceneOriented(), duration, scene, orientation);
 }
 
 bool TransitionSceneOriented::initWithDuration(float duration, Scene* scene, int orientation)

@@ -40,6 +40,20 @@ protected:
     // orientation turns from 270 degrees by +90; any other value, stray ones
     // included, from 90 by -90.
     void runFlip(const FlipTurn& turn);
+
+    // The body of the create functions: initialises a freshly allocated
+    // transition and autoreleases it. Null, with the transition deleted,
+    // when the allocation failed or init refused: a half-initialised
+    // transition would hold no scenes and never end.
+    template <class T> static T* initialised(T* transition, float duration, Scene* scene, int orientation)
+    {
+        if (transition && transition->initWithDuration(duration, scene, orientation)) {
+            transition->autorelease();
+            return transition;
+        }
+        delete transition;
+        return nullptr;
+    }
     int _orientation = 0;
 };
 

@@ -1,8 +1,0 @@
-#include "2d/easing/EaseQuadraticActionIn.h"
-
-#include "2d/easing/EaseCurveMembers.h"
-namespace e2d {
-
-template class EaseCurve<EaseQuadraticActionIn, EaseQuadraticActionIn, tweenfunc::quadEaseIn>;
-
-} // namespace e2d

@@ -1,8 +1,0 @@
-#include "2d/easing/EaseQuinticActionIn.h"
-
-#include "2d/easing/EaseCurveMembers.h"
-namespace e2d {
-
-template class EaseCurve<EaseQuinticActionIn, EaseQuinticActionIn, tweenfunc::quintEaseIn>;
-
-} // namespace e2d
