@@ -11,7 +11,10 @@ namespace e2d {
 class EaseBackInOut : public ActionEase {
 public:
     // Null when the action is null.
-    static EaseBackInOut* create(ActionInterval* action) { return initialised(new (std::nothrow) EaseBackInOut(), action); }
+    static EaseBackInOut* create(ActionInterval* action)
+    {
+        return initialised(new (std::nothrow) EaseBackInOut(), action);
+    }
 
     EaseBackInOut* clone() const override { return innerCopy<EaseBackInOut>(); }
     // Reverses to its own class over the reversed inner action.

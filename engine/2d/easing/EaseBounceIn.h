@@ -11,7 +11,10 @@ namespace e2d {
 class EaseBounceIn : public ActionEase {
 public:
     // Null when the action is null.
-    static EaseBounceIn* create(ActionInterval* action) { return initialised(new (std::nothrow) EaseBounceIn(), action); }
+    static EaseBounceIn* create(ActionInterval* action)
+    {
+        return initialised(new (std::nothrow) EaseBounceIn(), action);
+    }
 
     EaseBounceIn* clone() const override { return innerCopy<EaseBounceIn>(); }
     // Reverses to EaseBounceOut over the reversed inner action.

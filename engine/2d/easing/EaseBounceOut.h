@@ -11,7 +11,10 @@ namespace e2d {
 class EaseBounceOut : public ActionEase {
 public:
     // Null when the action is null.
-    static EaseBounceOut* create(ActionInterval* action) { return initialised(new (std::nothrow) EaseBounceOut(), action); }
+    static EaseBounceOut* create(ActionInterval* action)
+    {
+        return initialised(new (std::nothrow) EaseBounceOut(), action);
+    }
 
     EaseBounceOut* clone() const override { return innerCopy<EaseBounceOut>(); }
     // Reverses to EaseBounceIn over the reversed inner action.

@@ -11,7 +11,10 @@ namespace e2d {
 class EaseSineInOut : public ActionEase {
 public:
     // Null when the action is null.
-    static EaseSineInOut* create(ActionInterval* action) { return initialised(new (std::nothrow) EaseSineInOut(), action); }
+    static EaseSineInOut* create(ActionInterval* action)
+    {
+        return initialised(new (std::nothrow) EaseSineInOut(), action);
+    }
 
     EaseSineInOut* clone() const override { return innerCopy<EaseSineInOut>(); }
     // Reverses to its own class over the reversed inner action.

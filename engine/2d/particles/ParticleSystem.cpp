@@ -63,13 +63,13 @@ Vector<ParticleSystem*>& ParticleSystem::getAllParticleSystems()
 ParticleSystem* ParticleSystem::create(const std::string& plistFile)
 {
     return initialised(new (std::nothrow) ParticleSystem(),
-                   [&](ParticleSystem* system) { return system->initWithFile(plistFile); });
+                       [&](ParticleSystem* system) { return system->initWithFile(plistFile); });
 }
 
 ParticleSystem* ParticleSystem::createWithTotalParticles(int numberOfParticles)
 {
     return initialised(new (std::nothrow) ParticleSystem(),
-                   [&](ParticleSystem* system) { return system->initWithTotalParticles(numberOfParticles); });
+                       [&](ParticleSystem* system) { return system->initWithTotalParticles(numberOfParticles); });
 }
 
 bool ParticleSystem::init()

@@ -43,25 +43,26 @@ GLubyte particleChannelByte(float unit)
 
 ParticleSystemQuad* ParticleSystemQuad::create()
 {
-    return initialised(new (std::nothrow) ParticleSystemQuad(), [&](ParticleSystemQuad* system) { return system->init(); });
+    return initialised(new (std::nothrow) ParticleSystemQuad(),
+                       [&](ParticleSystemQuad* system) { return system->init(); });
 }
 
 ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistFile)
 {
     return initialised(new (std::nothrow) ParticleSystemQuad(),
-                   [&](ParticleSystemQuad* system) { return system->initWithFile(plistFile); });
+                       [&](ParticleSystemQuad* system) { return system->initWithFile(plistFile); });
 }
 
 ParticleSystemQuad* ParticleSystemQuad::create(const ValueMap& dictionary)
 {
     return initialised(new (std::nothrow) ParticleSystemQuad(),
-                   [&](ParticleSystemQuad* system) { return system->initWithDictionary(dictionary); });
+                       [&](ParticleSystemQuad* system) { return system->initWithDictionary(dictionary); });
 }
 
 ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(int numberOfParticles)
 {
     return initialised(new (std::nothrow) ParticleSystemQuad(),
-                   [&](ParticleSystemQuad* system) { return system->initWithTotalParticles(numberOfParticles); });
+                       [&](ParticleSystemQuad* system) { return system->initWithTotalParticles(numberOfParticles); });
 }
 
 ParticleSystemQuad::~ParticleSystemQuad()
