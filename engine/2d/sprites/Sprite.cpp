@@ -137,28 +137,25 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
     return result;
 }
 
-bool Sprite::initWithFile(const std::string& filename)
+Texture2D* Sprite::textureOfFile(const std::string& filename)
 {
     if (filename.empty())
-        return false;
+        return nullptr;
     _fileName = filename;
     _fileType = 0;
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
-    if (!texture)
-        return false;
-    return initWithTexture(texture, Rect(Vec2::ZERO, texture->getContentSize()));
+    return Director::getInstance()->getTextureCache()->addImage(filename);
+}
+
+bool Sprite::initWithFile(const std::string& filename)
+{
+    Texture2D* texture = textureOfFile(filename);
+    return texture && initWithTexture(texture, Rect(Vec2::ZERO, texture->getContentSize()));
 }
 
 bool Sprite::initWithFile(const std::string& filename, const Rect& rect)
 {
-    if (filename.empty())
-        return false;
-    _fileName = filename;
-    _fileType = 0;
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
-    if (!texture)
-        return false;
-    return initWithTexture(texture, rect);
+    Texture2D* texture = textureOfFile(filename);
+    return texture && initWithTexture(texture, rect);
 }
 
 bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName)
@@ -300,27 +297,22 @@ void Sprite::fillTextureCoords(const Rect& rectInPoints, V3F_C4B_T2F_Quad* outQu
     float right = (r.origin.x + (_rectRotated ? r.size.height : r.size.width)) / atlasWidth;
     float top = r.origin.y / atlasHeight;
     float bottom = (r.origin.y + (_rectRotated ? r.size.width : r.size.height)) / atlasHeight;
-    if (_rectRotated) {
-        // The frame lies a quarter turn round in the sheet: a left-right
-        // mirror on screen runs along v there, and top-bottom along u.
-        if (_flippedY)
-            std::swap(left, right);
-        if (_flippedX)
-            std::swap(top, bottom);
-        outQuad->bl.texCoords = Tex2F(left, top);
-        outQuad->br.texCoords = Tex2F(left, bottom);
-        outQuad->tl.texCoords = Tex2F(right, top);
-        outQuad->tr.texCoords = Tex2F(right, bottom);
-    } else {
-        if (_flippedX)
-            std::swap(left, right);
-        if (_flippedY)
-            std::swap(top, bottom);
-        outQuad->bl.texCoords = Tex2F(left, bottom);
-        outQuad->br.texCoords = Tex2F(right, bottom);
-        outQuad->tl.texCoords = Tex2F(left, top);
-        outQuad->tr.texCoords = Tex2F(right, top);
-    }
+    // A frame lying a quarter turn round in the sheet has the sprite's bottom
+    // along the sheet's left edge: a left-right mirror on screen runs along v
+    // there, and top-bottom along u.
+    if (_rectRotated ? _flippedY : _flippedX)
+        std::swap(left, right);
+    if (_rectRotated ? _flippedX : _flippedY)
+        std::swap(top, bottom);
+    const Tex2F lowLeft(left, bottom), lowRight(right, bottom), highLeft(left, top), highRight(right, top);
+    // The sheet corners under bl, br, tl and tr.
+    const Tex2F upright[4] = {lowLeft, lowRight, highLeft, highRight};
+    const Tex2F turned[4] = {highLeft, lowLeft, highRight, lowRight};
+    const Tex2F* corners = _rectRotated ? turned : upright;
+    outQuad->bl.texCoords = corners[0];
+    outQuad->br.texCoords = corners[1];
+    outQuad->tl.texCoords = corners[2];
+    outQuad->tr.texCoords = corners[3];
 }
 
 void Sprite::fillVertexCoords(const Rect& rect, V3F_C4B_T2F_Quad* outQuad)

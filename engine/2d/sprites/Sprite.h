@@ -168,6 +168,9 @@ protected:
     // Both flips: a polygon mirrors its vertices across the middle of the
     // extent on that axis; a quad is rebuilt, a batched one marked dirty.
     void applyFlip(float Vec3::*axis, float extent);
+    // The cached texture of an image file, remembered as the sprite's file;
+    // null for an empty name or an image that does not load.
+    Texture2D* textureOfFile(const std::string& filename);
     virtual Sprite* newCloneInstance() const;
     virtual void copyCloneProperties(const Sprite* source);
     virtual void cloneChildrenFrom(const Sprite* source);
