@@ -1,6 +1,6 @@
 #include "audio/SimpleAudioEngine.h"
 
-#include "audio/linux/SimpleAudioEngine.h"
+#include "audio/SimpleAudioPlatform.h"
 #include "platform/FileUtils.h"
 
 #include <algorithm>
@@ -21,9 +21,9 @@ std::string simpleFullPath(const char* filePath)
     return fileUtils->fullPathForFilename(filePath);
 }
 
-::SimpleAudioEngine* platformEngine()
+SimpleAudioPlatform* platformEngine()
 {
-    return ::SimpleAudioEngine::sharedEngine();
+    return SimpleAudioPlatform::sharedEngine();
 }
 } // namespace
 
@@ -39,7 +39,7 @@ void SimpleAudioEngine::end()
     delete s_simpleAudioEngine;
     s_simpleAudioEngine = nullptr;
     if (s_simpleAudioStarted)
-        ::SimpleAudioEngine::end();
+        SimpleAudioPlatform::end();
     s_simpleAudioStarted = false;
 }
 

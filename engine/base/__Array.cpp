@@ -1,6 +1,8 @@
 #include "base/__Array.h"
 
+#include "base/FileSeam.h"
 #include "base/Log.h"
+#include "base/__String.h"
 
 #include <cstdlib>
 #include <new>
@@ -207,6 +209,38 @@ __Array* __Array::clone() const
             copy->addObject(cloned);
     }
     return copy;
+}
+
+__Array* __Array::createWithContentsOfFileThreadSafe(const std::string& filename)
+{
+    FileSeam* files = FileSeam::get();
+    if (!files)
+        log("__Array: cannot read \"%s\": no file system is installed", filename.c_str());
+    ValueVector values = files ? files->getValueVectorFromFile(filename) : ValueVector();
+    auto* array = new (std::nothrow) __Array();
+    if (!array)
+        return nullptr;
+    if (!array->initWithCapacity(static_cast<ssize_t>(values.size()))) {
+        delete array;
+        return nullptr;
+    }
+    for (const auto& value : values) {
+        // Made without the pool: this variant may run off the main thread.
+        auto* text = new (std::nothrow) __String(value.asString());
+        if (!text)
+            continue;
+        array->addObject(text);
+        text->release();
+    }
+    return array;
+}
+
+__Array* __Array::createWithContentsOfFile(const std::string& filename)
+{
+    __Array* array = createWithContentsOfFileThreadSafe(filename);
+    if (array)
+        array->autorelease();
+    return array;
 }
 
 } // namespace e2d

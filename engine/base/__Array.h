@@ -20,7 +20,7 @@ public:
     // Capacity 7 when 0.
     static __Array* createWithCapacity(ssize_t capacity);
     // The text of every element of a property-list array file, as __String
-    // objects (empty when the file is missing). Defined with the file system.
+    // objects (empty when the file is missing), read through FileSeam.
     static __Array* createWithContentsOfFile(const std::string& filename);
     // The same, but not autoreleased: the caller owns the one reference.
     static __Array* createWithContentsOfFileThreadSafe(const std::string& filename);

@@ -1,5 +1,8 @@
 #include "base/__String.h"
 
+#include "base/FileSeam.h"
+#include "base/Log.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +89,14 @@ void __String::acceptVisitor(DataVisitor& visitor)
 __String* __String::clone() const
 {
     return create(_string);
+}
+
+__String* __String::createWithContentsOfFile(const std::string& filename)
+{
+    FileSeam* files = FileSeam::get();
+    if (!files)
+        log("__String: cannot read \"%s\": no file system is installed", filename.c_str());
+    return create(files ? files->getStringFromFile(filename) : std::string());
 }
 
 } // namespace e2d

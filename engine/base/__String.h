@@ -21,7 +21,7 @@ public:
 #endif
     static __String*
     createWithFormat(const char* format, ...);
-    // The whole file as text (empty when missing). Defined with the file system.
+    // The whole file as text (empty when missing), read through FileSeam.
     static __String* createWithContentsOfFile(const std::string& filename);
 
     explicit __String(std::string text = std::string()) : _string(std::move(text)) {}

@@ -2,8 +2,9 @@
 // The application shell base: the one application object of the process.
 // The game's delegate derives from it and is constructed once; run() calls
 // its launch operation and starts the frame driver only when that succeeds.
-// Language comes from the locale environment (LC_ALL, then LANG), the
-// version is a build constant, and URLs open through xdg-open.
+// The version is a build constant. Each platform defines
+// getCurrentLanguageCode, getTargetPlatform and openURL (on Linux: the
+// locale environment, LC_ALL then LANG, and xdg-open); the rest is portable.
 
 #include "platform/ApplicationProtocol.h"
 

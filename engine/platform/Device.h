@@ -3,9 +3,10 @@
 // accelerometer as an event source, keeping the screen awake, vibration, and
 // drawing text with the system's own fonts into an RGBA bitmap (what
 // system-font labels become textures through).
-// The Linux side lives in platform/linux/: fonts come from fontconfig and are
-// drawn with FreeType; there is no motion hardware, vibrator or screen saver
-// to talk to, so those are stand-ins (see platform/linux/README.md).
+// Each platform defines every function here (see PORTING.md). On Linux
+// (platform/linux/DeviceLinux.cpp) fonts come from fontconfig and are drawn
+// with FreeType; there is no motion hardware, vibrator or screen saver to
+// talk to, so those are stand-ins (see platform/linux/README.md).
 // Main thread only.
 
 #include "base/Data.h"

@@ -1,5 +1,6 @@
 #include "platform/FileUtils.h"
 
+#include "base/FileSeam.h"
 #include "base/Log.h"
 #include "platform/PropertyList.h"
 
@@ -16,6 +17,29 @@ int64_t FileUtils::s_zipEntrySizeLimit = int64_t(256) << 20;
 namespace {
 // Process-wide like the instance pointer, so a rebuilt instance keeps it.
 bool s_popupNotify = true;
+
+// The foundation's file seam: answers from the current instance, making one
+// when needed, as a direct call would.
+class FileUtilsFileSeam : public FileSeam {
+public:
+    std::string getStringFromFile(const std::string& filename) override
+    {
+        FileUtils* files = FileUtils::getInstance();
+        return files ? files->getStringFromFile(filename) : std::string();
+    }
+    ValueVector getValueVectorFromFile(const std::string& filename) override
+    {
+        FileUtils* files = FileUtils::getInstance();
+        return files ? files->getValueVectorFromFile(filename) : ValueVector();
+    }
+};
+
+// Never destroyed: the seam stays valid during static destruction.
+FileSeam* fileUtilsFileSeam()
+{
+    static FileSeam* seam = new FileUtilsFileSeam();
+    return seam;
+}
 } // namespace
 
 FileUtils* FileUtils::getInstance()
@@ -26,6 +50,8 @@ FileUtils* FileUtils::getInstance()
             delete s_sharedFileUtils;
             s_sharedFileUtils = nullptr;
         }
+        if (s_sharedFileUtils && !FileSeam::get())
+            FileSeam::install(fileUtilsFileSeam());
     }
     return s_sharedFileUtils;
 }

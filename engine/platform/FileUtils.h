@@ -24,7 +24,9 @@ public:
     enum class Status { Ok = 0, Missing = 1, CannotOpen = 2, CannotRead = 3 };
     using FileReadStatus = Status;
 
-    // Created on first use (the platform's own subclass); null when its init fails.
+    // Created on first use (the platform's own subclass, made by the
+    // platform's createPlatformInstance); null when its init fails. The first
+    // instance also installs the foundation's FileSeam.
     static FileUtils* getInstance();
     static void destroyInstance();
 

@@ -3,8 +3,7 @@
 #include "base/Base64.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
-#include "platform/linux/FileUtilsLinux.h"
-#include "platform/linux/PreferenceStore.h"
+#include "platform/PreferenceStore.h"
 
 #include <tinyxml2.h>
 
@@ -69,7 +68,7 @@ PreferenceStore::Entry prefsNumberEntry(PreferenceStore::Kind kind, double numbe
 UserDefault* UserDefault::getInstance()
 {
     if (!s_userDefault) {
-        s_legacyFilePath = FileUtilsLinux::cachePath() + "UserDefault.xml";
+        s_legacyFilePath = PreferenceStore::legacyDocumentPath();
         s_userDefault = new UserDefault();
         if (!s_exitFlushRegistered) {
             std::atexit(flushUserDefaultAtExit);

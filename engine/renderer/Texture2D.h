@@ -4,6 +4,7 @@
 // maps formats to GL upload parameters and the software conversions between
 // uncompressed formats.
 
+#include "platform/FontDefinition.h"
 #include "renderer/RendererFoundation.h"
 
 #include <GLES2/gl2.h>
@@ -18,31 +19,6 @@ namespace e2d {
 
 class GLProgram;
 class SpriteFrame;
-
-// Parameters of a text texture.
-struct FontDefinition {
-    std::string _fontName;
-    int _fontSize = 0;
-    int _alignment = 1;     // horizontal: 0 left, 1 centre, 2 right
-    int _vertAlignment = 0; // vertical: 0 top, 1 centre, 2 bottom
-    Size _dimensions;
-    Color3B _fontFillColor{255, 255, 255};
-    uint8_t _fontAlpha = 255;
-    struct {
-        bool _shadowEnabled = false;
-        Size _shadowOffset;
-        float _shadowBlur = 0;
-        float _shadowOpacity = 0;
-    } _shadow;
-    struct {
-        bool _strokeEnabled = false;
-        Color3B _strokeColor{0, 0, 0};
-        uint8_t _strokeAlpha = 255;
-        float _strokeSize = 0;
-    } _stroke;
-    bool _enableWrap = true;
-    int _overflow = 0;
-};
 
 class Texture2D : public Ref {
 public:

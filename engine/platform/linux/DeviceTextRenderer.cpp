@@ -3,8 +3,8 @@
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "platform/Device.h"
+#include "platform/FontDefinition.h"
 #include "platform/linux/SystemFonts.h"
-#include "renderer/Texture2D.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -32,8 +32,13 @@ public:
     // Writes the file when something changed since the last flush.
     bool flush();
 
-    // Where the process's preferences live: <default writable path>/UserDefault.prefs.
+    // Where the process's preferences live: "UserDefault.prefs" in the
+    // platform's default writable folder. Each platform defines it.
     static std::string defaultPath();
+    // Where an older build kept its preferences document ("UserDefault.xml"),
+    // which UserDefault migrates from; empty when the platform has none.
+    // Each platform defines it.
+    static std::string legacyDocumentPath();
 
 private:
     bool load(const std::string& text);

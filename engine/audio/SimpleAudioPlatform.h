@@ -1,7 +1,8 @@
 #pragma once
-// The platform side of the simple audio engine: a shared instance that turns
-// each call into calls on the audio manager (music) and on the sound engine
-// through a buffer manager (effects, all in source group 0). Effect ids are
+// The object behind the simple audio engine's facade: a shared instance that
+// turns each call into calls on the audio manager (music) and on the sound
+// engine through a buffer manager (effects, all in source group 0). It runs
+// wherever OpenAL does, so it is not part of a platform port. Effect ids are
 // the names of the sound engine's sources, or kCDMuteCode / kCDNoSourceCode.
 //
 // Threads: the shared instance is created under a class mutex; everything
@@ -17,14 +18,14 @@ class CDBufferManager;
 class CDSoundEngine;
 class CDSoundSource;
 
-class SimpleAudioEngine {
+class SimpleAudioPlatform {
 public:
-    static SimpleAudioEngine* sharedEngine();
+    static SimpleAudioPlatform* sharedEngine();
     // Releases the shared instance, the buffer manager and the shared audio
     // manager (and with it the sound engine and the music players).
     static void end();
 
-    ~SimpleAudioEngine();
+    ~SimpleAudioPlatform();
 
     void preloadBackgroundMusic(const std::string& filePath);
     void playBackgroundMusic(const std::string& filePath);
@@ -58,7 +59,7 @@ public:
     std::shared_ptr<CDSoundSource> soundSourceForFile(const std::string& filePath);
 
 private:
-    SimpleAudioEngine();
+    SimpleAudioPlatform();
 
     bool _mute = false;
     bool _enabled = true;

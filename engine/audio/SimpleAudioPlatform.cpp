@@ -1,4 +1,4 @@
-#include "audio/linux/SimpleAudioEngine.h"
+#include "audio/SimpleAudioPlatform.h"
 
 #include "audio/CDAudioManager.h"
 #include "audio/CDBufferManager.h"
@@ -10,23 +10,23 @@
 
 namespace {
 std::mutex s_simpleEngineClassMutex; // guards the shared instance's creation and end
-SimpleAudioEngine* s_sharedEngine = nullptr;
+SimpleAudioPlatform* s_sharedEngine = nullptr;
 CDAudioManager* s_audioManager = nullptr;     // not owned: the manager class owns it
 std::shared_ptr<CDSoundEngine> s_soundEngine; // the manager's engine
 std::unique_ptr<CDBufferManager> s_bufferManager;
 } // namespace
 
-SimpleAudioEngine* SimpleAudioEngine::sharedEngine()
+SimpleAudioPlatform* SimpleAudioPlatform::sharedEngine()
 {
     std::lock_guard<std::mutex> lock(s_simpleEngineClassMutex);
     if (!s_sharedEngine)
-        s_sharedEngine = new SimpleAudioEngine();
+        s_sharedEngine = new SimpleAudioPlatform();
     return s_sharedEngine;
 }
 
-void SimpleAudioEngine::end()
+void SimpleAudioPlatform::end()
 {
-    SimpleAudioEngine* engine = nullptr;
+    SimpleAudioPlatform* engine = nullptr;
     {
         std::lock_guard<std::mutex> lock(s_simpleEngineClassMutex);
         engine = s_sharedEngine;
@@ -39,7 +39,7 @@ void SimpleAudioEngine::end()
     delete engine;
 }
 
-SimpleAudioEngine::SimpleAudioEngine()
+SimpleAudioPlatform::SimpleAudioPlatform()
 {
     s_audioManager = CDAudioManager::sharedManager();
     s_soundEngine = s_audioManager->soundEngine();
@@ -48,64 +48,64 @@ SimpleAudioEngine::SimpleAudioEngine()
     _enabled = true;
 }
 
-SimpleAudioEngine::~SimpleAudioEngine()
+SimpleAudioPlatform::~SimpleAudioPlatform()
 {
     s_audioManager = nullptr;
     s_soundEngine.reset();
     s_bufferManager.reset();
 }
 
-void SimpleAudioEngine::preloadBackgroundMusic(const std::string& filePath)
+void SimpleAudioPlatform::preloadBackgroundMusic(const std::string& filePath)
 {
     s_audioManager->preloadBackgroundMusic(filePath);
 }
 
-void SimpleAudioEngine::playBackgroundMusic(const std::string& filePath)
+void SimpleAudioPlatform::playBackgroundMusic(const std::string& filePath)
 {
     s_audioManager->playBackgroundMusic(filePath, true);
 }
 
-void SimpleAudioEngine::playBackgroundMusic(const std::string& filePath, bool loop)
+void SimpleAudioPlatform::playBackgroundMusic(const std::string& filePath, bool loop)
 {
     s_audioManager->playBackgroundMusic(filePath, loop);
 }
 
-void SimpleAudioEngine::stopBackgroundMusic()
+void SimpleAudioPlatform::stopBackgroundMusic()
 {
     s_audioManager->stopBackgroundMusic();
 }
 
-void SimpleAudioEngine::pauseBackgroundMusic()
+void SimpleAudioPlatform::pauseBackgroundMusic()
 {
     s_audioManager->pauseBackgroundMusic();
 }
 
-void SimpleAudioEngine::resumeBackgroundMusic()
+void SimpleAudioPlatform::resumeBackgroundMusic()
 {
     s_audioManager->resumeBackgroundMusic();
 }
 
-void SimpleAudioEngine::rewindBackgroundMusic()
+void SimpleAudioPlatform::rewindBackgroundMusic()
 {
     s_audioManager->rewindBackgroundMusic();
 }
 
-bool SimpleAudioEngine::isBackgroundMusicPlaying()
+bool SimpleAudioPlatform::isBackgroundMusicPlaying()
 {
     return s_audioManager->isBackgroundMusicPlaying();
 }
 
-bool SimpleAudioEngine::willPlayBackgroundMusic()
+bool SimpleAudioPlatform::willPlayBackgroundMusic()
 {
     return s_audioManager->willPlayBackgroundMusic();
 }
 
-ALuint SimpleAudioEngine::playEffect(const std::string& filePath, bool loop)
+ALuint SimpleAudioPlatform::playEffect(const std::string& filePath, bool loop)
 {
     return playEffect(filePath, loop, 1.0f, 0.0f, 1.0f);
 }
 
-ALuint SimpleAudioEngine::playEffect(const std::string& filePath, bool loop, float pitch, float pan, float gain)
+ALuint SimpleAudioPlatform::playEffect(const std::string& filePath, bool loop, float pitch, float pan, float gain)
 {
     const int soundId = s_bufferManager->bufferForFile(filePath, true);
     if (soundId == -1)
@@ -113,47 +113,47 @@ ALuint SimpleAudioEngine::playEffect(const std::string& filePath, bool loop, flo
     return s_soundEngine->playSound(soundId, 0, pitch, pan, gain, loop);
 }
 
-void SimpleAudioEngine::stopEffect(ALuint soundId)
+void SimpleAudioPlatform::stopEffect(ALuint soundId)
 {
     s_soundEngine->stopSound(soundId);
 }
 
-void SimpleAudioEngine::pauseEffect(ALuint soundId)
+void SimpleAudioPlatform::pauseEffect(ALuint soundId)
 {
     s_soundEngine->pauseSound(soundId);
 }
 
-void SimpleAudioEngine::resumeEffect(ALuint soundId)
+void SimpleAudioPlatform::resumeEffect(ALuint soundId)
 {
     s_soundEngine->resumeSound(soundId);
 }
 
-void SimpleAudioEngine::stopAllEffects()
+void SimpleAudioPlatform::stopAllEffects()
 {
     s_soundEngine->stopAllSounds();
 }
 
-void SimpleAudioEngine::pauseAllEffects()
+void SimpleAudioPlatform::pauseAllEffects()
 {
     s_soundEngine->pauseAllSounds();
 }
 
-void SimpleAudioEngine::resumeAllEffects()
+void SimpleAudioPlatform::resumeAllEffects()
 {
     s_soundEngine->resumeAllSounds();
 }
 
-void SimpleAudioEngine::preloadEffect(const std::string& filePath)
+void SimpleAudioPlatform::preloadEffect(const std::string& filePath)
 {
     s_bufferManager->bufferForFile(filePath, true);
 }
 
-void SimpleAudioEngine::unloadEffect(const std::string& filePath)
+void SimpleAudioPlatform::unloadEffect(const std::string& filePath)
 {
     s_bufferManager->releaseBufferForFile(filePath);
 }
 
-void SimpleAudioEngine::setMute(bool mute)
+void SimpleAudioPlatform::setMute(bool mute)
 {
     if (mute == _mute)
         return;
@@ -161,7 +161,7 @@ void SimpleAudioEngine::setMute(bool mute)
     s_audioManager->setMute(mute);
 }
 
-void SimpleAudioEngine::setEnabled(bool enabled)
+void SimpleAudioPlatform::setEnabled(bool enabled)
 {
     if (enabled == _enabled)
         return;
@@ -169,27 +169,27 @@ void SimpleAudioEngine::setEnabled(bool enabled)
     s_audioManager->setEnabled(enabled);
 }
 
-float SimpleAudioEngine::backgroundMusicVolume()
+float SimpleAudioPlatform::backgroundMusicVolume()
 {
     return s_audioManager->backgroundMusic()->volume();
 }
 
-void SimpleAudioEngine::setBackgroundMusicVolume(float volume)
+void SimpleAudioPlatform::setBackgroundMusicVolume(float volume)
 {
     s_audioManager->backgroundMusic()->setVolume(volume);
 }
 
-float SimpleAudioEngine::effectsVolume()
+float SimpleAudioPlatform::effectsVolume()
 {
     return s_soundEngine->masterGain();
 }
 
-void SimpleAudioEngine::setEffectsVolume(float volume)
+void SimpleAudioPlatform::setEffectsVolume(float volume)
 {
     s_soundEngine->setMasterGain(volume);
 }
 
-std::shared_ptr<CDSoundSource> SimpleAudioEngine::soundSourceForFile(const std::string& filePath)
+std::shared_ptr<CDSoundSource> SimpleAudioPlatform::soundSourceForFile(const std::string& filePath)
 {
     const int soundId = s_bufferManager->bufferForFile(filePath, true);
     if (soundId == -1)

@@ -1,8 +1,7 @@
-#include "platform/linux/PreferenceStore.h"
+#include "platform/PreferenceStore.h"
 
 #include "base/Log.h"
 #include "platform/FileUtils.h"
-#include "platform/linux/FileUtilsLinux.h"
 
 #include <charconv>
 #include <cstdio>
@@ -135,11 +134,6 @@ bool PreferenceStore::flush()
         return false;
     _dirty = false;
     return true;
-}
-
-std::string PreferenceStore::defaultPath()
-{
-    return FileUtilsLinux::defaultWritablePath() + "UserDefault.prefs";
 }
 
 } // namespace e2d
