@@ -1,23 +1,6 @@
 #include "base/DirectorSeam.h"
 
-#include <atomic>
-
 namespace e2d {
-
-namespace {
-// Workers of the task pool read it; installation happens on the main thread.
-std::atomic<DirectorSeam*> s_installedDirectorSeam{nullptr};
-} // namespace
-
-DirectorSeam* DirectorSeam::install(DirectorSeam* seam)
-{
-    return s_installedDirectorSeam.exchange(seam);
-}
-
-DirectorSeam* DirectorSeam::get()
-{
-    return s_installedDirectorSeam.load();
-}
 
 Scheduler* DirectorSeam::scheduler()
 {

@@ -2,12 +2,13 @@
 // What the foundation's events, dispatcher and task pool need of the director
 // before the director exists: its scheduler, its running scene and its
 // view-to-GL point conversion. The director implements this interface and
-// installs itself with DirectorSeam::install; tests install fakes.
+// installs itself (see Seam.h); tests install fakes.
 // Without a seam: no scheduler, no running scene, points unconverted.
 // Main thread only, except getScheduler, which the task pool's workers call
 // (the implementation must return a pointer that stays valid while the
 // pool lives).
 
+#include "base/Seam.h"
 #include "math/Vec2.h"
 
 namespace e2d {
@@ -15,13 +16,9 @@ namespace e2d {
 class Node;
 class Scheduler;
 
-class DirectorSeam {
+class DirectorSeam : public Seam<DirectorSeam> {
 public:
     virtual ~DirectorSeam() = default;
-
-    // Not owned; null uninstalls. Returns the seam that was installed.
-    static DirectorSeam* install(DirectorSeam* seam);
-    static DirectorSeam* get();
 
     // Conveniences that apply the "no seam" defaults.
     static Scheduler* scheduler();

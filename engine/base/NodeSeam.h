@@ -2,9 +2,11 @@
 // What the event dispatcher needs of a scene-graph node, kept behind a seam so
 // that the dispatcher does not depend on the node tree. The node tree
 // implements this interface (each call forwards to the Node's own operation)
-// and installs one instance with NodeSeam::install; tests install fakes.
+// and installs one instance (see Seam.h); tests install fakes.
 // With no seam installed every node counts as not running and childless.
 // Main thread only.
+
+#include "base/Seam.h"
 
 #include <cstddef>
 
@@ -12,13 +14,9 @@ namespace e2d {
 
 class Node;
 
-class NodeSeam {
+class NodeSeam : public Seam<NodeSeam> {
 public:
     virtual ~NodeSeam() = default;
-
-    // Not owned; null uninstalls. Returns the seam that was installed.
-    static NodeSeam* install(NodeSeam* seam);
-    static NodeSeam* get();
 
     virtual Node* getParent(Node* node) = 0;
 

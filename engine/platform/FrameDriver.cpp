@@ -1,8 +1,8 @@
 #include "platform/FrameDriver.h"
 
 #include "base/Log.h"
-#include "platform/DirectorLink.h"
 #include "platform/GLView.h"
+#include "platform/PlatformDirectorSeam.h"
 
 #include <chrono>
 #include <thread>
@@ -22,8 +22,8 @@ double framedriverSteadySeconds()
 
 GLView* framedriverView()
 {
-    DirectorLink* link = DirectorLink::get();
-    return link ? link->getOpenGLView() : nullptr;
+    PlatformDirectorSeam* director = PlatformDirectorSeam::get();
+    return director ? director->getOpenGLView() : nullptr;
 }
 
 } // namespace
@@ -106,8 +106,8 @@ bool FrameDriver::doCaller(double timestamp)
         view->makeContextCurrent();
     double dt = timestamp - _lastDisplayTime;
     _lastDisplayTime = timestamp;
-    if (DirectorLink* link = DirectorLink::get())
-        link->mainLoop(static_cast<float>(dt));
+    if (PlatformDirectorSeam* director = PlatformDirectorSeam::get())
+        director->mainLoop(static_cast<float>(dt));
     return true;
 }
 

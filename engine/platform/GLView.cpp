@@ -4,7 +4,7 @@
 #include "base/EventTouch.h"
 #include "base/Log.h"
 #include "base/Touch.h"
-#include "platform/DirectorLink.h"
+#include "platform/PlatformDirectorSeam.h"
 
 #include <GLES2/gl2.h>
 
@@ -37,8 +37,8 @@ int glviewTakeFreeSlot()
 
 void glviewSendTouches(EventTouch::EventCode code, const std::vector<Touch*>& touches)
 {
-    DirectorLink* link = DirectorLink::get();
-    EventDispatcher* dispatcher = link ? link->getEventDispatcher() : nullptr;
+    PlatformDirectorSeam* director = PlatformDirectorSeam::get();
+    EventDispatcher* dispatcher = director ? director->getEventDispatcher() : nullptr;
     if (!dispatcher)
         return;
     EventTouch event;
@@ -136,17 +136,17 @@ void GLView::applyDesignResolution()
     float h = hd * _scaleY;
     _viewPortRect = Rect((ws - w) * 0.5f, (hs - h) * 0.5f, w, h);
 
-    if (DirectorLink* link = DirectorLink::get())
-        link->designResolutionApplied(_designResolutionSize);
+    if (PlatformDirectorSeam* director = PlatformDirectorSeam::get())
+        director->designResolutionApplied(_designResolutionSize);
     if (isOpenGLReady())
         glViewport(0, 0, static_cast<GLsizei>(ws), static_cast<GLsizei>(hs));
 }
 
 void GLView::setViewPortInPoints(float x, float y, float w, float h)
 {
-    if (DirectorLink* link = DirectorLink::get())
-        link->setDefaultViewport(x * _scaleX + _viewPortRect.origin.x, y * _scaleY + _viewPortRect.origin.y,
-                                 w * _scaleX, h * _scaleY);
+    if (PlatformDirectorSeam* director = PlatformDirectorSeam::get())
+        director->setDefaultViewport(x * _scaleX + _viewPortRect.origin.x, y * _scaleY + _viewPortRect.origin.y,
+                                     w * _scaleX, h * _scaleY);
 }
 
 void GLView::setScissorInPoints(float x, float y, float w, float h)

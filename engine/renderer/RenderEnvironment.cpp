@@ -2,6 +2,7 @@
 
 #include "base/Configuration.h"
 #include "renderer/GLCalls.h"
+#include "renderer/RenderDirectorSeam.h"
 
 #include <cstring>
 #include <string>
@@ -48,59 +49,64 @@ Renderer*& currentRenderer()
 
 } // namespace
 
-RenderEnvironment::DirectorHooks& RenderEnvironment::director()
-{
-    static DirectorHooks hooks;
-    return hooks;
-}
-
 int RenderEnvironment::projectionStackCount()
 {
-    auto& h = director();
-    return h.projectionStackCount ? h.projectionStackCount() : 1;
+    const RenderDirectorSeam* director = RenderDirectorSeam::get();
+    return director ? static_cast<int>(director->getProjectionMatrixStackSize()) : 1;
 }
 
 Mat4 RenderEnvironment::projectionTop(int index)
 {
-    auto& h = director();
-    return h.projectionTop ? h.projectionTop(index) : Mat4::IDENTITY;
+    const RenderDirectorSeam* director = RenderDirectorSeam::get();
+    return director ? director->getProjectionMatrix(static_cast<std::size_t>(index)) : Mat4::IDENTITY;
 }
 
 Mat4 RenderEnvironment::modelViewTop()
 {
-    auto& h = director();
-    return h.modelViewTop ? h.modelViewTop() : Mat4::IDENTITY;
+    const RenderDirectorSeam* director = RenderDirectorSeam::get();
+    return director ? director->getModelViewMatrix() : Mat4::IDENTITY;
 }
 
 unsigned RenderEnvironment::totalFrames()
 {
-    auto& h = director();
-    return h.totalFrames ? h.totalFrames() : 0u;
+    const RenderDirectorSeam* director = RenderDirectorSeam::get();
+    return director ? director->getTotalFrames() : 0u;
 }
 
 double RenderEnvironment::animationInterval()
 {
-    auto& h = director();
-    return h.animationInterval ? h.animationInterval() : 1.0 / 60.0;
+    const RenderDirectorSeam* director = RenderDirectorSeam::get();
+    return director ? static_cast<double>(director->getAnimationInterval()) : 1.0 / 60.0;
 }
 
 void RenderEnvironment::resetMatrixStack()
 {
-    auto& h = director();
-    if (h.resetMatrixStack)
-        h.resetMatrixStack();
+    if (RenderDirectorSeam* director = RenderDirectorSeam::get())
+        director->resetMatrixStack();
 }
 
 bool RenderEnvironment::visitingCameraDepth(const Mat4& modelView, float* depth)
 {
-    auto& h = director();
-    return h.visitingCameraDepth ? h.visitingCameraDepth(modelView, depth) : false;
+    const RenderDirectorSeam* director = RenderDirectorSeam::get();
+    return director ? director->getVisitingCameraDepth(modelView, depth) : false;
+}
+
+bool RenderEnvironment::checkVisibility(const Mat4& transform, const Size& size)
+{
+    RenderDirectorSeam* director = RenderDirectorSeam::get();
+    return director ? director->checkVisibility(transform, size) : true;
 }
 
 float RenderEnvironment::contentScaleFactor()
 {
-    auto& h = director();
-    return h.contentScaleFactor ? h.contentScaleFactor() : 1.0f;
+    const RenderDirectorSeam* director = RenderDirectorSeam::get();
+    return director ? director->getContentScaleFactor() : 1.0f;
+}
+
+EventDispatcher* RenderEnvironment::eventDispatcher()
+{
+    RenderDirectorSeam* director = RenderDirectorSeam::get();
+    return director ? director->getEventDispatcher() : nullptr;
 }
 
 Renderer* RenderEnvironment::getRenderer()
@@ -237,12 +243,6 @@ void RenderEnvironment::overrideShareableVAO(int supported)
 void RenderEnvironment::overrideMapBuffer(int supported)
 {
     driverFacts().overrideMapBuffer = supported;
-}
-
-EventDispatcher* RenderEnvironment::eventDispatcher()
-{
-    auto& h = director();
-    return h.eventDispatcher ? h.eventDispatcher() : nullptr;
 }
 
 } // namespace e2d

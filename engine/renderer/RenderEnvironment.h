@@ -1,14 +1,13 @@
 #pragma once
-// The renderer's narrow seam to the parts of the engine that own frame-wide
-// facts: the director (matrix stacks, frame count, animation interval, the
-// renderer it owns, the visiting camera) and the driver configuration
-// (extensions, limits, light counts). Those owners install their answers here;
-// until they do, the defaults below keep the renderer usable on its own
-// (identity matrices, 1/60 s frames, capabilities probed from the GL driver).
+// Where the renderer asks for the frame-wide facts that other parts of the
+// engine own: the director (matrix stacks, frame count, animation interval, the
+// renderer it owns, the visiting camera), reached through RenderDirectorSeam,
+// and the driver configuration (extensions, limits, light counts). Until the
+// director is installed, the defaults below keep the renderer usable on its
+// own (identity matrices, 1/60 s frames, capabilities probed from the GL
+// driver).
 
 #include "renderer/RendererFoundation.h"
-
-#include <functional>
 
 namespace e2d {
 
@@ -17,35 +16,18 @@ class Renderer;
 
 class RenderEnvironment {
 public:
-    // --- director -------------------------------------------------------
-    struct DirectorHooks {
-        std::function<int()> projectionStackCount; // default 1
-        std::function<Mat4(int)> projectionTop;    // default identity
-        std::function<Mat4()> modelViewTop;        // default identity
-        std::function<unsigned()> totalFrames;     // default 0
-        std::function<double()> animationInterval; // default 1/60
-        std::function<void()> resetMatrixStack;    // default nothing
-        // Depth in view of a model-view for the visiting camera; false when
-        // no camera is visiting.
-        std::function<bool(const Mat4&, float*)> visitingCameraDepth;
-        // Whether a node of this size under this transform is on screen.
-        std::function<bool(const Mat4&, const Size&)> checkVisibility;
-        std::function<float()> contentScaleFactor; // default 1
-        // Where the program cache listens for "config_file_loaded" and
-        // "event_renderer_recreated"; none by default.
-        std::function<EventDispatcher*()> eventDispatcher;
-    };
-    static DirectorHooks& director();
-
-    static int projectionStackCount();
-    static Mat4 projectionTop(int index);
-    static Mat4 modelViewTop();
-    static unsigned totalFrames();
-    static double animationInterval();
-    static void resetMatrixStack();
-    static bool visitingCameraDepth(const Mat4& modelView, float* depth);
-    static float contentScaleFactor();
-    static EventDispatcher* eventDispatcher();
+    // --- director (RenderDirectorSeam) ---------------------------------------
+    // Each answers from the installed seam, or with the default noted.
+    static int projectionStackCount();                                    // 1
+    static Mat4 projectionTop(int index);                                 // identity
+    static Mat4 modelViewTop();                                           // identity
+    static unsigned totalFrames();                                        // 0
+    static double animationInterval();                                    // 1/60
+    static void resetMatrixStack();                                       // nothing
+    static bool visitingCameraDepth(const Mat4& modelView, float* depth); // false
+    static bool checkVisibility(const Mat4& transform, const Size& size); // true
+    static float contentScaleFactor();                                    // 1
+    static EventDispatcher* eventDispatcher();                            // null
 
     // The renderer that commands report their draws to and that hands out
     // group render queues.

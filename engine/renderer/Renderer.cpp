@@ -184,8 +184,7 @@ void Renderer::setDepthTest(bool enable)
 
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size)
 {
-    auto& hooks = RenderEnvironment::director();
-    return hooks.checkVisibility ? hooks.checkVisibility(transform, size) : true;
+    return RenderEnvironment::checkVisibility(transform, size);
 }
 
 void Renderer::applySubQueueState(RenderQueue::QueueGroup group)

@@ -51,6 +51,9 @@ public:
 
     void setDepthTest(bool enable);
     GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
+    // Whether a node of this size under this transform is on screen for the
+    // visiting camera; the director answers through RenderDirectorSeam (the
+    // 2D nodes call Camera::isVisibleInPass directly).
     bool checkVisibility(const Mat4& transform, const Size& size);
     bool isRendering() const { return _isRendering; }
 

@@ -1,4 +1,4 @@
-#include "FakeDirectorLink.h"
+#include "FakePlatformDirector.h"
 
 #include "platform/Application.h"
 #include "platform/FrameDriver.h"

@@ -1,4 +1,4 @@
-#include "FakeDirectorLink.h"
+#include "FakePlatformDirector.h"
 #include "FakeSurface.h"
 
 #include "base/AutoreleasePool.h"
@@ -13,7 +13,7 @@
 namespace e2d {
 namespace {
 
-using test::FakeDirectorLink;
+using test::FakePlatformDirector;
 using test::FakeSurface;
 using test::FakeSurfaceState;
 
@@ -42,7 +42,7 @@ protected:
         return view;
     }
 
-    FakeDirectorLink link;
+    FakePlatformDirector link;
     FakeSurfaceState state;
     GLViewImpl* view = nullptr;
 };

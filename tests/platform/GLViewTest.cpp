@@ -1,4 +1,4 @@
-#include "FakeDirectorLink.h"
+#include "FakePlatformDirector.h"
 #include "FakeSurface.h"
 
 #include "base/AutoreleasePool.h"
@@ -18,7 +18,7 @@
 namespace e2d {
 namespace {
 
-using test::FakeDirectorLink;
+using test::FakePlatformDirector;
 using test::FakeSurface;
 using test::FakeSurfaceState;
 
@@ -63,7 +63,7 @@ TEST(GLViewTest, ResolutionPoliciesForTwoSurfaceSizes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.screenW << "x" << c.screenH << " policy " << static_cast<int>(c.policy));
-        FakeDirectorLink link;
+        FakePlatformDirector link;
         FakeSurfaceState state;
         state.width = static_cast<int>(c.screenW);
         state.height = static_cast<int>(c.screenH);
@@ -89,7 +89,7 @@ TEST(GLViewTest, ResolutionPoliciesForTwoSurfaceSizes)
 
 TEST(GLViewTest, DesignResolutionEdgeCases)
 {
-    FakeDirectorLink link;
+    FakePlatformDirector link;
     FakeSurfaceState state;
     GLViewImpl* view = makeView(state);
     view->setDesignResolutionSize(960, 640, ResolutionPolicy::LETTERBOX);
@@ -139,7 +139,7 @@ protected:
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
 
-    FakeDirectorLink link;
+    FakePlatformDirector link;
     FakeSurfaceState state;
     GLViewImpl* view = nullptr;
     std::vector<std::string> log;
@@ -210,7 +210,7 @@ public:
 
 TEST(GLViewInputTest, TextAndKeysReachTheTextInputDispatcher)
 {
-    FakeDirectorLink link;
+    FakePlatformDirector link;
     FakeSurfaceState state;
     GLViewImpl* view = makeView(state);
     RecordingIME ime;

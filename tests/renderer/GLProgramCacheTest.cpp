@@ -2,6 +2,7 @@
 #include "base/EventDispatcher.h"
 #include "renderer/GLProgram.h"
 #include "renderer/RenderEnvironment.h"
+#include "support/FakeRenderDirector.h"
 #include "support/GLTestContext.h"
 
 #include <gtest/gtest.h>
@@ -76,9 +77,12 @@ TEST_F(GLProgramCacheTest, EventsRebuildProgramsUntilTheCacheIsGone)
 {
     auto* dispatcher = new EventDispatcher();
     dispatcher->setEnabled(true);
-    RenderEnvironment::director().eventDispatcher = [dispatcher] { return dispatcher; };
-    GLProgramCache* cache = GLProgramCache::getInstance();
-    RenderEnvironment::director().eventDispatcher = nullptr;
+    GLProgramCache* cache = nullptr;
+    {
+        test::FakeRenderDirector director;
+        director.eventDispatcher = dispatcher;
+        cache = GLProgramCache::getInstance();
+    }
     GLProgram* lit = cache->getGLProgram("Shader3DPositionNormal");
     GLProgram* plain = cache->getGLProgram("ShaderPositionColor");
     GLProgram* mabi = cache->getGLProgram("Shader_mabi");

@@ -11,6 +11,7 @@
 #include "renderer/RenderEnvironment.h"
 #include "renderer/RenderState.h"
 #include "renderer/Texture2D.h"
+#include "support/FakeRenderDirector.h"
 #include "support/GLTestContext.h"
 
 #include <gtest/gtest.h>
@@ -27,11 +28,7 @@ protected:
         E2D_REQUIRE_GL();
         RenderState::initialize();
         GL::invalidateStateCache();
-        RenderEnvironment::director().projectionTop = [](int) {
-            Mat4 projection;
-            Mat4::createOrthographicOffCenter(0, 256, 0, 256, -1024, 1024, &projection);
-            return projection;
-        };
+        Mat4::createOrthographicOffCenter(0, 256, 0, 256, -1024, 1024, &renderDirector.projections[0]);
         glViewport(0, 0, GLTestContext::kWidth, GLTestContext::kHeight);
         glDisable(GL_DEPTH_TEST);
         glClearColor(0, 0, 0, 1);
@@ -44,7 +41,6 @@ protected:
     void TearDown() override
     {
         GLCallCounter::setEnabled(false);
-        RenderEnvironment::director().projectionTop = nullptr;
         RenderEnvironment::overrideShareableVAO(-1);
         RenderEnvironment::overrideMapBuffer(-1);
         GLProgramStateCache::destroyInstance();
@@ -113,6 +109,9 @@ protected:
         glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
         return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
     }
+
+    // The director the renderer sees: a 256 x 256 orthographic projection.
+    FakeRenderDirector renderDirector;
 };
 
 } // namespace e2d::test

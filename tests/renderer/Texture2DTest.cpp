@@ -198,10 +198,10 @@ TEST_F(Texture2DTest, DrawAtPointShowsTheTexture)
     Texture2D* texture = makeTexture(2, 2, {0xFF0000FF, 0x00FF00FF, 0x0000FFFF, 0xFFFFFFFF});
     Mat4 scale;
     Mat4::createScale(16, 16, 1, &scale);
-    RenderEnvironment::director().modelViewTop = [scale] { return scale; };
+    renderDirector.modelView = scale;
     GL::blendFunc(GL_ONE, GL_ZERO);
     texture->drawAtPoint(Vec2(1, 1)); // covers 16..48 in both directions
-    RenderEnvironment::director().modelViewTop = nullptr;
+    renderDirector.modelView = Mat4::IDENTITY;
     GL::enableVertexAttribs(0);
     // drawAtPoint puts v = max T at the bottom: texture row 1 is drawn low.
     EXPECT_TRUE(test::GLTestContext::near(pixelAt(24, 24), 0x0000FFFF)) << std::hex << pixelAt(24, 24);
@@ -246,7 +246,7 @@ bool fakeTextRasterizer(const char*, const FontDefinition& definition, int align
 TEST_F(Texture2DTest, TextTexturesPassAlignmentCodesAndFollowTheDefaultFormat)
 {
     Texture2D::setTextRasterizer(&fakeTextRasterizer);
-    RenderEnvironment::director().contentScaleFactor = [] { return 2.0f; };
+    renderDirector.contentScaleFactor = 2.0f;
     struct Case {
         int horizontal, vertical, code;
     } cases[] = {{0, 0, 0x11}, {1, 1, 0x33}, {2, 2, 0x22}, {7, 0, 0x12}};
@@ -266,7 +266,7 @@ TEST_F(Texture2DTest, TextTexturesPassAlignmentCodesAndFollowTheDefaultFormat)
     EXPECT_EQ(texture->getPixelFormat(), PF::RGBA4444);
     EXPECT_EQ(texture->getContentSize().width, 1.0f); // 2 pixels at scale 2
     Texture2D::setDefaultAlphaPixelFormat(PF::AUTO);
-    RenderEnvironment::director().contentScaleFactor = nullptr;
+    renderDirector.contentScaleFactor = 1.0f;
     Texture2D::setTextRasterizer(nullptr);
 }
 

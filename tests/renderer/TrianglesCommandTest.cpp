@@ -4,6 +4,7 @@
 #include "renderer/QuadCommand.h"
 #include "renderer/RenderEnvironment.h"
 #include "renderer/Renderer.h"
+#include "support/FakeRenderDirector.h"
 
 #include <gtest/gtest.h>
 
@@ -79,12 +80,12 @@ TEST(RenderCommand, ThreeDFlagWithoutCameraKeepsDepth)
     c.init(0, Mat4::IDENTITY, RenderCommand::FLAGS_RENDER_AS_3D);
     EXPECT_TRUE(c.is3D());
     EXPECT_EQ(c.getDepth(), 0.0f);
-    RenderEnvironment::director().visitingCameraDepth = [](const Mat4&, float* depth) {
-        *depth = 7.5f;
-        return true;
-    };
-    c.init(0, Mat4::IDENTITY, RenderCommand::FLAGS_RENDER_AS_3D);
-    RenderEnvironment::director().visitingCameraDepth = nullptr;
+    {
+        test::FakeRenderDirector director;
+        director.cameraVisiting = true;
+        director.cameraDepth = 7.5f;
+        c.init(0, Mat4::IDENTITY, RenderCommand::FLAGS_RENDER_AS_3D);
+    }
     EXPECT_EQ(c.getDepth(), 7.5f);
     c.init(0, Mat4::IDENTITY, RenderCommand::FLAGS_RENDER_AS_3D);
     EXPECT_EQ(c.getDepth(), 7.5f);

@@ -4,20 +4,34 @@
 #include "2d/core/CameraBackgroundDepthBrush.h"
 #include "2d/core/Director.h"
 #include "2d/core/FrameBuffer.h"
-#include "2d/core/NodeServices.h"
 #include "2d/core/Scene.h"
 #include "base/StringUtils.h"
 #include "math/Quaternion.h"
 #include "math/Vec4.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace e2d {
 
 namespace {
+
 CameraViewport s_defaultViewport;
-}
+
+// What isVisibleInPass needs, gathered once per pass by setVisitingCamera.
+struct PassCullingData {
+    Mat4 viewProjection;
+    Size windowSize;
+    Rect visibleArea;
+};
+PassCullingData s_passCulling;
+
+} // namespace
+
+Camera* Camera::s_visitingCamera = nullptr;
+std::uint16_t Camera::s_visitingCameraFlag = 0;
+bool Camera::s_passCulls = false;
 
 Camera::Camera()
 {
@@ -59,9 +73,38 @@ Camera* Camera::createOrthographic(float zoomX, float zoomY, float nearPlane, fl
     return camera;
 }
 
-Camera* Camera::getVisitingCamera()
+void Camera::setVisitingCamera(Camera* camera, std::uint16_t cameraFlag)
 {
-    return NodeServices::getVisitingCamera();
+    s_visitingCamera = camera;
+    s_visitingCameraFlag = camera ? cameraFlag : 0;
+    s_passCulls = camera && camera == getDefaultCamera();
+    if (!s_passCulls)
+        return;
+    const Director* director = Director::getInstance();
+    s_passCulling.viewProjection = camera->getViewProjectionMatrix();
+    s_passCulling.windowSize = director->getWinSize();
+    s_passCulling.visibleArea = Rect(director->getVisibleOrigin(), director->getVisibleSize());
+}
+
+bool Camera::isVisibleInPass(const Mat4& transform, const Size& size)
+{
+    if (!s_passCulls)
+        return true;
+    const PassCullingData& pass = s_passCulling;
+    const float hw = size.width * 0.5f;
+    const float hh = size.height * 0.5f;
+    Vec3 centre(hw, hh, 0.0f);
+    transform.transformPoint(&centre);
+    const Vec2 screen = projectGL(pass.viewProjection, pass.windowSize, centre);
+    const float* m = transform.m;
+    const float wx = std::max(std::fabs(hw * m[0] + hh * m[4]), std::fabs(hw * m[0] - hh * m[4]));
+    const float wy = std::max(std::fabs(hw * m[1] + hh * m[5]), std::fabs(hw * m[1] - hh * m[5]));
+    Rect visible = pass.visibleArea;
+    visible.origin.x -= wx;
+    visible.origin.y -= wy;
+    visible.size.width += wx * 2;
+    visible.size.height += wy * 2;
+    return visible.containsPoint(screen);
 }
 
 Camera* Camera::getDefaultCamera()
@@ -211,10 +254,15 @@ Vec2 Camera::project(const Vec3& src) const
 
 Vec2 Camera::projectGL(const Vec3& src) const
 {
-    Size size = Director::getInstance()->getWinSize();
+    return projectGL(getViewProjectionMatrix(), Director::getInstance()->getWinSize(), src);
+}
+
+Vec2 Camera::projectGL(const Mat4& viewProjection, const Size& windowSize, const Vec3& src)
+{
     Vec4 clip;
-    getViewProjectionMatrix().transformVector(Vec4(src.x, src.y, src.z, 1.0f), &clip);
-    return Vec2(size.width * (clip.x / clip.w + 1.0f) * 0.5f, size.height * (clip.y / clip.w + 1.0f) * 0.5f);
+    viewProjection.transformVector(Vec4(src.x, src.y, src.z, 1.0f), &clip);
+    return Vec2(windowSize.width * (clip.x / clip.w + 1.0f) * 0.5f,
+                windowSize.height * (clip.y / clip.w + 1.0f) * 0.5f);
 }
 
 void Camera::unproject(const Size& viewport, const Vec3* src, Vec3* dst) const

@@ -2,7 +2,9 @@
 // A node that supplies the view and projection of one rendering pass of its
 // scene. Its node-to-world transform is its pose; the inverse is the view.
 // While its pass runs it is the visiting camera: nodes test their camera
-// mask against its flag. It may draw into a frame buffer, and clears its
+// mask against its flag, and nodes that cull test their bounds against the
+// visible area with isVisibleInPass, from data the camera prepares once
+// when its pass starts. It may draw into a frame buffer, and clears its
 // background with a brush (a depth brush of depth 1 by default).
 // Main thread only.
 
@@ -46,7 +48,23 @@ public:
     static Camera* createPerspective(float fieldOfView, float aspectRatio, float nearPlane, float farPlane);
     static Camera* createOrthographic(float zoomX, float zoomY, float nearPlane, float farPlane);
 
-    static Camera* getVisitingCamera();
+    // The camera whose pass is running and its flag; null (and 0) outside a
+    // pass, where every node draws. Inline: the traversal asks per node.
+    static Camera* getVisitingCamera() { return s_visitingCamera; }
+    static std::uint16_t getVisitingCameraFlag() { return s_visitingCameraFlag; }
+    // Scene::render sets it around each pass (null after the last). When the
+    // camera is the running scene's default camera, this also prepares the
+    // pass's culling data from its view-projection, the window size and the
+    // visible area.
+    static void setVisitingCamera(Camera* camera, std::uint16_t cameraFlag);
+    // Whether the camera of the running pass is the running scene's default
+    // camera (the only one whose passes cull).
+    static bool isDefaultCameraVisiting() { return s_passCulls; }
+    // Culling: whether a node of `size` whose model-view is `transform` may
+    // show in the running pass. The node's centre, projected to the window,
+    // must lie in the visible area grown by the node's half extents. True
+    // outside a pass and in passes of any camera but the default one.
+    static bool isVisibleInPass(const Mat4& transform, const Size& size);
     // The running scene's default camera, or null.
     static Camera* getDefaultCamera();
     static const CameraViewport& getDefaultViewport();
@@ -73,6 +91,8 @@ public:
     // Screen points: origin top left (project/unproject) or bottom left (GL forms).
     Vec2 project(const Vec3& src) const;
     Vec2 projectGL(const Vec3& src) const;
+    // projectGL with an explicit view-projection and window size.
+    static Vec2 projectGL(const Mat4& viewProjection, const Size& windowSize, const Vec3& src);
     Vec3 unproject(const Vec3& src) const;
     Vec3 unprojectGL(const Vec3& src) const;
     void unproject(const Size& viewport, const Vec3* src, Vec3* dst) const;
@@ -132,6 +152,11 @@ protected:
     CameraViewport _viewport;
     experimental::FrameBuffer* _frameBuffer = nullptr;
     GLint _savedViewport[4] = {0, 0, 0, 0};
+
+private:
+    static Camera* s_visitingCamera;
+    static std::uint16_t s_visitingCameraFlag;
+    static bool s_passCulls;
 };
 
 } // namespace e2d

@@ -4,7 +4,8 @@
 #include "2d/console/Console.h"
 #include "2d/core/Camera.h"
 #include "2d/core/FrameBuffer.h"
-#include "2d/core/NodeServices.h"
+#include "2d/core/ModelViewStack.h"
+#include "2d/core/NodeServiceSeam.h"
 #include "2d/core/Scene.h"
 #include "2d/core/TextureCache.h"
 #include "2d/draw/DrawPrimitives.h"
@@ -180,18 +181,17 @@ bool Director::init()
     _textureCache = new TextureCache();
     initMatrixStack();
     _renderer = new Renderer();
-    installHooks();
+    installSeams();
     RenderState::initialize();
     return true;
 }
 
-void Director::installHooks()
+void Director::installSeams()
 {
     DirectorSeam::install(this);
-    DirectorLink::install(this);
-    NodeServices::setScheduler(_scheduler);
-    NodeServices::setActionManager(_actionManager);
-    NodeServices::setEventDispatcher(_eventDispatcher);
+    PlatformDirectorSeam::install(this);
+    RenderDirectorSeam::install(this);
+    NodeServiceSeam::install(this);
     RenderEnvironment::setRenderer(_renderer);
     GLProgram::setFileLoader(&directorShaderFileLoader);
     // Material samplers share the textures of the current cache (a restart
@@ -199,54 +199,23 @@ void Director::installHooks()
     Material::setTextureLoader([this](const std::string& path) -> Texture2D* {
         return _textureCache ? _textureCache->addImage(path) : nullptr;
     });
-    auto& hooks = RenderEnvironment::director();
-    hooks.projectionStackCount = [this] { return static_cast<int>(_projectionMatrixStackList.size()); };
-    hooks.projectionTop = [this](int i) { return getProjectionMatrix(static_cast<std::size_t>(i)); };
-    hooks.modelViewTop = [] { return NodeServices::getMatrix(); };
-    hooks.totalFrames = [this] { return _totalFrames; };
-    hooks.animationInterval = [this] { return static_cast<double>(_animationInterval); };
-    hooks.resetMatrixStack = [this] { initMatrixStack(); };
-    hooks.visitingCameraDepth = [](const Mat4& modelView, float* depth) {
-        Camera* camera = Camera::getVisitingCamera();
-        if (!camera)
-            return false;
-        *depth = camera->getDepthInView(modelView);
-        return true;
-    };
-    hooks.checkVisibility = [this](const Mat4& transform, const Size& size) {
-        Camera* camera = Camera::getVisitingCamera();
-        if (!_runningScene || !camera || camera != _runningScene->getDefaultCamera())
-            return true;
-        Rect visible(getVisibleOrigin(), getVisibleSize());
-        const float hw = size.width * 0.5f;
-        const float hh = size.height * 0.5f;
-        Vec3 centre(hw, hh, 0.0f);
-        transform.transformPoint(&centre);
-        const Vec2 screen = camera->projectGL(centre);
-        const float* m = transform.m;
-        const float wx = std::max(std::fabs(hw * m[0] + hh * m[4]), std::fabs(hw * m[0] - hh * m[4]));
-        const float wy = std::max(std::fabs(hw * m[1] + hh * m[5]), std::fabs(hw * m[1] - hh * m[5]));
-        visible.origin.x -= wx;
-        visible.origin.y -= wy;
-        visible.size.width += wx * 2;
-        visible.size.height += wy * 2;
-        return visible.containsPoint(screen);
-    };
-    hooks.contentScaleFactor = [this] { return _contentScaleFactor; };
-    hooks.eventDispatcher = [this] { return _eventDispatcher; };
 }
 
-void Director::removeHooks()
+void Director::removeSeams()
 {
     if (DirectorSeam::get() == this)
         DirectorSeam::install(nullptr);
-    if (DirectorLink::get() == this)
-        DirectorLink::install(nullptr);
+    if (PlatformDirectorSeam::get() == this)
+        PlatformDirectorSeam::install(nullptr);
+    if (RenderDirectorSeam::get() == this)
+        RenderDirectorSeam::install(nullptr);
+    if (NodeServiceSeam::get() == this)
+        NodeServiceSeam::install(nullptr);
     if (RenderEnvironment::getRenderer() == _renderer)
         RenderEnvironment::setRenderer(nullptr);
-    RenderEnvironment::director() = RenderEnvironment::DirectorHooks();
     GLProgram::setFileLoader(nullptr);
-    NodeServices::reset();
+    ModelViewStack::reset();
+    Camera::setVisitingCamera(nullptr, 0);
 }
 
 Director::~Director()
@@ -275,7 +244,7 @@ Director::~Director()
     // The cache unschedules its loader poll through the director's scheduler.
     if (_textureCache)
         destroyTextureCache();
-    removeHooks();
+    removeSeams();
     if (_actionManager)
         _actionManager->release();
     if (_scheduler)
@@ -648,7 +617,6 @@ void Director::setScheduler(Scheduler* scheduler)
     if (_scheduler)
         _scheduler->release();
     _scheduler = scheduler;
-    NodeServices::setScheduler(scheduler);
 }
 
 void Director::setActionManager(ActionManager* actionManager)
@@ -660,7 +628,6 @@ void Director::setActionManager(ActionManager* actionManager)
     if (_actionManager)
         _actionManager->release();
     _actionManager = actionManager;
-    NodeServices::setActionManager(actionManager);
 }
 
 void Director::setEventDispatcher(EventDispatcher* dispatcher)
@@ -672,7 +639,6 @@ void Director::setEventDispatcher(EventDispatcher* dispatcher)
     if (_eventDispatcher)
         _eventDispatcher->release();
     _eventDispatcher = dispatcher;
-    NodeServices::setEventDispatcher(dispatcher);
 }
 
 void Director::setOpenGLView(GLView* view)
@@ -730,7 +696,7 @@ void Director::setGlobalConfig(const std::string& key, const Value& value)
     _globalConfig[key] = value;
 }
 
-// --- DirectorLink ---------------------------------------------------------------
+// --- PlatformDirectorSeam ---------------------------------------------------------------
 
 void Director::designResolutionApplied(const Size& designSize)
 {
@@ -742,6 +708,27 @@ void Director::designResolutionApplied(const Size& designSize)
 void Director::setDefaultViewport(float x, float y, float width, float height)
 {
     Camera::setDefaultViewport(CameraViewport{x, y, width, height});
+}
+
+// --- RenderDirectorSeam -----------------------------------------------------------
+
+const Mat4& Director::getModelViewMatrix() const
+{
+    return ModelViewStack::top();
+}
+
+bool Director::getVisitingCameraDepth(const Mat4& modelView, float* depth) const
+{
+    Camera* camera = Camera::getVisitingCamera();
+    if (!camera)
+        return false;
+    *depth = camera->getDepthInView(modelView);
+    return true;
+}
+
+bool Director::checkVisibility(const Mat4& transform, const Size& size)
+{
+    return Camera::isVisibleInPass(transform, size);
 }
 
 } // namespace e2d

@@ -7,10 +7,12 @@
 // scene through its cameras, draws, swaps and empties the autorelease pool.
 // Scene changes, end and restart take effect at the next frame.
 //
-// It answers the foundation's DirectorSeam, the platform's DirectorLink,
-// fills NodeServices and the renderer's RenderEnvironment while it lives.
+// While it lives it is installed as the foundation's DirectorSeam, the
+// platform's PlatformDirectorSeam, the renderer's RenderDirectorSeam and the
+// nodes' NodeServiceSeam.
 // Main thread only.
 
+#include "2d/core/NodeServiceSeam.h"
 #include "2d/core/Scene.h"
 #include "base/DirectorSeam.h"
 #include "base/Ref.h"
@@ -21,7 +23,8 @@
 #include "math/Size.h"
 #include "math/Vec2.h"
 #include "platform/ApplicationProtocol.h"
-#include "platform/DirectorLink.h"
+#include "platform/PlatformDirectorSeam.h"
+#include "renderer/RenderDirectorSeam.h"
 
 #include <chrono>
 #include <cstdint>
@@ -53,7 +56,11 @@ enum class MatrixStackType : int {
     TEXTURE = 2,
 };
 
-class Director : public Ref, public DirectorSeam, public DirectorLink {
+class Director : public Ref,
+                 public DirectorSeam,
+                 public PlatformDirectorSeam,
+                 public RenderDirectorSeam,
+                 public NodeServiceSeam {
 public:
     enum class Projection : int {
         TWO_D = 0,
@@ -88,12 +95,12 @@ public:
     float getDeltaTime() const { return _deltaTime; }
     bool isNextDeltaTimeZero() const { return _nextDeltaTimeZero; }
     void setNextDeltaTimeZero(bool zero) { _nextDeltaTimeZero = zero; }
-    unsigned int getTotalFrames() const { return _totalFrames; }
+    unsigned int getTotalFrames() const override { return _totalFrames; }
     float getFrameRate() const { return _frameRate; }
     float getSecondsPerFrame() const { return _secondsPerFrame; }
     bool isValid() const { return !_invalid; }
     bool isPaused() const { return _paused; }
-    float getAnimationInterval() const { return _animationInterval; }
+    float getAnimationInterval() const override { return _animationInterval; }
     bool isSendCleanupToScene() const { return _sendCleanupToScene; }
 
     // --- animation ---------------------------------------------------------
@@ -126,7 +133,7 @@ public:
 
     // --- owned services ----------------------------------------------------
     Scheduler* getScheduler() override { return _scheduler; }
-    ActionManager* getActionManager() const { return _actionManager; }
+    ActionManager* getActionManager() override { return _actionManager; }
     EventDispatcher* getEventDispatcher() override { return _eventDispatcher; }
     TextureCache* getTextureCache() const { return _textureCache; }
     // Idle until a script asks it to listen.
@@ -160,17 +167,17 @@ public:
     void loadMatrix(MatrixStackType type, const Mat4& mat);
     void multiplyMatrix(MatrixStackType type, const Mat4& mat);
     const Mat4& getMatrix(MatrixStackType type) const;
-    void resetMatrixStack() { initMatrixStack(); }
+    void resetMatrixStack() override { initMatrixStack(); }
     // An index outside the projection stack list is refused with a log line.
     void pushProjectionMatrix(std::size_t index);
     void popProjectionMatrix(std::size_t index);
     void loadProjectionIdentityMatrix(std::size_t index);
     void loadProjectionMatrix(const Mat4& mat, std::size_t index);
     void multiplyProjectionMatrix(const Mat4& mat, std::size_t index);
-    const Mat4& getProjectionMatrix(std::size_t index) const;
+    const Mat4& getProjectionMatrix(std::size_t index) const override;
     // n below 1 is raised to 1.
     void initProjectionMatrixStack(std::size_t n);
-    std::size_t getProjectionMatrixStackSize() const { return _projectionMatrixStackList.size(); }
+    std::size_t getProjectionMatrixStackSize() const override { return _projectionMatrixStackList.size(); }
 
     // --- sizes and points ----------------------------------------------------
     const Size& getWinSize() const { return _winSizeInPoints; }
@@ -178,7 +185,7 @@ public:
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
     void setContentScaleFactor(float factor);
-    float getContentScaleFactor() const { return _contentScaleFactor; }
+    float getContentScaleFactor() const override { return _contentScaleFactor; }
     Vec2 convertToGL(const Vec2& point) override;
     Vec2 convertToUI(const Vec2& point);
 
@@ -196,9 +203,15 @@ public:
     // "/cc_fps_images"), keeping the texts of labels that existed.
     void createStatsLabel();
 
-    // DirectorLink
+    // PlatformDirectorSeam
     void designResolutionApplied(const Size& designSize) override;
     void setDefaultViewport(float x, float y, float width, float height) override;
+
+    // RenderDirectorSeam: the model-view top is ModelViewStack's; depth and
+    // culling are the visiting camera's.
+    const Mat4& getModelViewMatrix() const override;
+    bool getVisitingCameraDepth(const Mat4& modelView, float* depth) const override;
+    bool checkVisibility(const Mat4& transform, const Size& size) override;
 
 protected:
     Director();
@@ -208,8 +221,8 @@ protected:
     void restartDirector();
     void initMatrixStack();
     void destroyTextureCache();
-    void installHooks();
-    void removeHooks();
+    void installSeams();
+    void removeSeams();
     void dispatch(EventCustom* event);
     void setStatsText(int line, const std::string& text);
 

@@ -4,7 +4,7 @@
 #include "2d/core/Director.h"
 #include "2d/core/DirectorStatsImage.h"
 #include "2d/core/FrameBuffer.h"
-#include "2d/core/NodeServices.h"
+#include "2d/core/ModelViewStack.h"
 #include "2d/core/TextureCache.h"
 #include "2d/text/LabelAtlas.h"
 #include "base/EventCustom.h"
@@ -36,9 +36,9 @@ const char* const s_directorStatsTextureKey = "/cc_fps_images";
 
 void Director::initMatrixStack()
 {
-    while (NodeServices::getMatrixDepth() > 1)
-        NodeServices::popMatrix();
-    NodeServices::loadMatrix(Mat4::IDENTITY);
+    while (ModelViewStack::depth() > 1)
+        ModelViewStack::pop();
+    ModelViewStack::load(Mat4::IDENTITY);
     _projectionMatrixStackList.clear();
     _projectionMatrixStackList.push_back({Mat4::IDENTITY});
     _textureMatrixStack.clear();
@@ -58,7 +58,7 @@ void Director::pushMatrix(MatrixStackType type)
 {
     switch (type) {
     case MatrixStackType::MODELVIEW:
-        NodeServices::pushMatrix();
+        ModelViewStack::push();
         break;
     case MatrixStackType::PROJECTION:
         pushProjectionMatrix(0);
@@ -73,7 +73,7 @@ void Director::popMatrix(MatrixStackType type)
 {
     switch (type) {
     case MatrixStackType::MODELVIEW:
-        NodeServices::popMatrix(); // refuses its last matrix itself
+        ModelViewStack::pop(); // refuses its last matrix itself
         break;
     case MatrixStackType::PROJECTION:
         popProjectionMatrix(0);
@@ -97,7 +97,7 @@ void Director::loadMatrix(MatrixStackType type, const Mat4& mat)
 {
     switch (type) {
     case MatrixStackType::MODELVIEW:
-        NodeServices::loadMatrix(mat);
+        ModelViewStack::load(mat);
         break;
     case MatrixStackType::PROJECTION:
         loadProjectionMatrix(mat, 0);
@@ -112,7 +112,7 @@ void Director::multiplyMatrix(MatrixStackType type, const Mat4& mat)
 {
     switch (type) {
     case MatrixStackType::MODELVIEW:
-        NodeServices::loadMatrix(NodeServices::getMatrix() * mat);
+        ModelViewStack::load(ModelViewStack::top() * mat);
         break;
     case MatrixStackType::PROJECTION:
         multiplyProjectionMatrix(mat, 0);
@@ -131,7 +131,7 @@ const Mat4& Director::getMatrix(MatrixStackType type) const
     case MatrixStackType::TEXTURE:
         return _textureMatrixStack.back();
     default:
-        return NodeServices::getMatrix();
+        return ModelViewStack::top();
     }
 }
 
@@ -218,14 +218,14 @@ void Director::setProjection(Projection projection)
         Vec3 up(0.0f, 1.0f, 0.0f);
         Mat4::createLookAt(eye, center, up, &lookAt);
         loadProjectionMatrix(perspective * lookAt, 0);
-        NodeServices::loadMatrix(Mat4::IDENTITY);
+        ModelViewStack::load(Mat4::IDENTITY);
         break;
     }
     case Projection::TWO_D: {
         Mat4 orthographic;
         Mat4::createOrthographicOffCenter(0, size.width, 0, size.height, -1024, 1024, &orthographic);
         loadProjectionMatrix(orthographic, 0);
-        NodeServices::loadMatrix(Mat4::IDENTITY);
+        ModelViewStack::load(Mat4::IDENTITY);
         break;
     }
     default:
@@ -297,7 +297,7 @@ Vec2 Director::convertToGL(const Vec2& point)
 {
     if (!_openGLView)
         return point;
-    Mat4 transform = getProjectionMatrix(0) * NodeServices::getMatrix();
+    Mat4 transform = getProjectionMatrix(0) * ModelViewStack::top();
     Mat4 inverse = transform.getInversed();
     float zClip = transform.m[14] / transform.m[15];
     Size design = _openGLView->getDesignResolutionSize();
@@ -311,7 +311,7 @@ Vec2 Director::convertToUI(const Vec2& point)
 {
     if (!_openGLView)
         return point;
-    Mat4 transform = getProjectionMatrix(0) * NodeServices::getMatrix();
+    Mat4 transform = getProjectionMatrix(0) * ModelViewStack::top();
     Vec4 clip;
     transform.transformVector(Vec4(point.x, point.y, 0.0f, 1.0f), &clip);
     Vec2 ndc(clip.x / clip.w, clip.y / clip.w);

@@ -3,7 +3,7 @@
 #include "2d/actions/ActionManager.h"
 #include "2d/core/Component.h"
 #include "2d/core/NodeComponents.h"
-#include "2d/core/NodeServices.h"
+#include "2d/core/NodeServiceSeam.h"
 #include "2d/core/NodeTreeSeam.h"
 #include "base/EventDispatcher.h"
 #include "base/Log.h"
@@ -36,15 +36,17 @@ int Node::s_attachedNodeCount = 0;
 Node::Node()
 {
     NodeTreeSeam::installIfAbsent();
-    _scheduler = NodeServices::getScheduler();
+    if (NodeServiceSeam* services = NodeServiceSeam::get()) {
+        _scheduler = services->getScheduler();
+        _actionManager = services->getActionManager();
+        _eventDispatcher = services->getEventDispatcher();
+    }
     if (_scheduler) {
         _scheduler->retain();
     }
-    _actionManager = NodeServices::getActionManager();
     if (_actionManager) {
         _actionManager->retain();
     }
-    _eventDispatcher = NodeServices::getEventDispatcher();
     if (_eventDispatcher) {
         _eventDispatcher->retain();
     }

@@ -12,7 +12,7 @@
 // while it is not running starts paused; onEnter resumes it.
 //
 // The scheduler, action manager and event dispatcher are taken from
-// NodeServices at construction and retained; when one is missing the calls
+// NodeServiceSeam at construction and retained; when one is missing the calls
 // that forward to it do nothing.
 //
 // Transforms: position, anchor, rotations (with the x/y rotation-skew

@@ -4,7 +4,7 @@
 #include "2d/core/Node.h"
 
 #include "2d/core/Camera.h"
-#include "2d/core/NodeServices.h"
+#include "2d/core/ModelViewStack.h"
 #include "renderer/RenderEnvironment.h"
 
 #include <cmath>
@@ -233,7 +233,7 @@ void Node::setAdditionalTransform(const AffineTransform& additionalTransform)
 
 bool Node::isVisitableByVisitingCamera() const
 {
-    return !NodeServices::getVisitingCamera() || (NodeServices::getVisitingCameraFlag() & _cameraMask) != 0;
+    return !Camera::getVisitingCamera() || (Camera::getVisitingCameraFlag() & _cameraMask) != 0;
 }
 
 std::uint32_t Node::processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags)
@@ -267,7 +267,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
         return;
     }
     std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    NodeServices::pushAndLoadMatrix(_modelViewTransform);
+    ModelViewStack::pushAndLoad(_modelViewTransform);
     bool drawSelf = isVisitableByVisitingCamera();
     if (_children.empty()) {
         if (drawSelf) {
@@ -310,13 +310,13 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
             child->release();
         }
     }
-    NodeServices::popMatrix();
+    ModelViewStack::pop();
 }
 
 void Node::visit()
 {
     // A copy: the visit pushes onto the stack the reference would point into.
-    Mat4 top = NodeServices::getMatrix();
+    Mat4 top = ModelViewStack::top();
     visit(RenderEnvironment::getRenderer(), top, VISIT_TRANSFORM_DIRTY);
 }
 

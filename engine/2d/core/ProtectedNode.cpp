@@ -1,6 +1,6 @@
 #include "2d/core/ProtectedNode.h"
 
-#include "2d/core/NodeServices.h"
+#include "2d/core/ModelViewStack.h"
 #include "base/Log.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
@@ -197,7 +197,7 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::
         return;
     }
     std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    NodeServices::pushAndLoadMatrix(_modelViewTransform);
+    ModelViewStack::pushAndLoad(_modelViewTransform);
 
     sortAllChildren();
     sortAllProtectedChildren();
@@ -234,7 +234,7 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::
     for (; i < _children.size(); ++i) {
         visitOne(_children.at(i));
     }
-    NodeServices::popMatrix();
+    ModelViewStack::pop();
 }
 
 void ProtectedNode::updateDisplayedOpacity(std::uint8_t parentOpacity)

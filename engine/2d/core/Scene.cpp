@@ -2,7 +2,6 @@
 
 #include "2d/core/Camera.h"
 #include "2d/core/Director.h"
-#include "2d/core/NodeServices.h"
 #include "base/EventDispatcher.h"
 #include "base/EventListenerCustom.h"
 #include "base/StringUtils.h"
@@ -25,7 +24,7 @@ Scene::Scene()
         if (_projectionListener)
             _projectionListener->retain();
     }
-    NodeServices::setVisitingCamera(nullptr, 0);
+    Camera::setVisitingCamera(nullptr, 0);
 }
 
 Scene::~Scene()
@@ -119,7 +118,6 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
         if (!camera->isVisible())
             continue;
         camera->retain();
-        NodeServices::setVisitingCamera(camera, camera->getCameraFlag());
         for (unsigned int i = 0; i < multiViewCount; ++i) {
             if (eyeProjections)
                 camera->setAdditionalProjection(eyeProjections[i] * camera->getProjectionMatrix().getInversed());
@@ -128,6 +126,9 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
             director->pushProjectionMatrix(i);
             director->loadProjectionMatrix(camera->getViewProjectionMatrix(), i);
         }
+        // After the eye set-up: the pass's culling data reads the final
+        // view-projection.
+        Camera::setVisitingCamera(camera, camera->getCameraFlag());
         camera->apply();
         camera->clearBackground();
         visit(renderer, transform, 0);
@@ -137,7 +138,7 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
             director->popProjectionMatrix(i);
         camera->release();
     }
-    NodeServices::setVisitingCamera(nullptr, 0);
+    Camera::setVisitingCamera(nullptr, 0);
 }
 
 } // namespace e2d

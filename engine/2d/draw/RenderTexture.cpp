@@ -2,7 +2,7 @@
 
 #include "2d/core/Camera.h"
 #include "2d/core/Director.h"
-#include "2d/core/NodeServices.h"
+#include "2d/core/ModelViewStack.h"
 #include "2d/sprites/Sprite.h"
 #include "base/Configuration.h"
 #include "base/Log.h"
@@ -348,12 +348,12 @@ void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, std::
     if (!_visible)
         return;
     std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    NodeServices::pushAndLoadMatrix(_modelViewTransform);
+    ModelViewStack::pushAndLoad(_modelViewTransform);
     if (_sprite)
         _sprite->visit(renderer, _modelViewTransform, flags);
     if (isVisitableByVisitingCamera())
         draw(renderer, _modelViewTransform, flags);
-    NodeServices::popMatrix();
+    ModelViewStack::pop();
 }
 
 void RenderTexture::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)

@@ -1,7 +1,7 @@
 #include "2d/grid/NodeGrid.h"
 
 #include "2d/core/Director.h"
-#include "2d/core/NodeServices.h"
+#include "2d/core/ModelViewStack.h"
 #include "2d/grid/GridBase.h"
 #include "renderer/Renderer.h"
 
@@ -84,7 +84,7 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, std::uint3
     renderer->addCommand(&_groupCommand);
     renderer->pushGroup(_groupCommand.getRenderQueueID());
 
-    NodeServices::pushAndLoadMatrix(_modelViewTransform);
+    ModelViewStack::pushAndLoad(_modelViewTransform);
 
     Director* director = Director::getInstance();
     const bool gridActive = _nodeGrid && _nodeGrid->isActive();
@@ -127,7 +127,7 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, std::uint3
     renderer->addCommand(&_gridEndCommand);
 
     renderer->popGroup();
-    NodeServices::popMatrix();
+    ModelViewStack::pop();
 }
 
 } // namespace e2d

@@ -1,6 +1,6 @@
 #include "2d/layers/ClippingNode.h"
 
-#include "2d/core/NodeServices.h"
+#include "2d/core/ModelViewStack.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
 #include "base/ScriptEvent.h"
@@ -182,7 +182,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, std::u
     }
 
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    NodeServices::pushAndLoadMatrix(_modelViewTransform);
+    ModelViewStack::pushAndLoad(_modelViewTransform);
 
     _groupCommand.init(_globalZOrder);
     renderer->addCommand(&_groupCommand);
@@ -216,7 +216,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, std::u
     renderer->addCommand(&_afterVisitCmd);
 
     renderer->popGroup();
-    NodeServices::popMatrix();
+    ModelViewStack::pop();
 }
 
 void ClippingNode::visitContent(Renderer* renderer, std::uint32_t flags)

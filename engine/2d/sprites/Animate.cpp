@@ -1,6 +1,6 @@
 #include "2d/sprites/Animate.h"
 
-#include "2d/core/NodeServices.h"
+#include "2d/core/NodeServiceSeam.h"
 #include "2d/sprites/Animation.h"
 #include "2d/sprites/Sprite.h"
 #include "2d/sprites/SpriteFrame.h"
@@ -172,7 +172,8 @@ void Animate::update(float t)
 
         const ValueMap& userInfo = frame->getUserInfo();
         if (!userInfo.empty()) {
-            EventDispatcher* dispatcher = NodeServices::getEventDispatcher();
+            NodeServiceSeam* services = NodeServiceSeam::get();
+            EventDispatcher* dispatcher = services ? services->getEventDispatcher() : nullptr;
             if (!dispatcher)
                 continue;
             if (!_frameDisplayedEvent)

@@ -510,9 +510,9 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags
     Camera* camera = Camera::getVisitingCamera();
     if (!camera) {
         _insideBounds = true;
-    } else if (camera != Camera::getDefaultCamera() || (flags & VISIT_TRANSFORM_DIRTY) ||
+    } else if (!Camera::isDefaultCameraVisiting() || (flags & VISIT_TRANSFORM_DIRTY) ||
                camera->isViewProjectionUpdated()) {
-        _insideBounds = renderer->checkVisibility(transform, _contentSize);
+        _insideBounds = Camera::isVisibleInPass(transform, _contentSize);
     }
     if (!_insideBounds)
         return;

@@ -1,7 +1,7 @@
 #include "2d/sprites/SpriteBatchNode.h"
 
 #include "2d/core/Director.h"
-#include "2d/core/NodeServices.h"
+#include "2d/core/ModelViewStack.h"
 #include "2d/core/TextureCache.h"
 #include "2d/sprites/Sprite.h"
 #include "base/Log.h"
@@ -322,9 +322,9 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, std
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
     if (!isVisitableByVisitingCamera())
         return;
-    NodeServices::pushAndLoadMatrix(_modelViewTransform);
+    ModelViewStack::pushAndLoad(_modelViewTransform);
     draw(renderer, _modelViewTransform, flags);
-    NodeServices::popMatrix();
+    ModelViewStack::pop();
 }
 
 void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)

@@ -3,7 +3,7 @@
 // system-font bitmaps, the underline and colour propagation.
 
 #include "2d/core/Camera.h"
-#include "2d/core/NodeServices.h"
+#include "2d/core/ModelViewStack.h"
 #include "2d/draw/DrawNode.h"
 #include "2d/sprites/Sprite.h"
 #include "2d/sprites/SpriteBatchNode.h"
@@ -431,7 +431,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t
     const bool visibleByCamera = isVisitableByVisitingCamera();
     if (_children.empty() && !_textSprite && !visibleByCamera)
         return;
-    NodeServices::pushAndLoadMatrix(_modelViewTransform);
+    ModelViewStack::pushAndLoad(_modelViewTransform);
     auto drawSelf = [&]() {
         if (_textSprite) {
             if (_shadowNode)
@@ -456,7 +456,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t
     } else {
         drawSelf();
     }
-    NodeServices::popMatrix();
+    ModelViewStack::pop();
 }
 
 void Label::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
@@ -465,8 +465,8 @@ void Label::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
         return;
     Camera* camera = Camera::getVisitingCamera();
     if (camera &&
-        (camera != Camera::getDefaultCamera() || (flags & VISIT_TRANSFORM_DIRTY) || camera->isViewProjectionUpdated()))
-        _insideBounds = renderer->checkVisibility(transform, _contentSize);
+        (!Camera::isDefaultCameraVisiting() || (flags & VISIT_TRANSFORM_DIRTY) || camera->isViewProjectionUpdated()))
+        _insideBounds = Camera::isVisibleInPass(transform, _contentSize);
     else if (!camera && (flags & VISIT_TRANSFORM_DIRTY))
         _insideBounds = true;
     if (!_insideBounds)

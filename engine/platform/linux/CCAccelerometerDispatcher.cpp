@@ -3,7 +3,7 @@
 #include "base/EventAcceleration.h"
 #include "base/EventDispatcher.h"
 #include "base/Log.h"
-#include "platform/DirectorLink.h"
+#include "platform/PlatformDirectorSeam.h"
 
 #include <cmath>
 
@@ -68,8 +68,8 @@ bool CCAccelerometerDispatcher::accelerometer(double x, double y, double z, doub
         break;
     }
 
-    DirectorLink* link = DirectorLink::get();
-    EventDispatcher* dispatcher = link ? link->getEventDispatcher() : nullptr;
+    PlatformDirectorSeam* director = PlatformDirectorSeam::get();
+    EventDispatcher* dispatcher = director ? director->getEventDispatcher() : nullptr;
     if (!dispatcher)
         return false;
     EventAcceleration event(_acceleration);

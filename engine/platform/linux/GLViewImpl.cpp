@@ -4,8 +4,8 @@
 #include "base/EventKeyboard.h"
 #include "base/IMEDispatcher.h"
 #include "base/Log.h"
-#include "platform/DirectorLink.h"
 #include "platform/FrameDriver.h"
+#include "platform/PlatformDirectorSeam.h"
 
 namespace e2d {
 
@@ -193,8 +193,8 @@ void GLViewImpl::onKey(int keyCode, bool pressed)
         else if (code == EventKeyboard::KeyCode::KEY_ENTER)
             IMEDispatcher::sharedDispatcher()->dispatchInsertText("\n", 1);
     }
-    DirectorLink* link = DirectorLink::get();
-    if (EventDispatcher* dispatcher = link ? link->getEventDispatcher() : nullptr) {
+    PlatformDirectorSeam* director = PlatformDirectorSeam::get();
+    if (EventDispatcher* dispatcher = director ? director->getEventDispatcher() : nullptr) {
         EventKeyboard event(code, pressed);
         dispatcher->dispatchEvent(&event);
     }

@@ -1,13 +1,14 @@
 #include "2d/core/DirectorFixture.h"
 
-#include "2d/core/NodeServices.h"
+#include "2d/core/NodeServiceSeam.h"
 #include "base/Configuration.h"
 #include "base/DirectorSeam.h"
 #include "base/EventDispatcher.h"
-#include "platform/DirectorLink.h"
 #include "platform/FileUtils.h"
+#include "platform/PlatformDirectorSeam.h"
 #include "renderer/GLProgram.h"
 #include "renderer/Image.h"
+#include "renderer/RenderDirectorSeam.h"
 #include "renderer/RenderEnvironment.h"
 #include "support/TempTree.h"
 
@@ -21,13 +22,11 @@ class DirectorStartupTest : public DirectorFixture {};
 TEST_F(DirectorStartupTest, ServicesAreInstalledAndTheDispatcherIsOn)
 {
     EXPECT_EQ(DirectorSeam::get(), director);
-    EXPECT_EQ(DirectorLink::get(), director);
-    EXPECT_EQ(NodeServices::getScheduler(), director->getScheduler());
-    EXPECT_EQ(NodeServices::getActionManager(), director->getActionManager());
-    EXPECT_EQ(NodeServices::getEventDispatcher(), director->getEventDispatcher());
+    EXPECT_EQ(PlatformDirectorSeam::get(), director);
+    EXPECT_EQ(RenderDirectorSeam::get(), director);
+    EXPECT_EQ(NodeServiceSeam::get(), director);
     EXPECT_EQ(RenderEnvironment::getRenderer(), director->getRenderer());
-    ASSERT_TRUE(RenderEnvironment::director().eventDispatcher);
-    EXPECT_EQ(RenderEnvironment::director().eventDispatcher(), director->getEventDispatcher());
+    EXPECT_EQ(RenderEnvironment::eventDispatcher(), director->getEventDispatcher());
     EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 // Shared set-up of the node-tree suites: a scheduler stepping an action
-// manager at the system priority and an event dispatcher, filled into
-// NodeServices for the duration of a test; an optional recording script
+// manager at the system priority and an event dispatcher, installed as the
+// NodeServiceSeam for the duration of a test; an optional recording script
 // engine; and a node that records its draws into a shared log.
 
 #include "2d/actions/ActionManager.h"
+#include "2d/core/ModelViewStack.h"
 #include "2d/core/Node.h"
-#include "2d/core/NodeServices.h"
+#include "2d/core/NodeServiceSeam.h"
 #include "base/AutoreleasePool.h"
 #include "base/EventDispatcher.h"
 #include "base/PoolManager.h"
@@ -29,15 +30,15 @@ protected:
         actionManager = new ActionManager();
         dispatcher = new EventDispatcher();
         scheduler->scheduleUpdate(actionManager, Scheduler::PRIORITY_SYSTEM, false);
-        NodeServices::setScheduler(scheduler);
-        NodeServices::setActionManager(actionManager);
-        NodeServices::setEventDispatcher(dispatcher);
+        services.test = this;
+        previousServices = NodeServiceSeam::install(&services);
     }
 
     void TearDown() override
     {
         PoolManager::getInstance()->getCurrentPool()->clear();
-        NodeServices::reset();
+        NodeServiceSeam::install(previousServices);
+        ModelViewStack::reset();
         scheduler->unscheduleAll();
         dispatcher->release();
         actionManager->release();
@@ -57,6 +58,16 @@ protected:
     Scheduler* scheduler = nullptr;
     ActionManager* actionManager = nullptr;
     EventDispatcher* dispatcher = nullptr;
+
+private:
+    struct Services : NodeServiceSeam {
+        Scheduler* getScheduler() override { return test->scheduler; }
+        ActionManager* getActionManager() override { return test->actionManager; }
+        EventDispatcher* getEventDispatcher() override { return test->dispatcher; }
+        NodeServicesTest* test = nullptr;
+    };
+    Services services;
+    NodeServiceSeam* previousServices = nullptr;
 };
 
 // Appends its name to the log at each draw.

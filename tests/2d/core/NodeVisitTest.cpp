@@ -1,3 +1,4 @@
+#include "2d/core/Camera.h"
 #include "2d/core/Node.h"
 #include "2d/core/NodeTestSupport.h"
 #include "2d/core/ProtectedNode.h"
@@ -16,7 +17,7 @@ class NodeVisitTest : public NodeServicesTest {
 protected:
     void TearDown() override
     {
-        NodeServices::setVisitingCamera(nullptr, 0);
+        Camera::setVisitingCamera(nullptr, 0);
         NodeServicesTest::TearDown();
     }
     Names log;
@@ -43,7 +44,7 @@ TEST_F(NodeVisitTest, DrawOrderFollowsLocalZAroundTheParent)
         }
         parent->visit(nullptr, Mat4::IDENTITY, 0);
         EXPECT_EQ(log, c.expected) << c.label;
-        EXPECT_EQ(NodeServices::getMatrixDepth(), 1u) << c.label;
+        EXPECT_EQ(ModelViewStack::depth(), 1u) << c.label;
     }
 }
 
@@ -66,7 +67,7 @@ TEST_F(NodeVisitTest, InvisibleSubtreesAreSkippedAndCameraMasksSelectDrawing)
     EXPECT_EQ(log, (Names{"root", "masked", "underMasked"})); // no camera: everything draws
 
     Node* cameraStandIn = Node::create(); // only its address is used
-    NodeServices::setVisitingCamera(reinterpret_cast<Camera*>(cameraStandIn), 1);
+    Camera::setVisitingCamera(reinterpret_cast<Camera*>(cameraStandIn), 1);
     log.clear();
     root->visit(nullptr, Mat4::IDENTITY, 0);
     EXPECT_EQ(log, (Names{"root", "underMasked"})); // masked skipped, its child drawn
@@ -107,11 +108,11 @@ TEST_F(NodeVisitTest, ModelViewFollowsOwnAndParentChanges)
     // The matrix handed to draw is the model-view matrix.
     EXPECT_EQ(late->lastDrawTransform, late->getModelViewTransform());
     // The no-argument visit starts from the shared stack's top.
-    NodeServices::loadMatrix(camera);
+    ModelViewStack::load(camera);
     late->setPosition(2, 2);
     parent->visit();
     EXPECT_EQ(late->getModelViewTransform().m[13], 102.0f);
-    NodeServices::loadMatrix(Mat4::IDENTITY);
+    ModelViewStack::load(Mat4::IDENTITY);
 }
 
 TEST_F(NodeVisitTest, OpacityAndColourCascade)
@@ -161,12 +162,12 @@ TEST_F(NodeVisitTest, OpacityAndColourCascade)
 
 TEST_F(NodeVisitTest, ModelViewStackRefusesToPopItsBase)
 {
-    ASSERT_EQ(NodeServices::getMatrixDepth(), 1u);
-    NodeServices::popMatrix();
-    EXPECT_EQ(NodeServices::getMatrixDepth(), 1u);
-    NodeServices::pushMatrix();
-    NodeServices::popMatrix();
-    EXPECT_EQ(NodeServices::getMatrix(), Mat4::IDENTITY);
+    ASSERT_EQ(ModelViewStack::depth(), 1u);
+    ModelViewStack::pop();
+    EXPECT_EQ(ModelViewStack::depth(), 1u);
+    ModelViewStack::push();
+    ModelViewStack::pop();
+    EXPECT_EQ(ModelViewStack::top(), Mat4::IDENTITY);
 }
 
 TEST_F(NodeVisitTest, ChildRemovedWhileDrawingKeepsTheTraversalSafe)
@@ -181,7 +182,7 @@ TEST_F(NodeVisitTest, ChildRemovedWhileDrawingKeepsTheTraversalSafe)
     parent->addChild(DrawLogNode::make(&log, "after"));
     parent->visit(nullptr, Mat4::IDENTITY, 0);
     EXPECT_EQ(parent->getChildrenCount(), 1u);
-    EXPECT_EQ(NodeServices::getMatrixDepth(), 1u);
+    EXPECT_EQ(ModelViewStack::depth(), 1u);
 }
 
 TEST_F(NodeVisitTest, ChangesStayPendingForTheCameraThatDrawsTheNode)
@@ -193,11 +194,11 @@ TEST_F(NodeVisitTest, ChangesStayPendingForTheCameraThatDrawsTheNode)
     node->setCameraMask(2, false);
     node->setPosition(3, 4);
     Node* cameraStandIn = Node::create();
-    NodeServices::setVisitingCamera(reinterpret_cast<Camera*>(cameraStandIn), 1);
+    Camera::setVisitingCamera(reinterpret_cast<Camera*>(cameraStandIn), 1);
     root->visit(nullptr, Mat4::IDENTITY, 0);
     EXPECT_TRUE(node->isTransformChanged()); // skipped: still pending
     EXPECT_EQ(node->getModelViewTransform().m[12], 0.0f);
-    NodeServices::setVisitingCamera(reinterpret_cast<Camera*>(cameraStandIn), 2);
+    Camera::setVisitingCamera(reinterpret_cast<Camera*>(cameraStandIn), 2);
     root->visit(nullptr, Mat4::IDENTITY, 0);
     EXPECT_FALSE(node->isTransformChanged());
     EXPECT_EQ(node->getModelViewTransform().m[12], 3.0f);

@@ -2,6 +2,7 @@
 
 #include "renderer/Image.h"
 #include "renderer/RenderEnvironment.h"
+#include "support/FakeRenderDirector.h"
 
 #include <gtest/gtest.h>
 
@@ -51,11 +52,9 @@ TEST(NinePatchImageParser, MarkerRunsBecomeInsetsInPoints)
     NinePatchImageParser parser(img.image, Rect(0, 0, 5, 5), false);
     EXPECT_EQ(parser.parseCapInset(), Rect(1, 1, 2, 1));
 
-    auto& hooks = e2d::RenderEnvironment::director();
-    const auto saved = hooks.contentScaleFactor;
-    hooks.contentScaleFactor = [] { return 2.0f; };
+    e2d::test::FakeRenderDirector director;
+    director.contentScaleFactor = 2.0f;
     EXPECT_EQ(parser.parseCapInset(), Rect(0.5f, 0.5f, 1, 0.5f));
-    hooks.contentScaleFactor = saved;
 }
 
 TEST(NinePatchImageParser, RunEdgeCases)

@@ -1,4 +1,4 @@
-#include "platform/FakeDirectorLink.h"
+#include "platform/FakePlatformDirector.h"
 
 #include "base/EventListenerAcceleration.h"
 #include "platform/Device.h"
@@ -34,7 +34,7 @@ protected:
         return CCAccelerometerDispatcher::sharedAccelerometerDispatcher();
     }
 
-    test::FakeDirectorLink link;
+    test::FakePlatformDirector link;
     EventListenerAcceleration* listener = nullptr;
     std::vector<Acceleration> received;
 };

@@ -1,4 +1,4 @@
-#include "../FakeDirectorLink.h"
+#include "../FakePlatformDirector.h"
 #include "../FakeSurface.h"
 
 #include "base/AutoreleasePool.h"
@@ -16,7 +16,7 @@
 namespace e2d {
 namespace {
 
-using test::FakeDirectorLink;
+using test::FakePlatformDirector;
 using test::FakeSurface;
 using test::FakeSurfaceState;
 
@@ -47,7 +47,7 @@ protected:
     }
     void TearDown() override { PoolManager::getInstance()->getCurrentPool()->clear(); }
 
-    FakeDirectorLink link;
+    FakePlatformDirector link;
     FakeSurfaceState state;
 };
 

@@ -1,27 +1,27 @@
 #pragma once
-// A DirectorLink for platform tests: records what the view and the frame
+// A PlatformDirectorSeam for platform tests: records what the view and the frame
 // driver ask of the director and owns an event dispatcher; installs itself
 // for its lifetime.
 
 #include "base/EventDispatcher.h"
 #include "math/Size.h"
-#include "platform/DirectorLink.h"
+#include "platform/PlatformDirectorSeam.h"
 
 #include <functional>
 #include <vector>
 
 namespace e2d::test {
 
-class FakeDirectorLink : public DirectorLink {
+class FakePlatformDirector : public PlatformDirectorSeam {
 public:
-    FakeDirectorLink() : _previous(DirectorLink::install(this))
+    FakePlatformDirector() : _previous(PlatformDirectorSeam::install(this))
     {
         dispatcher = new EventDispatcher();
         dispatcher->setEnabled(true);
     }
-    ~FakeDirectorLink() override
+    ~FakePlatformDirector() override
     {
-        DirectorLink::install(_previous);
+        PlatformDirectorSeam::install(_previous);
         dispatcher->release();
     }
 
@@ -50,7 +50,7 @@ public:
     std::function<void(float)> onFrame;
 
 private:
-    DirectorLink* _previous;
+    PlatformDirectorSeam* _previous;
 };
 
 } // namespace e2d::test

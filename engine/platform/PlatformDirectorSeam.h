@@ -1,11 +1,13 @@
 #pragma once
 // What the platform layer (GL view, frame driver, application shell) needs of
 // the director, kept behind a seam because the director lives above this
-// library. The director implements it and installs itself with
-// DirectorLink::install; tests install fakes. Without a link the view keeps
-// its own numbers, touches are not dispatched and the frame driver runs
-// frames that do nothing.
+// library. The director implements it and installs itself (see
+// base/Seam.h); tests install fakes. Without one the view keeps its own
+// numbers, touches are not dispatched and the frame driver runs frames that
+// do nothing.
 // Main thread only.
+
+#include "base/Seam.h"
 
 namespace e2d {
 
@@ -13,13 +15,9 @@ class EventDispatcher;
 class GLView;
 class Size;
 
-class DirectorLink {
+class PlatformDirectorSeam : public Seam<PlatformDirectorSeam> {
 public:
-    virtual ~DirectorLink() = default;
-
-    // Not owned; null uninstalls. Returns the link that was installed.
-    static DirectorLink* install(DirectorLink* link);
-    static DirectorLink* get();
+    virtual ~PlatformDirectorSeam() = default;
 
     // Where the view sends its touch events.
     virtual EventDispatcher* getEventDispatcher() = 0;
