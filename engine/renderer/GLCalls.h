@@ -1,8 +1,11 @@
 #pragma once
-// Every GL entry point the renderer switches per draw goes through these thin
-// wrappers. They forward to GL and, while counting is on, tally the call so a
-// test can prove that a frame made exactly the draws and state changes it
-// should. Counting costs one predictable branch when it is off.
+// Every GL call of the renderer and the 2D nodes goes through these thin
+// wrappers: draws, clears, state changes, object creation and queries. They
+// forward to GL and, while counting is on, tally the call so a test can prove
+// that a frame made exactly the draws and state changes it should. Counting
+// costs one predictable branch when it is off. (The platform's surfaces and
+// the foundation's driver probe sit below this library and call GL
+// themselves.)
 //
 // The vertex-array-object and map-buffer entry points are extensions on GLES 2;
 // they are fetched once through eglGetProcAddress and the wrappers do nothing
@@ -38,6 +41,37 @@ enum class GLCall : int {
     DepthFunc,
     CullFace,
     FrontFace,
+    Clear,
+    ClearColor,
+    ClearDepth,
+    ClearStencil,
+    Viewport,
+    Scissor,
+    ColorMask,
+    StencilFunc,
+    StencilOp,
+    StencilMask,
+    LineWidth,
+    PixelStore,
+    TexParameter,
+    TexImage, // full, partial and compressed uploads
+    GenerateMipmap,
+    GenTextures,
+    DeleteTextures,
+    GenBuffers,
+    DeleteBuffers,
+    BindFramebuffer,
+    GenFramebuffers,
+    DeleteFramebuffers,
+    FramebufferAttachment, // a texture or a render buffer attached
+    CheckFramebufferStatus,
+    BindRenderbuffer,
+    GenRenderbuffers,
+    DeleteRenderbuffers,
+    RenderbufferStorage,
+    ReadPixels,
+    ProgramObject, // shader and program creation, compilation, linking, deletion
+    Query,         // state, error and program queries
     Count
 };
 
@@ -232,6 +266,298 @@ inline void uniformMatrix4fv(GLint l, GLsizei n, const GLfloat* v)
 {
     E2D_GLC_COUNT(Uniform);
     ::glUniformMatrix4fv(l, n, GL_FALSE, v);
+}
+
+// Clears and per-pass state.
+inline void clear(GLbitfield mask)
+{
+    E2D_GLC_COUNT(Clear);
+    ::glClear(mask);
+}
+inline void clearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
+{
+    E2D_GLC_COUNT(ClearColor);
+    ::glClearColor(r, g, b, a);
+}
+inline void clearDepthf(GLfloat depth)
+{
+    E2D_GLC_COUNT(ClearDepth);
+    ::glClearDepthf(depth);
+}
+inline void clearStencil(GLint s)
+{
+    E2D_GLC_COUNT(ClearStencil);
+    ::glClearStencil(s);
+}
+inline void viewport(GLint x, GLint y, GLsizei w, GLsizei h)
+{
+    E2D_GLC_COUNT(Viewport);
+    ::glViewport(x, y, w, h);
+}
+inline void scissor(GLint x, GLint y, GLsizei w, GLsizei h)
+{
+    E2D_GLC_COUNT(Scissor);
+    ::glScissor(x, y, w, h);
+}
+inline void colorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a)
+{
+    E2D_GLC_COUNT(ColorMask);
+    ::glColorMask(r, g, b, a);
+}
+inline void stencilFunc(GLenum func, GLint ref, GLuint mask)
+{
+    E2D_GLC_COUNT(StencilFunc);
+    ::glStencilFunc(func, ref, mask);
+}
+inline void stencilOp(GLenum fail, GLenum zfail, GLenum zpass)
+{
+    E2D_GLC_COUNT(StencilOp);
+    ::glStencilOp(fail, zfail, zpass);
+}
+inline void stencilMask(GLuint mask)
+{
+    E2D_GLC_COUNT(StencilMask);
+    ::glStencilMask(mask);
+}
+inline void lineWidth(GLfloat width)
+{
+    E2D_GLC_COUNT(LineWidth);
+    ::glLineWidth(width);
+}
+inline void pixelStorei(GLenum pname, GLint value)
+{
+    E2D_GLC_COUNT(PixelStore);
+    ::glPixelStorei(pname, value);
+}
+
+// Textures.
+inline void texParameteri(GLenum target, GLenum pname, GLint value)
+{
+    E2D_GLC_COUNT(TexParameter);
+    ::glTexParameteri(target, pname, value);
+}
+inline void texImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei w, GLsizei h, GLint border,
+                       GLenum format, GLenum type, const void* pixels)
+{
+    E2D_GLC_COUNT(TexImage);
+    ::glTexImage2D(target, level, internalFormat, w, h, border, format, type, pixels);
+}
+inline void texSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format,
+                          GLenum type, const void* pixels)
+{
+    E2D_GLC_COUNT(TexImage);
+    ::glTexSubImage2D(target, level, x, y, w, h, format, type, pixels);
+}
+inline void compressedTexImage2D(GLenum target, GLint level, GLenum internalFormat, GLsizei w, GLsizei h, GLint border,
+                                 GLsizei size, const void* data)
+{
+    E2D_GLC_COUNT(TexImage);
+    ::glCompressedTexImage2D(target, level, internalFormat, w, h, border, size, data);
+}
+inline void generateMipmap(GLenum target)
+{
+    E2D_GLC_COUNT(GenerateMipmap);
+    ::glGenerateMipmap(target);
+}
+inline void genTextures(GLsizei n, GLuint* out)
+{
+    E2D_GLC_COUNT(GenTextures);
+    ::glGenTextures(n, out);
+}
+inline void deleteTextures(GLsizei n, const GLuint* textures)
+{
+    E2D_GLC_COUNT(DeleteTextures);
+    ::glDeleteTextures(n, textures);
+}
+
+// Buffers.
+inline void genBuffers(GLsizei n, GLuint* out)
+{
+    E2D_GLC_COUNT(GenBuffers);
+    ::glGenBuffers(n, out);
+}
+inline void deleteBuffers(GLsizei n, const GLuint* buffers)
+{
+    E2D_GLC_COUNT(DeleteBuffers);
+    ::glDeleteBuffers(n, buffers);
+}
+
+// Frame and render buffers.
+inline void bindFramebuffer(GLenum target, GLuint fbo)
+{
+    E2D_GLC_COUNT(BindFramebuffer);
+    ::glBindFramebuffer(target, fbo);
+}
+inline void genFramebuffers(GLsizei n, GLuint* out)
+{
+    E2D_GLC_COUNT(GenFramebuffers);
+    ::glGenFramebuffers(n, out);
+}
+inline void deleteFramebuffers(GLsizei n, const GLuint* fbos)
+{
+    E2D_GLC_COUNT(DeleteFramebuffers);
+    ::glDeleteFramebuffers(n, fbos);
+}
+inline void framebufferTexture2D(GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture, GLint level)
+{
+    E2D_GLC_COUNT(FramebufferAttachment);
+    ::glFramebufferTexture2D(target, attachment, textureTarget, texture, level);
+}
+inline void framebufferRenderbuffer(GLenum target, GLenum attachment, GLenum renderbufferTarget, GLuint renderbuffer)
+{
+    E2D_GLC_COUNT(FramebufferAttachment);
+    ::glFramebufferRenderbuffer(target, attachment, renderbufferTarget, renderbuffer);
+}
+inline GLenum checkFramebufferStatus(GLenum target)
+{
+    E2D_GLC_COUNT(CheckFramebufferStatus);
+    return ::glCheckFramebufferStatus(target);
+}
+inline void bindRenderbuffer(GLenum target, GLuint renderbuffer)
+{
+    E2D_GLC_COUNT(BindRenderbuffer);
+    ::glBindRenderbuffer(target, renderbuffer);
+}
+inline void genRenderbuffers(GLsizei n, GLuint* out)
+{
+    E2D_GLC_COUNT(GenRenderbuffers);
+    ::glGenRenderbuffers(n, out);
+}
+inline void deleteRenderbuffers(GLsizei n, const GLuint* renderbuffers)
+{
+    E2D_GLC_COUNT(DeleteRenderbuffers);
+    ::glDeleteRenderbuffers(n, renderbuffers);
+}
+inline void renderbufferStorage(GLenum target, GLenum format, GLsizei w, GLsizei h)
+{
+    E2D_GLC_COUNT(RenderbufferStorage);
+    ::glRenderbufferStorage(target, format, w, h);
+}
+inline void readPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* pixels)
+{
+    E2D_GLC_COUNT(ReadPixels);
+    ::glReadPixels(x, y, w, h, format, type, pixels);
+}
+
+// Shaders and programs.
+inline GLuint createShader(GLenum type)
+{
+    E2D_GLC_COUNT(ProgramObject);
+    return ::glCreateShader(type);
+}
+inline void shaderSource(GLuint shader, GLsizei count, const GLchar* const* sources, const GLint* lengths)
+{
+    E2D_GLC_COUNT(ProgramObject);
+    ::glShaderSource(shader, count, sources, lengths);
+}
+inline void compileShader(GLuint shader)
+{
+    E2D_GLC_COUNT(ProgramObject);
+    ::glCompileShader(shader);
+}
+inline void deleteShader(GLuint shader)
+{
+    E2D_GLC_COUNT(ProgramObject);
+    ::glDeleteShader(shader);
+}
+inline GLuint createProgram()
+{
+    E2D_GLC_COUNT(ProgramObject);
+    return ::glCreateProgram();
+}
+inline void attachShader(GLuint program, GLuint shader)
+{
+    E2D_GLC_COUNT(ProgramObject);
+    ::glAttachShader(program, shader);
+}
+inline void bindAttribLocation(GLuint program, GLuint index, const GLchar* name)
+{
+    E2D_GLC_COUNT(ProgramObject);
+    ::glBindAttribLocation(program, index, name);
+}
+inline void linkProgram(GLuint program)
+{
+    E2D_GLC_COUNT(ProgramObject);
+    ::glLinkProgram(program);
+}
+inline void deleteProgram(GLuint program)
+{
+    E2D_GLC_COUNT(ProgramObject);
+    ::glDeleteProgram(program);
+}
+
+// Queries.
+inline void getIntegerv(GLenum pname, GLint* out)
+{
+    E2D_GLC_COUNT(Query);
+    ::glGetIntegerv(pname, out);
+}
+inline void getFloatv(GLenum pname, GLfloat* out)
+{
+    E2D_GLC_COUNT(Query);
+    ::glGetFloatv(pname, out);
+}
+inline void getBooleanv(GLenum pname, GLboolean* out)
+{
+    E2D_GLC_COUNT(Query);
+    ::glGetBooleanv(pname, out);
+}
+inline GLboolean isEnabled(GLenum cap)
+{
+    E2D_GLC_COUNT(Query);
+    return ::glIsEnabled(cap);
+}
+inline GLboolean isBuffer(GLuint buffer)
+{
+    E2D_GLC_COUNT(Query);
+    return ::glIsBuffer(buffer);
+}
+inline GLenum getError()
+{
+    E2D_GLC_COUNT(Query);
+    return ::glGetError();
+}
+inline void getShaderiv(GLuint shader, GLenum pname, GLint* out)
+{
+    E2D_GLC_COUNT(Query);
+    ::glGetShaderiv(shader, pname, out);
+}
+inline void getShaderInfoLog(GLuint shader, GLsizei size, GLsizei* length, GLchar* text)
+{
+    E2D_GLC_COUNT(Query);
+    ::glGetShaderInfoLog(shader, size, length, text);
+}
+inline void getProgramiv(GLuint program, GLenum pname, GLint* out)
+{
+    E2D_GLC_COUNT(Query);
+    ::glGetProgramiv(program, pname, out);
+}
+inline void getProgramInfoLog(GLuint program, GLsizei size, GLsizei* length, GLchar* text)
+{
+    E2D_GLC_COUNT(Query);
+    ::glGetProgramInfoLog(program, size, length, text);
+}
+inline void getActiveAttrib(GLuint program, GLuint index, GLsizei size, GLsizei* length, GLint* count, GLenum* type,
+                            GLchar* name)
+{
+    E2D_GLC_COUNT(Query);
+    ::glGetActiveAttrib(program, index, size, length, count, type, name);
+}
+inline void getActiveUniform(GLuint program, GLuint index, GLsizei size, GLsizei* length, GLint* count, GLenum* type,
+                             GLchar* name)
+{
+    E2D_GLC_COUNT(Query);
+    ::glGetActiveUniform(program, index, size, length, count, type, name);
+}
+inline GLint getAttribLocation(GLuint program, const GLchar* name)
+{
+    E2D_GLC_COUNT(Query);
+    return ::glGetAttribLocation(program, name);
+}
+inline GLint getUniformLocation(GLuint program, const GLchar* name)
+{
+    E2D_GLC_COUNT(Query);
+    return ::glGetUniformLocation(program, name);
 }
 
 #undef E2D_GLC_COUNT

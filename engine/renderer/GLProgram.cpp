@@ -79,7 +79,7 @@ GLProgram::FileLoader& shaderFileLoader()
 
 void dropPendingGLErrors()
 {
-    while (glGetError() != GL_NO_ERROR) {
+    while (glc::getError() != GL_NO_ERROR) {
     }
 }
 
@@ -139,9 +139,9 @@ GLProgram::GLProgram()
 GLProgram::~GLProgram()
 {
     if (_vertShader)
-        glDeleteShader(_vertShader);
+        glc::deleteShader(_vertShader);
     if (_fragShader)
-        glDeleteShader(_fragShader);
+        glc::deleteShader(_fragShader);
     _vertShader = _fragShader = 0;
     if (_program)
         GL::deleteProgram(_program);
@@ -182,7 +182,7 @@ bool GLProgram::initWithByteArrays(const GLchar* v, const GLchar* f, const std::
 bool GLProgram::initWithByteArrays(const GLchar* vShaderByteArray, const GLchar* fShaderByteArray,
                                    const std::string& compileTimeHeaders, const std::string& compileTimeDefines)
 {
-    _program = glCreateProgram();
+    _program = glc::createProgram();
     const std::string defines = convertDefines(compileTimeDefines);
     _vertShader = _fragShader = 0;
 
@@ -194,9 +194,9 @@ bool GLProgram::initWithByteArrays(const GLchar* vShaderByteArray, const GLchar*
         return false;
 
     if (_vertShader)
-        glAttachShader(_program, _vertShader);
+        glc::attachShader(_program, _vertShader);
     if (_fragShader)
-        glAttachShader(_program, _fragShader);
+        glc::attachShader(_program, _fragShader);
     clearUniformValueCache();
     return true;
 }
@@ -232,11 +232,11 @@ bool GLProgram::compileStage(GLuint* shader, GLenum type, const GLchar* source, 
         convertedDefines.c_str(),
         source,
     };
-    *shader = glCreateShader(type);
-    glShaderSource(*shader, 4, sources, nullptr);
-    glCompileShader(*shader);
+    *shader = glc::createShader(type);
+    glc::shaderSource(*shader, 4, sources, nullptr);
+    glc::compileShader(*shader);
     GLint status = 0;
-    glGetShaderiv(*shader, GL_COMPILE_STATUS, &status);
+    glc::getShaderiv(*shader, GL_COMPILE_STATUS, &status);
     if (!status)
         return false;
     return status == GL_TRUE;
@@ -254,7 +254,7 @@ void GLProgram::bindStandardAttributes()
         {ATTRIBUTE_NAME_NORMAL, VERTEX_ATTRIB_NORMAL},
     };
     for (const auto& a : kAttributes)
-        glBindAttribLocation(_program, a.slot, a.name);
+        glc::bindAttribLocation(_program, a.slot, a.name);
 }
 
 bool GLProgram::link()
@@ -262,16 +262,16 @@ bool GLProgram::link()
     if (!_program)
         return false;
     bindStandardAttributes();
-    glLinkProgram(_program);
+    glc::linkProgram(_program);
     GLint status = 0;
-    glGetProgramiv(_program, GL_LINK_STATUS, &status);
+    glc::getProgramiv(_program, GL_LINK_STATUS, &status);
     if (status) {
         collectActiveAttributes();
         collectActiveUniforms();
         if (_vertShader)
-            glDeleteShader(_vertShader);
+            glc::deleteShader(_vertShader);
         if (_fragShader)
-            glDeleteShader(_fragShader);
+            glc::deleteShader(_fragShader);
         _vertShader = _fragShader = 0;
     } else {
         GL::deleteProgram(_program);
@@ -283,25 +283,25 @@ bool GLProgram::link()
 void GLProgram::collectActiveAttributes()
 {
     GLint count = 0;
-    glGetProgramiv(_program, GL_ACTIVE_ATTRIBUTES, &count);
+    glc::getProgramiv(_program, GL_ACTIVE_ATTRIBUTES, &count);
     if (count < 1) {
         GLchar info[1024];
-        glGetProgramInfoLog(_program, sizeof(info), nullptr, info);
+        glc::getProgramInfoLog(_program, sizeof(info), nullptr, info);
         return;
     }
     GLint maxLength = 0;
-    glGetProgramiv(_program, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &maxLength);
+    glc::getProgramiv(_program, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &maxLength);
     if (maxLength < 1)
         return;
     std::vector<GLchar> name(static_cast<size_t>(maxLength) + 1);
     for (GLint i = 0; i < count; ++i) {
         VertexAttrib attrib;
         GLsizei length = 0;
-        glGetActiveAttrib(_program, static_cast<GLuint>(i), maxLength, &length, &attrib.size, &attrib.type,
-                          name.data());
+        glc::getActiveAttrib(_program, static_cast<GLuint>(i), maxLength, &length, &attrib.size, &attrib.type,
+                             name.data());
         name[static_cast<size_t>(length)] = '\0';
         attrib.name = name.data();
-        attrib.index = static_cast<GLuint>(glGetAttribLocation(_program, name.data()));
+        attrib.index = static_cast<GLuint>(glc::getAttribLocation(_program, name.data()));
         _vertexAttribs[attrib.name] = attrib;
     }
 }
@@ -309,22 +309,22 @@ void GLProgram::collectActiveAttributes()
 void GLProgram::collectActiveUniforms()
 {
     GLint count = 0;
-    glGetProgramiv(_program, GL_ACTIVE_UNIFORMS, &count);
+    glc::getProgramiv(_program, GL_ACTIVE_UNIFORMS, &count);
     if (count < 1) {
         GLchar info[1024];
-        glGetProgramInfoLog(_program, sizeof(info), nullptr, info);
+        glc::getProgramInfoLog(_program, sizeof(info), nullptr, info);
         return;
     }
     GLint maxLength = 0;
-    glGetProgramiv(_program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
+    glc::getProgramiv(_program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
     if (maxLength < 1)
         return;
     std::vector<GLchar> name(static_cast<size_t>(maxLength) + 1);
     for (GLint i = 0; i < count; ++i) {
         Uniform uniform;
         GLsizei length = 0;
-        glGetActiveUniform(_program, static_cast<GLuint>(i), maxLength, &length, &uniform.size, &uniform.type,
-                           name.data());
+        glc::getActiveUniform(_program, static_cast<GLuint>(i), maxLength, &length, &uniform.size, &uniform.type,
+                              name.data());
         name[static_cast<size_t>(length)] = '\0';
         std::string uniformName = name.data();
         if (uniformName.compare(0, 3, "CC_") == 0)
@@ -333,7 +333,7 @@ void GLProgram::collectActiveUniforms()
         if (bracket != std::string::npos)
             uniformName.resize(bracket);
         uniform.name = uniformName;
-        uniform.location = glGetUniformLocation(_program, uniformName.c_str());
+        uniform.location = glc::getUniformLocation(_program, uniformName.c_str());
         dropPendingGLErrors();
         _userUniforms[uniformName] = uniform;
     }
@@ -343,7 +343,7 @@ void GLProgram::updateUniforms()
 {
     _flags = 0;
     for (int i = 0; i < UNIFORM_MAX; ++i)
-        _builtInUniforms[i] = _program ? glGetUniformLocation(_program, kBuiltinUniformNames[i]) : -1;
+        _builtInUniforms[i] = _program ? glc::getUniformLocation(_program, kBuiltinUniformNames[i]) : -1;
 
     auto present = [this](int slot) { return _builtInUniforms[slot] != -1; };
     if (present(UNIFORM_TIME) || present(UNIFORM_SIN_TIME) || present(UNIFORM_COS_TIME))
@@ -459,17 +459,17 @@ VertexAttrib* GLProgram::getVertexAttrib(const std::string& name)
 
 GLint GLProgram::getAttribLocation(const std::string& name) const
 {
-    return glGetAttribLocation(_program, name.c_str());
+    return glc::getAttribLocation(_program, name.c_str());
 }
 
 GLint GLProgram::getUniformLocation(const std::string& name) const
 {
-    return glGetUniformLocation(_program, name.c_str());
+    return glc::getUniformLocation(_program, name.c_str());
 }
 
 void GLProgram::bindAttribLocation(const std::string& name, GLuint index) const
 {
-    glBindAttribLocation(_program, index, name.c_str());
+    glc::bindAttribLocation(_program, index, name.c_str());
 }
 
 std::string GLProgram::readShaderLog(GLuint shader)
@@ -477,11 +477,11 @@ std::string GLProgram::readShaderLog(GLuint shader)
     if (!shader)
         return std::string();
     GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    glc::getShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
     if (length < 1)
         return std::string();
     std::vector<GLchar> text(static_cast<size_t>(length) + 1, '\0');
-    glGetShaderInfoLog(shader, length, nullptr, text.data());
+    glc::getShaderInfoLog(shader, length, nullptr, text.data());
     return std::string(text.data());
 }
 

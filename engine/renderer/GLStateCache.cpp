@@ -56,7 +56,7 @@ void deleteProgram(GLuint program)
     CachedGLState& s = cachedGLState();
     if (static_cast<int32_t>(program) == s.program)
         s.program = -1;
-    glDeleteProgram(program);
+    glc::deleteProgram(program);
 }
 
 void blendFunc(GLenum source, GLenum destination)
@@ -131,7 +131,7 @@ void deleteTexture(GLuint name)
     for (int32_t& t : s.textures)
         if (t == static_cast<int32_t>(name))
             t = -1;
-    glDeleteTextures(1, &name);
+    glc::deleteTextures(1, &name);
 }
 
 void bindVAO(GLuint vao)

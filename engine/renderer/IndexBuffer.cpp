@@ -20,8 +20,8 @@ IndexBuffer* IndexBuffer::create(IndexType type, int number, GLenum usage)
 
 IndexBuffer::~IndexBuffer()
 {
-    if (glIsBuffer(_vbo))
-        glDeleteBuffers(1, &_vbo);
+    if (glc::isBuffer(_vbo))
+        glc::deleteBuffers(1, &_vbo);
 }
 
 bool IndexBuffer::init(IndexType type, int number, GLenum usage)
@@ -33,7 +33,7 @@ bool IndexBuffer::init(IndexType type, int number, GLenum usage)
     _type = type;
     _indexNumber = number;
     _usage = usage;
-    glGenBuffers(1, &_vbo);
+    glc::genBuffers(1, &_vbo);
     glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _vbo);
     glc::bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(getSizePerIndex()) * number, nullptr, usage);
     glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

@@ -126,9 +126,9 @@ void RenderEnvironment::gatherGPUInfo()
     if (configuration && !configuration->checkForGLExtension("GL_"))
         configuration->gatherGPUInfo();
     GLint value = 0;
-    glGetIntegerv(GL_MAX_VERTEX_UNIFORM_VECTORS, &value);
+    glc::getIntegerv(GL_MAX_VERTEX_UNIFORM_VECTORS, &value);
     f.maxVertexUniformVectors = value;
-    while (glGetError() != GL_NO_ERROR) {
+    while (glc::getError() != GL_NO_ERROR) {
     }
     // The extension names alone are not enough on GLES 2: the entry points
     // must also be reachable, or binding a VAO would silently do nothing.

@@ -57,9 +57,9 @@ void RenderQueue::clear()
 
 void RenderQueue::saveRenderState()
 {
-    _isDepthEnabled = glIsEnabled(GL_DEPTH_TEST) != GL_FALSE;
-    _isCullEnabled = glIsEnabled(GL_CULL_FACE) != GL_FALSE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &_isDepthWrite);
+    _isDepthEnabled = glc::isEnabled(GL_DEPTH_TEST) != GL_FALSE;
+    _isCullEnabled = glc::isEnabled(GL_CULL_FACE) != GL_FALSE;
+    glc::getBooleanv(GL_DEPTH_WRITEMASK, &_isDepthWrite);
 }
 
 void RenderQueue::restoreRenderState()

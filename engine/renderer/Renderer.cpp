@@ -38,7 +38,7 @@ Renderer::~Renderer()
     if (_groupCommandManager)
         _groupCommandManager->release();
     if (_glViewAssigned) {
-        glDeleteBuffers(2, _buffersVBO);
+        glc::deleteBuffers(2, _buffersVBO);
         if (RenderEnvironment::supportsShareableVAO()) {
             glc::deleteVertexArrays(1, &_buffersVAO);
             GL::bindVAO(0);
@@ -65,14 +65,14 @@ void Renderer::setupBuffer()
 
 void Renderer::setupVBO()
 {
-    glGenBuffers(2, _buffersVBO);
+    glc::genBuffers(2, _buffersVBO);
 }
 
 void Renderer::setupVBOAndVAO()
 {
     glc::genVertexArrays(1, &_buffersVAO);
     GL::bindVAO(_buffersVAO);
-    glGenBuffers(2, _buffersVBO);
+    glc::genBuffers(2, _buffersVBO);
     glc::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     // Inside the VAO: these switches belong to it, not to the default state
     // the GL cache tracks.
@@ -156,8 +156,8 @@ void Renderer::clean()
 void Renderer::clear()
 {
     glc::depthMask(GL_TRUE);
-    glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glc::clearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+    glc::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glc::depthMask(GL_FALSE);
     if (RenderState::StateBlock::defaultState)
         RenderState::StateBlock::defaultState->setDepthWrite(false);
@@ -167,7 +167,7 @@ void Renderer::setDepthTest(bool enable)
 {
     RenderState::StateBlock* d = RenderState::StateBlock::defaultState;
     if (enable) {
-        glClearDepthf(1.0f);
+        glc::clearDepthf(1.0f);
         glc::enable(GL_DEPTH_TEST);
         glc::depthFunc(GL_LEQUAL);
         if (d) {

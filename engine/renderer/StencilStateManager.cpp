@@ -17,7 +17,7 @@ namespace {
 
 void stencilSetDepthWrite(GLboolean enabled)
 {
-    glDepthMask(enabled);
+    glc::depthMask(enabled);
     if (RenderState::StateBlock::defaultState)
         RenderState::StateBlock::defaultState->setDepthWrite(enabled != GL_FALSE);
 }
@@ -28,7 +28,7 @@ void StencilStateManager::onBeforeVisit()
 {
     ++s_layer;
     GLint stencilBits = 0;
-    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    glc::getIntegerv(GL_STENCIL_BITS, &stencilBits);
     // A level without its own bit would shift past the mask (and past 31,
     // out of the integer): clip nothing rather than everything.
     _beyondStencilBits = s_layer >= stencilBits || s_layer >= 31;
@@ -44,37 +44,37 @@ void StencilStateManager::onBeforeVisit()
     const GLuint maskLayer = 1u << s_layer;
     _maskLayerLE = maskLayer | (maskLayer - 1);
 
-    _currentStencilEnabled = glIsEnabled(GL_STENCIL_TEST);
+    _currentStencilEnabled = glc::isEnabled(GL_STENCIL_TEST);
     GLint value = 0;
-    glGetIntegerv(GL_STENCIL_WRITEMASK, &value);
+    glc::getIntegerv(GL_STENCIL_WRITEMASK, &value);
     _currentStencilWriteMask = static_cast<GLuint>(value);
-    glGetIntegerv(GL_STENCIL_FUNC, &value);
+    glc::getIntegerv(GL_STENCIL_FUNC, &value);
     _currentStencilFunc = static_cast<GLenum>(value);
-    glGetIntegerv(GL_STENCIL_REF, &_currentStencilRef);
-    glGetIntegerv(GL_STENCIL_VALUE_MASK, &value);
+    glc::getIntegerv(GL_STENCIL_REF, &_currentStencilRef);
+    glc::getIntegerv(GL_STENCIL_VALUE_MASK, &value);
     _currentStencilValueMask = static_cast<GLuint>(value);
-    glGetIntegerv(GL_STENCIL_FAIL, &value);
+    glc::getIntegerv(GL_STENCIL_FAIL, &value);
     _currentStencilFail = static_cast<GLenum>(value);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &value);
+    glc::getIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &value);
     _currentStencilPassDepthFail = static_cast<GLenum>(value);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &value);
+    glc::getIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &value);
     _currentStencilPassDepthPass = static_cast<GLenum>(value);
 
-    glEnable(GL_STENCIL_TEST);
-    glStencilMask(maskLayer);
+    glc::enable(GL_STENCIL_TEST);
+    glc::stencilMask(maskLayer);
 
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &_currentDepthWriteMask);
+    glc::getBooleanv(GL_DEPTH_WRITEMASK, &_currentDepthWriteMask);
     stencilSetDepthWrite(GL_FALSE);
 
     // Clear this level's bit everywhere (set it when inverted).
-    glStencilFunc(GL_NEVER, static_cast<GLint>(maskLayer), maskLayer);
-    glStencilOp(_inverted ? GL_REPLACE : GL_ZERO, GL_KEEP, GL_KEEP);
+    glc::stencilFunc(GL_NEVER, static_cast<GLint>(maskLayer), maskLayer);
+    glc::stencilOp(_inverted ? GL_REPLACE : GL_ZERO, GL_KEEP, GL_KEEP);
     drawFullScreenQuad();
 
     // The stencil shape that follows marks the bit (clears it when inverted)
     // and, failing the test, draws no colour.
-    glStencilFunc(GL_NEVER, static_cast<GLint>(maskLayer), maskLayer);
-    glStencilOp(_inverted ? GL_ZERO : GL_REPLACE, GL_KEEP, GL_KEEP);
+    glc::stencilFunc(GL_NEVER, static_cast<GLint>(maskLayer), maskLayer);
+    glc::stencilOp(_inverted ? GL_ZERO : GL_REPLACE, GL_KEEP, GL_KEEP);
 }
 
 void StencilStateManager::onAfterDrawStencil()
@@ -82,18 +82,18 @@ void StencilStateManager::onAfterDrawStencil()
     if (_beyondStencilBits)
         return;
     stencilSetDepthWrite(_currentDepthWriteMask);
-    glStencilFunc(GL_EQUAL, static_cast<GLint>(_maskLayerLE), _maskLayerLE);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glc::stencilFunc(GL_EQUAL, static_cast<GLint>(_maskLayerLE), _maskLayerLE);
+    glc::stencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
 void StencilStateManager::onAfterVisit()
 {
     if (!_beyondStencilBits) {
-        glStencilFunc(_currentStencilFunc, _currentStencilRef, _currentStencilValueMask);
-        glStencilOp(_currentStencilFail, _currentStencilPassDepthFail, _currentStencilPassDepthPass);
-        glStencilMask(_currentStencilWriteMask);
+        glc::stencilFunc(_currentStencilFunc, _currentStencilRef, _currentStencilValueMask);
+        glc::stencilOp(_currentStencilFail, _currentStencilPassDepthFail, _currentStencilPassDepthPass);
+        glc::stencilMask(_currentStencilWriteMask);
         if (!_currentStencilEnabled)
-            glDisable(GL_STENCIL_TEST);
+            glc::disable(GL_STENCIL_TEST);
     }
     --s_layer;
 }

@@ -283,35 +283,35 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, Pixel
         }
     }
 
-    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignmentFor(pixelFormat, pixelsWide, mipmapsNum));
+    glc::pixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignmentFor(pixelFormat, pixelsWide, mipmapsNum));
 
     if (_name)
         GL::deleteTexture(_name);
     _name = 0;
-    glGenTextures(1, &_name);
+    glc::genTextures(1, &_name);
     GL::bindTexture2D(_name);
 
     if (mipmapsNum == 1)
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _antialiasEnabled ? GL_LINEAR : GL_NEAREST);
+        glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _antialiasEnabled ? GL_LINEAR : GL_NEAREST);
     else
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                        _antialiasEnabled ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, _antialiasEnabled ? GL_LINEAR : GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    GLenum err = glGetError();
+        glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                           _antialiasEnabled ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST);
+    glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, _antialiasEnabled ? GL_LINEAR : GL_NEAREST);
+    glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GLenum err = glc::getError();
     if (err != GL_NO_ERROR)
         log("OpenGL error 0x%04X in %s %s %d", err, "Texture2D.cpp", "initWithMipmaps", 663);
 
     int width = pixelsWide, height = pixelsHigh;
     for (int i = 0; i < mipmapsNum; ++i) {
         if (info->compressed)
-            glCompressedTexImage2D(GL_TEXTURE_2D, i, info->internalFormat, width, height, 0, mipmaps[i].len,
-                                   mipmaps[i].address);
+            glc::compressedTexImage2D(GL_TEXTURE_2D, i, info->internalFormat, width, height, 0, mipmaps[i].len,
+                                      mipmaps[i].address);
         else
-            glTexImage2D(GL_TEXTURE_2D, i, static_cast<GLint>(info->internalFormat), width, height, 0, info->format,
-                         info->type, mipmaps[i].address);
-        err = glGetError();
+            glc::texImage2D(GL_TEXTURE_2D, i, static_cast<GLint>(info->internalFormat), width, height, 0, info->format,
+                            info->type, mipmaps[i].address);
+        err = glc::getError();
         if (err != GL_NO_ERROR) {
             log("Texture2D::initWithMipmaps: level %d (%d x %d) of format %d failed with GL error 0x%04X", i, width,
                 height, static_cast<int>(pixelFormat), err);
@@ -474,7 +474,7 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
     if (!info || info->compressed)
         return false;
     GL::bindTexture2D(_name);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, info->format, info->type, data);
+    glc::texSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, info->format, info->type, data);
     return true;
 }
 
@@ -483,10 +483,10 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
 void Texture2D::setTexParameters(const TexParams& p)
 {
     GL::bindTexture2D(_name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(p.minFilter));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(p.magFilter));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(p.wrapS));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(p.wrapT));
+    glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(p.minFilter));
+    glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(p.magFilter));
+    glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(p.wrapS));
+    glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(p.wrapT));
 }
 
 void Texture2D::setAliasTexParameters()
@@ -497,8 +497,8 @@ void Texture2D::setAliasTexParameters()
     if (!_name)
         return;
     GL::bindTexture2D(_name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _hasMipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _hasMipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+    glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
 void Texture2D::setAntiAliasTexParameters()
@@ -509,8 +509,8 @@ void Texture2D::setAntiAliasTexParameters()
     if (!_name)
         return;
     GL::bindTexture2D(_name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _hasMipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _hasMipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+    glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
 
 void Texture2D::generateMipmap()
@@ -518,7 +518,7 @@ void Texture2D::generateMipmap()
     if (!_name)
         return;
     GL::bindTexture2D(_name);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    glc::generateMipmap(GL_TEXTURE_2D);
     _hasMipmaps = true;
 }
 

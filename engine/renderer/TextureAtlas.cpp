@@ -49,7 +49,7 @@ TextureAtlas::~TextureAtlas()
     std::free(_quads);
     std::free(_indices);
     if (_glObjectsMade) {
-        glDeleteBuffers(2, _buffersVBO);
+        glc::deleteBuffers(2, _buffersVBO);
         if (RenderEnvironment::supportsShareableVAO()) {
             glc::deleteVertexArrays(1, &_VAOname);
             GL::bindVAO(0);
@@ -113,7 +113,7 @@ void TextureAtlas::setupGLObjects()
     if (RenderEnvironment::supportsShareableVAO()) {
         glc::genVertexArrays(1, &_VAOname);
         GL::bindVAO(_VAOname);
-        glGenBuffers(2, _buffersVBO);
+        glc::genBuffers(2, _buffersVBO);
         glc::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
         glc::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * static_cast<size_t>(_capacity)), _quads,
                         GL_DYNAMIC_DRAW);
@@ -129,7 +129,7 @@ void TextureAtlas::setupGLObjects()
         glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glc::bindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
-        glGenBuffers(2, _buffersVBO);
+        glc::genBuffers(2, _buffersVBO);
         mapBuffers();
     }
 }

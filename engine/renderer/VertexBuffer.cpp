@@ -20,8 +20,8 @@ VertexBuffer* VertexBuffer::create(int sizePerVertex, int vertexNumber, GLenum u
 
 VertexBuffer::~VertexBuffer()
 {
-    if (glIsBuffer(_vbo))
-        glDeleteBuffers(1, &_vbo);
+    if (glc::isBuffer(_vbo))
+        glc::deleteBuffers(1, &_vbo);
 }
 
 bool VertexBuffer::init(int sizePerVertex, int vertexNumber, GLenum usage)
@@ -33,7 +33,7 @@ bool VertexBuffer::init(int sizePerVertex, int vertexNumber, GLenum usage)
     _sizePerVertex = sizePerVertex;
     _vertexNumber = vertexNumber;
     _usage = usage;
-    glGenBuffers(1, &_vbo);
+    glc::genBuffers(1, &_vbo);
     glc::bindBuffer(GL_ARRAY_BUFFER, _vbo);
     glc::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizePerVertex) * vertexNumber, nullptr, usage);
     glc::bindBuffer(GL_ARRAY_BUFFER, 0);

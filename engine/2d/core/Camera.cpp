@@ -8,6 +8,7 @@
 #include "base/StringUtils.h"
 #include "math/Quaternion.h"
 #include "math/Vec4.h"
+#include "renderer/GLCalls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -328,15 +329,15 @@ void Camera::applyFrameBufferObject()
 
 void Camera::applyViewport()
 {
-    glGetIntegerv(GL_VIEWPORT, _savedViewport);
+    glc::getIntegerv(GL_VIEWPORT, _savedViewport);
     if (_frameBuffer) {
         float w = static_cast<float>(_frameBuffer->getWidth());
         float h = static_cast<float>(_frameBuffer->getHeight());
-        glViewport(static_cast<GLint>(_viewport.left * w), static_cast<GLint>(_viewport.bottom * h),
-                   static_cast<GLsizei>(_viewport.width * w), static_cast<GLsizei>(_viewport.height * h));
+        glc::viewport(static_cast<GLint>(_viewport.left * w), static_cast<GLint>(_viewport.bottom * h),
+                      static_cast<GLsizei>(_viewport.width * w), static_cast<GLsizei>(_viewport.height * h));
     } else {
-        glViewport(static_cast<GLint>(s_defaultViewport.left), static_cast<GLint>(s_defaultViewport.bottom),
-                   static_cast<GLsizei>(s_defaultViewport.width), static_cast<GLsizei>(s_defaultViewport.height));
+        glc::viewport(static_cast<GLint>(s_defaultViewport.left), static_cast<GLint>(s_defaultViewport.bottom),
+                      static_cast<GLsizei>(s_defaultViewport.width), static_cast<GLsizei>(s_defaultViewport.height));
     }
 }
 
@@ -360,7 +361,7 @@ void Camera::restoreFrameBufferObject()
 
 void Camera::restoreViewport()
 {
-    glViewport(_savedViewport[0], _savedViewport[1], _savedViewport[2], _savedViewport[3]);
+    glc::viewport(_savedViewport[0], _savedViewport[1], _savedViewport[2], _savedViewport[3]);
 }
 
 void Camera::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)

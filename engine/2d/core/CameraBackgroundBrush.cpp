@@ -20,9 +20,9 @@ CameraBackgroundBrush::~CameraBackgroundBrush()
 void CameraBackgroundBrush::releaseMesh()
 {
     if (_vertexBuffer)
-        glDeleteBuffers(1, &_vertexBuffer);
+        glc::deleteBuffers(1, &_vertexBuffer);
     if (_indexBuffer)
-        glDeleteBuffers(1, &_indexBuffer);
+        glc::deleteBuffers(1, &_indexBuffer);
     _vertexBuffer = _indexBuffer = 0;
     if (_vao) {
         GL::bindVAO(0);
@@ -39,12 +39,12 @@ void CameraBackgroundBrush::uploadMesh(const void* vertices, std::size_t vertexB
         glc::genVertexArrays(1, &_vao);
         GL::bindVAO(_vao);
     }
-    glGenBuffers(1, &_vertexBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), vertices, GL_STATIC_DRAW);
-    glGenBuffers(1, &_indexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes), indices, GL_STATIC_DRAW);
+    glc::genBuffers(1, &_vertexBuffer);
+    glc::bindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+    glc::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), vertices, GL_STATIC_DRAW);
+    glc::genBuffers(1, &_indexBuffer);
+    glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+    glc::bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes), indices, GL_STATIC_DRAW);
 }
 
 CameraBackgroundBrush* CameraBackgroundBrush::createNoneBrush()

@@ -1,4 +1,5 @@
 #include "2d/core/CameraBackgroundColorBrush.h"
+#include "renderer/GLCalls.h"
 
 namespace e2d {
 
@@ -30,9 +31,9 @@ void CameraBackgroundColorBrush::setColor(const Color4F& color)
     for (auto& vertex : _quad)
         vertex.colors = bytes;
     if (_vertexBuffer) {
-        glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-        glBufferData(GL_ARRAY_BUFFER, sizeof(_quad), _quad, GL_STATIC_DRAW);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glc::bindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+        glc::bufferData(GL_ARRAY_BUFFER, sizeof(_quad), _quad, GL_STATIC_DRAW);
+        glc::bindBuffer(GL_ARRAY_BUFFER, 0);
     }
 }
 

@@ -20,12 +20,12 @@ const GLushort kDepthBrushIndices[6] = {0, 1, 2, 3, 2, 1};
 void depthbrushPointAttributes()
 {
     constexpr GLsizei stride = sizeof(V3F_C4B_T2F);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
+    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
+                             reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
+    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                             reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
+    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
+                             reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
 }
 
 } // namespace
@@ -70,59 +70,59 @@ bool CameraBackgroundDepthBrush::init()
 
     uploadMesh(_quad, sizeof(_quad), kDepthBrushIndices, sizeof(kDepthBrushIndices));
     if (_vao) {
-        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
-        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
-        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+        glc::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+        glc::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+        glc::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
         depthbrushPointAttributes();
         GL::bindVAO(0);
     }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glc::bindBuffer(GL_ARRAY_BUFFER, 0);
+    glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     return true;
 }
 
 void CameraBackgroundDepthBrush::drawBackground(Camera*)
 {
     GLboolean colorWrite = _clearColor ? GL_TRUE : GL_FALSE;
-    glColorMask(colorWrite, colorWrite, colorWrite, colorWrite);
-    glStencilMask(0);
+    glc::colorMask(colorWrite, colorWrite, colorWrite, colorWrite);
+    glc::stencilMask(0);
 
-    GLboolean oldDepthTest = glIsEnabled(GL_DEPTH_TEST);
+    GLboolean oldDepthTest = glc::isEnabled(GL_DEPTH_TEST);
     GLint oldDepthFunc = GL_LESS;
-    glGetIntegerv(GL_DEPTH_FUNC, &oldDepthFunc);
+    glc::getIntegerv(GL_DEPTH_FUNC, &oldDepthFunc);
     GLboolean oldDepthMask = GL_TRUE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &oldDepthMask);
+    glc::getBooleanv(GL_DEPTH_WRITEMASK, &oldDepthMask);
 
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_ALWAYS);
+    glc::depthMask(GL_TRUE);
+    glc::enable(GL_DEPTH_TEST);
+    glc::depthFunc(GL_ALWAYS);
 
     _glProgramState->setUniformFloat("depth", _depth);
     _glProgramState->apply(Mat4::IDENTITY);
 
     if (_vao) {
         GL::bindVAO(_vao);
-        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+        glc::drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
         GL::bindVAO(0);
     } else {
-        glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+        glc::bindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
         GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
                                 (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
         depthbrushPointAttributes();
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
-        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+        glc::drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+        glc::bindBuffer(GL_ARRAY_BUFFER, 0);
+        glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
 
     if (!oldDepthTest)
-        glDisable(GL_DEPTH_TEST);
-    glDepthFunc(static_cast<GLenum>(oldDepthFunc));
+        glc::disable(GL_DEPTH_TEST);
+    glc::depthFunc(static_cast<GLenum>(oldDepthFunc));
     if (!oldDepthMask)
-        glDepthMask(GL_FALSE);
+        glc::depthMask(GL_FALSE);
     // Twenty bits, as the stencil state elsewhere expects to find them.
-    glStencilMask(0xFFFFF);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glc::stencilMask(0xFFFFF);
+    glc::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 } // namespace e2d

@@ -80,12 +80,12 @@ void CameraBackgroundSkyBoxBrush::buildCube()
 {
     uploadMesh(kSkyboxCube, sizeof(kSkyboxCube), kSkyboxIndices, sizeof(kSkyboxIndices));
     if (_vao) {
-        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+        glc::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
         _glProgramState->applyAttributes(false);
         GL::bindVAO(0);
     }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glc::bindBuffer(GL_ARRAY_BUFFER, 0);
+    glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void CameraBackgroundSkyBoxBrush::setTexture(TextureCube* texture)
@@ -111,12 +111,12 @@ void CameraBackgroundSkyBoxBrush::drawBackground(Camera* camera)
     _glProgramState->apply(Mat4::IDENTITY);
     GL::bindTextureN(0, _texture ? _texture->getCubeName() : 0, GL_TEXTURE_CUBE_MAP);
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_ALWAYS);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glDisable(GL_BLEND);
+    glc::enable(GL_DEPTH_TEST);
+    glc::depthMask(GL_TRUE);
+    glc::depthFunc(GL_ALWAYS);
+    glc::enable(GL_CULL_FACE);
+    glc::cullFace(GL_BACK);
+    glc::disable(GL_BLEND);
     if (RenderState::StateBlock* d = RenderState::StateBlock::defaultState) {
         d->setDepthTest(true);
         d->setDepthWrite(true);
@@ -130,16 +130,16 @@ void CameraBackgroundSkyBoxBrush::drawBackground(Camera* camera)
         GL::bindVAO(_vao);
     } else {
         GL::enableVertexAttribs(1u << GLProgram::VERTEX_ATTRIB_POSITION);
-        glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
+        glc::bindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+        glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+        glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
     }
-    glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_BYTE, nullptr);
+    glc::drawElements(GL_TRIANGLES, 36, GL_UNSIGNED_BYTE, nullptr);
     if (_vao) {
         GL::bindVAO(0);
     } else {
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glc::bindBuffer(GL_ARRAY_BUFFER, 0);
+        glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     if (Renderer* renderer = RenderEnvironment::getRenderer()) {
         renderer->addDrawnBatches(1);

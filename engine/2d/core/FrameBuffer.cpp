@@ -1,6 +1,7 @@
 #include "2d/core/FrameBuffer.h"
 
 #include "platform/GLView.h"
+#include "renderer/GLCalls.h"
 
 #include <set>
 
@@ -33,7 +34,7 @@ FrameBuffer::~FrameBuffer()
         _depthStencilTarget->release();
     // The default frame buffer's name belongs to the surface.
     if (!_isDefault && _fbo)
-        glDeleteFramebuffers(1, &_fbo);
+        glc::deleteFramebuffers(1, &_fbo);
     framebufferRegistry().erase(this);
     if (s_defaultFBO == this) {
         s_defaultFBO = nullptr;
@@ -52,7 +53,7 @@ FrameBuffer* FrameBuffer::getOrCreateDefaultFBO(GLView* view)
     }
     auto* fbo = new FrameBuffer();
     GLint bound = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glc::getIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     fbo->_fbo = static_cast<GLuint>(bound);
     fbo->_isDefault = true;
     Size frame = view->getFrameSize();
@@ -74,25 +75,25 @@ void FrameBuffer::clearAllFBOs()
 void FrameBuffer::applyFBO()
 {
     GLint bound = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glc::getIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
     _previousFBO = static_cast<GLuint>(bound);
-    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    glc::bindFramebuffer(GL_FRAMEBUFFER, _fbo);
     // Attaching targets would happen here; nothing in the program sets any.
     _bindingDirty = false;
 }
 
 void FrameBuffer::restoreFBO()
 {
-    glBindFramebuffer(GL_FRAMEBUFFER, _previousFBO);
+    glc::bindFramebuffer(GL_FRAMEBUFFER, _previousFBO);
 }
 
 void FrameBuffer::clearFBO()
 {
     applyFBO();
-    glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
-    glClearDepthf(_clearDepth);
-    glClearStencil(_clearStencil);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glc::clearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+    glc::clearDepthf(_clearDepth);
+    glc::clearStencil(_clearStencil);
+    glc::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     restoreFBO();
 }
 

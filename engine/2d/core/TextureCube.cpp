@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "platform/FileUtils.h"
+#include "renderer/GLCalls.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Image.h"
 
@@ -25,7 +26,7 @@ TextureCube* TextureCube::create(const std::string& positiveX, const std::string
 TextureCube::~TextureCube()
 {
     if (_cubeName)
-        glDeleteTextures(1, &_cubeName);
+        glc::deleteTextures(1, &_cubeName);
 }
 
 bool TextureCube::init(const std::string& positiveX, const std::string& negativeX, const std::string& positiveY,
@@ -33,13 +34,13 @@ bool TextureCube::init(const std::string& positiveX, const std::string& negative
 {
     _imagePaths = {positiveX, negativeX, positiveY, negativeY, positiveZ, negativeZ};
     if (!_cubeName)
-        glGenTextures(1, &_cubeName);
+        glc::genTextures(1, &_cubeName);
     if (!_cubeName) {
         log("TextureCube: no GL texture name");
         return false;
     }
     GL::bindTextureN(0, _cubeName, GL_TEXTURE_CUBE_MAP);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glc::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
     _loadedFaces = 0;
     for (int face = 0; face < 6; ++face) {
         const std::string& path = _imagePaths[face];
@@ -69,16 +70,16 @@ bool TextureCube::init(const std::string& positiveX, const std::string& negative
             }
             data = converted;
         }
-        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, glFormat, image->getWidth(), image->getHeight(), 0,
-                     glFormat, GL_UNSIGNED_BYTE, data);
+        glc::texImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, glFormat, image->getWidth(), image->getHeight(), 0,
+                        glFormat, GL_UNSIGNED_BYTE, data);
         if (converted && converted != image->getData())
             delete[] converted;
         ++_loadedFaces;
     }
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glc::texParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glc::texParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glc::texParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glc::texParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     GL::bindTextureN(0, 0, GL_TEXTURE_CUBE_MAP);
     return true;
 }
@@ -86,10 +87,10 @@ bool TextureCube::init(const std::string& positiveX, const std::string& negative
 void TextureCube::setTexParameters(const TexParams& params)
 {
     GL::bindTextureN(0, _cubeName, GL_TEXTURE_CUBE_MAP);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(params.minFilter));
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(params.magFilter));
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, static_cast<GLint>(params.wrapS));
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, static_cast<GLint>(params.wrapT));
+    glc::texParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(params.minFilter));
+    glc::texParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(params.magFilter));
+    glc::texParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, static_cast<GLint>(params.wrapS));
+    glc::texParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, static_cast<GLint>(params.wrapT));
     GL::bindTextureN(0, 0, GL_TEXTURE_CUBE_MAP);
 }
 

@@ -119,7 +119,7 @@ DrawNode::~DrawNode()
     std::free(_bufferGLLine);
     for (GLuint* vbo : {&_vbo, &_vboGLPoint, &_vboGLLine})
         if (*vbo)
-            glDeleteBuffers(1, vbo);
+            glc::deleteBuffers(1, vbo);
     if (_usesVAO) {
         GL::bindVAO(0);
         for (GLuint* vao : {&_vao, &_vaoGLPoint, &_vaoGLLine})
@@ -160,7 +160,7 @@ void DrawNode::setupBuffer(GLuint* vao, GLuint* vbo, int capacity, const V2F_C4B
         glc::genVertexArrays(1, vao);
         GL::bindVAO(*vao);
     }
-    glGenBuffers(1, vbo);
+    glc::genBuffers(1, vbo);
     glc::bindBuffer(GL_ARRAY_BUFFER, *vbo);
     glc::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(V2F_C4B_T2F) * capacity), data, GL_STREAM_DRAW);
     if (_usesVAO) {
@@ -278,7 +278,7 @@ void DrawNode::onDrawGLLine(const Mat4& transform, std::uint32_t /*flags*/)
     program->setUniformLocationWith1f(program->getUniformLocation("u_alpha"),
                                       static_cast<float>(_displayedOpacity) / 255.0f);
     GL::blendFunc(_blendFunc.src, _blendFunc.dst);
-    glLineWidth(_lineWidth);
+    glc::lineWidth(_lineWidth);
     drawNodeSubmit(GL_LINES, _vaoGLLine, _vboGLLine, _usesVAO, &_dirtyGLLine, _bufferGLLine, _bufferCapacityGLLine,
                    _bufferCountGLLine, _texCoordLocation);
 }

@@ -8,6 +8,7 @@
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeName.h"
+#include "renderer/GLCalls.h"
 #include "renderer/Image.h"
 #include "renderer/RenderEnvironment.h"
 #include "renderer/Renderer.h"
@@ -65,9 +66,9 @@ RenderTexture::~RenderTexture()
     if (_textureCopy)
         _textureCopy->release();
     if (_fbo)
-        glDeleteFramebuffers(1, &_fbo);
+        glc::deleteFramebuffers(1, &_fbo);
     if (_depthRenderBuffer)
-        glDeleteRenderbuffers(1, &_depthRenderBuffer);
+        glc::deleteRenderbuffers(1, &_depthRenderBuffer);
 }
 
 bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format,
@@ -87,7 +88,7 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
     _fullviewPort = Rect(0, 0, static_cast<float>(wp), static_cast<float>(hp));
 
     GLint oldRBO = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
+    glc::getIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
     int powW = wp, powH = hp;
     if (!Configuration::getInstance()->supportsNPOT()) {
         powW = rendertextureNextPOT(wp);
@@ -113,7 +114,7 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
         log("RenderTexture: the %dx%d texture cannot be made", powW, powH);
         return false;
     }
-    glGetIntegerv(GL_RENDERBUFFER_BINDING, &oldRBO);
+    glc::getIntegerv(GL_RENDERBUFFER_BINDING, &oldRBO);
     if (RenderEnvironment::checkForGLExtension("GL_QCOM")) {
         _textureCopy = new (std::nothrow) Texture2D();
         if (!_textureCopy || !_textureCopy->initWithData(zeroes.data(), dataLen, format, powW, powH,
@@ -122,21 +123,21 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
             return false;
         }
     }
-    glGenFramebuffers(1, &_fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
+    glc::genFramebuffers(1, &_fbo);
+    glc::bindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    glc::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
     if (depthStencilFormat != 0) {
-        glGenRenderbuffers(1, &_depthRenderBuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, _depthRenderBuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, depthStencilFormat, powW, powH);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthRenderBuffer);
+        glc::genRenderbuffers(1, &_depthRenderBuffer);
+        glc::bindRenderbuffer(GL_RENDERBUFFER, _depthRenderBuffer);
+        glc::renderbufferStorage(GL_RENDERBUFFER, depthStencilFormat, powW, powH);
+        glc::framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthRenderBuffer);
         // 0x88F0: one buffer for 24-bit depth and 8-bit stencil.
         if (depthStencilFormat == 0x88F0)
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depthRenderBuffer);
+            glc::framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depthRenderBuffer);
     }
-    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(oldRBO));
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
+    GLenum status = glc::checkFramebufferStatus(GL_FRAMEBUFFER);
+    glc::bindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(oldRBO));
+    glc::bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         log("RenderTexture: frame buffer incomplete (status 0x%04X) for %dx%d, depth-stencil format 0x%04X",
             static_cast<unsigned>(status), powW, powH, static_cast<unsigned>(depthStencilFormat));
@@ -259,10 +260,10 @@ void RenderTexture::clearDepth(float depth)
 void RenderTexture::clearStencil(int stencil)
 {
     GLint oldStencil = 0;
-    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &oldStencil);
-    glClearStencil(stencil);
-    glClear(GL_STENCIL_BUFFER_BIT);
-    glClearStencil(oldStencil);
+    glc::getIntegerv(GL_STENCIL_CLEAR_VALUE, &oldStencil);
+    glc::clearStencil(stencil);
+    glc::clear(GL_STENCIL_BUFFER_BIT);
+    glc::clearStencil(oldStencil);
 }
 
 void RenderTexture::onBegin()
@@ -279,26 +280,26 @@ void RenderTexture::onBegin()
     Vec2 origin = _fullRect.origin - _rtTextureRect.origin;
     float sx = _fullRect.size.width != 0.0f ? _fullviewPort.size.width / _fullRect.size.width : 0.0f;
     float sy = _fullRect.size.height != 0.0f ? _fullviewPort.size.height / _fullRect.size.height : 0.0f;
-    glViewport(static_cast<GLint>(origin.x * sx), static_cast<GLint>(origin.y * sy),
-               static_cast<GLsizei>(_fullviewPort.size.width), static_cast<GLsizei>(_fullviewPort.size.height));
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
-    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    glc::viewport(static_cast<GLint>(origin.x * sx), static_cast<GLint>(origin.y * sy),
+                  static_cast<GLsizei>(_fullviewPort.size.width), static_cast<GLsizei>(_fullviewPort.size.height));
+    glc::getIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
+    glc::bindFramebuffer(GL_FRAMEBUFFER, _fbo);
     if (_textureCopy) {
         // Keeps the texture's content across the switch on such GPUs.
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _textureCopy->getName(), 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
+        glc::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _textureCopy->getName(), 0);
+        glc::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glc::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
     }
 }
 
 void RenderTexture::onEnd()
 {
     Director* director = Director::getInstance();
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
+    glc::bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
     director->setViewport();
     const CameraViewport& vp = Camera::getDefaultViewport();
-    glViewport(static_cast<GLint>(vp.left), static_cast<GLint>(vp.bottom), static_cast<GLsizei>(vp.width),
-               static_cast<GLsizei>(vp.height));
+    glc::viewport(static_cast<GLint>(vp.left), static_cast<GLint>(vp.bottom), static_cast<GLsizei>(vp.width),
+                  static_cast<GLsizei>(vp.height));
     director->loadMatrix(MatrixStackType::PROJECTION, _oldProjMatrix);
     director->loadMatrix(MatrixStackType::MODELVIEW, _oldTransMatrix);
 }
@@ -310,37 +311,37 @@ void RenderTexture::onClear()
     GLboolean oldDepthWrite = GL_FALSE;
     GLint oldStencil = 0;
     if (_clearFlags & GL_COLOR_BUFFER_BIT) {
-        glGetFloatv(GL_COLOR_CLEAR_VALUE, oldColor);
-        glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+        glc::getFloatv(GL_COLOR_CLEAR_VALUE, oldColor);
+        glc::clearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
     }
     if (_clearFlags & GL_DEPTH_BUFFER_BIT) {
-        glGetFloatv(GL_DEPTH_CLEAR_VALUE, &oldDepth);
-        glClearDepthf(_clearDepth);
-        glGetBooleanv(GL_DEPTH_WRITEMASK, &oldDepthWrite);
-        glDepthMask(GL_TRUE);
+        glc::getFloatv(GL_DEPTH_CLEAR_VALUE, &oldDepth);
+        glc::clearDepthf(_clearDepth);
+        glc::getBooleanv(GL_DEPTH_WRITEMASK, &oldDepthWrite);
+        glc::depthMask(GL_TRUE);
     }
     if (_clearFlags & GL_STENCIL_BUFFER_BIT) {
-        glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &oldStencil);
-        glClearStencil(_clearStencil);
+        glc::getIntegerv(GL_STENCIL_CLEAR_VALUE, &oldStencil);
+        glc::clearStencil(_clearStencil);
     }
-    glClear(_clearFlags);
+    glc::clear(_clearFlags);
     if (_clearFlags & GL_COLOR_BUFFER_BIT)
-        glClearColor(oldColor[0], oldColor[1], oldColor[2], oldColor[3]);
+        glc::clearColor(oldColor[0], oldColor[1], oldColor[2], oldColor[3]);
     if (_clearFlags & GL_DEPTH_BUFFER_BIT) {
-        glClearDepthf(oldDepth);
-        glDepthMask(oldDepthWrite);
+        glc::clearDepthf(oldDepth);
+        glc::depthMask(oldDepthWrite);
     }
     if (_clearFlags & GL_STENCIL_BUFFER_BIT)
-        glClearStencil(oldStencil);
+        glc::clearStencil(oldStencil);
 }
 
 void RenderTexture::onClearDepth()
 {
     GLfloat oldDepth = 0;
-    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &oldDepth);
-    glClearDepthf(_clearDepth);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glClearDepthf(oldDepth);
+    glc::getFloatv(GL_DEPTH_CLEAR_VALUE, &oldDepth);
+    glc::clearDepthf(_clearDepth);
+    glc::clear(GL_DEPTH_BUFFER_BIT);
+    glc::clearDepthf(oldDepth);
 }
 
 void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)
@@ -444,16 +445,16 @@ Image* RenderTexture::newImage(bool flipImage)
         return image;
     }
     GLint oldFBO = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFBO);
-    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    glc::getIntegerv(GL_FRAMEBUFFER_BINDING, &oldFBO);
+    glc::bindFramebuffer(GL_FRAMEBUFFER, _fbo);
     if (_textureCopy) {
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _textureCopy->getName(), 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
+        glc::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _textureCopy->getName(), 0);
+        glc::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glc::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
     }
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFBO));
+    glc::pixelStorei(GL_PACK_ALIGNMENT, 1);
+    glc::readPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data());
+    glc::bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(oldFBO));
     const unsigned char* pixels = buffer.data();
     if (flipImage) {
         for (int row = 0; row < h; ++row)

@@ -1,5 +1,6 @@
 #include "2d/grid/Grid3D.h"
 
+#include "renderer/GLCalls.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderState.h"
@@ -47,12 +48,12 @@ void Grid3D::beforeBlit()
 {
     if (!_needDepthTestForBlit)
         return;
-    _oldDepthTestValue = glIsEnabled(GL_DEPTH_TEST) != GL_FALSE;
+    _oldDepthTestValue = glc::isEnabled(GL_DEPTH_TEST) != GL_FALSE;
     GLboolean depthWrite = GL_FALSE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+    glc::getBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
     _oldDepthWriteValue = depthWrite != GL_FALSE;
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
+    glc::enable(GL_DEPTH_TEST);
+    glc::depthMask(GL_TRUE);
     if (RenderState::StateBlock::defaultState) {
         RenderState::StateBlock::defaultState->setDepthTest(true);
         RenderState::StateBlock::defaultState->setDepthWrite(true);
@@ -64,10 +65,10 @@ void Grid3D::afterBlit()
     if (!_needDepthTestForBlit)
         return;
     if (_oldDepthTestValue)
-        glEnable(GL_DEPTH_TEST);
+        glc::enable(GL_DEPTH_TEST);
     else
-        glDisable(GL_DEPTH_TEST);
-    glDepthMask(_oldDepthWriteValue ? GL_TRUE : GL_FALSE);
+        glc::disable(GL_DEPTH_TEST);
+    glc::depthMask(_oldDepthWriteValue ? GL_TRUE : GL_FALSE);
     if (RenderState::StateBlock::defaultState) {
         RenderState::StateBlock::defaultState->setDepthTest(_oldDepthTestValue);
         RenderState::StateBlock::defaultState->setDepthWrite(_oldDepthWriteValue);

@@ -4,6 +4,7 @@
 #include "2d/grid/Grabber.h"
 #include "base/Log.h"
 #include "math/Mat4.h"
+#include "renderer/GLCalls.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
@@ -160,7 +161,7 @@ void GridBase::beforeDraw()
     _directorProjection = director->getProjection();
     set2DProjection();
     const Size size = director->getWinSizeInPixels();
-    glViewport(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
+    glc::viewport(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
     _grabber->beginCapture(_texture);
 }
 
@@ -171,8 +172,8 @@ void GridBase::afterDraw(Node* /*target*/)
     director->setProjection(_directorProjection);
     director->setViewport();
     const CameraViewport& vp = Camera::getDefaultViewport();
-    glViewport(static_cast<GLint>(vp.left), static_cast<GLint>(vp.bottom), static_cast<GLsizei>(vp.width),
-               static_cast<GLsizei>(vp.height));
+    glc::viewport(static_cast<GLint>(vp.left), static_cast<GLint>(vp.bottom), static_cast<GLsizei>(vp.width),
+                  static_cast<GLsizei>(vp.height));
     GL::bindTexture2D(_texture->getName());
     beforeBlit();
     blit();
@@ -189,13 +190,13 @@ bool GridBase::drawMesh(const std::vector<GLfloat>& vertices, const std::vector<
     _shaderProgram->setUniformsForBuiltins();
     // The arrays live in client memory: no buffer may be bound.
     GL::bindVAO(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glc::bindBuffer(GL_ARRAY_BUFFER, 0);
+    glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     // The captured picture carries premultiplied alpha.
     GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, vertices.data());
-    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, texCoordinates.data());
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, indices.data());
+    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, vertices.data());
+    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, texCoordinates.data());
+    glc::drawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, indices.data());
     return true;
 }
 

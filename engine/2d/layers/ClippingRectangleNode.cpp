@@ -2,6 +2,7 @@
 
 #include "2d/core/Director.h"
 #include "platform/GLView.h"
+#include "renderer/GLCalls.h"
 #include "renderer/Renderer.h"
 
 #include <GLES2/gl2.h>
@@ -43,7 +44,7 @@ void ClippingRectangleNode::onBeforeVisitScissor()
 {
     if (!_clippingEnabled)
         return;
-    glEnable(GL_SCISSOR_TEST);
+    glc::enable(GL_SCISSOR_TEST);
     float scaleX = _scaleX;
     float scaleY = _scaleY;
     for (Node* parent = _parent; parent; parent = parent->getParent()) {
@@ -71,7 +72,7 @@ void ClippingRectangleNode::onBeforeVisitScissor()
 void ClippingRectangleNode::onAfterVisitScissor()
 {
     if (_clippingEnabled)
-        glDisable(GL_SCISSOR_TEST);
+        glc::disable(GL_SCISSOR_TEST);
 }
 
 void ClippingRectangleNode::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)

@@ -155,7 +155,7 @@ void ParticleSystemQuad::createBuffers()
         glc::genVertexArrays(1, &_VAOname);
         GL::bindVAO(_VAOname);
     }
-    glGenBuffers(2, _buffersVBO);
+    glc::genBuffers(2, _buffersVBO);
     glc::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glc::bufferData(GL_ARRAY_BUFFER, quadBytes, _quads, GL_DYNAMIC_DRAW);
     if (withVAO) {
@@ -183,7 +183,7 @@ void ParticleSystemQuad::createBuffers()
 void ParticleSystemQuad::deleteBuffers()
 {
     if (_buffersVBO[0] || _buffersVBO[1])
-        glDeleteBuffers(2, _buffersVBO);
+        glc::deleteBuffers(2, _buffersVBO);
     _buffersVBO[0] = _buffersVBO[1] = 0;
     if (_VAOname) {
         glc::deleteVertexArrays(1, &_VAOname);

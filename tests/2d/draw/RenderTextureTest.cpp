@@ -7,6 +7,7 @@
 #include "2d/sprites/Sprite.h"
 #include "fixtures/ImageFixtures.h"
 #include "platform/FileUtils.h"
+#include "renderer/GLCalls.h"
 #include "renderer/Image.h"
 #include "renderer/Renderer.h"
 
@@ -44,6 +45,23 @@ TEST_F(RenderTextureTest, ARedClearReadsBackRed)
     EXPECT_TRUE(test::GLTestContext::near(imagePixel(image, 0, 0), 0xFF0000FFu)) << std::hex << imagePixel(image, 0, 0);
     EXPECT_TRUE(test::GLTestContext::near(imagePixel(image, 31, 15), 0xFF0000FFu));
     image->release();
+}
+
+TEST_F(RenderTextureTest, TheCallCounterSeesItsClearAndFrameBufferSwitches)
+{
+    RenderTexture* rt = RenderTexture::create(32, 16);
+    ASSERT_NE(rt, nullptr);
+    GLCallCounter::reset();
+    GLCallCounter::setEnabled(true);
+    rt->beginWithClear(0.0f, 1.0f, 0.0f, 1.0f);
+    rt->end();
+    director->getRenderer()->render();
+    GLCallCounter::setEnabled(false);
+    EXPECT_EQ(GLCallCounter::count(GLCall::BindFramebuffer), 2u); // in, and back out
+    EXPECT_EQ(GLCallCounter::count(GLCall::Viewport), 2u);
+    EXPECT_EQ(GLCallCounter::count(GLCall::Clear), 1u);
+    EXPECT_EQ(GLCallCounter::count(GLCall::ClearColor), 2u); // the colour, then the previous one again
+    GLCallCounter::reset();
 }
 
 TEST_F(RenderTextureTest, DepthStencilFormatsAndRefusedSizes)

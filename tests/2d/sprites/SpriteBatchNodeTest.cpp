@@ -39,14 +39,17 @@ protected:
     }
 
     // Runs one frame with the GL call counter on; returns the draw calls.
+    // Draws of one frame besides the default camera's depth brush, which
+    // clears the depth buffer with one quad every frame.
     std::uint64_t countedFrame()
     {
+        constexpr std::uint64_t kDepthBrushDraws = 1;
         runFrames(1); // the scene switch happens in the first frame
         GLCallCounter::reset();
         GLCallCounter::setEnabled(true);
         runFrames(1);
         GLCallCounter::setEnabled(false);
-        return GLCallCounter::count(GLCall::DrawElements) + GLCallCounter::count(GLCall::DrawArrays);
+        return GLCallCounter::count(GLCall::DrawElements) + GLCallCounter::count(GLCall::DrawArrays) - kDepthBrushDraws;
     }
 
     static std::vector<ssize_t> indices(SpriteBatchNode* batch)
