@@ -27,6 +27,10 @@ LuaEngine* s_luaEngine = nullptr;
 
 using HandlerType = ScriptHandlerMgr::HandlerType;
 
+// The two keypad keys a layer's keypad handler hears by name.
+constexpr int kKeypadBackCode = 6;
+constexpr int kKeypadMenuCode = 18;
+
 int handlerOf(void* object, int type)
 {
     return ScriptHandlerMgr::getInstance()->getObjectHandler(object, type);
@@ -387,10 +391,10 @@ int LuaEngine::handleKeypadEvent(void* data)
     }
     LuaStack::Frame frame(*_stack);
     int count = 0;
-    if (keypad->keyCode == 6) {
+    if (keypad->keyCode == kKeypadBackCode) {
         _stack->pushString("backClicked");
         count = 1;
-    } else if (keypad->keyCode == 18) {
+    } else if (keypad->keyCode == kKeypadMenuCode) {
         _stack->pushString("menuClicked");
         count = 1;
     }
@@ -465,41 +469,41 @@ int LuaEngine::handleCommonEvent(void* data)
 
 int LuaEngine::handleEvent(int handlerType, void* data)
 {
-    switch (handlerType) {
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 26:
+    switch (static_cast<HandlerType>(handlerType)) {
+    case HandlerType::SCROLLVIEW_SCROLL:
+    case HandlerType::SCROLLVIEW_ZOOM:
+    case HandlerType::TABLECELL_TOUCHED:
+    case HandlerType::TABLECELL_HIGHLIGHT:
+    case HandlerType::TABLECELL_UNHIGHLIGHT:
+    case HandlerType::TABLECELL_WILL_RECYCLE:
         return handleTableViewEvent(handlerType, data);
-    case 31:
-    case 32:
-    case 33:
+    case HandlerType::ASSETSMANAGER_PROGRESS:
+    case HandlerType::ASSETSMANAGER_SUCCESS:
+    case HandlerType::ASSETSMANAGER_ERROR:
         return handleAssetsManagerEvent(handlerType, data);
-    case 35:
+    case HandlerType::ARMATURE_EVENT:
         return handleArmatureEvent(data);
-    case 36:
+    case HandlerType::EVENT_ACC:
         return handleEventAcc(data);
-    case 37:
+    case HandlerType::EVENT_CUSTOM:
         return handleEventCustom(data);
-    case 38:
-    case 39:
+    case HandlerType::EVENT_KEYBOARD_PRESSED:
+    case HandlerType::EVENT_KEYBOARD_RELEASED:
         return handleEventKeyboard(handlerType, data);
-    case 40:
-    case 41:
-    case 42:
-    case 43:
+    case HandlerType::EVENT_TOUCH_BEGAN:
+    case HandlerType::EVENT_TOUCH_MOVED:
+    case HandlerType::EVENT_TOUCH_ENDED:
+    case HandlerType::EVENT_TOUCH_CANCELLED:
         return handleEventTouch(handlerType, data);
-    case 44:
-    case 45:
-    case 46:
-    case 47:
+    case HandlerType::EVENT_TOUCHES_BEGAN:
+    case HandlerType::EVENT_TOUCHES_MOVED:
+    case HandlerType::EVENT_TOUCHES_ENDED:
+    case HandlerType::EVENT_TOUCHES_CANCELLED:
         return handleEventTouches(handlerType, data);
-    case 48:
-    case 49:
-    case 50:
-    case 51:
+    case HandlerType::EVENT_MOUSE_DOWN:
+    case HandlerType::EVENT_MOUSE_UP:
+    case HandlerType::EVENT_MOUSE_MOVE:
+    case HandlerType::EVENT_MOUSE_SCROLL:
         return handleEventMouse(handlerType, data);
     default:
         return 0;
@@ -513,7 +517,8 @@ int LuaEngine::handleTableViewEvent(int type, void* data)
         return 0;
     }
     Ref* cell = nullptr;
-    if (type >= 23) {
+    // The cell events carry the cell; scroll and zoom carry nothing.
+    if (type >= static_cast<int>(HandlerType::TABLECELL_TOUCHED)) {
         cell = static_cast<Ref*>(static_cast<LuaTableViewEventRecord*>(basic->value)->pointer);
         if (!cell) {
             return 0;
@@ -735,15 +740,19 @@ int LuaEngine::handleEventMouse(int type, void* data)
 
 int LuaEngine::handleEvent(int handlerType, void* data, int numResults, const ResultReader& reader)
 {
-    if (handlerType < 27 || handlerType > 29) {
+    const auto kind = static_cast<HandlerType>(handlerType);
+    if (kind != HandlerType::TABLECELL_SIZE_FOR_INDEX && kind != HandlerType::TABLECELL_AT_INDEX &&
+        kind != HandlerType::TABLEVIEW_NUMS_OF_CELLS) {
         return 0;
     }
     auto* basic = static_cast<BasicScriptEventData*>(data);
     if (!basic || !basic->object || numResults < 1) {
         return 0;
     }
+    // The number of cells is asked without an index.
+    const bool withIndex = kind != HandlerType::TABLEVIEW_NUMS_OF_CELLS;
     std::int64_t index = 0;
-    if (handlerType != 29) {
+    if (withIndex) {
         auto* record = static_cast<LuaTableViewEventRecord*>(basic->value);
         if (!record || !record->pointer) {
             return 0;
@@ -756,7 +765,7 @@ int LuaEngine::handleEvent(int handlerType, void* data, int numResults, const Re
     }
     _stack->pushObject(static_cast<Ref*>(basic->object), "cc.TableView");
     int count = 1;
-    if (handlerType != 29) {
+    if (withIndex) {
         _stack->pushLong(index);
         ++count;
     }

@@ -63,8 +63,10 @@ public:
         EVENT_SPINE_ANIMATION_START = 64,
         EVENT_SPINE_ANIMATION_INTERRUPT = 65,
         EVENT_SPINE_ANIMATION_END = 66,
-        EVENT_SPINE_ANIMATION_COMPLETE = 67,
-        EVENT_SPINE_ANIMATION_DISPOSE = 68,
+        // Dispose takes 67 and complete 68: the skeleton's own event order
+        // (complete before dispose) does not follow these numbers.
+        EVENT_SPINE_ANIMATION_DISPOSE = 67,
+        EVENT_SPINE_ANIMATION_COMPLETE = 68,
         EVENT_SPINE_ANIMATION_EVENT = 69,
         WIDGET_CLICKED = 70,
         EVENT_CUSTOM_BEGAN = 10000,
