@@ -15,6 +15,11 @@
 // NodeServiceSeam at construction and retained; when one is missing the calls
 // that forward to it do nothing.
 //
+// The *Alias virtuals are second names of the operation beside them (nothing
+// in the engine calls them): each keeps a slot of its own so that every node
+// class has the virtual-table layout the rest of the system is built
+// against. Override the operation itself, not its alias.
+//
 // Transforms: position, anchor, rotations (with the x/y rotation-skew
 // mixing), scale, skew and an optional additional matrix make the local
 // transform T·R'·S·K·A, cached behind dirty flags. visit() brings the
@@ -80,10 +85,12 @@ public:
 
     // --- z order -----------------------------------------------------------
     virtual void setLocalZOrder(int localZOrder);
+    // Second name of setLocalZOrder, kept for the shared virtual-table layout.
     virtual void setLocalZOrderAlias(int localZOrder) { setLocalZOrder(localZOrder); }
     // Writes the z order into the sort key only (no re-ordering of the parent).
     virtual void _setLocalZOrder(int localZOrder);
     virtual int getLocalZOrder() const { return _localZOrder; }
+    // Second name of getLocalZOrder, kept for the shared virtual-table layout.
     virtual int getLocalZOrderAlias() const { return getLocalZOrder(); }
     virtual void setGlobalZOrder(float globalZOrder);
     virtual float getGlobalZOrder() const { return _globalZOrder; }
@@ -114,8 +121,10 @@ public:
     virtual void setPosition3D(const Vec3& position);
     virtual Vec3 getPosition3D() const { return Vec3(_position.x, _position.y, _positionZ); }
     virtual void setPositionZ(float positionZ);
+    // Second name of setPositionZ, kept for the shared virtual-table layout.
     virtual void setPositionZAlias(float positionZ) { setPositionZ(positionZ); }
     virtual float getPositionZ() const { return _positionZ; }
+    // Second name of getPositionZ, kept for the shared virtual-table layout.
     virtual float getPositionZAlias() const { return getPositionZ(); }
 
     virtual void setSkewX(float skewX);
@@ -140,15 +149,20 @@ public:
     virtual void setRotationQuat(const Quaternion& quat);
     virtual Quaternion getRotationQuat() const { return _rotationQuat; }
     virtual void setRotationSkewX(float rotationX);
+    // Second name of setRotationSkewX, kept for the shared virtual-table layout.
     virtual void setRotationSkewXAlias(float rotationX) { setRotationSkewX(rotationX); }
     virtual float getRotationSkewX() const { return _rotationZ_X; }
+    // Second name of getRotationSkewX, kept for the shared virtual-table layout.
     virtual float getRotationSkewXAlias() const { return getRotationSkewX(); }
     virtual void setRotationSkewY(float rotationY);
+    // Second name of setRotationSkewY, kept for the shared virtual-table layout.
     virtual void setRotationSkewYAlias(float rotationY) { setRotationSkewY(rotationY); }
     virtual float getRotationSkewY() const { return _rotationZ_Y; }
+    // Second name of getRotationSkewY, kept for the shared virtual-table layout.
     virtual float getRotationSkewYAlias() const { return getRotationSkewY(); }
 
     virtual void setIgnoreAnchorPointForPosition(bool ignore);
+    // Second name of setIgnoreAnchorPointForPosition, kept for the shared virtual-table layout.
     virtual void setIgnoreAnchorPointForPositionAlias(bool ignore) { setIgnoreAnchorPointForPosition(ignore); }
     virtual bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
 
@@ -229,6 +243,7 @@ public:
     // detached node and for a scene itself.
     virtual Scene* getScene() const;
     virtual Rect getBoundingBox() const;
+    // Second name of getBoundingBox, kept for the shared virtual-table layout.
     virtual Rect getBoundingBoxAlias() const { return getBoundingBox(); }
 
     // --- services ----------------------------------------------------------
@@ -258,15 +273,19 @@ public:
     virtual AffineTransform getNodeToParentAffineTransform(Node* ancestor) const;
     // Replaces the local transform until the next property change.
     virtual void setNodeToParentTransform(const Mat4& transform);
+    // Second name of getNodeToParentAffineTransform, kept for the shared virtual-table layout.
     virtual AffineTransform getNodeToParentTransformAlias() const { return getNodeToParentAffineTransform(); }
     virtual const Mat4& getParentToNodeTransform() const;
     virtual AffineTransform getParentToNodeAffineTransform() const;
+    // Second name of getParentToNodeAffineTransform, kept for the shared virtual-table layout.
     virtual AffineTransform getParentToNodeTransformAlias() const { return getParentToNodeAffineTransform(); }
     virtual Mat4 getNodeToWorldTransform() const;
     virtual AffineTransform getNodeToWorldAffineTransform() const;
+    // Second name of getNodeToWorldAffineTransform, kept for the shared virtual-table layout.
     virtual AffineTransform getNodeToWorldTransformAlias() const { return getNodeToWorldAffineTransform(); }
     virtual Mat4 getWorldToNodeTransform() const;
     virtual AffineTransform getWorldToNodeAffineTransform() const;
+    // Second name of getWorldToNodeAffineTransform, kept for the shared virtual-table layout.
     virtual AffineTransform getWorldToNodeTransformAlias() const { return getWorldToNodeAffineTransform(); }
 
     // --- components --------------------------------------------------------

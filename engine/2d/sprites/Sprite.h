@@ -71,10 +71,12 @@ public:
     virtual Rect getCenterRect() const;
     virtual void setSpriteFrame(const std::string& spriteFrameName);
     virtual void setSpriteFrame(SpriteFrame* newFrame);
+    // Second name of setSpriteFrame, kept for the shared virtual-table layout.
     virtual void setSpriteFrameAlias(SpriteFrame* newFrame) { setSpriteFrame(newFrame); }
     virtual bool isFrameDisplayed(SpriteFrame* frame) const;
     // The frame set last, or a new autoreleased frame describing what is shown.
     virtual SpriteFrame* getSpriteFrame() const;
+    // Second name of getSpriteFrame, kept for the shared virtual-table layout.
     virtual SpriteFrame* getSpriteFrameAlias() const { return getSpriteFrame(); }
     virtual void setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex);
     virtual bool isDirty() const { return _dirty; }
