@@ -6,6 +6,8 @@
 # includes "base/Ref.h", "math/Vec2.h", "platform/linux/HeadlessGLContext.h".
 function(e2d_add_module target)
   cmake_parse_arguments(M "" "" "GLOBS;DEPS;PRIVATE_DEPS" ${ARGN})
+  # The layout tests compare each module's README with this list.
+  set_property(GLOBAL APPEND PROPERTY E2D_MODULES "${target}=${CMAKE_CURRENT_SOURCE_DIR}")
   set(srcs)
   foreach(g IN LISTS M_GLOBS)
     file(GLOB found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${g}")

@@ -1,8 +1,9 @@
 #pragma once
-// The port seam: everything a platform must provide to draw and to take
-// input. A port implements this one header (engine/platform/linux/ holds the
-// implementation we ship); the rest of the platform layer (GLViewImpl, the
-// frame driver, the application shell) is written against it.
+// The drawing and input part of a platform port: what a platform provides to
+// draw and to take input (engine/platform/linux/ holds the implementation we
+// ship). The frame driver and the GL view base are written against it. A
+// port also provides the files, preferences, application and device
+// functions that PORTING.md lists.
 //
 // A surface owns one OpenGL ES 2.0 context and the default frame buffer it
 // draws into. Two kinds exist: a headless one (no display needed; the frame
