@@ -96,7 +96,7 @@ bool Camera::isVisibleInPass(const Mat4& transform, const Size& size)
     const float hh = size.height * 0.5f;
     Vec3 centre(hw, hh, 0.0f);
     transform.transformPoint(&centre);
-    const Vec2 screen = projectGL(pass.viewProjection, pass.windowSize, centre);
+    const Vec2 screen = projectToWindowGL(pass.viewProjection, pass.windowSize, centre);
     const float* m = transform.m;
     const float wx = std::max(std::fabs(hw * m[0] + hh * m[4]), std::fabs(hw * m[0] - hh * m[4]));
     const float wy = std::max(std::fabs(hw * m[1] + hh * m[5]), std::fabs(hw * m[1] - hh * m[5]));
@@ -255,10 +255,10 @@ Vec2 Camera::project(const Vec3& src) const
 
 Vec2 Camera::projectGL(const Vec3& src) const
 {
-    return projectGL(getViewProjectionMatrix(), Director::getInstance()->getWinSize(), src);
+    return projectToWindowGL(getViewProjectionMatrix(), Director::getInstance()->getWinSize(), src);
 }
 
-Vec2 Camera::projectGL(const Mat4& viewProjection, const Size& windowSize, const Vec3& src)
+Vec2 Camera::projectToWindowGL(const Mat4& viewProjection, const Size& windowSize, const Vec3& src)
 {
     Vec4 clip;
     viewProjection.transformVector(Vec4(src.x, src.y, src.z, 1.0f), &clip);

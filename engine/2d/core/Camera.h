@@ -92,7 +92,7 @@ public:
     Vec2 project(const Vec3& src) const;
     Vec2 projectGL(const Vec3& src) const;
     // projectGL with an explicit view-projection and window size.
-    static Vec2 projectGL(const Mat4& viewProjection, const Size& windowSize, const Vec3& src);
+    static Vec2 projectToWindowGL(const Mat4& viewProjection, const Size& windowSize, const Vec3& src);
     Vec3 unproject(const Vec3& src) const;
     Vec3 unprojectGL(const Vec3& src) const;
     void unproject(const Size& viewport, const Vec3* src, Vec3* dst) const;
