@@ -13,6 +13,7 @@
 #include "editor-support/spine/runtime/Skeleton.h"
 #include "editor-support/spine/runtime/SkeletonData.h"
 #include "editor-support/spine/runtime/SkeletonJson.h"
+#include "renderer/GLCalls.h"
 #include "renderer/GLProgramState.h"
 
 #include <cfloat>
@@ -246,7 +247,7 @@ void SkeletonRenderer::drawDebug(e2d::Renderer* renderer, const e2d::Mat4& trans
 
     e2d::DrawNode* drawNode = e2d::DrawNode::create(2.0f);
     if (_debugSlots) {
-        glLineWidth(1);
+        e2d::glc::lineWidth(1);
         float corners[8];
         for (Slot* slot : _skeleton->getDrawOrder()) {
             if (!slot->attachment || slot->attachment->getType() != AttachmentType::Region)
@@ -258,7 +259,7 @@ void SkeletonRenderer::drawDebug(e2d::Renderer* renderer, const e2d::Mat4& trans
         }
     }
     if (_debugBones) {
-        glLineWidth(2);
+        e2d::glc::lineWidth(2);
         for (Bone* bone : _skeleton->getBones()) {
             const float x = bone->data.length * bone->a + bone->worldX;
             const float y = bone->data.length * bone->c + bone->worldY;
