@@ -12,6 +12,8 @@
 #include "renderer/GLCalls.h"
 #include "support/TempTree.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -93,14 +95,29 @@ protected:
         return scene;
     }
 
-    // Runs one frame with the GL call counter on; returns the draw calls.
+    // The default camera's depth brush clears the depth buffer with one quad
+    // drawn first in every frame.
+    static constexpr std::uint64_t kDepthBrushDraws = 1;
+
+    // Runs one frame with the GL call counter on; returns the draw calls
+    // besides the depth brush's.
     std::uint64_t countedFrame()
     {
         GLCallCounter::reset();
         GLCallCounter::setEnabled(true);
         runFrames(1);
         GLCallCounter::setEnabled(false);
-        return GLCallCounter::count(GLCall::DrawElements) + GLCallCounter::count(GLCall::DrawArrays);
+        return GLCallCounter::count(GLCall::DrawElements) + GLCallCounter::count(GLCall::DrawArrays) - kDepthBrushDraws;
+    }
+
+    // The index counts of the indexed draws of the last counted frame,
+    // without the depth brush's.
+    static std::vector<int> drawnIndexCounts()
+    {
+        std::vector<int> counts = GLCallCounter::drawElementCounts();
+        if (counts.size() >= kDepthBrushDraws)
+            counts.erase(counts.begin(), counts.begin() + static_cast<std::ptrdiff_t>(kDepthBrushDraws));
+        return counts;
     }
 
     // The colour at (x, y) of the design space (y up).

@@ -87,8 +87,9 @@ TEST_F(SkeletonRendererTest, SeveralSkeletonsDrawInOneCall)
     }
     // Thirty attachments, one texture, one blend function: one draw.
     EXPECT_EQ(countedFrame(), 1u);
-    EXPECT_EQ(GLCallCounter::drawElementCounts().size(), 1u);
-    EXPECT_EQ(GLCallCounter::drawElementCounts()[0], 6 * (4 * 6 + 6));
+    const std::vector<int> counts = drawnIndexCounts();
+    ASSERT_EQ(counts.size(), 1u);
+    EXPECT_EQ(counts[0], 6 * (4 * 6 + 6));
 }
 
 TEST_F(SkeletonRendererTest, VertexColoursFollowTheNodeSlotAndAlphaMode)
