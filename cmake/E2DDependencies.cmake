@@ -81,3 +81,19 @@ target_link_libraries(e2d::openal INTERFACE PkgConfig::E2D_OPENAL)
 pkg_check_modules(E2D_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 add_library(e2d::sndfile INTERFACE IMPORTED)
 target_link_libraries(e2d::sndfile INTERFACE PkgConfig::E2D_SNDFILE)
+
+# WebSocket client (libwebsockets 4.1, OpenSSL), the scripts' key-value store
+# (SQLite), manifests (rapidjson, header only) and checksums of downloaded
+# files (OpenSSL's libcrypto) in engine/network.
+pkg_check_modules(E2D_WEBSOCKETS REQUIRED IMPORTED_TARGET libwebsockets)
+add_library(e2d::websockets INTERFACE IMPORTED)
+target_link_libraries(e2d::websockets INTERFACE PkgConfig::E2D_WEBSOCKETS)
+pkg_check_modules(E2D_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
+add_library(e2d::sqlite3 INTERFACE IMPORTED)
+target_link_libraries(e2d::sqlite3 INTERFACE PkgConfig::E2D_SQLITE)
+pkg_check_modules(E2D_RAPIDJSON REQUIRED IMPORTED_TARGET RapidJSON)
+add_library(e2d::rapidjson INTERFACE IMPORTED)
+target_link_libraries(e2d::rapidjson INTERFACE PkgConfig::E2D_RAPIDJSON)
+pkg_check_modules(E2D_CRYPTO REQUIRED IMPORTED_TARGET libcrypto)
+add_library(e2d::crypto INTERFACE IMPORTED)
+target_link_libraries(e2d::crypto INTERFACE PkgConfig::E2D_CRYPTO)

@@ -1,0 +1,36 @@
+#pragma once
+// Unpacks a downloaded ZIP archive into a folder of ours. Entry names come
+// from the network, so the whole archive is checked before anything is
+// written: it is refused when an entry name could leave the folder (empty,
+// absolute, "..", a backslash, a NUL byte, or longer than the name buffer),
+// when an entry is a symbolic link, or when the count of entries or an
+// entry's declared size passes the limits below.
+//
+// Each file is written under a fresh temporary name beside its target
+// (created exclusively) and renamed into place only once its whole content
+// matched the archive's CRC and declared size, so a target is never left
+// half written. Files written before a later entry failed stay in place.
+//
+// Any thread: only POSIX calls and minizip, no engine state.
+
+#include <cstdint>
+#include <string>
+
+namespace e2d {
+namespace extension {
+
+class ArchiveExtractor {
+public:
+    static constexpr uint64_t kMaxEntries = 100000;
+    static constexpr uint64_t kMaxEntryBytes = 1ull << 30;
+    static constexpr size_t kNameBufferSize = 512;
+    static constexpr size_t kCopyBufferSize = 8192;
+
+    // Unpacks archivePath into folder (created when missing). False with the
+    // reason in *error (also logged) when the archive cannot be opened, is
+    // refused, or an entry cannot be read or written.
+    static bool extract(const std::string& archivePath, const std::string& folder, std::string* error);
+};
+
+} // namespace extension
+} // namespace e2d
