@@ -262,6 +262,12 @@ int WebSocket::onSocketCallback(WsLink& link, lws* wsi, int reason, void* in, si
     case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
         onConnectionError();
         return 0;
+    case LWS_CALLBACK_CLIENT_FILTER_PRE_ESTABLISH: {
+        char answered[256] = {0};
+        const int length = lws_hdr_copy(wsi, answered, sizeof answered, WSI_TOKEN_PROTOCOL);
+        _answeredProtocol.assign(answered, length > 0 ? static_cast<size_t>(length) : 0);
+        return 0;
+    }
     case LWS_CALLBACK_CLIENT_ESTABLISHED:
         onConnectionOpened(wsi);
         return 0;
@@ -279,9 +285,14 @@ int WebSocket::onSocketCallback(WsLink& link, lws* wsi, int reason, void* in, si
 
 void WebSocket::onConnectionOpened(lws* wsi)
 {
+    // The protocol the server answered with (read from its handshake just
+    // before); the entry the connection is bound to when it named none.
     const lws_protocols* protocol = lws_get_protocol(wsi);
     std::lock_guard<std::mutex> lock(_readyStateMutex);
-    _negotiatedProtocol = protocol && protocol->name ? protocol->name : "";
+    if (!_answeredProtocol.empty())
+        _negotiatedProtocol = _answeredProtocol;
+    else
+        _negotiatedProtocol = protocol && protocol->name ? protocol->name : "";
     if (_readyState == State::CLOSING || _readyState == State::CLOSED)
         return; // closed meanwhile: the next pass sends the close
     _readyState = State::OPEN;

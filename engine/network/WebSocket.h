@@ -128,6 +128,7 @@ private:
     std::string _url;
     std::vector<unsigned char> _receiveBuffer; // network thread only
     bool _receiveIsBinary = false;             // network thread only
+    std::string _answeredProtocol;             // network thread only
     std::vector<std::string> _protocols;
     std::string _requestedProtocols; // joined with ","
     std::string _negotiatedProtocol;

@@ -272,7 +272,9 @@ void TestHttpServer::respond(int fd, const Request& request, Response response)
         return;
     const size_t step = response.writeSize == 0 ? std::max<size_t>(body.size(), 1) : response.writeSize;
     for (size_t at = 0; at < body.size(); at += step) {
-        const std::string piece = body.substr(at, step);
+        if (at >= response.cutAfterBytes)
+            return;
+        const std::string piece = body.substr(at, std::min(step, response.cutAfterBytes - at));
         std::string out = piece;
         if (response.chunked) {
             char size[32];

@@ -48,6 +48,8 @@ public:
         int delayBeforeHeadersMs = 0;
         size_t writeSize = 0; // body bytes per write; 0 = all at once
         int pauseBetweenWritesMs = 0;
+        // The connection drops after this many body bytes (headers as usual).
+        size_t cutAfterBytes = static_cast<size_t>(-1);
     };
 
     using Handler = std::function<Response(const Request&)>;
