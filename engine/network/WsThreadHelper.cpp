@@ -102,9 +102,11 @@ void WsThreadHelper::detach(WsLink& link)
 
 void WsThreadHelper::wake()
 {
-    // The one libwebsockets call that may come from another thread.
-    if (lws_context* context = _context.load())
-        lws_cancel_service(context);
+    // The one libwebsockets call that may come from another thread; the
+    // context mutex keeps the context from being destroyed meanwhile.
+    std::lock_guard<std::mutex> lock(_contextMutex);
+    if (_context)
+        lws_cancel_service(_context);
 }
 
 void WsThreadHelper::wsThreadEntryFunc()
@@ -118,7 +120,11 @@ void WsThreadHelper::wsThreadEntryFunc()
         }
         onSubThreadLoop();
     }
-    lws_context* context = _context.exchange(nullptr);
+    lws_context* context = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(_contextMutex);
+        std::swap(context, _context);
+    }
     if (context)
         lws_context_destroy(context);
 }
@@ -142,6 +148,7 @@ bool WsThreadHelper::onSubThreadStarted()
         log("E/WebSocket (924): Create websocket context failed!");
         return false;
     }
+    std::lock_guard<std::mutex> lock(_contextMutex);
     _context = context;
     return true;
 }
@@ -171,7 +178,7 @@ void WsThreadHelper::onSubThreadLoop()
         lws_callback_on_writable(wsi);
 
     // Sleeps until a connection has work, a timer is due or wake() is called.
-    lws_service(_context.load(), 0);
+    lws_service(_context, 0);
 }
 
 void WsThreadHelper::onClientOpenConnectionRequest(const std::shared_ptr<WsLink>& link)
@@ -217,7 +224,7 @@ void WsThreadHelper::onClientOpenConnectionRequest(const std::shared_ptr<WsLink>
     }
 
     lws_client_connect_info info{};
-    info.context = _context.load();
+    info.context = _context;
     info.address = uri.hostName.c_str();
     info.port = uri.port != 0 ? uri.port : (uri.secure ? 443 : 80);
     // Certificates are always verified, host name included.
@@ -264,7 +271,7 @@ lws_vhost* WsThreadHelper::createVhost(const WsLink& link)
     info.vhost_name = host->name.c_str();
     if (!host->caFilePath.empty())
         info.client_ssl_ca_filepath = host->caFilePath.c_str();
-    host->vhost = lws_create_vhost(_context.load(), &info);
+    host->vhost = lws_create_vhost(_context, &info);
     if (!host->vhost)
         return nullptr;
     _vhosts.push_back(std::move(host));

@@ -107,7 +107,8 @@ private:
     std::vector<std::shared_ptr<WsLink>> _pendingConnections;
     std::map<uint64_t, std::shared_ptr<WsLink>> _links; // connections libwebsockets knows
     std::atomic<bool> _stop{false};
-    std::atomic<lws_context*> _context{nullptr};
+    std::mutex _contextMutex;        // guards _context against wake() from other threads
+    lws_context* _context = nullptr; // set and cleared by the network thread under the context mutex
     std::thread _thread;
 
     // Network thread only.

@@ -56,7 +56,9 @@ TEST(ArchiveExtractor, WritesEntriesInsideTheFolderOnly)
         bool extracts;
         std::vector<std::string> tree; // below "out/" afterwards
     } cases[] = {
-        {"nested file without folder entries", {{"a/b/deep.txt", "deep"}, {"top.txt", "top"}}, true,
+        {"nested file without folder entries",
+         {{"a/b/deep.txt", "deep"}, {"top.txt", "top"}},
+         true,
          {"a/", "a/b/", "a/b/deep.txt", "top.txt"}},
         {"folder entry", {{"empty/", ""}, {"empty/x.txt", "x"}}, true, {"empty/", "empty/x.txt"}},
         {"empty file", {{"zero.bin", ""}}, true, {"zero.bin"}},

@@ -166,9 +166,8 @@ TEST_F(AssetsManagerExTest, AFreshInstallTakesTwoUpdateCalls)
     ASSERT_TRUE(waitForEnd());
 
     using E = EventAssetsManagerEx;
-    EXPECT_EQ(codes(), (std::vector<int>{E::NEW_VERSION_FOUND, E::NEW_VERSION_FOUND, E::ASSET_UPDATED,
-                                         E::ASSET_UPDATED, E::ASSET_UPDATED, E::INSTALLING_UPDATE,
-                                         E::UPDATE_FINISHED}));
+    EXPECT_EQ(codes(), (std::vector<int>{E::NEW_VERSION_FOUND, E::NEW_VERSION_FOUND, E::ASSET_UPDATED, E::ASSET_UPDATED,
+                                         E::ASSET_UPDATED, E::INSTALLING_UPDATE, E::UPDATE_FINISHED}));
     bool started = false;
     for (const Recorded& e : events)
         started = started || e.message == "Start to update 3 files from remote package.";
@@ -352,8 +351,8 @@ TEST_F(AssetsManagerExTest, AnInterruptedUpdateResumesWhereItStopped)
     EXPECT_EQ(events.back().code, EventAssetsManagerEx::UPDATE_FINISHED);
     bool resumed = false;
     for (size_t i = from; i < events.size(); ++i)
-        resumed = resumed ||
-                  events[i].message == "Resuming from previous unfinished update, 1 files remains to be finished.";
+        resumed =
+            resumed || events[i].message == "Resuming from previous unfinished update, 1 files remains to be finished.";
     EXPECT_TRUE(resumed);
 
     // Only the unfinished file came again, from where it stopped.

@@ -245,8 +245,7 @@ void WebSocketTestServer::setSupportedProtocol(const std::string& protocol)
 bool WebSocketTestServer::waitForCloseCodes(size_t count, int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(_mutex);
-    return _changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                             [&] { return _closeCodes.size() >= count; });
+    return _changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return _closeCodes.size() >= count; });
 }
 
 bool WebSocketTestServer::waitForFrames(size_t count, int timeoutMs)

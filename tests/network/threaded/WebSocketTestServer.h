@@ -54,7 +54,7 @@ public:
 
     // Recordings so far.
     std::vector<Frame> frames() const;
-    std::vector<int> closeCodes() const;   // statuses of close frames received
+    std::vector<int> closeCodes() const;       // statuses of close frames received
     std::vector<std::string> requests() const; // handshake request heads
     int handshakes() const;
 

@@ -153,9 +153,17 @@ TEST_F(WebSocketThreaded, TextAndBinaryMessagesMakeTheRoundTrip)
     // frames of that size, the last one final; empty messages as one frame.
     const std::vector<WebSocketTestServer::Frame> frames = server.frames();
     const std::vector<std::vector<int>> expected = {
-        {1, 1, 5},       {2, 1, 3},           {1, 1, 0},           {2, 1, 0}, {1, 1, 65536},
-        {2, 0, 65536},   {0, 1, 1},           {2, 0, 65536},       {0, 0, 65536},
-        {0, 0, 65536},   {0, 1, 200000 - 3 * 65536},
+        {1, 1, 5},
+        {2, 1, 3},
+        {1, 1, 0},
+        {2, 1, 0},
+        {1, 1, 65536},
+        {2, 0, 65536},
+        {0, 1, 1},
+        {2, 0, 65536},
+        {0, 0, 65536},
+        {0, 0, 65536},
+        {0, 1, 200000 - 3 * 65536},
     };
     ASSERT_EQ(frames.size(), expected.size());
     for (size_t i = 0; i < frames.size(); ++i) {

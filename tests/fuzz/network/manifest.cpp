@@ -1,0 +1,14 @@
+#include "ManifestFuzz.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string problem = runManifestInput(data, size);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "manifest: %s\n", problem.c_str());
+        std::abort();
+    }
+    return 0;
+}
