@@ -482,3 +482,26 @@ TEST_F(AssetsManagerExTest, EventsReachOnlyTheirOwnUpdatersListeners)
     EXPECT_EQ(bare.getPercent(), 0.0f);
     EXPECT_EQ(bare.getPercentByFile(), 0.0f);
 }
+
+TEST_F(AssetsManagerExTest, AVersionOnlyChangeInstallsAtOnceAndAPackageAsNewAsTheCacheWins)
+{
+    using E = EventAssetsManagerEx;
+    server.publish("1.1", {{"a", "a.txt", "old a"}});
+    AssetsManagerEx* manager = make("1.1");
+    continueOnManifest(manager);
+    manager->update();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(codes(), (std::vector<int>{E::NEW_VERSION_FOUND, E::NEW_VERSION_FOUND, E::INSTALLING_UPDATE,
+                                         E::UPDATE_FINISHED}));
+    EXPECT_EQ(server.paths(), (std::vector<std::string>{"/project.manifest"}));
+    EXPECT_EQ(e2d::extension::Manifest(storage + "update.manifest").getVersion(), "1.1");
+
+    // An application shipped with that version again: the installed copy goes.
+    tree.write("storage/stale.txt", "from the old update");
+    packageLocal("1.1", {{"a", "a.txt", "old a"}});
+    AssetsManagerEx* next = make("1.1");
+    EXPECT_EQ(next->getLocalManifest()->getManifestRoot(), tree.path("app/"));
+    EXPECT_FALSE(TempTree::exists(storage + "stale.txt"));
+    EXPECT_FALSE(TempTree::exists(storage + "update.manifest"));
+    EXPECT_TRUE(e2d::FileUtils::getInstance()->isDirectoryExist(storage));
+}
