@@ -13,11 +13,10 @@
 //
 // Threads: construction, init, send, close, closeAsync, getReadyState and
 // destruction on the main thread; the delegate is only ever called there.
-// Locks, outermost first: the network thread's helper mutex (held through
-// every callback into a socket), a socket's state mutex, its close mutex,
-// the scheduler's hand-back mutex. The main thread takes them one at a
-// time, and the process-wide instance-list mutex only in the destructor,
-// which the network thread never takes.
+// Locks, outermost first: the process-wide instance-list mutex (main thread
+// only), the network thread's helper mutex (held through every callback into
+// a socket), a socket's state mutex, its close mutex, the scheduler's
+// hand-back mutex; the helper's context mutex only ever wraps a wake-up.
 
 #include <atomic>
 #include <condition_variable>
@@ -77,8 +76,8 @@ public:
     // Queues the connection; it is made on the network thread. False (and
     // nothing happens) for an empty url, a second init, or when there is no
     // scheduler to deliver reports. protocols may be null; a non-empty
-    // caFilePath names (through the search paths) the PEM file of the
-    // authority that alone anchors trust for wss.
+    // caFilePath names (through the search paths) a PEM file of authorities
+    // trusted for wss besides the system's.
     bool init(Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols = nullptr,
               const std::string& caFilePath = "");
 
