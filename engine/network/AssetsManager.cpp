@@ -6,6 +6,7 @@
 #include "base/StringUtils.h"
 #include "network/ArchiveExtractor.h"
 #include "network/Downloader.h"
+#include "network/FileChecksum.h"
 #include "platform/FileUtils.h"
 #include "platform/UserDefault.h"
 
@@ -13,6 +14,7 @@
 #include <ftw.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -112,6 +114,21 @@ bool packageMoveTree(const std::string& from, const std::string& to)
     return moved;
 }
 
+bool packageUrlIsHttps(const std::string& url)
+{
+    static const char kScheme[] = "https://";
+    if (url.size() < sizeof kScheme - 1)
+        return false;
+    for (size_t i = 0; i + 1 < sizeof kScheme; ++i) {
+        char c = url[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != kScheme[i])
+            return false;
+    }
+    return true;
+}
+
 std::string packageUnpackFolder(const std::string& storagePath)
 {
     return storagePath.substr(0, storagePath.size() - 1) + "_unpack/";
@@ -207,6 +224,21 @@ void AssetsManager::setStoragePath(const char* storagePath)
         _storagePath += '/';
 }
 
+void AssetsManager::setPackageChecksum(const std::string& md5)
+{
+    bool wellFormed = md5.size() == 32;
+    for (char c : md5)
+        wellFormed = wellFormed && std::isxdigit(static_cast<unsigned char>(c));
+    if (!md5.empty() && !wellFormed)
+        log("AssetsManager: the package checksum '%s' is not 32 hex digits; no package will match it", md5.c_str());
+    _packageChecksum = md5;
+}
+
+bool AssetsManager::packageSourceTrusted() const
+{
+    return !_packageChecksum.empty() || packageUrlIsHttps(_packageUrl);
+}
+
 void AssetsManager::setVersionFileUrl(const char* versionFileUrl)
 {
     _versionFileUrl = packageText(versionFileUrl);
@@ -256,6 +288,13 @@ void AssetsManager::onVersionDownloaded(const std::vector<unsigned char>& data)
         _isDownloading = false;
         return;
     }
+    if (!packageSourceTrusted()) {
+        log("AssetsManager: refusing the package '%s': neither https nor a checksum to check it against",
+            _packageUrl.c_str());
+        _isDownloading = false;
+        reportError(ErrorCode::NETWORK);
+        return;
+    }
     _downloadedVersion = UserDefault::getInstance()->getStringForKey(keyWithHash(kDownloadedVersionKey).c_str());
     if (_downloadedVersion == _version) {
         downloadAndUncompress();
@@ -276,9 +315,10 @@ void AssetsManager::downloadAndUncompress()
     // main thread.
     retain();
     const std::string storagePath = _storagePath;
+    const std::string checksum = _packageChecksum;
     try {
-        std::thread([this, scheduler, storagePath] {
-            const bool succeeded = uncompress(storagePath);
+        std::thread([this, scheduler, storagePath, checksum] {
+            const bool succeeded = uncompress(storagePath, checksum);
             scheduler->performFunctionInEngineThread([this, succeeded] {
                 onUncompressed(succeeded);
                 release();
@@ -311,13 +351,18 @@ void AssetsManager::onUncompressed(bool succeeded)
     }
 }
 
-bool AssetsManager::uncompress(const std::string& storagePath)
+bool AssetsManager::uncompress(const std::string& storagePath, const std::string& checksum)
 {
+    const std::string package = storagePath + kTempPackageName;
+    if (!checksum.empty() && !FileChecksum::matchesMd5(package, checksum)) {
+        log("AssetsManager: '%s' does not match its checksum '%s'; deleted", package.c_str(), checksum.c_str());
+        std::remove(package.c_str());
+        return false;
+    }
     const std::string unpack = packageUnpackFolder(storagePath);
     packageRemoveTree(unpack);
     std::string error;
-    bool succeeded = ArchiveExtractor::extract(storagePath + kTempPackageName, unpack, &error) &&
-                     packageMoveTree(unpack, storagePath);
+    bool succeeded = ArchiveExtractor::extract(package, unpack, &error) && packageMoveTree(unpack, storagePath);
     packageRemoveTree(unpack);
     return succeeded;
 }

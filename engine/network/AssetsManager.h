@@ -14,6 +14,12 @@
 // that the search paths reach (entry names are checked, see
 // ArchiveExtractor).
 //
+// The package holds code that will run, so it is checked before it is
+// unpacked: against the MD5 given to setPackageChecksum when there is one
+// (a mismatch is an unpacking failure and the package is deleted);
+// without one, only a package served over https, whose server the
+// downloader verifies against the system authorities, is fetched at all.
+//
 // Threads: everything on the main thread except the unpacking, which runs
 // on a worker that keeps the updater alive until its result has been
 // handed back through the scheduler.
@@ -87,6 +93,12 @@ public:
     void setConnectionTimeout(unsigned int timeout) { _connectionTimeout = timeout; }
     unsigned int getConnectionTimeout() const { return _connectionTimeout; }
 
+    // The MD5 the package must have, 32 hex digits in either case, from a
+    // source the caller trusts; "" to rely on https alone. A malformed text
+    // matches no package.
+    void setPackageChecksum(const std::string& md5);
+    const std::string& getPackageChecksum() const { return _packageChecksum; }
+
     // Puts the storage folder in front of the search paths.
     void setSearchPath();
 
@@ -95,21 +107,24 @@ public:
 protected:
     // Unpacks the downloaded package on a worker thread.
     void downloadAndUncompress();
-    // Worker: unpacks the package of storagePath into its "_unpack" folder,
-    // then moves the files into storagePath.
-    static bool uncompress(const std::string& storagePath);
+    // Worker: checks the package of storagePath against checksum (unless it
+    // is ""), unpacks it into its "_unpack" folder, then moves the files into
+    // storagePath. A package that fails the check is deleted.
+    static bool uncompress(const std::string& storagePath, const std::string& checksum);
 
 private:
     std::string keyWithHash(const char* prefix) const;
     void onVersionDownloaded(const std::vector<unsigned char>& data);
     void onUncompressed(bool succeeded);
     void reportError(ErrorCode code);
+    bool packageSourceTrusted() const;
 
     std::string _storagePath;
     std::string _version;
     std::string _packageUrl;
     std::string _versionFileUrl;
     std::string _downloadedVersion;
+    std::string _packageChecksum;
     std::unique_ptr<network::Downloader> _downloader;
     unsigned int _connectionTimeout = 0;
     AssetsManagerDelegateProtocol* _delegate = nullptr;

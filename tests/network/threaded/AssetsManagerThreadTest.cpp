@@ -3,6 +3,7 @@
 // handed back to the main thread, and packages that must change nothing.
 
 #include "network/AssetsManager.h"
+#include "network/FileChecksum.h"
 
 #include "../NetworkDirectorStandIn.h"
 #include "../UpdaterTestSupport.h"
@@ -15,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -57,6 +60,8 @@ protected:
         AssetsManager* manager = AssetsManager::create(
             packageUrl.c_str(), versionUrl.c_str(), folder.c_str(), [this](int code) { note("error", code); },
             [this](int percent) { note("progress", percent); }, [this] { note("success", 0); });
+        if (!packageMd5.empty())
+            manager->setPackageChecksum(packageMd5);
         manager->retain();
         e2d::PoolManager::getInstance()->getCurrentPool()->clear();
         managers.push_back(manager);
@@ -81,6 +86,7 @@ protected:
     {
         const std::string zip = tree.path("made.zip");
         ASSERT_TRUE(e2dtest::writeZip(zip, entries));
+        packageMd5 = e2d::extension::FileChecksum::md5Hex(zip);
         server.put(path, e2dtest::readBytes(zip));
     }
 
@@ -88,6 +94,7 @@ protected:
     TempTree tree;
     UpdateServer server;
     std::string storage;
+    std::string packageMd5; // given to every updater made after it is set
     std::vector<AssetsManager*> managers;
     std::vector<std::string> reports;
     std::vector<int> progress;
@@ -152,6 +159,7 @@ TEST_F(AssetsManagerThreaded, AHostileOrDamagedPackageChangesNothing)
         if (c.damage) {
             ASSERT_TRUE(e2dtest::damageZip(zip, c.damage));
         }
+        packageMd5 = e2d::extension::FileChecksum::md5Hex(zip);
         server.put("/package.zip", e2dtest::readBytes(zip));
         AssetsManager* manager = make("/package.zip");
         reports.clear();
@@ -202,6 +210,7 @@ TEST_F(AssetsManagerThreaded, APackageOfUnknownSizeReportsZeroProgress)
     server.put("/version.txt", "5");
     const std::string zip = tree.path("made.zip");
     ASSERT_TRUE(e2dtest::writeZip(zip, {{"x.txt", "x"}}));
+    packageMd5 = e2d::extension::FileChecksum::md5Hex(zip);
     server.http.route("/chunked.zip", [bytes = e2dtest::readBytes(zip)](const e2dtest::TestHttpServer::Request&) {
         e2dtest::TestHttpServer::Response r;
         r.body = bytes;
@@ -215,4 +224,50 @@ TEST_F(AssetsManagerThreaded, APackageOfUnknownSizeReportsZeroProgress)
     ASSERT_FALSE(progress.empty());
     for (int p : progress)
         EXPECT_EQ(p, 0);
+}
+
+TEST_F(AssetsManagerThreaded, APackageIsUnpackedOnlyFromHttpsOrWithAMatchingChecksum)
+{
+    server.put("/version.txt", "6");
+    tree.write("storage/top.txt", "installed");
+    publishPackage({{"top.txt", "replaced"}});
+    const std::string published = packageMd5;
+    packageMd5.clear();
+    const struct {
+        const char* what;
+        std::string checksum;
+        const char* report;
+        bool fetched;
+    } cases[] = {
+        {"plain http, no checksum", "", "error:1", false},
+        {"another package's checksum", e2dtest::md5Of("something else"), "error:3", true},
+        {"not a checksum", "not-hex", "error:3", true},
+        {"the package's own, in upper case", std::string(), "success:0", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string checksum = c.checksum;
+        if (std::string(c.report) == "success:0")
+            for (char ch : published)
+                checksum += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        AssetsManager* manager = make("/package.zip");
+        manager->setPackageChecksum(checksum);
+        reports.clear();
+        const size_t requests = server.paths().size();
+        ASSERT_TRUE(manager->checkUpdate());
+        ASSERT_TRUE(waitForReport());
+        EXPECT_EQ(reports, (std::vector<std::string>{c.report}));
+        const std::vector<std::string> paths = server.paths();
+        EXPECT_EQ(std::count(paths.begin() + static_cast<long>(requests), paths.end(), "/package.zip"),
+                  c.fetched ? 1 : 0);
+        EXPECT_FALSE(TempTree::exists(storage + AssetsManager::kTempPackageName));
+        EXPECT_FALSE(manager->isDownloading());
+        if (std::string(c.report) != "success:0") {
+            EXPECT_EQ(manager->getVersion(), "");
+            EXPECT_EQ(TempTree::read(storage + "top.txt"), "installed");
+        } else {
+            EXPECT_EQ(manager->getVersion(), "6");
+            EXPECT_EQ(TempTree::read(storage + "top.txt"), "replaced");
+        }
+    }
 }
