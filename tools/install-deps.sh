@@ -26,7 +26,7 @@ PACKAGES=(
   # HTTP client and downloader (OpenSSL flavour, verifies peers with the system CAs)
   libcurl4-openssl-dev ca-certificates libssl-dev
   # WebSocket client, the scripts' key-value store, manifests of the resource updater
-  libwebsockets-dev libsqlite3-dev rapidjson-dev
+  libwebsockets-dev libsqlite3-dev
   # audio: OpenAL Soft for playback, libsndfile for decoding
   libopenal-dev libsndfile1-dev
   # fuzzing (tools/run-fuzz.sh): clang with libFuzzer
