@@ -25,7 +25,7 @@ PACKAGES=(
   libasio-dev protobuf-compiler libprotobuf-dev
   # HTTP client and downloader (OpenSSL flavour, verifies peers with the system CAs)
   libcurl4-openssl-dev ca-certificates libssl-dev
-  # WebSocket client, the scripts' key-value store, manifests of the resource updater
+  # WebSocket client and the scripts' key-value store
   libwebsockets-dev libsqlite3-dev
   # audio: OpenAL Soft for playback, libsndfile for decoding
   libopenal-dev libsndfile1-dev
