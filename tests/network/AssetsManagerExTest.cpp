@@ -491,8 +491,8 @@ TEST_F(AssetsManagerExTest, AVersionOnlyChangeInstallsAtOnceAndAPackageAsNewAsTh
     continueOnManifest(manager);
     manager->update();
     ASSERT_TRUE(waitForEnd());
-    EXPECT_EQ(codes(), (std::vector<int>{E::NEW_VERSION_FOUND, E::NEW_VERSION_FOUND, E::INSTALLING_UPDATE,
-                                         E::UPDATE_FINISHED}));
+    EXPECT_EQ(codes(),
+              (std::vector<int>{E::NEW_VERSION_FOUND, E::NEW_VERSION_FOUND, E::INSTALLING_UPDATE, E::UPDATE_FINISHED}));
     EXPECT_EQ(server.paths(), (std::vector<std::string>{"/project.manifest"}));
     EXPECT_EQ(e2d::extension::Manifest(storage + "update.manifest").getVersion(), "1.1");
 
