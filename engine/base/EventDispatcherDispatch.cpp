@@ -97,26 +97,44 @@ template <typename Action>
 void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listeners, Action&& onEvent, bool recheck)
 {
     dispatchInPhases(listeners, onEvent, [&](const ListenerList& sceneGraph) {
-        if (!DirectorSeam::runningScene())
+        Node* scene = DirectorSeam::runningScene();
+        NodeSeam* nodes = NodeSeam::get();
+        if (!scene || !nodes)
             return false;
+        // The snapshot keeps the listeners alive only through the
+        // dispatcher's own references, which a removal defers while we run.
         ListenerList snapshot;
         snapshot.reserve(sceneGraph.size());
         for (EventListener* listener : sceneGraph) {
             if (listenerQualifies(listener))
                 snapshot.push_back(listener);
         }
-        // One hit-testing pass; the per-camera passes arrive with cameras.
-        // The snapshot keeps the listeners alive only through the
-        // dispatcher's own references, which a removal defers while we run.
-        for (EventListener* listener : snapshot) {
-            if (!listener->getAssociatedNode())
+        // One hit-testing pass per visible camera, front-most (last drawn)
+        // first; a node seen by two cameras is offered the event twice.
+        std::vector<Node*> cameras;
+        nodes->getCameras(scene, cameras);
+        bool ended = false;
+        for (auto camera = cameras.rbegin(); camera != cameras.rend() && !ended; ++camera) {
+            if (!nodes->isVisible(*camera))
                 continue;
-            if (recheck && !listenerQualifies(listener))
-                continue;
-            if (onEvent(listener))
-                return true;
+            nodes->setVisitingCamera(*camera);
+            const unsigned short flag = nodes->getCameraFlag(*camera);
+            for (EventListener* listener : snapshot) {
+                // An unregistered listener may have outlived its node.
+                Node* node = listener->getAssociatedNode();
+                if (!node || !listener->isRegistered() || (nodes->getCameraMask(node) & flag) == 0)
+                    continue;
+                if (recheck && !listenerQualifies(listener))
+                    continue;
+                if (onEvent(listener)) {
+                    ended = true;
+                    break;
+                }
+            }
         }
-        return false;
+        nodes->setVisitingCamera(nullptr);
+        nodes->releaseCameras(cameras);
+        return ended;
     });
 }
 

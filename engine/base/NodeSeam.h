@@ -9,6 +9,7 @@
 #include "base/Seam.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace e2d {
 
@@ -37,6 +38,18 @@ public:
     // Which cameras draw the node (bit per camera flag); touch and mouse
     // dispatch test it against the hit-testing camera.
     virtual unsigned short getCameraMask(Node* node) = 0;
+
+    // Touch and mouse hit testing runs once per camera of the running scene.
+    // Fills `cameras` with a copy of the scene's cameras in render order
+    // (empty when the node is not a scene), each held by a reference, so
+    // that listeners may change or drop the scene's cameras while the
+    // dispatcher walks the copy; releaseCameras gives the references back.
+    virtual void getCameras(Node* scene, std::vector<Node*>& cameras) = 0;
+    virtual void releaseCameras(std::vector<Node*>& cameras) = 0;
+    virtual bool isVisible(Node* node) = 0;
+    virtual unsigned short getCameraFlag(Node* camera) = 0;
+    // Makes the camera the one listeners see as visiting; null clears it.
+    virtual void setVisitingCamera(Node* camera) = 0;
 };
 
 } // namespace e2d

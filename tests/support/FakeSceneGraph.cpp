@@ -7,6 +7,8 @@ namespace e2d::test {
 FakeSceneGraph::FakeSceneGraph()
     : _previousNodeSeam(NodeSeam::install(this)), _previousDirectorSeam(DirectorSeam::install(this))
 {
+    defaultCamera = make();
+    cameras.push_back(defaultCamera);
 }
 
 FakeSceneGraph::~FakeSceneGraph()
@@ -70,6 +72,13 @@ bool FakeSceneGraph::isRunning(Node* node)
 unsigned short FakeSceneGraph::getCameraMask(Node* node)
 {
     return FakeNode::of(node)->cameraMask;
+}
+
+void FakeSceneGraph::getCameras(Node* /*scene*/, std::vector<Node*>& out)
+{
+    out.clear();
+    for (FakeNode* camera : cameras)
+        out.push_back(camera->node());
 }
 
 } // namespace e2d::test

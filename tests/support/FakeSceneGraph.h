@@ -18,7 +18,10 @@ struct FakeNode {
     int localZOrder = 0;
     float globalZOrder = 0.0f;
     bool running = true;
+    bool visible = true;
     unsigned short cameraMask = 1;
+    // Read when the node stands for a camera.
+    unsigned short cameraFlag = 1;
 
     Node* node() { return reinterpret_cast<Node*>(this); }
     static FakeNode* of(Node* node) { return reinterpret_cast<FakeNode*>(node); }
@@ -34,6 +37,12 @@ public:
 
     FakeNode* runningScene = nullptr;
     Scheduler* scheduler = nullptr;
+    // The running scene's cameras in render order; starts with one visible
+    // camera of flag 1 (defaultCamera). visitingCamera is what the
+    // dispatcher last set.
+    std::vector<FakeNode*> cameras;
+    FakeNode* defaultCamera = nullptr;
+    FakeNode* visitingCamera = nullptr;
 
     Node* getParent(Node* node) override;
     void sortAllChildren(Node* node) override;
@@ -43,6 +52,11 @@ public:
     float getGlobalZOrder(Node* node) override;
     bool isRunning(Node* node) override;
     unsigned short getCameraMask(Node* node) override;
+    void getCameras(Node* scene, std::vector<Node*>& out) override;
+    void releaseCameras(std::vector<Node*>& out) override { out.clear(); }
+    bool isVisible(Node* node) override { return FakeNode::of(node)->visible; }
+    unsigned short getCameraFlag(Node* camera) override { return FakeNode::of(camera)->cameraFlag; }
+    void setVisitingCamera(Node* camera) override { visitingCamera = camera ? FakeNode::of(camera) : nullptr; }
 
     Scheduler* getScheduler() override { return scheduler; }
     Node* getRunningScene() override { return runningScene ? runningScene->node() : nullptr; }

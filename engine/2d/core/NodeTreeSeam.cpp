@@ -1,6 +1,9 @@
 #include "2d/core/NodeTreeSeam.h"
 
+#include "2d/core/Camera.h"
 #include "2d/core/Node.h"
+#include "2d/core/NodeServices.h"
+#include "2d/core/Scene.h"
 
 namespace e2d {
 
@@ -55,6 +58,42 @@ bool NodeTreeSeam::isRunning(Node* node)
 unsigned short NodeTreeSeam::getCameraMask(Node* node)
 {
     return node->getCameraMask();
+}
+
+void NodeTreeSeam::getCameras(Node* scene, std::vector<Node*>& cameras)
+{
+    cameras.clear();
+    auto* asScene = dynamic_cast<Scene*>(scene);
+    if (!asScene)
+        return;
+    const std::vector<Camera*>& list = asScene->getCameras();
+    cameras.assign(list.begin(), list.end());
+    for (Node* camera : cameras)
+        camera->retain();
+}
+
+void NodeTreeSeam::releaseCameras(std::vector<Node*>& cameras)
+{
+    for (Node* camera : cameras)
+        camera->release();
+    cameras.clear();
+}
+
+bool NodeTreeSeam::isVisible(Node* node)
+{
+    return node->isVisible();
+}
+
+unsigned short NodeTreeSeam::getCameraFlag(Node* camera)
+{
+    auto* asCamera = dynamic_cast<Camera*>(camera);
+    return asCamera ? asCamera->getCameraFlag() : 0;
+}
+
+void NodeTreeSeam::setVisitingCamera(Node* camera)
+{
+    auto* asCamera = dynamic_cast<Camera*>(camera);
+    NodeServices::setVisitingCamera(asCamera, asCamera ? asCamera->getCameraFlag() : 0);
 }
 
 } // namespace e2d

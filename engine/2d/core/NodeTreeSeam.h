@@ -19,6 +19,11 @@ public:
     float getGlobalZOrder(Node* node) override;
     bool isRunning(Node* node) override;
     unsigned short getCameraMask(Node* node) override;
+    void getCameras(Node* scene, std::vector<Node*>& cameras) override;
+    void releaseCameras(std::vector<Node*>& cameras) override;
+    bool isVisible(Node* node) override;
+    unsigned short getCameraFlag(Node* camera) override;
+    void setVisitingCamera(Node* camera) override;
 };
 
 } // namespace e2d
