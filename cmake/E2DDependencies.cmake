@@ -37,6 +37,11 @@ add_library(e2d::xxhash INTERFACE IMPORTED)
 target_link_libraries(e2d::xxhash INTERFACE PkgConfig::E2D_XXHASH)
 
 
+# Clipper: offsetting and clipping of automatic sprite polygons (engine/2d).
+pkg_check_modules(E2D_POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)
+add_library(e2d::polyclipping INTERFACE IMPORTED)
+target_link_libraries(e2d::polyclipping INTERFACE PkgConfig::E2D_POLYCLIPPING)
+
 # tolua++ (static archive) on top of LuaJIT: the same 5.1 C API, so only the
 # LuaJIT headers and library are ever seen by the compiler and linker.
 if(NOT TARGET e2d::toluapp)

@@ -19,6 +19,8 @@ PACKAGES=(
   libxxhash-dev uthash-dev libtinyxml2-dev librapidxml-dev
   # JSON (skeleton files)
   rapidjson-dev
+  # polygon offsetting and clipping (automatic sprite polygons)
+  libpolyclipping-dev
   # scripts; the script binding generator reads the headers with libclang
   libluajit-5.1-dev libtolua++5.1-dev python3-clang-14 libclang-14-dev
   # game connection and protocol

@@ -10,6 +10,7 @@
 
 namespace e2d {
 
+class BaseLight;
 class Camera;
 class EventListenerCustom;
 
@@ -32,6 +33,8 @@ public:
     // Sorted by render order when the order is dirty.
     const std::vector<Camera*>& getCameras();
     void setCameraOrderDirty() { _cameraOrderDirty = true; }
+    // The lights under this scene while it runs, in the order they entered.
+    const std::vector<BaseLight*>& getLights() const { return _lights; }
     void onProjectionChanged();
 
     virtual void render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eyeProjection);
@@ -41,11 +44,13 @@ public:
 protected:
     Scene();
 
+    friend class BaseLight;
     friend class Camera;
     std::vector<Camera*> _cameras;
     Camera* _defaultCamera = nullptr;
     bool _cameraOrderDirty = true;
     EventListenerCustom* _projectionListener = nullptr;
+    std::vector<BaseLight*> _lights;
 };
 
 } // namespace e2d

@@ -71,6 +71,22 @@ void PolygonInfo::adoptTriangles(V3F_C4B_T2F* verts, int vertCount, unsigned sho
     _isVertsOwner = true;
 }
 
+float PolygonInfo::getArea() const
+{
+    float area = 0.0f;
+    const V3F_C4B_T2F* verts = triangles.verts;
+    const unsigned short* indices = triangles.indices;
+    if (!verts || !indices)
+        return 0.0f;
+    for (int i = 0; i + 2 < triangles.indexCount; i += 3) {
+        const Vec3& a = verts[indices[i]].vertices;
+        const Vec3& b = verts[indices[i + 1]].vertices;
+        const Vec3& c = verts[indices[i + 2]].vertices;
+        area += (a.x * (b.y - c.y) + b.x * (c.y - a.y) + c.x * (a.y - b.y)) / 2.0f;
+    }
+    return area;
+}
+
 void PolygonInfo::releaseVertsAndIndices()
 {
     if (_isVertsOwner) {

@@ -30,6 +30,8 @@ public:
     const TrianglesCommand::Triangles& getTriangles() const { return triangles; }
     int getVertCount() const { return triangles.vertCount; }
     int getTrianglesCount() const { return triangles.indexCount / 3; }
+    // Sum of the triangles' signed areas (counter-clockwise counts positive).
+    float getArea() const;
     const Rect& getRect() const { return rect; }
     void setRect(const Rect& r) { rect = r; }
     const std::string& getFilename() const { return filename; }
