@@ -1,0 +1,670 @@
+#include "2d/tilemaps/FastTMXLayer.h"
+
+#include "2d/core/Camera.h"
+#include "2d/core/Director.h"
+#include "2d/core/TextureCache.h"
+#include "2d/sprites/Sprite.h"
+#include "2d/tilemaps/TMXLayerInfo.h"
+#include "2d/tilemaps/TMXMapInfo.h"
+#include "2d/tilemaps/TMXTilesetInfo.h"
+#include "base/Log.h"
+#include "base/StringUtils.h"
+#include "math/AffineTransform.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/IndexBuffer.h"
+#include "renderer/Primitive.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/VertexBuffer.h"
+#include "renderer/VertexData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+namespace e2d {
+namespace experimental {
+
+namespace {
+
+float fastTmxContentScale()
+{
+    return Director::getInstance()->getContentScaleFactor();
+}
+
+constexpr int kFastTmxBytesPerVertex = 24;
+
+} // namespace
+
+TMXLayer* TMXLayer::create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
+{
+    auto* layer = new (std::nothrow) TMXLayer();
+    if (!layer)
+        return nullptr;
+    if (!layer->initWithTilesetInfo(tilesetInfo, layerInfo, mapInfo)) {
+        delete layer;
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+TMXLayer::~TMXLayer()
+{
+    releaseBuffers();
+    if (_tileSet)
+        _tileSet->release();
+    if (_texture)
+        _texture->release();
+    delete[] _tiles;
+}
+
+void TMXLayer::releaseBuffers()
+{
+    for (auto& entry : _primitives)
+        entry.second->release();
+    _primitives.clear();
+    for (VertexData* data : _vertexData)
+        data->release();
+    _vertexData.clear();
+    if (_vertexBuffer)
+        _vertexBuffer->release();
+    _vertexBuffer = nullptr;
+    _vertexBufferQuads = 0;
+    if (_indexBuffer)
+        _indexBuffer->release();
+    _indexBuffer = nullptr;
+    _indexBufferIndices = 0;
+}
+
+bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
+{
+    if (!tilesetInfo || !layerInfo || !mapInfo || !layerInfo->_tiles)
+        return false;
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(tilesetInfo->_sourceImage);
+    if (!texture) {
+        log("experimental::TMXLayer: layer \"%s\": the tile set image \"%s\" cannot be loaded",
+            layerInfo->_name.c_str(), tilesetInfo->_sourceImage.c_str());
+        return false;
+    }
+    _texture = texture;
+    _texture->retain();
+
+    _layerName = layerInfo->_name;
+    _layerSize = layerInfo->_layerSize;
+    _tiles = layerInfo->_tiles;
+    _quadsDirty = true;
+    setOpacity(layerInfo->_opacity);
+    setProperties(layerInfo->getProperties());
+    setTileSet(tilesetInfo);
+    _mapTileSize = mapInfo->getTileSize();
+    _layerOrientation = mapInfo->getOrientation();
+
+    const float scale = fastTmxContentScale();
+    const float tw = _mapTileSize.width, th = _mapTileSize.height;
+    const Vec2& offset = layerInfo->_offset;
+    Vec2 position;
+    if (_layerOrientation == TMXOrientationOrtho)
+        position = Vec2(offset.x * tw, -offset.y * th);
+    else if (_layerOrientation == TMXOrientationIso)
+        position = Vec2(tw / 2 * (offset.x - offset.y), th / 2 * (-offset.x - offset.y));
+    setPosition(position.x / scale, position.y / scale);
+    setContentSize(Size(_layerSize.width * tw / scale, _layerSize.height * th / scale));
+
+    // Tile coordinates (x, y, 0, 1) to node points.
+    const float w = tw / scale, h = th / scale, W = _layerSize.width, H = _layerSize.height;
+    _tileToNodeTransform = Mat4::IDENTITY;
+    float* m = _tileToNodeTransform.m;
+    if (_layerOrientation == TMXOrientationOrtho) {
+        m[0] = w;
+        m[5] = -h;
+        m[13] = h * (H - 1);
+    } else if (_layerOrientation == TMXOrientationIso) {
+        m[0] = w / 2;
+        m[4] = -w / 2;
+        m[12] = w * (W - 1) / 2;
+        m[1] = -h / 2;
+        m[5] = -h / 2;
+        m[13] = h * (H - 1);
+    } else if (_layerOrientation == TMXOrientationHex) {
+        m[0] = h * 0.8660254f;
+        m[1] = -h / 2;
+        m[5] = -h;
+        m[13] = h * (H - 1);
+    }
+
+    setGLProgram(GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColor"));
+    _useAutomaticVertexZ = false;
+    _vertexZvalue = 0;
+    return true;
+}
+
+void TMXLayer::setTileSet(TMXTilesetInfo* info)
+{
+    if (info == _tileSet)
+        return;
+    if (info)
+        info->retain();
+    if (_tileSet)
+        _tileSet->release();
+    _tileSet = info;
+}
+
+std::string TMXLayer::getDescription() const
+{
+    return StringUtils::format("<FastTMXLayer | tag = %d, size = %d,%d>", _tag, static_cast<int>(_mapTileSize.width),
+                               static_cast<int>(_mapTileSize.height));
+}
+
+Value TMXLayer::getProperty(const std::string& propertyName) const
+{
+    auto found = _properties.find(propertyName);
+    return found != _properties.end() ? found->second : Value();
+}
+
+void TMXLayer::parseInternalProperties()
+{
+    auto vertexZ = _properties.find("cc_vertexz");
+    if (vertexZ == _properties.end())
+        return;
+    const std::string value = vertexZ->second.asString();
+    if (value != "automatic") {
+        _vertexZvalue = std::atoi(value.c_str());
+        return;
+    }
+    _useAutomaticVertexZ = true;
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColorAlphaTest");
+    if (!program)
+        return;
+    setGLProgram(program);
+    auto alpha = _properties.find("cc_alpha_func");
+    const float alphaValue = alpha != _properties.end() ? alpha->second.asFloat() : 0.0f;
+    getGLProgramState()->setUniformFloat(GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE, alphaValue);
+}
+
+void TMXLayer::setupTiles()
+{
+    _tileSet->_imageSize = _texture->getContentSizeInPixels();
+    _texture->setAliasTexParameters();
+    parseInternalProperties();
+}
+
+bool TMXLayer::isPastTileSet(std::uint32_t gid) const
+{
+    const std::uint32_t number = gid & kTMXFlippedMask;
+    return number >= _tileSet->_firstGid && number - _tileSet->_firstGid >= _tileSet->getTileCount();
+}
+
+int TMXLayer::getVertexZForPos(const Vec2& pos) const
+{
+    if (!_useAutomaticVertexZ)
+        return _vertexZvalue;
+    const float W = _layerSize.width, H = _layerSize.height;
+    if (_layerOrientation == TMXOrientationOrtho)
+        return static_cast<int>(-(H - pos.y));
+    if (_layerOrientation == TMXOrientationIso)
+        return static_cast<int>(-(std::floor(W + H) - (pos.x + pos.y)));
+    return 0;
+}
+
+Vec2 TMXLayer::getPositionAt(const Vec2& pos) const
+{
+    Vec3 p(pos.x, pos.y, 0.0f);
+    _tileToNodeTransform.transformPoint(&p);
+    return Vec2(p.x, p.y);
+}
+
+// --- quads ----------------------------------------------------------------------------
+
+void TMXLayer::writeQuad(int quad, int x, int y, std::uint32_t gid, const Size& tileSize, const Size& imageSize)
+{
+    const Vec2 origin = getPositionAt(Vec2(static_cast<float>(x), static_cast<float>(y)));
+    const float z = static_cast<float>(getVertexZForPos(Vec2(static_cast<float>(x), static_cast<float>(y))));
+    const bool diagonal = (gid & kTMXTileDiagonalFlag) != 0;
+    const bool flipX = (gid & kTMXTileHorizontalFlag) != 0;
+    const bool flipY = (gid & kTMXTileVerticalFlag) != 0;
+    const float w = diagonal ? tileSize.height : tileSize.width;
+    const float h = diagonal ? tileSize.width : tileSize.height;
+    const float xa = flipX ? origin.x + w : origin.x, xb = flipX ? origin.x : origin.x + w;
+    const float ya = flipY ? origin.y : origin.y + h, yb = flipY ? origin.y + h : origin.y;
+
+    const Rect r = _tileSet->getRectForGID(gid);
+    const float left = r.origin.x / imageSize.width, top = r.origin.y / imageSize.height;
+    const float right = left + r.size.width / imageSize.width, bottom = top + r.size.height / imageSize.height;
+
+    V3F_C4B_T2F* v = &_totalQuads[static_cast<std::size_t>(quad)].tl;
+    if (diagonal) {
+        v[0].vertices = Vec3(xb, ya, z);
+        v[1].vertices = Vec3(xa, ya, z);
+        v[2].vertices = Vec3(xb, yb, z);
+        v[3].vertices = Vec3(xa, yb, z);
+    } else {
+        v[0].vertices = Vec3(xa, yb, z);
+        v[1].vertices = Vec3(xa, ya, z);
+        v[2].vertices = Vec3(xb, yb, z);
+        v[3].vertices = Vec3(xb, ya, z);
+    }
+    v[0].texCoords = Tex2F(left, bottom);
+    v[1].texCoords = Tex2F(left, top);
+    v[2].texCoords = Tex2F(right, bottom);
+    v[3].texCoords = Tex2F(right, top);
+    for (int i = 0; i < 4; ++i)
+        v[i].colors = Color4B(255, 255, 255, 255);
+}
+
+void TMXLayer::updateTotalQuads()
+{
+    if (!_quadsDirty || !_tiles)
+        return;
+    const float scale = fastTmxContentScale();
+    const Size tileSize = _tileSet->_tileSize * (1.0f / scale);
+    const Size imageSize = _tileSet->_imageSize;
+    const int W = static_cast<int>(_layerSize.width), H = static_cast<int>(_layerSize.height);
+    const std::size_t cells = static_cast<std::size_t>(W) * static_cast<std::size_t>(H);
+
+    auto drawable = [this](std::uint32_t gid) {
+        const std::uint32_t number = gid & kTMXFlippedMask;
+        return number != 0 && number >= _tileSet->_firstGid && !isPastTileSet(gid);
+    };
+    std::size_t count = 0, pastTileSet = 0;
+    for (std::size_t i = 0; i < cells; ++i) {
+        if (drawable(_tiles[i]))
+            ++count;
+        else if ((_tiles[i] & kTMXFlippedMask) >= _tileSet->_firstGid && _tiles[i] != 0)
+            ++pastTileSet;
+    }
+    if (pastTileSet > 0)
+        log("experimental::TMXLayer: layer \"%s\": %zu tiles name numbers past the tile set \"%s\" (%u tiles); "
+            "they are left out",
+            _layerName.c_str(), pastTileSet, _tileSet->_name.c_str(), _tileSet->getTileCount());
+
+    _tileToQuadIndex.assign(cells, -1);
+    _totalQuads.assign(count, V3F_C4B_T2F_Quad());
+    _indices.assign(count * 6, 0);
+    _indicesVertexZOffsets.clear();
+    int quad = 0;
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            const std::size_t cell = static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * W;
+            const std::uint32_t gid = _tiles[cell];
+            if (!drawable(gid))
+                continue;
+            _tileToQuadIndex[cell] = quad;
+            const int z = getVertexZForPos(Vec2(static_cast<float>(x), static_cast<float>(y)));
+            ++_indicesVertexZOffsets[GroupKey(z, quad / kQuadsPerBlock)];
+            writeQuad(quad, x, y, gid, tileSize, imageSize);
+            ++quad;
+        }
+    }
+    // Counts become offsets (in quads) into the index array, groups in
+    // ascending vertex Z, then block.
+    int offset = 0;
+    for (auto& group : _indicesVertexZOffsets) {
+        const int quads = group.second;
+        group.second = offset;
+        offset += quads;
+    }
+    uploadVertices();
+    _quadsDirty = false;
+    _dirty = true;
+}
+
+bool TMXLayer::uploadVertices()
+{
+    GL::bindVAO(0);
+    const int quads = static_cast<int>(_totalQuads.size());
+    if (quads == 0)
+        return true;
+    if (!_vertexBuffer || quads > _vertexBufferQuads) {
+        releaseBuffers();
+        _vertexBuffer = VertexBuffer::create(kFastTmxBytesPerVertex, quads * 4, GL_STATIC_DRAW);
+        if (!_vertexBuffer)
+            return false;
+        _vertexBuffer->retain();
+        _vertexBufferQuads = quads;
+        const int blocks = (quads + kQuadsPerBlock - 1) / kQuadsPerBlock;
+        for (int block = 0; block < blocks; ++block) {
+            // Each block's streams start at its first vertex, so its 16-bit
+            // indices count from there.
+            const int base = block * kQuadsPerBlock * 4 * kFastTmxBytesPerVertex;
+            VertexData* data = VertexData::create();
+            data->setStream(_vertexBuffer,
+                            VertexStreamAttribute{false, base, GLProgram::VERTEX_ATTRIB_POSITION, GL_FLOAT, 3});
+            data->setStream(_vertexBuffer, VertexStreamAttribute{true, base + 12, GLProgram::VERTEX_ATTRIB_COLOR,
+                                                                 GL_UNSIGNED_BYTE, 4});
+            data->setStream(_vertexBuffer,
+                            VertexStreamAttribute{false, base + 16, GLProgram::VERTEX_ATTRIB_TEX_COORD, GL_FLOAT, 2});
+            data->retain();
+            _vertexData.push_back(data);
+        }
+    }
+    return _vertexBuffer->updateVertices(_totalQuads.data(), quads * 4, 0);
+}
+
+// --- the visible cells ------------------------------------------------------------------
+
+void TMXLayer::updateVisibleTiles(const Rect& culledRect)
+{
+    _indicesVertexZNumber = _indicesVertexZOffsets;
+    _visibleQuads = 0;
+    const float scale = fastTmxContentScale();
+    const Mat4 nodeToTile = _tileToNodeTransform.getInversed();
+
+    Rect visible = culledRect;
+    visible.size = visible.size * scale;
+    visible = rectApplyTransform(visible, nodeToTile);
+    visible.origin.y += 1.0f;
+    const float right = std::ceil(visible.origin.x + visible.size.width);
+    const float top = std::ceil(visible.origin.y + visible.size.height);
+    visible.origin.x = std::floor(visible.origin.x);
+    visible.origin.y = std::floor(visible.origin.y);
+    visible.size.width = right - visible.origin.x;
+    visible.size.height = top - visible.origin.y;
+
+    // Tiles bigger than a cell reach into the view from cells outside it.
+    const float biggest = std::max(_tileSet->_tileSize.width, _tileSet->_tileSize.height) / scale;
+    const float w = _mapTileSize.width / scale, h = _mapTileSize.height / scale;
+    float overX = 0.0f, overY = 0.0f;
+    if (_layerOrientation == TMXOrientationOrtho) {
+        overX = std::max(std::ceil(biggest / w) - 1.0f, 0.0f);
+        overY = std::max(std::ceil(biggest / h) - 1.0f, 0.0f);
+    } else if (_layerOrientation == TMXOrientationIso) {
+        const Rect over =
+            rectApplyTransform(Rect(0.0f, 0.0f, std::max(biggest - w, 0.0f), std::max(biggest - h, 0.0f)), nodeToTile);
+        overX = std::ceil(over.origin.x + over.size.width) - std::floor(over.origin.x);
+        overY = std::ceil(over.origin.y + over.size.height) - std::floor(over.origin.y);
+    }
+
+    const int W = static_cast<int>(_layerSize.width), H = static_cast<int>(_layerSize.height);
+    const auto clampTo = [](float value, int limit) {
+        return static_cast<int>(std::clamp(value, 0.0f, static_cast<float>(limit)));
+    };
+    const int yStart = clampTo(visible.origin.y - overY, H);
+    const int yEnd = clampTo(visible.origin.y + visible.size.height + overY, H);
+    const int xStart = clampTo(visible.origin.x - overX, W);
+    const int xEnd = clampTo(visible.origin.x + visible.size.width + overX, W);
+    for (int y = yStart; y < yEnd; ++y) {
+        for (int x = xStart; x < xEnd; ++x) {
+            const int quad = _tileToQuadIndex[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * W];
+            if (quad < 0)
+                continue;
+            const int z = getVertexZForPos(Vec2(static_cast<float>(x), static_cast<float>(y)));
+            auto slot = _indicesVertexZNumber.find(GroupKey(z, quad / kQuadsPerBlock));
+            if (slot == _indicesVertexZNumber.end())
+                continue;
+            const auto base = static_cast<std::size_t>(slot->second++) * 6;
+            const auto local = static_cast<unsigned short>((quad % kQuadsPerBlock) * 4);
+            _indices[base + 0] = local;
+            _indices[base + 1] = static_cast<unsigned short>(local + 1);
+            _indices[base + 2] = static_cast<unsigned short>(local + 2);
+            _indices[base + 3] = static_cast<unsigned short>(local + 3);
+            _indices[base + 4] = static_cast<unsigned short>(local + 2);
+            _indices[base + 5] = static_cast<unsigned short>(local + 1);
+            ++_visibleQuads;
+        }
+    }
+    for (auto it = _indicesVertexZNumber.begin(); it != _indicesVertexZNumber.end();) {
+        it->second -= _indicesVertexZOffsets[it->first];
+        if (it->second == 0)
+            it = _indicesVertexZNumber.erase(it);
+        else
+            ++it;
+    }
+}
+
+void TMXLayer::uploadIndices()
+{
+    const int count = static_cast<int>(_indices.size());
+    if (count == 0)
+        return;
+    if (!_indexBuffer || count > _indexBufferIndices) {
+        // The primitives refer to the old buffer.
+        for (auto& entry : _primitives)
+            entry.second->release();
+        _primitives.clear();
+        if (_indexBuffer)
+            _indexBuffer->release();
+        _indexBuffer = IndexBuffer::create(IndexBuffer::IndexType::INDEX_TYPE_SHORT_16, count, GL_STATIC_DRAW);
+        if (!_indexBuffer) {
+            _indexBufferIndices = 0;
+            return;
+        }
+        _indexBuffer->retain();
+        _indexBufferIndices = count;
+    }
+    _indexBuffer->updateIndices(_indices.data(), count, 0);
+}
+
+void TMXLayer::updatePrimitives()
+{
+    // Groups without a visible cell draw nothing this frame.
+    for (auto& entry : _primitives)
+        entry.second->setCount(0);
+    if (!_indexBuffer)
+        return;
+    for (const auto& group : _indicesVertexZNumber) {
+        const std::size_t block = static_cast<std::size_t>(group.first.second);
+        if (block >= _vertexData.size())
+            continue;
+        Primitive*& primitive = _primitives[group.first];
+        if (!primitive) {
+            primitive = Primitive::create(_vertexData[block], _indexBuffer, GL_TRIANGLES);
+            if (!primitive) {
+                _primitives.erase(group.first);
+                continue;
+            }
+            primitive->retain();
+        }
+        primitive->setStart(_indicesVertexZOffsets[group.first] * 6);
+        primitive->setCount(group.second * 6);
+    }
+}
+
+void TMXLayer::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
+{
+    updateTotalQuads();
+    if (_totalQuads.empty() || !_vertexBuffer)
+        return;
+
+    Camera* camera = Camera::getVisitingCamera();
+    Camera* defaultCamera = Camera::getDefaultCamera();
+    if (flags != 0 || _dirty || camera != defaultCamera ||
+        (defaultCamera && defaultCamera->isViewProjectionUpdated())) {
+        Director* director = Director::getInstance();
+        const Size visibleSize = director->getVisibleSize();
+        Rect view(director->getVisibleOrigin(), visibleSize);
+        if (camera)
+            view = Rect(camera->getPositionX() - visibleSize.width / 2, camera->getPositionY() - visibleSize.height / 2,
+                        visibleSize.width, visibleSize.height);
+        updateVisibleTiles(rectApplyTransform(view, transform.getInversed()));
+        uploadIndices();
+        updatePrimitives();
+        _dirty = false;
+    }
+
+    if (_renderCommands.size() < _primitives.size())
+        _renderCommands.resize(_primitives.size());
+    const BlendFunc blend =
+        _texture->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    std::size_t next = 0;
+    for (const auto& entry : _primitives) {
+        if (entry.second->getCount() <= 0)
+            continue;
+        PrimitiveCommand& command = _renderCommands[next++];
+        command.init(static_cast<float>(entry.first.first), _texture->getName(), getGLProgramState(), blend,
+                     entry.second, transform, flags);
+        renderer->addCommand(&command);
+    }
+}
+
+// --- tile operations ----------------------------------------------------------------------
+
+bool TMXLayer::usableCell(const Vec2& pos, const char* operation) const
+{
+    if (!_tiles) {
+        log("experimental::TMXLayer::%s refused: the layer has no tiles", operation);
+        return false;
+    }
+    if (!(pos.x >= 0.0f && pos.x < _layerSize.width && pos.y >= 0.0f && pos.y < _layerSize.height)) {
+        log("experimental::TMXLayer::%s refused: (%g, %g) is outside the %g x %g layer", operation, pos.x, pos.y,
+            _layerSize.width, _layerSize.height);
+        return false;
+    }
+    return true;
+}
+
+std::uint32_t TMXLayer::getTileGIDAt(const Vec2& pos, std::uint32_t* flags) const
+{
+    if (flags)
+        *flags = 0;
+    if (!usableCell(pos, "getTileGIDAt"))
+        return 0;
+    const int cell = static_cast<int>(pos.x) + static_cast<int>(pos.y) * static_cast<int>(_layerSize.width);
+    std::uint32_t gid = _tiles[cell];
+    if (gid == 0) {
+        auto found = _spriteContainer.find(cell);
+        if (found != _spriteContainer.end())
+            gid = found->second.second;
+    }
+    if (flags)
+        *flags = gid & kTMXFlippedAll;
+    return gid & kTMXFlippedMask;
+}
+
+Sprite* TMXLayer::getTileAt(const Vec2& pos)
+{
+    const std::uint32_t gid = getTileGIDAt(pos);
+    if (gid == 0)
+        return nullptr;
+    const int cell = static_cast<int>(pos.x) + static_cast<int>(pos.y) * static_cast<int>(_layerSize.width);
+    auto found = _spriteContainer.find(cell);
+    if (found != _spriteContainer.end())
+        return found->second.first;
+
+    const Rect r = _tileSet->getRectForGID(gid);
+    const float scale = fastTmxContentScale();
+    const Rect rect(r.origin.x / scale, r.origin.y / scale, r.size.width / scale, r.size.height / scale);
+    Sprite* tile = Sprite::createWithTexture(_texture, rect, false);
+    tile->setAnchorPoint(Vec2::ZERO);
+    tile->setPosition(getPositionAt(pos));
+    tile->setPositionZ(static_cast<float>(getVertexZForPos(pos)));
+    tile->setOpacity(getOpacity());
+    tile->setTag(cell);
+    addChild(tile, cell, cell);
+    _spriteContainer[cell] = std::make_pair(tile, gid);
+    if (_tiles[cell] != 0) {
+        _tiles[cell] = 0;
+        _quadsDirty = _dirty = true;
+    }
+    return tile;
+}
+
+void TMXLayer::setTileGID(std::uint32_t gid, const Vec2& pos)
+{
+    setTileGID(gid, pos, 0);
+}
+
+void TMXLayer::setTileGID(std::uint32_t gid, const Vec2& pos, std::uint32_t flags)
+{
+    if (!usableCell(pos, "setTileGID"))
+        return;
+    flags &= kTMXFlippedAll;
+    gid &= kTMXFlippedMask;
+    if (gid != 0 && (gid < _tileSet->_firstGid || isPastTileSet(gid))) {
+        log("experimental::TMXLayer::setTileGID refused: tile %u is not in the tile set \"%s\"", gid,
+            _tileSet->_name.c_str());
+        return;
+    }
+    std::uint32_t currentFlags = 0;
+    const std::uint32_t currentGID = getTileGIDAt(pos, &currentFlags);
+    if (currentGID == gid && currentFlags == flags)
+        return;
+    if (gid == 0) {
+        removeTileAt(pos);
+        return;
+    }
+    const int cell = static_cast<int>(pos.x) + static_cast<int>(pos.y) * static_cast<int>(_layerSize.width);
+    const std::uint32_t gidAndFlags = gid | flags;
+    auto found = _spriteContainer.find(cell);
+    if (currentGID != 0 && found != _spriteContainer.end()) {
+        Sprite* sprite = found->second.first;
+        const Rect r = _tileSet->getRectForGID(gid);
+        const float scale = fastTmxContentScale();
+        const Rect rect(r.origin.x / scale, r.origin.y / scale, r.size.width / scale, r.size.height / scale);
+        sprite->setTextureRect(rect, false, rect.size);
+        reorderChild(sprite, cell);
+        if (flags != 0)
+            setupTileSprite(sprite, pos, gidAndFlags);
+        found->second.second = gidAndFlags;
+        return;
+    }
+    if (_tiles[cell] != gidAndFlags) {
+        _tiles[cell] = gidAndFlags;
+        _quadsDirty = _dirty = true;
+    }
+}
+
+void TMXLayer::removeTileAt(const Vec2& pos)
+{
+    if (getTileGIDAt(pos) == 0)
+        return;
+    const int cell = static_cast<int>(pos.x) + static_cast<int>(pos.y) * static_cast<int>(_layerSize.width);
+    if (_tiles[cell] != 0) {
+        _tiles[cell] = 0;
+        _quadsDirty = _dirty = true;
+    }
+    auto found = _spriteContainer.find(cell);
+    if (found != _spriteContainer.end())
+        removeChild(found->second.first, true);
+}
+
+void TMXLayer::removeChild(Node* child, bool cleanup)
+{
+    if (!child)
+        return;
+    auto found = _spriteContainer.find(child->getTag());
+    if (found != _spriteContainer.end() && found->second.first == child)
+        _spriteContainer.erase(found);
+    Node::removeChild(child, cleanup);
+}
+
+void TMXLayer::setupTileSprite(Sprite* sprite, const Vec2& pos, std::uint32_t gid)
+{
+    const Vec2 position = getPositionAt(pos);
+    sprite->setPosition(position);
+    sprite->setPositionZ(static_cast<float>(getVertexZForPos(pos)));
+    sprite->setAnchorPoint(Vec2::ZERO);
+    sprite->setOpacity(getOpacity());
+    sprite->setFlippedX(false);
+    sprite->setFlippedY(false);
+    sprite->setRotation(0.0f);
+    if (gid & kTMXTileDiagonalFlag) {
+        sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
+        const Size& size = sprite->getContentSize();
+        sprite->setPosition(position.x + size.height / 2, position.y + size.width / 2);
+        const std::uint32_t flips = gid & (kTMXTileHorizontalFlag | kTMXTileVerticalFlag);
+        if (flips == kTMXTileHorizontalFlag) {
+            sprite->setRotation(90.0f);
+        } else if (flips == kTMXTileVerticalFlag) {
+            sprite->setRotation(270.0f);
+        } else if (flips == (kTMXTileHorizontalFlag | kTMXTileVerticalFlag)) {
+            sprite->setRotation(90.0f);
+            sprite->setFlippedX(true);
+        } else {
+            sprite->setRotation(270.0f);
+            sprite->setFlippedX(true);
+        }
+        return;
+    }
+    if (gid & kTMXTileHorizontalFlag)
+        sprite->setFlippedX(true);
+    if (gid & kTMXTileVerticalFlag)
+        sprite->setFlippedY(true);
+}
+
+} // namespace experimental
+} // namespace e2d

@@ -1,0 +1,648 @@
+#include "2d/tilemaps/TMXMapInfo.h"
+
+#include "2d/core/Director.h"
+#include "2d/tilemaps/TMXLayerInfo.h"
+#include "2d/tilemaps/TMXObjectGroup.h"
+#include "2d/tilemaps/TMXTilesetInfo.h"
+#include "base/Base64.h"
+#include "base/Log.h"
+#include "base/ZipUtils.h"
+#include "platform/FileUtils.h"
+#include "platform/SAXParser.h"
+#include "platform/SafeName.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+namespace e2d {
+
+namespace {
+
+// Attribute readers with the C library's lenient conversions: an absent
+// attribute reads as "", 0 and false.
+using TMXAttributes = std::unordered_map<std::string, std::string>;
+
+const std::string& tmxAttribute(const TMXAttributes& attributes, const char* name)
+{
+    static const std::string empty;
+    auto found = attributes.find(name);
+    return found != attributes.end() ? found->second : empty;
+}
+
+bool tmxHas(const TMXAttributes& attributes, const char* name)
+{
+    return attributes.find(name) != attributes.end();
+}
+
+int tmxInt(const TMXAttributes& attributes, const char* name)
+{
+    return std::atoi(tmxAttribute(attributes, name).c_str());
+}
+
+float tmxFloat(const TMXAttributes& attributes, const char* name)
+{
+    return static_cast<float>(std::atof(tmxAttribute(attributes, name).c_str()));
+}
+
+bool tmxBool(const TMXAttributes& attributes, const char* name)
+{
+    const std::string& text = tmxAttribute(attributes, name);
+    return !(text == "0" || text == "false");
+}
+
+std::uint32_t tmxUnsigned(const std::string& text)
+{
+    return static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
+}
+
+float tmxContentScale()
+{
+    return Director::hasInstance() ? Director::getInstance()->getContentScaleFactor() : 1.0f;
+}
+
+// The folder part of path, up to and including its last '/', or "".
+std::string tmxFolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+Value tmxPointDict(const std::string& piece, const Vec2& groupOffset)
+{
+    ValueMap point;
+    const std::size_t comma = piece.find(',');
+    const std::string xText = piece.substr(0, comma);
+    if (!xText.empty() || comma != std::string::npos)
+        point["x"] = Value(std::atoi(xText.c_str()) + static_cast<int>(groupOffset.x));
+    if (comma != std::string::npos) {
+        const std::size_t next = piece.find(',', comma + 1);
+        const std::string yText =
+            piece.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1);
+        point["y"] = Value(std::atoi(yText.c_str()) + static_cast<int>(groupOffset.y));
+    }
+    return Value(std::move(point));
+}
+
+} // namespace
+
+TMXMapInfo* TMXMapInfo::create(const std::string& tmxFile)
+{
+    auto* info = new (std::nothrow) TMXMapInfo();
+    if (!info)
+        return nullptr;
+    if (!info->initWithTMXFile(tmxFile)) {
+        delete info;
+        return nullptr;
+    }
+    info->autorelease();
+    return info;
+}
+
+TMXMapInfo* TMXMapInfo::createWithXML(const std::string& tmxString, const std::string& resourcePath)
+{
+    auto* info = new (std::nothrow) TMXMapInfo();
+    if (!info)
+        return nullptr;
+    if (!info->initWithXML(tmxString, resourcePath)) {
+        delete info;
+        return nullptr;
+    }
+    info->autorelease();
+    return info;
+}
+
+TMXMapInfo::TMXMapInfo() = default;
+
+TMXMapInfo::~TMXMapInfo() = default;
+
+void TMXMapInfo::internalInit(const std::string& tmxFileName, const std::string& resourcePath)
+{
+    if (!tmxFileName.empty())
+        _TMXFileName = FileUtils::getInstance()->fullPathForFilename(tmxFileName);
+    if (!resourcePath.empty())
+        _resources = resourcePath;
+    _objectGroups.reserve(4);
+    _currentString.clear();
+    _storingCharacters = false;
+    _layerAttribs = TMXLayerAttribNone;
+    _parentElement = TMXPropertyNone;
+    _currentFirstGID = -1;
+    _failed = false;
+}
+
+bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile)
+{
+    internalInit(tmxFile, std::string());
+    return parseXMLFile(_TMXFileName);
+}
+
+bool TMXMapInfo::initWithXML(const std::string& tmxString, const std::string& resourcePath)
+{
+    internalInit(std::string(), resourcePath);
+    return parseXMLString(tmxString);
+}
+
+bool TMXMapInfo::parseXMLFile(const std::string& xmlFilename)
+{
+    SAXParser parser;
+    if (!parser.init("UTF-8"))
+        return false;
+    parser.setDelegator(this);
+    const bool parsed = parser.parse(FileUtils::getInstance()->fullPathForFilename(xmlFilename));
+    if (!parsed && _tilesetDepth == 0)
+        log("TMX: %s refused: the file is missing, empty or not well-formed XML", xmlFilename.c_str());
+    return parsed && !_failed;
+}
+
+bool TMXMapInfo::parseXMLString(const std::string& xmlString)
+{
+    if (xmlString.empty())
+        return false;
+    SAXParser parser;
+    if (!parser.init("UTF-8"))
+        return false;
+    parser.setDelegator(this);
+    const bool parsed = parser.parse(xmlString.c_str(), xmlString.size());
+    if (!parsed)
+        log("TMX: map text refused: not well-formed XML");
+    return parsed && !_failed;
+}
+
+const char* TMXMapInfo::mapName() const
+{
+    return _TMXFileName.empty() ? "map text" : _TMXFileName.c_str();
+}
+
+void TMXMapInfo::refuse(const char* format, ...)
+{
+    char reason[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(reason, sizeof(reason), format, args);
+    va_end(args);
+    log("TMX: %s refused: %s", mapName(), reason);
+    _failed = true;
+}
+
+std::string TMXMapInfo::resolveMapRelative(const std::string& name, const char* what) const
+{
+    if (!isSafeRelativeName(name)) {
+        log("TMX: %s: %s \"%s\" refused: names must stay below the map's folder", mapName(), what, name.c_str());
+        return std::string();
+    }
+    if (_TMXFileName.find('/') != std::string::npos)
+        return tmxFolderOf(_TMXFileName) + name;
+    if (_resources.empty())
+        return name;
+    return _resources + "/" + name;
+}
+
+// --- start tags ------------------------------------------------------------------
+
+void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts)
+{
+    if (_failed)
+        return;
+    Attributes attributes;
+    for (int i = 0; atts && atts[i] && atts[i + 1]; i += 2)
+        attributes.emplace(atts[i], atts[i + 1]); // the first value of a name stays
+
+    const std::string element = name;
+    if (element == "map")
+        startMap(attributes);
+    else if (element == "tileset")
+        startTileset(attributes);
+    else if (element == "tile")
+        startTile(attributes);
+    else if (element == "layer")
+        startLayer(attributes);
+    else if (element == "objectgroup")
+        startObjectGroup(attributes);
+    else if (element == "tileoffset") {
+        if (!_tilesets.empty())
+            _tilesets.back()->_tileOffset = Vec2(tmxFloat(attributes, "x"), tmxFloat(attributes, "y"));
+    } else if (element == "image")
+        startImage(attributes);
+    else if (element == "data")
+        startData(attributes);
+    else if (element == "object")
+        startObject(attributes);
+    else if (element == "property")
+        startProperty(attributes);
+    else if (element == "polygon")
+        startPoints(attributes, "points");
+    else if (element == "polyline")
+        startPoints(attributes, "polylinePoints");
+}
+
+void TMXMapInfo::startMap(const TMXAttributes& attributes)
+{
+    const std::string& orientation = tmxAttribute(attributes, "orientation");
+    if (orientation == "orthogonal")
+        _orientation = TMXOrientationOrtho;
+    else if (orientation == "isometric")
+        _orientation = TMXOrientationIso;
+    else if (orientation == "hexagonal")
+        _orientation = TMXOrientationHex;
+    else if (orientation == "staggered")
+        _orientation = TMXOrientationStaggered;
+
+    const std::string& axis = tmxAttribute(attributes, "staggeraxis");
+    if (axis == "x")
+        _staggerAxis = TMXStaggerAxis_X;
+    else if (axis == "y")
+        _staggerAxis = TMXStaggerAxis_Y;
+    const std::string& index = tmxAttribute(attributes, "staggerindex");
+    if (index == "odd")
+        _staggerIndex = TMXStaggerIndex_Odd;
+    else if (index == "even")
+        _staggerIndex = TMXStaggerIndex_Even;
+
+    _hexSideLength = static_cast<int>(tmxFloat(attributes, "hexsidelength"));
+    _mapSize = Size(tmxFloat(attributes, "width"), tmxFloat(attributes, "height"));
+    _tileSize = Size(tmxFloat(attributes, "tilewidth"), tmxFloat(attributes, "tileheight"));
+    for (const char* required : {"width", "height", "tilewidth", "tileheight"}) {
+        if (!(tmxFloat(attributes, required) > 0.0f)) {
+            refuse("the map's \"%s\" is missing or not positive", required);
+            return;
+        }
+    }
+    _parentElement = TMXPropertyMap;
+}
+
+void TMXMapInfo::startTileset(const TMXAttributes& attributes)
+{
+    const std::string& source = tmxAttribute(attributes, "source");
+    if (source.empty()) {
+        auto* tileset = new (std::nothrow) TMXTilesetInfo();
+        if (!tileset)
+            return;
+        tileset->_name = tmxAttribute(attributes, "name");
+        if (_recordFirstGID) {
+            tileset->_firstGid = static_cast<std::uint32_t>(std::max(tmxInt(attributes, "firstgid"), 0));
+        } else {
+            tileset->_firstGid = static_cast<std::uint32_t>(std::max(_currentFirstGID, 0));
+            _currentFirstGID = 0;
+        }
+        tileset->_spacing = tmxInt(attributes, "spacing");
+        tileset->_margin = tmxInt(attributes, "margin");
+        tileset->_tileSize = Size(tmxFloat(attributes, "tilewidth"), tmxFloat(attributes, "tileheight"));
+        _tilesets.pushBack(tileset);
+        tileset->release();
+        if (!(tileset->_tileSize.width > 0.0f) || !(tileset->_tileSize.height > 0.0f))
+            refuse("tile set \"%s\" has no positive tile size", tileset->_name.c_str());
+        else if (tileset->_spacing < 0 || tileset->_margin < 0)
+            refuse("tile set \"%s\" has a negative spacing or margin", tileset->_name.c_str());
+        return;
+    }
+
+    _externalTilesetFilename = source;
+    const std::string path = resolveMapRelative(source, "external tile set");
+    if (path.empty())
+        return;
+    if (_tilesetDepth >= kMaxTilesetDepth) {
+        refuse("external tile sets are nested deeper than %d files (\"%s\")", kMaxTilesetDepth, source.c_str());
+        return;
+    }
+    _currentFirstGID = std::max(tmxInt(attributes, "firstgid"), 0);
+    _recordFirstGID = false;
+    ++_tilesetDepth;
+    if (!parseXMLFile(FileUtils::getInstance()->fullPathForFilename(path)) && !_failed)
+        log("TMX: %s: external tile set \"%s\" could not be read", mapName(), source.c_str());
+    --_tilesetDepth;
+}
+
+void TMXMapInfo::startTile(const TMXAttributes& attributes)
+{
+    if (_parentElement == TMXPropertyLayer) {
+        if (_layers.empty())
+            return;
+        TMXLayerInfo* layer = _layers.back();
+        const std::size_t cells = layer->getTileCount();
+        if (!layer->_tiles || _xmlTileIndex < 0 || static_cast<std::size_t>(_xmlTileIndex) >= cells)
+            return;
+        layer->_tiles[_xmlTileIndex++] = tmxUnsigned(tmxAttribute(attributes, "gid"));
+        return;
+    }
+    if (_tilesets.empty())
+        return;
+    _parentGID = static_cast<int>(_tilesets.back()->_firstGid) + tmxInt(attributes, "id");
+    _tileProperties[_parentGID] = Value(ValueMap());
+    _parentElement = TMXPropertyTile;
+}
+
+void TMXMapInfo::startLayer(const TMXAttributes& attributes)
+{
+    auto* layer = new (std::nothrow) TMXLayerInfo();
+    if (!layer)
+        return;
+    layer->_name = tmxAttribute(attributes, "name");
+    layer->_layerSize = Size(tmxFloat(attributes, "width"), tmxFloat(attributes, "height"));
+    layer->_visible = tmxHas(attributes, "visible") ? tmxBool(attributes, "visible") : true;
+    if (tmxHas(attributes, "opacity")) {
+        const float opacity = tmxFloat(attributes, "opacity") * 255.0f;
+        layer->_opacity = static_cast<std::uint8_t>(std::clamp(opacity, 0.0f, 255.0f));
+    } else {
+        layer->_opacity = 255;
+    }
+    layer->_offset = Vec2(tmxFloat(attributes, "x"), tmxFloat(attributes, "y"));
+    _layers.pushBack(layer);
+    layer->release();
+    _parentElement = TMXPropertyLayer;
+
+    const Size& size = layer->_layerSize;
+    if (!(size.width >= 1.0f) || !(size.height >= 1.0f)) {
+        refuse("layer \"%s\" has no positive width and height", layer->_name.c_str());
+        return;
+    }
+    if (static_cast<double>(size.width) * size.height > static_cast<double>(kMaxLayerTiles))
+        refuse("layer \"%s\" of %.0f x %.0f tiles exceeds %zu tiles", layer->_name.c_str(), size.width, size.height,
+               kMaxLayerTiles);
+}
+
+void TMXMapInfo::startObjectGroup(const TMXAttributes& attributes)
+{
+    auto* group = new (std::nothrow) TMXObjectGroup();
+    if (!group)
+        return;
+    group->setGroupName(tmxAttribute(attributes, "name"));
+    group->setPositionOffset(
+        Vec2(tmxFloat(attributes, "x") * _tileSize.width, tmxFloat(attributes, "y") * _tileSize.height));
+    _objectGroups.pushBack(group);
+    group->release();
+    _parentElement = TMXPropertyObjectGroup;
+}
+
+void TMXMapInfo::startImage(const TMXAttributes& attributes)
+{
+    if (_tilesets.empty())
+        return;
+    TMXTilesetInfo* tileset = _tilesets.back();
+    const std::string& source = tmxAttribute(attributes, "source");
+    tileset->_originSourceImage = source;
+    tileset->_sourceImage = resolveMapRelative(source, "tile set image");
+}
+
+void TMXMapInfo::startData(const TMXAttributes& attributes)
+{
+    if (_layers.empty())
+        return;
+    TMXLayerInfo* layer = _layers.back();
+    const std::string& encoding = tmxAttribute(attributes, "encoding");
+    const std::string& compression = tmxAttribute(attributes, "compression");
+    _insideData = true;
+    _dataEncoding = 0;
+    _currentString.clear();
+    if (encoding.empty()) {
+        _dataEncoding = TMXLayerAttribNone;
+        auto* tiles = new (std::nothrow) std::uint32_t[layer->getTileCount()]();
+        layer->setTiles(tiles);
+        _xmlTileIndex = 0;
+    } else if (encoding == "base64") {
+        _dataEncoding = TMXLayerAttribBase64;
+        _storingCharacters = true;
+        if (compression == "gzip") {
+            _dataEncoding |= TMXLayerAttribGzip;
+        } else if (compression == "zlib") {
+            _dataEncoding |= TMXLayerAttribZlib;
+        } else if (!compression.empty()) {
+            log("TMX: %s: layer \"%s\": compression \"%s\" is not supported; the layer keeps no tiles", mapName(),
+                layer->_name.c_str(), compression.c_str());
+            _dataEncoding = 0;
+        }
+    } else if (encoding == "csv") {
+        _dataEncoding = TMXLayerAttribCSV;
+        _storingCharacters = true;
+    } else {
+        log("TMX: %s: layer \"%s\": encoding \"%s\" is not supported; the layer keeps no tiles", mapName(),
+            layer->_name.c_str(), encoding.c_str());
+    }
+    _layerAttribs |= _dataEncoding;
+}
+
+void TMXMapInfo::startObject(const TMXAttributes& attributes)
+{
+    if (_objectGroups.empty())
+        return;
+    TMXObjectGroup* group = _objectGroups.back();
+    ValueMap object;
+    for (const char* key : {"name", "type", "gid", "id"})
+        object[key] = tmxHas(attributes, key) ? Value(tmxAttribute(attributes, key)) : Value();
+    const float scale = tmxContentScale();
+    const Vec2& offset = group->getPositionOffset();
+    const int x = tmxInt(attributes, "x");
+    const int y = tmxInt(attributes, "y");
+    const int width = tmxInt(attributes, "width");
+    const int height = tmxInt(attributes, "height");
+    object["x"] = Value((offset.x + static_cast<float>(x)) / scale);
+    // Map files count y down from the top; nodes count it up from the bottom.
+    const float mapHeight = _mapSize.height * _tileSize.height;
+    object["y"] = Value((mapHeight - static_cast<float>(y) - offset.y - static_cast<float>(height)) / scale);
+    object["width"] = Value(static_cast<float>(width) / scale);
+    object["height"] = Value(static_cast<float>(height) / scale);
+    group->getObjects().push_back(Value(std::move(object)));
+    _parentElement = TMXPropertyObject;
+}
+
+void TMXMapInfo::startProperty(const TMXAttributes& attributes)
+{
+    const std::string& name = tmxAttribute(attributes, "name");
+    const Value value = tmxHas(attributes, "value") ? Value(tmxAttribute(attributes, "value")) : Value();
+    switch (_parentElement) {
+    case TMXPropertyMap:
+        _properties.emplace(name, value);
+        break;
+    case TMXPropertyLayer:
+        if (!_layers.empty())
+            _layers.back()->getProperties().emplace(name, value);
+        break;
+    case TMXPropertyObjectGroup:
+        if (!_objectGroups.empty())
+            _objectGroups.back()->getProperties().emplace(name, value);
+        break;
+    case TMXPropertyObject:
+        if (!_objectGroups.empty() && !_objectGroups.back()->getObjects().empty()) {
+            Value& object = _objectGroups.back()->getObjects().back();
+            if (object.getType() == Value::Type::MAP)
+                object.asValueMap()[name] = value;
+        }
+        break;
+    case TMXPropertyTile: {
+        Value& tile = _tileProperties[_parentGID];
+        if (tile.getType() != Value::Type::MAP)
+            tile = Value(ValueMap());
+        tile.asValueMap()[name] = value;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TMXMapInfo::startPoints(const TMXAttributes& attributes, const char* key)
+{
+    if (_objectGroups.empty() || _objectGroups.back()->getObjects().empty())
+        return;
+    TMXObjectGroup* group = _objectGroups.back();
+    Value& object = group->getObjects().back();
+    const std::string& text = tmxAttribute(attributes, "points");
+    if (object.getType() != Value::Type::MAP || text.empty())
+        return;
+    ValueVector points;
+    points.reserve(10);
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t space = text.find(' ', begin);
+        points.push_back(
+            tmxPointDict(text.substr(begin, space == std::string::npos ? std::string::npos : space - begin),
+                         group->getPositionOffset()));
+        if (space == std::string::npos)
+            break;
+        begin = space + 1;
+    }
+    object.asValueMap()[key] = Value(std::move(points));
+}
+
+// --- end tags and text --------------------------------------------------------------
+
+void TMXMapInfo::endElement(void* /*ctx*/, const char* name)
+{
+    if (_failed)
+        return;
+    const std::string element = name;
+    if (element == "data") {
+        endData();
+    } else if (element == "map" || element == "layer" || element == "objectgroup" || element == "object") {
+        _parentElement = TMXPropertyNone;
+    } else if (element == "tileset") {
+        _recordFirstGID = true;
+    }
+}
+
+void TMXMapInfo::textHandler(void* /*ctx*/, const char* text, int len)
+{
+    if (!_storingCharacters || _failed || len <= 0)
+        return;
+    // The document is bounded by the parser, and so is the text of one element.
+    _currentString.append(text, static_cast<std::size_t>(len));
+}
+
+void TMXMapInfo::endData()
+{
+    if (!_insideData || _layers.empty())
+        return;
+    _insideData = false;
+    TMXLayerInfo* layer = _layers.back();
+    if (_dataEncoding & TMXLayerAttribBase64) {
+        _storingCharacters = false;
+        unsigned char* decoded = nullptr;
+        const int decodedLength = base64Decode(reinterpret_cast<const unsigned char*>(_currentString.data()),
+                                               static_cast<unsigned int>(_currentString.size()), &decoded);
+        _currentString.clear();
+        if (!decoded || decodedLength <= 0) {
+            std::free(decoded);
+            log("TMX: %s: layer \"%s\": the base64 data does not decode; the layer keeps no tiles", mapName(),
+                layer->_name.c_str());
+            return;
+        }
+        if (_dataEncoding & (TMXLayerAttribGzip | TMXLayerAttribZlib)) {
+            const std::int64_t expected = static_cast<std::int64_t>(layer->getTileCount()) * 4;
+            unsigned char* inflated = nullptr;
+            // One byte over the expected size is enough to tell a long stream.
+            const std::int64_t inflatedLength =
+                ZipUtils::inflateMemoryWithHint(decoded, decodedLength, &inflated, expected, expected + 1);
+            std::free(decoded);
+            if (!inflated || inflatedLength <= 0) {
+                std::free(inflated);
+                log("TMX: %s: layer \"%s\": the compressed data does not inflate; the layer keeps no tiles", mapName(),
+                    layer->_name.c_str());
+                return;
+            }
+            storeLayerBytes(layer, inflated, inflatedLength);
+            std::free(inflated);
+            return;
+        }
+        storeLayerBytes(layer, decoded, decodedLength);
+        std::free(decoded);
+    } else if (_dataEncoding & TMXLayerAttribCSV) {
+        _storingCharacters = false;
+        storeLayerCSV(layer);
+        _currentString.clear();
+    } else if (_dataEncoding & TMXLayerAttribNone) {
+        _xmlTileIndex = 0;
+    } else {
+        _storingCharacters = false;
+        _currentString.clear();
+    }
+}
+
+void TMXMapInfo::storeLayerBytes(TMXLayerInfo* layer, const unsigned char* bytes, std::int64_t length)
+{
+    const std::size_t cells = layer->getTileCount();
+    if (length != static_cast<std::int64_t>(cells) * 4) {
+        log("TMX: %s: layer \"%s\": the data holds %lld bytes, %zu tiles of 4 bytes were expected; the layer "
+            "keeps no tiles",
+            mapName(), layer->_name.c_str(), static_cast<long long>(length), cells);
+        return;
+    }
+    auto* tiles = new (std::nothrow) std::uint32_t[cells];
+    if (!tiles)
+        return;
+    for (std::size_t i = 0; i < cells; ++i) {
+        const unsigned char* p = bytes + i * 4;
+        tiles[i] = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+                   static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    }
+    layer->setTiles(tiles);
+}
+
+void TMXMapInfo::storeLayerCSV(TMXLayerInfo* layer)
+{
+    // Pieces between commas, line by line; an empty line gives none. The
+    // blanks around the whole text (the file's indentation) give none either.
+    const std::size_t first = _currentString.find_first_not_of(" \t\r\n");
+    const std::size_t last = _currentString.find_last_not_of(" \t\r\n");
+    const std::string text =
+        first == std::string::npos ? std::string() : _currentString.substr(first, last - first + 1);
+    std::vector<std::uint32_t> values;
+    const std::size_t cells = layer->getTileCount();
+    std::size_t lineBegin = 0;
+    while (lineBegin < text.size()) {
+        std::size_t lineEnd = text.find('\n', lineBegin);
+        if (lineEnd == std::string::npos)
+            lineEnd = text.size();
+        const std::string line = text.substr(lineBegin, lineEnd - lineBegin);
+        std::size_t pieceBegin = 0;
+        while (pieceBegin < line.size()) {
+            std::size_t comma = line.find(',', pieceBegin);
+            if (comma == std::string::npos)
+                comma = line.size();
+            values.push_back(tmxUnsigned(line.substr(pieceBegin, comma - pieceBegin)));
+            if (values.size() > cells)
+                break;
+            pieceBegin = comma + 1;
+        }
+        if (values.size() > cells)
+            break;
+        lineBegin = lineEnd + 1;
+    }
+    if (values.size() != cells) {
+        log("TMX: %s: layer \"%s\": the csv data holds %s%zu tiles, %zu were expected; the layer keeps no tiles",
+            mapName(), layer->_name.c_str(), values.size() > cells ? "more than " : "",
+            values.size() > cells ? cells : values.size(), cells);
+        return;
+    }
+    auto* tiles = new (std::nothrow) std::uint32_t[cells];
+    if (!tiles)
+        return;
+    std::copy(values.begin(), values.end(), tiles);
+    layer->setTiles(tiles);
+}
+
+} // namespace e2d

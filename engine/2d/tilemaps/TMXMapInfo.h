@@ -1,0 +1,207 @@
+#pragma once
+// Reads a TMX map (XML, through the SAX parser) into plain records: the map
+// size and orientation, its layers (TMXLayerInfo), tile sets
+// (TMXTilesetInfo, external ".tsx" files included), object groups
+// (TMXObjectGroup) and properties, for the map nodes to build from.
+//
+// A tile cell holds a GID: the low 29 bits are the tile number, the top
+// three bits flip the tile horizontally, vertically and diagonally (a swap
+// of its axes); 0 is an empty cell.
+//
+// Map files are outside input. Refused, each with one log line naming the
+// file and the reason (the initialiser then returns false): malformed XML,
+// a map without a positive width, height, tile width and tile height, a
+// layer without a positive size or with more than kMaxLayerTiles cells, a
+// tile set without a positive tile size or with a negative spacing or
+// margin, external tile sets nested deeper than kMaxTilesetDepth. Refused
+// for one layer only (the layer keeps no tile data, so no node shows it):
+// base64 that does not decode, compressed data that does not inflate, data
+// that does not hold exactly width x height tiles, an unknown compression.
+// File names taken from the map (external tile sets, tile set images) must
+// stay below the map's folder: others are refused and the name is dropped.
+// Main thread only.
+
+#include "base/Ref.h"
+#include "base/Value.h"
+#include "base/Vector.h"
+#include "math/Size.h"
+#include "platform/SAXDelegator.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace e2d {
+
+class TMXLayerInfo;
+class TMXObjectGroup;
+class TMXTilesetInfo;
+
+// Bits of a GID.
+constexpr std::uint32_t kTMXTileHorizontalFlag = 0x80000000u;
+constexpr std::uint32_t kTMXTileVerticalFlag = 0x40000000u;
+constexpr std::uint32_t kTMXTileDiagonalFlag = 0x20000000u;
+constexpr std::uint32_t kTMXFlippedAll = 0xE0000000u;
+constexpr std::uint32_t kTMXFlippedMask = 0x1FFFFFFFu;
+
+enum {
+    TMXOrientationOrtho = 0,
+    TMXOrientationHex = 1,
+    TMXOrientationIso = 2,
+    TMXOrientationStaggered = 3,
+};
+
+enum {
+    TMXStaggerAxis_X = 0,
+    TMXStaggerAxis_Y = 1,
+};
+
+enum {
+    TMXStaggerIndex_Odd = 0,
+    TMXStaggerIndex_Even = 1,
+};
+
+// Which element the parser is inside, for the "property" and "tile" elements.
+enum {
+    TMXPropertyNone = 0,
+    TMXPropertyMap = 1,
+    TMXPropertyLayer = 2,
+    TMXPropertyObjectGroup = 3,
+    TMXPropertyObject = 4,
+    TMXPropertyTile = 5,
+};
+
+// Encodings of layer data (bits, gathered over the map's layers).
+enum {
+    TMXLayerAttribNone = 1 << 0,
+    TMXLayerAttribBase64 = 1 << 1,
+    TMXLayerAttribGzip = 1 << 2,
+    TMXLayerAttribZlib = 1 << 3,
+    TMXLayerAttribCSV = 1 << 4,
+};
+
+class TMXMapInfo : public Ref, public SAXDelegator {
+public:
+    // Cells of one layer (16 MiB of GIDs).
+    static constexpr std::size_t kMaxLayerTiles = 4u * 1024u * 1024u;
+    // External tile set files read from within external tile set files.
+    static constexpr int kMaxTilesetDepth = 4;
+
+    // Null when the file cannot be read or is refused.
+    static TMXMapInfo* create(const std::string& tmxFile);
+    // resourcePath: the folder that file names in the text are relative to.
+    static TMXMapInfo* createWithXML(const std::string& tmxString, const std::string& resourcePath);
+
+    TMXMapInfo();
+    ~TMXMapInfo() override;
+
+    bool initWithTMXFile(const std::string& tmxFile);
+    bool initWithXML(const std::string& tmxString, const std::string& resourcePath);
+    bool parseXMLFile(const std::string& xmlFilename);
+    bool parseXMLString(const std::string& xmlString);
+
+    // SAX callbacks.
+    void startElement(void* ctx, const char* name, const char** atts) override;
+    void endElement(void* ctx, const char* name) override;
+    void textHandler(void* ctx, const char* text, int len) override;
+
+    int getOrientation() const { return _orientation; }
+    void setOrientation(int orientation) { _orientation = orientation; }
+    int getStaggerAxis() const { return _staggerAxis; }
+    void setStaggerAxis(int axis) { _staggerAxis = axis; }
+    int getStaggerIndex() const { return _staggerIndex; }
+    void setStaggerIndex(int index) { _staggerIndex = index; }
+    int getHexSideLength() const { return _hexSideLength; }
+    void setHexSideLength(int length) { _hexSideLength = length; }
+    const Size& getMapSize() const { return _mapSize; }
+    void setMapSize(const Size& size) { _mapSize = size; }
+    const Size& getTileSize() const { return _tileSize; }
+    void setTileSize(const Size& size) { _tileSize = size; }
+    const Vector<TMXLayerInfo*>& getLayers() const { return _layers; }
+    Vector<TMXLayerInfo*>& getLayers() { return _layers; }
+    void setLayers(const Vector<TMXLayerInfo*>& layers) { _layers = layers; }
+    const Vector<TMXTilesetInfo*>& getTilesets() const { return _tilesets; }
+    Vector<TMXTilesetInfo*>& getTilesets() { return _tilesets; }
+    void setTilesets(const Vector<TMXTilesetInfo*>& tilesets) { _tilesets = tilesets; }
+    const Vector<TMXObjectGroup*>& getObjectGroups() const { return _objectGroups; }
+    Vector<TMXObjectGroup*>& getObjectGroups() { return _objectGroups; }
+    void setObjectGroups(const Vector<TMXObjectGroup*>& groups) { _objectGroups = groups; }
+    int getParentElement() const { return _parentElement; }
+    void setParentElement(int element) { _parentElement = element; }
+    int getParentGID() const { return _parentGID; }
+    void setParentGID(int gid) { _parentGID = gid; }
+    int getLayerAttribs() const { return _layerAttribs; }
+    void setLayerAttribs(int attribs) { _layerAttribs = attribs; }
+    bool isStoringCharacters() const { return _storingCharacters; }
+    void setStoringCharacters(bool storing) { _storingCharacters = storing; }
+    const ValueMap& getProperties() const { return _properties; }
+    void setProperties(const ValueMap& properties) { _properties = properties; }
+    const ValueMapIntKey& getTileProperties() const { return _tileProperties; }
+    void setTileProperties(const ValueMapIntKey& properties) { _tileProperties = properties; }
+    const std::string& getCurrentString() const { return _currentString; }
+    void setCurrentString(const std::string& text) { _currentString = text; }
+    const std::string& getTMXFileName() const { return _TMXFileName; }
+    void setTMXFileName(const std::string& fileName) { _TMXFileName = fileName; }
+    const std::string& getExternalTilesetFileName() const { return _externalTilesetFilename; }
+
+protected:
+    // An element's attributes, name to value; the first value of a name stays.
+    using Attributes = std::unordered_map<std::string, std::string>;
+
+    void internalInit(const std::string& tmxFileName, const std::string& resourcePath);
+    // The file for log lines ("map text" for a map given as text).
+    const char* mapName() const;
+    // Marks the parse as failed, with one log line.
+    void refuse(const char* format, ...);
+    // The name relative to the map's folder (or the resource path), or ""
+    // (logged) when it would leave it. Without either the name stays
+    // relative (found through the search paths), never rooted at "/".
+    std::string resolveMapRelative(const std::string& name, const char* what) const;
+
+    void startMap(const Attributes& attributes);
+    void startTileset(const Attributes& attributes);
+    void startTile(const Attributes& attributes);
+    void startLayer(const Attributes& attributes);
+    void startObjectGroup(const Attributes& attributes);
+    void startImage(const Attributes& attributes);
+    void startData(const Attributes& attributes);
+    void startObject(const Attributes& attributes);
+    void startProperty(const Attributes& attributes);
+    void startPoints(const Attributes& attributes, const char* key);
+    void endData();
+    // Hands the layer exactly width x height GIDs read from little-endian
+    // bytes, or refuses them.
+    void storeLayerBytes(TMXLayerInfo* layer, const unsigned char* bytes, std::int64_t length);
+    void storeLayerCSV(TMXLayerInfo* layer);
+
+    int _orientation = TMXOrientationOrtho;
+    int _staggerAxis = TMXStaggerAxis_Y;
+    int _staggerIndex = TMXStaggerIndex_Even;
+    int _hexSideLength = 0;
+    Size _mapSize;
+    Size _tileSize;
+    Vector<TMXLayerInfo*> _layers;
+    Vector<TMXTilesetInfo*> _tilesets;
+    Vector<TMXObjectGroup*> _objectGroups;
+    int _parentElement = TMXPropertyNone;
+    int _parentGID = 0;
+    int _layerAttribs = 0;
+    bool _storingCharacters = false;
+    ValueMap _properties;
+    int _xmlTileIndex = 0;
+    std::string _TMXFileName;
+    std::string _resources;
+    std::string _currentString;
+    ValueMapIntKey _tileProperties;
+    int _currentFirstGID = -1;
+    bool _recordFirstGID = true;
+    std::string _externalTilesetFilename;
+
+    // The encoding of the data element being read (TMXLayerAttrib bits).
+    int _dataEncoding = 0;
+    bool _insideData = false;
+    int _tilesetDepth = 0;
+    bool _failed = false;
+};
+
+} // namespace e2d

@@ -1,0 +1,79 @@
+#pragma once
+// The node that shows a TMX map: it reads the file with TMXMapInfo and adds
+// one TMXLayer child per visible layer (local z and tag = the layer's
+// number among the visible layers), and keeps the map's size, orientation,
+// object groups and properties for look-up. A visible layer whose cells are
+// all empty, or that cannot be shown, gets no node but keeps its number.
+// Main thread only.
+
+#include "2d/core/Node.h"
+#include "base/Value.h"
+#include "base/Vector.h"
+
+#include <string>
+
+namespace e2d {
+
+class TMXLayer;
+class TMXLayerInfo;
+class TMXMapInfo;
+class TMXObjectGroup;
+class TMXTilesetInfo;
+
+class TMXTiledMap : public Node {
+public:
+    // Null when the file cannot be read or is refused.
+    static TMXTiledMap* create(const std::string& tmxFile);
+    // Always a map; an empty one when the text is refused.
+    static TMXTiledMap* createWithXML(const std::string& tmxString, const std::string& resourcePath);
+
+    ~TMXTiledMap() override;
+
+    bool initWithTMXFile(const std::string& tmxFile);
+    bool initWithXML(const std::string& tmxString, const std::string& resourcePath);
+
+    TMXLayer* getLayer(const std::string& layerName) const;
+    TMXObjectGroup* getObjectGroup(const std::string& groupName) const;
+    Value getProperty(const std::string& propertyName) const;
+    // The GID is looked up as given (flag bits included).
+    Value getPropertiesForGID(int gid) const;
+    int getLayerNum() const { return _layerCount; }
+    const std::string& getResourceFile() const { return _tmxFile; }
+
+    const Size& getMapSize() const { return _mapSize; }
+    void setMapSize(const Size& size) { _mapSize = size; }
+    const Size& getTileSize() const { return _tileSize; }
+    void setTileSize(const Size& size) { _tileSize = size; }
+    int getMapOrientation() const { return _mapOrientation; }
+    void setMapOrientation(int orientation) { _mapOrientation = orientation; }
+    const Vector<TMXObjectGroup*>& getObjectGroups() const { return _objectGroups; }
+    Vector<TMXObjectGroup*>& getObjectGroups() { return _objectGroups; }
+    void setObjectGroups(const Vector<TMXObjectGroup*>& groups) { _objectGroups = groups; }
+    const ValueMap& getProperties() const { return _properties; }
+    void setProperties(const ValueMap& properties) { _properties = properties; }
+
+    // "<TMXTiledMap | Tag = %d, Layers = %d" (children; no closing bracket).
+    std::string getDescription() const override;
+
+protected:
+    TMXTiledMap() = default;
+
+    void buildWithMapInfo(TMXMapInfo* mapInfo);
+    TMXLayer* parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
+
+    Size _mapSize;
+    Size _tileSize;
+    int _mapOrientation = 0;
+    Vector<TMXObjectGroup*> _objectGroups;
+    ValueMap _properties;
+    ValueMapIntKey _tileProperties;
+    std::string _tmxFile;
+    int _layerCount = 0;
+};
+
+// The tile set whose first GID is the highest one not above the first
+// non-empty cell's tile number, scanning the tile sets last to first; null
+// when every cell is empty.
+TMXTilesetInfo* tmxTilesetForLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
+
+} // namespace e2d

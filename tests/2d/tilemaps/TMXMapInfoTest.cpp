@@ -1,0 +1,391 @@
+// The TMX reader: every data encoding, the map, layer, object and property
+// records, external tile sets, tile rectangles, and the refusal of
+// malformed maps with a log line.
+
+#include "2d/tilemaps/TMXMapInfo.h"
+#include "2d/tilemaps/TMXLayerInfo.h"
+#include "2d/tilemaps/TMXObjectGroup.h"
+#include "2d/tilemaps/TMXTilesetInfo.h"
+#include "base/AutoreleasePool.h"
+#include "base/Log.h"
+#include "base/PoolManager.h"
+#include "fixtures/TmxFixtures.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace e2d {
+namespace {
+
+using fixtures::TmxEncoding;
+using fixtures::TmxMap;
+
+class TMXMapInfoTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setLogForwarder([this](const std::string& line) { logged.push_back(line); });
+    }
+    void TearDown() override
+    {
+        setLogForwarder({});
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+
+    static TmxMap smallMap(TmxEncoding encoding, std::vector<std::uint32_t> gids = {1, 2, 0, 3, 0x80000005u, 6})
+    {
+        TmxMap map;
+        map.width = 3;
+        map.height = 2;
+        map.encoding = encoding;
+        map.tilesets.push_back(fixtures::TmxTileset());
+        fixtures::TmxLayer layer;
+        layer.width = 3;
+        layer.height = 2;
+        layer.gids = std::move(gids);
+        map.layers.push_back(layer);
+        return map;
+    }
+
+    bool loggedContaining(const std::string& text) const
+    {
+        for (const std::string& line : logged)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    std::vector<std::string> logged;
+    test::TempTree tree;
+};
+
+std::vector<std::uint32_t> tilesOf(const TMXLayerInfo* layer)
+{
+    if (!layer->_tiles)
+        return {};
+    return std::vector<std::uint32_t>(layer->_tiles, layer->_tiles + layer->getTileCount());
+}
+
+TEST_F(TMXMapInfoTest, EveryEncodingGivesTheSameTiles)
+{
+    const std::vector<std::uint32_t> gids = {1, 2, 0, 3, 0x80000005u, 0xE0000006u};
+    for (TmxEncoding encoding : fixtures::allTmxEncodings()) {
+        SCOPED_TRACE(fixtures::tmxEncodingName(encoding));
+        TMXMapInfo* info = TMXMapInfo::createWithXML(fixtures::tmx(smallMap(encoding, gids)), "");
+        ASSERT_NE(info, nullptr);
+        ASSERT_EQ(info->getLayers().size(), 1u);
+        EXPECT_EQ(tilesOf(info->getLayers().at(0)), gids);
+        EXPECT_FALSE(info->isStoringCharacters());
+    }
+}
+
+TEST_F(TMXMapInfoTest, LayersMayMixEncodings)
+{
+    TmxMap map = smallMap(TmxEncoding::Gzip);
+    std::string text = fixtures::tmx(map);
+    // A second layer in csv after a gzip one is read as csv.
+    const std::string csvLayer = "<layer name=\"b\" width=\"3\" height=\"2\">" +
+                                 fixtures::tmxData({9, 8, 7, 6, 5, 4}, TmxEncoding::Csv) + "</layer>";
+    text.insert(text.find("</map>"), csvLayer);
+    TMXMapInfo* info = TMXMapInfo::createWithXML(text, "");
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->getLayers().size(), 2u);
+    EXPECT_EQ(tilesOf(info->getLayers().at(1)), (std::vector<std::uint32_t>{9, 8, 7, 6, 5, 4}));
+    EXPECT_EQ(info->getLayerAttribs(),
+              TMXLayerAttribNone | TMXLayerAttribBase64 | TMXLayerAttribGzip | TMXLayerAttribCSV);
+}
+
+TEST_F(TMXMapInfoTest, MapAndLayerAttributes)
+{
+    struct Case {
+        const char* name;
+        std::string orientation;
+        std::string attributes;
+        int orientationValue, axis, index, side;
+    };
+    const std::vector<Case> cases = {
+        {"orthogonal, defaults", "orthogonal", "", TMXOrientationOrtho, TMXStaggerAxis_Y, TMXStaggerIndex_Even, 0},
+        {"isometric", "isometric", "", TMXOrientationIso, TMXStaggerAxis_Y, TMXStaggerIndex_Even, 0},
+        {"hexagonal along x, odd", "hexagonal", " staggeraxis=\"x\" staggerindex=\"odd\" hexsidelength=\"6.7\"",
+         TMXOrientationHex, TMXStaggerAxis_X, TMXStaggerIndex_Odd, 6},
+        {"staggered", "staggered", " staggeraxis=\"y\" staggerindex=\"even\"", TMXOrientationStaggered,
+         TMXStaggerAxis_Y, TMXStaggerIndex_Even, 0},
+        {"unknown values change nothing", "oblique", " staggeraxis=\"z\" staggerindex=\"third\"", TMXOrientationOrtho,
+         TMXStaggerAxis_Y, TMXStaggerIndex_Even, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TmxMap map = smallMap(TmxEncoding::Csv);
+        map.orientation = c.orientation;
+        map.attributes = c.attributes;
+        TMXMapInfo* info = TMXMapInfo::createWithXML(fixtures::tmx(map), "");
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->getOrientation(), c.orientationValue);
+        EXPECT_EQ(info->getStaggerAxis(), c.axis);
+        EXPECT_EQ(info->getStaggerIndex(), c.index);
+        EXPECT_EQ(info->getHexSideLength(), c.side);
+        EXPECT_EQ(info->getMapSize(), Size(3, 2));
+        EXPECT_EQ(info->getTileSize(), Size(16, 16));
+    }
+
+    struct LayerCase {
+        std::string attributes;
+        bool visible;
+        int opacity;
+    };
+    for (const LayerCase& c : std::vector<LayerCase>{{"", true, 255},
+                                                     {" visible=\"0\"", false, 255},
+                                                     {" visible=\"false\" opacity=\"0.5\"", false, 127},
+                                                     {" visible=\"1\" opacity=\"0\"", true, 0}}) {
+        SCOPED_TRACE(c.attributes);
+        TmxMap map = smallMap(TmxEncoding::Csv);
+        map.layers[0].attributes = c.attributes + " x=\"2\" y=\"-1\"";
+        TMXMapInfo* info = TMXMapInfo::createWithXML(fixtures::tmx(map), "");
+        ASSERT_NE(info, nullptr);
+        const TMXLayerInfo* layer = info->getLayers().at(0);
+        EXPECT_EQ(layer->_visible, c.visible);
+        EXPECT_EQ(layer->_opacity, c.opacity);
+        EXPECT_EQ(layer->_offset, Vec2(2, -1));
+    }
+}
+
+TEST_F(TMXMapInfoTest, PropertiesObjectsAndPoints)
+{
+    TmxMap map = smallMap(TmxEncoding::Csv);
+    map.height = 10; // objects count y from a 10-tile-high map
+    map.tileHeight = 32;
+    map.layers[0].body = "  <properties><property name=\"p\" value=\"first\"/><property name=\"p\" value=\"second\"/>"
+                         "<property name=\"bare\"/></properties>\n";
+    map.tilesets[0].body =
+        "  <tile id=\"2\"><properties><property name=\"kind\" value=\"water\"/></properties></tile>\n";
+    map.head = " <properties><property name=\"author\" value=\"me\"/><property name=\"author\" value=\"you\"/>"
+               "</properties>\n";
+    map.tail = R"(
+ <objectgroup name="things" x="2" y="0">
+  <properties><property name="g" value="1"/></properties>
+  <object name="door" type="exit" x="12.5" y="40" width="20" height="30">
+   <properties><property name="to" value="a"/><property name="to" value="b"/></properties>
+  </object>
+  <object x="0" y="0"><polygon points="0,0 10,0 10,10"/></object>
+  <object name="path" x="1" y="1"><polyline points="1,2  3,4"/></object>
+ </objectgroup>
+)";
+    TMXMapInfo* info = TMXMapInfo::createWithXML(fixtures::tmx(map), "");
+    ASSERT_NE(info, nullptr);
+    ValueMap& layerProperties = info->getLayers().at(0)->getProperties();
+    EXPECT_EQ(layerProperties["p"].asString(), "first");
+    EXPECT_TRUE(layerProperties["bare"].isNull());
+    EXPECT_EQ(info->getProperties().at("author").asString(), "me");
+    // Tile properties are keyed by first GID + id.
+    ASSERT_EQ(info->getTileProperties().count(3), 1u);
+    EXPECT_EQ(info->getTileProperties().at(3).asValueMap().at("kind").asString(), "water");
+
+    ASSERT_EQ(info->getObjectGroups().size(), 1u);
+    TMXObjectGroup* group = info->getObjectGroups().at(0);
+    EXPECT_EQ(group->getGroupName(), "things");
+    EXPECT_EQ(group->getPositionOffset(), Vec2(32, 0)); // x in tiles
+    EXPECT_EQ(group->getProperty("g").asString(), "1");
+    EXPECT_TRUE(group->getProperty("absent").isNull());
+    const ValueMap door = group->getObject("door");
+    EXPECT_EQ(door.at("type").asString(), "exit");
+    EXPECT_FLOAT_EQ(door.at("x").asFloat(), 44.0f);         // 32 + 12
+    EXPECT_FLOAT_EQ(door.at("y").asFloat(), 320 - 40 - 30); // map height - y - height
+    EXPECT_FLOAT_EQ(door.at("width").asFloat(), 20.0f);
+    EXPECT_EQ(door.at("to").asString(), "b"); // objects keep the last definition
+    // An object without a name answers to the empty name.
+    const ValueMap unnamed = group->getObject("");
+    ASSERT_EQ(unnamed.count("points"), 1u);
+    const ValueVector& points = unnamed.at("points").asValueVector();
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[1].asValueMap().at("x").asInt(), 42);
+    EXPECT_EQ(points[2].asValueMap().at("y").asInt(), 10);
+    // Two spaces in a row give an empty point.
+    const ValueMap path = group->getObject("path");
+    const ValueVector& line = path.at("polylinePoints").asValueVector();
+    ASSERT_EQ(line.size(), 3u);
+    EXPECT_TRUE(line[1].asValueMap().empty());
+}
+
+TEST_F(TMXMapInfoTest, CsvAndPlainTilesEdgeCases)
+{
+    std::string text = fixtures::tmx(smallMap(TmxEncoding::Csv));
+    const std::size_t begin = text.find("<data");
+    const std::size_t end = text.find("</data>") + 7;
+    // Blank lines and a trailing comma add no tile.
+    text.replace(begin, end - begin, "<data encoding=\"csv\">\n1,2,\n 3,4,\r\n5,6\n   </data>");
+    TMXMapInfo* info = TMXMapInfo::createWithXML(text, "");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(tilesOf(info->getLayers().at(0)), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}));
+
+    // Plain tiles beyond width x height are ignored.
+    std::string plain = fixtures::tmx(smallMap(TmxEncoding::Xml));
+    plain.insert(plain.find("  </data>"), "<tile gid=\"99\"/><tile gid=\"98\"/>");
+    info = TMXMapInfo::createWithXML(plain, "");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(tilesOf(info->getLayers().at(0)), (std::vector<std::uint32_t>{1, 2, 0, 3, 0x80000005u, 6}));
+}
+
+TEST_F(TMXMapInfoTest, ExternalTilesetsTakeTheirFirstGidFromTheMap)
+{
+    fixtures::TmxTileset external;
+    external.name = "outside";
+    external.tileWidth = 8;
+    external.tileHeight = 8;
+    external.spacing = 2;
+    external.body = " <tile id=\"0\"><properties><property name=\"solid\" value=\"1\"/></properties></tile>\n";
+    tree.write("sets/outside.tsx", fixtures::tmxTilesetFile(external));
+    TmxMap map = smallMap(TmxEncoding::Csv, {11, 12, 0, 0, 0, 1});
+    fixtures::TmxTileset reference;
+    reference.firstGid = 11;
+    reference.source = "sets/outside.tsx";
+    map.tilesets.push_back(reference);
+    tree.write("map.tmx", fixtures::tmx(map));
+
+    TMXMapInfo* info = TMXMapInfo::create(tree.path("map.tmx"));
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->getTilesets().size(), 2u);
+    TMXTilesetInfo* set = info->getTilesets().at(1);
+    EXPECT_EQ(set->_name, "outside");
+    EXPECT_EQ(set->_firstGid, 11u);
+    EXPECT_EQ(set->_spacing, 2);
+    EXPECT_EQ(set->_tileSize, Size(8, 8));
+    EXPECT_EQ(set->_originSourceImage, "tiles.png");
+    EXPECT_EQ(set->_sourceImage, tree.path("tiles.png")); // beside the map
+    EXPECT_EQ(info->getExternalTilesetFileName(), "sets/outside.tsx");
+    EXPECT_EQ(info->getTileProperties().count(11), 1u);
+}
+
+TEST_F(TMXMapInfoTest, TileRectangles)
+{
+    TMXTilesetInfo set;
+    set._tileSize = Size(32, 32);
+    set._imageSize = Size(64, 64);
+    set._firstGid = 1;
+    EXPECT_TRUE(set.getRectForGID(4).equals(Rect(32, 32, 32, 32)));
+    EXPECT_TRUE(set.getRectForGID(4 | kTMXTileHorizontalFlag).equals(set.getRectForGID(4)));
+    EXPECT_EQ(set.getTileCount(), 4u);
+    set._spacing = 2;
+    set._margin = 1;
+    set._imageSize = Size(67, 67); // 1 + 32 + 2 + 32
+    EXPECT_TRUE(set.getRectForGID(4).equals(Rect(35, 35, 32, 32)));
+    EXPECT_EQ(set.getTileCount(), 4u);
+    set._imageSize = Size(0, 0); // before the image is known: one row
+    EXPECT_TRUE(set.getRectForGID(3).equals(Rect(69, 1, 32, 32)));
+    EXPECT_EQ(set.getTileCount(), 0u);
+}
+
+TEST_F(TMXMapInfoTest, MalformedMapsAreRefusedWithALogLine)
+{
+    auto replaceData = [](std::string text, const std::string& data) {
+        const std::size_t begin = text.find("<data");
+        const std::size_t end = text.find("</data>") + 7;
+        return text.replace(begin, end - begin, data);
+    };
+    const std::string csv = fixtures::tmx(smallMap(TmxEncoding::Csv));
+    auto withAttribute = [&csv](const std::string& from, const std::string& to) {
+        std::string text = csv;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string sixTiles = fixtures::base64Encode(fixtures::Bytes(24, 1));
+    const std::string fiveTiles = fixtures::base64Encode(fixtures::Bytes(20, 1));
+    struct Case {
+        const char* name;
+        std::string text;
+        bool mapRefused; // otherwise only the layer's tiles are
+        const char* log;
+    };
+    const std::vector<Case> cases = {
+        {"map without width", withAttribute(" width=\"3\" height=\"2\" tilewidth", " height=\"2\" tilewidth"), true,
+         "\"width\" is missing"},
+        {"map with a zero tile height", withAttribute("tileheight=\"16\">\n <tileset", "tileheight=\"0\">\n <tileset"),
+         true, "\"tileheight\" is missing or not positive"},
+        {"layer without a size",
+         withAttribute("<layer name=\"layer\" width=\"3\" height=\"2\"", "<layer name=\"layer\""), true,
+         "has no positive width and height"},
+        {"a huge layer", withAttribute("<layer name=\"layer\" width=\"3\"", "<layer name=\"layer\" width=\"3000000\""),
+         true, "exceeds"},
+        {"tile set without a tile size", withAttribute(" tilewidth=\"16\" tileheight=\"16\">\n  <image", ">\n  <image"),
+         true, "has no positive tile size"},
+        {"negative spacing", withAttribute("name=\"tiles\"", "name=\"tiles\" spacing=\"-16\""), true,
+         "negative spacing"},
+        {"not XML", "<map width=\"3\"", true, "not well-formed"},
+        {"empty text", "", true, ""},
+        {"bad base64", replaceData(csv, "<data encoding=\"base64\">!!!!</data>"), false, "does not decode"},
+        {"short base64 data", replaceData(csv, "<data encoding=\"base64\">" + fiveTiles + "</data>"), false,
+         "20 bytes, 6 tiles"},
+        {"gzip that does not inflate",
+         replaceData(csv, "<data encoding=\"base64\" compression=\"gzip\">" + sixTiles + "</data>"), false,
+         "does not inflate"},
+        {"inflated to the wrong size",
+         replaceData(csv, "<data encoding=\"base64\" compression=\"zlib\">" +
+                              fixtures::base64Encode(fixtures::zlib(fixtures::Bytes(28, 1))) + "</data>"),
+         false, "does not inflate"},
+        {"inflated short",
+         replaceData(csv, "<data encoding=\"base64\" compression=\"zlib\">" +
+                              fixtures::base64Encode(fixtures::zlib(fixtures::Bytes(20, 1))) + "</data>"),
+         false, "the data holds 20 bytes"},
+        {"unknown compression",
+         replaceData(csv, "<data encoding=\"base64\" compression=\"lzma\">" + sixTiles + "</data>"), false,
+         "compression \"lzma\" is not supported"},
+        {"unknown encoding", replaceData(csv, "<data encoding=\"hex\">00</data>"), false, "encoding \"hex\""},
+        {"csv with too few tiles", replaceData(csv, "<data encoding=\"csv\">1,2,3</data>"), false,
+         "csv data holds 3 tiles, 6"},
+        {"csv with too many tiles", replaceData(csv, "<data encoding=\"csv\">1,2,3,4,5,6,7</data>"), false,
+         "more than 6 tiles"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logged.clear();
+        TMXMapInfo* info = TMXMapInfo::createWithXML(c.text, "");
+        if (c.mapRefused) {
+            EXPECT_EQ(info, nullptr);
+        } else {
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(info->getLayers().at(0)->_tiles, nullptr);
+        }
+        if (*c.log) {
+            EXPECT_TRUE(loggedContaining(c.log)) << (logged.empty() ? "nothing logged" : logged.back());
+        }
+    }
+}
+
+TEST_F(TMXMapInfoTest, NamesFromTheMapStayBelowItsFolder)
+{
+    for (const char* name : {"../outside.tsx", "/etc/tileset.tsx"}) {
+        SCOPED_TRACE(name);
+        logged.clear();
+        TmxMap map = smallMap(TmxEncoding::Csv);
+        fixtures::TmxTileset reference;
+        reference.firstGid = 11;
+        reference.source = name;
+        map.tilesets.push_back(reference);
+        map.tilesets[0].image = name;
+        tree.write("map.tmx", fixtures::tmx(map));
+        TMXMapInfo* info = TMXMapInfo::create(tree.path("map.tmx"));
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->getTilesets().size(), 1u); // the external one was not read
+        EXPECT_EQ(info->getTilesets().at(0)->_sourceImage, "");
+        EXPECT_TRUE(loggedContaining("must stay below the map's folder"));
+    }
+
+    // A tile set file that names itself is read a bounded number of times.
+    fixtures::TmxTileset self;
+    self.body = " <tileset firstgid=\"1\" source=\"self.tsx\"/>\n";
+    tree.write("self.tsx",
+               "<tileset name=\"s\" tilewidth=\"8\" tileheight=\"8\"><tileset source=\"self.tsx\"/></tileset>");
+    TmxMap map = smallMap(TmxEncoding::Csv);
+    fixtures::TmxTileset reference;
+    reference.source = "self.tsx";
+    map.tilesets.push_back(reference);
+    tree.write("loop.tmx", fixtures::tmx(map));
+    logged.clear();
+    EXPECT_EQ(TMXMapInfo::create(tree.path("loop.tmx")), nullptr);
+    EXPECT_TRUE(loggedContaining("nested deeper than"));
+}
+
+} // namespace
+} // namespace e2d

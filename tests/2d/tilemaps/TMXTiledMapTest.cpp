@@ -1,0 +1,381 @@
+// Tile map nodes: every orientation in every data encoding read back in
+// pixels (sprite-batch layers and fast layers), layer positions, tile
+// operations, flips, and the refusals of bad tiles and coordinates.
+
+#include "2d/tilemaps/TmxMapFixture.h"
+
+#include "2d/sprites/Sprite.h"
+#include "2d/tilemaps/FastTMXLayer.h"
+#include "2d/tilemaps/FastTMXTiledMap.h"
+#include "2d/tilemaps/TMXLayer.h"
+#include "2d/tilemaps/TMXMapInfo.h"
+#include "2d/tilemaps/TMXObjectGroup.h"
+#include "2d/tilemaps/TMXTiledMap.h"
+#include "renderer/TextureAtlas.h"
+
+#include <functional>
+
+namespace e2d {
+namespace {
+
+using fixtures::TmxEncoding;
+using fixtures::TmxMap;
+
+// GIDs of a 4 x 3 layer: every tile of the set, two empty cells.
+const std::vector<std::uint32_t> kSmallGids = {1, 2, 3, 4, 5, 0, 7, 8, 2, 3, 0, 6};
+
+struct OrientationCase {
+    const char* name;
+    const char* orientation;
+    int tileWidth, tileHeight;
+    const char* attributes;
+    bool fastLayout; // the fast layer lays this orientation out
+};
+
+const std::vector<OrientationCase>& orientationCases()
+{
+    static const std::vector<OrientationCase> cases = {
+        {"orthogonal", "orthogonal", 16, 16, "", true},
+        {"isometric", "isometric", 16, 8, "", true},
+        {"hexagonal along y", "hexagonal", 16, 16, " staggeraxis=\"y\" staggerindex=\"odd\" hexsidelength=\"8\"", true},
+        {"hexagonal along x", "hexagonal", 16, 16, " staggeraxis=\"x\" staggerindex=\"even\" hexsidelength=\"8\"",
+         true},
+        {"staggered", "staggered", 16, 8, " staggeraxis=\"y\" staggerindex=\"odd\"", false},
+    };
+    return cases;
+}
+
+class TMXTiledMapTest : public test::TmxMapFixture {
+protected:
+    TmxMap orientedMap(const OrientationCase& c, TmxEncoding encoding)
+    {
+        TmxMap map = oneLayer(4, 3, kSmallGids, encoding);
+        map.orientation = c.orientation;
+        map.tileWidth = c.tileWidth;
+        map.tileHeight = c.tileHeight;
+        map.attributes = c.attributes;
+        map.layers[0].name = "ground";
+        return map;
+    }
+
+    // Every cell's tile centre shows its tile's colour; empty cells show
+    // the background. positionAt gives the cell's corner in points.
+    void expectCellsDrawn(const std::function<Vec2(int, int)>& positionAt, const Vec2& origin)
+    {
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                const std::uint32_t gid = kSmallGids[static_cast<std::size_t>(x + y * 4)];
+                const Vec2 centre = origin + positionAt(x, y) + Vec2(8, 8);
+                const std::uint32_t expected =
+                    gid == 0 ? 0x000000FFu : fixtures::tmxTileColor(static_cast<int>(gid) - 1);
+                if (gid == 0)
+                    continue; // a neighbour's transparent part may lie there
+                EXPECT_TRUE(test::GLTestContext::near(pixelAt(centre.x, centre.y), expected, 3))
+                    << "cell " << x << "," << y << " at " << centre.x << "," << centre.y << ": " << std::hex
+                    << pixelAt(centre.x, centre.y) << " expected " << expected;
+            }
+        }
+    }
+};
+
+TEST_F(TMXTiledMapTest, EveryOrientationAndEncodingDrawsItsTiles)
+{
+    for (const OrientationCase& c : orientationCases()) {
+        for (TmxEncoding encoding : fixtures::allTmxEncodings()) {
+            SCOPED_TRACE(std::string(c.name) + ", " + fixtures::tmxEncodingName(encoding));
+            const std::string file = writeMap("map", orientedMap(c, encoding));
+
+            TMXTiledMap* map = TMXTiledMap::create(file);
+            ASSERT_NE(map, nullptr);
+            map->setPosition(40, 40);
+            show(map);
+            TMXLayer* layer = map->getLayer("ground");
+            ASSERT_NE(layer, nullptr);
+            EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 10);
+            expectCellsDrawn([layer](int x, int y) { return layer->getPositionAt(Vec2(x, y)); }, Vec2(40, 40));
+
+            experimental::TMXTiledMap* fast = experimental::TMXTiledMap::create(file);
+            ASSERT_NE(fast, nullptr);
+            fast->setPosition(40, 40);
+            show(fast);
+            experimental::TMXLayer* fastLayer = fast->getLayer("ground");
+            ASSERT_NE(fastLayer, nullptr);
+            EXPECT_EQ(fastLayer->getVisibleQuadCount(), 10);
+            if (c.fastLayout) {
+                expectCellsDrawn([fastLayer](int x, int y) { return fastLayer->getPositionAt(Vec2(x, y)); },
+                                 Vec2(40, 40) + fastLayer->getPosition());
+            }
+        }
+    }
+}
+
+TEST_F(TMXTiledMapTest, LayerPositionsAndSizes)
+{
+    std::vector<std::uint32_t> full(100, 1);
+    TmxMap ortho = oneLayer(10, 10, full);
+    ortho.tileWidth = ortho.tileHeight = 32;
+    TMXTiledMap* map = TMXTiledMap::create(writeMap("ortho", ortho));
+    ASSERT_NE(map, nullptr);
+    TMXLayer* layer = map->getLayer("layer");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getPositionAt(Vec2(0, 0)), Vec2(0, 288));
+    EXPECT_EQ(layer->getPositionAt(Vec2(9, 9)), Vec2(288, 0));
+    EXPECT_EQ(layer->getContentSize(), Size(320, 320));
+    EXPECT_EQ(map->getContentSize(), Size(320, 320));
+    EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 100);
+    // The batch starts with room for 35% of the cells.
+    TMXMapInfo* info = TMXMapInfo::create(tree.path("ortho.tmx"));
+    ASSERT_NE(info, nullptr);
+    TMXLayer* fresh = TMXLayer::create(info->getTilesets().at(0), info->getLayers().at(0), info);
+    ASSERT_NE(fresh, nullptr);
+    info->getLayers().at(0)->_ownTiles = false;
+    EXPECT_EQ(fresh->getTextureAtlas()->getCapacity(), 36);
+
+    experimental::TMXTiledMap* fast = experimental::TMXTiledMap::create(tree.path("ortho.tmx"));
+    ASSERT_NE(fast, nullptr);
+    EXPECT_EQ(fast->getLayer("layer")->getPositionAt(Vec2(0, 0)), Vec2(0, 288));
+    EXPECT_EQ(fast->getLayer("layer")->getPositionAt(Vec2(9, 9)), Vec2(288, 0));
+
+    TmxMap iso = ortho;
+    iso.orientation = "isometric";
+    iso.tileWidth = 64;
+    map = TMXTiledMap::create(writeMap("iso", iso));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->getLayer("layer")->getPositionAt(Vec2(0, 0)), Vec2(288, 288));
+    EXPECT_EQ(map->getMapOrientation(), TMXOrientationIso);
+}
+
+TEST_F(TMXTiledMapTest, LayersAreNumberedAmongTheVisibleOnes)
+{
+    TmxMap three = oneLayer(2, 1, {1, 2});
+    three.layers.push_back(three.layers[0]);
+    three.layers.push_back(three.layers[0]);
+    three.layers[0].name = "first";
+    three.layers[1].name = "hidden";
+    three.layers[1].attributes = " visible=\"0\"";
+    three.layers[2].name = "third";
+    TMXTiledMap* map = TMXTiledMap::create(writeMap("three", three));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->getLayerNum(), 2);
+    EXPECT_EQ(map->getLayer("hidden"), nullptr);
+    EXPECT_EQ(map->getLayer("first")->getTag(), 0);
+    EXPECT_EQ(map->getLayer("third")->getTag(), 1);
+    EXPECT_EQ(map->getLayer("third")->getLocalZOrder(), 1);
+    map->setTag(5);
+    EXPECT_EQ(map->getDescription(), "<TMXTiledMap | Tag = 5, Layers = 2");
+    EXPECT_EQ(map->getLayer("first")->getDescription(), "<TMXLayer | tag = 0, size = 16,16>");
+    EXPECT_EQ(TMXTiledMap::create(tree.path("absent.tmx")), nullptr);
+    TMXTiledMap* empty = TMXTiledMap::createWithXML("not a map", "");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->getChildrenCount(), 0u);
+}
+
+TEST_F(TMXTiledMapTest, TileOperationsOfTheBatchLayer)
+{
+    TMXTiledMap* map = TMXTiledMap::create(writeMap("ops", oneLayer(4, 3, kSmallGids)));
+    ASSERT_NE(map, nullptr);
+    TMXLayer* layer = map->getLayer("layer");
+    TextureAtlas* atlas = layer->getTextureAtlas();
+    ASSERT_EQ(atlas->getTotalQuads(), 10);
+
+    Sprite* tile = layer->getTileAt(Vec2(1, 0));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(layer->getTileAt(Vec2(1, 0)), tile);
+    EXPECT_EQ(tile->getPosition(), layer->getPositionAt(Vec2(1, 0)));
+    EXPECT_EQ(layer->getTileAt(Vec2(1, 1)), nullptr); // an empty cell
+
+    layer->removeTileAt(Vec2(1, 0));
+    EXPECT_EQ(tile->getParent(), nullptr);
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(1, 0)), 0u);
+    EXPECT_EQ(atlas->getTotalQuads(), 9);
+
+    layer->setTileGID(4, Vec2(1, 1)); // into an empty cell: a new quad in key order
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(1, 1)), 4u);
+    EXPECT_EQ(atlas->getTotalQuads(), 10);
+    EXPECT_TRUE(std::is_sorted(layer->getAtlasIndexArray().begin(), layer->getAtlasIndexArray().end()));
+
+    std::uint32_t flags = 0;
+    layer->setTileGID(7, Vec2(0, 0), kTMXTileHorizontalFlag);
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(0, 0), &flags), 7u);
+    EXPECT_EQ(flags, kTMXTileHorizontalFlag);
+    layer->setTileGID(7, Vec2(0, 0), kTMXTileHorizontalFlag); // the same: nothing changes
+    layer->setTileGID(0, Vec2(0, 0));                         // 0 removes it
+    EXPECT_EQ(atlas->getTotalQuads(), 9);
+
+    // A child sprite changes with its cell.
+    Sprite* child = layer->getTileAt(Vec2(3, 2));
+    layer->setTileGID(2, Vec2(3, 2));
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(3, 2)), 2u);
+    EXPECT_EQ(layer->getTileAt(Vec2(3, 2)), child);
+    layer->removeChild(child, true); // empties the cell
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(3, 2)), 0u);
+    EXPECT_EQ(atlas->getTotalQuads(), 8);
+}
+
+TEST_F(TMXTiledMapTest, FlipFlagsTurnAndMirrorTiles)
+{
+    struct Case {
+        std::uint32_t flags;
+        float rotation;
+        bool flippedX, flippedY;
+    };
+    const std::vector<Case> cases = {
+        {kTMXTileDiagonalFlag | kTMXTileHorizontalFlag, 90, false, false},
+        {kTMXTileDiagonalFlag, 270, true, false},
+        {kTMXTileDiagonalFlag | kTMXTileVerticalFlag, 270, false, false},
+        {kTMXTileDiagonalFlag | kTMXTileHorizontalFlag | kTMXTileVerticalFlag, 90, true, false},
+        {kTMXTileHorizontalFlag, 0, true, false},
+        {kTMXTileVerticalFlag, 0, false, true},
+    };
+    TMXTiledMap* map = TMXTiledMap::create(writeMap("flips", oneLayer(1, 1, {1})));
+    ASSERT_NE(map, nullptr);
+    TMXLayer* layer = map->getLayer("layer");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        Sprite* sprite = Sprite::create();
+        sprite->setContentSize(Size(16, 16));
+        layer->setupTileSprite(sprite, Vec2(0, 0), 1 | c.flags);
+        EXPECT_FLOAT_EQ(sprite->getRotation(), c.rotation);
+        EXPECT_EQ(sprite->isFlippedX(), c.flippedX);
+        EXPECT_EQ(sprite->isFlippedY(), c.flippedY);
+    }
+
+    // A horizontally flipped tile in the fast layer mirrors its quad.
+    experimental::TMXTiledMap* fast =
+        experimental::TMXTiledMap::create(writeMap("fastflip", oneLayer(2, 1, {2 | kTMXTileHorizontalFlag, 3})));
+    ASSERT_NE(fast, nullptr);
+    fast->setPosition(60, 60);
+    show(fast);
+    // Tile 2's centre square mirrors onto itself; its colour still shows.
+    EXPECT_TRUE(test::GLTestContext::near(pixelAt(68, 68), fixtures::tmxTileColor(1), 3));
+}
+
+TEST_F(TMXTiledMapTest, AutomaticVertexZ)
+{
+    TmxMap ortho = oneLayer(3, 10, std::vector<std::uint32_t>(30, 1));
+    ortho.layers[0].body = "  <properties><property name=\"cc_vertexz\" value=\"automatic\"/>"
+                           "<property name=\"cc_alpha_func\" value=\"0.5\"/></properties>\n";
+    TMXTiledMap* map = TMXTiledMap::create(writeMap("vz", ortho));
+    ASSERT_NE(map, nullptr);
+    TMXLayer* layer = map->getLayer("layer");
+    EXPECT_FLOAT_EQ(layer->getTileAt(Vec2(0, 0))->getPositionZ(), -10.0f);
+    EXPECT_FLOAT_EQ(layer->getTileAt(Vec2(0, 9))->getPositionZ(), -1.0f);
+
+    experimental::TMXTiledMap* fast = experimental::TMXTiledMap::create(tree.path("vz.tmx"));
+    ASSERT_NE(fast, nullptr);
+    show(fast);
+    // One command per row, each at its own global order.
+    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 10);
+    EXPECT_EQ(fast->getLayer("layer")->getVertexZForPos(Vec2(0, 3)), -7);
+
+    TmxMap hex = ortho;
+    hex.orientation = "hexagonal";
+    hex.attributes = " hexsidelength=\"8\"";
+    experimental::TMXTiledMap* fastHex = experimental::TMXTiledMap::create(writeMap("vzhex", hex));
+    ASSERT_NE(fastHex, nullptr);
+    EXPECT_EQ(fastHex->getLayer("layer")->getVertexZForPos(Vec2(2, 3)), 0);
+}
+
+TEST_F(TMXTiledMapTest, BadTilesAndCoordinatesAreRefusedWithALogLine)
+{
+    // GID 50 is past the 8 tiles of the set: left out, with a log line.
+    TMXTiledMap* map = TMXTiledMap::create(writeMap("past", oneLayer(3, 1, {1, 50, 2})));
+    ASSERT_NE(map, nullptr);
+    TMXLayer* layer = map->getLayer("layer");
+    EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 2);
+    EXPECT_TRUE(loggedContaining("past the tile set"));
+    EXPECT_EQ(layer->getTileAt(Vec2(1, 0)), nullptr);
+
+    logged.clear();
+    layer->setTileGID(60, Vec2(0, 0));
+    EXPECT_TRUE(loggedContaining("is not in the tile set"));
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(0, 0)), 1u);
+
+    for (const Vec2& outside : {Vec2(-1, 0), Vec2(3, 0), Vec2(0, 1), Vec2(1e9f, 0)}) {
+        logged.clear();
+        EXPECT_EQ(layer->getTileAt(outside), nullptr);
+        layer->setTileGID(2, outside);
+        layer->removeTileAt(outside);
+        EXPECT_TRUE(loggedContaining("is outside the"));
+    }
+
+    layer->releaseMap();
+    logged.clear();
+    EXPECT_EQ(layer->getTileAt(Vec2(0, 0)), nullptr);
+    EXPECT_TRUE(loggedContaining("was released"));
+
+    experimental::TMXTiledMap* fast = experimental::TMXTiledMap::create(tree.path("past.tmx"));
+    ASSERT_NE(fast, nullptr);
+    show(fast);
+    EXPECT_EQ(fast->getLayer("layer")->getVisibleQuadCount(), 2);
+    logged.clear();
+    EXPECT_EQ(fast->getLayer("layer")->getTileAt(Vec2(5, 5)), nullptr);
+    EXPECT_TRUE(loggedContaining("is outside the"));
+
+    // A layer image that does not load gives no layer node.
+    TmxMap missing = oneLayer(1, 1, {1});
+    fixtures::TmxTileset set;
+    set.image = "absent.png";
+    missing.tilesets.push_back(set);
+    map = TMXTiledMap::create(writeMap("missing", missing));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->getChildrenCount(), 0u);
+    EXPECT_EQ(map->getLayerNum(), 1);
+}
+
+TEST_F(TMXTiledMapTest, ABatchLayerHoldsAtMostOneAtlasOfTiles)
+{
+    const int side = 130; // 16,900 tiles
+    TMXTiledMap* map =
+        TMXTiledMap::create(writeMap("big", oneLayer(side, side, std::vector<std::uint32_t>(side * side, 1))));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->getChildrenCount(), 0u);
+    EXPECT_TRUE(loggedContaining("a batch holds at most"));
+}
+
+TEST_F(TMXTiledMapTest, TheFastLayerDrawsOnlyTheCellsInView)
+{
+    // 150 x 120 cells of 16 points: 2,400 x 1,920 points, 18,000 quads in
+    // two blocks of 16-bit indices.
+    const int W = 150, H = 120;
+    std::vector<std::uint32_t> gids(static_cast<std::size_t>(W * H));
+    for (std::size_t i = 0; i < gids.size(); ++i)
+        gids[i] = static_cast<std::uint32_t>(i % 8 + 1);
+    experimental::TMXTiledMap* map = experimental::TMXTiledMap::create(writeMap("wide", oneLayer(W, H, gids)));
+    ASSERT_NE(map, nullptr);
+    experimental::TMXLayer* layer = map->getLayer("layer");
+    show(map);
+    // The window shows 16 x 16 cells of the bottom-left corner, give or
+    // take a row and column of tiles reaching in.
+    EXPECT_GT(layer->getVisibleQuadCount(), 16 * 16 - 1);
+    EXPECT_LT(layer->getVisibleQuadCount(), 19 * 19);
+    auto colourOf = [&](int x, int y) { return fixtures::tmxTileColor(static_cast<int>(gids[x + y * W]) - 1); };
+    // Cell (0, H - 1) has its corner at the origin.
+    EXPECT_TRUE(test::GLTestContext::near(pixelAt(8, 8), colourOf(0, H - 1), 3));
+
+    // Scroll so that cells of the first rows (quads of the first block) and
+    // of the last rows (the second block) are in view.
+    map->setPosition(-100 * 16, -(H - 10) * 16);
+    runFrames(1);
+    EXPECT_TRUE(test::GLTestContext::near(pixelAt(8, 8), colourOf(100, 9), 3)) << std::hex << pixelAt(8, 8);
+    map->setPosition(-100 * 16, 0);
+    runFrames(1);
+    EXPECT_TRUE(test::GLTestContext::near(pixelAt(24, 40), colourOf(101, H - 3), 3)) << std::hex << pixelAt(24, 40);
+
+    // A cell turned into a sprite leaves the quads; its number stays.
+    const int before = layer->getVisibleQuadCount();
+    Sprite* sprite = layer->getTileAt(Vec2(101, H - 3));
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getPosition(), layer->getPositionAt(Vec2(101, H - 3)));
+    runFrames(1);
+    EXPECT_EQ(layer->getVisibleQuadCount(), before - 1);
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(101, H - 3)), gids[101 + (H - 3) * W]);
+    EXPECT_TRUE(test::GLTestContext::near(pixelAt(24, 40), colourOf(101, H - 3), 3));
+    EXPECT_EQ(layer->getChildrenCount(), 1u);
+    layer->removeTileAt(Vec2(101, H - 3));
+    EXPECT_EQ(layer->getChildrenCount(), 0u);
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(101, H - 3)), 0u);
+}
+
+} // namespace
+} // namespace e2d
