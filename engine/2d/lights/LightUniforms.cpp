@@ -35,14 +35,14 @@ Vec3 lightEyeDirection(const Vec3& worldDirection, const Mat4& view)
     return d;
 }
 
-float rangeInverse(float range)
+float lightRangeInverse(float range)
 {
     // A light without a range reaches everywhere.
     return range > 0.0f ? 1.0f / range : 0.0f;
 }
 
 // Slots of one kind: the maximum the programs were built with, never negative.
-std::size_t lightSlots(int count)
+std::size_t lightSlotCount(int count)
 {
     return static_cast<std::size_t>(std::max(count, 0));
 }
@@ -51,9 +51,9 @@ std::size_t lightSlots(int count)
 
 void LightUniforms::update(const std::vector<BaseLight*>& lights, unsigned int lightMask, const Mat4& viewMatrix)
 {
-    const std::size_t dirSlots = lightSlots(RenderEnvironment::getMaxSupportDirLightInShader());
-    const std::size_t pointSlots = lightSlots(RenderEnvironment::getMaxSupportPointLightInShader());
-    const std::size_t spotSlots = lightSlots(RenderEnvironment::getMaxSupportSpotLightInShader());
+    const std::size_t dirSlots = lightSlotCount(RenderEnvironment::getMaxSupportDirLightInShader());
+    const std::size_t pointSlots = lightSlotCount(RenderEnvironment::getMaxSupportPointLightInShader());
+    const std::size_t spotSlots = lightSlotCount(RenderEnvironment::getMaxSupportSpotLightInShader());
     // Unused slots stay black, so they add nothing.
     _ambientColor = Vec3();
     _dirColors.assign(dirSlots, Vec3());
@@ -86,7 +86,7 @@ void LightUniforms::update(const std::vector<BaseLight*>& lights, unsigned int l
                 auto* l = static_cast<const PointLight*>(light);
                 _pointColors[points] = lightColor(l);
                 _pointPositions[points] = lightEyePosition(l, viewMatrix);
-                _pointRangeInverses[points] = rangeInverse(l->getRange());
+                _pointRangeInverses[points] = lightRangeInverse(l->getRange());
                 ++points;
             }
             break;
@@ -98,7 +98,7 @@ void LightUniforms::update(const std::vector<BaseLight*>& lights, unsigned int l
                 _spotDirections[spots] = lightEyeDirection(l->getDirectionInWorld(), viewMatrix);
                 _spotInnerCos[spots] = l->getCosInnerAngle();
                 _spotOuterCos[spots] = l->getCosOuterAngle();
-                _spotRangeInverses[spots] = rangeInverse(l->getRange());
+                _spotRangeInverses[spots] = lightRangeInverse(l->getRange());
                 ++spots;
             }
             break;

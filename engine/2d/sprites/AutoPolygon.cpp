@@ -24,7 +24,7 @@ float autoPolygonContentScale()
     return Director::hasInstance() ? Director::getInstance()->getContentScaleFactor() : 1.0f;
 }
 
-float perpendicularDistance(const Vec2& p, const Vec2& first, const Vec2& last)
+float autoPolygonDistance(const Vec2& p, const Vec2& first, const Vec2& last)
 {
     if (first.x == last.x)
         return std::fabs(p.x - last.x);
@@ -36,7 +36,7 @@ float perpendicularDistance(const Vec2& p, const Vec2& first, const Vec2& last)
 }
 
 // The first node of a tree that is not a hole, following GetNext.
-const ClipperLib::PolyNode* firstOuterNode(const ClipperLib::PolyTree& tree)
+const ClipperLib::PolyNode* autoPolygonOuterNode(const ClipperLib::PolyTree& tree)
 {
     const ClipperLib::PolyNode* node = tree.GetFirst();
     while (node && node->IsHole())
@@ -266,7 +266,7 @@ std::vector<Vec2> AutoPolygon::simplifyPolyline(const std::vector<Vec2>& points,
         float farthest = 0.0f;
         std::size_t split = first;
         for (std::size_t i = first + 1; i < last; ++i) {
-            const float d = perpendicularDistance(points[i], points[first], points[last]);
+            const float d = autoPolygonDistance(points[i], points[first], points[last]);
             if (d > farthest) {
                 farthest = d;
                 split = i;
@@ -326,7 +326,7 @@ std::vector<Vec2> AutoPolygon::expandPoints(const std::vector<Vec2>& points, con
         offset.AddPath(subject, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
         ClipperLib::PolyTree grown;
         offset.Execute(grown, epsilon * kClipperPrecision);
-        const ClipperLib::PolyNode* outer = firstOuterNode(grown);
+        const ClipperLib::PolyNode* outer = autoPolygonOuterNode(grown);
         if (!outer) {
             log("AUTOPOLYGON: Clipper failed to expand the points");
             return points;
@@ -341,7 +341,7 @@ std::vector<Vec2> AutoPolygon::expandPoints(const std::vector<Vec2>& points, con
         clipper.AddPath(bounds, ClipperLib::ptClip, true);
         ClipperLib::PolyTree clipped;
         clipper.Execute(ClipperLib::ctIntersection, clipped, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-        const ClipperLib::PolyNode* inside = firstOuterNode(clipped);
+        const ClipperLib::PolyNode* inside = autoPolygonOuterNode(clipped);
         if (!inside) {
             log("AUTOPOLYGON: no polygon for %s: nothing is left inside the rectangle", _filename.c_str());
             return {};

@@ -4,6 +4,7 @@
 #include "2d/core/Director.h"
 #include "2d/core/TextureCache.h"
 #include "2d/sprites/Sprite.h"
+#include "2d/tilemaps/TMXLayer.h"
 #include "2d/tilemaps/TMXLayerInfo.h"
 #include "2d/tilemaps/TMXMapInfo.h"
 #include "2d/tilemaps/TMXTilesetInfo.h"
@@ -634,36 +635,8 @@ void TMXLayer::removeChild(Node* child, bool cleanup)
 
 void TMXLayer::setupTileSprite(Sprite* sprite, const Vec2& pos, std::uint32_t gid)
 {
-    const Vec2 position = getPositionAt(pos);
-    sprite->setPosition(position);
-    sprite->setPositionZ(static_cast<float>(getVertexZForPos(pos)));
-    sprite->setAnchorPoint(Vec2::ZERO);
-    sprite->setOpacity(getOpacity());
-    sprite->setFlippedX(false);
-    sprite->setFlippedY(false);
-    sprite->setRotation(0.0f);
-    if (gid & kTMXTileDiagonalFlag) {
-        sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
-        const Size& size = sprite->getContentSize();
-        sprite->setPosition(position.x + size.height / 2, position.y + size.width / 2);
-        const std::uint32_t flips = gid & (kTMXTileHorizontalFlag | kTMXTileVerticalFlag);
-        if (flips == kTMXTileHorizontalFlag) {
-            sprite->setRotation(90.0f);
-        } else if (flips == kTMXTileVerticalFlag) {
-            sprite->setRotation(270.0f);
-        } else if (flips == (kTMXTileHorizontalFlag | kTMXTileVerticalFlag)) {
-            sprite->setRotation(90.0f);
-            sprite->setFlippedX(true);
-        } else {
-            sprite->setRotation(270.0f);
-            sprite->setFlippedX(true);
-        }
-        return;
-    }
-    if (gid & kTMXTileHorizontalFlag)
-        sprite->setFlippedX(true);
-    if (gid & kTMXTileVerticalFlag)
-        sprite->setFlippedY(true);
+    e2d::TMXLayer::placeTileSprite(sprite, getPositionAt(pos), static_cast<float>(getVertexZForPos(pos)), getOpacity(),
+                                   gid);
 }
 
 } // namespace experimental

@@ -402,11 +402,16 @@ int TMXLayer::getVertexZForPos(const Vec2& pos) const
 
 void TMXLayer::setupTileSprite(Sprite* sprite, const Vec2& pos, std::uint32_t gid)
 {
-    const Vec2 position = getPositionAt(pos);
+    placeTileSprite(sprite, getPositionAt(pos), static_cast<float>(getVertexZForPos(pos)), _opacity, gid);
+}
+
+void TMXLayer::placeTileSprite(Sprite* sprite, const Vec2& position, float vertexZ, std::uint8_t opacity,
+                               std::uint32_t gid)
+{
     sprite->setPosition(position);
-    sprite->setPositionZ(static_cast<float>(getVertexZForPos(pos)));
+    sprite->setPositionZ(vertexZ);
     sprite->setAnchorPoint(Vec2::ZERO);
-    sprite->setOpacity(_opacity);
+    sprite->setOpacity(opacity);
     sprite->setFlippedX(false);
     sprite->setFlippedY(false);
     sprite->setRotation(0.0f);

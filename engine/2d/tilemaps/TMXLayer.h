@@ -59,6 +59,10 @@ public:
     // refused afterwards.
     void releaseMap();
     void setupTileSprite(Sprite* sprite, const Vec2& tileCoordinate, std::uint32_t gid);
+    // Places a tile sprite with its corner at position and applies the
+    // GID's flips: a diagonal flip turns the sprite about its centre.
+    static void placeTileSprite(Sprite* sprite, const Vec2& position, float vertexZ, std::uint8_t opacity,
+                                std::uint32_t gid);
 
     const std::string& getLayerName() const { return _layerName; }
     void setLayerName(const std::string& name) { _layerName = name; }

@@ -7,7 +7,7 @@ namespace e2d {
 namespace {
 
 // Whole tiles along one side of the image (the margin counted once).
-std::uint32_t tilesAlong(float imageSide, float tileSide, int margin, int spacing)
+std::uint32_t tmxTilesAlong(float imageSide, float tileSide, int margin, int spacing)
 {
     const float step = tileSide + static_cast<float>(spacing);
     if (!(step > 0.0f))
@@ -27,7 +27,7 @@ Rect TMXTilesetInfo::getRectForGID(std::uint32_t gid) const
     Rect rect;
     rect.size = _tileSize;
     const std::uint32_t n = (gid & kTMXFlippedMask) - _firstGid;
-    const std::uint32_t columns = tilesAlong(_imageSize.width, _tileSize.width, _margin, _spacing);
+    const std::uint32_t columns = tmxTilesAlong(_imageSize.width, _tileSize.width, _margin, _spacing);
     const std::uint32_t column = columns == 0 ? n : n % columns;
     const std::uint32_t row = columns == 0 ? 0 : n / columns;
     rect.origin.x =
@@ -39,8 +39,8 @@ Rect TMXTilesetInfo::getRectForGID(std::uint32_t gid) const
 
 std::uint32_t TMXTilesetInfo::getTileCount() const
 {
-    const std::uint64_t columns = tilesAlong(_imageSize.width, _tileSize.width, _margin, _spacing);
-    const std::uint64_t rows = tilesAlong(_imageSize.height, _tileSize.height, _margin, _spacing);
+    const std::uint64_t columns = tmxTilesAlong(_imageSize.width, _tileSize.width, _margin, _spacing);
+    const std::uint64_t rows = tmxTilesAlong(_imageSize.height, _tileSize.height, _margin, _spacing);
     const std::uint64_t count = columns * rows;
     return count > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(count);
 }

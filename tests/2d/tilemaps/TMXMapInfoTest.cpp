@@ -10,10 +10,14 @@
 #include "base/Log.h"
 #include "base/PoolManager.h"
 #include "fixtures/TmxFixtures.h"
+#include "fuzz/2d/TmxMapFuzz.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -385,6 +389,19 @@ TEST_F(TMXMapInfoTest, NamesFromTheMapStayBelowItsFolder)
     logged.clear();
     EXPECT_EQ(TMXMapInfo::create(tree.path("loop.tmx")), nullptr);
     EXPECT_TRUE(loggedContaining("nested deeper than"));
+}
+
+TEST_F(TMXMapInfoTest, FuzzCorpusInputsAreReadSafely)
+{
+    const std::filesystem::path dir = std::filesystem::path(E2D_2D_FUZZ_CORPUS_DIR) / "tmx_map";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(runTmxMapInput(bytes.data(), bytes.size()), "") << entry.path();
+        ++files;
+    }
+    EXPECT_GE(files, 20);
 }
 
 } // namespace
