@@ -3,7 +3,8 @@
 // window: the visible cells are re-selected, indexed and drawn, GL
 // submission and rasterising included. Beside it the floor: a sprite batch
 // of as many tile sprites as the layer shows, moved every frame. Compare
-// the time per visible tile (ns_per_tile).
+// the time per visible tile (ns_per_tile, wall clock: the rasteriser runs on
+// threads of its own).
 
 #include "2d/core/Director.h"
 #include "2d/core/Scene.h"
@@ -116,7 +117,7 @@ void BM_FastTmxLayerScrolled(benchmark::State& state)
         benchmark::Counter(tiles, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     e2d::PoolManager::getInstance()->getCurrentPool()->clear();
 }
-BENCHMARK(BM_FastTmxLayerScrolled)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FastTmxLayerScrolled)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Floor: the tiles the layer shows (a 34 x 34 grid, as the window shows
 // 32 x 32 cells plus a partial row and column each side) as sprites of one
@@ -153,7 +154,7 @@ void BM_FloorSpriteBatchMoved(benchmark::State& state)
         benchmark::Counter(tiles, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     e2d::PoolManager::getInstance()->getCurrentPool()->clear();
 }
-BENCHMARK(BM_FloorSpriteBatchMoved)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorSpriteBatchMoved)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

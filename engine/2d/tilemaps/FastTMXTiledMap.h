@@ -5,6 +5,7 @@
 // Main thread only.
 
 #include "2d/core/Node.h"
+#include "2d/tilemaps/TMXObjectGroup.h"
 #include "base/Value.h"
 #include "base/Vector.h"
 
@@ -14,7 +15,6 @@ namespace e2d {
 
 class TMXLayerInfo;
 class TMXMapInfo;
-class TMXObjectGroup;
 
 namespace experimental {
 

@@ -12,10 +12,12 @@
 #include "platform/SafeName.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -40,14 +42,34 @@ bool tmxHas(const TMXAttributes& attributes, const char* name)
     return attributes.find(name) != attributes.end();
 }
 
+// A number as an int: not-a-number reads as 0, the rest is clamped to the
+// range of int (the C conversions are undefined beyond it).
+int tmxClampedInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int>(std::clamp(value, static_cast<double>(std::numeric_limits<int>::min()),
+                                       static_cast<double>(std::numeric_limits<int>::max())));
+}
+
+// The leading integer of the text, as atoi reads it, clamped.
+int tmxIntOf(const std::string& text)
+{
+    return tmxClampedInt(static_cast<double>(std::strtoll(text.c_str(), nullptr, 10)));
+}
+
 int tmxInt(const TMXAttributes& attributes, const char* name)
 {
-    return std::atoi(tmxAttribute(attributes, name).c_str());
+    return tmxIntOf(tmxAttribute(attributes, name));
 }
 
 float tmxFloat(const TMXAttributes& attributes, const char* name)
 {
-    return static_cast<float>(std::atof(tmxAttribute(attributes, name).c_str()));
+    const double value = std::atof(tmxAttribute(attributes, name).c_str());
+    if (std::isnan(value))
+        return 0.0f;
+    const double limit = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(value, -limit, limit));
 }
 
 bool tmxBool(const TMXAttributes& attributes, const char* name)
@@ -79,12 +101,12 @@ Value tmxPointDict(const std::string& piece, const Vec2& groupOffset)
     const std::size_t comma = piece.find(',');
     const std::string xText = piece.substr(0, comma);
     if (!xText.empty() || comma != std::string::npos)
-        point["x"] = Value(std::atoi(xText.c_str()) + static_cast<int>(groupOffset.x));
+        point["x"] = Value(tmxClampedInt(static_cast<double>(tmxIntOf(xText)) + tmxClampedInt(groupOffset.x)));
     if (comma != std::string::npos) {
         const std::size_t next = piece.find(',', comma + 1);
         const std::string yText =
             piece.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1);
-        point["y"] = Value(std::atoi(yText.c_str()) + static_cast<int>(groupOffset.y));
+        point["y"] = Value(tmxClampedInt(static_cast<double>(tmxIntOf(yText)) + tmxClampedInt(groupOffset.y)));
     }
     return Value(std::move(point));
 }
@@ -264,7 +286,7 @@ void TMXMapInfo::startMap(const TMXAttributes& attributes)
     else if (index == "even")
         _staggerIndex = TMXStaggerIndex_Even;
 
-    _hexSideLength = static_cast<int>(tmxFloat(attributes, "hexsidelength"));
+    _hexSideLength = tmxClampedInt(tmxFloat(attributes, "hexsidelength"));
     _mapSize = Size(tmxFloat(attributes, "width"), tmxFloat(attributes, "height"));
     _tileSize = Size(tmxFloat(attributes, "tilewidth"), tmxFloat(attributes, "tileheight"));
     for (const char* required : {"width", "height", "tilewidth", "tileheight"}) {
@@ -272,6 +294,13 @@ void TMXMapInfo::startMap(const TMXAttributes& attributes)
             refuse("the map's \"%s\" is missing or not positive", required);
             return;
         }
+    }
+    if (_mapSize.width > static_cast<float>(kMaxLayerTiles) || _mapSize.height > static_cast<float>(kMaxLayerTiles) ||
+        _tileSize.width > kMaxTileSide || _tileSize.height > kMaxTileSide || _hexSideLength < -kMaxTileSide ||
+        _hexSideLength > kMaxTileSide) {
+        refuse("the map's size or tile size is out of bounds (at most %zu tiles and %g pixels a side)", kMaxLayerTiles,
+               static_cast<double>(kMaxTileSide));
+        return;
     }
     _parentElement = TMXPropertyMap;
 }
@@ -297,6 +326,10 @@ void TMXMapInfo::startTileset(const TMXAttributes& attributes)
         tileset->release();
         if (!(tileset->_tileSize.width > 0.0f) || !(tileset->_tileSize.height > 0.0f))
             refuse("tile set \"%s\" has no positive tile size", tileset->_name.c_str());
+        else if (tileset->_tileSize.width > kMaxTileSide || tileset->_tileSize.height > kMaxTileSide ||
+                 tileset->_spacing > kMaxTileSide || tileset->_margin > kMaxTileSide)
+            refuse("tile set \"%s\" has tiles, spacing or margin over %g pixels", tileset->_name.c_str(),
+                   static_cast<double>(kMaxTileSide));
         else if (tileset->_spacing < 0 || tileset->_margin < 0)
             refuse("tile set \"%s\" has a negative spacing or margin", tileset->_name.c_str());
         return;
@@ -332,7 +365,7 @@ void TMXMapInfo::startTile(const TMXAttributes& attributes)
     }
     if (_tilesets.empty())
         return;
-    _parentGID = static_cast<int>(_tilesets.back()->_firstGid) + tmxInt(attributes, "id");
+    _parentGID = tmxClampedInt(static_cast<double>(_tilesets.back()->_firstGid) + tmxInt(attributes, "id"));
     _tileProperties[_parentGID] = Value(ValueMap());
     _parentElement = TMXPropertyTile;
 }
@@ -347,7 +380,7 @@ void TMXMapInfo::startLayer(const TMXAttributes& attributes)
     layer->_visible = tmxHas(attributes, "visible") ? tmxBool(attributes, "visible") : true;
     if (tmxHas(attributes, "opacity")) {
         const float opacity = tmxFloat(attributes, "opacity") * 255.0f;
-        layer->_opacity = static_cast<std::uint8_t>(std::clamp(opacity, 0.0f, 255.0f));
+        layer->_opacity = std::isnan(opacity) ? 0 : static_cast<std::uint8_t>(std::clamp(opacity, 0.0f, 255.0f));
     } else {
         layer->_opacity = 255;
     }

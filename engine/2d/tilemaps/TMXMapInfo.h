@@ -10,7 +10,8 @@
 //
 // Map files are outside input. Refused, each with one log line naming the
 // file and the reason (the initialiser then returns false): malformed XML,
-// a map without a positive width, height, tile width and tile height, a
+// a map without a positive width, height, tile width and tile height (or
+// with sizes past kMaxLayerTiles tiles or kMaxTileSide pixels), a
 // layer without a positive size or with more than kMaxLayerTiles cells, a
 // tile set without a positive tile size or with a negative spacing or
 // margin, external tile sets nested deeper than kMaxTilesetDepth. Refused
@@ -21,6 +22,9 @@
 // stay below the map's folder: others are refused and the name is dropped.
 // Main thread only.
 
+#include "2d/tilemaps/TMXLayerInfo.h"
+#include "2d/tilemaps/TMXObjectGroup.h"
+#include "2d/tilemaps/TMXTilesetInfo.h"
 #include "base/Ref.h"
 #include "base/Value.h"
 #include "base/Vector.h"
@@ -32,10 +36,6 @@
 #include <unordered_map>
 
 namespace e2d {
-
-class TMXLayerInfo;
-class TMXObjectGroup;
-class TMXTilesetInfo;
 
 // Bits of a GID.
 constexpr std::uint32_t kTMXTileHorizontalFlag = 0x80000000u;
@@ -84,6 +84,8 @@ class TMXMapInfo : public Ref, public SAXDelegator {
 public:
     // Cells of one layer (16 MiB of GIDs).
     static constexpr std::size_t kMaxLayerTiles = 4u * 1024u * 1024u;
+    // Tile sizes, spacing, margins and hexagon sides, in pixels.
+    static constexpr float kMaxTileSide = 16384.0f;
     // External tile set files read from within external tile set files.
     static constexpr int kMaxTilesetDepth = 4;
 

@@ -7,6 +7,7 @@
 // Main thread only.
 
 #include "2d/core/Node.h"
+#include "2d/tilemaps/TMXObjectGroup.h"
 #include "base/Value.h"
 #include "base/Vector.h"
 
@@ -17,7 +18,6 @@ namespace e2d {
 class TMXLayer;
 class TMXLayerInfo;
 class TMXMapInfo;
-class TMXObjectGroup;
 class TMXTilesetInfo;
 
 class TMXTiledMap : public Node {
