@@ -106,12 +106,20 @@ protected:
         else
             director->runWithScene(scene);
         runFrames(2);
+        // One read of the whole frame, rows from the top, 4 bytes a pixel.
+        const std::vector<std::uint8_t> frame = test::GLTestContext::get()->readPixels();
         std::vector<bool> covered(static_cast<std::size_t>(kShapeSide) * kShapeSide);
+        EXPECT_EQ(frame.size(),
+                  static_cast<std::size_t>(test::GLTestContext::kWidth) * test::GLTestContext::kHeight * 4);
+        if (frame.size() != static_cast<std::size_t>(test::GLTestContext::kWidth) * test::GLTestContext::kHeight * 4)
+            return covered;
         // Image row y (from the top) is window row 32 + 63 - y from the
-        // bottom, so 256 - 96 + y from the top.
+        // bottom, so 256 - 96 + y from the top; red tells white from black.
         for (int y = 0; y < kShapeSide; ++y)
-            for (int x = 0; x < kShapeSide; ++x)
-                covered[static_cast<std::size_t>(y) * kShapeSide + x] = (pixel(32 + x, 160 + y) >> 24) > 128;
+            for (int x = 0; x < kShapeSide; ++x) {
+                const std::size_t at = (static_cast<std::size_t>(160 + y) * test::GLTestContext::kWidth + 32 + x) * 4;
+                covered[static_cast<std::size_t>(y) * kShapeSide + x] = frame[at] > 128;
+            }
         return covered;
     }
 
@@ -249,6 +257,13 @@ TEST_F(AutoPolygonTest, ImagesWithoutAPolygonAreRefusedWithALogLine)
         {"missing file", [this] { return tree.path("absent.png"); }, Rect::ZERO, "AUTOPOLYGON: cannot load"},
         {"rectangle outside the image", [this] { return writeShape("disc.png", autoPolyDisc); }, Rect(100, 100, 10, 10),
          "AUTOPOLYGON: no polygon for"},
+        {"negative size", [this] { return writeShape("disc.png", autoPolyDisc); }, Rect(40, 40, -20, -20),
+         "AUTOPOLYGON: no polygon for"},
+        {"empty rectangle away from the origin", [this] { return writeShape("disc.png", autoPolyDisc); },
+         Rect(10, 10, 0, 0), "AUTOPOLYGON: no polygon for"},
+        // The last row of a rectangle never counts, so one row has no edge.
+        {"one row", [this] { return writeShape("disc.png", autoPolyDisc); }, Rect(0, 32, 64, 1),
+         "AUTOPOLYGON: cannot trace"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,6 +272,55 @@ TEST_F(AutoPolygonTest, ImagesWithoutAPolygonAreRefusedWithALogLine)
         EXPECT_EQ(info.getVertCount(), 0);
         EXPECT_EQ(info.getTrianglesCount(), 0);
         EXPECT_TRUE(loggedStartingWith(c.logPrefix));
+    }
+}
+
+TEST_F(AutoPolygonTest, RectanglesSelectPartOfTheImage)
+{
+    struct Case {
+        const char* name;
+        AlphaShape alpha;
+        Rect rect;
+        // The rectangle read, in pixels, after clipping to the image.
+        Rect pixels;
+        // Bounds of the mesh, relative to the rectangle's bottom-left corner.
+        Rect inner; // the opaque part: always covered
+    };
+    const std::vector<Case> cases = {
+        // Only the right island lies in the right half.
+        {"right half of two islands", autoPolyIslands, Rect(32, 0, 32, 64), Rect(32, 0, 32, 64), Rect(8, 20, 16, 24)},
+        // A rectangle past the image is cut at the image's edges.
+        {"corner past the image", autoPolyDisc, Rect(40, 40, 100, 100), Rect(40, 40, 24, 24), Rect(0, 14, 10, 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PolygonInfo info = AutoPolygon::generatePolygon(writeShape("part.png", c.alpha), c.rect);
+        ASSERT_GT(info.getVertCount(), 2);
+        EXPECT_TRUE(info.getRect().equals(c.pixels));
+        float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+        for (int i = 0; i < info.getVertCount(); ++i) {
+            const V3F_C4B_T2F& v = info.getTriangles().verts[i];
+            left = std::min(left, v.vertices.x);
+            right = std::max(right, v.vertices.x);
+            bottom = std::min(bottom, v.vertices.y);
+            top = std::max(top, v.vertices.y);
+            // Texture coordinates stay inside the rectangle's part of the image.
+            EXPECT_GE(v.texCoords.u, c.pixels.getMinX() / kShapeSide);
+            EXPECT_LE(v.texCoords.u, c.pixels.getMaxX() / kShapeSide);
+            EXPECT_GE(v.texCoords.v, c.pixels.getMinY() / kShapeSide);
+            EXPECT_LE(v.texCoords.v, c.pixels.getMaxY() / kShapeSide);
+        }
+        EXPECT_GE(left, 0.0f);
+        EXPECT_GE(bottom, 0.0f);
+        EXPECT_LE(right, c.pixels.size.width);
+        EXPECT_LE(top, c.pixels.size.height);
+        EXPECT_LE(left, c.inner.getMinX());
+        EXPECT_LE(bottom, c.inner.getMinY());
+        EXPECT_GE(right, c.inner.getMaxX());
+        EXPECT_GE(top, c.inner.getMaxY());
+        // Grown by epsilon (2) at most, beyond the opaque part.
+        EXPECT_GE(left, c.inner.getMinX() - 3.0f);
+        EXPECT_LE(right, c.inner.getMaxX() + 3.0f);
     }
 }
 
