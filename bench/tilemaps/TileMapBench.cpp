@@ -3,8 +3,8 @@
 // window: the visible cells are re-selected, indexed and drawn, GL
 // submission and rasterising included. Beside it the floor: a sprite batch
 // of as many tile sprites as the layer shows, moved every frame. Compare
-// the time per visible tile (ns_per_tile, wall clock: the rasteriser runs on
-// threads of its own).
+// the time per visible tile (time_per_tile, seconds printed with a unit
+// prefix; wall clock: the rasteriser runs on threads of its own).
 
 #include "2d/core/Director.h"
 #include "2d/core/Scene.h"
@@ -113,7 +113,7 @@ void BM_FastTmxLayerScrolled(benchmark::State& state)
         tiles += layer->getVisibleQuadCount();
     }
     state.counters["visible_tiles"] = tiles / static_cast<double>(state.iterations());
-    state.counters["ns_per_tile"] =
+    state.counters["time_per_tile"] =
         benchmark::Counter(tiles, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     e2d::PoolManager::getInstance()->getCurrentPool()->clear();
 }
@@ -150,7 +150,7 @@ void BM_FloorSpriteBatchMoved(benchmark::State& state)
         tiles += 34 * 34;
     }
     state.counters["visible_tiles"] = 34.0 * 34.0;
-    state.counters["ns_per_tile"] =
+    state.counters["time_per_tile"] =
         benchmark::Counter(tiles, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     e2d::PoolManager::getInstance()->getCurrentPool()->clear();
 }
