@@ -2,7 +2,6 @@
 
 #include "2d/core/Camera.h"
 #include "2d/core/Node.h"
-#include "2d/core/NodeServices.h"
 #include "2d/core/Scene.h"
 
 namespace e2d {
@@ -93,7 +92,7 @@ unsigned short NodeTreeSeam::getCameraFlag(Node* camera)
 void NodeTreeSeam::setVisitingCamera(Node* camera)
 {
     auto* asCamera = dynamic_cast<Camera*>(camera);
-    NodeServices::setVisitingCamera(asCamera, asCamera ? asCamera->getCameraFlag() : 0);
+    Camera::setVisitingCamera(asCamera, asCamera ? asCamera->getCameraFlag() : 0);
 }
 
 } // namespace e2d

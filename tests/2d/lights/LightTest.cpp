@@ -11,6 +11,7 @@
 #include "2d/lights/PointLight.h"
 #include "2d/lights/SpotLight.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/GLCalls.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
@@ -118,21 +119,21 @@ public:
             GLProgramState* state = getGLProgramState();
             state->apply(transform);
             GLProgram* program = state->getGLProgram();
-            const GLint position = glGetAttribLocation(program->getProgram(), "a_position");
-            const GLint normal = glGetAttribLocation(program->getProgram(), "a_normal");
+            const GLint position = glc::getAttribLocation(program->getProgram(), "a_position");
+            const GLint normal = glc::getAttribLocation(program->getProgram(), "a_normal");
             const GLfloat positions[] = {0, 0, 0, 100, 0, 0, 0, 100, 0, 100, 100, 0};
             const GLfloat normals[] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
             GL::bindVAO(0);
-            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            glc::bindBuffer(GL_ARRAY_BUFFER, 0);
             GL::enableVertexAttribs(0);
-            glEnableVertexAttribArray(static_cast<GLuint>(position));
-            glEnableVertexAttribArray(static_cast<GLuint>(normal));
-            glVertexAttribPointer(static_cast<GLuint>(position), 3, GL_FLOAT, GL_FALSE, 0, positions);
-            glVertexAttribPointer(static_cast<GLuint>(normal), 3, GL_FLOAT, GL_FALSE, 0, normals);
+            glc::enableVertexAttribArray(static_cast<GLuint>(position));
+            glc::enableVertexAttribArray(static_cast<GLuint>(normal));
+            glc::vertexAttribPointer(static_cast<GLuint>(position), 3, GL_FLOAT, GL_FALSE, 0, positions);
+            glc::vertexAttribPointer(static_cast<GLuint>(normal), 3, GL_FLOAT, GL_FALSE, 0, normals);
             GL::blendFunc(GL_ONE, GL_ZERO);
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-            glDisableVertexAttribArray(static_cast<GLuint>(normal));
-            glDisableVertexAttribArray(static_cast<GLuint>(position));
+            glc::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            glc::disableVertexAttribArray(static_cast<GLuint>(normal));
+            glc::disableVertexAttribArray(static_cast<GLuint>(position));
         };
         renderer->addCommand(&_command);
     }
