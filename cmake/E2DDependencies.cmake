@@ -88,7 +88,7 @@ add_library(e2d::sndfile INTERFACE IMPORTED)
 target_link_libraries(e2d::sndfile INTERFACE PkgConfig::E2D_SNDFILE)
 
 # WebSocket client (libwebsockets 4.1, OpenSSL), the scripts' key-value store
-# (SQLite), manifests (rapidjson, header only) and checksums of downloaded
+# (SQLite), manifests and the game shell's JSON records (rapidjson, header only) and checksums of downloaded
 # files (OpenSSL's libcrypto) in engine/network.
 pkg_check_modules(E2D_WEBSOCKETS REQUIRED IMPORTED_TARGET libwebsockets)
 add_library(e2d::websockets INTERFACE IMPORTED)

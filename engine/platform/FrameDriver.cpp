@@ -13,6 +13,7 @@ namespace {
 
 FrameDriver* s_frameDriver = nullptr;
 double (*s_frameDriverClock)() = nullptr;
+std::function<void(bool)> s_frameDriverActivityListener;
 
 double framedriverSteadySeconds()
 {
@@ -87,9 +88,19 @@ void FrameDriver::setAnimationInterval(double seconds)
 
 void FrameDriver::setAppActive(bool active)
 {
-    if (active && !_appActive)
+    if (active == _appActive)
+        return;
+    if (active)
         initLastDisplayTime();
     _appActive = active;
+    // A copy: the listener may replace itself.
+    if (std::function<void(bool)> listener = s_frameDriverActivityListener)
+        listener(active);
+}
+
+void FrameDriver::setActivityListener(std::function<void(bool active)> listener)
+{
+    s_frameDriverActivityListener = std::move(listener);
 }
 
 void FrameDriver::initLastDisplayTime()

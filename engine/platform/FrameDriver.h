@@ -12,6 +12,8 @@
 // One process-wide instance; Application::run starts it, the GL view's
 // end() destroys it. Main thread only.
 
+#include <functional>
+
 namespace e2d {
 
 class FrameDriver {
@@ -33,8 +35,13 @@ public:
     void setInterval(int interval) { _interval = interval; }
 
     bool isAppActive() const { return _appActive; }
-    // Becoming active restarts the time base (initLastDisplayTime).
+    // Becoming active restarts the time base (initLastDisplayTime). A change
+    // is told to the activity listener.
     void setAppActive(bool active);
+    // Called with false when the application stops being active (its window
+    // was iconified) and with true when it is active again. Kept across
+    // instances; an empty function removes it.
+    static void setActivityListener(std::function<void(bool active)> listener);
     // The previous frame's time stamp becomes now minus one frame time.
     void initLastDisplayTime();
 

@@ -61,6 +61,23 @@ std::unique_ptr<GLSurface> GLSurface::createWindow(const std::string& title, int
     return surface;
 }
 
+bool WindowSurface::setClipboardText(const std::string& text)
+{
+    if (s_glfwUsers == 0)
+        return false;
+    glfwSetClipboardString(nullptr, text.c_str());
+    return true;
+}
+
+bool WindowSurface::getClipboardText(std::string& text)
+{
+    if (s_glfwUsers == 0)
+        return false;
+    const char* current = glfwGetClipboardString(nullptr);
+    text = current ? current : "";
+    return true;
+}
+
 WindowSurface::~WindowSurface()
 {
     if (_window) {

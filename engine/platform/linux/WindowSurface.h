@@ -32,6 +32,11 @@ public:
     // Engine key code of a GLFW key; 0 for keys the engine has no name for.
     static int engineKeyCode(int glfwKey);
 
+    // The system clipboard while a window is open; false (nothing done)
+    // without one.
+    static bool setClipboardText(const std::string& text);
+    static bool getClipboardText(std::string& text);
+
 private:
     static void onMouseButton(GLFWwindow* window, int button, int action, int mods);
     static void onCursorPos(GLFWwindow* window, double x, double y);

@@ -8,6 +8,7 @@
 #include "scripting/lua-bindings/LuaClassIndex.h"
 #include "scripting/lua-bindings/LuaCoreTypes.h"
 #include "scripting/lua-bindings/LuaManualRegistration.h"
+#include "scripting/lua-bindings/LuaObjcBridge.h"
 #include "scripting/lua-bindings/LuaStackSupport.h"
 #include "scripting/lua-bindings/LuaTypeMaps.h"
 #include "scripting/lua-bindings/LuaValue.h"
@@ -76,6 +77,21 @@ std::string luaStackRenderPrintArguments(lua_State* L)
     return text;
 }
 
+// One line per failed script call, so an error is never silent even when
+// the scripts define no handler (or their handler fails in turn). Leaves
+// the stack as it is.
+void logScriptError(lua_State* L, int status)
+{
+    const char* message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : nullptr;
+    if (status == LUA_ERRERR) {
+        log("LuaStack: script error, and the error handler failed too: %s", message ? message : "(no message)");
+    } else if (message) {
+        log("LuaStack: script error: %s", message);
+    } else {
+        log("LuaStack: script error (the error handler returned no message)");
+    }
+}
+
 int luaStackPrint(lua_State* L)
 {
     luaStackRenderPrintArguments(L);
@@ -142,6 +158,7 @@ LuaStack* LuaStack::create()
 LuaStack::~LuaStack()
 {
     if (_state) {
+        LuaObjcBridge::unregisterBridge(_state);
         lua_close(_state);
         _state = nullptr;
     }
@@ -183,6 +200,7 @@ bool LuaStack::init()
     // hand-written steps between them (they fill in what is registered).
     LuaCoreTypes::registerAll(L);
     registerEngineBindings(L);
+    LuaObjcBridge::registerBridge(L);
     registerScriptHandlerMgrBinding(L);
     LuaClassIndex::install(L);
 
@@ -423,6 +441,7 @@ int LuaStack::callWithHandlerBelow(int numArgs, int handlerIndex)
     const int error = lua_pcall(L, numArgs, 1, handlerIndex);
     --_callDepth;
     if (error) {
+        logScriptError(L, error);
         lua_pop(L, 2);
         return 0;
     }
@@ -461,6 +480,7 @@ bool LuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResul
     const int error = lua_pcall(L, numArgs, numResults, traceback);
     --_callDepth;
     if (error) {
+        logScriptError(L, error);
         lua_settop(L, top > numArgs ? top - numArgs : 0);
         return false;
     }
@@ -514,6 +534,7 @@ bool LuaStack::executeFunctionWithResults(int handler, int numArgs, int numResul
     const int error = lua_pcall(L, numArgs, numResults, traceback);
     --_callDepth;
     if (error) {
+        logScriptError(L, error);
         lua_pop(L, traceback == 0 ? 1 : 2);
         return false;
     }
