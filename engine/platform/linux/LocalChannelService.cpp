@@ -190,6 +190,8 @@ void LocalChannelService::configure(const std::string& productKey, const std::st
 void LocalChannelService::initialize()
 {
     record("initialize");
+    log("LocalChannelService: started (in-process stand-in, channel type %d; no real channel service is reached)",
+        _settings.channelType);
     post(ChannelNotification::INIT_FINISHED, ValueMap{{"code", Value(_settings.initResult)}});
 }
 

@@ -1,0 +1,166 @@
+#include "shell/AppDelegate.h"
+
+#include "2d/core/Director.h"
+#include "audio/AudioEngine.h"
+#include "audio/SimpleAudioEngine.h"
+#include "base/Log.h"
+#include "base/ScriptEngineManager.h"
+#include "base/ZipUtils.h"
+#include "bindings/LuaCrashReporterFunctions.h"
+#include "bindings/LuaModuleRegister.h"
+#include "bindings/LuaProtobufCodec.h"
+#include "bindings/LuaReadFileFunction.h"
+#include "connection/DispatcherFrameEvents.h"
+#include "connection/LuaObjectBridge.h"
+#include "connection/MsgManager.h"
+#include "connection/SchedulerEngineThreadQueue.h"
+#include "platform/CrashReporter.h"
+#include "platform/FileUtils.h"
+#include "platform/FrameDriver.h"
+#include "platform/GLView.h"
+#include "scriptcalls/LuaScriptGlobalCalls.h"
+#include "scripting/lua-bindings/LuaEngine.h"
+#include "scripting/lua-bindings/LuaStack.h"
+#include "shell/LuaObjectCBridge.h"
+#include "shell/ShellSettings.h"
+
+namespace e2d {
+
+namespace {
+
+class EngineAudioLifecycle : public AppDelegate::AudioLifecycle {
+public:
+    void pauseAll() override
+    {
+        if (auto* simple = SimpleSound::SimpleAudioEngine::getInstance())
+            simple->pauseBackgroundMusic();
+        experimental::AudioEngine::pauseAll();
+    }
+    void resumeAll() override
+    {
+        if (auto* simple = SimpleSound::SimpleAudioEngine::getInstance())
+            simple->resumeBackgroundMusic();
+        experimental::AudioEngine::resumeAll();
+    }
+    void end() override
+    {
+        SimpleSound::SimpleAudioEngine::end();
+        // Its worker threads must be gone before the process's statics are.
+        experimental::AudioEngine::end();
+    }
+};
+
+} // namespace
+
+AppDelegate::AppDelegate() : _defaultAudio(std::make_unique<EngineAudioLifecycle>()) {}
+
+AppDelegate::~AppDelegate()
+{
+    audio().end();
+    LuaObjectBridge::setScriptCalls(nullptr);
+    // The managers made from these seams live for the process; the ones
+    // made after this point use their own defaults.
+    MsgManager::setDefaultSeams(MsgManagerSeams());
+}
+
+AppDelegate::AudioLifecycle& AppDelegate::audio()
+{
+    return _audio ? *_audio : *_defaultAudio;
+}
+
+void AppDelegate::setAudioLifecycle(AudioLifecycle* audio)
+{
+    _audio = audio;
+}
+
+void AppDelegate::initGLContextAttrs()
+{
+    GLContextAttrs attrs;
+    attrs.redBits = 8;
+    attrs.greenBits = 8;
+    attrs.blueBits = 8;
+    attrs.alphaBits = 8;
+    attrs.depthBits = 24;
+    attrs.stencilBits = 8;
+    GLView::setGLContextAttrs(attrs);
+}
+
+void AppDelegate::installConnectionSeams()
+{
+    Director* director = Director::getInstance();
+    if (!_engineQueue)
+        _engineQueue = std::make_unique<SchedulerEngineThreadQueue>(director->getScheduler());
+    if (!_frameEvents)
+        _frameEvents = std::make_unique<DispatcherFrameEvents>(director->getEventDispatcher());
+    MsgManagerSeams seams;
+    seams.engineQueue = _engineQueue.get();
+    seams.frameEvents = _frameEvents.get();
+    MsgManager::setDefaultSeams(seams);
+    LuaObjectBridge::setScriptCalls(&LuaScriptGlobalCalls::shared());
+}
+
+bool AppDelegate::applicationDidFinishLaunching()
+{
+    if (CrashReporter* reporter = CrashReporter::get())
+        reporter->start(ShellSettings::crashReporterAppId(), false, 0);
+
+    Director::getInstance()->setAnimationInterval(kAnimationInterval);
+
+    LuaEngine* engine = LuaEngine::getInstance();
+    if (!engine) {
+        // Nothing can run without scripts; the frame loop still starts, as
+        // it does for a first script that fails.
+        log("AppDelegate: cannot create the script engine; no script will run");
+        return true;
+    }
+    ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    LuaStack* stack = engine->getLuaStack();
+    lua_State* L = stack->getLuaState();
+    lua_module_register(L);
+    registerLuaProtobufCodec(L);
+    registerReadFileFunction(L);
+    registerCrashReporterFunctions(L);
+
+    installConnectionSeams();
+    LuaObjectCBridge::registerPlatformClass();
+
+    for (int part = 0; part < 4; ++part)
+        ZipUtils::setPvrEncryptionKeyPart(part, ZipUtils::getBuildPvrEncryptionKeyPart(part));
+    const std::string key = LuaStack::builtinCipherKey();
+    const std::string sign = LuaStack::builtinCipherSign();
+    stack->setXXTEAKeyAndSign(key.data(), static_cast<int>(key.size()), sign.data(), static_cast<int>(sign.size()));
+
+    FileUtils* files = FileUtils::getInstance();
+    if (files) {
+        files->addSearchPath("res/");
+        files->addSearchPath("src/64bit");
+        files->addSearchPath("src");
+    }
+
+    if (files && !files->isFileExist("main.luac") && !files->isFileExist("main.lua"))
+        log("AppDelegate: no first script: neither main.luac nor main.lua is on the search paths");
+    _firstScriptResult = engine->executeScriptFile(kFirstScript);
+    if (_firstScriptResult != 0) {
+        log("AppDelegate: the first script returned %d; the frame loop is not started", _firstScriptResult);
+        // Setting the animation interval readied the loop; it stays stopped.
+        FrameDriver::getInstance()->stopMainLoop();
+        return false;
+    }
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground()
+{
+    audio().pauseAll();
+    if (LuaEngine* engine = LuaEngine::peekInstance())
+        engine->executeGlobalFunction("applicationDidEnterBackground");
+}
+
+void AppDelegate::applicationWillEnterForeground()
+{
+    audio().resumeAll();
+    if (LuaEngine* engine = LuaEngine::peekInstance())
+        engine->executeGlobalFunction("applicationWillEnterForeground");
+}
+
+} // namespace e2d

@@ -1,0 +1,24 @@
+#pragma once
+// What the program is started with on this platform, where a phone would
+// give its screen: the size of the GL view, whether it is a window, and the
+// colour the screen is cleared to until the scripts draw. Read from the
+// resource root's "demo.conf" ("key = value" lines: clear_color r g b a in
+// 0..1, width and height in pixels up to 8192; '#' starts a comment line).
+
+#include <string>
+
+namespace e2d {
+
+struct LaunchOptions {
+    std::string title = "e2d-client";
+    bool window = false;
+    int width = 480;
+    int height = 320;
+    float clearColor[4] = {0.f, 0.f, 0.f, 1.f};
+
+    // Reads the settings file over these options; false and *error (with
+    // the file name and line) on a missing file or a bad line.
+    bool loadFile(const std::string& path, std::string* error);
+};
+
+} // namespace e2d

@@ -1,0 +1,174 @@
+// The client run on generated resource roots: the first script and its
+// result rules, bad first scripts, and the channel service's preset answers,
+// as a player's machine would see them (exit status, log, screenshot).
+
+#include "support/ScriptCipher.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace e2d::test {
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string output;
+};
+
+// Runs the client on the tree's "res" folder; its standard output and error
+// are kept.
+RunResult runClient(const TempTree& tree, int frames, const std::string& screenshot)
+{
+    const std::string outPath = tree.path("output.txt");
+    std::vector<std::string> args = {E2D_CLIENT_PATH,        "--res",        tree.path("res"), "--frames",
+                                     std::to_string(frames), "--screenshot", screenshot};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings = {"E2D_WRITABLE_PATH=" + tree.path("writable")};
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e)
+        envp.push_back(*e);
+    for (auto& e : envStrings)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    RunResult result;
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return result;
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    result.output = TempTree::read(outPath);
+    return result;
+}
+
+class ShellRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tree.makeDir("writable");
+        tree.write("res/demo.conf", "clear_color = 0 0 0.5 1\nwidth = 64\nheight = 48\n");
+    }
+    RunResult run(const std::string& mainLua, int frames = 2)
+    {
+        if (!mainLua.empty())
+            tree.write("res/main.lua", mainLua);
+        return runClient(tree, frames, tree.path("shot.png"));
+    }
+    TempTree tree;
+};
+
+// The first script's result decides whether frames run at all.
+TEST_F(ShellRunTest, FirstScriptResultRules)
+{
+    const struct {
+        const char* name;
+        const char* main; // "" : no first script
+        int status;
+        const char* line;
+    } cases[] = {
+        {"missing", "", 0, "no first script"},
+        {"raises", "error('boom at start')", 0, "script error: "},
+        {"returns 1", "return 1", 3, "the frame loop is not started"},
+        {"returns true", "return true", 3, "the frame loop is not started"},
+        {"returns 0", "release_print('main ran') return 0", 0, "[LUA-print] main ran"},
+    };
+    for (const auto& c : cases) {
+        std::remove(tree.path("res/main.lua").c_str());
+        const RunResult r = run(c.main);
+        EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.line), std::string::npos) << c.name << "\n" << r.output;
+        // The channel service is started in every case.
+        EXPECT_NE(r.output.find("LocalChannelService: started"), std::string::npos) << c.name;
+    }
+}
+
+TEST_F(ShellRunTest, BadFirstScriptsKeepTheClientRunning)
+{
+    const struct {
+        const char* name;
+        std::string file;
+        std::string bytes;
+        const char* line;
+    } cases[] = {
+        {"error handler that fails", "main.lua",
+         "function __G__TRACKBACK__(m) error('handler broke') end error('first')", "the error handler failed too"},
+        {"handler that recurses until the stack is gone", "main.lua",
+         "function __G__TRACKBACK__(m) return 1 + __G__TRACKBACK__(m) end error('first')",
+         "the error handler failed too"},
+        {"encrypted with another key", "main.luac",
+         signedScript("release_print('decrypted')", std::string(E2D_SCRIPT_CIPHER_KEY) + "-not",
+                      E2D_SCRIPT_CIPHER_SIGN),
+         "does not decrypt"},
+    };
+    for (const auto& c : cases) {
+        std::remove(tree.path("res/main.lua").c_str());
+        std::remove(tree.path("res/main.luac").c_str());
+        tree.write("res/" + c.file, c.bytes);
+        const RunResult r = runClient(tree, 2, tree.path("shot.png"));
+        EXPECT_EQ(r.status, 0) << c.name << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.line), std::string::npos) << c.name << "\n" << r.output;
+        EXPECT_EQ(r.output.find("[LUA-print] decrypted"), std::string::npos) << c.name;
+    }
+    // The right key runs it.
+    std::remove(tree.path("res/main.luac").c_str());
+    tree.write("res/main.luac",
+               signedScript("release_print('decrypted')", E2D_SCRIPT_CIPHER_KEY, E2D_SCRIPT_CIPHER_SIGN));
+    const RunResult r = runClient(tree, 1, tree.path("shot.png"));
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("[LUA-print] decrypted"), std::string::npos) << r.output;
+}
+
+// Login and payment answered with the results channel.conf presets.
+TEST_F(ShellRunTest, ChannelAnswersWithThePresetResults)
+{
+    tree.write("res/channel.conf", "channel_type = 12\nuser_id = player-12\nuser_token = t\npay_result = -401\n");
+    const RunResult r = run(R"lua(
+local function onEvent(event)
+    local name, payload = string.match(event, "^([^|]*)|(.*)$")
+    if name == "onLogin" then
+        release_print("login account " .. string.match(payload, '"account": "([^"]*)"'))
+        LuaObjcBridge.callStaticMethod("LuaObjectCBridge", "callPlatformFunc",
+            { func = "pay", id = "gem", orderId = "CP-7", price = 6, count = 1 })
+    end
+end
+LuaObjcBridge.callStaticMethod("LuaObjectCBridge", "setPlatfromListener", { listener = onEvent })
+LuaObjcBridge.callStaticMethod("LuaObjectCBridge", "callPlatformFunc", { func = "login" })
+)lua",
+                            4);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("[LUA-print] login account player-12"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("充值失败数据local-order-1,CP-7"), std::string::npos) << r.output;
+
+    tree.write("res/channel.conf", "channel_type = twelve\n");
+    const RunResult bad = run("");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.output.find("refusing channel.conf: line 1"), std::string::npos) << bad.output;
+}
+
+} // namespace
+
+} // namespace e2d::test

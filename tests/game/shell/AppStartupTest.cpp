@@ -1,0 +1,250 @@
+// Start-up of the game shell: what is in place when the first script runs,
+// the rules for the first script's result, bad first scripts, and the
+// order of the life-cycle calls.
+
+#include "ShellFixture.h"
+
+#include "2d/core/Director.h"
+#include "bindings/LuaCrashReporterFunctions.h"
+#include "connection/LuaObjectBridge.h"
+#include "platform/FileUtils.h"
+#include "platform/FrameDriver.h"
+#include "platform/GLView.h"
+#include "scripting/lua-bindings/LuaStack.h"
+#include "shell/PlatformSDK.h"
+#include "shell/RootViewController.h"
+#include "support/ScriptCipher.h"
+
+#include <string>
+#include <vector>
+
+namespace e2d::test {
+
+namespace {
+
+using AppStartupTest = ShellFixture;
+
+bool endsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+TEST_F(AppStartupTest, TheFirstScriptFindsTheWorldReady)
+{
+    if (!launch(R"(
+seen = table.concat({
+    type(LuaObjcBridge.callStaticMethod), type(bsReadFile), type(vexorReportLuaException), type(vexorLog),
+    type(package.preload["protobuf.c"]), type(cc) }, ",")
+function reported(a, b, c) ShellProbe.note("reported " .. a .. b .. c) end
+)"))
+        GTEST_SKIP() << "no headless EGL display";
+    EXPECT_EQ(eval("seen"), "function,function,function,function,function,table");
+    EXPECT_TRUE(reporter.isStarted());
+    EXPECT_FLOAT_EQ(Director::getInstance()->getAnimationInterval(), 0.025f);
+    const GLContextAttrs attrs = GLView::getGLContextAttrs();
+    EXPECT_EQ(attrs.redBits + attrs.greenBits + attrs.blueBits + attrs.alphaBits, 32);
+    EXPECT_EQ(attrs.depthBits, 24);
+    EXPECT_EQ(attrs.stencilBits, 8);
+
+    // Appended in this order, after what was there (the root stays the
+    // last place searched).
+    const std::vector<std::string>& paths = FileUtils::getInstance()->getSearchPaths();
+    std::vector<std::string> appended;
+    for (const auto& p : paths) {
+        if (endsWith(p, "res/") || endsWith(p, "src/64bit/") || endsWith(p, "src/"))
+            appended.push_back(p);
+    }
+    EXPECT_EQ(appended, (std::vector<std::string>{"res/", "src/64bit/", "src/"}));
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(paths.back(), FileUtils::getInstance()->getDefaultResourceRootPath());
+
+    // The connection's reports reach script globals.
+    LuaObjectBridge::doLuaBy3Int("reported", 1, 2, 3);
+    EXPECT_EQ(order.back(), "reported 123");
+
+    // After the launch the channel service is set up and observed.
+    EXPECT_TRUE(channel.isConfigured());
+    const auto& calls = channel.getCalls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "configure");
+    EXPECT_EQ(calls[1], "initialize");
+    EXPECT_TRUE(PlatformSDK::getInstance()->hasInit());
+    EXPECT_TRUE(frameLoopRunning());
+    EXPECT_EQ(runFrames(2), 2);
+    EXPECT_TRUE(logged("初始化成功"));
+}
+
+TEST_F(AppStartupTest, TheFirstScriptsResultDecidesTheFrameLoop)
+{
+    const struct {
+        const char* body; // null: no first script at all
+        bool loopRuns;
+        const char* logLine;
+    } cases[] = {
+        {nullptr, true, "no first script"},
+        {"error('boom')", true, "script error"},
+        {"return 1", false, "returned 1"},
+        {"return true", false, "returned 1"},
+        {"return -2.5", false, "returned -2"},
+        {"return 0", true, ""},
+        {"return false", true, ""},
+        {"return 'text'", true, ""},
+        {"", true, ""},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        order.clear();
+        logLines.clear();
+        SetUp();
+        const bool ok = c.body ? launch(c.body) : launchAsIs();
+        if (!ok)
+            GTEST_SKIP() << "no headless EGL display";
+        const std::string name = c.body ? c.body : "(missing)";
+        EXPECT_EQ(frameLoopRunning(), c.loopRuns) << name;
+        EXPECT_TRUE(logged(c.logLine)) << name;
+        // The channel service is set up whatever the script did.
+        EXPECT_TRUE(channel.isConfigured()) << name;
+        EXPECT_TRUE(PlatformSDK::getInstance()->hasInit()) << name;
+    }
+}
+
+TEST_F(AppStartupTest, BadFirstScriptsAreReportedAndTheLoopRuns)
+{
+    const std::string key = LuaStack::builtinCipherKey();
+    const std::string sign = LuaStack::builtinCipherSign();
+    const struct {
+        const char* name;
+        std::string file;
+        std::string bytes;
+        const char* logLine;
+        const char* ran; // the value of the global "ran" afterwards
+    } cases[] = {
+        {"wrong key", "main.luac", signedScript("ran = 'yes'", key + "x", sign), "does not decrypt", "nil"},
+        {"right key", "main.luac", signedScript("ran = 'yes'", key, sign), "", "yes"},
+        {"does not compile", "main.lua", "ran = = 1", "cannot load", "nil"},
+        {"handler fails too", "main.lua",
+         "function __G__TRACKBACK__(m) error('again') end ran = 'started' error('first')",
+         "the error handler failed too", "started"},
+        {"handler reports", "main.lua",
+         "function __G__TRACKBACK__(m) ran = 'handled' return 'handled: ' .. m end error('first')",
+         "script error: handled: ", "handled"},
+    };
+    for (const auto& c : cases) {
+        TearDown();
+        order.clear();
+        logLines.clear();
+        SetUp();
+        tree.write("res/" + c.file, c.bytes);
+        if (!launchAsIs())
+            GTEST_SKIP() << "no headless EGL display";
+        EXPECT_TRUE(frameLoopRunning()) << c.name;
+        EXPECT_TRUE(logged(c.logLine)) << c.name;
+        EXPECT_EQ(eval("ran"), c.ran) << c.name;
+        EXPECT_EQ(runFrames(1), 1) << c.name;
+    }
+}
+
+TEST_F(AppStartupTest, BackgroundTellsAudioThenScriptsThenTheChannel)
+{
+    if (!launch(R"(
+function applicationDidEnterBackground() ShellProbe.note("script background") end
+function applicationWillEnterForeground() ShellProbe.note("script foreground") end
+)"))
+        GTEST_SKIP() << "no headless EGL display";
+    order.clear();
+    controller->applicationDidEnterBackground();
+    controller->applicationWillEnterForeground();
+    EXPECT_EQ(order, (std::vector<std::string>{"audio pause", "script background",
+                                               "channel applicationDidEnterBackground", "audio resume",
+                                               "script foreground", "channel applicationWillEnterForeground"}));
+    // The window's iconify reaches the same calls through the frame driver.
+    order.clear();
+    FrameDriver::getInstance()->setAppActive(false);
+    FrameDriver::getInstance()->setAppActive(false);
+    FrameDriver::getInstance()->setAppActive(true);
+    EXPECT_EQ(order, (std::vector<std::string>{
+                         "channel applicationWillResignActive", "audio pause", "script background",
+                         "channel applicationDidEnterBackground", "audio resume", "script foreground",
+                         "channel applicationWillEnterForeground", "channel applicationDidBecomeActive"}));
+    // The director is not paused by the background.
+    EXPECT_FALSE(Director::getInstance()->isPaused());
+}
+
+TEST_F(AppStartupTest, MissingLifeCycleFunctionsAreSilent)
+{
+    if (!launch(""))
+        GTEST_SKIP() << "no headless EGL display";
+    order.clear();
+    controller->applicationDidEnterBackground();
+    controller->applicationWillEnterForeground();
+    controller->applicationWillTerminate();
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"audio pause", "channel applicationDidEnterBackground", "audio resume",
+                                        "channel applicationWillEnterForeground", "channel applicationWillTerminate"}));
+}
+
+TEST_F(AppStartupTest, OrientationsFollowTheChannel)
+{
+    if (!launch(""))
+        GTEST_SKIP() << "no headless EGL display";
+    EXPECT_EQ(controller->supportedInterfaceOrientations(), 24);
+    auto settings = channel.getSettings();
+    settings.orientations = 2;
+    channel.setSettings(settings);
+    EXPECT_EQ(controller->supportedInterfaceOrientations(), 24) << "only channel 39 chooses";
+    settings.channelType = 39;
+    channel.setSettings(settings);
+    EXPECT_EQ(controller->supportedInterfaceOrientations(), 2);
+    EXPECT_EQ(controller->getViewController().supportedInterfaceOrientations(), 26);
+    EXPECT_TRUE(controller->getViewController().prefersStatusBarHidden());
+}
+
+TEST_F(AppStartupTest, ReadFileReturnsTheBytesAsStored)
+{
+    tree.write("res/src/blob.bin", std::string("a\0b\0c", 5));
+    if (!launch(R"(
+whole = bsReadFile("blob.bin")
+last = bsReadFile("ignored", "blob.bin")
+missing = bsReadFile("no-such-file")
+wrong = bsReadFile({})
+)"))
+        GTEST_SKIP() << "no headless EGL display";
+    EXPECT_EQ(eval("#whole"), "5");
+    EXPECT_EQ(eval("whole == 'a\\0b\\0c'"), "true");
+    EXPECT_EQ(eval("#last"), "5");
+    EXPECT_EQ(eval("missing"), "");
+    EXPECT_EQ(eval("type(missing)"), "string");
+    EXPECT_EQ(eval("wrong"), "");
+    EXPECT_TRUE(logged("bsReadFile: cannot read 'no-such-file'"));
+    EXPECT_TRUE(logged("bsReadFile: needs a path"));
+}
+
+TEST_F(AppStartupTest, CrashReporterFunctionsForward)
+{
+    if (!launch(R"(
+vexorSetUserId("u-1")
+vexorSetTag(7)
+vexorAddUserValue("zone", "3")
+vexorAddUserValue("gone", "x")
+vexorRemoveUserValue("gone")
+vexorLog(0, "net", "lost")
+vexorReportLuaException("bad thing", "traceback here", true)
+)"))
+        GTEST_SKIP() << "no headless EGL display";
+    EXPECT_EQ(reporter.getUserId(), "u-1");
+    EXPECT_EQ(reporter.getTag(), 7);
+    EXPECT_EQ(reporter.getUserValues().size(), 1u);
+    EXPECT_EQ(reporter.getReportCount(), 1);
+    EXPECT_TRUE(logged("CrashReporter [5] net: lost"));
+    EXPECT_TRUE(logged("bad thing"));
+    const struct {
+        double script;
+        int reporter;
+    } levels[] = {{0, 5}, {1, 4}, {5, 0}, {6, 0}, {-1, 0}, {2.5, 0}};
+    for (const auto& l : levels)
+        EXPECT_EQ(crashReporterLevelOf(l.script), l.reporter) << l.script;
+}
+
+} // namespace
+
+} // namespace e2d::test
