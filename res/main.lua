@@ -1,6 +1,6 @@
 -- The demo's first script: the client runs it at start-up through the
 -- script engine. It reports script errors, listens to the platform's events
--- and leaves the screen to the colour of demo.conf.
+-- and shows an empty scene over the colour of demo.conf.
 
 function __G__TRACKBACK__(message)
     release_print("LUA ERROR: " .. tostring(message))
@@ -22,3 +22,5 @@ end
 function applicationWillEnterForeground()
     release_print("back in the foreground")
 end
+
+cc.Director:getInstance():runWithScene(cc.Scene:create())

@@ -7,7 +7,6 @@
 #include "base/ScriptEngineManager.h"
 #include "base/ZipUtils.h"
 #include "bindings/LuaCrashReporterFunctions.h"
-#include "bindings/LuaModuleRegister.h"
 #include "bindings/LuaProtobufCodec.h"
 #include "bindings/LuaReadFileFunction.h"
 #include "connection/DispatcherFrameEvents.h"
@@ -21,6 +20,7 @@
 #include "scriptcalls/LuaScriptGlobalCalls.h"
 #include "scripting/lua-bindings/LuaEngine.h"
 #include "scripting/lua-bindings/LuaStack.h"
+#include "shell/LuaModuleRegister.h"
 #include "shell/LuaObjectCBridge.h"
 #include "shell/ShellSettings.h"
 

@@ -81,6 +81,83 @@ protected:
     TempTree tree;
 };
 
+bool writeSolidPng(const std::string& path, int size, unsigned char r, unsigned char g, unsigned char b)
+{
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(size) * size * 4);
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        rgba[i] = r;
+        rgba[i + 1] = g;
+        rgba[i + 2] = b;
+        rgba[i + 3] = 255;
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(size);
+    image.height = static_cast<png_uint_32>(size);
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+}
+
+// RGBA of the pixel at (x, y), y from the top; 0 when the file cannot be read.
+unsigned int pngPixel(const std::string& path, int x, int y)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return 0;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
+        return 0;
+    const std::size_t i = (static_cast<std::size_t>(y) * image.width + static_cast<std::size_t>(x)) * 4;
+    return static_cast<unsigned>(rgba[i]) << 24 | static_cast<unsigned>(rgba[i + 1]) << 16 |
+           static_cast<unsigned>(rgba[i + 2]) << 8 | rgba[i + 3];
+}
+
+bool nearColour(unsigned int a, unsigned int b)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int ca = static_cast<int>((a >> shift) & 0xFF), cb = static_cast<int>((b >> shift) & 0xFF);
+        if (ca - cb > 2 || cb - ca > 2)
+            return false;
+    }
+    return true;
+}
+
+// The first script hears "onInit" with the nine-key platform record and,
+// only then, puts a sprite on the screen.
+TEST_F(ShellRunTest, FirstScriptGetsThePlatformRecordAndDrawsASprite)
+{
+    ASSERT_TRUE(writeSolidPng(tree.path("res/red.png"), 16, 255, 0, 0));
+    const RunResult r = run(R"lua(
+local function onEvent(event)
+    local name, payload = string.match(event, "^([^|]*)|(.*)$")
+    if name ~= "onInit" then return end
+    local keys = 0
+    for key in string.gmatch(payload, '"(%w+)"%s*:') do keys = keys + 1 end
+    release_print("onInit keys " .. keys)
+    if keys == 9 then
+        local scene = cc.Scene:create()
+        local sprite = cc.Sprite:create("red.png")
+        sprite:setPosition(32, 24)
+        scene:addChild(sprite)
+        cc.Director:getInstance():runWithScene(scene)
+    end
+end
+LuaObjcBridge.callStaticMethod("LuaObjectCBridge", "setPlatfromListener", { listener = onEvent })
+)lua",
+                            3);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("[LUA-print] onInit keys 9"), std::string::npos) << r.output;
+    const std::string shot = tree.path("shot.png");
+    // The sprite covers the centre (x 24..39, y 16..31 from the top); the
+    // clear colour of demo.conf is around it.
+    EXPECT_TRUE(nearColour(pngPixel(shot, 32, 24), 0xFF0000FFu));
+    EXPECT_TRUE(nearColour(pngPixel(shot, 25, 17), 0xFF0000FFu));
+    EXPECT_TRUE(nearColour(pngPixel(shot, 2, 2), 0x000080FFu));
+    EXPECT_TRUE(nearColour(pngPixel(shot, 45, 24), 0x000080FFu));
+}
+
 // The first script's result decides whether frames run at all.
 TEST_F(ShellRunTest, FirstScriptResultRules)
 {

@@ -1,0 +1,26 @@
+#include "shell/LuaModuleRegister.h"
+
+#include "scripting/lua-bindings/LuaManualRegistration.h"
+
+extern "C" {
+#include "lua.h"
+}
+
+namespace e2d {
+
+int lua_module_register(lua_State* L)
+{
+    const int top = lua_gettop(L);
+    // The engine's modules, each of which checks "_G" itself.
+    register_audioengine_manual(L);
+
+    lua_getglobal(L, "_G");
+    const bool globalsAreATable = lua_istable(L, -1);
+    lua_settop(L, top);
+    if (globalsAreATable) {
+        // The game's classes in "cc" and its hand-written bindings register here.
+    }
+    return 1;
+}
+
+} // namespace e2d
