@@ -103,7 +103,8 @@ void LuaObjectCBridge::callbackScriptHandler(const std::string& event)
     const int handler = getInstance()->getScriptHandler();
     lua_State* L = LuaBridge::getState();
     LuaStack* stack = LuaBridge::getStack();
-    if (handler == 0 || !L || !stack)
+    // The ids belong to the engine's state; any other state has none of them.
+    if (handler == 0 || !L || !stack || stack->getLuaState() != L)
         return;
     const int top = lua_gettop(L);
     if (LuaBridge::pushLuaFunctionById(handler) != 0) {
