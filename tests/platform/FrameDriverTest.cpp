@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace e2d {
 namespace {
@@ -30,6 +31,7 @@ protected:
     {
         FrameDriver::destroyInstance();
         FrameDriver::setClockForTesting(nullptr);
+        FrameDriver::setActivityListener(nullptr);
         if (view)
             view->release();
         PoolManager::getInstance()->getCurrentPool()->clear();
@@ -136,6 +138,26 @@ TEST_F(FrameDriverTest, WindowMeasuresTimeAndSkipsWhileIconified)
     state.closeRequested = true;
     EXPECT_EQ(driver->run(5), 0);
     EXPECT_EQ(link.frames.size(), 2u);
+}
+
+TEST_F(FrameDriverTest, IconifyAndRestoreReachTheActivityListenerOnce)
+{
+    std::vector<bool> heard;
+    FrameDriver::setActivityListener([&heard](bool active) { heard.push_back(active); });
+    state.window = true;
+    makeView();
+    FrameDriver::setClockForTesting(fakeClock);
+    FrameDriver* driver = FrameDriver::getInstance();
+    driver->setAnimationInterval(1.0 / 60.0);
+    s_fakeNow = 10.0;
+    state.iconifiedQuestions = 3;
+    EXPECT_EQ(driver->run(1), 1);
+    EXPECT_EQ(heard, (std::vector<bool>{false, true}));
+    driver->setAppActive(true);
+    EXPECT_EQ(heard.size(), 2u) << "no change, no call";
+    FrameDriver::setActivityListener(nullptr);
+    driver->setAppActive(false);
+    EXPECT_EQ(heard.size(), 2u);
 }
 
 } // namespace
