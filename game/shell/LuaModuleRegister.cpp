@@ -1,6 +1,7 @@
 #include "shell/LuaModuleRegister.h"
 
 #include "scripting/lua-bindings/LuaManualRegistration.h"
+#include "scripting/lua-bindings/LuaSpineManual.h"
 
 extern "C" {
 #include "lua.h"
@@ -12,6 +13,7 @@ int lua_module_register(lua_State* L)
 {
     const int top = lua_gettop(L);
     // The engine's modules, each of which checks "_G" itself.
+    register_spine_module(L);
     register_audioengine_manual(L);
 
     lua_getglobal(L, "_G");

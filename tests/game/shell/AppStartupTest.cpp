@@ -34,11 +34,12 @@ TEST_F(AppStartupTest, TheFirstScriptFindsTheWorldReady)
     if (!launch(R"(
 seen = table.concat({
     type(LuaObjcBridge.callStaticMethod), type(bsReadFile), type(vexorReportLuaException), type(vexorLog),
-    type(package.preload["protobuf.c"]), type(cc), type(ccexp and ccexp.AudioEngine) }, ",")
+    type(package.preload["protobuf.c"]), type(cc), type(ccexp and ccexp.AudioEngine),
+    type(sp and sp.SkeletonAnimation and sp.SkeletonAnimation.create) }, ",")
 function reported(a, b, c) ShellProbe.note("reported " .. a .. b .. c) end
 )"))
         GTEST_SKIP() << "no headless EGL display";
-    EXPECT_EQ(eval("seen"), "function,function,function,function,function,table,table");
+    EXPECT_EQ(eval("seen"), "function,function,function,function,function,table,table,function");
     EXPECT_TRUE(reporter.isStarted());
     EXPECT_FLOAT_EQ(Director::getInstance()->getAnimationInterval(), 0.025f);
     const GLContextAttrs attrs = GLView::getGLContextAttrs();
