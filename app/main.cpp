@@ -117,7 +117,8 @@ bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int wid
 // Runs the launched game for the asked frames; the last frame's pixels.
 int runFrames(const Options& options, e2d::AppController& controller)
 {
-    e2d::GLViewImpl* view = controller.getViewController().getView();
+    // This platform's view: its surface gives the pixels back.
+    auto* view = static_cast<e2d::GLViewImpl*>(controller.getViewController().getView());
     e2d::GLSurface* surface = view->getSurface();
     int framesDrawn = 0;
     std::vector<uint8_t> pixels;

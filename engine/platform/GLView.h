@@ -104,6 +104,13 @@ public:
     static void setGLContextAttrs(const GLContextAttrs& attrs);
     static GLContextAttrs getGLContextAttrs();
 
+    // The platform's view for the program, with the context attributes set
+    // above (autoreleased): a window of that size when `window`, otherwise
+    // a surface that needs no display. Null with *error filled when neither
+    // can be made.
+    static GLView* createForProgram(const std::string& viewName, int width, int height, bool window,
+                                    std::string* error);
+
     // Ends every touch still held (released without an event); tests and
     // view teardown use it so no slot outlives its view.
     static void resetTouches();

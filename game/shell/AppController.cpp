@@ -7,7 +7,7 @@
 #include "platform/ChannelService.h"
 #include "platform/Device.h"
 #include "platform/FrameDriver.h"
-#include "platform/linux/GLViewImpl.h"
+#include "platform/GLView.h"
 #include "shell/LuaObjectCBridge.h"
 #include "shell/PlatformSDK.h"
 #include "shell/ShellSettings.h"
@@ -47,7 +47,7 @@ bool AppController::didFinishLaunching(const LaunchOptions& options, std::string
         return false;
     }
     app->initGLContextAttrs();
-    GLViewImpl* view = _viewController.loadView(options, error);
+    GLView* view = _viewController.loadView(options, error);
     if (!view)
         return false;
     Device::setKeepScreenOn(true);

@@ -1,8 +1,6 @@
 #include "shell/RootViewController.h"
 
-#include "math/Rect.h"
-#include "platform/GLSurface.h"
-#include "platform/linux/GLViewImpl.h"
+#include "platform/GLView.h"
 #include "shell/LaunchOptions.h"
 
 namespace e2d {
@@ -13,28 +11,13 @@ RootViewController::~RootViewController()
         _view->release();
 }
 
-GLViewImpl* RootViewController::loadView(const LaunchOptions& options, std::string* error)
+GLView* RootViewController::loadView(const LaunchOptions& options, std::string* error)
 {
     if (_view)
         return _view;
-    GLViewImpl* view = nullptr;
-    if (options.window) {
-        if (!GLSurface::isDisplayAvailable()) {
-            if (error)
-                *error = "a window needs a display (DISPLAY or WAYLAND_DISPLAY)";
-            return nullptr;
-        }
-        view = GLViewImpl::createWithRect(
-            options.title, Rect(0, 0, static_cast<float>(options.width), static_cast<float>(options.height)));
-    } else {
-        view = GLViewImpl::createHeadless(options.title, options.width, options.height);
-    }
-    if (!view) {
-        if (error)
-            *error =
-                std::string("no ") + (options.window ? "windowed" : "headless") + " GL surface (see the log above)";
+    GLView* view = GLView::createForProgram(options.title, options.width, options.height, options.window, error);
+    if (!view)
         return nullptr;
-    }
     view->retain();
     _view = view;
     return _view;

@@ -9,7 +9,7 @@
 
 namespace e2d {
 
-class GLViewImpl;
+class GLView;
 struct LaunchOptions;
 
 class RootViewController {
@@ -23,8 +23,8 @@ public:
     RootViewController& operator=(const RootViewController&) = delete;
 
     // The view (retained here); null and *error when no surface can be made.
-    GLViewImpl* loadView(const LaunchOptions& options, std::string* error);
-    GLViewImpl* getView() const { return _view; }
+    GLView* loadView(const LaunchOptions& options, std::string* error);
+    GLView* getView() const { return _view; }
 
     int supportedInterfaceOrientations() const { return kSupportedOrientations; }
     bool shouldAutorotate() const { return true; }
@@ -32,7 +32,7 @@ public:
     int preferredScreenEdgesDeferringSystemGestures() const { return kScreenEdgesDeferringSystemGestures; }
 
 private:
-    GLViewImpl* _view = nullptr;
+    GLView* _view = nullptr;
 };
 
 } // namespace e2d

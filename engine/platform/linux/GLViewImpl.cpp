@@ -87,6 +87,24 @@ GLViewImpl* GLViewImpl::createWithRect(const std::string& viewName, const Rect& 
     return createWithSurface(viewName, std::move(surface));
 }
 
+GLView* GLView::createForProgram(const std::string& viewName, int width, int height, bool window, std::string* error)
+{
+    GLViewImpl* view = nullptr;
+    if (window) {
+        if (!GLSurface::isDisplayAvailable()) {
+            if (error)
+                *error = "a window needs a display (DISPLAY or WAYLAND_DISPLAY)";
+            return nullptr;
+        }
+        view = GLViewImpl::createWithRect(viewName, Rect(0, 0, static_cast<float>(width), static_cast<float>(height)));
+    } else {
+        view = GLViewImpl::createHeadless(viewName, width, height);
+    }
+    if (!view && error)
+        *error = std::string("no ") + (window ? "windowed" : "headless") + " GL surface (see the log above)";
+    return view;
+}
+
 void GLViewImpl::end()
 {
     FrameDriver::destroyInstance();
