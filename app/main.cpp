@@ -7,6 +7,7 @@
 #include "base/EventDispatcher.h"
 #include "platform/ChannelService.h"
 #include "platform/CrashReporter.h"
+#include "platform/FileUtils.h"
 #include "platform/FrameDriver.h"
 #include "platform/GLSurface.h"
 #include "platform/linux/FileUtilsLinux.h"
@@ -100,15 +101,23 @@ bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int wid
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGBA;
-    // Write next to the target and rename, so a reader never sees half a file.
-    std::string temp = path + ".tmp";
-    if (!png_image_write_to_file(&image, temp.c_str(), 0, rgba.data(), 0, nullptr)) {
-        std::fprintf(stderr, "e2d-client: cannot write %s: %s\n", temp.c_str(), image.message);
+    // Encoded in memory first (asking for the size, then filling it), then
+    // written through the atomic file writer: a reader never sees half a
+    // file and nothing already at a temporary name is overwritten.
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr) || size == 0) {
+        std::fprintf(stderr, "e2d-client: cannot encode %s: %s\n", path.c_str(), image.message);
         return false;
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::perror(("e2d-client: rename to " + path).c_str());
-        std::remove(temp.c_str());
+    std::vector<unsigned char> encoded(size);
+    if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, rgba.data(), 0, nullptr)) {
+        std::fprintf(stderr, "e2d-client: cannot encode %s: %s\n", path.c_str(), image.message);
+        return false;
+    }
+    e2d::Data data;
+    data.copy(encoded.data(), static_cast<std::int64_t>(size));
+    if (!e2d::FileUtils::getInstance()->writeDataToFile(data, path)) {
+        std::fprintf(stderr, "e2d-client: cannot write %s (see the log above)\n", path.c_str());
         return false;
     }
     return true;
