@@ -23,8 +23,8 @@ PACKAGES=(
   libpolyclipping-dev
   # scripts; the script binding generator reads the headers with libclang
   libluajit-5.1-dev libtolua++5.1-dev python3-clang-14 libclang-14-dev
-  # game connection and protocol; JSON records of the game shell
-  libasio-dev protobuf-compiler libprotobuf-dev rapidjson-dev
+  # game connection and protocol
+  libasio-dev protobuf-compiler libprotobuf-dev
   # HTTP client and downloader (OpenSSL flavour, verifies peers with the system CAs)
   libcurl4-openssl-dev ca-certificates libssl-dev
   # WebSocket client and the scripts' key-value store
