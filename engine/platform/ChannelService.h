@@ -10,6 +10,7 @@
 // (linux/LocalChannelService, an in-process stand-in). Without one the game
 // skips every channel call. Main thread only.
 
+#include "base/Seam.h"
 #include "base/Value.h"
 
 #include <functional>
@@ -53,13 +54,9 @@ enum class ChannelAppEvent : int {
     WILL_TERMINATE = 4,
 };
 
-class ChannelService {
+class ChannelService : public Seam<ChannelService> {
 public:
     using Observer = std::function<void(ChannelNotification notification, const ValueMap& userInfo)>;
-
-    // Not owned; null uninstalls. Returns the service that was installed.
-    static ChannelService* install(ChannelService* service);
-    static ChannelService* get();
 
     // The key "code" of a notification's user information.
     static int resultCode(const ValueMap& userInfo);

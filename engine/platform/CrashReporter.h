@@ -5,16 +5,13 @@
 // every call when none is (the reporter is optional at run time); the port
 // provides one (linux/LocalCrashReporter). Main thread only.
 
+#include "base/Seam.h"
 #include <string>
 
 namespace e2d {
 
-class CrashReporter {
+class CrashReporter : public Seam<CrashReporter> {
 public:
-    // Not owned; null uninstalls. Returns the reporter that was installed.
-    static CrashReporter* install(CrashReporter* reporter);
-    static CrashReporter* get();
-
     virtual ~CrashReporter() = default;
 
     virtual void start(const std::string& applicationId, bool debugMode, int logLevel) = 0;
