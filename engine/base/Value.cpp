@@ -1,6 +1,7 @@
 #include "base/Value.h"
 
 #include "base/Log.h"
+#include "math/DecimalText.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -32,22 +33,6 @@ template <typename Int> Int valueTruncate(double d)
     if (d >= hi)
         return std::numeric_limits<Int>::max();
     return static_cast<Int>(d);
-}
-
-// The engine's lenient decimal reader: at most the first 255 characters and
-// at most 7 digits after the point, so texts written by asString read back
-// the same on every platform.
-double valueReadDecimal(const char* text)
-{
-    char buffer[256];
-    std::strncpy(buffer, text, sizeof(buffer) - 1);
-    buffer[sizeof(buffer) - 1] = '\0';
-    if (const char* dot = std::strchr(buffer, '.')) {
-        const std::size_t at = static_cast<std::size_t>(dot - buffer);
-        if (at <= 247)
-            buffer[at + 8] = '\0';
-    }
-    return std::atof(buffer);
 }
 
 // Behaves as atoi (strtol cut to int) without atoi's undefined overflow.
@@ -459,7 +444,7 @@ double Value::asDouble() const
     case Type::BOOLEAN:
         return _field.boolVal ? 1.0 : 0.0;
     case Type::STRING:
-        return valueReadDecimal(_field.strVal->c_str());
+        return utils::atof(_field.strVal->c_str());
     default:
         return 0.0;
     }

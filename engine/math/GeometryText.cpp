@@ -1,25 +1,8 @@
 #include "math/GeometryText.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
+#include "math/DecimalText.h"
 
 namespace e2d {
-
-// The engine's decimal reader: the first 255 characters, cut 7 digits after
-// the decimal point, then the C library's conversion (text that is not a
-// number reads as 0).
-static double geometryTextReadDecimal(const std::string& text)
-{
-    char buffer[256];
-    const size_t length = std::min<size_t>(text.size(), sizeof(buffer) - 1);
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = '\0';
-    const char* dot = std::strchr(buffer, '.');
-    if (dot && dot - buffer <= 247)
-        buffer[(dot - buffer) + 8] = '\0';
-    return std::strtod(buffer, nullptr);
-}
 
 bool splitWithForm(const std::string& text, std::vector<std::string>& pieces)
 {
@@ -59,8 +42,7 @@ Vec2 PointFromString(const std::string& text)
     std::vector<std::string> pieces;
     if (!splitWithForm(text, pieces))
         return Vec2::ZERO;
-    return Vec2(static_cast<float>(geometryTextReadDecimal(pieces[0])),
-                static_cast<float>(geometryTextReadDecimal(pieces[1])));
+    return Vec2(static_cast<float>(utils::atof(pieces[0].c_str())), static_cast<float>(utils::atof(pieces[1].c_str())));
 }
 
 Size SizeFromString(const std::string& text)
@@ -68,8 +50,7 @@ Size SizeFromString(const std::string& text)
     std::vector<std::string> pieces;
     if (!splitWithForm(text, pieces))
         return Size::ZERO;
-    return Size(static_cast<float>(geometryTextReadDecimal(pieces[0])),
-                static_cast<float>(geometryTextReadDecimal(pieces[1])));
+    return Size(static_cast<float>(utils::atof(pieces[0].c_str())), static_cast<float>(utils::atof(pieces[1].c_str())));
 }
 
 Rect RectFromString(const std::string& text)
@@ -99,10 +80,10 @@ Rect RectFromString(const std::string& text)
         !splitWithForm(content.substr(pointEnd + 1), sizePieces))
         return Rect::ZERO;
 
-    return Rect(static_cast<float>(geometryTextReadDecimal(pointPieces[0])),
-                static_cast<float>(geometryTextReadDecimal(pointPieces[1])),
-                static_cast<float>(geometryTextReadDecimal(sizePieces[0])),
-                static_cast<float>(geometryTextReadDecimal(sizePieces[1])));
+    return Rect(static_cast<float>(utils::atof(pointPieces[0].c_str())),
+                static_cast<float>(utils::atof(pointPieces[1].c_str())),
+                static_cast<float>(utils::atof(sizePieces[0].c_str())),
+                static_cast<float>(utils::atof(sizePieces[1].c_str())));
 }
 
 } // namespace e2d

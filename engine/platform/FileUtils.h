@@ -9,8 +9,8 @@
 // helpers may run on any thread.
 
 #include "base/Data.h"
+#include "base/ResizableBuffer.h"
 #include "base/Value.h"
-#include "platform/ResizableBuffer.h"
 
 #include <cstdint>
 #include <string>

@@ -162,12 +162,12 @@ FileUtils::Status FileUtils::loadFileInto(const std::string& filename, Resizable
     if (::fstat(::fileno(fp.get()), &st) != 0 || !S_ISREG(st.st_mode))
         return Status::CannotRead;
     const size_t size = static_cast<size_t>(st.st_size);
-    buffer.resizeTo(size);
-    if (size > 0 && !buffer.bytes())
+    buffer.resize(size);
+    if (size > 0 && !buffer.buffer())
         return Status::CannotRead;
-    const size_t got = size > 0 ? std::fread(buffer.bytes(), 1, size, fp.get()) : 0;
+    const size_t got = size > 0 ? std::fread(buffer.buffer(), 1, size, fp.get()) : 0;
     if (got < size) {
-        buffer.resizeTo(got);
+        buffer.resize(got);
         return Status::CannotRead;
     }
     return Status::Ok;

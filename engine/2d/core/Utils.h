@@ -1,0 +1,56 @@
+#pragma once
+// Scene-graph helpers of the utils namespace: capturing the screen into an
+// image file, finding nodes by name, and sprites made from Base64-encoded
+// images. The foundation's helpers (decimal reader, wall clock) come with
+// "base/Utils.h", included here.
+
+#include "base/Utils.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace e2d {
+
+class Node;
+class Sprite;
+
+namespace utils {
+
+// Saves what the next frame draws into an image file and reports
+// (succeeded, output file) later on the main thread. A relative name is
+// placed under the writable path (names that would leave it are refused);
+// ".png" anywhere in the name gives a PNG, anything else a JPEG. The pixels
+// are read after the whole frame has been drawn, before the buffers swap;
+// the file is written on the task pool's IO worker.
+//
+// One capture at a time: a request made while another waits for its frame
+// is dropped (its callback never runs); one made while a file is still
+// being written reports (false, file name) when its frame comes.
+void captureScreen(const std::function<void(bool, const std::string&)>& afterCaptured, const std::string& filename);
+
+// The capture command's body: reads the frame buffer of the Director's GL
+// view, flips it upright and hands it to the IO worker.
+void onCaptureScreen(const std::function<void(bool, const std::string&)>& afterCaptured, const std::string& filename);
+
+// Every node Node::enumerateChildren(name) reports under the node, in the
+// order reported (not retained).
+std::vector<Node*> findChildren(const Node& node, const std::string& name);
+
+// The node's direct child of that name, else the first hit of a depth-first
+// search through the children in order; null for a null node or an empty
+// name.
+Node* findChild(Node* node, const std::string& name);
+
+// A sprite over the texture cached under key; on the first call for a key
+// the Base64 text is decoded into an image and cached. Later calls reuse
+// the cached texture whatever text they pass. Null when the text does not
+// decode to an image.
+Sprite* createSpriteFromBase64Cached(const char* base64String, const char* key);
+
+// A sprite over a new, uncached texture decoded from the Base64 text, with
+// nearest-neighbour filtering. Null when the text does not decode.
+Sprite* createSpriteFromBase64(const char* base64String);
+
+} // namespace utils
+} // namespace e2d
