@@ -557,13 +557,23 @@ void Sprite::copyCloneProperties(const Sprite* source)
     setSpriteFrame(source->getSpriteFrame());
 }
 
+namespace {
+Sprite::WidgetCloner s_widgetCloner = nullptr;
+} // namespace
+
+void Sprite::setWidgetCloner(WidgetCloner cloner)
+{
+    s_widgetCloner = cloner;
+}
+
 void Sprite::cloneChildrenFrom(const Sprite* source)
 {
     for (Node* child : source->getChildren()) {
-        // Sprites are the only children that know how to copy themselves
-        // here; other kinds are left out.
         if (auto* sprite = dynamic_cast<Sprite*>(child)) {
             if (Sprite* copy = sprite->clone())
+                addChild(copy);
+        } else if (s_widgetCloner) {
+            if (Node* copy = s_widgetCloner(child))
                 addChild(copy);
         }
     }

@@ -136,8 +136,15 @@ public:
     void setStretchEnabled(bool enabled);
     bool isStretchEnabled() const { return _stretchEnabled; }
     // A new autoreleased sprite with the same properties, frame and
-    // sprite children.
+    // children: sprite children are cloned the same way, UI widget children
+    // by their own clone, other children are left out.
     Sprite* clone() const;
+
+    // The UI library's widget clone, kept here because the widgets sit above
+    // this library: it answers an autoreleased clone for a widget and null
+    // for any other node. Installed when the first widget is made.
+    using WidgetCloner = Node* (*)(Node* child);
+    static void setWidgetCloner(WidgetCloner cloner);
 
     ssize_t getAtlasIndex() const { return _atlasIndex; }
     void setAtlasIndex(ssize_t index) { _atlasIndex = index; }

@@ -2,6 +2,7 @@
 
 #include "2d/actions/Action.h"
 #include "2d/actions/FiniteTimeAction.h"
+#include "2d/core/Component.h"
 #include "2d/core/Node.h"
 #include "2d/core/TextureCache.h"
 #include "base/Acceleration.h"
@@ -28,6 +29,16 @@
 #include "renderer/GLProgramState.h"
 #include "renderer/Texture2D.h"
 #include "scripting/lua-bindings/LuaTypeMaps.h"
+#include "ui/HBox.h"
+#include "ui/Helper.h"
+#include "ui/Layout.h"
+#include "ui/LayoutComponent.h"
+#include "ui/LayoutParameter.h"
+#include "ui/LinearLayoutParameter.h"
+#include "ui/RelativeBox.h"
+#include "ui/RelativeLayoutParameter.h"
+#include "ui/Scale9Sprite.h"
+#include "ui/VBox.h"
 
 #include <string>
 
@@ -105,6 +116,7 @@ const LuaCoreType kCoreTypes[] = {
     {"cc", "GridAction", "cc.ActionInterval", nullptr},
     // Nodes
     {"cc", "Node", "cc.Ref", &typeid(Node)},
+    {"cc", "Component", "cc.Ref", &typeid(Component)},
     {"cc", "Scene", "cc.Node", nullptr},
     {"cc", "Camera", "cc.Node", nullptr},
     {"cc", "Layer", "cc.Node", nullptr},
@@ -145,13 +157,16 @@ const LuaCoreType kCoreTypes[] = {
     {"cc", "ControlSwitch", "cc.Control", nullptr},
     {"cc", "ControlColourPicker", "cc.Control", nullptr},
     // UI widgets
-    {"ccui", "Widget", "cc.Node", nullptr},
-    {"ccui", "Helper", "", nullptr},
-    {"ccui", "LayoutParameter", "cc.Ref", nullptr},
-    {"ccui", "Layout", "ccui.Widget", nullptr},
-    {"ccui", "HBox", "ccui.Layout", nullptr},
-    {"ccui", "VBox", "ccui.Layout", nullptr},
-    {"ccui", "RelativeBox", "ccui.Layout", nullptr},
+    {"ccui", "Widget", "cc.Node", &typeid(ui::Widget)},
+    {"ccui", "Helper", "", &typeid(ui::Helper)},
+    {"ccui", "LayoutParameter", "cc.Ref", &typeid(ui::LayoutParameter)},
+    {"ccui", "LinearLayoutParameter", "ccui.LayoutParameter", &typeid(ui::LinearLayoutParameter)},
+    {"ccui", "RelativeLayoutParameter", "ccui.LayoutParameter", &typeid(ui::RelativeLayoutParameter)},
+    {"ccui", "LayoutComponent", "cc.Component", &typeid(ui::LayoutComponent)},
+    {"ccui", "Layout", "ccui.Widget", &typeid(ui::Layout)},
+    {"ccui", "HBox", "ccui.Layout", &typeid(ui::HBox)},
+    {"ccui", "VBox", "ccui.Layout", &typeid(ui::VBox)},
+    {"ccui", "RelativeBox", "ccui.Layout", &typeid(ui::RelativeBox)},
     {"ccui", "ScrollView", "ccui.Layout", nullptr},
     {"ccui", "ListView", "ccui.ScrollView", nullptr},
     {"ccui", "PageView", "ccui.ListView", nullptr},
@@ -161,7 +176,7 @@ const LuaCoreType kCoreTypes[] = {
     {"ccui", "Slider", "ccui.Widget", nullptr},
     {"ccui", "TextField", "ccui.Widget", nullptr},
     {"ccui", "EditBox", "ccui.Widget", nullptr},
-    {"ccui", "Scale9Sprite", "cc.Node", nullptr},
+    {"ccui", "Scale9Sprite", "cc.Sprite", &typeid(ui::Scale9Sprite)},
     // Studio and skeletons
     {"ccs", "ActionTimelineCache", "", nullptr},
     {"ccs", "ActionTimeline", "cc.Action", nullptr},

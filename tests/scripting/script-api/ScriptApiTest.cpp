@@ -5,8 +5,10 @@
 //
 // The files see the engine's script API as a game script does, plus a small
 // table "test": frames(n) runs n frames, pixel(x, y) reads back r, g, b, a
-// (y from the top), clearPool() releases the frame's autoreleased objects,
-// and eq / near / fails / isColor check results.
+// (y from the top), touch(phase, x, y) sends finger 1 through the GL view
+// ("began", "moved", "ended" or "cancelled"; y from the bottom),
+// clearPool() releases the frame's autoreleased objects, and eq / near /
+// fails / isColor check results.
 
 #include "2d/sprites/SpriteFixture.h"
 
@@ -15,13 +17,16 @@
 #include "scripting/lua-bindings/LuaEngine.h"
 #include "scripting/lua-bindings/LuaManualRegistration.h"
 #include "scripting/lua-bindings/LuaStack.h"
+#include "scripting/lua-bindings/LuaUIManual.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -81,11 +86,13 @@ protected:
         ScriptEngineManager::getInstance()->setScriptEngine(engine);
         L = engine->getLuaStack()->getLuaState();
         register_audioengine_manual(L);
+        register_ui_module(L);
         installHarness();
     }
 
     void TearDown() override
     {
+        GLView::resetTouches();
         SpriteFixture::TearDown();
         ScriptEngineManager::getInstance()->removeScriptEngine();
         PoolManager::getInstance()->getCurrentPool()->clear();
@@ -122,7 +129,7 @@ protected:
     {
         lua_newtable(L);
         const luaL_Reg functions[] = {
-            {"frames", frames}, {"pixel", pixelAt}, {"clearPool", clearPool}, {nullptr, nullptr}};
+            {"frames", frames}, {"pixel", pixelAt}, {"touch", touch}, {"clearPool", clearPool}, {nullptr, nullptr}};
         for (const luaL_Reg* f = functions; f->name; ++f) {
             lua_pushcfunction(L, f->func);
             lua_setfield(L, -2, f->name);
@@ -146,6 +153,27 @@ protected:
         for (int shift = 24; shift >= 0; shift -= 8)
             lua_pushinteger(L, (c >> shift) & 0xFF);
         return 4;
+    }
+
+    static int touch(lua_State* L)
+    {
+        using Dispatch = void (GLView::*)(int, const intptr_t[], const float[], const float[]);
+        const char* phase = luaL_checkstring(L, 1);
+        const std::pair<const char*, Dispatch> phases[] = {{"began", &GLView::dispatchTouchesBegan},
+                                                           {"moved", &GLView::dispatchTouchesMoved},
+                                                           {"ended", &GLView::dispatchTouchesEnded},
+                                                           {"cancelled", &GLView::dispatchTouchesCancelled}};
+        Dispatch dispatch = nullptr;
+        for (const auto& [name, function] : phases)
+            if (std::strcmp(phase, name) == 0)
+                dispatch = function;
+        if (!dispatch)
+            return luaL_error(L, "unknown touch phase '%s'", phase);
+        const intptr_t id = 1;
+        const float x = static_cast<float>(luaL_checknumber(L, 2));
+        const float y = static_cast<float>(GLTestContext::kHeight) - static_cast<float>(luaL_checknumber(L, 3));
+        (s_current->view->*dispatch)(1, &id, &x, &y);
+        return 0;
     }
 
     static int clearPool(lua_State*)

@@ -1,0 +1,50 @@
+#include "ui/LinearHorizontalLayoutManager.h"
+
+#include "ui/LayoutProtocol.h"
+#include "ui/LinearLayoutParameter.h"
+#include "ui/Widget.h"
+
+#include <new>
+
+namespace e2d {
+namespace ui {
+
+LinearHorizontalLayoutManager* LinearHorizontalLayoutManager::create()
+{
+    auto* manager = new (std::nothrow) LinearHorizontalLayoutManager();
+    if (manager)
+        manager->autorelease();
+    return manager;
+}
+
+void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout)
+{
+    if (!layout)
+        return;
+    const Size layoutSize = layout->getLayoutAreaSize();
+    const Vector<Node*> children(layout->getLayoutChildren());
+    float leftBoundary = 0.0f;
+    for (Node* node : children) {
+        auto* child = dynamic_cast<Widget*>(node);
+        if (!child)
+            continue;
+        auto* parameter = child->getLayoutParameter();
+        if (!parameter || parameter->getLayoutType() != LayoutParameter::Type::LINEAR)
+            continue;
+        const auto gravity = static_cast<LinearLayoutParameter*>(parameter)->getGravity();
+        const Vec2 anchor = child->getAnchorPoint();
+        const Size size = child->getBoundingBox().size;
+        float y = layoutSize.height - (1.0f - anchor.y) * size.height;
+        if (gravity == LinearLayoutParameter::LinearGravity::BOTTOM)
+            y = anchor.y * size.height;
+        else if (gravity == LinearLayoutParameter::LinearGravity::CENTER_VERTICAL)
+            y = layoutSize.height * 0.5f - (0.5f - anchor.y) * size.height;
+        const float x = leftBoundary + anchor.x * size.width;
+        const Margin& margin = parameter->getMargin();
+        child->setPosition(Vec2(x + margin.left, y - margin.top));
+        leftBoundary = child->getRightBoundary() + margin.right;
+    }
+}
+
+} // namespace ui
+} // namespace e2d
