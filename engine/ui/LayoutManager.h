@@ -6,10 +6,16 @@
 
 #include "base/Ref.h"
 
+#include <typeinfo>
+
 namespace e2d {
+
+class Node;
+
 namespace ui {
 
 class LayoutProtocol;
+class Widget;
 
 class LayoutManager : public Ref {
 public:
@@ -18,6 +24,15 @@ public:
 
 protected:
     LayoutManager() = default;
+
+    // The child as a widget, or null. A general downcast through the
+    // widget's two bases is the dearest step of a pass, and the children of
+    // one container are mostly of one class: once a class is known to be a
+    // widget class, its next instances are converted directly.
+    Widget* asWidget(Node* node);
+
+private:
+    const std::type_info* _knownWidgetClass = nullptr;
 };
 
 } // namespace ui

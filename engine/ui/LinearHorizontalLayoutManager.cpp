@@ -25,7 +25,7 @@ void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout)
     const Vector<Node*> children(layout->getLayoutChildren());
     float leftBoundary = 0.0f;
     for (Node* node : children) {
-        auto* child = dynamic_cast<Widget*>(node);
+        Widget* child = asWidget(node);
         if (!child)
             continue;
         auto* parameter = child->getLayoutParameter();
@@ -33,7 +33,8 @@ void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout)
             continue;
         const auto gravity = static_cast<LinearLayoutParameter*>(parameter)->getGravity();
         const Vec2 anchor = child->getAnchorPoint();
-        const Size size = child->getBoundingBox().size;
+        const Rect box = child->getBoundingBox();
+        const Size& size = box.size;
         float y = layoutSize.height - (1.0f - anchor.y) * size.height;
         if (gravity == LinearLayoutParameter::LinearGravity::BOTTOM)
             y = anchor.y * size.height;
@@ -41,8 +42,10 @@ void LinearHorizontalLayoutManager::doLayout(LayoutProtocol* layout)
             y = layoutSize.height * 0.5f - (0.5f - anchor.y) * size.height;
         const float x = leftBoundary + anchor.x * size.width;
         const Margin& margin = parameter->getMargin();
+        const Vec2 before = child->getPosition();
         child->setPosition(Vec2(x + margin.left, y - margin.top));
-        leftBoundary = child->getRightBoundary() + margin.right;
+        // The box moves with the child: its right edge after the move.
+        leftBoundary = box.origin.x + box.size.width + (child->getPosition().x - before.x) + margin.right;
     }
 }
 

@@ -26,7 +26,7 @@ void LinearVerticalLayoutManager::doLayout(LayoutProtocol* layout)
     const Vector<Node*> children(layout->getLayoutChildren());
     float topBoundary = layoutSize.height;
     for (Node* node : children) {
-        auto* child = dynamic_cast<Widget*>(node);
+        Widget* child = asWidget(node);
         if (!child)
             continue;
         auto* parameter = child->getLayoutParameter();
@@ -43,7 +43,8 @@ void LinearVerticalLayoutManager::doLayout(LayoutProtocol* layout)
         const float y = topBoundary - (1.0f - anchor.y) * size.height;
         const Margin& margin = parameter->getMargin();
         child->setPosition(Vec2(x + margin.left, y - margin.top));
-        topBoundary = child->getPosition().y - anchor.y * child->getBoundingBox().size.height - margin.bottom;
+        // A move leaves the bounding box's size as it was.
+        topBoundary = child->getPosition().y - anchor.y * size.height - margin.bottom;
     }
 }
 

@@ -36,7 +36,7 @@ void RelativeLayoutManager::collectWidgets(LayoutProtocol* layout)
     _widgetChildren.clear();
     _unlayoutChildCount = 0;
     for (Node* node : layout->getLayoutChildren()) {
-        auto* child = dynamic_cast<Widget*>(node);
+        Widget* child = asWidget(node);
         RelativeLayoutParameter* parameter = relativeParameterOf(child);
         if (!parameter)
             continue;

@@ -481,11 +481,12 @@ void Widget::setLayoutParameter(LayoutParameter* parameter)
     const int type = static_cast<int>(parameter->getLayoutType());
     _layoutParameterDictionary.insert(type, parameter);
     _layoutParameterType = type;
+    _currentLayoutParameter = parameter;
 }
 
 LayoutParameter* Widget::getLayoutParameter() const
 {
-    return _layoutParameterDictionary.at(_layoutParameterType);
+    return _currentLayoutParameter;
 }
 
 // ---- background colour ----------------------------------------------------------------
@@ -673,8 +674,10 @@ void Widget::copyWidgetProperties(Widget* source)
             setLayoutParameter(copy);
     }
     // The map has no order of its own; the clone keeps the source's kind.
-    if (_layoutParameterDictionary.contains(source->_layoutParameterType))
+    if (_layoutParameterDictionary.contains(source->_layoutParameterType)) {
         _layoutParameterType = source->_layoutParameterType;
+        _currentLayoutParameter = _layoutParameterDictionary.at(_layoutParameterType);
+    }
 }
 
 } // namespace ui

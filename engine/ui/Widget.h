@@ -358,6 +358,9 @@ protected:
     std::uint8_t _backGroundColorOpacity = 255;
     Map<int, LayoutParameter*> _layoutParameterDictionary;
     int _layoutParameterType = 0;
+    // The map's entry for the current kind, kept at hand for the layout
+    // managers, which ask for it once per child and pass.
+    LayoutParameter* _currentLayoutParameter = nullptr;
     bool _focused = false;
     bool _focusEnabled = true;
     ccWidgetTouchCallback _touchEventCallback;
