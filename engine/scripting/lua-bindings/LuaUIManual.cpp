@@ -54,9 +54,9 @@ int widgetAddTouchEventListener(lua_State* L)
                  "'addTouchEventListener' function of Widget has wrong number of arguments: %d, was expecting %d\n"))
         return 0;
     auto* widget = selfOf<ui::Widget>(L);
-    const int handler = refScriptFunction(L, 2);
     if (!widget)
         return 0;
+    const int handler = refScriptFunction(L, 2);
     widget->addTouchEventListener([handler](Ref* sender, ui::Widget::TouchEventType type) {
         LuaStack* stack = engineStack();
         if (!stack)
@@ -76,9 +76,9 @@ int widgetAddClickEventListener(lua_State* L)
                  "'addClickEventListener' function of Widget has wrong number of arguments: %d, was expecting %d\n"))
         return 0;
     auto* widget = selfOf<ui::Widget>(L);
-    const int handler = refScriptFunction(L, 2);
     if (!widget)
         return 0;
+    const int handler = refScriptFunction(L, 2);
     widget->addClickEventListener([handler](Ref* sender) {
         LuaStack* stack = engineStack();
         if (!stack)
@@ -98,9 +98,9 @@ int widgetAddMouseEventListener(lua_State* L)
                  "'addMouseEventListener' function of Widget has wrong number of arguments: %d, was expecting %d\n"))
         return 0;
     auto* widget = selfOf<ui::Widget>(L);
-    const int handler = refScriptFunction(L, 2);
     if (!widget)
         return 0;
+    const int handler = refScriptFunction(L, 2);
     widget->addMouseEventListener([handler](Ref* sender, Event* event) {
         LuaStack* stack = engineStack();
         if (!stack)
@@ -191,9 +191,9 @@ int focusListenerRegisterScriptHandler(lua_State* L)
     if (argc != 1)
         return luaL_error(L, kFocusCount, "cc.EventListenerFocus:registerScriptHandler", argc, 1);
     auto* listener = selfOf<EventListenerFocus>(L);
-    const int handler = refScriptFunction(L, 2);
     if (!listener)
         return 0;
+    const int handler = refScriptFunction(L, 2);
     ScriptHandlerMgr::getInstance()->registerScriptHandler(static_cast<Ref*>(listener), handler,
                                                            static_cast<int>(HandlerType::EVENT_FOCUS));
     installFocusCallback(listener, handler);
