@@ -6,14 +6,13 @@
 #include "ui/Layout.h"
 
 #include "2d/core/Director.h"
-#include "2d/core/NodeServices.h"
+#include "2d/core/ModelViewStack.h"
 #include "2d/draw/DrawNode.h"
 #include "base/Log.h"
 #include "platform/GLView.h"
+#include "renderer/GLCalls.h"
 #include "renderer/Renderer.h"
 #include "renderer/StencilStateManager.h"
-
-#include <GLES2/gl2.h>
 
 #include <algorithm>
 
@@ -101,7 +100,7 @@ void Layout::visitStencilClipped(Renderer* renderer, const Mat4& parentTransform
         return;
     }
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    NodeServices::pushAndLoadMatrix(_modelViewTransform);
+    ModelViewStack::pushAndLoad(_modelViewTransform);
 
     _groupCommand.init(_globalZOrder);
     renderer->addCommand(&_groupCommand);
@@ -125,7 +124,7 @@ void Layout::visitStencilClipped(Renderer* renderer, const Mat4& parentTransform
     renderer->addCommand(&_afterVisitCmdStencil);
 
     renderer->popGroup();
-    NodeServices::popMatrix();
+    ModelViewStack::pop();
 }
 
 void Layout::visitScissorClipped(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)
@@ -154,7 +153,7 @@ void Layout::beginScissorClipping()
         return;
     _scissorOldState = view->isScissorEnabled();
     if (!_scissorOldState)
-        glEnable(GL_SCISSOR_TEST);
+        glc::enable(GL_SCISSOR_TEST);
     const Rect& clippingRect = computeClippingRect();
     _clippingOldRect = view->getScissorRect();
     if (!_clippingOldRect.equals(clippingRect)) {
@@ -169,7 +168,7 @@ void Layout::endScissorClipping()
     if (!view)
         return;
     if (!_scissorOldState) {
-        glDisable(GL_SCISSOR_TEST);
+        glc::disable(GL_SCISSOR_TEST);
     } else if (!_clippingOldRect.equals(_clippingRect)) {
         view->setScissorInPoints(_clippingOldRect.origin.x, _clippingOldRect.origin.y, _clippingOldRect.size.width,
                                  _clippingOldRect.size.height);

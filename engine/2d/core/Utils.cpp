@@ -13,11 +13,10 @@
 #include "platform/GLView.h"
 #include "platform/SafeName.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/GLCalls.h"
 #include "renderer/Image.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
-
-#include <GLES2/gl2.h>
 
 #include <atomic>
 #include <cfloat>
@@ -151,8 +150,8 @@ void onCaptureScreen(const std::function<void(bool, const std::string&)>& afterC
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     std::vector<unsigned char> pixels(rowBytes * static_cast<size_t>(height));
     std::vector<unsigned char> flipped(pixels.size());
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glc::pixelStorei(GL_PACK_ALIGNMENT, 1);
+    glc::readPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     // GL rows run bottom up; image files top down.
     for (int row = 0; row < height; ++row)
         std::memcpy(flipped.data() + static_cast<size_t>(row) * rowBytes,
