@@ -206,6 +206,8 @@ std::int64_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, std::int64
 
     const std::int64_t produced = capacity - stream.avail_out;
     inflateEnd(&stream);
+    if (!reason && produced == 0)
+        reason = "the stream holds no bytes";
     if (reason) {
         std::free(buffer);
         log("ZipUtils: inflation of %lld bytes failed: %s", static_cast<long long>(inLength), reason);
@@ -259,6 +261,12 @@ int ZipUtils::inflateCCZBuffer(unsigned char* buffer, std::int64_t length, unsig
     const std::int64_t sourceLength = length - kCCZHeaderSize;
     if (static_cast<std::uint64_t>(sourceLength) > std::numeric_limits<uLong>::max()) {
         log("ZipUtils: CCZ payload too large");
+        return -1;
+    }
+    // The header's length is only believed as far as the stream could fill it.
+    if (declared > sourceLength * kMaxDeflateRatio) {
+        log("ZipUtils: CCZ length %u is more than %lld compressed bytes can hold", declared,
+            static_cast<long long>(sourceLength));
         return -1;
     }
     auto* dest = static_cast<unsigned char*>(std::malloc(declared));

@@ -18,9 +18,11 @@ namespace e2d {
 class ZipUtils {
 public:
     // Inflates a gzip or zlib stream (detected from its header) into a malloc'ed
-    // buffer the caller frees; its size may exceed the returned length. On any
-    // failure *out is null and the result is 0. A stream that ends early, makes
-    // no progress or would inflate past getInflateLimit() fails.
+    // buffer the caller frees; its size may exceed the returned length. The
+    // caller owns a buffer only when the result is positive: on any failure,
+    // and for a stream that inflates to nothing, *out is null and the result
+    // is 0. A stream that ends early, makes no progress or would inflate past
+    // getInflateLimit() fails.
     static std::int64_t inflateMemory(const unsigned char* in, std::int64_t inLength, unsigned char** out);
     // maxLength, when positive, caps the output below getInflateLimit() for
     // callers that know how big their data can honestly be.
@@ -32,8 +34,8 @@ public:
 
     // The uncompressed length from the header, or -1 (and *out null). For the
     // "CCZp" form the caller's bytes are decoded in place. The header's length
-    // must not exceed getInflateLimit() and must be exactly what the stream
-    // inflates to.
+    // must not exceed getInflateLimit() nor what the stream's size could hold
+    // (kMaxDeflateRatio), and must be exactly what the stream inflates to.
     static int inflateCCZBuffer(unsigned char* buffer, std::int64_t length, unsigned char** out);
 
     // Part index 0..3 of the 128-bit key; values are never logged.
@@ -49,6 +51,11 @@ public:
     // Upper bound on any single inflated output (default 256 MiB).
     static std::int64_t getInflateLimit();
     static void setInflateLimit(std::int64_t bytes);
+
+    // Most bytes one compressed byte of a deflate stream can stand for: a
+    // maximal match costs two bits and yields 258 bytes. Readers use it to
+    // refuse a declared size before allocating for it.
+    static constexpr std::int64_t kMaxDeflateRatio = 1032;
 
     // Key-stream length in words, for callers that encode test payloads.
     static constexpr int kKeyStreamWords = 1024;

@@ -3,6 +3,7 @@
 #include "platform/FileUtils.h"
 
 #include "base/Log.h"
+#include "base/ZipUtils.h"
 
 #include <minizip/unzip.h>
 
@@ -224,6 +225,12 @@ unsigned char* FileUtils::readZipEntryBytes(const std::string& zipPath, const st
         failure = "unreadable entry header";
     } else if (static_cast<int64_t>(info.uncompressed_size) > s_zipEntrySizeLimit) {
         failure = "entry larger than the size limit";
+    } else if (info.compression_method == 0
+                   ? info.uncompressed_size != info.compressed_size
+                   : static_cast<int64_t>(info.uncompressed_size) >
+                         static_cast<int64_t>(info.compressed_size) * ZipUtils::kMaxDeflateRatio) {
+        // Nothing is allocated for a size the stored bytes could never fill.
+        failure = "entry larger than its compressed data can hold";
     } else if (unzOpenCurrentFile(zip) != UNZ_OK) {
         failure = "cannot open the entry";
     } else {

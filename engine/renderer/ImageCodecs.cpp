@@ -2,6 +2,7 @@
 #include "renderer/Image.h"
 
 #include "base/Log.h"
+#include "base/ZipUtils.h"
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -9,7 +10,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +53,25 @@ void pngErrorToLongjmp(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
+// Bytes of image data (IDAT chunks) the file holds, as far as its chunks
+// lie inside the buffer.
+std::int64_t pngCompressedBytes(const unsigned char* data, size_t size)
+{
+    std::int64_t total = 0;
+    size_t offset = 8;
+    while (offset + 8 <= size) {
+        const std::uint32_t length = (std::uint32_t(data[offset]) << 24) | (std::uint32_t(data[offset + 1]) << 16) |
+                                     (std::uint32_t(data[offset + 2]) << 8) | data[offset + 3];
+        const size_t present = std::min<size_t>(length, size - offset - 8);
+        if (std::memcmp(data + offset + 4, "IDAT", 4) == 0)
+            total += static_cast<std::int64_t>(present);
+        if (present < length)
+            break;
+        offset += 12 + static_cast<size_t>(length);
+    }
+    return total;
+}
+
 struct PngDecoded {
     unsigned char* pixels = nullptr;
     size_t size = 0;
@@ -87,6 +109,12 @@ bool pngDecode(const unsigned char* data, size_t size, std::int64_t maxPixels, P
         png_error(png, "image dimensions refused");
     const int bitDepth = png_get_bit_depth(png, info);
     const int colorTypeIn = png_get_color_type(png, info);
+    // The header's size is only believed as far as the compressed data
+    // present could inflate to it.
+    const std::int64_t packedRow =
+        (static_cast<std::int64_t>(width) * png_get_channels(png, info) * bitDepth + 7) / 8 + 1;
+    if (packedRow * height > pngCompressedBytes(data, size) * ZipUtils::kMaxDeflateRatio)
+        png_error(png, "image data too short for the declared size");
     if (colorTypeIn == PNG_COLOR_TYPE_PALETTE)
         png_set_palette_to_rgb(png);
     if (colorTypeIn == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
@@ -140,12 +168,27 @@ void jpegErrorExit(j_common_ptr cinfo)
 
 void jpegMessageIgnored(j_common_ptr) {}
 
-// Warnings are not printed; the one that says the data ran out early turns
-// the decode into a failure instead of an image padded with grey.
+// Warnings are not printed; the two that say the data ran out (the file
+// ended, or a marker such as an appended EOI came where entropy-coded data
+// belonged) turn the decode into a failure instead of an image padded with
+// grey.
 void jpegEmitMessage(j_common_ptr cinfo, int level)
 {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+    if (level < 0 && (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER))
         reinterpret_cast<JpegErrorManager*>(cinfo->err)->truncated = true;
+}
+
+// One row of four-channel output to RGB. Files with an Adobe marker store
+// the inks inverted (255 is no ink), as the programs that write CMYK do.
+void jpegCmykRowToRgb(const unsigned char* cmyk, unsigned char* rgb, size_t width, bool inverted)
+{
+    for (size_t x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
+        const unsigned k = inverted ? cmyk[3] : 255u - cmyk[3];
+        for (int c = 0; c < 3; ++c) {
+            const unsigned ink = inverted ? cmyk[c] : 255u - cmyk[c];
+            rgb[c] = static_cast<unsigned char>((ink * k + 127) / 255);
+        }
+    }
 }
 
 struct JpegDecoded {
@@ -156,11 +199,18 @@ struct JpegDecoded {
     int components = 0;
 };
 
+// Rows of output allocated at first; the buffer then doubles as rows
+// arrive, so a header that claims more than the data holds costs only what
+// was decoded before the data ran out.
+constexpr size_t kJpegFirstRowsBytes = 1 << 20;
+
+// Plain C data only between setjmp and longjmp: nothing here has a destructor.
 bool jpegDecode(const unsigned char* data, size_t size, std::int64_t maxPixels, JpegDecoded* result)
 {
     jpeg_decompress_struct cinfo;
     JpegErrorManager error;
     unsigned char* volatile pixels = nullptr;
+    unsigned char* volatile scratch = nullptr;
     cinfo.err = jpeg_std_error(&error.base);
     error.base.error_exit = jpegErrorExit;
     error.base.output_message = jpegMessageIgnored;
@@ -169,31 +219,64 @@ bool jpegDecode(const unsigned char* data, size_t size, std::int64_t maxPixels, 
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&cinfo);
         std::free(pixels);
+        std::free(scratch);
         return false;
     }
     jpeg_create_decompress(&cinfo);
+    // The library's own working memory (the whole-image coefficient buffers
+    // of progressive files) is held to the same budget as the pixels: past
+    // it the decode fails instead of allocating.
+    cinfo.mem->max_memory_to_use = static_cast<long>(std::min<std::int64_t>(maxPixels * 8, LONG_MAX));
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = cinfo.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-
-    const std::int64_t width = cinfo.output_width, height = cinfo.output_height;
+    const bool fourChannel = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cinfo.jpeg_color_space == JCS_GRAYSCALE ? JCS_GRAYSCALE : fourChannel ? JCS_CMYK : JCS_RGB;
+    const std::int64_t width = cinfo.image_width, height = cinfo.image_height;
     if (width == 0 || height == 0 || width * height > maxPixels) {
         log("Image: JPEG of %lld x %lld pixels refused", static_cast<long long>(width), static_cast<long long>(height));
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    const size_t rowBytes = static_cast<size_t>(width) * cinfo.output_components;
-    pixels = static_cast<unsigned char*>(std::malloc(rowBytes * static_cast<size_t>(height)));
-    if (!pixels) {
+    jpeg_start_decompress(&cinfo);
+    // A multi-scan file has been read whole by now.
+    if (error.truncated || cinfo.output_width != width || cinfo.output_height != height) {
+        log("Image: JPEG data ends early");
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = pixels + rowBytes * cinfo.output_scanline;
-        jpeg_read_scanlines(&cinfo, &row, 1);
+    const int components = fourChannel ? 3 : cinfo.output_components;
+    const size_t rowBytes = static_cast<size_t>(width) * components;
+    if (fourChannel) {
+        scratch = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(width) * 4));
+        if (!scratch)
+            ERREXIT1(&cinfo, JERR_OUT_OF_MEMORY, 0);
     }
-    jpeg_finish_decompress(&cinfo);
+    size_t rowsHeld =
+        std::min<size_t>(static_cast<size_t>(height), std::max<size_t>(1, kJpegFirstRowsBytes / rowBytes));
+    pixels = static_cast<unsigned char*>(std::malloc(rowBytes * rowsHeld));
+    if (!pixels)
+        ERREXIT1(&cinfo, JERR_OUT_OF_MEMORY, 0);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        if (cinfo.output_scanline == rowsHeld) {
+            rowsHeld = std::min<size_t>(static_cast<size_t>(height), rowsHeld * 2);
+            auto* grown = static_cast<unsigned char*>(std::realloc(pixels, rowBytes * rowsHeld));
+            if (!grown)
+                ERREXIT1(&cinfo, JERR_OUT_OF_MEMORY, 0);
+            pixels = grown;
+        }
+        unsigned char* out = pixels + rowBytes * cinfo.output_scanline;
+        JSAMPROW row = fourChannel ? scratch : out;
+        if (jpeg_read_scanlines(&cinfo, &row, 1) != 1)
+            error.truncated = true;
+        if (error.truncated)
+            break;
+        if (fourChannel)
+            jpegCmykRowToRgb(scratch, out, static_cast<size_t>(width), cinfo.saw_Adobe_marker);
+    }
+    if (!error.truncated)
+        jpeg_finish_decompress(&cinfo);
+    std::free(scratch);
+    scratch = nullptr;
     if (error.truncated) {
         log("Image: JPEG data ends early");
         jpeg_destroy_decompress(&cinfo);
@@ -204,7 +287,7 @@ bool jpegDecode(const unsigned char* data, size_t size, std::int64_t maxPixels, 
     result->size = rowBytes * static_cast<size_t>(height);
     result->width = static_cast<int>(width);
     result->height = static_cast<int>(height);
-    result->components = cinfo.output_components;
+    result->components = components;
     jpeg_destroy_decompress(&cinfo);
     return true;
 }

@@ -100,11 +100,20 @@ TGAInfo* tgaLoadBuffer(const unsigned char* buffer, std::int64_t size)
         info->status = TGA_ERROR_COMPRESSED_FILE;
         return info;
     }
+    // Only the depths the reader can use: anything else is refused before a
+    // byte is allocated for it.
+    const bool depthKnown = info->type == 3
+                                ? info->pixelDepth == 8
+                                : (info->pixelDepth == 16 || info->pixelDepth == 24 || info->pixelDepth == 32);
+    if (!depthKnown) {
+        log("TGA: refusing type %u at %u bits per pixel", info->type, info->pixelDepth);
+        info->status = TGA_ERROR_MEMORY;
+        return info;
+    }
     const int bytesPerPixel = info->pixelDepth / 8;
     const std::int64_t width = tgaReadLittleEndian16(buffer + 12);
     const std::int64_t height = tgaReadLittleEndian16(buffer + 14);
-    if (bytesPerPixel == 0 || width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF ||
-        width * height > Image::getMaxPixelCount()) {
+    if (width == 0 || height == 0 || width > 0x7FFF || height > 0x7FFF || width * height > Image::getMaxPixelCount()) {
         log("TGA: refusing a header of %lld x %lld at %u bits", static_cast<long long>(width),
             static_cast<long long>(height), info->pixelDepth);
         info->status = TGA_ERROR_MEMORY;
@@ -124,6 +133,15 @@ TGAInfo* tgaLoadBuffer(const unsigned char* buffer, std::int64_t size)
     const size_t pixelBytes = static_cast<size_t>(width) * static_cast<size_t>(height) * bytesPerPixel;
     const size_t available = static_cast<size_t>(size - offset);
     if (info->type != 10 && available < pixelBytes) {
+        info->status = TGA_ERROR_READING_FILE;
+        return info;
+    }
+    // A run packet (a header byte and one pixel) stands for at most 128
+    // pixels, so the bytes present bound what a run-length image can fill
+    // (the last packet may be cut short: what it lacks stays zero).
+    if (info->type == 10 && width * height > (static_cast<std::int64_t>(available / (1u + bytesPerPixel)) + 1) * 128) {
+        log("TGA: refusing %lld x %lld run-length pixels from %zu bytes", static_cast<long long>(width),
+            static_cast<long long>(height), available);
         info->status = TGA_ERROR_READING_FILE;
         return info;
     }

@@ -26,7 +26,11 @@ struct TGAInfo {
 };
 
 // Always returns a record (free it with destroyTGAImage); its status says
-// whether imageData holds pixels. Null only for a null buffer.
+// whether imageData holds pixels. Null only for a null buffer. The header is
+// judged before anything is allocated: a depth the type cannot have (type 2
+// and 10: 16, 24 or 32 bits; type 3: 8 bits), more pixels than
+// Image::getMaxPixelCount(), or a run-length image larger than its bytes
+// could fill (128 pixels per packet, the last one possibly cut) is refused.
 TGAInfo* tgaLoadBuffer(const unsigned char* buffer, std::int64_t size);
 // Null when the file cannot be read.
 TGAInfo* loadTGAFromFile(const std::string& path);

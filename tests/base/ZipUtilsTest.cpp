@@ -118,6 +118,13 @@ TEST(ZipUtils, TruncatedCorruptAndOversizedStreamsFail)
         EXPECT_EQ(ZipUtils::inflateMemory(in->data(), in->size(), &out), 0);
         EXPECT_EQ(out, nullptr);
     }
+    // Valid streams of nothing: no buffer is handed back with a result of 0.
+    for (bool gzip : {false, true}) {
+        const Bytes empty = zipDeflate({}, gzip);
+        unsigned char* out = reinterpret_cast<unsigned char*>(1);
+        EXPECT_EQ(ZipUtils::inflateMemory(empty.data(), empty.size(), &out), 0) << gzip;
+        EXPECT_EQ(out, nullptr) << gzip;
+    }
     // A bomb: a small stream whose output passes the cap.
     const auto saved = ZipUtils::getInflateLimit();
     ZipUtils::setInflateLimit(300'000);

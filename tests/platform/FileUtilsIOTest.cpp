@@ -1,5 +1,7 @@
 #include "FileUtilsFixture.h"
 
+#include "support/AllocationProbe.h"
+
 #include <minizip/zip.h>
 
 #include <sys/socket.h>
@@ -233,6 +235,24 @@ TEST_F(FileUtilsFixture, ZipEntriesAreCheckedBeforeTheyAreTrusted)
     EXPECT_FALSE(ok);
     EXPECT_EQ(takeZipEntry(fs, zip, "stored.bin", ok), marker);
     e2d::FileUtils::setZipEntrySizeLimit(limit);
+
+    // A header may claim more than its compressed bytes could hold: the
+    // entry is refused before a block of the claimed size is allocated.
+    {
+        std::string forged = tree.read(zip);
+        const size_t central = forged.find("PK\x01\x02");
+        ASSERT_NE(central, std::string::npos);
+        const uint32_t claimed = 200u << 20;
+        for (int i = 0; i < 4; ++i)
+            forged[central + 24 + i] = static_cast<char>((claimed >> (8 * i)) & 0xFF);
+        tree.write("forged.zip", forged);
+        e2dtest::AllocationProbe probe;
+        takeZipEntry(fs, tree.path("forged.zip"), "dir/big.txt", ok);
+        EXPECT_FALSE(ok);
+        if (e2dtest::AllocationProbe::available()) {
+            EXPECT_LT(probe.largest(), size_t(1) << 20);
+        }
+    }
 
     // Damage one byte of the stored entry: its CRC no longer matches.
     std::string bytes = tree.read(zip);

@@ -5,9 +5,11 @@
 #include "platform/FileUtils.h"
 #include "platform/linux/FileUtilsLinux.h"
 #include "renderer/TGALoader.h"
+#include "support/AllocationProbe.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <memory>
@@ -119,7 +121,7 @@ TEST_F(ImageTest, LowBitGreyPngExpandsToBytes)
     EXPECT_EQ(imageBytes(*image), (fx::Bytes{0, 85, 255}));
 }
 
-TEST_F(ImageTest, JpegGreyAndRgbDecodeAndCmykIsRefused)
+TEST_F(ImageTest, JpegGreyRgbAndCmykDecode)
 {
     const fx::Pixels grey = fx::pattern(16, 8, 1);
     ImagePtr g = decode(fx::jpeg(grey, 100));
@@ -141,7 +143,83 @@ TEST_F(ImageTest, JpegGreyAndRgbDecodeAndCmykIsRefused)
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(rgb->getData()[c], flat.data[c], 2);
 
-    EXPECT_FALSE(decode(fx::jpeg(fx::pattern(8, 8, 4))));
+    // Four-channel files (stored with inverted inks, as the Adobe marker
+    // says) come out as RGB: R = C * K / 255 and so on.
+    fx::Pixels cmyk;
+    cmyk.width = 16;
+    cmyk.height = 16;
+    cmyk.channels = 4;
+    for (int i = 0; i < 256; ++i)
+        cmyk.data.insert(cmyk.data.end(), {200, 100, 50, 128});
+    ImagePtr fromCmyk = decode(fx::jpeg(cmyk, 100));
+    ASSERT_TRUE(fromCmyk);
+    EXPECT_EQ(fromCmyk->getRenderFormat(), PF::RGB888);
+    ASSERT_EQ(fromCmyk->getDataLen(), 16 * 16 * 3);
+    const int expected[3] = {200 * 128 / 255, 100 * 128 / 255, 50 * 128 / 255};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(fromCmyk->getData()[c], expected[c], 3) << c;
+}
+
+namespace {
+
+// Overwrites a big-endian 16-bit field.
+void putBE16(fx::Bytes& b, size_t at, unsigned v)
+{
+    b[at] = std::uint8_t(v >> 8);
+    b[at + 1] = std::uint8_t(v);
+}
+
+// Offset of the first JPEG marker 0xFF <code>.
+size_t jpegMarker(const fx::Bytes& b, std::uint8_t code)
+{
+    for (size_t i = 0; i + 1 < b.size(); ++i)
+        if (b[i] == 0xFF && b[i + 1] == code)
+            return i;
+    return std::string::npos;
+}
+
+} // namespace
+
+TEST_F(ImageTest, CutOrOverclaimingJpegFailsWithoutAllocatingTheClaim)
+{
+    const fx::Bytes whole = fx::jpeg(fx::pattern(64, 64, 3), 90);
+    ASSERT_TRUE(decode(whole));
+
+    // Cut in the middle of the entropy-coded data and closed with an EOI.
+    fx::Bytes cut(whole.begin(), whole.begin() + whole.size() / 2);
+    cut.insert(cut.end(), {0xFF, 0xD9});
+    EXPECT_FALSE(decode(cut));
+    EXPECT_FALSE(decode(fx::Bytes(whole.begin(), whole.begin() + whole.size() / 2))) << "cut without an EOI";
+
+    // A small file whose frame header claims 16384 x 16384 pixels.
+    fx::Bytes huge = fx::jpeg(fx::pattern(16, 16, 3), 50);
+    const size_t sof = jpegMarker(huge, 0xC0);
+    ASSERT_NE(sof, std::string::npos);
+    putBE16(huge, sof + 5, 16384);
+    putBE16(huge, sof + 7, 16384);
+    e2dtest::AllocationProbe probe;
+    EXPECT_FALSE(decode(huge));
+    if (e2dtest::AllocationProbe::available()) {
+        EXPECT_LT(probe.largest(), size_t(8) << 20);
+    }
+}
+
+TEST_F(ImageTest, PngClaimingMoreThanItsDataIsRefusedBeforeAllocating)
+{
+    fx::Bytes file = fx::png(fx::pattern(4, 4, 4));
+    // IHDR is the first chunk: width and height at 16 and 20, CRC after the 13 data bytes.
+    const std::uint32_t side = 16384;
+    for (size_t at : {size_t(16), size_t(20)})
+        for (int i = 0; i < 4; ++i)
+            file[at + i] = std::uint8_t(side >> (24 - 8 * i));
+    const uLong crc = crc32(0, file.data() + 12, 17);
+    for (int i = 0; i < 4; ++i)
+        file[29 + i] = std::uint8_t(crc >> (24 - 8 * i));
+    e2dtest::AllocationProbe probe;
+    EXPECT_FALSE(decode(file));
+    if (e2dtest::AllocationProbe::available()) {
+        EXPECT_LT(probe.largest(), size_t(1) << 20);
+    }
 }
 
 TEST_F(ImageTest, TgaTypesAndDepthsDecode)
@@ -234,6 +312,43 @@ TEST_F(ImageTest, TgaRefusals)
     rle.type = 10;
     fx::Bytes hugeRle = fx::tga(0x7FFF, 0x7FFF, 32, fx::Bytes(4, 0), rle);
     EXPECT_FALSE(decode(hugeRle)) << "dimensions over the pixel limit";
+}
+
+TEST_F(ImageTest, TgaHeadersAreJudgedBeforeAllocating)
+{
+    e2dtest::AllocationProbe probe;
+    // 20 bytes: a header of 4 x 4 pixels at 248 bits and two pixel bytes.
+    fx::TgaOptions plain;
+    EXPECT_FALSE(decode(fx::tga(4, 4, 248, fx::Bytes(2, 1), plain))) << "248-bit pixels";
+    fx::TgaOptions grey;
+    grey.type = 3;
+    EXPECT_FALSE(decode(fx::tga(2, 2, 32, fx::Bytes(16, 1), grey))) << "32-bit grey";
+    // A few hundred bytes of run packets cannot fill 16384 x 16384 pixels.
+    fx::TgaOptions rle;
+    rle.type = 10;
+    fx::Bytes runs;
+    for (int i = 0; i < 74; ++i)
+        runs.insert(runs.end(), {0xFF, 1, 2, 3});
+    const fx::Bytes hugeRle = fx::tga(16384, 16384, 24, runs, rle);
+    EXPECT_LT(hugeRle.size(), 400u);
+    EXPECT_FALSE(decode(hugeRle));
+    if (e2dtest::AllocationProbe::available()) {
+        EXPECT_LT(probe.largest(), size_t(1) << 20);
+    }
+}
+
+TEST_F(ImageTest, EmptyOrOverclaimingWrappersAreRefused)
+{
+    // A valid gzip stream of nothing: refused, and nothing is left allocated.
+    EXPECT_FALSE(decode(fx::gzip({})));
+    // A CCZ header claiming far more than its stream could inflate to.
+    fx::Bytes ccz = fx::ccz(fx::png(fx::pattern(2, 2, 3)), false);
+    ccz[12] = 0x08; // 128 MiB and more, under the inflate limit
+    e2dtest::AllocationProbe probe;
+    EXPECT_FALSE(decode(ccz));
+    if (e2dtest::AllocationProbe::available()) {
+        EXPECT_LT(probe.largest(), size_t(1) << 20);
+    }
 }
 
 TEST_F(ImageTest, TruncatedRleKeepsWhatWasDecoded)
