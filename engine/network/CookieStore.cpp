@@ -178,8 +178,11 @@ bool CookieStore::writeFile() const
     }
     // Cookies are credentials: owner-only from the first byte, and a crash
     // mid-write never leaves a half file in place of the old one.
-    const std::string temp = _filePath + ".writing";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // The temporary file is a fresh one of a name nobody chose in advance
+    // (created exclusively, never through a link someone planted).
+    std::string tempName = _filePath + ".XXXXXX";
+    const int fd = ::mkostemp(&tempName[0], O_CLOEXEC);
+    const std::string temp = tempName;
     if (fd < 0) {
         log("cannot write cookie file '%s': %s", _filePath.c_str(), std::strerror(errno));
         return false;

@@ -28,6 +28,10 @@ struct DownloaderHints {
     uint32_t countOfMaxProcessingTasks = 6;
     uint32_t timeoutInSeconds = 45; // longest silence; 0 = the default (60)
     std::string tempFileNameSuffix = ".tmp";
+    // Largest body a data task keeps in memory and largest file a file task
+    // writes (resumed bytes included); a bigger answer fails the task with -3.
+    int64_t maxDataTaskBytes = int64_t(64) << 20;
+    int64_t maxFileTaskBytes = int64_t(1) << 30;
 };
 
 struct DownloadTask {

@@ -166,6 +166,7 @@ IDownloadTask* DownloaderCurl::createPlatformTask(const std::shared_ptr<const Do
     spec.id = id;
     spec.url = task->url;
     spec.isFile = !task->storagePath.empty();
+    spec.maxBytes = spec.isFile ? _hints.maxFileTaskBytes : _hints.maxDataTaskBytes;
     spec.timeoutSeconds = _hints.timeoutInSeconds != 0 ? static_cast<long>(_hints.timeoutInSeconds) : 60L;
     if (spec.isFile) {
         spec.destination = resolveStoragePath(task->storagePath);

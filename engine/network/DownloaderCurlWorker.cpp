@@ -36,6 +36,7 @@ struct DownloaderCurlWorker::Active {
     bool discard = false; // status >= 400: the body is not kept
     int fd = -1;
     int64_t written = 0;
+    int64_t received = 0; // data tasks: body bytes passed on so far
     int fileErrno = 0;
     std::string abortText;
 };
@@ -64,10 +65,17 @@ bool downloadReadSmallFile(const std::string& path, std::string& text)
 
 bool downloadWriteSmallFileAtomically(const std::string& path, const std::string& text)
 {
-    const std::string temp = path + ".writing";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f)
+    // A fresh file of an unguessable name, created exclusively beside the target.
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkostemp(&temp[0], O_CLOEXEC);
+    if (fd < 0)
         return false;
+    FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    }
     const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (std::fclose(f) != 0 || !ok || std::rename(temp.c_str(), path.c_str()) != 0) {
         ::unlink(temp.c_str());
@@ -80,6 +88,18 @@ void downloadRemove(const std::string& path)
 {
     if (!path.empty())
         ::unlink(path.c_str());
+}
+
+// The partial file: appended to when resuming (never through a link),
+// otherwise created afresh and exclusively after whatever held the name is
+// removed.
+int downloadOpenBodyFile(const std::string& path, bool append)
+{
+    if (append)
+        return ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return -1;
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 }
 
 int64_t downloadExpected(CURL* easy)
@@ -142,7 +162,7 @@ static bool downloadDecide(DownloaderCurlWorker::Active& a)
         append = true;
     }
     a.written = append ? a.resumeOffset : 0;
-    a.fd = ::open(a.spec.tempPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0644);
+    a.fd = downloadOpenBodyFile(a.spec.tempPath, append);
     if (a.fd < 0) {
         a.fileErrno = errno;
         return false;
@@ -161,7 +181,19 @@ static size_t downloadOnBody(char* data, size_t size, size_t count, void* user)
     const size_t n = size * count;
     DownloaderCurlWorker::Event event;
     event.id = active->spec.id;
+    // Past the task's size limit the transfer stops (returning less than
+    // was offered does that).
+    auto overLimit = [active, n](int64_t held) {
+        if (static_cast<int64_t>(n) <= active->spec.maxBytes - held)
+            return false;
+        active->abortText =
+            "Downloader: " + active->spec.url + " sent more than " + std::to_string(active->spec.maxBytes) + " bytes";
+        return true;
+    };
     if (!active->spec.isFile) {
+        if (overLimit(active->received))
+            return 0;
+        active->received += static_cast<int64_t>(n);
         event.kind = DownloaderCurlWorker::Event::DATA;
         event.bytes.assign(data, data + n);
         event.expected = downloadExpected(active->easy);
@@ -169,6 +201,8 @@ static size_t downloadOnBody(char* data, size_t size, size_t count, void* user)
         return n;
     }
     if (!active->decided && !downloadDecide(*active))
+        return 0;
+    if (overLimit(active->written))
         return 0;
     if (active->discard)
         return n;
@@ -338,7 +372,10 @@ void DownloaderCurlWorker::complete(Active& a, int curlResult)
     Event event;
     event.id = a.spec.id;
     if (!a.spec.isFile) {
-        if (curlResult != CURLE_OK) {
+        if (!a.abortText.empty()) {
+            event.code = -3;
+            event.text = a.abortText;
+        } else if (curlResult != CURLE_OK) {
             event.code = -3;
             event.internal = curlResult;
             event.text = a.errorBuffer[0] ? a.errorBuffer : curl_easy_strerror(static_cast<CURLcode>(curlResult));
@@ -377,7 +414,7 @@ void DownloaderCurlWorker::complete(Active& a, int curlResult)
     }
     if (!a.decided) {
         // An empty body still makes an (empty) file.
-        const int fd = ::open(a.spec.tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int fd = downloadOpenBodyFile(a.spec.tempPath, false);
         if (fd < 0)
             return fail(-2, errno, std::strerror(errno));
         ::close(fd);

@@ -36,6 +36,7 @@ public:
         std::string tempPath;      // file tasks: where the body is written
         std::string validatorPath; // file tasks: "" when resuming is off
         long timeoutSeconds = 60;
+        int64_t maxBytes = 0; // most body bytes kept (data) or in the file (file)
         // When set, the transfer fails at once with -2 and this text.
         std::string presetFileError;
     };

@@ -30,6 +30,7 @@ struct HttpClient::Job {
     std::string url;
     std::vector<char> data;
     std::vector<std::string> headers;
+    std::int64_t maxResponseBytes = HttpRequest::kDefaultMaxResponseBytes;
     std::string refusal; // set when the request fails before any transfer
 };
 
@@ -37,6 +38,8 @@ namespace {
 
 struct HttpTransfer {
     std::vector<char> body;
+    std::int64_t maxBody = 0;
+    bool overLimit = false;
     // Fields of the latest response only: a redirect or an interim answer
     // starts them afresh. Duplicates are joined with ", " under the first
     // spelling of the name.
@@ -54,6 +57,11 @@ std::string httpLowerCase(std::string text)
 size_t httpOnBody(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<HttpTransfer*>(user);
+    // Returning less than was offered stops the transfer.
+    if (static_cast<std::int64_t>(transfer->body.size() + size * count) > transfer->maxBody) {
+        transfer->overLimit = true;
+        return 0;
+    }
     transfer->body.insert(transfer->body.end(), data, data + size * count);
     return size * count;
 }
@@ -245,6 +253,7 @@ void HttpClient::sendImmediate(HttpRequest* request)
     job->scheduler = scheduler;
     job->requestType = request->requestType;
     job->url = request->url;
+    job->maxResponseBytes = request->maxResponseBytes > 0 ? request->maxResponseBytes : 0;
     job->data = request->requestData;
     job->headers = request->headers;
 
@@ -318,6 +327,7 @@ void HttpClient::processTask(Job& job)
     }
     char errorBuffer[CURL_ERROR_SIZE] = {};
     HttpTransfer transfer;
+    transfer.maxBody = job.maxResponseBytes;
     const long timeout = getTimeoutForConnect();
 
     curl_easy_setopt(curl, CURLOPT_URL, job.url.c_str());
@@ -407,7 +417,13 @@ void HttpClient::processTask(Job& job)
     }
 
     const CURLcode result = curl_easy_perform(curl);
-    if (result != CURLE_OK) {
+    if (transfer.overLimit) {
+        log("request '%s' failed: the response passes %lld bytes", job.url.c_str(),
+            static_cast<long long>(job.maxResponseBytes));
+        response.succeed = false;
+        response.responseCode = -1;
+        response.errorBuffer = "response larger than " + std::to_string(job.maxResponseBytes) + " bytes";
+    } else if (result != CURLE_OK) {
         response.succeed = false;
         response.responseCode = -1;
         response.errorBuffer = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);

@@ -5,6 +5,7 @@
 
 #include "base/Ref.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -42,6 +43,11 @@ public:
     // "Name: value" strings; a string without ':' is sent as "X: X". A line
     // break in any of them fails the request instead of forging headers.
     std::vector<std::string> headers;
+
+    // Most bytes of response body kept in memory, after any content coding
+    // is undone; a larger answer fails the request with an error saying so.
+    static constexpr std::int64_t kDefaultMaxResponseBytes = std::int64_t(64) << 20;
+    std::int64_t maxResponseBytes = kDefaultMaxResponseBytes;
 };
 
 } // namespace network

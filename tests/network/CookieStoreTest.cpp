@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sys/stat.h>
 
 using e2d::network::CookieRecord;
@@ -116,4 +118,20 @@ TEST(CookieStore, WritesTheCookieFileOwnerOnly)
 
     CookieStore nowhere(tree.path("missing/folder/cookies.txt"));
     EXPECT_FALSE(nowhere.writeFile());
+}
+
+TEST(CookieStore, TheWriteNeverGoesThroughALinkAtItsTemporaryName)
+{
+    e2d::test::TempTree tree;
+    tree.write("victim.txt", "keep");
+    const std::string path = tree.path("cookies.txt");
+    ASSERT_EQ(::symlink(tree.path("victim.txt").c_str(), (path + ".writing").c_str()), 0);
+    CookieStore store(path);
+    store.updateOrAdd(cookie("example.org", true, "/", false, "sid", "abc", "0"), kNow);
+    ASSERT_TRUE(store.writeFile());
+    EXPECT_EQ(e2d::test::TempTree::read(tree.path("victim.txt")), "keep");
+    EXPECT_NE(e2d::test::TempTree::read(path).find("\tsid\tabc"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
 }

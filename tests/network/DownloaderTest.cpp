@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -228,6 +229,46 @@ TEST_F(DownloaderTest, FailuresOfFileTasks)
     EXPECT_TRUE(reports.fileSuccesses.empty());
     for (const char* left : {"out/missing.bin", "out/missing.bin.tmp", "out/refused.bin", "out/refused.bin.tmp"})
         EXPECT_FALSE(TempTree::exists(tree.path(left))) << left;
+}
+
+TEST_F(DownloaderTest, BodiesPastTheSizeLimitFailTheTask)
+{
+    tree.makeDir("out");
+    DownloaderHints hints;
+    hints.maxDataTaskBytes = 50000;
+    hints.maxFileTaskBytes = 60000;
+    Downloader downloader(hints);
+    Reports reports;
+    reports.attach(downloader);
+    downloader.createDownloadDataTask(server.url("/file"), "data");
+    downloader.createDownloadFileTask(server.url("/file"), tree.path("out/big.bin"), "file");
+    ASSERT_TRUE(seam.pumpUntil([&] { return reports.finished() == 2; }));
+    EXPECT_TRUE(reports.data.empty());
+    EXPECT_TRUE(reports.fileSuccesses.empty());
+    EXPECT_EQ(reports.errors["data"].code, -3);
+    EXPECT_EQ(reports.errors["data"].text, "Downloader: " + server.url("/file") + " sent more than 50000 bytes");
+    EXPECT_EQ(reports.errors["file"].code, -3);
+    EXPECT_EQ(reports.errors["file"].text, "Downloader: " + server.url("/file") + " sent more than 60000 bytes");
+    for (const char* left : {"out/big.bin", "out/big.bin.tmp"})
+        EXPECT_FALSE(TempTree::exists(tree.path(left))) << left;
+}
+
+TEST_F(DownloaderTest, TemporaryFilesNeverWriteThroughALink)
+{
+    tree.makeDir("out");
+    tree.write("victim.txt", "keep");
+    const std::string path = tree.path("out/data.bin");
+    // Links planted where the partial file and its validator go.
+    ASSERT_EQ(::symlink(tree.path("victim.txt").c_str(), (path + ".tmp").c_str()), 0);
+    ASSERT_EQ(::symlink(tree.path("victim.txt").c_str(), (path + ".tmp.validator.writing").c_str()), 0);
+    Downloader downloader;
+    Reports reports;
+    reports.attach(downloader);
+    downloader.createDownloadFileTask(server.url("/file"), path, "file");
+    ASSERT_TRUE(seam.pumpUntil([&] { return reports.finished() == 1; }));
+    EXPECT_EQ(reports.fileSuccesses["file"], 1);
+    EXPECT_EQ(TempTree::read(path), body);
+    EXPECT_EQ(TempTree::read(tree.path("victim.txt")), "keep");
 }
 
 TEST_F(DownloaderTest, SilenceLongerThanTheTimeoutFails)

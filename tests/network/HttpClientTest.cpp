@@ -42,6 +42,7 @@ protected:
         request->url = url;
         request->requestData.assign(data.begin(), data.end());
         request->headers = headers;
+        request->maxResponseBytes = maxResponseBytes;
         Answer answer;
         request->callback = [&answer](HttpClient*, HttpResponse* response) {
             ++answer.calls;
@@ -62,6 +63,7 @@ protected:
 
     e2dtest::NetworkSchedulerSeam seam;
     TestHttpServer server;
+    std::int64_t maxResponseBytes = HttpRequest::kDefaultMaxResponseBytes;
 };
 
 namespace {
@@ -281,6 +283,26 @@ TEST_F(HttpClientTest, CompressedBodiesArriveDecoded)
     EXPECT_EQ(answer.code, 200);
     EXPECT_EQ(answer.body, plain);
     EXPECT_NE(server.requests().back().header("Accept-Encoding").find("gzip"), std::string::npos);
+
+    // The size limit holds for the decoded body, not the bytes on the wire.
+    const std::int64_t decoded = static_cast<std::int64_t>(plain.size());
+    ASSERT_LT(static_cast<std::int64_t>(packed.size()), decoded / 4);
+    struct Case {
+        std::int64_t limit;
+        bool succeeds;
+    };
+    for (const Case& c : {Case{decoded, true}, Case{decoded - 1, false}, Case{decoded / 4, false}}) {
+        maxResponseBytes = c.limit;
+        const Answer limited = fetch(HttpRequest::TYPE_GET, server.url("/packed"));
+        EXPECT_EQ(limited.succeed, c.succeeds) << c.limit;
+        if (c.succeeds) {
+            EXPECT_EQ(limited.body, plain);
+        } else {
+            EXPECT_EQ(limited.code, -1);
+            EXPECT_TRUE(limited.body.empty());
+            EXPECT_EQ(limited.error, "response larger than " + std::to_string(c.limit) + " bytes");
+        }
+    }
 }
 
 namespace {
