@@ -131,13 +131,19 @@ private:
             const size_t n = size_t(1) << nibble;
             if (!have(offset, n))
                 return fail("truncated integer");
+            // One, two and four bytes are unsigned; eight and sixteen are
+            // two's complement.
+            __int128 value;
             if (n == 16) {
-                // 128-bit: only the low 64 bits carry values the format writes.
-                offset += 8;
+                const unsigned __int128 bits = (static_cast<unsigned __int128>(bigEndian(_bytes + offset, 8)) << 64) |
+                                               bigEndian(_bytes + offset + 8, 8);
+                value = static_cast<__int128>(bits);
+            } else if (n == 8) {
+                value = static_cast<int64_t>(bigEndian(_bytes + offset, 8));
+            } else {
+                value = bigEndian(_bytes + offset, n);
             }
-            const size_t used = n == 16 ? 8 : n;
-            const uint64_t raw = bigEndian(_bytes + offset, used);
-            out = integerValue(raw, used == 8);
+            out = integerValue(value);
             return true;
         }
         case 0x2: {
@@ -224,26 +230,26 @@ private:
         }
     }
 
-    static Value integerValue(uint64_t raw, bool isSigned64)
+    static Value integerValue(__int128 v)
     {
-        if (isSigned64 && (raw >> 63)) {
-            const int64_t v = static_cast<int64_t>(raw);
-            if (v >= INT_MIN)
-                return Value(static_cast<int>(v));
-            return wide(static_cast<double>(v), std::to_string(v));
+        if (v >= INT_MIN && v <= INT_MAX)
+            return Value(static_cast<int>(v));
+        if (v > 0 && v <= UINT_MAX)
+            return Value(static_cast<unsigned int>(v));
+        // Exact in a double up to 2^53 either way; beyond that keep the digits.
+        constexpr __int128 kExact = __int128(1) << 53;
+        if (v >= -kExact && v <= kExact)
+            return Value(static_cast<double>(v));
+        unsigned __int128 magnitude =
+            v < 0 ? static_cast<unsigned __int128>(-(v + 1)) + 1 : static_cast<unsigned __int128>(v);
+        std::string digits;
+        while (magnitude > 0) {
+            digits += static_cast<char>('0' + static_cast<int>(magnitude % 10));
+            magnitude /= 10;
         }
-        if (raw <= static_cast<uint64_t>(INT_MAX))
-            return Value(static_cast<int>(raw));
-        if (raw <= UINT_MAX)
-            return Value(static_cast<unsigned int>(raw));
-        return wide(static_cast<double>(raw), std::to_string(raw));
-    }
-
-    static Value wide(double asDouble, const std::string& digits)
-    {
-        if (std::fabs(asDouble) <= 9007199254740992.0)
-            return Value(asDouble);
-        return Value(digits);
+        if (v < 0)
+            digits += '-';
+        return Value(std::string(digits.rbegin(), digits.rend()));
     }
 
     static void appendUtf8(std::string& out, uint32_t cp)

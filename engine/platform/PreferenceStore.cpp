@@ -3,8 +3,12 @@
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 
+#include <cfloat>
 #include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -21,7 +25,7 @@ std::string prefsNumberText(PreferenceStore::Kind kind, double number)
     case PreferenceStore::Kind::Bool:
         return number != 0.0 ? "1" : "0";
     case PreferenceStore::Kind::Int:
-        std::snprintf(text, sizeof(text), "%d", static_cast<int>(number));
+        std::snprintf(text, sizeof(text), "%d", PreferenceStore::toInt(number, 0));
         break;
     case PreferenceStore::Kind::Float:
         std::snprintf(text, sizeof(text), "%.9g", number);
@@ -87,8 +91,19 @@ bool PreferenceStore::load(const std::string& text)
             entry.bytes = std::move(value);
         } else {
             auto r = std::from_chars(value.data(), value.data() + value.size(), entry.number);
-            if (r.ec != std::errc() || r.ptr != value.data() + value.size())
+            if (r.ptr != value.data() + value.size() || (r.ec != std::errc() && r.ec != std::errc::result_out_of_range))
                 return false;
+            // A number past a double's range, infinite or NaN is skipped
+            // rather than costing the rest of the file.
+            if (r.ec != std::errc() || !std::isfinite(entry.number)) {
+                log("preferences file '%s': entry '%s' holds no usable number; ignored", _path.c_str(), key.c_str());
+                pos = body + keyLength + valueLength + 1;
+                continue;
+            }
+            if (entry.kind == Kind::Int || entry.kind == Kind::Bool)
+                entry.number = toInt(entry.number, 0);
+            else if (entry.kind == Kind::Float)
+                entry.number = toFloat(entry.number);
         }
         _entries[std::move(key)] = std::move(entry);
         pos = body + keyLength + valueLength + 1;
@@ -134,6 +149,36 @@ bool PreferenceStore::flush()
         return false;
     _dirty = false;
     return true;
+}
+
+int PreferenceStore::toInt(double number, int fallback)
+{
+    if (std::isnan(number))
+        return fallback;
+    if (number >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (number <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(number);
+}
+
+float PreferenceStore::toFloat(double number)
+{
+    if (number > FLT_MAX && number != HUGE_VAL)
+        return FLT_MAX;
+    if (number < -FLT_MAX && number != -HUGE_VAL)
+        return -FLT_MAX;
+    return static_cast<float>(number);
+}
+
+int PreferenceStore::textToInt(const std::string& text)
+{
+    const long long n = std::strtoll(text.c_str(), nullptr, 10);
+    if (n >= INT_MAX)
+        return INT_MAX;
+    if (n <= INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(n);
 }
 
 } // namespace e2d

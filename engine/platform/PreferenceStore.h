@@ -5,7 +5,8 @@
 //
 // File form: a header line, then per entry "<kind> <key bytes> <value bytes>\n"
 // followed by the key and the value bytes and a newline, so keys and values may
-// hold any byte.
+// hold any byte. A number entry that is not finite or does not fit its kind is
+// read as absent (int and float kinds are clamped to their range instead).
 
 #include <cstdint>
 #include <map>
@@ -39,6 +40,13 @@ public:
     // which UserDefault migrates from; empty when the platform has none.
     // Each platform defines it.
     static std::string legacyDocumentPath();
+
+    // Stored numbers as the narrower types callers ask for: clamped to the
+    // type's range, and fallback for a number that is not one (NaN).
+    static int toInt(double number, int fallback);
+    static float toFloat(double number);
+    // Leading decimal digits of text as an int, clamped; 0 without digits.
+    static int textToInt(const std::string& text);
 
 private:
     bool load(const std::string& text);

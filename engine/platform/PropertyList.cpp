@@ -116,7 +116,7 @@ private:
             if (v >= INT_MIN)
                 out = Value(static_cast<int>(v));
             else
-                out = wideInteger(static_cast<double>(v), p, end);
+                out = wideInteger(v >= -kExactInDouble, static_cast<double>(v), p, end);
             return true;
         }
         unsigned long long v = std::strtoull(p, &end, 10);
@@ -129,14 +129,17 @@ private:
         else if (v <= UINT_MAX)
             out = Value(static_cast<unsigned int>(v));
         else
-            out = wideInteger(static_cast<double>(v), p, end);
+            out = wideInteger(v <= static_cast<unsigned long long>(kExactInDouble), static_cast<double>(v), p, end);
         return true;
     }
 
-    static Value wideInteger(double asDouble, const char* digits, const char* end)
+    // Integers a double holds exactly: up to 2^53 either way.
+    static constexpr long long kExactInDouble = 1LL << 53;
+
+    // The magnitude is judged on the integer itself, before any rounding.
+    static Value wideInteger(bool exactInDouble, double asDouble, const char* digits, const char* end)
     {
-        // Exact in a double up to 2^53; beyond that keep the digits.
-        if (std::fabs(asDouble) <= 9007199254740992.0)
+        if (exactInDouble)
             return Value(asDouble);
         return Value(std::string(digits, end));
     }

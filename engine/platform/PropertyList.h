@@ -25,8 +25,10 @@ public:
     static bool parse(const char* bytes, size_t size, Value& root, const std::string& source = "<memory>");
     static bool serialize(const Value& root, std::string& out);
 
-    // Deepest nesting of containers a parse accepts.
-    static constexpr int kMaxDepth = 256;
+    // Deepest nesting of containers a parse accepts, in either form. It
+    // stays below the XML parser's own element depth limit (about 96
+    // containers inside <plist>), so this is the one limit that applies.
+    static constexpr int kMaxDepth = 64;
 };
 
 } // namespace e2d

@@ -38,7 +38,7 @@ std::string preferenceNumberAsText(const PreferenceStore::Entry& e)
     switch (e.kind) {
     case PreferenceStore::Kind::Bool:
     case PreferenceStore::Kind::Int:
-        std::snprintf(text, sizeof(text), "%d", static_cast<int>(e.number));
+        std::snprintf(text, sizeof(text), "%d", PreferenceStore::toInt(e.number, 0));
         break;
     case PreferenceStore::Kind::Float:
         std::snprintf(text, sizeof(text), "%.9g", e.number);
@@ -199,7 +199,7 @@ int UserDefault::getIntegerForKey(const char* key, int defaultValue)
 {
     std::string text;
     if (takeLegacyText(key, text)) {
-        int v = std::atoi(text.c_str());
+        int v = PreferenceStore::textToInt(text);
         setIntegerForKey(key, v);
         flush();
         return v;
@@ -207,16 +207,10 @@ int UserDefault::getIntegerForKey(const char* key, int defaultValue)
     const PreferenceStore::Entry* e = key ? _store->find(key) : nullptr;
     if (!e)
         return defaultValue;
-    if (prefsIsNumberKind(e->kind)) {
-        double n = e->number;
-        if (n >= 2147483647.0)
-            return 2147483647;
-        if (n <= -2147483648.0)
-            return -2147483647 - 1;
-        return static_cast<int>(n);
-    }
+    if (prefsIsNumberKind(e->kind))
+        return PreferenceStore::toInt(e->number, defaultValue);
     if (e->kind == PreferenceStore::Kind::String)
-        return std::atoi(e->bytes.c_str());
+        return PreferenceStore::textToInt(e->bytes);
     return defaultValue;
 }
 
@@ -224,7 +218,7 @@ float UserDefault::getFloatForKey(const char* key, float defaultValue)
 {
     std::string text;
     if (takeLegacyText(key, text)) {
-        float v = static_cast<float>(std::atof(text.c_str()));
+        float v = PreferenceStore::toFloat(std::atof(text.c_str()));
         setFloatForKey(key, v);
         flush();
         return v;
@@ -233,9 +227,9 @@ float UserDefault::getFloatForKey(const char* key, float defaultValue)
     if (!e)
         return defaultValue;
     if (prefsIsNumberKind(e->kind))
-        return static_cast<float>(e->number);
+        return PreferenceStore::toFloat(e->number);
     if (e->kind == PreferenceStore::Kind::String)
-        return static_cast<float>(std::atof(e->bytes.c_str()));
+        return PreferenceStore::toFloat(std::atof(e->bytes.c_str()));
     return defaultValue;
 }
 

@@ -30,6 +30,15 @@ public:
             s += static_cast<char>((static_cast<uint64_t>(v) >> (8 * i)) & 0xFF);
         return s;
     }
+    // The 128-bit form: high and low halves, two's complement.
+    static std::string integer128(uint64_t high, uint64_t low)
+    {
+        std::string s(1, '\x14');
+        for (uint64_t half : {high, low})
+            for (int i = 7; i >= 0; --i)
+                s += static_cast<char>((half >> (8 * i)) & 0xFF);
+        return s;
+    }
     static std::string real(double d)
     {
         uint64_t bits;
@@ -257,4 +266,46 @@ TEST(BinaryPropertyList, ReadsListsWrittenByAnotherWriter)
                                                                           {"w", Value(3.5)},
                                                                           {"rotated", Value(true)},
                                                                           {"name", Value("a\xE4\xB8\xAD")}}));
+}
+
+TEST(BinaryPropertyList, WideIntegersKeepTheirSignAndEveryDigit)
+{
+    const uint64_t kAllOnes = ~uint64_t(0);
+    struct Case {
+        const char* name;
+        std::string encoded;
+        Value expected;
+    };
+    const Case cases[] = {
+        {"2^53", BplistBuilder::integer(int64_t(1) << 53), Value(9007199254740992.0)},
+        {"2^53 + 1", BplistBuilder::integer((int64_t(1) << 53) + 1), Value("9007199254740993")},
+        {"-(2^53 + 1)", BplistBuilder::integer(-(int64_t(1) << 53) - 1), Value("-9007199254740993")},
+        {"INT64_MIN", BplistBuilder::integer(INT64_MIN), Value("-9223372036854775808")},
+        {"128-bit 2^63", BplistBuilder::integer128(0, uint64_t(1) << 63), Value("9223372036854775808")},
+        {"128-bit 2^64 - 1", BplistBuilder::integer128(0, kAllOnes), Value("18446744073709551615")},
+        {"128-bit 2^64", BplistBuilder::integer128(1, 0), Value("18446744073709551616")},
+        {"128-bit -1", BplistBuilder::integer128(kAllOnes, kAllOnes), Value(-1)},
+        {"128-bit -2^63 - 1", BplistBuilder::integer128(kAllOnes, (uint64_t(1) << 63) - 1),
+         Value("-9223372036854775809")},
+        {"128-bit 5", BplistBuilder::integer128(0, 5), Value(5)},
+    };
+    for (const Case& c : cases) {
+        BplistBuilder b;
+        const int top = b.add(c.encoded);
+        Value root;
+        ASSERT_TRUE(parseBytes(b.build(top), root)) << c.name;
+        EXPECT_EQ(root, c.expected) << c.name << " read as " << root.getDescription();
+    }
+}
+
+TEST(BinaryPropertyList, NestingUpToTheDepthLimitParsesAndOneMoreIsRefused)
+{
+    for (int depth : {e2d::PropertyList::kMaxDepth, e2d::PropertyList::kMaxDepth + 1}) {
+        BplistBuilder b;
+        int inner = b.add(BplistBuilder::integer(7));
+        for (int i = 0; i < depth; ++i)
+            inner = b.add(BplistBuilder::array({inner}));
+        Value root;
+        EXPECT_EQ(parseBytes(b.build(inner), root), depth <= e2d::PropertyList::kMaxDepth) << depth;
+    }
 }

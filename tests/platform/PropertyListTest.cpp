@@ -83,6 +83,47 @@ TEST(PropertyList, RefusesWhatIsNotAPropertyList)
     EXPECT_FALSE(ok);
 }
 
+TEST(PropertyList, IntegersPastWhatADoubleHoldsKeepEveryDigit)
+{
+    struct Case {
+        const char* text;
+        Value expected;
+    };
+    const Case cases[] = {
+        {"9007199254740992", Value(9007199254740992.0)},         {"-9007199254740992", Value(-9007199254740992.0)},
+        {"9007199254740993", Value("9007199254740993")},         {"-9007199254740993", Value("-9007199254740993")},
+        {"18446744073709551615", Value("18446744073709551615")},
+    };
+    for (const Case& c : cases) {
+        bool ok = false;
+        const Value v = plistFromText(std::string("<integer>") + c.text + "</integer>", ok);
+        ASSERT_TRUE(ok) << c.text;
+        EXPECT_EQ(v, c.expected) << c.text << " read as " << v.getDescription();
+    }
+}
+
+TEST(PropertyList, NestingUpToTheDepthLimitParsesAndOneMoreIsRefused)
+{
+    for (int depth : {e2d::PropertyList::kMaxDepth, e2d::PropertyList::kMaxDepth + 1}) {
+        std::string arrays, dicts;
+        for (int i = 0; i < depth; ++i) {
+            arrays += "<array>";
+            dicts += "<dict><key>k</key>";
+        }
+        arrays += "<integer>7</integer>";
+        dicts += "<integer>7</integer>";
+        for (int i = 0; i < depth; ++i) {
+            arrays += "</array>";
+            dicts += "</dict>";
+        }
+        for (const std::string* body : {&arrays, &dicts}) {
+            bool ok = false;
+            plistFromText(*body, ok);
+            EXPECT_EQ(ok, depth <= e2d::PropertyList::kMaxDepth) << depth;
+        }
+    }
+}
+
 TEST_F(FileUtilsFixture, PropertyListRoundTrip)
 {
     ValueMap nested{{"deep", Value(ValueVector{Value(true), Value("in"), Value(ValueMap{{"x", Value(-1)}})})}};

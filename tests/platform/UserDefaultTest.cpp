@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -118,6 +119,46 @@ TEST_F(UserDefaultFixture, DamagedStoreIsSetAsideNotOverwritten)
     UserDefault* ud = UserDefault::getInstance();
     EXPECT_EQ(ud->getIntegerForKey("any", 3), 3);
     EXPECT_EQ(e2d::test::TempTree::read(tree.path("data/UserDefault.prefs.broken")), "not a preferences file");
+}
+
+namespace {
+
+// One entry of the store's file form.
+std::string prefsEntry(char kind, const std::string& key, const std::string& value)
+{
+    return std::string(1, kind) + " " + std::to_string(key.size()) + " " + std::to_string(value.size()) + "\n" + key +
+           value + "\n";
+}
+
+} // namespace
+
+TEST_F(UserDefaultFixture, StoredNumbersOutOfRangeAreClampedOrAbsent)
+{
+    tree.write("data/UserDefault.prefs", "e2d-preferences 1\n" + prefsEntry('i', "nan", "nan") +
+                                             prefsEntry('i', "inf", "-inf") + prefsEntry('d', "dnan", "nan") +
+                                             prefsEntry('i', "past", "1e999") + prefsEntry('i', "big", "1e300") +
+                                             prefsEntry('i', "small", "-1e300") + prefsEntry('f', "wide", "1e300") +
+                                             prefsEntry('d', "huge", "1e300") +
+                                             prefsEntry('s', "digits", "99999999999") + prefsEntry('i', "kept", "12"));
+    UserDefault* ud = UserDefault::getInstance();
+    struct IntCase {
+        const char* key;
+        int expected;
+    };
+    for (const IntCase& c : {IntCase{"nan", 7}, IntCase{"inf", 7}, IntCase{"dnan", 7}, IntCase{"past", 7},
+                             IntCase{"big", 2147483647}, IntCase{"small", -2147483647 - 1}, IntCase{"huge", 2147483647},
+                             IntCase{"digits", 2147483647}, IntCase{"kept", 12}})
+        EXPECT_EQ(ud->getIntegerForKey(c.key, 7), c.expected) << c.key;
+    EXPECT_EQ(ud->getFloatForKey("wide"), 3.40282347e38f);
+    EXPECT_EQ(ud->getFloatForKey("huge"), 3.40282347e38f);
+    EXPECT_EQ(ud->getDoubleForKey("dnan", 2.5), 2.5);
+    EXPECT_EQ(ud->getStringForKey("big"), "2147483647");
+    EXPECT_FALSE(e2d::test::TempTree::exists(tree.path("data/UserDefault.prefs.broken")));
+
+    // A NaN set at run time reads back as no integer at all.
+    ud->setDoubleForKey("runtime", std::nan(""));
+    EXPECT_EQ(ud->getIntegerForKey("runtime", 9), 9);
+    EXPECT_EQ(ud->getStringForKey("runtime"), "nan");
 }
 
 TEST_F(UserDefaultFixture, LegacyEntriesMigrateKeyByKey)
