@@ -91,12 +91,18 @@ MsgManager::~MsgManager()
         _frameEvents->removeHook(handle);
     }
     destroySocket();
-    reapConnectThreads(true);
+    // A connect in flight is cancelled, not waited for: its socket is closed
+    // (which ends the wait at once) and none is started after this point.
     {
         std::lock_guard<std::mutex> lock(_socketMutex);
+        _shuttingDown = true;
         if (_pendingSocket) {
             _pendingSocket->close();
         }
+    }
+    reapConnectThreads(true);
+    {
+        std::lock_guard<std::mutex> lock(_socketMutex);
         _pendingSocket.reset();
         _currentSocket.reset();
     }
@@ -199,6 +205,9 @@ void MsgManager::connectPending(uint64_t generation, const std::string& host, in
     std::shared_ptr<ServerSocket> socket;
     {
         std::lock_guard<std::mutex> lock(_socketMutex);
+        if (_shuttingDown) {
+            return;
+        }
         if (_pendingSocket && _pendingGeneration == generation) {
             return; // this connect is already under way
         }

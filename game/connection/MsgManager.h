@@ -141,6 +141,7 @@ private:
     std::shared_ptr<ServerSocket> _currentSocket;
     std::shared_ptr<ServerSocket> _pendingSocket;
     uint64_t _pendingGeneration = 0;
+    bool _shuttingDown = false; // set by the destructor: no connect starts after it
 
     struct ConnectThread {
         std::thread thread;

@@ -2,10 +2,24 @@
 
 #include "base/Log.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace e2d {
+
+namespace {
+
+std::atomic<int> s_connectTimeoutMs{ServerSocket::kDefaultConnectTimeoutMs};
+
+// How often a waiting connect looks for close().
+constexpr long long kConnectPollSliceMs = 50;
+
+} // namespace
 
 ServerSocket::ServerSocket(asio::io_context& io, KPageList* pool)
     : _io(io), _socket(io), _readBuffer(kBufferSize), _writeBuffer(kBufferSize), _recvStore(pool), _sendStore(pool),
@@ -36,7 +50,12 @@ bool ServerSocket::connect(const std::string& host, int port, bool noDelay, bool
             return false;
         }
         asio::ip::tcp::socket connected(_io);
-        asio::connect(connected, endpoints, error);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(getConnectTimeoutMs());
+        error = asio::error::host_not_found;
+        for (const auto& entry : endpoints) {
+            if (connectBounded(connected, entry.endpoint(), deadline, closesBefore, error))
+                break;
+        }
         if (error) {
             log("ServerSocket: cannot connect to \"%s\" port %d: %s", host.c_str(), port, error.message().c_str());
             return false;
@@ -64,6 +83,65 @@ bool ServerSocket::connect(const std::string& host, int port, bool noDelay, bool
         _closed.store(true, std::memory_order_release);
         return false;
     }
+}
+
+void ServerSocket::setConnectTimeoutMs(int ms)
+{
+    s_connectTimeoutMs.store(ms > 0 ? ms : kDefaultConnectTimeoutMs);
+}
+
+int ServerSocket::getConnectTimeoutMs()
+{
+    return s_connectTimeoutMs.load();
+}
+
+bool ServerSocket::connectBounded(asio::ip::tcp::socket& socket, const asio::ip::tcp::endpoint& endpoint,
+                                  std::chrono::steady_clock::time_point deadline, uint64_t closesBefore,
+                                  std::error_code& error)
+{
+    std::error_code ignored;
+    if (socket.is_open())
+        socket.close(ignored);
+    socket.open(endpoint.protocol(), error);
+    if (error)
+        return false;
+    // Without blocking, so that the wait can be cut short by the deadline
+    // or by close().
+    socket.non_blocking(true, error);
+    // The plain call: the library's own connect waits for the outcome even
+    // on a non-blocking socket.
+    if (!error && ::connect(socket.native_handle(), endpoint.data(), static_cast<socklen_t>(endpoint.size())) != 0)
+        error = std::error_code(errno, asio::error::get_system_category());
+    while (error == asio::error::would_block || error == asio::error::in_progress || error == asio::error::try_again) {
+        const auto now = std::chrono::steady_clock::now();
+        if (_closeRequests.load(std::memory_order_acquire) != closesBefore) {
+            error = asio::error::operation_aborted;
+            break;
+        }
+        if (now >= deadline) {
+            error = asio::error::timed_out;
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+        pollfd watch{socket.native_handle(), POLLOUT, 0};
+        const int ready = ::poll(&watch, 1, static_cast<int>(std::min<long long>(left, kConnectPollSliceMs)));
+        if (ready < 0 && errno != EINTR) {
+            error = std::error_code(errno, asio::error::get_system_category());
+        } else if (ready > 0) {
+            int status = 0;
+            socklen_t length = sizeof status;
+            if (::getsockopt(socket.native_handle(), SOL_SOCKET, SO_ERROR, &status, &length) != 0)
+                status = errno;
+            error = status ? std::error_code(status, asio::error::get_system_category()) : std::error_code();
+        }
+    }
+    if (!error)
+        socket.non_blocking(false, error);
+    if (error) {
+        socket.close(ignored);
+        return false;
+    }
+    return true;
 }
 
 void ServerSocket::install(asio::ip::tcp::socket connected)

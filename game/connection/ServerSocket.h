@@ -15,6 +15,7 @@
 #include <asio.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,8 +42,14 @@ public:
 
     // Blocking; runs on the caller's thread. Resolves, connects, sets the
     // options, then hands the connection to the network thread and starts
-    // reading there. False on any failure.
+    // reading there. False on any failure, when no address answers within
+    // the connect timeout, or as soon as close() is called meanwhile.
     bool connect(const std::string& host, int port, bool noDelay, bool keepAlive, bool linger);
+
+    // Longest wait for one connect, all addresses together (default 10 s).
+    static constexpr int kDefaultConnectTimeoutMs = 10000;
+    static void setConnectTimeoutMs(int ms);
+    static int getConnectTimeoutMs();
     // Any thread. Marks the socket closed at once; the descriptor is closed on
     // the network thread.
     void close();
@@ -69,6 +76,9 @@ public:
     int64_t queuedBytes() const { return _sendStore.count(); }
 
 private:
+    // One address: true when connected; otherwise error says why.
+    bool connectBounded(asio::ip::tcp::socket& socket, const asio::ip::tcp::endpoint& endpoint,
+                        std::chrono::steady_clock::time_point deadline, uint64_t closesBefore, std::error_code& error);
     void install(asio::ip::tcp::socket connected);
     void closeOnNetworkThread();
     void startRead();

@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -330,6 +336,92 @@ TEST_F(MsgManagerTest, LateAsyncConnectDoesNotSurviveDestroySocket)
     EXPECT_EQ(manager->getCurrentSocket(), nullptr);
     EXPECT_TRUE(manager->isStopped());
     EXPECT_EQ(_listener.resets, 0);
+}
+
+namespace {
+
+// A loopback listener whose accept queue is full, so that a further connect
+// is never answered: the way a host that drops the handshake looks.
+class UnansweringListener {
+public:
+    UnansweringListener()
+    {
+        _fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (_fd < 0 || ::bind(_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(_fd, 0) != 0 ||
+            ::getsockname(_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        _port = ntohs(address.sin_port);
+        for (int i = 0; i < 16 && !_full; ++i) {
+            const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ::connect(c, reinterpret_cast<sockaddr*>(&address), length);
+            pollfd watch{c, POLLOUT, 0};
+            _full = ::poll(&watch, 1, 300) == 0;
+            _fillers.push_back(c);
+        }
+    }
+    ~UnansweringListener()
+    {
+        for (int c : _fillers)
+            ::close(c);
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    // 0 when no such state could be made on this machine.
+    int port() const { return _full ? _port : 0; }
+
+private:
+    int _fd = -1;
+    int _port = 0;
+    bool _full = false;
+    std::vector<int> _fillers;
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+TEST_F(MsgManagerTest, ConnectsToAHostThatNeverAnswersEndAtTheConnectTimeout)
+{
+    UnansweringListener silent;
+    if (silent.port() == 0)
+        GTEST_SKIP() << "the accept queue could not be filled";
+    ServerSocket::setConnectTimeoutMs(400);
+    auto manager = makeManager();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(manager->createSocket("127.0.0.1", silent.port()));
+    const double blocked = secondsSince(start);
+    EXPECT_GE(blocked, 0.35);
+    EXPECT_LT(blocked, 3.0);
+
+    std::vector<bool> calls;
+    ASSERT_TRUE(manager->createSocketAsync("127.0.0.1", silent.port(), true, [&](bool ok) { calls.push_back(ok); }));
+    ASSERT_TRUE(stepUntil([&] { return !calls.empty(); }));
+    EXPECT_EQ(calls, std::vector<bool>{false});
+    ServerSocket::setConnectTimeoutMs(ServerSocket::kDefaultConnectTimeoutMs);
+    EXPECT_EQ(ServerSocket::getConnectTimeoutMs(), ServerSocket::kDefaultConnectTimeoutMs);
+}
+
+TEST_F(MsgManagerTest, DestroyingTheManagerCancelsAConnectInFlight)
+{
+    UnansweringListener silent;
+    if (silent.port() == 0)
+        GTEST_SKIP() << "the accept queue could not be filled";
+    auto manager = makeManager();
+    bool called = false;
+    ASSERT_TRUE(manager->createSocketAsync("127.0.0.1", silent.port(), true, [&](bool) { called = true; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the connect thread is waiting by now
+    auto start = std::chrono::steady_clock::now();
+    manager.reset();
+    EXPECT_LT(secondsSince(start), 2.0);
+    _queue.runPending();
+    EXPECT_FALSE(called);
 }
 
 TEST_F(MsgManagerTest, SentMessagesHaveTheClientHeader)
