@@ -9,6 +9,7 @@
 #include "base/Log.h"
 #include "connection/MyByteArray.h"
 #include "platform/FileUtils.h"
+#include "platform/SafeName.h"
 #include "renderer/VertexTypes.h"
 #include "world/MapAnimations.h"
 #include "world/MapDownloadListener.h"
@@ -86,6 +87,11 @@ bool MapBackgroundLayer::InitMap(const std::string& mapId, const std::string& ma
     _mapName = mapName;
     _resName = resName;
     takeDirectorSizes();
+    // Both names come from the server and become parts of file names.
+    if (!isSafeRelativeName(_resName) || !isSafeRelativeName(_mapId)) {
+        log("MapBackgroundLayer: map %s refused: its names would leave the map folders", _mapId.c_str());
+        return false;
+    }
     const std::string file = mapFormat("map/%s.mapo", _resName);
     const Data data = FileUtils::getInstance()->getDataFromFile(file);
     if (data.isNull()) {
@@ -160,6 +166,10 @@ bool MapBackgroundLayer::loadMapBytes(const uint8_t* data, size_t size, const st
 
 void MapBackgroundLayer::changeMapAndResNotChange(const std::string& mapId, const std::string& mapName)
 {
+    if (!isSafeRelativeName(mapId)) {
+        log("MapBackgroundLayer: change to map %s refused: the name would leave the map folders", mapId.c_str());
+        return;
+    }
     _redraw = true;
     _mapId = mapId;
     _mapName = mapName;
@@ -246,6 +256,10 @@ bool MapBackgroundLayer::render(int x, int y)
 
 void MapBackgroundLayer::setupMiniMap()
 {
+    if (!isSafeRelativeName(_mapId)) {
+        log("MapBackgroundLayer: no mini map for map %s: the name would leave its folder", _mapId.c_str());
+        return;
+    }
     const std::string file = mapFormat("mapsmall/%s.jpg", _mapId);
     MapDownloads* downloads = MapDownloads::get();
     if (downloads->getDownLoaderState(file) < MapDownloads::kPresent) {
@@ -325,7 +339,9 @@ void MapBackgroundLayer::createExit(const ExitInfo& info)
     exit->setPosition(px, py);
     exit->setLocalZOrder(static_cast<int>(py));
     _layer->addChild(exit);
-    if (!info.titleImage.empty()) {
+    if (!info.titleImage.empty() && !isSafeRelativeName(info.titleImage)) {
+        log("MapBackgroundLayer: exit title '%s' refused: the name would leave its folder", info.titleImage.c_str());
+    } else if (!info.titleImage.empty()) {
         if (Sprite* title = Sprite::create(mapFormat("title/%s.png", info.titleImage))) {
             const float ty = static_cast<float>(_pixesHeight - 34 * info.y + 83);
             title->setPosition(px, ty);

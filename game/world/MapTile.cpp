@@ -2,6 +2,7 @@
 
 #include "2d/layers/Layer.h"
 #include "2d/sprites/Sprite.h"
+#include "platform/SafeName.h"
 #include "renderer/Texture2D.h"
 #include "world/CacheMgr.h"
 #include "world/LoadEvent.h"
@@ -73,12 +74,15 @@ MapTile::~MapTile()
 
 void MapTile::setResName(const std::string& name)
 {
-    _resName = name;
+    // A name that would leave the map folder names no tiles at all.
+    _resName = isSafeRelativeName(name) ? name : std::string();
     _alternativeExtension = (name == "m10101");
 }
 
 std::string MapTile::tileFileName(uint32_t row, uint32_t column) const
 {
+    if (_resName.empty())
+        return std::string();
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "/r%u_c%u.%s", row, column, _alternativeExtension ? "biu" : "jpg");
     return "map/" + _resName + buffer;
@@ -170,6 +174,8 @@ bool MapTile::render(uint32_t x, uint32_t y)
             if (_tileState[index])
                 continue;
             const std::string name = tileFileName(row + 1, column + 1);
+            if (name.empty())
+                continue;
             std::weak_ptr<MapTile*> weak = _self;
             if (downloads->getDownLoaderState(name) == MapDownloads::kPresent) {
                 if (cache->getTextureForKey(name)) {

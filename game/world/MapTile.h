@@ -36,6 +36,7 @@ public:
     // Null restores the wall clock (seconds and microseconds of the day).
     static void setClock(Clock clock);
 
+    // A name that would leave the map folder (see SafeName) is dropped.
     void setResName(const std::string& name);
     // View whose top-left corner is x pixels from the map's left edge and y
     // from its top edge; true when every tile of the view is shown.
@@ -43,7 +44,8 @@ public:
     void eraseLoading(const std::string& name);
     void eraseDownloading(const std::string& name);
 
-    // "map/<res>/r<row>_c<column>.jpg" (".biu" for the one map that ships so).
+    // "map/<res>/r<row>_c<column>.jpg" (".biu" for the one map that ships so);
+    // "" while no usable resource name is set.
     std::string tileFileName(uint32_t row, uint32_t column) const;
 
     uint32_t getColumns() const { return _columns; }

@@ -228,6 +228,12 @@ TEST(MapBackgroundLayerTest, InitMapReadsThroughTheSearchPaths)
     EXPECT_FALSE(layer.InitMap("1002", "Nowhere", "missing"));
     EXPECT_EQ(layer.getResName(), "missing");
 
+    // Names from the server are parts of file names: none may leave its folder.
+    tree.write("res/m8.mapo", mapfx::encodeMap(sampleSpec()));
+    EXPECT_FALSE(layer.InitMap("1003", "Up", "../m8"));
+    EXPECT_FALSE(layer.InitMap("../1003", "Up", "m7"));
+    EXPECT_TRUE(layer.InitMap("1003", "Here", "m7"));
+
     e2d::FileUtils::destroyInstance();
     e2d::FileUtilsLinux::setResourceRoot("res/");
 }

@@ -48,6 +48,11 @@ TEST(MapTileGeometryTest, ViewSizeCacheLimitAndNames)
         tiles.setResName(c.res);
         EXPECT_EQ(tiles.tileFileName(c.row, c.column), c.name);
     }
+    // Names from the server that would leave the map folder name no tiles.
+    for (const char* res : {"../../up", "/abs", "a\\b", ""}) {
+        tiles.setResName(res);
+        EXPECT_EQ(tiles.tileFileName(1, 1), "") << res;
+    }
 }
 
 class MapTileTest : public WorldTileFixture {
@@ -203,6 +208,17 @@ TEST_F(MapTileTest, LayerQueuesDecorationsUntilTheSecondAttach)
     EXPECT_EQ(layer->getChildByName("mapeff_12_1_1"), nullptr);
     map->changeMapAndResNotChange("1002", "Next");
     EXPECT_EQ(layer->getChildrenCount() - afterFirst, 20) << "the exit sprite went away";
+
+    // An exit title or a mini map named past its folder is never looked up.
+    writeImage("title/ok.png", e2d::fixtures::png(e2d::fixtures::pattern(4, 4, 4)));
+    writeImage("escape.png", e2d::fixtures::png(e2d::fixtures::pattern(4, 4, 4)));
+    map->addMapExits("1002", "gate", "ok", 1, 1, 0, false);
+    EXPECT_EQ(layer->getChildrenCount() - afterFirst, 22) << "exit and its title";
+    map->addMapExits("1002", "gate", "../escape", 2, 2, 0, false);
+    EXPECT_EQ(layer->getChildrenCount() - afterFirst, 23) << "the exit without its title";
+    map->changeMapAndResNotChange("../../escape", "Away");
+    EXPECT_EQ(map->getMapID(), "1002");
+    EXPECT_EQ(layer->getChildrenCount() - afterFirst, 23) << "nothing changed";
     map->detach();
     EXPECT_EQ(layer->getChildrenCount(), 0);
     EXPECT_EQ(map->getMapTile(), nullptr);
