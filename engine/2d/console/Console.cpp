@@ -471,6 +471,7 @@ void Console::loop()
             if (FD_ISSET(_listenSocket, &ready))
                 addClient();
         }
+        dropIdleClients();
         forward();
     }
 
@@ -503,6 +504,7 @@ void Console::addClient()
     Client client;
     client.fd = fd;
     client.id = _nextClientId++;
+    client.lastHeard = std::chrono::steady_clock::now();
     _clients.push_back(std::move(client));
     Utility::sendPrompt(fd);
 }
@@ -513,6 +515,23 @@ void Console::closeClient(std::size_t index)
     FD_CLR(fd, &_readSet);
     ::close(fd);
     _clients.erase(_clients.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void Console::dropIdleClients()
+{
+    const auto now = std::chrono::steady_clock::now();
+    const auto limit = std::chrono::milliseconds(_idleTimeoutMs.load());
+    for (std::size_t i = 0; i < _clients.size();) {
+        if (now - _clients[i].lastHeard < limit) {
+            ++i;
+            continue;
+        }
+        e2d::log("Console: client %llu disconnected after %d ms without a line",
+                 static_cast<unsigned long long>(_clients[i].id), _idleTimeoutMs.load());
+        static const char kIdle[] = "Disconnected: idle for too long.\n";
+        ::send(_clients[i].fd, kIdle, sizeof kIdle - 1, kConsoleSendFlags);
+        closeClient(i);
+    }
 }
 
 std::size_t Console::lineLimitFor(const std::string& pending) const
@@ -532,6 +551,7 @@ bool Console::readClient(Client& client)
     if (received < 0)
         return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;
     const bool closed = received == 0;
+    client.lastHeard = std::chrono::steady_clock::now();
     client.pending.append(buffer, static_cast<std::size_t>(received));
 
     auto consume = [&client](std::size_t count) {
@@ -660,7 +680,20 @@ void Console::runOnMainThread(int fd, std::function<std::string()> work)
     }
     std::shared_ptr<Outbox> outbox = _outbox;
     const std::uint64_t clientId = _currentClientId;
-    scheduler->performFunctionInEngineThread([outbox, clientId, work = std::move(work)] {
+    std::shared_ptr<std::atomic<int>> pending;
+    for (const Client& client : _clients)
+        if (client.id == clientId)
+            pending = client.pendingCommands;
+    if (pending && pending->fetch_add(1) >= kMaxPendingCommandsPerClient) {
+        pending->fetch_sub(1);
+        e2d::log("Console: command refused: %d commands of this client wait for the main thread",
+                 kMaxPendingCommandsPerClient);
+        Utility::printToConsole(fd, "Busy: too many commands waiting; try again later.\n");
+        return;
+    }
+    scheduler->performFunctionInEngineThread([outbox, clientId, pending, work = std::move(work)] {
+        if (pending)
+            pending->fetch_sub(1);
         std::string output = work();
         // Output from the main thread arrives after the line's prompt, so it
         // brings its own.

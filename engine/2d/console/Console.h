@@ -11,7 +11,10 @@
 // on the main thread through the scheduler; its output then reaches the client
 // through the worker, so only the worker ever touches a socket. File uploads
 // are off until setUploadEnabled(true) and then land only in the folder
-// "console-uploads" below the writable path, never overwriting a file.
+// "console-uploads" below the writable path, never overwriting a file, as
+// strict Base64, within a size per file and a total per console. A client
+// idle for the idle timeout is disconnected, and one with too many commands
+// waiting for the main thread has further ones refused.
 //
 // Threads: listen/stop/addCommand and friends on the main thread; the
 // commands table is guarded by its own mutex so the worker can look commands
@@ -24,6 +27,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -46,6 +50,16 @@ public:
     // Forwarded log text waiting for a worker pass; beyond this the oldest
     // lines are dropped (no worker may be running to empty the queue).
     static constexpr std::size_t kMaxQueuedBytes = 1024 * 1024;
+    // Main-thread commands of one client waiting to run; more are refused
+    // until some have run.
+    static constexpr int kMaxPendingCommandsPerClient = 32;
+    // Touch moves one swipe may queue; longer swipes take longer strides.
+    static constexpr int kMaxSwipeSteps = 1024;
+    // A client that sends nothing for this long is disconnected.
+    static constexpr int kDefaultIdleTimeoutMs = 5 * 60 * 1000;
+    // Everything one console may upload while it lives.
+    static constexpr std::size_t kDefaultMaxUploadTotalBytes = 64 * 1024 * 1024;
+    static constexpr int kMaxUploadFiles = 1000;
 
     struct Command {
         using Callback = std::function<void(int fd, const std::string& args)>;
@@ -135,6 +149,14 @@ public:
     {
         _maxUploadBytes = bytes;
     }
+    void setMaxUploadTotalBytes(std::size_t bytes)
+    {
+        _maxUploadTotalBytes = bytes;
+    }
+    void setIdleTimeoutMs(int ms)
+    {
+        _idleTimeoutMs = ms > 0 ? ms : kDefaultIdleTimeoutMs;
+    }
 
     void addCommand(const Command& command);
     void addSubCommand(const std::string& commandName, const Command& sub);
@@ -161,12 +183,16 @@ private:
         // searched again for every chunk.
         std::size_t scanned = 0;
         bool discardingLine = false;
+        std::chrono::steady_clock::time_point lastHeard;
+        // Commands of this client queued for the main thread and not yet run.
+        std::shared_ptr<std::atomic<int>> pendingCommands = std::make_shared<std::atomic<int>>(0);
     };
     class Outbox;
 
     void loop();
     void addClient();
     void closeClient(std::size_t index);
+    void dropIdleClients();
     // False when the client is to be dropped.
     bool readClient(Client& client);
     void parseLine(Client& client, const std::string& line);
@@ -233,6 +259,11 @@ private:
     std::atomic<std::size_t> _maxClients{kDefaultMaxClients};
     std::atomic<bool> _uploadEnabled{false};
     std::atomic<std::size_t> _maxUploadBytes{kDefaultMaxUploadBytes};
+    std::atomic<std::size_t> _maxUploadTotalBytes{kDefaultMaxUploadTotalBytes};
+    std::atomic<int> _idleTimeoutMs{kDefaultIdleTimeoutMs};
+    // Bytes and files accepted for upload so far (worker thread only).
+    std::size_t _uploadedBytes = 0;
+    int _uploadedFiles = 0;
     std::uint64_t _nextClientId = 1;
     // The client whose line is being run (worker thread only).
     std::uint64_t _currentClientId = 0;

@@ -16,6 +16,7 @@
 #include "platform/GLView.h"
 #include "platform/SafeName.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -43,6 +44,25 @@ bool consoleIsUploadName(const std::string& name)
     for (char c : name) {
         bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
                   c == '-';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// Whole groups of four from the standard alphabet, '=' only as the padding
+// of the last group.
+bool consoleIsStrictBase64(const std::string& data)
+{
+    if (data.size() % 4 != 0)
+        return false;
+    std::size_t padding = 0;
+    if (!data.empty() && data.back() == '=')
+        padding = data.size() >= 2 && data[data.size() - 2] == '=' ? 2 : 1;
+    for (std::size_t i = 0; i < data.size() - padding; ++i) {
+        const char c = data[i];
+        const bool ok =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
         if (!ok)
             return false;
     }
@@ -467,21 +487,24 @@ void Console::commandTouchSubCommandSwipe(int fd, const std::string& args)
     float dx = std::fabs(x1 - x2);
     float dy = std::fabs(y1 - y2);
     float x = x1, y = y1;
-    // The slower coordinate moves by what remains over the steps left, so
-    // the path bends a little; the end always lands on the target.
+    // One pixel a step, or longer strides when that would take more than
+    // kMaxSwipeSteps moves. The slower coordinate moves by what remains over
+    // the steps left, so the path bends a little; the end always lands on
+    // the target.
+    const float stride = std::max(1.0f, std::ceil(std::max(dx, dy) / static_cast<float>(kMaxSwipeSteps)));
     if (dx > dy) {
-        while (dx > 1) {
-            x += x1 < x2 ? 1.0f : (x1 > x2 ? -1.0f : 0.0f);
-            y += y1 < y2 ? dy / dx : (y1 > y2 ? -dy / dx : 0.0f);
+        while (dx > stride) {
+            x += x1 < x2 ? stride : (x1 > x2 ? -stride : 0.0f);
+            y += y1 < y2 ? dy / dx * stride : (y1 > y2 ? -dy / dx * stride : 0.0f);
             steps.push_back({1, x, y});
-            dx -= 1;
+            dx -= stride;
         }
     } else {
-        while (dy > 1) {
-            x += x1 < x2 ? dx / dy : (x1 > x2 ? -dx / dy : 0.0f);
-            y += y1 < y2 ? 1.0f : (y1 > y2 ? -1.0f : 0.0f);
+        while (dy > stride) {
+            x += x1 < x2 ? dx / dy * stride : (x1 > x2 ? -dx / dy * stride : 0.0f);
+            y += y1 < y2 ? stride : (y1 > y2 ? -stride : 0.0f);
             steps.push_back({1, x, y});
-            dy -= 1;
+            dy -= stride;
         }
     }
     steps.push_back({2, x2, y2});
@@ -510,7 +533,21 @@ void Console::commandUpload(int fd, const std::string& args)
         Utility::printToConsole(fd, "upload: file too large!\n");
         return;
     }
-    // Whole groups of four only: a trailing partial group carries no byte.
+    if (!consoleIsStrictBase64(data)) {
+        e2d::log("Console: upload '%s' refused: the data is not Base64", name.c_str());
+        Utility::printToConsole(fd, "upload: invalid data!\n");
+        return;
+    }
+    const std::size_t size = data.size() / 4 * 3;
+    if (_uploadedFiles >= kMaxUploadFiles ||
+        size > _maxUploadTotalBytes.load() - std::min(_uploadedBytes, _maxUploadTotalBytes.load())) {
+        e2d::log("Console: upload '%s' refused: this console's uploads are used up (%d files, %zu bytes)", name.c_str(),
+                 _uploadedFiles, _uploadedBytes);
+        Utility::printToConsole(fd, "upload: no more uploads on this console!\n");
+        return;
+    }
+    _uploadedBytes += size;
+    ++_uploadedFiles;
     std::string bytes;
     bytes.reserve(data.size() / 4 * 3);
     for (std::size_t i = 0; i + 4 <= data.size(); i += 4) {

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -255,6 +257,17 @@ TEST_F(ConsoleTest, TouchCommandsDeliverTouchesThroughTheView)
         EXPECT_FLOAT_EQ(seen[i].x, static_cast<float>(i));
         EXPECT_FLOAT_EQ(seen[i].y, 0.0f);
     }
+    // Corner to corner of the coordinate range: a bounded number of moves,
+    // still ending on the target.
+    seen.clear();
+    EXPECT_EQ(ask(*client, "touch swipe -16384 -16384 16384 16384", "> "), "> ");
+    for (int i = 0; i < 50 && (seen.empty() || seen.back().phase != 'e'); ++i)
+        runFrames(1);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_LE(seen.size(), static_cast<size_t>(Console::kMaxSwipeSteps) + 2);
+    EXPECT_EQ(seen.back().phase, 'e');
+    EXPECT_FLOAT_EQ(seen.back().x, 16384.0f);
+    EXPECT_FLOAT_EQ(seen.back().y, 16384.0f);
     // Non-finite or far-off points would make a swipe walk forever.
     EXPECT_EQ(ask(*client, "touch swipe 0 0 inf 0", "> "), "touch: invalid arguments.\n> ");
     EXPECT_EQ(ask(*client, "touch swipe 0 0 1e9 0", "> "), "touch: invalid arguments.\n> ");
@@ -273,8 +286,12 @@ TEST_F(ConsoleTest, UploadWritesOnlyNewSafeFilesBelowItsFolder)
     std::remove((folder + name).c_str());
 
     auto client = connect();
-    // "QUJD" is the three bytes "ABC"; the trailing partial group carries none.
-    EXPECT_EQ(ask(*client, "upload " + name + " QUJDRA==QQ", "> "), "> ");
+    // "QUJD" is the three bytes "ABC", "RA==" the one byte "D".
+    for (const char* malformed : {"QUJDRA==QQ", "QUJ", "QU*D", "QUJDR===", "Q=JD"}) {
+        SCOPED_TRACE(malformed);
+        EXPECT_EQ(ask(*client, "upload " + name + " " + malformed, "> "), "upload: invalid data!\n> ");
+    }
+    EXPECT_EQ(ask(*client, "upload " + name + " QUJDRA==", "> "), "> ");
     std::string content;
     for (int i = 0; i < 50 && content.empty(); ++i) {
         runFrames(1);
@@ -298,6 +315,56 @@ TEST_F(ConsoleTest, UploadWritesOnlyNewSafeFilesBelowItsFolder)
     const std::string dropped = "upload: file too large!\n> e2d-1.0\n> ";
     EXPECT_EQ(client->readUntil(dropped, frame()), dropped);
     std::remove((folder + name).c_str());
+}
+
+TEST_F(ConsoleTest, UploadsStopAtTheConsolesTotal)
+{
+    console->setUploadEnabled(true);
+    console->setMaxUploadTotalBytes(7);
+    e2d::FileUtils* files = e2d::FileUtils::getInstance();
+    std::string folder = files->getWritablePath();
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    folder += "console-uploads/";
+    const std::string base = "console-total-" + std::to_string(::getpid());
+    auto client = connect();
+    EXPECT_EQ(ask(*client, "upload " + base + "-1.bin QUJD", "> "), "> ");
+    EXPECT_EQ(ask(*client, "upload " + base + "-2.bin QUJD", "> "), "> ");
+    EXPECT_EQ(ask(*client, "upload " + base + "-3.bin QUJD", "> "), "upload: no more uploads on this console!\n> ");
+    runFrames(2);
+    for (const char* n : {"-1.bin", "-2.bin", "-3.bin"})
+        std::remove((folder + base + n).c_str());
+}
+
+TEST_F(ConsoleTest, OneClientCannotQueueUnboundedMainThreadWork)
+{
+    auto client = connect();
+    std::string lines;
+    const int sent = Console::kMaxPendingCommandsPerClient + 20;
+    for (int i = 0; i < sent; ++i)
+        lines += "touch tap 1 1\n";
+    // No frame runs meanwhile, so nothing queued is taken off the queue.
+    client->send(lines);
+    std::string replies;
+    for (int i = 0; i < 200 && std::count(replies.begin(), replies.end(), '>') < sent; ++i)
+        replies += client->drain({}, std::chrono::milliseconds(20));
+    size_t busy = 0;
+    for (size_t at = replies.find("Busy"); at != std::string::npos; at = replies.find("Busy", at + 1))
+        ++busy;
+    EXPECT_EQ(busy, 20u) << replies;
+    runFrames(2);
+    EXPECT_EQ(ask(*client, "touch tap 1 1", "> "), "> ") << "room again once the queue has run";
+}
+
+TEST_F(ConsoleTest, IdleClientsAreDisconnected)
+{
+    console->setMaxClients(1);
+    console->setIdleTimeoutMs(300);
+    auto idle = connect();
+    EXPECT_TRUE(idle->waitClosed({}, std::chrono::milliseconds(3000)));
+    auto next = connect();
+    EXPECT_EQ(ask(*next, "version", "> "), "e2d-1.0\n> ");
+    console->setIdleTimeoutMs(Console::kDefaultIdleTimeoutMs);
 }
 
 TEST_F(ConsoleTest, LongLinesArriveInPiecesOf511Bytes)
