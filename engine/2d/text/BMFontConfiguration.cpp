@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "platform/FileUtils.h"
+#include "platform/SafeName.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -132,10 +133,15 @@ bool BMFontConfiguration::parse(const unsigned char* data, size_t size, const st
     return parseTextConfig(reinterpret_cast<const char*>(data), size, fntFile);
 }
 
-void BMFontConfiguration::setPageImage(const std::string& name, const std::string& fntFile)
+bool BMFontConfiguration::setPageImage(const std::string& name, const std::string& fntFile)
 {
+    if (!isSafeRelativeName(name)) {
+        log("BMFontConfiguration: '%s' names a page image outside its folder; refused", fntFile.c_str());
+        return false;
+    }
     FileUtils* files = FileUtils::getInstance();
     _atlasName = files ? files->fullPathFromRelativeFile(name, fntFile) : name;
+    return true;
 }
 
 bool BMFontConfiguration::parseTextConfig(const char* data, size_t size, const std::string& fntFile)
@@ -208,8 +214,7 @@ bool BMFontConfiguration::parsePageLine(const std::string& line, const std::stri
     const size_t close = open == std::string::npos ? std::string::npos : line.find('"', open + 1);
     if (close == std::string::npos || close == open + 1)
         return false;
-    setPageImage(line.substr(open + 1, close - open - 1), fntFile);
-    return true;
+    return setPageImage(line.substr(open + 1, close - open - 1), fntFile);
 }
 
 bool BMFontConfiguration::parseCharLine(const std::string& line)
@@ -309,9 +314,10 @@ bool BMFontConfiguration::parseBinaryConfig(const unsigned char* data, size_t si
                 log("BMFontConfiguration: '%s' page name is empty or not terminated; refused", fntFile.c_str());
                 return false;
             }
-            setPageImage(
-                std::string(reinterpret_cast<const char*>(block), static_cast<const unsigned char*>(nul) - block),
-                fntFile);
+            if (!setPageImage(
+                    std::string(reinterpret_cast<const char*>(block), static_cast<const unsigned char*>(nul) - block),
+                    fntFile))
+                return false;
             break;
         }
         case 4: // chars

@@ -67,7 +67,8 @@ private:
     bool parsePageLine(const std::string& line, const std::string& fntFile);
     bool parseCharLine(const std::string& line);
     bool parseKerningLine(const std::string& line);
-    void setPageImage(const std::string& name, const std::string& fntFile);
+    // False (and nothing set) for a name that would leave the font's folder.
+    bool setPageImage(const std::string& name, const std::string& fntFile);
 
     std::unordered_map<int, BMFontDef> _fontDefDictionary;
     int _commonHeight = 0;

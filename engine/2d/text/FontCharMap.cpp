@@ -6,6 +6,7 @@
 #include "base/Log.h"
 #include "base/Value.h"
 #include "platform/FileUtils.h"
+#include "platform/SafeName.h"
 #include "renderer/Texture2D.h"
 
 #include <new>
@@ -39,7 +40,12 @@ FontCharMap* FontCharMap::create(const std::string& plistFile)
 
     const ValueMap dict = files->getValueMapFromFile(pathStr);
     auto name = dict.find("textureFilename");
-    const std::string textureFilename = relPathStr + (name == dict.end() ? std::string() : name->second.asString());
+    const std::string imageName = name == dict.end() ? std::string() : name->second.asString();
+    if (!isSafeRelativeName(imageName)) {
+        log("FontCharMap: '%s' names its image outside its folder; refused", plistFile.c_str());
+        return nullptr;
+    }
+    const std::string textureFilename = relPathStr + imageName;
     Texture2D* texture = charMapTexture(textureFilename);
     if (!texture) {
         log("FontCharMap: the image '%s' of '%s' cannot be loaded", textureFilename.c_str(), plistFile.c_str());

@@ -6,6 +6,7 @@
 #include "base/StringUtils.h"
 #include "base/Value.h"
 #include "platform/FileUtils.h"
+#include "platform/SafeName.h"
 #include "renderer/RenderEnvironment.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
@@ -87,7 +88,12 @@ bool LabelAtlas::initWithString(const std::string& text, const std::string& fntF
         auto it = dict.find(key);
         return it == dict.end() ? Value() : it->second;
     };
-    std::string textureName = directory + read("textureFilename").asString();
+    const std::string imageName = read("textureFilename").asString();
+    if (!isSafeRelativeName(imageName)) {
+        log("LabelAtlas: '%s' names its image outside its folder; refused", fntFile.c_str());
+        return false;
+    }
+    std::string textureName = directory + imageName;
     float scale = RenderEnvironment::contentScaleFactor();
     auto width = static_cast<unsigned>(static_cast<float>(read("itemWidth").asInt()) / scale);
     auto height = static_cast<unsigned>(static_cast<float>(read("itemHeight").asInt()) / scale);

@@ -120,6 +120,11 @@ TEST_F(FontCharMapTest, PropertyListNamesTheImageBesideIt)
     EXPECT_FLOAT_EQ(letter(atlas, '0' + 8).v, 32);
 
     EXPECT_EQ(FontCharMap::create("maps/broken.plist"), nullptr);
+    // An image named outside the list's folder is not looked for, even where it exists.
+    writePlist("maps/climbing.plist", "../maps/grid.png", 32, 32, '0');
+    writePlist("maps/absolute.plist", tree.path("res/maps/grid.png"), 32, 32, '0');
+    EXPECT_EQ(FontCharMap::create("maps/climbing.plist"), nullptr);
+    EXPECT_EQ(FontCharMap::create("maps/absolute.plist"), nullptr);
     EXPECT_EQ(FontAtlasCache::getFontAtlasCharMap("maps/broken.plist"), nullptr);
     EXPECT_EQ(FontAtlasCache::findAtlas("maps/broken.plist"), nullptr);
 }

@@ -108,13 +108,15 @@ TEST_F(LabelAtlasTest, RefusesBadSizesAndTextsBeyondTheAtlas)
 TEST_F(LabelAtlasTest, FileAndPropertyListForms)
 {
     writeCellPng("digits");
+    tree.makeDir("fonts");
+    writeCellPng("fonts/digits");
     LabelAtlas* fromFile = LabelAtlas::create("7", tree.path("digits.png"), 8, 8, '0');
     ASSERT_NE(fromFile, nullptr);
     EXPECT_EQ(fromFile->getItemsPerRow(), 4);
 
     // Item sizes in the list are pixels: at content scale 2 the cells are 4 points.
     tree.write("fonts/digits.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                                     "<key>textureFilename</key><string>../digits.png</string>"
+                                     "<key>textureFilename</key><string>digits.png</string>"
                                      "<key>itemWidth</key><integer>8</integer><key>itemHeight</key><integer>8</integer>"
                                      "<key>firstChar</key><integer>48</integer></dict></plist>\n");
     director->setContentScaleFactor(2.0f);
@@ -132,6 +134,14 @@ TEST_F(LabelAtlasTest, FileAndPropertyListForms)
                                      "<key>itemWidth</key><integer>8</integer><key>itemHeight</key><integer>8</integer>"
                                      "</dict></plist>\n");
     EXPECT_EQ(LabelAtlas::create("1", tree.path("fonts/broken.plist")), nullptr);
+
+    // The image name must stay in the list's folder, even when the file it
+    // would reach exists.
+    tree.write("fonts/climbing.plist", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                       "<key>textureFilename</key><string>../digits.png</string>"
+                                       "<key>itemWidth</key><integer>8</integer><key>itemHeight</key>"
+                                       "<integer>8</integer></dict></plist>\n");
+    EXPECT_EQ(LabelAtlas::create("1", tree.path("fonts/climbing.plist")), nullptr);
 }
 
 } // namespace
