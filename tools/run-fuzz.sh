@@ -21,10 +21,13 @@ for corpus in tests/fuzz/corpus/*/; do
   name=$(basename "$corpus")
   cmake --build "$BUILD" --parallel "${E2D_JOBS:-$(nproc)}" --target "fuzz_$name"
   mkdir -p "$BUILD/corpus/$name" "$BUILD/crashes/$name"
+  # At the engine's own limits no single allocation may pass 2 GiB.
+  extra=()
+  [[ $name == image_default_cap ]] && extra=(-malloc_limit_mb=2048)
   echo "fuzz_$name: ${SECONDS_PER_TARGET}s"
   # Standard output is closed: the code under test logs every refusal.
   if ! "$BUILD/tests/fuzz/targets/fuzz_$name" -max_total_time="$SECONDS_PER_TARGET" -max_len=4096 \
-      -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$BUILD/crashes/$name/" \
+      -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$BUILD/crashes/$name/" "${extra[@]}" \
       "$BUILD/corpus/$name" "$corpus"; then
     echo "fuzz_$name: failed, inputs in $BUILD/crashes/$name/" >&2
     status=1

@@ -33,3 +33,23 @@ TEST(FuzzCorpusReplay, ImageDecoders)
         }
     }
 }
+
+TEST(FuzzCorpusReplay, ImageDecodersAtTheDefaultLimits)
+{
+    const std::filesystem::path dir = std::filesystem::path(E2D_FUZZ_CORPUS_DIR) / "image_default_cap";
+    const ImageFuzzFamily families[] = {ImageFuzzFamily::Png, ImageFuzzFamily::Jpeg, ImageFuzzFamily::Tga,
+                                        ImageFuzzFamily::Pvr, ImageFuzzFamily::Pkm,  ImageFuzzFamily::Dds,
+                                        ImageFuzzFamily::Ktx, ImageFuzzFamily::Zip};
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (ImageFuzzFamily family : families) {
+            const ImageFuzzOutcome outcome =
+                runImageFuzzInput(family, bytes.data(), bytes.size(), ImageFuzzLimits::Default);
+            EXPECT_EQ(outcome.problem, "") << entry.path();
+        }
+        ++files;
+    }
+    EXPECT_GE(files, 3);
+}

@@ -112,13 +112,16 @@ const char* imageFuzzFamilyName(ImageFuzzFamily family)
     return "";
 }
 
-ImageFuzzOutcome runImageFuzzInput(ImageFuzzFamily family, const std::uint8_t* data, std::size_t size)
+ImageFuzzOutcome runImageFuzzInput(ImageFuzzFamily family, const std::uint8_t* data, std::size_t size,
+                                   ImageFuzzLimits limits)
 {
     ImageFuzzOutcome outcome;
     const std::int64_t savedLimit = Image::getMaxPixelCount();
     const std::int64_t savedInflate = e2d::ZipUtils::getInflateLimit();
-    Image::setMaxPixelCount(1024 * 1024);
-    e2d::ZipUtils::setInflateLimit(16 * 1024 * 1024);
+    if (limits == ImageFuzzLimits::Lowered) {
+        Image::setMaxPixelCount(1024 * 1024);
+        e2d::ZipUtils::setInflateLimit(16 * 1024 * 1024);
+    }
 
     if (family == ImageFuzzFamily::Zip) {
         e2d::ZipUtils::setPvrEncryptionKey(0x01020304u, 0x05060708u, 0x090a0b0cu, 0x0d0e0f10u);

@@ -1,0 +1,54 @@
+#pragma once
+// One fuzz input as a preferences file: the store reads it (or sets it aside
+// as damaged), takes one more entry, writes itself out, and the file it wrote
+// must read back with that entry. Shared by the libFuzzer target and the
+// corpus replay test.
+
+#include "platform/PreferenceStore.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+// "" when the input behaved, else what went wrong.
+inline std::string runPreferencesFileInput(const uint8_t* data, size_t size)
+{
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/e2d-prefs-fuzz-XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        return made ? std::string(made) + "/" : std::string("./");
+    }();
+    const std::string path = folder + "UserDefault.prefs";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    std::string problem;
+    {
+        e2d::PreferenceStore store(path);
+        // Every number a stored entry can hold converts without overflow.
+        if (const e2d::PreferenceStore::Entry* e = store.find("i"))
+            (void)e2d::PreferenceStore::toInt(e->number, 0);
+        if (const e2d::PreferenceStore::Entry* e = store.find("f"))
+            (void)e2d::PreferenceStore::toFloat(e->number);
+        e2d::PreferenceStore::Entry marker;
+        marker.kind = e2d::PreferenceStore::Kind::String;
+        marker.bytes = std::string("fuzz\n\0marker", 12);
+        store.set("fuzz key", marker);
+        if (!store.flush())
+            problem = "the store could not write itself";
+    }
+    if (problem.empty()) {
+        e2d::PreferenceStore again(path);
+        const e2d::PreferenceStore::Entry* e = again.find("fuzz key");
+        if (!e || e->bytes != std::string("fuzz\n\0marker", 12))
+            problem = "the written file does not read back";
+    }
+    std::remove(path.c_str());
+    std::remove((path + ".broken").c_str());
+    return problem;
+}

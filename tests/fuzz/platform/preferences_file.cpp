@@ -1,0 +1,14 @@
+#include "PreferencesFileFuzz.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string problem = runPreferencesFileInput(data, size);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "preferences file: %s\n", problem.c_str());
+        std::abort();
+    }
+    return 0;
+}
