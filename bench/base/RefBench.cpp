@@ -1,6 +1,8 @@
 // Reference counting must cost no more than a plain counter, and handing
 // objects to the pool must cost about what collecting them in a vector and
-// releasing them by hand does.
+// releasing them by hand does. The pool keeps its storage between clears, so
+// every vector floor keeps its capacity too: the pairs differ in the code
+// under test, not in who allocates.
 
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
@@ -39,6 +41,7 @@ BENCHMARK(BM_PlainCounterIncDec);
 
 void BM_RetainRelease(benchmark::State& state)
 {
+    state.SetLabel("floor: BM_PlainCounterIncDec");
     auto* obj = new BenchRef();
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {
@@ -56,7 +59,7 @@ BENCHMARK(BM_RetainRelease);
 void BM_CreateAndReleaseByHand(benchmark::State& state)
 {
     std::vector<e2d::Ref*> held;
-    held.reserve(150);
+    held.reserve(1000);
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {
             held.push_back(new BenchRef());
@@ -71,6 +74,7 @@ BENCHMARK(BM_CreateAndReleaseByHand);
 
 void BM_CreateAutoreleaseAndClear(benchmark::State& state)
 {
+    state.SetLabel("peer: BM_CreateAndReleaseByHand");
     e2d::AutoreleasePool* pool = e2d::PoolManager::getInstance()->getCurrentPool();
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {
@@ -84,6 +88,7 @@ BENCHMARK(BM_CreateAutoreleaseAndClear);
 // The pool alone, without allocation: against BM_VectorAppendRetained.
 void BM_AutoreleaseAndClear(benchmark::State& state)
 {
+    state.SetLabel("floor: BM_VectorAppendRetained");
     auto* obj = new BenchRef();
     e2d::AutoreleasePool* pool = e2d::PoolManager::getInstance()->getCurrentPool();
     for (auto _ : state) {
@@ -97,11 +102,13 @@ void BM_AutoreleaseAndClear(benchmark::State& state)
 }
 BENCHMARK(BM_AutoreleaseAndClear);
 
-// ccArray append/remove-all against a std::vector doing the same retains.
+// Floor of the pool: a vector that keeps its storage, retaining on the way in
+// and releasing on the way out.
 void BM_VectorAppendRetained(benchmark::State& state)
 {
     auto* obj = new BenchRef();
     std::vector<e2d::Ref*> v;
+    v.reserve(1000);
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) {
             obj->retain();
@@ -111,14 +118,34 @@ void BM_VectorAppendRetained(benchmark::State& state)
             (*it)->release();
         }
         v.clear();
-        v.shrink_to_fit();
     }
     obj->release();
 }
 BENCHMARK(BM_VectorAppendRetained);
 
+// Floor of the ccArray case, which makes a new array each time: a new vector
+// each time, with the same retains and releases.
+void BM_VectorAppendRetainedFresh(benchmark::State& state)
+{
+    auto* obj = new BenchRef();
+    for (auto _ : state) {
+        std::vector<e2d::Ref*> v;
+        for (int i = 0; i < 1000; ++i) {
+            obj->retain();
+            v.push_back(obj);
+        }
+        for (auto it = v.rbegin(); it != v.rend(); ++it) {
+            (*it)->release();
+        }
+        benchmark::DoNotOptimize(v.data());
+    }
+    obj->release();
+}
+BENCHMARK(BM_VectorAppendRetainedFresh);
+
 void BM_CcArrayAppend(benchmark::State& state)
 {
+    state.SetLabel("floor: BM_VectorAppendRetainedFresh");
     auto* obj = new BenchRef();
     for (auto _ : state) {
         e2d::ccArray* arr = e2d::ccArrayNew(0);

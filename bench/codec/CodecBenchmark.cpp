@@ -1,6 +1,11 @@
 // The script codec against the generated C++ classes on the same body: an
 // entity-in-view record with 20 fields set and a repeated sub-message. The
-// generated parser and serializer are the floor; the goal is within 4x.
+// goal is within 4x of the floor, one floor per direction:
+//   decode (bytes to a script table)  vs  the generated parse (bytes to a message);
+//   encode (script table to bytes)    vs  the generated serialize alone (message
+//                                          to bytes, the message already filled).
+// The fill-and-serialize case is shown for reference only: filling the C++
+// message from constants is work the script side does not do.
 #include "bindings/LuaProtobufCodec.h"
 #include "protocol/message.pb.h"
 
@@ -121,6 +126,7 @@ std::string monsterBytes()
     return m.SerializeAsString();
 }
 
+// The decode floor: bytes to the generated message.
 void BM_DecodeGenerated(benchmark::State& state)
 {
     const std::string bytes = monsterBytes();
@@ -134,6 +140,7 @@ void BM_DecodeGenerated(benchmark::State& state)
 
 void BM_DecodeScript(benchmark::State& state)
 {
+    state.SetLabel("floor: BM_DecodeGenerated");
     ScriptCodec codec;
     const std::string bytes = codec.getGlobal("BYTES");
     for (auto _ : state)
@@ -141,8 +148,8 @@ void BM_DecodeScript(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
-// Values to bytes: the generated class is filled and serialized, as the script
-// codec reads the table and writes the body.
+// Reference only (not a floor): the generated class filled from constants,
+// then serialized.
 void BM_EncodeGenerated(benchmark::State& state)
 {
     msg::EyeMonster m;
@@ -156,6 +163,7 @@ void BM_EncodeGenerated(benchmark::State& state)
     }
 }
 
+// The encode floor: the filled message to bytes.
 void BM_SerializeGeneratedOnly(benchmark::State& state)
 {
     msg::EyeMonster m;
@@ -170,6 +178,7 @@ void BM_SerializeGeneratedOnly(benchmark::State& state)
 
 void BM_EncodeScript(benchmark::State& state)
 {
+    state.SetLabel("floor: BM_SerializeGeneratedOnly");
     ScriptCodec codec;
     for (auto _ : state)
         codec.call("encodeOnce");
@@ -177,9 +186,9 @@ void BM_EncodeScript(benchmark::State& state)
 
 BENCHMARK(BM_DecodeGenerated);
 BENCHMARK(BM_DecodeScript);
-BENCHMARK(BM_EncodeGenerated);
 BENCHMARK(BM_SerializeGeneratedOnly);
 BENCHMARK(BM_EncodeScript);
+BENCHMARK(BM_EncodeGenerated);
 
 } // namespace
 

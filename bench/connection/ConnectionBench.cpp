@@ -3,7 +3,8 @@
 // from the same kind of loopback connection and walks the length prefixes.
 // Both sides read 100-byte frames sent as fast as the feeder can write.
 // A further case sends entity moves through the world-state store's native
-// path (store, sprite call) instead of a counting handler.
+// path (store, sprite call) instead of a counting handler. A dropped or
+// silent connection ends a case with an error after 10 s without progress.
 
 #include "connection/KPageList.h"
 #include "connection/LocalEngineThreadQueue.h"
@@ -23,9 +24,11 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -131,6 +134,30 @@ Feeder& moveFeeder()
     return f;
 }
 
+// Every timed loop ends when its connection drops or makes no progress for
+// this long, reporting an error instead of hanging the run.
+constexpr auto kStallLimit = std::chrono::seconds(10);
+
+class StallWatch {
+public:
+    explicit StallWatch(uint64_t progress) : _last(progress), _since(std::chrono::steady_clock::now()) {}
+    // True once `progress` has not moved for kStallLimit.
+    bool stalled(uint64_t progress)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (progress != _last) {
+            _last = progress;
+            _since = now;
+            return false;
+        }
+        return now - _since > kStallLimit;
+    }
+
+private:
+    uint64_t _last;
+    std::chrono::steady_clock::time_point _since;
+};
+
 class BenchThing : public WorldThing {
 public:
     int PAttr(int) override { return 0; }
@@ -181,7 +208,7 @@ public:
 
 class CountingHandler : public MsgListener {
 public:
-    void onSocketError(int, int) override {}
+    void onSocketError(int, int) override { failed = true; }
     void onWorldReset(int) override {}
     void onPacket(int, MyByteArray& packet) override
     {
@@ -193,10 +220,12 @@ public:
     }
     uint64_t count = 0;
     uint64_t sum = 0;
+    bool failed = false;
 };
 
 void BM_ManagerFramedDispatch(benchmark::State& state)
 {
+    state.SetLabel("floor: BM_FloorBareLengthWalk");
     LocalFrameEvents events;
     LocalEngineThreadQueue queue;
     CountingHandler handler;
@@ -207,13 +236,21 @@ void BM_ManagerFramedDispatch(benchmark::State& state)
     MsgManager manager(0, seams);
     double frames = 0;
     double emptyFrames = 0;
+    const int port = feeder().port();
     for (auto _ : state) {
         handler.count = 0;
-        if (!manager.createSocket("127.0.0.1", feeder().port(), false)) {
+        handler.failed = false;
+        if (!manager.createSocket("127.0.0.1", port, false)) {
             state.SkipWithError("connect failed");
             return;
         }
+        StallWatch watch(0);
         while (handler.count < kFrames) {
+            if (handler.failed || watch.stalled(handler.count)) {
+                manager.destroySocket();
+                state.SkipWithError(handler.failed ? "connection lost" : "no frames for 10 s");
+                return;
+            }
             const uint64_t before = handler.count;
             events.send("director_before_update");
             queue.runPending();
@@ -239,29 +276,41 @@ void BM_ManagerFramedDispatch(benchmark::State& state)
 // manager's dispatch: shows how much of the gap to the floor is the socket's.
 void BM_SocketFramingOnly(benchmark::State& state)
 {
+    state.SetLabel("floor: BM_FloorBareLengthWalk");
     // Declared before the io context: handlers it destroys last still hold
     // sockets, whose stores return their pages to this pool.
     KPageList pool(MsgManager::kPagePoolMaximum);
     asio::io_context io;
     auto work = asio::make_work_guard(io);
     std::thread network([&] { io.run(); });
+    const int port = feeder().port();
     for (auto _ : state) {
         auto socket = std::make_shared<ServerSocket>(io, &pool);
-        if (!socket->connect("127.0.0.1", feeder().port(), true, true, true)) {
+        if (!socket->connect("127.0.0.1", port, true, true, true)) {
             state.SkipWithError("connect failed");
             break;
         }
         uint32_t frames = 0;
+        StallWatch watch(0);
+        bool lost = false;
         while (frames < kFrames) {
             const uint8_t* frame = nullptr;
             int length = 0;
             if (socket->takeFrame(frame, length, MsgManager::kPacketBufferSize) == 1) {
                 ++frames;
+            } else if (socket->isClosed() || watch.stalled(frames)) {
+                // A closed socket still hands out what it received: none left.
+                lost = true;
+                break;
             } else {
                 std::this_thread::yield();
             }
         }
         socket->close();
+        if (lost) {
+            state.SkipWithError("connection lost or stalled before the last frame");
+            break;
+        }
     }
     work.reset();
     io.stop();
@@ -280,9 +329,14 @@ void BM_FloorBareLengthWalk(benchmark::State& state)
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         addr.sin_port = htons(static_cast<uint16_t>(feeder().port()));
         if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            ::close(fd);
             state.SkipWithError("connect failed");
             return;
         }
+        // A silent peer ends the read instead of blocking it for ever.
+        timeval limit{};
+        limit.tv_sec = std::chrono::duration_cast<std::chrono::seconds>(kStallLimit).count();
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         uint32_t frames = 0;
         size_t have = 0;
         while (frames < kFrames) {
@@ -318,6 +372,7 @@ void BM_FloorBareLengthWalk(benchmark::State& state)
 // entity's stored cell and its sprite.
 void BM_StoreFramedMoves(benchmark::State& state)
 {
+    state.SetLabel("floor: BM_FloorBareLengthWalk");
     LocalFrameEvents events;
     LocalEngineThreadQueue queue;
     BenchSprites sprites;
@@ -331,14 +386,22 @@ void BM_StoreFramedMoves(benchmark::State& state)
     seams.engineQueue = &queue;
     seams.listener = &store;
     MsgManager manager(0, seams);
+    // The move frames are prepared in main, before any timing.
+    const int port = moveFeeder().port();
     for (auto _ : state) {
         sprites.thing.walks = 0;
         mover->setNetValue(10, 0);
-        if (!manager.createSocket("127.0.0.1", moveFeeder().port(), false)) {
+        if (!manager.createSocket("127.0.0.1", port, false)) {
             state.SkipWithError("connect failed");
             return;
         }
+        StallWatch watch(0);
         while (sprites.thing.walks < kFrames) {
+            if (watch.stalled(sprites.thing.walks) || (manager.checkSocket() && manager.isStopped())) {
+                manager.destroySocket();
+                state.SkipWithError("connection lost or no moves for 10 s");
+                return;
+            }
             const uint64_t before = sprites.thing.walks;
             events.send("director_before_update");
             queue.runPending();
@@ -362,7 +425,9 @@ BENCHMARK(BM_StoreFramedMoves)->Unit(benchmark::kMillisecond)->UseRealTime()->Mi
 
 int main(int argc, char** argv)
 {
-    feeder(); // prepare the frames and start listening outside the timings
+    // Prepare both kinds of frames and start listening outside the timings.
+    feeder();
+    moveFeeder();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

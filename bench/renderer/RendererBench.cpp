@@ -1,7 +1,10 @@
 // CPU cost per quad of queueing, sorting, batching and copying 100,000
-// textured quads of one material, against a plain loop that only transforms
-// and writes the same 96 bytes per quad (the floor). GL submission of the
-// same frame is measured apart on the headless context.
+// textured quads, against a plain loop that only transforms and writes the
+// same 96 bytes per quad (the floor). Two scenes: one material at one global
+// order (the best case, everything batches), and a mixed scene like a real
+// frame: runs of sprites over eight textures and two blend modes spread
+// over four global orders, queued out of order. GL submission of the
+// one-material frame is measured apart on the headless context.
 
 #include "platform/linux/HeadlessGLContext.h"
 #include "renderer/GLProgramState.h"
@@ -49,8 +52,36 @@ GLProgramState* fakeState()
     return reinterpret_cast<GLProgramState*>(static_cast<uintptr_t>(0x1000));
 }
 
+// The mixed scene: the same quads, re-initialised with a material and a
+// global order per run of 1 to 48 sprites (texture 1-8, one run in six
+// additive), the global order 1-4 cycling so the sort has work to do.
+struct MixedScene : Scene {
+    MixedScene() : Scene(1, fakeState())
+    {
+        uint32_t seed = 99;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return seed >> 8;
+        };
+        int i = 0;
+        int run = 0;
+        while (i < kQuads) {
+            const int length = 1 + static_cast<int>(next() % 48);
+            const GLuint texture = 1 + next() % 8;
+            const BlendFunc blend = next() % 6 == 0 ? BlendFunc::ADDITIVE : BlendFunc::ALPHA_PREMULTIPLIED;
+            const float order = static_cast<float>(1 + (run * 3) % 4);
+            for (int k = 0; k < length && i < kQuads; ++k, ++i)
+                commands[i].init(order, texture, fakeState(), blend, &quads[i], 1, transforms[i], 0);
+            ++run;
+        }
+        runs = run;
+    }
+    int runs = 0;
+};
+
 void BM_QueueSortBatchCopy(benchmark::State& state)
 {
+    state.SetLabel("floor: BM_FloorTransformAndWrite");
     auto renderer = std::make_unique<Renderer>();
     Scene scene(7, fakeState());
     size_t batches = 0;
@@ -68,6 +99,27 @@ void BM_QueueSortBatchCopy(benchmark::State& state)
     state.counters["draws_per_65536_vertices"] = static_cast<double>(batches) * 65536.0 / (kQuads * 4.0);
 }
 BENCHMARK(BM_QueueSortBatchCopy)->Unit(benchmark::kMillisecond);
+
+void BM_MixedQueueSortBatchCopy(benchmark::State& state)
+{
+    state.SetLabel("floor: BM_FloorTransformAndWrite");
+    auto renderer = std::make_unique<Renderer>();
+    MixedScene scene;
+    size_t batches = 0;
+    for (auto _ : state) {
+        for (auto& cmd : scene.commands)
+            renderer->addCommand(&cmd);
+        batches = renderer->batchOnly(RenderQueue::GLOBALZ_POS);
+        benchmark::DoNotOptimize(renderer->filledVertices());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kQuads);
+    state.counters["ns_per_quad"] = benchmark::Counter(static_cast<double>(state.iterations()) * kQuads,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["draws"] = static_cast<double>(batches);
+    state.counters["material_runs"] = static_cast<double>(scene.runs);
+}
+BENCHMARK(BM_MixedQueueSortBatchCopy)->Unit(benchmark::kMillisecond);
 
 // The same with the per-frame command init a drawn node performs.
 void BM_InitQueueSortBatchCopy(benchmark::State& state)
