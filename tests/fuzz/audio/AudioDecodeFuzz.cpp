@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -36,21 +37,40 @@ std::string fuzzDecoder(const std::string& path)
         decoder.getBytesPerFrame() != 2 * decoder.getChannelCount() || decoder.getSampleRate() == 0)
         return "an opened file reports an impossible format";
     const uint32_t step = 4096;
+    const uint64_t claimed = decoder.getTotalFrames();
     std::vector<char> pcm(size_t(step) * decoder.getBytesPerFrame());
-    // The reads are bounded by the claimed length, whatever the data says.
+    // Reads until the decoder runs dry, allowing one full read past the
+    // claimed length so that an overlong stream is caught rather than cut off.
+    const uint64_t maxReads = claimed / step + 2;
     uint64_t total = 0;
-    for (int reads = 0; reads < 64; ++reads) {
-        uint32_t got = decoder.readFixedFrames(step, pcm.data());
+    bool dry = false;
+    for (uint64_t reads = 0; reads < maxReads; ++reads) {
+        const uint32_t got = decoder.readFixedFrames(step, pcm.data());
         if (got > step)
             return "a read delivered more frames than asked for";
         total += got;
-        if (got < step)
+        if (got < step) {
+            dry = true;
             break;
+        }
     }
-    if (total > uint64_t(decoder.getTotalFrames()) + step * 64ull)
-        return "more frames than the file claims";
-    if (decoder.seek(decoder.getTotalFrames() / 2))
-        decoder.read(step, pcm.data());
+    if (!dry || total > claimed)
+        return "decoded " + std::to_string(total) + (dry ? "" : "+") + " frames, the file claims " +
+               std::to_string(claimed);
+    // From the middle, what is left can be no more than the second half.
+    const uint32_t half = static_cast<uint32_t>(claimed / 2);
+    if (decoder.seek(half)) {
+        uint64_t rest = 0;
+        for (uint64_t reads = 0; reads < maxReads; ++reads) {
+            const uint32_t got = decoder.readFixedFrames(step, pcm.data());
+            rest += got;
+            if (got < step)
+                break;
+        }
+        if (rest > claimed - half)
+            return "after a seek to frame " + std::to_string(half) + " decoded " + std::to_string(rest) +
+                   " frames of " + std::to_string(claimed - half) + " left";
+    }
     return "";
 }
 
@@ -69,6 +89,9 @@ std::string fuzzLoader(const std::string& path)
         return "unknown PCM format";
     if (rate <= 0)
         return "no sample rate";
+    const int frameBytes = format == AL_FORMAT_MONO8 ? 1 : format == AL_FORMAT_STEREO16 ? 4 : 2;
+    if (size % frameBytes != 0)
+        return "PCM size " + std::to_string(size) + " is not whole frames of " + std::to_string(frameBytes) + " bytes";
     return "";
 }
 
