@@ -2,10 +2,15 @@
 
 #include "platform/Application.h"
 #include "platform/FrameDriver.h"
+#include "support/TempTree.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <string>
+#include <thread>
 
 namespace e2d {
 namespace {
@@ -94,10 +99,29 @@ TEST(ApplicationTest, OpenURLTakesOnlyHttpAndRunsNoShell)
         EXPECT_EQ(Application::isOpenableURL(c.url), c.openable) << c.url;
     EXPECT_FALSE(Application::isOpenableURL("https://" + std::string(9000, 'a')));
 
-    // The opener is a setting; `true` stands in for xdg-open here.
-    setenv("E2D_URL_OPENER", "true", 1);
+    // The opener is a setting; a script that records its arguments stands in
+    // for xdg-open here. Were the URL handed to a shell, the commands after
+    // ';', in $( ) and in backquotes would leave files beside the record.
+    test::TempTree tree;
+    const std::string record = tree.path("argv.txt");
+    const std::string injected = tree.path("injected");
+    tree.write("opener.sh", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + record + ".part\"\nmv \"" + record +
+                                ".part\" \"" + record + "\"\n");
+    ASSERT_EQ(::chmod(tree.path("opener.sh").c_str(), 0700), 0);
+    setenv("E2D_URL_OPENER", tree.path("opener.sh").c_str(), 1);
     TestApp app(false);
-    EXPECT_TRUE(app.openURL("https://example.org/;rm%20-rf%20$HOME"));
+    const std::string url = "https://example.org/a;touch${IFS}" + injected + "1;$(touch${IFS}" + injected +
+                            "2)`touch${IFS}" + injected + "3`|touch${IFS}" + injected + "4&&touch${IFS}" + injected +
+                            "5";
+    ASSERT_TRUE(Application::isOpenableURL(url));
+    EXPECT_TRUE(app.openURL(url));
+    // The opener runs on its own; its record appears whole when it is done.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!test::TempTree::exists(record) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(test::TempTree::read(record), "1\n" + url + "\n") << "one argument, the URL byte for byte";
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_FALSE(test::TempTree::exists(injected + std::to_string(i))) << "a shell ran part " << i;
     EXPECT_FALSE(app.openURL("ftp://example.org"));
     setenv("E2D_URL_OPENER", "/nonexistent/opener", 1);
     EXPECT_FALSE(app.openURL("https://example.org"));

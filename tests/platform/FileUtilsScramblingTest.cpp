@@ -1,5 +1,6 @@
 #include "FileUtilsFixture.h"
 
+#include <cctype>
 #include <string>
 
 namespace {
@@ -33,7 +34,24 @@ using e2d::FileUtils;
 TEST(FileUtilsScrambling, KeyComesFromTheBuildSettings)
 {
     const std::string key = FileUtils::getEncryptKey();
-    EXPECT_EQ(key.size(), 9u);
+    ASSERT_EQ(key.size(), 9u);
+    for (char c : key)
+        EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << key;
+    // What the key does: its marker leads a scrambled file and every byte of
+    // the payload changes; another key neither recognises nor undoes it.
+    const std::string payload = "a resource the build ships";
+    const std::string stored = FileUtils::encryptData(payload, key);
+    ASSERT_EQ(stored.size(), key.size() + payload.size());
+    EXPECT_EQ(stored.substr(0, key.size()), scramblingMarker(key));
+    EXPECT_EQ(stored.substr(key.size()), xorAll(payload, key));
+    for (size_t i = 0; i < payload.size(); ++i)
+        EXPECT_NE(stored[key.size() + i], payload[i]) << "byte " << i << " left as it was";
+    EXPECT_TRUE(FileUtils::isEncrypted(stored, key));
+    EXPECT_EQ(FileUtils::decryptData(stored, key), payload);
+    const std::string other = "Zz9Zz9Zz9";
+    ASSERT_NE(other, key);
+    EXPECT_FALSE(FileUtils::isEncrypted(stored, other));
+    EXPECT_EQ(FileUtils::decryptData(stored, other), stored);
 }
 
 TEST(FileUtilsScrambling, BufferFunctionsTable)

@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         RendererGLTest::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         renderer = std::make_unique<Renderer>();
         RenderEnvironment::setRenderer(renderer.get());
@@ -322,8 +322,18 @@ TEST_F(RendererTest, AlphaTexturesAreBoundOnUnitOne)
     V3F_C4B_T2F_Quad q = makeQuad(0, 0, 8, 8, Color4B(255, 255, 255, 255));
     addQuad(0, &q, colour);
     renderer->render();
-    EXPECT_EQ(GL::boundTexture(0), static_cast<int32_t>(colour->getName()));
-    EXPECT_EQ(GL::boundTexture(1), static_cast<int32_t>(alpha->getName()));
+    // Asked of GL itself, not of the state cache's record.
+    GLint active = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    GLint onUnit[2] = {0, 0};
+    for (int unit = 0; unit < 2; ++unit) {
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &onUnit[unit]);
+    }
+    glActiveTexture(static_cast<GLenum>(active));
+    EXPECT_EQ(onUnit[0], static_cast<GLint>(colour->getName()));
+    EXPECT_EQ(onUnit[1], static_cast<GLint>(alpha->getName()));
+    EXPECT_NE(onUnit[0], onUnit[1]);
 }
 
 } // namespace

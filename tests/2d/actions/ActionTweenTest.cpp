@@ -1,6 +1,7 @@
 #include "2d/actions/ActionTween.h"
 #include "2d/actions/ActionTestSupport.h"
 #include "2d/actions/ActionTweenDelegate.h"
+#include "2d/core/NodeStateText.h"
 #include "2d/core/NodeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -50,11 +51,16 @@ TEST_F(ActionTweenTest, DeliversTheValueWithItsKey)
 
 TEST_F(ActionTweenTest, TargetWithoutTheInterfaceIsLeftAlone)
 {
-    Node* plain = Node::create();
-    auto* tween = ActionTween::create(1.0f, "zoom", 0.0f, 1.0f);
-    tween->startWithTarget(plain);
-    stepThrough(tween, {0.0f, 1.0f});
-    EXPECT_TRUE(tween->isDone());
+    Node* plain = unusualNode();
+    const std::string before = nodeStateText(plain);
+    // Keys that name node properties elsewhere: still nothing to call here.
+    for (const char* key : {"zoom", "scale", "opacity", "rotation", "x"}) {
+        auto* tween = ActionTween::create(1.0f, key, 0.0f, 1.0f);
+        tween->startWithTarget(plain);
+        stepThrough(tween, {0.0f, 0.5f, 1.0f});
+        EXPECT_TRUE(tween->isDone()) << key;
+        EXPECT_EQ(nodeStateText(plain), before) << key;
+    }
 }
 
 } // namespace

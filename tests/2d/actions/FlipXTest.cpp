@@ -3,6 +3,7 @@
 #include "2d/actions/FlipX.h"
 #include "2d/actions/FlipY.h"
 #include "2d/actions/Sequence.h"
+#include "2d/core/NodeStateText.h"
 #include "2d/core/TextureCache.h"
 #include "2d/sprites/Sprite.h"
 #include "2d/sprites/SpriteFrame.h"
@@ -90,9 +91,15 @@ TEST_F(FlipXTest, AFlipAndItsReverseInASequenceRestoreTheSprite)
 
 TEST_F(FlipXTest, ATargetThatIsNotASpriteIsLeftAlone)
 {
-    Node* node = Node::create();
+    Node* node = test::unusualNode();
+    const std::string before = test::nodeStateText(node);
     runInstant(FlipX::create(true), node);
     runInstant(FlipY::create(true), node);
+    EXPECT_EQ(test::nodeStateText(node), before);
+    // The same flips do act on a sprite (the check above can fail).
+    Sprite* sprite = redCell();
+    runInstant(FlipX::create(true), sprite);
+    EXPECT_TRUE(sprite->isFlippedX());
 }
 
 } // namespace

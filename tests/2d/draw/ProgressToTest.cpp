@@ -1,5 +1,6 @@
 #include "2d/sprites/CellTextureFixture.h"
 
+#include "2d/core/NodeStateText.h"
 #include "2d/draw/ProgressFromTo.h"
 #include "2d/draw/ProgressTimer.h"
 #include "2d/draw/ProgressTo.h"
@@ -49,12 +50,15 @@ TEST_F(ProgressToTest, PercentagesFollowTheProgress)
 
 TEST_F(ProgressToTest, ATargetThatIsNotATimerIsLeftAlone)
 {
-    Node* node = Node::create();
+    Node* node = test::unusualNode();
+    const std::string before = test::nodeStateText(node);
     for (ActionInterval* action : {static_cast<ActionInterval*>(ProgressTo::create(1, 50)),
                                    static_cast<ActionInterval*>(ProgressFromTo::create(1, 0, 50))}) {
         action->startWithTarget(node);
+        action->update(0.5f);
         action->update(1.0f);
         EXPECT_EQ(action->getTarget(), node);
+        EXPECT_EQ(test::nodeStateText(node), before);
     }
 }
 

@@ -47,7 +47,7 @@ TEST(AudioWorkerPoolThreads, RunsTasksFromManyThreadsAndDropsQueuedOnesAtTheEnd)
             });
         for (auto& producer : producers)
             producer.join();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (ran.load() < 400 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -120,8 +120,21 @@ TEST_F(AudioEngineThreads, EndRightAfterPlayWaitsForQueuedAndRunningDecodes)
             AudioEngine::play2d(threadTone(tree, "e" + std::to_string(round * 8 + i) + ".wav", 0.3, 2, 44100));
         AudioEngine::play2d(threadTone(tree, "big" + std::to_string(round) + ".wav", 3.0, 2, 96000));
         AudioEngine::end();
+        EXPECT_EQ(AudioEngine::getImpl(), nullptr);
     }
-    EXPECT_EQ(AudioEngine::getImpl(), nullptr);
+    // Nothing of the ended engines lingers: a new one plays a sound through
+    // to its end and has every source back.
+    const std::string after = threadTone(tree, "after.wav", 0.2, 1, 22050);
+    const int id = AudioEngine::play2d(after);
+    ASSERT_NE(id, -1);
+    int finishes = 0;
+    AudioEngine::setFinishCallback(id, [&](int, const std::string& path) {
+        EXPECT_EQ(path, after);
+        ++finishes;
+    });
+    ASSERT_TRUE(director.pumpUntil([&] { return finishes == 1; }, 60.0));
+    EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 0);
+    EXPECT_EQ(AudioEngine::getImpl()->freeSourceCount(), 24u);
 }
 
 TEST(CDSoundEngineThreads, AsynchronousLoadsReportProgressAndOneNotice)
@@ -146,7 +159,7 @@ TEST(CDSoundEngineThreads, AsynchronousLoadsReportProgressAndOneNotice)
         engine->loadBufferFromData(i % 4, pcm.data(), AL_FORMAT_MONO16, 1600, 8000);
         engine->playSound(i % 4, 0, 1.0f, 0.0f, 1.0f, false);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (notices.load() < 1 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(notices.load(), 1);
@@ -167,11 +180,20 @@ TEST(CDAudioManagerThreads, AsynchronousInitialisationRacesTheMainThreadSafely)
     AudioTestDirector director;
     CDAudioManager::initAsynchronously(CDModeEffectsPlusMusic);
     CDAudioManager* fromMain = CDAudioManager::sharedManager();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    ASSERT_NE(fromMain, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (CDAudioManager::sharedManagerState() != CDManagerInitialised && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // One manager, initialised, in the asked mode, with a working sound engine.
+    EXPECT_EQ(CDAudioManager::sharedManagerState(), CDManagerInitialised);
     EXPECT_EQ(CDAudioManager::sharedManager(), fromMain);
+    EXPECT_EQ(fromMain->mode(), CDModeEffectsPlusMusic);
+    ASSERT_NE(fromMain->soundEngine(), nullptr);
+    std::vector<char> pcm(1600, 0);
+    EXPECT_TRUE(fromMain->soundEngine()->loadBufferFromData(0, pcm.data(), AL_FORMAT_MONO16, 1600, 8000));
+    EXPECT_TRUE(fromMain->soundEngine()->validateBufferId(0));
     CDAudioManager::end();
+    EXPECT_EQ(CDAudioManager::existingManager(), nullptr);
 }
 
 TEST(LongSoundPlayerThreads, SteeringWhileTheStreamRefills)

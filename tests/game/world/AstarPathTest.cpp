@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <queue>
 #include <string>
 #include <vector>
 
@@ -166,33 +169,91 @@ TEST_F(AstarPathTest, NoMapMeansNoRoute)
     ProcMsgMgr::destoryInstance();
 }
 
-constexpr size_t kMazeRouteLength = 56;
-constexpr uint32_t kMazeRouteHash = 521072347u;
-
-// The route on a fixed maze is part of the game's feel: pin it by hash.
-TEST_F(AstarPathTest, MazeRouteIsStable)
+// Cheapest cost from (sx, sy) to (gx, gy) by a search of its own: uniform
+// cost over the eight neighbours (10 straight, 14 diagonal), -1 when none.
+int cheapestCost(const MapBackgroundLayer& map, int sx, int sy, int gx, int gy)
 {
-    std::vector<std::string> picture;
-    for (int y = 0; y < 40; ++y) {
-        std::string row(40, '.');
-        for (int x = 0; x < 40; ++x)
-            if ((x * 7 + y * 13) % 11 == 0 || (x % 8 == 4 && y % 10 != 3))
-                row[static_cast<size_t>(x)] = '#';
-        picture.push_back(row);
+    const int w = map.getLogicWidth(), h = map.getLogicHeight();
+    std::vector<int> best(size_t(w) * size_t(h), INT32_MAX);
+    using Item = std::pair<int, int>; // cost, cell
+    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> open;
+    best[size_t(sx + sy * w)] = 0;
+    open.push({0, sx + sy * w});
+    while (!open.empty()) {
+        const auto [cost, cell] = open.top();
+        open.pop();
+        if (cost > best[size_t(cell)])
+            continue;
+        const int x = cell % w, y = cell / w;
+        if (x == gx && y == gy)
+            return cost;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                if ((dx == 0 && dy == 0) || map.getLogicBlock(x + dx, y + dy))
+                    continue;
+                const int next = (x + dx) + (y + dy) * w;
+                const int nextCost = cost + (dx == 0 || dy == 0 ? 10 : 14);
+                if (nextCost < best[size_t(next)]) {
+                    best[size_t(next)] = nextCost;
+                    open.push({nextCost, next});
+                }
+            }
     }
-    picture[0][0] = '.';
-    picture[39][39] = '.';
-    useMap(picture);
-    AstarPath* path = AstarPath::getInstance();
-    ASSERT_TRUE(path->findPath(e2d::Vec2(0, 0), e2d::Vec2(39, 39)));
-    uint32_t hash = 2166136261u;
-    for (int16_t step : path->steps())
-        hash = (hash ^ static_cast<uint32_t>(step)) * 16777619u;
-    const auto cells = walk(path, 0, 0);
-    EXPECT_EQ(cells.back(), std::make_pair(39, 39));
-    RecordProperty("route_hash", std::to_string(hash));
-    EXPECT_EQ(cells.size(), kMazeRouteLength);
-    EXPECT_EQ(hash, kMazeRouteHash);
+    return -1;
+}
+
+// Generated mazes of rocks and walls with gaps: wherever the finder reports a
+// route, it must be walkable step by step, end at the goal and cost what the
+// cheapest route costs; where it reports none, there is none.
+TEST_F(AstarPathTest, RoutesAreWalkableAndCheapestOnGeneratedMazes)
+{
+    uint32_t seed = 2024;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    int routes = 0;
+    for (int maze = 0; maze < 24; ++maze) {
+        SCOPED_TRACE("maze " + std::to_string(maze));
+        const int w = 12 + int(next() % 40), h = 12 + int(next() % 40);
+        const int rockPercent = 10 + int(next() % 30);
+        std::vector<std::string> picture(size_t(h), std::string(size_t(w), '.'));
+        for (auto& row : picture)
+            for (char& c : row)
+                if (int(next() % 100) < rockPercent)
+                    c = '#';
+        for (int wall = 6; wall < w - 1; wall += 9)
+            for (int y = 0; y < h; ++y)
+                if (y % 13 != int(next() % 5))
+                    picture[size_t(y)][size_t(wall)] = '#';
+        const int sx = 0, sy = int(next() % unsigned(h)), gx = w - 1, gy = int(next() % unsigned(h));
+        picture[size_t(sy)][size_t(sx)] = '.';
+        picture[size_t(gy)][size_t(gx)] = '.';
+        useMap(picture);
+
+        AstarPath* path = AstarPath::getInstance();
+        const bool found = path->findPath(e2d::Vec2(float(sx), float(sy)), e2d::Vec2(float(gx), float(gy)));
+        const int cheapest = cheapestCost(*layer, sx, sy, gx, gy);
+        ASSERT_EQ(found, cheapest >= 0);
+        if (!found)
+            continue;
+        ++routes;
+        int x = sx, y = sy, cost = 0;
+        static const int dx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+        static const int dy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+        while (path->hasNextStep()) {
+            const int d = path->getNextStep();
+            ASSERT_GE(d, 0);
+            ASSERT_LT(d, 8);
+            x += dx[d];
+            y += dy[d];
+            ASSERT_FALSE(layer->getLogicBlock(x, y)) << "steps onto " << x << "," << y;
+            cost += (dx[d] == 0 || dy[d] == 0) ? 10 : 14;
+        }
+        EXPECT_EQ(std::make_pair(x, y), std::make_pair(gx, gy));
+        EXPECT_EQ(cost, cheapest);
+    }
+    EXPECT_GT(routes, 12) << "the mazes should mostly have a way through";
 }
 
 } // namespace

@@ -164,6 +164,7 @@ TEST(ConfigManagerTest, SingletonStartsEmptyAgain)
 {
     ConfigManager* config = ConfigManager::getInstance();
     ASSERT_TRUE(loadData(*config, 1, framefx::encodeFrameData({{"8.png", 1, 1, {1}, {Rec{}}}})));
+    ASSERT_NE(config->getFrameData(1, 8), nullptr) << "the record must load for its absence below to mean anything";
     EXPECT_EQ(ConfigManager::getInstance(), config);
     ConfigManager::destoryInstance();
     EXPECT_EQ(ConfigManager::getInstance()->getFrameData(1, 8), nullptr);

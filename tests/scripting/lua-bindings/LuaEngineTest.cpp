@@ -234,10 +234,22 @@ TEST_F(LuaEngineTest, EveryEventKindReachesItsHandlerWithItsArguments)
 TEST_F(LuaEngineTest, ResultsOfHandlersReachTheSender)
 {
     handle(0);
-    run("recorderResult = true");
     int action = 0;
     BasicScriptEventData d(owner, &action);
-    EXPECT_EQ(send(ScriptEventKind::NODE, &d), 1);
+    // Numbers (and numeric text) pass as their integer part, true as 1,
+    // everything else as 0.
+    const struct {
+        const char* result;
+        int expected;
+    } cases[] = {
+        {"true", 1}, {"false", 0}, {"nil", 0}, {"7", 7}, {"-3", -3}, {"2.9", 2}, {"'12'", 12}, {"'yes'", 0}, {"{}", 0},
+    };
+    for (const auto& c : cases) {
+        run(std::string("recorderResult = ") + c.result);
+        EXPECT_EQ(send(ScriptEventKind::NODE, &d), c.expected) << c.result;
+        EXPECT_EQ(lua_gettop(L), 0) << c.result;
+    }
+    run("recorderResult = true");
     EXPECT_EQ(send(ScriptEventKind::NODE, nullptr), 0);
 }
 
