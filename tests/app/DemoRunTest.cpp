@@ -2,6 +2,8 @@
 // headless run shows the demo's clear colour, and a window under a virtual
 // X server shows the same frame.
 
+#include "support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -95,7 +97,7 @@ TEST(DemoRunTest, HeadlessRunDrawsTheConfiguredBackground)
 TEST(DemoRunTest, WindowUnderAVirtualServerShowsTheHeadlessFrame)
 {
     if (!demoHaveProgram("xvfb-run") || !demoHaveProgram("Xvfb"))
-        GTEST_SKIP() << "no virtual X server (xvfb) on this machine";
+        E2D_MISSING_DEPENDENCY("no virtual X server (xvfb) on this machine");
     std::string dir = demoTempDir();
     std::string headless = dir + "headless.png";
     std::string window = dir + "window.png";

@@ -202,8 +202,14 @@ TEST_F(AudioEngineTest, VolumeLoopPauseResumeStopTable)
         EXPECT_FLOAT_EQ(AudioEngine::getVolume(id), step.volume) << step.what;
         EXPECT_EQ(AudioEngine::isLoop(id), step.loop) << step.what;
     }
-    // Looping now: it plays on well past its length.
-    director.pumpFor(0.5);
+    // Looping now: its time runs back to the start and it plays on.
+    float highest = 0.0f;
+    EXPECT_TRUE(director.pumpUntil([&] {
+        const float time = AudioEngine::getCurrentTime(id);
+        highest = std::max(highest, time);
+        return highest > 0.15f && time < highest - 0.1f;
+    })) << "highest "
+        << highest;
     EXPECT_EQ(AudioEngine::getState(id), State::PLAYING);
     EXPECT_TRUE(AudioEngine::setCurrentTime(id, 0.1f));
 

@@ -276,7 +276,8 @@ TEST_F(DownloaderTest, SilenceLongerThanTheTimeoutFails)
     server.route("/stall", [](const TestHttpServer::Request&) {
         TestHttpServer::Response r;
         r.body = "late";
-        r.delayBeforeHeadersMs = 6000;
+        // Never within the test: the server's stop ends the wait.
+        r.delayBeforeHeadersMs = 600000;
         return r;
     });
     DownloaderHints hints;
@@ -285,7 +286,8 @@ TEST_F(DownloaderTest, SilenceLongerThanTheTimeoutFails)
     Reports reports;
     reports.attach(downloader);
     downloader.createDownloadDataTask(server.url("/stall"), "stall");
-    ASSERT_TRUE(seam.pumpUntil([&] { return reports.finished() == 1; }, 5000));
+    // The bound only ends a hang; the timeout itself ends the task.
+    ASSERT_TRUE(seam.pumpUntil([&] { return reports.finished() == 1; }, 120000));
     EXPECT_EQ(reports.errors["stall"].code, -3);
     EXPECT_NE(reports.errors["stall"].internal, 0);
 }

@@ -266,19 +266,31 @@ TEST_F(UserDefaultFixture, BrokenLegacyFileIsParsedOnce)
     EXPECT_TRUE(legacyExists());
 }
 
-// Runs only inside the child process that PreferenceWrittenByAnotherProcess starts.
-TEST_F(UserDefaultFixture, ChildWritesWithoutFlushing)
-{
-    const char* dir = std::getenv("E2D_USERDEFAULT_CHILD_DIR");
-    if (!dir)
-        GTEST_SKIP() << "only run as the child of PreferenceWrittenByAnotherProcess";
-    ::setenv("E2D_WRITABLE_PATH", dir, 1);
-    UserDefault* ud = UserDefault::getInstance();
-    ud->setStringForKey("from-child", "hello");
-    ud->setIntegerForKey("child-pid", 1234);
-    // No flush and no destroyInstance: the store is written at exit.
-    std::exit(0);
-}
+// The other process of PreferenceWrittenByAnotherProcess: this program
+// started again with E2D_USERDEFAULT_CHILD_DIR set. It writes and exits
+// before any test runs, so it is no test of its own.
+namespace {
+
+class ChildWritesWithoutFlushing : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        const char* dir = std::getenv("E2D_USERDEFAULT_CHILD_DIR");
+        if (!dir)
+            return;
+        ::setenv("E2D_WRITABLE_PATH", dir, 1);
+        UserDefault* ud = UserDefault::getInstance();
+        ud->setStringForKey("from-child", "hello");
+        ud->setIntegerForKey("child-pid", 1234);
+        // No flush and no destroyInstance: the store is written at exit.
+        std::exit(0);
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const childWriter =
+    ::testing::AddGlobalTestEnvironment(new ChildWritesWithoutFlushing);
+
+} // namespace
 
 TEST_F(UserDefaultFixture, PreferenceWrittenByAnotherProcess)
 {
@@ -289,7 +301,7 @@ TEST_F(UserDefaultFixture, PreferenceWrittenByAnotherProcess)
         env.push_back(*e);
     env.push_back(envDir.data());
     env.push_back(nullptr);
-    std::string filter = "--gtest_filter=UserDefaultFixture.ChildWritesWithoutFlushing";
+    std::string filter = "--gtest_filter=UserDefaultFixture.PreferenceWrittenByAnotherProcess";
     char exe[] = "/proc/self/exe";
     char* argv[] = {exe, filter.data(), nullptr};
     pid_t pid = 0;

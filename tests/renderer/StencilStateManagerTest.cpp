@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         test::RendererGLTest::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         glDisable(GL_STENCIL_TEST);
         glStencilMask(0xFF);

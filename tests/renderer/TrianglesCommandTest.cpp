@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace e2d;
 
@@ -49,29 +53,48 @@ TEST(TrianglesCommand, MaterialIdFollowsTextureBlendAndProgramState)
               TrianglesCommand::computeMaterialID(5, BlendFunc::ALPHA_PREMULTIPLIED, fakeState(0x1000)));
 }
 
-TEST(QuadCommand, SharedIndicesGrowByAQuarterAndStopAt65536)
+// The growth of the process-wide index array, from a process where nothing
+// has allocated it yet; "" or what went wrong.
+std::string sharedIndexGrowthProblem()
 {
     if (QuadCommand::sharedIndexCapacity() != -1)
-        GTEST_SKIP() << "another test in this process allocated the shared indices first";
+        return "the shared indices exist before the first quad command";
     std::vector<V3F_C4B_T2F_Quad> quads(11000);
     auto first = std::make_unique<QuadCommand>();
     first->init(0, 1u, nullptr, BlendFunc::DISABLE, quads.data(), 10, Mat4::IDENTITY, 0);
-    EXPECT_EQ(QuadCommand::sharedIndexCapacity(), 2560);
+    if (QuadCommand::sharedIndexCapacity() != 2560)
+        return "first capacity " + std::to_string(QuadCommand::sharedIndexCapacity()) + ", not 2048 and a quarter";
     const unsigned short* s = QuadCommand::sharedIndices();
-    EXPECT_EQ(s[425 * 6 + 0], 4 * 425);
-    EXPECT_EQ(s[425 * 6 + 5], 4 * 425 + 1);
-    EXPECT_EQ(s[425 * 6 + 3], 4 * 425 + 3);
+    if (s[425 * 6 + 0] != 4 * 425 || s[425 * 6 + 5] != 4 * 425 + 1 || s[425 * 6 + 3] != 4 * 425 + 3)
+        return "quad 425 is not indexed as two triangles of its four vertices";
 
     auto big = std::make_unique<QuadCommand>();
     big->init(0, 1u, nullptr, BlendFunc::DISABLE, quads.data(), 10000, Mat4::IDENTITY, 0);
-    EXPECT_EQ(QuadCommand::sharedIndexCapacity(), 65536);
+    if (QuadCommand::sharedIndexCapacity() != 65536)
+        return "grown capacity " + std::to_string(QuadCommand::sharedIndexCapacity()) + ", not the 65536 cap";
     // The first command's array was retired, not freed: it still reads.
-    EXPECT_EQ(first->getIndices()[6], 4);
+    if (first->getIndices()[6] != 4)
+        return "the retired array no longer reads";
 
     auto tooMany = std::make_unique<QuadCommand>();
     tooMany->init(0, 1u, nullptr, BlendFunc::DISABLE, quads.data(), 11000, Mat4::IDENTITY, 0);
-    EXPECT_EQ(tooMany->getIndexCount(), QuadCommand::kMaxQuads * 6);
-    EXPECT_EQ(tooMany->getVertexCount(), QuadCommand::kMaxQuads * 4);
+    if (tooMany->getIndexCount() != QuadCommand::kMaxQuads * 6 ||
+        tooMany->getVertexCount() != QuadCommand::kMaxQuads * 4)
+        return "11000 quads were not cut to the most one array can index";
+    return "";
+}
+
+TEST(QuadCommand, SharedIndicesGrowByAQuarterAndStopAt65536)
+{
+    // Checked in a fresh run of this program, whatever ran here before.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string problem = sharedIndexGrowthProblem();
+            std::fprintf(stderr, "%s", problem.c_str());
+            std::exit(problem.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(RenderCommand, ThreeDFlagWithoutCameraKeepsDepth)

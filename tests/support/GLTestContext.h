@@ -1,9 +1,10 @@
 #pragma once
 // A process-wide headless GL context for tests that draw. The first call
-// creates it; GL tests call GLTestContext::require() and skip when no EGL
-// display can be opened.
+// creates it; GL tests start with E2D_REQUIRE_GL(), which skips when no EGL
+// display can be opened (and fails under E2D_CI, see TestEnvironment.h).
 
 #include "platform/linux/HeadlessGLContext.h"
+#include "support/TestEnvironment.h"
 
 #include <cstdint>
 #include <string>
@@ -34,5 +35,5 @@ public:
 #define E2D_REQUIRE_GL()                                                                                               \
     do {                                                                                                               \
         if (!::e2d::test::GLTestContext::get())                                                                        \
-            GTEST_SKIP() << "no headless EGL display on this machine";                                                 \
+            E2D_MISSING_DEPENDENCY("no headless EGL display on this machine");                                         \
     } while (0)

@@ -13,7 +13,7 @@ protected:
     void SetUp() override
     {
         DirectorFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         view->setDesignResolutionSize(960, 640, ResolutionPolicy::STRETCH);
         ASSERT_EQ(director->getWinSize(), Size(960, 640));

@@ -46,9 +46,10 @@ public:
 
     // Reads until `want` has arrived (and is followed by nothing but what
     // came with it) or the peer closes or time runs out; returns everything
-    // read and consumes it.
+    // read and consumes it. The limit only ends a hang: a sanitizer build on
+    // a loaded machine may take seconds to answer.
     std::string readUntil(const std::string& want, const std::function<void()>& pump = {},
-                          std::chrono::milliseconds limit = std::chrono::milliseconds(3000))
+                          std::chrono::milliseconds limit = std::chrono::milliseconds(30000))
     {
         auto deadline = std::chrono::steady_clock::now() + limit;
         while (_buffer.find(want) == std::string::npos && !_closed && std::chrono::steady_clock::now() < deadline) {
@@ -79,7 +80,7 @@ public:
 
     // True once the peer has closed the connection.
     bool waitClosed(const std::function<void()>& pump = {},
-                    std::chrono::milliseconds limit = std::chrono::milliseconds(3000))
+                    std::chrono::milliseconds limit = std::chrono::milliseconds(30000))
     {
         auto deadline = std::chrono::steady_clock::now() + limit;
         while (!_closed && std::chrono::steady_clock::now() < deadline) {

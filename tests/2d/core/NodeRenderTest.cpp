@@ -46,7 +46,7 @@ protected:
     void SetUp() override
     {
         RendererGLTest::SetUp();
-        if (IsSkipped()) {
+        if (IsSkipped() || HasFatalFailure()) {
             return;
         }
         renderer = std::make_unique<Renderer>();

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         DirectorFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         view->setDesignResolutionSize(480.0f, 320.0f, ResolutionPolicy::STRETCH);
         ASSERT_FLOAT_EQ(director->getWinSize().width, 480.0f);

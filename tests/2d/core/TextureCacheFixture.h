@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         if (!e2d::test::GLTestContext::get())
-            GTEST_SKIP() << "no headless EGL display on this machine";
+            E2D_MISSING_DEPENDENCY("no headless EGL display on this machine");
         tree.makeDir("res");
         e2d::FileUtilsLinux::setResourceRoot(tree.root());
         e2d::FileUtils::destroyInstance();

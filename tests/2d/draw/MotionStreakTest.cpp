@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         CellTextureFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         savedInterval = director->getAnimationInterval();
         director->setAnimationInterval(0.025f);

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         test::DirectorFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         director->setClearColor(Color4F(0, 0, 0, 1));
     }

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         test::DirectorFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         director->setClearColor(Color4F(0.0f, 0.0f, 0.0f, 1.0f));
     }

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         SpriteFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         setLogForwarder([this](const std::string& line) { logged.push_back(line); });
         // Frames "c0" .. "c3": the four cells of the atlas.

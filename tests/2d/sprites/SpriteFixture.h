@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         DirectorFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         savedSearchPaths = FileUtils::getInstance()->getOriginalSearchPaths();
         FileUtils::getInstance()->addSearchPath(tree.root(), true);

@@ -74,7 +74,7 @@ protected:
     void SetUp() override
     {
         FontFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         const fixtures::Bytes png = fixtures::png(fixtures::pattern(64, 32, 4));
         tree.write("res/fonts/page.png", std::string(png.begin(), png.end()));

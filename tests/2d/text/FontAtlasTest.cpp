@@ -20,10 +20,10 @@ protected:
     void SetUp() override
     {
         FontFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         if (!haveFont())
-            GTEST_SKIP() << "no DejaVu Sans on this machine (tools/install-deps.sh installs it)";
+            E2D_MISSING_DEPENDENCY("no DejaVu Sans on this machine (tools/install-deps.sh installs it)");
     }
 
     FontAtlas* atlasFor(float size, int outline = 0, bool distanceField = false)

@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         FontFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         writeImage("maps/grid.png", 256, 64);
         writeImage("maps/ragged.png", 250, 70);

@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         DirectorFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         tree.makeDir("res");
         FileUtilsLinux::setResourceRoot(tree.root());

@@ -32,10 +32,10 @@ protected:
     void SetUp() override
     {
         FontFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         if (!haveFont())
-            GTEST_SKIP() << "no system TrueType font";
+            E2D_MISSING_DEPENDENCY("no system TrueType font");
         scene = Scene::create();
         director->setClearColor(Color4F(0, 0, 0, 1));
         director->runWithScene(scene);

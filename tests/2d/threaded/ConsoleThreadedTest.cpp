@@ -93,22 +93,28 @@ TEST_F(ConsoleThreaded, ClientsComeAndGoWhileTheEngineLogs)
         }
     });
     std::atomic<int> answered{0};
+    std::atomic<int> finishedClients{0};
     std::vector<std::thread> clients;
+    // Replies wait on the main thread's frames below; a sanitizer build on a
+    // busy machine can be slow, so the bounds only catch a hang.
+    const std::chrono::milliseconds replyLimit(60000);
     for (int c = 0; c < 3; ++c)
-        clients.emplace_back([this, &answered] {
+        clients.emplace_back([this, &answered, &finishedClients, replyLimit] {
             for (int round = 0; round < 4; ++round) {
                 ConsoleClient client(port);
                 client.send("version\nfps\n");
                 // fps runs on the main thread and answers through the worker.
-                if (client.readUntil("FPS is: off\n> ").find("FPS is: off\n> ") != std::string::npos)
+                if (client.readUntil("FPS is: off\n> ", {}, replyLimit).find("FPS is: off\n> ") != std::string::npos)
                     ++answered;
                 client.send("exit\n");
-                client.waitClosed();
+                client.waitClosed({}, replyLimit);
             }
+            ++finishedClients;
         });
-    // Meanwhile the main thread edits the table the worker reads.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (answered < 12 && std::chrono::steady_clock::now() < deadline) {
+    // Meanwhile the main thread edits the table the worker reads, until every
+    // client has had its answers or given up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (finishedClients < 3 && std::chrono::steady_clock::now() < deadline) {
         console->addCommand(Console::Command("extra", "an extra command"));
         console->delCommand("extra");
         scheduler->update(0.0f);

@@ -38,7 +38,7 @@ public:
 
     // Runs scheduler frames (about 10 ms apart, real time) until the
     // condition holds or the time is up; returns the condition.
-    bool pumpUntil(const std::function<bool()>& condition, double seconds = 10.0);
+    bool pumpUntil(const std::function<bool()>& condition, double seconds = 60.0);
     void pumpFor(double seconds);
 
 private:

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         DirectorFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         setLogForwarder([this](const std::string& line) { logged.push_back(line); });
         savedSearchPaths = FileUtils::getInstance()->getOriginalSearchPaths();

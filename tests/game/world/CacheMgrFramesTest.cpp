@@ -12,7 +12,7 @@ protected:
     void SetUp() override
     {
         SpriteFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         CacheMgr::destoryInstance();
         CacheMgr::setEngineCaches(e2d::Director::getInstance()->getTextureCache(),

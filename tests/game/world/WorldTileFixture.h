@@ -89,7 +89,7 @@ protected:
     void SetUp() override
     {
         TextureCacheFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         // A director ended by an earlier test of this program takes the
         // driver configuration with it; gather it again for the textures.

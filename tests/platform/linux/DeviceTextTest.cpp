@@ -6,6 +6,7 @@
 #include "platform/linux/DeviceTextRenderer.h"
 #include "platform/linux/SystemFonts.h"
 #include "renderer/Texture2D.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -389,7 +390,7 @@ namespace {
 TEST(DeviceText, CharactersTheFontLacksComeFromAFontThatHasThem)
 {
     if (!SystemFonts::faceWithGlyph(U'\u4F60'))
-        GTEST_SKIP() << "no installed font has CJK glyphs";
+        E2D_MISSING_DEPENDENCY("no installed font has CJK glyphs (tools/install-deps.sh installs one)");
     // Neither character is in DejaVu Sans; each still draws, and differently.
     const Bitmap a = draw("\xE4\xBD\xA0", font(24)); // U+4F60
     const Bitmap b = draw("\xE5\xA5\xBD", font(24)); // U+597D

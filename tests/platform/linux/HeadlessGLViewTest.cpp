@@ -7,6 +7,9 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 namespace e2d {
 namespace {
 
@@ -34,12 +37,39 @@ TEST(HeadlessGLViewTest, DrawsIntoItsOwnPbufferAndReadsItBack)
     test::GLTestContext::get();
 }
 
+// Sets an environment variable (or clears it, for null) for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : _name(name)
+    {
+        const char* old = std::getenv(name);
+        _had = old != nullptr;
+        if (_had)
+            _old = old;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (_had)
+            ::setenv(_name.c_str(), _old.c_str(), 1);
+        else
+            ::unsetenv(_name.c_str());
+    }
+
+private:
+    std::string _name;
+    std::string _old;
+    bool _had = false;
+};
+
 TEST(HeadlessGLViewTest, NoWindowWithoutADisplay)
 {
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((display && *display) || (wayland && *wayland))
-        GTEST_SKIP() << "a display is present";
+    // Also under a virtual X server: the view asks the environment.
+    ScopedEnv noX("DISPLAY", nullptr);
+    ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
     EXPECT_EQ(GLViewImpl::createWithRect("window", Rect(0, 0, 64, 64)), nullptr);
 }
 

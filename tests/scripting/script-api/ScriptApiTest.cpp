@@ -78,7 +78,7 @@ protected:
         // Sounds play on OpenAL's silent output.
         setenv("ALSOFT_DRIVERS", "null", 1);
         SpriteFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         s_current = this;
         writeFixtures();

@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         SpriteFixture::SetUp();
-        if (IsSkipped())
+        if (IsSkipped() || HasFatalFailure())
             return;
         // "atlas.png" is 16 x 16: red top-left, green top-right.
         tree.write("hero.atlas", "atlas.png\nsize: 16,16\nfilter: Nearest,Nearest\nrepeat: none\n"
