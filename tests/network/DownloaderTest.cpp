@@ -358,10 +358,30 @@ TEST_F(DownloaderTest, AChangedRemoteFileStartsOverInsteadOfResuming)
 
 TEST_F(DownloaderTest, ThrottleQueueKeepsEmptyEntriesForStartedTasks)
 {
-    server.route("/slow", [](const TestHttpServer::Request&) {
+    // Held answers wait until the test lets them go, so which task finishes
+    // first is settled by the test, not by timing. The gate outlives the
+    // server's handler threads and is opened on every way out of the test.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool open = false;
+        void letGo()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            open = true;
+            cv.notify_all();
+        }
+    };
+    auto held = std::make_shared<Gate>();
+    struct LetGoOnExit {
+        std::shared_ptr<Gate> gate;
+        ~LetGoOnExit() { gate->letGo(); }
+    } letGoOnExit{held};
+    server.route("/held", [held](const TestHttpServer::Request&) {
+        std::unique_lock<std::mutex> lock(held->mutex);
+        held->cv.wait_for(lock, std::chrono::seconds(30), [&] { return held->open; });
         TestHttpServer::Response r;
-        r.body = "slow";
-        r.delayBeforeHeadersMs = 1500;
+        r.body = "held";
         return r;
     });
     server.route("/fast", [](const TestHttpServer::Request&) {
@@ -369,6 +389,12 @@ TEST_F(DownloaderTest, ThrottleQueueKeepsEmptyEntriesForStartedTasks)
         r.body = "fast";
         return r;
     });
+    auto requested = [this](const std::string& query) {
+        for (const TestHttpServer::Request& request : server.requests())
+            if (request.query == query)
+                return true;
+        return false;
+    };
     DownloaderHints hints;
     hints.countOfMaxProcessingTasks = 2;
     DownloaderCurl impl(hints);
@@ -387,9 +413,9 @@ TEST_F(DownloaderTest, ThrottleQueueKeepsEmptyEntriesForStartedTasks)
         return static_cast<const e2d::network::DownloadTaskCurl*>(task->implTask.get())->transferId;
     };
     auto t1 = makeTask(server.url("/fast?1"), "1");
-    auto t2 = makeTask(server.url("/slow?2"), "2");
-    auto t3 = makeTask(server.url("/slow?3"), "3");
-    auto t4 = makeTask(server.url("/slow?4"), "4");
+    auto t2 = makeTask(server.url("/held?2"), "2");
+    auto t3 = makeTask(server.url("/held?3"), "3");
+    auto t4 = makeTask(server.url("/held?4"), "4");
     EXPECT_EQ(impl.getQueueForTesting(), (std::vector<uint64_t>{0, 0, idOf(t3), idOf(t4)}));
 
     ASSERT_TRUE(seam.pumpUntil([&] { return finished.size() == 1; }));
@@ -397,13 +423,18 @@ TEST_F(DownloaderTest, ThrottleQueueKeepsEmptyEntriesForStartedTasks)
     EXPECT_EQ(impl.getQueueForTesting(), (std::vector<uint64_t>{idOf(t4)}));
     auto t5 = makeTask(server.url("/fast?5"), "5");
     EXPECT_EQ(impl.getQueueForTesting(), (std::vector<uint64_t>{idOf(t4), 0}));
+    // Task 4 waits for a second task to finish.
+    EXPECT_FALSE(requested("4"));
 
+    ASSERT_TRUE(seam.pumpUntil([&] { return finished.size() == 2; }));
+    EXPECT_EQ(finished[1], "5");
+    EXPECT_EQ(impl.getQueueForTesting(), (std::vector<uint64_t>{0}));
+    ASSERT_TRUE(seam.pumpUntil([&] { return requested("4"); }));
+
+    held->letGo();
     ASSERT_TRUE(seam.pumpUntil([&] { return finished.size() == 5; }));
-    std::vector<std::string> order;
-    for (const TestHttpServer::Request& request : server.requests())
-        order.push_back(request.query);
-    // Task 4 waited for a second task to finish.
-    ASSERT_EQ(order.size(), 5u);
-    EXPECT_EQ(order.back(), "4");
+    EXPECT_EQ(server.requests().size(), 5u);
+    for (const char* query : {"1", "2", "3", "5"})
+        EXPECT_TRUE(requested(query)) << query;
     EXPECT_TRUE(impl.getQueueForTesting().empty());
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -138,7 +139,19 @@ TEST_F(AsyncTaskPoolThreaded, StoppedTasksNeverRunLaterOnesDo)
 
 TEST_F(AsyncTaskPoolThreaded, DestroyWaitsForTheRunningTaskAndDropsTheRest)
 {
+    // The running task holds on until the pending one is dropped (dropping
+    // it releases what it captured), so destroyInstance is known to be under
+    // way while that task still runs, however busy the machine is.
+    struct OpenOnRelease {
+        explicit OpenOnRelease(Gate* target) : gate(target) {}
+        OpenOnRelease(const OpenOnRelease&) = delete;
+        OpenOnRelease& operator=(const OpenOnRelease&) = delete;
+        ~OpenOnRelease() { gate->open(); }
+        Gate* gate;
+    };
     Gate started;
+    Gate pendingReleased;
+    std::atomic<bool> runningSawTheDrop{false};
     std::atomic<bool> runningFinished{false};
     std::atomic<bool> pendingRan{false};
     bool runningCalledBack = false;
@@ -147,12 +160,16 @@ TEST_F(AsyncTaskPoolThreaded, DestroyWaitsForTheRunningTaskAndDropsTheRest)
         AsyncTaskPool::TaskType::IO, [&](void*) { runningCalledBack = true; }, nullptr,
         [&] {
             started.open();
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            runningSawTheDrop = pendingReleased.waitFor(std::chrono::seconds(30));
             runningFinished = true;
         });
-    pool->enqueue(AsyncTaskPool::TaskType::IO, [&] { pendingRan = true; });
+    {
+        auto releaseSignal = std::make_shared<OpenOnRelease>(&pendingReleased);
+        pool->enqueue(AsyncTaskPool::TaskType::IO, [&pendingRan, releaseSignal] { pendingRan = true; });
+    }
     ASSERT_TRUE(started.waitFor(std::chrono::seconds(30)));
     AsyncTaskPool::destroyInstance();
+    EXPECT_TRUE(runningSawTheDrop.load());
     EXPECT_TRUE(runningFinished.load());
     EXPECT_FALSE(pendingRan.load());
     scheduler->update(0.0f);
