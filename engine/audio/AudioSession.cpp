@@ -1,5 +1,7 @@
 #include "audio/AudioSession.h"
 
+#include "audio/AudioDirectorSeam.h"
+
 namespace e2d {
 
 AudioSession& AudioSession::shared()
@@ -96,45 +98,22 @@ int AudioSession::activationAttempts() const
     return _activationAttempts;
 }
 
-void AudioSession::setDirectorHooks(std::function<bool()> isPaused, std::function<void()> pause,
-                                    std::function<void()> resume)
-{
-    std::lock_guard<std::mutex> lock(_mutex);
-    _directorIsPaused = std::move(isPaused);
-    _pauseDirector = std::move(pause);
-    _resumeDirector = std::move(resume);
-}
-
 bool AudioSession::isDirectorPaused() const
 {
-    std::function<bool()> hook;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        hook = _directorIsPaused;
-    }
-    return hook ? hook() : false;
+    AudioDirectorSeam* director = AudioDirectorSeam::get();
+    return director ? director->isPaused() : false;
 }
 
 void AudioSession::pauseDirector()
 {
-    std::function<void()> hook;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        hook = _pauseDirector;
-    }
-    if (hook)
-        hook();
+    if (AudioDirectorSeam* director = AudioDirectorSeam::get())
+        director->pause();
 }
 
 void AudioSession::resumeDirector()
 {
-    std::function<void()> hook;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        hook = _resumeDirector;
-    }
-    if (hook)
-        hook();
+    if (AudioDirectorSeam* director = AudioDirectorSeam::get())
+        director->resume();
 }
 
 void AudioSession::reset()
@@ -148,9 +127,6 @@ void AudioSession::reset()
     _categoryFails = false;
     _activationFailures = 0;
     _activationAttempts = 0;
-    _directorIsPaused = nullptr;
-    _pauseDirector = nullptr;
-    _resumeDirector = nullptr;
 }
 
 } // namespace e2d

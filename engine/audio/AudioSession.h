@@ -4,12 +4,12 @@
 // its category and activation here, and tests (or a shell that knows better)
 // inject what the platform would report: other audio playing, the
 // application being in the foreground, failing category or activation calls.
-// The director is reached through three optional hooks so that this layer
-// does not depend on it.
+// The director is reached through AudioDirectorSeam so that this layer does
+// not depend on it.
 //
-// Threads: any; one mutex guards the fields (never held while a hook runs).
+// Threads: any; one mutex guards the fields (never held while the director
+// is called).
 
-#include <functional>
 #include <mutex>
 #include <string>
 
@@ -38,8 +38,8 @@ public:
     void setActivationFailures(int count);
     int activationAttempts() const;
 
-    // Director hooks; empty hooks answer "not paused" and do nothing.
-    void setDirectorHooks(std::function<bool()> isPaused, std::function<void()> pause, std::function<void()> resume);
+    // The director through AudioDirectorSeam; without one installed it
+    // answers "not paused" and pause/resume do nothing.
     bool isDirectorPaused() const;
     void pauseDirector();
     void resumeDirector();
@@ -57,9 +57,6 @@ private:
     bool _categoryFails = false;
     int _activationFailures = 0;
     int _activationAttempts = 0;
-    std::function<bool()> _directorIsPaused;
-    std::function<void()> _pauseDirector;
-    std::function<void()> _resumeDirector;
 };
 
 } // namespace e2d

@@ -1,4 +1,5 @@
 #include "audio/AudioEngineSessionHandler.h"
+#include "audio/AudioDirectorSeam.h"
 #include "audio/AudioEngine.h"
 #include "audio/AudioNotificationCenter.h"
 #include "audio/AudioSession.h"
@@ -16,13 +17,27 @@ using namespace e2d::test;
 
 namespace {
 
+// The director's pause state as the session sees it; installed for the
+// fixture's lifetime.
+class FakeAudioDirector : public e2d::AudioDirectorSeam {
+public:
+    FakeAudioDirector() : _previous(install(this)) {}
+    ~FakeAudioDirector() override { install(_previous); }
+    bool isPaused() override { return paused; }
+    void pause() override { paused = true; }
+    void resume() override { paused = false; }
+
+    bool paused = false;
+
+private:
+    AudioDirectorSeam* _previous;
+};
+
 class AudioEngineSessionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         AudioSession::shared().reset();
-        AudioSession::shared().setDirectorHooks([this] { return directorPaused; }, [this] { directorPaused = true; },
-                                                [this] { directorPaused = false; });
         ASSERT_TRUE(AudioEngine::lazyInit());
         context = alcGetCurrentContext();
         ASSERT_NE(context, nullptr);
@@ -43,7 +58,7 @@ protected:
     }
     AudioTestDirector director;
     ALCcontext* context = nullptr;
-    bool directorPaused = false;
+    FakeAudioDirector audioDirector;
 };
 
 TEST_F(AudioEngineSessionTest, InterruptedWhileActiveDetachesOnResignAndComesBack)
@@ -52,11 +67,11 @@ TEST_F(AudioEngineSessionTest, InterruptedWhileActiveDetachesOnResignAndComesBac
     EXPECT_EQ(alcGetCurrentContext(), context); // still active: wait for the resign
     AudioNotificationCenter::shared().post(AudioEngineSessionHandler::WILL_RESIGN_ACTIVE_NOTIFICATION);
     EXPECT_EQ(alcGetCurrentContext(), nullptr);
-    directorPaused = true;
+    audioDirector.paused = true;
     interruption(AudioEngineSessionHandler::INTERRUPTION_ENDED);
     EXPECT_EQ(alcGetCurrentContext(), context);
     EXPECT_TRUE(AudioSession::shared().isActive());
-    EXPECT_FALSE(directorPaused);
+    EXPECT_FALSE(audioDirector.paused);
 }
 
 TEST_F(AudioEngineSessionTest, InterruptedInTheBackgroundWaitsForBecomingActive)
@@ -75,7 +90,7 @@ TEST_F(AudioEngineSessionTest, BecomingActiveWhileStillInterruptedPausesTheDirec
 {
     interruption(AudioEngineSessionHandler::INTERRUPTION_BEGAN);
     AudioNotificationCenter::shared().post(AudioEngineSessionHandler::DID_BECOME_ACTIVE_NOTIFICATION);
-    EXPECT_TRUE(directorPaused);
+    EXPECT_TRUE(audioDirector.paused);
 }
 
 TEST_F(AudioEngineSessionTest, AFailedCategoryKeepsTheContextDetached)
