@@ -1,6 +1,6 @@
 #include "base/Configuration.h"
 
-#include <GLES2/gl2.h>
+#include "base/GLCalls.h"
 
 #include <new>
 
@@ -16,17 +16,17 @@ constexpr GLenum kMaxSamplesApple = 0x8D57;
 
 std::string configGLString(GLenum name)
 {
-    const auto* text = reinterpret_cast<const char*>(glGetString(name));
+    const auto* text = reinterpret_cast<const char*>(glc::getString(name));
     return text ? std::string(text) : std::string();
 }
 
 int configGLInteger(GLenum name)
 {
     GLint value = 0;
-    glGetIntegerv(name, &value);
+    glc::getIntegerv(name, &value);
     // An unknown name leaves the value alone and raises an error that would
     // otherwise surface in the next caller's glGetError.
-    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    for (int i = 0; i < 16 && glc::getError() != GL_NO_ERROR; ++i) {
     }
     return value;
 }

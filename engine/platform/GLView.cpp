@@ -2,11 +2,10 @@
 
 #include "base/EventDispatcher.h"
 #include "base/EventTouch.h"
+#include "base/GLCalls.h"
 #include "base/Log.h"
 #include "base/Touch.h"
 #include "platform/PlatformDirectorSeam.h"
-
-#include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -139,7 +138,7 @@ void GLView::applyDesignResolution()
     if (PlatformDirectorSeam* director = PlatformDirectorSeam::get())
         director->designResolutionApplied(_designResolutionSize);
     if (isOpenGLReady())
-        glViewport(0, 0, static_cast<GLsizei>(ws), static_cast<GLsizei>(hs));
+        glc::viewport(0, 0, static_cast<GLsizei>(ws), static_cast<GLsizei>(hs));
 }
 
 void GLView::setViewPortInPoints(float x, float y, float w, float h)
@@ -151,20 +150,20 @@ void GLView::setViewPortInPoints(float x, float y, float w, float h)
 
 void GLView::setScissorInPoints(float x, float y, float w, float h)
 {
-    glScissor(static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x),
-              static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y), static_cast<GLsizei>(w * _scaleX),
-              static_cast<GLsizei>(h * _scaleY));
+    glc::scissor(static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x),
+                 static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y), static_cast<GLsizei>(w * _scaleX),
+                 static_cast<GLsizei>(h * _scaleY));
 }
 
 bool GLView::isScissorEnabled()
 {
-    return glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE;
+    return glc::isEnabled(GL_SCISSOR_TEST) != GL_FALSE;
 }
 
 Rect GLView::getScissorRect() const
 {
     GLfloat params[4] = {};
-    glGetFloatv(GL_SCISSOR_BOX, params);
+    glc::getFloatv(GL_SCISSOR_BOX, params);
     return Rect((params[0] - _viewPortRect.origin.x) / _scaleX, (params[1] - _viewPortRect.origin.y) / _scaleY,
                 params[2] / _scaleX, params[3] / _scaleY);
 }

@@ -1,6 +1,6 @@
 #include "renderer/GLProgram.h"
 
-#include "renderer/GLCalls.h"
+#include "base/GLCalls.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderEnvironment.h"
 

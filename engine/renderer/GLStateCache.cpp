@@ -1,7 +1,7 @@
 #include "renderer/GLStateCache.h"
 
+#include "base/GLCalls.h"
 #include "base/Log.h"
-#include "renderer/GLCalls.h"
 #include "renderer/RenderEnvironment.h"
 #include "renderer/RenderState.h"
 #include "renderer/Texture2D.h"

@@ -1,6 +1,6 @@
 #include "renderer/Primitive.h"
 
-#include "renderer/GLCalls.h"
+#include "base/GLCalls.h"
 #include "renderer/IndexBuffer.h"
 #include "renderer/VertexData.h"
 

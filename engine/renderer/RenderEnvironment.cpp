@@ -1,7 +1,7 @@
 #include "renderer/RenderEnvironment.h"
 
 #include "base/Configuration.h"
-#include "renderer/GLCalls.h"
+#include "base/GLCalls.h"
 #include "renderer/RenderDirectorSeam.h"
 
 #include <cstring>

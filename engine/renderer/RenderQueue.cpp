@@ -1,6 +1,6 @@
 #include "renderer/RenderQueue.h"
 
-#include "renderer/GLCalls.h"
+#include "base/GLCalls.h"
 #include "renderer/RenderCommand.h"
 #include "renderer/RenderState.h"
 

@@ -1,6 +1,6 @@
 #include "renderer/RenderState.h"
 
-#include "renderer/GLCalls.h"
+#include "base/GLCalls.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Texture2D.h"
 

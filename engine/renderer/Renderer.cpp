@@ -1,9 +1,9 @@
 #include "renderer/Renderer.h"
 
+#include "base/GLCalls.h"
 #include "base/Log.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
-#include "renderer/GLCalls.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/GroupCommand.h"

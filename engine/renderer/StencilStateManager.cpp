@@ -1,7 +1,7 @@
 #include "renderer/StencilStateManager.h"
 
+#include "base/GLCalls.h"
 #include "base/Log.h"
-#include "renderer/GLCalls.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"

@@ -1,8 +1,8 @@
 #include "renderer/Texture2D.h"
 
+#include "base/GLCalls.h"
 #include "base/Log.h"
 #include "platform/Device.h"
-#include "renderer/GLCalls.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"

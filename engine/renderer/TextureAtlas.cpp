@@ -1,7 +1,7 @@
 #include "renderer/TextureAtlas.h"
 
+#include "base/GLCalls.h"
 #include "base/Log.h"
-#include "renderer/GLCalls.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderEnvironment.h"

@@ -1,6 +1,6 @@
 #include "renderer/VertexAttribValue.h"
 
-#include "renderer/GLCalls.h"
+#include "base/GLCalls.h"
 #include "renderer/GLProgram.h"
 
 namespace e2d {

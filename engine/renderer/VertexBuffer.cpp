@@ -1,7 +1,7 @@
 #include "renderer/VertexBuffer.h"
 
+#include "base/GLCalls.h"
 #include "base/Log.h"
-#include "renderer/GLCalls.h"
 
 #include <new>
 

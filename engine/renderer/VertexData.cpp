@@ -1,7 +1,7 @@
 #include "renderer/VertexData.h"
 
+#include "base/GLCalls.h"
 #include "base/Log.h"
-#include "renderer/GLCalls.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/VertexBuffer.h"
 

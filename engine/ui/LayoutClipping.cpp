@@ -8,9 +8,9 @@
 #include "2d/core/Director.h"
 #include "2d/core/ModelViewStack.h"
 #include "2d/draw/DrawNode.h"
+#include "base/GLCalls.h"
 #include "base/Log.h"
 #include "platform/GLView.h"
-#include "renderer/GLCalls.h"
 #include "renderer/Renderer.h"
 #include "renderer/StencilStateManager.h"
 

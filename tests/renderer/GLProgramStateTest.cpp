@@ -1,5 +1,5 @@
 #include "renderer/GLProgramState.h"
-#include "renderer/GLCalls.h"
+#include "base/GLCalls.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"

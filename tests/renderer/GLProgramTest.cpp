@@ -1,5 +1,5 @@
 #include "renderer/GLProgram.h"
-#include "renderer/GLCalls.h"
+#include "base/GLCalls.h"
 #include "renderer/GLStateCache.h"
 #include "support/GLTestContext.h"
 

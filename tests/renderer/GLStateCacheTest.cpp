@@ -1,5 +1,5 @@
 #include "renderer/GLStateCache.h"
-#include "renderer/GLCalls.h"
+#include "base/GLCalls.h"
 #include "renderer/RenderEnvironment.h"
 #include "renderer/RenderState.h"
 #include "support/GLTestContext.h"

@@ -4,7 +4,7 @@
 // 256 x 256 surface, and everything the renderer keeps process-wide released
 // again afterwards so leak checks stay meaningful.
 
-#include "renderer/GLCalls.h"
+#include "base/GLCalls.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"

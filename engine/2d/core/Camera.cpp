@@ -5,10 +5,10 @@
 #include "2d/core/Director.h"
 #include "2d/core/FrameBuffer.h"
 #include "2d/core/Scene.h"
+#include "base/GLCalls.h"
 #include "base/StringUtils.h"
 #include "math/Quaternion.h"
 #include "math/Vec4.h"
-#include "renderer/GLCalls.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "2d/core/CameraBackgroundColorBrush.h"
 #include "2d/core/CameraBackgroundDepthBrush.h"
 #include "2d/core/CameraBackgroundSkyBoxBrush.h"
-#include "renderer/GLCalls.h"
+#include "base/GLCalls.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderEnvironment.h"

@@ -1,5 +1,5 @@
 #include "2d/core/CameraBackgroundColorBrush.h"
-#include "renderer/GLCalls.h"
+#include "base/GLCalls.h"
 
 namespace e2d {
 

@@ -1,8 +1,8 @@
 #include "2d/core/CameraBackgroundDepthBrush.h"
 
+#include "base/GLCalls.h"
 #include "base/Log.h"
 #include "math/Mat4.h"
-#include "renderer/GLCalls.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"

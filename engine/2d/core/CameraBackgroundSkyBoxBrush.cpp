@@ -2,9 +2,9 @@
 
 #include "2d/core/Camera.h"
 #include "2d/core/TextureCube.h"
+#include "base/GLCalls.h"
 #include "base/Log.h"
 #include "math/Vec4.h"
-#include "renderer/GLCalls.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"

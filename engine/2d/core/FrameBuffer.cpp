@@ -1,7 +1,7 @@
 #include "2d/core/FrameBuffer.h"
 
+#include "base/GLCalls.h"
 #include "platform/GLView.h"
-#include "renderer/GLCalls.h"
 
 #include <set>
 

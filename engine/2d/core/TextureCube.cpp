@@ -1,8 +1,8 @@
 #include "2d/core/TextureCube.h"
 
+#include "base/GLCalls.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
-#include "renderer/GLCalls.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Image.h"
 

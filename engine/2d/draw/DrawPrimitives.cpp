@@ -3,8 +3,8 @@
 #include "2d/draw/CurveSampling.h"
 #include "2d/motion/PointArray.h"
 
+#include "base/GLCalls.h"
 #include "base/Log.h"
-#include "renderer/GLCalls.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"

@@ -2,9 +2,9 @@
 
 #include "2d/core/Director.h"
 #include "2d/core/TextureCache.h"
+#include "base/GLCalls.h"
 #include "base/Log.h"
 #include "math/PolylineStrip.h"
-#include "renderer/GLCalls.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"

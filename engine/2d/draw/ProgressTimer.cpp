@@ -1,8 +1,8 @@
 #include "2d/draw/ProgressTimer.h"
 
 #include "2d/sprites/Sprite.h"
+#include "base/GLCalls.h"
 #include "base/Log.h"
-#include "renderer/GLCalls.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"

@@ -1,6 +1,6 @@
 #include "2d/grid/Grabber.h"
 
-#include "renderer/GLCalls.h"
+#include "base/GLCalls.h"
 #include "renderer/Texture2D.h"
 
 namespace e2d {

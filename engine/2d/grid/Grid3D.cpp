@@ -1,6 +1,6 @@
 #include "2d/grid/Grid3D.h"
 
-#include "renderer/GLCalls.h"
+#include "base/GLCalls.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderState.h"

@@ -1,8 +1,8 @@
 #include "2d/layers/ClippingRectangleNode.h"
 
 #include "2d/core/Director.h"
+#include "base/GLCalls.h"
 #include "platform/GLView.h"
-#include "renderer/GLCalls.h"
 #include "renderer/Renderer.h"
 
 #include <GLES2/gl2.h>

@@ -1,8 +1,8 @@
 #include "2d/layers/LayerColor.h"
 
 #include "2d/core/Director.h"
+#include "base/GLCalls.h"
 #include "base/StringUtils.h"
-#include "renderer/GLCalls.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"

@@ -1,7 +1,7 @@
 #include "2d/layers/LayerRadialGradient.h"
 
 #include "2d/core/Director.h"
-#include "renderer/GLCalls.h"
+#include "base/GLCalls.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"

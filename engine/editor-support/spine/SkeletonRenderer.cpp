@@ -2,6 +2,7 @@
 
 #include "2d/core/Director.h"
 #include "2d/draw/DrawNode.h"
+#include "base/GLCalls.h"
 #include "base/Log.h"
 #include "base/ScriptEvent.h"
 #include "editor-support/spine/AttachmentVertices.h"
@@ -13,7 +14,6 @@
 #include "editor-support/spine/runtime/Skeleton.h"
 #include "editor-support/spine/runtime/SkeletonData.h"
 #include "editor-support/spine/runtime/SkeletonJson.h"
-#include "renderer/GLCalls.h"
 #include "renderer/GLProgramState.h"
 
 #include <cfloat>

@@ -1,8 +1,9 @@
 #include "platform/linux/HeadlessGLContext.h"
 
+#include "base/GLCalls.h"
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-#include <GLES2/gl2.h>
 
 #include <cstdio>
 #include <cstring>
@@ -93,7 +94,7 @@ bool HeadlessGLContext::create(int width, int height)
     _height = height;
     if (!makeCurrent())
         return fail("eglMakeCurrent failed");
-    glViewport(0, 0, width, height);
+    glc::viewport(0, 0, width, height);
     return true;
 }
 
@@ -125,7 +126,7 @@ bool HeadlessGLContext::makeCurrent()
 void HeadlessGLContext::swapBuffers()
 {
     if (_context)
-        glFinish();
+        glc::finish();
 }
 
 std::vector<uint8_t> HeadlessGLContext::readPixels() const
@@ -135,8 +136,8 @@ std::vector<uint8_t> HeadlessGLContext::readPixels() const
         return pixels;
     const size_t rowBytes = static_cast<size_t>(_width) * 4;
     pixels.resize(rowBytes * static_cast<size_t>(_height));
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glc::pixelStorei(GL_PACK_ALIGNMENT, 1);
+    glc::readPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     // GL rows run bottom to top; flip so callers get image order.
     std::vector<uint8_t> row(rowBytes);
     for (int y = 0; y < _height / 2; ++y) {
@@ -154,8 +155,8 @@ uint32_t HeadlessGLContext::readPixelRGBA(int x, int y) const
     if (!_context || x < 0 || y < 0 || x >= _width || y >= _height)
         return 0;
     uint8_t p[4] = {0, 0, 0, 0};
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, _height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    glc::pixelStorei(GL_PACK_ALIGNMENT, 1);
+    glc::readPixels(x, _height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 

@@ -1,10 +1,10 @@
 #include "platform/linux/WindowSurface.h"
 
 #include "base/EventKeyboard.h"
+#include "base/GLCalls.h"
 #include "base/Log.h"
 
 #define GLFW_INCLUDE_NONE
-#include <GLES2/gl2.h>
 #include <GLFW/glfw3.h>
 
 #include <cstdlib>
@@ -191,11 +191,11 @@ std::vector<std::uint8_t> WindowSurface::readPixels() const
     if (pixels.empty())
         return pixels;
     GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glc::getIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glc::bindFramebuffer(GL_FRAMEBUFFER, 0);
+    glc::pixelStorei(GL_PACK_ALIGNMENT, 1);
+    glc::readPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glc::bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     // GL reads bottom row first.
     std::size_t row = static_cast<std::size_t>(w) * 4;
     std::vector<std::uint8_t> tmp(row);

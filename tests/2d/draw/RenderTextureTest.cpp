@@ -5,9 +5,9 @@
 #include "2d/core/TextureCache.h"
 #include "2d/draw/RenderTexture.h"
 #include "2d/sprites/Sprite.h"
+#include "base/GLCalls.h"
 #include "fixtures/ImageFixtures.h"
 #include "platform/FileUtils.h"
-#include "renderer/GLCalls.h"
 #include "renderer/Image.h"
 #include "renderer/Renderer.h"
 

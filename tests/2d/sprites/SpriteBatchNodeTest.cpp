@@ -4,7 +4,7 @@
 #include "2d/core/TextureCache.h"
 #include "2d/sprites/Sprite.h"
 #include "2d/sprites/SpriteBatchNode.h"
-#include "renderer/GLCalls.h"
+#include "base/GLCalls.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"

@@ -7,9 +7,9 @@
 
 #include "2d/core/DirectorFixture.h"
 #include "2d/core/Scene.h"
+#include "base/GLCalls.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
-#include "renderer/GLCalls.h"
 #include "support/TempTree.h"
 
 #include <cstddef>

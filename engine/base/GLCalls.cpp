@@ -1,4 +1,4 @@
-#include "renderer/GLCalls.h"
+#include "base/GLCalls.h"
 
 #include <EGL/egl.h>
 

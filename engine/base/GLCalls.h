@@ -1,11 +1,10 @@
 #pragma once
-// Every GL call of the renderer and the 2D nodes goes through these thin
-// wrappers: draws, clears, state changes, object creation and queries. They
-// forward to GL and, while counting is on, tally the call so a test can prove
-// that a frame made exactly the draws and state changes it should. Counting
-// costs one predictable branch when it is off. (The platform's surfaces and
-// the foundation's driver probe sit below this library and call GL
-// themselves.)
+// Every GL call of the engine goes through these thin wrappers: draws,
+// clears, state changes, object creation, queries and read-backs, from the
+// driver probe and the platform's surfaces up to the renderer and the 2D
+// nodes. They forward to GL and, while counting is on, tally the call so a
+// test can prove that a frame made exactly the draws and state changes it
+// should. Counting costs one predictable branch when it is off.
 //
 // The vertex-array-object and map-buffer entry points are extensions on GLES 2;
 // they are fetched once through eglGetProcAddress and the wrappers do nothing
@@ -70,6 +69,7 @@ enum class GLCall : int {
     DeleteRenderbuffers,
     RenderbufferStorage,
     ReadPixels,
+    Finish,
     ProgramObject, // shader and program creation, compilation, linking, deletion
     Query,         // state, error and program queries
     Count
@@ -516,6 +516,16 @@ inline GLenum getError()
 {
     E2D_GLC_COUNT(Query);
     return ::glGetError();
+}
+inline const GLubyte* getString(GLenum name)
+{
+    E2D_GLC_COUNT(Query);
+    return ::glGetString(name);
+}
+inline void finish()
+{
+    E2D_GLC_COUNT(Finish);
+    ::glFinish();
 }
 inline void getShaderiv(GLuint shader, GLenum pname, GLint* out)
 {
