@@ -475,8 +475,12 @@ void Console::loop()
         forward();
     }
 
-    for (Client& client : _clients)
-        ::close(client.fd);
+    {
+        std::lock_guard<std::mutex> lock(_clientFdsMutex);
+        for (Client& client : _clients)
+            ::close(client.fd);
+        _clientFds.clear();
+    }
     _clients.clear();
     ::close(_listenSocket);
     FD_ZERO(&_readSet);
@@ -506,14 +510,30 @@ void Console::addClient()
     client.id = _nextClientId++;
     client.lastHeard = std::chrono::steady_clock::now();
     _clients.push_back(std::move(client));
+    {
+        std::lock_guard<std::mutex> lock(_clientFdsMutex);
+        _clientFds.insert(fd);
+    }
     Utility::sendPrompt(fd);
+}
+
+ssize_t Console::sendToClient(int fd, const void* bytes, std::size_t length)
+{
+    std::lock_guard<std::mutex> lock(_clientFdsMutex);
+    if (_clientFds.count(fd) == 0)
+        return -1;
+    return ::send(fd, bytes, length, kConsoleSendFlags);
 }
 
 void Console::closeClient(std::size_t index)
 {
     int fd = _clients[index].fd;
     FD_CLR(fd, &_readSet);
-    ::close(fd);
+    {
+        std::lock_guard<std::mutex> lock(_clientFdsMutex);
+        _clientFds.erase(fd);
+        ::close(fd);
+    }
     _clients.erase(_clients.begin() + static_cast<std::ptrdiff_t>(index));
 }
 

@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -172,6 +173,11 @@ public:
     // Makes this console the receiver of the engine's log lines.
     void attachToLog();
 
+    // Sends the bytes to the descriptor only while it is a connected client
+    // of this console (never to another descriptor, never raising SIGPIPE,
+    // never blocking); -1 otherwise. Any thread.
+    ssize_t sendToClient(int fd, const void* bytes, std::size_t length);
+
     static void printCommandList(int fd, const std::map<std::string, Command>& commands, const std::string& title);
 
 private:
@@ -241,6 +247,11 @@ private:
     int _listenSocket = -1;
     int _maxSocket = -1;
     std::vector<Client> _clients; // worker thread only
+    // The descriptors of _clients, for sendToClient from other threads: the
+    // worker holds the mutex while it adds or closes a client, so a
+    // descriptor is never written after its client closed it.
+    std::mutex _clientFdsMutex;
+    std::set<int> _clientFds;
     std::thread _thread;
     fd_set _readSet;
     std::atomic<bool> _running{false};

@@ -18,21 +18,6 @@ int registerGLBindings(lua_State*)
     return 0;
 }
 
-int registerManualE2d(lua_State*)
-{
-    return 0;
-}
-
-int registerModuleManual(lua_State*)
-{
-    return 0;
-}
-
-int registerMathManual(lua_State*)
-{
-    return 0;
-}
-
 int registerExperimentalManual(lua_State*)
 {
     return 0;

@@ -5,13 +5,20 @@
 //
 // The files see the engine's script API as a game script does, plus a small
 // table "test": frames(n) runs n frames, pixel(x, y) reads back r, g, b, a
-// (y from the top), touch(phase, x, y) sends finger 1 through the GL view
-// ("began", "moved", "ended" or "cancelled"; y from the bottom),
-// clearPool() releases the frame's autoreleased objects, and eq / near /
-// fails / isColor check results.
+// (y from the top), clearPool() releases the frame's autoreleased objects,
+// and eq / near / fails / isColor check results. Input reaches the engine as
+// from the platform: touch(phase, id, x, y) with phase "began", "moved",
+// "ended" or "cancelled" and view coordinates (y from the top),
+// key(code, pressed), mouse(kind, x, y) with kind 1 down, 2 up, 3 move,
+// 4 scroll, accelerate(x, y, z, timestamp) and custom(name).
 
 #include "2d/sprites/SpriteFixture.h"
 
+#include "base/Acceleration.h"
+#include "base/EventAcceleration.h"
+#include "base/EventDispatcher.h"
+#include "base/EventKeyboard.h"
+#include "base/EventMouse.h"
 #include "base/PoolManager.h"
 #include "base/ScriptEngineManager.h"
 #include "scripting/lua-bindings/LuaEngine.h"
@@ -128,8 +135,9 @@ protected:
     void installHarness()
     {
         lua_newtable(L);
-        const luaL_Reg functions[] = {
-            {"frames", frames}, {"pixel", pixelAt}, {"touch", touch}, {"clearPool", clearPool}, {nullptr, nullptr}};
+        const luaL_Reg functions[] = {{"frames", frames},         {"pixel", pixelAt}, {"clearPool", clearPool},
+                                      {"touch", touch},           {"key", key},       {"mouse", mouse},
+                                      {"accelerate", accelerate}, {"custom", custom}, {nullptr, nullptr}};
         for (const luaL_Reg* f = functions; f->name; ++f) {
             lua_pushcfunction(L, f->func);
             lua_setfield(L, -2, f->name);
@@ -155,30 +163,61 @@ protected:
         return 4;
     }
 
-    static int touch(lua_State* L)
-    {
-        using Dispatch = void (GLView::*)(int, const intptr_t[], const float[], const float[]);
-        const char* phase = luaL_checkstring(L, 1);
-        const std::pair<const char*, Dispatch> phases[] = {{"began", &GLView::dispatchTouchesBegan},
-                                                           {"moved", &GLView::dispatchTouchesMoved},
-                                                           {"ended", &GLView::dispatchTouchesEnded},
-                                                           {"cancelled", &GLView::dispatchTouchesCancelled}};
-        Dispatch dispatch = nullptr;
-        for (const auto& [name, function] : phases)
-            if (std::strcmp(phase, name) == 0)
-                dispatch = function;
-        if (!dispatch)
-            return luaL_error(L, "unknown touch phase '%s'", phase);
-        const intptr_t id = 1;
-        const float x = static_cast<float>(luaL_checknumber(L, 2));
-        const float y = static_cast<float>(GLTestContext::kHeight) - static_cast<float>(luaL_checknumber(L, 3));
-        (s_current->view->*dispatch)(1, &id, &x, &y);
-        return 0;
-    }
-
     static int clearPool(lua_State*)
     {
         PoolManager::getInstance()->getCurrentPool()->clear();
+        return 0;
+    }
+
+    static int touch(lua_State* L)
+    {
+        const std::string phase = luaL_checkstring(L, 1);
+        intptr_t id = static_cast<intptr_t>(luaL_checkinteger(L, 2));
+        float x = static_cast<float>(luaL_checknumber(L, 3));
+        float y = static_cast<float>(luaL_checknumber(L, 4));
+        GLView* view = Director::getInstance()->getOpenGLView();
+        if (phase == "began")
+            view->dispatchTouchesBegan(1, &id, &x, &y);
+        else if (phase == "moved")
+            view->dispatchTouchesMoved(1, &id, &x, &y);
+        else if (phase == "ended")
+            view->dispatchTouchesEnded(1, &id, &x, &y);
+        else
+            view->dispatchTouchesCancelled(1, &id, &x, &y);
+        return 0;
+    }
+
+    static int key(lua_State* L)
+    {
+        EventKeyboard event(static_cast<EventKeyboard::KeyCode>(luaL_checkinteger(L, 1)), lua_toboolean(L, 2) != 0);
+        Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+        return 0;
+    }
+
+    static int mouse(lua_State* L)
+    {
+        EventMouse event(static_cast<EventMouse::MouseEventType>(luaL_checkinteger(L, 1)));
+        event.setCursorPosition(static_cast<float>(luaL_optnumber(L, 2, 0)),
+                                static_cast<float>(luaL_optnumber(L, 3, 0)));
+        Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+        return 0;
+    }
+
+    static int accelerate(lua_State* L)
+    {
+        Acceleration acceleration;
+        acceleration.x = luaL_checknumber(L, 1);
+        acceleration.y = luaL_checknumber(L, 2);
+        acceleration.z = luaL_checknumber(L, 3);
+        acceleration.timestamp = luaL_optnumber(L, 4, 0);
+        EventAcceleration event(acceleration);
+        Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+        return 0;
+    }
+
+    static int custom(lua_State* L)
+    {
+        Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(luaL_checkstring(L, 1));
         return 0;
     }
 

@@ -25,7 +25,7 @@ local cases = {
   {'number expected, string given', function() n:setPosition('a', 'b') end, invalid('lua_e2d_Node_setPosition')},
   {'boolean expected, number given', function() n:setVisible(1) end, invalid('lua_e2d_Node_setVisible')},
   {'string expected, table given', function() n:setName({}) end, invalid('lua_e2d_Node_setName')},
-  {'table expected, number given', function() n:setContentSize(5) end, invalid('lua_e2d_Node_setContentSize')},
+  {'table expected, number given', function() n:setPosition3D(5) end, invalid('lua_e2d_Node_setPosition3D')},
   {'object expected, table given', function() n:addChild({}) end, invalid('lua_e2d_Node_addChild')},
   {'object of another class', function() n:addChild(cc.Director:getInstance()) end,
    invalid('lua_e2d_Node_addChild')},

@@ -87,9 +87,9 @@ return {
     isColorAt(120 + 6, 40 + 6, 0, 0, 255, 'scaled blue frame')
     isColorAt(40, 100, 0, 0, 0, 'where the mover started')
     isColorAt(100, 140, 255, 0, 255, 'where the sequence left it')
-    local position = mover:getPosition()
-    test.near(position.x, 100, 0.01, 'mover x')
-    test.near(position.y, 140, 0.01, 'mover y')
+    local x, y = mover:getPosition()
+    test.near(x, 100, 0.01, 'mover x')
+    test.near(y, 140, 0.01, 'mover y')
     test.eq(mover:getNumberOfRunningActions(), 0, 'the sequence is done')
     local lit = 0
     for x = 96, 160, 2 do

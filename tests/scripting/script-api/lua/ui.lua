@@ -1,6 +1,6 @@
 -- Widgets built, arranged and touched from a script. The view is 256 x 256
--- points, one pixel each; test.pixel counts y from the top, positions and
--- test.touch count it from the bottom.
+-- points, one pixel each; test.pixel and test.touch count y from the top,
+-- positions from the bottom.
 
 local director = cc.Director:getInstance()
 local scene, box, first, second
@@ -106,20 +106,20 @@ return {
       events[#events + 1] = kind
     end)
     widget:addClickEventListener(function(sender) clicked = sender end)
-    test.touch('began', 200, 60)
-    test.touch('ended', 200, 60)
+    test.touch('began', 1, 200, 196)
+    test.touch('ended', 1, 200, 196)
     test.eq(table.concat(events, ','), '0,2', 'began then ended')
     test.eq(clicked, widget, 'click sender')
     test.eq(tolua.type(clicked), 'ccui.Widget', 'sender type')
 
     events, clicked = {}, nil
-    test.touch('began', 100, 200)
-    test.touch('ended', 100, 200)
+    test.touch('began', 1, 100, 56)
+    test.touch('ended', 1, 100, 56)
     test.eq(#events, 0, 'a tap elsewhere reaches no listener')
     test.eq(clicked, nil, 'and no click')
 
-    test.touch('began', 200, 60)
-    test.touch('cancelled', 200, 60)
+    test.touch('began', 1, 200, 196)
+    test.touch('cancelled', 1, 200, 196)
     test.eq(table.concat(events, ','), '0,3', 'began then cancelled')
     test.eq(clicked, nil, 'a cancelled touch is no click')
 
