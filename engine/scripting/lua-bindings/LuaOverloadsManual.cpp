@@ -280,7 +280,8 @@ int lua_e2d_FileUtils_getStringFromFile(lua_State* L)
     std::string file;
     readFileName(L, name, &file);
     FileUtils* files = fileUtilsSelf(L, name);
-    __String* text = __String::createWithContentsOfFile(files->fullPathForFilename(file));
+    const std::string path = files->fullPathForFilename(file);
+    __String* text = path.empty() || !files->isFileExist(path) ? nullptr : __String::createWithContentsOfFile(path);
     if (!text) {
         lua_pushnil(L);
         return 1;

@@ -11,6 +11,8 @@
 // "ended" or "cancelled" and view coordinates (y from the top),
 // key(code, pressed), mouse(kind, x, y) with kind 1 down, 2 up, 3 move,
 // 4 scroll, accelerate(x, y, z, timestamp) and custom(name).
+// console(port, line) sends one line to the debug console listening on the
+// port and returns what came back (after the prompt) within 60 frames.
 
 #include "2d/sprites/SpriteFixture.h"
 
@@ -29,10 +31,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -137,7 +144,8 @@ protected:
         lua_newtable(L);
         const luaL_Reg functions[] = {{"frames", frames},         {"pixel", pixelAt}, {"clearPool", clearPool},
                                       {"touch", touch},           {"key", key},       {"mouse", mouse},
-                                      {"accelerate", accelerate}, {"custom", custom}, {nullptr, nullptr}};
+                                      {"accelerate", accelerate}, {"custom", custom}, {"console", console},
+                                      {nullptr, nullptr}};
         for (const luaL_Reg* f = functions; f->name; ++f) {
             lua_pushcfunction(L, f->func);
             lua_setfield(L, -2, f->name);
@@ -219,6 +227,46 @@ protected:
     {
         Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(luaL_checkstring(L, 1));
         return 0;
+    }
+
+    // Reads what is waiting on the socket, waiting at most the timeout.
+    static std::string receive(int fd, int timeoutMs)
+    {
+        std::string text;
+        pollfd p{fd, POLLIN, 0};
+        while (::poll(&p, 1, timeoutMs) > 0) {
+            char buffer[512];
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            text.append(buffer, static_cast<std::size_t>(n));
+            timeoutMs = 0;
+        }
+        return text;
+    }
+
+    static int console(lua_State* L)
+    {
+        const int port = static_cast<int>(luaL_checkinteger(L, 1));
+        const std::string line = std::string(luaL_checkstring(L, 2)) + "\n";
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        std::string reply;
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            receive(fd, 2000); // the prompt
+            ::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+            for (int frame = 0; frame < 60 && reply.find('\n') == std::string::npos; ++frame) {
+                s_current->runFrames(1);
+                reply += receive(fd, 20);
+            }
+        }
+        if (fd >= 0)
+            ::close(fd);
+        lua_pushlstring(L, reply.data(), reply.size());
+        return 1;
     }
 
     // Runs every case of the file; a failing case does not stop the others.
