@@ -81,7 +81,6 @@ const LuaCoreType kCoreTypes[] = {
     {"cc", "Properties", "", nullptr},
     {"cc", "PolygonInfo", "", nullptr},
     {"cc", "AutoPolygon", "", nullptr},
-    {"cc", "DrawPrimitives", "", nullptr},
     {"cc", "GLView", "cc.Ref", nullptr},
     {"cc", "GLProgram", "cc.Ref", &typeid(GLProgram)},
     {"cc", "GLProgramState", "cc.Ref", &typeid(GLProgramState)},

@@ -13,17 +13,7 @@ namespace e2d {
 
 // Steps whose hand-written bindings do not exist register nothing; each is
 // replaced by its bindings' own registration.
-int registerGLBindings(lua_State*)
-{
-    return 0;
-}
-
 int registerExperimentalManual(lua_State*)
-{
-    return 0;
-}
-
-int registerGLNodeManual(lua_State*)
 {
     return 0;
 }

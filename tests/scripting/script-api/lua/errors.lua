@@ -18,7 +18,7 @@ local cases = {
   {'method, too few', function() n:setPosition() end, count('cc.Node:setPosition', 0, 1)},
   {'method, too many', function() n:setPosition(1, 2, 3) end, count('cc.Node:setPosition', 3, 1)},
   {'method without arguments given one', function() n:getTag(1) end, count('cc.Node:getTag', 1, 0)},
-  {'static creator, too many', function() cc.Sprite:create('a', {}, 3) end, count('cc.Sprite:create', 3, 0)},
+  {'static creator, too many', function() cc.Node:create('a', {}, 3) end, count('cc.Node:create', 3, 0)},
   {'static creator, too few', function() cc.MoveBy:create(1) end, count('cc.MoveBy:create', 1, 2)},
   {'called with a dot on the class', function() cc.Director.getInstance() end,
    count('cc.Director:getInstance', -1, 0)},
