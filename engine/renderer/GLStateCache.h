@@ -19,6 +19,11 @@ namespace GL {
 constexpr int kMaxTrackedTextureUnits = 16;
 
 void invalidateStateCache();
+// Makes the cache remember what GL has now (program, texture bindings of the
+// tracked units and the active unit, blending, enabled attribute arrays,
+// bound VAO), after code that set GL state directly; the matrix stacks are
+// left alone. Reads GL state: not for every draw.
+void syncStateCache();
 
 void useProgram(GLuint program);
 void deleteProgram(GLuint program);

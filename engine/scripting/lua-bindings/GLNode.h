@@ -3,9 +3,11 @@
 // frame, it calls the node's script draw handler (handler type 20 in
 // ScriptHandlerMgr) with the node's model-view matrix and the draw flags, and
 // the handler issues its own GL and immediate drawing calls. The handler runs
-// inside the renderer, in the state the commands before it left; afterwards
-// the engine's GL state cache is forgotten, since the handler may have bound
-// anything. Main thread only.
+// inside the renderer, in the state the commands before it left; the state
+// the engine keeps track of (program, texture bindings, buffers, frame buffer,
+// viewport, blending, depth and scissor tests, enabled attribute arrays) is
+// put back afterwards, so the handler may bind what it likes. Main thread
+// only.
 
 #include "2d/core/Node.h"
 #include "renderer/CustomCommand.h"

@@ -7,6 +7,7 @@
 #include "2d/draw/DrawPrimitives.h"
 #include "2d/motion/PointArray.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLStateCache.h"
 #include "scripting/lua-bindings/GLNode.h"
 #include "scripting/lua-bindings/LuaBasicConversions.h"
 #include "scripting/lua-bindings/LuaManualRegistration.h"
@@ -167,9 +168,12 @@ std::uint8_t colorByte(lua_State* L, int index)
     return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
 }
 
+// The drawing functions go through the engine's GL state cache, which the
+// "gl" functions bypass: each brings the cache up to date with GL first.
 int drawPoint(lua_State* L)
 {
     checkArguments(L, "#ferror in function 'drawPoint'.", {Arg::Table});
+    GL::syncStateCache();
     DrawPrimitives::drawPoint(pointAt(L, 1));
     return 0;
 }
@@ -180,6 +184,7 @@ int drawPoints(lua_State* L)
     checkArguments(L, message, {Arg::Table, Arg::Number});
     const std::vector<Vec2> points = countedPoints(L, message);
     if (!points.empty()) {
+        GL::syncStateCache();
         DrawPrimitives::drawPoints(points.data(), static_cast<unsigned int>(points.size()));
     }
     return 0;
@@ -188,6 +193,7 @@ int drawPoints(lua_State* L)
 int drawLine(lua_State* L)
 {
     checkArguments(L, "#ferror in function 'drawLine'.", {Arg::Table, Arg::Table});
+    GL::syncStateCache();
     DrawPrimitives::drawLine(pointAt(L, 1), pointAt(L, 2));
     return 0;
 }
@@ -195,6 +201,7 @@ int drawLine(lua_State* L)
 int drawRect(lua_State* L)
 {
     checkArguments(L, "#ferror in function 'drawRect'.", {Arg::Table, Arg::Table});
+    GL::syncStateCache();
     DrawPrimitives::drawRect(pointAt(L, 1), pointAt(L, 2));
     return 0;
 }
@@ -202,6 +209,7 @@ int drawRect(lua_State* L)
 int drawSolidRect(lua_State* L)
 {
     checkArguments(L, "#ferror in function 'drawSolidRect'.", {Arg::Table, Arg::Table, Arg::Table});
+    GL::syncStateCache();
     DrawPrimitives::drawSolidRect(pointAt(L, 1), pointAt(L, 2), colorAt(L, 3));
     return 0;
 }
@@ -212,6 +220,7 @@ int drawPoly(lua_State* L)
     checkArguments(L, message, {Arg::Table, Arg::Number, Arg::Boolean});
     const std::vector<Vec2> points = countedPoints(L, message);
     if (!points.empty()) {
+        GL::syncStateCache();
         DrawPrimitives::drawPoly(points.data(), static_cast<unsigned int>(points.size()), lua_toboolean(L, 3) != 0);
     }
     return 0;
@@ -223,6 +232,7 @@ int drawSolidPoly(lua_State* L)
     checkArguments(L, message, {Arg::Table, Arg::Number, Arg::Table});
     const std::vector<Vec2> points = countedPoints(L, message);
     if (!points.empty()) {
+        GL::syncStateCache();
         DrawPrimitives::drawSolidPoly(points.data(), static_cast<unsigned int>(points.size()), colorAt(L, 3));
     }
     return 0;
@@ -235,6 +245,7 @@ int drawCircle(lua_State* L)
         {Arg::Table, Arg::Number, Arg::Number, Arg::Number, Arg::Boolean, Arg::OptionalNumber, Arg::OptionalNumber});
     const float scaleX = lua_gettop(L) >= 6 ? luagl::floatAt(L, 6) : 1.0f;
     const float scaleY = lua_gettop(L) >= 7 ? luagl::floatAt(L, 7) : 1.0f;
+    GL::syncStateCache();
     DrawPrimitives::drawCircle(pointAt(L, 1), luagl::floatAt(L, 2), luagl::floatAt(L, 3), luagl::unsignedAt(L, 4),
                                lua_toboolean(L, 5) != 0, scaleX, scaleY);
     return 0;
@@ -246,6 +257,7 @@ int drawSolidCircle(lua_State* L)
                    {Arg::Table, Arg::Number, Arg::Number, Arg::Number, Arg::OptionalNumber, Arg::OptionalNumber});
     const float scaleX = lua_gettop(L) >= 5 ? luagl::floatAt(L, 5) : 1.0f;
     const float scaleY = lua_gettop(L) >= 6 ? luagl::floatAt(L, 6) : 1.0f;
+    GL::syncStateCache();
     DrawPrimitives::drawSolidCircle(pointAt(L, 1), luagl::floatAt(L, 2), luagl::floatAt(L, 3), luagl::unsignedAt(L, 4),
                                     scaleX, scaleY);
     return 0;
@@ -254,6 +266,7 @@ int drawSolidCircle(lua_State* L)
 int drawQuadBezier(lua_State* L)
 {
     checkArguments(L, "#ferror in function 'drawQuadBezier'.", {Arg::Table, Arg::Table, Arg::Table, Arg::Number});
+    GL::syncStateCache();
     DrawPrimitives::drawQuadBezier(pointAt(L, 1), pointAt(L, 2), pointAt(L, 3), luagl::unsignedAt(L, 4));
     return 0;
 }
@@ -262,6 +275,7 @@ int drawCubicBezier(lua_State* L)
 {
     checkArguments(L, "#ferror in function 'drawCubicBezier'.",
                    {Arg::Table, Arg::Table, Arg::Table, Arg::Table, Arg::Number});
+    GL::syncStateCache();
     DrawPrimitives::drawCubicBezier(pointAt(L, 1), pointAt(L, 2), pointAt(L, 3), pointAt(L, 4),
                                     luagl::unsignedAt(L, 5));
     return 0;
@@ -271,6 +285,7 @@ int drawCatmullRom(lua_State* L)
 {
     checkArguments(L, "#ferror in function 'drawCatmullRom'.", {Arg::Table, Arg::Number});
     if (PointArray* points = pointArrayAt(L)) {
+        GL::syncStateCache();
         DrawPrimitives::drawCatmullRom(points, luagl::unsignedAt(L, 2));
     }
     return 0;
@@ -280,6 +295,7 @@ int drawCardinalSpline(lua_State* L)
 {
     checkArguments(L, "#ferror in function 'drawCardinalSpline'.", {Arg::Table, Arg::Number, Arg::Number});
     if (PointArray* points = pointArrayAt(L)) {
+        GL::syncStateCache();
         DrawPrimitives::drawCardinalSpline(points, luagl::floatAt(L, 2), luagl::unsignedAt(L, 3));
     }
     return 0;
