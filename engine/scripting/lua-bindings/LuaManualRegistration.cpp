@@ -11,19 +11,9 @@ extern "C" {
 
 namespace e2d {
 
-// Steps whose hand-written bindings do not exist register nothing; each is
-// replaced by its bindings' own registration.
+// The hand-written "ccexp" functions belong to the modules whose classes
+// they extend; none of them is registered here yet.
 int registerExperimentalManual(lua_State*)
-{
-    return 0;
-}
-
-int registerDeprecatedClasses(lua_State*)
-{
-    return 0;
-}
-
-int registerDeprecatedManual(lua_State*)
 {
     return 0;
 }

@@ -7,8 +7,7 @@
 //   registerGLNodeManual, registerDeprecatedClasses, registerDeprecatedManual.
 // Hand-written functions go into the class tables the generated modules
 // made, replacing generated functions of the same name; a class whose table
-// does not exist is skipped. Each takes the state and returns 0. Those whose
-// bindings do not exist register nothing (LuaManualRegistration.cpp).
+// does not exist is skipped. Each takes the state and returns 0.
 
 struct lua_State;
 
