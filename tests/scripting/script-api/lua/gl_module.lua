@@ -149,6 +149,8 @@ return {
     gl.uniform2iv(pair, 1, 2, {3.9, -1.9})
     got = gl._getUniform(program, pair)
     test.eq(got[1] .. ',' .. got[2], '3,-1', 'ints truncated')
+    gl.uniform2i(pair, 5, 6)
+    test.eq(table.concat(gl._getUniform(program, pair), ','), '5,6', 'two ints')
     test.eq(firstLine(gl._getUniform, program, gl._getUniformLocation(program, 'u_flag')),
             "error in function 'glGetUniformfv'.", 'a boolean uniform')
     gl._useProgram(0)
@@ -332,5 +334,253 @@ return {
     gl._deleteBuffer(buffer)
     gl._deleteBuffer(indices)
     gl._deleteProgram(program)
+  end},
+
+  {'each remaining entry point: its message, then a call GL accepts', function()
+    local KEEP, ALWAYS, BOTH, ADD = 0x1E00, 0x0207, 0x0408, 0x8006
+    -- {name, entry point, valid arguments}; the values are GL's defaults, so
+    -- the engine finds the state it expects afterwards.
+    local cases = {
+      {'blendColor', 'glBlendColor', {0, 0, 0, 0}},
+      {'blendEquation', 'glBlendEquation', {ADD}},
+      {'blendEquationSeparate', 'glBlendEquationSeparate', {ADD, ADD}},
+      {'blendFunc', 'glBlendFunc', {1, 0}},
+      {'blendFuncSeparate', 'glBlendFuncSeparate', {1, 0, 1, 0}},
+      {'clearDepthf', 'glClearDepthf', {1}},
+      {'clearStencil', 'glClearStencil', {0}},
+      {'cullFace', 'glCullFace', {0x0405}},
+      {'depthFunc', 'glDepthFunc', {0x0201}},
+      {'depthMask', 'glDepthMask', {0}},
+      {'depthRangef', 'glDepthRangef', {0, 1}},
+      {'frontFace', 'glFrontFace', {0x0901}},
+      {'hint', 'glHint', {0x8192, 0x1100}},
+      {'lineWidth', 'glLineWidth', {1}},
+      {'pixelStorei', 'glPixelStorei', {0x0CF5, 4}},
+      {'polygonOffset', 'glPolygonOffset', {0, 0}},
+      {'sampleCoverage', 'glSampleCoverage', {1, 0}},
+      {'stencilFunc', 'glStencilFunc', {ALWAYS, 0, 0xFF}},
+      {'stencilFuncSeparate', 'glStencilFuncSeparate', {BOTH, ALWAYS, 0, 0xFF}},
+      {'stencilMask', 'glStencilMask', {0xFF}},
+      {'stencilMaskSeparate', 'glStencilMaskSeparate', {BOTH, 0xFF}},
+      {'stencilOp', 'glStencilOp', {KEEP, KEEP, KEEP}},
+      {'stencilOpSeparate', 'glStencilOpSeparate', {BOTH, KEEP, KEEP, KEEP}},
+      {'finish', 'glFinish', {}},
+      {'flush', 'glFlush', {}},
+      {'releaseShaderCompiler', 'glReleaseShaderCompiler', {}},
+    }
+    for _, c in ipairs(cases) do
+      local f = gl[c[1]]
+      local bad = #c[3] > 0 and {} or {1}
+      test.eq(firstLine(f, unpack(bad)), "error in function '" .. c[2] .. "'.", c[1] .. ' message')
+      if #c[3] > 1 then
+        local short = {unpack(c[3], 1, #c[3] - 1)}
+        test.eq(firstLine(f, unpack(short)), "error in function '" .. c[2] .. "'.", c[1] .. ' one short')
+      end
+    end
+    -- The calls themselves run where scripts draw, in a GL node's handler,
+    -- after which the engine puts its own state back.
+    local errors = {}
+    local node = cc.GLNode:create()
+    scene:addChild(node)
+    node:registerScriptDrawHandler(function()
+      if #errors > 0 then return end
+      for _, c in ipairs(cases) do
+        gl[c[1]](unpack(c[3]))
+        errors[#errors + 1] = c[1] .. '=' .. gl.getError()
+      end
+    end)
+    test.frames(2)
+    node:removeFromParent()
+    test.eq(#errors, #cases, 'every call made')
+    for i, c in ipairs(cases) do test.eq(errors[i], c[1] .. '=0', 'accepted') end
+  end},
+
+  {'state, uniforms and attributes by read-back in a GL node', function()
+    -- A 4 x 4 frame buffer; a program drawing a_position in u_tint times the
+    -- attribute a_color, and one whose uniforms of every kind are read back.
+    local vs = compile(GL.VERTEX_SHADER, [[
+attribute vec2 a_position;
+attribute vec4 a_color;
+varying vec4 v_color;
+void main() { v_color = a_color; gl_Position = vec4(a_position, 0.0, 1.0); }
+]])
+    local fs = compile(GL.FRAGMENT_SHADER, [[
+precision mediump float;
+varying vec4 v_color;
+uniform vec4 u_tint;
+void main() { gl_FragColor = v_color * u_tint; }
+]])
+    local program = gl._createProgram()
+    gl._attachShader(program, vs)
+    gl._attachShader(program, fs)
+    gl._bindAttribLocation(program, 0, 'a_position')
+    gl._bindAttribLocation(program, 1, 'a_color')
+    gl._linkProgram(program)
+    gl._validateProgram(program)
+    test.eq(gl._getProgramParameter(program, 0x8B83), 1, 'validated')
+    local kinds = compile(GL.FRAGMENT_SHADER, [[
+precision mediump float;
+uniform vec2 u_v2;
+uniform vec3 u_v3;
+uniform mat2 u_m2;
+uniform mat4 u_m4;
+uniform int u_i1;
+uniform ivec3 u_i3;
+uniform ivec4 u_i4;
+uniform float u_list[3];
+void main() {
+  gl_FragColor = vec4(u_v2, u_v3.x, u_m2[1][1]) + u_m4[3] + vec4(float(u_i1 + u_i3.z + u_i4.w)) + vec4(u_list[2]);
+}
+]])
+    local plain = compile(GL.VERTEX_SHADER, 'void main() { gl_Position = vec4(0.0); }')
+    local uniforms = gl._createProgram()
+    gl._attachShader(uniforms, plain)
+    gl._attachShader(uniforms, kinds)
+    gl._linkProgram(uniforms)
+    test.eq(gl._getProgramParameter(uniforms, GL.LINK_STATUS), 1, 'linked: ' .. gl._getProgramInfoLog(uniforms))
+
+    local got = {}
+    local node = cc.GLNode:create()
+    scene:addChild(node)
+    node:registerScriptDrawHandler(function()
+      if got.done then return end
+      got.done = true
+      -- Uniforms of every kind, each read back by its location.
+      gl._useProgram(uniforms)
+      local function at(name) return gl._getUniformLocation(uniforms, name) end
+      local function back(name)
+        local ok, values = pcall(gl._getUniform, uniforms, at(name))
+        return ok and table.concat(values, ',') or 'error'
+      end
+      gl.uniform2f(at('u_v2'), 1, 2)
+      got.v2 = back('u_v2')
+      gl.uniform2fv(at('u_v2'), 1, 2, {3, 4})
+      got.v2fv = back('u_v2')
+      gl.uniform3f(at('u_v3'), 1, 2, 3)
+      got.v3 = back('u_v3')
+      gl.uniform3fv(at('u_v3'), 1, 3, {4, 5, 6})
+      got.v3fv = back('u_v3')
+      gl.uniformMatrix2fv(at('u_m2'), 0, 4, {1, 2, 3, 4})
+      got.m2 = back('u_m2')
+      local m4 = {}
+      for i = 1, 32 do m4[i] = i end
+      gl.uniformMatrix4fv(at('u_m4'), false, 32, m4)
+      got.m4 = back('u_m4')
+      gl.uniform1i(at('u_i1'), 7)
+      got.i1 = back('u_i1')
+      gl.uniform1iv(at('u_i1'), 1, 1, {8.7})
+      got.i1v = back('u_i1')
+      gl.uniform3i(at('u_i3'), 4, 5, 6)
+      got.i3 = back('u_i3')
+      gl.uniform3iv(at('u_i3'), 1, 3, {7, 8, 9})
+      got.i3v = back('u_i3')
+      gl.uniform4i(at('u_i4'), 1, 2, 3, 4)
+      got.i4 = back('u_i4')
+      gl.uniform4iv(at('u_i4'), 1, 4, {5, 6, 7, 8})
+      got.i4v = back('u_i4')
+      gl.uniform1fv(at('u_list[0]'), 3, 3, {0.5, 1.5, 2.5})
+      got.list = table.concat({gl._getUniformLocation(uniforms, 'u_list[2]') >= 0 and 'located' or 'missing'})
+      got.errors = gl.getError()
+      local size, kind, name = gl._getActiveUniform(uniforms, 99)
+      got.noUniform = size .. ' ' .. kind .. ' [' .. name .. ']'
+      got.noUniformError = gl.getError()
+
+      -- Drawing into the frame buffer.
+      local texture = gl._createTexture()
+      gl._bindTexture(GL.TEXTURE_2D, texture)
+      gl.texParameterf(GL.TEXTURE_2D, GL.TEXTURE_MIN_FILTER, GL.NEAREST)
+      gl._texImage2D(GL.TEXTURE_2D, 0, GL.RGBA, 4, 4, 0, GL.RGBA, GL.UNSIGNED_BYTE, 64, {})
+      gl.generateMipmap(GL.TEXTURE_2D)
+      local fb = gl._createFramebuffer(0)
+      gl._bindFramebuffer(GL.FRAMEBUFFER, fb)
+      gl.framebufferTexture2D(GL.FRAMEBUFFER, GL.COLOR_ATTACHMENT0, GL.TEXTURE_2D, texture, 0)
+      gl.viewport(0, 0, 4, 4)
+      local function pixel(x, y)
+        return table.concat(gl.readPixels(x, y, 1, 1, GL.RGBA, GL.UNSIGNED_BYTE, 4), ',', 1, 3)
+      end
+      -- Clear colour, scissor and colour mask.
+      gl.disable(GL.BLEND)
+      gl.clearColor(0, 0, 1, 1)
+      gl.clear(0x4000)
+      gl.enable(0x0C11)
+      gl.scissor(0, 0, 2, 4)
+      gl.colorMask(1, 0, 0, 0)
+      gl.clearColor(1, 1, 1, 1)
+      gl.clear(0x4000)
+      gl.colorMask(1, 1, 1, 1)
+      gl.disable(0x0C11)
+      got.masked, got.outside = pixel(0, 0), pixel(3, 0)
+      -- A full-screen quad coloured by the constant attribute a_color.
+      gl._useProgram(program)
+      gl.uniform4f(gl._getUniformLocation(program, 'u_tint'), 1, 1, 1, 1)
+      local buffer = gl._createBuffer()
+      gl._bindBuffer(GL.ARRAY_BUFFER, buffer)
+      gl.bufferData(GL.ARRAY_BUFFER, 8, {-1, -1, 1, -1, -1, 1, 1, 1}, GL.STATIC_DRAW)
+      gl.enableVertexAttribArray(0)
+      gl.vertexAttribPointer(0, 2, GL.FLOAT, false, 0, 0)
+      gl.disableVertexAttribArray(1)
+      local function quad(set, ...)
+        set(1, ...)
+        gl.drawArrays(GL.TRIANGLE_STRIP, 0, 4)
+        return pixel(1, 1)
+      end
+      got.a1 = quad(gl.vertexAttrib1f, 1)
+      got.a2 = quad(gl.vertexAttrib2f, 0, 1)
+      got.a3 = quad(gl.vertexAttrib3f, 0, 0, 1)
+      got.a4 = quad(gl.vertexAttrib4f, 1, 1, 0, 1)
+      got.a1v = quad(gl.vertexAttrib1fv, 1, {1})
+      got.a2v = quad(gl.vertexAttrib2fv, 2, {1, 1})
+      got.a3v = quad(gl.vertexAttrib3fv, 3, {0, 1, 1})
+      got.a4v = quad(gl.vertexAttrib4fv, 4, {1, 0, 1, 1})
+      -- Copies out of the frame buffer into a second texture.
+      local copy = gl._createTexture()
+      gl._bindTexture(GL.TEXTURE_2D, copy)
+      gl.copyTexImage2D(GL.TEXTURE_2D, 0, GL.RGBA, 0, 0, 4, 4, 0)
+      gl.copyTexSubImage2D(GL.TEXTURE_2D, 0, 0, 0, 0, 0, 2, 2)
+      got.copyErrors = gl.getError()
+      -- Compressed uploads: a block shorter than the image size never reaches
+      -- GL; a long enough one does (and GL refuses the made-up format).
+      gl.compressedTexImage2D(GL.TEXTURE_2D, 0, 0x1234, 4, 4, 0, 8, 1, {0})
+      gl.compressedTexSubImage2D(GL.TEXTURE_2D, 0, 0, 0, 4, 4, 0x1234, 8, 1, {0})
+      got.compressedShort = gl.getError()
+      gl.compressedTexImage2D(GL.TEXTURE_2D, 0, 0x1234, 4, 4, 0, 8, 2, {0, 0})
+      got.compressedReached = gl.getError() ~= 0
+      gl.compressedTexSubImage2D(GL.TEXTURE_2D, 0, 0, 0, 4, 4, 0x1234, 8, 2, {0, 0})
+      got.compressedSubReached = gl.getError() ~= 0
+      -- A render buffer as the colour attachment instead.
+      local rb = gl._createRenderbuffer(0)
+      gl._bindRenderbuffer(GL.RENDERBUFFER, rb)
+      gl.renderbufferStorage(GL.RENDERBUFFER, GL.RGB565, 4, 4)
+      gl.framebufferRenderbuffer(GL.FRAMEBUFFER, GL.COLOR_ATTACHMENT0, GL.RENDERBUFFER, rb)
+      got.renderbuffer = gl.checkFramebufferStatus(GL.FRAMEBUFFER)
+      gl.clearColor(0, 1, 0, 1)
+      gl.clear(0x4000)
+      got.cleared = pixel(2, 2)
+      gl._bindFramebuffer(GL.FRAMEBUFFER, 0)
+      gl._deleteFramebuffer(fb)
+      gl._deleteRenderbuffer(rb)
+      gl._deleteTexture(texture)
+      gl._deleteTexture(copy)
+      gl._deleteBuffer(buffer)
+      gl.disableVertexAttribArray(0)
+      -- Detaching leaves one shader attached.
+      gl.detachShader(uniforms, kinds)
+      got.attached = #gl._getAttachedShaders(uniforms)
+    end)
+    test.frames(2)
+    node:removeFromParent()
+    local expected = {
+      v2 = '1,2', v2fv = '3,4', v3 = '1,2,3', v3fv = '4,5,6', m2 = '1,2,3,4',
+      m4 = '1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16', i1 = '7', i1v = '8', i3 = '4,5,6', i3v = '7,8,9', i4 = '1,2,3,4', i4v = '5,6,7,8',
+      list = 'located', noUniform = '-1 -1 []', noUniformError = 0x0501, errors = 0,
+      masked = '255,0,255', outside = '0,0,255',
+      a1 = '255,0,0', a2 = '0,255,0', a3 = '0,0,255', a4 = '255,255,0',
+      a1v = '255,0,0', a2v = '255,255,0', a3v = '0,255,255', a4v = '255,0,255',
+      copyErrors = 0, compressedShort = 0, compressedReached = true, compressedSubReached = true,
+      renderbuffer = GL.FRAMEBUFFER_COMPLETE, cleared = '0,255,0', attached = 1,
+    }
+    for k, v in pairs(expected) do test.eq(got[k], v, k) end
+    for _, name in ipairs({program, uniforms}) do gl._deleteProgram(name) end
+    for _, name in ipairs({vs, fs, kinds, plain}) do gl._deleteShader(name) end
   end},
 }
