@@ -564,10 +564,252 @@ inline GLint getAttribLocation(GLuint program, const GLchar* name)
     E2D_GLC_COUNT(Query);
     return ::glGetAttribLocation(program, name);
 }
+inline void getVertexAttribiv(GLuint index, GLenum pname, GLint* out)
+{
+    E2D_GLC_COUNT(Query);
+    ::glGetVertexAttribiv(index, pname, out);
+}
 inline GLint getUniformLocation(GLuint program, const GLchar* name)
 {
     E2D_GLC_COUNT(Query);
     return ::glGetUniformLocation(program, name);
+}
+
+// The rest of GLES 2, which only the script "gl" module calls; tallied with
+// the nearest family above.
+inline void blendColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
+{
+    E2D_GLC_COUNT(BlendFunc);
+    ::glBlendColor(r, g, b, a);
+}
+inline void blendEquation(GLenum mode)
+{
+    E2D_GLC_COUNT(BlendFunc);
+    ::glBlendEquation(mode);
+}
+inline void blendEquationSeparate(GLenum rgb, GLenum alpha)
+{
+    E2D_GLC_COUNT(BlendFunc);
+    ::glBlendEquationSeparate(rgb, alpha);
+}
+inline void blendFuncSeparate(GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha)
+{
+    E2D_GLC_COUNT(BlendFunc);
+    ::glBlendFuncSeparate(srcRGB, dstRGB, srcAlpha, dstAlpha);
+}
+inline void depthRangef(GLfloat nearValue, GLfloat farValue)
+{
+    E2D_GLC_COUNT(DepthFunc);
+    ::glDepthRangef(nearValue, farValue);
+}
+inline void polygonOffset(GLfloat factor, GLfloat units)
+{
+    E2D_GLC_COUNT(DepthFunc);
+    ::glPolygonOffset(factor, units);
+}
+inline void sampleCoverage(GLfloat value, GLboolean invert)
+{
+    E2D_GLC_COUNT(ColorMask);
+    ::glSampleCoverage(value, invert);
+}
+inline void hint(GLenum target, GLenum mode)
+{
+    E2D_GLC_COUNT(TexParameter);
+    ::glHint(target, mode);
+}
+inline void stencilFuncSeparate(GLenum face, GLenum func, GLint ref, GLuint mask)
+{
+    E2D_GLC_COUNT(StencilFunc);
+    ::glStencilFuncSeparate(face, func, ref, mask);
+}
+inline void stencilMaskSeparate(GLenum face, GLuint mask)
+{
+    E2D_GLC_COUNT(StencilMask);
+    ::glStencilMaskSeparate(face, mask);
+}
+inline void stencilOpSeparate(GLenum face, GLenum fail, GLenum zfail, GLenum zpass)
+{
+    E2D_GLC_COUNT(StencilOp);
+    ::glStencilOpSeparate(face, fail, zfail, zpass);
+}
+inline void finish()
+{
+    E2D_GLC_COUNT(Query);
+    ::glFinish();
+}
+inline void flush()
+{
+    E2D_GLC_COUNT(Query);
+    ::glFlush();
+}
+inline void texParameterf(GLenum target, GLenum pname, GLfloat value)
+{
+    E2D_GLC_COUNT(TexParameter);
+    ::glTexParameterf(target, pname, value);
+}
+inline void compressedTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
+                                    GLenum format, GLsizei imageSize, const void* data)
+{
+    E2D_GLC_COUNT(TexImage);
+    ::glCompressedTexSubImage2D(target, level, x, y, width, height, format, imageSize, data);
+}
+inline void copyTexImage2D(GLenum target, GLint level, GLenum format, GLint x, GLint y, GLsizei width, GLsizei height,
+                           GLint border)
+{
+    E2D_GLC_COUNT(TexImage);
+    ::glCopyTexImage2D(target, level, format, x, y, width, height, border);
+}
+inline void copyTexSubImage2D(GLenum target, GLint level, GLint xOffset, GLint yOffset, GLint x, GLint y, GLsizei width,
+                              GLsizei height)
+{
+    E2D_GLC_COUNT(TexImage);
+    ::glCopyTexSubImage2D(target, level, xOffset, yOffset, x, y, width, height);
+}
+inline void detachShader(GLuint program, GLuint shader)
+{
+    E2D_GLC_COUNT(ProgramObject);
+    ::glDetachShader(program, shader);
+}
+inline void validateProgram(GLuint program)
+{
+    E2D_GLC_COUNT(ProgramObject);
+    ::glValidateProgram(program);
+}
+inline void releaseShaderCompiler()
+{
+    E2D_GLC_COUNT(ProgramObject);
+    ::glReleaseShaderCompiler();
+}
+// With the transpose flag as given (GLES 2 accepts only GL_FALSE).
+inline void uniformMatrix2fv(GLint l, GLsizei n, GLboolean transpose, const GLfloat* v)
+{
+    E2D_GLC_COUNT(Uniform);
+    ::glUniformMatrix2fv(l, n, transpose, v);
+}
+inline void uniformMatrix3fv(GLint l, GLsizei n, GLboolean transpose, const GLfloat* v)
+{
+    E2D_GLC_COUNT(Uniform);
+    ::glUniformMatrix3fv(l, n, transpose, v);
+}
+inline void uniformMatrix4fv(GLint l, GLsizei n, GLboolean transpose, const GLfloat* v)
+{
+    E2D_GLC_COUNT(Uniform);
+    ::glUniformMatrix4fv(l, n, transpose, v);
+}
+inline void uniform1iv(GLint l, GLsizei n, const GLint* v)
+{
+    E2D_GLC_COUNT(Uniform);
+    ::glUniform1iv(l, n, v);
+}
+inline void uniform2i(GLint l, GLint x, GLint y)
+{
+    E2D_GLC_COUNT(Uniform);
+    ::glUniform2i(l, x, y);
+}
+inline void uniform3i(GLint l, GLint x, GLint y, GLint z)
+{
+    E2D_GLC_COUNT(Uniform);
+    ::glUniform3i(l, x, y, z);
+}
+inline void uniform4i(GLint l, GLint x, GLint y, GLint z, GLint w)
+{
+    E2D_GLC_COUNT(Uniform);
+    ::glUniform4i(l, x, y, z, w);
+}
+inline void vertexAttrib1f(GLuint i, GLfloat x)
+{
+    E2D_GLC_COUNT(VertexAttribPointer);
+    ::glVertexAttrib1f(i, x);
+}
+inline void vertexAttrib2f(GLuint i, GLfloat x, GLfloat y)
+{
+    E2D_GLC_COUNT(VertexAttribPointer);
+    ::glVertexAttrib2f(i, x, y);
+}
+inline void vertexAttrib3f(GLuint i, GLfloat x, GLfloat y, GLfloat z)
+{
+    E2D_GLC_COUNT(VertexAttribPointer);
+    ::glVertexAttrib3f(i, x, y, z);
+}
+inline void vertexAttrib4f(GLuint i, GLfloat x, GLfloat y, GLfloat z, GLfloat w)
+{
+    E2D_GLC_COUNT(VertexAttribPointer);
+    ::glVertexAttrib4f(i, x, y, z, w);
+}
+inline void vertexAttrib1fv(GLuint i, const GLfloat* v)
+{
+    E2D_GLC_COUNT(VertexAttribPointer);
+    ::glVertexAttrib1fv(i, v);
+}
+inline void vertexAttrib2fv(GLuint i, const GLfloat* v)
+{
+    E2D_GLC_COUNT(VertexAttribPointer);
+    ::glVertexAttrib2fv(i, v);
+}
+inline void vertexAttrib3fv(GLuint i, const GLfloat* v)
+{
+    E2D_GLC_COUNT(VertexAttribPointer);
+    ::glVertexAttrib3fv(i, v);
+}
+inline void vertexAttrib4fv(GLuint i, const GLfloat* v)
+{
+    E2D_GLC_COUNT(VertexAttribPointer);
+    ::glVertexAttrib4fv(i, v);
+}
+inline const GLubyte* getString(GLenum name)
+{
+    E2D_GLC_COUNT(Query);
+    return ::glGetString(name);
+}
+inline void getTexParameterfv(GLenum target, GLenum pname, GLfloat* out)
+{
+    E2D_GLC_COUNT(Query);
+    ::glGetTexParameterfv(target, pname, out);
+}
+inline void getUniformfv(GLuint program, GLint location, GLfloat* out)
+{
+    E2D_GLC_COUNT(Query);
+    ::glGetUniformfv(program, location, out);
+}
+inline void getUniformiv(GLuint program, GLint location, GLint* out)
+{
+    E2D_GLC_COUNT(Query);
+    ::glGetUniformiv(program, location, out);
+}
+inline void getAttachedShaders(GLuint program, GLsizei maxCount, GLsizei* count, GLuint* shaders)
+{
+    E2D_GLC_COUNT(Query);
+    ::glGetAttachedShaders(program, maxCount, count, shaders);
+}
+inline void getShaderSource(GLuint shader, GLsizei size, GLsizei* length, GLchar* source)
+{
+    E2D_GLC_COUNT(Query);
+    ::glGetShaderSource(shader, size, length, source);
+}
+inline GLboolean isFramebuffer(GLuint name)
+{
+    E2D_GLC_COUNT(Query);
+    return ::glIsFramebuffer(name);
+}
+inline GLboolean isProgram(GLuint name)
+{
+    E2D_GLC_COUNT(Query);
+    return ::glIsProgram(name);
+}
+inline GLboolean isRenderbuffer(GLuint name)
+{
+    E2D_GLC_COUNT(Query);
+    return ::glIsRenderbuffer(name);
+}
+inline GLboolean isShader(GLuint name)
+{
+    E2D_GLC_COUNT(Query);
+    return ::glIsShader(name);
+}
+inline GLboolean isTexture(GLuint name)
+{
+    E2D_GLC_COUNT(Query);
+    return ::glIsTexture(name);
 }
 
 #undef E2D_GLC_COUNT

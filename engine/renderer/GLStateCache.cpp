@@ -46,29 +46,29 @@ void syncStateCache()
 {
     CachedGLState& s = cachedGLState();
     GLint value = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &value);
+    glc::getIntegerv(GL_CURRENT_PROGRAM, &value);
     s.program = value;
 
     GLint active = GL_TEXTURE0;
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    glc::getIntegerv(GL_ACTIVE_TEXTURE, &active);
     GLint units = 0;
-    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+    glc::getIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
     for (GLint unit = 0; unit < kMaxTrackedTextureUnits; ++unit) {
         s.textures[unit] = -1;
         if (unit < units) {
-            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-            glGetIntegerv(GL_TEXTURE_BINDING_2D, &value);
+            glc::activeTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            glc::getIntegerv(GL_TEXTURE_BINDING_2D, &value);
             s.textures[unit] = value;
         }
     }
-    glActiveTexture(static_cast<GLenum>(active));
+    glc::activeTexture(static_cast<GLenum>(active));
     s.activeTexture = active;
 
-    if (glIsEnabled(GL_BLEND)) {
+    if (glc::isEnabled(GL_BLEND)) {
         GLint source = GL_ONE;
         GLint destination = GL_ZERO;
-        glGetIntegerv(GL_BLEND_SRC_RGB, &source);
-        glGetIntegerv(GL_BLEND_DST_RGB, &destination);
+        glc::getIntegerv(GL_BLEND_SRC_RGB, &source);
+        glc::getIntegerv(GL_BLEND_DST_RGB, &destination);
         s.blendSource = source;
         s.blendDestination = destination;
     } else {
@@ -77,18 +77,18 @@ void syncStateCache()
     }
 
     GLint attributes = 0;
-    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+    glc::getIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
     uint32_t flags = 0;
     for (GLint i = 0; i < attributes && i < 16; ++i) {
         GLint enabled = 0;
-        glGetVertexAttribiv(static_cast<GLuint>(i), GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        glc::getVertexAttribiv(static_cast<GLuint>(i), GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
         if (enabled)
             flags |= 1u << i;
     }
     s.attribFlags = flags;
     if (RenderEnvironment::supportsShareableVAO()) {
         GLint vao = 0;
-        glGetIntegerv(GL_VERTEX_ARRAY_BINDING_OES, &vao);
+        glc::getIntegerv(GL_VERTEX_ARRAY_BINDING_OES, &vao);
         s.vao = static_cast<uint32_t>(vao);
     }
 }

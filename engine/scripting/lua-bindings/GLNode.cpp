@@ -1,13 +1,11 @@
 #include "scripting/lua-bindings/GLNode.h"
 
+#include "renderer/GLCalls.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "scripting/lua-bindings/LuaEngine.h"
 #include "scripting/lua-bindings/LuaStack.h"
 #include "scripting/lua-bindings/ScriptHandlerMgr.h"
-
-#include "renderer/GLStateCache.h"
-
-#include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <new>
@@ -26,52 +24,52 @@ class GLStateGuard {
 public:
     GLStateGuard()
     {
-        glGetIntegerv(GL_CURRENT_PROGRAM, &_program);
-        glGetIntegerv(GL_ACTIVE_TEXTURE, &_activeTexture);
-        glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &_units);
+        glc::getIntegerv(GL_CURRENT_PROGRAM, &_program);
+        glc::getIntegerv(GL_ACTIVE_TEXTURE, &_activeTexture);
+        glc::getIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &_units);
         _units = std::clamp(_units, 0, kUnits);
         for (GLint unit = 0; unit < _units; ++unit) {
-            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-            glGetIntegerv(GL_TEXTURE_BINDING_2D, &_textures[unit]);
+            glc::activeTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            glc::getIntegerv(GL_TEXTURE_BINDING_2D, &_textures[unit]);
         }
-        glActiveTexture(static_cast<GLenum>(_activeTexture));
-        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &_arrayBuffer);
-        glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &_elementBuffer);
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_framebuffer);
-        glGetIntegerv(GL_VIEWPORT, _viewport);
-        glGetIntegerv(GL_BLEND_SRC_RGB, &_blendSource);
-        glGetIntegerv(GL_BLEND_DST_RGB, &_blendDestination);
-        _blend = glIsEnabled(GL_BLEND);
-        _depthTest = glIsEnabled(GL_DEPTH_TEST);
-        _scissorTest = glIsEnabled(GL_SCISSOR_TEST);
-        glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &_attributes);
+        glc::activeTexture(static_cast<GLenum>(_activeTexture));
+        glc::getIntegerv(GL_ARRAY_BUFFER_BINDING, &_arrayBuffer);
+        glc::getIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &_elementBuffer);
+        glc::getIntegerv(GL_FRAMEBUFFER_BINDING, &_framebuffer);
+        glc::getIntegerv(GL_VIEWPORT, _viewport);
+        glc::getIntegerv(GL_BLEND_SRC_RGB, &_blendSource);
+        glc::getIntegerv(GL_BLEND_DST_RGB, &_blendDestination);
+        _blend = glc::isEnabled(GL_BLEND);
+        _depthTest = glc::isEnabled(GL_DEPTH_TEST);
+        _scissorTest = glc::isEnabled(GL_SCISSOR_TEST);
+        glc::getIntegerv(GL_MAX_VERTEX_ATTRIBS, &_attributes);
         _attributes = std::clamp(_attributes, 0, kAttributes);
         for (GLint i = 0; i < _attributes; ++i) {
-            glGetVertexAttribiv(static_cast<GLuint>(i), GL_VERTEX_ATTRIB_ARRAY_ENABLED, &_attributeEnabled[i]);
+            glc::getVertexAttribiv(static_cast<GLuint>(i), GL_VERTEX_ATTRIB_ARRAY_ENABLED, &_attributeEnabled[i]);
         }
     }
 
     ~GLStateGuard()
     {
-        glUseProgram(static_cast<GLuint>(_program));
+        glc::useProgram(static_cast<GLuint>(_program));
         for (GLint unit = 0; unit < _units; ++unit) {
-            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(_textures[unit]));
+            glc::activeTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            glc::bindTexture(GL_TEXTURE_2D, static_cast<GLuint>(_textures[unit]));
         }
-        glActiveTexture(static_cast<GLenum>(_activeTexture));
-        glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(_arrayBuffer));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLuint>(_elementBuffer));
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_framebuffer));
-        glViewport(_viewport[0], _viewport[1], _viewport[2], _viewport[3]);
-        glBlendFunc(static_cast<GLenum>(_blendSource), static_cast<GLenum>(_blendDestination));
+        glc::activeTexture(static_cast<GLenum>(_activeTexture));
+        glc::bindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(_arrayBuffer));
+        glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLuint>(_elementBuffer));
+        glc::bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_framebuffer));
+        glc::viewport(_viewport[0], _viewport[1], _viewport[2], _viewport[3]);
+        glc::blendFunc(static_cast<GLenum>(_blendSource), static_cast<GLenum>(_blendDestination));
         setEnabled(GL_BLEND, _blend);
         setEnabled(GL_DEPTH_TEST, _depthTest);
         setEnabled(GL_SCISSOR_TEST, _scissorTest);
         for (GLint i = 0; i < _attributes; ++i) {
             if (_attributeEnabled[i]) {
-                glEnableVertexAttribArray(static_cast<GLuint>(i));
+                glc::enableVertexAttribArray(static_cast<GLuint>(i));
             } else {
-                glDisableVertexAttribArray(static_cast<GLuint>(i));
+                glc::disableVertexAttribArray(static_cast<GLuint>(i));
             }
         }
         // Engine drawing inside the handler may have moved the cache along.
@@ -88,9 +86,9 @@ private:
     static void setEnabled(GLenum capability, GLboolean on)
     {
         if (on) {
-            glEnable(capability);
+            glc::enable(capability);
         } else {
-            glDisable(capability);
+            glc::disable(capability);
         }
     }
 

@@ -74,21 +74,21 @@ template <auto Entry> int plain(lua_State* L)
 int clearStencil(lua_State* L)
 {
     checkArguments(L, messageOf(L), {Arg::Number});
-    glClearStencil(static_cast<GLint>(unsignedAt(L, 1)));
+    glc::clearStencil(static_cast<GLint>(unsignedAt(L, 1)));
     return 0;
 }
 
 int drawArrays(lua_State* L)
 {
     checkArguments(L, messageOf(L), {Arg::Number, Arg::Number, Arg::Number});
-    glDrawArrays(unsignedAt(L, 1), static_cast<GLint>(unsignedAt(L, 2)), static_cast<GLsizei>(unsignedAt(L, 3)));
+    glc::drawArrays(unsignedAt(L, 1), static_cast<GLint>(unsignedAt(L, 2)), static_cast<GLsizei>(unsignedAt(L, 3)));
     return 0;
 }
 
 int bindAttribLocation(lua_State* L)
 {
     checkArguments(L, messageOf(L), {Arg::Number, Arg::Number, Arg::String});
-    glBindAttribLocation(unsignedAt(L, 1), unsignedAt(L, 2), tolua_tostring(L, 3, ""));
+    glc::bindAttribLocation(unsignedAt(L, 1), unsignedAt(L, 2), tolua_tostring(L, 3, ""));
     return 0;
 }
 
@@ -96,8 +96,9 @@ int vertexAttribPointer(lua_State* L)
 {
     checkArguments(L, messageOf(L), {Arg::Number, Arg::Number, Arg::Number, Arg::Boolean, Arg::Number, Arg::Number});
     const auto offset = static_cast<std::intptr_t>(signedAt(L, 6));
-    glVertexAttribPointer(unsignedAt(L, 1), signedAt(L, 2), unsignedAt(L, 3), lua_toboolean(L, 4) ? GL_TRUE : GL_FALSE,
-                          signedAt(L, 5), reinterpret_cast<const void*>(offset));
+    glc::vertexAttribPointer(unsignedAt(L, 1), signedAt(L, 2), unsignedAt(L, 3),
+                             lua_toboolean(L, 4) ? GL_TRUE : GL_FALSE, signedAt(L, 5),
+                             reinterpret_cast<const void*>(offset));
     return 0;
 }
 
@@ -120,35 +121,35 @@ template <void (*Generate)(GLsizei, GLuint*)> int createName(lua_State* L, std::
 
 int createBuffer(lua_State* L)
 {
-    return createName<glGenBuffers>(L, {});
+    return createName<glc::genBuffers>(L, {});
 }
 
 int createFramebuffer(lua_State* L)
 {
-    return createName<glGenFramebuffers>(L, {Arg::Number});
+    return createName<glc::genFramebuffers>(L, {Arg::Number});
 }
 
 int createRenderbuffer(lua_State* L)
 {
-    return createName<glGenRenderbuffers>(L, {Arg::Number});
+    return createName<glc::genRenderbuffers>(L, {Arg::Number});
 }
 
 int createTexture(lua_State* L)
 {
-    return createName<glGenTextures>(L, {});
+    return createName<glc::genTextures>(L, {});
 }
 
 int createProgram(lua_State* L)
 {
     checkArguments(L, messageOf(L), {});
-    lua_pushnumber(L, glCreateProgram());
+    lua_pushnumber(L, glc::createProgram());
     return 1;
 }
 
 int createShader(lua_State* L)
 {
     checkArguments(L, messageOf(L), {Arg::Number});
-    lua_pushnumber(L, glCreateShader(unsignedAt(L, 1)));
+    lua_pushnumber(L, glc::createShader(unsignedAt(L, 1)));
     return 1;
 }
 
@@ -171,21 +172,21 @@ template <GLboolean (*Is)(GLuint)> int isName(lua_State* L)
 int isEnabled(lua_State* L)
 {
     checkArguments(L, messageOf(L), {Arg::Number});
-    lua_pushboolean(L, glIsEnabled(unsignedAt(L, 1)) != GL_FALSE);
+    lua_pushboolean(L, glc::isEnabled(unsignedAt(L, 1)) != GL_FALSE);
     return 1;
 }
 
 int getError(lua_State* L)
 {
     checkArguments(L, messageOf(L), {});
-    lua_pushnumber(L, glGetError());
+    lua_pushnumber(L, glc::getError());
     return 1;
 }
 
 int checkFramebufferStatus(lua_State* L)
 {
     checkArguments(L, messageOf(L), {Arg::Number});
-    lua_pushnumber(L, glCheckFramebufferStatus(unsignedAt(L, 1)));
+    lua_pushnumber(L, glc::checkFramebufferStatus(unsignedAt(L, 1)));
     return 1;
 }
 
@@ -194,7 +195,7 @@ int checkFramebufferStatus(lua_State* L)
 int getSupportedExtensions(lua_State* L)
 {
     checkArguments(L, messageOf(L), {});
-    const auto* text = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    const auto* text = reinterpret_cast<const char*>(glc::getString(GL_EXTENSIONS));
     std::string copy = text ? text : "";
     const std::size_t n = copy.size();
     std::vector<std::string> names;
@@ -221,14 +222,14 @@ int getSupportedExtensions(lua_State* L)
 int getAttribLocation(lua_State* L)
 {
     checkArguments(L, messageOf(L), {Arg::Number, Arg::String});
-    lua_pushnumber(L, glGetAttribLocation(unsignedAt(L, 1), tolua_tostring(L, 2, "")));
+    lua_pushnumber(L, glc::getAttribLocation(unsignedAt(L, 1), tolua_tostring(L, 2, "")));
     return 1;
 }
 
 int getUniformLocation(lua_State* L)
 {
     checkArguments(L, messageOf(L), {Arg::Number, Arg::String});
-    lua_pushnumber(L, glGetUniformLocation(unsignedAt(L, 1), tolua_tostring(L, 2, "")));
+    lua_pushnumber(L, glc::getUniformLocation(unsignedAt(L, 1), tolua_tostring(L, 2, "")));
     return 1;
 }
 
@@ -245,7 +246,7 @@ int getTexParameter(lua_State* L)
 {
     checkArguments(L, messageOf(L), {Arg::Number, Arg::Number});
     GLfloat value = 0;
-    glGetTexParameterfv(unsignedAt(L, 1), unsignedAt(L, 2), &value);
+    glc::getTexParameterfv(unsignedAt(L, 1), unsignedAt(L, 2), &value);
     lua_pushnumber(L, value);
     return 1;
 }
@@ -269,17 +270,17 @@ int getText(lua_State* L, GLenum sizeName)
 
 int getProgramInfoLog(lua_State* L)
 {
-    return getText<glGetProgramiv, glGetProgramInfoLog>(L, GL_INFO_LOG_LENGTH);
+    return getText<glGetProgramiv, glc::getProgramInfoLog>(L, GL_INFO_LOG_LENGTH);
 }
 
 int getShaderInfoLog(lua_State* L)
 {
-    return getText<glGetShaderiv, glGetShaderInfoLog>(L, GL_INFO_LOG_LENGTH);
+    return getText<glGetShaderiv, glc::getShaderInfoLog>(L, GL_INFO_LOG_LENGTH);
 }
 
 int getShaderSource(lua_State* L)
 {
-    return getText<glGetShaderiv, glGetShaderSource>(L, GL_SHADER_SOURCE_LENGTH);
+    return getText<glGetShaderiv, glc::getShaderSource>(L, GL_SHADER_SOURCE_LENGTH);
 }
 
 template <void (*GetActive)(GLuint, GLuint, GLsizei, GLsizei*, GLint*, GLenum*, GLchar*)>
@@ -288,7 +289,7 @@ int getActive(lua_State* L, GLenum lengthName)
     checkArguments(L, messageOf(L), {Arg::Number, Arg::Number});
     const GLuint program = unsignedAt(L, 1);
     GLint length = 0;
-    glGetProgramiv(program, lengthName, &length);
+    glc::getProgramiv(program, lengthName, &length);
     std::vector<GLchar> name(static_cast<std::size_t>(length > 0 ? length : 0) + 1, 0);
     GLint size = -1;
     GLenum type = static_cast<GLenum>(-1);
@@ -301,12 +302,12 @@ int getActive(lua_State* L, GLenum lengthName)
 
 int getActiveAttrib(lua_State* L)
 {
-    return getActive<glGetActiveAttrib>(L, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH);
+    return getActive<glc::getActiveAttrib>(L, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH);
 }
 
 int getActiveUniform(lua_State* L)
 {
-    return getActive<glGetActiveUniform>(L, GL_ACTIVE_UNIFORM_MAX_LENGTH);
+    return getActive<glc::getActiveUniform>(L, GL_ACTIVE_UNIFORM_MAX_LENGTH);
 }
 
 int getAttachedShaders(lua_State* L)
@@ -314,11 +315,11 @@ int getAttachedShaders(lua_State* L)
     checkArguments(L, messageOf(L), {Arg::Number});
     const GLuint program = unsignedAt(L, 1);
     GLint count = 0;
-    glGetProgramiv(program, GL_ATTACHED_SHADERS, &count);
+    glc::getProgramiv(program, GL_ATTACHED_SHADERS, &count);
     std::vector<GLuint> shaders(static_cast<std::size_t>(count > 0 ? count : 0));
     GLsizei written = 0;
     if (count > 0) {
-        glGetAttachedShaders(program, count, &written, shaders.data());
+        glc::getAttachedShaders(program, count, &written, shaders.data());
     }
     lua_createtable(L, written, 0);
     for (GLsizei i = 0; i < written; ++i) {
@@ -341,132 +342,132 @@ void registerGLModule(lua_State* L)
     // In registration order.
     const Entry entries[] = {
         {"getSupportedExtensions", getSupportedExtensions, "glGetSupportedExtensions"},
-        {"activeTexture", plain<glActiveTexture>, "glActiveTexture"},
-        {"_attachShader", plain<glAttachShader>, "glAttachShader"},
+        {"activeTexture", plain<glc::activeTexture>, "glActiveTexture"},
+        {"_attachShader", plain<glc::attachShader>, "glAttachShader"},
         {"_bindAttribLocation", bindAttribLocation, "glBindAttribLocation"},
-        {"_bindBuffer", plain<glBindBuffer>, "glBindBuffer"},
-        {"_bindFramebuffer", plain<glBindFramebuffer>, "glBindFramebuffer"},
-        {"_bindRenderbuffer", plain<glBindRenderbuffer>, "glBindRenderbuffer"},
-        {"_bindTexture", plain<glBindTexture>, "glBindTexture"},
-        {"blendColor", plain<glBlendColor>, "glBlendColor"},
-        {"blendEquation", plain<glBlendEquation>, "glBlendEquation"},
-        {"blendEquationSeparate", plain<glBlendEquationSeparate>, "glBlendEquationSeparate"},
-        {"blendFunc", plain<glBlendFunc>, "glBlendFunc"},
-        {"blendFuncSeparate", plain<glBlendFuncSeparate>, "glBlendFuncSeparate"},
+        {"_bindBuffer", plain<glc::bindBuffer>, "glBindBuffer"},
+        {"_bindFramebuffer", plain<glc::bindFramebuffer>, "glBindFramebuffer"},
+        {"_bindRenderbuffer", plain<glc::bindRenderbuffer>, "glBindRenderbuffer"},
+        {"_bindTexture", plain<glc::bindTexture>, "glBindTexture"},
+        {"blendColor", plain<glc::blendColor>, "glBlendColor"},
+        {"blendEquation", plain<glc::blendEquation>, "glBlendEquation"},
+        {"blendEquationSeparate", plain<glc::blendEquationSeparate>, "glBlendEquationSeparate"},
+        {"blendFunc", plain<glc::blendFunc>, "glBlendFunc"},
+        {"blendFuncSeparate", plain<glc::blendFuncSeparate>, "glBlendFuncSeparate"},
         {"bufferData", bufferData, "glBufferData"},
         {"bufferSubData", bufferSubData, "glBufferSubData"},
         {"checkFramebufferStatus", checkFramebufferStatus, "glCheckFramebufferStatus"},
-        {"clear", plain<glClear>, "glClear"},
-        {"clearColor", plain<glClearColor>, "glClearColor"},
-        {"clearDepthf", plain<glClearDepthf>, "glClearDepthf"},
+        {"clear", plain<glc::clear>, "glClear"},
+        {"clearColor", plain<glc::clearColor>, "glClearColor"},
+        {"clearDepthf", plain<glc::clearDepthf>, "glClearDepthf"},
         {"clearStencil", clearStencil, "glClearStencil"},
-        {"colorMask", plain<glColorMask>, "glColorMask"},
-        {"_compileShader", plain<glCompileShader>, "glCompileShader"},
+        {"colorMask", plain<glc::colorMask>, "glColorMask"},
+        {"_compileShader", plain<glc::compileShader>, "glCompileShader"},
         {"compressedTexImage2D", compressedTexImage2D, "glCompressedTexImage2D"},
         {"compressedTexSubImage2D", compressedTexSubImage2D, "glCompressedTexSubImage2D"},
-        {"copyTexImage2D", plain<glCopyTexImage2D>, "glCopyTexImage2D"},
-        {"copyTexSubImage2D", plain<glCopyTexSubImage2D>, "glCopyTexSubImage2D"},
+        {"copyTexImage2D", plain<glc::copyTexImage2D>, "glCopyTexImage2D"},
+        {"copyTexSubImage2D", plain<glc::copyTexSubImage2D>, "glCopyTexSubImage2D"},
         {"_createProgram", createProgram, "glCreateProgram"},
         {"_createShader", createShader, "glCreateShader"},
-        {"cullFace", plain<glCullFace>, "glCullFace"},
-        {"_deleteBuffer", deleteName<glDeleteBuffers>, "glDeleteBuffers"},
-        {"_deleteFramebuffer", deleteName<glDeleteFramebuffers>, "glDeleteFramebuffers"},
-        {"_deleteProgram", plain<glDeleteProgram>, "glDeleteProgram"},
-        {"_deleteRenderbuffer", deleteName<glDeleteRenderbuffers>, "glDeleteRenderbuffers"},
-        {"_deleteShader", plain<glDeleteShader>, "glDeleteShader"},
-        {"_deleteTexture", deleteName<glDeleteTextures>, "glDeleteTextures"},
-        {"depthFunc", plain<glDepthFunc>, "glDepthFunc"},
-        {"depthMask", plain<glDepthMask>, "glDepthMask"},
-        {"depthRangef", plain<glDepthRangef>, "glDepthRangef"},
-        {"detachShader", plain<glDetachShader>, "glDetachShader"},
-        {"disable", plain<glDisable>, "glDisable"},
-        {"disableVertexAttribArray", plain<glDisableVertexAttribArray>, "glDisableVertexAttribArray"},
+        {"cullFace", plain<glc::cullFace>, "glCullFace"},
+        {"_deleteBuffer", deleteName<glc::deleteBuffers>, "glDeleteBuffers"},
+        {"_deleteFramebuffer", deleteName<glc::deleteFramebuffers>, "glDeleteFramebuffers"},
+        {"_deleteProgram", plain<glc::deleteProgram>, "glDeleteProgram"},
+        {"_deleteRenderbuffer", deleteName<glc::deleteRenderbuffers>, "glDeleteRenderbuffers"},
+        {"_deleteShader", plain<glc::deleteShader>, "glDeleteShader"},
+        {"_deleteTexture", deleteName<glc::deleteTextures>, "glDeleteTextures"},
+        {"depthFunc", plain<glc::depthFunc>, "glDepthFunc"},
+        {"depthMask", plain<glc::depthMask>, "glDepthMask"},
+        {"depthRangef", plain<glc::depthRangef>, "glDepthRangef"},
+        {"detachShader", plain<glc::detachShader>, "glDetachShader"},
+        {"disable", plain<glc::disable>, "glDisable"},
+        {"disableVertexAttribArray", plain<glc::disableVertexAttribArray>, "glDisableVertexAttribArray"},
         {"drawArrays", drawArrays, "glDrawArrays"},
         {"drawElements", drawElements, "glDrawElements"},
-        {"enable", plain<glEnable>, "glEnable"},
-        {"enableVertexAttribArray", plain<glEnableVertexAttribArray>, "glEnableVertexAttribArray"},
-        {"finish", plain<glFinish>, "glFinish"},
-        {"flush", plain<glFlush>, "glFlush"},
-        {"framebufferRenderbuffer", plain<glFramebufferRenderbuffer>, "glFramebufferRenderbuffer"},
-        {"framebufferTexture2D", plain<glFramebufferTexture2D>, "glFramebufferTexture2D"},
-        {"frontFace", plain<glFrontFace>, "glFrontFace"},
+        {"enable", plain<glc::enable>, "glEnable"},
+        {"enableVertexAttribArray", plain<glc::enableVertexAttribArray>, "glEnableVertexAttribArray"},
+        {"finish", plain<glc::finish>, "glFinish"},
+        {"flush", plain<glc::flush>, "glFlush"},
+        {"framebufferRenderbuffer", plain<glc::framebufferRenderbuffer>, "glFramebufferRenderbuffer"},
+        {"framebufferTexture2D", plain<glc::framebufferTexture2D>, "glFramebufferTexture2D"},
+        {"frontFace", plain<glc::frontFace>, "glFrontFace"},
         {"_createBuffer", createBuffer, "glGenBuffers"},
         {"_createFramebuffer", createFramebuffer, "glGenFramebuffers"},
         {"_createRenderbuffer", createRenderbuffer, "glGenRenderbuffers"},
         {"_createTexture", createTexture, "glGenTextures"},
-        {"generateMipmap", plain<glGenerateMipmap>, "glGenerateMipmap"},
+        {"generateMipmap", plain<glc::generateMipmap>, "glGenerateMipmap"},
         {"_getActiveAttrib", getActiveAttrib, "glGetActiveAttrib"},
         {"_getActiveUniform", getActiveUniform, "glGetActiveUniform"},
         {"_getAttachedShaders", getAttachedShaders, "glGetAttachedShaders"},
         {"_getAttribLocation", getAttribLocation, "glGetAttribLocation"},
         {"getError", getError, "glGetError"},
         {"_getProgramInfoLog", getProgramInfoLog, "glGetProgramInfoLog"},
-        {"_getProgramParameter", getParameter<glGetProgramiv>, "glGetProgramiv"},
+        {"_getProgramParameter", getParameter<glc::getProgramiv>, "glGetProgramiv"},
         {"_getShaderInfoLog", getShaderInfoLog, "glGetShaderInfoLog"},
         {"_getShaderSource", getShaderSource, "glGetShaderSource"},
-        {"_getShaderParameter", getParameter<glGetShaderiv>, "glGetShaderiv"},
+        {"_getShaderParameter", getParameter<glc::getShaderiv>, "glGetShaderiv"},
         {"getTexParameter", getTexParameter, "glGetTexParameterfv"},
         {"_getUniformLocation", getUniformLocation, "glGetUniformLocation"},
         {"_getUniform", getUniform, "glGetUniformfv"},
-        {"hint", plain<glHint>, "glHint"},
-        {"isBuffer", isName<glIsBuffer>, "glIsBuffer"},
+        {"hint", plain<glc::hint>, "glHint"},
+        {"isBuffer", isName<glc::isBuffer>, "glIsBuffer"},
         {"isEnabled", isEnabled, "glIsEnabled"},
-        {"isFramebuffer", isName<glIsFramebuffer>, "glIsFramebuffer"},
-        {"isProgram", isName<glIsProgram>, "glIsProgram"},
-        {"isRenderbuffer", isName<glIsRenderbuffer>, "glIsRenderbuffer"},
-        {"isShader", isName<glIsShader>, "glIsShader"},
-        {"isTexture", isName<glIsTexture>, "glIsTexture"},
-        {"lineWidth", plain<glLineWidth>, "glLineWidth"},
-        {"_linkProgram", plain<glLinkProgram>, "glLinkProgram"},
-        {"pixelStorei", plain<glPixelStorei>, "glPixelStorei"},
-        {"polygonOffset", plain<glPolygonOffset>, "glPolygonOffset"},
+        {"isFramebuffer", isName<glc::isFramebuffer>, "glIsFramebuffer"},
+        {"isProgram", isName<glc::isProgram>, "glIsProgram"},
+        {"isRenderbuffer", isName<glc::isRenderbuffer>, "glIsRenderbuffer"},
+        {"isShader", isName<glc::isShader>, "glIsShader"},
+        {"isTexture", isName<glc::isTexture>, "glIsTexture"},
+        {"lineWidth", plain<glc::lineWidth>, "glLineWidth"},
+        {"_linkProgram", plain<glc::linkProgram>, "glLinkProgram"},
+        {"pixelStorei", plain<glc::pixelStorei>, "glPixelStorei"},
+        {"polygonOffset", plain<glc::polygonOffset>, "glPolygonOffset"},
         {"readPixels", readPixels, "glReadPixels"},
-        {"releaseShaderCompiler", plain<glReleaseShaderCompiler>, "glReleaseShaderCompiler"},
-        {"renderbufferStorage", plain<glRenderbufferStorage>, "glRenderbufferStorage"},
-        {"sampleCoverage", plain<glSampleCoverage>, "glSampleCoverage"},
-        {"scissor", plain<glScissor>, "glScissor"},
+        {"releaseShaderCompiler", plain<glc::releaseShaderCompiler>, "glReleaseShaderCompiler"},
+        {"renderbufferStorage", plain<glc::renderbufferStorage>, "glRenderbufferStorage"},
+        {"sampleCoverage", plain<glc::sampleCoverage>, "glSampleCoverage"},
+        {"scissor", plain<glc::scissor>, "glScissor"},
         {"_shaderSource", shaderSource, "glShaderSource"},
-        {"stencilFunc", plain<glStencilFunc>, "glStencilFunc"},
-        {"stencilFuncSeparate", plain<glStencilFuncSeparate>, "glStencilFuncSeparate"},
-        {"stencilMask", plain<glStencilMask>, "glStencilMask"},
-        {"stencilMaskSeparate", plain<glStencilMaskSeparate>, "glStencilMaskSeparate"},
-        {"stencilOp", plain<glStencilOp>, "glStencilOp"},
-        {"stencilOpSeparate", plain<glStencilOpSeparate>, "glStencilOpSeparate"},
+        {"stencilFunc", plain<glc::stencilFunc>, "glStencilFunc"},
+        {"stencilFuncSeparate", plain<glc::stencilFuncSeparate>, "glStencilFuncSeparate"},
+        {"stencilMask", plain<glc::stencilMask>, "glStencilMask"},
+        {"stencilMaskSeparate", plain<glc::stencilMaskSeparate>, "glStencilMaskSeparate"},
+        {"stencilOp", plain<glc::stencilOp>, "glStencilOp"},
+        {"stencilOpSeparate", plain<glc::stencilOpSeparate>, "glStencilOpSeparate"},
         {"_texImage2D", texImage2D, "glTexImage2D"},
-        {"texParameterf", plain<glTexParameterf>, "glTexParameterf"},
-        {"texParameteri", plain<glTexParameteri>, "glTexParameteri"},
+        {"texParameterf", plain<glc::texParameterf>, "glTexParameterf"},
+        {"texParameteri", plain<glc::texParameteri>, "glTexParameteri"},
         {"_texSubImage2D", texSubImage2D, "glTexSubImage2D"},
-        {"uniform1f", plain<glUniform1f>, "glUniform1f"},
+        {"uniform1f", plain<glc::uniform1f>, "glUniform1f"},
         {"uniform1fv", uniform1fv, "glUniform1fv"},
-        {"uniform1i", plain<glUniform1i>, "glUniform1i"},
+        {"uniform1i", plain<glc::uniform1i>, "glUniform1i"},
         {"uniform1iv", uniform1iv, "glUniform1iv"},
-        {"uniform2f", plain<glUniform2f>, "glUniform2f"},
+        {"uniform2f", plain<glc::uniform2f>, "glUniform2f"},
         {"uniform2fv", uniform2fv, "glUniform2fv"},
-        {"uniform2i", plain<glUniform2i>, "glUniform2i"},
+        {"uniform2i", plain<glc::uniform2i>, "glUniform2i"},
         {"uniform2iv", uniform2iv, "glUniform2iv"},
-        {"uniform3f", plain<glUniform3f>, "glUniform3f"},
+        {"uniform3f", plain<glc::uniform3f>, "glUniform3f"},
         {"uniform3fv", uniform3fv, "glUniform3fv"},
-        {"uniform3i", plain<glUniform3i>, "glUniform3i"},
+        {"uniform3i", plain<glc::uniform3i>, "glUniform3i"},
         {"uniform3iv", uniform3iv, "glUniform3iv"},
-        {"uniform4f", plain<glUniform4f>, "glUniform4f"},
+        {"uniform4f", plain<glc::uniform4f>, "glUniform4f"},
         {"uniform4fv", uniform4fv, "glUniform4fv"},
-        {"uniform4i", plain<glUniform4i>, "glUniform4i"},
+        {"uniform4i", plain<glc::uniform4i>, "glUniform4i"},
         {"uniform4iv", uniform4iv, "glUniform4iv"},
         {"uniformMatrix2fv", uniformMatrix2fv, "glUniformMatrix2fv"},
         {"uniformMatrix3fv", uniformMatrix3fv, "glUniformMatrix3fv"},
         {"uniformMatrix4fv", uniformMatrix4fv, "glUniformMatrix4fv"},
-        {"_useProgram", plain<glUseProgram>, "glUseProgram"},
-        {"_validateProgram", plain<glValidateProgram>, "glValidateProgram"},
-        {"vertexAttrib1f", plain<glVertexAttrib1f>, "glVertexAttrib1f"},
+        {"_useProgram", plain<glc::useProgram>, "glUseProgram"},
+        {"_validateProgram", plain<glc::validateProgram>, "glValidateProgram"},
+        {"vertexAttrib1f", plain<glc::vertexAttrib1f>, "glVertexAttrib1f"},
         {"vertexAttrib1fv", vertexAttrib1fv, "glVertexAttrib1fv"},
-        {"vertexAttrib2f", plain<glVertexAttrib2f>, "glVertexAttrib2f"},
+        {"vertexAttrib2f", plain<glc::vertexAttrib2f>, "glVertexAttrib2f"},
         {"vertexAttrib2fv", vertexAttrib2fv, "glVertexAttrib2fv"},
-        {"vertexAttrib3f", plain<glVertexAttrib3f>, "glVertexAttrib3f"},
+        {"vertexAttrib3f", plain<glc::vertexAttrib3f>, "glVertexAttrib3f"},
         {"vertexAttrib3fv", vertexAttrib3fv, "glVertexAttrib3fv"},
-        {"vertexAttrib4f", plain<glVertexAttrib4f>, "glVertexAttrib4f"},
+        {"vertexAttrib4f", plain<glc::vertexAttrib4f>, "glVertexAttrib4f"},
         {"vertexAttrib4fv", vertexAttrib4fv, "glVertexAttrib4fv"},
         {"vertexAttribPointer", vertexAttribPointer, "glVertexAttribPointer"},
-        {"viewport", plain<glViewport>, "glViewport"},
+        {"viewport", plain<glc::viewport>, "glViewport"},
         {"glEnableVertexAttribs", enableVertexAttribs, "glEnableVertexAttribs"},
     };
     tolua_module(L, "gl", 0);

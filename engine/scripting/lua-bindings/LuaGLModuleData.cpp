@@ -65,7 +65,7 @@ std::uint64_t imageBytes(GLint width, GLint height, GLenum format, GLenum type, 
         break;
     }
     GLint alignment = 4;
-    glGetIntegerv(alignmentName, &alignment);
+    glc::getIntegerv(alignmentName, &alignment);
     if (alignment < 1) {
         alignment = 1;
     }
@@ -173,15 +173,15 @@ bool uniformTypeAt(GLuint program, GLint location, GLenum* type)
 {
     GLint active = 0;
     GLint maxLength = 0;
-    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &active);
-    glGetProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
+    glc::getProgramiv(program, GL_ACTIVE_UNIFORMS, &active);
+    glc::getProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
     std::vector<GLchar> name(static_cast<std::size_t>(maxLength > 0 ? maxLength : 0) + 1, 0);
     for (GLint i = 0; i < active; ++i) {
         GLint size = 0;
         GLenum found = 0;
         name[0] = 0;
-        glGetActiveUniform(program, static_cast<GLuint>(i), maxLength, nullptr, &size, &found, name.data());
-        if (name[0] != 0 && glGetUniformLocation(program, name.data()) == location) {
+        glc::getActiveUniform(program, static_cast<GLuint>(i), maxLength, nullptr, &size, &found, name.data());
+        if (name[0] != 0 && glc::getUniformLocation(program, name.data()) == location) {
             *type = found;
             return true;
         }
@@ -199,7 +199,8 @@ int bufferData(lua_State* L)
     if (!signedCount(L, 2, sizeof(GLfloat), &count) || !readBlock(L, 3, count, &values)) {
         return 0;
     }
-    glBufferData(unsignedAt(L, 1), static_cast<GLsizeiptr>(count * sizeof(GLfloat)), values.data(), unsignedAt(L, 4));
+    glc::bufferData(unsignedAt(L, 1), static_cast<GLsizeiptr>(count * sizeof(GLfloat)), values.data(),
+                    unsignedAt(L, 4));
     return 0;
 }
 
@@ -212,7 +213,7 @@ int bufferSubData(lua_State* L)
         return 0;
     }
     const auto offset = static_cast<GLintptr>(signedAt(L, 2)) * static_cast<GLintptr>(sizeof(GLfloat));
-    glBufferSubData(unsignedAt(L, 1), offset, static_cast<GLsizeiptr>(count * sizeof(GLfloat)), values.data());
+    glc::bufferSubData(unsignedAt(L, 1), offset, static_cast<GLsizeiptr>(count * sizeof(GLfloat)), values.data());
     return 0;
 }
 
@@ -229,8 +230,8 @@ int compressedTexImage2D(lua_State* L)
         !readBlock(L, 9, count, &values)) {
         return 0;
     }
-    glCompressedTexImage2D(unsignedAt(L, 1), signedAt(L, 2), unsignedAt(L, 3), signedAt(L, 4), signedAt(L, 5),
-                           signedAt(L, 6), imageSize, values.data());
+    glc::compressedTexImage2D(unsignedAt(L, 1), signedAt(L, 2), unsignedAt(L, 3), signedAt(L, 4), signedAt(L, 5),
+                              signedAt(L, 6), imageSize, values.data());
     return 0;
 }
 
@@ -247,8 +248,8 @@ int compressedTexSubImage2D(lua_State* L)
         !readBlock(L, 10, count, &values)) {
         return 0;
     }
-    glCompressedTexSubImage2D(unsignedAt(L, 1), signedAt(L, 2), signedAt(L, 3), signedAt(L, 4), signedAt(L, 5),
-                              signedAt(L, 6), unsignedAt(L, 7), imageSize, values.data());
+    glc::compressedTexSubImage2D(unsignedAt(L, 1), signedAt(L, 2), signedAt(L, 3), signedAt(L, 4), signedAt(L, 5),
+                                 signedAt(L, 6), unsignedAt(L, 7), imageSize, values.data());
     return 0;
 }
 
@@ -270,8 +271,8 @@ int texImage2D(lua_State* L)
     if (count != 0 && count < imageBytes(width, height, format, type, GL_UNPACK_ALIGNMENT)) {
         return 0;
     }
-    glTexImage2D(unsignedAt(L, 1), signedAt(L, 2), signedAt(L, 3), width, height, signedAt(L, 6), format, type,
-                 count ? pixels.data() : nullptr);
+    glc::texImage2D(unsignedAt(L, 1), signedAt(L, 2), signedAt(L, 3), width, height, signedAt(L, 6), format, type,
+                    count ? pixels.data() : nullptr);
     return 0;
 }
 
@@ -289,8 +290,8 @@ int texSubImage2D(lua_State* L)
         return 0;
     }
     std::vector<GLubyte> pixels(length, 0);
-    glTexSubImage2D(unsignedAt(L, 1), signedAt(L, 2), signedAt(L, 3), signedAt(L, 4), width, height, format, type,
-                    pixels.data());
+    glc::texSubImage2D(unsignedAt(L, 1), signedAt(L, 2), signedAt(L, 3), signedAt(L, 4), width, height, format, type,
+                       pixels.data());
     lua_createtable(L, static_cast<int>(length), 0);
     for (std::uint64_t i = 0; i < length; ++i) {
         lua_pushnumber(L, pixels[i]);
@@ -313,7 +314,7 @@ int readPixels(lua_State* L)
     }
     std::vector<GLubyte> pixels(length, 0);
     if (width > 0 && height > 0) {
-        glReadPixels(signedAt(L, 1), signedAt(L, 2), width, height, format, type, pixels.data());
+        glc::readPixels(signedAt(L, 1), signedAt(L, 2), width, height, format, type, pixels.data());
     }
     lua_createtable(L, static_cast<int>(length), 0);
     for (std::uint64_t i = 0; i < length; ++i) {
@@ -351,9 +352,9 @@ int drawElements(lua_State* L)
         // The indices come from the bound element array buffer; without one
         // GL would read client memory at address 0.
         GLint bound = 0;
-        glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
+        glc::getIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
         if (bound != 0) {
-            glDrawElements(mode, count, type, nullptr);
+            glc::drawElements(mode, count, type, nullptr);
         }
         return 0;
     }
@@ -364,17 +365,17 @@ int drawElements(lua_State* L)
     if (indexSize == 1) {
         std::vector<GLubyte> indices;
         if (readBlock(L, table, size, &indices)) {
-            glDrawElements(mode, count, type, indices.data());
+            glc::drawElements(mode, count, type, indices.data());
         }
     } else if (indexSize == 2) {
         std::vector<GLushort> indices;
         if (readBlock(L, table, size, &indices)) {
-            glDrawElements(mode, count, type, indices.data());
+            glc::drawElements(mode, count, type, indices.data());
         }
     } else {
         std::vector<GLuint> indices;
         if (readBlock(L, table, size, &indices)) {
-            glDrawElements(mode, count, type, indices.data());
+            glc::drawElements(mode, count, type, indices.data());
         }
     }
     return 0;
@@ -384,7 +385,7 @@ int shaderSource(lua_State* L)
 {
     checkArguments(L, messageOf(L), {Arg::Number, Arg::String});
     const char* source = tolua_tostring(L, 2, "");
-    glShaderSource(unsignedAt(L, 1), 1, &source, nullptr);
+    glc::shaderSource(unsignedAt(L, 1), 1, &source, nullptr);
     return 0;
 }
 
@@ -435,7 +436,7 @@ int getUniform(lua_State* L)
     }
     if (floats > 0) {
         GLfloat values[16] = {};
-        glGetUniformfv(program, location, values);
+        glc::getUniformfv(program, location, values);
         lua_createtable(L, floats, 0);
         for (int i = 0; i < floats; ++i) {
             lua_pushnumber(L, values[i]);
@@ -445,7 +446,7 @@ int getUniform(lua_State* L)
     }
     if (ints > 0) {
         GLint values[4] = {};
-        glGetUniformiv(program, location, values);
+        glc::getUniformiv(program, location, values);
         lua_createtable(L, ints, 0);
         for (int i = 0; i < ints; ++i) {
             lua_pushnumber(L, values[i]);
@@ -460,77 +461,77 @@ int getUniform(lua_State* L)
 
 int uniform1fv(lua_State* L)
 {
-    return uniformFloats<1, glUniform1fv>(L);
+    return uniformFloats<1, glc::uniform1fv>(L);
 }
 
 int uniform2fv(lua_State* L)
 {
-    return uniformFloats<2, glUniform2fv>(L);
+    return uniformFloats<2, glc::uniform2fv>(L);
 }
 
 int uniform3fv(lua_State* L)
 {
-    return uniformFloats<3, glUniform3fv>(L);
+    return uniformFloats<3, glc::uniform3fv>(L);
 }
 
 int uniform4fv(lua_State* L)
 {
-    return uniformFloats<4, glUniform4fv>(L);
+    return uniformFloats<4, glc::uniform4fv>(L);
 }
 
 int uniform1iv(lua_State* L)
 {
-    return uniformInts<1, glUniform1iv>(L);
+    return uniformInts<1, glc::uniform1iv>(L);
 }
 
 int uniform2iv(lua_State* L)
 {
-    return uniformInts<2, glUniform2iv>(L);
+    return uniformInts<2, glc::uniform2iv>(L);
 }
 
 int uniform3iv(lua_State* L)
 {
-    return uniformInts<3, glUniform3iv>(L);
+    return uniformInts<3, glc::uniform3iv>(L);
 }
 
 int uniform4iv(lua_State* L)
 {
-    return uniformInts<4, glUniform4iv>(L);
+    return uniformInts<4, glc::uniform4iv>(L);
 }
 
 int uniformMatrix2fv(lua_State* L)
 {
-    return uniformMatrix<2, glUniformMatrix2fv>(L);
+    return uniformMatrix<2, glc::uniformMatrix2fv>(L);
 }
 
 int uniformMatrix3fv(lua_State* L)
 {
-    return uniformMatrix<3, glUniformMatrix3fv>(L);
+    return uniformMatrix<3, glc::uniformMatrix3fv>(L);
 }
 
 int uniformMatrix4fv(lua_State* L)
 {
-    return uniformMatrix<4, glUniformMatrix4fv>(L);
+    return uniformMatrix<4, glc::uniformMatrix4fv>(L);
 }
 
 int vertexAttrib1fv(lua_State* L)
 {
-    return vertexAttribFloats<1, glVertexAttrib1fv>(L);
+    return vertexAttribFloats<1, glc::vertexAttrib1fv>(L);
 }
 
 int vertexAttrib2fv(lua_State* L)
 {
-    return vertexAttribFloats<2, glVertexAttrib2fv>(L);
+    return vertexAttribFloats<2, glc::vertexAttrib2fv>(L);
 }
 
 int vertexAttrib3fv(lua_State* L)
 {
-    return vertexAttribFloats<3, glVertexAttrib3fv>(L);
+    return vertexAttribFloats<3, glc::vertexAttrib3fv>(L);
 }
 
 int vertexAttrib4fv(lua_State* L)
 {
-    return vertexAttribFloats<4, glVertexAttrib4fv>(L);
+    return vertexAttribFloats<4, glc::vertexAttrib4fv>(L);
 }
 
 } // namespace e2d::luagl
