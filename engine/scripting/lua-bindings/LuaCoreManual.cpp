@@ -51,6 +51,22 @@ int registerManualE2d(lua_State* L)
                      {"isAccelerometerEnabled", lua_e2d_Layer_isAccelerometerEnabled},
                      {"setAccelerometerInterval", lua_e2d_Layer_setAccelerometerInterval},
                  });
+    addFunctions(L, "cc.MenuItem",
+                 {
+                     {"registerScriptTapHandler", lua_e2d_MenuItem_registerScriptTapHandler},
+                     {"unregisterScriptTapHandler", lua_e2d_MenuItem_unregisterScriptTapHandler},
+                 });
+    addFunctions(L, "cc.MenuItemImage", {{"create", lua_e2d_MenuItemImage_create}});
+    addFunctions(L, "cc.MenuItemLabel", {{"create", lua_e2d_MenuItemLabel_create}});
+    addFunctions(L, "cc.MenuItemFont", {{"create", lua_e2d_MenuItemFont_create}});
+    addFunctions(L, "cc.MenuItemSprite", {{"create", lua_e2d_MenuItemSprite_create}});
+    addFunctions(L, "cc.MenuItemToggle", {{"create", lua_e2d_MenuItemToggle_create}});
+    addFunctions(L, "cc.Menu",
+                 {
+                     {"create", tolua_e2d_Menu_create},
+                     {"alignItemsInRows", tolua_e2d_Menu_alignItemsInRows},
+                     {"alignItemsInColumns", tolua_e2d_Menu_alignItemsInColumns},
+                 });
     addFunctions(L, "cc.Scheduler",
                  {
                      {"scheduleScriptFunc", lua_e2d_Scheduler_scheduleScriptFunc},
@@ -145,6 +161,7 @@ int registerManualE2d(lua_State* L)
     addFunctions(L, "cc.AtlasNode", {{"setBlendFunc", lua_e2d_AtlasNode_setBlendFunc_manual}});
     addFunctions(L, "cc.ParticleBatchNode", {{"setBlendFunc", lua_e2d_ParticleBatchNode_setBlendFunc_manual}});
     addFunctions(L, "cc.Label", {{"createWithTTF", lua_e2d_Label_createWithTTF}});
+    addFunctions(L, "cc.TMXTiledMap", {{"getPropertiesForGID", lua_e2d_TMXTiledMap_getPropertiesForGID}});
     addFunctions(L, "cc.Console",
                  {
                      {"wait", lua_e2d_Console_wait},
@@ -153,6 +170,11 @@ int registerManualE2d(lua_State* L)
                  });
     addFunctions(L, "cc.GLProgramState", {{"setVertexAttribPointer", lua_e2d_GLProgramState_setVertexAttribPointer}});
     addFunctions(L, "cc.OrbitCamera", {{"sphericalRadius", lua_e2d_OrbitCamera_sphericalRadius}});
+    addFunctions(L, "cc.TMXLayer",
+                 {
+                     {"getTileGIDAt", lua_e2d_TMXLayer_getTileGIDAt},
+                     {"setTiles", lua_e2d_TMXLayer_setTiles},
+                 });
     addFunctions(L, "cc.Application",
                  {
                      {"isIOS64bit", lua_e2d_Application_isIOS64bit},
@@ -163,6 +185,8 @@ int registerManualE2d(lua_State* L)
     addFunctions(L, "cc.Camera", {{"unproject", lua_e2d_Camera_unproject}});
     addFunctions(L, "cc.Properties", {{"createNonRefCounted", lua_e2d_Properties_createNonRefCounted}});
     registerPropertiesCollector(L);
+    addFunctions(L, "cc.AutoPolygon", {{"generatePolygon", lua_e2d_AutoPolygon_generatePolygon}});
+    registerAutoPolygonCollector(L);
     registerPolygonInfoFields(L);
     LuaClassIndex::flush(L);
     return 0;

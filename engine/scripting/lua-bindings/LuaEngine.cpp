@@ -277,8 +277,13 @@ int LuaEngine::handleMenuClickedEvent(void* data)
         return 0;
     }
     auto* item = static_cast<Ref*>(basic->object);
-    // The item's tag travels in the value when the sender has one.
-    const int tag = basic->value ? *static_cast<int*>(basic->value) : 0;
+    // The tag a sender passes in the value, else the item's own.
+    int tag = 0;
+    if (basic->value) {
+        tag = *static_cast<int*>(basic->value);
+    } else if (auto* node = dynamic_cast<Node*>(item)) {
+        tag = node->getTag();
+    }
     LuaStack::Frame frame(*_stack);
     _stack->pushInt(tag);
     _stack->pushObject(item, "cc.MenuItem");

@@ -69,6 +69,18 @@ int lua_e2d_Layer_isAccelerometerEnabled(lua_State* L);
 int lua_e2d_Layer_setAccelerometerInterval(lua_State* L);
 int tolua_e2d_LayerMultiplex_create(lua_State* L);
 
+// Menu items and menus (LuaMenuManual.cpp).
+int lua_e2d_MenuItem_registerScriptTapHandler(lua_State* L);
+int lua_e2d_MenuItem_unregisterScriptTapHandler(lua_State* L);
+int lua_e2d_MenuItemImage_create(lua_State* L);
+int lua_e2d_MenuItemLabel_create(lua_State* L);
+int lua_e2d_MenuItemFont_create(lua_State* L);
+int lua_e2d_MenuItemSprite_create(lua_State* L);
+int lua_e2d_MenuItemToggle_create(lua_State* L);
+int tolua_e2d_Menu_create(lua_State* L);
+int tolua_e2d_Menu_alignItemsInRows(lua_State* L);
+int tolua_e2d_Menu_alignItemsInColumns(lua_State* L);
+
 // Composite and curve actions, draw-node shapes (LuaActionDrawManual.cpp).
 int tolua_e2d_Sequence_create(lua_State* L);
 int tolua_e2d_Spawn_create(lua_State* L);
@@ -102,6 +114,14 @@ int lua_e2d_SpriteBatchNode_getDescendants(lua_State* L);
 // the collector of "cc.Properties".
 void registerPolygonInfoFields(lua_State* L);
 void registerPropertiesCollector(lua_State* L);
+
+// Tile layers and maps, traced polygons (LuaTileMapPolygonManual.cpp).
+int lua_e2d_TMXLayer_getTileGIDAt(lua_State* L);
+int lua_e2d_TMXLayer_setTiles(lua_State* L);
+int lua_e2d_TMXTiledMap_getPropertiesForGID(lua_State* L);
+int lua_e2d_AutoPolygon_generatePolygon(lua_State* L);
+// The collector of "cc.AutoPolygon".
+void registerAutoPolygonCollector(lua_State* L);
 
 // Shader programs and texture parameters (LuaProgramManual.cpp).
 int lua_e2d_GLProgram_create(lua_State* L);
