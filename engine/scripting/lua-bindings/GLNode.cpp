@@ -1,6 +1,6 @@
 #include "scripting/lua-bindings/GLNode.h"
 
-#include "renderer/GLCalls.h"
+#include "base/GLCalls.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Renderer.h"
 #include "scripting/lua-bindings/LuaEngine.h"

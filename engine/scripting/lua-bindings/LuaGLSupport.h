@@ -9,7 +9,7 @@
 // truncated, floats to single precision. Only sources of this folder include
 // this header. Main thread, GL context current.
 
-#include "renderer/GLCalls.h"
+#include "base/GLCalls.h"
 #include "scripting/lua-bindings/LuaManualSupport.h"
 
 #include <GLES2/gl2.h>
