@@ -632,11 +632,6 @@ inline void stencilOpSeparate(GLenum face, GLenum fail, GLenum zfail, GLenum zpa
     E2D_GLC_COUNT(StencilOp);
     ::glStencilOpSeparate(face, fail, zfail, zpass);
 }
-inline void finish()
-{
-    E2D_GLC_COUNT(Query);
-    ::glFinish();
-}
 inline void flush()
 {
     E2D_GLC_COUNT(Query);
@@ -755,11 +750,6 @@ inline void vertexAttrib4fv(GLuint i, const GLfloat* v)
 {
     E2D_GLC_COUNT(VertexAttribPointer);
     ::glVertexAttrib4fv(i, v);
-}
-inline const GLubyte* getString(GLenum name)
-{
-    E2D_GLC_COUNT(Query);
-    return ::glGetString(name);
 }
 inline void getTexParameterfv(GLenum target, GLenum pname, GLfloat* out)
 {
