@@ -5,8 +5,8 @@
 
 #include "scripting/lua-bindings/LuaManualFunctions.h"
 
-#include "2d/core/EngineUtils.h"
 #include "2d/core/Node.h"
+#include "2d/core/Utils.h"
 #include "scripting/lua-bindings/LuaBasicConversions.h"
 #include "scripting/lua-bindings/LuaEngine.h"
 #include "scripting/lua-bindings/LuaManualRegistration.h"
