@@ -18,7 +18,8 @@ public:
     static MapAnimations* get();
 
     // loops 0 runs endlessly; done (may be empty) runs after the last loop.
-    virtual void doAnimateAsync(Sprite* sprite, int kind, int id, int direction, int loops, bool download, bool cache,
+    // True when the animation was started or is on its way.
+    virtual bool doAnimateAsync(Sprite* sprite, int kind, int id, int direction, int loops, bool download, bool cache,
                                 bool reverse, std::function<void()> done) = 0;
 };
 

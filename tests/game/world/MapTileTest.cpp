@@ -231,7 +231,7 @@ public:
         int kind, id, loops;
         std::function<void()> done;
     };
-    void doAnimateAsync(e2d::Sprite* sprite, int kind, int id, int direction, int loops, bool download, bool cache,
+    bool doAnimateAsync(e2d::Sprite* sprite, int kind, int id, int direction, int loops, bool download, bool cache,
                         bool reverse, std::function<void()> done) override
     {
         EXPECT_EQ(direction, 0);
@@ -239,6 +239,7 @@ public:
         EXPECT_TRUE(cache);
         EXPECT_FALSE(reverse);
         calls.push_back({sprite, kind, id, loops, std::move(done)});
+        return true;
     }
     std::vector<Call> calls;
 };
