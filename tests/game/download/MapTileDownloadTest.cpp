@@ -1,0 +1,76 @@
+#include "download/DownloaderManager.h"
+#include "game/world/WorldTileFixture.h"
+
+#include "fixtures/ImageFixtures.h"
+#include "support/TestHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// A map whose tiles are not on the device: the tile streamer asks the real
+// download queue, which fetches them from a loopback server into the save
+// folder the search paths read.
+class MapTileDownloadTest : public e2d::test::WorldTileFixture {
+protected:
+    void SetUp() override
+    {
+        WorldTileFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (int r = 1; r <= 2; ++r)
+            for (int c = 1; c <= 2; ++c) {
+                const e2d::fixtures::Bytes png = e2d::fixtures::png(e2d::fixtures::pattern(8 + r + c, 8, 4));
+                server.route("/map/m9/r" + std::to_string(r) + "_c" + std::to_string(c) + ".jpg",
+                             [png](const e2dtest::TestHttpServer::Request&) {
+                                 e2dtest::TestHttpServer::Response response;
+                                 response.body.assign(png.begin(), png.end());
+                                 return response;
+                             });
+            }
+        e2d::DownloaderManager::setCanDownload(true);
+        queue = e2d::DownloaderManager::getInstance();
+        queue->setDownUrl(server.url("/"));
+        queue->setDownloaderSavePath(tree.root() + "res/");
+    }
+
+    void TearDown() override
+    {
+        map.reset();
+        e2d::DownloaderManager::destoryInstance();
+        e2d::DownloaderManager::setCanDownload(false);
+        WorldTileFixture::TearDown();
+    }
+
+    e2dtest::TestHttpServer server;
+    e2d::DownloaderManager* queue = nullptr;
+    e2d::test::WorldMapLayerNode* layer = nullptr;
+};
+
+TEST_F(MapTileDownloadTest, AMapChangeStreamsTilesFetchedFromTheServer)
+{
+    makeMap("m9", 512, 512, 600, 600); // 2 x 2 tiles of 256 pixels
+    layer = e2d::test::WorldMapLayerNode::make();
+    map->attach(layer);
+    map->attach(layer);
+    ASSERT_EQ(e2d::MapDownloads::get(), queue);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (map->getMapTile()->getShownCount() < 4 && std::chrono::steady_clock::now() < deadline) {
+        map->render(0, 0);
+        scheduler->update(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(map->getMapTile()->getShownCount(), 4u);
+    EXPECT_EQ(queue->getDownLoaderState("map/m9/r2_c2.jpg"), e2d::MapDownloads::kPresent);
+    EXPECT_TRUE(e2d::test::TempTree::exists(tree.path("res/map/m9/r1_c1.jpg")));
+    int tileRequests = 0;
+    for (const auto& request : server.requests())
+        tileRequests += request.path.rfind("/map/m9/r", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(tileRequests, 4) << "each tile fetched once";
+}
+
+} // namespace
