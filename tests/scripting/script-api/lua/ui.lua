@@ -145,4 +145,24 @@ return {
     test.eq(seen[1][1], a, 'losing widget')
     test.eq(seen[1][2], b, 'gaining widget')
   end},
+  {'a text widget and a loading bar', function()
+    local text = ccui.Text:create('Name', '', 20)
+    test.eq(tolua.type(text), 'ccui.Text', 'text type')
+    test.eq(text:getString(), 'Name', 'text')
+    test.eq(text:getFontSize(), 20, 'font size')
+    text:setString('Longer name')
+    test.eq(text:getString(), 'Longer name', 'new text')
+
+    local bar = ccui.LoadingBar:create('magenta.png', 50)
+    test.eq(tolua.type(bar), 'ccui.LoadingBar', 'bar type')
+    bar:setPercent(150)
+    test.eq(bar:getPercent(), 100, 'percent clamped to 100')
+    bar:setPercent(25)
+    bar:setAnchorPoint({x = 0, y = 0})
+    bar:setPosition(100, 220)
+    scene:addChild(bar)
+    test.frames(1)
+    isColorAt(101, 228, 255, 0, 255, 'the first quarter is drawn')
+    isColorAt(110, 228, 0, 0, 0, 'the rest is not')
+  end},
 }
