@@ -165,4 +165,28 @@ return {
     isColorAt(101, 228, 255, 0, 255, 'the first quarter is drawn')
     isColorAt(110, 228, 0, 0, 0, 'the rest is not')
   end},
+  {'an image view and a button', function()
+    local image = ccui.ImageView:create('yellow.png')
+    test.eq(tolua.type(image), 'ccui.ImageView', 'image type')
+    test.eq(image:getContentSize().width, 16, 'image width')
+    image:setPosition(40, 220)
+    scene:addChild(image)
+
+    local button = ccui.Button:create('magenta.png', 'yellow.png')
+    test.eq(tolua.type(button), 'ccui.Button', 'button type')
+    button:setTitleText('OK')
+    test.eq(button:getTitleText(), 'OK', 'title')
+    button:setPosition(70, 220)
+    scene:addChild(button)
+    local clicked
+    button:addClickEventListener(function(sender) clicked = sender end)
+    test.frames(1)
+    isColorAt(40, 220, 255, 255, 0, 'the image')
+    isColorAt(64, 215, 255, 0, 255, 'the button, normal')
+    test.touch('began', 1, 70, 36)
+    test.frames(1)
+    isColorAt(64, 215, 255, 255, 0, 'the button, pressed')
+    test.touch('ended', 1, 70, 36)
+    test.eq(clicked, button, 'click sender')
+  end},
 }
