@@ -12,7 +12,7 @@ namespace e2d {
 namespace {
 
 // Start and end of the first opaque run along n pixels whose alpha alphaAt
-// gives; an unterminated run ends at 0.
+// gives; a run still open at the last pixel ends with the line.
 template <typename AlphaAt> std::pair<int, int> ninePatchRun(int n, AlphaAt alphaAt)
 {
     if (n <= 0)
@@ -28,7 +28,7 @@ template <typename AlphaAt> std::pair<int, int> ninePatchRun(int n, AlphaAt alph
         }
         previous = alpha;
     }
-    return {start, 0};
+    return {start, previous == 0 ? start : n};
 }
 
 } // namespace
@@ -83,7 +83,7 @@ Rect NinePatchImageParser::parseCapInset() const
         insets = Rect(float(rowRun.first), float(columnRun.first), float(rowRun.second - rowRun.first),
                       float(columnRun.second - columnRun.first));
     } else {
-        insets = Rect(float(columnRun.second), float(h - rowRun.second), float(columnRun.second - columnRun.first),
+        insets = Rect(float(columnRun.first), float(h - rowRun.second), float(columnRun.second - columnRun.first),
                       float(rowRun.second - rowRun.first));
     }
     const float scale = RenderEnvironment::contentScaleFactor();

@@ -65,7 +65,8 @@ TEST(NinePatchImageParser, RunEdgeCases)
         Rect expected;
     };
     const Case cases[] = {
-        {"run reaches the last pixel", {0, 0, 255, 255}, Rect(2, 0, -2, 0)},
+        {"run reaches the last pixel", {0, 0, 255, 255}, Rect(2, 0, 2, 0)},
+        {"the whole line is one run (its corner starts the column)", {255, 255, 255, 255}, Rect(0, 0, 4, 1)},
         {"no marker", {0, 0, 0, 0}, Rect(0, 0, 0, 0)},
         {"semi-transparent pixel restarts the run", {0, 255, 128, 0}, Rect(2, 0, 1, 0)},
     };
@@ -92,13 +93,24 @@ TEST(NinePatchImageParser, RotatedFramesAndFramesInsideASheet)
     parser.setSpriteFrameInfo(img.image, Rect(1, 1, 5, 5), false);
     EXPECT_EQ(parser.parseCapInset(), Rect(1, 1, 2, 1));
 
-    // Rotated: the column searched is x + h - 1; insets are computed from it.
+    // Rotated a quarter turn: the column x + h - 1, read downwards, holds the
+    // top row's markers; the top row, read rightwards, the left column's from
+    // the bottom up.
     std::vector<int> rotated(16, 0);
     rotated[1] = 255;     // row 0: run (1, 2)
     rotated[3 + 4] = 255; // column 3: run (1, 2)
     AlphaImage r(4, 4, rotated);
     parser.setSpriteFrameInfo(r.image, Rect(0, 0, 4, 4), true);
-    EXPECT_EQ(parser.parseCapInset(), Rect(2, 2, 1, 1));
+    EXPECT_EQ(parser.parseCapInset(), Rect(1, 2, 1, 1));
+
+    // Runs reaching the ends of both lines keep the insets inside the frame.
+    std::vector<int> open(16, 0);
+    open[2] = 255; // row 0: run (2, 4), with the corner below
+    for (int y = 0; y < 4; ++y)
+        open[3 + y * 4] = 255; // column 3: run (0, 4)
+    AlphaImage o(4, 4, open);
+    parser.setSpriteFrameInfo(o.image, Rect(0, 0, 4, 4), true);
+    EXPECT_EQ(parser.parseCapInset(), Rect(0, 0, 4, 2));
 }
 
 TEST(NinePatchImageParser, NeverReadsOutsideTheImage)
