@@ -3,6 +3,7 @@
 
 #include "2d/console/ConsoleClient.h"
 #include "2d/core/DirectorFixture.h"
+#include "fuzz/2d/ConsoleLineFuzz.h"
 
 #include "2d/console/Console.h"
 #include "2d/core/Node.h"
@@ -21,7 +22,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 using e2d::Console;
@@ -426,4 +429,18 @@ TEST_F(ConsoleTest, DirectorEndClosesTheConsoleWithTheDirector)
         Director::getInstance()->mainLoop();
     EXPECT_FALSE(Director::hasInstance());
     EXPECT_TRUE(client->waitClosed());
+}
+
+TEST_F(ConsoleTest, FuzzCorpusLinesAreReadSafely)
+{
+    ConsoleLineFuzz fuzz(director->getScheduler());
+    const std::filesystem::path dir = std::filesystem::path(E2D_2D_FUZZ_CORPUS_DIR) / "console_line";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(fuzz.run(bytes.data(), bytes.size()), "") << entry.path();
+        ++files;
+    }
+    EXPECT_GE(files, 5);
 }

@@ -1,4 +1,5 @@
 #include "2d/sprites/SpriteFixture.h"
+#include "fuzz/2d/SpriteSheetFuzz.h"
 
 #include "2d/core/TextureCache.h"
 #include "2d/sprites/SpriteFrame.h"
@@ -7,6 +8,9 @@
 #include "base/PoolManager.h"
 #include "renderer/Texture2D.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -200,6 +204,23 @@ TEST_F(SpriteFrameCacheTest, MalformedSheetsAreRefusedWithALogLine)
     EXPECT_NE(cache->getSpriteFrameByName("inline"), nullptr);
     cache->removeSpriteFramesFromFileContent(text);
     EXPECT_EQ(cache->getSpriteFrameByName("inline"), nullptr);
+}
+
+TEST_F(SpriteFrameCacheTest, FuzzCorpusSheetsAndAnimationsStayConsistent)
+{
+    writeImage("fuzzsheet.png", spriteSheetFuzzPixels());
+    Texture2D* texture = director->getTextureCache()->addImage(tree.path("fuzzsheet.png"));
+    ASSERT_NE(texture, nullptr);
+    const std::filesystem::path dir = std::filesystem::path(E2D_2D_FUZZ_CORPUS_DIR) / "sprite_sheet";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(runSpriteSheetInput(bytes.data(), bytes.size(), texture, tree.path("animations.plist")), "")
+            << entry.path();
+        ++files;
+    }
+    EXPECT_GE(files, 5);
 }
 
 } // namespace
