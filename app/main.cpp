@@ -3,8 +3,8 @@
 // of the last one.
 
 #include "2d/core/Director.h"
-#include "base/EventCustom.h"
-#include "base/EventDispatcher.h"
+#include "base/events/EventCustom.h"
+#include "base/events/EventDispatcher.h"
 #include "platform/ChannelService.h"
 #include "platform/CrashReporter.h"
 #include "platform/FileUtils.h"

@@ -7,7 +7,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
 #include "base/Ref.h"
-#include "base/ccArray.h"
+#include "base/legacy/ccArray.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,10 +3,10 @@
 // callbacks called from a plain vector loop. "per_item" is the time per
 // target, timer or listener.
 
-#include "base/EventCustom.h"
-#include "base/EventDispatcher.h"
-#include "base/EventListenerCustom.h"
 #include "base/Scheduler.h"
+#include "base/events/EventCustom.h"
+#include "base/events/EventDispatcher.h"
+#include "base/events/EventListenerCustom.h"
 
 #include <benchmark/benchmark.h>
 

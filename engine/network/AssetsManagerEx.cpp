@@ -1,8 +1,8 @@
 #include "network/AssetsManagerEx.h"
 
-#include "base/EventDispatcher.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
+#include "base/events/EventDispatcher.h"
 #include "network/Downloader.h"
 #include "platform/FileUtils.h"
 #include "platform/PlatformDirectorSeam.h"

@@ -7,7 +7,7 @@
 //
 // Main thread only; built on the stack, valid during the dispatch.
 
-#include "base/EventCustom.h"
+#include "base/events/EventCustom.h"
 
 #include <string>
 

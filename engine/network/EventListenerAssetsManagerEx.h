@@ -6,7 +6,7 @@
 //
 // Main thread only.
 
-#include "base/EventListenerCustom.h"
+#include "base/events/EventListenerCustom.h"
 
 #include <functional>
 

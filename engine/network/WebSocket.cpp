@@ -1,10 +1,10 @@
 #include "network/WebSocket.h"
 
 #include "base/DirectorSeam.h"
-#include "base/EventDispatcher.h"
-#include "base/EventListenerCustom.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
+#include "base/events/EventDispatcher.h"
+#include "base/events/EventListenerCustom.h"
 #include "network/WsThreadHelper.h"
 #include "platform/FileUtils.h"
 #include "platform/PlatformDirectorSeam.h"

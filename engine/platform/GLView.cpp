@@ -1,10 +1,10 @@
 #include "platform/GLView.h"
 
-#include "base/EventDispatcher.h"
-#include "base/EventTouch.h"
 #include "base/GLCalls.h"
 #include "base/Log.h"
-#include "base/Touch.h"
+#include "base/events/EventDispatcher.h"
+#include "base/events/EventTouch.h"
+#include "base/events/Touch.h"
 #include "platform/PlatformDirectorSeam.h"
 
 #include <algorithm>

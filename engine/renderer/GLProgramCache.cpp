@@ -1,8 +1,8 @@
 #include "renderer/GLProgramCache.h"
 
-#include "base/EventDispatcher.h"
-#include "base/EventListenerCustom.h"
 #include "base/Log.h"
+#include "base/events/EventDispatcher.h"
+#include "base/events/EventListenerCustom.h"
 #include "renderer/GLProgram.h"
 #include "renderer/RenderEnvironment.h"
 #include "renderer/shaders/BuiltinShaders.h"

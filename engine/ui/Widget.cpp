@@ -2,10 +2,10 @@
 
 #include "2d/layers/LayerColor.h"
 #include "2d/sprites/Sprite.h"
-#include "base/EventDispatcher.h"
-#include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
 #include "base/ScriptEvent.h"
+#include "base/events/EventDispatcher.h"
+#include "base/events/EventListenerTouchOneByOne.h"
 #include "renderer/GLProgramState.h"
 #include "ui/LayoutComponent.h"
 #include "ui/LayoutParameter.h"

@@ -25,8 +25,8 @@
 // process-wide and unsynchronised.
 
 #include "2d/core/ProtectedNode.h"
-#include "base/EventKeyboard.h"
 #include "base/Map.h"
+#include "base/events/EventKeyboard.h"
 #include "math/Color3B.h"
 #include "math/Vec2.h"
 #include "ui/LayoutParameterProtocol.h"

@@ -5,10 +5,10 @@
 #include "ui/Widget.h"
 
 #include "2d/core/Director.h"
-#include "base/EventDispatcher.h"
-#include "base/EventFocus.h"
-#include "base/EventListenerKeyboard.h"
 #include "base/Log.h"
+#include "base/events/EventDispatcher.h"
+#include "base/events/EventFocus.h"
+#include "base/events/EventListenerKeyboard.h"
 #include "ui/Layout.h"
 
 namespace e2d {

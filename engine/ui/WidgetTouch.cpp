@@ -5,9 +5,9 @@
 #include "ui/Widget.h"
 
 #include "2d/core/Camera.h"
-#include "base/EventDispatcher.h"
-#include "base/EventListenerTouchOneByOne.h"
-#include "base/Touch.h"
+#include "base/events/EventDispatcher.h"
+#include "base/events/EventListenerTouchOneByOne.h"
+#include "base/events/Touch.h"
 #include "ui/Layout.h"
 
 namespace e2d {

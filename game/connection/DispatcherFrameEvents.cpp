@@ -1,8 +1,8 @@
 #include "connection/DispatcherFrameEvents.h"
 
-#include "base/EventDispatcher.h"
-#include "base/EventListenerCustom.h"
 #include "base/Log.h"
+#include "base/events/EventDispatcher.h"
+#include "base/events/EventListenerCustom.h"
 
 namespace e2d {
 

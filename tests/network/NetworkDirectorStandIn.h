@@ -5,7 +5,7 @@
 // "director_reset".
 
 #include "NetworkTestSupport.h"
-#include "base/EventDispatcher.h"
+#include "base/events/EventDispatcher.h"
 #include "platform/PlatformDirectorSeam.h"
 
 namespace e2dtest {

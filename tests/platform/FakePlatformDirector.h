@@ -3,7 +3,7 @@
 // driver ask of the director and owns an event dispatcher; installs itself
 // for its lifetime.
 
-#include "base/EventDispatcher.h"
+#include "base/events/EventDispatcher.h"
 #include "math/Size.h"
 #include "platform/PlatformDirectorSeam.h"
 

@@ -2,12 +2,12 @@
 #include "FakeSurface.h"
 
 #include "base/AutoreleasePool.h"
-#include "base/EventListenerKeyboard.h"
-#include "base/EventListenerTouchAllAtOnce.h"
-#include "base/IMEDelegate.h"
-#include "base/IMEDispatcher.h"
 #include "base/PoolManager.h"
-#include "base/Touch.h"
+#include "base/events/EventListenerKeyboard.h"
+#include "base/events/EventListenerTouchAllAtOnce.h"
+#include "base/events/IMEDelegate.h"
+#include "base/events/IMEDispatcher.h"
+#include "base/events/Touch.h"
 #include "platform/linux/GLViewImpl.h"
 
 #include <gtest/gtest.h>

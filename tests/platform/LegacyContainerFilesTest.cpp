@@ -1,8 +1,8 @@
 #include "FileUtilsFixture.h"
 
 #include "base/AutoreleasePool.h"
-#include "base/__Array.h"
-#include "base/__String.h"
+#include "base/legacy/__Array.h"
+#include "base/legacy/__String.h"
 
 TEST_F(FileUtilsFixture, LegacyContainersReadFiles)
 {

@@ -1,5 +1,5 @@
 #include "renderer/GLProgramCache.h"
-#include "base/EventDispatcher.h"
+#include "base/events/EventDispatcher.h"
 #include "renderer/GLProgram.h"
 #include "renderer/RenderEnvironment.h"
 #include "support/FakeRenderDirector.h"

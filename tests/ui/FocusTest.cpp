@@ -3,9 +3,9 @@
 
 #include "ui/UIFixture.h"
 
-#include "base/EventDispatcher.h"
-#include "base/EventKeyboard.h"
-#include "base/EventListenerFocus.h"
+#include "base/events/EventDispatcher.h"
+#include "base/events/EventKeyboard.h"
+#include "base/events/EventListenerFocus.h"
 #include "ui/HBox.h"
 #include "ui/VBox.h"
 

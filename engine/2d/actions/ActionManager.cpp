@@ -2,7 +2,7 @@
 
 #include "2d/actions/Action.h"
 #include "2d/core/Node.h"
-#include "base/ccArray.h"
+#include "base/legacy/ccArray.h"
 
 namespace e2d {
 

@@ -5,14 +5,14 @@
 #include "2d/core/NodeComponents.h"
 #include "2d/core/NodeServiceSeam.h"
 #include "2d/core/NodeTreeSeam.h"
-#include "base/EventDispatcher.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
 #include "base/ScriptEvent.h"
 #include "base/StringUtils.h"
-#include "base/Touch.h"
+#include "base/events/EventDispatcher.h"
+#include "base/events/Touch.h"
 #include "renderer/GLProgramState.h"
 
 #include <algorithm>

@@ -6,11 +6,11 @@
 #include "2d/actions/ActionManager.h"
 #include "2d/core/Component.h"
 #include "2d/core/NodeComponents.h"
-#include "base/EventDispatcher.h"
 #include "base/Scheduler.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
 #include "base/ScriptEvent.h"
+#include "base/events/EventDispatcher.h"
 
 namespace e2d {
 

@@ -5,12 +5,12 @@
 #include "2d/actions/ActionManager.h"
 #include "2d/core/NodeComponents.h"
 #include "2d/core/Scene.h"
-#include "base/EventDispatcher.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
 #include "base/ScriptEvent.h"
+#include "base/events/EventDispatcher.h"
 
 #include <algorithm>
 #include <regex>

@@ -2,9 +2,9 @@
 
 #include "2d/core/Camera.h"
 #include "2d/core/Director.h"
-#include "base/EventDispatcher.h"
-#include "base/EventListenerCustom.h"
 #include "base/StringUtils.h"
+#include "base/events/EventDispatcher.h"
+#include "base/events/EventListenerCustom.h"
 #include "renderer/Renderer.h"
 
 #include <algorithm>

@@ -1,15 +1,15 @@
 #include "2d/layers/Layer.h"
 
 #include "2d/core/Director.h"
-#include "base/EventDispatcher.h"
-#include "base/EventListenerAcceleration.h"
-#include "base/EventListenerKeyboard.h"
-#include "base/EventListenerTouchAllAtOnce.h"
-#include "base/EventListenerTouchOneByOne.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
 #include "base/ScriptEvent.h"
 #include "base/StringUtils.h"
+#include "base/events/EventDispatcher.h"
+#include "base/events/EventListenerAcceleration.h"
+#include "base/events/EventListenerKeyboard.h"
+#include "base/events/EventListenerTouchAllAtOnce.h"
+#include "base/events/EventListenerTouchOneByOne.h"
 #include "platform/Device.h"
 
 #include <new>

@@ -12,7 +12,7 @@
 // after cleanup dropped it from the dispatcher. Main thread only.
 
 #include "2d/core/Node.h"
-#include "base/EventKeyboard.h"
+#include "base/events/EventKeyboard.h"
 
 #include <vector>
 

@@ -7,7 +7,7 @@
 // addChild forms add nothing. Main thread only.
 
 #include "2d/core/Node.h"
-#include "base/ccArray.h"
+#include "base/legacy/ccArray.h"
 
 namespace e2d {
 

@@ -3,11 +3,11 @@
 #include "2d/core/Camera.h"
 #include "2d/core/Director.h"
 #include "2d/menus/MenuItem.h"
-#include "base/EventDispatcher.h"
-#include "base/EventListenerTouchOneByOne.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
-#include "base/Touch.h"
+#include "base/events/EventDispatcher.h"
+#include "base/events/EventListenerTouchOneByOne.h"
+#include "base/events/Touch.h"
 
 #include <cmath>
 #include <limits>

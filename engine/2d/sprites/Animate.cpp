@@ -4,9 +4,9 @@
 #include "2d/sprites/Animation.h"
 #include "2d/sprites/Sprite.h"
 #include "2d/sprites/SpriteFrame.h"
-#include "base/EventCustom.h"
-#include "base/EventDispatcher.h"
 #include "base/Log.h"
+#include "base/events/EventCustom.h"
+#include "base/events/EventDispatcher.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 #include "2d/core/Director.h"
 #include "2d/text/Font.h"
 #include "2d/text/FontFreeType.h"
-#include "base/EventDispatcher.h"
 #include "base/Log.h"
+#include "base/events/EventDispatcher.h"
 #include "math/Rect.h"
 #include "renderer/Texture2D.h"
 

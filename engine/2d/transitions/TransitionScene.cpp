@@ -1,11 +1,11 @@
 #include "2d/transitions/TransitionScene.h"
 
 #include "2d/core/Director.h"
-#include "base/EventDispatcher.h"
 #include "base/Log.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
 #include "base/ScriptEvent.h"
+#include "base/events/EventDispatcher.h"
 
 #include <new>
 

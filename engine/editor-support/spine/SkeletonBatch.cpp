@@ -1,7 +1,7 @@
 #include "editor-support/spine/SkeletonBatch.h"
 
 #include "2d/core/Director.h"
-#include "base/EventDispatcher.h"
+#include "base/events/EventDispatcher.h"
 #include "renderer/Renderer.h"
 
 namespace spine {

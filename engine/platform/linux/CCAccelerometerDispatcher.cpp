@@ -1,8 +1,8 @@
 #include "platform/linux/CCAccelerometerDispatcher.h"
 
-#include "base/EventAcceleration.h"
-#include "base/EventDispatcher.h"
 #include "base/Log.h"
+#include "base/events/EventAcceleration.h"
+#include "base/events/EventDispatcher.h"
 #include "platform/PlatformDirectorSeam.h"
 
 #include <cmath>

@@ -12,7 +12,7 @@
 // samples are dropped.
 // Main thread only.
 
-#include "base/Acceleration.h"
+#include "base/events/Acceleration.h"
 
 namespace e2d {
 

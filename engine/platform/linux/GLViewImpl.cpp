@@ -1,9 +1,9 @@
 #include "platform/linux/GLViewImpl.h"
 
-#include "base/EventDispatcher.h"
-#include "base/EventKeyboard.h"
-#include "base/IMEDispatcher.h"
 #include "base/Log.h"
+#include "base/events/EventDispatcher.h"
+#include "base/events/EventKeyboard.h"
+#include "base/events/IMEDispatcher.h"
 #include "platform/FrameDriver.h"
 #include "platform/PlatformDirectorSeam.h"
 

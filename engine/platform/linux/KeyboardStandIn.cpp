@@ -1,6 +1,6 @@
 #include "platform/linux/KeyboardStandIn.h"
 
-#include "base/IMEDispatcher.h"
+#include "base/events/IMEDispatcher.h"
 #include "platform/GLView.h"
 
 namespace e2d {

@@ -12,7 +12,7 @@
 // (view points) for the caller to read; the surface itself does not move.
 // Main thread only.
 
-#include "base/IMEDelegate.h"
+#include "base/events/IMEDelegate.h"
 #include "math/Rect.h"
 
 namespace e2d {

@@ -1,8 +1,8 @@
 #include "platform/linux/WindowSurface.h"
 
-#include "base/EventKeyboard.h"
 #include "base/GLCalls.h"
 #include "base/Log.h"
+#include "base/events/EventKeyboard.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>

@@ -2,8 +2,8 @@
 // scripts. Each function tests its arguments' script types first and raises
 // its own message on a mismatch (LuaDeprecatedSupport.h).
 
-#include "base/__Array.h"
-#include "base/__String.h"
+#include "base/legacy/__Array.h"
+#include "base/legacy/__String.h"
 #include "scripting/lua-bindings/LuaDeprecatedSupport.h"
 #include "scripting/lua-bindings/LuaManualSupport.h"
 #include "scripting/lua-bindings/LuaTypeMaps.h"

@@ -7,13 +7,13 @@
 
 #include "scripting/lua-bindings/LuaManualFunctions.h"
 
-#include "base/EventListenerKeyboard.h"
-#include "base/EventListenerMouse.h"
-#include "base/EventListenerTouchAllAtOnce.h"
-#include "base/EventListenerTouchOneByOne.h"
-#include "base/EventMouse.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEvent.h"
+#include "base/events/EventListenerKeyboard.h"
+#include "base/events/EventListenerMouse.h"
+#include "base/events/EventListenerTouchAllAtOnce.h"
+#include "base/events/EventListenerTouchOneByOne.h"
+#include "base/events/EventMouse.h"
 #include "scripting/lua-bindings/LuaEngine.h"
 #include "scripting/lua-bindings/LuaEventRecords.h"
 #include "scripting/lua-bindings/LuaManualSupport.h"

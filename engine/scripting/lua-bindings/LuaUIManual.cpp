@@ -1,8 +1,8 @@
 #include "scripting/lua-bindings/LuaUIManual.h"
 
-#include "base/EventListenerFocus.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
+#include "base/events/EventListenerFocus.h"
 #include "scripting/lua-bindings/LuaClassIndex.h"
 #include "scripting/lua-bindings/LuaEngine.h"
 #include "scripting/lua-bindings/LuaStack.h"

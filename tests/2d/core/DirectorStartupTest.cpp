@@ -3,7 +3,7 @@
 #include "2d/core/NodeServiceSeam.h"
 #include "base/Configuration.h"
 #include "base/DirectorSeam.h"
-#include "base/EventDispatcher.h"
+#include "base/events/EventDispatcher.h"
 #include "platform/FileUtils.h"
 #include "platform/PlatformDirectorSeam.h"
 #include "renderer/GLProgram.h"

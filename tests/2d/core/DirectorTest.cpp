@@ -10,10 +10,10 @@
 #include "2d/sprites/SpriteFrameCache.h"
 #include "2d/text/FontAtlasCache.h"
 #include "2d/text/LabelAtlas.h"
-#include "base/EventCustom.h"
-#include "base/EventDispatcher.h"
-#include "base/EventListenerCustom.h"
 #include "base/Scheduler.h"
+#include "base/events/EventCustom.h"
+#include "base/events/EventDispatcher.h"
+#include "base/events/EventListenerCustom.h"
 
 #include <string>
 #include <vector>

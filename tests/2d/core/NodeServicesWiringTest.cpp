@@ -5,8 +5,8 @@
 #include "2d/core/Node.h"
 #include "2d/core/NodeTestSupport.h"
 #include "base/DirectorSeam.h"
-#include "base/EventCustom.h"
-#include "base/EventListenerCustom.h"
+#include "base/events/EventCustom.h"
+#include "base/events/EventListenerCustom.h"
 
 #include <gtest/gtest.h>
 

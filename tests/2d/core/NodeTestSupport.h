@@ -9,10 +9,10 @@
 #include "2d/core/Node.h"
 #include "2d/core/NodeServiceSeam.h"
 #include "base/AutoreleasePool.h"
-#include "base/EventDispatcher.h"
 #include "base/PoolManager.h"
 #include "base/Scheduler.h"
 #include "base/ScriptEngineManager.h"
+#include "base/events/EventDispatcher.h"
 #include "support/RecordingScriptEngine.h"
 
 #include <gtest/gtest.h>

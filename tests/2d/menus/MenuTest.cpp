@@ -7,11 +7,11 @@
 #include "2d/core/Scene.h"
 #include "2d/menus/Menu.h"
 #include "2d/menus/MenuItem.h"
-#include "base/EventDispatcher.h"
-#include "base/EventListenerTouchOneByOne.h"
-#include "base/EventTouch.h"
 #include "base/ScriptEngineManager.h"
-#include "base/Touch.h"
+#include "base/events/EventDispatcher.h"
+#include "base/events/EventListenerTouchOneByOne.h"
+#include "base/events/EventTouch.h"
+#include "base/events/Touch.h"
 #include "support/RecordingScriptEngine.h"
 
 #include <functional>

@@ -10,7 +10,7 @@
 #include "2d/transitions/TransitionSplitCols.h"
 #include "2d/transitions/TransitionSplitRows.h"
 #include "2d/transitions/TransitionTurnOffTiles.h"
-#include "base/EventDispatcher.h"
+#include "base/events/EventDispatcher.h"
 
 #include <functional>
 

@@ -7,7 +7,7 @@
 #include "2d/transitions/TransitionZoomFlipAngular.h"
 #include "2d/transitions/TransitionZoomFlipX.h"
 #include "2d/transitions/TransitionZoomFlipY.h"
-#include "base/EventDispatcher.h"
+#include "base/events/EventDispatcher.h"
 
 #include <functional>
 

@@ -8,7 +8,7 @@
 #include "2d/transitions/TransitionProgressRadialCCW.h"
 #include "2d/transitions/TransitionProgressRadialCW.h"
 #include "2d/transitions/TransitionProgressVertical.h"
-#include "base/EventDispatcher.h"
+#include "base/events/EventDispatcher.h"
 
 #include <functional>
 #include <ios>

@@ -5,9 +5,9 @@
 #include "2d/actions/Sequence.h"
 #include "2d/transitions/TransitionScene.h"
 #include "2d/transitions/TransitionSceneOriented.h"
-#include "base/EventDispatcher.h"
-#include "base/EventListenerTouchOneByOne.h"
 #include "base/Scheduler.h"
+#include "base/events/EventDispatcher.h"
+#include "base/events/EventListenerTouchOneByOne.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "editor-support/spine/SkeletonNodeFixture.h"
 
-#include "base/EventDispatcher.h"
+#include "base/events/EventDispatcher.h"
 #include "editor-support/spine/SkeletonBatch.h"
 #include "editor-support/spine/SkeletonRenderer.h"
 #include "renderer/Renderer.h"

@@ -1,6 +1,6 @@
 #include "platform/FakePlatformDirector.h"
 
-#include "base/EventListenerAcceleration.h"
+#include "base/events/EventListenerAcceleration.h"
 #include "platform/Device.h"
 #include "platform/linux/CCAccelerometerDispatcher.h"
 

@@ -2,8 +2,8 @@
 #include "../FakeSurface.h"
 
 #include "base/AutoreleasePool.h"
-#include "base/IMEDelegate.h"
 #include "base/PoolManager.h"
+#include "base/events/IMEDelegate.h"
 #include "platform/linux/GLViewImpl.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "platform/linux/WindowSurface.h"
-#include "base/EventKeyboard.h"
+#include "base/events/EventKeyboard.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>

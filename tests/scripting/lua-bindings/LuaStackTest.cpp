@@ -1,10 +1,10 @@
 #include "LuaTestHost.h"
 
 #include "base/Log.h"
-#include "base/__Array.h"
-#include "base/__Bool.h"
-#include "base/__Double.h"
-#include "base/__String.h"
+#include "base/legacy/__Array.h"
+#include "base/legacy/__Bool.h"
+#include "base/legacy/__Double.h"
+#include "base/legacy/__String.h"
 #include "scripting/lua-bindings/ToluaFix.h"
 
 extern "C" {

@@ -16,13 +16,13 @@
 
 #include "2d/sprites/SpriteFixture.h"
 
-#include "base/Acceleration.h"
-#include "base/EventAcceleration.h"
-#include "base/EventDispatcher.h"
-#include "base/EventKeyboard.h"
-#include "base/EventMouse.h"
 #include "base/PoolManager.h"
 #include "base/ScriptEngineManager.h"
+#include "base/events/Acceleration.h"
+#include "base/events/EventAcceleration.h"
+#include "base/events/EventDispatcher.h"
+#include "base/events/EventKeyboard.h"
+#include "base/events/EventMouse.h"
 #include "scripting/lua-bindings/LuaEngine.h"
 #include "scripting/lua-bindings/LuaManualRegistration.h"
 #include "scripting/lua-bindings/LuaStack.h"

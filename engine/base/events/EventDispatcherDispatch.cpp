@@ -1,0 +1,401 @@
+#include "base/events/EventDispatcher.h"
+
+#include "base/DirectorSeam.h"
+#include "base/Log.h"
+#include "base/NodeSeam.h"
+#include "base/events/EventCustom.h"
+#include "base/events/EventListenerAcceleration.h"
+#include "base/events/EventListenerCustom.h"
+#include "base/events/EventListenerFocus.h"
+#include "base/events/EventListenerKeyboard.h"
+#include "base/events/EventListenerMouse.h"
+#include "base/events/EventListenerTouchAllAtOnce.h"
+#include "base/events/EventListenerTouchOneByOne.h"
+#include "base/events/EventTouch.h"
+#include "base/events/Touch.h"
+
+#include <algorithm>
+
+namespace e2d {
+
+namespace {
+
+const std::string kControllerListenerID = "__cc_controller";
+
+bool listenerQualifies(const EventListener* listener)
+{
+    return listener->isEnabled() && !listener->isPaused() && listener->isRegistered();
+}
+
+} // namespace
+
+// ---- dispatching -----------------------------------------------------------------
+
+const EventListener::ListenerID& EventDispatcher::getListenerIDForEvent(Event* event)
+{
+    switch (event->getType()) {
+    case Event::Type::KEYBOARD:
+        return EventListenerKeyboard::LISTENER_ID;
+    case Event::Type::ACCELERATION:
+        return EventListenerAcceleration::LISTENER_ID;
+    case Event::Type::MOUSE:
+        return EventListenerMouse::LISTENER_ID;
+    case Event::Type::FOCUS:
+        return EventListenerFocus::LISTENER_ID;
+    case Event::Type::GAME_CONTROLLER:
+        return kControllerListenerID;
+    case Event::Type::CUSTOM:
+        return static_cast<EventCustom*>(event)->getEventName();
+    case Event::Type::TOUCH:
+    default:
+        return EventListenerTouchOneByOne::LISTENER_ID;
+    }
+}
+
+template <typename Action, typename SceneGraphPhase>
+void EventDispatcher::dispatchInPhases(EventListenerVector* listeners, Action& onEvent,
+                                       SceneGraphPhase&& sceneGraphPhase)
+{
+    ListenerList* fixed = listeners->getFixedPriorityListeners();
+    ListenerList* sceneGraph = listeners->getSceneGraphPriorityListeners();
+
+    // Index loops: the lists are never resized during a dispatch (additions
+    // wait, removals only unregister), but a nested dispatch may re-sort.
+    std::int64_t i = 0;
+    if (fixed && !fixed->empty()) {
+        for (; i < listeners->getGt0Index() && i < static_cast<std::int64_t>(fixed->size()); ++i) {
+            EventListener* listener = (*fixed)[static_cast<size_t>(i)];
+            if (listenerQualifies(listener) && onEvent(listener))
+                return;
+        }
+    }
+    if (sceneGraph && sceneGraphPhase(*sceneGraph))
+        return;
+    if (fixed) {
+        for (; i < static_cast<std::int64_t>(fixed->size()); ++i) {
+            EventListener* listener = (*fixed)[static_cast<size_t>(i)];
+            if (listenerQualifies(listener) && onEvent(listener))
+                break;
+        }
+    }
+}
+
+template <typename Action>
+void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners, Action&& onEvent)
+{
+    dispatchInPhases(listeners, onEvent, [&](const ListenerList& sceneGraph) {
+        for (size_t j = 0; j < sceneGraph.size(); ++j) {
+            EventListener* listener = sceneGraph[j];
+            if (listenerQualifies(listener) && onEvent(listener))
+                return true;
+        }
+        return false;
+    });
+}
+
+template <typename Action>
+void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listeners, Action&& onEvent, bool recheck)
+{
+    dispatchInPhases(listeners, onEvent, [&](const ListenerList& sceneGraph) {
+        Node* scene = DirectorSeam::runningScene();
+        NodeSeam* nodes = NodeSeam::get();
+        if (!scene || !nodes)
+            return false;
+        // The snapshot keeps the listeners alive only through the
+        // dispatcher's own references, which a removal defers while we run.
+        ListenerList snapshot;
+        snapshot.reserve(sceneGraph.size());
+        for (EventListener* listener : sceneGraph) {
+            if (listenerQualifies(listener))
+                snapshot.push_back(listener);
+        }
+        // One hit-testing pass per visible camera, front-most (last drawn)
+        // first; a node seen by two cameras is offered the event twice.
+        std::vector<Node*> cameras;
+        nodes->getCameras(scene, cameras);
+        bool ended = false;
+        for (auto camera = cameras.rbegin(); camera != cameras.rend() && !ended; ++camera) {
+            if (!nodes->isVisible(*camera))
+                continue;
+            nodes->setVisitingCamera(*camera);
+            const unsigned short flag = nodes->getCameraFlag(*camera);
+            for (EventListener* listener : snapshot) {
+                // An unregistered listener may have outlived its node.
+                Node* node = listener->getAssociatedNode();
+                if (!node || !listener->isRegistered() || (nodes->getCameraMask(node) & flag) == 0)
+                    continue;
+                if (recheck && !listenerQualifies(listener))
+                    continue;
+                if (onEvent(listener)) {
+                    ended = true;
+                    break;
+                }
+            }
+        }
+        nodes->setVisitingCamera(nullptr);
+        nodes->releaseCameras(cameras);
+        return ended;
+    });
+}
+
+void EventDispatcher::dispatchEvent(Event* event)
+{
+    if (!event || !_isEnabled)
+        return;
+
+    updateDirtyFlagForSceneGraph();
+
+    DispatchGuard guard(_inDispatch);
+
+    if (event->getType() == Event::Type::TOUCH) {
+        dispatchTouchEvent(static_cast<EventTouch*>(event));
+        return;
+    }
+
+    const EventListener::ListenerID listenerID = getListenerIDForEvent(event);
+    sortEventListeners(listenerID);
+
+    auto it = _listenerMap.find(listenerID);
+    if (it != _listenerMap.end()) {
+        auto onEvent = [event](EventListener* listener) -> bool {
+            event->setCurrentTarget(listener->getAssociatedNode());
+            if (listener->getOnEvent())
+                listener->getOnEvent()(event);
+            return event->isStopped();
+        };
+        if (event->getType() == Event::Type::MOUSE)
+            dispatchTouchEventToListeners(it->second, onEvent, true);
+        else
+            dispatchEventToListeners(it->second, onEvent);
+    }
+
+    updateListeners(event);
+}
+
+void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* optionalUserData)
+{
+    EventCustom event(eventName);
+    event.setUserData(optionalUserData);
+    dispatchEvent(&event);
+}
+
+void EventDispatcher::dispatchTouchEvent(EventTouch* event)
+{
+    sortEventListeners(EventListenerTouchOneByOne::LISTENER_ID);
+    sortEventListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
+
+    auto oneByOneIt = _listenerMap.find(EventListenerTouchOneByOne::LISTENER_ID);
+    auto allAtOnceIt = _listenerMap.find(EventListenerTouchAllAtOnce::LISTENER_ID);
+    EventListenerVector* oneByOneListeners = oneByOneIt == _listenerMap.end() ? nullptr : oneByOneIt->second;
+    EventListenerVector* allAtOnceListeners = allAtOnceIt == _listenerMap.end() ? nullptr : allAtOnceIt->second;
+    if (!oneByOneListeners && !allAtOnceListeners)
+        return;
+
+    const bool isNeedsMutableSet = oneByOneListeners && allAtOnceListeners;
+    const std::vector<Touch*>& originalTouches = event->getTouches();
+    std::vector<Touch*> mutableTouches(originalTouches);
+
+    if (oneByOneListeners) {
+        size_t mutableIndex = 0;
+        for (Touch* touch : originalTouches) {
+            bool isSwallowed = false;
+            auto onTouchEvent = [&](EventListener* l) -> bool {
+                auto* listener = static_cast<EventListenerTouchOneByOne*>(l);
+                if (!listener->isRegistered())
+                    return false;
+                event->setCurrentTarget(listener->getAssociatedNode());
+
+                bool isClaimed = false;
+                std::vector<Touch*>& claimed = listener->getClaimedTouches();
+                const EventTouch::EventCode code = event->getEventCode();
+                if (code == EventTouch::EventCode::BEGAN) {
+                    if (listener->onTouchBegan) {
+                        isClaimed = listener->onTouchBegan(touch, event);
+                        if (isClaimed && listener->isRegistered())
+                            claimed.push_back(touch);
+                    }
+                } else if (std::find(claimed.begin(), claimed.end(), touch) != claimed.end()) {
+                    isClaimed = true;
+                    switch (code) {
+                    case EventTouch::EventCode::MOVED:
+                        if (listener->onTouchMoved)
+                            listener->onTouchMoved(touch, event);
+                        break;
+                    case EventTouch::EventCode::ENDED:
+                    case EventTouch::EventCode::CANCELLED: {
+                        auto& callback =
+                            code == EventTouch::EventCode::ENDED ? listener->onTouchEnded : listener->onTouchCancelled;
+                        if (callback)
+                            callback(touch, event);
+                        if (listener->isRegistered()) {
+                            auto found = std::find(claimed.begin(), claimed.end(), touch);
+                            if (found != claimed.end())
+                                claimed.erase(found);
+                        }
+                        break;
+                    }
+                    default:
+                        break;
+                    }
+                }
+
+                if (event->isStopped()) {
+                    updateListeners(event);
+                    return true;
+                }
+                if (isClaimed && listener->isRegistered() && listener->isSwallowTouches()) {
+                    if (isNeedsMutableSet && mutableIndex < mutableTouches.size())
+                        mutableTouches.erase(mutableTouches.begin() + static_cast<std::ptrdiff_t>(mutableIndex));
+                    isSwallowed = true;
+                    return true;
+                }
+                return false;
+            };
+
+            dispatchTouchEventToListeners(oneByOneListeners, onTouchEvent, false);
+            if (event->isStopped())
+                return;
+            if (!isSwallowed)
+                ++mutableIndex;
+        }
+    }
+
+    if (allAtOnceListeners && !mutableTouches.empty()) {
+        auto onTouchesEvent = [&](EventListener* l) -> bool {
+            auto* listener = static_cast<EventListenerTouchAllAtOnce*>(l);
+            if (!listener->isRegistered())
+                return false;
+            event->setCurrentTarget(listener->getAssociatedNode());
+            switch (event->getEventCode()) {
+            case EventTouch::EventCode::BEGAN:
+                if (listener->onTouchesBegan)
+                    listener->onTouchesBegan(mutableTouches, event);
+                break;
+            case EventTouch::EventCode::MOVED:
+                if (listener->onTouchesMoved)
+                    listener->onTouchesMoved(mutableTouches, event);
+                break;
+            case EventTouch::EventCode::ENDED:
+                if (listener->onTouchesEnded)
+                    listener->onTouchesEnded(mutableTouches, event);
+                break;
+            case EventTouch::EventCode::CANCELLED:
+                if (listener->onTouchesCancelled)
+                    listener->onTouchesCancelled(mutableTouches, event);
+                break;
+            default:
+                break;
+            }
+            if (event->isStopped()) {
+                updateListeners(event);
+                return true;
+            }
+            return false;
+        };
+        dispatchTouchEventToListeners(allAtOnceListeners, onTouchesEvent, false);
+        if (event->isStopped())
+            return;
+    }
+
+    updateListeners(event);
+}
+
+// ---- applying deferred changes ---------------------------------------------------
+
+void EventDispatcher::onUpdateListeners(const EventListener::ListenerID& listenerID)
+{
+    auto it = _listenerMap.find(listenerID);
+    if (it == _listenerMap.end())
+        return;
+    EventListenerVector* listeners = it->second;
+
+    auto purge = [this](ListenerList* list) {
+        if (!list)
+            return;
+        for (auto iter = list->begin(); iter != list->end();) {
+            EventListener* listener = *iter;
+            if (!listener->isRegistered()) {
+                iter = list->erase(iter);
+                eraseFirstListener(_toRemovedListeners, listener);
+                listener->release();
+            } else {
+                ++iter;
+            }
+        }
+    };
+    purge(listeners->getSceneGraphPriorityListeners());
+    purge(listeners->getFixedPriorityListeners());
+
+    if (listeners->getSceneGraphPriorityListeners() && listeners->getSceneGraphPriorityListeners()->empty())
+        listeners->clearSceneGraphListeners();
+    if (listeners->getFixedPriorityListeners() && listeners->getFixedPriorityListeners()->empty())
+        listeners->clearFixedPriorityListeners();
+}
+
+void EventDispatcher::updateListeners(Event* event)
+{
+    if (_inDispatch > 1)
+        return;
+
+    if (event->getType() == Event::Type::TOUCH) {
+        onUpdateListeners(EventListenerTouchOneByOne::LISTENER_ID);
+        onUpdateListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
+    } else {
+        onUpdateListeners(getListenerIDForEvent(event));
+    }
+
+    for (auto iter = _listenerMap.begin(); iter != _listenerMap.end();) {
+        if (iter->second->empty()) {
+            _priorityDirtyFlagMap.erase(iter->first);
+            delete iter->second;
+            iter = _listenerMap.erase(iter);
+        } else {
+            ++iter;
+        }
+    }
+
+    if (!_toAddedListeners.empty()) {
+        ListenerList toAdd;
+        toAdd.swap(_toAddedListeners);
+        _toAddedListeners.reserve(kPendingReserve);
+        for (EventListener* listener : toAdd)
+            forceAddEventListener(listener);
+    }
+
+    if (!_toRemovedListeners.empty())
+        cleanToRemovedListeners();
+}
+
+void EventDispatcher::cleanToRemovedListeners()
+{
+    for (EventListener* listener : _toRemovedListeners) {
+        auto it = _listenerMap.find(listener->getListenerID());
+        if (it == _listenerMap.end()) {
+            listener->release();
+            continue;
+        }
+        EventListenerVector* listeners = it->second;
+        ListenerList* sceneGraph = listeners->getSceneGraphPriorityListeners();
+        ListenerList* fixed = listeners->getFixedPriorityListeners();
+        if (sceneGraph && eraseFirstListener(*sceneGraph, listener)) {
+            listener->release();
+            if (sceneGraph->empty())
+                listeners->clearSceneGraphListeners();
+        } else if (fixed && eraseFirstListener(*fixed, listener)) {
+            listener->release();
+            if (fixed->empty())
+                listeners->clearFixedPriorityListeners();
+        } else {
+            listener->release();
+        }
+        // An ID left without listeners would still answer hasEventListener.
+        if (listeners->empty()) {
+            _priorityDirtyFlagMap.erase(it->first);
+            delete listeners;
+            _listenerMap.erase(it);
+        }
+    }
+    _toRemovedListeners.clear();
+}
+
+} // namespace e2d

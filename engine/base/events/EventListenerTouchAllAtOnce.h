@@ -1,0 +1,32 @@
+#pragma once
+// Whole batches of touches, filed under "__cc_touch_all_at_once"; the batch
+// lacks the touches a swallowing one-by-one listener claimed.
+
+#include "base/events/EventListener.h"
+
+#include <vector>
+
+namespace e2d {
+
+class Touch;
+
+class EventListenerTouchAllAtOnce : public EventListener {
+public:
+    static const std::string LISTENER_ID;
+
+    static EventListenerTouchAllAtOnce* create();
+
+    bool checkAvailable() override;
+    EventListenerTouchAllAtOnce* clone() override;
+
+    std::function<void(const std::vector<Touch*>&, Event*)> onTouchesBegan;
+    std::function<void(const std::vector<Touch*>&, Event*)> onTouchesMoved;
+    std::function<void(const std::vector<Touch*>&, Event*)> onTouchesEnded;
+    std::function<void(const std::vector<Touch*>&, Event*)> onTouchesCancelled;
+
+protected:
+    EventListenerTouchAllAtOnce() = default;
+    bool init();
+};
+
+} // namespace e2d

@@ -1,0 +1,44 @@
+#pragma once
+// Touches one at a time, filed under "__cc_touch_one_by_one". The listener
+// gets the moved, ended and cancelled calls only for touches its
+// onTouchBegan accepted (claimed); a swallowing listener hides its claimed
+// touches from every listener after it.
+
+#include "base/events/EventListener.h"
+
+#include <vector>
+
+namespace e2d {
+
+class Touch;
+
+class EventListenerTouchOneByOne : public EventListener {
+public:
+    static const std::string LISTENER_ID;
+
+    static EventListenerTouchOneByOne* create();
+
+    bool checkAvailable() override { return static_cast<bool>(onTouchBegan); }
+    // Copies the callbacks, the claimed touches and the swallow setting.
+    EventListenerTouchOneByOne* clone() override;
+
+    void setSwallowTouches(bool needSwallow) { _needSwallow = needSwallow; }
+    bool isSwallowTouches() const { return _needSwallow; }
+
+    std::function<bool(Touch*, Event*)> onTouchBegan;
+    std::function<void(Touch*, Event*)> onTouchMoved;
+    std::function<void(Touch*, Event*)> onTouchEnded;
+    std::function<void(Touch*, Event*)> onTouchCancelled;
+
+    // Touches whose began event this listener accepted (not retained).
+    std::vector<Touch*>& getClaimedTouches() { return _claimedTouches; }
+
+protected:
+    EventListenerTouchOneByOne() = default;
+    bool init();
+
+    std::vector<Touch*> _claimedTouches;
+    bool _needSwallow = false;
+};
+
+} // namespace e2d
