@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the tests, the benchmarks and
-# the demo need. Does nothing when all of them are present.
+# the demo need. Does nothing when all of them are present. With --bench it
+# also installs the benchmark-only peers (tools/bench-peers.sh); CI never
+# passes it.
 # This is the only place in the project that knows package names.
 set -euo pipefail
 
@@ -36,6 +38,13 @@ PACKAGES=(
   # text: font lookup, glyph rasterising (system fonts and TrueType labels), a default sans font
   libfontconfig-dev libfreetype-dev fonts-dejavu-core fonts-wqy-microhei
 )
+
+# Peers the moving-sprites benchmark compares against: never linked into the
+# engine, the game or the tests.
+BENCH_PACKAGES=(libsdl2-dev love)
+if [ "${1:-}" = "--bench" ]; then
+  PACKAGES+=("${BENCH_PACKAGES[@]}")
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

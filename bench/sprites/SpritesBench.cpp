@@ -1,0 +1,259 @@
+// Moving sprites: N sprites of one texture bounce around an 800 x 600 frame,
+// each moved every frame, and glFinish ends every frame so the rasteriser's
+// work counts. The engine draws the scene through the director (headless
+// EGL); the SDL2 renderer draws the same scene in the same binary
+// (SDL_VIDEODRIVER=offscreen, linear filtering). 30 warm-up frames, then the
+// median of 150 timed frames; ns_per_sprite divides it by N.
+//
+// Scenes: N = 0 (the empty frame), 1, 10,000, 50,000; 26 x 37 sprites and
+// 2 x 2 sprites (where the CPU decides the frame). Run engine and SDL2 cases
+// in separate processes (--benchmark_filter) so each owns its GL context;
+// tools/bench-peers.sh does that and adds the third peer.
+
+#include "2d/core/Director.h"
+#include "2d/core/Scene.h"
+#include "2d/sprites/Sprite.h"
+#include "base/AutoreleasePool.h"
+#include "base/PoolManager.h"
+#include "platform/linux/GLViewImpl.h"
+#include "renderer/Texture2D.h"
+
+#include <GLES2/gl2.h>
+#include <benchmark/benchmark.h>
+
+#if E2D_BENCH_WITH_SDL2
+#include <SDL.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 600;
+constexpr int kWarmUpFrames = 30, kTimedFrames = 150;
+
+// The sprite image: opaque body, a transparent border and a colour ramp, so
+// blending and filtering do real work.
+std::vector<std::uint8_t> spritePixels(int w, int h)
+{
+    std::vector<std::uint8_t> rgba(static_cast<size_t>(w * h * 4));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = &rgba[static_cast<size_t>((y * w + x) * 4)];
+            const bool edge = w > 2 && (x == 0 || y == 0 || x == w - 1 || y == h - 1);
+            p[0] = static_cast<std::uint8_t>(255 * x / std::max(1, w - 1));
+            p[1] = static_cast<std::uint8_t>(255 * y / std::max(1, h - 1));
+            p[2] = 200;
+            p[3] = edge ? 0 : 255;
+        }
+    return rgba;
+}
+
+// Bouncing motion shared by both peers: a fixed step, gravity, a floor.
+struct Mover {
+    float x, y, vx, vy;
+};
+
+std::vector<Mover> makeMovers(int n)
+{
+    std::vector<Mover> movers(static_cast<size_t>(n));
+    std::uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (Mover& m : movers)
+        m = {next() * kWidth, next() * kHeight, next() * 10.0f - 5.0f, next() * 10.0f - 5.0f};
+    return movers;
+}
+
+inline void step(Mover& m)
+{
+    m.x += m.vx;
+    m.y += m.vy;
+    m.vy -= 0.5f;
+    if (m.x < 0 || m.x > kWidth) {
+        m.vx = -m.vx;
+        m.x = std::clamp(m.x, 0.0f, static_cast<float>(kWidth));
+    }
+    if (m.y < 0) {
+        m.vy = 8.0f + (m.vx > 0 ? m.vx : -m.vx);
+        m.y = 0;
+    } else if (m.y > kHeight) {
+        m.vy = 0;
+        m.y = kHeight;
+    }
+}
+
+struct FrameTimes {
+    std::vector<double> ms;
+    double median()
+    {
+        if (ms.empty())
+            return 0;
+        std::sort(ms.begin(), ms.end());
+        return ms[ms.size() / 2];
+    }
+};
+
+void report(benchmark::State& state, FrameTimes& times, int sprites)
+{
+    const double median = times.median();
+    state.counters["frame_ms"] = median;
+    state.counters["ns_per_sprite"] = sprites > 0 ? median * 1e6 / sprites : 0.0;
+    state.counters["sprites"] = sprites;
+}
+
+// --- the engine --------------------------------------------------------------
+
+e2d::Director* engineDirector()
+{
+    static e2d::Director* director = [] {
+        e2d::Director* d = e2d::Director::getInstance();
+        e2d::GLViewImpl* view = e2d::GLViewImpl::createHeadless("bench-sprites", kWidth, kHeight);
+        if (!view)
+            return static_cast<e2d::Director*>(nullptr);
+        d->setOpenGLView(view);
+        view->setDesignResolutionSize(kWidth, kHeight, e2d::ResolutionPolicy::LETTERBOX);
+        d->setAnimationInterval(1.0f / 60.0f);
+        d->runWithScene(e2d::Scene::create());
+        return d;
+    }();
+    return director;
+}
+
+void BM_Engine(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int side = static_cast<int>(state.range(1));
+    const int w = side == 2 ? 2 : 26, h = side == 2 ? 2 : 37;
+    e2d::Director* director = engineDirector();
+    if (!director) {
+        state.SkipWithError("no headless GL view");
+        return;
+    }
+    auto* texture = new e2d::Texture2D();
+    const std::vector<std::uint8_t> pixels = spritePixels(w, h);
+    texture->initWithData(pixels.data(), pixels.size(), e2d::Texture2D::PixelFormat::RGBA8888, w, h,
+                          e2d::Size(static_cast<float>(w), static_cast<float>(h)));
+    texture->setAntiAliasTexParameters();
+    e2d::Scene* scene = e2d::Scene::create();
+    std::vector<Mover> movers = makeMovers(n);
+    std::vector<e2d::Sprite*> sprites;
+    sprites.reserve(movers.size());
+    for (const Mover& m : movers) {
+        e2d::Sprite* sprite = e2d::Sprite::createWithTexture(texture);
+        sprite->setAnchorPoint(e2d::Vec2(0.5f, 0.0f));
+        sprite->setPosition(m.x, m.y);
+        scene->addChild(sprite);
+        sprites.push_back(sprite);
+    }
+    director->replaceScene(scene);
+
+    FrameTimes times;
+    auto frame = [&]() {
+        for (size_t i = 0; i < movers.size(); ++i) {
+            step(movers[i]);
+            sprites[i]->setPosition(movers[i].x, movers[i].y);
+        }
+        director->mainLoop();
+        ::glFinish();
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        frame();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        times.ms.push_back(took.count());
+        state.SetIterationTime(took.count() / 1000.0);
+    }
+    report(state, times, n);
+    director->replaceScene(e2d::Scene::create());
+    director->mainLoop();
+    texture->release();
+}
+
+// --- the SDL2 renderer -------------------------------------------------------
+
+#if E2D_BENCH_WITH_SDL2
+void BM_SDL2(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int side = static_cast<int>(state.range(1));
+    const int w = side == 2 ? 2 : 26, h = side == 2 ? 2 : 37;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    SDL_Window* window = SDL_CreateWindow("bench-sprites", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    auto glFinishProc = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+    if (!renderer || !glFinishProc) {
+        state.SkipWithError(SDL_GetError());
+        if (window)
+            SDL_DestroyWindow(window);
+        SDL_Quit();
+        return;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    state.SetLabel(info.name ? info.name : "?");
+    const std::vector<std::uint8_t> pixels = spritePixels(w, h);
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    SDL_UpdateTexture(texture, nullptr, pixels.data(), w * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    std::vector<Mover> movers = makeMovers(n);
+
+    FrameTimes times;
+    auto frame = [&]() {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        for (Mover& m : movers) {
+            step(m);
+            // Same placement as the engine's: anchored at the bottom centre,
+            // y up.
+            const SDL_FRect dst{m.x - w * 0.5f, kHeight - m.y - h, static_cast<float>(w), static_cast<float>(h)};
+            SDL_RenderCopyF(renderer, texture, nullptr, &dst);
+        }
+        SDL_RenderPresent(renderer);
+        glFinishProc();
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        frame();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        times.ms.push_back(took.count());
+        state.SetIterationTime(took.count() / 1000.0);
+    }
+    report(state, times, n);
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+#endif
+
+void sceneArgs(benchmark::internal::Benchmark* b)
+{
+    for (int side : {26, 2})
+        for (int n : {0, 1, 10000, 50000})
+            if (n > 0 || side == 26)
+                b->Args({n, side});
+}
+
+BENCHMARK(BM_Engine)->Apply(sceneArgs)->Iterations(kTimedFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+#if E2D_BENCH_WITH_SDL2
+BENCHMARK(BM_SDL2)->Apply(sceneArgs)->Iterations(kTimedFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+#endif
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,89 @@
+-- The moving-sprites scene of bench/sprites drawn by LÖVE 11: same image,
+-- same motion, same frame counts. Usage: love DIR N SIDE (SIDE 26 or 2).
+-- Prints "frame_ms=<median> sprites=<N>" and quits.
+local ffi = require("ffi")
+ffi.cdef [[ void glFinish(void); ]]
+local okGL, gl = pcall(ffi.load, "libGL.so.1")
+
+local W, H = 800, 600
+local WARMUP, TIMED = 30, 150
+
+local function finish()
+    if okGL then
+        gl.glFinish()
+    end
+end
+
+function love.run()
+    local n = tonumber(arg[2]) or 0
+    local side = tonumber(arg[3]) or 26
+    local w, h = 26, 37
+    if side == 2 then
+        w, h = 2, 2
+    end
+    local data = love.image.newImageData(w, h)
+    for y = 0, h - 1 do
+        for x = 0, w - 1 do
+            local edge = w > 2 and (x == 0 or y == 0 or x == w - 1 or y == h - 1)
+            data:setPixel(x, y, x / math.max(1, w - 1), y / math.max(1, h - 1), 200 / 255, edge and 0 or 1)
+        end
+    end
+    local image = love.graphics.newImage(data)
+    image:setFilter("linear", "linear")
+
+    -- Same generator and motion as the C++ scene.
+    local seed = 12345
+    local function nextRandom()
+        seed = (seed * 1664525 + 1013904223) % 4294967296
+        return math.floor(seed / 256) / 16777216
+    end
+    local xs, ys, vxs, vys = {}, {}, {}, {}
+    for i = 1, n do
+        xs[i] = nextRandom() * W
+        ys[i] = nextRandom() * H
+        vxs[i] = nextRandom() * 10 - 5
+        vys[i] = nextRandom() * 10 - 5
+    end
+
+    local function frame()
+        love.event.pump()
+        for _ in love.event.poll() do
+        end
+        love.graphics.clear(0, 0, 0, 1)
+        for i = 1, n do
+            local x, y, vx, vy = xs[i] + vxs[i], ys[i] + vys[i], vxs[i], vys[i] - 0.5
+            if x < 0 or x > W then
+                vx = -vx
+                x = math.min(math.max(x, 0), W)
+            end
+            if y < 0 then
+                vy = 8 + math.abs(vx)
+                y = 0
+            elseif y > H then
+                vy = 0
+                y = H
+            end
+            xs[i], ys[i], vxs[i], vys[i] = x, y, vx, vy
+            love.graphics.draw(image, x - w * 0.5, H - y - h)
+        end
+        love.graphics.present()
+        finish()
+    end
+
+    return function()
+        for _ = 1, WARMUP do
+            frame()
+        end
+        local times = {}
+        for i = 1, TIMED do
+            local start = love.timer.getTime()
+            frame()
+            times[i] = (love.timer.getTime() - start) * 1000
+        end
+        table.sort(times)
+        io.write(string.format("frame_ms=%.4f sprites=%d glfinish=%s\n", times[math.floor(TIMED / 2) + 1], n,
+                               tostring(okGL)))
+        io.flush()
+        return 0
+    end
+end
