@@ -9,6 +9,7 @@
 #include "renderer/GroupCommand.h"
 #include "renderer/MeshCommand.h"
 #include "renderer/PrimitiveCommand.h"
+#include "renderer/QuadCommand.h"
 #include "renderer/RenderEnvironment.h"
 #include "renderer/RenderState.h"
 #include "renderer/TrianglesCommand.h"
@@ -39,6 +40,7 @@ Renderer::~Renderer()
         _groupCommandManager->release();
     if (_glViewAssigned) {
         glc::deleteBuffers(2, _buffersVBO);
+        glc::deleteBuffers(1, &_quadIndexBuffer);
         if (RenderEnvironment::supportsShareableVAO()) {
             glc::deleteVertexArrays(1, &_buffersVAO);
             GL::bindVAO(0);
@@ -61,6 +63,55 @@ void Renderer::setupBuffer()
         setupVBOAndVAO();
     else
         setupVBO();
+    uploadQuadIndices();
+}
+
+namespace {
+
+// The quad order every quad command and quad sprite uses.
+constexpr GLushort kQuadOrder[6] = {0, 1, 2, 3, 2, 1};
+
+void writeQuadOrder(GLushort* out, int quads, int firstQuad)
+{
+    for (int q = 0; q < quads; ++q) {
+        const auto base = static_cast<GLushort>(4 * (firstQuad + q));
+        for (int i = 0; i < 6; ++i)
+            out[6 * q + i] = static_cast<GLushort>(base + kQuadOrder[i]);
+    }
+}
+
+// Whether a command's indices are its quads in the fixed order: a single
+// quad is compared, a quad command's run is the shared quad array.
+bool isQuadRun(const TrianglesCommand* cmd)
+{
+    const ssize_t vertices = cmd->getVertexCount();
+    const ssize_t indices = cmd->getIndexCount();
+    if (vertices % 4 != 0 || indices != vertices / 4 * 6)
+        return false;
+    if (vertices == 0)
+        return true;
+    if (vertices == 4)
+        return std::memcmp(cmd->getIndices(), kQuadOrder, sizeof(kQuadOrder)) == 0;
+    return cmd->getIndices() == QuadCommand::sharedIndices();
+}
+
+} // namespace
+
+void Renderer::uploadQuadIndices()
+{
+    std::vector<GLushort> order(static_cast<size_t>(INDEX_VBO_SIZE));
+    writeQuadOrder(order.data(), INDEX_VBO_SIZE / 6, 0);
+    glc::genBuffers(1, &_quadIndexBuffer);
+    glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer);
+    glc::bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(order.size() * sizeof(GLushort)), order.data(),
+                    GL_STATIC_DRAW);
+    glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void Renderer::writeQuadIndicesSoFar()
+{
+    writeQuadOrder(_indices, _filledIndex / 6, 0);
+    _quadsOnly = false;
 }
 
 void Renderer::setupVBO()
@@ -150,6 +201,7 @@ void Renderer::clean()
     _prevMaterialID = -1;
     _filledVertex = 0;
     _filledIndex = 0;
+    _quadsOnly = true;
     _lastBatchedMeshCommand = nullptr;
 }
 
@@ -348,11 +400,15 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd)
     }
 
     const int indexCount = static_cast<int>(cmd->getIndexCount());
-    const GLushort* indexIn = cmd->getIndices();
-    GLushort* indexOut = _indices + _filledIndex;
-    const auto base = static_cast<GLushort>(_filledVertex);
-    for (int i = 0; i < indexCount; ++i)
-        indexOut[i] = static_cast<GLushort>(base + indexIn[i]);
+    if (_quadsOnly && !isQuadRun(cmd))
+        writeQuadIndicesSoFar();
+    if (!_quadsOnly) {
+        const GLushort* indexIn = cmd->getIndices();
+        GLushort* indexOut = _indices + _filledIndex;
+        const auto base = static_cast<GLushort>(_filledVertex);
+        for (int i = 0; i < indexCount; ++i)
+            indexOut[i] = static_cast<GLushort>(base + indexIn[i]);
+    }
 
     _filledVertex += vertexCount;
     _filledIndex += indexCount;
@@ -448,9 +504,13 @@ void Renderer::drawBatchedTriangles()
         glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
                                  reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
     }
-    glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glc::bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_indices[0])) * _filledIndex, _indices,
-                    GL_STATIC_DRAW);
+    if (_quadsOnly) {
+        glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer);
+    } else {
+        glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+        glc::bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_indices[0])) * _filledIndex, _indices,
+                        GL_STATIC_DRAW);
+    }
 
     for (size_t i = 0; i < batches; ++i) {
         const TriBatchToDraw& batch = _triBatchesToDraw[i];
@@ -473,6 +533,7 @@ void Renderer::drawBatchedTriangles()
     _prevMaterialID = -1;
     _filledVertex = 0;
     _filledIndex = 0;
+    _quadsOnly = true;
 }
 
 size_t Renderer::batchOnly(RenderQueue::QueueGroup group, int renderQueue)
@@ -494,6 +555,7 @@ size_t Renderer::batchOnly(RenderQueue::QueueGroup group, int renderQueue)
             _batchCount = 0;
             _prevMaterialID = -1;
             _filledVertex = _filledIndex = 0;
+            _quadsOnly = true;
         }
         queueTriangles(cmd);
     }

@@ -61,7 +61,9 @@ public:
     // benchmark measures this apart from the GL submission.
     size_t batchOnly(RenderQueue::QueueGroup group, int renderQueue = 0);
     const V3F_C4B_T2F* filledVertices() const { return _verts; }
-    const GLushort* filledIndices() const { return _indices; }
+    // Whether the triangles filled so far are all quads in the fixed quad
+    // order, drawn from the index buffer uploaded once instead of _indices.
+    bool filledQuadsOnly() const { return _quadsOnly; }
 
 protected:
     struct TriBatchToDraw {
@@ -85,6 +87,10 @@ protected:
     void processRenderCommand(RenderCommand* command);
     void applySubQueueState(RenderQueue::QueueGroup group);
     void fillVerticesAndIndices(const TrianglesCommand* cmd);
+    // Writes the fixed quad order into _indices for what was filled so far,
+    // before the first triangles that are not quads join the arrays.
+    void writeQuadIndicesSoFar();
+    void uploadQuadIndices();
 
     Color4F _clearColor{0, 0, 0, 1};
     std::vector<int> _commandGroupStack;
@@ -96,6 +102,10 @@ protected:
     GLushort _indices[INDEX_VBO_SIZE];
     GLuint _buffersVAO = 0;
     GLuint _buffersVBO[2] = {0, 0};
+    // Quads 0..n in the fixed order (0 1 2 3 2 1, plus four per quad),
+    // uploaded once: a frame of quads never uploads indices.
+    GLuint _quadIndexBuffer = 0;
+    bool _quadsOnly = true;
     TriBatchToDraw* _triBatchesToDraw = nullptr;
     int _triBatchesToDrawCapacity = 0;
     int _filledVertex = 0;

@@ -437,3 +437,54 @@ TEST_F(RendererTest, BatchAndPrimitiveCommandsDrawAndCount)
 }
 
 } // namespace
+
+namespace {
+
+// Quads draw from the quad index buffer made once; a frame that also holds
+// other triangles uploads its indices, and either way the pixels are the same.
+struct QuadIndexCase {
+    const char* name;
+    bool withTriangle; // a non-quad triangle between two quads
+    unsigned uploads;  // vertices, plus indices when they are not all quads
+};
+
+class QuadIndexTest : public RendererTest, public ::testing::WithParamInterface<QuadIndexCase> {};
+
+TEST_P(QuadIndexTest, QuadsUseTheIndicesMadeOnceAndMixedFramesUploadTheirs)
+{
+    const QuadIndexCase& c = GetParam();
+    V3F_C4B_T2F_Quad a = makeQuad(10, 10, 20, 20, Color4B(255, 0, 0, 255));
+    V3F_C4B_T2F_Quad b = makeQuad(110, 10, 20, 20, Color4B(0, 255, 0, 255));
+    V3F_C4B_T2F tri[3] = {{Vec3(60, 10, 0), Color4B(0, 0, 255, 255), Tex2F(0, 0)},
+                          {Vec3(90, 10, 0), Color4B(0, 0, 255, 255), Tex2F(0, 0)},
+                          {Vec3(60, 40, 0), Color4B(0, 0, 255, 255), Tex2F(0, 0)}};
+    unsigned short triIndices[3] = {0, 1, 2};
+    TrianglesCommand triangle;
+    addQuad(0, &a);
+    if (c.withTriangle) {
+        TrianglesCommand::Triangles t;
+        t.verts = tri;
+        t.vertCount = 3;
+        t.indices = triIndices;
+        t.indexCount = 3;
+        triangle.init(0, white, state, BlendFunc::ALPHA_NON_PREMULTIPLIED, t, Mat4::IDENTITY, 0);
+        renderer->addCommand(&triangle);
+    }
+    addQuad(0, &b);
+    GLCallCounter::setEnabled(true);
+    renderer->render();
+    EXPECT_EQ(GLCallCounter::count(GLCall::BufferData), c.uploads);
+    EXPECT_EQ(GLCallCounter::drawElementCounts(), std::vector<int>({c.withTriangle ? 15 : 12}));
+    expectPixels(std::string("quad_indices_") + c.name, {
+                                                            {20, 20, 0xFF0000FF},
+                                                            {120, 20, 0x00FF00FF},
+                                                            {65, 15, c.withTriangle ? 0x0000FFFFu : 0x000000FFu},
+                                                            {50, 50, 0x000000FF},
+                                                        });
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, QuadIndexTest,
+                         ::testing::Values(QuadIndexCase{"quads", false, 1u}, QuadIndexCase{"mixed", true, 2u}),
+                         [](const ::testing::TestParamInfo<QuadIndexCase>& info) { return info.param.name; });
+
+} // namespace

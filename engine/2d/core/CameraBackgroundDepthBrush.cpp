@@ -1,5 +1,7 @@
 #include "2d/core/CameraBackgroundDepthBrush.h"
 
+#include "2d/core/Camera.h"
+#include "2d/core/Director.h"
 #include "base/GLCalls.h"
 #include "base/Log.h"
 #include "math/Mat4.h"
@@ -81,8 +83,17 @@ bool CameraBackgroundDepthBrush::init()
     return true;
 }
 
-void CameraBackgroundDepthBrush::drawBackground(Camera*)
+void CameraBackgroundDepthBrush::drawBackground(Camera* camera)
 {
+    // On the surface right after the frame's clear to this same depth the
+    // quad would write nothing new: only the masks end as they always do.
+    float freshDepth = 0;
+    if (!_clearColor && camera && !camera->getFrameBufferObject() && Director::hasInstance() &&
+        Director::getInstance()->isSurfaceDepthFresh(&freshDepth) && freshDepth == _depth) {
+        glc::stencilMask(0xFFFFF);
+        glc::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        return;
+    }
     GLboolean colorWrite = _clearColor ? GL_TRUE : GL_FALSE;
     glc::colorMask(colorWrite, colorWrite, colorWrite, colorWrite);
     glc::stencilMask(0);

@@ -19,6 +19,7 @@
 #include "base/AsyncTaskPool.h"
 #include "base/AutoreleasePool.h"
 #include "base/Configuration.h"
+#include "base/GLCalls.h"
 #include "base/Log.h"
 #include "base/PoolManager.h"
 #include "base/Scheduler.h"
@@ -319,10 +320,8 @@ void Director::drawScene()
         dispatch(_eventAfterUpdate);
     }
     // Nothing below touches GL without a view (and so a context).
-    if (_openGLView) {
-        _renderer->clear();
-        experimental::FrameBuffer::clearAllFBOs();
-    }
+    if (_openGLView)
+        clearFrame();
     dispatch(_eventBeforeDraw);
     if (_nextScene)
         setNextScene();
@@ -338,6 +337,7 @@ void Director::drawScene()
     _frameRate = _deltaTime > 0.0f ? 1.0f / _deltaTime : 0.0f;
     if (_displayStats)
         showStats();
+    _surfaceDepthFresh = false;
     if (_openGLView)
         _renderer->render();
     dispatch(_eventAfterDraw);
@@ -347,6 +347,36 @@ void Director::drawScene()
         _openGLView->swapBuffers();
     if (_displayStats)
         calculateMPF();
+}
+
+void Director::clearFrame()
+{
+    if (!_defaultFBO) {
+        _renderer->clear();
+        experimental::FrameBuffer::clearAllFBOs();
+        _surfaceDepthFresh = false;
+        return;
+    }
+    // The default frame buffer object is the surface itself: one clear with
+    // depth writes open leaves what the renderer's clear followed by the
+    // object's own would (the object's colour and stencil win, the depth is
+    // the one it clears to), then depth writes close as after any clear.
+    glc::depthMask(GL_TRUE);
+    _defaultFBO->clearFBO();
+    glc::depthMask(GL_FALSE);
+    if (RenderState::StateBlock::defaultState)
+        RenderState::StateBlock::defaultState->setDepthWrite(false);
+    experimental::FrameBuffer::clearAllFBOs(_defaultFBO);
+    _surfaceDepthFresh = true;
+    _surfaceClearDepth = _defaultFBO->getClearDepth();
+}
+
+bool Director::isSurfaceDepthFresh(float* depth) const
+{
+    if (!_surfaceDepthFresh)
+        return false;
+    *depth = _surfaceClearDepth;
+    return true;
 }
 
 // --- animation ---------------------------------------------------------------

@@ -102,6 +102,11 @@ public:
     bool isPaused() const { return _paused; }
     float getAnimationInterval() const override { return _animationInterval; }
     bool isSendCleanupToScene() const { return _sendCleanupToScene; }
+    // Whether the surface's depth buffer still holds only what this frame's
+    // clear wrote (and that depth in *depth): a camera pass drawing into it
+    // would find every depth already there. Scene passes end it.
+    bool isSurfaceDepthFresh(float* depth) const;
+    void noteSurfaceDepthUsed() { _surfaceDepthFresh = false; }
 
     // --- animation ---------------------------------------------------------
     void startAnimation() { startAnimation(ApplicationProtocol::SetIntervalReason::BY_ENGINE); }
@@ -153,6 +158,8 @@ public:
     Projection getProjection() const { return _projection; }
     float getZEye() const;
     void setGLDefaultValues();
+    // Clears the surface and every frame buffer object for a new frame.
+    void clearFrame();
     void setAlphaBlending(bool on);
     void setDepthTest(bool on);
     void setViewport();
@@ -270,6 +277,8 @@ private:
     Node* _notificationNode = nullptr;
     Renderer* _renderer = nullptr;
     experimental::FrameBuffer* _defaultFBO = nullptr;
+    bool _surfaceDepthFresh = false;
+    float _surfaceClearDepth = 1.0f;
     bool _isStatusLabelUpdated = true;
     std::thread::id _mainThreadId;
     bool _invalid = true;

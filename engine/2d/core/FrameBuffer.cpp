@@ -64,12 +64,16 @@ FrameBuffer* FrameBuffer::getOrCreateDefaultFBO(GLView* view)
     return fbo;
 }
 
-void FrameBuffer::clearAllFBOs()
+void FrameBuffer::clearAllFBOs(FrameBuffer* except)
 {
+    std::set<FrameBuffer*>& registry = framebufferRegistry();
+    if (registry.size() == 1 && *registry.begin() == except)
+        return;
     // A copy: nothing here should add or remove, but the registry is global.
-    std::set<FrameBuffer*> all = framebufferRegistry();
+    std::set<FrameBuffer*> all = registry;
     for (FrameBuffer* fbo : all)
-        fbo->clearFBO();
+        if (fbo != except)
+            fbo->clearFBO();
 }
 
 void FrameBuffer::applyFBO()

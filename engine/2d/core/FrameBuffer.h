@@ -26,7 +26,8 @@ public:
     // a null view.
     static FrameBuffer* getOrCreateDefaultFBO(GLView* view);
     // Clears every live frame buffer, in address order.
-    static void clearAllFBOs();
+    // Clears every frame buffer object but `except` (none by default).
+    static void clearAllFBOs(FrameBuffer* except = nullptr);
 
     // Saves the bound frame buffer, then binds this one.
     void applyFBO();

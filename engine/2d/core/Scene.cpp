@@ -133,6 +133,7 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
         camera->clearBackground();
         visit(renderer, transform, 0);
         renderer->render();
+        director->noteSurfaceDepthUsed();
         camera->restore();
         for (unsigned int i = 0; i < multiViewCount; ++i)
             director->popProjectionMatrix(i);

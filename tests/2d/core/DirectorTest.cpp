@@ -6,14 +6,17 @@
 #include "2d/core/TextureCache.h"
 #include "2d/sprites/Animation.h"
 #include "2d/sprites/AnimationCache.h"
+#include "2d/sprites/Sprite.h"
 #include "2d/sprites/SpriteFrame.h"
 #include "2d/sprites/SpriteFrameCache.h"
 #include "2d/text/FontAtlasCache.h"
 #include "2d/text/LabelAtlas.h"
+#include "base/GLCalls.h"
 #include "base/Scheduler.h"
 #include "base/events/EventCustom.h"
 #include "base/events/EventDispatcher.h"
 #include "base/events/EventListenerCustom.h"
+#include "renderer/Texture2D.h"
 
 #include <string>
 #include <vector>
@@ -390,6 +393,71 @@ TEST_F(DirectorTest, StoppedDirectorStoresIntervalsWithoutStarting)
     director->startAnimation();
     EXPECT_EQ(FrameDriver::getInstance()->getInterval(), 3);
 }
+
+} // namespace
+} // namespace e2d
+
+namespace e2d {
+namespace {
+
+// The frame clears the surface once; the default camera's depth brush draws
+// only when something drew since that clear (a later camera's pass), and the
+// pixels are the same either way.
+struct FrameClearCase {
+    const char* name;
+    bool secondCamera;
+    std::vector<int> draws; // index counts of the frame's draws
+};
+
+class FrameClearTest : public DirectorFixture, public ::testing::WithParamInterface<FrameClearCase> {};
+
+Sprite* solidSprite(uint32_t rgba, float x, float y)
+{
+    const uint8_t bytes[4] = {static_cast<uint8_t>(rgba >> 24), static_cast<uint8_t>(rgba >> 16),
+                              static_cast<uint8_t>(rgba >> 8), static_cast<uint8_t>(rgba)};
+    auto* texture = new Texture2D();
+    texture->initWithData(bytes, 4, Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1, 1));
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    texture->release();
+    sprite->setScale(32);
+    sprite->setPosition(x, y);
+    return sprite;
+}
+
+TEST_P(FrameClearTest, OneClearAndTheDepthBrushOnlyWhereItWritesSomething)
+{
+    const FrameClearCase& c = GetParam();
+    director->setClearColor(Color4F(0.0f, 0.0f, 1.0f, 1.0f));
+    Scene* scene = Scene::create();
+    scene->addChild(solidSprite(0xFF0000FF, 64, 64));
+    if (c.secondCamera) {
+        Camera* camera = Camera::create();
+        camera->setCameraFlag(2);
+        scene->addChild(camera);
+        Sprite* other = solidSprite(0x00FF00FF, 192, 64);
+        other->setCameraMask(2);
+        scene->addChild(other);
+    }
+    director->runWithScene(scene);
+    runFrames(1);
+    GLCallCounter::reset();
+    GLCallCounter::setEnabled(true);
+    runFrames(1);
+    GLCallCounter::setEnabled(false);
+    EXPECT_EQ(GLCallCounter::count(GLCall::Clear), 1u);
+    EXPECT_EQ(GLCallCounter::drawElementCounts(), c.draws);
+    // y from the top: the sprites sit 64 pixels above the bottom.
+    const int row = test::GLTestContext::kHeight - 64;
+    EXPECT_TRUE(test::GLTestContext::near(pixel(64, row), 0xFF0000FFu)) << std::hex << pixel(64, row);
+    EXPECT_TRUE(test::GLTestContext::near(pixel(192, row), c.secondCamera ? 0x00FF00FFu : 0x0000FFFFu))
+        << std::hex << pixel(192, row);
+    EXPECT_TRUE(test::GLTestContext::near(pixel(128, 10), 0x0000FFFFu)) << std::hex << pixel(128, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, FrameClearTest,
+                         ::testing::Values(FrameClearCase{"OneCamera", false, {6}},
+                                           FrameClearCase{"TwoCameras", true, {6, 6, 6}}),
+                         [](const ::testing::TestParamInfo<FrameClearCase>& info) { return info.param.name; });
 
 } // namespace
 } // namespace e2d

@@ -43,13 +43,14 @@ protected:
     // clears the depth buffer with one quad every frame.
     std::uint64_t countedFrame()
     {
-        constexpr std::uint64_t kDepthBrushDraws = 1;
+        // The default camera's depth brush draws nothing on a freshly
+        // cleared surface, so every draw counted is the batch's.
         runFrames(1); // the scene switch happens in the first frame
         GLCallCounter::reset();
         GLCallCounter::setEnabled(true);
         runFrames(1);
         GLCallCounter::setEnabled(false);
-        return GLCallCounter::count(GLCall::DrawElements) + GLCallCounter::count(GLCall::DrawArrays) - kDepthBrushDraws;
+        return GLCallCounter::count(GLCall::DrawElements) + GLCallCounter::count(GLCall::DrawArrays);
     }
 
     static std::vector<ssize_t> indices(SpriteBatchNode* batch)

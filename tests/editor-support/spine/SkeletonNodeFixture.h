@@ -95,30 +95,20 @@ protected:
         return scene;
     }
 
-    // The default camera's depth brush clears the depth buffer with one quad
-    // drawn first in every frame.
-    static constexpr std::uint64_t kDepthBrushDraws = 1;
-
-    // Runs one frame with the GL call counter on; returns the draw calls
-    // besides the depth brush's.
+    // Runs one frame with the GL call counter on; returns its draw calls (the
+    // default camera's depth brush draws nothing on the freshly cleared
+    // surface, so they are all the skeleton's).
     std::uint64_t countedFrame()
     {
         GLCallCounter::reset();
         GLCallCounter::setEnabled(true);
         runFrames(1);
         GLCallCounter::setEnabled(false);
-        return GLCallCounter::count(GLCall::DrawElements) + GLCallCounter::count(GLCall::DrawArrays) - kDepthBrushDraws;
+        return GLCallCounter::count(GLCall::DrawElements) + GLCallCounter::count(GLCall::DrawArrays);
     }
 
-    // The index counts of the indexed draws of the last counted frame,
-    // without the depth brush's.
-    static std::vector<int> drawnIndexCounts()
-    {
-        std::vector<int> counts = GLCallCounter::drawElementCounts();
-        if (counts.size() >= kDepthBrushDraws)
-            counts.erase(counts.begin(), counts.begin() + static_cast<std::ptrdiff_t>(kDepthBrushDraws));
-        return counts;
-    }
+    // The index counts of the indexed draws of the last counted frame.
+    static std::vector<int> drawnIndexCounts() { return GLCallCounter::drawElementCounts(); }
 
     // The colour at (x, y) of the design space (y up).
     std::uint32_t at(int x, int y) { return pixel(x, GLTestContext::kHeight - y); }
