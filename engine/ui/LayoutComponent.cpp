@@ -13,6 +13,56 @@ namespace ui {
 namespace {
 const Vec2 kNoPosition;
 const Size kNoSize;
+
+// One axis of the layout: Start is the left or bottom edge, End the right or
+// top one; margins are measured from those edges.
+enum class AxisEdge { None, Start, End, Center };
+
+struct AxisRule {
+    AxisEdge edge;
+    bool stretch;
+    bool percentSize;
+    bool percentPosition;
+    float sizePercent;
+    float positionPercent;
+    float startMargin;
+    float endMargin;
+    float anchor;
+    float parentExtent;
+};
+
+void layoutAxis(const AxisRule& r, bool percentOnly, float& extent, float& position)
+{
+    if (r.edge == AxisEdge::None) {
+        if (r.stretch && !percentOnly) {
+            extent = r.parentExtent * r.sizePercent;
+            position = r.startMargin + r.anchor * extent;
+        } else {
+            if (r.percentPosition)
+                position = r.parentExtent * r.positionPercent;
+            if (r.percentSize)
+                extent = r.parentExtent * r.sizePercent;
+        }
+        return;
+    }
+    if (percentOnly)
+        return;
+    if (r.edge == AxisEdge::Center) {
+        if (r.stretch) {
+            extent = std::max(0.0f, r.parentExtent - r.startMargin - r.endMargin);
+            position = r.startMargin + r.anchor * extent;
+        } else {
+            if (r.percentSize)
+                extent = r.parentExtent * r.sizePercent;
+            position = r.parentExtent * r.positionPercent;
+        }
+        return;
+    }
+    if (r.percentSize || r.stretch)
+        extent = r.parentExtent * r.sizePercent;
+    position = r.edge == AxisEdge::Start ? r.startMargin + r.anchor * extent
+                                         : r.parentExtent - (r.endMargin + (1.0f - r.anchor) * extent);
+}
 } // namespace
 
 LayoutComponent::LayoutComponent()
@@ -379,85 +429,20 @@ void LayoutComponent::refreshLayout()
     Size size = _owner->getContentSize();
     Vec2 position = _owner->getPosition();
 
-    switch (_horizontalEdge) {
-    case HorizontalEdge::None:
-        if (_usingStretchWidth && !_isPercentOnly) {
-            size.width = parentSize.width * _percentWidth;
-            position.x = _leftMargin + anchor.x * size.width;
-        } else {
-            if (_usingPositionPercentX)
-                position.x = parentSize.width * _positionPercentX;
-            if (_usingPercentWidth)
-                size.width = parentSize.width * _percentWidth;
-        }
-        break;
-    case HorizontalEdge::Left:
-        if (_isPercentOnly)
-            break;
-        if (_usingPercentWidth || _usingStretchWidth)
-            size.width = parentSize.width * _percentWidth;
-        position.x = _leftMargin + anchor.x * size.width;
-        break;
-    case HorizontalEdge::Right:
-        if (_isPercentOnly)
-            break;
-        if (_usingPercentWidth || _usingStretchWidth)
-            size.width = parentSize.width * _percentWidth;
-        position.x = parentSize.width - (_rightMargin + (1.0f - anchor.x) * size.width);
-        break;
-    case HorizontalEdge::Center:
-        if (_isPercentOnly)
-            break;
-        if (_usingStretchWidth) {
-            size.width = std::max(0.0f, parentSize.width - _leftMargin - _rightMargin);
-            position.x = _leftMargin + anchor.x * size.width;
-        } else {
-            if (_usingPercentWidth)
-                size.width = parentSize.width * _percentWidth;
-            position.x = parentSize.width * _positionPercentX;
-        }
-        break;
-    }
-
-    switch (_verticalEdge) {
-    case VerticalEdge::None:
-        if (_usingStretchHeight && !_isPercentOnly) {
-            size.height = parentSize.height * _percentHeight;
-            position.y = _bottomMargin + anchor.y * size.height;
-        } else {
-            if (_usingPositionPercentY)
-                position.y = parentSize.height * _positionPercentY;
-            if (_usingPercentHeight)
-                size.height = parentSize.height * _percentHeight;
-        }
-        break;
-    case VerticalEdge::Bottom:
-        if (_isPercentOnly)
-            break;
-        if (_usingPercentHeight || _usingStretchHeight)
-            size.height = parentSize.height * _percentHeight;
-        position.y = _bottomMargin + anchor.y * size.height;
-        break;
-    case VerticalEdge::Top:
-        if (_isPercentOnly)
-            break;
-        if (_usingPercentHeight || _usingStretchHeight)
-            size.height = parentSize.height * _percentHeight;
-        position.y = parentSize.height - (_topMargin + (1.0f - anchor.y) * size.height);
-        break;
-    case VerticalEdge::Center:
-        if (_isPercentOnly)
-            break;
-        if (_usingStretchHeight) {
-            size.height = std::max(0.0f, parentSize.height - _topMargin - _bottomMargin);
-            position.y = _bottomMargin + anchor.y * size.height;
-        } else {
-            if (_usingPercentHeight)
-                size.height = parentSize.height * _percentHeight;
-            position.y = parentSize.height * _positionPercentY;
-        }
-        break;
-    }
+    layoutAxis({_horizontalEdge == HorizontalEdge::None    ? AxisEdge::None
+                : _horizontalEdge == HorizontalEdge::Left  ? AxisEdge::Start
+                : _horizontalEdge == HorizontalEdge::Right ? AxisEdge::End
+                                                           : AxisEdge::Center,
+                _usingStretchWidth, _usingPercentWidth, _usingPositionPercentX, _percentWidth, _positionPercentX,
+                _leftMargin, _rightMargin, anchor.x, parentSize.width},
+               _isPercentOnly, size.width, position.x);
+    layoutAxis({_verticalEdge == VerticalEdge::None     ? AxisEdge::None
+                : _verticalEdge == VerticalEdge::Bottom ? AxisEdge::Start
+                : _verticalEdge == VerticalEdge::Top    ? AxisEdge::End
+                                                        : AxisEdge::Center,
+                _usingStretchHeight, _usingPercentHeight, _usingPositionPercentY, _percentHeight, _positionPercentY,
+                _bottomMargin, _topMargin, anchor.y, parentSize.height},
+               _isPercentOnly, size.height, position.y);
 
     _owner->setPosition(position);
     _owner->setContentSize(size);
