@@ -11,7 +11,6 @@
 #include "platform/UserDefault.h"
 
 #include <dirent.h>
-#include <ftw.h>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -64,18 +63,6 @@ private:
 std::string packageText(const char* text)
 {
     return text ? std::string(text) : std::string();
-}
-
-int packageRemoveVisited(const char* path, const struct stat*, int, struct FTW*)
-{
-    return std::remove(path);
-}
-
-void packageRemoveTree(const std::string& folder)
-{
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) == 0)
-        ::nftw(folder.c_str(), packageRemoveVisited, 64, FTW_DEPTH | FTW_PHYS);
 }
 
 // Moves the files below from into the same places below to (folders ends
@@ -316,9 +303,10 @@ void AssetsManager::downloadAndUncompress()
     retain();
     const std::string storagePath = _storagePath;
     const std::string checksum = _packageChecksum;
+    FileUtils* files = FileUtils::getInstance();
     try {
-        std::thread([this, scheduler, storagePath, checksum] {
-            const bool succeeded = uncompress(storagePath, checksum);
+        std::thread([this, scheduler, files, storagePath, checksum] {
+            const bool succeeded = uncompress(files, storagePath, checksum);
             scheduler->performFunctionInEngineThread([this, succeeded] {
                 onUncompressed(succeeded);
                 release();
@@ -351,7 +339,7 @@ void AssetsManager::onUncompressed(bool succeeded)
     }
 }
 
-bool AssetsManager::uncompress(const std::string& storagePath, const std::string& checksum)
+bool AssetsManager::uncompress(FileUtils* files, const std::string& storagePath, const std::string& checksum)
 {
     const std::string package = storagePath + kTempPackageName;
     if (!checksum.empty() && !FileChecksum::matchesMd5(package, checksum)) {
@@ -360,10 +348,10 @@ bool AssetsManager::uncompress(const std::string& storagePath, const std::string
         return false;
     }
     const std::string unpack = packageUnpackFolder(storagePath);
-    packageRemoveTree(unpack);
+    files->removeDirectory(unpack);
     std::string error;
     bool succeeded = ArchiveExtractor::extract(package, unpack, &error) && packageMoveTree(unpack, storagePath);
-    packageRemoveTree(unpack);
+    files->removeDirectory(unpack);
     return succeeded;
 }
 

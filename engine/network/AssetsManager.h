@@ -35,6 +35,8 @@
 
 namespace e2d {
 
+class FileUtils;
+
 namespace network {
 class Downloader;
 }
@@ -110,7 +112,7 @@ protected:
     // Worker: checks the package of storagePath against checksum (unless it
     // is ""), unpacks it into its "_unpack" folder, then moves the files into
     // storagePath. A package that fails the check is deleted.
-    static bool uncompress(const std::string& storagePath, const std::string& checksum);
+    static bool uncompress(FileUtils* files, const std::string& storagePath, const std::string& checksum);
 
 private:
     std::string keyWithHash(const char* prefix) const;
