@@ -15,6 +15,15 @@ int s_sharedQuadIndexCapacity = -1;
 
 } // namespace
 
+void QuadCommand::writeQuadIndices(unsigned short* out, int quads)
+{
+    for (int q = 0; q < quads; ++q) {
+        const auto base = static_cast<unsigned short>(4 * q);
+        for (int i = 0; i < 6; ++i)
+            out[6 * q + i] = static_cast<unsigned short>(base + kQuadOrder[i]);
+    }
+}
+
 const unsigned short* QuadCommand::sharedIndices()
 {
     return s_sharedQuadIndices;
@@ -47,21 +56,11 @@ void QuadCommand::reIndex(int indicesCount)
         s_sharedQuadIndices = new (std::nothrow) unsigned short[static_cast<size_t>(capacity)];
         s_sharedQuadIndexCapacity = s_sharedQuadIndices ? capacity : 0;
         _indexSize = s_sharedQuadIndexCapacity;
+        // Written once per new array; commands that fit reuse it as it is.
+        if (s_sharedQuadIndices)
+            writeQuadIndices(s_sharedQuadIndices, s_sharedQuadIndexCapacity / 6);
     } else {
         _indexSize = indicesCount;
-    }
-    if (s_sharedQuadIndices && s_sharedQuadIndexCapacity >= 6) {
-        const int quads = s_sharedQuadIndexCapacity / 6;
-        for (int i = 0; i < quads; ++i) {
-            unsigned short* q = s_sharedQuadIndices + 6 * i;
-            const auto base = static_cast<unsigned short>(4 * i);
-            q[0] = base;
-            q[1] = static_cast<unsigned short>(base + 1);
-            q[2] = static_cast<unsigned short>(base + 2);
-            q[3] = static_cast<unsigned short>(base + 3);
-            q[4] = static_cast<unsigned short>(base + 2);
-            q[5] = static_cast<unsigned short>(base + 1);
-        }
     }
 }
 

@@ -24,6 +24,11 @@ public:
     void init(float globalOrder, Texture2D* texture, GLProgramState* shader, const BlendFunc& blendType,
               V3F_C4B_T2F_Quad* quads, ssize_t quadCount, const Mat4& mv, uint32_t flags);
 
+    // The index order of one quad (two triangles over its four vertices).
+    static constexpr unsigned short kQuadOrder[6] = {0, 1, 2, 3, 2, 1};
+    // Writes that order for `quads` consecutive quads, four vertices apart.
+    static void writeQuadIndices(unsigned short* out, int quads);
+
     // The shared array and its capacity in indices; for tests.
     static const unsigned short* sharedIndices();
     static int sharedIndexCapacity();

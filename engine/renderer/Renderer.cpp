@@ -68,18 +68,6 @@ void Renderer::setupBuffer()
 
 namespace {
 
-// The quad order every quad command and quad sprite uses.
-constexpr GLushort kQuadOrder[6] = {0, 1, 2, 3, 2, 1};
-
-void writeQuadOrder(GLushort* out, int quads, int firstQuad)
-{
-    for (int q = 0; q < quads; ++q) {
-        const auto base = static_cast<GLushort>(4 * (firstQuad + q));
-        for (int i = 0; i < 6; ++i)
-            out[6 * q + i] = static_cast<GLushort>(base + kQuadOrder[i]);
-    }
-}
-
 // Whether a command's indices are its quads in the fixed order: a single
 // quad is compared, a quad command's run is the shared quad array.
 bool isQuadRun(const TrianglesCommand* cmd)
@@ -91,7 +79,7 @@ bool isQuadRun(const TrianglesCommand* cmd)
     if (vertices == 0)
         return true;
     if (vertices == 4)
-        return std::memcmp(cmd->getIndices(), kQuadOrder, sizeof(kQuadOrder)) == 0;
+        return std::memcmp(cmd->getIndices(), QuadCommand::kQuadOrder, sizeof(QuadCommand::kQuadOrder)) == 0;
     return cmd->getIndices() == QuadCommand::sharedIndices();
 }
 
@@ -100,7 +88,7 @@ bool isQuadRun(const TrianglesCommand* cmd)
 void Renderer::uploadQuadIndices()
 {
     std::vector<GLushort> order(static_cast<size_t>(INDEX_VBO_SIZE));
-    writeQuadOrder(order.data(), INDEX_VBO_SIZE / 6, 0);
+    QuadCommand::writeQuadIndices(order.data(), INDEX_VBO_SIZE / 6);
     glc::genBuffers(1, &_quadIndexBuffer);
     glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer);
     glc::bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(order.size() * sizeof(GLushort)), order.data(),
@@ -110,7 +98,7 @@ void Renderer::uploadQuadIndices()
 
 void Renderer::writeQuadIndicesSoFar()
 {
-    writeQuadOrder(_indices, _filledIndex / 6, 0);
+    QuadCommand::writeQuadIndices(_indices, _filledIndex / 6);
     _quadsOnly = false;
 }
 
