@@ -243,8 +243,9 @@ local rest = {
     local got
     local function loaded(texture) got = texture end
     cache:addImageAsync('yellow.png', loaded)
-    for _ = 1, 60 do
-      if got then break end
+    -- The work runs on a pool thread: wait on it by the clock, not a frame count.
+    local deadline = os.time() + 60
+    while not got and os.time() < deadline do
       test.frames(1)
     end
     test.eq(tolua.type(got), 'cc.Texture2D', 'texture')

@@ -170,8 +170,9 @@ local rest = {
     local path = folder .. 'shot.png'
     cc.utils:captureScreen(function(ok, file) calls[#calls + 1] = {ok, file} end, path)
     cc.utils:captureScreen(function() second = second + 1 end, path)
-    for _ = 1, 120 do
-      if #calls > 0 then break end
+    -- The work runs on a pool thread: wait on it by the clock, not a frame count.
+    local deadline = os.time() + 60
+    while not (#calls > 0) and os.time() < deadline do
       test.frames(1)
     end
     test.eq(#calls, 1, 'called once')
