@@ -419,15 +419,28 @@ bool Renderer::fitsInArrays(const TrianglesCommand* cmd) const
 
 void Renderer::prefetchAhead(const std::vector<RenderQueue::Entry>& entries, size_t index) const
 {
-    // Large frames spread their commands over memory the caches no longer
-    // hold: ask for a later command's lines while this one is processed.
-    // (Reaching through a command for its vertices here would itself stall.)
-    constexpr size_t kDistance = 32;
-    if (index + kDistance < entries.size()) {
-        const char* ahead = reinterpret_cast<const char*>(entries[index + kDistance].command);
+    // Large frames spread their commands and their vertices over memory the
+    // caches no longer hold. Two stages: ask for a far command's lines, and
+    // for the vertices of a nearer one whose lines were asked for earlier
+    // and have arrived by now, so reading its vertex pointer does not stall.
+    constexpr size_t kCommandDistance = 32;
+    constexpr size_t kVertexDistance = 16;
+    if (index + kCommandDistance < entries.size()) {
+        const char* ahead = reinterpret_cast<const char*>(entries[index + kCommandDistance].command);
         __builtin_prefetch(ahead);
         __builtin_prefetch(ahead + 64);
         __builtin_prefetch(ahead + 128);
+    }
+    if (index + kVertexDistance < entries.size()) {
+        const RenderCommand* near = entries[index + kVertexDistance].command;
+        if (near->getType() == RenderCommand::Type::TRIANGLES_COMMAND) {
+            const auto* triangles = static_cast<const TrianglesCommand*>(near);
+            const char* vertices = reinterpret_cast<const char*>(triangles->getVertices());
+            if (vertices && triangles->getVertexCount() <= 4) {
+                __builtin_prefetch(vertices);
+                __builtin_prefetch(vertices + 64);
+            }
+        }
     }
 }
 

@@ -7,6 +7,8 @@
 #include "platform/FrameDriver.h"
 #include "platform/PlatformDirectorSeam.h"
 
+#include <malloc.h>
+
 namespace e2d {
 
 namespace {
@@ -36,10 +38,30 @@ std::string glviewimplUtf8(std::uint32_t cp)
     return out;
 }
 
+// A software GL driver allocates and frees its per-frame scene memory every
+// frame. With the allocator's default policy the freed top of the heap goes
+// back to the system after each frame and every page is faulted in again on
+// the next one, which costs more than drawing the frame. Rendering processes
+// keep up to this much freed heap for reuse instead.
+constexpr int kKeptFreeHeapBytes = 64 * 1024 * 1024;
+
+void keepFreedHeapForFrames()
+{
+    // Once per process; an allocator that refuses (a sanitizer's) says so once.
+    static const bool kept = [] {
+        const bool accepted = mallopt(M_TRIM_THRESHOLD, kKeptFreeHeapBytes) == 1;
+        if (!accepted)
+            log("GLViewImpl: the allocator refused the kept-heap setting; frames may fault pages in");
+        return accepted;
+    }();
+    (void)kept;
+}
+
 } // namespace
 
 GLViewImpl::GLViewImpl(std::unique_ptr<GLSurface> surface) : _surface(std::move(surface))
 {
+    keepFreedHeapForFrames();
     if (_surface) {
         _surface->setInputSink(this);
         setFrameSize(static_cast<float>(_surface->getWidth()), static_cast<float>(_surface->getHeight()));
