@@ -6,6 +6,7 @@
 #include "base/events/IMEDispatcher.h"
 #include "platform/FrameDriver.h"
 #include "platform/PlatformDirectorSeam.h"
+#include "platform/linux/NativeOverlay.h"
 
 #include <malloc.h>
 
@@ -70,6 +71,8 @@ GLViewImpl::GLViewImpl(std::unique_ptr<GLSurface> surface) : _surface(std::move(
 
 GLViewImpl::~GLViewImpl()
 {
+    if (_painter && makeContextCurrent())
+        _painter->releaseGL();
     if (_surface)
         _surface->setInputSink(nullptr);
 }
@@ -136,8 +139,17 @@ void GLViewImpl::end()
 
 void GLViewImpl::swapBuffers()
 {
-    if (_surface)
-        _surface->swapBuffers();
+    if (!_surface)
+        return;
+    if (NativeOverlay::anyOnView()) {
+        if (!_painter)
+            _painter = std::make_unique<NativeViewPainter>();
+        if (_painter->begin(_surface->getWidth(), _surface->getHeight())) {
+            NativeOverlay::paintAll(*_painter, *this);
+            _painter->end();
+        }
+    }
+    _surface->swapBuffers();
 }
 
 void GLViewImpl::setIMEKeyboardState(bool open)
@@ -170,6 +182,7 @@ void GLViewImpl::pollEvents()
 {
     if (_surface)
         _surface->pollEvents();
+    NativeOverlay::tickAll();
 }
 
 bool GLViewImpl::isIconified() const

@@ -5,12 +5,15 @@
 // keys reach the text-input dispatcher while the keyboard state is open.
 // Opening and closing that state posts the keyboard notifications of an
 // on-screen keyboard this platform does not have (see KeyboardStandIn).
+// The port's native views (NativeOverlay) are painted over each frame just
+// before the swap and ticked as the view polls its events.
 // The GLSurfaceInput entries are public so tests and headless runs can
 // inject input the same way the window does.
 
 #include "platform/GLSurface.h"
 #include "platform/GLView.h"
 #include "platform/linux/KeyboardStandIn.h"
+#include "platform/linux/NativeViewPainter.h"
 
 #include <memory>
 #include <string>
@@ -71,6 +74,8 @@ private:
 
     std::unique_ptr<GLSurface> _surface;
     KeyboardStandIn _keyboard{*this};
+    // Paints the native views (text input, web, video) over each frame.
+    std::unique_ptr<NativeViewPainter> _painter;
     bool _imeOpen = false;
     bool _mouseDown = false;
 };

@@ -1,0 +1,136 @@
+#pragma once
+// This port's text control for edit boxes. There is no toolkit text field
+// here, so the view edits its text itself: while open it is the attached
+// receiver of IMEDispatcher, which the GL view feeds with the window's typed
+// characters, backspace and enter (or tests inject them there), and it
+// paints its text in the system fonts over the frame. It holds one control
+// at a time, a single-line field or a multi-line text view, with the
+// keyboard type, capitalisation, correction, secure entry and return key the
+// edit box's numbers select; those are kept for what asks (there is no
+// on-screen keyboard to show them on), except secure entry, which masks the
+// painted text with one bullet per character.
+//
+// Text is appended at the end (there is no caret to move). On a single-line
+// field a line feed is the return key: it ends editing and inserts nothing;
+// a multi-line view takes it as text. The maximum length counts UTF-16 code
+// units: a change that would make the text longer than it is refused (one
+// that does not lengthen the text never is), and a text found longer after
+// a change is cut, never inside a character. Main thread only.
+
+#include "base/events/IMEDelegate.h"
+#include "platform/NativeTextInputView.h"
+#include "platform/linux/NativeOverlay.h"
+
+#include <string>
+
+namespace e2d {
+
+class GLViewImpl;
+
+class TextInputViewLinux : public NativeTextInputView, public IMEDelegate, public NativeOverlay {
+public:
+    // Keyboard types (the platform's numbers).
+    static constexpr int kKeyboardDefault = 0;
+    static constexpr int kKeyboardURL = 3;
+    static constexpr int kKeyboardPhonePad = 5;
+    static constexpr int kKeyboardEmail = 7;
+    static constexpr int kKeyboardDecimalPad = 8;
+    // Return keys.
+    static constexpr int kReturnKeyDefault = 0;
+    static constexpr int kReturnKeyGo = 1;
+    static constexpr int kReturnKeyNext = 4;
+    static constexpr int kReturnKeySearch = 6;
+    static constexpr int kReturnKeySend = 7;
+    static constexpr int kReturnKeyDone = 9;
+    // The grey of a placeholder nobody set a colour for.
+    static const Color4B kLightGrey;
+
+    // The control's settings as they stand.
+    struct Control {
+        bool multiLine = true;
+        std::string text;
+        std::string placeholder;
+        std::string fontName;
+        int fontSize = 0;
+        std::string placeholderFontName;
+        int placeholderFontSize = 0;
+        Color4B textColor{255, 255, 255, 255};
+        Color4B placeholderColor = kLightGrey;
+        int alignment = 0;
+        bool secureTextEntry = false;
+        int keyboardType = kKeyboardDefault;
+        int autocorrectionType = 0;
+        int autocapitalizationType = 0;
+        int returnKeyType = kReturnKeyDefault;
+    };
+
+    TextInputViewLinux(const Rect& frame, NativeTextInputPartner* partner);
+    ~TextInputViewLinux() override;
+
+    // --- NativeTextInputView --------------------------------------------------------
+    void setFont(const std::string& name, int size) override;
+    void setTextColor(const Color4B& color) override;
+    void setPlaceholderFont(const std::string& name, int size) override;
+    void setPlaceholderTextColor(const Color4B& color) override;
+    void setTextHorizontalAlignment(int alignment) override;
+    void setText(const std::string& text) override;
+    void setPlaceHolder(const std::string& text) override;
+    std::string getText() const override { return _control.text; }
+    std::string getDefaultFontName() const override { return _control.fontName; }
+    int getFontSize() const override { return _control.fontSize; }
+    void setInputMode(int mode) override;
+    void setInputFlag(int flag) override;
+    void setReturnType(int returnType) override;
+    void setVisible(bool visible) override;
+    void updateFrame(const Rect& frame) override;
+    const Rect& getFrame() const override { return getOverlayFrame(); }
+    void openKeyboard() override;
+    void closeKeyboard() override;
+    bool isEditing() const override { return _editState; }
+    void doAnimationWhenKeyboardMove(float duration, float distance) override;
+    TextInputEndAction getEndAction() const override;
+
+    const Control& getControl() const { return _control; }
+    int getDataInputMode() const { return _dataInputMode; }
+    int getKeyboardReturnType() const { return _keyboardReturnType; }
+    bool isReturnPressed() const { return _returnPressed; }
+    // What the view paints: the text (bullets when secure) or, when the
+    // text is empty, the placeholder.
+    std::string displayedText() const;
+
+    // UTF-16 code units of a UTF-8 text (an invalid byte counts as one).
+    static int utf16Length(const std::string& utf8);
+    // The longest whole-character start of the text within `units` UTF-16 code units.
+    static std::string cutToUtf16Length(const std::string& utf8, int units);
+
+protected:
+    // --- IMEDelegate -----------------------------------------------------------------
+    bool canAttachWithIME() override { return true; }
+    void didAttachWithIME() override;
+    bool canDetachWithIME() override { return true; }
+    void didDetachWithIME() override;
+    void insertText(const char* text, std::size_t len) override;
+    void deleteBackward() override;
+    const std::string& getContentText() override { return _control.text; }
+
+    // --- NativeOverlay -----------------------------------------------------------------
+    void paint(NativeViewPainter& painter, const GLView& view) override;
+
+private:
+    // Replaces the control, carrying its settings over.
+    void replaceControl(bool multiLine);
+    void resignFirstResponder();
+    // Whether a change of `removedUnits` at the end into `replacement` keeps within the maximum length.
+    bool shouldChange(int removedUnits, const std::string& replacement);
+    void textChanged();
+    static GLViewImpl* glView();
+
+    NativeTextInputPartner* _partner;
+    Control _control;
+    bool _editState = false;
+    bool _returnPressed = false;
+    int _dataInputMode = 5;
+    int _keyboardReturnType = 0;
+};
+
+} // namespace e2d
