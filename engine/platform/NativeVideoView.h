@@ -1,0 +1,59 @@
+#pragma once
+// The platform's video player view, laid over the GL view at a video-player
+// widget's place. The widget owns one; the player inside it exists from the
+// first setURL and is replaced by each later one. Playback-state changes
+// reach the owner through onStateChanged, the end of the video (or its
+// stop) through onFinished.
+//
+// Frames are in GL-view points with the origin at the top left. The port
+// defines create(). Main thread only.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace e2d {
+
+class NativeVideoView {
+public:
+    enum class SourceKind : int {
+        FILE = 0,
+        URL = 1,
+    };
+    enum class PlaybackState : int {
+        STOPPED = 0,
+        PLAYING = 1,
+        PAUSED = 2,
+        INTERRUPTED = 3,
+    };
+
+    static std::unique_ptr<NativeVideoView> create();
+
+    virtual ~NativeVideoView() = default;
+
+    // Cleared by the owner before it goes away.
+    std::function<void(PlaybackState)> onStateChanged;
+    std::function<void()> onFinished;
+
+    // FILE: `address` is a full path; URL: a URL. Takes down the old player first.
+    virtual void setURL(SourceKind kind, const std::string& address) = 0;
+    virtual bool hasPlayer() const = 0;
+    virtual PlaybackState getPlaybackState() const = 0;
+    // Seconds from the start.
+    virtual double getCurrentPlaybackTime() const = 0;
+
+    virtual void setFrame(int left, int top, int width, int height) = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    // Plays only when paused.
+    virtual void resume() = 0;
+    virtual void stop() = 0;
+    virtual void seekTo(float seconds) = 0;
+    virtual void setVisible(bool visible) = 0;
+    virtual void setKeepRatioEnabled(bool enabled) = 0;
+    virtual void setFullScreenEnabled(bool enabled) = 0;
+    // False while there is no player.
+    virtual bool isFullScreenEnabled() const = 0;
+};
+
+} // namespace e2d
