@@ -43,8 +43,11 @@ EditBox* EditBox::create(const Size& size, Scale9Sprite* normalSprite, Scale9Spr
 
 EditBox::~EditBox()
 {
-    delete _editBoxImpl;
+    // Cleared first: a text control that still edits gives up the keyboard
+    // as it goes, and the keyboard notifications that follow reach this box.
+    EditBoxImpl* impl = _editBoxImpl;
     _editBoxImpl = nullptr;
+    delete impl;
     unregisterScriptEditBoxHandler();
 }
 

@@ -307,6 +307,21 @@ TEST_F(EditBoxTest, ViewMovesUpByTheOverlapWithTheKeyboardAndBack)
     }
 }
 
+TEST_F(EditBoxTest, BoxDestroyedWhileEditingReportsNothingAndGivesUpTheKeyboard)
+{
+    runScene();
+    EditBox* box = EditBox::create(Size(100, 30), ui::Scale9Sprite::create());
+    ASSERT_NE(box, nullptr);
+    box->setDelegate(&delegate);
+    box->openKeyboard();
+    ASSERT_TRUE(box->isEditing());
+    delegate.log.clear();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_TRUE(delegate.log.empty());
+    EXPECT_FALSE(view->isKeyboardShown());
+    EXPECT_FALSE(IMEDispatcher::sharedDispatcher()->isAnyDelegateAttachedWithIME());
+}
+
 TEST_F(EditBoxTest, ControlPaintsItsTextOverTheBoxWhileEditing)
 {
     EditBox* box = makeBox(Vec2(20, 150), Size(200, 60));

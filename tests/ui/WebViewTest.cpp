@@ -76,6 +76,8 @@ TEST_F(WebViewTest, NavigationDecisionsFollowTheBridgeSchemeAndTheCallback)
         {"", Ask::ALLOW, missing, "fail " + missing, true},
         {"", Ask::NONE, "https://example.invalid/", "fail https://example.invalid/", false},
         {"", Ask::NONE, "bad\nurl", "fail bad\nurl", false},
+        // A bridge scheme that is no scheme bridges nothing, not even URLs without one.
+        {"no scheme", Ask::NONE, "relative/page", "fail relative/page", false},
     };
     WebView* web = makeWebView();
     for (const Case& c : cases) {

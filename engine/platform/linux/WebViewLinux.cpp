@@ -51,7 +51,7 @@ std::string webviewPathOfFileURL(const std::string& url)
     rest = rest.substr(0, rest.find_first_of("?#"));
     std::string path;
     for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size() + 0 && webviewHexValue(rest[i + 1]) >= 0 &&
+        if (rest[i] == '%' && i + 2 < rest.size() && webviewHexValue(rest[i + 1]) >= 0 &&
             webviewHexValue(rest[i + 2]) >= 0) {
             char c = static_cast<char>(webviewHexValue(rest[i + 1]) * 16 + webviewHexValue(rest[i + 2]));
             if (c == '\0')
@@ -141,7 +141,10 @@ void WebViewLinux::setupWebView()
 
 bool WebViewLinux::decide(const std::string& url)
 {
-    if (!_jsScheme.empty() && schemeOf(url) == schemeOf(_jsScheme + ":")) {
+    // Schemes compare without regard to case; a bridge scheme that is no
+    // valid scheme matches nothing.
+    const std::string bridge = schemeOf(_jsScheme + ":");
+    if (!bridge.empty() && schemeOf(url) == bridge) {
         if (onJsCallback)
             onJsCallback(url);
         return false;

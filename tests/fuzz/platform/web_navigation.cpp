@@ -1,0 +1,14 @@
+#include "WebNavigationFuzz.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string problem = runWebNavigationInput(data, size);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "web navigation: %s\n", problem.c_str());
+        std::abort();
+    }
+    return 0;
+}
