@@ -9,6 +9,7 @@
 #include "scripting/lua-bindings/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/ToluaFix.h"
 #include "scripting/lua-bindings/generated/LuaBindingsCcui.h"
+#include "ui/EditBox.h"
 #include "ui/LayoutParameter.h"
 #include "ui/Widget.h"
 
@@ -111,6 +112,32 @@ int widgetAddMouseEventListener(lua_State* L)
         stack->clean();
     });
     ScriptHandlerMgr::getInstance()->addCustomHandler(static_cast<Ref*>(widget), handler);
+    return 0;
+}
+
+// The edit box's one handler of its editing events ("began", "changed",
+// "ended", "return"), called with the event name and the box.
+int editBoxRegisterScriptEditBoxHandler(lua_State* L)
+{
+    if (!countIs(L, 1,
+                 "'registerScriptEditBoxHandler' function of EditBox has wrong number of arguments: %d, was "
+                 "expecting %d\n"))
+        return 0;
+    auto* box = selfOf<ui::EditBox>(L);
+    if (!box)
+        return 0;
+    box->registerScriptEditBoxHandler(refScriptFunction(L, 2));
+    return 0;
+}
+
+int editBoxUnregisterScriptEditBoxHandler(lua_State* L)
+{
+    if (!countIs(L, 0,
+                 "'unregisterScriptEditBoxHandler' function of EditBox has wrong number of arguments: %d, was "
+                 "expecting %d\n"))
+        return 0;
+    if (auto* box = selfOf<ui::EditBox>(L))
+        box->unregisterScriptEditBoxHandler();
     return 0;
 }
 
@@ -262,7 +289,11 @@ int registerUIManual(lua_State* L)
                                {nullptr, nullptr}};
     addFunctions(L, "ccui.Widget", widget);
     // The check box, radio buttons, slider, text field, page, scroll and list
-    // views and the edit box get their listeners here once those classes exist.
+    // views get their listeners here once those classes exist.
+    const luaL_Reg editBox[] = {{"registerScriptEditBoxHandler", editBoxRegisterScriptEditBoxHandler},
+                                {"unregisterScriptEditBoxHandler", editBoxUnregisterScriptEditBoxHandler},
+                                {nullptr, nullptr}};
+    addFunctions(L, "ccui.EditBox", editBox);
     const luaL_Reg layoutParameter[] = {
         {"setMargin", layoutParameterSetMargin}, {"getMargin", layoutParameterGetMargin}, {nullptr, nullptr}};
     addFunctions(L, "ccui.LayoutParameter", layoutParameter);

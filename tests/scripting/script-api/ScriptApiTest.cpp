@@ -23,6 +23,7 @@
 #include "base/events/EventDispatcher.h"
 #include "base/events/EventKeyboard.h"
 #include "base/events/EventMouse.h"
+#include "base/events/IMEDispatcher.h"
 #include "scripting/lua-bindings/LuaEngine.h"
 #include "scripting/lua-bindings/LuaManualRegistration.h"
 #include "scripting/lua-bindings/LuaStack.h"
@@ -145,7 +146,7 @@ protected:
         const luaL_Reg functions[] = {{"frames", frames},         {"pixel", pixelAt}, {"clearPool", clearPool},
                                       {"touch", touch},           {"key", key},       {"mouse", mouse},
                                       {"accelerate", accelerate}, {"custom", custom}, {"console", console},
-                                      {nullptr, nullptr}};
+                                      {"type", typeText},         {nullptr, nullptr}};
         for (const luaL_Reg* f = functions; f->name; ++f) {
             lua_pushcfunction(L, f->func);
             lua_setfield(L, -2, f->name);
@@ -192,6 +193,15 @@ protected:
             view->dispatchTouchesEnded(1, &id, &x, &y);
         else
             view->dispatchTouchesCancelled(1, &id, &x, &y);
+        return 0;
+    }
+
+    // Text typed into whatever text control holds the keyboard.
+    static int typeText(lua_State* L)
+    {
+        std::size_t length = 0;
+        const char* text = luaL_checklstring(L, 1, &length);
+        IMEDispatcher::sharedDispatcher()->dispatchInsertText(text, length);
         return 0;
     }
 
