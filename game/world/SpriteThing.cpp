@@ -485,6 +485,11 @@ void SpriteThing::updateModel()
             act = 0;
         }
         const int64_t base = static_cast<int64_t>(model) * 100;
+        if (base + (act > 2 ? act : 2) > INT32_MAX || base + act < 0) {
+            // No image id fits: nothing to show for this part.
+            clearPart(i, false);
+            continue;
+        }
         int id = static_cast<int>(base + act);
         FrameData* frames = config->getFrameData(i, id);
         if (!frames && (act == kActionWalk || act == kActionRun)) {
@@ -638,6 +643,8 @@ void SpriteThing::handleNotifyMount()
     _mountEffect = new SpriteThingEffect(id, _pAttr[kPDirection], -1, 0);
     _mountEffect->setLocalZOrder(-100);
     _mountEffect->attach(_bodySprite);
+    if (Node* mount = _mountEffect->getSprite())
+        mount->setLocalZOrder(-100); // under the avatar from the first frame
     updateModel();
 }
 

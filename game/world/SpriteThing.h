@@ -51,6 +51,9 @@ class SpriteThing : public SpriteBase, public WorldThing {
 public:
     static constexpr int kPartCount = 5;
     static constexpr int kPAttrCount = 50;
+    // Records waiting behind the running action; more are dropped (the
+    // server's orders are outside input).
+    static constexpr size_t kMaxQueuedActions = 256;
 
     enum Part : int { kPartCloth = 0, kPartWeapon = 1, kPartWing = 2, kPartHat = 3, kPartShield = 4 };
 
@@ -149,8 +152,8 @@ public:
     int getModelHeight() const override;
     void setShaderName(const std::string& program) override;
 
-    // Action queue. pushAction: 0 dropped, 1 queued, 2 started. Every record
-    // handed in is recycled by the sprite.
+    // Action queue. pushAction: 0 dropped (no root, or the queue is full),
+    // 1 queued, 2 started. Every record handed in is recycled by the sprite.
     virtual int pushAction(ActionData* record);
     virtual void doIdle();
     virtual void doAction(ActionData* record);

@@ -41,6 +41,10 @@ int SpriteThing::pushAction(ActionData* record)
 {
     if (!record)
         return 0;
+    if (_actionQueue.size() >= kMaxQueuedActions) {
+        ActionData::recycle(record);
+        return 0;
+    }
     if (!_actionQueue.empty()) {
         _actionQueue.push_back(record);
         if (_pAttr[kPAction] == kActionIdle && getSprite()) {
