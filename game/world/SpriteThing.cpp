@@ -142,6 +142,9 @@ SpriteThing::SpriteThing(SvrerData* data) : SpriteBase(data)
 
 SpriteThing::~SpriteThing()
 {
+    // Nodes, actions and timers call back into this object: take them down
+    // even when the owner deleted it while attached.
+    detach();
     Scheduler* scheduler = Director::hasInstance() ? Director::getInstance()->getScheduler() : nullptr;
     if (scheduler) {
         scheduler->unschedule(kRefreshBlood, this);
@@ -253,6 +256,7 @@ void SpriteThing::attach(Node* layer)
     _inVisual = true;
 
     _rootSprite = Sprite::create();
+    _rootSprite->retain(); // outlives a layer torn down before the detach
     layer->addChild(_rootSprite);
     if (_type == kMainPlayer)
         _rootSprite->setLocalZOrder(10000);
@@ -345,8 +349,10 @@ void SpriteThing::detach()
     removeCompanion(_magicWeaponSprite);
     removeCompanion(_wingEffectSprite);
 
-    if (_rootSprite)
+    if (_rootSprite) {
         _rootSprite->removeFromParentAndCleanup(true);
+        _rootSprite->release();
+    }
     _rootSprite = nullptr;
     _bodySprite = nullptr;
     _dressFrames.fill(nullptr);
@@ -378,6 +384,7 @@ void SpriteThing::removeCompanion(Sprite*& holder)
     holder->removeAllChildren();
     holder->stopAllActions();
     holder->removeFromParent();
+    holder->release();
     holder = nullptr;
 }
 
@@ -592,6 +599,7 @@ Sprite* SpriteThing::startCompanion(int effectId)
     if (!shader || !animations->doAnimateAsync(shader, 5, effectId, 0, 0, true, true, false, nullptr))
         return nullptr;
     Sprite* holder = Sprite::create();
+    holder->retain(); // released by removeCompanion
     holder->addChild(shader, 0);
     return holder;
 }

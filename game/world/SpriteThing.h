@@ -295,9 +295,9 @@ protected:
     bool _selected = false;
     std::array<int32_t, kPAttrCount> _pAttr{};
     std::map<std::string, SpriteEffectShader*> _effects; // each retained
-    Sprite* _magicWeaponSprite = nullptr;
-    Sprite* _wingEffectSprite = nullptr;
-    SpriteThingEffect* _mountEffect = nullptr; // owned
+    Sprite* _magicWeaponSprite = nullptr;                // retained while attached
+    Sprite* _wingEffectSprite = nullptr;                 // retained while attached
+    SpriteThingEffect* _mountEffect = nullptr;           // owned
     std::array<FrameData*, kPartCount> _dressFrames{};
     std::array<Texture2D*, kPartCount> _clothTextures{}; // each retained
     std::array<SpriteEffectShader*, kPartCount> _clothSprites{};
@@ -313,7 +313,7 @@ protected:
     Sprite* _bloodBg = nullptr;
     ui::LoadingBar* _bloodBar = nullptr;
     ProgressTimer* _bloodTrail = nullptr;
-    Sprite* _rootSprite = nullptr;
+    Sprite* _rootSprite = nullptr; // retained while attached
     Sprite* _bodySprite = nullptr;
     Sprite* _nameSprite = nullptr;
     Sprite* _loadingSprite = nullptr;

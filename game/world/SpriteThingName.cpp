@@ -58,11 +58,10 @@ void SpriteThing::updateName(bool show)
 
 ui::Text* SpriteThing::makeNameLabel(const Color4B& color, bool centred)
 {
-    ui::Text* label = ui::Text::create("", "", static_cast<float>(_nameSize));
+    ui::Text* label = ui::Text::create(NetAttr(kKeyName).asString(), "", static_cast<float>(_nameSize));
     if (!label)
         return nullptr;
     label->setName("mNameLabel");
-    label->setString(NetAttr(kKeyName).asString());
     label->setTextColor(color);
     if (centred) {
         label->setAnchorPoint(Vec2(0.5f, 0));

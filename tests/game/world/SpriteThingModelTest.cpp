@@ -189,3 +189,27 @@ TEST_F(SpriteThingModelTest, TouchUsesTheClothRectangleOrItsOpaquePixels)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SpriteThingModelTest, DeletingAnAttachedThingTakesItsNodesAndTimersDown)
+{
+    SpriteThing* t = attached("a", 501, 2, 2);
+    t->notifyWalk(2, 3, 2);
+    t->notifyDead(100);
+    sprites.things.erase("a");
+    EXPECT_EQ(layer->getChildrenCount(), 0u);
+    advance(700); // no move callback, death or deferred set-up reaches the deleted thing
+
+    // A layer torn down before its things.
+    Node* other = Node::create();
+    other->retain();
+    SpriteThing* orphan = attached("b", 502, 2, 2);
+    orphan->detach();
+    orphan->attach(other);
+    other->release();
+    sprites.things.erase("b");
+    advance(100);
+}
+
+} // namespace
