@@ -34,6 +34,7 @@
 #include "world/ConfigManager.h"
 #include "world/MapDownloadListener.h"
 #include "world/MapDownloads.h"
+#include "world/MapLayerWorldMap.h"
 #include "world/SpriteThing.h"
 
 #include <gtest/gtest.h>
@@ -167,8 +168,12 @@ public:
     WorldThing* getPlayerSprite() override { return nullptr; }
     SvrerData* getPlayerSvrData() override { return player; }
     void setPlayerCount(int) override {}
-    std::unique_ptr<WorldMap> createMap(const std::string&, const std::string&, const std::string&) override
+    // "r1" is the small map; other names load "map/<name>.mapo".
+    std::unique_ptr<WorldMap> createMap(const std::string& mapId, const std::string& mapName,
+                                        const std::string& resName) override
     {
+        if (resName != "r1")
+            return MapLayerWorldMap::load(mapId, mapName, resName);
         return std::make_unique<SmallMap>();
     }
 

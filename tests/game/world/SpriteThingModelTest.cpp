@@ -1,4 +1,5 @@
 #include "LivingThingFixture.h"
+#include "MapFileFixture.h"
 
 #include "world/FrameData.h"
 #include "world/SpriteEffectShader.h"
@@ -210,6 +211,32 @@ TEST_F(SpriteThingModelTest, DeletingAnAttachedThingTakesItsNodesAndTimersDown)
     other->release();
     sprites.things.erase("b");
     advance(100);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SpriteThingModelTest, SemiTransparentCellsFadeAllButNpcsAndHiddenThings)
+{
+    mapfx::MapSpec spec = mapfx::mapFromPicture(std::vector<std::string>(10, ".........."));
+    spec.cells[2 * 10 + 2] |= 1; // cell (2, 2) is semi-transparent
+    const std::string bytes = mapfx::encodeMap(spec);
+    tree.write("map/alpha.mapo", bytes);
+    store->doChangeMap("m2", "m2", "alpha", 1, 1, 4);
+    ASSERT_NE(MapLayerWorldMap::layerOf(store->getMap()), nullptr);
+
+    SpriteThing* player = attached("a", 501, 2, 2);
+    SpriteThing* npc = attached("n", 500, 2, 2);
+    EXPECT_EQ(player->getSprite()->getPosition(), Vec2(100, 340 - 68));
+    EXPECT_EQ(player->getSprite()->getOpacity(), 204);
+    EXPECT_EQ(player->getThingNameSprite()->getOpacity(), 255);
+    EXPECT_EQ(npc->getSprite()->getOpacity(), 255);
+    player->notifyForceMove(2, 3, 2);
+    EXPECT_EQ(player->getSprite()->getOpacity(), 255);
+    player->notifyStatisChange(SpriteThing::kStatusStealth, 1);
+    player->notifyForceMove(2, 2, 2);
+    EXPECT_EQ(player->getSprite()->getOpacity(), 0) << "stealth keeps its own opacity";
 }
 
 } // namespace
