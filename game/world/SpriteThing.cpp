@@ -77,6 +77,29 @@ SvrerData* mainPlayerData()
     return store->getMainPlayer();
 }
 
+// The root, body and name nodes: empty sprites that only hold children.
+// While they have no image of their own they draw nothing, so the part
+// images under them are drawn in batches instead of between white quads.
+class HolderSprite : public Sprite {
+public:
+    static Sprite* create()
+    {
+        auto* sprite = new HolderSprite();
+        if (!sprite->init()) {
+            delete sprite;
+            return nullptr;
+        }
+        sprite->autorelease();
+        return sprite;
+    }
+
+    void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override
+    {
+        if (_contentSize.width > 0 && _contentSize.height > 0)
+            Sprite::draw(renderer, transform, flags);
+    }
+};
+
 int randomSpread()
 {
     static std::minstd_rand engine(20u);
@@ -255,12 +278,12 @@ void SpriteThing::attach(Node* layer)
     _attached = true;
     _inVisual = true;
 
-    _rootSprite = Sprite::create();
+    _rootSprite = HolderSprite::create();
     _rootSprite->retain(); // outlives a layer torn down before the detach
     layer->addChild(_rootSprite);
     if (_type == kMainPlayer)
         _rootSprite->setLocalZOrder(10000);
-    _bodySprite = Sprite::create();
+    _bodySprite = HolderSprite::create();
     _rootSprite->addChild(_bodySprite);
 
     const std::string id = entityId();
@@ -284,7 +307,7 @@ void SpriteThing::attach(Node* layer)
         _bodySprite->addChild(_loadingSprite, -10);
     }
     if (!_nameSprite) {
-        _nameSprite = Sprite::create();
+        _nameSprite = HolderSprite::create();
         _rootSprite->addChild(_nameSprite, 10);
     }
     if (!_clothSprites[kPartCloth]) {
@@ -461,12 +484,14 @@ void SpriteThing::loadPartImage(int part, const std::string& path, bool markMiss
 
 void SpriteThing::showLoadingPlaceholder()
 {
-    if (_loadingShown || !_loadingSprite)
+    if (_loadingShown)
         return;
     setVisible(false, false, false);
     _loadingShown = true;
-    _loadingSprite->setTexture(kLoadingImage);
-    _loadingSprite->setPosition(Vec2(25, -17));
+    if (_loadingSprite) {
+        _loadingSprite->setTexture(kLoadingImage);
+        _loadingSprite->setPosition(Vec2(25, -17));
+    }
 }
 
 void SpriteThing::updateModel()
@@ -598,7 +623,7 @@ Sprite* SpriteThing::startCompanion(int effectId)
     SpriteEffectShader* shader = SpriteEffectShader::create();
     if (!shader || !animations->doAnimateAsync(shader, 5, effectId, 0, 0, true, true, false, nullptr))
         return nullptr;
-    Sprite* holder = Sprite::create();
+    Sprite* holder = HolderSprite::create();
     holder->retain(); // released by removeCompanion
     holder->addChild(shader, 0);
     return holder;

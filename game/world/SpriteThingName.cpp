@@ -130,8 +130,8 @@ void SpriteThing::realUpdateName()
         if (!_nameLabel) {
             const bool players = NetAttr(kKeyMonsterOwner).asInt() == kMainPlayer;
             _nameLabel = makeNameLabel(players ? kGreen : kWhite, true);
-            _nameSprite->setPosition(Vec2(25, 10));
         }
+        _nameSprite->setPosition(Vec2(25, 10));
         if (_nameLabel)
             LuaObjectBridge::doLuaBySOS("set_monster_name", id.c_str(), _nameLabel, "cc.Label");
         break;
