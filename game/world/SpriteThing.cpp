@@ -318,10 +318,12 @@ void SpriteThing::attach(Node* layer)
         _rootSprite->setVisible(false);
 
     // Owned by the main player: the owner id is the main player's id, or,
-    // for a follower, a stored empty owner.
+    // for a follower, a stored empty owner. An absent owner (read as false)
+    // owns nothing.
     _mine = false;
     const Value owner = NetAttr(kKeyOwner);
-    if (SvrerData* player = mainPlayerData())
+    SvrerData* player = mainPlayerData();
+    if (player && owner.getType() != Value::Type::BOOLEAN)
         _mine = owner.asString() == player->NetAttr(kKeyId).asString();
     if (_type == kFollower && owner.getType() == Value::Type::STRING && owner.asString().empty())
         _mine = true;
