@@ -26,6 +26,11 @@ ProcMsgMgr* ProcMsgMgr::getInstance()
     return s_procMsgInstance;
 }
 
+bool ProcMsgMgr::hasInstance()
+{
+    return s_procMsgInstance != nullptr;
+}
+
 void ProcMsgMgr::destoryInstance()
 {
     delete s_procMsgInstance;

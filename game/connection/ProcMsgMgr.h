@@ -48,6 +48,7 @@ public:
     static constexpr int kMsgFollowerMove = 218;
 
     static ProcMsgMgr* getInstance();
+    static bool hasInstance();
     static void destoryInstance();
 
     // Seams; both may be null (no sprite side; the system clock). Neither is

@@ -49,6 +49,12 @@ void DownloaderManager::destoryInstance()
     s_downloaderManager = nullptr;
 }
 
+void DownloaderManager::destroySingleton()
+{
+    if (this == s_downloaderManager)
+        destoryInstance();
+}
+
 void DownloaderManager::setCanDownload(bool can)
 {
     s_canDownloadFiles = can;

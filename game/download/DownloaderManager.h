@@ -73,6 +73,8 @@ public:
 
     void queueDowload();
     void remDownFile(const std::string& file, bool releaseListeners) override;
+    // destoryInstance.
+    void destroySingleton() override;
     void clearDown();
 
     // Unpacks a ZIP archive into its own folder. False when the path has no

@@ -31,6 +31,10 @@ public:
     virtual void setDownLoadState(const std::string& file, int state) = 0;
     // Drops a pending download; releaseListeners drops its listeners too.
     virtual void remDownFile(const std::string& file, bool releaseListeners) = 0;
+    // The world is torn down: a queue that lives as a process singleton
+    // deletes itself (the seam then falls back to what was installed before
+    // it). Others stay.
+    virtual void destroySingleton() {}
 };
 
 } // namespace e2d

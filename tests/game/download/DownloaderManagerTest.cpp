@@ -251,6 +251,11 @@ TEST_F(DownloaderManagerTest, ItIsTheMapSideDownloadQueueWhileItLives)
     EXPECT_NE(e2d::MapDownloads::get(), nullptr);
     manager = DownloaderManager::getInstance();
     EXPECT_EQ(e2d::MapDownloads::get(), manager);
+
+    // The world's teardown ends the queue through the seam.
+    e2d::MapDownloads::get()->destroySingleton();
+    EXPECT_NE(e2d::MapDownloads::get(), static_cast<e2d::MapDownloads*>(manager));
+    manager = DownloaderManager::getInstance();
 }
 
 TEST_F(DownloaderManagerTest, ArchivesUnpackBesideThemselvesAndClimbingNamesAreRefused)
