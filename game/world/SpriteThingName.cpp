@@ -20,7 +20,7 @@ namespace e2d {
 
 namespace {
 
-const char* const kRefreshBlood = "refresh_blood";
+const char* const kRefreshBloodKey = "refresh_blood";
 const Color4B kWhite(255, 255, 255, 255);
 const Color4B kGreen(0, 255, 0, 255);
 const Color4B kNamedThingColour(187, 255, 238, 255);
@@ -324,7 +324,7 @@ void SpriteThing::showBloodBar(int change, bool force)
     if (!bar && !number) {
         _lastBloodShow = -1;
         _shownPercent = 0;
-        scheduler->unschedule(kRefreshBlood, this);
+        scheduler->unschedule(kRefreshBloodKey, this);
     } else if (_bloodBg) {
         if (_bloodBar)
             _bloodBar->setPercent(percentOf(_hp, _maxHp));
@@ -332,8 +332,8 @@ void SpriteThing::showBloodBar(int change, bool force)
             _bloodTrail->setPercentage(percentOf(_hp - change, _maxHp));
         _shownPercent = 0;
         _lastBloodShow = now();
-        if (!scheduler->isScheduled(kRefreshBlood, this))
-            scheduler->schedule([this](float) { refreshBloodBar(); }, this, 0.1f, false, kRefreshBlood);
+        if (!scheduler->isScheduled(kRefreshBloodKey, this))
+            scheduler->schedule([this](float) { refreshBloodBar(); }, this, 0.1f, false, kRefreshBloodKey);
         if (number && _hpLabel)
             LuaObjectBridge::doLuaBySOS("set_hp_text", entityId().c_str(), _hpLabel, "cc.Label");
     }
@@ -346,7 +346,7 @@ void SpriteThing::refreshBloodBar()
         return;
     Scheduler* scheduler = Director::getInstance()->getScheduler();
     if (!_bloodBg) {
-        scheduler->unschedule(kRefreshBlood, this);
+        scheduler->unschedule(kRefreshBloodKey, this);
         return;
     }
     _hp = NetAttr(kKeyHp).asDouble();
@@ -361,7 +361,7 @@ void SpriteThing::refreshBloodBar()
             _hpLabel->setVisible(false);
         _lastBloodShow = -1;
         _shownPercent = 0;
-        scheduler->unschedule(kRefreshBlood, this);
+        scheduler->unschedule(kRefreshBloodKey, this);
         refreshHeadPos();
         return;
     }

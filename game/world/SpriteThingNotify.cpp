@@ -14,7 +14,7 @@ namespace e2d {
 
 namespace {
 
-const char* const kDelayToDie = "delay_to_die";
+const char* const kDelayToDieKey = "delay_to_die";
 
 ActionData* makeRecord(int action, int direction, int x, int y)
 {
@@ -113,15 +113,15 @@ void SpriteThing::notifyDead(int delayMs)
     if (!Director::hasInstance())
         return;
     Scheduler* scheduler = Director::getInstance()->getScheduler();
-    scheduler->unschedule(kDelayToDie, this);
+    scheduler->unschedule(kDelayToDieKey, this);
     const float interval = delayMs > 0 ? static_cast<float>(delayMs) / 1000.0f : 0.0f;
-    scheduler->schedule([this](float) { dieAfterDelay(); }, this, interval, false, kDelayToDie);
+    scheduler->schedule([this](float) { dieAfterDelay(); }, this, interval, false, kDelayToDieKey);
 }
 
 void SpriteThing::dieAfterDelay()
 {
     if (Director::hasInstance())
-        Director::getInstance()->getScheduler()->unschedule(kDelayToDie, this);
+        Director::getInstance()->getScheduler()->unschedule(kDelayToDieKey, this);
     ActionData* record = ActionData::create(_pAttr[kPDirection]);
     record->setInfo(ActionData::kInfoAction, kActionDie);
     removeAllActions();
@@ -131,7 +131,7 @@ void SpriteThing::dieAfterDelay()
 void SpriteThing::notifyRelive()
 {
     if (Director::hasInstance())
-        Director::getInstance()->getScheduler()->unschedule(kDelayToDie, this);
+        Director::getInstance()->getScheduler()->unschedule(kDelayToDieKey, this);
     if (!_svrData || !NetAttr(kKeyDead).asBool())
         return;
     _svrData->setNetValue(kKeyDead, false);

@@ -17,6 +17,7 @@
 
 #include "2d/core/Node.h"
 #include "2d/core/Scene.h"
+#include "2d/core/TextureCache.h"
 #include "2d/sprites/Sprite.h"
 #include "2d/sprites/SpriteFrame.h"
 #include "2d/sprites/SpriteFrameCache.h"
