@@ -173,7 +173,10 @@ TEST_F(SceneGameTest, DestroyingTheSceneResetsTheWorldAndItsSingletons)
     showWorld(10, 8);
     ASSERT_NE(addEntity("me", SpriteBase::kMainPlayer, 3, 3), nullptr);
     ASSERT_NE(addEntity("p1", SpriteBase::kOtherPlayer, 4, 4), nullptr);
+    manager->setPlayerCount(0);
     runFrames(1);
+    EXPECT_EQ(currentMap()->getDynamicFlags(4, 4), MapBackgroundLayer::kFlagPlayer) << "the frame ran the world update";
+    EXPECT_EQ(manager->getPlayerCount(), 1);
     ASSERT_NE(CacheMgr::getInstance()->addImage("atlas.png", true), nullptr);
     ASSERT_EQ(CacheMgr::getInstance()->getKeptTextureCount(), 1u);
     ASSERT_EQ(manager->getThingCount(), 2u);
