@@ -27,6 +27,7 @@
 #include "platform/FileUtils.h"
 #include "platform/linux/FileUtilsLinux.h"
 #include "platform/linux/GLViewImpl.h"
+#include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "world/CacheMgr.h"
 #include "world/ConfigManager.h"
@@ -179,6 +180,13 @@ struct FrameTimes {
     }
 };
 
+// Draw calls and vertices of the last frame.
+void reportDraws(benchmark::State& state, Director* director)
+{
+    state.counters["draws"] = static_cast<double>(director->getRenderer()->getDrawnBatches());
+    state.counters["vertices"] = static_cast<double>(director->getRenderer()->getDrawnVertices());
+}
+
 template <typename Frame> void timeFrames(benchmark::State& state, Frame frame)
 {
     FrameTimes times;
@@ -266,6 +274,7 @@ void BM_LivingSprites(benchmark::State& state)
         ::glFinish();
     };
     timeFrames(state, frame);
+    reportDraws(state, director);
     MapBackgroundLayer* map = MapLayerWorldMap::layerOf(store->getMap());
     state.counters["tiles_missing"] = map && map->needsRedraw() ? 1 : 0;
     // What the last frame showed: entities on their way and avatars drawn.
@@ -320,6 +329,7 @@ void BM_PlainSprites(benchmark::State& state)
         ::glFinish();
     };
     timeFrames(state, frame);
+    reportDraws(state, director);
     director->replaceScene(Scene::create());
     director->mainLoop();
 }
