@@ -48,7 +48,7 @@ public:
     };
 
     // Markup longer than this is refused.
-    static constexpr std::size_t kMaxMarkupBytes = 32u * 1024u;
+    static constexpr std::size_t kMaxMarkupBytes = 16u * 1024u;
     // A document that makes more elements than this is refused.
     static constexpr std::size_t kMaxElements = 512;
 
@@ -191,8 +191,11 @@ protected:
     void layoutImageElement(const std::string& filePath, int width, int height, const std::string& luaParam);
     void layoutCustomNode(Node* node);
     void startNewLine();
-    int findWordCut(Text* piece, const std::string& text);
-    int findCharCut(Text* piece, const std::string& text);
+    // How many characters of the text stay on the current line. The piece
+    // shows the first `shown` characters of the text, which overflow the
+    // line (all of them, or a prefix that already does).
+    int findWordCut(Text* piece, const std::string& text, int shown);
+    int findCharCut(Text* piece, const std::string& text, int shown);
     // A styled piece with the background settings and the url, or null.
     Text* makeTextPiece(const TextRun& run, const std::string& text);
     void copyBackgroundSettings(Widget* piece) const;

@@ -2,8 +2,6 @@
 
 #include "ui/RichText.h"
 
-#include "base/StringUtils.h"
-#include "ui/Helper.h"
 #include "ui/ImageView.h"
 #include "ui/RichElementCustomNode.h"
 #include "ui/RichElementImage.h"
@@ -13,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace e2d {
 namespace ui {
@@ -36,6 +35,9 @@ struct RichText::TextRun {
 
 namespace {
 
+// Characters of the first prefix a long text is measured through.
+constexpr int kRichTextFirstProbe = 64;
+
 bool richTextIsAsciiSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -51,10 +53,41 @@ bool richTextIsBreakCandidate(char c)
     return !((b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'));
 }
 
+// Characters are counted by their lead bytes, so cutting a prefix costs
+// only the prefix, however long the text.
+bool richTextIsContinuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
+}
+
+std::size_t richTextByteOffset(const std::string& text, std::size_t characters)
+{
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (richTextIsContinuation(text[i]))
+            continue;
+        if (seen == characters)
+            return i;
+        ++seen;
+    }
+    return text.size();
+}
+
+int richTextCharacterCount(const std::string& text)
+{
+    return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) { return !richTextIsContinuation(c); }));
+}
+
+// The first `characters` characters of the text.
+std::string richTextHead(const std::string& text, std::size_t characters)
+{
+    return text.substr(0, richTextByteOffset(text, characters));
+}
+
 // The characters of the text from `first` on.
 std::string richTextTail(const std::string& text, std::size_t first)
 {
-    return Helper::getSubStringOfUTF8String(text, first, std::string::npos);
+    return text.substr(richTextByteOffset(text, first));
 }
 
 float richTextWidth(Node* node)
@@ -203,15 +236,32 @@ void RichText::layoutTextElement(const TextRun& run)
 {
     // Each pass places what fits of the text on the current line and moves
     // the rest to a new one; every pass on an empty line keeps at least one
-    // character, so the text always runs out.
+    // character, so the text always runs out. Widths grow with the number of
+    // characters, so a long text is measured through prefixes of doubling
+    // length until one overflows the line: a line costs about what it
+    // holds, not the whole rest of the text.
     std::string text = run.text;
     for (;;) {
-        Text* piece = makeTextPiece(run, text);
-        if (!piece)
-            return;
         const float spaceBefore = _leftSpaceWidth;
         const bool lineEmpty = _elementRenders.empty() || _elementRenders.back().empty();
-        _leftSpaceWidth -= richTextWidth(piece);
+        const int count = richTextCharacterCount(text);
+        Text* piece = nullptr;
+        int shown = count;
+        for (int probe = kRichTextFirstProbe;; probe *= 2) {
+            if (probe >= count) {
+                piece = makeTextPiece(run, text);
+                shown = count;
+                break;
+            }
+            piece = makeTextPiece(run, richTextHead(text, static_cast<std::size_t>(probe)));
+            if (!piece || richTextWidth(piece) > spaceBefore) {
+                shown = probe;
+                break;
+            }
+        }
+        if (!piece)
+            return;
+        _leftSpaceWidth = spaceBefore - richTextWidth(piece);
         if (_leftSpaceWidth >= 0.0f) {
             piece->setColor(run.color);
             piece->setOpacity(run.opacity);
@@ -219,7 +269,8 @@ void RichText::layoutTextElement(const TextRun& run)
             return;
         }
 
-        int cut = getWrapMode() == WrapMode::BY_WORD ? findWordCut(piece, text) : findCharCut(piece, text);
+        int cut =
+            getWrapMode() == WrapMode::BY_WORD ? findWordCut(piece, text, shown) : findCharCut(piece, text, shown);
         if (cut == 0 && (spaceBefore == _customSize.width || lineEmpty))
             cut = 1;
         std::string rest;
@@ -227,7 +278,7 @@ void RichText::layoutTextElement(const TextRun& run)
             const auto kept = static_cast<std::size_t>(cut);
             const std::size_t skip = kept < text.size() && richTextIsAsciiSpace(text[kept]) ? 1 : 0;
             rest = richTextTail(text, kept + skip);
-            if (Text* keptPiece = makeTextPiece(run, Helper::getSubStringOfUTF8String(text, 0, kept))) {
+            if (Text* keptPiece = makeTextPiece(run, richTextHead(text, kept))) {
                 keptPiece->setColor(run.color);
                 keptPiece->setOpacity(run.opacity);
                 pushToLastLine(keptPiece);
@@ -240,40 +291,55 @@ void RichText::layoutTextElement(const TextRun& run)
     }
 }
 
-int RichText::findWordCut(Text* piece, const std::string& text)
+int RichText::findWordCut(Text* piece, const std::string& text, int shown)
 {
     const float before = _leftSpaceWidth + richTextWidth(piece);
     const bool fresh = before == _customSize.width;
     const int length = static_cast<int>(text.size());
     if (text.empty() || std::none_of(text.begin(), text.end(), richTextIsBreakCandidate))
         return fresh ? length : 0;
-    int idx = length - 1;
-    for (;;) {
-        int j = idx - 1;
-        while (j >= 0 && !richTextIsBreakCandidate(text[static_cast<std::size_t>(j)]))
-            --j;
-        if (j < 0)
-            return fresh ? idx : 0;
-        piece->setString(Helper::getSubStringOfUTF8String(text, 0, static_cast<std::size_t>(j)));
-        if (richTextWidth(piece) <= before)
-            return j;
-        idx = j;
+
+    // The break is the last candidate before the final byte whose prefix
+    // fits. Prefixes longer than the overflowing piece cannot fit, and the
+    // fitting ones come first, so the candidates are searched by halving.
+    std::vector<int> candidates;
+    for (int j = 0; j < length - 1; ++j)
+        if (richTextIsBreakCandidate(text[static_cast<std::size_t>(j)]))
+            candidates.push_back(j);
+    if (candidates.empty())
+        return fresh ? length - 1 : 0;
+    auto fits = [&](int j) {
+        piece->setString(richTextHead(text, static_cast<std::size_t>(j)));
+        return richTextWidth(piece) <= before;
+    };
+    int low = 0;
+    int high = static_cast<int>(std::upper_bound(candidates.begin(), candidates.end(), shown) - candidates.begin());
+    // Invariant: candidates[0, low) fit, candidates[high, end) do not.
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (fits(candidates[static_cast<std::size_t>(middle)]))
+            low = middle + 1;
+        else
+            high = middle;
     }
+    if (low > 0)
+        return candidates[static_cast<std::size_t>(low - 1)];
+    return fresh ? candidates.front() : 0;
 }
 
-int RichText::findCharCut(Text* piece, const std::string& text)
+int RichText::findCharCut(Text* piece, const std::string& text, int shown)
 {
     const float width = richTextWidth(piece);
-    const int count = StringUtils::getCharacterCountInUTF8String(text);
+    const int count = richTextCharacterCount(text);
     const float before = _leftSpaceWidth + width;
 
-    // The share of the text that fits, as a first guess.
-    double guess = (static_cast<double>(_leftSpaceWidth) / width + 1.0) * count;
+    // The share of the shown characters that fits, as a first guess.
+    double guess = (static_cast<double>(_leftSpaceWidth) / width + 1.0) * shown;
     if (!std::isfinite(guess) || guess < 0.0)
         guess = 0.0;
     int n = static_cast<int>(std::min(guess, static_cast<double>(count)));
     auto measure = [&](int characters) {
-        piece->setString(Helper::getSubStringOfUTF8String(text, 0, static_cast<std::size_t>(characters)));
+        piece->setString(richTextHead(text, static_cast<std::size_t>(characters)));
         return richTextWidth(piece);
     };
 

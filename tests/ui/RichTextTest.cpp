@@ -350,12 +350,22 @@ TEST_F(RichTextTest, WrappedLinesFollowTheCuttingRules)
     using Mode = RichText::WrapMode;
     struct Case {
         const char* name;
-        const char* xml;
+        std::string xml;
         float width;
         Mode mode;
-        const char* lines;
+        std::string lines;
     };
     const float w = widthOf("m"); // one mono cell
+    // Texts longer than the first measuring prefix.
+    std::string words, wordLines, xs, xLines;
+    for (int i = 0; i < 30; ++i)
+        words += i ? " word" : "word";
+    for (int i = 0; i < 15; ++i)
+        wordLines += i ? " / 'word word'" : "'word word'";
+    xs.assign(100, 'x');
+    for (int i = 0; i < 12; ++i)
+        xLines += "'xxxxxxxx' / ";
+    xLines += "'xxxx'";
     const Case cases[] = {
         {"a run that fits exactly stays", "hello world", widthOf("hello world"), Mode::BY_WORD, "'hello world'"},
         {"by word the space between the lines is dropped", "hello world", widthOf("hello wo"), Mode::BY_WORD,
@@ -368,6 +378,8 @@ TEST_F(RichTextTest, WrappedLinesFollowTheCuttingRules)
         {"runs share a line until one overflows", "ab<b>cd</b>ef", widthOf("abcd") + 1, Mode::BY_CHARACTER,
          "'ab' 'cd' / 'ef'"},
         {"line breaks", "a<br/>b", 100, Mode::BY_WORD, "'a' / 'b'"},
+        {"a long run by word", words, widthOf("word word") + 1, Mode::BY_WORD, wordLines},
+        {"a long run by character", xs, widthOf("xxxxxxxx") + 1, Mode::BY_CHARACTER, xLines},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 // positions. Needs a director on a GL context. Shared by the libFuzzer
 // target and the corpus replay test.
 
+#include "2d/text/FontAtlasCache.h"
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
 #include "platform/SafeName.h"
@@ -70,5 +71,7 @@ inline std::string runRichTextMarkupInput(const uint8_t* data, size_t size, cons
             problem = placed;
     }
     PoolManager::getInstance()->getCurrentPool()->clear();
+    // No glyph atlas outlives the input: each one starts from the same state.
+    FontAtlasCache::purgeCachedData();
     return problem;
 }
