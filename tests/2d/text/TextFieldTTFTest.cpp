@@ -155,7 +155,16 @@ TEST_F(TextFieldTTFTest, TypingOnTheWindowEditsTheAttachedFieldOnly)
     type(U"x");
     EXPECT_EQ(other->getString(), "x");
     EXPECT_EQ(f->getString(), "abcd");
-    EXPECT_TRUE(other->detachWithIME());
+
+    // A field that dies attached takes the keyboard down with it.
+    other->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    ASSERT_TRUE(view->isIMEKeyboardOpen());
+    other->release();
+    EXPECT_FALSE(view->isIMEKeyboardOpen());
+    EXPECT_FALSE(IMEDispatcher::sharedDispatcher()->isAnyDelegateAttachedWithIME());
+    type(U"y");
+    EXPECT_EQ(f->getString(), "abcd");
 }
 
 TEST_F(TextFieldTTFTest, DelegateRefusalsAndConsents)
