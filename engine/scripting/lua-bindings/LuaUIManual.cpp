@@ -11,6 +11,7 @@
 #include "scripting/lua-bindings/generated/LuaBindingsCcui.h"
 #include "ui/EditBox.h"
 #include "ui/LayoutParameter.h"
+#include "ui/TextField.h"
 #include "ui/Widget.h"
 
 extern "C" {
@@ -138,6 +139,28 @@ int editBoxUnregisterScriptEditBoxHandler(lua_State* L)
         return 0;
     if (auto* box = selfOf<ui::EditBox>(L))
         box->unregisterScriptEditBoxHandler();
+    return 0;
+}
+
+int textFieldAddEventListener(lua_State* L)
+{
+    if (!countIs(L, 1,
+                 "'addEventListener' function of TextField has wrong number of arguments: %d, was expecting %d\n"))
+        return 0;
+    auto* field = selfOf<ui::TextField>(L);
+    if (!field)
+        return 0;
+    const int handler = refScriptFunction(L, 2);
+    field->addEventListener([handler](Ref* sender, ui::TextField::EventType type) {
+        LuaStack* stack = engineStack();
+        if (!stack)
+            return;
+        stack->pushObject(sender, "cc.Ref");
+        stack->pushInt(static_cast<int>(type));
+        stack->executeFunctionByHandler(handler, 2);
+        stack->clean();
+    });
+    ScriptHandlerMgr::getInstance()->addCustomHandler(static_cast<Ref*>(field), handler);
     return 0;
 }
 
@@ -288,8 +311,10 @@ int registerUIManual(lua_State* L)
                                {"addMouseEventListener", widgetAddMouseEventListener},
                                {nullptr, nullptr}};
     addFunctions(L, "ccui.Widget", widget);
-    // The check box, radio buttons, slider, text field, page, scroll and list
-    // views get their listeners here once those classes exist.
+    // The check box, radio buttons, slider, page, scroll and list views get
+    // their listeners here once those classes exist.
+    const luaL_Reg textField[] = {{"addEventListener", textFieldAddEventListener}, {nullptr, nullptr}};
+    addFunctions(L, "ccui.TextField", textField);
     const luaL_Reg editBox[] = {{"registerScriptEditBoxHandler", editBoxRegisterScriptEditBoxHandler},
                                 {"unregisterScriptEditBoxHandler", editBoxUnregisterScriptEditBoxHandler},
                                 {nullptr, nullptr}};
