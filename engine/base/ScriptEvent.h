@@ -23,7 +23,7 @@ enum class ScriptEventKind : std::int32_t {
     TOUCHES = 5,       // TouchesScriptEventData
     KEYPAD = 6,        // KeypadScriptEventData
     ACCELEROMETER = 7, // BasicScriptEventData (node, acceleration record)
-    CONTROL = 8,       // record defined by the UI controls
+    CONTROL = 8,       // BasicScriptEventData (control, int* event mask)
     COMMON = 9,        // CommonScriptData
     COMPONENT = 10,    // record defined by the components
     RESTART = 11,      // no record (null data)

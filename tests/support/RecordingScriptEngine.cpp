@@ -81,11 +81,12 @@ int RecordingScriptEngine::sendEvent(ScriptEvent* event)
         switch (event->kind) {
         case ScriptEventKind::NODE:
         case ScriptEventKind::MENU_CLICKED:
-        case ScriptEventKind::ACCELEROMETER: {
+        case ScriptEventKind::ACCELEROMETER:
+        case ScriptEventKind::CONTROL: {
             const auto* data = static_cast<const BasicScriptEventData*>(event->data);
             call.object = data->object;
             call.extra = data->value;
-            if (event->kind == ScriptEventKind::NODE && data->value) {
+            if ((event->kind == ScriptEventKind::NODE || event->kind == ScriptEventKind::CONTROL) && data->value) {
                 call.action = *static_cast<const int*>(data->value);
             }
             break;

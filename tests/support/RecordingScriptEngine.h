@@ -35,7 +35,7 @@ public:
         ScriptEventKind kind = ScriptEventKind::NODE;
         const void* object = nullptr; // the Ref / node / item / action concerned
         int handlerId = 0;            // handler id (SCHEDULE, COMMON, RemoveScriptHandler)
-        int action = -1;              // node action, touch phase, key code or action event type
+        int action = -1;              // node action, touch phase, key code, action event type or control mask
         float dt = 0.0f;              // SCHEDULE elapsed time
         const void* touch = nullptr;  // TOUCH
         std::size_t touchCount = 0;   // TOUCHES
