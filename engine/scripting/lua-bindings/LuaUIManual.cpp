@@ -9,6 +9,7 @@
 #include "scripting/lua-bindings/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/ToluaFix.h"
 #include "scripting/lua-bindings/generated/LuaBindingsCcui.h"
+#include "ui/CheckBox.h"
 #include "ui/EditBox.h"
 #include "ui/LayoutParameter.h"
 #include "ui/Widget.h"
@@ -138,6 +139,36 @@ int editBoxUnregisterScriptEditBoxHandler(lua_State* L)
         return 0;
     if (auto* box = selfOf<ui::EditBox>(L))
         box->unregisterScriptEditBoxHandler();
+    return 0;
+}
+
+int checkBoxAddEventListener(lua_State* L)
+{
+    if (!countIs(L, 1, "'addEventListener' function of CheckBox has wrong number of arguments: %d, was expecting %d\n"))
+        return 0;
+    auto* box = selfOf<ui::CheckBox>(L);
+    if (!box)
+        return 0;
+    const int handler = refScriptFunction(L, 2);
+    box->addEventListener([handler](Ref* sender, ui::CheckBox::EventType type) {
+        LuaStack* stack = engineStack();
+        if (!stack)
+            return;
+        stack->pushObject(sender, "cc.Ref");
+        stack->pushInt(static_cast<int>(type));
+        stack->executeFunctionByHandler(handler, 2);
+        stack->clean();
+    });
+    ScriptHandlerMgr::getInstance()->addCustomHandler(static_cast<Ref*>(box), handler);
+    return 0;
+}
+
+int checkBoxChangeSelected(lua_State* L)
+{
+    if (!countIs(L, 0, "'changeSelected' function of CheckBox has wrong number of arguments: %d, was expecting %d\n"))
+        return 0;
+    if (auto* box = selfOf<ui::CheckBox>(L))
+        box->changeSelected();
     return 0;
 }
 
@@ -288,8 +319,11 @@ int registerUIManual(lua_State* L)
                                {"addMouseEventListener", widgetAddMouseEventListener},
                                {nullptr, nullptr}};
     addFunctions(L, "ccui.Widget", widget);
-    // The check box, radio buttons, slider, text field, page, scroll and list
-    // views get their listeners here once those classes exist.
+    const luaL_Reg checkBox[] = {
+        {"addEventListener", checkBoxAddEventListener}, {"changeSelected", checkBoxChangeSelected}, {nullptr, nullptr}};
+    addFunctions(L, "ccui.CheckBox", checkBox);
+    // The radio buttons, slider, text field, page, scroll and list views get
+    // their listeners here once those classes exist.
     const luaL_Reg editBox[] = {{"registerScriptEditBoxHandler", editBoxRegisterScriptEditBoxHandler},
                                 {"unregisterScriptEditBoxHandler", editBoxUnregisterScriptEditBoxHandler},
                                 {nullptr, nullptr}};

@@ -1,0 +1,48 @@
+-- Check boxes, radio buttons, sliders and the bitmap and atlas texts from a
+-- script. The view is 256 x 256 points, one pixel each; test.pixel and
+-- test.touch count y from the top, positions from the bottom.
+
+local director = cc.Director:getInstance()
+local scene
+
+local function isColorAt(x, y, r, g, b, what) test.isColor(x, 256 - y, r, g, b, what) end
+local function tap(x, y)
+  test.touch('began', 1, x, 256 - y)
+  test.touch('ended', 1, x, 256 - y)
+end
+
+return {
+  {'a scene to draw on', function()
+    scene = cc.Scene:create()
+    scene:addChild(cc.LayerColor:create({r = 0, g = 0, b = 0, a = 255}), -1)
+    director:runWithScene(scene)
+  end},
+
+  {'a check box toggles and reports before the click', function()
+    local box = ccui.CheckBox:create('magenta.png', 'yellow.png')
+    test.eq(tolua.type(box), 'ccui.CheckBox', 'box type')
+    test.eq(box:isSelected(), false, 'a new box is not selected')
+    box:setPosition(40, 40)
+    scene:addChild(box)
+    local heard = {}
+    box:addEventListener(function(sender, kind)
+      test.eq(sender, box, 'sender')
+      heard[#heard + 1] = 'box' .. kind .. (sender:isSelected() and '+' or '-')
+    end)
+    box:addClickEventListener(function() heard[#heard + 1] = 'click' end)
+    test.frames(1)
+    isColorAt(40, 40, 255, 0, 255, 'the box')
+    tap(40, 40)
+    test.eq(table.concat(heard, ','), 'box0+,click', 'selected, reported before the click')
+    test.frames(1)
+    isColorAt(40, 40, 255, 255, 0, 'the cross')
+    heard = {}
+    box:changeSelected()
+    test.eq(table.concat(heard, ','), 'box1-', 'changeSelected reports UNSELECTED')
+    box:setSelected(true)
+    test.eq(#heard, 1, 'setSelected reports nothing')
+    local message = test.fails(function() box:changeSelected(1) end)
+    test.eq(message:find("'changeSelected' function of CheckBox has wrong number of arguments: 1, was expecting 0", 1, true) ~= nil,
+            true, message)
+  end},
+}
