@@ -12,6 +12,8 @@
 #include "ui/CheckBox.h"
 #include "ui/EditBox.h"
 #include "ui/LayoutParameter.h"
+#include "ui/RadioButton.h"
+#include "ui/RadioButtonGroup.h"
 #include "ui/Widget.h"
 
 extern "C" {
@@ -172,6 +174,52 @@ int checkBoxChangeSelected(lua_State* L)
     return 0;
 }
 
+int radioButtonAddEventListener(lua_State* L)
+{
+    if (!countIs(L, 1,
+                 "'addEventListener' function of RadioButton has wrong number of arguments: %d, was expecting %d\n"))
+        return 0;
+    auto* button = selfOf<ui::RadioButton>(L);
+    if (!button)
+        return 0;
+    const int handler = refScriptFunction(L, 2);
+    button->addEventListener([handler](ui::RadioButton* sender, ui::RadioButton::EventType type) {
+        LuaStack* stack = engineStack();
+        if (!stack)
+            return;
+        stack->pushObject(sender, "ccui.RadioButton");
+        stack->pushInt(static_cast<int>(type));
+        stack->executeFunctionByHandler(handler, 2);
+        stack->clean();
+    });
+    ScriptHandlerMgr::getInstance()->addCustomHandler(static_cast<Ref*>(button), handler);
+    return 0;
+}
+
+int radioButtonGroupAddEventListener(lua_State* L)
+{
+    if (!countIs(
+            L, 1,
+            "'addEventListener' function of RadioButtonGroup has wrong number of arguments: %d, was expecting %d\n"))
+        return 0;
+    auto* group = selfOf<ui::RadioButtonGroup>(L);
+    if (!group)
+        return 0;
+    const int handler = refScriptFunction(L, 2);
+    group->addEventListener([handler](ui::RadioButton* button, int index, ui::RadioButtonGroup::EventType type) {
+        LuaStack* stack = engineStack();
+        if (!stack)
+            return;
+        stack->pushObject(button, "ccui.RadioButton");
+        stack->pushInt(index);
+        stack->pushInt(static_cast<int>(type));
+        stack->executeFunctionByHandler(handler, 3);
+        stack->clean();
+    });
+    ScriptHandlerMgr::getInstance()->addCustomHandler(static_cast<Ref*>(group), handler);
+    return 0;
+}
+
 // One side of a margin table; plain indexing, so a value that cannot be
 // indexed raises the runtime's error.
 float marginSide(lua_State* L, const char* key)
@@ -322,8 +370,12 @@ int registerUIManual(lua_State* L)
     const luaL_Reg checkBox[] = {
         {"addEventListener", checkBoxAddEventListener}, {"changeSelected", checkBoxChangeSelected}, {nullptr, nullptr}};
     addFunctions(L, "ccui.CheckBox", checkBox);
-    // The radio buttons, slider, text field, page, scroll and list views get
-    // their listeners here once those classes exist.
+    const luaL_Reg radioButton[] = {{"addEventListener", radioButtonAddEventListener}, {nullptr, nullptr}};
+    addFunctions(L, "ccui.RadioButton", radioButton);
+    const luaL_Reg radioButtonGroup[] = {{"addEventListener", radioButtonGroupAddEventListener}, {nullptr, nullptr}};
+    addFunctions(L, "ccui.RadioButtonGroup", radioButtonGroup);
+    // The slider, text field, page, scroll and list views get their
+    // listeners here once those classes exist.
     const luaL_Reg editBox[] = {{"registerScriptEditBoxHandler", editBoxRegisterScriptEditBoxHandler},
                                 {"unregisterScriptEditBoxHandler", editBoxUnregisterScriptEditBoxHandler},
                                 {nullptr, nullptr}};

@@ -45,4 +45,34 @@ return {
     test.eq(message:find("'changeSelected' function of CheckBox has wrong number of arguments: 1, was expecting 0", 1, true) ~= nil,
             true, message)
   end},
+
+  {'radio buttons in a group switch the selection', function()
+    local group = ccui.RadioButtonGroup:create()
+    test.eq(tolua.type(group), 'ccui.RadioButtonGroup', 'group type')
+    scene:addChild(group)
+    local heard, buttons = {}, {}
+    for i = 1, 2 do
+      local button = ccui.RadioButton:create('magenta.png', 'yellow.png')
+      button:setPosition(100 + 30 * i, 40)
+      button:addEventListener(function(sender, kind)
+        test.eq(tolua.type(sender), 'ccui.RadioButton', 'sender type')
+        heard[#heard + 1] = i .. ':' .. kind
+      end)
+      scene:addChild(button)
+      group:addRadioButton(button)
+      buttons[i] = button
+    end
+    group:addEventListener(function(button, index, kind)
+      test.eq(button, buttons[2], 'the newly selected button')
+      heard[#heard + 1] = 'group:' .. index .. ':' .. kind
+    end)
+    test.eq(group:getSelectedButtonIndex(), 0, 'the first is selected silently')
+    test.eq(#heard, 0, 'no report for it')
+    tap(160, 40)
+    test.eq(table.concat(heard, ','), '2:0,1:1,group:1:0', 'selected, unselected, then the group')
+    test.eq(group:getSelectedButtonIndex(), 1, 'second selected')
+    test.frames(1)
+    isColorAt(130, 40, 255, 0, 255, 'first: box only')
+    isColorAt(160, 40, 255, 255, 0, 'second: its mark')
+  end},
 }
