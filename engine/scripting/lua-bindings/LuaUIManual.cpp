@@ -14,6 +14,7 @@
 #include "ui/LayoutParameter.h"
 #include "ui/RadioButton.h"
 #include "ui/RadioButtonGroup.h"
+#include "ui/Slider.h"
 #include "ui/Widget.h"
 
 extern "C" {
@@ -220,6 +221,27 @@ int radioButtonGroupAddEventListener(lua_State* L)
     return 0;
 }
 
+int sliderAddEventListener(lua_State* L)
+{
+    if (!countIs(L, 1, "'addEventListener' function of Slider has wrong number of arguments: %d, was expecting %d\n"))
+        return 0;
+    auto* slider = selfOf<ui::Slider>(L);
+    if (!slider)
+        return 0;
+    const int handler = refScriptFunction(L, 2);
+    slider->addEventListener([handler](Ref* sender, ui::Slider::EventType type) {
+        LuaStack* stack = engineStack();
+        if (!stack)
+            return;
+        stack->pushObject(sender, "cc.Ref");
+        stack->pushInt(static_cast<int>(type));
+        stack->executeFunctionByHandler(handler, 2);
+        stack->clean();
+    });
+    ScriptHandlerMgr::getInstance()->addCustomHandler(static_cast<Ref*>(slider), handler);
+    return 0;
+}
+
 // One side of a margin table; plain indexing, so a value that cannot be
 // indexed raises the runtime's error.
 float marginSide(lua_State* L, const char* key)
@@ -374,8 +396,10 @@ int registerUIManual(lua_State* L)
     addFunctions(L, "ccui.RadioButton", radioButton);
     const luaL_Reg radioButtonGroup[] = {{"addEventListener", radioButtonGroupAddEventListener}, {nullptr, nullptr}};
     addFunctions(L, "ccui.RadioButtonGroup", radioButtonGroup);
-    // The slider, text field, page, scroll and list views get their
-    // listeners here once those classes exist.
+    const luaL_Reg slider[] = {{"addEventListener", sliderAddEventListener}, {nullptr, nullptr}};
+    addFunctions(L, "ccui.Slider", slider);
+    // The text field, page, scroll and list views get their listeners here
+    // once those classes exist.
     const luaL_Reg editBox[] = {{"registerScriptEditBoxHandler", editBoxRegisterScriptEditBoxHandler},
                                 {"unregisterScriptEditBoxHandler", editBoxUnregisterScriptEditBoxHandler},
                                 {nullptr, nullptr}};

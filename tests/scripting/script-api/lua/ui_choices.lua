@@ -75,4 +75,31 @@ return {
     isColorAt(130, 40, 255, 0, 255, 'first: box only')
     isColorAt(160, 40, 255, 255, 0, 'second: its mark')
   end},
+
+  {'a slider follows a drag and reports each step', function()
+    local slider = ccui.Slider:create('magenta.png', 'yellow.png')
+    test.eq(tolua.type(slider), 'ccui.Slider', 'slider type')
+    slider:ignoreContentAdaptWithSize(false)
+    slider:setContentSize({width = 100, height = 16})
+    slider:setAnchorPoint({x = 0, y = 0.5})
+    slider:setPosition(100, 200)
+    scene:addChild(slider)
+    test.frames(1)
+    local heard = {}
+    slider:addEventListener(function(sender, kind)
+      test.eq(sender, slider, 'sender')
+      heard[#heard + 1] = kind .. '@' .. sender:getPercent()
+    end)
+    test.touch('began', 1, 130.5, 56)
+    test.touch('moved', 1, 170.5, 56)
+    test.touch('ended', 1, 170.5, 56)
+    test.eq(table.concat(heard, ','), '1@30,0@70,0@70,2@70', 'down, changed, then changed and up')
+    slider:setPercent(150)
+    test.eq(slider:getPercent(), 100, 'limited to the maximum')
+    slider:setPercent(-1)
+    test.eq(slider:getPercent(), 0, 'and to 0')
+    local message = test.fails(function() slider:addEventListener() end)
+    test.eq(message:find("'addEventListener' function of Slider has wrong number of arguments: 0, was expecting 1", 1, true) ~= nil,
+            true, message)
+  end},
 }
