@@ -102,4 +102,27 @@ return {
     test.eq(message:find("'addEventListener' function of Slider has wrong number of arguments: 0, was expecting 1", 1, true) ~= nil,
             true, message)
   end},
+
+  {'atlas and bitmap-font texts', function()
+    -- atlas.png holds four 8 x 8 cells: red, green on top, blue, white below.
+    local digits = ccui.TextAtlas:create('0123', 'atlas.png', 8, 8, '0')
+    test.eq(tolua.type(digits), 'ccui.TextAtlas', 'atlas type')
+    test.eq(digits:getString(), '0123', 'text')
+    test.eq(digits:getStringLength(), 4, 'length')
+    local size = digits:getContentSize()
+    test.eq(size.width, 32, 'four 8-point cells')
+    test.eq(size.height, 8, 'one cell high')
+    digits:setAnchorPoint({x = 0, y = 0})
+    digits:setPosition(20, 120)
+    scene:addChild(digits)
+    test.frames(1)
+    isColorAt(24, 124, 255, 0, 0, "'0': the first cell")
+    isColorAt(48, 124, 255, 255, 255, "'3': the last cell")
+
+    local text = ccui.TextBMFont:create()
+    test.eq(tolua.type(text), 'ccui.TextBMFont', 'bitmap text type')
+    text:setFntFile('missing.fnt')
+    text:setString('kept')
+    test.eq(text:getString(), 'kept', 'the text as given')
+  end},
 }
