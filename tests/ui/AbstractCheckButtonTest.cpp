@@ -139,6 +139,25 @@ TEST_F(AbstractCheckButtonTest, ImagesSizeTheButtonAndMissingOnesAreRefused)
     EXPECT_EQ(button->getContentSize(), Size(0, 0));
 }
 
+TEST_F(AbstractCheckButtonTest, SpriteFrameImages)
+{
+    loadAtlasFrames();
+    PlainCheckButton* button = PlainCheckButton::create();
+    ASSERT_NE(button, nullptr);
+    button->loadTextures("red", "", "green", "", "", ui::Widget::TextureType::PLIST);
+    EXPECT_EQ(button->getContentSize(), Size(8, 8));
+    EXPECT_EQ(button->getBackNormalFile().type, 1);
+    EXPECT_EQ(button->getCrossNormalFile().file, "green");
+    button->setSelected(true);
+    button->ignoreContentAdaptWithSize(false);
+    button->setContentSize(Size(40, 40));
+    placed(button);
+    EXPECT_EQ(colourAt(128, 128), 0x00FF00FFu) << "the cross frame stretched over the box";
+    button->setSelected(false);
+    runFrames(1);
+    EXPECT_EQ(colourAt(110, 110), 0xFF0000FFu) << "the box frame stretched to 40 points";
+}
+
 TEST_F(AbstractCheckButtonTest, LookTable)
 {
     struct Case {

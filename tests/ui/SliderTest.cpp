@@ -94,6 +94,23 @@ TEST_F(SliderTest, CreatorsDefaultsAndFactory)
     EXPECT_NE(dynamic_cast<Slider*>(ObjectFactory::getInstance()->createObject("Slider")), nullptr);
 }
 
+TEST_F(SliderTest, SpriteFrameImages)
+{
+    loadAtlasFrames();
+    Slider* slider = Slider::create("red", "blue", ui::Widget::TextureType::PLIST);
+    ASSERT_NE(slider, nullptr);
+    slider->loadProgressBarTexture("green", ui::Widget::TextureType::PLIST);
+    EXPECT_EQ(slider->getBackFile().type, 1);
+    EXPECT_EQ(slider->getBallNormalFile().file, "blue");
+    slider->ignoreContentAdaptWithSize(false);
+    slider->setContentSize(Size(200, 20));
+    slider->setPercent(50);
+    placed(slider);
+    EXPECT_EQ(colourAt(kLeft + 40, 128), 0x00FF00FFu) << "progress";
+    EXPECT_EQ(colourAt(kLeft + 100, 128), 0x0000FFFFu) << "ball";
+    EXPECT_EQ(colourAt(kLeft + 160, 128), 0xFF0000FFu) << "bar";
+}
+
 TEST_F(SliderTest, PercentIsLimitedAndPlacesBallAndProgress)
 {
     Slider* slider = placed(makeSlider());

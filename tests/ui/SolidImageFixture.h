@@ -4,6 +4,7 @@
 
 #include "ui/UIFixture.h"
 
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Log.h"
 
 #include <cstdint>
@@ -35,6 +36,20 @@ protected:
             p.data[i + 3] = std::uint8_t(colour);
         }
         writeImage(name, p);
+    }
+
+    // The four 8 x 8 cells of "atlas.png" as the sprite frames "red",
+    // "green", "blue" and "white".
+    void loadAtlasFrames()
+    {
+        const auto frame = [](const char* name, int x, int y) {
+            return dict(name, real("x", x) + real("y", y) + real("width", 8) + real("height", 8) + real("offsetX", 0) +
+                                  real("offsetY", 0) + integer("originalWidth", 8) + integer("originalHeight", 8));
+        };
+        writePlist("sheet.plist", dict("frames", frame("red", 0, 0) + frame("green", 8, 0) + frame("blue", 0, 8) +
+                                                     frame("white", 8, 8)) +
+                                      metadata(0));
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist");
     }
 
     // Log lines from now until stopRecording.
