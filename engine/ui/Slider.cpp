@@ -231,7 +231,7 @@ void Slider::loadSlidBallTextureDisabled(const std::string& disabled, TextureTyp
     }
     _slidBallDisabledTextureFile = disabled;
     _ballDTexType = resType;
-    _isSliderBallDisabledTexturedLoaded = !disabled.empty();
+    _isSliderBallDisabledTextureLoaded = !disabled.empty();
     refreshDisplayedColor();
 }
 
@@ -379,7 +379,7 @@ void Slider::showPressedState()
 
 void Slider::showDisabledState()
 {
-    if (_isSliderBallDisabledTexturedLoaded) {
+    if (_isSliderBallDisabledTextureLoaded) {
         _slidBallNormalRenderer->setVisible(false);
         _slidBallDisabledRenderer->setVisible(true);
     } else {
@@ -552,7 +552,7 @@ void Slider::copyClassProperties(Widget* source)
     setPercent(model->_percent);
     _maxPercent = model->_maxPercent;
     _isSliderBallPressedTextureLoaded = model->_isSliderBallPressedTextureLoaded;
-    _isSliderBallDisabledTexturedLoaded = model->_isSliderBallDisabledTexturedLoaded;
+    _isSliderBallDisabledTextureLoaded = model->_isSliderBallDisabledTextureLoaded;
     _eventCallback = model->_eventCallback;
     _ccEventCallback = model->_ccEventCallback;
 }

@@ -148,7 +148,7 @@ protected:
     bool _prevIgnoreSize = true;
     float _zoomScale = 0.1f;
     bool _isSliderBallPressedTextureLoaded = false;
-    bool _isSliderBallDisabledTexturedLoaded = false;
+    bool _isSliderBallDisabledTextureLoaded = false;
     Rect _capInsetsBarRenderer;
     Rect _capInsetsProgressBarRenderer;
     ccSliderCallback _eventCallback;
