@@ -9,8 +9,12 @@
 #include "scripting/lua-bindings/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/ToluaFix.h"
 #include "scripting/lua-bindings/generated/LuaBindingsCcui.h"
+#include "ui/CheckBox.h"
 #include "ui/EditBox.h"
 #include "ui/LayoutParameter.h"
+#include "ui/RadioButton.h"
+#include "ui/RadioButtonGroup.h"
+#include "ui/Slider.h"
 #include "ui/TextField.h"
 #include "ui/Widget.h"
 
@@ -142,6 +146,82 @@ int editBoxUnregisterScriptEditBoxHandler(lua_State* L)
     return 0;
 }
 
+int checkBoxAddEventListener(lua_State* L)
+{
+    if (!countIs(L, 1, "'addEventListener' function of CheckBox has wrong number of arguments: %d, was expecting %d\n"))
+        return 0;
+    auto* box = selfOf<ui::CheckBox>(L);
+    if (!box)
+        return 0;
+    const int handler = refScriptFunction(L, 2);
+    box->addEventListener([handler](Ref* sender, ui::CheckBox::EventType type) {
+        LuaStack* stack = engineStack();
+        if (!stack)
+            return;
+        stack->pushObject(sender, "cc.Ref");
+        stack->pushInt(static_cast<int>(type));
+        stack->executeFunctionByHandler(handler, 2);
+        stack->clean();
+    });
+    ScriptHandlerMgr::getInstance()->addCustomHandler(static_cast<Ref*>(box), handler);
+    return 0;
+}
+
+int checkBoxChangeSelected(lua_State* L)
+{
+    if (!countIs(L, 0, "'changeSelected' function of CheckBox has wrong number of arguments: %d, was expecting %d\n"))
+        return 0;
+    if (auto* box = selfOf<ui::CheckBox>(L))
+        box->changeSelected();
+    return 0;
+}
+
+int radioButtonAddEventListener(lua_State* L)
+{
+    if (!countIs(L, 1,
+                 "'addEventListener' function of RadioButton has wrong number of arguments: %d, was expecting %d\n"))
+        return 0;
+    auto* button = selfOf<ui::RadioButton>(L);
+    if (!button)
+        return 0;
+    const int handler = refScriptFunction(L, 2);
+    button->addEventListener([handler](ui::RadioButton* sender, ui::RadioButton::EventType type) {
+        LuaStack* stack = engineStack();
+        if (!stack)
+            return;
+        stack->pushObject(sender, "ccui.RadioButton");
+        stack->pushInt(static_cast<int>(type));
+        stack->executeFunctionByHandler(handler, 2);
+        stack->clean();
+    });
+    ScriptHandlerMgr::getInstance()->addCustomHandler(static_cast<Ref*>(button), handler);
+    return 0;
+}
+
+int radioButtonGroupAddEventListener(lua_State* L)
+{
+    if (!countIs(
+            L, 1,
+            "'addEventListener' function of RadioButtonGroup has wrong number of arguments: %d, was expecting %d\n"))
+        return 0;
+    auto* group = selfOf<ui::RadioButtonGroup>(L);
+    if (!group)
+        return 0;
+    const int handler = refScriptFunction(L, 2);
+    group->addEventListener([handler](ui::RadioButton* button, int index, ui::RadioButtonGroup::EventType type) {
+        LuaStack* stack = engineStack();
+        if (!stack)
+            return;
+        stack->pushObject(button, "ccui.RadioButton");
+        stack->pushInt(index);
+        stack->pushInt(static_cast<int>(type));
+        stack->executeFunctionByHandler(handler, 3);
+        stack->clean();
+    });
+    ScriptHandlerMgr::getInstance()->addCustomHandler(static_cast<Ref*>(group), handler);
+    return 0;
+}
+
 int textFieldAddEventListener(lua_State* L)
 {
     if (!countIs(L, 1,
@@ -161,6 +241,27 @@ int textFieldAddEventListener(lua_State* L)
         stack->clean();
     });
     ScriptHandlerMgr::getInstance()->addCustomHandler(static_cast<Ref*>(field), handler);
+    return 0;
+}
+
+int sliderAddEventListener(lua_State* L)
+{
+    if (!countIs(L, 1, "'addEventListener' function of Slider has wrong number of arguments: %d, was expecting %d\n"))
+        return 0;
+    auto* slider = selfOf<ui::Slider>(L);
+    if (!slider)
+        return 0;
+    const int handler = refScriptFunction(L, 2);
+    slider->addEventListener([handler](Ref* sender, ui::Slider::EventType type) {
+        LuaStack* stack = engineStack();
+        if (!stack)
+            return;
+        stack->pushObject(sender, "cc.Ref");
+        stack->pushInt(static_cast<int>(type));
+        stack->executeFunctionByHandler(handler, 2);
+        stack->clean();
+    });
+    ScriptHandlerMgr::getInstance()->addCustomHandler(static_cast<Ref*>(slider), handler);
     return 0;
 }
 
@@ -311,10 +412,19 @@ int registerUIManual(lua_State* L)
                                {"addMouseEventListener", widgetAddMouseEventListener},
                                {nullptr, nullptr}};
     addFunctions(L, "ccui.Widget", widget);
-    // The check box, radio buttons, slider, page, scroll and list views get
-    // their listeners here once those classes exist.
+    const luaL_Reg checkBox[] = {
+        {"addEventListener", checkBoxAddEventListener}, {"changeSelected", checkBoxChangeSelected}, {nullptr, nullptr}};
+    addFunctions(L, "ccui.CheckBox", checkBox);
+    const luaL_Reg radioButton[] = {{"addEventListener", radioButtonAddEventListener}, {nullptr, nullptr}};
+    addFunctions(L, "ccui.RadioButton", radioButton);
+    const luaL_Reg radioButtonGroup[] = {{"addEventListener", radioButtonGroupAddEventListener}, {nullptr, nullptr}};
+    addFunctions(L, "ccui.RadioButtonGroup", radioButtonGroup);
+    const luaL_Reg slider[] = {{"addEventListener", sliderAddEventListener}, {nullptr, nullptr}};
+    addFunctions(L, "ccui.Slider", slider);
     const luaL_Reg textField[] = {{"addEventListener", textFieldAddEventListener}, {nullptr, nullptr}};
     addFunctions(L, "ccui.TextField", textField);
+    // The page, scroll and list views get their listeners here once those
+    // classes exist.
     const luaL_Reg editBox[] = {{"registerScriptEditBoxHandler", editBoxRegisterScriptEditBoxHandler},
                                 {"unregisterScriptEditBoxHandler", editBoxUnregisterScriptEditBoxHandler},
                                 {nullptr, nullptr}};
