@@ -224,7 +224,9 @@ TEST_F(WebSocketThreaded, AnAsyncCloseSendsANormalClosure)
     socket.send("before the connection: dropped");
     ASSERT_TRUE(open(socket, recorder, server.url()));
     socket.closeAsync();
-    EXPECT_EQ(socket.getReadyState(), WebSocket::State::CLOSING);
+    // The network thread may finish the closing handshake before we look.
+    const WebSocket::State afterRequest = socket.getReadyState();
+    EXPECT_TRUE(afterRequest == WebSocket::State::CLOSING || afterRequest == WebSocket::State::CLOSED);
     socket.send("while closing: dropped");
     socket.closeAsync(); // a second request is ignored
     ASSERT_TRUE(stage.pumpUntil([&] { return recorder.count("close") == 1; }));
