@@ -2,13 +2,24 @@
 // of 10 VBoxes of 10 widgets, 1,110 widgets in all), beside the floor: the
 // plain visit of the same tree with every transform dirty. Both count the
 // widgets of the tree; compare the per-widget times (items per second).
+//
+// Scrolling a list view of 10,000 rows one frame at a time: the list's
+// auto-scroll advanced by a 60 Hz frame, the visible cells (the only ones
+// that exist) moved to the rows they now show, and the list visited; beside
+// the floor: a plain node holding the same number of cells, moved and
+// visited. Both count the visible cells per frame. No GL context here, so
+// the list's clipping is off (it would only add renderer commands).
 
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
 #include "math/Mat4.h"
 #include "ui/HBox.h"
 #include "ui/LinearLayoutParameter.h"
+#include "ui/ListView.h"
 #include "ui/VBox.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <benchmark/benchmark.h>
 
@@ -94,6 +105,126 @@ void BM_VisitTree(benchmark::State& state)
     tree.root->release();
 }
 BENCHMARK(BM_VisitTree);
+
+constexpr int kRows = 10000;
+constexpr float kRowHeight = 40.0f;
+constexpr float kViewWidth = 300.0f;
+constexpr float kViewHeight = 600.0f;
+// Rows that can show at once: a full view plus one cut at each edge.
+constexpr int kVisibleCells = static_cast<int>(kViewHeight / kRowHeight) + 2;
+constexpr float kFrame = 1.0f / 60.0f;
+// Seconds to scroll the whole list: about 6.7 points per frame.
+constexpr float kScrollSeconds = kRows * kRowHeight / 400.0f;
+
+e2d::ui::Widget* benchCell()
+{
+    e2d::ui::Widget* cell = e2d::ui::Widget::create();
+    cell->ignoreContentAdaptWithSize(false);
+    cell->setContentSize(e2d::Size(kViewWidth, kRowHeight));
+    cell->setAnchorPoint(e2d::Vec2::ZERO);
+    return cell;
+}
+
+struct BenchList {
+    e2d::ui::ListView* list = nullptr;
+    std::vector<int> rowOfCell;
+
+    BenchList()
+    {
+        list = e2d::ui::ListView::create();
+        list->retain();
+        list->setClippingEnabled(false);
+        list->setInertiaScrollEnabled(false);
+        list->setContentSize(e2d::Size(kViewWidth, kViewHeight));
+        for (int i = 0; i < kVisibleCells; ++i)
+            list->pushBackCustomItem(benchCell());
+        list->jumpToTop(); // lays the cells out once
+        // The content stands for every row; the cells show the visible ones.
+        list->setInnerContainerSize(e2d::Size(kViewWidth, kRows * kRowHeight));
+        list->getInnerContainer()->forceDoLayout();
+        rowOfCell.assign(kVisibleCells, -1);
+        bindVisibleRows();
+        list->scrollToBottom(kScrollSeconds, false);
+        e2d::PoolManager::getInstance()->getCurrentPool()->clear();
+        list->visit(nullptr, e2d::Mat4::IDENTITY, 0);
+    }
+    ~BenchList() { list->release(); }
+    BenchList(const BenchList&) = delete;
+    BenchList& operator=(const BenchList&) = delete;
+
+    // Cell k shows row first + k, kept in place by row so that each cell
+    // moves only when its row changes.
+    void bindVisibleRows()
+    {
+        const float innerHeight = list->getInnerContainerSize().height;
+        // How far the content moved up from showing its top.
+        const float scrolled = list->getInnerContainerPosition().y + innerHeight - kViewHeight;
+        const int first = std::max(0, static_cast<int>(std::floor(scrolled / kRowHeight)));
+        const e2d::Vector<e2d::ui::Widget*>& cells = list->getItems();
+        for (int k = 0; k < kVisibleCells; ++k) {
+            const int row = first + k;
+            // The cell already showing this row keeps it: rows map to cells
+            // by row % cells.
+            const int slot = row % kVisibleCells;
+            if (rowOfCell[slot] == row || row >= kRows)
+                continue;
+            rowOfCell[slot] = row;
+            cells.at(static_cast<std::size_t>(slot))->setPositionY(innerHeight - (row + 1) * kRowHeight);
+        }
+    }
+
+    void frame()
+    {
+        if (!list->isAutoScrolling()) {
+            list->jumpToTop();
+            list->scrollToBottom(kScrollSeconds, false);
+        }
+        list->update(kFrame);
+        bindVisibleRows();
+        list->visit(nullptr, e2d::Mat4::IDENTITY, 0);
+    }
+};
+
+void BM_ListViewScrollFrame(benchmark::State& state)
+{
+    BenchList bench;
+    for (auto _ : state) {
+        bench.frame();
+        benchmark::DoNotOptimize(bench.list->getItems().front()->getModelViewTransform().m[13]);
+    }
+    state.SetItemsProcessed(state.iterations() * kVisibleCells);
+    state.counters["cells"] = kVisibleCells;
+    state.counters["rows"] = kRows;
+    // The first row on screen at the end: the list did scroll.
+    state.counters["top_row"] = *std::min_element(bench.rowOfCell.begin(), bench.rowOfCell.end());
+    state.SetLabel("floor: BM_VisibleCellsVisit");
+}
+BENCHMARK(BM_ListViewScrollFrame);
+
+void BM_VisibleCellsVisit(benchmark::State& state)
+{
+    e2d::Node* root = e2d::Node::create();
+    root->retain();
+    for (int i = 0; i < kVisibleCells; ++i) {
+        e2d::ui::Widget* cell = benchCell();
+        cell->setPositionY(static_cast<float>(i) * kRowHeight);
+        root->addChild(cell);
+    }
+    e2d::PoolManager::getInstance()->getCurrentPool()->clear();
+    root->visit(nullptr, e2d::Mat4::IDENTITY, 0);
+    float offset = 0.0f;
+    for (auto _ : state) {
+        // The same move each frame: every cell's transform is dirty.
+        offset = std::fmod(offset + 6.67f, kRowHeight);
+        root->setPositionY(offset);
+        root->visit(nullptr, e2d::Mat4::IDENTITY, 0);
+        benchmark::DoNotOptimize(root->getChildren().front()->getModelViewTransform().m[13]);
+    }
+    state.SetItemsProcessed(state.iterations() * kVisibleCells);
+    state.counters["cells"] = kVisibleCells;
+    root->release();
+}
+BENCHMARK(BM_VisibleCellsVisit);
 
 } // namespace
 
