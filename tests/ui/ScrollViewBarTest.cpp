@@ -6,6 +6,7 @@
 
 #include "2d/layers/LayerColor.h"
 #include "2d/sprites/Sprite.h"
+#include "ui/Scale9Sprite.h"
 #include "ui/ScrollViewBar.h"
 
 namespace e2d {
