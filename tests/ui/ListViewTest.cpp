@@ -7,6 +7,8 @@
 #include "ui/LinearLayoutParameter.h"
 #include "ui/ListView.h"
 
+#include <functional>
+
 namespace e2d {
 namespace {
 

@@ -7,6 +7,8 @@
 #include "2d/layers/LayerColor.h"
 #include "ui/PageView.h"
 
+#include <functional>
+
 namespace e2d {
 namespace {
 
