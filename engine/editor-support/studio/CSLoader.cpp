@@ -2,6 +2,7 @@
 
 #include "2d/core/Director.h"
 #include "2d/core/Node.h"
+#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Data.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
@@ -14,7 +15,6 @@
 #include "editor-support/studio/reader/SpriteReader.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
-#include "2d/sprites/SpriteFrameCache.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeName.h"
 #include "ui/Helper.h"
@@ -65,9 +65,16 @@ CSLoader::CSLoader()
     // The readers this library holds; the widget readers register
     // themselves. A name registered before keeps its first entry.
     ObjectFactory* factory = ObjectFactory::getInstance();
-    factory->registerType(ObjectFactory::TInfo("NodeReader", &studio::NodeReader::createInstance));
-    factory->registerType(ObjectFactory::TInfo("SingleNodeReader", &studio::SingleNodeReader::createInstance));
-    factory->registerType(ObjectFactory::TInfo("SpriteReader", &studio::SpriteReader::createInstance));
+    const std::pair<const char*, ObjectFactory::CreatorFunction> readers[] = {
+        {"NodeReader", &studio::NodeReader::createInstance},
+        {"SingleNodeReader", &studio::SingleNodeReader::createInstance},
+        {"SpriteReader", &studio::SpriteReader::createInstance},
+    };
+    for (const auto& reader : readers) {
+        if (!factory->isRegistered(reader.first)) {
+            factory->registerType(ObjectFactory::TInfo(reader.first, reader.second));
+        }
+    }
 }
 
 CSLoader::~CSLoader() = default;
@@ -161,10 +168,10 @@ studio::timeline::ActionTimeline* CSLoader::createTimeline(const Data& data, con
         return cache->createActionFromCsbData(data, filename);
     }
     if (suffix == "json" || suffix == "ExportJson") {
-        const std::string content = data.getSize() > 0 && data.getBytes()
-                                        ? std::string(reinterpret_cast<const char*>(data.getBytes()),
-                                                      static_cast<std::size_t>(data.getSize()))
-                                        : std::string();
+        const std::string content =
+            data.getSize() > 0 && data.getBytes()
+                ? std::string(reinterpret_cast<const char*>(data.getBytes()), static_cast<std::size_t>(data.getSize()))
+                : std::string();
         return cache->createActionFromContent(filename, content);
     }
     return nullptr;
@@ -229,13 +236,13 @@ Node* CSLoader::createNodeFromTree(const void* treeData, const ccNodeLoadCallbac
 {
     const studio::csb::CsbNodeTree* tree = treeOf(treeData);
     if (!tree) {
+        log("layout '%s': a missing node record", what.c_str());
         return nullptr;
     }
     std::string className = studio::CsbFile::text(tree->classname());
     const std::string customClassName = studio::CsbFile::text(tree->customClassName());
     const studio::csb::CsbNodeOptions* options = tree->options();
-    const flatbuffers::Table* data =
-        options ? reinterpret_cast<const flatbuffers::Table*>(options->data()) : nullptr;
+    const flatbuffers::Table* data = options ? reinterpret_cast<const flatbuffers::Table*>(options->data()) : nullptr;
 
     Node* node = nullptr;
     if (className == "ProjectNode") {
@@ -249,7 +256,8 @@ Node* CSLoader::createNodeFromTree(const void* treeData, const ccNodeLoadCallbac
             className = customClassName;
         }
         const std::string readerName = toWidgetClassName(className) + "Reader";
-        auto* reader = dynamic_cast<studio::NodeReaderProtocol*>(ObjectFactory::getInstance()->createObject(readerName));
+        auto* reader =
+            dynamic_cast<studio::NodeReaderProtocol*>(ObjectFactory::getInstance()->createObject(readerName));
         if (!reader) {
             log("layout '%s': no reader for class '%s'; the record is left out", what.c_str(), className.c_str());
             return nullptr;
@@ -304,8 +312,8 @@ Node* CSLoader::createProjectNode(const void* optionsData, flatbuffers::Verifier
             const Data data = files->getDataFromFile(fullPath);
             if (data.getSize() > 0 && data.getBytes()) {
                 _loading.push_back(fullPath);
-                node = nodeWithFlatBuffers(data.getBytes(), static_cast<std::size_t>(data.getSize()), callback,
-                                           fileName);
+                node =
+                    nodeWithFlatBuffers(data.getBytes(), static_cast<std::size_t>(data.getSize()), callback, fileName);
                 _loading.pop_back();
                 if (node) {
                     action = createTimeline(data, fileName);

@@ -100,9 +100,9 @@ private:
                         flatbuffers::Verifier& verifier, const std::string& what);
     void popCallbackHandler();
 
-    Node* _rootNode = nullptr;          // the current callback handler; not retained apart
-    Vector<Node*> _callbackHandlers;    // handler nodes met during a load; the last is _rootNode
-    std::vector<std::string> _loading;  // full paths of the files being loaded, outermost first
+    Node* _rootNode = nullptr;         // the current callback handler; not retained apart
+    Vector<Node*> _callbackHandlers;   // handler nodes met during a load; the last is _rootNode
+    std::vector<std::string> _loading; // full paths of the files being loaded, outermost first
 };
 
 } // namespace e2d

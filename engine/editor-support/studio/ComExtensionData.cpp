@@ -8,7 +8,8 @@
 namespace studio {
 
 namespace {
-const e2d::ObjectFactory::TInfo extensionDataRegistration(ComExtensionData::COMPONENT_NAME, &ComExtensionData::createInstance);
+const e2d::ObjectFactory::TInfo extensionDataRegistration(ComExtensionData::COMPONENT_NAME,
+                                                          &ComExtensionData::createInstance);
 }
 
 ComExtensionData::ComExtensionData()

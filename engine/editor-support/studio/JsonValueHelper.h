@@ -28,8 +28,7 @@ public:
     int getArraySize(const rapidjson::Value& root, const char* key, int def = 0) const;
 
     float getFloatAt(const rapidjson::Value& root, const char* key, int index, float def = 0.0f) const;
-    const char* getStringAt(const rapidjson::Value& root, const char* key, int index,
-                            const char* def = nullptr) const;
+    const char* getStringAt(const rapidjson::Value& root, const char* key, int index, const char* def = nullptr) const;
     // The element, or the shared null value.
     const rapidjson::Value& getObjectAt(const rapidjson::Value& root, const char* key, int index) const;
 

@@ -63,8 +63,8 @@ void ProjectNodeReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Ta
         return;
     }
     const auto* options = reinterpret_cast<const csb::CsbProjectNodeOptions*>(table);
-    NodeReader::getInstance()->applyOptionsTable(
-        node, reinterpret_cast<const flatbuffers::Table*>(options->nodeOptions()));
+    NodeReader::getInstance()->applyOptionsTable(node,
+                                                 reinterpret_cast<const flatbuffers::Table*>(options->nodeOptions()));
 }
 
 e2d::Node* ProjectNodeReader::createNodeFromTable(const flatbuffers::Table* /*options*/)

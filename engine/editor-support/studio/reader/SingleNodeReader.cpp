@@ -42,8 +42,8 @@ void SingleNodeReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Tab
         return;
     }
     const auto* options = reinterpret_cast<const csb::CsbSingleNodeOptions*>(table);
-    NodeReader::getInstance()->applyOptionsTable(
-        node, reinterpret_cast<const flatbuffers::Table*>(options->nodeOptions()));
+    NodeReader::getInstance()->applyOptionsTable(node,
+                                                 reinterpret_cast<const flatbuffers::Table*>(options->nodeOptions()));
 }
 
 e2d::Node* SingleNodeReader::createNodeFromTable(const flatbuffers::Table* options)

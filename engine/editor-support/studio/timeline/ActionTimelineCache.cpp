@@ -423,8 +423,7 @@ ActionTimeline* ActionTimelineCache::buildActionFromCsbData(const e2d::Data& dat
 
     if (const auto* infos = root->animationList()) {
         for (const csb::CsbAnimationInfo* info : *infos) {
-            action->addAnimationInfo(
-                AnimationInfo(CsbFile::text(info->name()), info->startIndex(), info->endIndex()));
+            action->addAnimationInfo(AnimationInfo(CsbFile::text(info->name()), info->startIndex(), info->endIndex()));
         }
     }
 

@@ -43,8 +43,7 @@ void ColorFrame::onEnter(Frame* nextFrame, int /*currentFrameIndex*/)
 void ColorFrame::applyInterpolated(float percent)
 {
     if (_node && (_deltaRed != 0 || _deltaGreen != 0 || _deltaBlue != 0)) {
-        _node->setColor(e2d::Color3B(channelAt(_color.r, _deltaRed, percent),
-                                     channelAt(_color.g, _deltaGreen, percent),
+        _node->setColor(e2d::Color3B(channelAt(_color.r, _deltaRed, percent), channelAt(_color.g, _deltaGreen, percent),
                                      channelAt(_color.b, _deltaBlue, percent)));
     }
 }

@@ -104,10 +104,9 @@ void Timeline::applyCurrentFrame(unsigned int frameIndex)
     if (!_currentKeyFrame) {
         return;
     }
-    const float percent = _betweenDuration == 0
-                              ? 0.0f
-                              : static_cast<float>(frameIndex - _currentKeyFrameIndex) /
-                                    static_cast<float>(_betweenDuration);
+    const float percent = _betweenDuration == 0 ? 0.0f
+                                                : static_cast<float>(frameIndex - _currentKeyFrameIndex) /
+                                                      static_cast<float>(_betweenDuration);
     _currentKeyFrame->apply(percent);
 }
 
