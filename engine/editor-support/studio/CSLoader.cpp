@@ -216,11 +216,7 @@ Node* CSLoader::nodeWithFlatBuffers(const unsigned char* bytes, std::size_t size
     // One verifier for the whole walk: every reader checks its options
     // table against the same buffer and the same table budget.
     flatbuffers::Verifier verifier(bytes, size, studio::CsbFile::verifierOptions());
-    Node* node = createNodeFromTree(root->nodeTree(), callback, verifier, what);
-    if (dynamic_cast<studio::WidgetCallBackHandlerProtocol*>(node)) {
-        popCallbackHandler();
-    }
-    return node;
+    return createNodeFromTree(root->nodeTree(), callback, verifier, what);
 }
 
 void CSLoader::popCallbackHandler()
@@ -245,12 +241,19 @@ Node* CSLoader::createNodeFromTree(const void* treeData, const ccNodeLoadCallbac
     const flatbuffers::Table* data = options ? reinterpret_cast<const flatbuffers::Table*>(options->data()) : nullptr;
 
     Node* node = nullptr;
+    bool handler = false;
     if (className == "ProjectNode") {
         node = createProjectNode(data, verifier, callback, what);
     } else if (className == "SimpleAudio") {
-        // Audio holders carry no reader in this library: a plain node keeps
-        // the place of the record and its children.
+        // Audio holders: a plain node with the record's common properties
+        // (slot 0 of every reader's table), which keeps the place of the
+        // record and its children. The audio component itself has no reader
+        // in this library.
         node = Node::create();
+        studio::SingleNodeReader* common = studio::SingleNodeReader::getInstance();
+        if (node && data && common->verifyOptionsTable(verifier, data)) {
+            common->applyOptionsTable(node, data);
+        }
     } else {
         if (!customClassName.empty()) {
             className = customClassName;
@@ -277,12 +280,18 @@ Node* CSLoader::createNodeFromTree(const void* treeData, const ccNodeLoadCallbac
         if (dynamic_cast<studio::WidgetCallBackHandlerProtocol*>(node)) {
             _callbackHandlers.pushBack(node);
             _rootNode = node;
+            handler = true;
         }
     }
     if (!node) {
         return nullptr;
     }
     attachChildren(node, tree, callback, verifier, what);
+    // A handler serves its own subtree only: the widgets after it, and the
+    // next load, bind to the handler that was current before it.
+    if (handler) {
+        popCallbackHandler();
+    }
     return node;
 }
 

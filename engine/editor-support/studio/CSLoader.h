@@ -6,7 +6,7 @@
 // nodes") are loaded with their own timeline, running and paused at frame 0;
 // a nested layout that names a file already being loaded is refused. Widget
 // callbacks bind to the nearest enclosing node that supplies them
-// (WidgetCallBackHandlerProtocol). The root's timeline is made on request
+// (WidgetCallBackHandlerProtocol); a handler serves its own subtree only. The root's timeline is made on request
 // (createTimeline), never attached by createNode.
 //
 // Failures give null (a record that fails is left out of its parent with its

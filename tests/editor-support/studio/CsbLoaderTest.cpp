@@ -193,8 +193,11 @@ TEST_F(CsbLoaderTest, UnknownClassesAreLeftOutWithTheirSubtree)
     kept.name = "kept";
     NodeSpec noOptions;
     noOptions.withoutOptions = true;
+    NodeSpec audio;
+    audio.className = "SimpleAudio";
+    audio.name = "music";
     NodeSpec root;
-    root.children = {unknown, kept, noOptions};
+    root.children = {unknown, kept, noOptions, audio};
     LayoutSpec layout;
     layout.root = root;
 
@@ -203,9 +206,11 @@ TEST_F(CsbLoaderTest, UnknownClassesAreLeftOutWithTheirSubtree)
     Node* node = CSLoader::createNode(
         "mixed.csb", [&attached](Ref* child) { attached.push_back(static_cast<Node*>(child)->getName()); });
     ASSERT_NE(node, nullptr);
-    ASSERT_EQ(node->getChildren().size(), 1u);
+    ASSERT_EQ(node->getChildren().size(), 2u);
     EXPECT_EQ(node->getChildren().at(0)->getName(), "kept");
-    EXPECT_EQ(attached, std::vector<std::string>({"kept"}));
+    // An audio holder stays as a plain node with its common properties.
+    EXPECT_EQ(node->getChildren().at(1)->getName(), "music");
+    EXPECT_EQ(attached, std::vector<std::string>({"kept", "music"}));
     EXPECT_TRUE(loggedLine("no reader for class 'Panel'"));
 }
 
