@@ -305,6 +305,10 @@ TEST_F(CsbLoaderTest, SuffixesAndEmptyInputs)
     EXPECT_EQ(CSLoader::createNode("absent.csb"), nullptr);
     EXPECT_EQ(CSLoader::createNode(Data()), nullptr);
     EXPECT_NE(CSLoader::createNode(dataOf(bytes)), nullptr);
+    Node* sized = CSLoader::createNodeWithVisibleSize("a.csb");
+    ASSERT_NE(sized, nullptr);
+    EXPECT_EQ(sized->getContentSize(), director->getVisibleSize());
+    EXPECT_EQ(CSLoader::createNodeWithVisibleSize("a.CSB"), nullptr);
 
     LayoutSpec noTree;
     noTree.root.reset();

@@ -2,19 +2,29 @@
 // on nodes, frame events, ranges, loops, callbacks and clones.
 #include "editor-support/studio/StudioFixture.h"
 
+#include "2d/core/Component.h"
 #include "2d/core/Node.h"
+#include "2d/core/PlayableProtocol.h"
 #include "2d/sprites/Sprite.h"
 #include "base/ObjectFactory.h"
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
 #include "editor-support/studio/timeline/ActionTimelineNode.h"
 #include "editor-support/studio/timeline/AlphaFrame.h"
+#include "editor-support/studio/timeline/AnchorPointFrame.h"
 #include "editor-support/studio/timeline/ColorFrame.h"
 #include "editor-support/studio/timeline/EventFrame.h"
 #include "editor-support/studio/timeline/InnerActionFrame.h"
+#include "editor-support/studio/timeline/PlayableFrame.h"
 #include "editor-support/studio/timeline/PositionFrame.h"
+#include "editor-support/studio/timeline/RotationFrame.h"
+#include "editor-support/studio/timeline/RotationSkewFrame.h"
+#include "editor-support/studio/timeline/ScaleFrame.h"
+#include "editor-support/studio/timeline/SkewFrame.h"
 #include "editor-support/studio/timeline/TextureFrame.h"
 #include "editor-support/studio/timeline/Timeline.h"
+#include "editor-support/studio/timeline/VisibleFrame.h"
+#include "editor-support/studio/timeline/ZOrderFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -427,6 +437,134 @@ TEST_F(TimelineTest, ExtensionDataAndTimelineNode)
 
     ActionTimelineNode* empty = ActionTimelineNode::create(nullptr, action);
     EXPECT_EQ(empty->getChildren().size(), 0u);
+}
+
+TEST_F(TimelineTest, EnteringAndInterpolatingEachKind)
+{
+    struct Case {
+        const char* what;
+        Frame* (*key)(int step); // step 0: the first key, 1: the key at frame 10
+        float (*read)(Node*);
+        float atHalf;
+    };
+    const Case cases[] = {
+        {"rotation",
+         [](int s) -> Frame* {
+             auto* f = RotationFrame::create();
+             f->setRotation(s ? 60.0f : 30.0f);
+             return f;
+         },
+         [](Node* n) { return n->getRotation(); }, 45.0f},
+        {"skew",
+         [](int s) -> Frame* {
+             auto* f = SkewFrame::create();
+             f->setSkewX(s ? 20.0f : 0.0f);
+             f->setSkewY(5.0f);
+             return f;
+         },
+         [](Node* n) { return n->getSkewX(); }, 10.0f},
+        {"rotation skew",
+         [](int s) -> Frame* {
+             auto* f = RotationSkewFrame::create();
+             f->setSkewX(0.0f);
+             f->setSkewY(s ? 90.0f : 0.0f);
+             return f;
+         },
+         [](Node* n) { return n->getRotationSkewY(); }, 45.0f},
+        {"scale",
+         [](int s) -> Frame* {
+             auto* f = ScaleFrame::create();
+             f->setScale(s ? 3.0f : 1.0f);
+             return f;
+         },
+         [](Node* n) { return n->getScaleY(); }, 2.0f},
+        {"anchor",
+         [](int s) -> Frame* {
+             auto* f = AnchorPointFrame::create();
+             f->setAnchorPoint(s ? Vec2(1, 1) : Vec2(0, 0));
+             return f;
+         },
+         [](Node* n) { return n->getAnchorPoint().x; }, 0.5f},
+        {"z order (entered only)",
+         [](int s) -> Frame* {
+             auto* f = ZOrderFrame::create();
+             f->setZOrder(s ? 9 : 4);
+             return f;
+         },
+         [](Node* n) { return static_cast<float>(n->getLocalZOrder()); }, 4.0f},
+        {"visibility (entered only)",
+         [](int s) -> Frame* {
+             auto* f = VisibleFrame::create();
+             f->setVisible(s != 0);
+             return f;
+         },
+         [](Node* n) { return n->isVisible() ? 1.0f : 0.0f; }, 0.0f},
+        {"no tween: set on entry, never interpolated",
+         [](int s) -> Frame* {
+             auto* f = RotationFrame::create();
+             f->setRotation(s ? 60.0f : 30.0f);
+             f->setTween(false);
+             return f;
+         },
+         [](Node* n) { return n->getRotation(); }, 30.0f},
+    };
+    for (const Case& c : cases) {
+        Node* root = taggedNode(1);
+        ActionTimeline* action = ActionTimeline::create();
+        action->setDuration(10);
+        Timeline* timeline = Timeline::create();
+        timeline->setActionTag(1);
+        for (int s = 0; s < 2; ++s) {
+            Frame* key = c.key(s);
+            key->setFrameIndex(s * 10);
+            timeline->addFrame(key);
+        }
+        action->addTimeline(timeline);
+        root->runAction(action);
+        action->gotoFrameAndPlay(0, false);
+        advance(action, 5);
+        EXPECT_NEAR(c.read(root), c.atHalf, 1e-4f) << c.what;
+        // The clone carries the same keys.
+        ActionTimeline* copy = action->clone();
+        Node* other = taggedNode(1);
+        other->runAction(copy);
+        copy->gotoFrameAndPause(5);
+        EXPECT_NEAR(c.read(other), c.atHalf, 1e-4f) << c.what << " (clone)";
+        root->stopAllActions();
+        other->stopAllActions();
+    }
+}
+
+TEST_F(TimelineTest, PlayableKeysStartAndStopTheirTarget)
+{
+    struct Playable : public Component, public PlayableProtocol {
+        void start() override { calls.push_back("start"); }
+        void stop() override { calls.push_back("stop"); }
+        std::vector<std::string> calls;
+    };
+    auto* sound = new Playable();
+    sound->setName("playable_extension");
+    Node* root = taggedNode(1);
+    root->addComponent(sound);
+    sound->release();
+
+    ActionTimeline* action = ActionTimeline::create();
+    action->setDuration(10);
+    Timeline* timeline = Timeline::create();
+    timeline->setActionTag(1);
+    const char* acts[] = {"start", "Start", "stop"};
+    for (int i = 0; i < 3; ++i) {
+        PlayableFrame* key = PlayableFrame::create();
+        key->setFrameIndex(static_cast<unsigned>(i * 2));
+        key->setPlayableAct(acts[i]);
+        timeline->addFrame(key);
+    }
+    action->addTimeline(timeline);
+    root->runAction(action);
+    action->gotoFrameAndPlay(0, false);
+    advance(action, 5);
+    EXPECT_EQ(sound->calls, std::vector<std::string>({"start", "stop"})) << "\"Start\" is no act";
+    root->stopAllActions();
 }
 
 } // namespace
