@@ -159,12 +159,24 @@ bool BinDocLoader::readDocument(const unsigned char* buffer, std::size_t size)
         return false;
     }
 
-    std::vector<unsigned char> data(static_cast<std::size_t>(dataSize) + 1, 0);
+    // Sizes are checked against the stored bytes before anything is
+    // allocated; zlib inflates at most about 1,032 bytes per stored byte.
     if (compressedSize != 0) {
         if (compressedSize > stored) {
             e2d::log("binary document: %u compressed bytes, only %zu stored", compressedSize, stored);
             return false;
         }
+        if (dataSize / 1032u > compressedSize) {
+            e2d::log("binary document: %u compressed bytes cannot inflate to %u", compressedSize, dataSize);
+            return false;
+        }
+    } else if (dataSize > stored) {
+        e2d::log("binary document: %u data bytes, only %zu stored", dataSize, stored);
+        return false;
+    }
+
+    std::vector<unsigned char> data(static_cast<std::size_t>(dataSize) + 1, 0);
+    if (compressedSize != 0) {
         uLongf length = dataSize;
         const int result = uncompress(data.data(), &length, buffer + kHeaderSize, compressedSize);
         if (result != Z_OK || length != dataSize) {
@@ -172,10 +184,6 @@ bool BinDocLoader::readDocument(const unsigned char* buffer, std::size_t size)
             return false;
         }
     } else {
-        if (dataSize > stored) {
-            e2d::log("binary document: %u data bytes, only %zu stored", dataSize, stored);
-            return false;
-        }
         std::memcpy(data.data(), buffer + kHeaderSize, dataSize);
     }
 

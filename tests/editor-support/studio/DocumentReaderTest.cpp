@@ -107,6 +107,7 @@ TEST_F(DocumentReaderTest, BrokenBinaryDocumentsAreRefused)
         {"string area past the end", withU32(good, 84, 0xFFFFFFF0)},
         {"compressed size past the end", withU32(packed, 68, 0x10000)},
         {"inflates short", withU32(packed, 64, 4096)},
+        {"more than zlib can inflate to", withU32(packed, 64, 60000000)},
         {"not zlib", withU32(withU32(good, 68, 8), 64, 40)},
     };
     for (const Case& c : cases) {
