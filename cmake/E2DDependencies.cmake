@@ -99,6 +99,11 @@ target_link_libraries(e2d::sqlite3 INTERFACE PkgConfig::E2D_SQLITE)
 pkg_check_modules(E2D_RAPIDJSON REQUIRED IMPORTED_TARGET RapidJSON)
 add_library(e2d::rapidjson INTERFACE IMPORTED)
 target_link_libraries(e2d::rapidjson INTERFACE PkgConfig::E2D_RAPIDJSON)
+# flatbuffers: the binary studio layouts and language files (engine/editor-support/studio);
+# the generated readers are header-only and check the library version.
+find_path(E2D_FLATBUFFERS_INCLUDE flatbuffers/flatbuffers.h REQUIRED)
+add_library(e2d::flatbuffers INTERFACE IMPORTED)
+target_include_directories(e2d::flatbuffers INTERFACE ${E2D_FLATBUFFERS_INCLUDE})
 pkg_check_modules(E2D_CRYPTO REQUIRED IMPORTED_TARGET libcrypto)
 add_library(e2d::crypto INTERFACE IMPORTED)
 target_link_libraries(e2d::crypto INTERFACE PkgConfig::E2D_CRYPTO)

@@ -21,6 +21,8 @@ PACKAGES=(
   libxxhash-dev uthash-dev libtinyxml2-dev librapidxml-dev
   # JSON (skeleton files)
   rapidjson-dev
+  # binary studio layouts and language files (schema compiled at build time)
+  flatbuffers-compiler libflatbuffers-dev
   # polygon offsetting and clipping (automatic sprite polygons)
   libpolyclipping-dev
   # scripts; the script binding generator reads the headers with libclang

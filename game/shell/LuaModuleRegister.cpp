@@ -2,6 +2,7 @@
 
 #include "scripting/lua-bindings/LuaManualRegistration.h"
 #include "scripting/lua-bindings/LuaSpineManual.h"
+#include "scripting/lua-bindings/LuaStudioManual.h"
 
 extern "C" {
 #include "lua.h"
@@ -13,6 +14,7 @@ int lua_module_register(lua_State* L)
 {
     const int top = lua_gettop(L);
     // The engine's modules, each of which checks "_G" itself.
+    register_studio_module(L);
     register_spine_module(L);
     register_audioengine_manual(L);
 

@@ -65,6 +65,12 @@ VALUE_TYPES = {
         T_TABLE,
     ),
     "e2d::TTFConfig": ("e2d::TTFConfig", "e2d::readLuaTTFConfig", "e2d::pushLuaTTFConfig", T_TABLE),
+    "studio::timeline::AnimationInfo": (
+        "studio::timeline::AnimationInfo",
+        "e2d::readLuaAnimationInfo",
+        "e2d::pushLuaAnimationInfo",
+        T_TABLE,
+    ),
     "e2d::Value": ("e2d::Value", "e2d::readLuaValue", "e2d::luagen::pushValue", "true"),
     "std::unordered_map<std::basic_string<char>, e2d::Value>": (
         "e2d::ValueMap",

@@ -12,6 +12,7 @@
 #include "scripting/lua-bindings/LuaBasicConversions.h"
 #include "scripting/lua-bindings/LuaRendererConversions.h"
 #include "scripting/lua-bindings/LuaTextConversions.h"
+#include "scripting/lua-bindings/LuaTimelineConversions.h"
 #include "scripting/lua-bindings/LuaTypeMaps.h"
 #include "scripting/lua-bindings/ToluaFix.h"
 

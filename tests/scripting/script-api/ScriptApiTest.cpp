@@ -24,9 +24,12 @@
 #include "base/events/EventKeyboard.h"
 #include "base/events/EventMouse.h"
 #include "base/events/IMEDispatcher.h"
+#include "editor-support/studio/CSLoader.h"
+#include "fixtures/StudioFixtures.h"
 #include "scripting/lua-bindings/LuaEngine.h"
 #include "scripting/lua-bindings/LuaManualRegistration.h"
 #include "scripting/lua-bindings/LuaStack.h"
+#include "scripting/lua-bindings/LuaStudioManual.h"
 #include "scripting/lua-bindings/LuaUIManual.h"
 
 #include <gtest/gtest.h>
@@ -102,12 +105,14 @@ protected:
         L = engine->getLuaStack()->getLuaState();
         register_audioengine_manual(L);
         register_ui_module(L);
+        register_studio_module(L);
         installHarness();
     }
 
     void TearDown() override
     {
         GLView::resetTouches();
+        CSLoader::destroyInstance();
         SpriteFixture::TearDown();
         ScriptEngineManager::getInstance()->removeScriptEngine();
         PoolManager::getInstance()->getCurrentPool()->clear();
@@ -127,6 +132,20 @@ protected:
                                       metadata(0));
         writeImage("yellow.png", solid(16, 16, 255, 255, 0));
         writeImage("magenta.png", solid(16, 16, 255, 0, 255));
+        // "layout.csb": a root with one sprite (action tag 3) that moves from
+        // x 0 to x 20 over frames 0 .. 10.
+        test::studio::NodeSpec sprite;
+        sprite.className = "Sprite";
+        sprite.name = "hero";
+        sprite.spritePath = "yellow.png";
+        sprite.actionTag = 3;
+        test::studio::LayoutSpec layout;
+        layout.root->name = "root";
+        layout.root->children = {sprite};
+        layout.duration = 10;
+        layout.timelines = {{"Position", 3, {test::studio::key(0), test::studio::key(10, 20, 0)}}};
+        layout.animations = {{"walk", 0, 10}};
+        tree.write("layout.csb", test::studio::buildCsb(layout));
     }
 
     static fixtures::Pixels solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b)

@@ -1,0 +1,59 @@
+// Replays the committed fuzz corpora of the .csb loader and the binary
+// document reader in the normal build, so inputs that once mattered stay
+// checked.
+#include "editor-support/studio/StudioFixture.h"
+
+#include "fuzz/studio/StudioFilesFuzz.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+namespace e2d {
+namespace {
+
+std::map<std::string, std::string> corpus(const char* name)
+{
+    std::map<std::string, std::string> files;
+    const std::filesystem::path dir = std::filesystem::path(E2D_STUDIO_FUZZ_CORPUS_DIR) / name;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().filename().string()] =
+            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+class StudioCorpusTest : public test::StudioFixture {};
+
+TEST_F(StudioCorpusTest, EveryLayoutInputLoadsOrIsRefused)
+{
+    const auto files = corpus("studio_csb");
+    EXPECT_GE(files.size(), 5u);
+    int loaded = 0;
+    for (const auto& [name, bytes] : files) {
+        EXPECT_EQ(runStudioCsbInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "") << name;
+        loaded += CSLoader::createNode(dataOf(bytes)) ? 1 : 0;
+    }
+    // The well-formed seeds load, so the fuzzer starts from real trees.
+    EXPECT_GE(loaded, 4);
+}
+
+TEST_F(StudioCorpusTest, EveryDocumentInputWalksCleanly)
+{
+    const auto files = corpus("studio_bindoc");
+    EXPECT_GE(files.size(), 4u);
+    int read = 0;
+    for (const auto& [name, bytes] : files) {
+        EXPECT_EQ(runStudioBinDocInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "") << name;
+        ::studio::BinDocLoader loader;
+        read += loader.readDocument(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) ? 1 : 0;
+    }
+    EXPECT_GE(read, 3);
+}
+
+} // namespace
+} // namespace e2d

@@ -1,0 +1,59 @@
+#pragma once
+// A director on the shared GL context, a searched resource folder (from the
+// sprite fixture) and the studio singletons reset after every test.
+
+#include "2d/sprites/SpriteFixture.h"
+
+#include "2d/actions/ActionManager.h"
+#include "base/Log.h"
+#include "editor-support/studio/CSLoader.h"
+#include "editor-support/studio/JsonValueHelper.h"
+#include "editor-support/studio/timeline/ActionTimelineCache.h"
+#include "fixtures/StudioFixtures.h"
+
+#include <string>
+#include <vector>
+
+namespace e2d::test {
+
+class StudioFixture : public SpriteFixture {
+protected:
+    void SetUp() override
+    {
+        SpriteFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        setLogForwarder([this](const std::string& line) { logged.push_back(line); });
+    }
+
+    void TearDown() override
+    {
+        setLogForwarder(nullptr);
+        // Actions left on detached nodes hold those nodes.
+        if (Director::hasInstance())
+            Director::getInstance()->getActionManager()->removeAllActions();
+        CSLoader::destroyInstance();
+        ::studio::timeline::ActionTimelineCache::destroyInstance();
+        ::studio::JsonValueHelper::destroyInstance();
+        SpriteFixture::TearDown();
+    }
+
+    bool loggedLine(const std::string& text) const
+    {
+        for (const auto& line : logged)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    static Data dataOf(const std::string& bytes)
+    {
+        Data data;
+        data.copy(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<std::int64_t>(bytes.size()));
+        return data;
+    }
+
+    std::vector<std::string> logged;
+};
+
+} // namespace e2d::test

@@ -1,0 +1,99 @@
+#pragma once
+// One fuzz input through the studio readers. As a .csb layout: the loader
+// builds the node tree and the timeline cache reads the timeline, which is
+// then played for a few steps on the tree; whatever loads must have a
+// timeline of its own again after the cache forgot it. As a binary document:
+// every node reachable from the root is read (kind, name, value) with its
+// children. Shared by the libFuzzer targets and the corpus replay test. The
+// .csb runner needs a director (for nodes, sprites and actions).
+
+#include "2d/core/Node.h"
+#include "base/AutoreleasePool.h"
+#include "base/Data.h"
+#include "base/PoolManager.h"
+#include "editor-support/studio/BinDocLoader.h"
+#include "editor-support/studio/CSLoader.h"
+#include "editor-support/studio/timeline/ActionTimeline.h"
+#include "editor-support/studio/timeline/ActionTimelineCache.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace studiofuzz {
+
+constexpr std::size_t BinDocLoaderLimit = studio::BinDocLoader::kMaxDataSize;
+
+inline int countNodes(e2d::Node* node, int depth)
+{
+    if (depth > 1000)
+        return -1;
+    int count = 1;
+    for (e2d::Node* child : node->getChildren()) {
+        const int below = countNodes(child, depth + 1);
+        if (below < 0)
+            return -1;
+        count += below;
+    }
+    return count;
+}
+
+// Reads every node below `node`; false when a record claims children it
+// cannot show or reads outside the kinds and the data area.
+inline bool walkDocument(studio::BinDocLoader& loader, studio::stExpBinNode* node, int depth, int* visited)
+{
+    if (depth > 64 || ++*visited > 100000)
+        return true;
+    const int kind = node->getKind(&loader);
+    // Copies read every text to its end (the sanitizer sees any overread).
+    const std::string name = node->getName(&loader);
+    const std::string value = node->getValue(&loader);
+    if (kind < 0 || kind > 6 || name.size() + value.size() > BinDocLoaderLimit)
+        return false;
+    const int count = node->getChildCount(&loader);
+    studio::stExpBinNode* children = node->getChildren(&loader);
+    if ((count > 0) != (children != nullptr))
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (!walkDocument(loader, children + i, depth + 1, visited))
+            return false;
+    return true;
+}
+
+} // namespace studiofuzz
+
+// "" when the input behaved, else what went wrong.
+inline std::string runStudioCsbInput(const uint8_t* bytes, size_t size)
+{
+    std::string problem;
+    e2d::Data data;
+    data.copy(bytes, static_cast<std::int64_t>(size));
+    e2d::Node* node = e2d::CSLoader::createNode(data);
+    studio::timeline::ActionTimeline* action = e2d::CSLoader::createTimeline(data, "fuzz-input.csb");
+    if (node && !action)
+        problem = "a layout that loads has no timeline";
+    if (node && studiofuzz::countNodes(node, 0) < 0)
+        problem = "the tree is deeper than its file allows";
+    if (node && action) {
+        node->runAction(action);
+        action->gotoFrameAndPlay(0);
+        for (int i = 0; i < 6; ++i)
+            action->step(1.0f / 24.0f);
+        node->stopAllActions();
+    }
+    studio::timeline::ActionTimelineCache::getInstance()->removeAction("fuzz-input.csb");
+    e2d::PoolManager::getInstance()->getCurrentPool()->clear();
+    return problem;
+}
+
+inline std::string runStudioBinDocInput(const uint8_t* bytes, size_t size)
+{
+    studio::BinDocLoader loader;
+    if (!loader.readDocument(bytes, size))
+        return loader.getRootNode() ? "refused, yet a root is set" : "";
+    if (!loader.getRootNode())
+        return "read without a root";
+    int visited = 0;
+    return studiofuzz::walkDocument(loader, loader.getRootNode(), 0, &visited) ? "" : "children that cannot be shown";
+}

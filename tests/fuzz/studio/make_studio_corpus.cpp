@@ -1,0 +1,114 @@
+// Writes the seed corpora of the studio fuzz targets from the test fixture
+// writers: layouts with every node kind the library reads, nested layouts,
+// timelines of every frame kind, and binary documents, compressed or not.
+// Run from the repository root: make_studio_corpus tests/fuzz/corpus
+#include "fixtures/StudioFixtures.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+using namespace e2d::test::studio;
+
+namespace {
+
+void write(const std::string& folder, const std::string& name, const std::string& bytes)
+{
+    std::ofstream out(folder + "/" + name, std::ios::binary);
+    out << bytes;
+}
+
+LayoutSpec richLayout()
+{
+    NodeSpec sprite;
+    sprite.className = "Sprite";
+    sprite.spritePath = "atlas.png";
+    sprite.actionTag = 2;
+    sprite.blend = std::make_pair(770, 1);
+    NodeSpec framed = sprite;
+    framed.resourceType = 1;
+    framed.spritePath = "red";
+    framed.plistFile = "sheet.plist";
+    NodeSpec nested;
+    nested.className = "ProjectNode";
+    nested.projectFile = "inner.csb";
+    nested.innerActionSpeed = 1.0f;
+    NodeSpec single;
+    single.className = "SingleNode";
+    single.layout = LayoutComponentSpec{true, 0.5f, "LeftEdge", "TopEdge", 1, 2};
+    single.children = {sprite};
+    NodeSpec root;
+    root.name = "root";
+    root.actionTag = 1;
+    root.children = {single, framed, nested};
+    LayoutSpec layout;
+    layout.textures = {"sheet.plist"};
+    layout.root = root;
+    layout.duration = 20;
+    FrameSpec eased = key(0, 1, 2);
+    eased.easing = true;
+    eased.easingPoints = {{0.2f, 0.1f}, {0.8f, 0.9f}};
+    FrameSpec event = key(5);
+    event.text = "hit";
+    FrameSpec inner = key(0);
+    inner.text = "-- ALL --";
+    FrameSpec color = key(0);
+    color.color = {255, 10, 20, 30};
+    FrameSpec alpha = key(3);
+    alpha.value = 128;
+    layout.timelines = {{"Position", 1, {eased, key(20, 40, 50)}},
+                        {"Scale", 2, {key(0, 1, 1), key(10, 2, 2)}},
+                        {"RotationSkew", 2, {key(0), key(10, 45, 45)}},
+                        {"AnchorPoint", 1, {key(0, 0.5f, 0.5f)}},
+                        {"FrameEvent", 1, {event}},
+                        {"ActionValue", 0, {inner}},
+                        {"CColor", 2, {color}},
+                        {"Alpha", 2, {alpha}},
+                        {"ZOrder", 2, {key(4)}},
+                        {"VisibleForFrame", 2, {key(0)}},
+                        {"BlendFunc", 2, {key(0)}}};
+    layout.animations = {{"all", 0, 20}, {"half", 0, 10}};
+    return layout;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_studio_corpus <corpus folder>\n");
+        return 2;
+    }
+    const std::string csb = std::string(argv[1]) + "/studio_csb";
+    const std::string doc = std::string(argv[1]) + "/studio_bindoc";
+
+    write(csb, "rich.csb", buildCsb(richLayout()));
+    LayoutSpec plain;
+    write(csb, "plain.csb", buildCsb(plain));
+    LayoutSpec noAction;
+    noAction.withAction = false;
+    write(csb, "no-action.csb", buildCsb(noAction));
+    LayoutSpec deep;
+    NodeSpec chain;
+    for (int i = 0; i < 40; ++i) {
+        NodeSpec parent;
+        parent.children = {chain};
+        chain = parent;
+    }
+    deep.root = chain;
+    write(csb, "deep.csb", buildCsb(deep));
+    LayoutSpec unknown;
+    NodeSpec button;
+    button.className = "Button";
+    unknown.root->children = {button};
+    write(csb, "unknown-class.csb", buildCsb(unknown));
+    const std::string rich = buildCsb(richLayout());
+    write(csb, "truncated.csb", rich.substr(0, rich.size() / 2));
+
+    write(doc, "plain.bin", buildBinDoc("Widget", {{"name", 5, "panel"}, {"visible", 2, "1"}, {"w", 6, "10"}}, false));
+    write(doc, "compressed.bin", buildBinDoc("Widget", {{"tip", 5, "null"}, {"on", 1, "0"}}, true));
+    write(doc, "empty-object.bin", buildBinDoc("Empty", {}, false));
+    const std::string packed = buildBinDoc("Widget", {{"name", 5, "x"}}, true);
+    write(doc, "truncated.bin", packed.substr(0, packed.size() - 4));
+    return 0;
+}
