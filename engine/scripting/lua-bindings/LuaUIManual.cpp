@@ -146,25 +146,33 @@ int editBoxUnregisterScriptEditBoxHandler(lua_State* L)
     return 0;
 }
 
-int checkBoxAddEventListener(lua_State* L)
+// The listener shape of the two-state buttons, the text field and the
+// slider: the script hears (sender, event type).
+template <typename W> int addSenderTypeListener(lua_State* L, const char* countMessage, const char* senderType)
 {
-    if (!countIs(L, 1, "'addEventListener' function of CheckBox has wrong number of arguments: %d, was expecting %d\n"))
+    if (!countIs(L, 1, countMessage))
         return 0;
-    auto* box = selfOf<ui::CheckBox>(L);
-    if (!box)
+    auto* widget = selfOf<W>(L);
+    if (!widget)
         return 0;
     const int handler = refScriptFunction(L, 2);
-    box->addEventListener([handler](Ref* sender, ui::CheckBox::EventType type) {
+    widget->addEventListener([handler, senderType](auto* sender, typename W::EventType type) {
         LuaStack* stack = engineStack();
         if (!stack)
             return;
-        stack->pushObject(sender, "cc.Ref");
+        stack->pushObject(sender, senderType);
         stack->pushInt(static_cast<int>(type));
         stack->executeFunctionByHandler(handler, 2);
         stack->clean();
     });
-    ScriptHandlerMgr::getInstance()->addCustomHandler(static_cast<Ref*>(box), handler);
+    ScriptHandlerMgr::getInstance()->addCustomHandler(static_cast<Ref*>(widget), handler);
     return 0;
+}
+
+int checkBoxAddEventListener(lua_State* L)
+{
+    return addSenderTypeListener<ui::CheckBox>(
+        L, "'addEventListener' function of CheckBox has wrong number of arguments: %d, was expecting %d\n", "cc.Ref");
 }
 
 int checkBoxChangeSelected(lua_State* L)
@@ -178,24 +186,9 @@ int checkBoxChangeSelected(lua_State* L)
 
 int radioButtonAddEventListener(lua_State* L)
 {
-    if (!countIs(L, 1,
-                 "'addEventListener' function of RadioButton has wrong number of arguments: %d, was expecting %d\n"))
-        return 0;
-    auto* button = selfOf<ui::RadioButton>(L);
-    if (!button)
-        return 0;
-    const int handler = refScriptFunction(L, 2);
-    button->addEventListener([handler](ui::RadioButton* sender, ui::RadioButton::EventType type) {
-        LuaStack* stack = engineStack();
-        if (!stack)
-            return;
-        stack->pushObject(sender, "ccui.RadioButton");
-        stack->pushInt(static_cast<int>(type));
-        stack->executeFunctionByHandler(handler, 2);
-        stack->clean();
-    });
-    ScriptHandlerMgr::getInstance()->addCustomHandler(static_cast<Ref*>(button), handler);
-    return 0;
+    return addSenderTypeListener<ui::RadioButton>(
+        L, "'addEventListener' function of RadioButton has wrong number of arguments: %d, was expecting %d\n",
+        "ccui.RadioButton");
 }
 
 int radioButtonGroupAddEventListener(lua_State* L)
@@ -224,45 +217,14 @@ int radioButtonGroupAddEventListener(lua_State* L)
 
 int textFieldAddEventListener(lua_State* L)
 {
-    if (!countIs(L, 1,
-                 "'addEventListener' function of TextField has wrong number of arguments: %d, was expecting %d\n"))
-        return 0;
-    auto* field = selfOf<ui::TextField>(L);
-    if (!field)
-        return 0;
-    const int handler = refScriptFunction(L, 2);
-    field->addEventListener([handler](Ref* sender, ui::TextField::EventType type) {
-        LuaStack* stack = engineStack();
-        if (!stack)
-            return;
-        stack->pushObject(sender, "cc.Ref");
-        stack->pushInt(static_cast<int>(type));
-        stack->executeFunctionByHandler(handler, 2);
-        stack->clean();
-    });
-    ScriptHandlerMgr::getInstance()->addCustomHandler(static_cast<Ref*>(field), handler);
-    return 0;
+    return addSenderTypeListener<ui::TextField>(
+        L, "'addEventListener' function of TextField has wrong number of arguments: %d, was expecting %d\n", "cc.Ref");
 }
 
 int sliderAddEventListener(lua_State* L)
 {
-    if (!countIs(L, 1, "'addEventListener' function of Slider has wrong number of arguments: %d, was expecting %d\n"))
-        return 0;
-    auto* slider = selfOf<ui::Slider>(L);
-    if (!slider)
-        return 0;
-    const int handler = refScriptFunction(L, 2);
-    slider->addEventListener([handler](Ref* sender, ui::Slider::EventType type) {
-        LuaStack* stack = engineStack();
-        if (!stack)
-            return;
-        stack->pushObject(sender, "cc.Ref");
-        stack->pushInt(static_cast<int>(type));
-        stack->executeFunctionByHandler(handler, 2);
-        stack->clean();
-    });
-    ScriptHandlerMgr::getInstance()->addCustomHandler(static_cast<Ref*>(slider), handler);
-    return 0;
+    return addSenderTypeListener<ui::Slider>(
+        L, "'addEventListener' function of Slider has wrong number of arguments: %d, was expecting %d\n", "cc.Ref");
 }
 
 // One side of a margin table; plain indexing, so a value that cannot be
