@@ -124,18 +124,7 @@ void TextAtlas::adaptRenderers()
 
 void TextAtlas::labelAtlasScaleChangedWithSize()
 {
-    if (_ignoreSize) {
-        _labelAtlasRenderer->setScale(1.0f);
-    } else {
-        const Size textureSize = _labelAtlasRenderer->getContentSize();
-        if (textureSize.width <= 0.0f || textureSize.height <= 0.0f) {
-            _labelAtlasRenderer->setScale(1.0f);
-            return;
-        }
-        _labelAtlasRenderer->setScaleX(_contentSize.width / textureSize.width);
-        _labelAtlasRenderer->setScaleY(_contentSize.height / textureSize.height);
-    }
-    _labelAtlasRenderer->setPosition(_contentSize.width / 2.0f, _contentSize.height / 2.0f);
+    fitRendererToContentSize(_labelAtlasRenderer);
 }
 
 Widget* TextAtlas::createCloneInstance()

@@ -119,18 +119,7 @@ void TextBMFont::adaptRenderers()
 
 void TextBMFont::labelBMFontScaleChangedWithSize()
 {
-    if (_ignoreSize) {
-        _labelBMFontRenderer->setScale(1.0f);
-    } else {
-        const Size textureSize = _labelBMFontRenderer->getContentSize();
-        if (textureSize.width <= 0.0f || textureSize.height <= 0.0f) {
-            _labelBMFontRenderer->setScale(1.0f);
-            return;
-        }
-        _labelBMFontRenderer->setScaleX(_contentSize.width / textureSize.width);
-        _labelBMFontRenderer->setScaleY(_contentSize.height / textureSize.height);
-    }
-    _labelBMFontRenderer->setPosition(_contentSize.width / 2.0f, _contentSize.height / 2.0f);
+    fitRendererToContentSize(_labelBMFontRenderer);
 }
 
 Widget* TextBMFont::createCloneInstance()

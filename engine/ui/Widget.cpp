@@ -89,6 +89,22 @@ bool Widget::init()
 
 // ---- life cycle and drawing ---------------------------------------------------
 
+void Widget::fitRendererToContentSize(Node* renderer) const
+{
+    if (_ignoreSize) {
+        renderer->setScale(1.0f);
+    } else {
+        const Size textureSize = renderer->getContentSize();
+        if (textureSize.width <= 0.0f || textureSize.height <= 0.0f) {
+            renderer->setScale(1.0f);
+            return;
+        }
+        renderer->setScaleX(_contentSize.width / textureSize.width);
+        renderer->setScaleY(_contentSize.height / textureSize.height);
+    }
+    renderer->setPosition(_contentSize.width / 2.0f, _contentSize.height / 2.0f);
+}
+
 void Widget::onEnter()
 {
     if (offerToScriptExtended(kNodeScriptEnter))

@@ -167,6 +167,9 @@ protected:
     virtual void fireReleaseUp();
     virtual void fireCancelUp();
     virtual void adaptRenderers() {}
+    // Stretches a renderer over the widget's size (scale 1 while the size is
+    // ignored or the renderer has no size of its own) and centres it.
+    void fitRendererToContentSize(Node* renderer) const;
     virtual Widget* createCloneInstance();
     virtual void copyClassProperties(Widget* source);
     virtual void copyClonedChildren(Widget* source);
