@@ -77,6 +77,32 @@ std::size_t countUTF8Characters(const char* text)
     return count;
 }
 
+bool isUTF8ContinuationByte(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0u) == 0x80u;
+}
+
+std::size_t countUTF8LeadBytes(const char* text, std::size_t length)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < length; ++i)
+        count += isUTF8ContinuationByte(text[i]) ? 0 : 1;
+    return count;
+}
+
+std::size_t utf8ByteOffsetOfCharacter(const char* text, std::size_t length, std::size_t index)
+{
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (isUTF8ContinuationByte(text[i]))
+            continue;
+        if (seen == index)
+            return i;
+        ++seen;
+    }
+    return length;
+}
+
 ConversionResult convertUTF8ToUTF32(const unsigned char** source, const unsigned char* sourceEnd, char32_t** target,
                                     char32_t* targetEnd, ConversionFlags flags)
 {

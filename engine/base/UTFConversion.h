@@ -32,6 +32,14 @@ bool isLegalUTF8Sequence(const unsigned char* bytes, int length);
 // text holding any ill-formed or truncated sequence.
 std::size_t countUTF8Characters(const char* text);
 
+// Lead-byte walks over UTF-8 text, for editing by character: a byte that is
+// not a continuation byte starts a character. They never fail; ill-formed
+// text is walked the same way.
+bool isUTF8ContinuationByte(char byte);
+std::size_t countUTF8LeadBytes(const char* text, std::size_t length);
+// Byte offset of the character at `index`; `length` past the last one.
+std::size_t utf8ByteOffsetOfCharacter(const char* text, std::size_t length, std::size_t index);
+
 ConversionResult convertUTF8ToUTF32(const unsigned char** source, const unsigned char* sourceEnd, char32_t** target,
                                     char32_t* targetEnd, ConversionFlags flags);
 

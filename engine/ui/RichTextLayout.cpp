@@ -2,6 +2,7 @@
 
 #include "ui/RichText.h"
 
+#include "base/UTFConversion.h"
 #include "ui/ImageView.h"
 #include "ui/RichElementCustomNode.h"
 #include "ui/RichElementImage.h"
@@ -53,41 +54,16 @@ bool richTextIsBreakCandidate(char c)
     return !((b >= '0' && b <= '9') || (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'));
 }
 
-// Characters are counted by their lead bytes, so cutting a prefix costs
-// only the prefix, however long the text.
-bool richTextIsContinuation(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
-}
-
-std::size_t richTextByteOffset(const std::string& text, std::size_t characters)
-{
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (richTextIsContinuation(text[i]))
-            continue;
-        if (seen == characters)
-            return i;
-        ++seen;
-    }
-    return text.size();
-}
-
-int richTextCharacterCount(const std::string& text)
-{
-    return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) { return !richTextIsContinuation(c); }));
-}
-
 // The first `characters` characters of the text.
 std::string richTextHead(const std::string& text, std::size_t characters)
 {
-    return text.substr(0, richTextByteOffset(text, characters));
+    return text.substr(0, utf8ByteOffsetOfCharacter(text.data(), text.size(), characters));
 }
 
 // The characters of the text from `first` on.
 std::string richTextTail(const std::string& text, std::size_t first)
 {
-    return text.substr(richTextByteOffset(text, first));
+    return text.substr(utf8ByteOffsetOfCharacter(text.data(), text.size(), first));
 }
 
 float richTextWidth(Node* node)
@@ -244,7 +220,7 @@ void RichText::layoutTextElement(const TextRun& run)
     for (;;) {
         const float spaceBefore = _leftSpaceWidth;
         const bool lineEmpty = _elementRenders.empty() || _elementRenders.back().empty();
-        const int count = richTextCharacterCount(text);
+        const int count = static_cast<int>(countUTF8LeadBytes(text.data(), text.size()));
         Text* piece = nullptr;
         int shown = count;
         for (int probe = kRichTextFirstProbe;; probe *= 2) {
@@ -330,7 +306,7 @@ int RichText::findWordCut(Text* piece, const std::string& text, int shown)
 int RichText::findCharCut(Text* piece, const std::string& text, int shown)
 {
     const float width = richTextWidth(piece);
-    const int count = richTextCharacterCount(text);
+    const int count = static_cast<int>(countUTF8LeadBytes(text.data(), text.size()));
     const float before = _leftSpaceWidth + width;
 
     // The share of the shown characters that fits, as a first guess.

@@ -1,5 +1,7 @@
 #include "2d/text/TextFieldTTF.h"
 
+#include "base/UTFConversion.h"
+
 #include "2d/core/Camera.h"
 #include "2d/core/Director.h"
 #include "2d/sprites/Sprite.h"
@@ -14,39 +16,11 @@ namespace e2d {
 
 namespace {
 
-bool textFieldIsContinuation(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
-}
-
-// Characters of the text, counted by their lead bytes.
-std::size_t textFieldCharCount(const std::string& text)
-{
-    std::size_t count = 0;
-    for (char c : text)
-        count += textFieldIsContinuation(c) ? 0 : 1;
-    return count;
-}
-
-// Byte offset of the character at `index` (the text's size past the last).
-std::size_t textFieldByteOffset(const std::string& text, std::size_t index)
-{
-    std::size_t seen = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (textFieldIsContinuation(text[i]))
-            continue;
-        if (seen == index)
-            return i;
-        ++seen;
-    }
-    return text.size();
-}
-
 // The text without its character at `index`.
 std::string textFieldWithoutChar(const std::string& text, std::size_t index)
 {
-    const std::size_t begin = textFieldByteOffset(text, index);
-    const std::size_t end = textFieldByteOffset(text, index + 1);
+    const std::size_t begin = utf8ByteOffsetOfCharacter(text.data(), text.size(), index);
+    const std::size_t end = utf8ByteOffsetOfCharacter(text.data(), text.size(), index + 1);
     std::string out = text;
     out.erase(begin, end - begin);
     return out;
@@ -177,11 +151,11 @@ void TextFieldTTF::insertText(const char* text, std::size_t len)
         }
         if (_delegate && _delegate->onTextFieldInsertText(this, inserted.data(), inserted.size()))
             return;
-        const std::size_t count = textFieldCharCount(inserted);
+        const std::size_t count = countUTF8LeadBytes(inserted.data(), inserted.size());
         _charCount += count;
         if (_cursorEnabled) {
             std::string edited = _inputText;
-            edited.insert(textFieldByteOffset(edited, _cursorPosition), inserted);
+            edited.insert(utf8ByteOffsetOfCharacter(edited.data(), edited.size(), _cursorPosition), inserted);
             if (_charCount >= _cursorPosition + count) {
                 _cursorPosition += count;
                 _cursorShowingTime = 1.0f;
@@ -204,7 +178,7 @@ void TextFieldTTF::deleteBackward()
     if (_inputText.empty())
         return;
     std::size_t lastStart = _inputText.size() - 1;
-    while (lastStart > 0 && textFieldIsContinuation(_inputText[lastStart]))
+    while (lastStart > 0 && isUTF8ContinuationByte(_inputText[lastStart]))
         --lastStart;
     const std::size_t lastLength = _inputText.size() - lastStart;
     if (_delegate && _delegate->onTextFieldDeleteBackward(this, _inputText.data() + lastStart, lastLength))
@@ -229,7 +203,7 @@ void TextFieldTTF::deleteBackward()
     --_cursorPosition;
     _cursorShowingTime = 1.0f;
     const std::string text = textFieldWithoutChar(_inputText, _cursorPosition);
-    _charCount = textFieldCharCount(text);
+    _charCount = countUTF8LeadBytes(text.data(), text.size());
     setString(text);
 }
 
@@ -249,7 +223,7 @@ void TextFieldTTF::controlKey(EventKeyboard::KeyCode keyCode)
     case EventKeyboard::KeyCode::KEY_KP_DELETE:
         if (_cursorPosition < _charCount) {
             const std::string text = textFieldWithoutChar(_inputText, _cursorPosition);
-            _charCount = textFieldCharCount(text);
+            _charCount = countUTF8LeadBytes(text.data(), text.size());
             _cursorShowingTime = 1.0f;
             setString(text);
         }
@@ -285,7 +259,7 @@ void TextFieldTTF::setString(const std::string& text)
     std::size_t count = 0;
     if (!text.empty()) {
         _inputText = text;
-        count = textFieldCharCount(_inputText);
+        count = countUTF8LeadBytes(_inputText.data(), _inputText.size());
         if (_secureTextEntry) {
             displayText.reserve(count * _passwordStyleText.size());
             for (std::size_t i = 0; i < count; ++i)
@@ -327,10 +301,10 @@ void TextFieldTTF::makeStringSupportCursor(std::string& displayText)
         displayText = mark;
         return;
     }
-    const std::size_t length = textFieldCharCount(displayText);
+    const std::size_t length = countUTF8LeadBytes(displayText.data(), displayText.size());
     if (_cursorPosition > length)
         _cursorPosition = length;
-    displayText.insert(textFieldByteOffset(displayText, _cursorPosition), mark);
+    displayText.insert(utf8ByteOffsetOfCharacter(displayText.data(), displayText.size(), _cursorPosition), mark);
 }
 
 void TextFieldTTF::setTextColor(const Color4B& color)
