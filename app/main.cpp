@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -79,11 +80,13 @@ bool parseArgs(int argc, char** argv, Options& out)
             const char* v = next("--frames");
             if (!v)
                 return false;
-            out.frames = std::atoi(v);
-            if (out.frames < 1) {
-                std::fprintf(stderr, "e2d-client: --frames must be at least 1, got '%s'\n", v);
+            long long frames = 0;
+            std::string why;
+            if (!e2d::LaunchOptions::parseInteger(v, 1, std::numeric_limits<int>::max(), &frames, &why)) {
+                std::fprintf(stderr, "e2d-client: --frames '%s': %s\n", v, why.c_str());
                 return false;
             }
+            out.frames = static_cast<int>(frames);
         } else if (a == "--window") {
             out.window = true;
         } else {

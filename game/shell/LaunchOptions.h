@@ -4,6 +4,8 @@
 // colour the screen is cleared to until the scripts draw. Read from the
 // resource root's "demo.conf" ("key = value" lines: clear_color r g b a in
 // 0..1, width and height in pixels up to 8192; '#' starts a comment line).
+// Unknown keys, missing or extra fields and values out of range are refused
+// with the file name and line.
 
 #include <string>
 
@@ -17,8 +19,15 @@ struct LaunchOptions {
     float clearColor[4] = {0.f, 0.f, 0.f, 1.f};
 
     // Reads the settings file over these options; false and *error (with
-    // the file name and line) on a missing file or a bad line.
+    // the file name and line) on a missing file or a bad line. Nothing is
+    // changed unless the whole file reads.
     bool loadFile(const std::string& path, std::string* error);
+
+    // A whole decimal integer in [lowest, highest], nothing before or after
+    // it; false and *why ("not a whole number", "must be at least …", "must
+    // be at most …") otherwise. Used for every number the program is given.
+    static bool parseInteger(const std::string& text, long long lowest, long long highest, long long* value,
+                             std::string* why);
 };
 
 } // namespace e2d

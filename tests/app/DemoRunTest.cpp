@@ -89,7 +89,9 @@ TEST(DemoRunTest, HeadlessRunDrawsTheConfiguredBackground)
             ASSERT_NEAR(png.rgba[i + c], expected[c], 2) << "pixel " << i / 4 << " channel " << c;
         }
     }
-    EXPECT_NE(demoRun({E2D_CLIENT_PATH, "--frames", "0"}), 0);
+    // Bad numbers are refused before anything starts (usage status 2).
+    for (const char* frames : {"0", "10abc", "4294967297", "99999999999999999999", "-1", ""})
+        EXPECT_EQ(demoRun({E2D_CLIENT_PATH, "--frames", frames}), 2) << "--frames '" << frames << "'";
     std::remove(shot.c_str());
     rmdir(dir.c_str());
 }
