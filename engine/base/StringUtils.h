@@ -29,6 +29,9 @@ bool isCJKUnicode(char32_t codePoint);
 bool UTF8ToUTF32(const std::string& utf8, std::u32string& out);
 bool UTF32ToUTF8(const std::u32string& utf32, std::string& out);
 
+// Value of one hexadecimal digit (either case), or -1 for any other character.
+int hexDigitValue(char c);
+
 // Characters up to the first NUL byte; 0 when the text is empty or holds any
 // ill-formed or truncated sequence.
 int getCharacterCountInUTF8String(const std::string& utf8);

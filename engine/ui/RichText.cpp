@@ -1,6 +1,7 @@
 #include "ui/RichText.h"
 
 #include "base/Log.h"
+#include "base/StringUtils.h"
 #include "platform/SAXParser.h"
 #include "ui/MyXMLVisitor.h"
 
@@ -54,24 +55,12 @@ const std::string RichText::KEY_ANCHOR_TEXT_GLOW_COLOR("KEY_ANCHOR_TEXT_GLOW_COL
 
 namespace {
 
-// Value of one hex digit, or -1.
-int richTextHexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The leading hex digits of the field read as a number; 0 without any.
 int richTextHexField(const std::string& text, std::size_t at, std::size_t digits)
 {
     int value = 0;
     for (std::size_t i = 0; i < digits; ++i) {
-        const int digit = richTextHexDigit(text[at + i]);
+        const int digit = StringUtils::hexDigitValue(text[at + i]);
         if (digit < 0)
             break;
         value = value * 16 + digit;

@@ -120,6 +120,17 @@ TEST(StringUtils, SpaceAndCjkClassification)
     }
 }
 
+TEST(StringUtils, HexDigitValues)
+{
+    const struct {
+        char c;
+        int value;
+    } cases[] = {{'0', 0},  {'9', 9},  {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},  {'g', -1},
+                 {'G', -1}, {'/', -1}, {':', -1}, {'@', -1}, {'`', -1}, {'\0', -1}, {'\xff', -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(StringUtils::hexDigitValue(c.c), c.value) << static_cast<int>(c.c);
+}
+
 TEST(StringUtils, StringUtf8EditsWholeCharacters)
 {
     StringUtils::StringUTF8 s("a\xC3\xA9\xE6\x97\xA5");

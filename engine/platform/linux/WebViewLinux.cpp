@@ -1,6 +1,7 @@
 #include "platform/linux/WebViewLinux.h"
 
 #include "base/Log.h"
+#include "base/StringUtils.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeName.h"
 #include "platform/linux/NativeViewPainter.h"
@@ -25,17 +26,6 @@ bool webviewHasControlCharacter(const std::string& text)
     return false;
 }
 
-int webviewHexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The path of a "file:" URL, percent-escapes undone; empty when it holds a NUL.
 std::string webviewPathOfFileURL(const std::string& url)
 {
@@ -51,9 +41,10 @@ std::string webviewPathOfFileURL(const std::string& url)
     rest = rest.substr(0, rest.find_first_of("?#"));
     std::string path;
     for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size() && webviewHexValue(rest[i + 1]) >= 0 &&
-            webviewHexValue(rest[i + 2]) >= 0) {
-            char c = static_cast<char>(webviewHexValue(rest[i + 1]) * 16 + webviewHexValue(rest[i + 2]));
+        if (rest[i] == '%' && i + 2 < rest.size() && StringUtils::hexDigitValue(rest[i + 1]) >= 0 &&
+            StringUtils::hexDigitValue(rest[i + 2]) >= 0) {
+            char c = static_cast<char>(StringUtils::hexDigitValue(rest[i + 1]) * 16 +
+                                       StringUtils::hexDigitValue(rest[i + 2]));
             if (c == '\0')
                 return std::string();
             path += c;

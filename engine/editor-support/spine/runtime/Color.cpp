@@ -1,22 +1,13 @@
 #include "editor-support/spine/runtime/Color.h"
 
+#include "base/StringUtils.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace spine {
 
 namespace {
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 float unitChannel(float value)
 {
@@ -40,8 +31,8 @@ bool Color::parseHex(const std::string& text, Color* out)
         return false;
     float channels[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = hexDigit(text[i]);
-        const int low = hexDigit(text[i + 1]);
+        const int high = e2d::StringUtils::hexDigitValue(text[i]);
+        const int low = e2d::StringUtils::hexDigitValue(text[i + 1]);
         if (high < 0 || low < 0)
             return false;
         channels[i / 2] = static_cast<float>(high * 16 + low) / 255.0f;
