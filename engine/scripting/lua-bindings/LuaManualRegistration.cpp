@@ -11,13 +11,6 @@ extern "C" {
 
 namespace e2d {
 
-// The hand-written "ccexp" functions belong to the modules whose classes
-// they extend; none of them is registered here yet.
-int registerExperimentalManual(lua_State*)
-{
-    return 0;
-}
-
 void registerEngineBindings(lua_State* L)
 {
     register_all_e2d(L);

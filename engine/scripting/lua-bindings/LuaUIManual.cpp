@@ -5,6 +5,8 @@
 #include "base/events/EventListenerFocus.h"
 #include "scripting/lua-bindings/LuaClassIndex.h"
 #include "scripting/lua-bindings/LuaEngine.h"
+#include "scripting/lua-bindings/LuaExperimentalManual.h"
+#include "scripting/lua-bindings/LuaManualSupport.h"
 #include "scripting/lua-bindings/LuaStack.h"
 #include "scripting/lua-bindings/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/ToluaFix.h"
@@ -12,8 +14,11 @@
 #include "ui/CheckBox.h"
 #include "ui/EditBox.h"
 #include "ui/LayoutParameter.h"
+#include "ui/ListView.h"
+#include "ui/PageView.h"
 #include "ui/RadioButton.h"
 #include "ui/RadioButtonGroup.h"
+#include "ui/ScrollView.h"
 #include "ui/Slider.h"
 #include "ui/TextField.h"
 #include "ui/Widget.h"
@@ -31,14 +36,9 @@ namespace e2d {
 namespace {
 
 using HandlerType = ScriptHandlerMgr::HandlerType;
+using manual::self;
 
-template <typename T> T* selfOf(lua_State* L)
-{
-    return static_cast<T*>(static_cast<Ref*>(tolua_tousertype(L, 1, nullptr)));
-}
-
-// The number of arguments after self, or a script error naming the function
-// when it is not the expected one.
+// Script errors raise out of the function; the bool keeps call sites short.
 bool countIs(lua_State* L, int expected, const char* format)
 {
     const int argc = lua_gettop(L) - 1;
@@ -54,23 +54,32 @@ LuaStack* engineStack()
     return engine ? engine->getLuaStack() : nullptr;
 }
 
+// Runs the handler with the values `push` puts on the stack, inside a frame
+// of its own so a callback fired from within a script call leaves that
+// call's stack alone. The results are dropped.
+template <typename Push> void runHandler(int handler, int count, Push push)
+{
+    LuaStack* stack = engineStack();
+    if (!stack || handler == 0)
+        return;
+    LuaStack::Frame frame(*stack);
+    push(*stack);
+    stack->executeFunctionByHandler(handler, count);
+    stack->clean();
+}
+
 int widgetAddTouchEventListener(lua_State* L)
 {
     if (!countIs(L, 1,
                  "'addTouchEventListener' function of Widget has wrong number of arguments: %d, was expecting %d\n"))
         return 0;
-    auto* widget = selfOf<ui::Widget>(L);
-    if (!widget)
-        return 0;
+    auto* widget = self<ui::Widget>(L, "ccui.Widget", "ccui.Widget:addTouchEventListener");
     const int handler = refScriptFunction(L, 2);
     widget->addTouchEventListener([handler](Ref* sender, ui::Widget::TouchEventType type) {
-        LuaStack* stack = engineStack();
-        if (!stack)
-            return;
-        stack->pushObject(sender, "cc.Ref");
-        stack->pushInt(static_cast<int>(type));
-        stack->executeFunctionByHandler(handler, 2);
-        stack->clean();
+        runHandler(handler, 2, [&](LuaStack& stack) {
+            stack.pushObject(sender, "cc.Ref");
+            stack.pushInt(static_cast<int>(type));
+        });
     });
     ScriptHandlerMgr::getInstance()->addCustomHandler(static_cast<Ref*>(widget), handler);
     return 0;
@@ -81,17 +90,10 @@ int widgetAddClickEventListener(lua_State* L)
     if (!countIs(L, 1,
                  "'addClickEventListener' function of Widget has wrong number of arguments: %d, was expecting %d\n"))
         return 0;
-    auto* widget = selfOf<ui::Widget>(L);
-    if (!widget)
-        return 0;
+    auto* widget = self<ui::Widget>(L, "ccui.Widget", "ccui.Widget:addClickEventListener");
     const int handler = refScriptFunction(L, 2);
     widget->addClickEventListener([handler](Ref* sender) {
-        LuaStack* stack = engineStack();
-        if (!stack)
-            return;
-        stack->pushObject(sender, "cc.Ref");
-        stack->executeFunctionByHandler(handler, 1);
-        stack->clean();
+        runHandler(handler, 1, [&](LuaStack& stack) { stack.pushObject(sender, "cc.Ref"); });
     });
     ScriptHandlerMgr::getInstance()->registerScriptHandler(static_cast<Ref*>(widget), handler,
                                                            static_cast<int>(HandlerType::WIDGET_CLICKED));
@@ -103,67 +105,65 @@ int widgetAddMouseEventListener(lua_State* L)
     if (!countIs(L, 1,
                  "'addMouseEventListener' function of Widget has wrong number of arguments: %d, was expecting %d\n"))
         return 0;
-    auto* widget = selfOf<ui::Widget>(L);
-    if (!widget)
-        return 0;
+    auto* widget = self<ui::Widget>(L, "ccui.Widget", "ccui.Widget:addMouseEventListener");
     const int handler = refScriptFunction(L, 2);
     widget->addMouseEventListener([handler](Ref* sender, Event* event) {
-        LuaStack* stack = engineStack();
-        if (!stack)
-            return;
-        stack->pushObject(sender, "cc.Ref");
-        stack->pushObject(event, "cc.Ref");
-        stack->executeFunctionByHandler(handler, 2);
-        stack->clean();
+        runHandler(handler, 2, [&](LuaStack& stack) {
+            stack.pushObject(sender, "cc.Ref");
+            // A callback without an event gives the script nil, as a
+            // missing widget does for the focus handler.
+            if (event)
+                stack.pushObject(event, "cc.Ref");
+            else
+                stack.pushNil();
+        });
     });
     ScriptHandlerMgr::getInstance()->addCustomHandler(static_cast<Ref*>(widget), handler);
     return 0;
 }
 
+constexpr const char* kEditBoxCount = "%s function of EditBox  has wrong number of arguments: %d, was expecting %d\n";
+
 // The edit box's one handler of its editing events ("began", "changed",
 // "ended", "return"), called with the event name and the box.
 int editBoxRegisterScriptEditBoxHandler(lua_State* L)
 {
-    if (!countIs(L, 1,
-                 "'registerScriptEditBoxHandler' function of EditBox has wrong number of arguments: %d, was "
-                 "expecting %d\n"))
-        return 0;
-    auto* box = selfOf<ui::EditBox>(L);
-    if (!box)
-        return 0;
+    const char* name = "ccui.EditBox:registerScriptEditBoxHandler";
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 1)
+        return luaL_error(L, kEditBoxCount, name, argc, 1);
+    auto* box = self<ui::EditBox>(L, "ccui.EditBox", name);
     box->registerScriptEditBoxHandler(refScriptFunction(L, 2));
     return 0;
 }
 
 int editBoxUnregisterScriptEditBoxHandler(lua_State* L)
 {
-    if (!countIs(L, 0,
-                 "'unregisterScriptEditBoxHandler' function of EditBox has wrong number of arguments: %d, was "
-                 "expecting %d\n"))
-        return 0;
-    if (auto* box = selfOf<ui::EditBox>(L))
-        box->unregisterScriptEditBoxHandler();
+    const char* name = "ccui.EditBox:unregisterScriptEditBoxHandler";
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 0)
+        return luaL_error(L, kEditBoxCount, name, argc, 0);
+    self<ui::EditBox>(L, "ccui.EditBox", name)->unregisterScriptEditBoxHandler();
     return 0;
 }
 
-// The listener shape of the two-state buttons, the text field and the
-// slider: the script hears (sender, event type).
-template <typename W> int addSenderTypeListener(lua_State* L, const char* countMessage, const char* senderType)
+// The listener shape of the two-state buttons, the text field, the slider
+// and the scrolling views: the script hears (sender, event type). Owner is
+// the class whose setter and event numbering are meant (a list view's
+// scroll events go through its scroll view base).
+template <typename W, typename Owner = W>
+int addSenderTypeListener(lua_State* L, const char* scriptType, const char* name, const char* countMessage,
+                          const char* senderType)
 {
     if (!countIs(L, 1, countMessage))
         return 0;
-    auto* widget = selfOf<W>(L);
-    if (!widget)
-        return 0;
+    auto* widget = self<W>(L, scriptType, name);
     const int handler = refScriptFunction(L, 2);
-    widget->addEventListener([handler, senderType](auto* sender, typename W::EventType type) {
-        LuaStack* stack = engineStack();
-        if (!stack)
-            return;
-        stack->pushObject(sender, senderType);
-        stack->pushInt(static_cast<int>(type));
-        stack->executeFunctionByHandler(handler, 2);
-        stack->clean();
+    static_cast<Owner*>(widget)->addEventListener([handler, senderType](auto* sender, typename Owner::EventType type) {
+        runHandler(handler, 2, [&](LuaStack& stack) {
+            stack.pushObject(sender, senderType);
+            stack.pushInt(static_cast<int>(type));
+        });
     });
     ScriptHandlerMgr::getInstance()->addCustomHandler(static_cast<Ref*>(widget), handler);
     return 0;
@@ -172,22 +172,23 @@ template <typename W> int addSenderTypeListener(lua_State* L, const char* countM
 int checkBoxAddEventListener(lua_State* L)
 {
     return addSenderTypeListener<ui::CheckBox>(
-        L, "'addEventListener' function of CheckBox has wrong number of arguments: %d, was expecting %d\n", "cc.Ref");
+        L, "ccui.CheckBox", "ccui.CheckBox:addEventListener",
+        "'addEventListener' function of CheckBox has wrong number of arguments: %d, was expecting %d\n", "cc.Ref");
 }
 
 int checkBoxChangeSelected(lua_State* L)
 {
     if (!countIs(L, 0, "'changeSelected' function of CheckBox has wrong number of arguments: %d, was expecting %d\n"))
         return 0;
-    if (auto* box = selfOf<ui::CheckBox>(L))
-        box->changeSelected();
+    self<ui::CheckBox>(L, "ccui.CheckBox", "ccui.CheckBox:changeSelected")->changeSelected();
     return 0;
 }
 
 int radioButtonAddEventListener(lua_State* L)
 {
     return addSenderTypeListener<ui::RadioButton>(
-        L, "'addEventListener' function of RadioButton has wrong number of arguments: %d, was expecting %d\n",
+        L, "ccui.RadioButton", "ccui.RadioButton:addEventListener",
+        "'addEventListener' function of RadioButton has wrong number of arguments: %d, was expecting %d\n",
         "ccui.RadioButton");
 }
 
@@ -197,19 +198,14 @@ int radioButtonGroupAddEventListener(lua_State* L)
             L, 1,
             "'addEventListener' function of RadioButtonGroup has wrong number of arguments: %d, was expecting %d\n"))
         return 0;
-    auto* group = selfOf<ui::RadioButtonGroup>(L);
-    if (!group)
-        return 0;
+    auto* group = self<ui::RadioButtonGroup>(L, "ccui.RadioButtonGroup", "ccui.RadioButtonGroup:addEventListener");
     const int handler = refScriptFunction(L, 2);
     group->addEventListener([handler](ui::RadioButton* button, int index, ui::RadioButtonGroup::EventType type) {
-        LuaStack* stack = engineStack();
-        if (!stack)
-            return;
-        stack->pushObject(button, "ccui.RadioButton");
-        stack->pushInt(index);
-        stack->pushInt(static_cast<int>(type));
-        stack->executeFunctionByHandler(handler, 3);
-        stack->clean();
+        runHandler(handler, 3, [&](LuaStack& stack) {
+            stack.pushObject(button, "ccui.RadioButton");
+            stack.pushInt(index);
+            stack.pushInt(static_cast<int>(type));
+        });
     });
     ScriptHandlerMgr::getInstance()->addCustomHandler(static_cast<Ref*>(group), handler);
     return 0;
@@ -218,13 +214,44 @@ int radioButtonGroupAddEventListener(lua_State* L)
 int textFieldAddEventListener(lua_State* L)
 {
     return addSenderTypeListener<ui::TextField>(
-        L, "'addEventListener' function of TextField has wrong number of arguments: %d, was expecting %d\n", "cc.Ref");
+        L, "ccui.TextField", "ccui.TextField:addEventListener",
+        "'addEventListener' function of TextField has wrong number of arguments: %d, was expecting %d\n", "cc.Ref");
 }
 
 int sliderAddEventListener(lua_State* L)
 {
     return addSenderTypeListener<ui::Slider>(
-        L, "'addEventListener' function of Slider has wrong number of arguments: %d, was expecting %d\n", "cc.Ref");
+        L, "ccui.Slider", "ccui.Slider:addEventListener",
+        "'addEventListener' function of Slider has wrong number of arguments: %d, was expecting %d\n", "cc.Ref");
+}
+
+int pageViewAddEventListener(lua_State* L)
+{
+    return addSenderTypeListener<ui::PageView>(
+        L, "ccui.PageView", "ccui.PageView:addEventListener",
+        "'addEventListener' function of PageView has wrong number of arguments: %d, was expecting %d\n", "cc.Ref");
+}
+
+int scrollViewAddEventListener(lua_State* L)
+{
+    return addSenderTypeListener<ui::ScrollView>(
+        L, "ccui.ScrollView", "ccui.ScrollView:addEventListener",
+        "'addEventListener' function of ScrollView has wrong number of arguments: %d, was expecting %d\n", "cc.Ref");
+}
+
+int listViewAddEventListener(lua_State* L)
+{
+    return addSenderTypeListener<ui::ListView>(
+        L, "ccui.ListView", "ccui.ListView:addEventListener",
+        "'addEventListener' function of ListView has wrong number of arguments: %d, was expecting %d\n", "cc.Ref");
+}
+
+int listViewAddScrollViewEventListener(lua_State* L)
+{
+    return addSenderTypeListener<ui::ListView, ui::ScrollView>(
+        L, "ccui.ListView", "ccui.ListView:addScrollViewEventListener",
+        "'addScrollViewEventListener' function of ListView has wrong number of arguments: %d, was expecting %d\n",
+        "cc.Ref");
 }
 
 // One side of a margin table; plain indexing, so a value that cannot be
@@ -242,14 +269,13 @@ int layoutParameterSetMargin(lua_State* L)
 {
     if (!countIs(L, 1, "'setMargin' function of LayoutParameter has wrong number of arguments: %d, was expecting %d\n"))
         return 0;
-    auto* parameter = selfOf<ui::LayoutParameter>(L);
+    auto* parameter = self<ui::LayoutParameter>(L, "ccui.LayoutParameter", "ccui.LayoutParameter:setMargin");
     ui::Margin margin;
     margin.left = marginSide(L, "left");
     margin.top = marginSide(L, "top");
     margin.right = marginSide(L, "right");
     margin.bottom = marginSide(L, "bottom");
-    if (parameter)
-        parameter->setMargin(margin);
+    parameter->setMargin(margin);
     return 0;
 }
 
@@ -257,8 +283,8 @@ int layoutParameterGetMargin(lua_State* L)
 {
     if (!countIs(L, 0, "'getMargin' function of LayoutParameter has wrong number of arguments: %d, was expecting %d\n"))
         return 0;
-    auto* parameter = selfOf<ui::LayoutParameter>(L);
-    const ui::Margin margin = parameter ? parameter->getMargin() : ui::Margin::ZERO;
+    const ui::Margin margin =
+        self<ui::LayoutParameter>(L, "ccui.LayoutParameter", "ccui.LayoutParameter:getMargin")->getMargin();
     lua_newtable(L);
     const std::pair<const char*, float> sides[] = {
         {"left", margin.left}, {"top", margin.top}, {"right", margin.right}, {"bottom", margin.bottom}};
@@ -274,13 +300,10 @@ int layoutParameterGetMargin(lua_State* L)
 void installFocusCallback(EventListenerFocus* listener, int handler)
 {
     listener->onFocusChanged = [handler](ui::Widget* lost, ui::Widget* got) {
-        LuaStack* stack = engineStack();
-        if (!stack)
-            return;
-        lua_State* L = stack->getLuaState();
-        pushLuaObject(L, "ccui.Widget", lost);
-        pushLuaObject(L, "ccui.Widget", got);
-        stack->executeFunctionByHandler(handler, 2);
+        runHandler(handler, 2, [&](LuaStack& stack) {
+            pushLuaObject(stack.getLuaState(), "ccui.Widget", lost);
+            pushLuaObject(stack.getLuaState(), "ccui.Widget", got);
+        });
     };
 }
 
@@ -303,9 +326,8 @@ int focusListenerRegisterScriptHandler(lua_State* L)
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
         return luaL_error(L, kFocusCount, "cc.EventListenerFocus:registerScriptHandler", argc, 1);
-    auto* listener = selfOf<EventListenerFocus>(L);
-    if (!listener)
-        return 0;
+    auto* listener =
+        self<EventListenerFocus>(L, "cc.EventListenerFocus", "cc.EventListenerFocus:registerScriptHandler");
     const int handler = refScriptFunction(L, 2);
     ScriptHandlerMgr::getInstance()->registerScriptHandler(static_cast<Ref*>(listener), handler,
                                                            static_cast<int>(HandlerType::EVENT_FOCUS));
@@ -318,7 +340,7 @@ int focusListenerClone(lua_State* L)
     const int argc = lua_gettop(L) - 1;
     if (argc != 0)
         return luaL_error(L, kFocusCount, "cc.EventListenerFocus:clone", argc, 0);
-    auto* source = selfOf<EventListenerFocus>(L);
+    auto* source = self<EventListenerFocus>(L, "cc.EventListenerFocus", "cc.EventListenerFocus:clone");
     EventListenerFocus* clone = EventListenerFocus::create();
     if (!clone)
         return 0;
@@ -385,8 +407,14 @@ int registerUIManual(lua_State* L)
     addFunctions(L, "ccui.Slider", slider);
     const luaL_Reg textField[] = {{"addEventListener", textFieldAddEventListener}, {nullptr, nullptr}};
     addFunctions(L, "ccui.TextField", textField);
-    // The page, scroll and list views get their listeners here once those
-    // classes exist.
+    const luaL_Reg pageView[] = {{"addEventListener", pageViewAddEventListener}, {nullptr, nullptr}};
+    addFunctions(L, "ccui.PageView", pageView);
+    const luaL_Reg scrollView[] = {{"addEventListener", scrollViewAddEventListener}, {nullptr, nullptr}};
+    addFunctions(L, "ccui.ScrollView", scrollView);
+    const luaL_Reg listView[] = {{"addEventListener", listViewAddEventListener},
+                                 {"addScrollViewEventListener", listViewAddScrollViewEventListener},
+                                 {nullptr, nullptr}};
+    addFunctions(L, "ccui.ListView", listView);
     const luaL_Reg editBox[] = {{"registerScriptEditBoxHandler", editBoxRegisterScriptEditBoxHandler},
                                 {"unregisterScriptEditBoxHandler", editBoxUnregisterScriptEditBoxHandler},
                                 {nullptr, nullptr}};
@@ -404,6 +432,10 @@ int register_ui_module(lua_State* L)
     if (lua_istable(L, -1)) {
         register_all_e2d_ui(L);
         registerUIManual(L);
+        // The video player and web view classes come with the generated
+        // "ccexp" module; their script callbacks belong to this module.
+        registerVideoPlayerManual(L);
+        registerWebViewManual(L);
         const luaL_Reg focusListener[] = {{"create", focusListenerCreate},
                                           {"registerScriptHandler", focusListenerRegisterScriptHandler},
                                           {"clone", focusListenerClone},

@@ -43,7 +43,7 @@ return {
     test.eq(box:getText(), 'ab', 'text')
     test.eq(table.concat(events, ' '), 'began ended return began changed ended return', 'events')
     local message = test.fails(function() box:registerScriptEditBoxHandler() end)
-    test.eq(message:find("'registerScriptEditBoxHandler' function of EditBox has wrong number of arguments: 0", 1, true) ~= nil,
+    test.eq(message:find("ccui.EditBox:registerScriptEditBoxHandler function of EditBox  has wrong number of arguments: 0, was expecting 1", 1, true) ~= nil,
             true, message)
     box:unregisterScriptEditBoxHandler()
     box:openKeyboard()
