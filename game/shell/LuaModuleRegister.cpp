@@ -1,8 +1,10 @@
 #include "shell/LuaModuleRegister.h"
 
+#include "scripting/lua-bindings/LuaExtensionManual.h"
 #include "scripting/lua-bindings/LuaManualRegistration.h"
 #include "scripting/lua-bindings/LuaSpineManual.h"
 #include "scripting/lua-bindings/LuaStudioManual.h"
+#include "scripting/lua-bindings/LuaUIManual.h"
 
 extern "C" {
 #include "lua.h"
@@ -15,6 +17,8 @@ int lua_module_register(lua_State* L)
     const int top = lua_gettop(L);
     // The engine's modules, each of which checks "_G" itself.
     register_studio_module(L);
+    register_ui_module(L);
+    register_extension_module(L);
     register_spine_module(L);
     register_audioengine_manual(L);
 

@@ -36,10 +36,14 @@ seen = table.concat({
     type(LuaObjcBridge.callStaticMethod), type(bsReadFile), type(vexorReportLuaException), type(vexorLog),
     type(package.preload["protobuf.c"]), type(cc), type(ccexp and ccexp.AudioEngine),
     type(sp and sp.SkeletonAnimation and sp.SkeletonAnimation.create) }, ",")
+modules = table.concat({ type(ccui and ccui.Widget and ccui.Widget.addClickEventListener),
+    type(cc.TableView and cc.TableView.setDataSource), type(ccexp.WebView and ccexp.WebView.setOnDidFinishLoading) }, ",")
 function reported(a, b, c) ShellProbe.note("reported " .. a .. b .. c) end
 )"))
         GTEST_SKIP() << "no headless EGL display";
     EXPECT_EQ(eval("seen"), "function,function,function,function,function,table,table,function");
+    // The UI and extension modules with their hand-written functions.
+    EXPECT_EQ(eval("modules"), "function,function,function");
     EXPECT_TRUE(reporter.isStarted());
     EXPECT_FLOAT_EQ(Director::getInstance()->getAnimationInterval(), 0.025f);
     const GLContextAttrs attrs = GLView::getGLContextAttrs();

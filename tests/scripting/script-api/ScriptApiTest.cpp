@@ -27,6 +27,7 @@
 #include "editor-support/studio/CSLoader.h"
 #include "fixtures/StudioFixtures.h"
 #include "scripting/lua-bindings/LuaEngine.h"
+#include "scripting/lua-bindings/LuaExtensionManual.h"
 #include "scripting/lua-bindings/LuaManualRegistration.h"
 #include "scripting/lua-bindings/LuaStack.h"
 #include "scripting/lua-bindings/LuaStudioManual.h"
@@ -105,6 +106,7 @@ protected:
         L = engine->getLuaStack()->getLuaState();
         register_audioengine_manual(L);
         register_ui_module(L);
+        register_extension_module(L);
         register_studio_module(L);
         installHarness();
     }
