@@ -4,13 +4,19 @@
 #include "extensions/Control.h"
 #include "extensions/ScrollView.h"
 #include "extensions/TableView.h"
+#include "network/AssetsManager.h"
+#include "network/AssetsManagerEx.h"
+#include "network/EventAssetsManagerEx.h"
+#include "network/EventListenerAssetsManagerEx.h"
 #include "scripting/lua-bindings/LUA_TableViewDataSource.h"
 #include "scripting/lua-bindings/LUA_TableViewDelegate.h"
+#include "scripting/lua-bindings/LuaAssetsManagerDelegateProtocol.h"
 #include "scripting/lua-bindings/LuaBasicConversions.h"
 #include "scripting/lua-bindings/LuaClassIndex.h"
 #include "scripting/lua-bindings/LuaEngine.h"
 #include "scripting/lua-bindings/LuaManualSupport.h"
 #include "scripting/lua-bindings/LuaScrollViewDelegate.h"
+#include "scripting/lua-bindings/LuaStack.h"
 #include "scripting/lua-bindings/ScriptHandlerMgr.h"
 
 #include <new>
@@ -21,7 +27,11 @@ using namespace manual;
 
 namespace {
 
+using extension::AssetsManager;
+using extension::AssetsManagerEx;
 using extension::Control;
+using extension::EventAssetsManagerEx;
+using extension::EventListenerAssetsManagerEx;
 using extension::ScrollView;
 using extension::TableView;
 using HandlerType = ScriptHandlerMgr::HandlerType;
@@ -260,6 +270,69 @@ int tableViewUnregisterScriptHandler(lua_State* L)
     return unregisterViewHandler(L, "cc.TableView", "cc.TableView:unregisterScriptHandler", kCountF1);
 }
 
+// (function, kind): kind 0 progress, 1 success, 2 error. The updater's
+// script delegate is made once and kept as its user object; each kind holds
+// one function.
+int assetsManagerSetDelegate(lua_State* L)
+{
+    const char* name = "cc.AssetsManager:setDelegate";
+    const int argc = argumentCount(L);
+    if (argc != 2)
+        return countError(L, kCountF1, name, argc, 2);
+    auto* manager = self<AssetsManager>(L, "cc.AssetsManager", name);
+    double value = 0;
+    if (!readLuaNumber(L, 3, &value))
+        return 0;
+    const int kind = toInt32(value);
+    if (kind < 0 || kind > 2)
+        return luaL_error(L, "%s: handler kind %d is not one of 0 to 2", name, kind);
+    auto* delegate = dynamic_cast<LuaAssetsManagerDelegateProtocol*>(manager->getDelegate());
+    if (!delegate) {
+        delegate = new (std::nothrow) LuaAssetsManagerDelegateProtocol();
+        if (!delegate)
+            return 0;
+        manager->setUserObject(delegate);
+        delegate->installOn(manager);
+        delegate->release();
+    }
+    ScriptHandlerMgr::getInstance()->registerScriptHandler(
+        static_cast<Ref*>(delegate), takeHandler(L, 2), static_cast<int>(HandlerType::ASSETSMANAGER_PROGRESS) + kind);
+    return 0;
+}
+
+// cc.EventListenerAssetsManagerEx:create(updater, function): a listener
+// that runs the function with each of the updater's events. The function
+// lives as long as the listener.
+int eventListenerAssetsManagerExCreate(lua_State* L)
+{
+    const char* name = "create";
+    const int argc = argumentCount(L);
+    if (argc != 2)
+        return countError(L, kCountF2, name, argc, 2);
+    auto* manager = object<AssetsManagerEx>(L, 2, "cc.AssetsManagerEx");
+    if (!manager)
+        return luaL_error(L, "cc.EventListenerAssetsManagerEx:create: argument 1 is not a cc.AssetsManagerEx");
+    const int handler = takeHandler(L, 3);
+    EventListenerAssetsManagerEx* listener =
+        EventListenerAssetsManagerEx::create(manager, [handler](EventAssetsManagerEx* event) {
+            LuaStack* stack = LuaEngine::getInstance()->getLuaStack();
+            LuaStack::Frame frame(*stack);
+            if (event)
+                stack->pushObject(event, "cc.EventAssetsManagerEx");
+            else
+                stack->pushNil();
+            stack->executeFunctionByHandler(handler, 1);
+            stack->clean();
+        });
+    if (!listener) {
+        LuaEngine::getInstance()->removeScriptHandler(handler);
+        return 0;
+    }
+    ScriptHandlerMgr::getInstance()->addCustomHandler(static_cast<Ref*>(listener), handler);
+    pushObject(L, listener, "cc.EventListenerAssetsManagerEx");
+    return 1;
+}
+
 } // namespace
 
 int registerExtensionManualBindings(lua_State* L)
@@ -278,6 +351,8 @@ int registerExtensionManualBindings(lua_State* L)
                   {"create", tableViewCreate},
                   {"registerScriptHandler", tableViewRegisterScriptHandler},
                   {"unregisterScriptHandler", tableViewUnregisterScriptHandler}});
+    addFunctions(L, "cc.AssetsManager", {{"setDelegate", assetsManagerSetDelegate}});
+    addFunctions(L, "cc.EventListenerAssetsManagerEx", {{"create", eventListenerAssetsManagerExCreate}});
     lua_settop(L, top);
     return 0;
 }
