@@ -107,3 +107,16 @@ target_include_directories(e2d::flatbuffers INTERFACE ${E2D_FLATBUFFERS_INCLUDE}
 pkg_check_modules(E2D_CRYPTO REQUIRED IMPORTED_TARGET libcrypto)
 add_library(e2d::crypto INTERFACE IMPORTED)
 target_link_libraries(e2d::crypto INTERFACE PkgConfig::E2D_CRYPTO)
+
+# The socket library of the scripts: its C openers from the static archives
+# (built against the 5.1 C API, linked with LuaJIT like tolua++), its script
+# modules read from the installed .lua files and compiled into the engine.
+if(NOT TARGET e2d::luasocket)
+  find_library(E2D_LUASOCKET_STATIC liblua5.1-socket.a REQUIRED)
+  find_library(E2D_LUASOCKET_MIME_STATIC liblua5.1-mime.a REQUIRED)
+  find_path(E2D_LUASOCKET_SCRIPT_DIR socket.lua PATHS /usr/share/lua/5.1 NO_DEFAULT_PATH REQUIRED)
+  add_library(e2d::luasocket STATIC IMPORTED)
+  set_target_properties(e2d::luasocket PROPERTIES
+    IMPORTED_LOCATION ${E2D_LUASOCKET_STATIC}
+    INTERFACE_LINK_LIBRARIES "${E2D_LUASOCKET_MIME_STATIC};e2d::luajit")
+endif()

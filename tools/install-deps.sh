@@ -27,6 +27,8 @@ PACKAGES=(
   libpolyclipping-dev
   # scripts; the script binding generator reads the headers with libclang
   libluajit-5.1-dev libtolua++5.1-dev python3-clang-14 libclang-14-dev
+  # the scripts' socket library: C openers (static) and its script modules
+  lua-socket-dev lua-socket
   # game connection and protocol
   libasio-dev protobuf-compiler libprotobuf-dev
   # HTTP client and downloader (OpenSSL flavour, verifies peers with the system CAs)

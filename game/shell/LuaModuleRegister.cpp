@@ -2,6 +2,8 @@
 
 #include "scripting/lua-bindings/LuaExtensionManual.h"
 #include "scripting/lua-bindings/LuaManualRegistration.h"
+#include "scripting/lua-bindings/LuaNetworkModule.h"
+#include "scripting/lua-bindings/LuaSimpleAudioEngine.h"
 #include "scripting/lua-bindings/LuaSpineManual.h"
 #include "scripting/lua-bindings/LuaStudioManual.h"
 #include "scripting/lua-bindings/LuaUIManual.h"
@@ -16,6 +18,8 @@ int lua_module_register(lua_State* L)
 {
     const int top = lua_gettop(L);
     // The engine's modules, each of which checks "_G" itself.
+    register_simplesound_module(L);
+    register_network_module(L);
     register_studio_module(L);
     register_ui_module(L);
     register_extension_module(L);

@@ -28,6 +28,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Texture2D.h"
+#include "scripting/lua-bindings/ComponentLua.h"
 #include "scripting/lua-bindings/LuaTypeMaps.h"
 #include "ui/HBox.h"
 #include "ui/Helper.h"
@@ -95,7 +96,6 @@ const LuaCoreType kCoreTypes[] = {
     {"cc", "AssetsManagerEx", "cc.Ref", nullptr},
     {"cc", "WebSocket", "", nullptr},
     {"cc", "XMLHttpRequest", "cc.Ref", nullptr},
-    {"cc", "ComponentLua", "cc.Ref", nullptr},
     // Actions
     {"cc", "Action", "cc.Ref", &typeid(Action)},
     {"cc", "FiniteTimeAction", "cc.Action", &typeid(FiniteTimeAction)},
@@ -116,6 +116,7 @@ const LuaCoreType kCoreTypes[] = {
     // Nodes
     {"cc", "Node", "cc.Ref", &typeid(Node)},
     {"cc", "Component", "cc.Ref", &typeid(Component)},
+    {"cc", "ComponentLua", "cc.Component", &typeid(ComponentLua)},
     {"cc", "Scene", "cc.Node", nullptr},
     {"cc", "Camera", "cc.Node", nullptr},
     {"cc", "Layer", "cc.Node", nullptr},

@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/LuaManualRegistration.h"
 
+#include "scripting/lua-bindings/ComponentLua.h"
 #include "scripting/lua-bindings/LuaClassIndex.h"
 #include "scripting/lua-bindings/generated/LuaBindingsAudioengine.h"
 #include "scripting/lua-bindings/generated/LuaBindingsCc.h"
@@ -14,6 +15,7 @@ namespace e2d {
 void registerEngineBindings(lua_State* L)
 {
     register_all_e2d(L);
+    registerComponentLua(L);
     registerGLBindings(L);
     registerManualE2d(L);
     registerModuleManual(L);
@@ -32,7 +34,7 @@ int register_audioengine_manual(lua_State* L)
     lua_getglobal(L, "_G");
     if (lua_istable(L, -1)) {
         register_all_e2d_audioengine(L);
-        // The hand-written AudioProfile fields and setFinishCallback go here.
+        registerAudioEngineManual(L);
         LuaClassIndex::install(L);
     }
     lua_pop(L, 1);

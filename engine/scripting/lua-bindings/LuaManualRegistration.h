@@ -38,5 +38,10 @@ void registerEngineBindings(lua_State* L);
 // AudioEngine, then their hand-written functions. Needs "_G" to be a table;
 // returns 1.
 int register_audioengine_manual(lua_State* L);
+// The audio engine's hand-written part: the fields "name", "maxInstances"
+// and "minDelay" of "ccexp.AudioProfile" and
+// "ccexp.AudioEngine:setFinishCallback"; skips a class that is not
+// registered. Returns 0.
+int registerAudioEngineManual(lua_State* L);
 
 } // namespace e2d

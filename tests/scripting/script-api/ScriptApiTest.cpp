@@ -13,8 +13,10 @@
 // 4 scroll, accelerate(x, y, z, timestamp) and custom(name).
 // console(port, line) sends one line to the debug console listening on the
 // port and returns what came back (after the prompt) within 60 frames.
+// ScriptNetworkHarness.h lists the loopback servers and helpers it adds.
 
 #include "2d/sprites/SpriteFixture.h"
+#include "ScriptNetworkHarness.h"
 
 #include "base/PoolManager.h"
 #include "base/ScriptEngineManager.h"
@@ -29,6 +31,8 @@
 #include "scripting/lua-bindings/LuaEngine.h"
 #include "scripting/lua-bindings/LuaExtensionManual.h"
 #include "scripting/lua-bindings/LuaManualRegistration.h"
+#include "scripting/lua-bindings/LuaNetworkModule.h"
+#include "scripting/lua-bindings/LuaSimpleAudioEngine.h"
 #include "scripting/lua-bindings/LuaStack.h"
 #include "scripting/lua-bindings/LuaStudioManual.h"
 #include "scripting/lua-bindings/LuaUIManual.h"
@@ -40,6 +44,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
@@ -108,11 +113,16 @@ protected:
         register_ui_module(L);
         register_extension_module(L);
         register_studio_module(L);
+        register_simplesound_module(L);
+        register_network_module(L);
         installHarness();
+        network = std::make_unique<ScriptNetworkHarness>(tree);
+        network->install(L);
     }
 
     void TearDown() override
     {
+        network.reset();
         GLView::resetTouches();
         CSLoader::destroyInstance();
         SpriteFixture::TearDown();
@@ -332,6 +342,7 @@ protected:
 
     LuaEngine* engine = nullptr;
     lua_State* L = nullptr;
+    std::unique_ptr<ScriptNetworkHarness> network;
     static ScriptApiTest* s_current;
 };
 
