@@ -127,7 +127,8 @@ void LuaMinXmlHttpRequest::onResponse(network::HttpResponse* response)
             _status = 0;
             _statusText.clear();
         } else {
-            readResponseHeaders(std::string(response->responseHeader.begin(), response->responseHeader.end()));
+            parseResponseHeaders(std::string(response->responseHeader.begin(), response->responseHeader.end()),
+                                 &_responseHeaders, &_statusText);
             if (response->responseCode == 200) {
                 _readyState = 4;
                 _status = 200;
@@ -141,7 +142,8 @@ void LuaMinXmlHttpRequest::onResponse(network::HttpResponse* response)
     release();
 }
 
-void LuaMinXmlHttpRequest::readResponseHeaders(const std::string& text)
+void LuaMinXmlHttpRequest::parseResponseHeaders(const std::string& text, std::map<std::string, std::string>* headers,
+                                                std::string* statusText)
 {
     std::istringstream lines(text);
     std::string line;
@@ -151,7 +153,7 @@ void LuaMinXmlHttpRequest::readResponseHeaders(const std::string& text)
         }
         const std::size_t colon = line.find(':');
         if (colon != std::string::npos) {
-            _responseHeaders[line.substr(0, colon)] = line.substr(colon + 1);
+            (*headers)[line.substr(0, colon)] = line.substr(colon + 1);
             continue;
         }
         // The status line: code and reason phrase after the protocol word.
@@ -166,7 +168,7 @@ void LuaMinXmlHttpRequest::readResponseHeaders(const std::string& text)
                 std::string reason;
                 std::getline(words, reason);
                 const std::size_t start = reason.find_first_not_of(' ');
-                _statusText = start == std::string::npos ? code : code + " " + reason.substr(start);
+                *statusText = start == std::string::npos ? code : code + " " + reason.substr(start);
             }
             break;
         }

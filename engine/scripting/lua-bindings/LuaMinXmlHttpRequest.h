@@ -65,10 +65,16 @@ public:
     // The record the next send copies: type, URL, body and header lines.
     const network::HttpRequest* getHttpRequest() const { return _httpRequest; }
 
+    // Reads the client's header text (status line, then "Name: value"
+    // lines): each named line sets headers[name] to everything after the
+    // first colon; the status line's code and reason phrase, joined by one
+    // blank, go to statusText (the code alone when there is no phrase).
+    static void parseResponseHeaders(const std::string& text, std::map<std::string, std::string>* headers,
+                                     std::string* statusText);
+
 private:
     void sendRequest();
     void onResponse(network::HttpResponse* response);
-    void readResponseHeaders(const std::string& text);
     void callScriptHandler();
 
     std::string _url;

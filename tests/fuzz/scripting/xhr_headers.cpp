@@ -1,0 +1,14 @@
+#include "XhrHeadersFuzz.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string problem = runXhrHeadersInput(data, size);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "xhr headers: %s\n", problem.c_str());
+        std::abort();
+    }
+    return 0;
+}
