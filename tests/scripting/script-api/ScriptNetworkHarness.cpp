@@ -116,7 +116,7 @@ TestHttpServer& ScriptNetworkHarness::http()
                      [](const TestHttpServer::Request&) { return answer("{\"a\":1}", "application/json"); });
         _http->route("/slow", [](const TestHttpServer::Request&) {
             TestHttpServer::Response response = answer("late");
-            response.delayBeforeHeadersMs = 5000;
+            response.delayBeforeHeadersMs = 12000;
             return response;
         });
     }

@@ -6,7 +6,7 @@
 //                               on first use). Paths: "/text" (text/html
 //                               "hello"), "/bytes" (0, 1, 255), "/echo"
 //                               (method, a blank and the body), "/data.json",
-//                               "/slow" (headers after 5 s); others 404.
+//                               "/slow" (headers after 12 s); others 404.
 //   test.httpRequests()         what it received: {method, path, body,
 //                               headers = {name = value}} in order
 //   test.refusedUrl(path)       URL of a loopback port nobody listens on

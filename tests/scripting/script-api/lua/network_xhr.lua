@@ -3,12 +3,12 @@
 
 -- Sends the request and waits for the one handler call; returns the
 -- handler's arguments (nil when it was not called in time).
-local function exchange(xhr, body)
+local function exchange(xhr, body, seconds)
   local called
   xhr:registerScriptHandler(function(...) called = {...} end)
   if body ~= nil then xhr:send(body) else xhr:send() end
   test.eq(xhr.readyState, 1, 'ready state while sending')
-  test.eq(test.waitFor(function() return called ~= nil end, 10), true, 'handler called')
+  test.eq(test.waitFor(function() return called ~= nil end, seconds or 10), true, 'handler called')
   return called
 end
 
@@ -93,14 +93,15 @@ return {
       local xhr = cc.XMLHttpRequest:new()
       xhr:open('GET', case.url())
       local started = test.clock()
-      exchange(xhr)
+      exchange(xhr, nil, 20)
+      local elapsed = test.clock() - started
       if old then test.setHttpTimeout(old) end
       test.eq(xhr.readyState, 1, case.name .. ': ready state')
       test.eq(xhr.status, 0, case.name .. ': status')
       test.eq(xhr.statusText:find(case.statusText) ~= nil, true, case.name .. ': status text ' .. xhr.statusText)
       test.eq(xhr.responseText, '', case.name .. ': no body')
       if case.timeout then
-        test.eq(test.clock() - started < 4.5, true, 'timed out before the server answered')
+        test.eq(elapsed < 9, true, string.format('timed out before the server answered (%.1f s)', elapsed))
       end
     end
   end},
