@@ -13,6 +13,7 @@
 #include "editor-support/studio/reader/ProjectNodeReader.h"
 #include "editor-support/studio/reader/SingleNodeReader.h"
 #include "editor-support/studio/reader/SpriteReader.h"
+#include "editor-support/studio/reader/WidgetReader.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "platform/FileUtils.h"
@@ -62,13 +63,15 @@ void CSLoader::destroyInstance()
 
 CSLoader::CSLoader()
 {
-    // The readers this library holds; the widget readers register
-    // themselves. A name registered before keeps its first entry.
+    // The readers this library holds (each also registers itself when its
+    // object file is linked). A name registered before keeps its first
+    // entry.
     ObjectFactory* factory = ObjectFactory::getInstance();
     const std::pair<const char*, ObjectFactory::CreatorFunction> readers[] = {
         {"NodeReader", &studio::NodeReader::createInstance},
         {"SingleNodeReader", &studio::SingleNodeReader::createInstance},
         {"SpriteReader", &studio::SpriteReader::createInstance},
+        {"WidgetReader", &studio::WidgetReader::createInstance},
     };
     for (const auto& reader : readers) {
         if (!factory->isRegistered(reader.first)) {

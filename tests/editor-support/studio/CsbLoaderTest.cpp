@@ -187,7 +187,7 @@ TEST_F(CsbLoaderTest, UnknownClassesAreLeftOutWithTheirSubtree)
     grandChild.name = "lost";
     NodeSpec unknown;
     unknown.className = "Node";
-    unknown.customClassName = "Panel"; // read by "LayoutReader", which this library does not hold
+    unknown.customClassName = "Gizmo"; // no reader is registered under "GizmoReader"
     unknown.children = {grandChild};
     NodeSpec kept;
     kept.name = "kept";
@@ -211,7 +211,7 @@ TEST_F(CsbLoaderTest, UnknownClassesAreLeftOutWithTheirSubtree)
     // An audio holder stays as a plain node with its common properties.
     EXPECT_EQ(node->getChildren().at(1)->getName(), "music");
     EXPECT_EQ(attached, std::vector<std::string>({"kept", "music"}));
-    EXPECT_TRUE(loggedLine("no reader for class 'Panel'"));
+    EXPECT_TRUE(loggedLine("no reader for class 'Gizmo'"));
 }
 
 TEST_F(CsbLoaderTest, ChildrenAttachInOrderWithOneCallbackEach)
