@@ -8,6 +8,9 @@
 #include "base/ObjectFactory.h"
 #include "editor-support/studio/WidgetCallBackHandlerProtocol.h"
 #include "editor-support/studio/csb/CsbFile.h"
+#include "editor-support/studio/reader/ButtonReader.h"
+#include "editor-support/studio/reader/CheckBoxReader.h"
+#include "editor-support/studio/reader/ImageViewReader.h"
 #include "editor-support/studio/reader/NodeReader.h"
 #include "editor-support/studio/reader/NodeReaderProtocol.h"
 #include "editor-support/studio/reader/ProjectNodeReader.h"
@@ -72,6 +75,9 @@ CSLoader::CSLoader()
         {"SingleNodeReader", &studio::SingleNodeReader::createInstance},
         {"SpriteReader", &studio::SpriteReader::createInstance},
         {"WidgetReader", &studio::WidgetReader::createInstance},
+        {"ButtonReader", &studio::ButtonReader::createInstance},
+        {"CheckBoxReader", &studio::CheckBoxReader::createInstance},
+        {"ImageViewReader", &studio::ImageViewReader::createInstance},
     };
     for (const auto& reader : readers) {
         if (!factory->isRegistered(reader.first)) {

@@ -1,0 +1,197 @@
+#include "editor-support/studio/reader/ImageViewReader.h"
+
+#include "base/Log.h"
+#include "base/ObjectFactory.h"
+#include "editor-support/studio/BinDocLoader.h"
+#include "editor-support/studio/CsbWidgets_generated.h"
+#include "editor-support/studio/JsonValueHelper.h"
+#include "editor-support/studio/csb/CsbFile.h"
+#include "ui/ImageView.h"
+
+#include <tinyxml2.h>
+
+#include <new>
+
+namespace studio {
+
+namespace {
+const e2d::ObjectFactory::TInfo imageViewReaderRegistration("ImageViewReader", &ImageViewReader::createInstance);
+}
+
+ImageViewReader* ImageViewReader::getInstance()
+{
+    static ImageViewReader* instance = nullptr;
+    if (!instance) {
+        instance = new (std::nothrow) ImageViewReader();
+    }
+    return instance;
+}
+
+e2d::Ref* ImageViewReader::createInstance()
+{
+    return getInstance();
+}
+
+void ImageViewReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidjson::Value& options)
+{
+    WidgetReader::applyJsonProperties(widget, options);
+    auto* image = dynamic_cast<e2d::ui::ImageView*>(widget);
+    if (!image) {
+        e2d::log("ImageViewReader: the widget is not an image view; left as it is");
+        return;
+    }
+    const JsonValueHelper* json = JsonValueHelper::getInstance();
+    const rapidjson::Value& resource = json->getMember(options, "fileNameData");
+    const int type = json->getInt(resource, "resourceType", 0);
+    const char* name = json->getString(resource, "path");
+    if (name && *name) {
+        image->loadTexture(jsonResourcePath(resource, "path", type), textureTypeOf(type));
+    }
+    const bool scale9 = json->getBool(options, "scale9Enable", false);
+    image->setScale9Enabled(scale9);
+    if (scale9) {
+        image->setContentSize(
+            e2d::Size(json->getFloat(options, "scale9Width", 80), json->getFloat(options, "scale9Height", 80)));
+        image->setCapInsets(
+            e2d::Rect(json->getFloat(options, "capInsetsX", 0), json->getFloat(options, "capInsetsY", 0),
+                      json->getFloat(options, "capInsetsWidth", 1), json->getFloat(options, "capInsetsHeight", 1)));
+    }
+    applyJsonColorProperties(widget, options);
+}
+
+void ImageViewReader::applyDocumentProperties(e2d::ui::Widget* widget, BinDocLoader* loader, stExpBinNode* options)
+{
+    WidgetReader::applyDocumentProperties(widget, loader, options);
+    auto* image = dynamic_cast<e2d::ui::ImageView*>(widget);
+    if (!image || !loader || !options) {
+        return;
+    }
+    beginDocumentProperties(widget);
+    float capX = 0, capY = 0, capWidth = 0, capHeight = 0;
+    const int count = options->getChildCount(loader);
+    stExpBinNode* children = options->getChildren(loader);
+    for (int i = 0; i < count; ++i) {
+        stExpBinNode* child = &children[i];
+        if (applyDocumentBasicKey(widget, loader, child) || applyDocumentColorKey(widget, loader, child)) {
+            continue;
+        }
+        const std::string key = child->getName(loader);
+        const std::string value = child->getValue(loader);
+        if (key == "scale9Enable") {
+            image->setScale9Enabled(parseBoolValue(value));
+        } else if (key == "fileNameData") {
+            if (child->getChildCount(loader) >= 3) {
+                const int type = parseIntValue(child->getChildren(loader)[2].getValue(loader));
+                image->loadTexture(documentResourcePath(loader, child, type), textureTypeOf(type));
+            }
+        } else if (key == "scale9Width") {
+            image->setContentSize(e2d::Size(parseFloatValue(value), image->getContentSize().height));
+        } else if (key == "scale9Height") {
+            image->setContentSize(e2d::Size(image->getContentSize().width, parseFloatValue(value)));
+        } else if (key == "capInsetsX") {
+            capX = parseFloatValue(value);
+        } else if (key == "capInsetsY") {
+            capY = parseFloatValue(value);
+        } else if (key == "capInsetsWidth") {
+            capWidth = parseFloatValue(value);
+        } else if (key == "capInsetsHeight") {
+            capHeight = parseFloatValue(value);
+        }
+    }
+    if (image->isScale9Enabled()) {
+        image->setCapInsets(e2d::Rect(capX, capY, capWidth, capHeight));
+    }
+    endDocumentProperties(widget);
+}
+
+flatbuffers::Offset<flatbuffers::Table> ImageViewReader::buildOptionsTable(const tinyxml2::XMLElement* objectData,
+                                                                           flatbuffers::FlatBufferBuilder* builder)
+{
+    const auto widgetOptions = WidgetReader::getInstance()->buildOptionsTable(objectData, builder);
+    bool scale9 = false;
+    float capX = 0, capY = 0, capWidth = 0, capHeight = 0, width = 0, height = 0;
+    XmlResource file;
+    for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
+        const std::string name = a->Name();
+        if (name == "Scale9Enable") {
+            scale9 = xmlBool(a->Value());
+        } else if (name == "Scale9OriginX") {
+            capX = xmlFloat(a->Value());
+        } else if (name == "Scale9OriginY") {
+            capY = xmlFloat(a->Value());
+        } else if (name == "Scale9Width") {
+            capWidth = xmlFloat(a->Value());
+        } else if (name == "Scale9Height") {
+            capHeight = xmlFloat(a->Value());
+        }
+    }
+    for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
+         child = child->NextSiblingElement()) {
+        const std::string name = child->Name();
+        if (name == "Size" && scale9) {
+            readXmlPair(child, "X", "Y", &width, &height);
+        } else if (name == "FileData") {
+            file = readXmlResource(child);
+        }
+    }
+    const auto fileData = writeResource(builder, file);
+    const csb::CsbCapInsets capInsets(capX, capY, capWidth, capHeight);
+    const csb::CsbSize scale9Size(width, height);
+    csb::CsbImageViewOptionsBuilder options(*builder);
+    options.add_widgetOptions(flatbuffers::Offset<csb::CsbWidgetOptions>(widgetOptions.o));
+    options.add_fileNameData(fileData);
+    options.add_capInsets(&capInsets);
+    options.add_scale9Size(&scale9Size);
+    options.add_scale9Enabled(scale9);
+    return flatbuffers::Offset<flatbuffers::Table>(options.Finish().o);
+}
+
+void ImageViewReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* table)
+{
+    auto* image = dynamic_cast<e2d::ui::ImageView*>(node);
+    if (!image || !table) {
+        if (node) {
+            e2d::log("ImageViewReader: the node is not an image view; left as it is");
+        }
+        return;
+    }
+    const auto* options = reinterpret_cast<const csb::CsbImageViewOptions*>(table);
+    std::string path;
+    const int type = locateResource(options->fileNameData(), true, "ImageViewReader image", &path);
+    if (type >= 0) {
+        image->loadTexture(path, textureTypeOf(type));
+    }
+    const bool scale9 = options->scale9Enabled();
+    image->setScale9Enabled(scale9);
+    applyWidgetOptions(image, options->widgetOptions());
+    if (scale9) {
+        image->setUnifySizeEnabled(false);
+        image->ignoreContentAdaptWithSize(false);
+        const csb::CsbSize* size = options->scale9Size();
+        image->setContentSize(size ? e2d::Size(size->width(), size->height()) : e2d::Size(0, 0));
+        if (const csb::CsbCapInsets* insets = options->capInsets()) {
+            image->setCapInsets(e2d::Rect(insets->x(), insets->y(), insets->width(), insets->height()));
+        }
+    } else if (const csb::CsbWidgetOptions* common = options->widgetOptions()) {
+        if (const csb::CsbSize* size = common->size()) {
+            image->setContentSize(e2d::Size(size->width(), size->height()));
+        }
+    }
+}
+
+e2d::Node* ImageViewReader::createNodeFromTable(const flatbuffers::Table* options)
+{
+    e2d::ui::ImageView* image = e2d::ui::ImageView::create();
+    if (image) {
+        applyOptionsTable(image, options);
+    }
+    return image;
+}
+
+bool ImageViewReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* table) const
+{
+    const auto* options = reinterpret_cast<const csb::CsbImageViewOptions*>(table);
+    return options && options->Verify(verifier) && options->widgetOptions();
+}
+
+} // namespace studio
