@@ -4,7 +4,10 @@
 #include "editor-support/studio/StudioFixture.h"
 
 #include "2d/core/Director.h"
+#include "2d/text/FontAtlasCache.h"
+#include "2d/text/FontFreeType.h"
 #include "2d/text/Label.h"
+#include "base/PoolManager.h"
 #include "editor-support/studio/BinLocalizationManager.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -56,7 +59,12 @@ protected:
         Director::getInstance()->setGlobalConfig("DEFAULT_FONT_NAME", Value());
         Director::getInstance()->setGlobalConfig("DEFAULT_OUTLINE_COLOR", Value());
         Director::getInstance()->setGlobalConfig("DEFAULT_OUTLINE_OPACITY", Value());
+        // Title labels and their glyph atlases go before the director, the
+        // font library after it.
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        FontAtlasCache::purgeCachedData();
         test::StudioFixture::TearDown();
+        FontFreeType::shutdownFreeType();
     }
 
     // The widget of one record of `className` under a plain root; the
