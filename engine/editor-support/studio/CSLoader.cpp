@@ -11,10 +11,12 @@
 #include "editor-support/studio/reader/ButtonReader.h"
 #include "editor-support/studio/reader/CheckBoxReader.h"
 #include "editor-support/studio/reader/ImageViewReader.h"
+#include "editor-support/studio/reader/LoadingBarReader.h"
 #include "editor-support/studio/reader/NodeReader.h"
 #include "editor-support/studio/reader/NodeReaderProtocol.h"
 #include "editor-support/studio/reader/ProjectNodeReader.h"
 #include "editor-support/studio/reader/SingleNodeReader.h"
+#include "editor-support/studio/reader/SliderReader.h"
 #include "editor-support/studio/reader/SpriteReader.h"
 #include "editor-support/studio/reader/WidgetReader.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
@@ -78,6 +80,8 @@ CSLoader::CSLoader()
         {"ButtonReader", &studio::ButtonReader::createInstance},
         {"CheckBoxReader", &studio::CheckBoxReader::createInstance},
         {"ImageViewReader", &studio::ImageViewReader::createInstance},
+        {"LoadingBarReader", &studio::LoadingBarReader::createInstance},
+        {"SliderReader", &studio::SliderReader::createInstance},
     };
     for (const auto& reader : readers) {
         if (!factory->isRegistered(reader.first)) {

@@ -12,6 +12,8 @@
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/ImageView.h"
+#include "ui/LoadingBar.h"
+#include "ui/Slider.h"
 
 #include <gtest/gtest.h>
 
@@ -266,6 +268,97 @@ TEST_F(ImageWidgetReadersTest, ImageViewsTakeTheirImageAndNineSliceSize)
         ui::ImageView* image = load<ui::ImageView>("ImageView", c.spec, common);
         ASSERT_NE(image, nullptr);
         c.check(image);
+    }
+}
+
+TEST_F(ImageWidgetReadersTest, LoadingBarsTakeImageDirectionAndPercent)
+{
+    struct Case {
+        const char* what;
+        WidgetSpec spec;
+        std::function<void(ui::LoadingBar*)> check;
+    };
+    std::vector<Case> cases;
+    {
+        WidgetSpec w;
+        w.images = {kImgFile};
+        w.direction = 1;
+        w.percent = 35;
+        cases.push_back({"file image, from the right", w, [](ui::LoadingBar* b) {
+                             EXPECT_TRUE(isResource(b->getRenderFile(), 0, "atlas.png"));
+                             EXPECT_EQ(b->getDirection(), ui::LoadingBar::Direction::RIGHT);
+                             EXPECT_FLOAT_EQ(b->getPercent(), 35.0f);
+                             EXPECT_EQ(b->getContentSize(), Size(30, 10)) << "common options come last";
+                         }});
+    }
+    {
+        WidgetSpec w;
+        w.images = {kImgFrameAsFile};
+        cases.push_back({"no percent field: 80; a frame named as a file", w, [](ui::LoadingBar* b) {
+                             EXPECT_TRUE(isResource(b->getRenderFile(), 1, "red"));
+                             EXPECT_FLOAT_EQ(b->getPercent(), 80.0f);
+                             EXPECT_EQ(b->getDirection(), ui::LoadingBar::Direction::LEFT);
+                         }});
+    }
+    {
+        WidgetSpec w;
+        w.images = {kImgMissing};
+        w.percent = 250;
+        cases.push_back({"missing image, percent clamped", w, [](ui::LoadingBar* b) {
+                             EXPECT_EQ(b->getRenderFile().file, "");
+                             EXPECT_FLOAT_EQ(b->getPercent(), 100.0f);
+                             EXPECT_EQ(b->getName(), "bar") << "the common options still apply";
+                         }});
+    }
+    NodeSpec common;
+    common.name = "bar";
+    common.width = 30;
+    common.height = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::LoadingBar* bar = load<ui::LoadingBar>("LoadingBar", c.spec, common);
+        ASSERT_NE(bar, nullptr);
+        c.check(bar);
+    }
+}
+
+TEST_F(ImageWidgetReadersTest, SlidersTakeFiveImagesPercentAndState)
+{
+    struct Case {
+        const char* what;
+        WidgetSpec spec;
+        std::function<void(ui::Slider*)> check;
+    };
+    std::vector<Case> cases;
+    {
+        WidgetSpec w;
+        w.images = {kImgFile, kImgFrameAsFile, kImgFrame, kImgMissing, kImgFile};
+        w.percent = 20;
+        cases.push_back({"images and percent", w, [](ui::Slider* s) {
+                             EXPECT_TRUE(isResource(s->getBackFile(), 0, "atlas.png"));
+                             EXPECT_TRUE(isResource(s->getBallNormalFile(), 1, "red")) << "frame fallback";
+                             EXPECT_TRUE(isResource(s->getBallPressedFile(), 1, "red"));
+                             EXPECT_EQ(s->getBallDisabledFile().file, "");
+                             EXPECT_TRUE(isResource(s->getProgressBarFile(), 0, "atlas.png"));
+                             EXPECT_EQ(s->getPercent(), 20);
+                             EXPECT_TRUE(s->isBright());
+                             EXPECT_TRUE(s->isEnabled());
+                         }});
+    }
+    {
+        WidgetSpec w;
+        w.displayState = false;
+        cases.push_back({"no percent field: 50; dim and disabled", w, [](ui::Slider* s) {
+                             EXPECT_EQ(s->getPercent(), 50);
+                             EXPECT_FALSE(s->isBright());
+                             EXPECT_FALSE(s->isEnabled());
+                         }});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::Slider* slider = load<ui::Slider>("Slider", c.spec);
+        ASSERT_NE(slider, nullptr);
+        c.check(slider);
     }
 }
 

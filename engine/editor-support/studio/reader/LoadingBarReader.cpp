@@ -1,0 +1,182 @@
+#include "editor-support/studio/reader/LoadingBarReader.h"
+
+#include "base/Log.h"
+#include "base/ObjectFactory.h"
+#include "editor-support/studio/BinDocLoader.h"
+#include "editor-support/studio/CsbWidgets_generated.h"
+#include "editor-support/studio/JsonValueHelper.h"
+#include "editor-support/studio/csb/CsbFile.h"
+#include "ui/LoadingBar.h"
+
+#include <tinyxml2.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace studio {
+
+namespace {
+
+const e2d::ObjectFactory::TInfo loadingBarReaderRegistration("LoadingBarReader", &LoadingBarReader::createInstance);
+
+// Codes other than the bar's two are refused (and logged) by the bar.
+e2d::ui::LoadingBar::Direction barDirectionOf(int code)
+{
+    return static_cast<e2d::ui::LoadingBar::Direction>(code);
+}
+
+} // namespace
+
+LoadingBarReader* LoadingBarReader::getInstance()
+{
+    static LoadingBarReader* instance = nullptr;
+    if (!instance) {
+        instance = new (std::nothrow) LoadingBarReader();
+    }
+    return instance;
+}
+
+e2d::Ref* LoadingBarReader::createInstance()
+{
+    return getInstance();
+}
+
+void LoadingBarReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidjson::Value& options)
+{
+    WidgetReader::applyJsonProperties(widget, options);
+    auto* bar = dynamic_cast<e2d::ui::LoadingBar*>(widget);
+    if (!bar) {
+        e2d::log("LoadingBarReader: the widget is not a loading bar; left as it is");
+        return;
+    }
+    const JsonValueHelper* json = JsonValueHelper::getInstance();
+    const rapidjson::Value& resource = json->getMember(options, "textureData");
+    const int type = json->getInt(resource, "resourceType", 0);
+    bar->loadTexture(jsonResourcePath(resource, "path", type), textureTypeOf(type));
+
+    const bool scale9 = json->getBool(options, "scale9Enable", false);
+    bar->setScale9Enabled(scale9);
+    const e2d::Rect capInsets(json->getFloat(options, "capInsetsX", 0), json->getFloat(options, "capInsetsY", 0),
+                              json->getFloat(options, "capInsetsWidth", 1),
+                              json->getFloat(options, "capInsetsHeight", 1));
+    if (scale9) {
+        bar->setCapInsets(capInsets);
+    }
+    bar->setContentSize(e2d::Size(json->getFloat(options, "width"), json->getFloat(options, "height")));
+    bar->setDirection(barDirectionOf(json->getInt(options, "direction", 0)));
+    bar->setPercent(static_cast<float>(json->getInt(options, "percent", 100)));
+    applyJsonColorProperties(widget, options);
+}
+
+void LoadingBarReader::applyDocumentProperties(e2d::ui::Widget* widget, BinDocLoader* loader, stExpBinNode* options)
+{
+    WidgetReader::applyDocumentProperties(widget, loader, options);
+    auto* bar = dynamic_cast<e2d::ui::LoadingBar*>(widget);
+    if (!bar || !loader || !options) {
+        return;
+    }
+    beginDocumentProperties(widget);
+    int percent = static_cast<int>(bar->getPercent());
+    float capX = 0, capY = 0, capWidth = 0, capHeight = 0;
+    const int count = options->getChildCount(loader);
+    stExpBinNode* children = options->getChildren(loader);
+    for (int i = 0; i < count; ++i) {
+        stExpBinNode* child = &children[i];
+        if (applyDocumentBasicKey(widget, loader, child) || applyDocumentColorKey(widget, loader, child)) {
+            continue;
+        }
+        const std::string key = child->getName(loader);
+        const std::string value = child->getValue(loader);
+        if (key == "scale9Enable") {
+            bar->setScale9Enabled(parseBoolValue(value));
+        } else if (key == "textureData") {
+            if (child->getChildCount(loader) >= 3) {
+                const int type = parseIntValue(child->getChildren(loader)[2].getValue(loader));
+                bar->loadTexture(documentResourcePath(loader, child, type), textureTypeOf(type));
+            }
+        } else if (key == "capInsetsX") {
+            capX = parseFloatValue(value);
+        } else if (key == "capInsetsY") {
+            capY = parseFloatValue(value);
+        } else if (key == "capInsetsWidth") {
+            capWidth = parseFloatValue(value);
+        } else if (key == "capInsetsHeight") {
+            capHeight = parseFloatValue(value);
+        } else if (key == "direction") {
+            bar->setDirection(barDirectionOf(parseIntValue(value)));
+        } else if (key == "percent") {
+            percent = parseIntValue(value);
+        }
+    }
+    if (bar->isScale9Enabled()) {
+        bar->setCapInsets(e2d::Rect(capX, capY, capWidth, capHeight));
+    }
+    bar->setPercent(static_cast<float>(percent));
+    endDocumentProperties(widget);
+}
+
+flatbuffers::Offset<flatbuffers::Table> LoadingBarReader::buildOptionsTable(const tinyxml2::XMLElement* objectData,
+                                                                            flatbuffers::FlatBufferBuilder* builder)
+{
+    const auto widgetOptions = WidgetReader::getInstance()->buildOptionsTable(objectData, builder);
+    int direction = 0, percent = 80;
+    XmlResource image;
+    for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
+        const std::string name = a->Name();
+        if (name == "ProgressType") {
+            direction = std::string(a->Value()) == "Left_To_Right" ? 0 : 1;
+        } else if (name == "ProgressInfo") {
+            percent = std::atoi(a->Value());
+        }
+    }
+    for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
+         child = child->NextSiblingElement()) {
+        if (std::string(child->Name()) == "ImageFileData") {
+            image = readXmlResource(child);
+        }
+    }
+    const auto textureData = writeResource(builder, image);
+    csb::CsbLoadingBarOptionsBuilder options(*builder);
+    options.add_widgetOptions(flatbuffers::Offset<csb::CsbWidgetOptions>(widgetOptions.o));
+    options.add_textureData(textureData);
+    options.add_percent(percent);
+    options.add_direction(direction);
+    return flatbuffers::Offset<flatbuffers::Table>(options.Finish().o);
+}
+
+void LoadingBarReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* table)
+{
+    auto* bar = dynamic_cast<e2d::ui::LoadingBar*>(node);
+    if (!bar || !table) {
+        if (node) {
+            e2d::log("LoadingBarReader: the node is not a loading bar; left as it is");
+        }
+        return;
+    }
+    const auto* options = reinterpret_cast<const csb::CsbLoadingBarOptions*>(table);
+    std::string path;
+    const int type = locateResource(options->textureData(), true, "LoadingBarReader image", &path);
+    if (type >= 0) {
+        bar->loadTexture(path, textureTypeOf(type));
+    }
+    bar->setDirection(barDirectionOf(options->direction()));
+    bar->setPercent(static_cast<float>(options->percent()));
+    applyWidgetOptions(bar, options->widgetOptions());
+}
+
+e2d::Node* LoadingBarReader::createNodeFromTable(const flatbuffers::Table* options)
+{
+    e2d::ui::LoadingBar* bar = e2d::ui::LoadingBar::create();
+    if (bar) {
+        applyOptionsTable(bar, options);
+    }
+    return bar;
+}
+
+bool LoadingBarReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* table) const
+{
+    const auto* options = reinterpret_cast<const csb::CsbLoadingBarOptions*>(table);
+    return options && options->Verify(verifier) && options->widgetOptions();
+}
+
+} // namespace studio

@@ -1,0 +1,202 @@
+#include "editor-support/studio/reader/SliderReader.h"
+
+#include "base/Log.h"
+#include "base/ObjectFactory.h"
+#include "editor-support/studio/BinDocLoader.h"
+#include "editor-support/studio/CsbWidgets_generated.h"
+#include "editor-support/studio/JsonValueHelper.h"
+#include "editor-support/studio/csb/CsbFile.h"
+#include "ui/Slider.h"
+
+#include <tinyxml2.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace studio {
+
+namespace {
+
+const e2d::ObjectFactory::TInfo sliderReaderRegistration("SliderReader", &SliderReader::createInstance);
+
+using SliderLoader = void (e2d::ui::Slider::*)(const std::string&, e2d::ui::Widget::TextureType);
+
+// The five images in the order of every road: JSON and document key, XML
+// child, loading operation.
+struct SliderImage {
+    const char* key;
+    const char* xmlChild;
+    SliderLoader load;
+};
+const SliderImage sliderImages[] = {
+    {"barFileNameData", "BackGroundData", &e2d::ui::Slider::loadBarTexture},
+    {"ballNormalData", "BallNormalData", &e2d::ui::Slider::loadSlidBallTextureNormal},
+    {"ballPressedData", "BallPressedData", &e2d::ui::Slider::loadSlidBallTexturePressed},
+    {"ballDisabledData", "BallDisabledData", &e2d::ui::Slider::loadSlidBallTextureDisabled},
+    {"progressBarData", "ProgressBarData", &e2d::ui::Slider::loadProgressBarTexture},
+};
+
+} // namespace
+
+SliderReader* SliderReader::getInstance()
+{
+    static SliderReader* instance = nullptr;
+    if (!instance) {
+        instance = new (std::nothrow) SliderReader();
+    }
+    return instance;
+}
+
+e2d::Ref* SliderReader::createInstance()
+{
+    return getInstance();
+}
+
+void SliderReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidjson::Value& options)
+{
+    WidgetReader::applyJsonProperties(widget, options);
+    auto* slider = dynamic_cast<e2d::ui::Slider*>(widget);
+    if (!slider) {
+        e2d::log("SliderReader: the widget is not a slider; left as it is");
+        return;
+    }
+    const JsonValueHelper* json = JsonValueHelper::getInstance();
+    const bool scale9 = json->getBool(options, "scale9Enable", false);
+    slider->setScale9Enabled(scale9);
+    slider->setPercent(json->getInt(options, "percent", 0));
+    const float length = json->getFloat(options, "length", 290);
+    for (std::size_t i = 0; i < 5; ++i) {
+        const rapidjson::Value& resource = json->getMember(options, sliderImages[i].key);
+        const int type = json->getInt(resource, "resourceType", 0);
+        (slider->*sliderImages[i].load)(jsonResourcePath(resource, "path", type), textureTypeOf(type));
+        // The bar length sizes a nine-slice bar once the bar image is in.
+        if (i == 0 && scale9) {
+            slider->setContentSize(e2d::Size(length, slider->getContentSize().height));
+        }
+    }
+    applyJsonColorProperties(widget, options);
+}
+
+void SliderReader::applyDocumentProperties(e2d::ui::Widget* widget, BinDocLoader* loader, stExpBinNode* options)
+{
+    auto* slider = dynamic_cast<e2d::ui::Slider*>(widget);
+    if (!slider || !loader || !options) {
+        return;
+    }
+    beginDocumentProperties(widget);
+    int percent = slider->getPercent();
+    float length = 0;
+    const int count = options->getChildCount(loader);
+    stExpBinNode* children = options->getChildren(loader);
+    for (int i = 0; i < count; ++i) {
+        stExpBinNode* child = &children[i];
+        if (applyDocumentBasicKey(widget, loader, child) || applyDocumentColorKey(widget, loader, child)) {
+            continue;
+        }
+        const std::string key = child->getName(loader);
+        const std::string value = child->getValue(loader);
+        if (key == "scale9Enable") {
+            slider->setScale9Enabled(parseBoolValue(value));
+        } else if (key == "percent") {
+            percent = parseIntValue(value);
+        } else if (key == "length") {
+            length = parseFloatValue(value);
+        } else {
+            for (const SliderImage& image : sliderImages) {
+                if (key == image.key && child->getChildCount(loader) >= 3) {
+                    const int type = parseIntValue(child->getChildren(loader)[2].getValue(loader));
+                    (slider->*image.load)(documentResourcePath(loader, child, type), textureTypeOf(type));
+                }
+            }
+        }
+    }
+    if (slider->isScale9Enabled()) {
+        slider->setContentSize(e2d::Size(length, slider->getContentSize().height));
+    }
+    slider->setPercent(percent);
+    endDocumentProperties(widget);
+}
+
+flatbuffers::Offset<flatbuffers::Table> SliderReader::buildOptionsTable(const tinyxml2::XMLElement* objectData,
+                                                                        flatbuffers::FlatBufferBuilder* builder)
+{
+    const auto widgetOptions = WidgetReader::getInstance()->buildOptionsTable(objectData, builder);
+    int percent = 0;
+    bool displayState = true;
+    XmlResource images[5];
+    for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
+        const std::string name = a->Name();
+        if (name == "PercentInfo") {
+            percent = std::atoi(a->Value());
+        } else if (name == "DisplayState") {
+            displayState = xmlBool(a->Value());
+        }
+    }
+    for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
+         child = child->NextSiblingElement()) {
+        const std::string name = child->Name();
+        for (std::size_t i = 0; i < 5; ++i) {
+            if (name == sliderImages[i].xmlChild) {
+                images[i] = readXmlResource(child);
+            }
+        }
+    }
+    flatbuffers::Offset<csb::CsbResourceData> written[5];
+    for (std::size_t i = 0; i < 5; ++i) {
+        written[i] = writeResource(builder, images[i]);
+    }
+    csb::CsbSliderOptionsBuilder options(*builder);
+    options.add_widgetOptions(flatbuffers::Offset<csb::CsbWidgetOptions>(widgetOptions.o));
+    options.add_barFileNameData(written[0]);
+    options.add_ballNormalData(written[1]);
+    options.add_ballPressedData(written[2]);
+    options.add_ballDisabledData(written[3]);
+    options.add_progressBarData(written[4]);
+    options.add_percent(percent);
+    options.add_displaystate(displayState);
+    return flatbuffers::Offset<flatbuffers::Table>(options.Finish().o);
+}
+
+void SliderReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* table)
+{
+    auto* slider = dynamic_cast<e2d::ui::Slider*>(node);
+    if (!slider || !table) {
+        if (node) {
+            e2d::log("SliderReader: the node is not a slider; left as it is");
+        }
+        return;
+    }
+    const auto* options = reinterpret_cast<const csb::CsbSliderOptions*>(table);
+    const csb::CsbResourceData* resources[] = {options->barFileNameData(), options->ballNormalData(),
+                                               options->ballPressedData(), options->ballDisabledData(),
+                                               options->progressBarData()};
+    const csb::CsbResourceData* const* resource = resources;
+    for (const SliderImage& image : sliderImages) {
+        std::string path;
+        const int type = locateResource(*resource++, true, "SliderReader image", &path);
+        if (type >= 0) {
+            (slider->*image.load)(path, textureTypeOf(type));
+        }
+    }
+    slider->setBright(options->displaystate());
+    slider->setEnabled(options->displaystate());
+    applyWidgetOptions(slider, options->widgetOptions());
+    slider->setPercent(options->percent());
+}
+
+e2d::Node* SliderReader::createNodeFromTable(const flatbuffers::Table* options)
+{
+    e2d::ui::Slider* slider = e2d::ui::Slider::create();
+    if (slider) {
+        applyOptionsTable(slider, options);
+    }
+    return slider;
+}
+
+bool SliderReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* table) const
+{
+    const auto* options = reinterpret_cast<const csb::CsbSliderOptions*>(table);
+    return options && options->Verify(verifier) && options->widgetOptions();
+}
+
+} // namespace studio
