@@ -11,10 +11,14 @@
 #include "editor-support/studio/reader/ButtonReader.h"
 #include "editor-support/studio/reader/CheckBoxReader.h"
 #include "editor-support/studio/reader/ImageViewReader.h"
+#include "editor-support/studio/reader/LayoutReader.h"
+#include "editor-support/studio/reader/ListViewReader.h"
 #include "editor-support/studio/reader/LoadingBarReader.h"
 #include "editor-support/studio/reader/NodeReader.h"
 #include "editor-support/studio/reader/NodeReaderProtocol.h"
+#include "editor-support/studio/reader/PageViewReader.h"
 #include "editor-support/studio/reader/ProjectNodeReader.h"
+#include "editor-support/studio/reader/ScrollViewReader.h"
 #include "editor-support/studio/reader/SingleNodeReader.h"
 #include "editor-support/studio/reader/SliderReader.h"
 #include "editor-support/studio/reader/SpriteReader.h"
@@ -24,6 +28,9 @@
 #include "platform/FileUtils.h"
 #include "platform/SafeName.h"
 #include "ui/Helper.h"
+#include "ui/Layout.h"
+#include "ui/ListView.h"
+#include "ui/PageView.h"
 #include "ui/Widget.h"
 
 #include <algorithm>
@@ -82,6 +89,10 @@ CSLoader::CSLoader()
         {"ImageViewReader", &studio::ImageViewReader::createInstance},
         {"LoadingBarReader", &studio::LoadingBarReader::createInstance},
         {"SliderReader", &studio::SliderReader::createInstance},
+        {"LayoutReader", &studio::LayoutReader::createInstance},
+        {"ScrollViewReader", &studio::ScrollViewReader::createInstance},
+        {"PageViewReader", &studio::PageViewReader::createInstance},
+        {"ListViewReader", &studio::ListViewReader::createInstance},
     };
     for (const auto& reader : readers) {
         if (!factory->isRegistered(reader.first)) {
@@ -370,7 +381,25 @@ void CSLoader::attachChildren(Node* node, const void* treeData, const ccNodeLoad
         if (!child) {
             continue;
         }
-        node->addChild(child);
+        // Page views hold pages (panels) and list views items (widgets);
+        // anything else under them is built and dropped.
+        if (auto* pages = dynamic_cast<ui::PageView*>(node)) {
+            auto* page = dynamic_cast<ui::Layout*>(child);
+            if (!page) {
+                log("layout '%s': a page view child that is not a panel is left out", what.c_str());
+                continue;
+            }
+            pages->addPage(page);
+        } else if (auto* list = dynamic_cast<ui::ListView*>(node)) {
+            auto* item = dynamic_cast<ui::Widget*>(child);
+            if (!item) {
+                log("layout '%s': a list view child that is not a widget is left out", what.c_str());
+                continue;
+            }
+            list->pushBackCustomItem(item);
+        } else {
+            node->addChild(child);
+        }
         if (callback) {
             callback(child);
         }

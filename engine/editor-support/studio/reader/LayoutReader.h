@@ -1,0 +1,69 @@
+#pragma once
+// Reader of panels (options table CsbLayoutOptions): clipping, the
+// background colour (none, solid or gradient) with its opacity and
+// direction, the background image (plain or nine-patch) and the layout
+// type, on top of the common widget options. The scroll, page and list view
+// readers derive from it and share its panel steps: their tables begin with
+// the same twelve fields.
+
+#include "editor-support/studio/reader/WidgetReader.h"
+
+namespace e2d::ui {
+class Layout;
+}
+
+namespace studio {
+
+namespace csb {
+struct CsbLayoutOptions;
+}
+
+class LayoutReader : public WidgetReader {
+public:
+    static LayoutReader* getInstance();
+    static void destroyInstance() {}
+    static e2d::Ref* createInstance();
+
+    void applyJsonProperties(e2d::ui::Widget* widget, const rapidjson::Value& options) override;
+    void applyDocumentProperties(e2d::ui::Widget* widget, BinDocLoader* loader, stExpBinNode* options) override;
+    flatbuffers::Offset<flatbuffers::Table> buildOptionsTable(const tinyxml2::XMLElement* objectData,
+                                                              flatbuffers::FlatBufferBuilder* builder) override;
+    void applyOptionsTable(e2d::Node* node, const flatbuffers::Table* options) override;
+    // A panel with the table applied through this reader's own
+    // applyOptionsTable.
+    e2d::Node* createNodeFromTable(const flatbuffers::Table* options) override;
+    bool verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
+
+protected:
+    LayoutReader() = default;
+    ~LayoutReader() override = default;
+
+    // The panel fields of the editor's XML, with their starting values.
+    struct PanelXml {
+        bool clipEnabled = false;
+        bool scale9Enabled = false;
+        e2d::Color4B bgColor{0, 0, 0, 255}, bgStartColor{0, 0, 0, 255}, bgEndColor{0, 0, 0, 255};
+        int colorType = 0;
+        std::uint8_t bgColorOpacity = 255;
+        e2d::Vec2 colorVector{0, -0.5f};
+        float capX = 0, capY = 0, capWidth = 0, capHeight = 0;
+        float scale9Width = 0, scale9Height = 0;
+        XmlResource image;
+    };
+    // Reads the panel attributes and child elements of an object element.
+    // With `scale9LastWins` every "Scale9Enable" sets the flag; otherwise
+    // only "True" does (a panel never turns nine-patch off again).
+    static PanelXml readPanelXml(const tinyxml2::XMLElement* objectData, bool scale9LastWins);
+    // Writes the image and returns the offset of its resource table.
+    static flatbuffers::Offset<csb::CsbResourceData> writePanelImage(flatbuffers::FlatBufferBuilder* builder,
+                                                                     const PanelXml& panel);
+
+    // The panel steps before the common options (clipping, nine-patch,
+    // colours, opacity, background image, the panel's own colour and
+    // opacity) and the size step after them. `options` is any table whose
+    // first twelve fields are those of CsbLayoutOptions.
+    static void applyPanelTable(e2d::ui::Layout* panel, const csb::CsbLayoutOptions* options);
+    static void applyPanelSize(e2d::ui::Layout* panel, const csb::CsbLayoutOptions* options);
+};
+
+} // namespace studio

@@ -1,0 +1,179 @@
+#include "editor-support/studio/reader/ScrollViewReader.h"
+
+#include "base/Log.h"
+#include "base/ObjectFactory.h"
+#include "editor-support/studio/BinDocLoader.h"
+#include "editor-support/studio/CsbWidgets_generated.h"
+#include "editor-support/studio/JsonValueHelper.h"
+#include "ui/ScrollView.h"
+
+#include <tinyxml2.h>
+
+#include <new>
+
+namespace studio {
+
+namespace {
+const e2d::ObjectFactory::TInfo scrollViewReaderRegistration("ScrollViewReader", &ScrollViewReader::createInstance);
+}
+
+ScrollViewReader* ScrollViewReader::getInstance()
+{
+    static ScrollViewReader* instance = nullptr;
+    if (!instance) {
+        instance = new (std::nothrow) ScrollViewReader();
+    }
+    return instance;
+}
+
+e2d::Ref* ScrollViewReader::createInstance()
+{
+    return getInstance();
+}
+
+void ScrollViewReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidjson::Value& options)
+{
+    LayoutReader::applyJsonProperties(widget, options);
+    auto* view = dynamic_cast<e2d::ui::ScrollView*>(widget);
+    if (!view) {
+        e2d::log("ScrollViewReader: the widget is not a scroll view; left as it is");
+        return;
+    }
+    const JsonValueHelper* json = JsonValueHelper::getInstance();
+    view->setInnerContainerSize(
+        e2d::Size(json->getFloat(options, "innerWidth", 200), json->getFloat(options, "innerHeight", 200)));
+    view->setDirection(
+        static_cast<e2d::ui::ScrollView::Direction>(static_cast<int>(json->getFloat(options, "direction", 1))));
+    view->setBounceEnabled(json->getBool(options, "bounceEnable", false));
+}
+
+void ScrollViewReader::applyDocumentProperties(e2d::ui::Widget* widget, BinDocLoader* loader, stExpBinNode* options)
+{
+    LayoutReader::applyDocumentProperties(widget, loader, options);
+    auto* view = dynamic_cast<e2d::ui::ScrollView*>(widget);
+    if (!view || !loader || !options) {
+        return;
+    }
+    float innerWidth = 0, innerHeight = 0;
+    const int count = options->getChildCount(loader);
+    stExpBinNode* children = options->getChildren(loader);
+    for (int i = 0; i < count; ++i) {
+        const std::string key = children[i].getName(loader);
+        const std::string value = children[i].getValue(loader);
+        if (key == "innerWidth") {
+            innerWidth = parseFloatValue(value);
+        } else if (key == "innerHeight") {
+            innerHeight = parseFloatValue(value);
+        } else if (key == "direction") {
+            view->setDirection(static_cast<e2d::ui::ScrollView::Direction>(parseIntValue(value)));
+        } else if (key == "bounceEnable") {
+            view->setBounceEnabled(parseBoolValue(value));
+        }
+    }
+    view->setInnerContainerSize(e2d::Size(innerWidth, innerHeight));
+}
+
+flatbuffers::Offset<flatbuffers::Table> ScrollViewReader::buildOptionsTable(const tinyxml2::XMLElement* objectData,
+                                                                            flatbuffers::FlatBufferBuilder* builder)
+{
+    const auto widgetOptions = WidgetReader::getInstance()->buildOptionsTable(objectData, builder);
+    const PanelXml panel = readPanelXml(objectData, true);
+    float innerWidth = 200, innerHeight = 300, autoHideTime = 0.2f;
+    int direction = 0;
+    bool bounce = false, barEnabled = true, barAutoHide = true;
+    for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
+        const std::string name = a->Name();
+        const std::string value = a->Value();
+        if (name == "ScrollDirectionType") {
+            if (value == "Vertical") {
+                direction = 1;
+            } else if (value == "Horizontal") {
+                direction = 2;
+            } else if (value == "Vertical_Horizontal") {
+                direction = 3;
+            }
+        } else if (name == "IsBounceEnabled") {
+            bounce = xmlBool(a->Value());
+        } else if (name == "BarEnabled") {
+            barEnabled = xmlBool(a->Value());
+        } else if (name == "BarAutoHide") {
+            barAutoHide = xmlBool(a->Value());
+        } else if (name == "BarAutoHideTime") {
+            autoHideTime = xmlFloat(a->Value());
+        }
+    }
+    for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
+         child = child->NextSiblingElement()) {
+        if (std::string(child->Name()) == "InnerNodeSize") {
+            readXmlPair(child, "Width", "Height", &innerWidth, &innerHeight);
+        }
+    }
+    const auto image = writePanelImage(builder, panel);
+    const csb::CsbColor bgColor(255, panel.bgColor.r, panel.bgColor.g, panel.bgColor.b);
+    const csb::CsbColor bgStartColor(255, panel.bgStartColor.r, panel.bgStartColor.g, panel.bgStartColor.b);
+    const csb::CsbColor bgEndColor(255, panel.bgEndColor.r, panel.bgEndColor.g, panel.bgEndColor.b);
+    const csb::CsbColorVector colorVector(panel.colorVector.x, panel.colorVector.y);
+    const csb::CsbCapInsets capInsets(panel.capX, panel.capY, panel.capWidth, panel.capHeight);
+    const csb::CsbSize scale9Size(panel.scale9Width, panel.scale9Height);
+    const csb::CsbSize innerSize(innerWidth, innerHeight);
+    csb::CsbScrollViewOptionsBuilder options(*builder);
+    options.add_widgetOptions(flatbuffers::Offset<csb::CsbWidgetOptions>(widgetOptions.o));
+    options.add_backGroundImageData(image);
+    options.add_clipEnabled(panel.clipEnabled);
+    options.add_bgColor(&bgColor);
+    options.add_bgStartColor(&bgStartColor);
+    options.add_bgEndColor(&bgEndColor);
+    options.add_colorType(panel.colorType);
+    options.add_bgColorOpacity(panel.bgColorOpacity);
+    options.add_colorVector(&colorVector);
+    options.add_capInsets(&capInsets);
+    options.add_scale9Size(&scale9Size);
+    options.add_backGroundScale9Enabled(panel.scale9Enabled);
+    options.add_innerSize(&innerSize);
+    options.add_direction(direction);
+    options.add_bounceEnabled(bounce);
+    options.add_scrollBarEnabled(barEnabled);
+    options.add_scrollBarAutoHide(barAutoHide);
+    options.add_scrollBarAutoHideTime(autoHideTime);
+    return flatbuffers::Offset<flatbuffers::Table>(options.Finish().o);
+}
+
+void ScrollViewReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* table)
+{
+    auto* view = dynamic_cast<e2d::ui::ScrollView*>(node);
+    if (!view || !table) {
+        if (node) {
+            e2d::log("ScrollViewReader: the node is not a scroll view; left as it is");
+        }
+        return;
+    }
+    const auto* options = reinterpret_cast<const csb::CsbScrollViewOptions*>(table);
+    // The first twelve fields are the panel's.
+    const auto* panel = reinterpret_cast<const csb::CsbLayoutOptions*>(table);
+    applyPanelTable(view, panel);
+    const csb::CsbSize* inner = options->innerSize();
+    view->setInnerContainerSize(inner ? e2d::Size(inner->width(), inner->height()) : e2d::Size(0, 0));
+    view->setDirection(static_cast<e2d::ui::ScrollView::Direction>(options->direction()));
+    view->setBounceEnabled(options->bounceEnabled());
+    // Layouts never show the scroll bar, whatever the editor stored.
+    view->setScrollBarEnabled(false);
+    applyWidgetOptions(view, options->widgetOptions());
+    applyPanelSize(view, panel);
+}
+
+e2d::Node* ScrollViewReader::createNodeFromTable(const flatbuffers::Table* options)
+{
+    e2d::ui::ScrollView* view = e2d::ui::ScrollView::create();
+    if (view) {
+        applyOptionsTable(view, options);
+    }
+    return view;
+}
+
+bool ScrollViewReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* table) const
+{
+    const auto* options = reinterpret_cast<const csb::CsbScrollViewOptions*>(table);
+    return options && options->Verify(verifier) && options->widgetOptions();
+}
+
+} // namespace studio
