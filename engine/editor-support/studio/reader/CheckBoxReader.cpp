@@ -155,11 +155,12 @@ void CheckBoxReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table
     const csb::CsbResourceData* resources[] = {options->backGroundBoxData(), options->backGroundBoxSelectedData(),
                                                options->frontCrossData(), options->backGroundBoxDisabledData(),
                                                options->frontCrossDisabledData()};
-    for (std::size_t i = 0; i < 5; ++i) {
+    const csb::CsbResourceData* const* resource = resources;
+    for (const CheckImage& image : checkImages) {
         std::string path;
-        const int type = locateResource(resources[i], false, "CheckBoxReader image", &path);
+        const int type = locateResource(*resource++, false, "CheckBoxReader image", &path);
         if (type >= 0) {
-            (box->*checkImages[i].load)(path, textureTypeOf(type));
+            (box->*image.load)(path, textureTypeOf(type));
         }
     }
     box->setSelected(options->selectedState());

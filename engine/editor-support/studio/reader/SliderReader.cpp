@@ -65,12 +65,12 @@ void SliderReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidjson:
     slider->setScale9Enabled(scale9);
     slider->setPercent(json->getInt(options, "percent", 0));
     const float length = json->getFloat(options, "length", 290);
-    for (std::size_t i = 0; i < 5; ++i) {
-        const rapidjson::Value& resource = json->getMember(options, sliderImages[i].key);
+    for (const SliderImage& image : sliderImages) {
+        const rapidjson::Value& resource = json->getMember(options, image.key);
         const int type = json->getInt(resource, "resourceType", 0);
-        (slider->*sliderImages[i].load)(jsonResourcePath(resource, "path", type), textureTypeOf(type));
+        (slider->*image.load)(jsonResourcePath(resource, "path", type), textureTypeOf(type));
         // The bar length sizes a nine-slice bar once the bar image is in.
-        if (i == 0 && scale9) {
+        if (&image == &sliderImages[0] && scale9) {
             slider->setContentSize(e2d::Size(length, slider->getContentSize().height));
         }
     }
