@@ -71,6 +71,74 @@ LayoutSpec richLayout()
     return layout;
 }
 
+// One record of every widget class with its own table: images of both
+// kinds (and missing ones), nine-slice sizes, percents, panel colours and
+// the children page and list views take or drop.
+LayoutSpec widgetLayout()
+{
+    const ResourceSpec file{"atlas.png", "", 0};
+    const ResourceSpec frame{"red", "sheet.plist", 1};
+    const ResourceSpec missing{"nowhere.png", "", 0};
+    auto widget = [](const std::string& className, const WidgetSpec& spec) {
+        NodeSpec n;
+        n.className = className;
+        n.name = className;
+        n.width = 40;
+        n.height = 20;
+        n.widget = spec;
+        return n;
+    };
+    WidgetSpec button;
+    button.images = {file, frame, missing, missing};
+    button.text = "Go";
+    button.scale9Enabled = true;
+    button.capInsets = RectSpec{1, 1, 2, 2};
+    button.scale9Size = SizeSpec{60, 30};
+    button.outlineEnabled = true;
+    button.outlineColor = ColorSpec{255, 1, 2, 3};
+    WidgetSpec box;
+    box.images = {file, frame, file, missing, frame};
+    box.selectedState = false;
+    WidgetSpec bar;
+    bar.images = {frame};
+    bar.percent = 30;
+    bar.direction = 1;
+    WidgetSpec slider;
+    slider.images = {file, frame, frame, missing, file};
+    slider.percent = 70;
+    WidgetSpec panel;
+    panel.images = {file};
+    panel.colorType = 2;
+    panel.bgStartColor = ColorSpec{255, 9, 9, 9};
+    panel.colorVector = std::make_pair(1.0f, 0.0f);
+    WidgetSpec scroll = panel;
+    scroll.innerSize = SizeSpec{400, 400};
+    scroll.direction = 3;
+    WidgetSpec list;
+    list.directionType = "Vertical";
+    list.horizontalType = "Align_Right";
+    list.itemMargin = 4;
+
+    NodeSpec pages = widget("PageView", panel);
+    pages.children = {widget("Panel", WidgetSpec()), widget("Button", button)};
+    NodeSpec items = widget("ListView", list);
+    items.children = {widget("ImageView", WidgetSpec()), NodeSpec()};
+    NodeSpec root = widget("Panel", panel);
+    root.children = {widget("Button", button),
+                     widget("CheckBox", box),
+                     widget("ImageView", WidgetSpec()),
+                     widget("LoadingBar", bar),
+                     widget("Slider", slider),
+                     widget("ScrollView", scroll),
+                     pages,
+                     items,
+                     widget("Widget", WidgetSpec())};
+    LayoutSpec layout;
+    layout.textures = {"sheet.plist"};
+    layout.root = root;
+    return layout;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -102,6 +170,7 @@ int main(int argc, char** argv)
     button.className = "Button";
     unknown.root->children = {button};
     write(csb, "unknown-class.csb", buildCsb(unknown));
+    write(csb, "widgets.csb", buildCsb(widgetLayout()));
     const std::string rich = buildCsb(richLayout());
     write(csb, "truncated.csb", rich.substr(0, rich.size() / 2));
 
