@@ -4,6 +4,7 @@
 // children a page or list view takes.
 #include "editor-support/studio/StudioFixture.h"
 
+#include "2d/core/Scene.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
 #include "ui/ListView.h"
@@ -227,6 +228,46 @@ TEST_F(PanelReadersTest, PageAndListViewsTakeOnlyTheirKindOfChild)
     EXPECT_EQ(attached, std::vector<std::string>({"page", "page", "", "item", "page", ""}));
     EXPECT_TRUE(loggedLine("a page view child that is not a panel is left out"));
     EXPECT_TRUE(loggedLine("a list view child that is not a widget is left out"));
+}
+
+TEST_F(PanelReadersTest, ALoadedPanelDrawsItsBackgroundAndImage)
+{
+    NodeSpec image;
+    image.className = "ImageView";
+    image.x = 50;
+    image.y = 50;
+    image.anchorX = 0.5f;
+    image.anchorY = 0.5f;
+    image.scaleX = 2;
+    image.scaleY = 2;
+    image.width = 16; // an image view takes the stored size, not its image's
+    image.height = 16;
+    image.widget = WidgetSpec();
+    image.widget->images = {ResourceSpec{"atlas.png", "", 0}};
+    NodeSpec panel;
+    panel.className = "Panel";
+    panel.width = 100;
+    panel.height = 100;
+    panel.widget = WidgetSpec();
+    panel.widget->colorType = 1;
+    panel.widget->bgColor = ColorSpec{255, 0, 0, 255};
+    panel.children = {image};
+    NodeSpec root;
+    root.children = {panel};
+    Node* node = loadRoot(root);
+    ASSERT_NE(node, nullptr);
+
+    Scene* scene = Scene::create();
+    director->setClearColor(Color4F(0, 0, 0, 1));
+    director->runWithScene(scene);
+    scene->addChild(node);
+    runFrames(1);
+    // pixel() counts y from the top: the panel fills the bottom-left 100 x
+    // 100, the image the 32 x 32 square around (50, 50) inside it.
+    EXPECT_TRUE(test::GLTestContext::near(pixel(90, 250), 0x0000FFFFu)) << std::hex << pixel(90, 250);
+    EXPECT_TRUE(test::GLTestContext::near(pixel(40, 196), 0xFF0000FFu)) << std::hex << pixel(40, 196);
+    EXPECT_TRUE(test::GLTestContext::near(pixel(60, 216), 0xFFFFFFFFu)) << std::hex << pixel(60, 216);
+    EXPECT_TRUE(test::GLTestContext::near(pixel(200, 50), 0x000000FFu)) << std::hex << pixel(200, 50);
 }
 
 } // namespace

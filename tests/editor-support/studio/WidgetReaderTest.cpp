@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -234,6 +235,34 @@ TEST_F(WidgetReaderTest, EditorXmlIsWrittenIntoTheCommonTable)
     EXPECT_FLOAT_EQ(options->layoutComponent()->positionPercentY(), 0.2f);
     EXPECT_FLOAT_EQ(options->layoutComponent()->percentHeight(), 0.4f);
     EXPECT_EQ(options->layoutComponent()->horizontalEdge()->str(), "LeftEdge");
+}
+
+TEST_F(WidgetReaderTest, WidgetTablesWithoutCommonOptionsAreRefused)
+{
+    const char* classes[] = {"Button", "CheckBox", "ImageView",  "LoadingBar", "Slider",
+                             "Panel",  "Layout",   "ScrollView", "PageView",   "ListView"};
+    NodeSpec root;
+    for (const char* className : classes) {
+        NodeSpec broken;
+        broken.className = className;
+        broken.widget = test::studio::WidgetSpec();
+        broken.widget->withoutWidgetOptions = true;
+        NodeSpec whole = broken;
+        whole.name = std::string("whole ") + className;
+        whole.widget->withoutWidgetOptions = false;
+        root.children.push_back(broken);
+        root.children.push_back(whole);
+    }
+    LayoutSpec layout;
+    layout.root = root;
+    tree.write("broken.csb", test::studio::buildCsb(layout));
+    Node* node = CSLoader::createNode("broken.csb");
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->getChildren().size(), std::size(classes)) << "only the whole records load";
+    for (std::size_t i = 0; i < std::size(classes); ++i) {
+        EXPECT_EQ(node->getChildren().at(i)->getName(), std::string("whole ") + classes[i]);
+        EXPECT_TRUE(loggedLine(std::string("the options of a '") + classes[i] + "' record do not check")) << classes[i];
+    }
 }
 
 } // namespace
