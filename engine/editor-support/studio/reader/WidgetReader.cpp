@@ -464,11 +464,6 @@ int WidgetReader::locateResource(const csb::CsbResourceData* resource, bool fram
     return -1;
 }
 
-bool WidgetReader::verifyResource(flatbuffers::Verifier& verifier, const csb::CsbResourceData* resource)
-{
-    return !resource || resource->Verify(verifier);
-}
-
 e2d::ui::Widget* WidgetReader::widgetOf(e2d::Node* node, const char* reader)
 {
     auto* widget = dynamic_cast<e2d::ui::Widget*>(node);

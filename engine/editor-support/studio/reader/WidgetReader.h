@@ -135,7 +135,6 @@ public:
     // log line. Names that would leave the search paths are refused.
     static int locateResource(const csb::CsbResourceData* resource, bool frameFallback, const char* what,
                               std::string* path);
-    static bool verifyResource(flatbuffers::Verifier& verifier, const csb::CsbResourceData* resource);
     // The widget under a node handed to a reader, or null with a log line
     // naming the reader.
     static e2d::ui::Widget* widgetOf(e2d::Node* node, const char* reader);
