@@ -125,10 +125,14 @@ std::string CSLoader::toWidgetClassName(const std::string& className)
 
 Node* CSLoader::createNode(const std::string& filename)
 {
-    if (suffixOf(filename) == "csb") {
+    const std::string suffix = suffixOf(filename);
+    if (suffix == "csb") {
         return getInstance()->createNodeWithFlatBuffersFile(filename);
     }
-    log("layout '%s': only .csb layouts are read", filename.c_str());
+    if (suffix == "json" || suffix == "ExportJson") {
+        return getInstance()->createNodeFromJson(filename);
+    }
+    log("layout '%s': only .csb, .json and .ExportJson layouts are read", filename.c_str());
     return nullptr;
 }
 
@@ -137,7 +141,7 @@ Node* CSLoader::createNode(const std::string& filename, const ccNodeLoadCallback
     if (suffixOf(filename) == "csb") {
         return getInstance()->createNodeWithFlatBuffersFile(filename, callback);
     }
-    log("layout '%s': only .csb layouts are read", filename.c_str());
+    log("layout '%s': only .csb layouts are read with a load callback", filename.c_str());
     return nullptr;
 }
 
@@ -208,9 +212,11 @@ Node* CSLoader::createNodeWithFlatBuffersFile(const std::string& filename)
 
 Node* CSLoader::createNodeWithFlatBuffersFile(const std::string& filename, const ccNodeLoadCallback& callback)
 {
-    FileUtils* files = FileUtils::getInstance();
-    const std::string fullPath = files->fullPathForFilename(filename);
-    const Data data = files->getDataFromFile(fullPath);
+    const std::string fullPath = enterFile(filename);
+    if (fullPath.empty()) {
+        return nullptr;
+    }
+    const Data data = FileUtils::getInstance()->getDataFromFile(fullPath);
     if (data.getSize() <= 0 || !data.getBytes()) {
         log("layout '%s': cannot be read", filename.c_str());
         return nullptr;
@@ -241,6 +247,24 @@ Node* CSLoader::nodeWithFlatBuffers(const unsigned char* bytes, std::size_t size
     // table against the same buffer and the same table budget.
     flatbuffers::Verifier verifier(bytes, size, studio::CsbFile::verifierOptions());
     return createNodeFromTree(root->nodeTree(), callback, verifier, what);
+}
+
+std::string CSLoader::enterFile(const std::string& filename)
+{
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filename);
+    if (fullPath.empty()) {
+        log("layout '%s': cannot be found", filename.c_str());
+        return std::string();
+    }
+    if (std::find(_loading.begin(), _loading.end(), fullPath) != _loading.end()) {
+        log("layout '%s': the file contains itself; refused", filename.c_str());
+        return std::string();
+    }
+    if (static_cast<int>(_loading.size()) >= kMaxNesting) {
+        log("layout '%s': nested more than %d levels deep; refused", filename.c_str(), kMaxNesting);
+        return std::string();
+    }
+    return fullPath;
 }
 
 void CSLoader::popCallbackHandler()

@@ -1,5 +1,5 @@
-// Replays the committed fuzz corpora of the .csb loader and the binary
-// document reader in the normal build, so inputs that once mattered stay
+// Replays the committed fuzz corpora of the .csb and JSON layout loaders and
+// the binary document reader in the normal build, so inputs that once mattered stay
 // checked.
 #include "editor-support/studio/StudioFixture.h"
 
@@ -39,6 +39,18 @@ TEST_F(StudioCorpusTest, EveryLayoutInputLoadsOrIsRefused)
         loaded += CSLoader::createNode(dataOf(bytes)) ? 1 : 0;
     }
     // The well-formed seeds load, so the fuzzer starts from real trees.
+    EXPECT_GE(loaded, 4);
+}
+
+TEST_F(StudioCorpusTest, EveryJsonLayoutInputLoadsOrIsRefused)
+{
+    const auto files = corpus("studio_json");
+    EXPECT_GE(files.size(), 5u);
+    int loaded = 0;
+    for (const auto& [name, bytes] : files) {
+        EXPECT_EQ(runStudioJsonInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "") << name;
+        loaded += CSLoader::getInstance()->loadNodeWithContent(bytes) ? 1 : 0;
+    }
     EXPECT_GE(loaded, 4);
 }
 

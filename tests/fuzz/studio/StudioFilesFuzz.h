@@ -4,8 +4,10 @@
 // then played for a few steps on the tree; whatever loads must have a
 // timeline of its own again after the cache forgot it. As a binary document:
 // every node reachable from the root is read (kind, name, value) with its
-// children. Shared by the libFuzzer targets and the corpus replay test. The
-// .csb runner needs a director (for nodes, sprites and actions).
+// children. As a JSON layout: the loader builds the node tree from the text
+// and the timeline cache reads the same text as a timeline. Shared by the
+// libFuzzer targets and the corpus replay test. The layout runners need a
+// director (for nodes, sprites and actions).
 
 #include "2d/core/Node.h"
 #include "base/AutoreleasePool.h"
@@ -83,6 +85,27 @@ inline std::string runStudioCsbInput(const uint8_t* bytes, size_t size)
         node->stopAllActions();
     }
     studio::timeline::ActionTimelineCache::getInstance()->removeAction("fuzz-input.csb");
+    e2d::PoolManager::getInstance()->getCurrentPool()->clear();
+    return problem;
+}
+
+inline std::string runStudioJsonInput(const uint8_t* bytes, size_t size)
+{
+    std::string problem;
+    const std::string text(reinterpret_cast<const char*>(bytes), size);
+    e2d::Node* node = e2d::CSLoader::getInstance()->loadNodeWithContent(text);
+    if (node && studiofuzz::countNodes(node, 0) < 0)
+        problem = "the tree is deeper than its file allows";
+    e2d::Data data;
+    data.copy(bytes, static_cast<std::int64_t>(size));
+    studio::timeline::ActionTimeline* action = e2d::CSLoader::createTimeline(data, "fuzz-input.json");
+    if (node && action) {
+        node->runAction(action);
+        action->gotoFrameAndPlay(0);
+        action->step(1.0f / 24.0f);
+        node->stopAllActions();
+    }
+    studio::timeline::ActionTimelineCache::getInstance()->removeAction("fuzz-input.json");
     e2d::PoolManager::getInstance()->getCurrentPool()->clear();
     return problem;
 }

@@ -1,6 +1,7 @@
 // Writes the seed corpora of the studio fuzz targets from the test fixture
 // writers: layouts with every node kind the library reads, nested layouts,
-// timelines of every frame kind, and binary documents, compressed or not.
+// timelines of every frame kind, the same layouts as JSON text, and binary
+// documents, compressed or not.
 // Run from the repository root: make_studio_corpus tests/fuzz/corpus
 #include "fixtures/StudioFixtures.h"
 
@@ -149,6 +150,7 @@ int main(int argc, char** argv)
     }
     const std::string csb = std::string(argv[1]) + "/studio_csb";
     const std::string doc = std::string(argv[1]) + "/studio_bindoc";
+    const std::string json = std::string(argv[1]) + "/studio_json";
 
     write(csb, "rich.csb", buildCsb(richLayout()));
     LayoutSpec plain;
@@ -173,6 +175,16 @@ int main(int argc, char** argv)
     write(csb, "widgets.csb", buildCsb(widgetLayout()));
     const std::string rich = buildCsb(richLayout());
     write(csb, "truncated.csb", rich.substr(0, rich.size() / 2));
+
+    write(json, "rich.json", buildJsonLayout(richLayout(), "2.1.0.0"));
+    write(json, "plain.json", buildJsonLayout(plain));
+    write(json, "deep.json", buildJsonLayout(deep, "3.x"));
+    write(json, "unknown-class.json", buildJsonLayout(unknown));
+    const std::string richJson = buildJsonLayout(richLayout());
+    write(json, "truncated.json", richJson.substr(0, richJson.size() / 2));
+    write(json, "wrong-types.json",
+          R"({"textures":[1,null],"texturesPng":{},"nodeTree":{"classname":"Sprite","options":{"x":"1",)"
+          R"("fileName":[],"visible":1,"components":[{"componentType":2}]},"children":[7,{"classname":null}]}})");
 
     write(doc, "plain.bin", buildBinDoc("Widget", {{"name", 5, "panel"}, {"visible", 2, "1"}, {"w", 6, "10"}}, false));
     write(doc, "compressed.bin", buildBinDoc("Widget", {{"tip", 5, "null"}, {"on", 1, "0"}}, true));
