@@ -22,6 +22,10 @@
 #include "editor-support/studio/reader/SingleNodeReader.h"
 #include "editor-support/studio/reader/SliderReader.h"
 #include "editor-support/studio/reader/SpriteReader.h"
+#include "editor-support/studio/reader/TextAtlasReader.h"
+#include "editor-support/studio/reader/TextBMFontReader.h"
+#include "editor-support/studio/reader/TextFieldReader.h"
+#include "editor-support/studio/reader/TextReader.h"
 #include "editor-support/studio/reader/WidgetReader.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
@@ -93,6 +97,10 @@ CSLoader::CSLoader()
         {"ScrollViewReader", &studio::ScrollViewReader::createInstance},
         {"PageViewReader", &studio::PageViewReader::createInstance},
         {"ListViewReader", &studio::ListViewReader::createInstance},
+        {"TextBMFontReader", &studio::TextBMFontReader::createInstance},
+        {"TextReader", &studio::TextReader::createInstance},
+        {"TextFieldReader", &studio::TextFieldReader::createInstance},
+        {"TextAtlasReader", &studio::TextAtlasReader::createInstance},
     };
     for (const auto& reader : readers) {
         if (!factory->isRegistered(reader.first)) {

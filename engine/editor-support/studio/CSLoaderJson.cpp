@@ -10,6 +10,7 @@
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "editor-support/studio/JsonValueHelper.h"
+#include "editor-support/studio/reader/WidgetReaderProtocol.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "editor-support/studio/timeline/ActionTimelineData.h"
 #include "platform/FileUtils.h"
@@ -463,8 +464,52 @@ Node* CSLoader::loadJsonTiledMap(const rapidjson::Value& options)
 
 Node* CSLoader::loadJsonWidget(const rapidjson::Value& options)
 {
-    log("JSON layout: widget '%s' has no reader in this library; left out", textOf(options, "classname").c_str());
-    return nullptr;
+    studio::JsonValueHelper* json = studio::JsonValueHelper::getInstance();
+    const std::string className = textOf(options, "classname");
+    if (className.empty()) {
+        log("JSON layout: a widget record without \"classname\"; left out");
+        return nullptr;
+    }
+    ObjectFactory* factory = ObjectFactory::getInstance();
+    ui::Widget* widget = nullptr;
+    std::string readerName;
+    if (isWidgetClassName(className)) {
+        const std::string widgetClass = toWidgetClassName(className);
+        widget = dynamic_cast<ui::Widget*>(factory->createObject(widgetClass));
+        readerName = widgetClass + "Reader";
+    } else if (isCustomWidgetClassName(className)) {
+        widget = dynamic_cast<ui::Widget*>(factory->createObject(className));
+        readerName = widgetReaderName(widget);
+    }
+    if (!widget) {
+        log("JSON layout: no widget of class '%s'; the record is left out", className.c_str());
+        return nullptr;
+    }
+    auto* reader = dynamic_cast<studio::WidgetReaderProtocol*>(factory->createObject(readerName));
+    if (reader) {
+        reader->applyJsonProperties(widget, options);
+    } else {
+        log("JSON layout: no reader '%s' for widget class '%s'; its options are not applied", readerName.c_str(),
+            className.c_str());
+    }
+    const float rotationSkewX = json->getFloat(options, "rotationSkewX", 0.0f);
+    if (rotationSkewX != 0.0f) {
+        widget->setRotationSkewX(rotationSkewX);
+    }
+    const float rotationSkewY = json->getFloat(options, "rotationSkewY", 0.0f);
+    if (rotationSkewY != 0.0f) {
+        widget->setRotationSkewY(rotationSkewY);
+    }
+    const float skewX = json->getFloat(options, "skewX", 0.0f);
+    if (skewX != 0.0f) {
+        widget->setSkewX(skewX);
+    }
+    const float skewY = json->getFloat(options, "skewY", 0.0f);
+    if (skewY != 0.0f) {
+        widget->setSkewY(skewY);
+    }
+    widget->setUserObject(studio::timeline::ActionTimelineData::create(json->getInt(options, "actionTag", 0)));
+    return widget;
 }
 
 } // namespace e2d

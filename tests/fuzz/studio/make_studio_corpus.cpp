@@ -182,6 +182,14 @@ int main(int argc, char** argv)
     write(json, "unknown-class.json", buildJsonLayout(unknown));
     const std::string richJson = buildJsonLayout(richLayout());
     write(json, "truncated.json", richJson.substr(0, richJson.size() / 2));
+    write(json, "text-widgets.json",
+          R"({"e2dVersion":"2.1.0.0","nodeTree":{"classname":"Text","options":{"classname":"Text","text":"a",)"
+          R"("areaWidth":10,"areaHeight":20,"hAlignment":1},"children":[)"
+          R"({"classname":"LabelAtlas","options":{"classname":"LabelAtlas","charMapFileData":{"path":"atlas.png"},)"
+          R"("stringValue":"12","itemWidth":8,"itemHeight":8,"startCharMap":"0"}},)"
+          R"({"classname":"LabelBMFont","options":{"classname":"LabelBMFont","fileNameData":{"path":"ab.fnt"}}},)"
+          R"({"classname":"TextField","options":{"classname":"TextField","maxLengthEnable":true,"maxLength":3,)"
+          R"("passwordEnable":true,"touchSizeWidth":4,"touchSizeHeight":5,"skewX":3,"actionTag":2}}]}})");
     write(json, "wrong-types.json",
           R"({"textures":[1,null],"texturesPng":{},"nodeTree":{"classname":"Sprite","options":{"x":"1",)"
           R"("fileName":[],"visible":1,"components":[{"componentType":2}]},"children":[7,{"classname":null}]}})");

@@ -1,0 +1,279 @@
+#include "editor-support/studio/reader/TextReader.h"
+
+#include "base/ObjectFactory.h"
+#include "editor-support/studio/BinDocLoader.h"
+#include "editor-support/studio/CsbTextWidgets_generated.h"
+#include "editor-support/studio/JsonValueHelper.h"
+#include "editor-support/studio/csb/CsbFile.h"
+#include "editor-support/studio/reader/TextWidgetSupport.h"
+#include "ui/Text.h"
+
+#include <tinyxml2.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string>
+
+namespace studio {
+
+namespace {
+
+const e2d::ObjectFactory::TInfo textReaderRegistration("TextReader", &TextReader::createInstance);
+
+e2d::Color4B color4Of(const csb::CsbColor* color)
+{
+    return e2d::Color4B(color->r(), color->g(), color->b(), color->a());
+}
+
+} // namespace
+
+TextReader* TextReader::getInstance()
+{
+    static TextReader* instance = nullptr;
+    if (!instance) {
+        instance = new (std::nothrow) TextReader();
+    }
+    return instance;
+}
+
+e2d::Ref* TextReader::createInstance()
+{
+    return getInstance();
+}
+
+void TextReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidjson::Value& options)
+{
+    auto* text = dynamic_cast<e2d::ui::Text*>(widget);
+    if (!text) {
+        return;
+    }
+    WidgetReader::applyJsonProperties(widget, options);
+    const std::string folder = TextWidgetSupport::uiFolder();
+    JsonValueHelper* json = JsonValueHelper::getInstance();
+    text->setTouchScaleChangeEnabled(json->getBool(options, "touchScaleEnable", false));
+    text->setString(json->getString(options, "text", "Text Label"));
+    text->setFontSize(static_cast<float>(json->getInt(options, "fontSize", 20)));
+    text->setFontName(TextWidgetSupport::fontInFolder(folder, json->getString(options, "fontName", "")));
+    if (json->hasMember(options, "areaWidth") && json->hasMember(options, "areaHeight")) {
+        text->setTextAreaSize(
+            e2d::Size(json->getFloat(options, "areaWidth", 0.0f), json->getFloat(options, "areaHeight", 0.0f)));
+    }
+    if (json->hasMember(options, "hAlignment")) {
+        TextWidgetSupport::setHorizontalAlignment(text, json->getInt(options, "hAlignment", 0));
+    }
+    if (json->hasMember(options, "vAlignment")) {
+        TextWidgetSupport::setVerticalAlignment(text, json->getInt(options, "vAlignment", 0));
+    }
+    applyJsonColorProperties(widget, options);
+}
+
+void TextReader::applyDocumentProperties(e2d::ui::Widget* widget, BinDocLoader* loader, stExpBinNode* node)
+{
+    auto* text = dynamic_cast<e2d::ui::Text*>(widget);
+    if (!text || !loader || !node) {
+        return;
+    }
+    beginDocumentProperties(widget);
+    const std::string folder = TextWidgetSupport::uiFolder();
+    const int count = node->getChildCount(loader);
+    stExpBinNode* children = node->getChildren(loader);
+    for (int i = 0; i < count; ++i) {
+        stExpBinNode* child = children + i;
+        if (applyDocumentBasicKey(widget, loader, child) || applyDocumentColorKey(widget, loader, child)) {
+            continue;
+        }
+        const std::string key = child->getName(loader);
+        const std::string value = child->getValue(loader);
+        if (key == "touchScaleEnable") {
+            text->setTouchScaleChangeEnabled(parseBoolValue(value));
+        } else if (key == "text") {
+            text->setString(value);
+        } else if (key == "fontSize") {
+            text->setFontSize(static_cast<float>(parseIntValue(value)));
+        } else if (key == "fontName") {
+            text->setFontName(TextWidgetSupport::fontInFolder(folder, value));
+        } else if (key == "areaWidth") {
+            text->setTextAreaSize(e2d::Size(parseFloatValue(value), text->getTextAreaSize().height));
+        } else if (key == "areaHeight") {
+            text->setTextAreaSize(e2d::Size(text->getTextAreaSize().width, parseFloatValue(value)));
+        } else if (key == "hAlignment") {
+            TextWidgetSupport::setHorizontalAlignment(text, parseIntValue(value));
+        } else if (key == "vAlignment") {
+            TextWidgetSupport::setVerticalAlignment(text, parseIntValue(value));
+        }
+    }
+    endDocumentProperties(widget);
+}
+
+flatbuffers::Offset<flatbuffers::Table> TextReader::buildOptionsTable(const tinyxml2::XMLElement* objectData,
+                                                                      flatbuffers::FlatBufferBuilder* builder)
+{
+    const auto widgetOptions = WidgetReader::getInstance()->buildOptionsTable(objectData, builder);
+
+    std::string fontName;
+    std::string text = "Text Label";
+    int fontSize = 20;
+    int areaWidth = 0, areaHeight = 0;
+    int hAlignment = 0, vAlignment = 0;
+    bool touchScaleEnable = false, isCustomSize = false, isLocalized = false;
+    bool outlineEnabled = false, shadowEnabled = false;
+    int outlineSize = 1, shadowBlurRadius = 0;
+    float shadowOffsetX = 2.0f, shadowOffsetY = -2.0f;
+    csb::CsbColor outlineColor(255, 0, 0, 0);
+    csb::CsbColor shadowColor(255, 0, 0, 0);
+    std::string path, plistFile;
+
+    for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
+        const std::string name = a->Name();
+        const char* value = a->Value();
+        if (name == "TouchScaleChangeAble") {
+            touchScaleEnable = xmlBool(value);
+        } else if (name == "LabelText") {
+            text = value;
+        } else if (name == "IsLocalized") {
+            isLocalized = xmlBool(value);
+        } else if (name == "FontSize") {
+            fontSize = std::atoi(value);
+        } else if (name == "FontName") {
+            fontName = value;
+        } else if (name == "AreaWidth") {
+            areaWidth = std::atoi(value);
+        } else if (name == "AreaHeight") {
+            areaHeight = std::atoi(value);
+        } else if (name == "HorizontalAlignmentType") {
+            if (std::strcmp(value, "HT_Left") == 0) {
+                hAlignment = 0;
+            } else if (std::strcmp(value, "HT_Center") == 0) {
+                hAlignment = 1;
+            } else if (std::strcmp(value, "HT_Right") == 0) {
+                hAlignment = 2;
+            }
+        } else if (name == "VerticalAlignmentType") {
+            if (std::strcmp(value, "VT_Top") == 0) {
+                vAlignment = 0;
+            } else if (std::strcmp(value, "VT_Center") == 0) {
+                vAlignment = 1;
+            } else if (std::strcmp(value, "VT_Bottom") == 0) {
+                vAlignment = 2;
+            }
+        } else if (name == "IsCustomSize") {
+            isCustomSize = xmlBool(value);
+        } else if (name == "OutlineEnabled") {
+            outlineEnabled = xmlBool(value);
+        } else if (name == "OutlineSize") {
+            outlineSize = std::atoi(value);
+        } else if (name == "ShadowEnabled") {
+            shadowEnabled = xmlBool(value);
+        } else if (name == "ShadowOffsetX") {
+            shadowOffsetX = static_cast<float>(std::atof(value));
+        } else if (name == "ShadowOffsetY") {
+            shadowOffsetY = static_cast<float>(std::atof(value));
+        } else if (name == "ShadowBlurRadius") {
+            shadowBlurRadius = std::atoi(value);
+        }
+    }
+    for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
+         child = child->NextSiblingElement()) {
+        const std::string element = child->Name();
+        if (element == "FontResource") {
+            TextWidgetSupport::readResource(child, &path, &plistFile);
+        } else if (element == "OutlineColor") {
+            outlineColor = TextWidgetSupport::readColor(child, outlineColor);
+        } else if (element == "ShadowColor") {
+            shadowColor = TextWidgetSupport::readColor(child, shadowColor);
+        }
+    }
+
+    const auto pathText = builder->CreateString(path);
+    const auto plistText = builder->CreateString(plistFile);
+    const auto resource = csb::CreateCsbResourceData(*builder, pathText, plistText, 0);
+    const auto fontNameText = builder->CreateString(fontName);
+    const auto textText = builder->CreateString(text);
+    csb::CsbTextOptionsBuilder options(*builder);
+    options.add_widgetOptions(flatbuffers::Offset<csb::CsbWidgetOptions>(widgetOptions.o));
+    options.add_fontResource(resource);
+    options.add_fontName(fontNameText);
+    options.add_fontSize(fontSize);
+    options.add_text(textText);
+    options.add_areaWidth(areaWidth);
+    options.add_areaHeight(areaHeight);
+    options.add_hAlignment(hAlignment);
+    options.add_vAlignment(vAlignment);
+    options.add_touchScaleEnable(touchScaleEnable);
+    options.add_isCustomSize(isCustomSize);
+    options.add_outlineEnabled(outlineEnabled);
+    options.add_outlineColor(&outlineColor);
+    options.add_outlineSize(outlineSize);
+    options.add_shadowEnabled(shadowEnabled);
+    options.add_shadowColor(&shadowColor);
+    options.add_shadowOffsetX(shadowOffsetX);
+    options.add_shadowOffsetY(shadowOffsetY);
+    options.add_shadowBlurRadius(shadowBlurRadius);
+    options.add_isLocalized(isLocalized);
+    return flatbuffers::Offset<flatbuffers::Table>(options.Finish().o);
+}
+
+void TextReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* table)
+{
+    auto* text = dynamic_cast<e2d::ui::Text*>(widgetOf(node, "TextReader"));
+    if (!text || !table) {
+        return;
+    }
+    const auto* options = reinterpret_cast<const csb::CsbTextOptions*>(table);
+    text->setTouchScaleChangeEnabled(options->touchScaleEnable());
+    text->setFontSize(static_cast<float>(options->fontSize()));
+
+    const e2d::Size area(static_cast<float>(options->areaWidth()), static_cast<float>(options->areaHeight()));
+    const float epsilon = std::numeric_limits<float>::epsilon();
+    if (!(std::fabs(area.width) < epsilon && std::fabs(area.height) < epsilon)) {
+        text->setTextAreaSize(area);
+    }
+
+    const std::string fontPath = options->fontResource() ? CsbFile::text(options->fontResource()->path()) : "";
+    text->setFontName(TextWidgetSupport::fontFileOrName(fontPath, CsbFile::text(options->fontName())));
+    TextWidgetSupport::setHorizontalAlignment(text, options->hAlignment());
+    TextWidgetSupport::setVerticalAlignment(text, options->vAlignment());
+
+    if (options->outlineEnabled() && options->outlineColor()) {
+        text->enableOutline(color4Of(options->outlineColor()), options->outlineSize());
+    }
+    if (options->shadowEnabled() && options->shadowColor()) {
+        text->enableShadow(color4Of(options->shadowColor()),
+                           e2d::Size(options->shadowOffsetX(), options->shadowOffsetY()), options->shadowBlurRadius());
+    }
+    text->setString(TextWidgetSupport::shownText(CsbFile::text(options->text()), options->isLocalized()));
+
+    // The common colour goes to the letters; the node keeps its own.
+    const csb::CsbWidgetOptions* widgetOptions = options->widgetOptions();
+    const e2d::Color3B nodeColor = text->getColor();
+    WidgetReader::getInstance()->applyWidgetOptions(text, widgetOptions);
+    text->setColor(nodeColor);
+    if (widgetOptions && widgetOptions->color()) {
+        text->setTextColor(color4Of(widgetOptions->color()));
+    }
+
+    text->setUnifySizeEnabled(false);
+    text->ignoreContentAdaptWithSize(!options->isCustomSize());
+    if (!text->isIgnoreContentAdaptWithSize() && widgetOptions && widgetOptions->size()) {
+        text->setContentSize(e2d::Size(widgetOptions->size()->width(), widgetOptions->size()->height()));
+    }
+}
+
+e2d::Node* TextReader::createNodeFromTable(const flatbuffers::Table* options)
+{
+    e2d::ui::Text* text = e2d::ui::Text::create();
+    if (text) {
+        applyOptionsTable(text, options);
+    }
+    return text;
+}
+
+bool TextReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const
+{
+    return options && reinterpret_cast<const csb::CsbTextOptions*>(options)->Verify(verifier);
+}
+
+} // namespace studio

@@ -1,0 +1,104 @@
+#include "editor-support/studio/reader/TextWidgetSupport.h"
+
+#include "base/Log.h"
+#include "editor-support/studio/CSLoader.h"
+#include "editor-support/studio/ILocalizationManager.h"
+#include "editor-support/studio/LocalizationRegistry.h"
+#include "platform/FileUtils.h"
+#include "platform/SafeName.h"
+
+#include <tinyxml2.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace studio {
+
+std::string TextWidgetSupport::uiFolder()
+{
+    e2d::CSLoader* loader = e2d::CSLoader::getInstance();
+    return loader ? loader->getJsonPath() : std::string();
+}
+
+std::string TextWidgetSupport::fontInFolder(const std::string& folder, const std::string& name)
+{
+    if (!name.empty() && !e2d::isSafeRelativeName(name)) {
+        return std::string();
+    }
+    const std::string joined = folder + name;
+    if (!joined.empty() && e2d::FileUtils::getInstance()->isFileExist(joined)) {
+        return joined;
+    }
+    return name;
+}
+
+std::string TextWidgetSupport::fontFileOrName(const std::string& fontFile, const std::string& fontName)
+{
+    if (!fontFile.empty() && e2d::isSafeRelativeName(fontFile) &&
+        e2d::FileUtils::getInstance()->isFileExist(fontFile)) {
+        return fontFile;
+    }
+    if (!fontName.empty() && !e2d::isSafeRelativeName(fontName)) {
+        return std::string();
+    }
+    return fontName;
+}
+
+std::string TextWidgetSupport::shownText(const std::string& text, bool localized)
+{
+    if (!localized) {
+        return text;
+    }
+    ILocalizationManager* manager = LocalizationRegistry::currentManager();
+    return manager ? manager->localizedText(text) : text;
+}
+
+void TextWidgetSupport::setHorizontalAlignment(e2d::ui::Text* text, int code)
+{
+    if (code < 0 || code > 2) {
+        e2d::log("text widget: horizontal alignment %d is none of 0..2; ignored", code);
+        return;
+    }
+    text->setTextHorizontalAlignment(static_cast<e2d::TextHAlignment>(code));
+}
+
+void TextWidgetSupport::setVerticalAlignment(e2d::ui::Text* text, int code)
+{
+    if (code < 0 || code > 2) {
+        e2d::log("text widget: vertical alignment %d is none of 0..2; ignored", code);
+        return;
+    }
+    text->setTextVerticalAlignment(static_cast<e2d::TextVAlignment>(code));
+}
+
+void TextWidgetSupport::readResource(const tinyxml2::XMLElement* element, std::string* path, std::string* plistFile)
+{
+    for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+        if (std::strcmp(a->Name(), "Path") == 0) {
+            *path = a->Value();
+        } else if (std::strcmp(a->Name(), "Plist") == 0) {
+            *plistFile = a->Value();
+        }
+    }
+}
+
+csb::CsbColor TextWidgetSupport::readColor(const tinyxml2::XMLElement* element, const csb::CsbColor& color)
+{
+    std::uint8_t a = color.a(), r = color.r(), g = color.g(), b = color.b();
+    for (const tinyxml2::XMLAttribute* attribute = element->FirstAttribute(); attribute;
+         attribute = attribute->Next()) {
+        const auto value = static_cast<std::uint8_t>(std::atoi(attribute->Value()));
+        if (std::strcmp(attribute->Name(), "A") == 0) {
+            a = value;
+        } else if (std::strcmp(attribute->Name(), "R") == 0) {
+            r = value;
+        } else if (std::strcmp(attribute->Name(), "G") == 0) {
+            g = value;
+        } else if (std::strcmp(attribute->Name(), "B") == 0) {
+            b = value;
+        }
+    }
+    return csb::CsbColor(a, r, g, b);
+}
+
+} // namespace studio

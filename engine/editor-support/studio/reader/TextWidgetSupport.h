@@ -1,0 +1,40 @@
+#pragma once
+// What the text widget readers share: the folder of the UI file being read,
+// font files found in it or by name, localised texts, the alignment codes
+// and the editor's font resource and colour elements.
+
+#include "editor-support/studio/CsbLayout_generated.h"
+#include "ui/Text.h"
+
+#include <string>
+
+namespace tinyxml2 {
+class XMLElement;
+}
+
+namespace studio {
+
+class TextWidgetSupport {
+public:
+    // The folder of the UI file being read ("" or ending in "/").
+    static std::string uiFolder();
+    // folder + name when that file exists, else the bare name. A name that
+    // would leave the search paths gives "" (the default font).
+    static std::string fontInFolder(const std::string& folder, const std::string& name);
+    // The font file when it is named and exists, else the font name (which
+    // must be a safe name, else "").
+    static std::string fontFileOrName(const std::string& fontFile, const std::string& fontName);
+    // The text to show: the current localisation manager's text for the key
+    // when `localized`, else the text itself.
+    static std::string shownText(const std::string& text, bool localized);
+    // Alignment codes 0..2 (left/top, centre, right/bottom); other codes are
+    // refused with a log line and leave the alignment as it is.
+    static void setHorizontalAlignment(e2d::ui::Text* text, int code);
+    static void setVerticalAlignment(e2d::ui::Text* text, int code);
+    // "Path" and "Plist" of the editor's font or image resource element.
+    static void readResource(const tinyxml2::XMLElement* element, std::string* path, std::string* plistFile);
+    // The "A", "R", "G", "B" attributes of a colour element over `color`.
+    static csb::CsbColor readColor(const tinyxml2::XMLElement* element, const csb::CsbColor& color);
+};
+
+} // namespace studio
