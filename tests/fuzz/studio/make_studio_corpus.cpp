@@ -1,13 +1,23 @@
 // Writes the seed corpora of the studio fuzz targets from the test fixture
 // writers: layouts with every node kind the library reads, nested layouts,
-// timelines of every frame kind, the same layouts as JSON text, and binary
-// documents, compressed or not.
+// timelines of every frame kind, text widgets written by their readers from
+// the editor's XML, the same layouts as JSON text, and binary documents,
+// compressed or not.
 // Run from the repository root: make_studio_corpus tests/fuzz/corpus
 #include "fixtures/StudioFixtures.h"
+
+#include "editor-support/studio/CsbLayout_generated.h"
+#include "editor-support/studio/reader/TextAtlasReader.h"
+#include "editor-support/studio/reader/TextBMFontReader.h"
+#include "editor-support/studio/reader/TextFieldReader.h"
+#include "editor-support/studio/reader/TextReader.h"
+
+#include <tinyxml2.h>
 
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace e2d::test::studio;
 
@@ -140,6 +150,42 @@ LayoutSpec widgetLayout()
     return layout;
 }
 
+// A layout whose root holds one record of each text widget, their tables
+// written by the readers from editor XML.
+std::string textWidgetsCsb()
+{
+    namespace csb = ::studio::csb;
+    struct Record {
+        const char* className;
+        ::studio::NodeReaderProtocol* reader;
+        const char* xml;
+    } records[] = {
+        {"Text", ::studio::TextReader::getInstance(),
+         R"(<O Name="t" LabelText="Hi" FontSize="12" AreaWidth="40" AreaHeight="20" OutlineEnabled="True"
+              ShadowEnabled="True" IsCustomSize="True"><Size X="40" Y="20" /><OutlineColor R="9" /></O>)"},
+        {"TextAtlas", ::studio::TextAtlasReader::getInstance(),
+         R"(<O LabelText="012" CharWidth="8" CharHeight="8" StartChar="0"><LabelAtlasFileImage_CNB Path="atlas.png" /></O>)"},
+        {"TextBMFont", ::studio::TextBMFontReader::getInstance(),
+         R"(<O LabelText="AB" IsLocalized="True"><LabelBMFontFile_CNB Path="ab.fnt" /></O>)"},
+        {"TextField", ::studio::TextFieldReader::getInstance(),
+         R"(<O PlaceHolderText="?" MaxLengthEnable="True" MaxLengthText="4" PasswordEnable="True" IsLocalized="True" />)"},
+    };
+    flatbuffers::FlatBufferBuilder b(1024);
+    std::vector<flatbuffers::Offset<csb::CsbNodeTree>> children;
+    for (const Record& r : records) {
+        tinyxml2::XMLDocument document;
+        document.Parse(r.xml);
+        const auto options = r.reader->buildOptionsTable(document.RootElement(), &b);
+        children.push_back(csb::CreateCsbNodeTree(b, b.CreateString(r.className), 0,
+                                                  csb::CreateCsbNodeOptions(b, options.o), b.CreateString("")));
+    }
+    const auto rootOptions = csb::CreateCsbWidgetOptions(b);
+    const auto root = csb::CreateCsbNodeTree(b, b.CreateString("Node"), b.CreateVector(children),
+                                             csb::CreateCsbNodeOptions(b, rootOptions.o), b.CreateString(""));
+    b.Finish(csb::CreateCsbRoot(b, 0, 0, 0, root));
+    return std::string(reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -173,6 +219,7 @@ int main(int argc, char** argv)
     unknown.root->children = {button};
     write(csb, "unknown-class.csb", buildCsb(unknown));
     write(csb, "widgets.csb", buildCsb(widgetLayout()));
+    write(csb, "text-widgets.csb", textWidgetsCsb());
     const std::string rich = buildCsb(richLayout());
     write(csb, "truncated.csb", rich.substr(0, rich.size() / 2));
 
