@@ -113,7 +113,7 @@ private:
     // Chooses the next step once the player stands still.
     void continueMove();
     int sendStep(int mode, int direction, int x, int y);
-    void fireListener(int id, int a, int b, int c);
+    static void fireListener(int id, int a, int b, int c);
 
     int _cellState = 0;
     bool _touchMoving = false;

@@ -329,6 +329,33 @@ TEST_F(SpriteMainPlayerTest, TheSameTargetOnlyChangesTheModeAndFreeCellsAreSearc
         EXPECT_EQ(player->findPosByDir(f.cell, f.direction), f.expected) << f.cell.x << "," << f.cell.y;
 }
 
+// Where to stand to reach another thing: next to it for range 1, range
+// cells away otherwise, on the player's side first.
+TEST_F(SpriteMainPlayerTest, AttackCellsAreFoundOnThePlayersSideOfTheTarget)
+{
+    ASSERT_NE(addEntity("m1", SpriteBase::kMonster, 3, 2), nullptr);
+    struct Case {
+        const char* what;
+        Vec2 from;
+        const char* id;
+        int range;
+        Vec2 expected;
+    };
+    const Case cases[] = {
+        {"range 1: the neighbour on the player's side", Vec2(0, 2), "m1", 1, Vec2(2, 2)},
+        {"range 1, already next to it", Vec2(2, 2), "m1", 1, Vec2(2, 2)},
+        {"range 2: two cells from it", Vec2(0, 2), "m1", 2, Vec2(1, 2)},
+        {"range 3, already within reach", Vec2(0, 2), "m1", 3, Vec2(0, 2)},
+        {"standing on it: the first free cell from behind", Vec2(3, 2), "m1", 1, Vec2(4, 2)},
+        {"an unknown id", Vec2(0, 2), "ghost", 1, Vec2(0, 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        placeAt(static_cast<int>(c.from.x), static_cast<int>(c.from.y));
+        EXPECT_EQ(player->findOnePosCanAttack(c.id, c.range), c.expected);
+    }
+}
+
 // Crossing into another area tells the scripts once, with the area's PK flag.
 TEST_F(SpriteMainPlayerTest, EnteringAnotherAreaIsReportedOnce)
 {
