@@ -2,6 +2,9 @@
 
 #include "connection/SvrerData.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace e2d {
 
 SpriteBase::SpriteBase(SvrerData* data) : _svrData(data)
@@ -73,6 +76,29 @@ int SpriteBase::drawnDirection(int direction, int dirCount, bool* mirrored)
         return 8 - direction;
     }
     return direction;
+}
+
+int SpriteBase::pixelDirection(const Vec2& from, const Vec2& to)
+{
+    if (from == to)
+        return 4;
+    // Single precision, as the cell directions: both sides must agree on
+    // the sector of a diagonal move.
+    float angle =
+        static_cast<float>(static_cast<double>(std::atan((to.y - from.y) / (to.x - from.x))) * 57.295780490442965);
+    if (to.x < from.x)
+        angle += 180.0f;
+    if (!(to.y > from.y))
+        angle += 360.0f;
+    if (angle > 360.0f)
+        angle -= 360.0f;
+    if (std::isnan(angle))
+        return 4;
+    if (angle >= 337.5f || angle < 22.5f)
+        return 2;
+    static const int kSectorDirs[7] = {1, 0, 7, 6, 5, 4, 3};
+    const int sector = static_cast<int>((angle - 22.5f) / 45.0f);
+    return kSectorDirs[std::min(std::max(sector, 0), 6)];
 }
 
 } // namespace e2d

@@ -91,6 +91,9 @@ public:
     // The direction images are drawn with when the sheet holds dirCount
     // directions: 5, 6 and 7 beyond them show 3, 2 and 1 mirrored.
     static int drawnDirection(int direction, int dirCount, bool* mirrored);
+    // The direction of the move between two pixel points (y upwards) by
+    // 45-degree sectors; 4 when the points are equal.
+    static int pixelDirection(const Vec2& from, const Vec2& to);
 
 protected:
     SvrerData* _svrData;

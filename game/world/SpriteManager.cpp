@@ -8,6 +8,9 @@
 #include "world/MapBackgroundLayer.h"
 #include "world/MapLayerWorldMap.h"
 #include "world/SpriteBase.h"
+#include "world/SpriteFollow.h"
+#include "world/SpriteMainPlayer.h"
+#include "world/SpriteMonster.h"
 #include "world/SpriteThing.h"
 #include "world/SpriteThingEffect.h"
 
@@ -82,6 +85,19 @@ SpriteBase* SpriteManager::createSprite(int type, SvrerData* data)
         // Items and traps have no picture of their own here: registered,
         // found by id and type, never drawn.
         return new SpriteBase(data);
+    case SpriteBase::kMonster:
+    case SpriteBase::kNpcMonster:
+        return new SpriteMonster(data);
+    case SpriteBase::kFollower: {
+        // A follower with an owner text is somebody else's: drawn, never
+        // moved by this client.
+        const Value owner = data->NetAttr(SpriteThing::kKeyOwner);
+        if (owner.getType() == Value::Type::STRING && owner.asString().empty())
+            return new SpriteFollow(data);
+        return new SpriteThing(data);
+    }
+    case SpriteBase::kMainPlayer:
+        return new SpriteMainPlayer(data);
     default:
         return new SpriteThing(data);
     }
@@ -154,6 +170,11 @@ void SpriteManager::endWalk()
 SpriteThing* SpriteManager::getThingById(const std::string& id)
 {
     return dynamic_cast<SpriteThing*>(getThingBaseById(id));
+}
+
+SpriteFollow* SpriteManager::getFollowerById(const std::string& id) const
+{
+    return dynamic_cast<SpriteFollow*>(getThingBaseById(id));
 }
 
 SpriteBase* SpriteManager::getThingBaseById(const std::string& id) const

@@ -28,6 +28,7 @@ namespace e2d {
 
 class Node;
 class SpriteBase;
+class SpriteFollow;
 class SpriteThingEffect;
 class SvrerData;
 
@@ -61,6 +62,8 @@ public:
                                         const std::string& resName) override;
 
     SpriteBase* getThingBaseById(const std::string& id) const;
+    // The sprite of id when it is this client's follower, else null.
+    SpriteFollow* getFollowerById(const std::string& id) const;
     int getPlayerCount() const { return _playerCount; }
     size_t getThingCount() const { return _byId.size(); }
     Node* getLayer() const { return _layer; }

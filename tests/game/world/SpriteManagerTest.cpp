@@ -167,15 +167,16 @@ TEST_F(SpriteManagerTest, MovementMessagesMoveTheSprites)
         {"stop", 184, WorldBody().text("p1").i8(4).u16(6).u16(4).i8(2), "p1", Vec2(6, 4), Vec2(6, 4), false},
         {"forced position", 185, WorldBody().text("p1").i8(4).u16(7).u16(9), "p1", Vec2(7, 9), Vec2(7, 9), false},
         {"follower", 218, WorldBody().text("f1").i8(0).u16(6).u16(5).i8(0), "f1", Vec2(6, 5), Vec2(6, 5), false},
-        {"monster path", 184, WorldBody().text("m1").i8(2).u16(9).u16(8).u16(12).u16(8), "m1", Vec2(8, 8), Vec2(9, 8),
+        // The monster is put on the first point and steps towards the next.
+        {"monster path", 184, WorldBody().text("m1").i8(2).u16(9).u16(8).u16(12).u16(8), "m1", Vec2(8, 8), Vec2(10, 8),
          false},
         {"unknown id", 185, WorldBody().text("ghost").i8(4).u16(1).u16(1), "ghost", Vec2(-1, -1), Vec2(-1, -1), true},
         {"cell off the map", 185, WorldBody().text("p1").i8(4).u16(30).u16(2), "p1", Vec2(7, 9), Vec2(7, 9), true},
         {"direction out of range", 185, WorldBody().text("p1").i8(9).u16(1).u16(2), "p1", Vec2(7, 9), Vec2(7, 9), true},
-        {"path count beyond the body", 184, WorldBody().text("m1").i8(40).u16(1).u16(1), "m1", Vec2(8, 8), Vec2(9, 8),
+        {"path count beyond the body", 184, WorldBody().text("m1").i8(40).u16(1).u16(1), "m1", Vec2(8, 8), Vec2(10, 8),
          true},
         {"path through a cell off the map", 184, WorldBody().text("m1").i8(2).u16(1).u16(1).u16(999).u16(1), "m1",
-         Vec2(8, 8), Vec2(9, 8), true},
+         Vec2(8, 8), Vec2(10, 8), true},
     };
     listen(LuaObjectBridge::kServerMessageListener, "on_msg");
     manager->attach(layer);

@@ -31,6 +31,7 @@
 #include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -92,7 +93,11 @@ public:
     int doLuaBySDD(const char* name, const char* text, double, double) override { return note(name, text); }
     int doLuaByS2Int(const char* name, const char* text, int, int) override { return note(name, text); }
     int executeScriptFile(const char*) override { return 0; }
-    Value getGlobalValue(const std::string&) override { return Value(); }
+    Value getGlobalValue(const std::string& name) override
+    {
+        auto found = globals.find(name);
+        return found != globals.end() ? found->second : Value();
+    }
     Value getTableValue(const std::string&, const std::string&) override { return Value(); }
 
     // The lines of one function, in call order.
@@ -108,6 +113,7 @@ public:
 
     std::vector<std::pair<std::string, std::string>> calls;
     std::vector<void*> pointers;
+    std::map<std::string, Value> globals; // script globals the sprites read
     Ref* lastObject = nullptr;
     std::function<void(const std::string& name, const std::string& detail)> hook;
 
