@@ -1,7 +1,7 @@
 // The edit box over this platform's text control: editing reports from
 // typing injected through the GL view, the maximum length, password
-// masking, the end actions, moving the view out of the keyboard's way and
-// the control's text painted over the frame.
+// masking, the end actions, moving the view out of the keyboard's way, the
+// control's caret and its text and fading placeholder painted over the frame.
 
 #include "ui/UIFixture.h"
 
@@ -14,6 +14,12 @@
 #include "ui/EditBox.h"
 #include "ui/EditBoxImplNative.h"
 #include "ui/Scale9Sprite.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 namespace e2d {
 namespace {
@@ -40,6 +46,7 @@ class EditBoxTest : public test::UIFixture {
 protected:
     void TearDown() override
     {
+        TextInputViewLinux::setClock(nullptr);
         if (scene)
             scene->removeAllChildren();
         ScriptEngineManager::getInstance()->removeScriptEngine();
@@ -112,6 +119,28 @@ protected:
                 if ((colourAt(x, y) & 0xFFFFFF00u) != 0)
                     ++lit;
         return lit;
+    }
+
+    // The lit columns of the rectangle, left to right, with their lit pixel counts.
+    std::vector<std::pair<int, int>> litColumns(int x0, int y0, int x1, int y1)
+    {
+        std::vector<std::pair<int, int>> columns;
+        for (int x = x0; x < x1; ++x) {
+            const int lit = litPixels(x, y0, x + 1, y1);
+            if (lit > 0)
+                columns.emplace_back(x, lit);
+        }
+        return columns;
+    }
+
+    // The strongest red in the rectangle (the colour's top byte).
+    int maxRed(int x0, int y0, int x1, int y1)
+    {
+        int red = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                red = std::max(red, static_cast<int>(colourAt(x, y) >> 24));
+        return red;
     }
 
     RecordingDelegate delegate;
@@ -329,7 +358,11 @@ TEST_F(EditBoxTest, ControlPaintsItsTextOverTheBoxWhileEditing)
     box->setFontColor(Color3B(255, 255, 0));
     box->openKeyboard();
     runFrames(1);
-    EXPECT_EQ(litPixels(20, 150, 220, 210), 0) << "an empty control paints nothing";
+    // An empty control paints only its caret: one column at the text inset.
+    const auto caretOnly = litColumns(20, 150, 220, 210);
+    ASSERT_EQ(caretOnly.size(), 1u);
+    EXPECT_EQ(caretOnly[0].first, 25);
+    EXPECT_GT(caretOnly[0].second, 10);
 
     type("WWWW");
     runFrames(1);
@@ -350,6 +383,164 @@ TEST_F(EditBoxTest, ControlPaintsItsTextOverTheBoxWhileEditing)
     box->setVisible(false);
     runFrames(1);
     EXPECT_EQ(litPixels(20, 150, 220, 210), 0);
+}
+
+TEST_F(EditBoxTest, TextGoesInAtTheCaretWhichKeysMove)
+{
+    using K = EventKeyboard::KeyCode;
+    // One step: type `text` (when not empty), else press `key`; then the
+    // box holds `expected` with the caret `caret` characters in.
+    struct Step {
+        const char* text;
+        K key;
+        const char* expected;
+        int caret;
+    };
+    const K none = K::KEY_NONE;
+    const Step multiLine[] = {
+        {"abc", none, "abc", 3},
+        {"", K::KEY_LEFT_ARROW, "abc", 2},
+        {"", K::KEY_LEFT_ARROW, "abc", 1},
+        {"X", none, "aXbc", 2},
+        {"", K::KEY_HOME, "aXbc", 0},
+        {"", K::KEY_LEFT_ARROW, "aXbc", 0},
+        {"", K::KEY_END, "aXbc", 4},
+        {"", K::KEY_RIGHT_ARROW, "aXbc", 4},
+        {"", K::KEY_ENTER, "aXbc\n", 5},
+        {"d\xC3\xA9", none, "aXbc\nd\xC3\xA9", 7},
+        {"", K::KEY_LEFT_ARROW, "aXbc\nd\xC3\xA9", 6}, // over the two-byte character at once
+        {"", K::KEY_UP_ARROW, "aXbc\nd\xC3\xA9", 1},   // same column, line above
+        {"", K::KEY_END, "aXbc\nd\xC3\xA9", 4},
+        {"", K::KEY_DOWN_ARROW, "aXbc\nd\xC3\xA9", 7}, // column 4 clamped to the shorter line
+        {"", K::KEY_DOWN_ARROW, "aXbc\nd\xC3\xA9", 7}, // last line: the end
+        {"", K::KEY_HOME, "aXbc\nd\xC3\xA9", 5},
+        {"", K::KEY_BACKSPACE, "aXbcd\xC3\xA9", 4}, // joins the lines
+        {"", K::KEY_DELETE, "aXbc\xC3\xA9", 4},
+        {"", K::KEY_UP_ARROW, "aXbc\xC3\xA9", 0}, // first line: the start
+        {"", K::KEY_BACKSPACE, "aXbc\xC3\xA9", 0},
+        {"", K::KEY_DELETE, "Xbc\xC3\xA9", 0},
+    };
+    const Step oneLine[] = {
+        {"hello", none, "hello", 5},
+        {"", K::KEY_UP_ARROW, "hello", 0},
+        {"> ", none, "> hello", 2},
+        {"", K::KEY_DOWN_ARROW, "> hello", 7},
+        {"", K::KEY_LEFT_ARROW, "> hello", 6},
+        {"", K::KEY_BACKSPACE, "> helo", 5},
+    };
+    struct Case {
+        EditBox::InputMode mode;
+        const Step* steps;
+        std::size_t count;
+    };
+    for (const Case& c : {Case{EditBox::InputMode::MULTI_LINE_TEXT, multiLine, std::size(multiLine)},
+                          Case{EditBox::InputMode::ONE_LINE_TEXT, oneLine, std::size(oneLine)}}) {
+        EditBox* box = makeBox(Vec2(10, 150));
+        box->setInputMode(c.mode);
+        box->openKeyboard();
+        for (std::size_t i = 0; i < c.count; ++i) {
+            const Step& step = c.steps[i];
+            SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(c.mode) << " step " << i);
+            if (*step.text)
+                IMEDispatcher::sharedDispatcher()->dispatchInsertText(step.text, std::strlen(step.text));
+            else
+                pressKey(step.key);
+            EXPECT_STREQ(box->getText(), step.expected);
+            EXPECT_EQ(nativeOf(box)->getCaretCharacterIndex(), step.caret);
+        }
+        EXPECT_TRUE(box->isEditing());
+        scene->removeAllChildren();
+    }
+
+    // The caret goes to the end of a text set, and the maximum length holds
+    // for text typed in the middle.
+    EditBox* box = makeBox(Vec2(10, 150));
+    box->setInputMode(EditBox::InputMode::ONE_LINE_TEXT);
+    box->setMaxLength(4);
+    box->openKeyboard();
+    box->setText("abc");
+    EXPECT_EQ(nativeOf(box)->getCaretCharacterIndex(), 3);
+    pressKey(K::KEY_HOME);
+    type("xy");
+    EXPECT_STREQ(box->getText(), "xabc");
+    EXPECT_EQ(nativeOf(box)->getCaretCharacterIndex(), 1);
+}
+
+TEST_F(EditBoxTest, CaretBarStandsAfterTheCharactersBeforeIt)
+{
+    EditBox* box = makeBox(Vec2(20, 150), Size(200, 60));
+    box->setInputMode(EditBox::InputMode::ONE_LINE_TEXT);
+    box->openKeyboard();
+    type("WWWW");
+    pressKey(EventKeyboard::KeyCode::KEY_HOME);
+    runFrames(1);
+    const auto atHome = litColumns(20, 150, 220, 210);
+    pressKey(EventKeyboard::KeyCode::KEY_END);
+    runFrames(1);
+    const auto atEnd = litColumns(20, 150, 220, 210);
+    ASSERT_FALSE(atHome.empty());
+    ASSERT_FALSE(atEnd.empty());
+    // At the end the bar is a column of its own right of the last glyph,
+    // as tall as the line; at home it stands at the inset, under the first W.
+    EXPECT_GT(atEnd.back().first, atHome.back().first);
+    EXPECT_GT(atEnd.back().second, 10);
+    EXPECT_EQ(atHome.front().first, 25);
+}
+
+TEST_F(EditBoxTest, MultiLinePlaceholderFadesOnTheClockWhileAFieldsSwitchesAtOnce)
+{
+    double clock = 100.0;
+    TextInputViewLinux::setClock([&clock] { return clock; });
+    // The placeholder is red and the text and caret blue, so the strongest
+    // red in the box is the placeholder's opacity (the text "i" is too
+    // narrow to cover all of it).
+    struct Sample {
+        double at;
+        int red; // expected strongest red, 0 to 255
+    };
+    struct Case {
+        EditBox::InputMode mode;
+        Sample afterTyping[4];   // after typing "i" at 100
+        Sample afterDeleting[3]; // after deleting it at 101
+    };
+    const Case cases[] = {
+        // A quarter of the way in, the ease-in-out curve has done 12.9% of the change.
+        {EditBox::InputMode::MULTI_LINE_TEXT,
+         {{100.0, 255}, {100.0625, 222}, {100.125, 128}, {100.25, 0}},
+         {{101.0, 0}, {101.125, 128}, {101.3, 255}}},
+        {EditBox::InputMode::ONE_LINE_TEXT,
+         {{100.0, 0}, {100.0625, 0}, {100.125, 0}, {100.25, 0}},
+         {{101.0, 255}, {101.125, 255}, {101.3, 255}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        EditBox* box = makeBox(Vec2(20, 100), Size(200, 80));
+        box->setInputMode(c.mode);
+        box->setPlaceHolder("WWW");
+        box->setPlaceholderFontColor(Color3B(255, 0, 0));
+        box->setFontColor(Color3B(0, 0, 255));
+        clock = 99.0;
+        box->openKeyboard();
+        runFrames(1);
+        EXPECT_NEAR(maxRed(20, 100, 220, 180), 255, 8) << "shown at once when first drawn";
+
+        clock = 100.0;
+        type("i");
+        for (const Sample& sample : c.afterTyping) {
+            clock = sample.at;
+            runFrames(1);
+            EXPECT_NEAR(maxRed(20, 100, 220, 180), sample.red, 8) << "typed, at " << sample.at;
+        }
+        clock = 101.0;
+        pressKey(EventKeyboard::KeyCode::KEY_BACKSPACE);
+        for (const Sample& sample : c.afterDeleting) {
+            clock = sample.at;
+            runFrames(1);
+            EXPECT_NEAR(maxRed(20, 100, 220, 180), sample.red, 8) << "deleted, at " << sample.at;
+        }
+        EXPECT_EQ(maxRed(0, 0, 256, 95), 0) << "nothing outside the box";
+        scene->removeAllChildren();
+    }
 }
 
 } // namespace

@@ -245,6 +245,8 @@ void GLViewImpl::onKey(int keyCode, bool pressed)
             IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
         else if (code == EventKeyboard::KeyCode::KEY_ENTER)
             IMEDispatcher::sharedDispatcher()->dispatchInsertText("\n", 1);
+        else
+            NativeOverlay::offerKey(keyCode);
     }
     PlatformDirectorSeam* director = PlatformDirectorSeam::get();
     if (EventDispatcher* dispatcher = director ? director->getEventDispatcher() : nullptr) {

@@ -66,7 +66,8 @@ public:
     // Typed text reaches IMEDispatcher only while the keyboard state is open.
     void onCharacter(std::uint32_t codePoint) override;
     // Sends an EventKeyboard; with the keyboard open, backspace deletes
-    // backward and enter inserts "\n" through IMEDispatcher.
+    // backward and enter inserts "\n" through IMEDispatcher, and other keys
+    // are offered to the native views first (a text control moves its caret).
     void onKey(int keyCode, bool pressed) override;
 
 private:

@@ -68,6 +68,15 @@ void NativeOverlay::tickAll()
     }
 }
 
+bool NativeOverlay::offerKey(int keyCode)
+{
+    std::vector<NativeOverlay*> list = nativeOverlayList();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (!(*it)->_hidden && (*it)->keyPressed(keyCode))
+            return true;
+    return false;
+}
+
 Rect NativeOverlay::frameInPixels(const GLView& view) const
 {
     float scale = view.getContentScaleFactor();

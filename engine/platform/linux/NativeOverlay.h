@@ -4,7 +4,9 @@
 // (addToView) the GL view paints it over every frame just before the swap,
 // and ticks it as it polls its events, the way a platform delivers its
 // views' notifications on the main run loop. Views are painted in the order
-// they were put on the view. Main thread only.
+// they were put on the view. Editing keys (arrows, home, end, forward
+// delete) go to the views as a window system hands them to its focused
+// control: the latest view put on the surface is asked first. Main thread only.
 
 #include "math/Rect.h"
 
@@ -30,6 +32,9 @@ public:
     // Lets every view on the GL surface deliver what is due.
     static void tickAll();
     static bool anyOnView();
+    // Offers a pressed key (an EventKeyboard::KeyCode number) to the views
+    // on the GL surface, latest first; true when one of them used it.
+    static bool offerKey(int keyCode);
 
     // Frame in GL-view points, origin top left.
     void setOverlayFrame(const Rect& frame) { _frame = frame; }
@@ -43,6 +48,8 @@ public:
 protected:
     virtual void paint(NativeViewPainter& painter, const GLView& view) = 0;
     virtual void tick() {}
+    // A pressed key; true when the view used it.
+    virtual bool keyPressed(int /*keyCode*/) { return false; }
 
 private:
     Rect _frame;

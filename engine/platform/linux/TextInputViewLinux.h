@@ -10,17 +10,34 @@
 // on-screen keyboard to show them on), except secure entry, which masks the
 // painted text with one bullet per character.
 //
-// Text is appended at the end (there is no caret to move). On a single-line
-// field a line feed is the return key: it ends editing and inserts nothing;
-// a multi-line view takes it as text. The maximum length counts UTF-16 code
-// units: a change that would make the text longer than it is refused (one
-// that does not lengthen the text never is), and a text found longer after
-// a change is cut, never inside a character. Main thread only.
+// Typed text goes in at the caret, which moves past it; backspace removes
+// the character before the caret and forward delete the one after it. The
+// arrow keys move the caret by a character (left, right) or a line (up,
+// down, at the same character column, clamped to the line; on the first or
+// last line, or in a single-line field, to the start or end of the text);
+// home and end go to the start and end of the caret's line. Setting the
+// text, beginning to edit and changing the control put the caret at the
+// end. Lines here are the text's own line breaks, not the wrapped lines.
+// On a single-line field a line feed is the return key: it ends editing and
+// inserts nothing; a multi-line view takes it as text. The maximum length
+// counts UTF-16 code units: a change that would make the text longer than
+// it is refused (one that does not lengthen the text never is), and a text
+// found longer after a change is cut, never inside a character.
+//
+// While editing, the view paints a caret bar in the text colour. A
+// multi-line view fades its placeholder: every change of its text fades the
+// placeholder in (empty text) or out over kPlaceholderFadeSeconds with an
+// ease-in-out curve from wherever it is; the first paint after the control
+// is made or shown puts an empty view's placeholder up at once. A single-line field shows its placeholder exactly while
+// the text is empty. Fades run on the view's clock (setClock). Input-method
+// composition (uncommitted text) has no source here. Main thread only.
 
 #include "base/events/IMEDelegate.h"
 #include "platform/NativeTextInputView.h"
 #include "platform/linux/NativeOverlay.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace e2d {
@@ -44,6 +61,7 @@ public:
     static constexpr int kReturnKeyDone = 9;
     // The grey of a placeholder nobody set a colour for.
     static const Color4B kLightGrey;
+    static constexpr double kPlaceholderFadeSeconds = 0.25;
 
     // The control's settings as they stand.
     struct Control {
@@ -66,6 +84,11 @@ public:
 
     TextInputViewLinux(const Rect& frame, NativeTextInputPartner* partner);
     ~TextInputViewLinux() override;
+
+    // Seconds of a monotonic clock for the placeholder's fade; the default
+    // reads the steady clock. Tests set a fake one (null puts the default back).
+    static void setClock(std::function<double()> clock);
+    static double now();
 
     // --- NativeTextInputView --------------------------------------------------------
     void setFont(const std::string& name, int size) override;
@@ -97,6 +120,12 @@ public:
     // What the view paints: the text (bullets when secure) or, when the
     // text is empty, the placeholder.
     std::string displayedText() const;
+    // The caret as a byte offset into the text (always between characters).
+    std::size_t getCaretPosition() const { return _caret; }
+    // The caret's position in characters (code points, a stray byte counting one).
+    int getCaretCharacterIndex() const;
+    // The multi-line placeholder's opacity now, 0 to 1.
+    float placeholderAlpha() const;
 
     // UTF-16 code units of a UTF-8 text (an invalid byte counts as one).
     static int utf16Length(const std::string& utf8);
@@ -114,6 +143,8 @@ protected:
     const std::string& getContentText() override { return _control.text; }
 
     // --- NativeOverlay -----------------------------------------------------------------
+    bool keyPressed(int keyCode) override;
+
     void paint(NativeViewPainter& painter, const GLView& view) override;
 
 private:
@@ -123,6 +154,14 @@ private:
     // Whether a change of `removedUnits` at the end into `replacement` keeps within the maximum length.
     bool shouldChange(int removedUnits, const std::string& replacement);
     void textChanged();
+    // Replaces the bytes [start, end) of the text with `replacement` when the
+    // maximum length allows it, leaving the caret after the replacement.
+    bool replaceRange(std::size_t start, std::size_t end, const std::string& replacement);
+    void moveCaret(int keyCode);
+    // Starts fading the multi-line placeholder to `target` from where it is now.
+    void fadePlaceholderTo(float target);
+    // The caret bar inside `inner` (the text area in surface pixels).
+    void paintCaret(NativeViewPainter& painter, const Rect& inner, float scale, int fontPixels);
     static GLViewImpl* glView();
 
     NativeTextInputPartner* _partner;
@@ -131,6 +170,13 @@ private:
     bool _returnPressed = false;
     int _dataInputMode = 5;
     int _keyboardReturnType = 0;
+    std::size_t _caret = 0;
+    // The multi-line placeholder's fade: from _fadeFrom at _fadeStart to _fadeTo.
+    float _fadeFrom = 0.0f;
+    float _fadeTo = 0.0f;
+    double _fadeStart = 0.0;
+    // Set when the control is made or shown: the next paint is its first draw.
+    bool _needsDisplay = true;
 };
 
 } // namespace e2d
