@@ -12,8 +12,9 @@
 // operations below serve the concrete readers on the older roads.
 //
 // Every reader class has one instance, made on first use and kept for the
-// process. The binary-document road keeps scratch state in that instance
-// between widgets. Main thread only; nothing here is locked.
+// process. The binary-document road collects a widget's values in that
+// instance during one pass over its options node. Main thread only; nothing
+// here is locked.
 
 #include "base/Ref.h"
 #include "editor-support/studio/reader/NodeReaderProtocol.h"
@@ -84,6 +85,9 @@ public:
     // anchor point). True when the key was one of the group.
     bool applyDocumentBasicKey(e2d::ui::Widget* widget, BinDocLoader* loader, stExpBinNode* child);
     bool applyDocumentColorKey(e2d::ui::Widget* widget, BinDocLoader* loader, stExpBinNode* child);
+    // A "layoutParameter" node: a linear (type 1) or relative (type 2)
+    // parameter with its margin; any other type attaches none.
+    void applyDocumentLayoutParameter(e2d::ui::Widget* widget, BinDocLoader* loader, stExpBinNode* node);
     // The image path of a JSON resource object (`key` holds the name) or of
     // a binary-document resource node, for resource type `type` (0 a file in
     // the UI file's folder, 1 a sprite-frame name); empty otherwise.
@@ -146,7 +150,8 @@ protected:
     WidgetReader() = default;
     ~WidgetReader() override = default;
 
-    // Scratch state of the binary-document road, kept between widgets.
+    // Scratch state of the binary-document road: taken from each widget at
+    // the start of its pass, applied at the end.
     float _sizePercentX = 0, _sizePercentY = 0;
     float _positionPercentX = 0, _positionPercentY = 0;
     float _width = 0, _height = 0;

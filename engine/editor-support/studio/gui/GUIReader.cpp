@@ -1,0 +1,214 @@
+#include "editor-support/studio/gui/GUIReader.h"
+
+#include "base/Data.h"
+#include "base/Log.h"
+#include "base/ObjectFactory.h"
+#include "editor-support/studio/BinDocLoader.h"
+#include "editor-support/studio/JsonValueHelper.h"
+#include "editor-support/studio/gui/WidgetPropertiesReader0250.h"
+#include "editor-support/studio/gui/WidgetPropertiesReader0300.h"
+#include "editor-support/studio/reader/WidgetReader.h"
+#include "platform/FileUtils.h"
+#include "ui/Button.h"
+#include "ui/CheckBox.h"
+#include "ui/ImageView.h"
+#include "ui/Layout.h"
+#include "ui/ListView.h"
+#include "ui/LoadingBar.h"
+#include "ui/PageView.h"
+#include "ui/ScrollView.h"
+#include "ui/Slider.h"
+#include "ui/Text.h"
+#include "ui/TextAtlas.h"
+#include "ui/TextBMFont.h"
+#include "ui/TextField.h"
+
+#include <rapidjson/document.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
+
+namespace studio {
+
+namespace {
+
+GUIReader* guiReaderInstance = nullptr;
+
+// The builder for a version number: the early files' reader below 250.
+std::unique_ptr<WidgetPropertiesReader> guireaderBuilderFor(int version)
+{
+    if (version > 249)
+        return std::unique_ptr<WidgetPropertiesReader>(new (std::nothrow) WidgetPropertiesReader0300());
+    return std::unique_ptr<WidgetPropertiesReader>(new (std::nothrow) WidgetPropertiesReader0250());
+}
+
+// The builder's root widget; a tree without one is logged.
+e2d::ui::Widget* guireaderResult(e2d::ui::Widget* widget, const std::string& fileName)
+{
+    if (!widget)
+        e2d::log("GUIReader: '%s' gives no widget tree", fileName.c_str());
+    return widget;
+}
+
+} // namespace
+
+GUIReader* GUIReader::getInstance()
+{
+    if (!guiReaderInstance)
+        guiReaderInstance = new (std::nothrow) GUIReader();
+    return guiReaderInstance;
+}
+
+void GUIReader::destroyInstance()
+{
+    delete guiReaderInstance;
+    guiReaderInstance = nullptr;
+}
+
+GUIReader::GUIReader()
+{
+    // Every reader and widget class an older UI file can name; a name
+    // registered before keeps its first entry.
+    e2d::ObjectFactory* factory = e2d::ObjectFactory::getInstance();
+    const std::pair<const char*, e2d::ObjectFactory::CreatorFunction> creators[] = {
+        {"WidgetReader", &WidgetReader::createInstance},
+        {"Button", &e2d::ui::Button::createInstance},
+        {"CheckBox", &e2d::ui::CheckBox::createInstance},
+        {"ImageView", &e2d::ui::ImageView::createInstance},
+        {"Text", &e2d::ui::Text::createInstance},
+        {"TextAtlas", &e2d::ui::TextAtlas::createInstance},
+        {"TextBMFont", &e2d::ui::TextBMFont::createInstance},
+        {"LoadingBar", &e2d::ui::LoadingBar::createInstance},
+        {"Slider", &e2d::ui::Slider::createInstance},
+        {"TextField", &e2d::ui::TextField::createInstance},
+        {"Layout", &e2d::ui::Layout::createInstance},
+        {"ListView", &e2d::ui::ListView::createInstance},
+        {"PageView", &e2d::ui::PageView::createInstance},
+        {"ScrollView", &e2d::ui::ScrollView::createInstance},
+    };
+    for (const auto& creator : creators)
+        if (!factory->isRegistered(creator.first))
+            factory->registerType(e2d::ObjectFactory::TInfo(creator.first, creator.second));
+}
+
+std::string GUIReader::folderOf(const std::string& fileName)
+{
+    const std::size_t slash = fileName.rfind('/');
+    return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+}
+
+int GUIReader::getVersionInteger(const char* version) const
+{
+    if (!version || std::strlen(version) < 7)
+        return 0;
+    // Up to four parts between the dots, each read as the C library reads it.
+    const std::string text(version);
+    int parts[4] = {0, 0, 0, 0};
+    std::size_t start = 0;
+    for (int i = 0; i < 4 && start <= text.size(); ++i) {
+        std::size_t dot = text.find('.', start);
+        const std::string part = text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        parts[i] = std::atoi(part.c_str());
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    return parts[0] * 1000 + parts[1] * 100 + parts[2] * 10 + parts[3];
+}
+
+void GUIReader::recordDesignSize(const std::string& fileName, const e2d::Size& size)
+{
+    _designSizes[fileName + "width"] = e2d::Value(size.width);
+    _designSizes[fileName + "height"] = e2d::Value(size.height);
+}
+
+e2d::Size GUIReader::getDesignSize(const std::string& fileName) const
+{
+    auto width = _designSizes.find(fileName + "width");
+    auto height = _designSizes.find(fileName + "height");
+    if (width == _designSizes.end() || height == _designSizes.end())
+        return e2d::Size::ZERO;
+    return e2d::Size(width->second.asFloat(), height->second.asFloat());
+}
+
+e2d::ui::Widget* GUIReader::widgetFromJsonFile(const char* fileName)
+{
+    const std::string name = fileName ? fileName : "";
+    _filePath = folderOf(name);
+    std::string text = name.empty() ? std::string() : e2d::FileUtils::getInstance()->getStringFromFile(name);
+    if (text.empty()) {
+        e2d::log("GUIReader: cannot read the UI file '%s'", name.c_str());
+        return nullptr;
+    }
+    return widgetFromJsonText(text, name);
+}
+
+e2d::ui::Widget* GUIReader::widgetFromJsonText(const std::string& text, const std::string& fileName)
+{
+    _filePath = folderOf(fileName);
+    // A text that does not parse reads as a document without keys.
+    rapidjson::Document document;
+    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    if (document.HasParseError()) {
+        e2d::log("GUIReader: '%s' is not JSON (error at byte %zu)", fileName.c_str(), document.GetErrorOffset());
+        document.SetNull();
+    }
+    const char* version = JsonValueHelper::getInstance()->getString(document, "version");
+    std::unique_ptr<WidgetPropertiesReader> builder = guireaderBuilderFor(version ? getVersionInteger(version) : 0);
+    if (!builder)
+        return nullptr;
+    return guireaderResult(builder->buildFromJson(document, _filePath, fileName), fileName);
+}
+
+e2d::ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName)
+{
+    const std::string name = fileName ? fileName : "";
+    _filePath = folderOf(name);
+    e2d::FileUtils* files = e2d::FileUtils::getInstance();
+    e2d::Data data = name.empty() ? e2d::Data() : files->getDataFromFile(files->fullPathForFilename(name));
+    if (data.isNull()) {
+        e2d::log("GUIReader: cannot read the UI file '%s'", name.c_str());
+        return nullptr;
+    }
+    return widgetFromBinaryData(data.getBytes(), static_cast<std::size_t>(data.getSize()), name);
+}
+
+e2d::ui::Widget* GUIReader::widgetFromBinaryData(const unsigned char* bytes, std::size_t size,
+                                                 const std::string& fileName)
+{
+    _filePath = folderOf(fileName);
+    BinDocLoader loader;
+    if (!bytes || size == 0 || !loader.readDocument(bytes, size)) {
+        e2d::log("GUIReader: '%s' is not a binary UI document", fileName.c_str());
+        return nullptr;
+    }
+    stExpBinNode* root = loader.getRootNode();
+    const int kind = root ? root->getKind(&loader) : 0;
+    if (kind != 3 && kind != 4) {
+        e2d::log("GUIReader: the root of '%s' is neither an object nor an array", fileName.c_str());
+        return nullptr;
+    }
+    std::string version;
+    const int count = root->getChildCount(&loader);
+    stExpBinNode* children = root->getChildren(&loader);
+    for (int i = 0; i < count; ++i)
+        if (std::strcmp(children[i].getName(&loader), "version") == 0) {
+            version = children[i].getValue(&loader);
+            break;
+        }
+    const int number = getVersionInteger(version.c_str());
+    if (number <= 249) {
+        e2d::log("GUIReader: '%s' is a binary UI document of version '%s'; only 0.2.5.0 and later are read",
+                 fileName.c_str(), version.c_str());
+        return nullptr;
+    }
+    std::unique_ptr<WidgetPropertiesReader> builder = guireaderBuilderFor(number);
+    if (!builder)
+        return nullptr;
+    return guireaderResult(builder->buildFromDocument(&loader, root, fileName), fileName);
+}
+
+} // namespace studio
