@@ -1,6 +1,6 @@
-// Replays the committed fuzz corpora of the .csb and JSON layout loaders and
-// the binary document reader in the normal build, so inputs that once mattered stay
-// checked.
+// Replays the committed fuzz corpora of the .csb and JSON layout loaders, the
+// binary document reader and the older UI file reader in the normal build, so
+// inputs that once mattered stay checked.
 #include "editor-support/studio/StudioFixture.h"
 
 #include "fuzz/studio/StudioFilesFuzz.h"
@@ -27,7 +27,14 @@ std::map<std::string, std::string> corpus(const char* name)
     return files;
 }
 
-class StudioCorpusTest : public test::StudioFixture {};
+class StudioCorpusTest : public test::StudioFixture {
+protected:
+    void TearDown() override
+    {
+        ::studio::GUIReader::destroyInstance();
+        StudioFixture::TearDown();
+    }
+};
 
 TEST_F(StudioCorpusTest, EveryLayoutInputLoadsOrIsRefused)
 {
@@ -65,6 +72,24 @@ TEST_F(StudioCorpusTest, EveryDocumentInputWalksCleanly)
         read += loader.readDocument(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) ? 1 : 0;
     }
     EXPECT_GE(read, 3);
+}
+
+TEST_F(StudioCorpusTest, EveryUiFileInputReadsOrIsRefused)
+{
+    const auto files = corpus("studio_gui");
+    EXPECT_GE(files.size(), 4u);
+    int read = 0;
+    for (const auto& [name, bytes] : files) {
+        EXPECT_EQ(runStudioGuiInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "") << name;
+        const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        ::studio::GUIReader* reader = ::studio::GUIReader::getInstance();
+        read += (bytes[0] == '{' ? reader->widgetFromJsonText(bytes, name)
+                                 : reader->widgetFromBinaryData(data, bytes.size(), name))
+                    ? 1
+                    : 0;
+    }
+    // The well-formed seeds give trees, so the fuzzer starts from real ones.
+    EXPECT_GE(read, 4);
 }
 
 } // namespace

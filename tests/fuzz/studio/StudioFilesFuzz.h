@@ -5,9 +5,11 @@
 // timeline of its own again after the cache forgot it. As a binary document:
 // every node reachable from the root is read (kind, name, value) with its
 // children. As a JSON layout: the loader builds the node tree from the text
-// and the timeline cache reads the same text as a timeline. Shared by the
-// libFuzzer targets and the corpus replay test. The layout runners need a
-// director (for nodes, sprites and actions).
+// and the timeline cache reads the same text as a timeline. As an older UI
+// file: text starting with "{" is read as JSON, anything else as a binary
+// document, and the tree must stay within the reader's bounds. Shared by the
+// libFuzzer targets and the corpus replay test. The layout and UI file runners
+// need a director (for nodes, sprites, widgets and actions).
 
 #include "2d/core/Node.h"
 #include "base/AutoreleasePool.h"
@@ -15,8 +17,11 @@
 #include "base/PoolManager.h"
 #include "editor-support/studio/BinDocLoader.h"
 #include "editor-support/studio/CSLoader.h"
+#include "editor-support/studio/gui/GUIReader.h"
+#include "editor-support/studio/gui/WidgetPropertiesReader.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
+#include "ui/Widget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -119,4 +124,21 @@ inline std::string runStudioBinDocInput(const uint8_t* bytes, size_t size)
         return "read without a root";
     int visited = 0;
     return studiofuzz::walkDocument(loader, loader.getRootNode(), 0, &visited) ? "" : "children that cannot be shown";
+}
+
+inline std::string runStudioGuiInput(const uint8_t* bytes, size_t size)
+{
+    studio::GUIReader* reader = studio::GUIReader::getInstance();
+    e2d::ui::Widget* widget = nullptr;
+    if (size > 0 && bytes[0] == '{')
+        widget = reader->widgetFromJsonText(std::string(reinterpret_cast<const char*>(bytes), size), "fuzz/ui.json");
+    else
+        widget = reader->widgetFromBinaryData(bytes, size, "fuzz/ui.csb");
+    std::string problem;
+    const int nodes = widget ? studiofuzz::countNodes(widget, 0) : 0;
+    // Widgets keep renderers of their own as protected children, not counted here.
+    if (nodes < 0 || nodes > studio::WidgetPropertiesReader::kMaxWidgets)
+        problem = "the widget tree is larger than the reader's bounds";
+    e2d::PoolManager::getInstance()->getCurrentPool()->clear();
+    return problem;
 }

@@ -1,9 +1,10 @@
 // Writes the seed corpora of the studio fuzz targets from the test fixture
 // writers: layouts with every node kind the library reads, nested layouts,
 // timelines of every frame kind, text widgets written by their readers from
-// the editor's XML, the same layouts as JSON text, and binary documents,
-// compressed or not.
+// the editor's XML, the same layouts as JSON text, binary documents,
+// compressed or not, and older UI files of both forms and both builders.
 // Run from the repository root: make_studio_corpus tests/fuzz/corpus
+#include "fixtures/OlderUiFixtures.h"
 #include "fixtures/StudioFixtures.h"
 
 #include "editor-support/studio/CsbLayout_generated.h"
@@ -246,5 +247,36 @@ int main(int argc, char** argv)
     write(doc, "empty-object.bin", buildBinDoc("Empty", {}, false));
     const std::string packed = buildBinDoc("Widget", {{"name", 5, "x"}}, true);
     write(doc, "truncated.bin", packed.substr(0, packed.size() - 4));
+
+    // Older UI files: JSON text starts with "{", anything else is a document.
+    const std::string gui = std::string(argv[1]) + "/studio_gui";
+    UiWidget early{
+        "Panel",
+        R"({"name":"root","width":100,"height":80,"colorType":1,"bgColorR":40})",
+        {{"Button", R"({"normal":"n.png","text":"Go","scale9Enable":true,"scale9Width":30,"scale9Height":20})", {}},
+         {"Label", R"({"text":"hi","fontSize":12,"hAlignment":1})", {}},
+         {"DragPanel", R"({"innerWidth":200,"innerHeight":100,"direction":1})", {{"CheckBox", "{}", {}}}},
+         {"TextField", R"({"placeHolder":"name","maxLengthEnable":true,"maxLength":4})", {}}}};
+    UiFile earlyFile;
+    earlyFile.version = "0.2.4.0";
+    earlyFile.tree = early;
+    write(gui, "early.json", buildUiJson(earlyFile));
+    UiWidget later{"Panel",
+                   R"({"name":"root","ignoreSize":false,"width":100,"height":80,
+                       "layoutParameter":{"type":1,"gravity":2,"marginLeft":4}})",
+                   {{"PageView", "{}", {{"Panel", "{}", {}}}},
+                    {"ListView", "{}", {{"ImageView", R"({"x":3,"y":4})", {}}}},
+                    {"Widget", R"({"customProperty":"{\"a\":1}"})", {}}}};
+    UiFile laterFile;
+    laterFile.textures = {"sheet.plist"};
+    laterFile.designWidth = 320;
+    laterFile.designHeight = 240;
+    laterFile.tree = later;
+    const std::string laterJson = buildUiJson(laterFile);
+    write(gui, "later.json", laterJson);
+    write(gui, "later.csb", buildUiDocument(laterJson, false));
+    write(gui, "later-packed.csb", buildUiDocument(laterJson, true));
+    const std::string document = buildUiDocument(laterJson, false);
+    write(gui, "truncated.csb", document.substr(0, document.size() * 2 / 3));
     return 0;
 }
