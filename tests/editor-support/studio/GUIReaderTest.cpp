@@ -27,6 +27,7 @@
 #include <rapidjson/document.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,76 @@ TEST_F(GUIReaderTest, VersionAndFormChooseTheBuilder)
             EXPECT_TRUE(loggedLine("unknown widget class 'DragPanel'"));
         }
         EXPECT_EQ(GUIReader::getInstance()->getFilePath(), "ui/");
+    }
+}
+
+TEST_F(GUIReaderTest, EveryVersionAndFormBuildsTheTreeOfWidgetTypes)
+{
+    // One child of each class the early and the later files share, each with
+    // the common keys and one key of its own that both builders read.
+    struct Kind {
+        const char* className;
+        const char* ownKey;
+        std::function<bool(ui::Widget*)> isKind;
+        std::function<void(ui::Widget*)> checkOwn;
+    };
+    const Kind kinds[] = {
+        {"Button", R"("text":"Go")", [](ui::Widget* w) { return dynamic_cast<ui::Button*>(w) != nullptr; },
+         [](ui::Widget* w) { EXPECT_EQ(static_cast<ui::Button*>(w)->getTitleText(), "Go"); }},
+        {"TextButton", R"("text":"Go")", [](ui::Widget* w) { return dynamic_cast<ui::Button*>(w) != nullptr; },
+         [](ui::Widget* w) { EXPECT_EQ(static_cast<ui::Button*>(w)->getTitleText(), "Go"); }},
+        {"CheckBox", R"("touchAble":true)", [](ui::Widget* w) { return dynamic_cast<ui::CheckBox*>(w) != nullptr; },
+         [](ui::Widget* w) { EXPECT_TRUE(w->isTouchEnabled()); }},
+        {"ImageView", R"("touchAble":true)", [](ui::Widget* w) { return dynamic_cast<ui::ImageView*>(w) != nullptr; },
+         [](ui::Widget* w) { EXPECT_TRUE(w->isTouchEnabled()); }},
+        {"Label", R"("text":"hi")", [](ui::Widget* w) { return dynamic_cast<ui::Text*>(w) != nullptr; },
+         [](ui::Widget* w) { EXPECT_EQ(static_cast<ui::Text*>(w)->getString(), "hi"); }},
+        {"TextArea", R"("text":"hi")", [](ui::Widget* w) { return dynamic_cast<ui::Text*>(w) != nullptr; },
+         [](ui::Widget* w) { EXPECT_EQ(static_cast<ui::Text*>(w)->getString(), "hi"); }},
+        {"LabelAtlas", R"("touchAble":true)", [](ui::Widget* w) { return dynamic_cast<ui::TextAtlas*>(w) != nullptr; },
+         [](ui::Widget* w) { EXPECT_TRUE(w->isTouchEnabled()); }},
+        {"LoadingBar", R"("percent":40)", [](ui::Widget* w) { return dynamic_cast<ui::LoadingBar*>(w) != nullptr; },
+         [](ui::Widget* w) { EXPECT_EQ(static_cast<ui::LoadingBar*>(w)->getPercent(), 40.0f); }},
+        {"Slider", R"("percent":25)", [](ui::Widget* w) { return dynamic_cast<ui::Slider*>(w) != nullptr; },
+         [](ui::Widget* w) { EXPECT_EQ(static_cast<ui::Slider*>(w)->getPercent(), 25); }},
+        {"TextField", R"("placeHolder":"who")",
+         [](ui::Widget* w) { return dynamic_cast<ui::TextField*>(w) != nullptr; },
+         [](ui::Widget* w) { EXPECT_EQ(static_cast<ui::TextField*>(w)->getPlaceHolder(), "who"); }},
+        {"Panel", R"("clipAble":true)",
+         [](ui::Widget* w) { return dynamic_cast<ui::Layout*>(w) && !dynamic_cast<ui::ScrollView*>(w); },
+         [](ui::Widget* w) { EXPECT_TRUE(static_cast<ui::Layout*>(w)->isClippingEnabled()); }},
+        {"ScrollView", R"("innerWidth":500,"innerHeight":400)",
+         [](ui::Widget* w) { return dynamic_cast<ui::ScrollView*>(w) != nullptr; },
+         [](ui::Widget* w) { EXPECT_EQ(static_cast<ui::ScrollView*>(w)->getInnerContainerSize(), Size(500, 400)); }},
+    };
+    UiWidget root{"Panel", R"({"name":"root"})", {}};
+    for (std::size_t i = 0; i < std::size(kinds); ++i) {
+        const std::string options = "{\"name\":\"" + std::string(kinds[i].className) +
+                                    "\",\"tag\":" + std::to_string(i + 1) + ",\"x\":" + std::to_string(10 * i) +
+                                    ",\"y\":5," + kinds[i].ownKey + "}";
+        root.children.push_back({kinds[i].className, options, {}});
+    }
+    struct Road {
+        const char* version;
+        Form form;
+    };
+    for (const Road& road : {Road{"0.2.4.0", Form::JSON}, Road{"1.6.0.0", Form::JSON}, Road{"1.6.0.0", Form::DOCUMENT},
+                             Road{"1.6.0.0", Form::PACKED_DOCUMENT}}) {
+        SCOPED_TRACE(testing::Message() << road.version << " form " << int(road.form));
+        ui::Widget* widget = load(fileOf(root, road.version), road.form);
+        ASSERT_NE(dynamic_cast<ui::Layout*>(widget), nullptr);
+        EXPECT_EQ(widget->getName(), "root");
+        ASSERT_EQ(widget->getChildrenCount(), std::size(kinds));
+        for (std::size_t i = 0; i < std::size(kinds); ++i) {
+            SCOPED_TRACE(kinds[i].className);
+            ui::Widget* made = child(widget, i);
+            ASSERT_NE(made, nullptr);
+            EXPECT_TRUE(kinds[i].isKind(made));
+            EXPECT_EQ(made->getName(), kinds[i].className);
+            EXPECT_EQ(made->getTag(), static_cast<int>(i + 1));
+            EXPECT_EQ(made->getPosition(), Vec2(10.0f * i, 5));
+            kinds[i].checkOwn(made);
+        }
     }
 }
 
@@ -450,6 +521,34 @@ TEST_F(GUIReaderTest, WhatCannotBeReadIsRefusedWithALogLine)
     }
 }
 
+TEST_F(GUIReaderTest, MissingImagesAreRefusedByTheirWidgetsAndTheTreeStillLoads)
+{
+    writeImage("ui/here.png", atlasPixels());
+    struct Case {
+        const char* version;
+        Form form;
+        const char* options;
+    };
+    const Case cases[] = {
+        {"0.2.4.0", Form::JSON, R"({"normal":"gone.png","pressed":"here.png"})"},
+        {"1.6.0.0", Form::JSON,
+         R"({"normalData":{"path":"gone.png","resourceType":0},"pressedData":{"path":"here.png","resourceType":0}})"},
+        {"1.6.0.0", Form::DOCUMENT,
+         R"({"normalData":{"path":"gone.png","plistFile":"","resourceType":0},
+             "pressedData":{"path":"here.png","plistFile":"","resourceType":0}})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.version << " form " << int(c.form));
+        logged.clear();
+        auto* button = dynamic_cast<ui::Button*>(
+            child(load(fileOf({"Panel", "{}", {{"Button", c.options, {}}}}, c.version), c.form), 0));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(loggedLine("ui/gone.png"));
+        EXPECT_EQ(button->getPressedFile().file, "ui/here.png");
+        EXPECT_EQ(button->getNormalFile().file, "");
+    }
+}
+
 TEST_F(GUIReaderTest, WrongTypesReadAsDefaultsAndDeepTreesStopAtTheBound)
 {
     // Every key of the wrong kind: the defaults hold and the children that
@@ -468,11 +567,12 @@ TEST_F(GUIReaderTest, WrongTypesReadAsDefaultsAndDeepTreesStopAtTheBound)
         EXPECT_EQ(root->getChildrenCount(), 1u);
         ui::Widget* button = child(root, 0);
         ASSERT_NE(dynamic_cast<ui::Button*>(button), nullptr);
-        if (std::string(version) == "0.2.4.0") {
-            EXPECT_FALSE(root->isVisible()) << "a present value other than true reads false";
-            EXPECT_EQ(button->getName(), "default");
-            EXPECT_EQ(button->getColor(), Color3B::WHITE) << "a channel that is text reads as absent";
-        }
+        EXPECT_FALSE(root->isVisible()) << "a present value other than true reads false";
+        EXPECT_EQ(button->getName(), "default");
+        // A colour channel that is text: absent to the early files' reader,
+        // present with the getter's default 0 to the widget readers.
+        const bool early = std::string(version) == "0.2.4.0";
+        EXPECT_EQ(button->getColor(), early ? Color3B::WHITE : Color3B(0, 255, 255));
     }
 
     // A chain deeper than the bound stops there, logged once.
