@@ -7,6 +7,19 @@
 #include "editor-support/studio/JsonValueHelper.h"
 #include "editor-support/studio/gui/WidgetPropertiesReader0250.h"
 #include "editor-support/studio/gui/WidgetPropertiesReader0300.h"
+#include "editor-support/studio/reader/ButtonReader.h"
+#include "editor-support/studio/reader/CheckBoxReader.h"
+#include "editor-support/studio/reader/ImageViewReader.h"
+#include "editor-support/studio/reader/LayoutReader.h"
+#include "editor-support/studio/reader/ListViewReader.h"
+#include "editor-support/studio/reader/LoadingBarReader.h"
+#include "editor-support/studio/reader/PageViewReader.h"
+#include "editor-support/studio/reader/ScrollViewReader.h"
+#include "editor-support/studio/reader/SliderReader.h"
+#include "editor-support/studio/reader/TextAtlasReader.h"
+#include "editor-support/studio/reader/TextBMFontReader.h"
+#include "editor-support/studio/reader/TextFieldReader.h"
+#include "editor-support/studio/reader/TextReader.h"
 #include "editor-support/studio/reader/WidgetReader.h"
 #include "platform/FileUtils.h"
 #include "ui/Button.h"
@@ -74,6 +87,19 @@ GUIReader::GUIReader()
     // registered before keeps its first entry.
     e2d::ObjectFactory* factory = e2d::ObjectFactory::getInstance();
     const std::pair<const char*, e2d::ObjectFactory::CreatorFunction> creators[] = {
+        {"ButtonReader", &ButtonReader::createInstance},
+        {"CheckBoxReader", &CheckBoxReader::createInstance},
+        {"SliderReader", &SliderReader::createInstance},
+        {"ImageViewReader", &ImageViewReader::createInstance},
+        {"LoadingBarReader", &LoadingBarReader::createInstance},
+        {"TextAtlasReader", &TextAtlasReader::createInstance},
+        {"TextReader", &TextReader::createInstance},
+        {"TextBMFontReader", &TextBMFontReader::createInstance},
+        {"TextFieldReader", &TextFieldReader::createInstance},
+        {"LayoutReader", &LayoutReader::createInstance},
+        {"PageViewReader", &PageViewReader::createInstance},
+        {"ScrollViewReader", &ScrollViewReader::createInstance},
+        {"ListViewReader", &ListViewReader::createInstance},
         {"WidgetReader", &WidgetReader::createInstance},
         {"Button", &e2d::ui::Button::createInstance},
         {"CheckBox", &e2d::ui::CheckBox::createInstance},
