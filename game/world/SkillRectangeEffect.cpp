@@ -20,9 +20,10 @@ SkillRectangeEffect::SkillRectangeEffect(const std::string& ownerId, int effectI
     if (_length > kMaxReach || _width > kMaxReach) {
         log("SkillRectangeEffect: rectangle %d x %d of effect %d cut to %d cells", _length, _width, effectId,
             kMaxReach);
-        _length = std::min(_length, kMaxReach);
-        _width = std::min(_width, kMaxReach);
     }
+    // Below 0 nothing is covered; -1 says as much without overflow later.
+    _length = std::max(-1, std::min(_length, kMaxReach));
+    _width = std::max(-1, std::min(_width, kMaxReach));
     SpriteBase* sprite = caster();
     if (sprite && sprite->getThingSvrData()) {
         _x = sprite->NetAttr(SpriteBase::kKeyCellX).asInt();
@@ -53,6 +54,14 @@ void SkillRectangeEffect::onRender()
     }
     MapBackgroundLayer* map = MapLayerWorldMap::layerOf(ProcMsgMgr::getInstance()->getMap());
     if (!map || _effectId < 1)
+        return;
+    if (_direction < 0 || _direction > 7) {
+        log("SkillRectangeEffect: effect %d refused: direction %d is not 0..7", _effectId, _direction);
+        _finished = true;
+        return;
+    }
+    // Every cell of a rectangle that cannot reach the grid is blocked.
+    if (_x < -_length || _y < -_length || _x > map->getLogicWidth() + _length || _y > map->getLogicHeight() + _length)
         return;
     int dx = 0;
     int dy = 0;

@@ -13,7 +13,7 @@ class SkillRectangeEffect : public SpriteSkillEffect {
 public:
     // Longer or wider rectangles are cut to this many cells (scripts pass
     // what the server sends).
-    static constexpr int kMaxReach = 64;
+    static constexpr int kMaxReach = 32;
 
     SkillRectangeEffect(const std::string& ownerId, int effectId, int delay, int loopTime, int direction, int x, int y,
                         int length, int width);

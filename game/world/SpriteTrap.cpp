@@ -71,8 +71,9 @@ void SpriteTrap::initTrapRange(int kind, int radius, int width)
     if (radius > kMaxReach || width > kMaxReach)
         log("SpriteTrap: beam %d x %d cut to %d cells", radius, width, kMaxReach);
     _rangeKind = kind;
-    _rangeRadius = std::min(radius, kMaxReach);
-    _rangeWidth = std::min(width, kMaxReach);
+    // Below 0 nothing is covered; -1 says as much without overflow later.
+    _rangeRadius = std::max(-1, std::min(radius, kMaxReach));
+    _rangeWidth = std::max(-1, std::min(width, kMaxReach));
 }
 
 void SpriteTrap::attach(Node*)
@@ -153,7 +154,14 @@ void SpriteTrap::fireBeam()
     MapBackgroundLayer* map = MapLayerWorldMap::layerOf(ProcMsgMgr::getInstance()->getMap());
     if (!map)
         return; // every cell of a missing map is blocked
+    if (_direction < 0 || _direction > 7) {
+        log("SpriteTrap: beam refused: direction %d is not 0..7", _direction);
+        return;
+    }
     const int r = _rangeRadius;
+    // Every cell of a beam that cannot reach the grid is blocked.
+    if (_cellX < -r || _cellY < -r || _cellX > map->getLogicWidth() + r || _cellY > map->getLogicHeight() + r)
+        return;
     int dx = 0;
     int dy = 0;
     directionStep(_direction, &dx, &dy);

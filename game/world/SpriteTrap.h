@@ -25,7 +25,7 @@ public:
     // A loop count of 1 plays this many loops: practically without end.
     static constexpr int kEndlessLoops = 10000000;
     // Beams are cut to this many cells in length and width.
-    static constexpr int kMaxReach = 64;
+    static constexpr int kMaxReach = 32;
     // Opacity of beam effects on semi-transparent cells, like the sprites
     // standing there.
     static constexpr uint8_t kSeeThroughOpacity = 128;

@@ -335,6 +335,12 @@ TEST_F(SpriteSkillEffectTest, ARectangleCoversTheWalkableCellsAheadOfTheCaster)
     EXPECT_EQ(shown(), 11);
     manager->removeSkills();
 
+    // A direction that is none: refused at its first step.
+    cast({"me", 9, 0, 0, 9, 7, 0, 0, 3, 3});
+    frame(0);
+    EXPECT_EQ(manager->getSkillCount(), 0u);
+    EXPECT_TRUE(logged("direction 9 is not 0..7"));
+
     // Only blocked cells (off the map): the scan runs again every frame and
     // the skill stays.
     cast({"nobody", 4, -10, -10, 9, 7, 0, 0, 3, 3});

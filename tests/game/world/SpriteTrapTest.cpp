@@ -64,6 +64,8 @@ TEST_F(SpriteTrapTest, TheTrapFiresOnItsCellOrOnTheWalkableCellsOfItsBeam)
         {"own cell", 10, 10, 2, 0, 3, 3, {{10, 10}}},
         {"unknown range kind", 10, 10, 2, 5, 3, 3, {}},
         {"no length", 10, 10, 2, 1, -1, 3, {}},
+        {"no such direction", 10, 10, 9, 1, 3, 3, {}},
+        {"far off the map", 2000000000, 10, 2, 1, 3, 3, {}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -83,6 +85,7 @@ TEST_F(SpriteTrapTest, TheTrapFiresOnItsCellOrOnTheWalkableCellsOfItsBeam)
         store->removeSpriteById(id);
         EXPECT_EQ(shown(), 0) << "its effects leave with it";
     }
+    EXPECT_TRUE(logged("direction 9 is not 0..7"));
 }
 
 TEST_F(SpriteTrapTest, FrontAndBackEffectsStandAboveAndBelowTheSprites)
