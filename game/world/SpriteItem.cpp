@@ -46,7 +46,10 @@ SpriteItem::~SpriteItem()
 {
     releaseEffects();
     if (_itemSprite) {
+        // A pending appearance must not reach a deleted item, whoever else
+        // still holds the node.
         _itemSprite->stopAllActions();
+        _itemSprite->unscheduleAllCallbacks();
         _itemSprite->removeFromParentAndCleanup(true);
         _itemSprite->release();
     }
@@ -171,14 +174,13 @@ void SpriteItem::detach()
     LuaObjectBridge::doLuaBySOS(kRemoveFunction, id.c_str(), nullptr, "cc.Label");
     if (!_itemSprite)
         return;
-    // The clean-up also cancels a pending "delay_add".
+    // Cancels a pending "delay_add" too.
     _itemSprite->stopAllActions();
+    _itemSprite->unscheduleAllCallbacks();
     if (Node* parent = _itemSprite->getParent()) {
         if (Node* name = parent->getChildByName("item_" + id))
             name->removeFromParentAndCleanup(true);
         _itemSprite->removeFromParentAndCleanup(true);
-    } else {
-        _itemSprite->unscheduleAllCallbacks();
     }
     _itemSprite->release();
     _itemSprite = nullptr;

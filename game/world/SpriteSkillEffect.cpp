@@ -99,8 +99,13 @@ SpriteSkillEffect::~SpriteSkillEffect()
 
 void SpriteSkillEffect::step()
 {
-    if (now() >= _startTime)
-        onRender();
+    // A script called from this step may step the skills again (removeSkill
+    // does); this one is not stepped inside itself.
+    if (_stepping || now() < _startTime)
+        return;
+    _stepping = true;
+    onRender();
+    _stepping = false;
 }
 
 void SpriteSkillEffect::forgetEffects()

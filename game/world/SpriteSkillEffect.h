@@ -56,7 +56,9 @@ public:
     SpriteSkillEffect(const SpriteSkillEffect&) = delete;
     SpriteSkillEffect& operator=(const SpriteSkillEffect&) = delete;
 
-    // Calls onRender once the start time has come.
+    // Calls onRender once the start time has come; not again from inside
+    // that call. The manager deletes skills only after it walked them, so a
+    // skill is never deleted during its own step.
     void step();
     virtual void onRender() {}
     virtual bool isEnd() const { return _finished; }
@@ -102,6 +104,9 @@ protected:
     int _y;
     int _loopCount = 1;
     SpriteThingEffect* _effects[kSlotCount] = {nullptr, nullptr, nullptr};
+
+private:
+    bool _stepping = false;
 };
 
 } // namespace e2d

@@ -429,6 +429,33 @@ TEST_F(SpriteSkillEffectTest, TheMainPlayersBulletReportsItsCellsAndItsArrival)
     EXPECT_EQ(shown(), 0);
 }
 
+TEST_F(SpriteSkillEffectTest, ScriptsMayRemoveSkillsFromInsideTheirReports)
+{
+    listen(SkillBulletEffect::kFlyingListener, "bullet_at");
+    listen(SkillBulletEffect::kArrivedListener, "bullet_hit");
+    cast({"me", 1, 10, 6, 10, 7, 0, 2, 0, 0});
+    cast({"me", 2, 10, 6, 10, 8, 0, 2, 0, 0});
+    cast({"me", 2, 3, 3, 2, 7, 0, 0, 0, 0});
+    // While stepping, the first bullet's report removes the second bullet;
+    // at arrival the first one's report removes every skill, itself too.
+    scripts.hook = [&](const std::string& name, const std::string& detail) {
+        if (name == "bullet_at" && detail.rfind("1 ", 0) == 0)
+            manager->removeSkill("me", 8);
+        if (name == "bullet_hit")
+            manager->removeSkills();
+    };
+    frame(0);
+    act(0.0f);
+    frame(10);
+    EXPECT_EQ(manager->findSkill(10, "me", 8), nullptr);
+    EXPECT_EQ(manager->getSkillCount(), 2u);
+    act(1.1f);
+    EXPECT_EQ(scripts.of("bullet_hit"), std::vector<std::string>{"1 0 0"});
+    EXPECT_EQ(manager->getSkillCount(), 0u);
+    EXPECT_EQ(shown(), 0);
+    frame(10);
+}
+
 TEST_F(SpriteSkillEffectTest, CompassAnglesAndPixelSteps)
 {
     struct Case {
