@@ -72,7 +72,7 @@ void SkillFlyToPosEffect::onRender()
         effect->setEffectRotate(angle);
         effect->setEffectAnchor(Vec2(0.5f, _anchorY));
         effect->setLocalZOrder(kFlyZOrder);
-        const float o = static_cast<float>(_spacing * k);
+        const float o = static_cast<float>(_spacing) * static_cast<float>(k);
         const Vec2 offset(static_cast<float>(std::cos(radians)) * o, static_cast<float>(std::sin(radians)) * o);
         Node* container = effect->getSprite();
         if (!container)

@@ -48,7 +48,9 @@ void SkillLineEffect::onRender()
     if (_spawned < _count && now() >= _nextTime) {
         const int k = _spawned;
         if (SpriteThingEffect* segment = spawnEffect(_effectId, 0, 1, _loopTime)) {
-            const int distance = static_cast<int>(_spacing * static_cast<float>(k + 1));
+            // Whole pixels; a spacing no map could hold stays a number.
+            const double along = std::clamp(static_cast<double>(_spacing) * (k + 1), -1.0e6, 1.0e6);
+            const int distance = static_cast<int>(along);
             if (Node* container = segment->getSprite())
                 container->setPosition(cellPoint(_x, _y) + pixelStep(_direction) * static_cast<float>(distance));
             _segments[k] = segment;

@@ -8,11 +8,8 @@
 #include "world/MapBackgroundLayer.h"
 #include "world/MapLayerWorldMap.h"
 #include "world/SpriteBase.h"
-#include "world/SpriteItem.h"
-#include "world/SpriteSkillEffect.h"
 #include "world/SpriteThing.h"
 #include "world/SpriteThingEffect.h"
-#include "world/SpriteTrap.h"
 
 #include <algorithm>
 #include <cstdint>

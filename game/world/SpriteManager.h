@@ -16,8 +16,11 @@
 #include "base/Value.h"
 #include "connection/WorldSprites.h"
 #include "math/Vec2.h"
+#include "world/SpriteItem.h"
+#include "world/SpriteSkillEffect.h"
 #include "world/SpriteThing.h"
 #include "world/SpriteThingEffect.h"
+#include "world/SpriteTrap.h"
 
 #include <memory>
 #include <string>
@@ -28,9 +31,7 @@ namespace e2d {
 
 class Node;
 class SpriteBase;
-class SpriteSkillEffect;
 class SpriteThingEffect;
-class SpriteTrap;
 class SvrerData;
 
 class SpriteManager : public WorldSprites {
