@@ -15,6 +15,7 @@
 #include "world/SpriteThingEffect.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace e2d {
 
@@ -81,10 +82,9 @@ SpriteBase* SpriteManager::createSprite(int type, SvrerData* data)
 {
     switch (type) {
     case SpriteBase::kGroundItem:
+        return new SpriteItem(data);
     case SpriteBase::kTrap:
-        // Items and traps have no picture of their own here: registered,
-        // found by id and type, never drawn.
-        return new SpriteBase(data);
+        return new SpriteTrap(data);
     case SpriteBase::kMonster:
     case SpriteBase::kNpcMonster:
         return new SpriteMonster(data);
@@ -227,11 +227,20 @@ void SpriteManager::clean()
 {
     _mainPlayer = nullptr;
     removeAllEffects();
+    removeSkills();
     removeAllThings();
 }
 
 void SpriteManager::removeAllEffects()
 {
+    // Skills and traps point at the effects they made; they must not touch
+    // them once deleted.
+    for (auto& skill : _skills)
+        if (skill)
+            skill->forgetEffects();
+    for (Entry& entry : _order)
+        if (auto* trap = dynamic_cast<SpriteTrap*>(entry.sprite))
+            trap->forgetEffects();
     if (_walking > 0) {
         for (auto& effect : _effects)
             if (effect)
@@ -293,8 +302,10 @@ void SpriteManager::onUpdate(bool withRender)
 {
     if (!_layer)
         return;
-    if (!withRender)
+    if (!withRender) {
+        stepSkills();
         return;
+    }
     SpriteThing::clearNameShown();
     ProcMsgMgr* store = ProcMsgMgr::getInstance();
     WorldMap* worldMap = store->getMap();
@@ -332,6 +343,7 @@ void SpriteManager::onUpdate(bool withRender)
     }
     _playerCount = players;
 
+    stepSkills();
     for (size_t i = 0; i < _effects.size(); ++i)
         if (SpriteThingEffect* effect = _effects[i].get())
             effect->onRender();
@@ -460,6 +472,109 @@ int SpriteManager::findSpriteEffect(SpriteThingEffect* effect) const
         ++index;
     }
     return -1;
+}
+
+SpriteTrap* SpriteManager::getSpriteTrapById(const std::string& id) const
+{
+    return dynamic_cast<SpriteTrap*>(getThingBaseById(id));
+}
+
+void SpriteManager::createOneSkill(const std::string& ownerId, int direction, int x, int y, int kind, int effectId,
+                                   int delay, int loopTime, int extra1, int extra2)
+{
+    if (!_layer)
+        return;
+    if (kind < 0) {
+        kind = kind == INT32_MIN ? 0 : -kind;
+        if (SpriteSkillEffect* running = findSkill(kind, ownerId, effectId)) {
+            running->addOnceCount();
+            return;
+        }
+    }
+    std::unique_ptr<SpriteSkillEffect> skill =
+        SpriteSkillEffect::create(kind, ownerId, effectId, delay, loopTime, direction, x, y, extra1, extra2);
+    if (!skill)
+        return;
+    skill->setKind(kind);
+    _skills.push_back(std::move(skill));
+}
+
+SpriteSkillEffect* SpriteManager::findSkill(int kind, const std::string& ownerId, int effectId) const
+{
+    for (const auto& skill : _skills)
+        if (skill && skill->getKind() == kind && skill->getOwnerId() == ownerId && skill->getEffectId() == effectId)
+            return skill.get();
+    return nullptr;
+}
+
+int SpriteManager::haveSkill(int kind, const std::string& ownerId, int effectId) const
+{
+    SpriteSkillEffect* skill = findSkill(kind, ownerId, effectId);
+    return skill ? skill->getLoopCount() : 0;
+}
+
+size_t SpriteManager::getSkillCount() const
+{
+    return static_cast<size_t>(
+        std::count_if(_skills.begin(), _skills.end(), [](const auto& s) { return s != nullptr; }));
+}
+
+void SpriteManager::stepSkills()
+{
+    ++_skillWalk;
+    // Skills created during the walk are stepped from the next frame on.
+    const size_t count = _skills.size();
+    for (size_t i = 0; i < count && i < _skills.size(); ++i) {
+        SpriteSkillEffect* skill = _skills[i].get();
+        if (!skill)
+            continue;
+        skill->step();
+        if (_skills[i].get() == skill && skill->isEnd())
+            dropSkill(i);
+    }
+    endSkillWalk();
+}
+
+void SpriteManager::dropSkill(size_t index)
+{
+    // Only called inside a skill walk: the hole is closed when it ends.
+    _removedSkills.push_back(std::move(_skills[index]));
+}
+
+void SpriteManager::endSkillWalk()
+{
+    if (--_skillWalk > 0)
+        return;
+    _skills.erase(std::remove(_skills.begin(), _skills.end(), nullptr), _skills.end());
+    // A deleted skill removes its effects, which may run scripts; take the
+    // list first.
+    std::vector<std::unique_ptr<SpriteSkillEffect>> removed = std::move(_removedSkills);
+    _removedSkills.clear();
+}
+
+void SpriteManager::removeSkill(const std::string& ownerId, int effectId)
+{
+    ++_skillWalk;
+    for (size_t i = 0; i < _skills.size(); ++i) {
+        SpriteSkillEffect* skill = _skills[i].get();
+        if (!skill)
+            continue;
+        skill->step();
+        if (_skills[i].get() == skill && skill->getOwnerId() == ownerId && skill->getEffectId() == effectId) {
+            dropSkill(i);
+            break;
+        }
+    }
+    endSkillWalk();
+}
+
+void SpriteManager::removeSkills()
+{
+    ++_skillWalk;
+    for (size_t i = 0; i < _skills.size(); ++i)
+        if (_skills[i])
+            dropSkill(i);
+    endSkillWalk();
 }
 
 } // namespace e2d

@@ -16,8 +16,11 @@
 #include "base/Value.h"
 #include "connection/WorldSprites.h"
 #include "math/Vec2.h"
+#include "world/SpriteItem.h"
+#include "world/SpriteSkillEffect.h"
 #include "world/SpriteThing.h"
 #include "world/SpriteThingEffect.h"
+#include "world/SpriteTrap.h"
 
 #include <memory>
 #include <string>
@@ -95,6 +98,23 @@ public:
     void removeSpriteEffect(SpriteThingEffect* effect);
     int findSpriteEffect(SpriteThingEffect* effect) const;
 
+    // The sprite of id when it is a trap, else null.
+    SpriteTrap* getSpriteTrapById(const std::string& id) const;
+
+    // Skill effects. A negative kind adds one pass to the skill of that kind,
+    // owner and effect when there is one, else creates it. Nothing without
+    // a layer or for a kind no skill class makes.
+    void createOneSkill(const std::string& ownerId, int direction, int x, int y, int kind, int effectId, int delay,
+                        int loopTime, int extra1, int extra2);
+    SpriteSkillEffect* findSkill(int kind, const std::string& ownerId, int effectId) const;
+    // The passes left of the skill findSkill finds, 0 when none.
+    int haveSkill(int kind, const std::string& ownerId, int effectId) const;
+    // Steps skills from the front until the first of this owner and effect,
+    // which is deleted.
+    void removeSkill(const std::string& ownerId, int effectId);
+    void removeSkills();
+    size_t getSkillCount() const;
+
 private:
     struct Entry {
         std::string id;
@@ -117,6 +137,15 @@ private:
     std::vector<std::unique_ptr<SpriteThingEffect>> _removedEffects;
     int _walking = 0;
     bool _orderHasHoles = false;
+
+    void stepSkills();
+    void dropSkill(size_t index);
+    void endSkillWalk();
+    // Skills in creation order; a skill removed while they are walked (a
+    // script called from a skill) leaves a hole and is deleted at the end.
+    std::vector<std::unique_ptr<SpriteSkillEffect>> _skills;
+    std::vector<std::unique_ptr<SpriteSkillEffect>> _removedSkills;
+    int _skillWalk = 0;
 };
 
 } // namespace e2d
