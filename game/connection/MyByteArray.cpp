@@ -221,7 +221,9 @@ void MyByteArray::writeStringByLen(const std::string& s, int len)
     if (len < 0 || static_cast<int64_t>(_length) + len > _capacity) {
         return;
     }
-    size_t n = std::strlen(s.c_str());
+    // The string's own bytes, zero bytes included: script bodies (protobuf
+    // messages) carry them.
+    size_t n = s.size();
     if (n > static_cast<size_t>(len)) {
         n = static_cast<size_t>(len);
     }

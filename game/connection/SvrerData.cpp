@@ -4,6 +4,24 @@
 
 namespace e2d {
 
+namespace {
+
+void (*s_deleteObserver)(SvrerData*) = nullptr;
+
+} // namespace
+
+SvrerData::~SvrerData()
+{
+    if (s_deleteObserver) {
+        s_deleteObserver(this);
+    }
+}
+
+void SvrerData::setDeleteObserver(void (*observer)(SvrerData* data))
+{
+    s_deleteObserver = observer;
+}
+
 Value SvrerData::NetAttr(int key) const
 {
     if (key <= kMaxKey) {

@@ -15,7 +15,11 @@ public:
     static constexpr int kMaxKey = 999;
 
     static SvrerData* create() { return new SvrerData(); }
-    virtual ~SvrerData() = default;
+    virtual ~SvrerData();
+
+    // Told of every table about to be deleted (the scripts forget values that
+    // still name it); null, the default, tells no one.
+    static void setDeleteObserver(void (*observer)(SvrerData* data));
 
     // A copy of the attribute; false when the key is above 999 or nothing
     // non-empty is stored (so a missing text reads "false", a number 0).

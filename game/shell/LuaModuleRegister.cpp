@@ -1,5 +1,6 @@
 #include "shell/LuaModuleRegister.h"
 
+#include "bindings/LuaGameModule.h"
 #include "scripting/lua-bindings/LuaExtensionManual.h"
 #include "scripting/lua-bindings/LuaManualRegistration.h"
 #include "scripting/lua-bindings/LuaNetworkModule.h"
@@ -30,7 +31,8 @@ int lua_module_register(lua_State* L)
     const bool globalsAreATable = lua_istable(L, -1);
     lua_settop(L, top);
     if (globalsAreATable) {
-        // The game's classes in "cc" and its hand-written bindings register here.
+        register_all_e2d_tervault(L);
+        register_all_e2d_tervault_manual(L);
     }
     return 1;
 }

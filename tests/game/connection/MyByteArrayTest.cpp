@@ -92,6 +92,10 @@ TEST(MyByteArrayTest, Strings)
     EXPECT_EQ(contentOf(w), (std::vector<uint8_t>{0x61, 0x62, 0, 0, 't', 'o', 'o'}));
     w.writeString(static_cast<const char*>(nullptr));
     EXPECT_EQ(w.getBytesLen(), 7);
+    // A body by length keeps its zero bytes.
+    w.clean();
+    w.writeStringByLen(std::string("\x08\x00\x12\x00", 4), 5);
+    EXPECT_EQ(contentOf(w), (std::vector<uint8_t>{8, 0, 0x12, 0, 0}));
 }
 
 TEST(MyByteArrayTest, WritesNeedRoomAfterTheLength)

@@ -1,0 +1,130 @@
+#pragma once
+// Shorthands for the many wrappers that differ only in names: a method or
+// static function without arguments, and a method of one argument without
+// a result. Each defines lua_e2d_tervault_<Class>_<method> in the enclosing
+// namespace; everything else is written out where it is bound.
+
+#include "bindings/GameScriptCall.h"
+
+// A method without arguments whose result is pushed by its type.
+#define E2D_GAME_GETTER(Class, method)                                                                                 \
+    int lua_e2d_tervault_##Class##_##method(lua_State* L)                                                              \
+    {                                                                                                                  \
+        ::e2d::gamescript::GameCall call(L, #Class, #method);                                                          \
+        auto* self = call.self<Class>();                                                                               \
+        if (!self) {                                                                                                   \
+            return call.invalidSelf();                                                                                 \
+        }                                                                                                              \
+        if (call.argc() != 0) {                                                                                        \
+            return call.wrongCount(0);                                                                                 \
+        }                                                                                                              \
+        return call.result(self->method());                                                                            \
+    }
+
+// A method without arguments or result.
+#define E2D_GAME_ACTION(Class, method)                                                                                 \
+    int lua_e2d_tervault_##Class##_##method(lua_State* L)                                                              \
+    {                                                                                                                  \
+        ::e2d::gamescript::GameCall call(L, #Class, #method);                                                          \
+        auto* self = call.self<Class>();                                                                               \
+        if (!self) {                                                                                                   \
+            return call.invalidSelf();                                                                                 \
+        }                                                                                                              \
+        if (call.argc() != 0) {                                                                                        \
+            return call.wrongCount(0);                                                                                 \
+        }                                                                                                              \
+        self->method();                                                                                                \
+        return call.none();                                                                                            \
+    }
+
+// A method of one argument, read by the GameCall reader, without result.
+#define E2D_GAME_SETTER(Class, method, reader)                                                                         \
+    int lua_e2d_tervault_##Class##_##method(lua_State* L)                                                              \
+    {                                                                                                                  \
+        ::e2d::gamescript::GameCall call(L, #Class, #method);                                                          \
+        auto* self = call.self<Class>();                                                                               \
+        if (!self) {                                                                                                   \
+            return call.invalidSelf();                                                                                 \
+        }                                                                                                              \
+        if (call.argc() != 1) {                                                                                        \
+            return call.wrongCount(1);                                                                                 \
+        }                                                                                                              \
+        auto value = call.reader();                                                                                    \
+        if (!call.ok()) {                                                                                              \
+            return call.invalidArguments();                                                                            \
+        }                                                                                                              \
+        self->method(value);                                                                                           \
+        return call.none();                                                                                            \
+    }
+
+// "new" of a plain class without constructor arguments: the script value
+// owns the object (collected by the class collector).
+#define E2D_GAME_NEW(Class)                                                                                            \
+    int lua_e2d_tervault_##Class##_constructor(lua_State* L)                                                           \
+    {                                                                                                                  \
+        auto call = ::e2d::gamescript::GameCall::constructor(L, #Class);                                               \
+        if (call.argc() != 0) {                                                                                        \
+            return call.wrongCount(0);                                                                                 \
+        }                                                                                                              \
+        ::e2d::gamescript::pushOwnedObject(L, new Class(), #Class);                                                    \
+        return 1;                                                                                                      \
+    }
+
+// A static accessor without arguments returning a plain object.
+#define E2D_GAME_INSTANCE(Class, method)                                                                               \
+    int lua_e2d_tervault_##Class##_##method(lua_State* L)                                                              \
+    {                                                                                                                  \
+        ::e2d::gamescript::GameCall call(L, #Class, #method);                                                          \
+        if (call.argc() != 0) {                                                                                        \
+            return call.wrongCountStatic(0);                                                                           \
+        }                                                                                                              \
+        return call.object(Class::method(), #Class);                                                                   \
+    }
+
+// A static function without arguments or result.
+#define E2D_GAME_STATIC_ACTION(Class, method)                                                                          \
+    int lua_e2d_tervault_##Class##_##method(lua_State* L)                                                              \
+    {                                                                                                                  \
+        ::e2d::gamescript::GameCall call(L, #Class, #method);                                                          \
+        if (call.argc() != 0) {                                                                                        \
+            return call.wrongCountStatic(0);                                                                           \
+        }                                                                                                              \
+        Class::method();                                                                                               \
+        return call.none();                                                                                            \
+    }
+
+// A method without arguments whose result is an object pushed under its
+// most specific script type (declared: the script type of the result).
+#define E2D_GAME_OBJECT_GETTER(Class, method, declared)                                                                \
+    int lua_e2d_tervault_##Class##_##method(lua_State* L)                                                              \
+    {                                                                                                                  \
+        ::e2d::gamescript::GameCall call(L, #Class, #method);                                                          \
+        auto* self = call.self<Class>();                                                                               \
+        if (!self) {                                                                                                   \
+            return call.invalidSelf();                                                                                 \
+        }                                                                                                              \
+        if (call.argc() != 0) {                                                                                        \
+            return call.wrongCount(0);                                                                                 \
+        }                                                                                                              \
+        return call.object(self->method(), declared);                                                                  \
+    }
+
+// A method of one optional argument with its default.
+#define E2D_GAME_OPTIONAL_SETTER(Class, method, reader, fallback)                                                      \
+    int lua_e2d_tervault_##Class##_##method(lua_State* L)                                                              \
+    {                                                                                                                  \
+        ::e2d::gamescript::GameCall call(L, #Class, #method);                                                          \
+        auto* self = call.self<Class>();                                                                               \
+        if (!self) {                                                                                                   \
+            return call.invalidSelf();                                                                                 \
+        }                                                                                                              \
+        if (call.argc() > 1) {                                                                                         \
+            return call.wrongCount(0);                                                                                 \
+        }                                                                                                              \
+        auto value = call.argc() == 1 ? call.reader() : (fallback);                                                    \
+        if (!call.ok()) {                                                                                              \
+            return call.invalidArguments();                                                                            \
+        }                                                                                                              \
+        self->method(value);                                                                                           \
+        return call.none();                                                                                            \
+    }
