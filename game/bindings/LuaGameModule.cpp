@@ -6,6 +6,7 @@
 #include "scripting/lua-bindings/LuaClassIndex.h"
 #include "scripting/lua-bindings/LuaEngine.h"
 #include "scripting/lua-bindings/LuaStack.h"
+#include "world/SpriteBase.h"
 
 extern "C" {
 #include "lua.h"
@@ -23,6 +24,17 @@ void forgetDeletedAttributes(SvrerData* data)
     if (LuaEngine* engine = LuaEngine::peekInstance()) {
         if (LuaStack* stack = engine->getLuaStack()) {
             gamescript::forgetObject(stack->getLuaState(), data, "SvrerData");
+        }
+    }
+}
+
+// Likewise a sprite deleted by native code (the sprite manager's removals).
+// Every sprite class shares its user values with SpriteBase.
+void forgetDeletedSprite(SpriteBase* sprite)
+{
+    if (LuaEngine* engine = LuaEngine::peekInstance()) {
+        if (LuaStack* stack = engine->getLuaStack()) {
+            gamescript::forgetObject(stack->getLuaState(), sprite, "SpriteBase");
         }
     }
 }
@@ -79,6 +91,7 @@ int register_all_e2d_tervault(lua_State* L)
     tolua_endmodule(L);
     lua_settop(L, top);
     SvrerData::setDeleteObserver(forgetDeletedAttributes);
+    SpriteBase::setDeleteObserver(forgetDeletedSprite);
     return 1;
 }
 

@@ -31,6 +31,8 @@ public:
 
     // Autoreleased.
     static SceneGame* create();
+    // Not initialised; the scripts' "new" makes scenes this way.
+    SceneGame() = default;
 
     ~SceneGame() override;
 
@@ -54,9 +56,6 @@ public:
     static float getWinWidth() { return s_winWidth; }
     static float getWinHeight() { return s_winHeight; }
     static const Rect& getVisibleRect() { return s_visibleRect; }
-
-protected:
-    SceneGame() = default;
 
 private:
     void fireListener(int id);

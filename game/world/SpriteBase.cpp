@@ -7,6 +7,24 @@
 
 namespace e2d {
 
+namespace {
+
+void (*s_deleteObserver)(SpriteBase*) = nullptr;
+
+} // namespace
+
+void SpriteBase::setDeleteObserver(void (*observer)(SpriteBase* sprite))
+{
+    s_deleteObserver = observer;
+}
+
+SpriteBase::~SpriteBase()
+{
+    if (s_deleteObserver) {
+        s_deleteObserver(this);
+    }
+}
+
 SpriteBase::SpriteBase(SvrerData* data) : _svrData(data)
 {
     if (_svrData)

@@ -51,7 +51,11 @@ public:
 
     // The data stays owned by the world-state store; may be null.
     explicit SpriteBase(SvrerData* data);
-    virtual ~SpriteBase() = default;
+    virtual ~SpriteBase();
+
+    // Told of every sprite about to be deleted (the scripts forget values
+    // that still name it); null, the default, tells no one.
+    static void setDeleteObserver(void (*observer)(SpriteBase* sprite));
     SpriteBase(const SpriteBase&) = delete;
     SpriteBase& operator=(const SpriteBase&) = delete;
 

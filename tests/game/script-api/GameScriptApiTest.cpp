@@ -8,7 +8,9 @@
 // hooks and the hand-back queue; test.sleep(ms); test.server: port(),
 // send(bytes), frame(id, body) (a framed server packet as bytes), received()
 // (everything clients sent), waitReceived(n), clients(), close();
-// test.descriptorSet() is the compiled game schema for "protobuf.c".
+// test.descriptorSet() is the compiled game schema for "protobuf.c";
+// test.writeMap(resName, rows) writes "map/<resName>.mapo" from a picture of
+// rows ('#' blocked, '.' walkable; cells of 50 x 34 pixels).
 
 #include "2d/sprites/SpriteFixture.h"
 
@@ -22,12 +24,15 @@
 #include "connection/MsgManager.h"
 #include "connection/ProcMsgMgr.h"
 #include "download/DownloaderManager.h"
+#include "game/world/MapFileFixture.h"
 #include "scriptcalls/LuaScriptGlobalCalls.h"
 #include "scripting/lua-bindings/LuaEngine.h"
 #include "scripting/lua-bindings/LuaStack.h"
 #include "support/TestGameServer.h"
 #include "world/AnimationManager.h"
+#include "world/AstarPath.h"
 #include "world/CacheMgr.h"
+#include "world/SpriteManager.h"
 
 #include <gtest/gtest.h>
 
@@ -105,8 +110,9 @@ protected:
 
     void TearDown() override
     {
-        for (MsgManager* m : {MsgManager::getInstance(), MsgManager::getInstance2()})
-            m->destroySocket();
+        // Only the first manager: making the second would turn native sends
+        // (the player's moves) to it for the rest of the process.
+        MsgManager::getInstance()->destroySocket();
         LocalEngineThreadQueue::shared().runPending();
         for (int id = 0; id < LuaObjectBridge::kListenerCount; ++id)
             LuaObjectBridge::remLuaEventListener(id);
@@ -114,6 +120,8 @@ protected:
         AnimationManager::destoryInstance();
         DownloaderManager::destoryInstance();
         CacheMgr::destoryInstance();
+        AstarPath::destoryInstance();
+        SpriteManager::destoryInstance();
         ProcMsgMgr::destoryInstance();
         server.reset();
         SpriteFixture::TearDown();
@@ -125,8 +133,11 @@ protected:
     void installHarness()
     {
         lua_newtable(L);
-        const luaL_Reg functions[] = {
-            {"frames", frames}, {"sleep", sleep}, {"descriptorSet", descriptorSet}, {nullptr, nullptr}};
+        const luaL_Reg functions[] = {{"frames", frames},
+                                      {"sleep", sleep},
+                                      {"descriptorSet", descriptorSet},
+                                      {"writeMap", writeMap},
+                                      {nullptr, nullptr}};
         for (const luaL_Reg* f = functions; f->name; ++f) {
             lua_pushcfunction(L, f->func);
             lua_setfield(L, -2, f->name);
@@ -178,6 +189,20 @@ protected:
         const std::string s = bytes.str();
         lua_pushlstring(L, s.data(), s.size());
         return 1;
+    }
+
+    static int writeMap(lua_State* L)
+    {
+        const std::string name = luaL_checkstring(L, 1);
+        luaL_checktype(L, 2, LUA_TTABLE);
+        std::vector<std::string> rows;
+        for (int i = 1; i <= static_cast<int>(lua_objlen(L, 2)); ++i) {
+            lua_rawgeti(L, 2, i);
+            rows.push_back(luaL_checkstring(L, -1));
+            lua_pop(L, 1);
+        }
+        s_current->tree.write("map/" + name + ".mapo", mapfx::encodeMap(mapfx::mapFromPicture(rows)));
+        return 0;
     }
 
     static std::vector<uint8_t> bytesArg(lua_State* L, int index)

@@ -15,6 +15,14 @@ local function waitReceived(n)
   return test.until_(function() return #server.received() >= n end)
 end
 
+-- Connects and waits until the server has accepted, so that what the server
+-- sends goes to this connection.
+local function connect(m)
+  local before = server.clients()
+  eq(m:createSocket('127.0.0.1', server.port()), true)
+  assert(test.until_(function() return server.clients() > before end), 'accepted')
+end
+
 local function u16(n) return string.char(n % 256, math.floor(n / 256) % 256) end
 
 return {
@@ -59,7 +67,7 @@ return {
     end
     cc.LuaObjectBridge:addLuaEventListener(4, 'onPacket')
     local m = cc.MsgManager:getInstance()
-    eq(m:createSocket('127.0.0.1', server.port()), true)
+    connect(m)
     server.send(server.frame(700, 'a\0b') .. server.frame(701, ''))
     assert(test.until_(function() return #got == 2 end), 'two packets within the frames')
     eq(got[1].connection, 0)
@@ -78,9 +86,7 @@ return {
     lost = {}
     function onLost(code, connection) lost[#lost + 1] = connection end
     cc.LuaObjectBridge:addLuaEventListener(3, 'onLost')
-    local before = server.clients()
-    eq(m:createSocket('127.0.0.1', server.port()), true)
-    assert(test.until_(function() return server.clients() > before end), 'accepted')
+    connect(m)
     server.close()
     assert(test.until_(function() return #lost > 0 end), 'the loss is reported')
     eq(lost[1], 0)
