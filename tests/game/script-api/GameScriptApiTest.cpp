@@ -9,7 +9,7 @@
 // send(bytes), frame(id, body) (a framed server packet as bytes), received()
 // (everything clients sent), waitReceived(n), clients(), close();
 // test.descriptorSet() is the compiled game schema for "protobuf.c";
-// test.writeMap(resName, rows) writes "map/<resName>.mapo" from a picture of
+// test.root() is the resource folder; test.writeMap(resName, rows) writes "map/<resName>.mapo" from a picture of
 // rows ('#' blocked, '.' walkable; cells of 50 x 34 pixels).
 
 #include "2d/sprites/SpriteFixture.h"
@@ -97,6 +97,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         s_current = this;
+        writeImage("second.png", atlasPixels()); // an image no cache holds yet
         server = std::make_unique<e2dtest::TestGameServer>();
         engine = LuaEngine::getInstance();
         ScriptEngineManager::getInstance()->setScriptEngine(engine);
@@ -133,11 +134,8 @@ protected:
     void installHarness()
     {
         lua_newtable(L);
-        const luaL_Reg functions[] = {{"frames", frames},
-                                      {"sleep", sleep},
-                                      {"descriptorSet", descriptorSet},
-                                      {"writeMap", writeMap},
-                                      {nullptr, nullptr}};
+        const luaL_Reg functions[] = {{"frames", frames},     {"sleep", sleep}, {"descriptorSet", descriptorSet},
+                                      {"writeMap", writeMap}, {"root", root},   {nullptr, nullptr}};
         for (const luaL_Reg* f = functions; f->name; ++f) {
             lua_pushcfunction(L, f->func);
             lua_setfield(L, -2, f->name);
@@ -188,6 +186,16 @@ protected:
         bytes << in.rdbuf();
         const std::string s = bytes.str();
         lua_pushlstring(L, s.data(), s.size());
+        return 1;
+    }
+
+    // The resource folder (searched first, writable), ending in "/".
+    static int root(lua_State* L)
+    {
+        std::string path = s_current->tree.root();
+        if (path.empty() || path.back() != '/')
+            path += '/';
+        lua_pushlstring(L, path.data(), path.size());
         return 1;
     }
 
