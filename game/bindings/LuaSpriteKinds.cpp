@@ -1,4 +1,6 @@
-#include "bindings/GameScriptCall.h"
+#include "2d/core/Node.h"
+#include "2d/sprites/Sprite.h"
+#include "bindings/GameWrapperMacros.h"
 #include "bindings/LuaGameModule.h"
 #include "world/ActionData.h"
 #include "world/SpriteEffectShader.h"
@@ -10,9 +12,190 @@ namespace e2d {
 // Kinds whose native classes this build does not have are registered without
 // a run-time type.
 
+namespace {
+
+using gamescript::GameCall;
+
+#define E2D_KIND_CALL(Class, method, low, high)                                                                        \
+    GameCall call(L, #Class, #method);                                                                                 \
+    auto* self = call.self<Class>();                                                                                   \
+    if (!self) {                                                                                                       \
+        return call.invalidSelf();                                                                                     \
+    }                                                                                                                  \
+    if (call.argc() < (low) || call.argc() > (high)) {                                                                 \
+        return call.wrongCount(low);                                                                                   \
+    }
+
+#define E2D_KIND_CHECKED                                                                                               \
+    if (!call.ok()) {                                                                                                  \
+        return call.invalidArguments();                                                                                \
+    }
+
+// --- SpriteThingEffect -------------------------------------------------------
+
+// id, [direction = 0], [loop count = 1], [duration in ms = 0]
+int lua_e2d_tervault_SpriteThingEffect_constructor(lua_State* L)
+{
+    auto call = GameCall::constructor(L, "SpriteThingEffect");
+    const int argc = call.argc();
+    if (argc < 1 || argc > 4) {
+        return call.wrongCount(1);
+    }
+    const uint32_t id = call.readUnsigned();
+    const uint32_t direction = argc >= 2 ? call.readUnsigned() : 0;
+    const int32_t loops = argc >= 3 ? call.readInt() : 1;
+    const int32_t duration = argc >= 4 ? call.readInt() : 0;
+    if (!call.ok()) {
+        return call.invalidArguments();
+    }
+    gamescript::pushOwnedObject(
+        L, new SpriteThingEffect(static_cast<int>(id), static_cast<int>(direction), loops, duration),
+        "SpriteThingEffect");
+    return 1;
+}
+
+E2D_GAME_ACTION(SpriteThingEffect, onRender)
+
+// The first value converts but is not used.
+int lua_e2d_tervault_SpriteThingEffect_setMapPosition(lua_State* L)
+{
+    E2D_KIND_CALL(SpriteThingEffect, setMapPosition, 3, 3)
+    const uint32_t unused = call.readUnsigned();
+    const uint32_t x = call.readUnsigned();
+    const uint32_t y = call.readUnsigned();
+    E2D_KIND_CHECKED
+    self->setMapPosition(static_cast<int>(unused), static_cast<int>(x), static_cast<int>(y));
+    return call.none();
+}
+
+E2D_GAME_SETTER(SpriteThingEffect, setDirection, readInt)
+E2D_GAME_SETTER(SpriteThingEffect, setThingRotate, readInt)
+E2D_GAME_SETTER(SpriteThingEffect, changeLoopCount, readInt)
+E2D_GAME_SETTER(SpriteThingEffect, setLocalZOrder, readInt)
+E2D_GAME_GETTER(SpriteThingEffect, isEnd)
+E2D_GAME_SETTER(SpriteThingEffect, setBlendFunc, readBlendFunc)
+E2D_GAME_ACTION(SpriteThingEffect, addOnceCount)
+E2D_GAME_SETTER(SpriteThingEffect, showOrHide, readBool)
+E2D_GAME_OBJECT_GETTER(SpriteThingEffect, getSprite, "cc.Sprite")
+E2D_GAME_GETTER(SpriteThingEffect, getLoopCount)
+E2D_GAME_ACTION(SpriteThingEffect, detach)
+E2D_GAME_SETTER(SpriteThingEffect, setEffectOffset, readVec2)
+E2D_GAME_SETTER(SpriteThingEffect, setEffectRotate, readInt)
+E2D_GAME_SETTER(SpriteThingEffect, setEffectAnchor, readVec2)
+
+int lua_e2d_tervault_SpriteThingEffect_attach(lua_State* L)
+{
+    E2D_KIND_CALL(SpriteThingEffect, attach, 1, 1)
+    auto* parent = call.readObject<Node>("cc.Node");
+    E2D_KIND_CHECKED
+    if (parent) {
+        self->attach(parent);
+    }
+    return call.none();
+}
+
+// --- SpriteEffectShader ------------------------------------------------------
+
+int lua_e2d_tervault_SpriteEffectShader_constructor(lua_State* L)
+{
+    auto call = GameCall::constructor(L, "SpriteEffectShader");
+    if (call.argc() != 0) {
+        return call.wrongCount(0);
+    }
+    auto* sprite = new SpriteEffectShader();
+    sprite->autorelease();
+    return call.object(sprite, "SpriteEffectShader");
+}
+
+int lua_e2d_tervault_SpriteEffectShader_create(lua_State* L)
+{
+    GameCall call(L, "SpriteEffectShader", "create");
+    if (call.argc() != 0) {
+        return call.wrongCountStatic(0);
+    }
+    return call.object(SpriteEffectShader::create(), "SpriteEffectShader");
+}
+
+E2D_GAME_GETTER(SpriteEffectShader, init)
+
+int lua_e2d_tervault_SpriteEffectShader_switchOutline(lua_State* L)
+{
+    E2D_KIND_CALL(SpriteEffectShader, switchOutline, 1, 2)
+    const bool on = call.readBool();
+    const Color3B color = call.argc() >= 2 ? call.readColor3B() : Color3B(255, 0, 0);
+    E2D_KIND_CHECKED
+    self->switchOutline(on, color);
+    return call.none();
+}
+
+// --- ActionData --------------------------------------------------------------
+
+// A record of its own (not the shared pool's) whose info entry 1 holds the value.
+int lua_e2d_tervault_ActionData_constructor(lua_State* L)
+{
+    auto call = GameCall::constructor(L, "ActionData");
+    if (call.argc() != 1) {
+        return call.wrongCount(1);
+    }
+    const uint32_t value = call.readUnsigned();
+    if (!call.ok()) {
+        return call.invalidArguments();
+    }
+    ActionData* record = ActionData::create(static_cast<int>(value));
+    record->reset();
+    record->setInfo(1, static_cast<int32_t>(value));
+    gamescript::pushOwnedObject(L, record, "ActionData");
+    return 1;
+}
+
+E2D_GAME_ACTION(ActionData, reset)
+
+int lua_e2d_tervault_ActionData_setInfo(lua_State* L)
+{
+    E2D_KIND_CALL(ActionData, setInfo, 2, 2)
+    const uint32_t index = call.readUnsigned();
+    const uint32_t value = call.readUnsigned();
+    E2D_KIND_CHECKED
+    if (index < 9) {
+        self->setInfo(static_cast<int>(index), static_cast<int32_t>(value));
+    }
+    return call.none();
+}
+
+int lua_e2d_tervault_ActionData_getInfo(lua_State* L)
+{
+    E2D_KIND_CALL(ActionData, getInfo, 1, 1)
+    const uint32_t index = call.readUnsigned();
+    E2D_KIND_CHECKED
+    return call.result(index < 9 ? static_cast<uint32_t>(self->getInfo(static_cast<int>(index))) : 0u);
+}
+
+} // namespace
+
 int lua_register_e2d_tervault_SpriteThingEffect(lua_State* L)
 {
-    gamescript::registerGameClass(L, "SpriteThingEffect", "", nullptr, &typeid(SpriteThingEffect), {});
+    gamescript::registerGameClass(L, "SpriteThingEffect", "", gamescript::collectObject<SpriteThingEffect>,
+                                  &typeid(SpriteThingEffect),
+                                  {
+                                      {"new", lua_e2d_tervault_SpriteThingEffect_constructor},
+                                      {"onRender", lua_e2d_tervault_SpriteThingEffect_onRender},
+                                      {"setMapPosition", lua_e2d_tervault_SpriteThingEffect_setMapPosition},
+                                      {"setDirection", lua_e2d_tervault_SpriteThingEffect_setDirection},
+                                      {"setThingRotate", lua_e2d_tervault_SpriteThingEffect_setThingRotate},
+                                      {"changeLoopCount", lua_e2d_tervault_SpriteThingEffect_changeLoopCount},
+                                      {"setLocalZOrder", lua_e2d_tervault_SpriteThingEffect_setLocalZOrder},
+                                      {"isEnd", lua_e2d_tervault_SpriteThingEffect_isEnd},
+                                      {"setBlendFunc", lua_e2d_tervault_SpriteThingEffect_setBlendFunc},
+                                      {"addOnceCount", lua_e2d_tervault_SpriteThingEffect_addOnceCount},
+                                      {"showOrHide", lua_e2d_tervault_SpriteThingEffect_showOrHide},
+                                      {"getSprite", lua_e2d_tervault_SpriteThingEffect_getSprite},
+                                      {"getLoopCount", lua_e2d_tervault_SpriteThingEffect_getLoopCount},
+                                      {"attach", lua_e2d_tervault_SpriteThingEffect_attach},
+                                      {"setEffectOffset", lua_e2d_tervault_SpriteThingEffect_setEffectOffset},
+                                      {"detach", lua_e2d_tervault_SpriteThingEffect_detach},
+                                      {"setEffectRotate", lua_e2d_tervault_SpriteThingEffect_setEffectRotate},
+                                      {"setEffectAnchor", lua_e2d_tervault_SpriteThingEffect_setEffectAnchor},
+                                  });
     return 1;
 }
 
@@ -30,7 +213,13 @@ int lua_register_e2d_tervault_SpriteTrap(lua_State* L)
 
 int lua_register_e2d_tervault_SpriteEffectShader(lua_State* L)
 {
-    gamescript::registerGameClass(L, "SpriteEffectShader", "cc.Sprite", nullptr, &typeid(SpriteEffectShader), {});
+    gamescript::registerGameClass(L, "SpriteEffectShader", "cc.Sprite", nullptr, &typeid(SpriteEffectShader),
+                                  {
+                                      {"new", lua_e2d_tervault_SpriteEffectShader_constructor},
+                                      {"init", lua_e2d_tervault_SpriteEffectShader_init},
+                                      {"switchOutline", lua_e2d_tervault_SpriteEffectShader_switchOutline},
+                                      {"create", lua_e2d_tervault_SpriteEffectShader_create},
+                                  });
     return 1;
 }
 
@@ -48,7 +237,13 @@ int lua_register_e2d_tervault_SpriteMonster(lua_State* L)
 
 int lua_register_e2d_tervault_ActionData(lua_State* L)
 {
-    gamescript::registerGameClass(L, "ActionData", "", nullptr, &typeid(ActionData), {});
+    gamescript::registerGameClass(L, "ActionData", "", gamescript::collectObject<ActionData>, &typeid(ActionData),
+                                  {
+                                      {"new", lua_e2d_tervault_ActionData_constructor},
+                                      {"reset", lua_e2d_tervault_ActionData_reset},
+                                      {"setInfo", lua_e2d_tervault_ActionData_setInfo},
+                                      {"getInfo", lua_e2d_tervault_ActionData_getInfo},
+                                  });
     return 1;
 }
 
