@@ -8,9 +8,7 @@
 
 namespace e2d {
 
-// The sprite kinds and effects: their classes, bases and type-name entries.
-// Kinds whose native classes this build does not have are registered without
-// a run-time type.
+// Frame effects, outline sprites and action records.
 
 namespace {
 
@@ -199,18 +197,6 @@ int lua_register_e2d_tervault_SpriteThingEffect(lua_State* L)
     return 1;
 }
 
-int lua_register_e2d_tervault_SpriteMainPlayer(lua_State* L)
-{
-    gamescript::registerGameClass(L, "SpriteMainPlayer", "SpriteThing", nullptr, nullptr, {});
-    return 1;
-}
-
-int lua_register_e2d_tervault_SpriteTrap(lua_State* L)
-{
-    gamescript::registerGameClass(L, "SpriteTrap", "SpriteBase", nullptr, nullptr, {});
-    return 1;
-}
-
 int lua_register_e2d_tervault_SpriteEffectShader(lua_State* L)
 {
     gamescript::registerGameClass(L, "SpriteEffectShader", "cc.Sprite", nullptr, &typeid(SpriteEffectShader),
@@ -223,18 +209,6 @@ int lua_register_e2d_tervault_SpriteEffectShader(lua_State* L)
     return 1;
 }
 
-int lua_register_e2d_tervault_SpriteFollow(lua_State* L)
-{
-    gamescript::registerGameClass(L, "SpriteFollow", "SpriteThing", nullptr, nullptr, {});
-    return 1;
-}
-
-int lua_register_e2d_tervault_SpriteMonster(lua_State* L)
-{
-    gamescript::registerGameClass(L, "SpriteMonster", "SpriteThing", nullptr, nullptr, {});
-    return 1;
-}
-
 int lua_register_e2d_tervault_ActionData(lua_State* L)
 {
     gamescript::registerGameClass(L, "ActionData", "", gamescript::collectObject<ActionData>, &typeid(ActionData),
@@ -244,12 +218,6 @@ int lua_register_e2d_tervault_ActionData(lua_State* L)
                                       {"setInfo", lua_e2d_tervault_ActionData_setInfo},
                                       {"getInfo", lua_e2d_tervault_ActionData_getInfo},
                                   });
-    return 1;
-}
-
-int lua_register_e2d_tervault_SpriteItem(lua_State* L)
-{
-    gamescript::registerGameClass(L, "SpriteItem", "SpriteBase", nullptr, nullptr, {});
     return 1;
 }
 

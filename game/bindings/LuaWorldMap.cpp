@@ -7,9 +7,11 @@
 #include "world/MapBackgroundLayer.h"
 #include "world/SceneGame.h"
 #include "world/SpriteBase.h"
+#include "world/SpriteFollow.h"
 #include "world/SpriteManager.h"
 #include "world/SpriteThing.h"
 #include "world/SpriteThingEffect.h"
+#include "world/SpriteTrap.h"
 
 namespace e2d {
 
@@ -431,6 +433,22 @@ int lua_e2d_tervault_SpriteManager_getThingById(lua_State* L)
     return call.object(self->getThingById(id), "SpriteThing");
 }
 
+int lua_e2d_tervault_SpriteManager_getSpriteTrapById(lua_State* L)
+{
+    E2D_WORLD_CALL(SpriteManager, getSpriteTrapById, 1, 1)
+    const std::string id = call.readString();
+    E2D_WORLD_CHECKED
+    return call.object(self->getSpriteTrapById(id), "SpriteTrap");
+}
+
+int lua_e2d_tervault_SpriteManager_getFollowerById(lua_State* L)
+{
+    E2D_WORLD_CALL(SpriteManager, getFollowerById, 1, 1)
+    const std::string id = call.readString();
+    E2D_WORLD_CHECKED
+    return call.object(self->getFollowerById(id), "SpriteFollow");
+}
+
 E2D_GAME_OBJECT_GETTER(SpriteManager, getPlayerSprite, "SpriteMainPlayer")
 E2D_GAME_GETTER(SpriteManager, getPlayerCount)
 
@@ -475,6 +493,50 @@ int lua_e2d_tervault_SpriteManager_foreachThings(lua_State* L)
 }
 
 E2D_GAME_OPTIONAL_SETTER(SpriteManager, refreshPlayerName, readBool, true)
+
+// owner, three numbers, the kind (its low 16 bits, signed), the effect id,
+// the delay in ms, then param4 .. param6 (the last two default to 0), passed
+// in this order.
+int lua_e2d_tervault_SpriteManager_createOneSkill(lua_State* L)
+{
+    E2D_WORLD_CALL(SpriteManager, createOneSkill, 8, 10)
+    const std::string owner = call.readString();
+    const uint32_t first = call.readUnsigned();
+    const uint32_t second = call.readUnsigned();
+    const uint32_t third = call.readUnsigned();
+    const int16_t kind = call.readShort();
+    const uint32_t skill = call.readUnsigned();
+    const int32_t delay = call.readInt();
+    const int32_t fourth = call.readInt();
+    const int32_t fifth = call.argc() >= 9 ? call.readInt() : 0;
+    const int32_t sixth = call.argc() >= 10 ? call.readInt() : 0;
+    E2D_WORLD_CHECKED
+    self->createOneSkill(owner, static_cast<int>(first), static_cast<int>(second), static_cast<int>(third), kind,
+                         static_cast<int>(skill), delay, fourth, fifth, sixth);
+    return call.none();
+}
+
+int lua_e2d_tervault_SpriteManager_haveSkill(lua_State* L)
+{
+    E2D_WORLD_CALL(SpriteManager, haveSkill, 3, 3)
+    const int16_t kind = call.readShort();
+    const std::string owner = call.readString();
+    const uint32_t skill = call.readUnsigned();
+    E2D_WORLD_CHECKED
+    return call.result(self->haveSkill(kind, owner, static_cast<int>(skill)));
+}
+
+int lua_e2d_tervault_SpriteManager_removeSkill(lua_State* L)
+{
+    E2D_WORLD_CALL(SpriteManager, removeSkill, 2, 2)
+    const std::string owner = call.readString();
+    const uint32_t skill = call.readUnsigned();
+    E2D_WORLD_CHECKED
+    self->removeSkill(owner, static_cast<int>(skill));
+    return call.none();
+}
+
+E2D_GAME_ACTION(SpriteManager, removeSkills)
 
 // The manager takes the effect (it deletes it at once when it has no layer),
 // so a value made by "new" no longer collects it. Nil adds nothing.
@@ -622,6 +684,8 @@ int lua_register_e2d_tervault_SpriteManager(lua_State* L)
                                       {"clean", lua_e2d_tervault_SpriteManager_clean},
                                       {"getThingBaseById", lua_e2d_tervault_SpriteManager_getThingBaseById},
                                       {"getThingById", lua_e2d_tervault_SpriteManager_getThingById},
+                                      {"getSpriteTrapById", lua_e2d_tervault_SpriteManager_getSpriteTrapById},
+                                      {"getFollowerById", lua_e2d_tervault_SpriteManager_getFollowerById},
                                       {"getPlayerSprite", lua_e2d_tervault_SpriteManager_getPlayerSprite},
                                       {"getPlayerCount", lua_e2d_tervault_SpriteManager_getPlayerCount},
                                       {"checkThingShow", lua_e2d_tervault_SpriteManager_checkThingShow},
@@ -630,6 +694,10 @@ int lua_register_e2d_tervault_SpriteManager(lua_State* L)
                                       {"doSelecteCallBack", lua_e2d_tervault_SpriteManager_doSelecteCallBack},
                                       {"foreachThings", lua_e2d_tervault_SpriteManager_foreachThings},
                                       {"refreshPlayerName", lua_e2d_tervault_SpriteManager_refreshPlayerName},
+                                      {"createOneSkill", lua_e2d_tervault_SpriteManager_createOneSkill},
+                                      {"haveSkill", lua_e2d_tervault_SpriteManager_haveSkill},
+                                      {"removeSkill", lua_e2d_tervault_SpriteManager_removeSkill},
+                                      {"removeSkills", lua_e2d_tervault_SpriteManager_removeSkills},
                                       {"addEffect", lua_e2d_tervault_SpriteManager_addEffect},
                                       {"findSpriteEffect", lua_e2d_tervault_SpriteManager_findSpriteEffect},
                                       {"removeSpriteEffect", lua_e2d_tervault_SpriteManager_removeSpriteEffect},
