@@ -108,7 +108,7 @@ return {
     assert(test.until_(function() return #outcomes == 2 end), 'both answered')
     table.sort(outcomes)
     eq(table.concat(outcomes, ';'), 'first true;second false')
-    eq(server.clients(), clientsBefore + 1, 'the port kept its low 16 bits')
+    assert(test.until_(function() return server.clients() == clientsBefore + 1 end), 'the port kept its low 16 bits')
     m:destroySocket()
   end},
 }
