@@ -190,7 +190,10 @@ void ProcMsgMgr::doChangeMap(const std::string& mapId, const std::string& mapNam
     if (player != nullptr) {
         player->setCellState(-1);
         player->cancleMoving();
-        player->setPAttr(2, 0);
+        // The settled column is cleared to a value no cell has, so that the
+        // forced move below is never taken for a move to the same cell (a
+        // player entering at column 0 on its old row would stay unplaced).
+        player->setPAttr(2, -1);
         player->notifyForceMove(dir, x, y);
     }
 }

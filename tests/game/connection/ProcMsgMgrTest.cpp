@@ -230,7 +230,7 @@ TEST_F(ProcMsgMgrTest, MapChangeKeepsWhatTheKindOfChangeAllows)
     EXPECT_NE(_store->getSvrDataById("npc"), nullptr);
     EXPECT_EQ(_store->getSvrDataById("other"), nullptr);
     EXPECT_EQ(_sprites.log, (std::vector<std::string>{"setPlayerCount 0", "resetMapBlockBySprite", "setCellState(-1)",
-                                                      "cancleMoving()", "setPAttr(2,0)", "notifyForceMove(4,7,8)"}));
+                                                      "cancleMoving()", "setPAttr(2,-1)", "notifyForceMove(4,7,8)"}));
     _sprites.log.clear();
     _store->doChangeMap("m2", "Second", "r1", 1, 1, 0); // same resources
     EXPECT_EQ(_sprites.log[1], "changeMap m2");

@@ -357,6 +357,24 @@ TEST_F(SpriteMainPlayerTest, AttackCellsAreFoundOnThePlayersSideOfTheTarget)
 }
 
 // Crossing into another area tells the scripts once, with the area's PK flag.
+// A map change places the player on its entry cell, whichever cell it
+// stood on before (column 0 of its old row included).
+TEST_F(SpriteMainPlayerTest, AMapChangePlacesThePlayerOnTheEntryCell)
+{
+    const struct {
+        int fromX, fromY, toX, toY;
+    } cases[] = {{3, 2, 0, 2}, {3, 2, 5, 1}, {0, 1, 0, 1}, {2, 0, 0, 0}};
+    for (const auto& c : cases) {
+        placeAt(c.fromX, c.fromY);
+        ASSERT_EQ(settled(), Vec2(c.fromX, c.fromY));
+        store->doChangeMap(kMapId, "Walls", "walls", c.toX, c.toY, 2);
+        advance(20);
+        EXPECT_EQ(settled(), Vec2(c.toX, c.toY)) << "from " << c.fromX << "," << c.fromY;
+        EXPECT_EQ(player->PAttr(SpriteThing::kPLogicX), c.toX);
+        EXPECT_EQ(player->PAttr(SpriteThing::kPLogicY), c.toY);
+    }
+}
+
 TEST_F(SpriteMainPlayerTest, EnteringAnotherAreaIsReportedOnce)
 {
     // A 6 x 3 map whose columns 3 to 5 are area 2 (no PK).
