@@ -2,8 +2,8 @@
 // Registers the script modules the game uses on a state, in this order: the
 // engine's module bindings (simple audio, network, studio, UI, extension,
 // skeleton, audio engine), then, when "_G" is a table, the game's classes in
-// "cc" and the game's hand-written bindings. Each module's registration is
-// added here when its bindings exist. Leaves the stack as it was; returns 1.
+// "cc" and the game's hand-written bindings. Leaves the stack as it was;
+// returns 1.
 
 struct lua_State;
 
