@@ -5,6 +5,45 @@
 // namespace; everything else is written out where it is bound.
 
 #include "bindings/GameScriptCall.h"
+#include "connection/SvrerData.h"
+
+// The prologue of a method of Class: the object, then the accepted counts
+// (an invalid self or a count outside [low, high] returns the error).
+#define E2D_GAME_CALL(Class, method, low, high)                                                                        \
+    e2d::gamescript::GameCall call(L, #Class, #method);                                                                \
+    auto* self = call.self<Class>();                                                                                   \
+    if (!self) {                                                                                                       \
+        return call.invalidSelf();                                                                                     \
+    }                                                                                                                  \
+    if (call.argc() < (low) || call.argc() > (high)) {                                                                 \
+        return call.wrongCount(low);                                                                                   \
+    }
+
+// After the arguments are read: the invalid-arguments error if any was not.
+#define E2D_GAME_CHECKED                                                                                               \
+    if (!call.ok()) {                                                                                                  \
+        return call.invalidArguments();                                                                                \
+    }
+
+namespace e2d::gamescript {
+
+// "new" of a sprite class: one attribute table (nil gives a sprite of entity
+// type 0); the script value owns the sprite until native code takes it over.
+template <typename T> int newWithServerData(lua_State* L, const char* name)
+{
+    auto call = GameCall::constructor(L, name);
+    if (call.argc() != 1) {
+        return call.wrongCount(1);
+    }
+    auto* data = call.readObject<SvrerData>("SvrerData");
+    if (!call.ok()) {
+        return call.invalidArguments();
+    }
+    pushOwnedObject(L, new T(data), name);
+    return 1;
+}
+
+} // namespace e2d::gamescript
 
 // A method without arguments whose result is pushed by its type.
 #define E2D_GAME_GETTER(Class, method)                                                                                 \

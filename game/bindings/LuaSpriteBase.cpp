@@ -16,38 +16,6 @@ namespace {
 
 using gamescript::GameCall;
 
-// The prologue of a sprite method: the object, then the accepted counts.
-#define E2D_SPRITE_CALL(Class, method, low, high)                                                                      \
-    GameCall call(L, #Class, #method);                                                                                 \
-    auto* self = call.self<Class>();                                                                                   \
-    if (!self) {                                                                                                       \
-        return call.invalidSelf();                                                                                     \
-    }                                                                                                                  \
-    if (call.argc() < (low) || call.argc() > (high)) {                                                                 \
-        return call.wrongCount(low);                                                                                   \
-    }
-
-#define E2D_SPRITE_CHECKED                                                                                             \
-    if (!call.ok()) {                                                                                                  \
-        return call.invalidArguments();                                                                                \
-    }
-
-// "new": one attribute table (nil gives a sprite of entity type 0); the
-// script value owns the sprite until native code takes it over.
-template <typename T> int newSprite(lua_State* L, const char* name)
-{
-    auto call = GameCall::constructor(L, name);
-    if (call.argc() != 1) {
-        return call.wrongCount(1);
-    }
-    auto* data = call.readObject<SvrerData>("SvrerData");
-    if (!call.ok()) {
-        return call.invalidArguments();
-    }
-    gamescript::pushOwnedObject(L, new T(data), name);
-    return 1;
-}
-
 // Methods both classes register, each under its own class name.
 #define E2D_SPRITE_COMMON(Class)                                                                                       \
     E2D_GAME_GETTER(Class, getModelHeight)                                                                             \
@@ -66,32 +34,32 @@ template <typename T> int newSprite(lua_State* L, const char* name)
     E2D_GAME_SETTER(Class, removeSpriteEffect, readString)                                                             \
     int lua_e2d_tervault_##Class##_checkTouchThing(lua_State* L)                                                       \
     {                                                                                                                  \
-        E2D_SPRITE_CALL(Class, checkTouchThing, 1, 1)                                                                  \
+        E2D_GAME_CALL(Class, checkTouchThing, 1, 1)                                                                    \
         const Vec2 point = call.readVec2();                                                                            \
-        E2D_SPRITE_CHECKED                                                                                             \
+        E2D_GAME_CHECKED                                                                                               \
         return call.result(self->checkTouchThing(point));                                                              \
     }                                                                                                                  \
     int lua_e2d_tervault_##Class##_handleTouch(lua_State* L)                                                           \
     {                                                                                                                  \
-        E2D_SPRITE_CALL(Class, handleTouch, 1, 1)                                                                      \
+        E2D_GAME_CALL(Class, handleTouch, 1, 1)                                                                        \
         const Vec2 point = call.readVec2();                                                                            \
-        E2D_SPRITE_CHECKED                                                                                             \
+        E2D_GAME_CHECKED                                                                                               \
         return call.result(self->handleTouch(point));                                                                  \
     }                                                                                                                  \
     int lua_e2d_tervault_##Class##_attach(lua_State* L)                                                                \
     {                                                                                                                  \
-        E2D_SPRITE_CALL(Class, attach, 1, 1)                                                                           \
+        E2D_GAME_CALL(Class, attach, 1, 1)                                                                             \
         auto* layer = call.readObject<Layer>("cc.Layer");                                                              \
-        E2D_SPRITE_CHECKED                                                                                             \
+        E2D_GAME_CHECKED                                                                                               \
         self->attach(layer);                                                                                           \
         return call.none();                                                                                            \
     }                                                                                                                  \
     int lua_e2d_tervault_##Class##_setLogicPos(lua_State* L)                                                           \
     {                                                                                                                  \
-        E2D_SPRITE_CALL(Class, setLogicPos, 2, 2)                                                                      \
+        E2D_GAME_CALL(Class, setLogicPos, 2, 2)                                                                        \
         const uint32_t x = call.readUnsigned();                                                                        \
         const uint32_t y = call.readUnsigned();                                                                        \
-        E2D_SPRITE_CHECKED                                                                                             \
+        E2D_GAME_CHECKED                                                                                               \
         self->setLogicPos(static_cast<int>(x), static_cast<int>(y));                                                   \
         return call.none();                                                                                            \
     }
@@ -122,14 +90,14 @@ E2D_SPRITE_COMMON(SpriteThing)
 
 int lua_e2d_tervault_SpriteBase_constructor(lua_State* L)
 {
-    return newSprite<SpriteBase>(L, "SpriteBase");
+    return gamescript::newWithServerData<SpriteBase>(L, "SpriteBase");
 }
 
 int lua_e2d_tervault_SpriteBase_onTick(lua_State* L)
 {
-    E2D_SPRITE_CALL(SpriteBase, onTick, 1, 1)
+    E2D_GAME_CALL(SpriteBase, onTick, 1, 1)
     call.readFloat(); // the frame time; the tick reads the clock itself
-    E2D_SPRITE_CHECKED
+    E2D_GAME_CHECKED
     self->onTick();
     return call.none();
 }
@@ -145,9 +113,9 @@ E2D_GAME_SETTER(SpriteBase, addInjury, readInt)
 // Nil for a key the entity holds nothing under.
 int lua_e2d_tervault_SpriteBase_NetAttr(lua_State* L)
 {
-    E2D_SPRITE_CALL(SpriteBase, NetAttr, 1, 1)
+    E2D_GAME_CALL(SpriteBase, NetAttr, 1, 1)
     const uint32_t key = call.readUnsigned();
-    E2D_SPRITE_CHECKED
+    E2D_GAME_CHECKED
     const SvrerData* data = self->getThingSvrData();
     if (!data || key > 0xFFFF) {
         return call.result(Value());
@@ -164,7 +132,7 @@ int lua_e2d_tervault_SpriteBase_NetAttr(lua_State* L)
 
 int lua_e2d_tervault_SpriteThing_constructor(lua_State* L)
 {
-    return newSprite<SpriteThing>(L, "SpriteThing");
+    return gamescript::newWithServerData<SpriteThing>(L, "SpriteThing");
 }
 
 E2D_GAME_ACTION(SpriteThing, actionCallBack)
@@ -230,11 +198,11 @@ int lua_e2d_tervault_SpriteThing_notifyWalk(lua_State* L)
 
 int lua_e2d_tervault_SpriteThing_notifyFollowerPos(lua_State* L)
 {
-    E2D_SPRITE_CALL(SpriteThing, notifyFollowerPos, 3, 3)
+    E2D_GAME_CALL(SpriteThing, notifyFollowerPos, 3, 3)
     const int32_t direction = call.readInt();
     const int32_t x = call.readInt();
     const int32_t y = call.readInt();
-    E2D_SPRITE_CHECKED
+    E2D_GAME_CHECKED
     self->notifyFollowerPos(direction, x, y);
     return call.none();
 }
@@ -284,26 +252,26 @@ int lua_e2d_tervault_SpriteThing_addEffectBody(lua_State* L)
 
 int lua_e2d_tervault_SpriteThing_isEffect(lua_State* L)
 {
-    E2D_SPRITE_CALL(SpriteThing, isEffect, 1, 1)
+    E2D_GAME_CALL(SpriteThing, isEffect, 1, 1)
     const std::string name = call.readString();
-    E2D_SPRITE_CHECKED
+    E2D_GAME_CHECKED
     return call.result(self->isEffect(name));
 }
 
 int lua_e2d_tervault_SpriteThing_getEffect(lua_State* L)
 {
-    E2D_SPRITE_CALL(SpriteThing, getEffect, 1, 1)
+    E2D_GAME_CALL(SpriteThing, getEffect, 1, 1)
     const std::string name = call.readString();
-    E2D_SPRITE_CHECKED
+    E2D_GAME_CHECKED
     return call.object(self->getEffect(name), "cc.Sprite");
 }
 
 int lua_e2d_tervault_SpriteThing_showBloodBar(lua_State* L)
 {
-    E2D_SPRITE_CALL(SpriteThing, showBloodBar, 0, 2)
+    E2D_GAME_CALL(SpriteThing, showBloodBar, 0, 2)
     const int32_t change = call.argc() >= 1 ? call.readInt() : 0;
     const bool force = call.argc() >= 2 ? call.readBool() : false;
-    E2D_SPRITE_CHECKED
+    E2D_GAME_CHECKED
     self->showBloodBar(change, force);
     return call.none();
 }
@@ -350,9 +318,9 @@ int lua_e2d_tervault_SpriteThing_doAction(lua_State* L)
 
 int lua_e2d_tervault_SpriteThing_PAttr(lua_State* L)
 {
-    E2D_SPRITE_CALL(SpriteThing, PAttr, 1, 1)
+    E2D_GAME_CALL(SpriteThing, PAttr, 1, 1)
     const uint32_t index = call.readUnsigned();
-    E2D_SPRITE_CHECKED
+    E2D_GAME_CHECKED
     return call.result(index > 49 ? 0 : self->PAttr(static_cast<int>(index)));
 }
 
@@ -389,10 +357,10 @@ int lua_e2d_tervault_SpriteThing_addPAttr(lua_State* L)
 
 int lua_e2d_tervault_SpriteThing_notifyStatisChange(lua_State* L)
 {
-    E2D_SPRITE_CALL(SpriteThing, notifyStatisChange, 2, 2)
+    E2D_GAME_CALL(SpriteThing, notifyStatisChange, 2, 2)
     const int32_t kind = call.readInt();
     const int32_t value = call.readInt();
-    E2D_SPRITE_CHECKED
+    E2D_GAME_CHECKED
     self->notifyStatisChange(kind, value);
     return call.none();
 }
@@ -428,10 +396,10 @@ int lua_e2d_tervault_SpriteThing_setOpacity(lua_State* L)
 // Two cells of the jump; the native jump reads its target from the entity.
 int lua_e2d_tervault_SpriteThing_notifyJump(lua_State* L)
 {
-    E2D_SPRITE_CALL(SpriteThing, notifyJump, 2, 2)
+    E2D_GAME_CALL(SpriteThing, notifyJump, 2, 2)
     call.readUnsigned();
     call.readUnsigned();
-    E2D_SPRITE_CHECKED
+    E2D_GAME_CHECKED
     self->notifyJump();
     return call.none();
 }
@@ -439,9 +407,9 @@ int lua_e2d_tervault_SpriteThing_notifyJump(lua_State* L)
 // The amount recovered; the native recovery reads the entity's points.
 int lua_e2d_tervault_SpriteThing_notifyRecovery(lua_State* L)
 {
-    E2D_SPRITE_CALL(SpriteThing, notifyRecovery, 1, 1)
+    E2D_GAME_CALL(SpriteThing, notifyRecovery, 1, 1)
     call.readInt();
-    E2D_SPRITE_CHECKED
+    E2D_GAME_CHECKED
     self->notifyRecovery();
     return call.none();
 }
@@ -449,18 +417,18 @@ int lua_e2d_tervault_SpriteThing_notifyRecovery(lua_State* L)
 // The hold time and two texts the native injury does not show.
 int lua_e2d_tervault_SpriteThing_notifyInjury(lua_State* L)
 {
-    E2D_SPRITE_CALL(SpriteThing, notifyInjury, 3, 3)
+    E2D_GAME_CALL(SpriteThing, notifyInjury, 3, 3)
     const int32_t hold = call.readInt();
     call.readString();
     call.readString();
-    E2D_SPRITE_CHECKED
+    E2D_GAME_CHECKED
     self->notifyInjury(hold);
     return call.none();
 }
 
 int lua_e2d_tervault_SpriteThing_notifyUseSkill(lua_State* L)
 {
-    E2D_SPRITE_CALL(SpriteThing, notifyUseSkill, 3, 7)
+    E2D_GAME_CALL(SpriteThing, notifyUseSkill, 3, 7)
     const int argc = call.argc();
     const uint32_t skill = call.readUnsigned();
     const uint32_t x = call.readUnsigned();
@@ -469,7 +437,7 @@ int lua_e2d_tervault_SpriteThing_notifyUseSkill(lua_State* L)
     const int32_t first = argc >= 5 ? call.readInt() : -1;
     const int32_t last = argc >= 6 ? call.readInt() : -1;
     const int32_t mode = argc >= 7 ? call.readInt() : 0;
-    E2D_SPRITE_CHECKED
+    E2D_GAME_CHECKED
     self->notifyUseSkill(static_cast<int>(skill), static_cast<int>(x), static_cast<int>(y), static_cast<int>(duration),
                          first, last, mode);
     return call.none();
@@ -477,7 +445,7 @@ int lua_e2d_tervault_SpriteThing_notifyUseSkill(lua_State* L)
 
 int lua_e2d_tervault_SpriteThing_notifyHitBack(lua_State* L)
 {
-    E2D_SPRITE_CALL(SpriteThing, notifyHitBack, 3, 6)
+    E2D_GAME_CALL(SpriteThing, notifyHitBack, 3, 6)
     const int argc = call.argc();
     const uint32_t kind = call.readUnsigned();
     const uint32_t x = call.readUnsigned();
@@ -485,7 +453,7 @@ int lua_e2d_tervault_SpriteThing_notifyHitBack(lua_State* L)
     const uint32_t duration = argc >= 4 ? call.readUnsigned() : 0;
     const int32_t first = argc >= 5 ? call.readInt() : -1;
     const int32_t last = argc >= 6 ? call.readInt() : -1;
-    E2D_SPRITE_CHECKED
+    E2D_GAME_CHECKED
     self->notifyHitBack(static_cast<int>(kind), static_cast<int>(x), static_cast<int>(y), static_cast<int>(duration),
                         first, last);
     return call.none();
@@ -493,31 +461,31 @@ int lua_e2d_tervault_SpriteThing_notifyHitBack(lua_State* L)
 
 int lua_e2d_tervault_SpriteThing_notifyRun(lua_State* L)
 {
-    E2D_SPRITE_CALL(SpriteThing, notifyRun, 3, 4)
+    E2D_GAME_CALL(SpriteThing, notifyRun, 3, 4)
     const uint32_t direction = call.readUnsigned();
     const uint32_t x = call.readUnsigned();
     const uint32_t y = call.readUnsigned();
     const bool mode = call.argc() >= 4 ? call.readBool() : false;
-    E2D_SPRITE_CHECKED
+    E2D_GAME_CHECKED
     self->notifyRun(static_cast<int>(direction), static_cast<int>(x), static_cast<int>(y), mode ? 1 : 0);
     return call.none();
 }
 
 int lua_e2d_tervault_SpriteThing_notifyTurnDir(lua_State* L)
 {
-    E2D_SPRITE_CALL(SpriteThing, notifyTurnDir, 1, 1)
+    E2D_GAME_CALL(SpriteThing, notifyTurnDir, 1, 1)
     const uint32_t direction = call.readUnsigned();
-    E2D_SPRITE_CHECKED
+    E2D_GAME_CHECKED
     self->notifyTurnDir(static_cast<int>(direction));
     return call.none();
 }
 
 int lua_e2d_tervault_SpriteThing_conNumAction(lua_State* L)
 {
-    E2D_SPRITE_CALL(SpriteThing, conNumAction, 2, 2)
+    E2D_GAME_CALL(SpriteThing, conNumAction, 2, 2)
     const int32_t index = call.readInt();
     const uint32_t value = call.readUnsigned();
-    E2D_SPRITE_CHECKED
+    E2D_GAME_CHECKED
     return call.result(self->conNumAction(index, static_cast<int>(value)));
 }
 
@@ -557,10 +525,10 @@ int lua_e2d_tervault_SpriteThing_getDressFrame(lua_State* L)
 
 int lua_e2d_tervault_SpriteThing_setClothTexture(lua_State* L)
 {
-    E2D_SPRITE_CALL(SpriteThing, setClothTexture, 2, 2)
+    E2D_GAME_CALL(SpriteThing, setClothTexture, 2, 2)
     const uint16_t part = call.readUShort();
     auto* texture = call.readObject<Texture2D>("cc.Texture2D");
-    E2D_SPRITE_CHECKED
+    E2D_GAME_CHECKED
     if (part <= 4) {
         self->setClothTexture(part, texture);
     }
@@ -569,20 +537,20 @@ int lua_e2d_tervault_SpriteThing_setClothTexture(lua_State* L)
 
 int lua_e2d_tervault_SpriteThing_setColor(lua_State* L)
 {
-    E2D_SPRITE_CALL(SpriteThing, setColor, 0, 1)
+    E2D_GAME_CALL(SpriteThing, setColor, 0, 1)
     const Color3B color = call.argc() == 1 ? call.readColor3B() : Color3B(255, 255, 255);
-    E2D_SPRITE_CHECKED
+    E2D_GAME_CHECKED
     self->setColor(color);
     return call.none();
 }
 
 int lua_e2d_tervault_SpriteThing_setVisible(lua_State* L)
 {
-    E2D_SPRITE_CALL(SpriteThing, setVisible, 1, 3)
+    E2D_GAME_CALL(SpriteThing, setVisible, 1, 3)
     const bool visible = call.readBool();
     const bool withName = call.argc() >= 2 ? call.readBool() : false;
     const bool withLoading = call.argc() >= 3 ? call.readBool() : false;
-    E2D_SPRITE_CHECKED
+    E2D_GAME_CHECKED
     self->setVisible(visible, withName, withLoading);
     return call.none();
 }

@@ -14,21 +14,6 @@ namespace {
 
 using gamescript::GameCall;
 
-#define E2D_KIND_CALL(Class, method, low, high)                                                                        \
-    GameCall call(L, #Class, #method);                                                                                 \
-    auto* self = call.self<Class>();                                                                                   \
-    if (!self) {                                                                                                       \
-        return call.invalidSelf();                                                                                     \
-    }                                                                                                                  \
-    if (call.argc() < (low) || call.argc() > (high)) {                                                                 \
-        return call.wrongCount(low);                                                                                   \
-    }
-
-#define E2D_KIND_CHECKED                                                                                               \
-    if (!call.ok()) {                                                                                                  \
-        return call.invalidArguments();                                                                                \
-    }
-
 // --- SpriteThingEffect -------------------------------------------------------
 
 // id, [direction = 0], [loop count = 1], [duration in ms = 0]
@@ -57,11 +42,11 @@ E2D_GAME_ACTION(SpriteThingEffect, onRender)
 // The first value converts but is not used.
 int lua_e2d_tervault_SpriteThingEffect_setMapPosition(lua_State* L)
 {
-    E2D_KIND_CALL(SpriteThingEffect, setMapPosition, 3, 3)
+    E2D_GAME_CALL(SpriteThingEffect, setMapPosition, 3, 3)
     const uint32_t unused = call.readUnsigned();
     const uint32_t x = call.readUnsigned();
     const uint32_t y = call.readUnsigned();
-    E2D_KIND_CHECKED
+    E2D_GAME_CHECKED
     self->setMapPosition(static_cast<int>(unused), static_cast<int>(x), static_cast<int>(y));
     return call.none();
 }
@@ -83,9 +68,9 @@ E2D_GAME_SETTER(SpriteThingEffect, setEffectAnchor, readVec2)
 
 int lua_e2d_tervault_SpriteThingEffect_attach(lua_State* L)
 {
-    E2D_KIND_CALL(SpriteThingEffect, attach, 1, 1)
+    E2D_GAME_CALL(SpriteThingEffect, attach, 1, 1)
     auto* parent = call.readObject<Node>("cc.Node");
-    E2D_KIND_CHECKED
+    E2D_GAME_CHECKED
     if (parent) {
         self->attach(parent);
     }
@@ -118,10 +103,10 @@ E2D_GAME_GETTER(SpriteEffectShader, init)
 
 int lua_e2d_tervault_SpriteEffectShader_switchOutline(lua_State* L)
 {
-    E2D_KIND_CALL(SpriteEffectShader, switchOutline, 1, 2)
+    E2D_GAME_CALL(SpriteEffectShader, switchOutline, 1, 2)
     const bool on = call.readBool();
     const Color3B color = call.argc() >= 2 ? call.readColor3B() : Color3B(255, 0, 0);
-    E2D_KIND_CHECKED
+    E2D_GAME_CHECKED
     self->switchOutline(on, color);
     return call.none();
 }
@@ -150,10 +135,10 @@ E2D_GAME_ACTION(ActionData, reset)
 
 int lua_e2d_tervault_ActionData_setInfo(lua_State* L)
 {
-    E2D_KIND_CALL(ActionData, setInfo, 2, 2)
+    E2D_GAME_CALL(ActionData, setInfo, 2, 2)
     const uint32_t index = call.readUnsigned();
     const uint32_t value = call.readUnsigned();
-    E2D_KIND_CHECKED
+    E2D_GAME_CHECKED
     if (index < 9) {
         self->setInfo(static_cast<int>(index), static_cast<int32_t>(value));
     }
@@ -162,9 +147,9 @@ int lua_e2d_tervault_ActionData_setInfo(lua_State* L)
 
 int lua_e2d_tervault_ActionData_getInfo(lua_State* L)
 {
-    E2D_KIND_CALL(ActionData, getInfo, 1, 1)
+    E2D_GAME_CALL(ActionData, getInfo, 1, 1)
     const uint32_t index = call.readUnsigned();
-    E2D_KIND_CHECKED
+    E2D_GAME_CHECKED
     return call.result(index < 9 ? static_cast<uint32_t>(self->getInfo(static_cast<int>(index))) : 0u);
 }
 

@@ -21,42 +21,13 @@ namespace {
 
 using gamescript::GameCall;
 
-#define E2D_LIVING_CALL(Class, method, low, high)                                                                      \
-    GameCall call(L, #Class, #method);                                                                                 \
-    auto* self = call.self<Class>();                                                                                   \
-    if (!self) {                                                                                                       \
-        return call.invalidSelf();                                                                                     \
-    }                                                                                                                  \
-    if (call.argc() < (low) || call.argc() > (high)) {                                                                 \
-        return call.wrongCount(low);                                                                                   \
-    }
-
-#define E2D_LIVING_CHECKED                                                                                             \
-    if (!call.ok()) {                                                                                                  \
-        return call.invalidArguments();                                                                                \
-    }
-
-template <typename T> int newKind(lua_State* L, const char* name)
-{
-    auto call = GameCall::constructor(L, name);
-    if (call.argc() != 1) {
-        return call.wrongCount(1);
-    }
-    auto* data = call.readObject<SvrerData>("SvrerData");
-    if (!call.ok()) {
-        return call.invalidArguments();
-    }
-    gamescript::pushOwnedObject(L, new T(data), name);
-    return 1;
-}
-
 // attach(layer) and the cell moves every kind answers the same way.
 #define E2D_KIND_ATTACH(Class)                                                                                         \
     int lua_e2d_tervault_##Class##_attach(lua_State* L)                                                                \
     {                                                                                                                  \
-        E2D_LIVING_CALL(Class, attach, 1, 1)                                                                           \
+        E2D_GAME_CALL(Class, attach, 1, 1)                                                                             \
         auto* layer = call.readObject<Layer>("cc.Layer");                                                              \
-        E2D_LIVING_CHECKED                                                                                             \
+        E2D_GAME_CHECKED                                                                                               \
         self->attach(layer);                                                                                           \
         return call.none();                                                                                            \
     }
@@ -64,11 +35,11 @@ template <typename T> int newKind(lua_State* L, const char* name)
 #define E2D_KIND_CELL_MOVE(Class, method)                                                                              \
     int lua_e2d_tervault_##Class##_##method(lua_State* L)                                                              \
     {                                                                                                                  \
-        E2D_LIVING_CALL(Class, method, 3, 3)                                                                           \
+        E2D_GAME_CALL(Class, method, 3, 3)                                                                             \
         const uint32_t direction = call.readUnsigned();                                                                \
         const uint32_t x = call.readUnsigned();                                                                        \
         const uint32_t y = call.readUnsigned();                                                                        \
-        E2D_LIVING_CHECKED                                                                                             \
+        E2D_GAME_CHECKED                                                                                               \
         self->method(static_cast<int>(direction), static_cast<int>(x), static_cast<int>(y));                           \
         return call.none();                                                                                            \
     }
@@ -77,14 +48,14 @@ template <typename T> int newKind(lua_State* L, const char* name)
 
 int lua_e2d_tervault_SpriteMonster_constructor(lua_State* L)
 {
-    return newKind<SpriteMonster>(L, "SpriteMonster");
+    return gamescript::newWithServerData<SpriteMonster>(L, "SpriteMonster");
 }
 
 E2D_GAME_OPTIONAL_SETTER(SpriteMonster, onMoveActionOverCallback, readFloat, 0.0f)
 
 int lua_e2d_tervault_SpriteMonster_notifyUseSkill(lua_State* L)
 {
-    E2D_LIVING_CALL(SpriteMonster, notifyUseSkill, 3, 7)
+    E2D_GAME_CALL(SpriteMonster, notifyUseSkill, 3, 7)
     const int argc = call.argc();
     const uint32_t skill = call.readUnsigned();
     const uint32_t x = call.readUnsigned();
@@ -93,7 +64,7 @@ int lua_e2d_tervault_SpriteMonster_notifyUseSkill(lua_State* L)
     const int32_t first = argc >= 5 ? call.readInt() : -1;
     const int32_t last = argc >= 6 ? call.readInt() : -1;
     const int32_t mode = argc >= 7 ? call.readInt() : 0;
-    E2D_LIVING_CHECKED
+    E2D_GAME_CHECKED
     self->notifyUseSkill(static_cast<int>(skill), static_cast<int>(x), static_cast<int>(y), static_cast<int>(duration),
                          first, last, mode);
     return call.none();
@@ -109,10 +80,10 @@ E2D_GAME_ACTION(SpriteMonster, doWalk)
 
 int lua_e2d_tervault_SpriteMonster_addWalkPath(lua_State* L)
 {
-    E2D_LIVING_CALL(SpriteMonster, addWalkPath, 2, 2)
+    E2D_GAME_CALL(SpriteMonster, addWalkPath, 2, 2)
     const uint32_t direction = call.readUnsigned();
     const int32_t count = call.readInt();
-    E2D_LIVING_CHECKED
+    E2D_GAME_CHECKED
     self->addWalkPath(static_cast<int>(direction), count);
     return call.none();
 }
@@ -121,17 +92,17 @@ int lua_e2d_tervault_SpriteMonster_addWalkPath(lua_State* L)
 
 int lua_e2d_tervault_SpriteFollow_constructor(lua_State* L)
 {
-    return newKind<SpriteFollow>(L, "SpriteFollow");
+    return gamescript::newWithServerData<SpriteFollow>(L, "SpriteFollow");
 }
 
 E2D_GAME_OPTIONAL_SETTER(SpriteFollow, onMoveActionOverCallback, readFloat, 0.0f)
 
 int lua_e2d_tervault_SpriteFollow_moveToPos(lua_State* L)
 {
-    E2D_LIVING_CALL(SpriteFollow, moveToPos, 2, 2)
+    E2D_GAME_CALL(SpriteFollow, moveToPos, 2, 2)
     const uint32_t x = call.readUnsigned();
     const uint32_t y = call.readUnsigned();
-    E2D_LIVING_CHECKED
+    E2D_GAME_CHECKED
     self->moveToPos(static_cast<int>(x), static_cast<int>(y));
     return call.none();
 }
@@ -144,16 +115,16 @@ E2D_GAME_ACTION(SpriteFollow, detach)
 
 int lua_e2d_tervault_SpriteMainPlayer_constructor(lua_State* L)
 {
-    return newKind<SpriteMainPlayer>(L, "SpriteMainPlayer");
+    return gamescript::newWithServerData<SpriteMainPlayer>(L, "SpriteMainPlayer");
 }
 
 // Two cells of the jump; the native jump reads its target from the entity.
 int lua_e2d_tervault_SpriteMainPlayer_notifyJump(lua_State* L)
 {
-    E2D_LIVING_CALL(SpriteMainPlayer, notifyJump, 2, 2)
+    E2D_GAME_CALL(SpriteMainPlayer, notifyJump, 2, 2)
     call.readUnsigned();
     call.readUnsigned();
-    E2D_LIVING_CHECKED
+    E2D_GAME_CHECKED
     self->notifyJump();
     return call.none();
 }
@@ -162,9 +133,9 @@ E2D_GAME_ACTION(SpriteMainPlayer, touchMoveEnd)
 
 int lua_e2d_tervault_SpriteMainPlayer_onTick(lua_State* L)
 {
-    E2D_LIVING_CALL(SpriteMainPlayer, onTick, 1, 1)
+    E2D_GAME_CALL(SpriteMainPlayer, onTick, 1, 1)
     call.readFloat(); // the frame time; the tick reads the clock itself
-    E2D_LIVING_CHECKED
+    E2D_GAME_CHECKED
     self->onTick();
     return call.none();
 }
@@ -174,20 +145,20 @@ E2D_KIND_CELL_MOVE(SpriteMainPlayer, notifyStopMove)
 
 int lua_e2d_tervault_SpriteMainPlayer_setLogicPos(lua_State* L)
 {
-    E2D_LIVING_CALL(SpriteMainPlayer, setLogicPos, 2, 2)
+    E2D_GAME_CALL(SpriteMainPlayer, setLogicPos, 2, 2)
     const uint32_t x = call.readUnsigned();
     const uint32_t y = call.readUnsigned();
-    E2D_LIVING_CHECKED
+    E2D_GAME_CHECKED
     self->setLogicPos(static_cast<int>(x), static_cast<int>(y));
     return call.none();
 }
 
 int lua_e2d_tervault_SpriteMainPlayer_findOnePosCanAttack(lua_State* L)
 {
-    E2D_LIVING_CALL(SpriteMainPlayer, findOnePosCanAttack, 1, 2)
+    E2D_GAME_CALL(SpriteMainPlayer, findOnePosCanAttack, 1, 2)
     const std::string id = call.readString();
     const int32_t range = call.argc() >= 2 ? call.readInt() : 1;
-    E2D_LIVING_CHECKED
+    E2D_GAME_CHECKED
     return call.result(self->findOnePosCanAttack(id, range));
 }
 
@@ -196,11 +167,11 @@ E2D_GAME_ACTION(SpriteMainPlayer, doNextPath)
 
 int lua_e2d_tervault_SpriteMainPlayer_move2NpcPos(lua_State* L)
 {
-    E2D_LIVING_CALL(SpriteMainPlayer, move2NpcPos, 3, 3)
+    E2D_GAME_CALL(SpriteMainPlayer, move2NpcPos, 3, 3)
     const Vec2 from = call.readVec2();
     const Vec2 npc = call.readVec2();
     const int32_t range = call.readInt();
-    E2D_LIVING_CHECKED
+    E2D_GAME_CHECKED
     return call.result(self->move2NpcPos(from, npc, range));
 }
 
@@ -210,10 +181,10 @@ E2D_GAME_ACTION(SpriteMainPlayer, cancleMoving)
 
 int lua_e2d_tervault_SpriteMainPlayer_touchMoveByDir(lua_State* L)
 {
-    E2D_LIVING_CALL(SpriteMainPlayer, touchMoveByDir, 1, 2)
+    E2D_GAME_CALL(SpriteMainPlayer, touchMoveByDir, 1, 2)
     const int32_t direction = call.readInt();
     const bool walkOnly = call.argc() >= 2 ? call.readBool() : false;
-    E2D_LIVING_CHECKED
+    E2D_GAME_CHECKED
     self->touchMoveByDir(direction, walkOnly);
     return call.none();
 }
@@ -223,28 +194,28 @@ E2D_GAME_ACTION(SpriteMainPlayer, doNextAction)
 // The point converts but the native follow reads the touch it already holds.
 int lua_e2d_tervault_SpriteMainPlayer_followMouse(lua_State* L)
 {
-    E2D_LIVING_CALL(SpriteMainPlayer, followMouse, 1, 2)
+    E2D_GAME_CALL(SpriteMainPlayer, followMouse, 1, 2)
     call.readVec2();
     const bool walkOnly = call.argc() >= 2 ? call.readBool() : false;
-    E2D_LIVING_CHECKED
+    E2D_GAME_CHECKED
     self->followMouse(walkOnly);
     return call.none();
 }
 
 int lua_e2d_tervault_SpriteMainPlayer_findPosByDir(lua_State* L)
 {
-    E2D_LIVING_CALL(SpriteMainPlayer, findPosByDir, 2, 2)
+    E2D_GAME_CALL(SpriteMainPlayer, findPosByDir, 2, 2)
     const Vec2 cell = call.readVec2();
     const uint32_t direction = call.readUnsigned();
-    E2D_LIVING_CHECKED
+    E2D_GAME_CHECKED
     return call.result(self->findPosByDir(cell, static_cast<int>(direction)));
 }
 
 int lua_e2d_tervault_SpriteMainPlayer_checkReachedTarget(lua_State* L)
 {
-    E2D_LIVING_CALL(SpriteMainPlayer, checkReachedTarget, 1, 1)
+    E2D_GAME_CALL(SpriteMainPlayer, checkReachedTarget, 1, 1)
     const Vec2 cell = call.readVec2();
-    E2D_LIVING_CHECKED
+    E2D_GAME_CHECKED
     return call.result(self->checkReachedTarget(cell));
 }
 
@@ -280,18 +251,18 @@ int lua_e2d_tervault_SpriteMainPlayer_doRunAction(lua_State* L)
 
 int lua_e2d_tervault_SpriteMainPlayer_autoMoveOneStep(lua_State* L)
 {
-    E2D_LIVING_CALL(SpriteMainPlayer, autoMoveOneStep, 1, 1)
+    E2D_GAME_CALL(SpriteMainPlayer, autoMoveOneStep, 1, 1)
     const Vec2 cell = call.readVec2();
-    E2D_LIVING_CHECKED
+    E2D_GAME_CHECKED
     return call.result(self->autoMoveOneStep(cell));
 }
 
 // The record passes to the sprite, so a value made by "new" no longer owns it.
 int lua_e2d_tervault_SpriteMainPlayer_doAction(lua_State* L)
 {
-    E2D_LIVING_CALL(SpriteMainPlayer, doAction, 1, 1)
+    E2D_GAME_CALL(SpriteMainPlayer, doAction, 1, 1)
     auto* record = call.readObject<ActionData>("ActionData");
-    E2D_LIVING_CHECKED
+    E2D_GAME_CHECKED
     gamescript::releaseScriptOwnership(L, record);
     self->doAction(record);
     return call.none();
@@ -299,10 +270,10 @@ int lua_e2d_tervault_SpriteMainPlayer_doAction(lua_State* L)
 
 int lua_e2d_tervault_SpriteMainPlayer_touchMoveByPos(lua_State* L)
 {
-    E2D_LIVING_CALL(SpriteMainPlayer, touchMoveByPos, 2, 2)
+    E2D_GAME_CALL(SpriteMainPlayer, touchMoveByPos, 2, 2)
     const Vec2 point = call.readVec2();
     const bool walkOnly = call.readBool();
-    E2D_LIVING_CHECKED
+    E2D_GAME_CHECKED
     self->touchMoveByPos(point, walkOnly);
     return call.none();
 }
@@ -311,21 +282,21 @@ int lua_e2d_tervault_SpriteMainPlayer_touchMoveByPos(lua_State* L)
 // touchMoveByDir's.
 int lua_e2d_tervault_SpriteMainPlayer_followMouseDirMove(lua_State* L)
 {
-    E2D_LIVING_CALL(SpriteMainPlayer, followMouseDirMove, 1, 2)
+    E2D_GAME_CALL(SpriteMainPlayer, followMouseDirMove, 1, 2)
     call.readInt();
     const bool walkOnly = call.argc() >= 2 ? call.readBool() : false;
-    E2D_LIVING_CHECKED
+    E2D_GAME_CHECKED
     self->followMouseDirMove(walkOnly);
     return call.none();
 }
 
 int lua_e2d_tervault_SpriteMainPlayer_startAutoMove2Pos(lua_State* L)
 {
-    E2D_LIVING_CALL(SpriteMainPlayer, startAutoMove2Pos, 2, 3)
+    E2D_GAME_CALL(SpriteMainPlayer, startAutoMove2Pos, 2, 3)
     const uint32_t x = call.readUnsigned();
     const uint32_t y = call.readUnsigned();
     const uint32_t mode = call.argc() >= 3 ? call.readUnsigned() : 0;
-    E2D_LIVING_CHECKED
+    E2D_GAME_CHECKED
     self->startAutoMove2Pos(static_cast<float>(x), static_cast<float>(y), static_cast<int>(mode));
     return call.none();
 }
@@ -334,19 +305,19 @@ int lua_e2d_tervault_SpriteMainPlayer_startAutoMove2Pos(lua_State* L)
 
 int lua_e2d_tervault_SpriteTrap_constructor(lua_State* L)
 {
-    return newKind<SpriteTrap>(L, "SpriteTrap");
+    return gamescript::newWithServerData<SpriteTrap>(L, "SpriteTrap");
 }
 
 E2D_GAME_ACTION(SpriteTrap, onRender)
 
 int lua_e2d_tervault_SpriteTrap_initTrapEffects(lua_State* L)
 {
-    E2D_LIVING_CALL(SpriteTrap, initTrapEffects, 6, 6)
+    E2D_GAME_CALL(SpriteTrap, initTrapEffects, 6, 6)
     int32_t v[6];
     for (int32_t& value : v) {
         value = call.readInt();
     }
-    E2D_LIVING_CHECKED
+    E2D_GAME_CHECKED
     self->initTrapEffects(v[0], v[1], v[2], v[3], v[4], v[5]);
     return call.none();
 }
@@ -356,11 +327,11 @@ E2D_GAME_ACTION(SpriteTrap, detach)
 
 int lua_e2d_tervault_SpriteTrap_initTrapRange(lua_State* L)
 {
-    E2D_LIVING_CALL(SpriteTrap, initTrapRange, 3, 3)
+    E2D_GAME_CALL(SpriteTrap, initTrapRange, 3, 3)
     const int32_t kind = call.readInt();
     const int32_t range = call.readInt();
     const int32_t width = call.readInt();
-    E2D_LIVING_CHECKED
+    E2D_GAME_CHECKED
     self->initTrapRange(kind, range, width);
     return call.none();
 }
@@ -369,14 +340,14 @@ int lua_e2d_tervault_SpriteTrap_initTrapRange(lua_State* L)
 
 int lua_e2d_tervault_SpriteItem_constructor(lua_State* L)
 {
-    return newKind<SpriteItem>(L, "SpriteItem");
+    return gamescript::newWithServerData<SpriteItem>(L, "SpriteItem");
 }
 
 int lua_e2d_tervault_SpriteItem_isEffect(lua_State* L)
 {
-    E2D_LIVING_CALL(SpriteItem, isEffect, 1, 1)
+    E2D_GAME_CALL(SpriteItem, isEffect, 1, 1)
     const std::string name = call.readString();
-    E2D_LIVING_CHECKED
+    E2D_GAME_CHECKED
     return call.result(self->isEffect(name));
 }
 
@@ -386,15 +357,15 @@ E2D_GAME_ACTION(SpriteItem, playAddAction)
 
 int lua_e2d_tervault_SpriteItem_handleTouch(lua_State* L)
 {
-    E2D_LIVING_CALL(SpriteItem, handleTouch, 1, 1)
+    E2D_GAME_CALL(SpriteItem, handleTouch, 1, 1)
     const Vec2 point = call.readVec2();
-    E2D_LIVING_CHECKED
+    E2D_GAME_CHECKED
     return call.result(self->handleTouch(point));
 }
 
 int lua_e2d_tervault_SpriteItem_addEffect(lua_State* L)
 {
-    E2D_LIVING_CALL(SpriteItem, addEffect, 3, 6)
+    E2D_GAME_CALL(SpriteItem, addEffect, 3, 6)
     const int argc = call.argc();
     const std::string name = call.readString();
     const int32_t effectId = call.readInt();
@@ -402,7 +373,7 @@ int lua_e2d_tervault_SpriteItem_addEffect(lua_State* L)
     const Vec2 position = argc >= 4 ? call.readVec2() : Vec2::ZERO;
     const int32_t direction = argc >= 5 ? call.readInt() : 0;
     const bool noDownload = argc >= 6 ? call.readBool() : false;
-    E2D_LIVING_CHECKED
+    E2D_GAME_CHECKED
     return call.object(self->addEffect(name, effectId, zOrder, position, direction, noDownload), "cc.Sprite");
 }
 
@@ -410,10 +381,10 @@ E2D_GAME_OBJECT_GETTER(SpriteItem, getSprite, "cc.Sprite")
 
 int lua_e2d_tervault_SpriteItem_setLogicPos(lua_State* L)
 {
-    E2D_LIVING_CALL(SpriteItem, setLogicPos, 2, 2)
+    E2D_GAME_CALL(SpriteItem, setLogicPos, 2, 2)
     const uint32_t x = call.readUnsigned();
     const uint32_t y = call.readUnsigned();
-    E2D_LIVING_CHECKED
+    E2D_GAME_CHECKED
     self->setLogicPos(static_cast<int>(x), static_cast<int>(y));
     return call.none();
 }

@@ -14,21 +14,6 @@ namespace {
 
 using gamescript::GameCall;
 
-#define E2D_CACHE_CALL(Class, method, low, high)                                                                       \
-    GameCall call(L, #Class, #method);                                                                                 \
-    auto* self = call.self<Class>();                                                                                   \
-    if (!self) {                                                                                                       \
-        return call.invalidSelf();                                                                                     \
-    }                                                                                                                  \
-    if (call.argc() < (low) || call.argc() > (high)) {                                                                 \
-        return call.wrongCount(low);                                                                                   \
-    }
-
-#define E2D_CACHE_CHECKED                                                                                              \
-    if (!call.ok()) {                                                                                                  \
-        return call.invalidArguments();                                                                                \
-    }
-
 // --- CacheMgr --------------------------------------------------------------
 
 E2D_GAME_INSTANCE(CacheMgr, getInstance)
@@ -36,11 +21,11 @@ E2D_GAME_STATIC_ACTION(CacheMgr, destoryInstance)
 
 int lua_e2d_tervault_CacheMgr_addSpriteFrames(lua_State* L)
 {
-    E2D_CACHE_CALL(CacheMgr, addSpriteFrames, 2, 3)
+    E2D_GAME_CALL(CacheMgr, addSpriteFrames, 2, 3)
     const std::string plist = call.readString();
     const std::string texture = call.readString();
     const bool retain = call.argc() >= 3 ? call.readBool() : false;
-    E2D_CACHE_CHECKED
+    E2D_GAME_CHECKED
     self->addSpriteFrames(plist, texture, retain);
     return call.none();
 }
@@ -51,26 +36,26 @@ E2D_GAME_ACTION(CacheMgr, removeAllFrames)
 
 int lua_e2d_tervault_CacheMgr_isFramesLoaded(lua_State* L)
 {
-    E2D_CACHE_CALL(CacheMgr, isFramesLoaded, 1, 1)
+    E2D_GAME_CALL(CacheMgr, isFramesLoaded, 1, 1)
     const std::string plist = call.readString();
-    E2D_CACHE_CHECKED
+    E2D_GAME_CHECKED
     return call.result(self->isFramesLoaded(plist));
 }
 
 int lua_e2d_tervault_CacheMgr_addImage(lua_State* L)
 {
-    E2D_CACHE_CALL(CacheMgr, addImage, 1, 2)
+    E2D_GAME_CALL(CacheMgr, addImage, 1, 2)
     const std::string path = call.readString();
     const bool retain = call.argc() >= 2 ? call.readBool() : false;
-    E2D_CACHE_CHECKED
+    E2D_GAME_CHECKED
     return call.object(self->addImage(path, retain), "cc.Texture2D");
 }
 
 int lua_e2d_tervault_CacheMgr_getTextureForKey(lua_State* L)
 {
-    E2D_CACHE_CALL(CacheMgr, getTextureForKey, 1, 1)
+    E2D_GAME_CALL(CacheMgr, getTextureForKey, 1, 1)
     const std::string key = call.readString();
-    E2D_CACHE_CHECKED
+    E2D_GAME_CHECKED
     return call.object(self->getTextureForKey(key), "cc.Texture2D");
 }
 
@@ -79,9 +64,9 @@ E2D_GAME_ACTION(CacheMgr, removeUnusedTextures)
 
 int lua_e2d_tervault_CacheMgr_haveCallBack(lua_State* L)
 {
-    E2D_CACHE_CALL(CacheMgr, haveCallBack, 1, 1)
+    E2D_GAME_CALL(CacheMgr, haveCallBack, 1, 1)
     const std::string path = call.readString();
-    E2D_CACHE_CHECKED
+    E2D_GAME_CHECKED
     return call.result(self->haveCallBack(path));
 }
 
@@ -101,10 +86,10 @@ E2D_GAME_STATIC_ACTION(ConfigManager, destoryInstance)
 
 int lua_e2d_tervault_ConfigManager_loadBizConfig(lua_State* L)
 {
-    E2D_CACHE_CALL(ConfigManager, loadBizConfig, 2, 2)
+    E2D_GAME_CALL(ConfigManager, loadBizConfig, 2, 2)
     const uint32_t type = call.readUnsigned();
     const std::string file = call.readString();
-    E2D_CACHE_CHECKED
+    E2D_GAME_CHECKED
     self->loadBizConfig(static_cast<int32_t>(type), file);
     return call.none();
 }
@@ -113,21 +98,21 @@ E2D_GAME_SETTER(ConfigManager, loadActionConfig, readString)
 
 int lua_e2d_tervault_ConfigManager_getFrameData(lua_State* L)
 {
-    E2D_CACHE_CALL(ConfigManager, getFrameData, 2, 2)
+    E2D_GAME_CALL(ConfigManager, getFrameData, 2, 2)
     const uint32_t type = call.readUnsigned();
     const int32_t id = call.readInt();
-    E2D_CACHE_CHECKED
+    E2D_GAME_CHECKED
     return call.object(self->getFrameData(static_cast<int32_t>(type), id), "FrameData");
 }
 
 int lua_e2d_tervault_ConfigManager_getConfigData(lua_State* L)
 {
-    E2D_CACHE_CALL(ConfigManager, getConfigData, 4, 4)
+    E2D_GAME_CALL(ConfigManager, getConfigData, 4, 4)
     const uint32_t type = call.readUnsigned();
     const int32_t id = call.readInt();
     const int16_t direction = call.readShort();
     const int16_t frame = call.readShort();
-    E2D_CACHE_CHECKED
+    E2D_GAME_CHECKED
     return call.result(self->getConfigData(static_cast<int32_t>(type), id, direction, frame));
 }
 
@@ -135,9 +120,9 @@ int lua_e2d_tervault_ConfigManager_getConfigData(lua_State* L)
 // the result, a missing one gives nil, so scripts use it as a presence test.
 int lua_e2d_tervault_ConfigManager_getFrameIndex(lua_State* L)
 {
-    E2D_CACHE_CALL(ConfigManager, getFrameIndex, 1, 1)
+    E2D_GAME_CALL(ConfigManager, getFrameIndex, 1, 1)
     const uint8_t id = call.readByte();
-    E2D_CACHE_CHECKED
+    E2D_GAME_CHECKED
     if (!self->getFrameIndex(id)) {
         lua_pushnil(L);
     }
@@ -151,7 +136,7 @@ E2D_GAME_NEW(FrameData)
 #define E2D_FRAME_FIELD(method, T)                                                                                     \
     int lua_e2d_tervault_FrameData_##method(lua_State* L)                                                              \
     {                                                                                                                  \
-        E2D_CACHE_CALL(FrameData, method, 0, 0)                                                                        \
+        E2D_GAME_CALL(FrameData, method, 0, 0)                                                                         \
         return call.result(static_cast<T>(self->method()));                                                            \
     }
 
@@ -165,11 +150,11 @@ E2D_FRAME_FIELD(Rotated, uint8_t)
 
 int lua_e2d_tervault_FrameData_GetValue(lua_State* L)
 {
-    E2D_CACHE_CALL(FrameData, GetValue, 3, 3)
+    E2D_GAME_CALL(FrameData, GetValue, 3, 3)
     const auto direction = static_cast<int8_t>(call.readChar());
     const int16_t frame = call.readShort();
     const auto field = static_cast<int8_t>(call.readChar());
-    E2D_CACHE_CHECKED
+    E2D_GAME_CHECKED
     return call.result(static_cast<int16_t>(self->GetValue(direction, frame, field)));
 }
 
@@ -203,46 +188,46 @@ int lua_e2d_tervault_DownloaderManager_setCanDownload(lua_State* L)
 
 int lua_e2d_tervault_DownloaderManager_requestAdd(lua_State* L)
 {
-    E2D_CACHE_CALL(DownloaderManager, requestAdd, 1, 2)
+    E2D_GAME_CALL(DownloaderManager, requestAdd, 1, 2)
     const std::string file = call.readString();
     const bool reset = call.argc() >= 2 ? call.readBool() : false;
-    E2D_CACHE_CHECKED
+    E2D_GAME_CHECKED
     return call.result(self->requestAdd(file, reset));
 }
 
 int lua_e2d_tervault_DownloaderManager_getDownLoaderState(lua_State* L)
 {
-    E2D_CACHE_CALL(DownloaderManager, getDownLoaderState, 1, 1)
+    E2D_GAME_CALL(DownloaderManager, getDownLoaderState, 1, 1)
     const std::string file = call.readString();
-    E2D_CACHE_CHECKED
+    E2D_GAME_CHECKED
     return call.result(self->getDownLoaderState(file));
 }
 
 int lua_e2d_tervault_DownloaderManager_setDownLoadState(lua_State* L)
 {
-    E2D_CACHE_CALL(DownloaderManager, setDownLoadState, 2, 2)
+    E2D_GAME_CALL(DownloaderManager, setDownLoadState, 2, 2)
     const std::string file = call.readString();
     const int32_t state = call.readInt();
-    E2D_CACHE_CHECKED
+    E2D_GAME_CHECKED
     self->setDownLoadState(file, state);
     return call.none();
 }
 
 int lua_e2d_tervault_DownloaderManager_remDownFile(lua_State* L)
 {
-    E2D_CACHE_CALL(DownloaderManager, remDownFile, 2, 2)
+    E2D_GAME_CALL(DownloaderManager, remDownFile, 2, 2)
     const std::string file = call.readString();
     const bool dropListeners = call.readBool();
-    E2D_CACHE_CHECKED
+    E2D_GAME_CHECKED
     self->remDownFile(file, dropListeners);
     return call.none();
 }
 
 int lua_e2d_tervault_DownloaderManager_decompress(lua_State* L)
 {
-    E2D_CACHE_CALL(DownloaderManager, decompress, 1, 1)
+    E2D_GAME_CALL(DownloaderManager, decompress, 1, 1)
     const std::string archive = call.readString();
-    E2D_CACHE_CHECKED
+    E2D_GAME_CHECKED
     return call.result(DownloaderManager::decompress(archive));
 }
 

@@ -19,50 +19,35 @@ namespace {
 
 using gamescript::GameCall;
 
-#define E2D_WORLD_CALL(Class, method, low, high)                                                                       \
-    GameCall call(L, #Class, #method);                                                                                 \
-    auto* self = call.self<Class>();                                                                                   \
-    if (!self) {                                                                                                       \
-        return call.invalidSelf();                                                                                     \
-    }                                                                                                                  \
-    if (call.argc() < (low) || call.argc() > (high)) {                                                                 \
-        return call.wrongCount(low);                                                                                   \
-    }
-
-#define E2D_WORLD_CHECKED                                                                                              \
-    if (!call.ok()) {                                                                                                  \
-        return call.invalidArguments();                                                                                \
-    }
-
 // --- MapBackgroundLayer ----------------------------------------------------
 
 E2D_GAME_NEW(MapBackgroundLayer)
 
 int lua_e2d_tervault_MapBackgroundLayer_InitMap(lua_State* L)
 {
-    E2D_WORLD_CALL(MapBackgroundLayer, InitMap, 3, 3)
+    E2D_GAME_CALL(MapBackgroundLayer, InitMap, 3, 3)
     const std::string mapId = call.readString();
     const std::string mapName = call.readString();
     const std::string resName = call.readString();
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     return call.result(self->InitMap(mapId, mapName, resName));
 }
 
 int lua_e2d_tervault_MapBackgroundLayer_changeMapAndResNotChange(lua_State* L)
 {
-    E2D_WORLD_CALL(MapBackgroundLayer, changeMapAndResNotChange, 2, 2)
+    E2D_GAME_CALL(MapBackgroundLayer, changeMapAndResNotChange, 2, 2)
     const std::string mapId = call.readString();
     const std::string mapName = call.readString();
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     self->changeMapAndResNotChange(mapId, mapName);
     return call.none();
 }
 
 int lua_e2d_tervault_MapBackgroundLayer_attach(lua_State* L)
 {
-    E2D_WORLD_CALL(MapBackgroundLayer, attach, 1, 1)
+    E2D_GAME_CALL(MapBackgroundLayer, attach, 1, 1)
     auto* layer = call.readObject<Layer>("cc.Layer");
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     if (layer) {
         self->attach(layer);
     }
@@ -75,7 +60,7 @@ E2D_GAME_ACTION(MapBackgroundLayer, detach)
 #define E2D_MAP_FIELD(method, getter)                                                                                  \
     int lua_e2d_tervault_MapBackgroundLayer_##method(lua_State* L)                                                     \
     {                                                                                                                  \
-        E2D_WORLD_CALL(MapBackgroundLayer, method, 0, 0)                                                               \
+        E2D_GAME_CALL(MapBackgroundLayer, method, 0, 0)                                                                \
         return call.result(self->getter());                                                                            \
     }
 
@@ -90,10 +75,10 @@ E2D_MAP_FIELD(ScreenPoint, getScreenPoint)
 
 int lua_e2d_tervault_MapBackgroundLayer_render(lua_State* L)
 {
-    E2D_WORLD_CALL(MapBackgroundLayer, render, 2, 2)
+    E2D_GAME_CALL(MapBackgroundLayer, render, 2, 2)
     const int32_t x = call.readInt();
     const int32_t y = call.readInt();
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     return call.result(self->render(x, y));
 }
 
@@ -151,30 +136,30 @@ int lua_e2d_tervault_MapBackgroundLayer_getLogicState(lua_State* L)
 
 int lua_e2d_tervault_MapBackgroundLayer_pixesPos2LogicPos(lua_State* L)
 {
-    E2D_WORLD_CALL(MapBackgroundLayer, pixesPos2LogicPos, 2, 2)
+    E2D_GAME_CALL(MapBackgroundLayer, pixesPos2LogicPos, 2, 2)
     const float x = call.readFloat();
     const float y = call.readFloat();
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     return call.result(self->pixesPos2LogicPos(x, y));
 }
 
 int lua_e2d_tervault_MapBackgroundLayer_checkCellIsAlpha(lua_State* L)
 {
-    E2D_WORLD_CALL(MapBackgroundLayer, checkCellIsAlpha, 2, 3)
+    E2D_GAME_CALL(MapBackgroundLayer, checkCellIsAlpha, 2, 3)
     const uint32_t x = call.readUnsigned();
     const uint32_t y = call.readUnsigned();
     const bool below = call.argc() >= 3 ? call.readBool() : false;
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     return call.result(self->checkCellIsAlpha(static_cast<int>(x), static_cast<int>(y), below));
 }
 
 int lua_e2d_tervault_MapBackgroundLayer_setGhostBlock(lua_State* L)
 {
-    E2D_WORLD_CALL(MapBackgroundLayer, setGhostBlock, 3, 3)
+    E2D_GAME_CALL(MapBackgroundLayer, setGhostBlock, 3, 3)
     const uint32_t x = call.readUnsigned();
     const uint32_t y = call.readUnsigned();
     const uint8_t flags = call.readByte();
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     self->setGhostBlock(static_cast<int>(x), static_cast<int>(y), flags);
     return call.none();
 }
@@ -183,38 +168,38 @@ E2D_GAME_ACTION(MapBackgroundLayer, resetMapBlockBySprite)
 
 int lua_e2d_tervault_MapBackgroundLayer_setAreaBlockState(lua_State* L)
 {
-    E2D_WORLD_CALL(MapBackgroundLayer, setAreaBlockState, 2, 2)
+    E2D_GAME_CALL(MapBackgroundLayer, setAreaBlockState, 2, 2)
     const int32_t area = call.readInt();
     const uint8_t state = call.readByte();
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     self->setAreaBlockState(area, state != 0);
     return call.none();
 }
 
 int lua_e2d_tervault_MapBackgroundLayer_getAreaPk(lua_State* L)
 {
-    E2D_WORLD_CALL(MapBackgroundLayer, getAreaPk, 1, 1)
+    E2D_GAME_CALL(MapBackgroundLayer, getAreaPk, 1, 1)
     const int32_t area = call.readInt();
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     return call.result(self->getAreaPk(area));
 }
 
 // Switches 0 .. 8 by the low 16 bits of the index.
 int lua_e2d_tervault_MapBackgroundLayer_setSwitch(lua_State* L)
 {
-    E2D_WORLD_CALL(MapBackgroundLayer, setSwitch, 2, 2)
+    E2D_GAME_CALL(MapBackgroundLayer, setSwitch, 2, 2)
     const uint16_t index = call.readUShort();
     const int32_t value = call.readInt();
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     self->setSwitch(index, value);
     return call.none();
 }
 
 int lua_e2d_tervault_MapBackgroundLayer_getSwitch(lua_State* L)
 {
-    E2D_WORLD_CALL(MapBackgroundLayer, getSwitch, 1, 1)
+    E2D_GAME_CALL(MapBackgroundLayer, getSwitch, 1, 1)
     const uint16_t index = call.readUShort();
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     return call.result(self->getSwitch(index));
 }
 
@@ -235,32 +220,32 @@ int lua_e2d_tervault_MapBackgroundLayer_setGridSize(lua_State* L)
 
 int lua_e2d_tervault_MapBackgroundLayer_addSafeArea(lua_State* L)
 {
-    E2D_WORLD_CALL(MapBackgroundLayer, addSafeArea, 5, 5)
+    E2D_GAME_CALL(MapBackgroundLayer, addSafeArea, 5, 5)
     int32_t v[5];
     for (int32_t& value : v) {
         value = call.readInt();
     }
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     self->addSafeArea(v[0], v[1], v[2], v[3], v[4]);
     return call.none();
 }
 
 int lua_e2d_tervault_MapBackgroundLayer_initSafeAreaEffect(lua_State* L)
 {
-    E2D_WORLD_CALL(MapBackgroundLayer, initSafeAreaEffect, 4, 5)
+    E2D_GAME_CALL(MapBackgroundLayer, initSafeAreaEffect, 4, 5)
     int32_t v[4];
     for (int32_t& value : v) {
         value = call.readInt();
     }
     const int32_t effect = call.argc() >= 5 ? call.readInt() : 400001;
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     self->initSafeAreaEffect(v[0], v[1], v[2], v[3], effect);
     return call.none();
 }
 
 int lua_e2d_tervault_MapBackgroundLayer_addMapExits(lua_State* L)
 {
-    E2D_WORLD_CALL(MapBackgroundLayer, addMapExits, 6, 7)
+    E2D_GAME_CALL(MapBackgroundLayer, addMapExits, 6, 7)
     const std::string mapId = call.readString();
     const std::string name = call.readString();
     const std::string title = call.readString();
@@ -268,48 +253,48 @@ int lua_e2d_tervault_MapBackgroundLayer_addMapExits(lua_State* L)
     const uint32_t y = call.readUnsigned();
     const int32_t effect = call.readInt();
     const bool additive = call.argc() >= 7 ? call.readBool() : false;
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     self->addMapExits(mapId, name, title, static_cast<int>(x), static_cast<int>(y), effect, additive);
     return call.none();
 }
 
 int lua_e2d_tervault_MapBackgroundLayer_addMapEffect(lua_State* L)
 {
-    E2D_WORLD_CALL(MapBackgroundLayer, addMapEffect, 3, 5)
+    E2D_GAME_CALL(MapBackgroundLayer, addMapEffect, 3, 5)
     const uint32_t x = call.readUnsigned();
     const uint32_t y = call.readUnsigned();
     const int32_t effect = call.readInt();
     const bool additive = call.argc() >= 4 ? call.readBool() : false;
     const int32_t loops = call.argc() >= 5 ? call.readInt() : 0;
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     self->addMapEffect(static_cast<int>(x), static_cast<int>(y), effect, additive, loops);
     return call.none();
 }
 
 int lua_e2d_tervault_MapBackgroundLayer_remMapEffect(lua_State* L)
 {
-    E2D_WORLD_CALL(MapBackgroundLayer, remMapEffect, 3, 3)
+    E2D_GAME_CALL(MapBackgroundLayer, remMapEffect, 3, 3)
     const uint32_t x = call.readUnsigned();
     const uint32_t y = call.readUnsigned();
     const int32_t effect = call.readInt();
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     self->remMapEffect(static_cast<int>(x), static_cast<int>(y), effect);
     return call.none();
 }
 
 int lua_e2d_tervault_MapBackgroundLayer_addImage2Map(lua_State* L)
 {
-    E2D_WORLD_CALL(MapBackgroundLayer, addImage2Map, 1, 1)
+    E2D_GAME_CALL(MapBackgroundLayer, addImage2Map, 1, 1)
     const int32_t z = call.readInt();
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     return call.object(self->addImage2Map(z), "cc.Sprite");
 }
 
 int lua_e2d_tervault_MapBackgroundLayer_runFadeAction(lua_State* L)
 {
-    E2D_WORLD_CALL(MapBackgroundLayer, runFadeAction, 1, 1)
+    E2D_GAME_CALL(MapBackgroundLayer, runFadeAction, 1, 1)
     auto* sprite = call.readObject<Sprite>("cc.Sprite");
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     if (sprite) {
         MapBackgroundLayer::runFadeAction(sprite);
     }
@@ -325,10 +310,10 @@ E2D_GAME_STATIC_ACTION(AstarPath, destoryInstance)
 // Start and goal as cells, each component truncated to an integer.
 int lua_e2d_tervault_AstarPath_findPath(lua_State* L)
 {
-    E2D_WORLD_CALL(AstarPath, findPath, 2, 2)
+    E2D_GAME_CALL(AstarPath, findPath, 2, 2)
     const Vec2 start = call.readVec2();
     const Vec2 goal = call.readVec2();
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     const auto cell = [](const Vec2& p) {
         return Vec2(static_cast<float>(static_cast<int>(p.x)), static_cast<float>(static_cast<int>(p.y)));
     };
@@ -343,7 +328,7 @@ E2D_GAME_SETTER(AstarPath, printPath, readInt)
 #define E2D_ASTAR_UNSIGNED(method)                                                                                     \
     int lua_e2d_tervault_AstarPath_##method(lua_State* L)                                                              \
     {                                                                                                                  \
-        E2D_WORLD_CALL(AstarPath, method, 0, 0)                                                                        \
+        E2D_GAME_CALL(AstarPath, method, 0, 0)                                                                         \
         return call.result(static_cast<uint32_t>(self->method()));                                                     \
     }
 
@@ -389,9 +374,9 @@ E2D_GAME_STATIC_ACTION(SpriteManager, destoryInstance)
 
 int lua_e2d_tervault_SpriteManager_attach(lua_State* L)
 {
-    E2D_WORLD_CALL(SpriteManager, attach, 1, 1)
+    E2D_GAME_CALL(SpriteManager, attach, 1, 1)
     auto* layer = call.readObject<Layer>("cc.Layer");
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     self->attach(layer);
     return call.none();
 }
@@ -403,10 +388,10 @@ E2D_GAME_SETTER(SpriteManager, onUpdate, readBool)
 // caller's (the store's, for entities of the world). Nil adds nothing.
 int lua_e2d_tervault_SpriteManager_addSpriteThing(lua_State* L)
 {
-    E2D_WORLD_CALL(SpriteManager, addSpriteThing, 2, 2)
+    E2D_GAME_CALL(SpriteManager, addSpriteThing, 2, 2)
     const std::string id = call.readString();
     auto* data = call.readObject<SvrerData>("SvrerData");
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     if (data) {
         self->addSpriteThing(id, data);
     }
@@ -419,33 +404,33 @@ E2D_GAME_ACTION(SpriteManager, clean)
 
 int lua_e2d_tervault_SpriteManager_getThingBaseById(lua_State* L)
 {
-    E2D_WORLD_CALL(SpriteManager, getThingBaseById, 1, 1)
+    E2D_GAME_CALL(SpriteManager, getThingBaseById, 1, 1)
     const std::string id = call.readString();
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     return call.object(self->getThingBaseById(id), "SpriteBase");
 }
 
 int lua_e2d_tervault_SpriteManager_getThingById(lua_State* L)
 {
-    E2D_WORLD_CALL(SpriteManager, getThingById, 1, 1)
+    E2D_GAME_CALL(SpriteManager, getThingById, 1, 1)
     const std::string id = call.readString();
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     return call.object(self->getThingById(id), "SpriteThing");
 }
 
 int lua_e2d_tervault_SpriteManager_getSpriteTrapById(lua_State* L)
 {
-    E2D_WORLD_CALL(SpriteManager, getSpriteTrapById, 1, 1)
+    E2D_GAME_CALL(SpriteManager, getSpriteTrapById, 1, 1)
     const std::string id = call.readString();
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     return call.object(self->getSpriteTrapById(id), "SpriteTrap");
 }
 
 int lua_e2d_tervault_SpriteManager_getFollowerById(lua_State* L)
 {
-    E2D_WORLD_CALL(SpriteManager, getFollowerById, 1, 1)
+    E2D_GAME_CALL(SpriteManager, getFollowerById, 1, 1)
     const std::string id = call.readString();
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     return call.object(self->getFollowerById(id), "SpriteFollow");
 }
 
@@ -454,29 +439,29 @@ E2D_GAME_GETTER(SpriteManager, getPlayerCount)
 
 int lua_e2d_tervault_SpriteManager_checkThingShow(lua_State* L)
 {
-    E2D_WORLD_CALL(SpriteManager, checkThingShow, 3, 3)
+    E2D_GAME_CALL(SpriteManager, checkThingShow, 3, 3)
     auto* sprite = call.readObject<SpriteBase>("SpriteBase");
     const int32_t x = call.readInt();
     const int32_t y = call.readInt();
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     return call.result(sprite != nullptr && self->checkThingShow(sprite, x, y));
 }
 
 int lua_e2d_tervault_SpriteManager_isTouchGhost(lua_State* L)
 {
-    E2D_WORLD_CALL(SpriteManager, isTouchGhost, 1, 2)
+    E2D_GAME_CALL(SpriteManager, isTouchGhost, 1, 2)
     const Vec2 point = call.readVec2();
     const uint32_t type = call.argc() >= 2 ? call.readUnsigned() : 0;
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     return call.result(self->isTouchGhost(point, static_cast<int>(type)));
 }
 
 int lua_e2d_tervault_SpriteManager_checkTouchAnimal(lua_State* L)
 {
-    E2D_WORLD_CALL(SpriteManager, checkTouchAnimal, 1, 2)
+    E2D_GAME_CALL(SpriteManager, checkTouchAnimal, 1, 2)
     const Vec2 point = call.readVec2();
     const uint32_t type = call.argc() >= 2 ? call.readUnsigned() : 0;
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     return call.result(self->checkTouchAnimal(point, static_cast<int>(type)));
 }
 
@@ -484,10 +469,10 @@ E2D_GAME_SETTER(SpriteManager, doSelecteCallBack, readString)
 
 int lua_e2d_tervault_SpriteManager_foreachThings(lua_State* L)
 {
-    E2D_WORLD_CALL(SpriteManager, foreachThings, 1, 2)
+    E2D_GAME_CALL(SpriteManager, foreachThings, 1, 2)
     const std::string function = call.readString();
     const int32_t type = call.argc() >= 2 ? call.readInt() : 0;
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     self->foreachThings(function, type);
     return call.none();
 }
@@ -499,7 +484,7 @@ E2D_GAME_OPTIONAL_SETTER(SpriteManager, refreshPlayerName, readBool, true)
 // in this order.
 int lua_e2d_tervault_SpriteManager_createOneSkill(lua_State* L)
 {
-    E2D_WORLD_CALL(SpriteManager, createOneSkill, 8, 10)
+    E2D_GAME_CALL(SpriteManager, createOneSkill, 8, 10)
     const std::string owner = call.readString();
     const uint32_t first = call.readUnsigned();
     const uint32_t second = call.readUnsigned();
@@ -510,7 +495,7 @@ int lua_e2d_tervault_SpriteManager_createOneSkill(lua_State* L)
     const int32_t fourth = call.readInt();
     const int32_t fifth = call.argc() >= 9 ? call.readInt() : 0;
     const int32_t sixth = call.argc() >= 10 ? call.readInt() : 0;
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     self->createOneSkill(owner, static_cast<int>(first), static_cast<int>(second), static_cast<int>(third), kind,
                          static_cast<int>(skill), delay, fourth, fifth, sixth);
     return call.none();
@@ -518,20 +503,20 @@ int lua_e2d_tervault_SpriteManager_createOneSkill(lua_State* L)
 
 int lua_e2d_tervault_SpriteManager_haveSkill(lua_State* L)
 {
-    E2D_WORLD_CALL(SpriteManager, haveSkill, 3, 3)
+    E2D_GAME_CALL(SpriteManager, haveSkill, 3, 3)
     const int16_t kind = call.readShort();
     const std::string owner = call.readString();
     const uint32_t skill = call.readUnsigned();
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     return call.result(self->haveSkill(kind, owner, static_cast<int>(skill)));
 }
 
 int lua_e2d_tervault_SpriteManager_removeSkill(lua_State* L)
 {
-    E2D_WORLD_CALL(SpriteManager, removeSkill, 2, 2)
+    E2D_GAME_CALL(SpriteManager, removeSkill, 2, 2)
     const std::string owner = call.readString();
     const uint32_t skill = call.readUnsigned();
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     self->removeSkill(owner, static_cast<int>(skill));
     return call.none();
 }
@@ -542,9 +527,9 @@ E2D_GAME_ACTION(SpriteManager, removeSkills)
 // so a value made by "new" no longer collects it. Nil adds nothing.
 int lua_e2d_tervault_SpriteManager_addEffect(lua_State* L)
 {
-    E2D_WORLD_CALL(SpriteManager, addEffect, 1, 1)
+    E2D_GAME_CALL(SpriteManager, addEffect, 1, 1)
     auto* effect = call.readObject<SpriteThingEffect>("SpriteThingEffect");
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     if (effect) {
         gamescript::releaseScriptOwnership(L, effect);
         if (!self->getLayer()) {
@@ -558,17 +543,17 @@ int lua_e2d_tervault_SpriteManager_addEffect(lua_State* L)
 
 int lua_e2d_tervault_SpriteManager_findSpriteEffect(lua_State* L)
 {
-    E2D_WORLD_CALL(SpriteManager, findSpriteEffect, 1, 1)
+    E2D_GAME_CALL(SpriteManager, findSpriteEffect, 1, 1)
     auto* effect = call.readObject<SpriteThingEffect>("SpriteThingEffect");
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     return call.result(effect ? self->findSpriteEffect(effect) : -1);
 }
 
 int lua_e2d_tervault_SpriteManager_removeSpriteEffect(lua_State* L)
 {
-    E2D_WORLD_CALL(SpriteManager, removeSpriteEffect, 1, 1)
+    E2D_GAME_CALL(SpriteManager, removeSpriteEffect, 1, 1)
     auto* effect = call.readObject<SpriteThingEffect>("SpriteThingEffect");
-    E2D_WORLD_CHECKED
+    E2D_GAME_CHECKED
     if (effect && self->findSpriteEffect(effect) >= 0) {
         self->removeSpriteEffect(effect);
     }
