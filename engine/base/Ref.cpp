@@ -5,14 +5,18 @@
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
 
+#include <atomic>
+
 namespace e2d {
 
 namespace {
 // Wraps silently; ids only need to differ between objects alive together.
-std::uint32_t s_lastObjectId = 0;
+// Atomic because loader threads build plain data objects that they hand to
+// the main thread before anyone retains them.
+std::atomic<std::uint32_t> s_lastObjectId{0};
 } // namespace
 
-Ref::Ref() : _objectId(++s_lastObjectId) {}
+Ref::Ref() : _objectId(s_lastObjectId.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 Ref::~Ref()
 {

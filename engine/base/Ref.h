@@ -1,8 +1,10 @@
 #pragma once
 // Base of every reference-counted engine object (and of the game's own
-// counted objects). Main thread only: neither the count nor the id counter
-// is atomic, so other threads hand their work back through the scheduler
-// instead of retaining or releasing.
+// counted objects). The count is not atomic: an object is counted by one
+// thread at a time, so other threads hand their work back through the
+// scheduler instead of retaining or releasing shared objects. Constructing
+// is safe on any thread (the id counter is atomic); destruction belongs to
+// the main thread.
 
 #include <cstdint>
 
