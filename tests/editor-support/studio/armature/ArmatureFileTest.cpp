@@ -1,0 +1,279 @@
+// Armature files loaded into the data manager: the file forms against one
+// description, unloading by file, sprite sheets held by the keeper,
+// asynchronous loads completed one per frame, and refused input.
+#include "editor-support/studio/armature/ArmatureFixture.h"
+
+#include "2d/sprites/SpriteFrame.h"
+#include "base/Scheduler.h"
+#include "editor-support/studio/armature/SpriteFrameKeeper.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include <string>
+#include <vector>
+
+namespace e2d::test {
+namespace {
+
+using ::studio::ArmatureDataManager;
+using ::studio::DataReaderHelper;
+using ::studio::SpriteFrameKeeper;
+namespace fx = armature;
+
+class ArmatureFileTest : public ArmatureFixture {
+protected:
+    void writeSheet(const std::string& name, const std::vector<std::string>& frames)
+    {
+        std::string body;
+        for (const std::string& frame : frames)
+            body += dict(frame, real("x", 0) + real("width", 8) + real("height", 8));
+        writePlist(name + ".plist", dict("frames", body));
+        writeImage(name + ".png", atlasPixels());
+    }
+
+    static ArmatureDataManager* manager() { return ArmatureDataManager::getInstance(); }
+};
+
+TEST_F(ArmatureFileTest, EveryFileFormLoadsTheSameData)
+{
+    const fx::ArmatureSpec spec = fx::sampleArmature();
+    writeSheet("hero0", {"body.png", "arm.png"});
+    struct FormCase {
+        const char* file;
+        std::string content;
+        bool listsSheets;
+    };
+    const FormCase cases[] = {
+        {"hero.csb", fx::armatureBinary(spec, 0.2f), true},
+        {"packed/hero.csb", fx::armatureBinary(spec, 0.2f, true), true},
+    };
+    for (const FormCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        tree.write(c.file, c.content);
+        // The listed sheet is looked up beside the file.
+        if (std::string(c.file).find('/') != std::string::npos)
+            writeSheet("packed/hero0", {"body.png", "arm.png"});
+        manager()->addArmatureFileInfo(c.file);
+        EXPECT_EQ(describe("hero"), expected(spec));
+        EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("arm.png") != nullptr, c.listsSheets);
+        manager()->removeArmatureFileInfo(c.file);
+        EXPECT_EQ(manager()->getArmatureData("hero"), nullptr);
+        EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameByName("arm.png"), nullptr);
+    }
+}
+
+TEST_F(ArmatureFileTest, RemovingAFileUnloadsByNameAndAllowsReading)
+{
+    fx::ArmatureSpec first = fx::sampleArmature();
+    first.sheets.clear();
+    tree.write("a.csb", fx::armatureBinary(first, 0.2f));
+    fx::ArmatureSpec second = first;
+    second.bones.resize(1);
+    second.movements.clear();
+    second.textures.clear();
+    tree.write("b.csb", fx::armatureBinary(second, 0.2f));
+
+    manager()->addArmatureFileInfo("a.csb");
+    ASSERT_NE(manager()->getArmatureData("hero"), nullptr);
+    EXPECT_EQ(manager()->getArmatureData("hero")->bones.size(), 3u);
+    // A second file of the same armature name replaces it; removing either
+    // file removes the name.
+    manager()->addArmatureFileInfo("b.csb");
+    EXPECT_EQ(manager()->getArmatureData("hero")->bones.size(), 1u);
+    manager()->removeArmatureFileInfo("a.csb");
+    EXPECT_EQ(manager()->getArmatureData("hero"), nullptr);
+    EXPECT_EQ(manager()->getAnimationData("hero"), nullptr);
+    EXPECT_EQ(manager()->getTextureData("body"), nullptr);
+    EXPECT_FALSE(DataReaderHelper::isLoaded("a.csb"));
+    EXPECT_TRUE(DataReaderHelper::isLoaded("b.csb"));
+
+    // Read again once removed; a file still loaded is not read twice.
+    manager()->addArmatureFileInfo("a.csb");
+    EXPECT_EQ(manager()->getArmatureData("hero")->bones.size(), 3u);
+    manager()->removeArmatureData("hero");
+    manager()->addArmatureFileInfo("a.csb");
+    EXPECT_EQ(manager()->getArmatureData("hero"), nullptr);
+
+    // A path never loaded changes nothing.
+    manager()->removeArmatureFileInfo("never.csb");
+    EXPECT_NE(manager()->getAnimationData("hero"), nullptr);
+}
+
+TEST_F(ArmatureFileTest, SheetsGivenByTheCallerReplaceTheListedOnes)
+{
+    fx::ArmatureSpec spec = fx::sampleArmature();
+    spec.sheets = {"listed.png"};
+    writeSheet("listed", {"listed_frame"});
+    writeSheet("given", {"given_frame"});
+    tree.write("hero.csb", fx::armatureBinary(spec, 0.2f));
+
+    manager()->addArmatureFileInfo("given.png", "given.plist", "hero.csb");
+    EXPECT_FALSE(manager()->isAutoLoadSpriteFile());
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    EXPECT_EQ(cache->getSpriteFrameByName("listed_frame"), nullptr);
+    ASSERT_NE(cache->getSpriteFrameByName("given_frame"), nullptr);
+    const ::studio::ConfigFileRecord* record = manager()->getConfigFileRecord("hero.csb");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->plistFiles, std::vector<std::string>{"given.plist"});
+    EXPECT_EQ(record->armatures, std::vector<std::string>{"hero"});
+
+    manager()->removeArmatureFileInfo("hero.csb");
+    manager()->addArmatureFileInfo("hero.csb");
+    EXPECT_TRUE(manager()->isAutoLoadSpriteFile());
+    EXPECT_NE(cache->getSpriteFrameByName("listed_frame"), nullptr);
+}
+
+TEST_F(ArmatureFileTest, TheKeeperHoldsASheetsFramesOnce)
+{
+    writeSheet("kept", {"k1", "k2"});
+    SpriteFrameKeeper* keeper = SpriteFrameKeeper::getInstance();
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    keeper->addSpriteFrameFromFile("kept.plist", "kept.png");
+    SpriteFrame* frame = cache->getSpriteFrameByName("k1");
+    ASSERT_NE(frame, nullptr);
+    const auto held = frame->getReferenceCount();
+    keeper->addSpriteFrameFromFile("kept.plist", "kept.png");
+    EXPECT_EQ(cache->getSpriteFrameByName("k1"), frame);
+    EXPECT_EQ(frame->getReferenceCount(), held);
+    // Survives a purge of unused frames while kept.
+    frame->retain();
+    cache->removeUnusedSpriteFrames();
+    EXPECT_EQ(cache->getSpriteFrameByName("k1"), frame);
+    keeper->removeSpriteFrameFromFile("kept.plist");
+    EXPECT_FALSE(keeper->isHolding("kept.plist"));
+    EXPECT_EQ(cache->getSpriteFrameByName("k1"), nullptr);
+    // The keeper's and the cache's references are gone; the test's remains.
+    EXPECT_EQ(frame->getReferenceCount(), held - 1);
+    frame->release();
+}
+
+TEST_F(ArmatureFileTest, AsynchronousLoadsCompleteOnePerFrameWithProgress)
+{
+    struct Listener : Ref {
+        std::vector<float> progress;
+        void onProgress(float value) { progress.push_back(value); }
+    };
+    auto* listener = new Listener();
+    const auto selector = static_cast<SEL_SCHEDULE>(&Listener::onProgress);
+    fx::ArmatureSpec spec = fx::sampleArmature();
+    spec.sheets.clear();
+    for (const char* name : {"one", "two", "three"}) {
+        spec.name = name;
+        tree.write(std::string(name) + ".csb", fx::armatureBinary(spec, 0.2f));
+        manager()->addArmatureFileInfoAsync(std::string(name) + ".csb", listener, selector);
+    }
+    EXPECT_EQ(manager()->getArmatureData("one"), nullptr);
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    for (int frame = 0; frame < 2000 && listener->progress.size() < 3; ++frame) {
+        const std::size_t before = listener->progress.size();
+        scheduler->update(1.0f / 60.0f);
+        ASSERT_LE(listener->progress.size(), before + 1) << "more than one request finished in a frame";
+        if (listener->progress.size() == before)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(listener->progress.size(), 3u);
+    EXPECT_FLOAT_EQ(listener->progress[0], 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(listener->progress[1], 2.0f / 3.0f);
+    EXPECT_FLOAT_EQ(listener->progress[2], 1.0f);
+    EXPECT_EQ(describe("three"), expected(spec));
+    ASSERT_NE(manager()->getArmatureData("two"), nullptr);
+    EXPECT_EQ(manager()->getConfigFileRecord("two.csb")->animations, std::vector<std::string>{"two"});
+    EXPECT_EQ(DataReaderHelper::getInstance()->getPendingCount(), 0u);
+
+    // A file already read reports completion at once.
+    manager()->addArmatureFileInfoAsync("one.csb", listener, selector);
+    ASSERT_EQ(listener->progress.size(), 4u);
+    EXPECT_FLOAT_EQ(listener->progress[3], 1.0f);
+    EXPECT_EQ(listener->getReferenceCount(), 1u);
+    listener->release();
+}
+
+TEST_F(ArmatureFileTest, BinaryDetailsOfOlderAndNewerFiles)
+{
+    fx::ArmatureSpec spec = fx::sampleArmature();
+    spec.sheets.clear();
+    fx::DocNode root = fx::armatureTree(spec, 0.5f);
+    // animation_data / first animation / mov_data / walk / mov_bone_data
+    fx::DocNode& walk = root.children[2].children[0].children[1].children[0];
+    fx::DocNode& frame = walk.children.back().children[1].children[2].children[0];
+    fx::DocNode params;
+    params.kind = fx::DocNode::Array;
+    params.key = "twEP";
+    for (const char* v : {"0.25", "0.75"}) {
+        fx::DocNode value;
+        value.kind = fx::DocNode::Number;
+        value.text = v;
+        params.children.push_back(value);
+    }
+    frame.children.push_back(params);
+    walk.children[2].text = "false"; // "lp"
+    tree.write("hero.csb", fx::toBinaryDocument(root, false));
+    manager()->addArmatureFileInfo("hero.csb");
+
+    ::studio::AnimationData* animation = manager()->getAnimationData("hero");
+    ASSERT_NE(animation, nullptr);
+    ::studio::MovementData* movement = animation->getMovement("walk");
+    ASSERT_NE(movement, nullptr);
+    EXPECT_FALSE(movement->loop);
+    EXPECT_TRUE(animation->getMovement("idle")->loop == false);
+    ::studio::MovementBoneData* arm = movement->getMovementBoneData("arm");
+    ASSERT_NE(arm, nullptr);
+    // Indexed files bring their own closing frame and keep their indices.
+    ASSERT_EQ(arm->frames.size(), 3u);
+    EXPECT_EQ(arm->getFrameData(1)->frameIndex, 4);
+    EXPECT_EQ(arm->getFrameData(2)->frameIndex, 10);
+    ::studio::FrameData* first = arm->getFrameData(0);
+    ASSERT_EQ(first->easingParamCount, 2);
+    EXPECT_FLOAT_EQ(first->easingParams[1], 0.75f);
+    EXPECT_EQ(manager()->getArmatureData("hero")->dataVersion, 0.5f);
+}
+
+TEST_F(ArmatureFileTest, InconsistentOrBrokenFilesAreRefusedWithALogLine)
+{
+    struct BadCase {
+        const char* label;
+        std::string content;
+        const char* logged;
+        bool armatureLoads;
+    };
+    fx::ArmatureSpec unknownParent = fx::sampleArmature();
+    unknownParent.sheets.clear();
+    unknownParent.bones[2].parent = "tail";
+    fx::ArmatureSpec cycle = unknownParent;
+    cycle.bones[2].parent = "arm";
+    cycle.bones[0].parent = "hand";
+    fx::ArmatureSpec backwards = unknownParent;
+    backwards.bones[2].parent = "arm";
+    backwards.movements[0].tracks[1].frames[0].duration = -9;
+    fx::ArmatureSpec good = backwards;
+    good.movements[0].tracks[1].frames[0].duration = 4;
+    const std::string whole = fx::armatureBinary(good, 0.2f);
+
+    const std::vector<BadCase> cases = {
+        {"unknown parent", fx::armatureBinary(unknownParent, 0.2f), "unknown parent \"tail\"", false},
+        {"parent cycle", fx::armatureBinary(cycle, 0.2f), "cycle of parents", false},
+        {"frame index running backwards", fx::armatureBinary(backwards, 0.2f), "movement \"walk\" refused", true},
+        {"truncated document", whole.substr(0, whole.size() / 2), "only", false},
+        {"header only", whole.substr(0, 40), "shorter than its header", false},
+        {"no document at all", "{\"armature_data\": []}", "binary document", false},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        logged.clear();
+        tree.write("bad.csb", c.content);
+        manager()->addArmatureFileInfo("bad.csb");
+        EXPECT_TRUE(loggedLine(c.logged));
+        EXPECT_EQ(manager()->getArmatureData("hero") != nullptr, c.armatureLoads);
+        if (c.armatureLoads) {
+            EXPECT_EQ(manager()->getAnimationData("hero")->getMovement("walk"), nullptr);
+            EXPECT_NE(manager()->getAnimationData("hero")->getMovement("idle"), nullptr);
+        }
+        manager()->removeArmatureFileInfo("bad.csb");
+    }
+}
+
+} // namespace
+} // namespace e2d::test
