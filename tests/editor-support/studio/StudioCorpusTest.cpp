@@ -1,8 +1,9 @@
 // Replays the committed fuzz corpora of the .csb and JSON layout loaders, the
-// binary document reader and the older UI file reader in the normal build, so
-// inputs that once mattered stay checked.
+// binary document reader, the older UI file reader and the armature file
+// readers in the normal build, so inputs that once mattered stay checked.
 #include "editor-support/studio/StudioFixture.h"
 
+#include "fuzz/studio/ArmatureFilesFuzz.h"
 #include "fuzz/studio/StudioFilesFuzz.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,20 @@ TEST_F(StudioCorpusTest, EveryUiFileInputReadsOrIsRefused)
     }
     // The well-formed seeds give trees, so the fuzzer starts from real ones.
     EXPECT_GE(read, 4);
+}
+
+TEST_F(StudioCorpusTest, EveryArmatureInputLoadsConsistentDataOrNothing)
+{
+    const std::pair<const char*, ArmatureFuzzForm> forms[] = {{"armature_binary", ArmatureFuzzForm::Binary},
+                                                              {"armature_json", ArmatureFuzzForm::Json},
+                                                              {"armature_xml", ArmatureFuzzForm::Xml}};
+    for (const auto& [folder, form] : forms) {
+        const auto files = corpus(folder);
+        EXPECT_GE(files.size(), 3u) << folder;
+        for (const auto& [name, bytes] : files)
+            EXPECT_EQ(runArmatureInput(form, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "")
+                << folder << "/" << name;
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // the editor's XML, the same layouts as JSON text, binary documents,
 // compressed or not, and older UI files of both forms and both builders.
 // Run from the repository root: make_studio_corpus tests/fuzz/corpus
+#include "fixtures/ArmatureFixtures.h"
 #include "fixtures/OlderUiFixtures.h"
 #include "fixtures/StudioFixtures.h"
 
@@ -278,5 +279,28 @@ int main(int argc, char** argv)
     write(gui, "later-packed.csb", buildUiDocument(laterJson, true));
     const std::string document = buildUiDocument(laterJson, false);
     write(gui, "truncated.csb", document.substr(0, document.size() * 2 / 3));
+
+    // Armature files in their three forms, older and newer versions.
+    namespace fx = e2d::test::armature;
+    const std::string bin = std::string(argv[1]) + "/armature_binary";
+    const std::string json = std::string(argv[1]) + "/armature_json";
+    const std::string xml = std::string(argv[1]) + "/armature_xml";
+    const fx::ArmatureSpec sample = fx::sampleArmature();
+    fx::ArmatureSpec cycle = sample;
+    cycle.bones[0].parent = "hand";
+    write(bin, "old.csb", fx::armatureBinary(sample, 0.2f));
+    write(bin, "new-packed.csb", fx::armatureBinary(sample, 1.1f, true));
+    write(bin, "cycle.csb", fx::armatureBinary(cycle, 0.5f));
+    const std::string whole = fx::armatureBinary(sample, 0.5f);
+    write(bin, "truncated.csb", whole.substr(0, whole.size() - 40));
+    write(json, "old.json", fx::armatureJson(sample, 0.2f));
+    write(json, "new-bom.json", fx::armatureJson(sample, 1.1f, true));
+    write(json, "cycle.json", fx::armatureJson(cycle, 0.5f));
+    write(json, "wrong-types.json",
+          "{\"armature_data\":{\"name\":3},\"animation_data\":[1,[2]],\"content_scale\":\"x\"}");
+    write(xml, "sample.xml", fx::armatureXml(sample));
+    write(xml, "cycle.xml", fx::armatureXml(cycle));
+    const std::string text = fx::armatureXml(sample);
+    write(xml, "truncated.xml", text.substr(0, text.size() / 2));
     return 0;
 }

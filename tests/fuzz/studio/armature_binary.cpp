@@ -1,0 +1,14 @@
+#include "ArmatureFilesFuzz.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string problem = runArmatureInput(ArmatureFuzzForm::Binary, data, size);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "armature binary file: %s\n", problem.c_str());
+        std::abort();
+    }
+    return 0;
+}
