@@ -49,6 +49,8 @@ TEST_F(ArmatureFileTest, EveryFileFormLoadsTheSameData)
     const FormCase cases[] = {
         {"hero.csb", fx::armatureBinary(spec, 0.2f), true},
         {"packed/hero.csb", fx::armatureBinary(spec, 0.2f, true), true},
+        {"hero.json", fx::armatureJson(spec, 0.2f), true},
+        {"hero.ExportJson", fx::armatureJson(spec, 0.2f, true), true},
     };
     for (const FormCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -231,6 +233,62 @@ TEST_F(ArmatureFileTest, BinaryDetailsOfOlderAndNewerFiles)
     EXPECT_EQ(manager()->getArmatureData("hero")->dataVersion, 0.5f);
 }
 
+TEST_F(ArmatureFileTest, JsonVersionsScaleAndKinds)
+{
+    fx::ArmatureSpec spec = fx::sampleArmature();
+    spec.sheets.clear();
+    struct VersionCase {
+        float version;
+        std::size_t armFrames; // closing frame only below 0.3
+        float firstSkew;       // unwrapped below 1.0
+        bool coloured;         // "color" read from 1.1 on
+    };
+    // The arm turns from -3.0 to 3.0: below 1.0 the first key frame is
+    // moved a full turn so that the step is the short one.
+    spec.movements[0].tracks[1].frames[0].skewX = -3.0f;
+    spec.movements[0].tracks[1].frames[1].skewX = 3.0f;
+    const VersionCase cases[] = {
+        {0.25f, 3, -3.0f + 6.2831855f, false}, {0.5f, 3, -3.0f + 6.2831855f, false}, {1.1f, 3, -3.0f, true}};
+    for (const VersionCase& c : cases) {
+        SCOPED_TRACE(c.version);
+        fx::DocNode root = fx::armatureTree(spec, c.version);
+        root.children[0].text = "0.5"; // content_scale
+        fx::DocNode& body = root.children[1].children[0].children[3].children[0];
+        fx::DocNode color;
+        color.key = "color";
+        color.children = {{fx::DocNode::Number, "a", "10", {}}};
+        body.children.push_back(color);
+        fx::DocNode& walk = root.children[2].children[0].children[1].children[0];
+        walk.children[1].key = "duration"; // no "dr": "sc" is not read
+        walk.children[6].text = "2";
+        // An unknown display kind is kept as a sprite display without name.
+        fx::DocNode& display = root.children[1].children[0].children[3].children[1].children[3].children[0];
+        display.children[1].text = "5";
+        tree.write("v.json", fx::toJson(root));
+        manager()->addArmatureFileInfo("v.json");
+
+        ::studio::ArmatureData* armature = manager()->getArmatureData("hero");
+        ASSERT_NE(armature, nullptr);
+        EXPECT_FLOAT_EQ(armature->dataVersion, c.version);
+        EXPECT_EQ(armature->getBoneData("body")->hasColorInfo, c.coloured);
+        EXPECT_EQ(armature->getBoneData("body")->alpha, c.coloured ? 10 : 255);
+        ::studio::DisplayData* odd = armature->getBoneData("arm")->getDisplayData(0);
+        EXPECT_EQ(odd->displayType, 5);
+        EXPECT_EQ(odd->displayName, "");
+        ::studio::MovementData* movement = manager()->getAnimationData("hero")->getMovement("walk");
+        EXPECT_FLOAT_EQ(movement->scale, 1.0f);
+        EXPECT_EQ(movement->duration, 0);
+        ::studio::MovementBoneData* arm = movement->getMovementBoneData("arm");
+        ASSERT_EQ(arm->frames.size(), c.armFrames);
+        EXPECT_NEAR(arm->getFrameData(0)->skewX, c.firstSkew, 1e-5);
+        // Positions are scaled, scales and skews are not.
+        EXPECT_FLOAT_EQ(arm->getFrameData(0)->x, 1.5f);
+        EXPECT_FLOAT_EQ(arm->getFrameData(0)->scaleY, 1.5f);
+        EXPECT_FLOAT_EQ(manager()->getTextureData("body")->width, 64.0f);
+        manager()->removeArmatureFileInfo("v.json");
+    }
+}
+
 TEST_F(ArmatureFileTest, InconsistentOrBrokenFilesAreRefusedWithALogLine)
 {
     struct BadCase {
@@ -258,20 +316,30 @@ TEST_F(ArmatureFileTest, InconsistentOrBrokenFilesAreRefusedWithALogLine)
         {"frame index running backwards", fx::armatureBinary(backwards, 0.2f), "movement \"walk\" refused", true},
         {"truncated document", whole.substr(0, whole.size() / 2), "only", false},
         {"header only", whole.substr(0, 40), "shorter than its header", false},
-        {"no document at all", "{\"armature_data\": []}", "binary document", false},
+        {"no document at all", "plain text", "binary document", false},
+        {"JSON unknown parent", fx::armatureJson(unknownParent, 0.2f), "unknown parent \"tail\"", false},
+        {"JSON frame index backwards", fx::armatureJson(backwards, 0.2f), "movement \"walk\" refused", true},
+        {"JSON wrong types", "{\"armature_data\":[{\"name\":[1],\"bone_data\":{\"x\":1}}],\"content_scale\":\"x\"}",
+         "\"content_scale\" is not a number", false},
+        {"JSON section of the wrong type", "{\"armature_data\":{\"name\":\"hero\"}}",
+         "\"armature_data\" is not an array", false},
+        {"JSON not an object", "[1, 2]", "not an object", false},
+        {"JSON syntax", "{\"armature_data\": [", "JSON error", false},
+        {"JSON nested deeply", std::string(100000, '['), "JSON error", false},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.label);
         logged.clear();
-        tree.write("bad.csb", c.content);
-        manager()->addArmatureFileInfo("bad.csb");
+        const std::string file = c.content[0] == '{' || c.content[0] == '[' ? "bad.json" : "bad.csb";
+        tree.write(file, c.content);
+        manager()->addArmatureFileInfo(file);
         EXPECT_TRUE(loggedLine(c.logged));
         EXPECT_EQ(manager()->getArmatureData("hero") != nullptr, c.armatureLoads);
         if (c.armatureLoads) {
             EXPECT_EQ(manager()->getAnimationData("hero")->getMovement("walk"), nullptr);
             EXPECT_NE(manager()->getAnimationData("hero")->getMovement("idle"), nullptr);
         }
-        manager()->removeArmatureFileInfo("bad.csb");
+        manager()->removeArmatureFileInfo(file);
     }
 }
 
