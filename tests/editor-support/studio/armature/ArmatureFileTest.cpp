@@ -49,6 +49,7 @@ TEST_F(ArmatureFileTest, EveryFileFormLoadsTheSameData)
     const FormCase cases[] = {
         {"hero.csb", fx::armatureBinary(spec, 0.2f), true},
         {"packed/hero.csb", fx::armatureBinary(spec, 0.2f, true), true},
+        {"hero.xml", fx::armatureXml(spec), false},
         {"hero.json", fx::armatureJson(spec, 0.2f), true},
         {"hero.ExportJson", fx::armatureJson(spec, 0.2f, true), true},
     };
@@ -233,6 +234,82 @@ TEST_F(ArmatureFileTest, BinaryDetailsOfOlderAndNewerFiles)
     EXPECT_EQ(manager()->getArmatureData("hero")->dataVersion, 0.5f);
 }
 
+TEST_F(ArmatureFileTest, XmlFramesConvertUnitsEasingBlendColourAndParentSpace)
+{
+    const std::string frames[] = {
+        // x, flipped y, degrees, easing 2 stored as 3, additive blending
+        R"(<f x="4" y="10" kX="90" kY="90" dr="2" twE="2" bd="8" evt="go"/>)",
+        // colour offsets and percentages, "NaN" easing, screen blending
+        R"(<f dr="3" twE="NaN" bd="4"><colorTransform a="0" aM="100"/></f>)",
+        // an empty colour transform, easing text that is no integer
+        R"(<f dr="1" twE="x"><colorTransform/></f>)",
+    };
+    std::string track;
+    for (const std::string& f : frames)
+        track += f;
+    const std::string xml =
+        std::string(R"(<skeleton version="1.8"><armatures><armature name="x">)") +
+        R"(<b name="root"/><b name="limb" parent="root"/></armature></armatures>)" +
+        R"(<animations><animation name="x"><mov name="m" dr="6" lp="0" twE="NaN">)" + R"(<b name="limb" dl="1.5">)" +
+        track + "</b>" + R"(<b name="limb" dl="0"><f dr="9"/></b>)" + R"(<b name="ghost"><f dr="1"/></b>)" +
+        R"(<b name="root"><f x="10" dr="3"/><f dr="3"/></b>)" + R"(</mov></animation></animations><TextureAtlas>)" +
+        R"(<SubTexture name="t" pX="32" pY="16" width="64" height="64"/>)" +
+        R"(<SubTexture name="flat" pX="3"/></TextureAtlas></skeleton>)";
+    tree.write("x.xml", xml);
+    manager()->addArmatureFileInfo("x.xml");
+    EXPECT_TRUE(loggedLine("\"ghost\", which is no bone"));
+    ::studio::MovementData* movement = manager()->getAnimationData("x")->getMovement("m");
+    ASSERT_NE(movement, nullptr);
+    EXPECT_FALSE(movement->loop);
+    EXPECT_EQ(movement->tweenEasing, 0);
+    EXPECT_EQ(movement->getMovementBoneData("ghost"), nullptr);
+    ::studio::MovementBoneData* limb = movement->getMovementBoneData("limb");
+    ASSERT_NE(limb, nullptr);
+    // The first track of a bone is kept; a positive delay is shifted down.
+    EXPECT_FLOAT_EQ(limb->delay, 0.5f);
+    ASSERT_EQ(limb->frames.size(), 4u);
+    const ::studio::FrameData* f0 = limb->getFrameData(0);
+    // The parent's first key frame sits at x 10 for the first three frames.
+    EXPECT_NEAR(f0->x, -6.0f, 1e-4);
+    EXPECT_NEAR(f0->y, -10.0f, 1e-4);
+    EXPECT_NEAR(f0->skewX, 1.5707964f, 1e-4);
+    EXPECT_NEAR(f0->skewY, -1.5707964f, 1e-4);
+    EXPECT_EQ(f0->tweenEasing, 3);
+    EXPECT_EQ(f0->blendFunc, e2d::BlendFunc::ADDITIVE);
+    EXPECT_EQ(f0->event, "go");
+    EXPECT_FALSE(f0->hasColorInfo);
+    const ::studio::FrameData* f1 = limb->getFrameData(1);
+    EXPECT_EQ(f1->frameIndex, 2);
+    EXPECT_NEAR(f1->x, -10.0f, 1e-4); // still inside the parent's first key frame
+    EXPECT_EQ(f1->tweenEasing, 0);
+    EXPECT_EQ(f1->blendFunc, e2d::BlendFunc::ALPHA_PREMULTIPLIED);
+    EXPECT_TRUE(f1->hasColorInfo);
+    EXPECT_EQ(f1->alpha, 255);
+    EXPECT_EQ(f1->red, 100);
+    const ::studio::FrameData* f2 = limb->getFrameData(2);
+    EXPECT_EQ(f2->frameIndex, 5);
+    EXPECT_NEAR(f2->x, 0.0f, 1e-4); // the parent's second key frame is at 0
+    EXPECT_EQ(f2->tweenEasing, 0);
+    EXPECT_EQ(f2->blue, 100);
+    EXPECT_EQ(limb->getFrameData(3)->frameIndex, 6);
+    EXPECT_FLOAT_EQ(limb->duration, 6.0f);
+
+    ::studio::TextureData* t = manager()->getTextureData("t");
+    EXPECT_FLOAT_EQ(t->pivotX, 0.5f);
+    EXPECT_FLOAT_EQ(t->pivotY, 0.75f);
+    // No size: the anchor stays at the centre instead of dividing by 0.
+    EXPECT_FLOAT_EQ(manager()->getTextureData("flat")->pivotX, 0.5f);
+
+    // From exporter version 2.0 on positions come from the e2d_ keys.
+    manager()->removeArmatureFileInfo("x.xml");
+    tree.write("v2.xml", R"(<skeleton version="2.0"><armatures><armature name="v"><b name="r"/></armature>)"
+                         R"(</armatures><animations><animation name="v"><mov name="m"><b name="r">)"
+                         R"(<f x="1" e2d_x="7" dr="1"/></b></mov></animation></animations></skeleton>)");
+    manager()->addArmatureFileInfo("v2.xml");
+    EXPECT_FLOAT_EQ(manager()->getAnimationData("v")->getMovement("m")->getMovementBoneData("r")->getFrameData(0)->x,
+                    7.0f);
+}
+
 TEST_F(ArmatureFileTest, JsonVersionsScaleAndKinds)
 {
     fx::ArmatureSpec spec = fx::sampleArmature();
@@ -326,11 +403,16 @@ TEST_F(ArmatureFileTest, InconsistentOrBrokenFilesAreRefusedWithALogLine)
         {"JSON not an object", "[1, 2]", "not an object", false},
         {"JSON syntax", "{\"armature_data\": [", "JSON error", false},
         {"JSON nested deeply", std::string(100000, '['), "JSON error", false},
+        {"XML unknown parent", fx::armatureXml(unknownParent), "unknown parent \"tail\"", false},
+        {"XML cut short", fx::armatureXml(good).substr(0, 300), "XML error", false},
+        {"XML without root", "<?xml version=\"1.0\"?>", "no root element", false},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.label);
         logged.clear();
-        const std::string file = c.content[0] == '{' || c.content[0] == '[' ? "bad.json" : "bad.csb";
+        const std::string file = c.content[0] == '{' || c.content[0] == '[' ? "bad.json"
+                                 : c.content[0] == '<'                      ? "bad.xml"
+                                                                            : "bad.csb";
         tree.write(file, c.content);
         manager()->addArmatureFileInfo(file);
         EXPECT_TRUE(loggedLine(c.logged));
