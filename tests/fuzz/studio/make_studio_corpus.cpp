@@ -282,25 +282,25 @@ int main(int argc, char** argv)
 
     // Armature files in their three forms, older and newer versions.
     namespace fx = e2d::test::armature;
-    const std::string bin = std::string(argv[1]) + "/armature_binary";
-    const std::string json = std::string(argv[1]) + "/armature_json";
-    const std::string xml = std::string(argv[1]) + "/armature_xml";
+    const std::string armatureBin = std::string(argv[1]) + "/armature_binary";
+    const std::string armatureJsonDir = std::string(argv[1]) + "/armature_json";
+    const std::string armatureXmlDir = std::string(argv[1]) + "/armature_xml";
     const fx::ArmatureSpec sample = fx::sampleArmature();
     fx::ArmatureSpec cycle = sample;
     cycle.bones[0].parent = "hand";
-    write(bin, "old.csb", fx::armatureBinary(sample, 0.2f));
-    write(bin, "new-packed.csb", fx::armatureBinary(sample, 1.1f, true));
-    write(bin, "cycle.csb", fx::armatureBinary(cycle, 0.5f));
+    write(armatureBin, "old.csb", fx::armatureBinary(sample, 0.2f));
+    write(armatureBin, "new-packed.csb", fx::armatureBinary(sample, 1.1f, true));
+    write(armatureBin, "cycle.csb", fx::armatureBinary(cycle, 0.5f));
     const std::string whole = fx::armatureBinary(sample, 0.5f);
-    write(bin, "truncated.csb", whole.substr(0, whole.size() - 40));
-    write(json, "old.json", fx::armatureJson(sample, 0.2f));
-    write(json, "new-bom.json", fx::armatureJson(sample, 1.1f, true));
-    write(json, "cycle.json", fx::armatureJson(cycle, 0.5f));
-    write(json, "wrong-types.json",
+    write(armatureBin, "truncated.csb", whole.substr(0, whole.size() - 40));
+    write(armatureJsonDir, "old.json", fx::armatureJson(sample, 0.2f));
+    write(armatureJsonDir, "new-bom.json", fx::armatureJson(sample, 1.1f, true));
+    write(armatureJsonDir, "cycle.json", fx::armatureJson(cycle, 0.5f));
+    write(armatureJsonDir, "wrong-types.json",
           "{\"armature_data\":{\"name\":3},\"animation_data\":[1,[2]],\"content_scale\":\"x\"}");
-    write(xml, "sample.xml", fx::armatureXml(sample));
-    write(xml, "cycle.xml", fx::armatureXml(cycle));
+    write(armatureXmlDir, "sample.xml", fx::armatureXml(sample));
+    write(armatureXmlDir, "cycle.xml", fx::armatureXml(cycle));
     const std::string text = fx::armatureXml(sample);
-    write(xml, "truncated.xml", text.substr(0, text.size() / 2));
+    write(armatureXmlDir, "truncated.xml", text.substr(0, text.size() / 2));
     return 0;
 }
