@@ -22,9 +22,10 @@ constexpr double kFullTurnD = 6.283185307179586;
 // and small enough that frame arithmetic cannot overflow.
 constexpr int kMaxFrameIndex = 1 << 22;
 
-// The name of the first bone whose parent is unknown or lies on a cycle;
-// empty when the bones form a forest.
-std::string badBoneOf(ArmatureData* armature, std::string* reason)
+// True when some bone's parent is unknown or lies on a cycle, with that
+// bone's name (which may itself be empty) and the reason; false when the
+// bones form a forest.
+bool findBadBone(ArmatureData* armature, std::string* name, std::string* reason)
 {
     for (const auto& entry : armature->bones) {
         const BoneData* bone = entry.second;
@@ -34,16 +35,18 @@ std::string badBoneOf(ArmatureData* armature, std::string* reason)
             BoneData* parentBone = armature->bones.at(parent);
             if (!parentBone) {
                 *reason = "names the unknown parent \"" + parent + "\"";
-                return bone->name;
+                *name = bone->name;
+                return true;
             }
             if (++steps > armature->bones.size()) {
                 *reason = "lies on a cycle of parents";
-                return bone->name;
+                *name = bone->name;
+                return true;
             }
             parent = parentBone->parentName;
         }
     }
-    return std::string();
+    return false;
 }
 
 } // namespace
@@ -53,9 +56,8 @@ void storeArmature(ArmatureData* data, DecodeContext* context)
     if (!data) {
         return;
     }
-    std::string reason;
-    const std::string bad = badBoneOf(data, &reason);
-    if (!bad.empty()) {
+    std::string bad, reason;
+    if (findBadBone(data, &bad, &reason)) {
         e2d::log("armature file %s: armature \"%s\" refused: bone \"%s\" %s", context->filePath.c_str(),
                  data->name.c_str(), bad.c_str(), reason.c_str());
         discard(data, context);
