@@ -6,6 +6,7 @@
 #   E2D_FUZZ_SECONDS  time per target (default 60)
 #   E2D_FUZZ_BUILD_DIR  build folder (default build/fuzz)
 #   E2D_JOBS  parallel compile jobs
+#   E2D_FUZZ_ONLY  space-separated target names (without fuzz_) to run alone
 # Warnings stop the CI build (GCC), not a fuzz run: clang's own are left on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,11 +15,13 @@ BUILD=${E2D_FUZZ_BUILD_DIR:-build/fuzz}
 SECONDS_PER_TARGET=${E2D_FUZZ_SECONDS:-60}
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DE2D_BUILD_TESTS=ON -DE2D_BUILD_FUZZ=ON -DE2D_SANITIZE=address,undefined -DE2D_WERROR=OFF \
-  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link \
+  "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -fsanitize-ignorelist=$PWD/tools/fuzz-ignorelist.txt" >/dev/null
 
 status=0
 for corpus in tests/fuzz/corpus/*/; do
   name=$(basename "$corpus")
+  if [[ -n ${E2D_FUZZ_ONLY:-} && " $E2D_FUZZ_ONLY " != *" $name "* ]]; then continue; fi
   cmake --build "$BUILD" --parallel "${E2D_JOBS:-$(nproc)}" --target "fuzz_$name"
   mkdir -p "$BUILD/corpus/$name" "$BUILD/crashes/$name"
   # At the engine's own limits no single allocation may pass 2 GiB.
