@@ -50,6 +50,14 @@ MsgManager* MsgManager::getActiveInstance()
     return getInstance();
 }
 
+void MsgManager::destroyInstances()
+{
+    delete s_msgSecond;
+    s_msgSecond = nullptr;
+    delete s_msgFirst;
+    s_msgFirst = nullptr;
+}
+
 void MsgManager::setDefaultSeams(const MsgManagerSeams& seams)
 {
     s_msgDefaultSeams = seams;

@@ -63,6 +63,10 @@ public:
     // The second manager while it exists and has no socket or an open one;
     // otherwise the first. Native sends go through it.
     static MsgManager* getActiveInstance();
+    // Deletes the two process-wide managers, if made: their connections are
+    // closed and their network threads joined, so none outlives the program's
+    // teardown. The next getInstance or getInstance2 makes a new one.
+    static void destroyInstances();
     // Seams for the managers getInstance and getInstance2 make; call before
     // the first of them. The objects must live for the whole process.
     static void setDefaultSeams(const MsgManagerSeams& seams);

@@ -57,9 +57,12 @@ AppDelegate::AppDelegate() : _defaultAudio(std::make_unique<EngineAudioLifecycle
 AppDelegate::~AppDelegate()
 {
     audio().end();
+    // A connection still open at exit would keep its network thread reading
+    // while the process tears down what that thread uses: the managers end
+    // here, while the seams they were made with still exist. Ones made after
+    // this point use their own defaults.
+    MsgManager::destroyInstances();
     LuaObjectBridge::setScriptCalls(nullptr);
-    // The managers made from these seams live for the process; the ones
-    // made after this point use their own defaults.
     MsgManager::setDefaultSeams(MsgManagerSeams());
 }
 

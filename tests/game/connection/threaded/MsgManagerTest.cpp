@@ -478,3 +478,30 @@ TEST_F(MsgManagerTest, ActiveInstanceFollowsTheSecondConnection)
     EXPECT_EQ(MsgManager::getActiveInstance(), first);
     second->destroySocket();
 }
+
+TEST_F(MsgManagerTest, ProcessWideManagersEndWithTheirConnections)
+{
+    MsgManager::destroyInstances();
+    MsgManagerSeams seams;
+    seams.clock = &_clock;
+    seams.frameEvents = &_events;
+    seams.engineQueue = &_queue;
+    seams.listener = &_listener;
+    MsgManager::setDefaultSeams(seams);
+    MsgManager* first = MsgManager::getInstance();
+    MsgManager::getInstance2();
+    ASSERT_TRUE(first->createSocket("127.0.0.1", _server.port(), false));
+    ASSERT_TRUE(_server.waitForClients(1));
+    // Ends both while the first one's network thread is reading.
+    MsgManager::destroyInstances();
+    MsgManager* again = MsgManager::getInstance();
+    EXPECT_EQ(again->getCurrentSocket(), nullptr);
+    ASSERT_TRUE(again->createSocket("127.0.0.1", _server.port(), false));
+    ASSERT_TRUE(_server.waitForClients(2));
+    again->getSendByteArray();
+    again->sendMessage(77, 0);
+    EXPECT_TRUE(stepUntil([&] { return _server.received().size() >= 8; }));
+    MsgManager::destroyInstances();
+    MsgManager::destroyInstances(); // nothing left to end
+    MsgManager::setDefaultSeams(MsgManagerSeams());
+}
