@@ -1,6 +1,6 @@
 // The client's entry: starts the game on a resource root (headless by
 // default, in a window when asked), runs N frames and writes a screenshot
-// of the last one.
+// of the last one and of any other chosen frames; prints the frame times.
 
 #include "2d/core/Director.h"
 #include "base/events/EventCustom.h"
@@ -20,6 +20,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -33,21 +35,30 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitFirstScriptStopped = 3;
 
+struct Shot {
+    int frame = 0;
+    std::string file;
+    std::vector<uint8_t> pixels;
+};
+
 struct Options {
     std::string resourceRoot = "res";
     std::string screenshot = "screenshot.png";
     int frames = 1;
     bool window = false;
+    std::vector<Shot> shots; // besides the last frame's
 };
 
 void printHelp()
 {
-    std::puts("usage: e2d-client [--res DIR] [--screenshot FILE] [--frames N] [--window]\n"
+    std::puts("usage: e2d-client [--res DIR] [--screenshot FILE] [--frames N] [--shot N:FILE]... [--window]\n"
               "  --res DIR          resource root: main.lua(c), demo.conf, channel.conf (default: res)\n"
               "  --screenshot FILE  PNG written after the last frame (default: screenshot.png)\n"
               "  --frames N         frames to run before the screenshot (default: 1)\n"
+              "  --shot N:FILE      also write frame N (1..frames) as a PNG; may be repeated\n"
               "  --window           draw in a window (needs a display) instead of headless\n"
               "  --help             this text\n"
+              "After the run one line gives the frames drawn and their mean and 95th-percentile time.\n"
               "exit status: 0 screenshot written, 1 failure, 2 bad arguments,\n"
               "             3 the first script asked not to start the frame loop");
 }
@@ -87,6 +98,21 @@ bool parseArgs(int argc, char** argv, Options& out)
                 return false;
             }
             out.frames = static_cast<int>(frames);
+        } else if (a == "--shot") {
+            const char* v = next("--shot");
+            if (!v)
+                return false;
+            const std::string text = v;
+            const size_t colon = text.find(':');
+            long long frame = 0;
+            std::string why = "needs FRAME:FILE";
+            if (colon == std::string::npos || colon + 1 == text.size() ||
+                !e2d::LaunchOptions::parseInteger(text.substr(0, colon), 1, std::numeric_limits<int>::max(), &frame,
+                                                  &why)) {
+                std::fprintf(stderr, "e2d-client: --shot '%s': %s\n", v, why.c_str());
+                return false;
+            }
+            out.shots.push_back({static_cast<int>(frame), text.substr(colon + 1), {}});
         } else if (a == "--window") {
             out.window = true;
         } else {
@@ -94,6 +120,12 @@ bool parseArgs(int argc, char** argv, Options& out)
             return false;
         }
     }
+    for (const Shot& shot : out.shots)
+        if (shot.frame > out.frames) {
+            std::fprintf(stderr, "e2d-client: --shot %d:%s is past the last frame (%d)\n", shot.frame,
+                         shot.file.c_str(), out.frames);
+            return false;
+        }
     return true;
 }
 
@@ -126,31 +158,57 @@ bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int wid
     return true;
 }
 
-// Runs the launched game for the asked frames; the last frame's pixels.
-int runFrames(const Options& options, e2d::AppController& controller)
+// Runs the launched game for the asked frames and writes the chosen ones.
+int runFrames(Options& options, e2d::AppController& controller)
 {
     // This platform's view: its surface gives the pixels back.
     auto* view = static_cast<e2d::GLViewImpl*>(controller.getViewController().getView());
     e2d::GLSurface* surface = view->getSurface();
     int framesDrawn = 0;
     std::vector<uint8_t> pixels;
-    // The last frame is read after it is drawn and before the swap, while
-    // the back buffer still holds it.
-    e2d::Director::getInstance()->getEventDispatcher()->addCustomEventListener(e2d::Director::EVENT_AFTER_DRAW,
-                                                                               [&](e2d::EventCustom*) {
-                                                                                   if (++framesDrawn == options.frames)
-                                                                                       pixels = surface->readPixels();
-                                                                               });
+    // Frame times: from one frame's end of drawing to the next one's.
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> frameMs;
+    frameMs.reserve(static_cast<size_t>(std::min(options.frames, 1 << 20)));
+    Clock::time_point last = Clock::now();
+    // Frames are read after they are drawn and before the swap, while the
+    // back buffer still holds them.
+    e2d::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
+        e2d::Director::EVENT_AFTER_DRAW, [&](e2d::EventCustom*) {
+            const Clock::time_point now = Clock::now();
+            if (frameMs.size() < frameMs.capacity())
+                frameMs.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+            ++framesDrawn;
+            for (Shot& shot : options.shots)
+                if (shot.frame == framesDrawn)
+                    shot.pixels = surface->readPixels();
+            if (framesDrawn == options.frames)
+                pixels = surface->readPixels();
+        });
     e2d::FrameDriver::getInstance()->run(options.frames);
     const int width = surface->getWidth(), height = surface->getHeight();
     if (pixels.empty()) {
         std::fprintf(stderr, "e2d-client: no frame was drawn\n");
         return kExitFailure;
     }
+    for (const Shot& shot : options.shots) {
+        if (shot.pixels.empty() || !writePng(shot.file, shot.pixels, width, height))
+            return kExitFailure;
+        std::printf("e2d-client: frame %d, screenshot %s\n", shot.frame, shot.file.c_str());
+    }
     if (!writePng(options.screenshot, pixels, width, height))
         return kExitFailure;
-    std::printf("e2d-client: %d frame(s), screenshot %s (%dx%d)\n", framesDrawn, options.screenshot.c_str(), width,
-                height);
+    double mean = 0, p95 = 0;
+    if (!frameMs.empty()) {
+        for (double ms : frameMs)
+            mean += ms;
+        mean /= static_cast<double>(frameMs.size());
+        std::sort(frameMs.begin(), frameMs.end());
+        p95 = frameMs[std::min(frameMs.size() - 1, frameMs.size() * 95 / 100)];
+    }
+    std::printf("e2d-client: %d frame(s), mean %.3f ms, p95 %.3f ms, screenshot %s (%dx%d)\n", framesDrawn, mean, p95,
+                options.screenshot.c_str(), width, height);
     return 0;
 }
 

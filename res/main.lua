@@ -1,8 +1,11 @@
 -- The demo's first script: the client runs it at start-up through the
 -- script engine. It reports script errors, listens to the platform's events
--- and shows an empty scene over the colour of demo.conf.
+-- and starts the demo game (demo/app.lua).
+
+SCRIPT_ERRORS = 0
 
 function __G__TRACKBACK__(message)
+    SCRIPT_ERRORS = SCRIPT_ERRORS + 1
     release_print("LUA ERROR: " .. tostring(message))
     release_print(debug.traceback("", 2))
     return message
@@ -23,4 +26,7 @@ function applicationWillEnterForeground()
     release_print("back in the foreground")
 end
 
-cc.Director:getInstance():runWithScene(cc.Scene:create())
+local ok, err = xpcall(function() require("demo.app").start() end, __G__TRACKBACK__)
+if not ok then
+    cc.Director:getInstance():runWithScene(cc.Scene:create())
+end

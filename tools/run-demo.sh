@@ -1,10 +1,67 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the client (Release) and runs it headless on
-# the bundled demo resources; the last frame is written to screenshot.png.
+# Plays the demo game: installs what is missing, builds the client and the
+# demo server (Release), starts the server on a free loopback port, runs the
+# client headless for a fixed number of frames (or in a window with --window),
+# writes demo-login.png and demo-world.png, stops the server and prints one
+# line of summary. Arguments go to the client (e2d-client --help).
+#   E2D_DEMO_BUILD_DIR  build folder (default build/release)
+#   E2D_DEMO_OUT        folder of the screenshots and logs (default: the repository's top folder)
+#   E2D_DEMO_NO_BUILD   1: use the build folder as it is (no install, no build)
+#   E2D_DEMO_MONSTERS   monsters on the map (default 8)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
 BUILD=${E2D_DEMO_BUILD_DIR:-build/release}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DE2D_BUILD_TESTS=OFF -DE2D_SANITIZE=none >/dev/null
-cmake --build "$BUILD" --parallel "$(nproc)" --target e2d-client
-"$BUILD/app/e2d-client" --res res --screenshot screenshot.png "$@"
+OUT=${E2D_DEMO_OUT:-.}
+if [ "${E2D_DEMO_NO_BUILD:-0}" != 1 ]; then
+  bash tools/install-deps.sh
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DE2D_BUILD_TESTS=OFF -DE2D_SANITIZE=none >/dev/null
+  cmake --build "$BUILD" --parallel "$(nproc)" --target e2d-client e2d-demo-server demo_resources
+fi
+mkdir -p "$OUT"
+work=$(mktemp -d /tmp/e2d-demo-XXXXXX)
+server_pid=
+cleanup() {
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+"$BUILD/tools/demo-server/e2d-demo-server" --port-file "$work/port" --monsters "${E2D_DEMO_MONSTERS:-8}" \
+  --lifetime-s 300 >"$OUT/demo-server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/port" ] && break
+  kill -0 "$server_pid" 2>/dev/null || { echo "run-demo: the demo server did not start:" >&2; cat "$OUT/demo-server.log" >&2; exit 1; }
+  sleep 0.05
+done
+[ -s "$work/port" ] || { echo "run-demo: the demo server wrote no port" >&2; exit 1; }
+port=$(cat "$work/port")
+
+# Sound goes to the output OpenAL finds; a machine without a sound card or a
+# sound server gets OpenAL's silent driver.
+if [ -z "${ALSOFT_DRIVERS:-}" ] && ! ls /dev/snd/pcmC* >/dev/null 2>&1 && [ -z "${PULSE_SERVER:-}" ] &&
+  [ ! -S "${XDG_RUNTIME_DIR:-/nonexistent}/pulse/native" ]; then
+  export ALSOFT_DRIVERS=null
+fi
+status=0
+E2D_DEMO_PORT=$port "$BUILD/app/e2d-client" --res "$BUILD/demo-res" --frames 300 \
+  --shot 30:"$OUT/demo-login.png" --screenshot "$OUT/demo-world.png" "$@" >"$OUT/demo-client.log" 2>&1 || status=$?
+
+kill "$server_pid" 2>/dev/null || true
+wait "$server_pid" 2>/dev/null || true
+server_pid=
+
+frames=$(sed -n 's/^e2d-client: \([0-9]*\) frame(s), mean \([0-9.]*\) ms.*/\1 frames, mean frame \2 ms/p' "$OUT/demo-client.log")
+packets=$(sed -n 's/^demo-server: packets in \([0-9]*\) out \([0-9]*\).*/server packets in \1 out \2/p' "$OUT/demo-server.log")
+errors=$(grep -c "LUA ERROR" "$OUT/demo-client.log" || true)
+if [ "$status" != 0 ]; then
+  cat "$OUT/demo-client.log" >&2
+fi
+echo "demo: ${frames:-no frames}, ${packets:-no packets}, script errors $errors, screenshots $OUT/demo-login.png $OUT/demo-world.png (logs: $OUT/demo-client.log $OUT/demo-server.log)"
+if [ "$status" = 0 ] && [ "$errors" != 0 ]; then
+  status=1
+fi
+exit "$status"

@@ -1,6 +1,8 @@
-// Runs the client the way the README does and checks the screenshot: the
-// headless run shows the demo's clear colour, and a window under a virtual
-// X server shows the same frame.
+// Runs the client on the demo's resource root without a server and checks
+// the screenshot: the headless run shows the login screen, and a window
+// under a virtual X server shows the same frame. Then plays the demo the way
+// the README's first command does, against the demo server, and checks what
+// the server saw and what the screenshots show.
 
 #include "support/TestEnvironment.h"
 
@@ -12,6 +14,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,7 +77,7 @@ bool demoHaveProgram(const char* name)
     return demoRun({"sh", "-c", std::string("command -v ") + name + " >/dev/null"}) == 0;
 }
 
-TEST(DemoRunTest, HeadlessRunDrawsTheConfiguredBackground)
+TEST(DemoRunTest, HeadlessRunWithoutAServerShowsTheLoginScreen)
 {
     std::string dir = demoTempDir();
     std::string shot = dir + "headless.png";
@@ -82,16 +86,16 @@ TEST(DemoRunTest, HeadlessRunDrawsTheConfiguredBackground)
     ASSERT_TRUE(demoReadPng(shot, png));
     EXPECT_EQ(png.width, 480);
     EXPECT_EQ(png.height, 320);
-    // res/demo.conf: clear_color = 0.12 0.36 0.58 1.0
-    const int expected[4] = {30, 91, 147, 255};
-    for (std::size_t i = 0; i < png.rgba.size(); i += 4) {
-        for (int c = 0; c < 4; ++c) {
-            ASSERT_NEAR(png.rgba[i + c], expected[c], 2) << "pixel " << i / 4 << " channel " << c;
-        }
-    }
+    // Without a server the login screen stays: its backdrop fills the corners.
+    const int expected[4] = {20, 24, 40, 255};
+    for (int corner : {0, png.width - 1, (png.height - 1) * png.width, png.height * png.width - 1})
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(png.rgba[static_cast<std::size_t>(corner) * 4 + c], expected[c], 2) << "corner " << corner;
     // Bad numbers are refused before anything starts (usage status 2).
     for (const char* frames : {"0", "10abc", "4294967297", "99999999999999999999", "-1", ""})
         EXPECT_EQ(demoRun({E2D_CLIENT_PATH, "--frames", frames}), 2) << "--frames '" << frames << "'";
+    for (const char* chosen : {"0:a.png", "2x:a.png", ":a.png", "2:", "2", "4:a.png"})
+        EXPECT_EQ(demoRun({E2D_CLIENT_PATH, "--frames", "3", "--shot", chosen}), 2) << "--shot '" << chosen << "'";
     std::remove(shot.c_str());
     rmdir(dir.c_str());
 }
@@ -119,6 +123,122 @@ TEST(DemoRunTest, WindowUnderAVirtualServerShowsTheHeadlessFrame)
     EXPECT_TRUE(a.rgba == b.rgba);
     std::remove(headless.c_str());
     std::remove(window.c_str());
+    rmdir(dir.c_str());
+}
+
+// The lines of a text file.
+std::vector<std::string> demoLines(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<uint8_t> demoUnhex(const std::string& hex)
+{
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+// The bodies of the client frames the server logged with this type and id.
+std::vector<std::vector<uint8_t>> demoFrames(const std::vector<std::string>& log, int type, int id)
+{
+    const std::string prefix = "in type=" + std::to_string(type) + " id=" + std::to_string(id) + " extra=0 body=";
+    std::vector<std::vector<uint8_t>> out;
+    for (const std::string& line : log)
+        if (line.rfind(prefix, 0) == 0)
+            out.push_back(demoUnhex(line.substr(prefix.size())));
+    return out;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Share of the pixels of a box (top-left origin) within 24 of a colour.
+double demoShare(const PngPixels& png, int x0, int y0, int x1, int y1, Rgb colour)
+{
+    int near = 0, all = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = &png.rgba[(static_cast<size_t>(y) * png.width + x) * 4];
+            ++all;
+            near +=
+                std::abs(p[0] - colour.r) <= 24 && std::abs(p[1] - colour.g) <= 24 && std::abs(p[2] - colour.b) <= 24;
+        }
+    return all ? static_cast<double>(near) / all : 0.0;
+}
+
+bool demoFlat(const PngPixels& png)
+{
+    for (size_t i = 4; i < png.rgba.size(); ++i)
+        if (std::abs(png.rgba[i] - png.rgba[i % 4]) > 8)
+            return false;
+    return true;
+}
+
+TEST(DemoGameTest, TheFirstCommandPlaysAgainstTheDemoServer)
+{
+    const std::string dir = demoTempDir();
+    ASSERT_EQ(demoRun({"bash", E2D_SOURCE_DIR "/tools/run-demo.sh"},
+                      {"E2D_DEMO_NO_BUILD=1", "E2D_DEMO_BUILD_DIR=" E2D_BUILD_DIR, "E2D_DEMO_OUT=" + dir}),
+              0);
+    const auto client = demoLines(dir + "demo-client.log");
+    const auto server = demoLines(dir + "demo-server.log");
+    std::string clientText;
+    for (const std::string& line : client)
+        clientText += line + "\n";
+    EXPECT_EQ(clientText.find("LUA ERROR"), std::string::npos) << clientText;
+    EXPECT_NE(clientText.find("e2d-client: 300 frame(s)"), std::string::npos) << clientText;
+
+    // The login: the schema's login request with the typed account.
+    const auto logins = demoFrames(server, 3, 101);
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0], (std::vector<uint8_t>{0x08, 0x01, 0x12, 0x04, 'H', 'E', 'R', 'O', 0x1A, 0x00}));
+
+    // The player's moves: map id, direction, cell, mode; each step one cell
+    // from the last, from the start cell to the path's end.
+    const auto moves = demoFrames(server, 5, 184);
+    ASSERT_GE(moves.size(), 3u);
+    int x = 10, y = 6;
+    for (const auto& body : moves) {
+        ASSERT_EQ(body.size(), 11u);
+        EXPECT_EQ(std::string(body.begin(), body.begin() + 5), std::string("1001\0", 5));
+        const int nx = static_cast<int16_t>(body[6] | (body[7] << 8));
+        const int ny = static_cast<int16_t>(body[8] | (body[9] << 8));
+        EXPECT_LE(std::abs(nx - x), 1);
+        EXPECT_LE(std::abs(ny - y), 1);
+        EXPECT_EQ(body[10], 0) << "a walk";
+        x = nx;
+        y = ny;
+    }
+    EXPECT_EQ(x * 100 + y, 10 * 100 + 9) << "the path ends on its target";
+    EXPECT_GE(demoFrames(server, 5, 105).size(), 1u) << "a skill was cast";
+    EXPECT_EQ(server.back().rfind("demo-server: packets in ", 0), 0u);
+
+    PngPixels login, world;
+    ASSERT_TRUE(demoReadPng(dir + "demo-login.png", login));
+    ASSERT_TRUE(demoReadPng(dir + "demo-world.png", world));
+    ASSERT_EQ(world.width, 480);
+    ASSERT_EQ(world.height, 320);
+    EXPECT_FALSE(demoFlat(login));
+    EXPECT_FALSE(demoFlat(world));
+    // Login: the panel's face left of the check box, the text field, the button.
+    EXPECT_GT(demoShare(login, 120, 70, 140, 90, {36, 44, 72}), 0.9);
+    EXPECT_GT(demoShare(login, 155, 112, 165, 128, {240, 240, 230}), 0.9);
+    EXPECT_GT(demoShare(login, 186, 192, 196, 200, {220, 150, 40}), 0.9);
+    // World: the player's body at the centre, the rock above it, the panel
+    // of labels at the top left, grass on the right.
+    EXPECT_GT(demoShare(world, 234, 178, 246, 192, {40, 90, 230}), 0.6);
+    EXPECT_GT(demoShare(world, 172, 146, 200, 174, {120, 112, 104}), 0.6);
+    EXPECT_GT(demoShare(world, 156, 14, 172, 22, {36, 44, 72}), 0.9);
+    EXPECT_GT(demoShare(world, 330, 40, 480, 320, {58, 142, 62}), 0.4);
+    for (const char* name : {"demo-login.png", "demo-world.png", "demo-client.log", "demo-server.log"})
+        std::remove((dir + name).c_str());
     rmdir(dir.c_str());
 }
 

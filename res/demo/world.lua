@@ -1,0 +1,223 @@
+-- The world: the map of the server's entry drawn by the game scene, the main
+-- player walking a path the path finder found, monsters walking the paths the
+-- server sends (moved natively), names and blood bars over their heads, a
+-- skill that flies at the nearest monster with sparks, a sound and floating
+-- damage, and a panel of labels.
+
+local world = {}
+
+local PLAYER, MONSTER = 999, 502
+local KEY_ID, KEY_TYPE, KEY_X, KEY_Y, KEY_DIR = 0, 2, 10, 11, 12
+local KEY_SPEED, KEY_HP, KEY_MAX_HP, KEY_NAME, KEY_BLOOD_MODE = 13, 14, 15, 42, 54
+local WALK_TARGET = { x = 10, y = 9 }
+local CAST_FRAMES = { [40] = true, [70] = true, [100] = true }
+
+local state = {}
+
+local function walkAnimation(prefix, count, delay)
+    local cache = cc.SpriteFrameCache:getInstance()
+    local frames = {}
+    for i = 0, count - 1 do
+        frames[#frames + 1] = cache:getSpriteFrameByName(prefix .. i .. ".png")
+    end
+    return cc.RepeatForever:create(cc.Animate:create(cc.Animation:createWithSpriteFrames(frames, delay)))
+end
+
+local function thingData(t)
+    local d = cc.SvrerData:create()
+    d:setNetValue(KEY_ID, t.id)
+    d:setNetValue(KEY_TYPE, t.type)
+    d:setNetValue(KEY_X, t.x)
+    d:setNetValue(KEY_Y, t.y)
+    d:setNetValue(KEY_DIR, 4)
+    d:setNetValue(KEY_SPEED, 100)
+    d:setNetValue(KEY_NAME, t.name)
+    d:setNetValue(KEY_HP, t.hp)
+    d:setNetValue(KEY_MAX_HP, t.maxHp)
+    d:setNetValue(KEY_BLOOD_MODE, 2)
+    return d
+end
+
+-- Our own pictures on each sprite's root node, once the sprite has one.
+local function dress(manager)
+    for id, kind in pairs(state.kinds) do
+        if not state.dressed[id] then
+            local thing = manager:getThingById(id)
+            local root = thing and thing:getSprite()
+            if root then
+                local picture
+                if kind == MONSTER then
+                    picture = cc.Sprite:createWithSpriteFrameName("monster_0.png")
+                    picture:runAction(walkAnimation("monster_", 4, 0.15))
+                else
+                    picture = cc.Sprite:createWithSpriteFrameName("player_0.png")
+                    picture:runAction(walkAnimation("player_", 4, 0.12))
+                    if kind ~= PLAYER then
+                        picture:setScale(0.6)
+                        picture:setColor({ r = 255, g = 220, b = 120 })
+                    end
+                end
+                -- The root stands on the top edge of its cell; the feet go
+                -- near the cell's bottom edge.
+                picture:setAnchorPoint({ x = 0.5, y = 0 })
+                picture:setPosition({ x = 25, y = -30 })
+                root:addChild(picture, -1)
+                thing:updateName(true)
+                thing:showBloodBar(0, true)
+                state.dressed[id] = picture
+            end
+        end
+    end
+end
+
+local function nearestMonster(manager)
+    local me = manager:getPlayerSprite()
+    if not me then
+        return nil
+    end
+    local best, bestDistance
+    for id, kind in pairs(state.kinds) do
+        local thing = kind == MONSTER and manager:getThingById(id)
+        if thing then
+            local dx, dy = thing:getLogicX() - me:getLogicX(), thing:getLogicY() - me:getLogicY()
+            local distance = dx * dx + dy * dy
+            if not bestDistance or distance < bestDistance then
+                best, bestDistance = id, distance
+            end
+        end
+    end
+    return best
+end
+
+local function showHit(manager, id, damage)
+    local thing = manager:getThingById(id)
+    local root = thing and thing:getSprite()
+    if not root then
+        return
+    end
+    local me = manager:getPlayerSprite()
+    local layer = root:getParent()
+    local to = { x = root:getPositionX() + 25, y = root:getPositionY() + 20 }
+    local from = me and me:getSprite() and
+        { x = me:getSprite():getPositionX() + 25, y = me:getSprite():getPositionY() + 30 } or to
+    -- The skill: a spark ball flying from the player, then a burst of sparks.
+    local ball = cc.ParticleSystemQuad:create("fx/sparks.plist")
+    ball:setPosition(from)
+    layer:addChild(ball, 100)
+    ball:runAction(cc.Sequence:create(cc.MoveTo:create(0.25, to), cc.CallFunc:create(function()
+        ball:stopSystem()
+        ccexp.AudioEngine:play2d("sound/hit.wav", false, 0.5)
+    end), cc.DelayTime:create(1.0), cc.RemoveSelf:create()))
+    local label = cc.Label:createWithBMFont("fonts/demo.fnt", "-" .. damage)
+    label:setColor({ r = 255, g = 90, b = 60 })
+    label:setPosition({ x = to.x, y = to.y + 30 })
+    layer:addChild(label, 101)
+    label:runAction(cc.Sequence:create(cc.DelayTime:create(0.25), cc.MoveBy:create(0.8, { x = 0, y = 30 }),
+        cc.RemoveSelf:create()))
+end
+
+local function hud(scene, entry)
+    local size = cc.Director:getInstance():getWinSize()
+    local panel = ccui.ImageView:create("ui/panel.png")
+    panel:setScale9Enabled(true)
+    panel:setContentSize({ width = 176, height = 50 })
+    panel:setAnchorPoint({ x = 0, y = 1 })
+    panel:setPosition({ x = 4, y = size.height - 4 })
+    scene:addChild(panel, 10)
+    local title = cc.Label:createWithBMFont("fonts/demo.fnt", entry.mapName .. " " .. entry.mapId)
+    title:setAnchorPoint({ x = 0, y = 1 })
+    title:setPosition({ x = 10, y = size.height - 10 })
+    scene:addChild(title, 11)
+    local info = cc.Label:createWithBMFont("fonts/demo.fnt", "STEPS 0 HITS 0")
+    info:setAnchorPoint({ x = 0, y = 1 })
+    info:setPosition({ x = 10, y = size.height - 30 })
+    scene:addChild(info, 11)
+    return info
+end
+
+function world.enter(entry, net)
+    G_ShowHeadHp = 1
+    G_ShowHeadHpNum = 0
+    local store = cc.ProcMsgMgr:getInstance()
+    local manager = cc.SpriteManager:getInstance()
+    store:initClient()
+    store:doChangeMap(entry.mapId, entry.mapName, entry.resName, entry.x, entry.y, 4)
+    state = { kinds = {}, dressed = {}, steps = 0, hits = 0, frame = 0 }
+    store:addPlayer(thingData({ id = entry.playerId, type = PLAYER, x = entry.x, y = entry.y, name = "HERO",
+        hp = 100, maxHp = 100 }), entry.playerId)
+    state.kinds[entry.playerId] = PLAYER
+    for _, t in ipairs(entry.things) do
+        store:addSprite(thingData(t), t.id)
+        state.kinds[t.id] = t.type
+    end
+
+    local scene = cc.SceneGame:create()
+    local info = hud(scene, entry)
+    local function refresh()
+        info:setString("STEPS " .. state.steps .. " HITS " .. state.hits)
+    end
+
+    net.handlers[net.MOVE_ANSWER] = function(a)
+        a:readUShort()
+        a:readUShort()
+        state.steps = a:readUShort()
+        refresh()
+    end
+    net.handlers[net.SKILL_HIT] = function(a)
+        local id = a:readString()
+        local damage = a:readUShort()
+        local hp = a:readUShort()
+        local data = store:getSvrDataById(id)
+        if data then
+            data:setNetValue(KEY_HP, hp)
+        end
+        state.hits = state.hits + 1
+        refresh()
+        showHit(manager, id, damage)
+        local thing = manager:getThingById(id)
+        if thing then
+            thing:showBloodBar(damage, true)
+        end
+    end
+    net.handlers[net.LEAVE_VIEW] = function(a)
+        local id = a:readString()
+        state.kinds[id] = nil
+        state.dressed[id] = nil
+        store:removeSpriteById(id)
+    end
+
+    local target
+    -- The game scene schedules its own update; ours runs on a node of its own.
+    local ticker = cc.Node:create()
+    scene:addChild(ticker)
+    ticker:scheduleUpdateWithPriorityLua(function()
+        state.frame = state.frame + 1
+        dress(manager)
+        if state.frame == 2 then
+            local layer = scene:getChildByName("map_alive")
+            local map = store:getMap()
+            if layer and map then
+                -- A campfire of sparks beside the start.
+                local fire = cc.ParticleSystemQuad:create("fx/sparks.plist")
+                local p = map:logicPos2PixesPos(entry.x + 2, entry.y)
+                fire:setPosition({ x = p.x + 25, y = p.y + 10 })
+                layer:addChild(fire, 50)
+            end
+        elseif state.frame == 5 then
+            local me = manager:getPlayerSprite()
+            local finder = cc.AstarPath:getInstance()
+            if me and finder:findPath({ x = entry.x, y = entry.y }, WALK_TARGET) then
+                release_print("demo: path of " .. finder:getLeftStepNum() .. " steps found")
+                me:startAutoMove2Pos(WALK_TARGET.x, WALK_TARGET.y, 1)
+            end
+        elseif CAST_FRAMES[state.frame] then
+            target = target and state.kinds[target] and target or nearestMonster(manager)
+            if target then
+                net.castSkill(target)
+            end
+        end
+    end, 0)
+    cc.Director:getInstance():replaceScene(scene)
+end
+
+return world

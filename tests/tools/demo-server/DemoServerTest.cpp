@@ -1,0 +1,229 @@
+// The demo server's reader of client frames and its rules, without sockets:
+// frames cut from pieces, bounds refused, the login, moves, skills and ticks
+// answered with the bytes the client reads.
+
+#include "DemoServer.h"
+#include "ClientFrameReader.h"
+#include "fuzz/DemoClientFramesFuzz.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes clientFrame(uint16_t type, uint16_t id, const std::string& body)
+{
+    Bytes out = {static_cast<uint8_t>((body.size() + 6) & 0xFF),
+                 static_cast<uint8_t>((body.size() + 6) >> 8),
+                 static_cast<uint8_t>(type),
+                 0,
+                 static_cast<uint8_t>(id & 0xFF),
+                 static_cast<uint8_t>(id >> 8),
+                 0,
+                 0};
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+uint16_t serverId(const Bytes& frame)
+{
+    return static_cast<uint16_t>(frame[6] | (frame[7] << 8));
+}
+
+std::vector<uint16_t> ids(const std::vector<Bytes>& frames)
+{
+    std::vector<uint16_t> out;
+    for (const Bytes& f : frames)
+        out.push_back(serverId(f));
+    return out;
+}
+
+e2d::ClientFrame make(uint16_t type, uint16_t id, const std::string& body)
+{
+    e2d::ClientFrame f;
+    f.type = type;
+    f.id = id;
+    f.body.assign(body.begin(), body.end());
+    return f;
+}
+
+const std::string kLogin("\x12\x04hero", 6);
+
+std::string move(int8_t dir, int16_t x, int16_t y, int8_t mode)
+{
+    std::string b("1001", 5);
+    b += static_cast<char>(dir);
+    b += static_cast<char>(x & 0xFF);
+    b += static_cast<char>(x >> 8);
+    b += static_cast<char>(y & 0xFF);
+    b += static_cast<char>(y >> 8);
+    b += static_cast<char>(mode);
+    return b;
+}
+
+TEST(ClientFrameReaderTest, CutsFramesFedByteByByte)
+{
+    Bytes stream = clientFrame(3, 101, kLogin);
+    const Bytes second = clientFrame(5, 186, "");
+    stream.insert(stream.end(), second.begin(), second.end());
+    e2d::ClientFrameReader reader;
+    std::vector<e2d::ClientFrame> got;
+    for (uint8_t b : stream) {
+        ASSERT_TRUE(reader.feed(&b, 1));
+        e2d::ClientFrame f;
+        while (reader.next(f))
+            got.push_back(f);
+    }
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].type, 3);
+    EXPECT_EQ(got[0].id, 101);
+    EXPECT_EQ(std::string(got[0].body.begin(), got[0].body.end()), kLogin);
+    EXPECT_EQ(got[1].id, 186);
+    EXPECT_TRUE(got[1].body.empty());
+    EXPECT_EQ(reader.buffered(), 0u);
+}
+
+TEST(ClientFrameReaderTest, RefusesLengthsOutsideTheBounds)
+{
+    struct Case {
+        Bytes bytes;
+        const char* error;
+    } cases[] = {
+        {{5, 0, 5, 0, 1, 0, 0}, "frame length 5 outside 6..4096"},
+        {{0x01, 0x10, 0, 0}, "frame length 4097 outside 6..4096"},
+        {{0xFF, 0xFF}, "frame length 65535 outside 6..4096"},
+    };
+    for (const Case& c : cases) {
+        e2d::ClientFrameReader reader;
+        reader.feed(c.bytes.data(), c.bytes.size());
+        e2d::ClientFrame f;
+        EXPECT_FALSE(reader.next(f));
+        EXPECT_TRUE(reader.malformed());
+        EXPECT_EQ(reader.error(), c.error);
+        EXPECT_FALSE(reader.feed(c.bytes.data(), 1)) << "nothing more is taken";
+    }
+    // The largest length is taken whole.
+    e2d::ClientFrameReader reader;
+    const Bytes biggest = clientFrame(5, 7, std::string(4090, 'x'));
+    reader.feed(biggest.data(), biggest.size());
+    e2d::ClientFrame f;
+    ASSERT_TRUE(reader.next(f));
+    EXPECT_EQ(f.body.size(), 4090u);
+}
+
+TEST(DemoServerTest, LoginAnswersWithTheLoginAnswerAndTheMapEntry)
+{
+    e2d::DemoServer server(2);
+    std::string why;
+    EXPECT_TRUE(server.onFrame(make(5, 184, move(2, 11, 6, 0)), &why).empty());
+    EXPECT_EQ(why, "message 184 before the login");
+    EXPECT_TRUE(server.onTick().empty()) << "no world before the login";
+
+    const auto answers = server.onFrame(make(3, 101, kLogin), &why);
+    ASSERT_EQ(ids(answers), (std::vector<uint16_t>{102, 103}));
+    // Login answer: field 1 and 2 varints; length prefix 10 + body.
+    const Bytes& login = answers[0];
+    EXPECT_EQ(login[0] + (login[1] << 8), static_cast<int>(login.size() - 4));
+    EXPECT_EQ(login[14], 0x08);
+    // Map entry: map id, name, resource name, player id, then the start cell.
+    const std::string entry(answers[1].begin() + 14, answers[1].end());
+    EXPECT_EQ(entry.substr(0, 24), std::string("1001\0MEADOW\0demo\0hero\0\x0a\0", 24));
+    EXPECT_NE(entry.find(std::string("mon2\0", 5)), std::string::npos);
+    EXPECT_TRUE(server.loggedIn());
+
+    for (const std::string& bad : {std::string("\x12\x00", 2), std::string("\x12\x09hero", 6), std::string("x")}) {
+        e2d::DemoServer other(1);
+        EXPECT_TRUE(other.onFrame(make(3, 101, bad), &why).empty());
+        EXPECT_EQ(why, "login request without an account");
+    }
+}
+
+TEST(DemoServerTest, PlayerMovesAreAnsweredOnFreeCellsOnly)
+{
+    e2d::DemoServer server(1);
+    std::string why;
+    server.onFrame(make(3, 101, kLogin), &why);
+    const auto answer = server.onFrame(make(5, 184, move(2, 11, 6, 0)), &why);
+    ASSERT_EQ(ids(answer), (std::vector<uint16_t>{120}));
+    EXPECT_EQ(Bytes(answer[0].begin() + 14, answer[0].end()), (Bytes{11, 0, 6, 0, 1, 0}));
+    struct Case {
+        std::string body;
+        const char* why;
+    } refused[] = {
+        {move(2, 2, 2, 0), "move onto cell 2,2"},
+        {move(2, -1, 0, 0), "move onto cell -1,0"},
+        {move(2, 3, 0, 0).substr(0, 8), "move body of 8 bytes"},
+        {"1001", "move body of 4 bytes"},
+    };
+    for (const Case& c : refused) {
+        why.clear();
+        EXPECT_TRUE(server.onFrame(make(5, 186, c.body), &why).empty());
+        EXPECT_EQ(why, c.why);
+    }
+    EXPECT_EQ(server.playerMoves(), 1);
+}
+
+TEST(DemoServerTest, SkillsDrainBloodUntilTheMonsterLeaves)
+{
+    e2d::DemoServer server(1);
+    std::string why;
+    server.onFrame(make(3, 101, kLogin), &why);
+    const std::string target("mon1", 5);
+    EXPECT_EQ(ids(server.onFrame(make(5, 105, target), &why)), (std::vector<uint16_t>{121}));
+    EXPECT_EQ(ids(server.onFrame(make(5, 105, target), &why)), (std::vector<uint16_t>{121}));
+    const auto last = server.onFrame(make(5, 105, target), &why);
+    ASSERT_EQ(ids(last), (std::vector<uint16_t>{121, 217, 119}));
+    EXPECT_EQ(Bytes(last[0].begin() + 14, last[0].end()), (Bytes{'m', 'o', 'n', '1', 0, 40, 0, 0, 0}));
+    EXPECT_TRUE(server.onFrame(make(5, 105, target), &why).empty());
+    EXPECT_EQ(why, "skill on unknown target 'mon1'");
+    for (const auto& f : server.onTick())
+        EXPECT_NE(serverId(f), 184) << "a monster that left does not walk";
+}
+
+TEST(DemoServerTest, TicksWalkMonstersOnFreeCells)
+{
+    e2d::DemoServer server(6);
+    std::string why;
+    server.onFrame(make(3, 101, kLogin), &why);
+    const auto& rows = e2d::DemoServer::mapRows();
+    for (int tick = 0; tick < 60; ++tick) {
+        for (const Bytes& f : server.onTick()) {
+            if (serverId(f) != 184)
+                continue;
+            // id, two points; both cells free and one step apart.
+            size_t at = 14;
+            while (f[at] != 0)
+                ++at;
+            ASSERT_EQ(f[at + 1], 2);
+            const int x0 = f[at + 2] | (f[at + 3] << 8), y0 = f[at + 4] | (f[at + 5] << 8);
+            const int x1 = f[at + 6] | (f[at + 7] << 8), y1 = f[at + 8] | (f[at + 9] << 8);
+            EXPECT_EQ(y0, y1);
+            EXPECT_EQ(std::abs(x1 - x0), 1);
+            EXPECT_EQ(rows[y1][x1], '.');
+            EXPECT_EQ(f.size(), at + 10);
+        }
+    }
+}
+
+TEST(DemoServerTest, ClientFrameCorpusKeepsTheBounds)
+{
+    const std::filesystem::path dir = std::filesystem::path(E2D_TEST_SOURCE_DIR) / "fuzz/corpus/demo_client_frames";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(runDemoClientFramesInput(bytes.data(), bytes.size()), "") << entry.path();
+        ++files;
+    }
+    EXPECT_GE(files, 5);
+}
+
+} // namespace

@@ -1,0 +1,397 @@
+#!/usr/bin/env python3
+"""Draws the demo game's resources and assembles its resource root.
+
+Everything is drawn here from numbers (no image, font or sound is copied in):
+sprite sheets of the player and a monster with their frame lists, the map file
+of the world with its 256-pixel tiles, a bitmap font, a particle list with its
+texture and a short sound. The scripts and settings of res/ and the compiled
+message schema are copied beside them, so the output folder is a complete
+resource root for the client.
+
+Usage: make_demo_res.py SOURCE_RES SCHEMA_DESCRIPTOR_SET OUTPUT_DIR
+"""
+import math
+import os
+import struct
+import sys
+import wave
+import zlib
+
+# The world: 20 x 14 cells of 50 x 34 pixels; '#' is rock (blocked).
+MAP_ROWS = [
+    "....................",
+    "....................",
+    "..##............##..",
+    "..##....####....##..",
+    "..........#.........",
+    "..........#.........",
+    "....................",
+    "....#...........#...",
+    "....#....###....#...",
+    "....#...........#...",
+    "....................",
+    "..##............##..",
+    "..##............##..",
+    "....................",
+]
+CELL_W, CELL_H = 50, 34
+TILE = 256
+
+GRASS = (58, 142, 62)
+GRASS_DARK = (46, 120, 52)
+ROCK = (120, 112, 104)
+ROCK_DARK = (86, 80, 74)
+PLAYER_BODY = (40, 90, 230)
+PLAYER_HEAD = (250, 210, 170)
+MONSTER_BODY = (210, 40, 40)
+MONSTER_EYE = (255, 240, 60)
+
+
+class Canvas:
+    def __init__(self, width, height, fill=(0, 0, 0, 0)):
+        self.width, self.height = width, height
+        self.px = bytearray(bytes(fill) * (width * height))
+
+    def set(self, x, y, rgba):
+        if 0 <= x < self.width and 0 <= y < self.height:
+            i = (y * self.width + x) * 4
+            self.px[i:i + 4] = bytes(rgba)
+
+    def rect(self, x0, y0, w, h, rgba):
+        for y in range(max(0, y0), min(self.height, y0 + h)):
+            i = (y * self.width + max(0, x0)) * 4
+            n = max(0, min(self.width, x0 + w) - max(0, x0))
+            self.px[i:i + n * 4] = bytes(rgba) * n
+
+    def ellipse(self, cx, cy, rx, ry, rgba):
+        for y in range(int(cy - ry), int(cy + ry) + 1):
+            for x in range(int(cx - rx), int(cx + rx) + 1):
+                if ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1.0:
+                    self.set(x, y, rgba)
+
+    def png(self):
+        raw = b"".join(b"\0" + bytes(self.px[y * self.width * 4:(y + 1) * self.width * 4])
+                       for y in range(self.height))
+
+        def chunk(kind, data):
+            body = kind + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+        header = struct.pack(">IIBBBBB", self.width, self.height, 8, 6, 0, 0, 0)
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
+                chunk(b"IEND", b""))
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    tmp = path + ".tmp"
+    with open(tmp, "wb") as f:
+        f.write(data)
+    os.replace(tmp, path)
+
+
+def frames_plist(texture, frames):
+    """A sprite-frame list (format 2) of named rectangles of one texture."""
+    out = ['<?xml version="1.0" encoding="UTF-8"?>',
+           '<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">',
+           '<plist version="1.0">', '<dict>', '<key>frames</key>', '<dict>']
+    for name, (x, y, w, h) in frames:
+        out += ['<key>%s</key>' % name, '<dict>',
+                '<key>frame</key><string>{{%d,%d},{%d,%d}}</string>' % (x, y, w, h),
+                '<key>offset</key><string>{0,0}</string>',
+                '<key>rotated</key><false/>',
+                '<key>sourceColorRect</key><string>{{0,0},{%d,%d}}</string>' % (w, h),
+                '<key>sourceSize</key><string>{%d,%d}</string>' % (w, h), '</dict>']
+    out += ['</dict>', '<key>metadata</key>', '<dict>', '<key>format</key><integer>2</integer>',
+            '<key>textureFileName</key><string>%s</string>' % texture, '</dict>', '</dict>', '</plist>', '']
+    return "\n".join(out).encode()
+
+
+def rgba(c, a=255):
+    return (c[0], c[1], c[2], a)
+
+
+def player_sheet():
+    """Four walking frames of 32 x 48: a blue body, a face, swinging legs."""
+    w, h, n = 32, 48, 4
+    c = Canvas(w * n, h)
+    for f in range(n):
+        x0 = f * w
+        swing = (0, 3, 0, -3)[f]
+        c.rect(x0 + 10 + swing, 36, 5, 12, rgba(PLAYER_BODY))
+        c.rect(x0 + 17 - swing, 36, 5, 12, rgba(PLAYER_BODY))
+        c.rect(x0 + 6, 16, 20, 22, rgba(PLAYER_BODY))
+        c.ellipse(x0 + 16, 9, 8, 8, rgba(PLAYER_HEAD))
+        c.rect(x0 + 12, 7, 2, 2, (20, 20, 20, 255))
+        c.rect(x0 + 18, 7, 2, 2, (20, 20, 20, 255))
+    return c, [("player_%d.png" % f, (f * w, 0, w, h)) for f in range(n)]
+
+
+def monster_sheet():
+    """Four frames of 40 x 32: a red blob that squashes and stretches."""
+    w, h, n = 40, 32, 4
+    c = Canvas(w * n, h)
+    for f in range(n):
+        x0 = f * w
+        squash = (0, 2, 4, 2)[f]
+        c.ellipse(x0 + 20, 18 + squash / 2, 18, 13 - squash / 2, rgba(MONSTER_BODY))
+        c.ellipse(x0 + 13, 14 + squash / 2, 3, 3, rgba(MONSTER_EYE))
+        c.ellipse(x0 + 27, 14 + squash / 2, 3, 3, rgba(MONSTER_EYE))
+    return c, [("monster_%d.png" % f, (f * w, 0, w, h)) for f in range(n)]
+
+
+PANEL = (36, 44, 72)
+PANEL_EDGE = (200, 170, 90)
+BUTTON = (220, 150, 40)
+BAR = (70, 200, 90)
+
+
+def framed(w, h, fill, edge, border=2):
+    c = Canvas(w, h, rgba(edge))
+    c.rect(border, border, w - 2 * border, h - 2 * border, rgba(fill))
+    return c
+
+
+def ui_images():
+    """The login screen's widgets: panel, text field, button, check box, bar."""
+    images = {
+        "panel.png": framed(260, 200, PANEL, PANEL_EDGE, 3),
+        "field.png": framed(180, 26, (240, 240, 230), (90, 90, 110)),
+        "button.png": framed(120, 34, BUTTON, (120, 70, 10)),
+        "button_down.png": framed(120, 34, (180, 110, 20), (120, 70, 10)),
+        "check_bg.png": framed(22, 22, (240, 240, 230), (90, 90, 110)),
+        "bar_bg.png": framed(200, 14, (30, 30, 40), (90, 90, 110)),
+    }
+    mark = Canvas(22, 22)
+    for i in range(5, 17):
+        mark.rect(i, 16 - abs(i - 9) if i < 9 else 16 - (i - 9), 2, 3, (20, 140, 40, 255))
+    images["check_mark.png"] = mark
+    images["bar.png"] = framed(200, 14, BAR, BAR, 0)
+    return images
+
+
+def headbar_sheet():
+    """The frames of the world's head blood bars."""
+    c = Canvas(64, 18)
+    c.rect(0, 0, 54, 6, (20, 20, 20, 255))
+    c.rect(1, 1, 52, 4, (60, 10, 10, 255))
+    c.rect(0, 6, 52, 4, (230, 30, 30, 255))
+    c.rect(0, 12, 52, 4, (250, 240, 160, 255))
+    return c, [("headbar_bg.png", (0, 0, 54, 6)), ("headbar_hp.png", (0, 6, 52, 4)),
+               ("headbar_canying.png", (0, 12, 52, 4))]
+
+
+def map_file(rows):
+    """The world's map file: header, run-length coded cells, no areas."""
+    width, height = len(rows[0]), len(rows)
+    out = struct.pack("<hHHHHHH", 5, width * CELL_W, height * CELL_H, TILE, TILE, width, height)
+    out += bytes([7])
+    cells = [(6 << 1) if ch == "#" else 0 for row in rows for ch in row]
+    runs = []
+    for v in cells:
+        if runs and runs[-1][0] == v and runs[-1][1] < 255:
+            runs[-1][1] += 1
+        else:
+            runs.append([v, 1])
+    out += struct.pack("<I", len(runs) * 2)
+    for v, n in runs:
+        out += struct.pack("<HB", v, n)
+    out += struct.pack("<H", 0)
+    return out
+
+
+def map_tiles(rows):
+    """The map picture cut into 256-pixel tiles, numbered from 1, row 1 at the top."""
+    width, height = len(rows[0]) * CELL_W, len(rows) * CELL_H
+    tiles = {}
+    for r in range(math.ceil(height / TILE)):
+        for col in range(math.ceil(width / TILE)):
+            c = Canvas(TILE, TILE, rgba(GRASS))
+            for y in range(TILE):
+                for x in range(TILE):
+                    mx, my = col * TILE + x, r * TILE + y
+                    if mx >= width or my >= height:
+                        continue
+                    cx, cy = mx // CELL_W, my // CELL_H
+                    if rows[cy][cx] == "#":
+                        shade = ROCK_DARK if (mx // 10 + my // 8) % 5 == 0 else ROCK
+                        c.set(x, y, rgba(shade))
+                    elif (mx * 7 + my * 13) % 97 < 6:
+                        c.set(x, y, rgba(GRASS_DARK))
+            tiles["r%d_c%d.jpg" % (r + 1, col + 1)] = c.png()
+    return tiles
+
+
+GLYPHS = {
+    'A': [" ### ", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"],
+    'B': ["#### ", "#   #", "#   #", "#### ", "#   #", "#   #", "#### "],
+    'C': [" ### ", "#   #", "#    ", "#    ", "#    ", "#   #", " ### "],
+    'D': ["#### ", "#   #", "#   #", "#   #", "#   #", "#   #", "#### "],
+    'E': ["#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#####"],
+    'F': ["#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#    "],
+    'G': [" ### ", "#   #", "#    ", "# ###", "#   #", "#   #", " ####"],
+    'H': ["#   #", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"],
+    'I': [" ### ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "],
+    'J': ["  ###", "   # ", "   # ", "   # ", "   # ", "#  # ", " ##  "],
+    'K': ["#   #", "#  # ", "# #  ", "##   ", "# #  ", "#  # ", "#   #"],
+    'L': ["#    ", "#    ", "#    ", "#    ", "#    ", "#    ", "#####"],
+    'M': ["#   #", "## ##", "# # #", "# # #", "#   #", "#   #", "#   #"],
+    'N': ["#   #", "#   #", "##  #", "# # #", "#  ##", "#   #", "#   #"],
+    'O': [" ### ", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "],
+    'P': ["#### ", "#   #", "#   #", "#### ", "#    ", "#    ", "#    "],
+    'Q': [" ### ", "#   #", "#   #", "#   #", "# # #", "#  # ", " ## #"],
+    'R': ["#### ", "#   #", "#   #", "#### ", "# #  ", "#  # ", "#   #"],
+    'S': [" ####", "#    ", "#    ", " ### ", "    #", "    #", "#### "],
+    'T': ["#####", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  "],
+    'U': ["#   #", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "],
+    'V': ["#   #", "#   #", "#   #", "#   #", "#   #", " # # ", "  #  "],
+    'W': ["#   #", "#   #", "#   #", "# # #", "# # #", "# # #", " # # "],
+    'X': ["#   #", "#   #", " # # ", "  #  ", " # # ", "#   #", "#   #"],
+    'Y': ["#   #", "#   #", " # # ", "  #  ", "  #  ", "  #  ", "  #  "],
+    'Z': ["#####", "    #", "   # ", "  #  ", " #   ", "#    ", "#####"],
+    '0': [" ### ", "#   #", "#  ##", "# # #", "##  #", "#   #", " ### "],
+    '1': ["  #  ", " ##  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "],
+    '2': [" ### ", "#   #", "    #", "   # ", "  #  ", " #   ", "#####"],
+    '3': ["#####", "   # ", "  #  ", "   # ", "    #", "#   #", " ### "],
+    '4': ["   # ", "  ## ", " # # ", "#  # ", "#####", "   # ", "   # "],
+    '5': ["#####", "#    ", "#### ", "    #", "    #", "#   #", " ### "],
+    '6': ["  ## ", " #   ", "#    ", "#### ", "#   #", "#   #", " ### "],
+    '7': ["#####", "    #", "   # ", "  #  ", " #   ", " #   ", " #   "],
+    '8': [" ### ", "#   #", "#   #", " ### ", "#   #", "#   #", " ### "],
+    '9': [" ### ", "#   #", "#   #", " ####", "    #", "   # ", " ##  "],
+    ':': ["     ", " ##  ", " ##  ", "     ", " ##  ", " ##  ", "     "],
+    '.': ["     ", "     ", "     ", "     ", "     ", " ##  ", " ##  "],
+    '-': ["     ", "     ", "     ", "#####", "     ", "     ", "     "],
+    '/': ["    #", "    #", "   # ", "  #  ", " #   ", "#    ", "#    "],
+    ' ': ["     "] * 7,
+}
+
+
+def bitmap_font():
+    """A 5 x 7 pixel font doubled to 10 x 14, white with a dark edge."""
+    scale, cell_w, cell_h, per_row = 2, 14, 18, 16
+    chars = sorted(GLYPHS)
+    rows = math.ceil(len(chars) / per_row)
+    c = Canvas(per_row * cell_w, rows * cell_h)
+    lines = ["info face=\"demo\" size=18 bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=0 aa=1 "
+             "padding=0,0,0,0 spacing=0,0",
+             "common lineHeight=18 base=16 scaleW=%d scaleH=%d pages=1 packed=0" % (c.width, c.height),
+             "page id=0 file=\"demo_font.png\"", "chars count=%d" % len(chars)]
+    for i, ch in enumerate(chars):
+        x0, y0 = (i % per_row) * cell_w, (i // per_row) * cell_h
+        bits = GLYPHS[ch]
+        for gy, row in enumerate(bits):
+            for gx, b in enumerate(row):
+                if b == "#":
+                    c.rect(x0 + 1 + gx * scale + 1, y0 + 1 + gy * scale + 1, scale, scale, (30, 20, 10, 255))
+        for gy, row in enumerate(bits):
+            for gx, b in enumerate(row):
+                if b == "#":
+                    c.rect(x0 + 1 + gx * scale, y0 + 1 + gy * scale, scale, scale, (255, 255, 255, 255))
+        lines.append("char id=%d x=%d y=%d width=%d height=%d xoffset=0 yoffset=1 xadvance=12 page=0 chnl=15" %
+                     (ord(ch), x0, y0, cell_w, cell_h))
+    return c, ("\n".join(lines) + "\n").encode()
+
+
+def spark():
+    c = Canvas(16, 16)
+    for y in range(16):
+        for x in range(16):
+            d = math.hypot(x - 7.5, y - 7.5) / 8.0
+            if d < 1.0:
+                c.set(x, y, (255, 255, 255, int(255 * (1.0 - d) ** 1.5)))
+    return c
+
+
+def particle_list():
+    """A burst of orange sparks thrown upwards, falling back."""
+    values = [
+        ("maxParticles", "integer", 60), ("angle", "real", 90), ("angleVariance", "real", 50),
+        ("duration", "real", -1), ("blendFuncSource", "integer", 770), ("blendFuncDestination", "integer", 1),
+        ("startColorRed", "real", 1.0), ("startColorGreen", "real", 0.7), ("startColorBlue", "real", 0.2),
+        ("startColorAlpha", "real", 1.0), ("startColorVarianceRed", "real", 0),
+        ("startColorVarianceGreen", "real", 0.2), ("startColorVarianceBlue", "real", 0.1),
+        ("startColorVarianceAlpha", "real", 0), ("finishColorRed", "real", 1.0), ("finishColorGreen", "real", 0.2),
+        ("finishColorBlue", "real", 0.0), ("finishColorAlpha", "real", 0.0), ("finishColorVarianceRed", "real", 0),
+        ("finishColorVarianceGreen", "real", 0), ("finishColorVarianceBlue", "real", 0),
+        ("finishColorVarianceAlpha", "real", 0), ("startParticleSize", "real", 14),
+        ("startParticleSizeVariance", "real", 4), ("finishParticleSize", "real", 4),
+        ("finishParticleSizeVariance", "real", 2), ("sourcePositionx", "real", 0),
+        ("sourcePositiony", "real", 0), ("sourcePositionVariancex", "real", 10),
+        ("sourcePositionVariancey", "real", 4), ("rotationStart", "real", 0),
+        ("rotationStartVariance", "real", 0), ("rotationEnd", "real", 0), ("rotationEndVariance", "real", 0),
+        ("emitterType", "integer", 0), ("gravityx", "real", 0), ("gravityy", "real", -180),
+        ("speed", "real", 120), ("speedVariance", "real", 40), ("radialAcceleration", "real", 0),
+        ("radialAccelVariance", "real", 0), ("tangentialAcceleration", "real", 0),
+        ("tangentialAccelVariance", "real", 0), ("particleLifespan", "real", 0.8),
+        ("particleLifespanVariance", "real", 0.3),
+    ]
+    out = ['<?xml version="1.0" encoding="UTF-8"?>',
+           '<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">',
+           '<plist version="1.0">', '<dict>']
+    for key, kind, value in values:
+        out.append("<key>%s</key><%s>%s</%s>" % (key, kind, value, kind))
+    out += ["<key>textureFileName</key><string>spark.png</string>", "</dict>", "</plist>", ""]
+    return "\n".join(out).encode()
+
+
+def sound(path):
+    """A quarter second: a falling tone with a short fade, 22,050 Hz mono."""
+    rate, seconds = 22050, 0.25
+    n = int(rate * seconds)
+    frames = bytearray()
+    phase = 0.0
+    for i in range(n):
+        t = i / n
+        phase += 2 * math.pi * (880 - 500 * t) / rate
+        amp = min(1.0, i / 200.0) * (1.0 - t)
+        frames += struct.pack("<h", int(12000 * amp * math.sin(phase)))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    tmp = path + ".tmp"
+    with wave.open(tmp, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(bytes(frames))
+    os.replace(tmp, path)
+
+
+def copy_tree(source, out):
+    for base, _dirs, files in os.walk(source):
+        for name in files:
+            src = os.path.join(base, name)
+            rel = os.path.relpath(src, source)
+            with open(src, "rb") as f:
+                write(os.path.join(out, rel), f.read())
+
+
+def main(argv):
+    if len(argv) != 4:
+        sys.stderr.write(__doc__)
+        return 2
+    source, schema, out = argv[1], argv[2], argv[3]
+    copy_tree(source, out)
+    with open(schema, "rb") as f:
+        write(os.path.join(out, "proto", "message.desc"), f.read())
+    for name, (canvas, frames) in (("player", player_sheet()), ("monster", monster_sheet())):
+        write(os.path.join(out, "sprites", name + ".png"), canvas.png())
+        write(os.path.join(out, "sprites", name + ".plist"), frames_plist(name + ".png", frames))
+    canvas, frames = headbar_sheet()
+    write(os.path.join(out, "sprites", "headbar.png"), canvas.png())
+    write(os.path.join(out, "sprites", "headbar.plist"), frames_plist("headbar.png", frames))
+    for name, canvas in ui_images().items():
+        write(os.path.join(out, "ui", name), canvas.png())
+    write(os.path.join(out, "map", "demo.mapo"), map_file(MAP_ROWS))
+    for name, data in map_tiles(MAP_ROWS).items():
+        write(os.path.join(out, "map", "demo", name), data)
+    font, fnt = bitmap_font()
+    write(os.path.join(out, "fonts", "demo_font.png"), font.png())
+    write(os.path.join(out, "fonts", "demo.fnt"), fnt)
+    write(os.path.join(out, "fx", "spark.png"), spark().png())
+    write(os.path.join(out, "fx", "sparks.plist"), particle_list())
+    sound(os.path.join(out, "sound", "hit.wav"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

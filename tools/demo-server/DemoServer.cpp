@@ -1,0 +1,293 @@
+#include "DemoServer.h"
+
+#include <cstdlib>
+
+namespace e2d {
+
+namespace {
+
+constexpr int kPlayerStartX = 10;
+constexpr int kPlayerStartY = 6;
+constexpr int kMonsterType = 502;
+constexpr int kPetType = 500;
+constexpr int kSkillDamage = 40;
+
+void put8(std::vector<uint8_t>& out, int v)
+{
+    out.push_back(static_cast<uint8_t>(v));
+}
+
+void put16(std::vector<uint8_t>& out, int v)
+{
+    out.push_back(static_cast<uint8_t>(v & 0xFF));
+    out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+}
+
+void putText(std::vector<uint8_t>& out, const std::string& text)
+{
+    out.insert(out.end(), text.begin(), text.end());
+    out.push_back(0);
+}
+
+void putVarint(std::vector<uint8_t>& out, uint64_t v)
+{
+    while (v >= 0x80) {
+        out.push_back(static_cast<uint8_t>(v | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<uint8_t>(v));
+}
+
+// Reads a zero-ended text; false when the body ends first.
+bool readText(const std::vector<uint8_t>& body, size_t& at, std::string& out)
+{
+    for (size_t i = at; i < body.size(); ++i)
+        if (body[i] == 0) {
+            out.assign(body.begin() + static_cast<std::ptrdiff_t>(at), body.begin() + static_cast<std::ptrdiff_t>(i));
+            at = i + 1;
+            return true;
+        }
+    return false;
+}
+
+// The account name (field 2) of a login request, or false when the
+// protobuf body is malformed or lacks it.
+bool loginAccount(const std::vector<uint8_t>& body, std::string& account)
+{
+    size_t at = 0;
+    auto varint = [&](uint64_t& v) {
+        v = 0;
+        for (int shift = 0; shift < 64 && at < body.size(); shift += 7) {
+            const uint8_t b = body[at++];
+            v |= uint64_t(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                return true;
+        }
+        return false;
+    };
+    bool found = false;
+    while (at < body.size()) {
+        uint64_t key = 0, v = 0;
+        if (!varint(key))
+            return false;
+        switch (key & 7) {
+        case 0:
+            if (!varint(v))
+                return false;
+            break;
+        case 2:
+            if (!varint(v) || v > body.size() - at)
+                return false;
+            if ((key >> 3) == 2) {
+                account.assign(body.begin() + static_cast<std::ptrdiff_t>(at),
+                               body.begin() + static_cast<std::ptrdiff_t>(at + v));
+                found = true;
+            }
+            at += static_cast<size_t>(v);
+            break;
+        default:
+            return false;
+        }
+    }
+    return found && !account.empty();
+}
+
+} // namespace
+
+const std::vector<std::string>& DemoServer::mapRows()
+{
+    static const std::vector<std::string> rows = {
+        "....................", "....................", "..##............##..", "..##....####....##..",
+        "..........#.........", "..........#.........", "....................", "....#...........#...",
+        "....#....###....#...", "....#...........#...", "....................", "..##............##..",
+        "..##............##..", "....................",
+    };
+    return rows;
+}
+
+bool DemoServer::walkable(int x, int y) const
+{
+    const auto& rows = mapRows();
+    return y >= 0 && y < static_cast<int>(rows.size()) && x >= 0 && x < static_cast<int>(rows[0].size()) &&
+           rows[static_cast<size_t>(y)][static_cast<size_t>(x)] != '#';
+}
+
+DemoServer::DemoServer(int monsterCount)
+    : _playerX(kPlayerStartX), _playerY(kPlayerStartY), _petX(kPlayerStartX - 1), _petY(kPlayerStartY)
+{
+    // Monsters patrol the free rows, spread along them.
+    static const int lanes[] = {1, 12, 13, 0, 6};
+    const int width = static_cast<int>(mapRows()[0].size());
+    for (int i = 0; i < monsterCount; ++i) {
+        Monster m;
+        m.id = "mon" + std::to_string(i + 1);
+        m.name = "SLIME " + std::to_string(i + 1);
+        m.y = lanes[i % 5];
+        m.x = 1 + (3 + 5 * i) % (width - 2);
+        m.dx = i % 2 ? -1 : 1;
+        _monsters.push_back(m);
+    }
+}
+
+std::vector<uint8_t> DemoServer::frame(uint16_t id, const std::vector<uint8_t>& body)
+{
+    std::vector<uint8_t> out;
+    out.reserve(14 + body.size());
+    put16(out, static_cast<int>(10 + body.size()));
+    put16(out, static_cast<int>((10 + body.size()) >> 16));
+    put16(out, 0);
+    put16(out, id);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, 0);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+std::vector<uint8_t> DemoServer::enterMap() const
+{
+    std::vector<uint8_t> b;
+    putText(b, "1001");
+    putText(b, "MEADOW");
+    putText(b, "demo");
+    putText(b, "hero");
+    put16(b, _playerX);
+    put16(b, _playerY);
+    int alive = 1; // the pet
+    for (const Monster& m : _monsters)
+        alive += m.alive ? 1 : 0;
+    put16(b, alive);
+    putText(b, "pet1");
+    put16(b, kPetType);
+    put16(b, _petX);
+    put16(b, _petY);
+    putText(b, "PUP");
+    put16(b, 1);
+    put16(b, 1);
+    for (const Monster& m : _monsters) {
+        if (!m.alive)
+            continue;
+        putText(b, m.id);
+        put16(b, kMonsterType);
+        put16(b, m.x);
+        put16(b, m.y);
+        putText(b, m.name);
+        put16(b, m.hp);
+        put16(b, m.maxHp);
+    }
+    return b;
+}
+
+std::vector<std::vector<uint8_t>> DemoServer::onFrame(const ClientFrame& frame, std::string* why)
+{
+    std::vector<std::vector<uint8_t>> out;
+    auto refuse = [&](const std::string& reason) {
+        if (why)
+            *why = reason;
+        return out;
+    };
+    if (frame.id == kLoginRequest) {
+        std::string account;
+        if (frame.type != 3 || !loginAccount(frame.body, account))
+            return refuse("login request without an account");
+        _loggedIn = true;
+        // The login answer: openServerTime (1) and serverCurTime (2).
+        std::vector<uint8_t> answer;
+        put8(answer, 1 << 3);
+        putVarint(answer, 1700000000);
+        put8(answer, 2 << 3);
+        putVarint(answer, 1700000001);
+        out.push_back(DemoServer::frame(kLoginAnswer, answer));
+        out.push_back(DemoServer::frame(kEnterMap, enterMap()));
+        return out;
+    }
+    if (!_loggedIn)
+        return refuse("message " + std::to_string(frame.id) + " before the login");
+    if (frame.id == kEntityMove || frame.id == kPlayerStop) {
+        size_t at = 0;
+        std::string mapId;
+        if (!readText(frame.body, at, mapId) || frame.body.size() - at != 6)
+            return refuse("move body of " + std::to_string(frame.body.size()) + " bytes");
+        const int x = static_cast<int16_t>(frame.body[at + 1] | (frame.body[at + 2] << 8));
+        const int y = static_cast<int16_t>(frame.body[at + 3] | (frame.body[at + 4] << 8));
+        if (!walkable(x, y))
+            return refuse("move onto cell " + std::to_string(x) + "," + std::to_string(y));
+        _playerX = x;
+        _playerY = y;
+        ++_playerMoves;
+        std::vector<uint8_t> answer;
+        put16(answer, x);
+        put16(answer, y);
+        put16(answer, _playerMoves);
+        out.push_back(DemoServer::frame(kMoveAnswer, answer));
+        return out;
+    }
+    if (frame.id == kSkillCast) {
+        size_t at = 0;
+        std::string target;
+        if (!readText(frame.body, at, target) || at != frame.body.size())
+            return refuse("skill body without a target");
+        for (Monster& m : _monsters) {
+            if (m.id != target || !m.alive)
+                continue;
+            m.hp = m.hp > kSkillDamage ? m.hp - kSkillDamage : 0;
+            std::vector<uint8_t> hit;
+            putText(hit, m.id);
+            put16(hit, kSkillDamage);
+            put16(hit, m.hp);
+            out.push_back(DemoServer::frame(kSkillHit, hit));
+            if (m.hp == 0) {
+                m.alive = false;
+                std::vector<uint8_t> id;
+                putText(id, m.id);
+                out.push_back(DemoServer::frame(kMonsterReset, id));
+                out.push_back(DemoServer::frame(kLeaveView, id));
+            }
+            return out;
+        }
+        return refuse("skill on unknown target '" + target + "'");
+    }
+    return refuse("unknown message " + std::to_string(frame.id));
+}
+
+std::vector<std::vector<uint8_t>> DemoServer::onTick()
+{
+    std::vector<std::vector<uint8_t>> out;
+    if (!_loggedIn)
+        return out;
+    ++_tick;
+    for (Monster& m : _monsters) {
+        if (!m.alive)
+            continue;
+        if (!walkable(m.x + m.dx, m.y))
+            m.dx = -m.dx;
+        if (!walkable(m.x + m.dx, m.y))
+            continue;
+        // A path of the cell it stands on and the next one.
+        std::vector<uint8_t> b;
+        putText(b, m.id);
+        put8(b, 2);
+        put16(b, m.x);
+        put16(b, m.y);
+        m.x += m.dx;
+        put16(b, m.x);
+        put16(b, m.y);
+        out.push_back(frame(kEntityMove, b));
+    }
+    // The pet keeps a cell beside the player.
+    const int petX = _playerX > 0 && walkable(_playerX - 1, _playerY) ? _playerX - 1 : _playerX + 1;
+    if (petX != _petX || _playerY != _petY) {
+        _petX = petX;
+        _petY = _playerY;
+        std::vector<uint8_t> b;
+        putText(b, "pet1");
+        put8(b, 2);
+        put16(b, _petX);
+        put16(b, _petY);
+        put8(b, 0);
+        out.push_back(frame(kFollowerMove, b));
+    }
+    return out;
+}
+
+} // namespace e2d

@@ -1,0 +1,70 @@
+#pragma once
+// The demo game server's rules, apart from sockets: what it answers to each
+// client frame and what the world sends on each tick. Frames out are whole
+// server frames (14-byte header, then the body); the caller writes them.
+
+#include "ClientFrameReader.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace e2d {
+
+// Message ids of the demo beside the natively handled moves.
+enum DemoMessage : uint16_t {
+    kLoginRequest = 101,   // client: the login request of the schema (protobuf body)
+    kLoginAnswer = 102,    // server: the login answer of the schema (protobuf body)
+    kEnterMap = 103,       // server: map, main player and the entities in view
+    kSkillCast = 105,      // client: target id
+    kLeaveView = 119,      // server: an entity left the view
+    kMoveAnswer = 120,     // server: the player's accepted cell and move count
+    kSkillHit = 121,       // server: target id, damage, blood left
+    kEntityMove = 184,     // both ways: an entity's walk (monsters: a path)
+    kPlayerStop = 186,     // client: the player stopped
+    kForcedPosition = 185, // server: an entity placed on a cell
+    kMonsterReset = 217,   // server: a monster's state reset
+    kFollowerMove = 218,   // server: a follower's move
+};
+
+class DemoServer {
+public:
+    // Cells of the demo map; '#' is rock. The resource generator draws the
+    // same picture.
+    static const std::vector<std::string>& mapRows();
+
+    explicit DemoServer(int monsterCount);
+
+    // Answers to one client frame (empty when there is none); a refusal
+    // fills why.
+    std::vector<std::vector<uint8_t>> onFrame(const ClientFrame& frame, std::string* why);
+    // What the world sends on one tick (nothing before the login).
+    std::vector<std::vector<uint8_t>> onTick();
+
+    bool loggedIn() const { return _loggedIn; }
+    int playerMoves() const { return _playerMoves; }
+
+    // A server frame: length, a zero field, the id, zero fields, the body.
+    static std::vector<uint8_t> frame(uint16_t id, const std::vector<uint8_t>& body);
+
+private:
+    struct Monster {
+        std::string id;
+        std::string name;
+        int x = 0, y = 0, dx = 1;
+        int hp = 100, maxHp = 100;
+        bool alive = true;
+    };
+
+    std::vector<uint8_t> enterMap() const;
+    bool walkable(int x, int y) const;
+
+    std::vector<Monster> _monsters;
+    bool _loggedIn = false;
+    int _playerMoves = 0;
+    int _playerX = 0, _playerY = 0;
+    int _petX = 0, _petY = 0;
+    uint32_t _tick = 0;
+};
+
+} // namespace e2d
