@@ -166,7 +166,8 @@ int runFrames(Options& options, e2d::AppController& controller)
     e2d::GLSurface* surface = view->getSurface();
     int framesDrawn = 0;
     std::vector<uint8_t> pixels;
-    // Frame times: from one frame's end of drawing to the next one's.
+    // Frame times: from one frame's end of drawing to the next one's, without
+    // the reads of kept frames; the first 2^20 frames are counted.
     using Clock = std::chrono::steady_clock;
     std::vector<double> frameMs;
     frameMs.reserve(static_cast<size_t>(std::min(options.frames, 1 << 20)));
@@ -178,13 +179,13 @@ int runFrames(Options& options, e2d::AppController& controller)
             const Clock::time_point now = Clock::now();
             if (frameMs.size() < frameMs.capacity())
                 frameMs.push_back(std::chrono::duration<double, std::milli>(now - last).count());
-            last = now;
             ++framesDrawn;
             for (Shot& shot : options.shots)
                 if (shot.frame == framesDrawn)
                     shot.pixels = surface->readPixels();
             if (framesDrawn == options.frames)
                 pixels = surface->readPixels();
+            last = Clock::now();
         });
     e2d::FrameDriver::getInstance()->run(options.frames);
     const int width = surface->getWidth(), height = surface->getHeight();
