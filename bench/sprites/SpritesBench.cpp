@@ -5,10 +5,11 @@
 // (SDL_VIDEODRIVER=offscreen, linear filtering). 30 warm-up frames, then the
 // median of 150 timed frames; ns_per_sprite divides it by N.
 //
-// Scenes: N = 0 (the empty frame), 1, 10,000, 50,000; 26 x 37 sprites and
-// 2 x 2 sprites (where the CPU decides the frame). Run engine and SDL2 cases
-// in separate processes (--benchmark_filter) so each owns its GL context;
-// tools/bench-peers.sh does that and adds the third peer.
+// Scenes: N = 0 (the empty frame), 1, 200 (the demo world's monster count),
+// 10,000, 50,000; 26 x 37 sprites and 2 x 2 sprites (where the CPU decides
+// the frame). Run engine and SDL2 cases in separate processes
+// (--benchmark_filter) so each owns its GL context; tools/bench-peers.sh does
+// that and adds the third peer.
 
 #include "2d/core/Director.h"
 #include "2d/core/Scene.h"
@@ -244,7 +245,7 @@ void BM_SDL2(benchmark::State& state)
 void sceneArgs(benchmark::internal::Benchmark* b)
 {
     for (int side : {26, 2})
-        for (int n : {0, 1, 10000, 50000})
+        for (int n : {0, 1, 200, 10000, 50000})
             if (n > 0 || side == 26)
                 b->Args({n, side});
 }
