@@ -3,6 +3,7 @@
 #include "scripting/lua-bindings/LuaRendererConversions.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 extern "C" {
@@ -320,6 +321,85 @@ void registerGameClass(lua_State* L, const char* name, const char* base, lua_CFu
     }
     tolua_endmodule(L);
     LuaTypeMaps::add(runtimeType, name, name);
+}
+
+namespace {
+
+// Builds one direct getter: (ffi, metatable, wrapper, address, signature)
+// -> function(self, ...). The checks are those the wrapper makes first
+// (no argument, a user value of the class holding an object); anything else
+// takes the wrapper, so errors and derived classes behave as before.
+const char* const kDirectGetter = R"(
+local ffi, metatable, wrapper, address, signature = ...
+local native = ffi.cast(signature, address)
+local objectSlot = ffi.typeof("void**")
+local cast, getmetatable, select, type = ffi.cast, getmetatable, select, type
+return function(self, ...)
+  if select("#", ...) == 0 and type(self) == "userdata" and getmetatable(self) == metatable then
+    local object = cast(objectSlot, self)[0]
+    if object ~= nil then
+      return native(object)
+    end
+  end
+  return wrapper(self, ...)
+end
+)";
+
+// Pushes the foreign-function module, or nothing (false) without one.
+bool pushFfi(lua_State* L)
+{
+    lua_getglobal(L, "require");
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_pushliteral(L, "ffi");
+    if (lua_pcall(L, 1, 1, 0) != 0 || !lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void installDirectGetters(lua_State* L, const char* type, std::initializer_list<DirectGetter> getters)
+{
+    const int top = lua_gettop(L);
+    luaL_getmetatable(L, type);
+    const int metatable = lua_gettop(L);
+    if (!lua_istable(L, metatable) || !pushFfi(L)) {
+        lua_settop(L, top);
+        return;
+    }
+    const int ffi = lua_gettop(L);
+    if (luaL_loadbuffer(L, kDirectGetter, std::strlen(kDirectGetter), "=direct getter") != 0) {
+        lua_settop(L, top);
+        return;
+    }
+    const int maker = lua_gettop(L);
+    for (const DirectGetter& getter : getters) {
+        lua_pushstring(L, getter.name);
+        lua_rawget(L, metatable);
+        if (!lua_iscfunction(L, -1)) {
+            lua_pop(L, 1);
+            continue;
+        }
+        const int wrapper = lua_gettop(L);
+        lua_pushvalue(L, maker);
+        lua_pushvalue(L, ffi);
+        lua_pushvalue(L, metatable);
+        lua_pushvalue(L, wrapper);
+        lua_pushlightuserdata(L, getter.direct);
+        lua_pushstring(L, getter.signature);
+        if (lua_pcall(L, 5, 1, 0) == 0 && lua_isfunction(L, -1)) {
+            lua_pushstring(L, getter.name);
+            lua_insert(L, -2);
+            lua_rawset(L, metatable);
+        }
+        lua_settop(L, maker);
+    }
+    lua_settop(L, top);
 }
 
 void pushOwnedObject(lua_State* L, void* object, const char* type)

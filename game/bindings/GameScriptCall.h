@@ -201,6 +201,21 @@ struct GameFunction {
 void registerGameClass(lua_State* L, const char* name, const char* base, lua_CFunction collector,
                        const std::type_info* runtimeType, std::initializer_list<GameFunction> functions);
 
+// Methods without arguments whose result is a number or a boolean, called
+// straight from compiled script code: each name of the class table gets a
+// script function that, for a call without arguments on a live user value of
+// exactly the class, calls `direct` (a plain function of the object pointer,
+// of the C type `signature`, e.g. "int32_t (*)(void*)") through the script
+// runtime's foreign-function interface; every other call goes to the
+// class's wrapper of that name, which raises its errors as before. Without
+// that interface the wrappers stay. Run after the class is registered.
+struct DirectGetter {
+    const char* name;
+    const char* signature;
+    void* direct;
+};
+void installDirectGetters(lua_State* L, const char* type, std::initializer_list<DirectGetter> getters);
+
 // The collector of a class whose "new" hands ownership to the script value.
 template <typename T> int collectObject(lua_State* L)
 {

@@ -54,52 +54,14 @@ void storeInClass(lua_State* L, const char* type, const char* name, lua_CFunctio
 
 } // namespace
 
-int register_all_e2d_tervault(lua_State* L)
-{
-    const int top = lua_gettop(L);
-    tolua_open(L);
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_module(L, "cc", 0);
-    tolua_beginmodule(L, "cc");
-    lua_register_e2d_tervault_ProcMsgMgr(L);
-    lua_register_e2d_tervault_AnimationManager(L);
-    lua_register_e2d_tervault_ConfigManager(L);
-    lua_register_e2d_tervault_SpriteThingEffect(L);
-    lua_register_e2d_tervault_FrameData(L);
-    lua_register_e2d_tervault_SpriteBase(L);
-    lua_register_e2d_tervault_SpriteThing(L);
-    lua_register_e2d_tervault_SpriteMainPlayer(L);
-    lua_register_e2d_tervault_LuaObjectBridge(L);
-    lua_register_e2d_tervault_SpriteTrap(L);
-    lua_register_e2d_tervault_AstarPath(L);
-    lua_register_e2d_tervault_SvrerData(L);
-    lua_register_e2d_tervault_MyByteArray(L);
-    lua_register_e2d_tervault_SpriteManager(L);
-    lua_register_e2d_tervault_SceneGame(L);
-    lua_register_e2d_tervault_SpriteEffectShader(L);
-    lua_register_e2d_tervault_CacheMgr(L);
-    lua_register_e2d_tervault_DataBase64(L);
-    lua_register_e2d_tervault_SpriteFollow(L);
-    lua_register_e2d_tervault_DownloaderManager(L);
-    lua_register_e2d_tervault_GameUtils(L);
-    lua_register_e2d_tervault_SpriteMonster(L);
-    lua_register_e2d_tervault_ActionData(L);
-    lua_register_e2d_tervault_SpriteItem(L);
-    lua_register_e2d_tervault_MapBackgroundLayer(L);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
-    lua_settop(L, top);
-    SvrerData::setDeleteObserver(forgetDeletedAttributes);
-    SpriteBase::setDeleteObserver(forgetDeletedSprite);
-    return 1;
-}
-
 int register_all_e2d_tervault_manual(lua_State* L)
 {
     if (!L) {
         return 0;
     }
+    // Objects native code deletes leave the script values that held them empty.
+    SvrerData::setDeleteObserver(forgetDeletedAttributes);
+    SpriteBase::setDeleteObserver(forgetDeletedSprite);
     const int top = lua_gettop(L);
     lua_getglobal(L, "_G");
     const bool globalsAreATable = lua_istable(L, -1);

@@ -11,8 +11,6 @@ namespace {
 
 using gamescript::GameCall;
 
-E2D_GAME_NEW(GameUtils)
-
 // Static functions of one text argument.
 template <typename R, R (*function)(const std::string&)>
 int textFunction(lua_State* L, const char* cls, const char* method)
@@ -83,47 +81,39 @@ template <typename R, R (*function)(int)> int intFunction(lua_State* L, const ch
         return intFunction<R, &GameUtils::method>(L, #method);                                                         \
     }
 
+} // namespace
+
 E2D_UTILS_TEXT(string2Int, int)
+
 E2D_UTILS_INT(int2String, std::string)
+
 E2D_UTILS_TEXT(clearNumStr, std::string)
+
 E2D_UTILS_TEXT(getUtf8StrLen, int)
+
 E2D_UTILS_POINTS(getPixesPosDir, int)
+
 E2D_UTILS_POINTS(getLogicPosDir, int)
+
 E2D_UTILS_POINTS(getAngle, float)
+
 E2D_UTILS_INT(getColor3, Color3B)
+
 E2D_UTILS_INT(getColor4, Color4B)
+
 E2D_UTILS_TEXT(getColorByHex, Color3B)
-E2D_GAME_STATIC_ACTION(GameUtils, freeLocalStorage)
+
 E2D_UTILS_TEXT(getLocalStorageItem, std::string)
+
 E2D_UTILS_TEXT(removeLocalStorageItem, void)
-E2D_GAME_STATIC_ACTION(GameUtils, clearLocalStorage)
+
 E2D_UTILS_TEXT(vexorLogin, void)
+
 E2D_UTILS_TEXT(CopyToClipboard, void)
+
 E2D_UTILS_TEXT(setDefaultFont, void)
+
 E2D_UTILS_INT(setWinCanClosed, void)
-
-int lua_e2d_tervault_GameUtils_stringSplit(lua_State* L)
-{
-    GameCall call(L, "GameUtils", "stringSplit");
-    if (call.argc() != 2) {
-        return call.wrongCountStatic(2);
-    }
-    const std::string text = call.readString();
-    const char separator = call.readChar();
-    if (!call.ok()) {
-        return call.invalidArguments();
-    }
-    return call.result(GameUtils::stringSplit(text, separator));
-}
-
-int lua_e2d_tervault_GameUtils_getTime(lua_State* L)
-{
-    GameCall call(L, "GameUtils", "getTime");
-    if (call.argc() != 0) {
-        return call.wrongCountStatic(0);
-    }
-    return call.result(GameUtils::getTime());
-}
 
 int lua_e2d_tervault_GameUtils_initLocalStorage(lua_State* L)
 {
@@ -136,21 +126,6 @@ int lua_e2d_tervault_GameUtils_initLocalStorage(lua_State* L)
         return call.invalidArguments();
     }
     GameUtils::initLocalStorage(path);
-    return call.none();
-}
-
-int lua_e2d_tervault_GameUtils_setLocalStorageItem(lua_State* L)
-{
-    GameCall call(L, "GameUtils", "setLocalStorageItem");
-    if (call.argc() != 2) {
-        return call.wrongCountStatic(2);
-    }
-    const std::string key = call.readString();
-    const std::string value = call.readString();
-    if (!call.ok()) {
-        return call.invalidArguments();
-    }
-    GameUtils::setLocalStorageItem(key, value);
     return call.none();
 }
 
@@ -169,19 +144,6 @@ int lua_e2d_tervault_GameUtils_showWebWin(lua_State* L)
     return call.none();
 }
 
-int lua_e2d_tervault_GameUtils_createSpriteFromBase64(lua_State* L)
-{
-    GameCall call(L, "GameUtils", "createSpriteFromBase64");
-    if (call.argc() != 1) {
-        return call.wrongCountStatic(1);
-    }
-    const std::string data = call.readString();
-    if (!call.ok()) {
-        return call.invalidArguments();
-    }
-    return call.object(GameUtils::createSpriteFromBase64(data), "cc.Sprite");
-}
-
 int lua_e2d_tervault_DataBase64_EncodeData(lua_State* L)
 {
     return textFunction<std::string, &DataBase64::EncodeData>(L, "DataBase64", "EncodeData");
@@ -190,51 +152,6 @@ int lua_e2d_tervault_DataBase64_EncodeData(lua_State* L)
 int lua_e2d_tervault_DataBase64_DecodeData(lua_State* L)
 {
     return textFunction<std::string, &DataBase64::DecodeData>(L, "DataBase64", "DecodeData");
-}
-
-} // namespace
-
-int lua_register_e2d_tervault_GameUtils(lua_State* L)
-{
-    gamescript::registerGameClass(L, "GameUtils", "", gamescript::collectObject<GameUtils>, &typeid(GameUtils),
-                                  {
-                                      {"new", lua_e2d_tervault_GameUtils_constructor},
-                                      {"string2Int", lua_e2d_tervault_GameUtils_string2Int},
-                                      {"int2String", lua_e2d_tervault_GameUtils_int2String},
-                                      {"clearNumStr", lua_e2d_tervault_GameUtils_clearNumStr},
-                                      {"getUtf8StrLen", lua_e2d_tervault_GameUtils_getUtf8StrLen},
-                                      {"stringSplit", lua_e2d_tervault_GameUtils_stringSplit},
-                                      {"getTime", lua_e2d_tervault_GameUtils_getTime},
-                                      {"getPixesPosDir", lua_e2d_tervault_GameUtils_getPixesPosDir},
-                                      {"getLogicPosDir", lua_e2d_tervault_GameUtils_getLogicPosDir},
-                                      {"getAngle", lua_e2d_tervault_GameUtils_getAngle},
-                                      {"getColor3", lua_e2d_tervault_GameUtils_getColor3},
-                                      {"getColor4", lua_e2d_tervault_GameUtils_getColor4},
-                                      {"getColorByHex", lua_e2d_tervault_GameUtils_getColorByHex},
-                                      {"initLocalStorage", lua_e2d_tervault_GameUtils_initLocalStorage},
-                                      {"freeLocalStorage", lua_e2d_tervault_GameUtils_freeLocalStorage},
-                                      {"setLocalStorageItem", lua_e2d_tervault_GameUtils_setLocalStorageItem},
-                                      {"getLocalStorageItem", lua_e2d_tervault_GameUtils_getLocalStorageItem},
-                                      {"removeLocalStorageItem", lua_e2d_tervault_GameUtils_removeLocalStorageItem},
-                                      {"clearLocalStorage", lua_e2d_tervault_GameUtils_clearLocalStorage},
-                                      {"showWebWin", lua_e2d_tervault_GameUtils_showWebWin},
-                                      {"createSpriteFromBase64", lua_e2d_tervault_GameUtils_createSpriteFromBase64},
-                                      {"vexorLogin", lua_e2d_tervault_GameUtils_vexorLogin},
-                                      {"CopyToClipboard", lua_e2d_tervault_GameUtils_CopyToClipboard},
-                                      {"setDefaultFont", lua_e2d_tervault_GameUtils_setDefaultFont},
-                                      {"setWinCanClosed", lua_e2d_tervault_GameUtils_setWinCanClosed},
-                                  });
-    return 1;
-}
-
-int lua_register_e2d_tervault_DataBase64(lua_State* L)
-{
-    gamescript::registerGameClass(L, "DataBase64", "", nullptr, &typeid(DataBase64),
-                                  {
-                                      {"EncodeData", lua_e2d_tervault_DataBase64_EncodeData},
-                                      {"DecodeData", lua_e2d_tervault_DataBase64_DecodeData},
-                                  });
-    return 1;
 }
 
 } // namespace e2d

@@ -19,6 +19,8 @@ struct BridgeCall : GameCall {
     Ref* optObject(int position) { return argc() >= position ? readObject<Ref>("cc.Ref") : nullptr; }
 };
 
+} // namespace
+
 int lua_e2d_tervault_LuaObjectBridge_addLuaEventListener(lua_State* L)
 {
     BridgeCall call(L, "addLuaEventListener");
@@ -295,33 +297,6 @@ int lua_e2d_tervault_LuaObjectBridge_executeScriptFile(lua_State* L)
         return call.invalidArguments();
     }
     return call.result(LuaObjectBridge::executeScriptFile(file.c_str()));
-}
-
-} // namespace
-
-int lua_register_e2d_tervault_LuaObjectBridge(lua_State* L)
-{
-    gamescript::registerGameClass(L, "LuaObjectBridge", "", nullptr, &typeid(LuaObjectBridge),
-                                  {
-                                      {"addLuaEventListener", lua_e2d_tervault_LuaObjectBridge_addLuaEventListener},
-                                      {"remLuaEventListener", lua_e2d_tervault_LuaObjectBridge_remLuaEventListener},
-                                      {"isLuaEventListener", lua_e2d_tervault_LuaObjectBridge_isLuaEventListener},
-                                      {"doLuaBy3Int", lua_e2d_tervault_LuaObjectBridge_doLuaBy3Int},
-                                      {"doLuaBy3String", lua_e2d_tervault_LuaObjectBridge_doLuaBy3String},
-                                      {"doLuaByS2Int", lua_e2d_tervault_LuaObjectBridge_doLuaByS2Int},
-                                      {"doLuaBySDD", lua_e2d_tervault_LuaObjectBridge_doLuaBySDD},
-                                      {"doLuaBySOS", lua_e2d_tervault_LuaObjectBridge_doLuaBySOS},
-                                      {"doLuaByIOSS", lua_e2d_tervault_LuaObjectBridge_doLuaByIOSS},
-                                      {"doLuaByIOS3Int", lua_e2d_tervault_LuaObjectBridge_doLuaByIOS3Int},
-                                      {"doLuaByOSOSS", lua_e2d_tervault_LuaObjectBridge_doLuaByOSOSS},
-                                      {"doLuaByIVSS", lua_e2d_tervault_LuaObjectBridge_doLuaByIVSS},
-                                      {"doLuaBy5IntVSS", lua_e2d_tervault_LuaObjectBridge_doLuaBy5IntVSS},
-                                      {"doLuaByVSVSS", lua_e2d_tervault_LuaObjectBridge_doLuaByVSVSS},
-                                      {"getGlobalValue", lua_e2d_tervault_LuaObjectBridge_getGlobalValue},
-                                      {"getTableValue", lua_e2d_tervault_LuaObjectBridge_getTableValue},
-                                      {"executeScriptFile", lua_e2d_tervault_LuaObjectBridge_executeScriptFile},
-                                  });
-    return 1;
 }
 
 } // namespace e2d

@@ -36,6 +36,8 @@ struct StoreCall : GameCall {
         return call.invalidArguments();                                                                                \
     }
 
+} // namespace
+
 int lua_e2d_tervault_ProcMsgMgr_constructor(lua_State* L)
 {
     auto call = GameCall::constructor(L, "ProcMsgMgr");
@@ -45,11 +47,6 @@ int lua_e2d_tervault_ProcMsgMgr_constructor(lua_State* L)
     gamescript::pushOwnedObject(L, new ProcMsgMgr(), "ProcMsgMgr");
     return 1;
 }
-
-E2D_GAME_INSTANCE(ProcMsgMgr, getInstance)
-E2D_GAME_STATIC_ACTION(ProcMsgMgr, destoryInstance)
-E2D_GAME_ACTION(ProcMsgMgr, initClient)
-E2D_GAME_GETTER(ProcMsgMgr, getPassedTime)
 
 int lua_e2d_tervault_ProcMsgMgr_parseSvrMsg(lua_State* L)
 {
@@ -63,15 +60,7 @@ int lua_e2d_tervault_ProcMsgMgr_parseSvrMsg(lua_State* L)
     return call.none();
 }
 
-int lua_e2d_tervault_ProcMsgMgr_setMessageListen(lua_State* L)
-{
-    E2D_STORE_PROLOGUE(setMessageListen, 2, 2)
-    const int32_t id = call.readInt();
-    const bool flag = call.readBool();
-    E2D_STORE_CHECKED
-    call.self->setMessageListen(id, flag);
-    return call.none();
-}
+namespace {
 
 template <void (ProcMsgMgr::*send)(int, int, int, int)> int sendMove(lua_State* L, const char* method)
 {
@@ -91,6 +80,8 @@ template <void (ProcMsgMgr::*send)(int, int, int, int)> int sendMove(lua_State* 
     return call.none();
 }
 
+} // namespace
+
 int lua_e2d_tervault_ProcMsgMgr_sendPlayerMove(lua_State* L)
 {
     return sendMove<&ProcMsgMgr::sendPlayerMove>(L, "sendPlayerMove");
@@ -101,31 +92,13 @@ int lua_e2d_tervault_ProcMsgMgr_sendFollowMoving(lua_State* L)
     return sendMove<&ProcMsgMgr::sendFollowMoving>(L, "sendFollowMoving");
 }
 
-int lua_e2d_tervault_ProcMsgMgr_doChangeMap(lua_State* L)
-{
-    E2D_STORE_PROLOGUE(doChangeMap, 6, 6)
-    const std::string mapId = call.readString();
-    const std::string mapName = call.readString();
-    const std::string resource = call.readString();
-    const int32_t x = call.readInt();
-    const int32_t y = call.readInt();
-    const int32_t direction = call.readInt();
-    E2D_STORE_CHECKED
-    call.self->doChangeMap(mapId, mapName, resource, x, y, direction);
-    return call.none();
-}
-
 int lua_e2d_tervault_ProcMsgMgr_getMap(lua_State* L)
 {
     E2D_STORE_PROLOGUE(getMap, 0, 0)
     return call.object(MapLayerWorldMap::layerOf(call.self->getMap()), "MapBackgroundLayer");
 }
 
-int lua_e2d_tervault_ProcMsgMgr_getMainPlayer(lua_State* L)
-{
-    E2D_STORE_PROLOGUE(getMainPlayer, 0, 0)
-    return call.object(call.self->getMainPlayer(), "SvrerData");
-}
+namespace {
 
 // addSprite and addPlayer: the store owns what it accepted, so a value made
 // by "new" no longer collects it.
@@ -147,6 +120,8 @@ template <bool (ProcMsgMgr::*add)(SvrerData*, const std::string&)> int addEntity
     return call.none();
 }
 
+} // namespace
+
 int lua_e2d_tervault_ProcMsgMgr_addSprite(lua_State* L)
 {
     return addEntity<&ProcMsgMgr::addSprite>(L, "addSprite");
@@ -157,23 +132,7 @@ int lua_e2d_tervault_ProcMsgMgr_addPlayer(lua_State* L)
     return addEntity<&ProcMsgMgr::addPlayer>(L, "addPlayer");
 }
 
-int lua_e2d_tervault_ProcMsgMgr_removeSpriteById(lua_State* L)
-{
-    E2D_STORE_PROLOGUE(removeSpriteById, 1, 1)
-    const std::string id = call.readString();
-    E2D_STORE_CHECKED
-    call.self->removeSpriteById(id);
-    return call.none();
-}
-
-int lua_e2d_tervault_ProcMsgMgr_removeAllSprites(lua_State* L)
-{
-    E2D_STORE_PROLOGUE(removeAllSprites, 1, 1)
-    const int32_t keep = call.readInt();
-    E2D_STORE_CHECKED
-    call.self->removeAllSprites(keep);
-    return call.none();
-}
+namespace {
 
 template <SvrerData* (ProcMsgMgr::*find)(const std::string&) const> int findById(lua_State* L, const char* method)
 {
@@ -189,6 +148,8 @@ template <SvrerData* (ProcMsgMgr::*find)(const std::string&) const> int findById
     return call.object((call.self->*find)(id), "SvrerData");
 }
 
+} // namespace
+
 int lua_e2d_tervault_ProcMsgMgr_getSvrDataById(lua_State* L)
 {
     return findById<&ProcMsgMgr::getSvrDataById>(L, "getSvrDataById");
@@ -198,6 +159,8 @@ int lua_e2d_tervault_ProcMsgMgr_getSpriteByTempId(lua_State* L)
 {
     return findById<&ProcMsgMgr::getSpriteByTempId>(L, "getSpriteByTempId");
 }
+
+namespace {
 
 // A text and an optional living-only flag (default true).
 template <SvrerData* (ProcMsgMgr::*find)(const std::string&, bool) const>
@@ -215,6 +178,8 @@ int findByText(lua_State* L, const char* method)
     E2D_STORE_CHECKED
     return call.object((call.self->*find)(text, livingOnly), "SvrerData");
 }
+
+} // namespace
 
 int lua_e2d_tervault_ProcMsgMgr_findSpriteByName(lua_State* L)
 {
@@ -291,6 +256,8 @@ int lua_e2d_tervault_ProcMsgMgr_getAroundSprites(lua_State* L)
     return call.result(call.self->getAroundSprites(x, y, type, range, livingOnly));
 }
 
+namespace {
+
 // The sector and the rectangle queries: x, y, type, two sizes, a direction
 // and the living-monsters-only flag, all required.
 template <ValueVector (ProcMsgMgr::*query)(int, int, int, int, int, int, bool) const>
@@ -314,6 +281,8 @@ int areaQuery(lua_State* L, const char* method)
     return call.result((call.self->*query)(x, y, type, first, second, direction, livingOnly));
 }
 
+} // namespace
+
 int lua_e2d_tervault_ProcMsgMgr_getSectorSprites(lua_State* L)
 {
     return areaQuery<&ProcMsgMgr::getSectorSprites>(L, "getSectorSprites");
@@ -333,24 +302,6 @@ int lua_e2d_tervault_ProcMsgMgr_logicPos2PixesPos(lua_State* L)
     return call.result(call.self->logicPos2PixesPos(static_cast<float>(x), static_cast<float>(y)));
 }
 
-int lua_e2d_tervault_ProcMsgMgr_pixesPos2LogicPos(lua_State* L)
-{
-    E2D_STORE_PROLOGUE(pixesPos2LogicPos, 2, 2)
-    const float x = call.readFloat();
-    const float y = call.readFloat();
-    E2D_STORE_CHECKED
-    return call.result(call.self->pixesPos2LogicPos(x, y));
-}
-
-int lua_e2d_tervault_ProcMsgMgr_checkMapStatus(lua_State* L)
-{
-    E2D_STORE_PROLOGUE(checkMapStatus, 2, 2)
-    const std::string map = call.readString();
-    const int32_t key = call.readInt();
-    E2D_STORE_CHECKED
-    return call.result(call.self->checkMapStatus(map, key));
-}
-
 int lua_e2d_tervault_ProcMsgMgr_getMapStatus(lua_State* L)
 {
     E2D_STORE_PROLOGUE(getMapStatus, 2, 2)
@@ -358,50 +309,6 @@ int lua_e2d_tervault_ProcMsgMgr_getMapStatus(lua_State* L)
     const int32_t key = call.readInt();
     E2D_STORE_CHECKED
     pushLuaValueMapIntKey(L, call.self->getMapStatus(map, key));
-    return 1;
-}
-
-} // namespace
-
-int lua_register_e2d_tervault_ProcMsgMgr(lua_State* L)
-{
-    gamescript::registerGameClass(
-        L, "ProcMsgMgr", "", gamescript::collectObject<ProcMsgMgr>, &typeid(ProcMsgMgr),
-        {
-            {"new", lua_e2d_tervault_ProcMsgMgr_constructor},
-            {"getInstance", lua_e2d_tervault_ProcMsgMgr_getInstance},
-            {"destoryInstance", lua_e2d_tervault_ProcMsgMgr_destoryInstance},
-            {"initClient", lua_e2d_tervault_ProcMsgMgr_initClient},
-            {"parseSvrMsg", lua_e2d_tervault_ProcMsgMgr_parseSvrMsg},
-            {"setMessageListen", lua_e2d_tervault_ProcMsgMgr_setMessageListen},
-            {"sendPlayerMove", lua_e2d_tervault_ProcMsgMgr_sendPlayerMove},
-            {"sendFollowMoving", lua_e2d_tervault_ProcMsgMgr_sendFollowMoving},
-            {"doChangeMap", lua_e2d_tervault_ProcMsgMgr_doChangeMap},
-            {"getMap", lua_e2d_tervault_ProcMsgMgr_getMap},
-            {"getMainPlayer", lua_e2d_tervault_ProcMsgMgr_getMainPlayer},
-            {"getPassedTime", lua_e2d_tervault_ProcMsgMgr_getPassedTime},
-            {"addSprite", lua_e2d_tervault_ProcMsgMgr_addSprite},
-            {"addPlayer", lua_e2d_tervault_ProcMsgMgr_addPlayer},
-            {"removeSpriteById", lua_e2d_tervault_ProcMsgMgr_removeSpriteById},
-            {"removeAllSprites", lua_e2d_tervault_ProcMsgMgr_removeAllSprites},
-            {"getSvrDataById", lua_e2d_tervault_ProcMsgMgr_getSvrDataById},
-            {"getSpriteByTempId", lua_e2d_tervault_ProcMsgMgr_getSpriteByTempId},
-            {"findSpriteByName", lua_e2d_tervault_ProcMsgMgr_findSpriteByName},
-            {"getNearestGhost", lua_e2d_tervault_ProcMsgMgr_getNearestGhost},
-            {"getNearestSpriteByName", lua_e2d_tervault_ProcMsgMgr_getNearestSpriteByName},
-            {"getNearestSpriteByTempId", lua_e2d_tervault_ProcMsgMgr_getNearestSpriteByTempId},
-            {"isSpriteNear2Player", lua_e2d_tervault_ProcMsgMgr_isSpriteNear2Player},
-            {"getNearSprite", lua_e2d_tervault_ProcMsgMgr_getNearSprite},
-            {"getSpriteAtPos", lua_e2d_tervault_ProcMsgMgr_getSpriteAtPos},
-            {"checkSpriteAtPos", lua_e2d_tervault_ProcMsgMgr_checkSpriteAtPos},
-            {"getAroundSprites", lua_e2d_tervault_ProcMsgMgr_getAroundSprites},
-            {"getSectorSprites", lua_e2d_tervault_ProcMsgMgr_getSectorSprites},
-            {"getRectangeSprites", lua_e2d_tervault_ProcMsgMgr_getRectangeSprites},
-            {"logicPos2PixesPos", lua_e2d_tervault_ProcMsgMgr_logicPos2PixesPos},
-            {"pixesPos2LogicPos", lua_e2d_tervault_ProcMsgMgr_pixesPos2LogicPos},
-            {"checkMapStatus", lua_e2d_tervault_ProcMsgMgr_checkMapStatus},
-            {"getMapStatus", lua_e2d_tervault_ProcMsgMgr_getMapStatus},
-        });
     return 1;
 }
 

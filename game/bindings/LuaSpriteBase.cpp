@@ -16,36 +16,11 @@ namespace {
 
 using gamescript::GameCall;
 
-// Methods both classes register, each under its own class name.
+// Hand-written methods both classes register, each under its own class name.
 #define E2D_SPRITE_COMMON(Class)                                                                                       \
-    E2D_GAME_GETTER(Class, getModelHeight)                                                                             \
-    E2D_GAME_ACTION(Class, leaveVision)                                                                                \
-    E2D_GAME_GETTER(Class, getLogicY)                                                                                  \
-    E2D_GAME_GETTER(Class, getLogicX)                                                                                  \
     E2D_GAME_OBJECT_GETTER(Class, getSprite, "cc.Sprite")                                                              \
-    E2D_GAME_ACTION(Class, onRender)                                                                                   \
-    E2D_GAME_SETTER(Class, setShowOrHide, readBool)                                                                    \
     E2D_GAME_OPTIONAL_SETTER(Class, updateName, readBool, true)                                                        \
-    E2D_GAME_ACTION(Class, enterVisual)                                                                                \
-    E2D_GAME_SETTER(Class, setShaderName, readString)                                                                  \
-    E2D_GAME_ACTION(Class, detach)                                                                                     \
     E2D_GAME_OPTIONAL_SETTER(Class, refreshOthersName, readBool, true)                                                 \
-    E2D_GAME_SETTER(Class, doSelected, readBool)                                                                       \
-    E2D_GAME_SETTER(Class, removeSpriteEffect, readString)                                                             \
-    int lua_e2d_tervault_##Class##_checkTouchThing(lua_State* L)                                                       \
-    {                                                                                                                  \
-        E2D_GAME_CALL(Class, checkTouchThing, 1, 1)                                                                    \
-        const Vec2 point = call.readVec2();                                                                            \
-        E2D_GAME_CHECKED                                                                                               \
-        return call.result(self->checkTouchThing(point));                                                              \
-    }                                                                                                                  \
-    int lua_e2d_tervault_##Class##_handleTouch(lua_State* L)                                                           \
-    {                                                                                                                  \
-        E2D_GAME_CALL(Class, handleTouch, 1, 1)                                                                        \
-        const Vec2 point = call.readVec2();                                                                            \
-        E2D_GAME_CHECKED                                                                                               \
-        return call.result(self->handleTouch(point));                                                                  \
-    }                                                                                                                  \
     int lua_e2d_tervault_##Class##_attach(lua_State* L)                                                                \
     {                                                                                                                  \
         E2D_GAME_CALL(Class, attach, 1, 1)                                                                             \
@@ -64,34 +39,11 @@ using gamescript::GameCall;
         return call.none();                                                                                            \
     }
 
-#define E2D_SPRITE_COMMON_FUNCTIONS(Class)                                                                             \
-    {"getModelHeight", lua_e2d_tervault_##Class##_getModelHeight},                                                     \
-        {"leaveVision", lua_e2d_tervault_##Class##_leaveVision},                                                       \
-        {"checkTouchThing", lua_e2d_tervault_##Class##_checkTouchThing},                                               \
-        {"getLogicY", lua_e2d_tervault_##Class##_getLogicY}, {"attach", lua_e2d_tervault_##Class##_attach},            \
-        {"handleTouch", lua_e2d_tervault_##Class##_handleTouch}, {"getSprite", lua_e2d_tervault_##Class##_getSprite},  \
-        {"onRender", lua_e2d_tervault_##Class##_onRender},                                                             \
-        {"setShowOrHide", lua_e2d_tervault_##Class##_setShowOrHide},                                                   \
-        {"updateName", lua_e2d_tervault_##Class##_updateName},                                                         \
-        {"enterVisual", lua_e2d_tervault_##Class##_enterVisual},                                                       \
-        {"setShaderName", lua_e2d_tervault_##Class##_setShaderName}, {"detach", lua_e2d_tervault_##Class##_detach},    \
-        {"getLogicX", lua_e2d_tervault_##Class##_getLogicX},                                                           \
-        {"refreshOthersName", lua_e2d_tervault_##Class##_refreshOthersName},                                           \
-        {"doSelected", lua_e2d_tervault_##Class##_doSelected},                                                         \
-        {"setLogicPos", lua_e2d_tervault_##Class##_setLogicPos},                                                       \
-    {                                                                                                                  \
-        "removeSpriteEffect", lua_e2d_tervault_##Class##_removeSpriteEffect                                            \
-    }
+} // namespace
 
 E2D_SPRITE_COMMON(SpriteBase)
+
 E2D_SPRITE_COMMON(SpriteThing)
-
-// SpriteBase's own.
-
-int lua_e2d_tervault_SpriteBase_constructor(lua_State* L)
-{
-    return gamescript::newWithServerData<SpriteBase>(L, "SpriteBase");
-}
 
 int lua_e2d_tervault_SpriteBase_onTick(lua_State* L)
 {
@@ -101,14 +53,6 @@ int lua_e2d_tervault_SpriteBase_onTick(lua_State* L)
     self->onTick();
     return call.none();
 }
-
-E2D_GAME_GETTER(SpriteBase, getInjuryCount)
-E2D_GAME_GETTER(SpriteBase, getLogicPosition)
-E2D_GAME_GETTER(SpriteBase, isAttached)
-E2D_GAME_OBJECT_GETTER(SpriteBase, getThingSvrData, "SvrerData")
-E2D_GAME_GETTER(SpriteBase, getType)
-E2D_GAME_GETTER(SpriteBase, isInVisual)
-E2D_GAME_SETTER(SpriteBase, addInjury, readInt)
 
 // Nil for a key the entity holds nothing under.
 int lua_e2d_tervault_SpriteBase_NetAttr(lua_State* L)
@@ -130,35 +74,11 @@ int lua_e2d_tervault_SpriteBase_NetAttr(lua_State* L)
 
 // SpriteThing's own.
 
-int lua_e2d_tervault_SpriteThing_constructor(lua_State* L)
-{
-    return gamescript::newWithServerData<SpriteThing>(L, "SpriteThing");
-}
-
-E2D_GAME_ACTION(SpriteThing, actionCallBack)
-E2D_GAME_SETTER(SpriteThing, notifyDead, readInt)
 E2D_GAME_OPTIONAL_SETTER(SpriteThing, onMoveActionOverCallback, readFloat, 0.0f)
-E2D_GAME_OBJECT_GETTER(SpriteThing, getWingEffectSprite, "cc.Sprite")
-E2D_GAME_OBJECT_GETTER(SpriteThing, getSprite2, "cc.Sprite")
-E2D_GAME_ACTION(SpriteThing, notifyRelive)
-E2D_GAME_ACTION(SpriteThing, actionDieCallBack)
-E2D_GAME_ACTION(SpriteThing, cancleMoving)
-E2D_GAME_ACTION(SpriteThing, notifyModelChange)
-E2D_GAME_ACTION(SpriteThing, handleNotifyMount)
-E2D_GAME_OBJECT_GETTER(SpriteThing, getMagicWeaponSprite, "cc.Sprite")
+
 E2D_GAME_OPTIONAL_SETTER(SpriteThing, refreshMagicWeaponPos, readFloat, 0.0f)
-E2D_GAME_ACTION(SpriteThing, updateModel)
-E2D_GAME_ACTION(SpriteThing, removeAllActions)
-E2D_GAME_ACTION(SpriteThing, doNextAction)
-E2D_GAME_ACTION(SpriteThing, notifyMagicWeaponChange)
-E2D_GAME_ACTION(SpriteThing, refreshHeadPos)
-E2D_GAME_ACTION(SpriteThing, refreshBloodBar)
-E2D_GAME_ACTION(SpriteThing, doIdle)
-E2D_GAME_ACTION(SpriteThing, actionReset)
-E2D_GAME_ACTION(SpriteThing, updateClothShader)
-E2D_GAME_ACTION(SpriteThing, notifyWingEffectChange)
-E2D_GAME_OBJECT_GETTER(SpriteThing, getThingNameSprite, "cc.Sprite")
-E2D_GAME_ACTION(SpriteThing, realUpdateName)
+
+namespace {
 
 // direction, x, y as unsigned numbers.
 template <void (SpriteThing::*notify)(int, int, int)> int notifyCell(lua_State* L, const char* method)
@@ -181,6 +101,8 @@ template <void (SpriteThing::*notify)(int, int, int)> int notifyCell(lua_State* 
     return call.none();
 }
 
+} // namespace
+
 int lua_e2d_tervault_SpriteThing_notifyStopMove(lua_State* L)
 {
     return notifyCell<&SpriteThing::notifyStopMove>(L, "notifyStopMove");
@@ -196,16 +118,7 @@ int lua_e2d_tervault_SpriteThing_notifyWalk(lua_State* L)
     return notifyCell<&SpriteThing::notifyWalk>(L, "notifyWalk");
 }
 
-int lua_e2d_tervault_SpriteThing_notifyFollowerPos(lua_State* L)
-{
-    E2D_GAME_CALL(SpriteThing, notifyFollowerPos, 3, 3)
-    const int32_t direction = call.readInt();
-    const int32_t x = call.readInt();
-    const int32_t y = call.readInt();
-    E2D_GAME_CHECKED
-    self->notifyFollowerPos(direction, x, y);
-    return call.none();
-}
+namespace {
 
 // name, effect id, z order, [position], [direction], [no download],
 // [additive], [x scale], [y scale]: the two scales are packed as the native
@@ -240,6 +153,8 @@ int addEffectTo(lua_State* L, const char* method)
                        "cc.Sprite");
 }
 
+} // namespace
+
 int lua_e2d_tervault_SpriteThing_addEffect(lua_State* L)
 {
     return addEffectTo<&SpriteThing::addEffect>(L, "addEffect");
@@ -248,14 +163,6 @@ int lua_e2d_tervault_SpriteThing_addEffect(lua_State* L)
 int lua_e2d_tervault_SpriteThing_addEffectBody(lua_State* L)
 {
     return addEffectTo<&SpriteThing::addEffectBody>(L, "addEffectBody");
-}
-
-int lua_e2d_tervault_SpriteThing_isEffect(lua_State* L)
-{
-    E2D_GAME_CALL(SpriteThing, isEffect, 1, 1)
-    const std::string name = call.readString();
-    E2D_GAME_CHECKED
-    return call.result(self->isEffect(name));
 }
 
 int lua_e2d_tervault_SpriteThing_getEffect(lua_State* L)
@@ -275,6 +182,8 @@ int lua_e2d_tervault_SpriteThing_showBloodBar(lua_State* L)
     self->showBloodBar(change, force);
     return call.none();
 }
+
+namespace {
 
 // The record passes to the sprite (its queue, then the shared pool), so a
 // value made by "new" no longer collects it.
@@ -301,6 +210,8 @@ template <typename Result, Result (SpriteThing::*run)(ActionData*)> int runActio
     }
 }
 
+} // namespace
+
 int lua_e2d_tervault_SpriteThing_pushAction(lua_State* L)
 {
     return runAction<int, &SpriteThing::pushAction>(L, "pushAction");
@@ -324,6 +235,8 @@ int lua_e2d_tervault_SpriteThing_PAttr(lua_State* L)
     return call.result(index > 49 ? 0 : self->PAttr(static_cast<int>(index)));
 }
 
+namespace {
+
 template <void (SpriteThing::*change)(int, int)> int changePAttr(lua_State* L, const char* method)
 {
     GameCall call(L, "SpriteThing", method);
@@ -345,6 +258,8 @@ template <void (SpriteThing::*change)(int, int)> int changePAttr(lua_State* L, c
     return call.none();
 }
 
+} // namespace
+
 int lua_e2d_tervault_SpriteThing_setPAttr(lua_State* L)
 {
     return changePAttr<&SpriteThing::setPAttr>(L, "setPAttr");
@@ -355,15 +270,7 @@ int lua_e2d_tervault_SpriteThing_addPAttr(lua_State* L)
     return changePAttr<&SpriteThing::addPAttr>(L, "addPAttr");
 }
 
-int lua_e2d_tervault_SpriteThing_notifyStatisChange(lua_State* L)
-{
-    E2D_GAME_CALL(SpriteThing, notifyStatisChange, 2, 2)
-    const int32_t kind = call.readInt();
-    const int32_t value = call.readInt();
-    E2D_GAME_CHECKED
-    self->notifyStatisChange(kind, value);
-    return call.none();
-}
+namespace {
 
 template <void (SpriteThing::*set)(uint8_t)> int setOpacityOf(lua_State* L, const char* method)
 {
@@ -382,6 +289,8 @@ template <void (SpriteThing::*set)(uint8_t)> int setOpacityOf(lua_State* L, cons
     (self->*set)(static_cast<uint8_t>(opacity));
     return call.none();
 }
+
+} // namespace
 
 int lua_e2d_tervault_SpriteThing_setOpacityNoName(lua_State* L)
 {
@@ -489,6 +398,8 @@ int lua_e2d_tervault_SpriteThing_conNumAction(lua_State* L)
     return call.result(self->conNumAction(index, static_cast<int>(value)));
 }
 
+namespace {
+
 // The avatar part arrays: parts 0 to 4; anything larger is nil.
 template <typename T, T* (SpriteThing::*read)(int) const>
 int readPart(lua_State* L, const char* method, const char* declared)
@@ -507,6 +418,8 @@ int readPart(lua_State* L, const char* method, const char* declared)
     }
     return call.object(part <= 4 ? (self->*read)(part) : nullptr, declared);
 }
+
+} // namespace
 
 int lua_e2d_tervault_SpriteThing_getClothTexture(lua_State* L)
 {
@@ -553,94 +466,6 @@ int lua_e2d_tervault_SpriteThing_setVisible(lua_State* L)
     E2D_GAME_CHECKED
     self->setVisible(visible, withName, withLoading);
     return call.none();
-}
-
-} // namespace
-
-int lua_register_e2d_tervault_SpriteBase(lua_State* L)
-{
-    gamescript::registerGameClass(L, "SpriteBase", "", gamescript::collectObject<SpriteBase>, &typeid(SpriteBase),
-                                  {
-                                      {"new", lua_e2d_tervault_SpriteBase_constructor},
-                                      E2D_SPRITE_COMMON_FUNCTIONS(SpriteBase),
-                                      {"onTick", lua_e2d_tervault_SpriteBase_onTick},
-                                      {"getInjuryCount", lua_e2d_tervault_SpriteBase_getInjuryCount},
-                                      {"getLogicPosition", lua_e2d_tervault_SpriteBase_getLogicPosition},
-                                      {"isAttached", lua_e2d_tervault_SpriteBase_isAttached},
-                                      {"getThingSvrData", lua_e2d_tervault_SpriteBase_getThingSvrData},
-                                      {"getType", lua_e2d_tervault_SpriteBase_getType},
-                                      {"isInVisual", lua_e2d_tervault_SpriteBase_isInVisual},
-                                      {"addInjury", lua_e2d_tervault_SpriteBase_addInjury},
-                                      {"NetAttr", lua_e2d_tervault_SpriteBase_NetAttr},
-                                  });
-    return 1;
-}
-
-int lua_register_e2d_tervault_SpriteThing(lua_State* L)
-{
-    gamescript::registerGameClass(
-        L, "SpriteThing", "SpriteBase", gamescript::collectObject<SpriteThing>, &typeid(SpriteThing),
-        {
-            {"new", lua_e2d_tervault_SpriteThing_constructor},
-            E2D_SPRITE_COMMON_FUNCTIONS(SpriteThing),
-            {"actionCallBack", lua_e2d_tervault_SpriteThing_actionCallBack},
-            {"notifyDead", lua_e2d_tervault_SpriteThing_notifyDead},
-            {"notifyStopMove", lua_e2d_tervault_SpriteThing_notifyStopMove},
-            {"onMoveActionOverCallback", lua_e2d_tervault_SpriteThing_onMoveActionOverCallback},
-            {"getWingEffectSprite", lua_e2d_tervault_SpriteThing_getWingEffectSprite},
-            {"addEffect", lua_e2d_tervault_SpriteThing_addEffect},
-            {"getSprite2", lua_e2d_tervault_SpriteThing_getSprite2},
-            {"notifyRelive", lua_e2d_tervault_SpriteThing_notifyRelive},
-            {"isEffect", lua_e2d_tervault_SpriteThing_isEffect},
-            {"showBloodBar", lua_e2d_tervault_SpriteThing_showBloodBar},
-            {"actionDieCallBack", lua_e2d_tervault_SpriteThing_actionDieCallBack},
-            {"addEffectBody", lua_e2d_tervault_SpriteThing_addEffectBody},
-            {"cancleMoving", lua_e2d_tervault_SpriteThing_cancleMoving},
-            {"pushAction", lua_e2d_tervault_SpriteThing_pushAction},
-            {"PAttr", lua_e2d_tervault_SpriteThing_PAttr},
-            {"notifyStatisChange", lua_e2d_tervault_SpriteThing_notifyStatisChange},
-            {"notifyModelChange", lua_e2d_tervault_SpriteThing_notifyModelChange},
-            {"setOpacityNoName", lua_e2d_tervault_SpriteThing_setOpacityNoName},
-            {"handleNotifyMount", lua_e2d_tervault_SpriteThing_handleNotifyMount},
-            {"getMagicWeaponSprite", lua_e2d_tervault_SpriteThing_getMagicWeaponSprite},
-            {"refreshMagicWeaponPos", lua_e2d_tervault_SpriteThing_refreshMagicWeaponPos},
-            {"doForceAction", lua_e2d_tervault_SpriteThing_doForceAction},
-            {"notifyJump", lua_e2d_tervault_SpriteThing_notifyJump},
-            {"setOpacity", lua_e2d_tervault_SpriteThing_setOpacity},
-            {"notifyRecovery", lua_e2d_tervault_SpriteThing_notifyRecovery},
-            {"notifyUseSkill", lua_e2d_tervault_SpriteThing_notifyUseSkill},
-            {"conNumAction", lua_e2d_tervault_SpriteThing_conNumAction},
-            {"updateModel", lua_e2d_tervault_SpriteThing_updateModel},
-            {"getClothTexture", lua_e2d_tervault_SpriteThing_getClothTexture},
-            {"getclothSprite", lua_e2d_tervault_SpriteThing_getclothSprite},
-            {"notifyInjury", lua_e2d_tervault_SpriteThing_notifyInjury},
-            {"removeAllActions", lua_e2d_tervault_SpriteThing_removeAllActions},
-            {"doNextAction", lua_e2d_tervault_SpriteThing_doNextAction},
-            {"setClothTexture", lua_e2d_tervault_SpriteThing_setClothTexture},
-            {"getDressFrame", lua_e2d_tervault_SpriteThing_getDressFrame},
-            {"notifyMagicWeaponChange", lua_e2d_tervault_SpriteThing_notifyMagicWeaponChange},
-            {"refreshHeadPos", lua_e2d_tervault_SpriteThing_refreshHeadPos},
-            {"notifyForceMove", lua_e2d_tervault_SpriteThing_notifyForceMove},
-            {"getEffect", lua_e2d_tervault_SpriteThing_getEffect},
-            {"refreshBloodBar", lua_e2d_tervault_SpriteThing_refreshBloodBar},
-            {"notifyHitBack", lua_e2d_tervault_SpriteThing_notifyHitBack},
-            {"doIdle", lua_e2d_tervault_SpriteThing_doIdle},
-            {"actionReset", lua_e2d_tervault_SpriteThing_actionReset},
-            {"setColor", lua_e2d_tervault_SpriteThing_setColor},
-            {"notifyWalk", lua_e2d_tervault_SpriteThing_notifyWalk},
-            {"addPAttr", lua_e2d_tervault_SpriteThing_addPAttr},
-            {"updateClothShader", lua_e2d_tervault_SpriteThing_updateClothShader},
-            {"notifyFollowerPos", lua_e2d_tervault_SpriteThing_notifyFollowerPos},
-            {"doAction", lua_e2d_tervault_SpriteThing_doAction},
-            {"notifyTurnDir", lua_e2d_tervault_SpriteThing_notifyTurnDir},
-            {"notifyWingEffectChange", lua_e2d_tervault_SpriteThing_notifyWingEffectChange},
-            {"getThingNameSprite", lua_e2d_tervault_SpriteThing_getThingNameSprite},
-            {"setPAttr", lua_e2d_tervault_SpriteThing_setPAttr},
-            {"realUpdateName", lua_e2d_tervault_SpriteThing_realUpdateName},
-            {"notifyRun", lua_e2d_tervault_SpriteThing_notifyRun},
-            {"setVisible", lua_e2d_tervault_SpriteThing_setVisible},
-        });
-    return 1;
 }
 
 } // namespace e2d

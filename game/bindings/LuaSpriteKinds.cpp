@@ -16,6 +16,8 @@ using gamescript::GameCall;
 
 // --- SpriteThingEffect -------------------------------------------------------
 
+} // namespace
+
 // id, [direction = 0], [loop count = 1], [duration in ms = 0]
 int lua_e2d_tervault_SpriteThingEffect_constructor(lua_State* L)
 {
@@ -37,8 +39,6 @@ int lua_e2d_tervault_SpriteThingEffect_constructor(lua_State* L)
     return 1;
 }
 
-E2D_GAME_ACTION(SpriteThingEffect, onRender)
-
 // The first value converts but is not used.
 int lua_e2d_tervault_SpriteThingEffect_setMapPosition(lua_State* L)
 {
@@ -51,20 +51,7 @@ int lua_e2d_tervault_SpriteThingEffect_setMapPosition(lua_State* L)
     return call.none();
 }
 
-E2D_GAME_SETTER(SpriteThingEffect, setDirection, readInt)
-E2D_GAME_SETTER(SpriteThingEffect, setThingRotate, readInt)
-E2D_GAME_SETTER(SpriteThingEffect, changeLoopCount, readInt)
-E2D_GAME_SETTER(SpriteThingEffect, setLocalZOrder, readInt)
-E2D_GAME_GETTER(SpriteThingEffect, isEnd)
-E2D_GAME_SETTER(SpriteThingEffect, setBlendFunc, readBlendFunc)
-E2D_GAME_ACTION(SpriteThingEffect, addOnceCount)
-E2D_GAME_SETTER(SpriteThingEffect, showOrHide, readBool)
 E2D_GAME_OBJECT_GETTER(SpriteThingEffect, getSprite, "cc.Sprite")
-E2D_GAME_GETTER(SpriteThingEffect, getLoopCount)
-E2D_GAME_ACTION(SpriteThingEffect, detach)
-E2D_GAME_SETTER(SpriteThingEffect, setEffectOffset, readVec2)
-E2D_GAME_SETTER(SpriteThingEffect, setEffectRotate, readInt)
-E2D_GAME_SETTER(SpriteThingEffect, setEffectAnchor, readVec2)
 
 int lua_e2d_tervault_SpriteThingEffect_attach(lua_State* L)
 {
@@ -78,28 +65,6 @@ int lua_e2d_tervault_SpriteThingEffect_attach(lua_State* L)
 }
 
 // --- SpriteEffectShader ------------------------------------------------------
-
-int lua_e2d_tervault_SpriteEffectShader_constructor(lua_State* L)
-{
-    auto call = GameCall::constructor(L, "SpriteEffectShader");
-    if (call.argc() != 0) {
-        return call.wrongCount(0);
-    }
-    auto* sprite = new SpriteEffectShader();
-    sprite->autorelease();
-    return call.object(sprite, "SpriteEffectShader");
-}
-
-int lua_e2d_tervault_SpriteEffectShader_create(lua_State* L)
-{
-    GameCall call(L, "SpriteEffectShader", "create");
-    if (call.argc() != 0) {
-        return call.wrongCountStatic(0);
-    }
-    return call.object(SpriteEffectShader::create(), "SpriteEffectShader");
-}
-
-E2D_GAME_GETTER(SpriteEffectShader, init)
 
 int lua_e2d_tervault_SpriteEffectShader_switchOutline(lua_State* L)
 {
@@ -131,8 +96,6 @@ int lua_e2d_tervault_ActionData_constructor(lua_State* L)
     return 1;
 }
 
-E2D_GAME_ACTION(ActionData, reset)
-
 int lua_e2d_tervault_ActionData_setInfo(lua_State* L)
 {
     E2D_GAME_CALL(ActionData, setInfo, 2, 2)
@@ -151,59 +114,6 @@ int lua_e2d_tervault_ActionData_getInfo(lua_State* L)
     const uint32_t index = call.readUnsigned();
     E2D_GAME_CHECKED
     return call.result(index < 9 ? static_cast<uint32_t>(self->getInfo(static_cast<int>(index))) : 0u);
-}
-
-} // namespace
-
-int lua_register_e2d_tervault_SpriteThingEffect(lua_State* L)
-{
-    gamescript::registerGameClass(L, "SpriteThingEffect", "", gamescript::collectObject<SpriteThingEffect>,
-                                  &typeid(SpriteThingEffect),
-                                  {
-                                      {"new", lua_e2d_tervault_SpriteThingEffect_constructor},
-                                      {"onRender", lua_e2d_tervault_SpriteThingEffect_onRender},
-                                      {"setMapPosition", lua_e2d_tervault_SpriteThingEffect_setMapPosition},
-                                      {"setDirection", lua_e2d_tervault_SpriteThingEffect_setDirection},
-                                      {"setThingRotate", lua_e2d_tervault_SpriteThingEffect_setThingRotate},
-                                      {"changeLoopCount", lua_e2d_tervault_SpriteThingEffect_changeLoopCount},
-                                      {"setLocalZOrder", lua_e2d_tervault_SpriteThingEffect_setLocalZOrder},
-                                      {"isEnd", lua_e2d_tervault_SpriteThingEffect_isEnd},
-                                      {"setBlendFunc", lua_e2d_tervault_SpriteThingEffect_setBlendFunc},
-                                      {"addOnceCount", lua_e2d_tervault_SpriteThingEffect_addOnceCount},
-                                      {"showOrHide", lua_e2d_tervault_SpriteThingEffect_showOrHide},
-                                      {"getSprite", lua_e2d_tervault_SpriteThingEffect_getSprite},
-                                      {"getLoopCount", lua_e2d_tervault_SpriteThingEffect_getLoopCount},
-                                      {"attach", lua_e2d_tervault_SpriteThingEffect_attach},
-                                      {"setEffectOffset", lua_e2d_tervault_SpriteThingEffect_setEffectOffset},
-                                      {"detach", lua_e2d_tervault_SpriteThingEffect_detach},
-                                      {"setEffectRotate", lua_e2d_tervault_SpriteThingEffect_setEffectRotate},
-                                      {"setEffectAnchor", lua_e2d_tervault_SpriteThingEffect_setEffectAnchor},
-                                  });
-    return 1;
-}
-
-int lua_register_e2d_tervault_SpriteEffectShader(lua_State* L)
-{
-    gamescript::registerGameClass(L, "SpriteEffectShader", "cc.Sprite", nullptr, &typeid(SpriteEffectShader),
-                                  {
-                                      {"new", lua_e2d_tervault_SpriteEffectShader_constructor},
-                                      {"init", lua_e2d_tervault_SpriteEffectShader_init},
-                                      {"switchOutline", lua_e2d_tervault_SpriteEffectShader_switchOutline},
-                                      {"create", lua_e2d_tervault_SpriteEffectShader_create},
-                                  });
-    return 1;
-}
-
-int lua_register_e2d_tervault_ActionData(lua_State* L)
-{
-    gamescript::registerGameClass(L, "ActionData", "", gamescript::collectObject<ActionData>, &typeid(ActionData),
-                                  {
-                                      {"new", lua_e2d_tervault_ActionData_constructor},
-                                      {"reset", lua_e2d_tervault_ActionData_reset},
-                                      {"setInfo", lua_e2d_tervault_ActionData_setInfo},
-                                      {"getInfo", lua_e2d_tervault_ActionData_getInfo},
-                                  });
-    return 1;
 }
 
 } // namespace e2d

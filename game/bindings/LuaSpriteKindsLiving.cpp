@@ -46,10 +46,7 @@ using gamescript::GameCall;
 
 // --- SpriteMonster -----------------------------------------------------------
 
-int lua_e2d_tervault_SpriteMonster_constructor(lua_State* L)
-{
-    return gamescript::newWithServerData<SpriteMonster>(L, "SpriteMonster");
-}
+} // namespace
 
 E2D_GAME_OPTIONAL_SETTER(SpriteMonster, onMoveActionOverCallback, readFloat, 0.0f)
 
@@ -70,13 +67,9 @@ int lua_e2d_tervault_SpriteMonster_notifyUseSkill(lua_State* L)
     return call.none();
 }
 
-E2D_GAME_ACTION(SpriteMonster, removeAllActions)
-E2D_GAME_SETTER(SpriteMonster, notifyDead, readInt)
-E2D_GAME_ACTION(SpriteMonster, doNextAction)
 E2D_KIND_ATTACH(SpriteMonster)
-E2D_GAME_ACTION(SpriteMonster, cancleMoving)
+
 E2D_KIND_CELL_MOVE(SpriteMonster, notifyForceMove)
-E2D_GAME_ACTION(SpriteMonster, doWalk)
 
 int lua_e2d_tervault_SpriteMonster_addWalkPath(lua_State* L)
 {
@@ -89,11 +82,6 @@ int lua_e2d_tervault_SpriteMonster_addWalkPath(lua_State* L)
 }
 
 // --- SpriteFollow ------------------------------------------------------------
-
-int lua_e2d_tervault_SpriteFollow_constructor(lua_State* L)
-{
-    return gamescript::newWithServerData<SpriteFollow>(L, "SpriteFollow");
-}
 
 E2D_GAME_OPTIONAL_SETTER(SpriteFollow, onMoveActionOverCallback, readFloat, 0.0f)
 
@@ -108,15 +96,10 @@ int lua_e2d_tervault_SpriteFollow_moveToPos(lua_State* L)
 }
 
 E2D_KIND_ATTACH(SpriteFollow)
+
 E2D_KIND_CELL_MOVE(SpriteFollow, notifyStopMove)
-E2D_GAME_ACTION(SpriteFollow, detach)
 
 // --- SpriteMainPlayer --------------------------------------------------------
-
-int lua_e2d_tervault_SpriteMainPlayer_constructor(lua_State* L)
-{
-    return gamescript::newWithServerData<SpriteMainPlayer>(L, "SpriteMainPlayer");
-}
 
 // Two cells of the jump; the native jump reads its target from the entity.
 int lua_e2d_tervault_SpriteMainPlayer_notifyJump(lua_State* L)
@@ -129,8 +112,6 @@ int lua_e2d_tervault_SpriteMainPlayer_notifyJump(lua_State* L)
     return call.none();
 }
 
-E2D_GAME_ACTION(SpriteMainPlayer, touchMoveEnd)
-
 int lua_e2d_tervault_SpriteMainPlayer_onTick(lua_State* L)
 {
     E2D_GAME_CALL(SpriteMainPlayer, onTick, 1, 1)
@@ -140,7 +121,6 @@ int lua_e2d_tervault_SpriteMainPlayer_onTick(lua_State* L)
     return call.none();
 }
 
-E2D_GAME_GETTER(SpriteMainPlayer, isAutoMove)
 E2D_KIND_CELL_MOVE(SpriteMainPlayer, notifyStopMove)
 
 int lua_e2d_tervault_SpriteMainPlayer_setLogicPos(lua_State* L)
@@ -162,22 +142,7 @@ int lua_e2d_tervault_SpriteMainPlayer_findOnePosCanAttack(lua_State* L)
     return call.result(self->findOnePosCanAttack(id, range));
 }
 
-E2D_GAME_GETTER(SpriteMainPlayer, isMousDownMove)
-E2D_GAME_ACTION(SpriteMainPlayer, doNextPath)
-
-int lua_e2d_tervault_SpriteMainPlayer_move2NpcPos(lua_State* L)
-{
-    E2D_GAME_CALL(SpriteMainPlayer, move2NpcPos, 3, 3)
-    const Vec2 from = call.readVec2();
-    const Vec2 npc = call.readVec2();
-    const int32_t range = call.readInt();
-    E2D_GAME_CHECKED
-    return call.result(self->move2NpcPos(from, npc, range));
-}
-
 E2D_KIND_ATTACH(SpriteMainPlayer)
-E2D_GAME_ACTION(SpriteMainPlayer, onRender)
-E2D_GAME_ACTION(SpriteMainPlayer, cancleMoving)
 
 int lua_e2d_tervault_SpriteMainPlayer_touchMoveByDir(lua_State* L)
 {
@@ -188,8 +153,6 @@ int lua_e2d_tervault_SpriteMainPlayer_touchMoveByDir(lua_State* L)
     self->touchMoveByDir(direction, walkOnly);
     return call.none();
 }
-
-E2D_GAME_ACTION(SpriteMainPlayer, doNextAction)
 
 // The point converts but the native follow reads the touch it already holds.
 int lua_e2d_tervault_SpriteMainPlayer_followMouse(lua_State* L)
@@ -211,16 +174,9 @@ int lua_e2d_tervault_SpriteMainPlayer_findPosByDir(lua_State* L)
     return call.result(self->findPosByDir(cell, static_cast<int>(direction)));
 }
 
-int lua_e2d_tervault_SpriteMainPlayer_checkReachedTarget(lua_State* L)
-{
-    E2D_GAME_CALL(SpriteMainPlayer, checkReachedTarget, 1, 1)
-    const Vec2 cell = call.readVec2();
-    E2D_GAME_CHECKED
-    return call.result(self->checkReachedTarget(cell));
-}
-
 E2D_KIND_CELL_MOVE(SpriteMainPlayer, notifyForceMove)
-E2D_GAME_ACTION(SpriteMainPlayer, detach)
+
+namespace {
 
 template <int (SpriteMainPlayer::*step)(int)> int stepAction(lua_State* L, const char* method)
 {
@@ -239,6 +195,8 @@ template <int (SpriteMainPlayer::*step)(int)> int stepAction(lua_State* L, const
     return call.result((self->*step)(static_cast<int>(direction)));
 }
 
+} // namespace
+
 int lua_e2d_tervault_SpriteMainPlayer_doWalkAction(lua_State* L)
 {
     return stepAction<&SpriteMainPlayer::doWalkAction>(L, "doWalkAction");
@@ -249,14 +207,6 @@ int lua_e2d_tervault_SpriteMainPlayer_doRunAction(lua_State* L)
     return stepAction<&SpriteMainPlayer::doRunAction>(L, "doRunAction");
 }
 
-int lua_e2d_tervault_SpriteMainPlayer_autoMoveOneStep(lua_State* L)
-{
-    E2D_GAME_CALL(SpriteMainPlayer, autoMoveOneStep, 1, 1)
-    const Vec2 cell = call.readVec2();
-    E2D_GAME_CHECKED
-    return call.result(self->autoMoveOneStep(cell));
-}
-
 // The record passes to the sprite, so a value made by "new" no longer owns it.
 int lua_e2d_tervault_SpriteMainPlayer_doAction(lua_State* L)
 {
@@ -265,16 +215,6 @@ int lua_e2d_tervault_SpriteMainPlayer_doAction(lua_State* L)
     E2D_GAME_CHECKED
     gamescript::releaseScriptOwnership(L, record);
     self->doAction(record);
-    return call.none();
-}
-
-int lua_e2d_tervault_SpriteMainPlayer_touchMoveByPos(lua_State* L)
-{
-    E2D_GAME_CALL(SpriteMainPlayer, touchMoveByPos, 2, 2)
-    const Vec2 point = call.readVec2();
-    const bool walkOnly = call.readBool();
-    E2D_GAME_CHECKED
-    self->touchMoveByPos(point, walkOnly);
     return call.none();
 }
 
@@ -303,13 +243,6 @@ int lua_e2d_tervault_SpriteMainPlayer_startAutoMove2Pos(lua_State* L)
 
 // --- SpriteTrap --------------------------------------------------------------
 
-int lua_e2d_tervault_SpriteTrap_constructor(lua_State* L)
-{
-    return gamescript::newWithServerData<SpriteTrap>(L, "SpriteTrap");
-}
-
-E2D_GAME_ACTION(SpriteTrap, onRender)
-
 int lua_e2d_tervault_SpriteTrap_initTrapEffects(lua_State* L)
 {
     E2D_GAME_CALL(SpriteTrap, initTrapEffects, 6, 6)
@@ -323,45 +256,8 @@ int lua_e2d_tervault_SpriteTrap_initTrapEffects(lua_State* L)
 }
 
 E2D_KIND_ATTACH(SpriteTrap)
-E2D_GAME_ACTION(SpriteTrap, detach)
-
-int lua_e2d_tervault_SpriteTrap_initTrapRange(lua_State* L)
-{
-    E2D_GAME_CALL(SpriteTrap, initTrapRange, 3, 3)
-    const int32_t kind = call.readInt();
-    const int32_t range = call.readInt();
-    const int32_t width = call.readInt();
-    E2D_GAME_CHECKED
-    self->initTrapRange(kind, range, width);
-    return call.none();
-}
 
 // --- SpriteItem --------------------------------------------------------------
-
-int lua_e2d_tervault_SpriteItem_constructor(lua_State* L)
-{
-    return gamescript::newWithServerData<SpriteItem>(L, "SpriteItem");
-}
-
-int lua_e2d_tervault_SpriteItem_isEffect(lua_State* L)
-{
-    E2D_GAME_CALL(SpriteItem, isEffect, 1, 1)
-    const std::string name = call.readString();
-    E2D_GAME_CHECKED
-    return call.result(self->isEffect(name));
-}
-
-E2D_GAME_GETTER(SpriteItem, getLogicY)
-E2D_GAME_ACTION(SpriteItem, onRender)
-E2D_GAME_ACTION(SpriteItem, playAddAction)
-
-int lua_e2d_tervault_SpriteItem_handleTouch(lua_State* L)
-{
-    E2D_GAME_CALL(SpriteItem, handleTouch, 1, 1)
-    const Vec2 point = call.readVec2();
-    E2D_GAME_CHECKED
-    return call.result(self->handleTouch(point));
-}
 
 int lua_e2d_tervault_SpriteItem_addEffect(lua_State* L)
 {
@@ -390,136 +286,5 @@ int lua_e2d_tervault_SpriteItem_setLogicPos(lua_State* L)
 }
 
 E2D_KIND_ATTACH(SpriteItem)
-E2D_GAME_GETTER(SpriteItem, getLogicX)
-E2D_GAME_SETTER(SpriteItem, removeSpriteEffect, readString)
-E2D_GAME_ACTION(SpriteItem, detach)
-E2D_GAME_ACTION(SpriteItem, setItemName)
-
-int lua_e2d_tervault_SpriteItem_setSort(lua_State* L)
-{
-    GameCall call(L, "SpriteItem", "setSort");
-    if (call.argc() != 1) {
-        return call.wrongCountStatic(1);
-    }
-    const bool sort = call.readBool();
-    if (!call.ok()) {
-        return call.invalidArguments();
-    }
-    SpriteItem::setSort(sort);
-    return call.none();
-}
-
-} // namespace
-
-int lua_register_e2d_tervault_SpriteMonster(lua_State* L)
-{
-    gamescript::registerGameClass(
-        L, "SpriteMonster", "SpriteThing", gamescript::collectObject<SpriteMonster>, &typeid(SpriteMonster),
-        {
-            {"new", lua_e2d_tervault_SpriteMonster_constructor},
-            {"onMoveActionOverCallback", lua_e2d_tervault_SpriteMonster_onMoveActionOverCallback},
-            {"notifyUseSkill", lua_e2d_tervault_SpriteMonster_notifyUseSkill},
-            {"removeAllActions", lua_e2d_tervault_SpriteMonster_removeAllActions},
-            {"notifyDead", lua_e2d_tervault_SpriteMonster_notifyDead},
-            {"doNextAction", lua_e2d_tervault_SpriteMonster_doNextAction},
-            {"attach", lua_e2d_tervault_SpriteMonster_attach},
-            {"cancleMoving", lua_e2d_tervault_SpriteMonster_cancleMoving},
-            {"notifyForceMove", lua_e2d_tervault_SpriteMonster_notifyForceMove},
-            {"doWalk", lua_e2d_tervault_SpriteMonster_doWalk},
-            {"addWalkPath", lua_e2d_tervault_SpriteMonster_addWalkPath},
-        });
-    return 1;
-}
-
-int lua_register_e2d_tervault_SpriteFollow(lua_State* L)
-{
-    gamescript::registerGameClass(
-        L, "SpriteFollow", "SpriteThing", gamescript::collectObject<SpriteFollow>, &typeid(SpriteFollow),
-        {
-            {"new", lua_e2d_tervault_SpriteFollow_constructor},
-            {"onMoveActionOverCallback", lua_e2d_tervault_SpriteFollow_onMoveActionOverCallback},
-            {"moveToPos", lua_e2d_tervault_SpriteFollow_moveToPos},
-            {"attach", lua_e2d_tervault_SpriteFollow_attach},
-            {"notifyStopMove", lua_e2d_tervault_SpriteFollow_notifyStopMove},
-            {"detach", lua_e2d_tervault_SpriteFollow_detach},
-        });
-    return 1;
-}
-
-int lua_register_e2d_tervault_SpriteMainPlayer(lua_State* L)
-{
-    gamescript::registerGameClass(L, "SpriteMainPlayer", "SpriteThing", gamescript::collectObject<SpriteMainPlayer>,
-                                  &typeid(SpriteMainPlayer),
-                                  {
-                                      {"new", lua_e2d_tervault_SpriteMainPlayer_constructor},
-                                      {"notifyJump", lua_e2d_tervault_SpriteMainPlayer_notifyJump},
-                                      {"touchMoveEnd", lua_e2d_tervault_SpriteMainPlayer_touchMoveEnd},
-                                      {"onTick", lua_e2d_tervault_SpriteMainPlayer_onTick},
-                                      {"isAutoMove", lua_e2d_tervault_SpriteMainPlayer_isAutoMove},
-                                      {"notifyStopMove", lua_e2d_tervault_SpriteMainPlayer_notifyStopMove},
-                                      {"setLogicPos", lua_e2d_tervault_SpriteMainPlayer_setLogicPos},
-                                      {"findOnePosCanAttack", lua_e2d_tervault_SpriteMainPlayer_findOnePosCanAttack},
-                                      {"isMousDownMove", lua_e2d_tervault_SpriteMainPlayer_isMousDownMove},
-                                      {"doNextPath", lua_e2d_tervault_SpriteMainPlayer_doNextPath},
-                                      {"move2NpcPos", lua_e2d_tervault_SpriteMainPlayer_move2NpcPos},
-                                      {"attach", lua_e2d_tervault_SpriteMainPlayer_attach},
-                                      {"onRender", lua_e2d_tervault_SpriteMainPlayer_onRender},
-                                      {"cancleMoving", lua_e2d_tervault_SpriteMainPlayer_cancleMoving},
-                                      {"touchMoveByDir", lua_e2d_tervault_SpriteMainPlayer_touchMoveByDir},
-                                      {"doNextAction", lua_e2d_tervault_SpriteMainPlayer_doNextAction},
-                                      {"followMouse", lua_e2d_tervault_SpriteMainPlayer_followMouse},
-                                      {"findPosByDir", lua_e2d_tervault_SpriteMainPlayer_findPosByDir},
-                                      {"checkReachedTarget", lua_e2d_tervault_SpriteMainPlayer_checkReachedTarget},
-                                      {"notifyForceMove", lua_e2d_tervault_SpriteMainPlayer_notifyForceMove},
-                                      {"detach", lua_e2d_tervault_SpriteMainPlayer_detach},
-                                      {"doWalkAction", lua_e2d_tervault_SpriteMainPlayer_doWalkAction},
-                                      {"autoMoveOneStep", lua_e2d_tervault_SpriteMainPlayer_autoMoveOneStep},
-                                      {"doRunAction", lua_e2d_tervault_SpriteMainPlayer_doRunAction},
-                                      {"doAction", lua_e2d_tervault_SpriteMainPlayer_doAction},
-                                      {"touchMoveByPos", lua_e2d_tervault_SpriteMainPlayer_touchMoveByPos},
-                                      {"followMouseDirMove", lua_e2d_tervault_SpriteMainPlayer_followMouseDirMove},
-                                      {"startAutoMove2Pos", lua_e2d_tervault_SpriteMainPlayer_startAutoMove2Pos},
-                                  });
-    return 1;
-}
-
-int lua_register_e2d_tervault_SpriteTrap(lua_State* L)
-{
-    gamescript::registerGameClass(L, "SpriteTrap", "SpriteBase", gamescript::collectObject<SpriteTrap>,
-                                  &typeid(SpriteTrap),
-                                  {
-                                      {"new", lua_e2d_tervault_SpriteTrap_constructor},
-                                      {"onRender", lua_e2d_tervault_SpriteTrap_onRender},
-                                      {"initTrapEffects", lua_e2d_tervault_SpriteTrap_initTrapEffects},
-                                      {"attach", lua_e2d_tervault_SpriteTrap_attach},
-                                      {"detach", lua_e2d_tervault_SpriteTrap_detach},
-                                      {"initTrapRange", lua_e2d_tervault_SpriteTrap_initTrapRange},
-                                  });
-    return 1;
-}
-
-int lua_register_e2d_tervault_SpriteItem(lua_State* L)
-{
-    gamescript::registerGameClass(L, "SpriteItem", "SpriteBase", gamescript::collectObject<SpriteItem>,
-                                  &typeid(SpriteItem),
-                                  {
-                                      {"new", lua_e2d_tervault_SpriteItem_constructor},
-                                      {"isEffect", lua_e2d_tervault_SpriteItem_isEffect},
-                                      {"getLogicY", lua_e2d_tervault_SpriteItem_getLogicY},
-                                      {"onRender", lua_e2d_tervault_SpriteItem_onRender},
-                                      {"playAddAction", lua_e2d_tervault_SpriteItem_playAddAction},
-                                      {"handleTouch", lua_e2d_tervault_SpriteItem_handleTouch},
-                                      {"addEffect", lua_e2d_tervault_SpriteItem_addEffect},
-                                      {"getSprite", lua_e2d_tervault_SpriteItem_getSprite},
-                                      {"setLogicPos", lua_e2d_tervault_SpriteItem_setLogicPos},
-                                      {"attach", lua_e2d_tervault_SpriteItem_attach},
-                                      {"getLogicX", lua_e2d_tervault_SpriteItem_getLogicX},
-                                      {"removeSpriteEffect", lua_e2d_tervault_SpriteItem_removeSpriteEffect},
-                                      {"detach", lua_e2d_tervault_SpriteItem_detach},
-                                      {"setItemName", lua_e2d_tervault_SpriteItem_setItemName},
-                                      {"setSort", lua_e2d_tervault_SpriteItem_setSort},
-                                  });
-    return 1;
-}
 
 } // namespace e2d

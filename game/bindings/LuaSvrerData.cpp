@@ -8,6 +8,8 @@ namespace {
 
 using gamescript::GameCall;
 
+} // namespace
+
 E2D_GAME_NEW(SvrerData)
 
 int lua_e2d_tervault_SvrerData_create(lua_State* L)
@@ -59,20 +61,6 @@ int lua_e2d_tervault_SvrerData_setNetValue(lua_State* L)
     }
     self->setNetValue(key, value);
     return call.none();
-}
-
-} // namespace
-
-int lua_register_e2d_tervault_SvrerData(lua_State* L)
-{
-    gamescript::registerGameClass(L, "SvrerData", "", gamescript::collectObject<SvrerData>, &typeid(SvrerData),
-                                  {
-                                      {"new", lua_e2d_tervault_SvrerData_constructor},
-                                      {"create", lua_e2d_tervault_SvrerData_create},
-                                      {"NetAttr", lua_e2d_tervault_SvrerData_NetAttr},
-                                      {"setNetValue", lua_e2d_tervault_SvrerData_setNetValue},
-                                  });
-    return 1;
 }
 
 } // namespace e2d

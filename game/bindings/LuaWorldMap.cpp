@@ -21,27 +21,7 @@ using gamescript::GameCall;
 
 // --- MapBackgroundLayer ----------------------------------------------------
 
-E2D_GAME_NEW(MapBackgroundLayer)
-
-int lua_e2d_tervault_MapBackgroundLayer_InitMap(lua_State* L)
-{
-    E2D_GAME_CALL(MapBackgroundLayer, InitMap, 3, 3)
-    const std::string mapId = call.readString();
-    const std::string mapName = call.readString();
-    const std::string resName = call.readString();
-    E2D_GAME_CHECKED
-    return call.result(self->InitMap(mapId, mapName, resName));
-}
-
-int lua_e2d_tervault_MapBackgroundLayer_changeMapAndResNotChange(lua_State* L)
-{
-    E2D_GAME_CALL(MapBackgroundLayer, changeMapAndResNotChange, 2, 2)
-    const std::string mapId = call.readString();
-    const std::string mapName = call.readString();
-    E2D_GAME_CHECKED
-    self->changeMapAndResNotChange(mapId, mapName);
-    return call.none();
-}
+} // namespace
 
 int lua_e2d_tervault_MapBackgroundLayer_attach(lua_State* L)
 {
@@ -54,7 +34,7 @@ int lua_e2d_tervault_MapBackgroundLayer_attach(lua_State* L)
     return call.none();
 }
 
-E2D_GAME_ACTION(MapBackgroundLayer, detach)
+namespace {
 
 // The member readers.
 #define E2D_MAP_FIELD(method, getter)                                                                                  \
@@ -64,23 +44,25 @@ E2D_GAME_ACTION(MapBackgroundLayer, detach)
         return call.result(self->getter());                                                                            \
     }
 
+} // namespace
+
 E2D_MAP_FIELD(Attached, isAttached)
+
 E2D_MAP_FIELD(MapID, getMapID)
+
 E2D_MAP_FIELD(MapName, getMapName)
+
 E2D_MAP_FIELD(PixesWidth, getPixesWidth)
+
 E2D_MAP_FIELD(PixesHeight, getPixesHeight)
+
 E2D_MAP_FIELD(LogicWidth, getLogicWidth)
+
 E2D_MAP_FIELD(LogicHeight, getLogicHeight)
+
 E2D_MAP_FIELD(ScreenPoint, getScreenPoint)
 
-int lua_e2d_tervault_MapBackgroundLayer_render(lua_State* L)
-{
-    E2D_GAME_CALL(MapBackgroundLayer, render, 2, 2)
-    const int32_t x = call.readInt();
-    const int32_t y = call.readInt();
-    E2D_GAME_CHECKED
-    return call.result(self->render(x, y));
-}
+namespace {
 
 // Queries of one cell (x, y as unsigned numbers).
 template <typename R, R (MapBackgroundLayer::*query)(int, int) const> int cellQuery(lua_State* L, const char* method)
@@ -100,6 +82,8 @@ template <typename R, R (MapBackgroundLayer::*query)(int, int) const> int cellQu
     }
     return call.result((self->*query)(static_cast<int>(x), static_cast<int>(y)));
 }
+
+} // namespace
 
 int lua_e2d_tervault_MapBackgroundLayer_logicPos2PixesPos(lua_State* L)
 {
@@ -134,15 +118,6 @@ int lua_e2d_tervault_MapBackgroundLayer_getLogicState(lua_State* L)
     return call.result(static_cast<uint32_t>(self->getLogicState(static_cast<int>(x), static_cast<int>(y))));
 }
 
-int lua_e2d_tervault_MapBackgroundLayer_pixesPos2LogicPos(lua_State* L)
-{
-    E2D_GAME_CALL(MapBackgroundLayer, pixesPos2LogicPos, 2, 2)
-    const float x = call.readFloat();
-    const float y = call.readFloat();
-    E2D_GAME_CHECKED
-    return call.result(self->pixesPos2LogicPos(x, y));
-}
-
 int lua_e2d_tervault_MapBackgroundLayer_checkCellIsAlpha(lua_State* L)
 {
     E2D_GAME_CALL(MapBackgroundLayer, checkCellIsAlpha, 2, 3)
@@ -164,8 +139,6 @@ int lua_e2d_tervault_MapBackgroundLayer_setGhostBlock(lua_State* L)
     return call.none();
 }
 
-E2D_GAME_ACTION(MapBackgroundLayer, resetMapBlockBySprite)
-
 int lua_e2d_tervault_MapBackgroundLayer_setAreaBlockState(lua_State* L)
 {
     E2D_GAME_CALL(MapBackgroundLayer, setAreaBlockState, 2, 2)
@@ -174,14 +147,6 @@ int lua_e2d_tervault_MapBackgroundLayer_setAreaBlockState(lua_State* L)
     E2D_GAME_CHECKED
     self->setAreaBlockState(area, state != 0);
     return call.none();
-}
-
-int lua_e2d_tervault_MapBackgroundLayer_getAreaPk(lua_State* L)
-{
-    E2D_GAME_CALL(MapBackgroundLayer, getAreaPk, 1, 1)
-    const int32_t area = call.readInt();
-    E2D_GAME_CHECKED
-    return call.result(self->getAreaPk(area));
 }
 
 // Switches 0 .. 8 by the low 16 bits of the index.
@@ -201,21 +166,6 @@ int lua_e2d_tervault_MapBackgroundLayer_getSwitch(lua_State* L)
     const uint16_t index = call.readUShort();
     E2D_GAME_CHECKED
     return call.result(self->getSwitch(index));
-}
-
-int lua_e2d_tervault_MapBackgroundLayer_setGridSize(lua_State* L)
-{
-    GameCall call(L, "MapBackgroundLayer", "setGridSize");
-    if (call.argc() != 2) {
-        return call.wrongCountStatic(2);
-    }
-    const uint32_t width = call.readUnsigned();
-    const uint32_t height = call.readUnsigned();
-    if (!call.ok()) {
-        return call.invalidArguments();
-    }
-    MapBackgroundLayer::setGridSize(width, height);
-    return call.none();
 }
 
 int lua_e2d_tervault_MapBackgroundLayer_addSafeArea(lua_State* L)
@@ -282,14 +232,6 @@ int lua_e2d_tervault_MapBackgroundLayer_remMapEffect(lua_State* L)
     return call.none();
 }
 
-int lua_e2d_tervault_MapBackgroundLayer_addImage2Map(lua_State* L)
-{
-    E2D_GAME_CALL(MapBackgroundLayer, addImage2Map, 1, 1)
-    const int32_t z = call.readInt();
-    E2D_GAME_CHECKED
-    return call.object(self->addImage2Map(z), "cc.Sprite");
-}
-
 int lua_e2d_tervault_MapBackgroundLayer_runFadeAction(lua_State* L)
 {
     E2D_GAME_CALL(MapBackgroundLayer, runFadeAction, 1, 1)
@@ -302,10 +244,6 @@ int lua_e2d_tervault_MapBackgroundLayer_runFadeAction(lua_State* L)
 }
 
 // --- AstarPath -------------------------------------------------------------
-
-E2D_GAME_NEW(AstarPath)
-E2D_GAME_INSTANCE(AstarPath, getInstance)
-E2D_GAME_STATIC_ACTION(AstarPath, destoryInstance)
 
 // Start and goal as cells, each component truncated to an integer.
 int lua_e2d_tervault_AstarPath_findPath(lua_State* L)
@@ -320,10 +258,7 @@ int lua_e2d_tervault_AstarPath_findPath(lua_State* L)
     return call.result(self->findPath(cell(start), cell(goal)));
 }
 
-E2D_GAME_GETTER(AstarPath, hasNextStep)
-E2D_GAME_ACTION(AstarPath, clearPath)
-E2D_GAME_GETTER(AstarPath, getStepList)
-E2D_GAME_SETTER(AstarPath, printPath, readInt)
+namespace {
 
 #define E2D_ASTAR_UNSIGNED(method)                                                                                     \
     int lua_e2d_tervault_AstarPath_##method(lua_State* L)                                                              \
@@ -332,9 +267,15 @@ E2D_GAME_SETTER(AstarPath, printPath, readInt)
         return call.result(static_cast<uint32_t>(self->method()));                                                     \
     }
 
+} // namespace
+
 E2D_ASTAR_UNSIGNED(getNextStep)
+
 E2D_ASTAR_UNSIGNED(watchNextStep)
+
 E2D_ASTAR_UNSIGNED(getLeftStepNum)
+
+namespace {
 
 template <int (*cost)(int, int, int, int)> int costOf(lua_State* L, const char* method)
 {
@@ -356,6 +297,8 @@ template <int (*cost)(int, int, int, int)> int costOf(lua_State* L, const char* 
     return call.result(cost(v[0], v[1], v[2], v[3]));
 }
 
+} // namespace
+
 int lua_e2d_tervault_AstarPath_getG(lua_State* L)
 {
     return costOf<&AstarPath::getG>(L, "getG");
@@ -368,10 +311,6 @@ int lua_e2d_tervault_AstarPath_getH(lua_State* L)
 
 // --- SpriteManager ---------------------------------------------------------
 
-E2D_GAME_NEW(SpriteManager)
-E2D_GAME_INSTANCE(SpriteManager, getInstance)
-E2D_GAME_STATIC_ACTION(SpriteManager, destoryInstance)
-
 int lua_e2d_tervault_SpriteManager_attach(lua_State* L)
 {
     E2D_GAME_CALL(SpriteManager, attach, 1, 1)
@@ -380,9 +319,6 @@ int lua_e2d_tervault_SpriteManager_attach(lua_State* L)
     self->attach(layer);
     return call.none();
 }
-
-E2D_GAME_ACTION(SpriteManager, detach)
-E2D_GAME_SETTER(SpriteManager, onUpdate, readBool)
 
 // The manager builds the sprite over the attribute table, which stays the
 // caller's (the store's, for entities of the world). Nil adds nothing.
@@ -398,44 +334,7 @@ int lua_e2d_tervault_SpriteManager_addSpriteThing(lua_State* L)
     return call.none();
 }
 
-E2D_GAME_SETTER(SpriteManager, removeSpriteThing, readString)
-E2D_GAME_ACTION(SpriteManager, removeAllThings)
-E2D_GAME_ACTION(SpriteManager, clean)
-
-int lua_e2d_tervault_SpriteManager_getThingBaseById(lua_State* L)
-{
-    E2D_GAME_CALL(SpriteManager, getThingBaseById, 1, 1)
-    const std::string id = call.readString();
-    E2D_GAME_CHECKED
-    return call.object(self->getThingBaseById(id), "SpriteBase");
-}
-
-int lua_e2d_tervault_SpriteManager_getThingById(lua_State* L)
-{
-    E2D_GAME_CALL(SpriteManager, getThingById, 1, 1)
-    const std::string id = call.readString();
-    E2D_GAME_CHECKED
-    return call.object(self->getThingById(id), "SpriteThing");
-}
-
-int lua_e2d_tervault_SpriteManager_getSpriteTrapById(lua_State* L)
-{
-    E2D_GAME_CALL(SpriteManager, getSpriteTrapById, 1, 1)
-    const std::string id = call.readString();
-    E2D_GAME_CHECKED
-    return call.object(self->getSpriteTrapById(id), "SpriteTrap");
-}
-
-int lua_e2d_tervault_SpriteManager_getFollowerById(lua_State* L)
-{
-    E2D_GAME_CALL(SpriteManager, getFollowerById, 1, 1)
-    const std::string id = call.readString();
-    E2D_GAME_CHECKED
-    return call.object(self->getFollowerById(id), "SpriteFollow");
-}
-
 E2D_GAME_OBJECT_GETTER(SpriteManager, getPlayerSprite, "SpriteMainPlayer")
-E2D_GAME_GETTER(SpriteManager, getPlayerCount)
 
 int lua_e2d_tervault_SpriteManager_checkThingShow(lua_State* L)
 {
@@ -464,8 +363,6 @@ int lua_e2d_tervault_SpriteManager_checkTouchAnimal(lua_State* L)
     E2D_GAME_CHECKED
     return call.result(self->checkTouchAnimal(point, static_cast<int>(type)));
 }
-
-E2D_GAME_SETTER(SpriteManager, doSelecteCallBack, readString)
 
 int lua_e2d_tervault_SpriteManager_foreachThings(lua_State* L)
 {
@@ -521,8 +418,6 @@ int lua_e2d_tervault_SpriteManager_removeSkill(lua_State* L)
     return call.none();
 }
 
-E2D_GAME_ACTION(SpriteManager, removeSkills)
-
 // The manager takes the effect (it deletes it at once when it has no layer),
 // so a value made by "new" no longer collects it. Nil adds nothing.
 int lua_e2d_tervault_SpriteManager_addEffect(lua_State* L)
@@ -560,146 +455,6 @@ int lua_e2d_tervault_SpriteManager_removeSpriteEffect(lua_State* L)
     return call.none();
 }
 
-E2D_GAME_ACTION(SpriteManager, removeAllEffects)
-
 // --- SceneGame -------------------------------------------------------------
-
-int lua_e2d_tervault_SceneGame_create(lua_State* L)
-{
-    GameCall call(L, "SceneGame", "create");
-    if (call.argc() != 0) {
-        return call.wrongCountStatic(0);
-    }
-    return call.object(SceneGame::create(), "SceneGame");
-}
-
-int lua_e2d_tervault_SceneGame_constructor(lua_State* L)
-{
-    auto call = GameCall::constructor(L, "SceneGame");
-    if (call.argc() != 0) {
-        return call.wrongCount(0);
-    }
-    auto* scene = new SceneGame();
-    scene->autorelease();
-    return call.object(scene, "SceneGame");
-}
-
-E2D_GAME_SETTER(SceneGame, setGameScale, readFloat)
-
-} // namespace
-
-int lua_register_e2d_tervault_MapBackgroundLayer(lua_State* L)
-{
-    gamescript::registerGameClass(
-        L, "MapBackgroundLayer", "", gamescript::collectObject<MapBackgroundLayer>, &typeid(MapBackgroundLayer),
-        {
-            {"new", lua_e2d_tervault_MapBackgroundLayer_constructor},
-            {"InitMap", lua_e2d_tervault_MapBackgroundLayer_InitMap},
-            {"changeMapAndResNotChange", lua_e2d_tervault_MapBackgroundLayer_changeMapAndResNotChange},
-            {"attach", lua_e2d_tervault_MapBackgroundLayer_attach},
-            {"detach", lua_e2d_tervault_MapBackgroundLayer_detach},
-            {"Attached", lua_e2d_tervault_MapBackgroundLayer_Attached},
-            {"render", lua_e2d_tervault_MapBackgroundLayer_render},
-            {"MapID", lua_e2d_tervault_MapBackgroundLayer_MapID},
-            {"MapName", lua_e2d_tervault_MapBackgroundLayer_MapName},
-            {"PixesWidth", lua_e2d_tervault_MapBackgroundLayer_PixesWidth},
-            {"PixesHeight", lua_e2d_tervault_MapBackgroundLayer_PixesHeight},
-            {"LogicWidth", lua_e2d_tervault_MapBackgroundLayer_LogicWidth},
-            {"LogicHeight", lua_e2d_tervault_MapBackgroundLayer_LogicHeight},
-            {"ScreenPoint", lua_e2d_tervault_MapBackgroundLayer_ScreenPoint},
-            {"logicPos2PixesPos", lua_e2d_tervault_MapBackgroundLayer_logicPos2PixesPos},
-            {"pixesPos2LogicPos", lua_e2d_tervault_MapBackgroundLayer_pixesPos2LogicPos},
-            {"posIsInMap", lua_e2d_tervault_MapBackgroundLayer_posIsInMap},
-            {"getLogicState", lua_e2d_tervault_MapBackgroundLayer_getLogicState},
-            {"getLogicBlock", lua_e2d_tervault_MapBackgroundLayer_getLogicBlock},
-            {"checkCellIsAlpha", lua_e2d_tervault_MapBackgroundLayer_checkCellIsAlpha},
-            {"setGhostBlock", lua_e2d_tervault_MapBackgroundLayer_setGhostBlock},
-            {"resetMapBlockBySprite", lua_e2d_tervault_MapBackgroundLayer_resetMapBlockBySprite},
-            {"setAreaBlockState", lua_e2d_tervault_MapBackgroundLayer_setAreaBlockState},
-            {"getAreaPk", lua_e2d_tervault_MapBackgroundLayer_getAreaPk},
-            {"setSwitch", lua_e2d_tervault_MapBackgroundLayer_setSwitch},
-            {"getSwitch", lua_e2d_tervault_MapBackgroundLayer_getSwitch},
-            {"setGridSize", lua_e2d_tervault_MapBackgroundLayer_setGridSize},
-            {"addSafeArea", lua_e2d_tervault_MapBackgroundLayer_addSafeArea},
-            {"initSafeAreaEffect", lua_e2d_tervault_MapBackgroundLayer_initSafeAreaEffect},
-            {"addMapExits", lua_e2d_tervault_MapBackgroundLayer_addMapExits},
-            {"addMapEffect", lua_e2d_tervault_MapBackgroundLayer_addMapEffect},
-            {"remMapEffect", lua_e2d_tervault_MapBackgroundLayer_remMapEffect},
-            {"addImage2Map", lua_e2d_tervault_MapBackgroundLayer_addImage2Map},
-            {"runFadeAction", lua_e2d_tervault_MapBackgroundLayer_runFadeAction},
-        });
-    return 1;
-}
-
-int lua_register_e2d_tervault_AstarPath(lua_State* L)
-{
-    gamescript::registerGameClass(L, "AstarPath", "", gamescript::collectObject<AstarPath>, &typeid(AstarPath),
-                                  {
-                                      {"new", lua_e2d_tervault_AstarPath_constructor},
-                                      {"getInstance", lua_e2d_tervault_AstarPath_getInstance},
-                                      {"destoryInstance", lua_e2d_tervault_AstarPath_destoryInstance},
-                                      {"findPath", lua_e2d_tervault_AstarPath_findPath},
-                                      {"hasNextStep", lua_e2d_tervault_AstarPath_hasNextStep},
-                                      {"getNextStep", lua_e2d_tervault_AstarPath_getNextStep},
-                                      {"watchNextStep", lua_e2d_tervault_AstarPath_watchNextStep},
-                                      {"getLeftStepNum", lua_e2d_tervault_AstarPath_getLeftStepNum},
-                                      {"getStepList", lua_e2d_tervault_AstarPath_getStepList},
-                                      {"clearPath", lua_e2d_tervault_AstarPath_clearPath},
-                                      {"printPath", lua_e2d_tervault_AstarPath_printPath},
-                                      {"getG", lua_e2d_tervault_AstarPath_getG},
-                                      {"getH", lua_e2d_tervault_AstarPath_getH},
-                                  });
-    return 1;
-}
-
-int lua_register_e2d_tervault_SpriteManager(lua_State* L)
-{
-    gamescript::registerGameClass(L, "SpriteManager", "", gamescript::collectObject<SpriteManager>,
-                                  &typeid(SpriteManager),
-                                  {
-                                      {"new", lua_e2d_tervault_SpriteManager_constructor},
-                                      {"getInstance", lua_e2d_tervault_SpriteManager_getInstance},
-                                      {"destoryInstance", lua_e2d_tervault_SpriteManager_destoryInstance},
-                                      {"attach", lua_e2d_tervault_SpriteManager_attach},
-                                      {"detach", lua_e2d_tervault_SpriteManager_detach},
-                                      {"onUpdate", lua_e2d_tervault_SpriteManager_onUpdate},
-                                      {"addSpriteThing", lua_e2d_tervault_SpriteManager_addSpriteThing},
-                                      {"removeSpriteThing", lua_e2d_tervault_SpriteManager_removeSpriteThing},
-                                      {"removeAllThings", lua_e2d_tervault_SpriteManager_removeAllThings},
-                                      {"clean", lua_e2d_tervault_SpriteManager_clean},
-                                      {"getThingBaseById", lua_e2d_tervault_SpriteManager_getThingBaseById},
-                                      {"getThingById", lua_e2d_tervault_SpriteManager_getThingById},
-                                      {"getSpriteTrapById", lua_e2d_tervault_SpriteManager_getSpriteTrapById},
-                                      {"getFollowerById", lua_e2d_tervault_SpriteManager_getFollowerById},
-                                      {"getPlayerSprite", lua_e2d_tervault_SpriteManager_getPlayerSprite},
-                                      {"getPlayerCount", lua_e2d_tervault_SpriteManager_getPlayerCount},
-                                      {"checkThingShow", lua_e2d_tervault_SpriteManager_checkThingShow},
-                                      {"isTouchGhost", lua_e2d_tervault_SpriteManager_isTouchGhost},
-                                      {"checkTouchAnimal", lua_e2d_tervault_SpriteManager_checkTouchAnimal},
-                                      {"doSelecteCallBack", lua_e2d_tervault_SpriteManager_doSelecteCallBack},
-                                      {"foreachThings", lua_e2d_tervault_SpriteManager_foreachThings},
-                                      {"refreshPlayerName", lua_e2d_tervault_SpriteManager_refreshPlayerName},
-                                      {"createOneSkill", lua_e2d_tervault_SpriteManager_createOneSkill},
-                                      {"haveSkill", lua_e2d_tervault_SpriteManager_haveSkill},
-                                      {"removeSkill", lua_e2d_tervault_SpriteManager_removeSkill},
-                                      {"removeSkills", lua_e2d_tervault_SpriteManager_removeSkills},
-                                      {"addEffect", lua_e2d_tervault_SpriteManager_addEffect},
-                                      {"findSpriteEffect", lua_e2d_tervault_SpriteManager_findSpriteEffect},
-                                      {"removeSpriteEffect", lua_e2d_tervault_SpriteManager_removeSpriteEffect},
-                                      {"removeAllEffects", lua_e2d_tervault_SpriteManager_removeAllEffects},
-                                  });
-    return 1;
-}
-
-int lua_register_e2d_tervault_SceneGame(lua_State* L)
-{
-    gamescript::registerGameClass(L, "SceneGame", "cc.Scene", nullptr, &typeid(SceneGame),
-                                  {
-                                      {"new", lua_e2d_tervault_SceneGame_constructor},
-                                      {"create", lua_e2d_tervault_SceneGame_create},
-                                      {"setGameScale", lua_e2d_tervault_SceneGame_setGameScale},
-                                  });
-    return 1;
-}
 
 } // namespace e2d

@@ -1,6 +1,9 @@
 # e2d_generate_lua_bindings(<target> ENGINE_ROOT <dir> MODULES <dir>
-#                           OUTPUT_DIR <dir> INCLUDE_ROOT <dir>)
-# Runs luabindgen.py at build time and compiles what it writes into <target>.
+#                           OUTPUT_DIR <dir> INCLUDE_ROOT <dir>
+#                           [WRITE_ROOT <name>] [ROOTS <name>=<dir>...]
+#                           [HEADER_PREFIX <include path of the outputs>])
+# Runs luabindgen.py at build time and compiles what it writes into <target>:
+# the modules whose 'root' is WRITE_ROOT (every module without it).
 # The outputs are known at configure time (--list-outputs reads only the
 # module files); the headers each run read come back through a depfile, so a
 # header edit reruns the generator and an unchanged result rebuilds nothing.
@@ -28,7 +31,7 @@ function(_e2d_find_bindgen_python out)
 endfunction()
 
 function(e2d_generate_lua_bindings target)
-  cmake_parse_arguments(G "" "ENGINE_ROOT;MODULES;OUTPUT_DIR;INCLUDE_ROOT" "" ${ARGN})
+  cmake_parse_arguments(G "" "ENGINE_ROOT;MODULES;OUTPUT_DIR;INCLUDE_ROOT;WRITE_ROOT;HEADER_PREFIX" "ROOTS" ${ARGN})
   _e2d_find_bindgen_python(python)
   set(tool ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/luabindgen.py)
   file(GLOB module_files CONFIGURE_DEPENDS ${G_MODULES}/*.toml)
@@ -36,6 +39,15 @@ function(e2d_generate_lua_bindings target)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${module_files})
 
   set(command ${python} ${tool} --engine-root ${G_ENGINE_ROOT} --modules ${G_MODULES} --out ${G_OUTPUT_DIR})
+  foreach(root IN LISTS G_ROOTS)
+    list(APPEND command --root ${root})
+  endforeach()
+  if(G_WRITE_ROOT)
+    list(APPEND command --write-root ${G_WRITE_ROOT})
+  endif()
+  if(G_HEADER_PREFIX)
+    list(APPEND command --header-prefix ${G_HEADER_PREFIX})
+  endif()
   execute_process(COMMAND ${command} --list-outputs
                   OUTPUT_VARIABLE outputs ERROR_VARIABLE error RESULT_VARIABLE rc
                   OUTPUT_STRIP_TRAILING_WHITESPACE)

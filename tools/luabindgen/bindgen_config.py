@@ -43,6 +43,14 @@ class ModuleConfig:
     headers: list  # folders searched, relative to the engine root (globs allowed)
     parts: int  # translation units the functions are spread over
     count_error: str
+    static_count_error: str  # static functions (the class table as argument 1)
+    native_names: bool  # C names and error names use the C++ function name, renames only the script name
+    root: str = "engine"  # source root the header folders are under (--root NAME=DIR)
+    style: str = "engine"  # "engine": the bridge's conversions; "game": the game module's type words
+    bare_names: bool = False  # script type names without the module ("SvrerData")
+    manual: dict = field(default_factory=dict)  # script name -> hand-written functions registered with it
+    bind: dict = field(default_factory=dict)  # script name -> the only functions it binds (game style)
+    direct_getters: bool = False  # game style: methods without arguments returning numbers are called directly
     classes: list = field(default_factory=list)  # [ClassConfig], in file order
     skip: dict = field(default_factory=dict)  # script name or "*" -> [name patterns]
     rename: dict = field(default_factory=dict)  # script name -> {C++ name: script name}
@@ -62,6 +70,10 @@ class ModuleConfig:
         return list(self.skip.get("*", [])) + list(self.skip.get(script_name, []))
 
     def is_skipped(self, script_name, function):
+        if function in self.manual.get(script_name, []):
+            return True
+        if script_name in self.bind and function not in self.bind[script_name]:
+            return True
         return any(fnmatch.fnmatchcase(function, p) for p in self.skip_patterns(script_name))
 
     def exact_skips(self, script_name):
@@ -83,9 +95,17 @@ def _require(table, key, kind, path, default=None):
     return value
 
 
-def _parse_class_line(line, module, namespace, source):
-    # "cc.Node" or "ccexp.FrameBuffer = e2d::experimental::FrameBuffer"
+def _parse_class_line(line, module, namespace, source, bare_names=False):
+    # "cc.Node" or "ccexp.FrameBuffer = e2d::experimental::FrameBuffer";
+    # in a module of bare names "SvrerData" (script type = class name).
     script, _, cpp = (part.strip() for part in line.partition("="))
+    if bare_names:
+        if not _IDENTIFIER.match(script):
+            raise ConfigError(f"{source}: '{line}' is not a bare class name like \"SvrerData\"")
+        cpp = cpp or (f"{namespace}::{script}" if namespace else script)
+        if not _QUALIFIED.match(cpp):
+            raise ConfigError(f"{source}: '{cpp}' is not a C++ class name")
+        return ClassConfig(script, module, script, cpp, source)
     if not _SCRIPT_NAME.match(script):
         raise ConfigError(f"{source}: '{line}' is not a script class name like \"{module}.Node\"")
     script_module, bare = script.split(".")
@@ -119,21 +139,31 @@ def load_module(path):
         headers=_require(data, "headers", list, path),
         parts=_require(data, "parts", int, path, 1),
         count_error=_require(data, "count_error", str, path, DEFAULT_COUNT_ERROR),
+        static_count_error="",
+        native_names=_require(data, "native_names", bool, path, False),
     )
+    config.static_count_error = _require(data, "static_count_error", str, path, config.count_error)
+    config.root = _require(data, "root", str, path, "engine")
+    config.style = _require(data, "style", str, path, "engine")
+    config.bare_names = _require(data, "bare_names", bool, path, False)
+    if config.style not in ("engine", "game"):
+        raise ConfigError(f"{path}: 'style' must be \"engine\" or \"game\"")
     for key in ("register", "prefix"):
         if not _IDENTIFIER.match(getattr(config, key)):
             raise ConfigError(f"{path}: '{key}' must be a C identifier")
     if config.parts < 1:
         raise ConfigError(f"{path}: 'parts' must be at least 1")
-    if config.count_error.count("%") != 3 or "%s" not in config.count_error:
-        raise ConfigError(f"{path}: 'count_error' must hold %s, %d and %d (name, given, expected)")
+    for key in ("count_error", "static_count_error"):
+        text = getattr(config, key)
+        if text.count("%") != 3 or "%s" not in text:
+            raise ConfigError(f"{path}: '{key}' must hold %s, %d and %d (name, given, expected)")
 
     seen = {}
     for i, line in enumerate(_require(data, "classes", list, path)):
         source = f"{path}: classes[{i}]"
         if not isinstance(line, str):
             raise ConfigError(f"{source}: must be a string")
-        entry = _parse_class_line(line, module, namespace, source)
+        entry = _parse_class_line(line, module, namespace, source, config.bare_names)
         if entry.script_name in seen:
             raise ConfigError(f"{source}: '{entry.script_name}' is listed twice")
         seen[entry.script_name] = entry
@@ -154,6 +184,22 @@ def load_module(path):
         ):
             raise ConfigError(f"{path}: [rename] '{key}' must map C++ names to script names")
         config.rename[key] = dict(names)
+
+    for key, names in _require(data, "bind", dict, path, {}).items():
+        if key not in seen:
+            raise ConfigError(f"{path}: [bind] names '{key}', which is not in 'classes'")
+        if not isinstance(names, list) or not all(isinstance(n, str) and _IDENTIFIER.match(n) for n in names):
+            raise ConfigError(f"{path}: [bind] '{key}' must be a list of function names")
+        config.bind[key] = list(names)
+
+    config.direct_getters = _require(data, "direct_getters", bool, path, False)
+
+    for key, names in _require(data, "manual", dict, path, {}).items():
+        if key not in seen:
+            raise ConfigError(f"{path}: [manual] names '{key}', which is not in 'classes'")
+        if not isinstance(names, list) or not all(isinstance(n, str) and _IDENTIFIER.match(n) for n in names):
+            raise ConfigError(f"{path}: [manual] '{key}' must be a list of script function names")
+        config.manual[key] = list(names)
     return config
 
 

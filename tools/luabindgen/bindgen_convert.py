@@ -102,6 +102,7 @@ VALUE_TYPES = {
 }
 
 STRING = "std::basic_string<char>"
+PUSHED_RESULT = "e2d::LuaPushedResult"
 
 # Integer kinds: (local type, reader)
 _INT32 = ("std::int32_t", "e2d::readLuaInt32")
@@ -146,6 +147,15 @@ class Converter:
         return {h} if h else set()
 
     # --- arguments --------------------------------------------------------
+
+    @staticmethod
+    def is_script_state(t):
+        """A lua_State* parameter: it receives the calling state, not a value."""
+        c = t.get_canonical()
+        if c.kind != ci.TypeKind.POINTER:
+            return False
+        decl = c.get_pointee().get_declaration()
+        return decl is not None and decl.spelling == "lua_State"
 
     def argument(self, t):
         TK = ci.TypeKind
@@ -258,6 +268,9 @@ class Converter:
             s = _spelling(c)
             if s == STRING:
                 return ResultConv("lua_pushlstring(L, {r}.data(), {r}.size());", describe="string")
+            if s == PUSHED_RESULT:
+                # The native function left its one result on the stack itself.
+                return ResultConv("static_cast<void>({r});", self._pointee_header(c), describe="pushed")
             if s in VALUE_TYPES:
                 local, _, pusher, _ = VALUE_TYPES[s]
                 if pusher is None:

@@ -63,12 +63,12 @@ def _split_parts(classes, parts):
 
 
 class ModuleWriter:
-    def __init__(self, module, classes, out_dir, config_label):
+    def __init__(self, module, classes, out_dir, config_label, header_prefix="scripting/lua-bindings/generated"):
         self.module = module
         self.classes = [sc for sc in classes if sc.module is module]
         self.out_dir = out_dir
         self.banner = BANNER.format(config=config_label)
-        self.header_name = f"scripting/lua-bindings/generated/{module.file_stem}.h"
+        self.header_name = f"{header_prefix}/{module.file_stem}.h"
 
     def class_register_name(self, sc):
         return f"{self.module.class_register_prefix}_{sc.config.bare_name}"
@@ -175,6 +175,8 @@ class ModuleWriter:
         lines.append("namespace {")
         lines.append("")
         lines.append(f"const char* const kCountError = {_c_string(self.module.count_error)};")
+        if self.module.static_count_error != self.module.count_error:
+            lines.append(f"const char* const kStaticCountError = {_c_string(self.module.static_count_error)};")
         lines.append("")
         for sc in chunk:
             for f in sc.functions:
@@ -195,7 +197,7 @@ class ModuleWriter:
         counts = {}
         for k, b in enumerate(f.overloads):
             o = b.overload
-            for argc in range(o.min_args, o.max_args + 1):
+            for argc in range(b.min_args, b.max_args + 1):
                 counts.setdefault(argc, []).append((k, b))
         return counts
 
@@ -216,7 +218,7 @@ class ModuleWriter:
         out = []
         for k, b in enumerate(f.overloads):
             o = b.overload
-            for argc in range(o.min_args, o.max_args + 1):
+            for argc in range(b.min_args, b.max_args + 1):
                 out += [f"// {signature_text(o)}", f"int {self._helper_name(f, k, argc)}(lua_State* L)", "{"]
                 out += self._call_body(f, b, argc, "return -1;")
                 out += ["}", ""]
@@ -246,7 +248,7 @@ class ModuleWriter:
             lines.append("    if (!ok) {")
             lines.append(f"        {on_failure}")
             lines.append("    }")
-        call_args = ", ".join(b.args[i].pass_expr.format(v=names[i]) for i in range(argc))
+        call_args = b.call_arguments(names)
         target = f"{sc.cpp_name}::{o.cursor.spelling}" if o.static else f"self->{o.cursor.spelling}"
         call = f"{target}({call_args})"
         if b.result is None:
@@ -261,6 +263,11 @@ class ModuleWriter:
     def _dispatcher(self, f):
         counts = self._counts(f)
         smallest = min(counts)
+        count_error = (
+            "kStaticCountError"
+            if f.is_static and self.module.static_count_error != self.module.count_error
+            else "kCountError"
+        )
         single = self._single(counts)
         lines = [f"// {signature_text(single[1][1].overload)}"] if single else []
         lines += [f"int {f.c_name}(lua_State* L)", "{", "    const int argc = lua_gettop(L) - 1;"]
@@ -268,7 +275,7 @@ class ModuleWriter:
             argc, (k, b) = single
             lines.append(f"    if (argc != {argc}) {{")
             lines.append(
-                f'        return e2d::luagen::wrongArgumentCount(L, kCountError, "{f.script_label}", argc, {argc});'
+                f'        return e2d::luagen::wrongArgumentCount(L, {count_error}, "{f.script_label}", argc, {argc});'
             )
             lines.append("    }")
             lines += self._call_body(f, b, argc, f'return e2d::luagen::invalidArguments(L, "{f.c_name}");')
@@ -305,7 +312,7 @@ class ModuleWriter:
             lines.append("        break;")
         lines.append("    default:")
         lines.append(
-            f'        return e2d::luagen::wrongArgumentCount(L, kCountError, "{f.script_label}", argc, {smallest});'
+            f'        return e2d::luagen::wrongArgumentCount(L, {count_error}, "{f.script_label}", argc, {smallest});'
         )
         lines.append("    }")
         lines.append(f'    return results >= 0 ? results : e2d::luagen::invalidArguments(L, "{f.c_name}");')

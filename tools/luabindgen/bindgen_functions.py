@@ -10,14 +10,47 @@ generated function serves a whole family of classes.
 from dataclasses import dataclass, field
 
 from bindgen_convert import Unbindable
-from bindgen_model import ModelError, candidate_names, unique_by_signature
+from bindgen_model import (
+    A,
+    K,
+    ModelError,
+    Overload,
+    Param,
+    _has_default,
+    _is_deleted,
+    candidate_names,
+    unique_by_signature,
+)
 
 
 @dataclass
 class BoundOverload:
     overload: object  # Overload
-    args: list  # [ArgConv]
+    args: list  # [ArgConv] of the values read from the script, in order
     result: object  # ResultConv or None for void
+    state_positions: list = field(default_factory=list)  # parameters that receive the calling script state
+
+    @property
+    def min_args(self):
+        return self.overload.min_args - len(self.state_positions)
+
+    @property
+    def max_args(self):
+        return self.overload.max_args - len(self.state_positions)
+
+    def call_arguments(self, names):
+        """The native call's arguments when the script gave len(names) values."""
+        out = []
+        read = 0
+        for position in range(self.overload.max_args):
+            if position in self.state_positions:
+                out.append("L")
+            elif read < len(names):
+                out.append(self.args[read].pass_expr.format(v=names[read]))
+                read += 1
+            else:
+                break
+        return ", ".join(out)
 
 
 @dataclass
@@ -27,10 +60,16 @@ class Function:
     script_method: str
     c_name: str
     overloads: list  # [BoundOverload]
+    label_method: str = ""  # the function's name in error texts
+    constructor: bool = False  # "new": the class's public constructors
 
     @property
     def script_label(self):
-        return f"{self.sc.script_name}:{self.script_method}"
+        return f"{self.sc.script_name}:{self.label_method or self.script_method}"
+
+    @property
+    def is_static(self):
+        return all(b.overload.static for b in self.overloads)
 
     @property
     def headers(self):
@@ -79,19 +118,87 @@ def _covered(o, answer):
 
 def _signature_text(o):
     params = ", ".join(p.type.spelling for p in o.params)
-    prefix = "static " if o.static else ""
+    prefix = "static " if o.static and o.cursor.kind != K.CONSTRUCTOR else ""
     return f"{prefix}{o.cursor.spelling}({params}){' const' if o.const else ''}"
 
 
-def build_functions(classes, lookup, converter, by_cpp):
-    """Fills sc.functions for every class, bases first; returns reports."""
+def _bind(o, converter, report, name):
+    try:
+        if o.cursor.type.is_function_variadic():
+            raise Unbindable("variable argument list")
+        args = []
+        state = []
+        for position, p in enumerate(o.params):
+            if converter.is_script_state(p.type):
+                state.append(position)
+            else:
+                args.append(converter.argument(p.type))
+        result = None if o.result is None or o.result.kind.name == "VOID" else converter.result(o.result)
+        return BoundOverload(o, args, result, state)
+    except Unbindable as e:
+        report.unbindable.append((name, _signature_text(o), str(e)))
+        return None
+
+
+def _constructor(sc, converter, report):
+    """"new" of a game class: its public constructors (not copies or moves)."""
+    module = sc.module
+    if module.is_skipped(sc.script_name, "new"):
+        report.skipped.append("new")
+        return None
+    if sc.cursor.is_abstract_record():
+        return None
+    bound = []
+    for c in sc.cursor.get_children():
+        if c.kind != K.CONSTRUCTOR or c.access_specifier != A.PUBLIC or _is_deleted(c):
+            continue
+        if c.is_copy_constructor() or c.is_move_constructor():
+            continue
+        o = Overload(
+            cursor=c,
+            owner=sc.cursor,
+            static=True,
+            virtual=False,
+            const=False,
+            params=[Param(p.spelling, p.type, _has_default(p)) for p in c.get_arguments()],
+            result=None,
+        )
+        b = _bind(o, converter, report, "new")
+        if b is not None:
+            bound.append(b)
+    if not bound:
+        return None
+    return Function(
+        sc=sc,
+        cpp_name="new",
+        script_method="new",
+        c_name=f"{module.prefix}_{sc.config.bare_name}_constructor",
+        overloads=bound,
+        label_method=sc.config.bare_name,
+        constructor=True,
+    )
+
+
+def build_functions(classes, lookup, converters, by_cpp):
+    """Fills sc.functions for every class, bases first; returns reports.
+    converters: style name ("engine", "game") -> converter of that style."""
     reports = {}
     for sc in sorted(classes, key=lambda c: c.depth):
         report = ClassReport()
         reports[sc.script_name] = report
         module = sc.module
+        converter = converters[module.style] if isinstance(converters, dict) else converters
         _validate_names(sc, lookup)
-        for name in candidate_names(sc, lookup, by_cpp):
+        if module.style == "game":
+            f = _constructor(sc, converter, report)
+            if f is not None:
+                sc.functions.append(f)
+                report.generated.append(f)
+        # A class with a list of the functions it binds binds each of them as
+        # its own, wherever the class or its bases declare it.
+        own = module.style == "game" and sc.script_name in module.bind
+        names = [n for n in module.bind[sc.script_name] if n != "new"] if own else candidate_names(sc, lookup, by_cpp)
+        for name in names:
             if name.startswith("operator") or name.startswith("~"):
                 continue
             overloads = lookup.find(sc.cursor, name)
@@ -105,29 +212,22 @@ def build_functions(classes, lookup, converter, by_cpp):
                 sc.answers[name] = ("hand", overloads)
                 report.skipped.append(name)
                 continue
-            bound = []
-            for o in overloads:
-                try:
-                    if o.cursor.type.is_function_variadic():
-                        raise Unbindable("variable argument list")
-                    args = [converter.argument(p.type) for p in o.params]
-                    result = None if o.result.kind.name == "VOID" else converter.result(o.result)
-                    bound.append(BoundOverload(o, args, result))
-                except Unbindable as e:
-                    report.unbindable.append((name, _signature_text(o), str(e)))
+            bound = [b for b in (_bind(o, converter, report, name) for o in overloads) if b is not None]
             if not bound:
                 continue
             answer = _answer(sc.script_base, name)
-            if all(_covered(b.overload, answer) for b in bound):
+            if not own and all(_covered(b.overload, answer) for b in bound):
                 report.inherited.append(name)
                 continue
             script_method = module.script_function_name(sc.script_name, name)
+            named = name if module.native_names else script_method
             f = Function(
                 sc=sc,
                 cpp_name=name,
                 script_method=script_method,
-                c_name=f"{module.prefix}_{sc.config.bare_name}_{script_method}",
+                c_name=f"{module.prefix}_{sc.config.bare_name}_{named}",
                 overloads=bound,
+                label_method=named,
             )
             sc.functions.append(f)
             sc.answers[name] = ("generated", [b.overload for b in bound])
@@ -137,7 +237,17 @@ def build_functions(classes, lookup, converter, by_cpp):
 
 def _validate_names(sc, lookup):
     module = sc.module
+    for name in module.bind.get(sc.script_name, []):
+        if name == "new" and module.style == "game":
+            continue
+        if not lookup.find(sc.cursor, name):
+            raise ModelError(
+                f"{module.path}: [bind] \"{sc.script_name}\" names '{name}', but {sc.cpp_name} "
+                f"({sc.header}) has no public function of that name; remove the entry"
+            )
     for name in module.exact_skips(sc.script_name):
+        if name == "new" and module.style == "game":
+            continue
         if not lookup.find(sc.cursor, name):
             raise ModelError(
                 f"{module.path}: [skip] \"{sc.script_name}\" names '{name}', but {sc.cpp_name} "

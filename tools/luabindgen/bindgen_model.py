@@ -121,22 +121,32 @@ def _is_deleted(cursor):
 
 
 class Headers:
-    """One parse of every header under the configured folders."""
+    """One parse of every header under the configured folders.
 
-    def __init__(self, engine_root, folders, include_dirs, extra_args=()):
-        self.engine_root = os.path.realpath(engine_root)
+    roots: source root name -> folder ("engine" -> .../engine); folders:
+    (root name, folder or header glob relative to that root). Every root is
+    an include folder of the parse.
+    """
+
+    def __init__(self, roots, folders, include_dirs, extra_args=()):
+        self.roots = {name: os.path.realpath(d) for name, d in roots.items()}
         self.headers = []
-        for folder in folders:
-            pattern = os.path.join(self.engine_root, folder)
+        for root, folder in folders:
+            if root not in self.roots:
+                raise ModelError(f"header folder '{folder}' is under the root '{root}', which was not given (--root)")
+            base = self.roots[root]
+            pattern = os.path.join(base, folder)
             matches = sorted(glob.glob(pattern))
             if not matches:
-                raise ModelError(f"header folder '{folder}' matches nothing under {self.engine_root}")
+                raise ModelError(f"header folder '{folder}' matches nothing under {base}")
             for d in matches:
                 if os.path.isdir(d):
                     self.headers += sorted(glob.glob(os.path.join(d, "*.h")))
+                elif d.endswith(".h"):
+                    self.headers.append(d)
         self.headers = sorted(set(self.headers))
-        source = "".join(f'#include "{os.path.relpath(h, self.engine_root)}"\n' for h in self.headers)
-        args = ["-x", "c++", "-std=c++17", "-fsyntax-only", "-I" + self.engine_root]
+        source = "".join(f'#include "{self._relative(h)}"\n' for h in self.headers)
+        args = ["-x", "c++", "-std=c++17", "-fsyntax-only"] + ["-I" + d for d in self.roots.values()]
         args += ["-I" + d for d in include_dirs] + list(extra_args)
         index = ci.Index.create()
         self.tu = index.parse(
@@ -148,9 +158,16 @@ class Headers:
         errors = [d for d in self.tu.diagnostics if d.severity >= ci.Diagnostic.Error]
         if errors:
             shown = "\n".join(f"  {d.location.file}:{d.location.line}: {d.spelling}" for d in errors[:10])
-            raise ModelError(f"the engine headers do not parse:\n{shown}")
+            raise ModelError(f"the headers do not parse:\n{shown}")
         self.classes = {}  # qualified name -> definition cursor
         self._index(self.tu.cursor)
+
+    def _relative(self, path):
+        path = os.path.realpath(path)
+        for base in self.roots.values():
+            if path.startswith(base + os.sep):
+                return os.path.relpath(path, base)
+        return None
 
     def _index(self, cursor):
         for c in cursor.get_children():
@@ -172,10 +189,7 @@ class Headers:
         loc = cursor.location
         if not loc.file:
             return None
-        path = os.path.realpath(loc.file.name)
-        if not path.startswith(self.engine_root + os.sep):
-            return None
-        return os.path.relpath(path, self.engine_root)
+        return self._relative(loc.file.name)
 
 
 def public_bases(cls):
@@ -295,14 +309,14 @@ def resolve_classes(modules, headers):
         for c in m.classes:
             cursor = headers.classes.get(c.cpp_name)
             if cursor is None:
-                folders = ", ".join(f"engine/{h}" for h in m.headers)
+                folders = ", ".join(f"{m.root}/{h}" for h in m.headers)
                 raise ModelError(
                     f"{c.source}: class '{c.script_name}' ({c.cpp_name}) is not declared in the headers "
                     f"searched ({folders}); fix or remove its line"
                 )
             header = headers.relative_header(cursor)
             if header is None:
-                raise ModelError(f"{c.source}: {c.cpp_name} is not declared under the engine root")
+                raise ModelError(f"{c.source}: {c.cpp_name} is not declared under a source root")
             sc = ScriptClass(config=c, module=m, cursor=cursor, header=header, is_ref=derives_from(cursor, "e2d::Ref"))
             if c.cpp_name in by_cpp:
                 raise ModelError(f"{c.source}: {c.cpp_name} is already listed as '{by_cpp[c.cpp_name].script_name}'")

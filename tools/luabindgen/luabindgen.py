@@ -45,6 +45,11 @@ def _depfile_escape(path):
 def parse_arguments(argv):
     p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     p.add_argument("--engine-root", required=True, help="the engine folder (include root of the headers)")
+    p.add_argument("--root", action="append", default=[], metavar="NAME=DIR",
+                   help="a further source root that module files name with 'root' (game=.../game)")
+    p.add_argument("--write-root", help="write only the modules of this root (default: every module)")
+    p.add_argument("--header-prefix", default="scripting/lua-bindings/generated",
+                   help="include path of the generated headers (under the include root of the outputs)")
     p.add_argument("--modules", required=True, help="folder of the module files (*.toml)")
     p.add_argument("--out", help="output folder of the generated sources")
     p.add_argument("--include", action="append", default=[], help="further include folder for parsing")
@@ -57,14 +62,30 @@ def parse_arguments(argv):
 
 def run(argv):
     args = parse_arguments(argv)
-    modules = load_modules(args.modules)
+    roots = {"engine": args.engine_root}
+    for entry in args.root:
+        name, _, folder = entry.partition("=")
+        if not name or not folder:
+            raise ConfigError(f"--root '{entry}' is not NAME=DIR")
+        roots[name] = folder
+    all_modules = load_modules(args.modules)
+    if args.write_root:
+        written_modules = [m for m in all_modules if m.root == args.write_root]
+        # Engine modules never name classes of other roots: an engine run
+        # reads only the engine's modules and headers.
+        modules = all_modules if args.write_root != "engine" else written_modules
+    else:
+        written_modules = modules = all_modules
+    for m in modules:
+        if m.root not in roots:
+            raise ConfigError(f"{m.path}: 'root' names '{m.root}', which was not given (--root {m.root}=DIR)")
     if not args.out:
         raise ConfigError("--out is required")
     out_dir = os.path.abspath(args.out)
 
     from bindgen_emit import ModuleWriter, module_outputs
 
-    outputs = [f for m in modules for f in module_outputs(m, out_dir)]
+    outputs = [f for m in written_modules for f in module_outputs(m, out_dir)]
     if args.list_outputs:
         print(";".join(outputs))
         return 0
@@ -78,26 +99,35 @@ def run(argv):
     folders = []
     for m in modules:
         for h in m.headers:
-            if h not in folders:
-                folders.append(h)
-    headers = Headers(args.engine_root, folders, args.include)
+            if (m.root, h) not in folders:
+                folders.append((m.root, h))
+    headers = Headers(roots, folders, args.include)
     classes, by_cpp = resolve_classes(modules, headers)
     lookup = Lookup()
-    reports = build_functions(classes, lookup, Converter(by_cpp, headers), by_cpp)
+    from bindgen_game import GameConverter, GameModuleWriter
+
+    converters = {"engine": Converter(by_cpp, headers), "game": GameConverter(by_cpp, headers)}
+    reports = build_functions(classes, lookup, converters, by_cpp)
 
     os.makedirs(out_dir, exist_ok=True)
     written = 0
     functions = 0
-    for m in modules:
+    for m in written_modules:
         label = os.path.relpath(m.path, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-        writer = ModuleWriter(m, classes, out_dir, label)
-        for path, text in writer.files(reports).items():
+        writer = ModuleWriter(m, classes, out_dir, label, args.header_prefix)
+        if m.style == "game":
+            report = writer.report(reports)
+            writer = GameModuleWriter(m, classes, out_dir, label, args.header_prefix)
+            files = writer.files(reports, report)
+        else:
+            files = writer.files(reports)
+        for path, text in files.items():
             written += _write_if_changed(path, text)
         functions += sum(len(sc.functions) for sc in writer.classes)
 
     if args.depfile:
         deps = headers.included_files()
-        deps += [os.path.abspath(m.path) for m in modules]
+        deps += [os.path.abspath(m.path) for m in all_modules]
         here = os.path.dirname(os.path.abspath(__file__))
         deps += sorted(os.path.join(here, f) for f in os.listdir(here) if f.endswith(".py"))
         rule = " ".join(_depfile_escape(o) for o in outputs) + ": " + " \\\n  ".join(_depfile_escape(d) for d in deps)

@@ -2,11 +2,14 @@
 
 #include "platform/FileUtils.h"
 #include "scripting/lua-bindings/LuaEngine.h"
-#include "scripting/lua-bindings/LuaManualSupport.h"
 #include "scripting/lua-bindings/LuaStack.h"
 #include "scripting/lua-bindings/ToluaFix.h"
 
 #include <new>
+
+extern "C" {
+#include "lua.h"
+}
 
 namespace e2d {
 
@@ -191,58 +194,6 @@ void ComponentLua::onEnter()
 void ComponentLua::onExit()
 {
     callScriptFunction("onExit", nullptr);
-}
-
-// Script API ----------------------------------------------------------------
-
-namespace {
-
-int create(lua_State* L)
-{
-    const int argc = manual::argumentCount(L);
-    if (argc != 1) {
-        return manual::countError(L, manual::kCountF2, "cc.ComponentLua:create", argc, 1);
-    }
-    std::string name;
-    if (!lua_isstring(L, 2)) {
-        return manual::argumentsError(L, "lua_e2d_ComponentLua_create");
-    }
-    name = lua_tostring(L, 2);
-    manual::pushObject(L, ComponentLua::create(name), kType);
-    return 1;
-}
-
-int getScriptObject(lua_State* L)
-{
-    auto* component = manual::self<ComponentLua>(L, kType, "lua_e2d_ComponentLua_getScriptObject");
-    const int argc = manual::argumentCount(L);
-    if (argc != 0) {
-        return manual::countError(L, manual::kCountF2, "cc.ComponentLua:getScriptObject", argc, 0);
-    }
-    component->pushInstanceTable(L);
-    return 1;
-}
-
-int update(lua_State* L)
-{
-    auto* component = manual::self<ComponentLua>(L, kType, "lua_e2d_ComponentLua_update");
-    const int argc = manual::argumentCount(L);
-    if (argc != 1) {
-        return manual::countError(L, manual::kCountF2, "cc.ComponentLua:update", argc, 1);
-    }
-    if (!lua_isnumber(L, 2)) {
-        return manual::argumentsError(L, "lua_e2d_ComponentLua_update");
-    }
-    component->update(static_cast<float>(lua_tonumber(L, 2)));
-    return manual::returnSelf(L);
-}
-
-} // namespace
-
-int registerComponentLua(lua_State* L)
-{
-    manual::addFunctions(L, kType, {{"create", create}, {"getScriptObject", getScriptObject}, {"update", update}});
-    return 0;
 }
 
 } // namespace e2d

@@ -12,6 +12,7 @@
 // table, gives a component that does nothing. Main thread only.
 
 #include "2d/core/Component.h"
+#include "scripting/lua-bindings/LuaPushedResult.h"
 
 #include <string>
 
@@ -30,6 +31,13 @@ public:
 
     // Pushes the instance table (nil when the script did not load).
     void pushInstanceTable(lua_State* L) const;
+    // The script object of the component: its instance table, left on the
+    // stack of the calling state.
+    LuaPushedResult getScriptObject(lua_State* L) const
+    {
+        pushInstanceTable(L);
+        return {};
+    }
     bool isLoaded() const { return _loaded; }
     const std::string& getScriptFileName() const { return _scriptFileName; }
     // The key in the registry table "component"; empty when not loaded.
@@ -51,8 +59,5 @@ private:
     bool _loaded = false;
     std::string _instanceKey;
 };
-
-// "cc.ComponentLua": create, getScriptObject and update; returns 0.
-int registerComponentLua(lua_State* L);
 
 } // namespace e2d

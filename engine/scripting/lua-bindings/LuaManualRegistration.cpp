@@ -1,6 +1,5 @@
 #include "scripting/lua-bindings/LuaManualRegistration.h"
 
-#include "scripting/lua-bindings/ComponentLua.h"
 #include "scripting/lua-bindings/LuaClassIndex.h"
 #include "scripting/lua-bindings/generated/LuaBindingsAudioengine.h"
 #include "scripting/lua-bindings/generated/LuaBindingsCc.h"
@@ -15,7 +14,6 @@ namespace e2d {
 void registerEngineBindings(lua_State* L)
 {
     register_all_e2d(L);
-    registerComponentLua(L);
     registerGLBindings(L);
     registerManualE2d(L);
     registerModuleManual(L);

@@ -64,6 +64,56 @@ public:
 """
 
 
+COUNTER_H = """\
+#pragma once
+
+struct lua_State;
+
+namespace e2d {
+
+struct LuaPushedResult {};
+
+class Counter {
+public:
+    static Counter* get();
+    void bump(lua_State* L, int by);
+    LuaPushedResult table(lua_State* L) const;
+    void setLevel(int level);
+};
+
+} // namespace e2d
+"""
+
+BAG_H = """\
+#pragma once
+#include <functional>
+#include <string>
+#include "shapes/Shapes.h"
+
+namespace e2d {
+
+class Bag {
+public:
+    Bag();
+    explicit Bag(int capacity);
+    static Bag* make();
+    void put(unsigned short value, std::function<void()> done = nullptr);
+    void label(const char* text);
+    void label(const std::string& text);
+    int count() const;
+    Shape* owner() const;
+    void internalOnly();
+};
+
+class Pocket : public Bag {
+public:
+    Pocket();
+};
+
+} // namespace e2d
+"""
+
+
 def module_file(classes, extra=""):
     lines = "\n".join(f'  "{c}",' for c in classes)
     return textwrap.dedent(
@@ -178,6 +228,111 @@ class Generator(unittest.TestCase):
         registration = self.generated("LuaBindingsDemo.cpp")
         self.assertLess(registration.index("lua_register_demo_Shape(L)"), registration.index("lua_register_demo_Box(L)"))
         self.assertIn('tolua_cclass(L, "Box", "demo.Box", "demo.Shape", nullptr);', sources)
+
+    def test_header_files_script_state_and_native_names(self):
+        with open(os.path.join(self.engine, "shapes", "Counter.h"), "w") as f:
+            f.write(COUNTER_H)
+        text = textwrap.dedent(
+            """\
+            module = "demo"
+            register = "register_all_demo"
+            prefix = "lua_demo"
+            namespace = "e2d"
+            headers = ["shapes/Counter.h"]
+            native_names = true
+            static_count_error = "%s static: %d, was expecting %d\\n "
+            classes = ["demo.Counter"]
+            [rename]
+            "demo.Counter" = { setLevel = "level" }
+            """
+        )
+        r = self.run_tool(text)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        source = self.generated("LuaBindingsDemoPart1.cpp")
+        # The script state goes to the native call and is not counted.
+        bump = source[source.index("int lua_demo_Counter_bump(lua_State* L)"):]
+        self.assertIn("if (argc != 1) {", bump)
+        self.assertIn("self->bump(L, static_cast<int>(arg1));", bump)
+        # A result the native function pushed itself: nothing more is pushed.
+        table = source[source.index("int lua_demo_Counter_table(lua_State* L)"):]
+        table = table[: table.index("\n}\n")]
+        self.assertIn("auto&& result = self->table(L);\n    static_cast<void>(result);\n    return 1;", table)
+        # Renamed for scripts; C name and error name keep the native name.
+        self.assertIn('tolua_function(L, "level", lua_demo_Counter_setLevel);', source)
+        self.assertIn('"demo.Counter:setLevel", argc, 1);', source)
+        # Static functions report a wrong count with their own text.
+        self.assertIn('wrongArgumentCount(L, kStaticCountError, "demo.Counter:get", argc, 0);', source)
+
+    def test_game_style_module(self):
+        game = os.path.join(self.tmp.name, "game")
+        os.makedirs(os.path.join(game, "items"))
+        with open(os.path.join(game, "items", "Bag.h"), "w") as f:
+            f.write(BAG_H)
+        with open(os.path.join(self.modules, "demo.toml"), "w") as f:
+            f.write(module_file(["demo.Ref", "demo.Shape"]))
+        with open(os.path.join(self.modules, "items.toml"), "w") as f:
+            f.write(
+                textwrap.dedent(
+                    """\
+                    module = "cc"
+                    register = "register_all_items"
+                    prefix = "lua_items"
+                    namespace = "e2d"
+                    root = "game"
+                    style = "game"
+                    bare_names = true
+                    headers = ["items"]
+                    static_count_error = "static %s: %d, %d\\n "
+                    classes = ["Pocket", "Bag"]
+                    [bind]
+                    "Bag" = ["new", "make", "put", "label", "count", "owner"]
+                    "Pocket" = ["count"]
+                    [manual]
+                    "Bag" = ["weigh"]
+                    "Pocket" = ["new"]
+                    """
+                )
+            )
+        r = subprocess.run(
+            [sys.executable, TOOL, "--engine-root", self.engine, "--root", "game=" + game, "--write-root", "game",
+             "--header-prefix", "items/generated", "--modules", self.modules, "--out", self.out, "--quiet"],
+            capture_output=True,
+            text=True,
+        )
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.out, "LuaBindingsDemo.cpp")), "only the game root is written")
+        header = self.generated("LuaBindingsItems.h")
+        source = self.generated("LuaBindingsItemsPart1.cpp")
+        registration = self.generated("LuaBindingsItems.cpp")
+        # Hand-written functions are declared for their definitions and
+        # registered with the class, "new" first.
+        self.assertIn("int lua_items_Bag_weigh(lua_State* L);", header)
+        self.assertIn("int lua_items_Pocket_constructor(lua_State* L);", header)
+        self.assertLess(registration.index("lua_register_items_Bag(L)"), registration.index("lua_register_items_Pocket(L)"))
+        pocket = source[source.index("int lua_register_items_Pocket(lua_State* L)"):]
+        self.assertIn('registerGameClass(L, "Pocket", "Bag", ::e2d::gamescript::collectObject<e2d::Pocket>', pocket)
+        self.assertLess(pocket.index('{"new", lua_items_Pocket_constructor}'), pocket.index('{"count", lua_items_Pocket_count}'))
+        # Only the listed functions, each class its own.
+        self.assertNotIn("internalOnly", source)
+        self.assertIn("int lua_items_Pocket_count(lua_State* L)", source)
+        # Type words by C++ type; a native callback is not read from the script.
+        put = source[source.index("int lua_items_Bag_put(lua_State* L)"):]
+        put = put[: put.index("\n}\n")]
+        self.assertIn("auto arg1 = call.readUShort();", put)
+        self.assertIn("call.skipCallback();", put)
+        self.assertIn("self->put(arg1, {});", put)
+        # Constructors: "<Class>:<Class>" and an owned object; statics their own count text.
+        bag = source[source.index("int lua_items_Bag_constructor(lua_State* L)"):]
+        self.assertIn('GameCall::constructor(L, "Bag")', bag)
+        self.assertIn('pushOwnedObject(L, new e2d::Bag(arg1), "Bag");', bag)
+        self.assertIn("return call.wrongCountStatic(0);", source[source.index("int lua_items_Bag_make("):])
+        # Two forms of one count: tried in order, then the count is reported.
+        label = source[source.index("int lua_items_Bag_label(lua_State* L)"):]
+        label = label[: label.index("\n}\n")]
+        self.assertIn("if (form1.ok()) {", label)
+        self.assertIn("return call.wrongCount(1);", label)
+        # Objects of engine classes cross under their script names.
+        self.assertIn('return call.object(self->owner(), "demo.Shape");', source)
 
     def test_unchanged_outputs_are_not_rewritten(self):
         text = module_file(["demo.Ref", "demo.Shape"])
