@@ -38,8 +38,11 @@ void fireDownloadListener(int id, const std::string& file)
 
 DownloaderManager* DownloaderManager::getInstance()
 {
-    if (!s_downloaderManager)
-        s_downloaderManager = new DownloaderManager();
+    if (!s_downloaderManager) {
+        // Completions handed back for an earlier singleton are dropped.
+        ++s_downloaderGeneration;
+        s_downloaderManager = new DownloaderManager(ServesMap{});
+    }
     return s_downloaderManager;
 }
 
@@ -67,7 +70,6 @@ bool DownloaderManager::getCanDownload()
 
 DownloaderManager::DownloaderManager()
 {
-    ++s_downloaderGeneration;
     network::DownloaderHints hints;
     hints.countOfMaxProcessingTasks = 5;
     hints.timeoutInSeconds = 8;
@@ -84,6 +86,10 @@ DownloaderManager::DownloaderManager()
                                          int64_t expected) { onDownloadProgress(task.identifier, received, expected); };
     _states.max_load_factor(1.0f);
     _listeners.max_load_factor(1.0f);
+}
+
+DownloaderManager::DownloaderManager(ServesMap) : DownloaderManager()
+{
     _previousMapDownloads = MapDownloads::install(this);
 }
 

@@ -43,6 +43,11 @@ public:
     // listeners without calling them.
     static void destoryInstance();
 
+    // A further queue with an engine downloader of its own (scripts' "new");
+    // the map's downloads keep going through the singleton.
+    DownloaderManager();
+    ~DownloaderManager() override;
+
     // Process-wide, kept across the singleton's life; off at start.
     static void setCanDownload(bool can);
     static bool getCanDownload();
@@ -86,8 +91,9 @@ public:
                                    const std::string& identifier);
 
 private:
-    DownloaderManager();
-    ~DownloaderManager() override;
+    // The singleton: the map's downloads go through it while it lives.
+    struct ServesMap {};
+    explicit DownloaderManager(ServesMap);
 
     void onDownloadError(const std::string& identifier);
     void onDownloadProgress(const std::string& identifier, int64_t received, int64_t expected);

@@ -42,7 +42,7 @@ AnimationSpriteHold holdAnimatedSprite(Sprite* sprite)
 AnimationManager* AnimationManager::getInstance()
 {
     if (!s_animationManager)
-        s_animationManager = new AnimationManager();
+        s_animationManager = new AnimationManager(ServesMap{});
     return s_animationManager;
 }
 
@@ -52,7 +52,9 @@ void AnimationManager::destoryInstance()
     s_animationManager = nullptr;
 }
 
-AnimationManager::AnimationManager()
+AnimationManager::AnimationManager() = default;
+
+AnimationManager::AnimationManager(ServesMap)
 {
     _previousMapAnimations = MapAnimations::install(this);
 }

@@ -35,6 +35,11 @@ public:
     static AnimationManager* getInstance();
     static void destoryInstance();
 
+    // A further manager with an animation cache of its own (scripts' "new");
+    // the map's animations keep going through the singleton.
+    AnimationManager();
+    ~AnimationManager() override;
+
     void removeAllAnimation();
 
     // True when the animation was started or is on its way. loops 0 runs
@@ -51,8 +56,9 @@ public:
     Animation* getCachedAnimation(int kind, int id) const;
 
 private:
-    AnimationManager();
-    ~AnimationManager() override;
+    // The singleton: the map's animations go through it while it lives.
+    struct ServesMap {};
+    explicit AnimationManager(ServesMap);
 
     void loadWithHold(const std::string& image, std::shared_ptr<Sprite> hold, int kind, int id, int direction,
                       int loops, bool cache, bool reverse, std::function<void()> done);

@@ -92,4 +92,22 @@ return {
        "'requestAddWithCallBack' function of DownloaderManager has wrong number of arguments: 2, was expecting 3\n")
     d:setCanDownload(false)
   end},
+
+  {'new makes further animation and download managers apart from the singletons', function()
+    for _, name in ipairs({'AnimationManager', 'DownloaderManager'}) do
+      local class = cc[name]
+      local own = class:new()
+      eq(tolua.type(own), name)
+      eq(rawequal(own, class:getInstance()), false, name .. ': not the singleton')
+      eq(fails(class.new, class, 1), name .. ':' .. name .. ' has wrong number of arguments: 1, was expecting 0 \n')
+    end
+    local queue = cc.DownloaderManager:new()
+    eq(queue:getWaitDownDount(), 0, 'an empty queue')
+    eq(queue:getDownLoaderState('a.png'), cc.DownloaderManager:getInstance():getDownLoaderState('a.png'))
+    local animations = cc.AnimationManager:new()
+    animations:removeAllAnimation()
+    queue, animations = nil, nil
+    collectgarbage()
+    eq(cc.DownloaderManager:getInstance():getMaxDownCount(), 3, 'the singleton is untouched')
+  end},
 }
