@@ -76,4 +76,23 @@ return {
     eq(fails(a.writeString, a, {}), 'MyByteArray:writeString has wrong number of arguments: 1, was expecting 1 \n')
     eq(fails(a.writeString, a), 'MyByteArray:writeString has wrong number of arguments: 0, was expecting 1 \n')
   end},
+
+  {'getters give the same answers from compiled loops and refuse the same calls', function()
+    eq(debug.getinfo(cc.MyByteArray.readInt, 'S').what, 'Lua', 'readInt is called directly')
+    eq(debug.getinfo(cc.MyByteArray.writeInt, 'S').what, 'C', 'writeInt goes through its wrapper')
+    local a = cc.MyByteArray:create(64)
+    for i = 1, 10 do a:writeInt(i * 3) end
+    local sum, flags = 0, 0
+    for _ = 1, 300 do
+      a:setPos(0)
+      for _ = 1, 10 do sum = sum + a:readInt() end
+      if a:getBytesAvailable() == 0 then flags = flags + 1 end
+    end
+    eq(sum, 300 * 165)
+    eq(flags, 300)
+    for _ = 1, 100 do
+      eq(fails(a.readInt, a, 1), 'MyByteArray:readInt has wrong number of arguments: 1, was expecting 0 \n')
+      eq(fails(a.readInt, cc.SvrerData:new()), "invalid 'self' in function 'lua_e2d_tervault_MyByteArray_readInt'")
+    end
+  end},
 }
