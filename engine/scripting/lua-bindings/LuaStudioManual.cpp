@@ -1,6 +1,7 @@
 #include "scripting/lua-bindings/LuaStudioManual.h"
 
 #include "scripting/lua-bindings/LuaClassIndex.h"
+#include "scripting/lua-bindings/LuaSkeletonNodeManual.h"
 #include "scripting/lua-bindings/generated/LuaBindingsCcs.h"
 
 extern "C" {
@@ -15,6 +16,7 @@ int register_studio_module(lua_State* L)
     lua_getglobal(L, "_G");
     if (lua_istable(L, -1)) {
         register_all_e2d_studio(L);
+        registerSkeletonNodeManual(L);
         LuaClassIndex::install(L);
         LuaClassIndex::flush(L);
     }

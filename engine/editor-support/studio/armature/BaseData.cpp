@@ -1,5 +1,6 @@
 #include "editor-support/studio/armature/BaseData.h"
 
+#include <initializer_list>
 #include <new>
 
 namespace studio {

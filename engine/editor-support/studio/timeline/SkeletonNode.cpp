@@ -1,0 +1,273 @@
+#include "editor-support/studio/timeline/SkeletonNode.h"
+
+#include "2d/core/ModelViewStack.h"
+#include "base/GLCalls.h"
+#include "math/AffineTransform.h"
+#include "math/Vec4.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/GLStateCache.h"
+#include "renderer/RenderEnvironment.h"
+#include "renderer/Renderer.h"
+
+#include <algorithm>
+#include <new>
+
+using namespace e2d;
+
+namespace studio {
+namespace timeline {
+
+SkeletonNode::SkeletonNode() = default;
+
+SkeletonNode::~SkeletonNode()
+{
+    // Bones that outlive the skeleton must not point at it: the registered
+    // ones, and those left out of the map for a name already taken.
+    for (auto& entry : _subBonesMap)
+        entry.second->_rootSkeleton = nullptr;
+    for (BoneNode* bone : getAllSubBones())
+        if (bone->_rootSkeleton == this)
+            bone->_rootSkeleton = nullptr;
+}
+
+SkeletonNode* SkeletonNode::create()
+{
+    auto* skeleton = new (std::nothrow) SkeletonNode();
+    if (skeleton && skeleton->init()) {
+        skeleton->autorelease();
+        return skeleton;
+    }
+    delete skeleton;
+    return nullptr;
+}
+
+bool SkeletonNode::init()
+{
+    _markerLength = 20;
+    _markerWidth = 20;
+    updateMarkerVertices();
+    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName("ShaderPositionColor_noMVP"));
+    _rootSkeleton = this;
+    return true;
+}
+
+BoneNode* SkeletonNode::getBoneNode(const std::string& boneName)
+{
+    auto found = _subBonesMap.find(boneName);
+    return found != _subBonesMap.end() ? found->second : nullptr;
+}
+
+void SkeletonNode::addSkinGroup(const std::string& groupName, const SkinGroup& boneSkinNameMap)
+{
+    _skinGroups.emplace(groupName, boneSkinNameMap);
+}
+
+void SkeletonNode::changeSkins(const SkinGroup& boneSkinNameMap)
+{
+    for (const auto& [boneName, skinName] : boneSkinNameMap) {
+        auto found = _subBonesMap.find(boneName);
+        if (found != _subBonesMap.end())
+            found->second->displaySkin(skinName, true);
+    }
+}
+
+void SkeletonNode::changeSkins(const std::string& skinGroupName)
+{
+    auto found = _skinGroups.find(skinGroupName);
+    if (found != _skinGroups.end())
+        changeSkins(found->second);
+}
+
+// --- draw order ------------------------------------------------------------------
+
+void SkeletonNode::refreshDrawOrder()
+{
+    if (_bonesDirty) {
+        collectVisibleBones();
+        _bonesDirty = false;
+    }
+    if (_orderDirty) {
+        std::sort(_drawOrder.begin(), _drawOrder.end(),
+                  [](const BoneNode* a, const BoneNode* b) { return a->getZOrderSortKey() < b->getZOrderSortKey(); });
+        _orderDirty = false;
+    }
+}
+
+void SkeletonNode::collectVisibleBones()
+{
+    _drawOrder.clear();
+    std::vector<BoneNode*> stack;
+    for (BoneNode* bone : _childBones)
+        if (bone->isVisible())
+            stack.push_back(bone);
+    while (!stack.empty()) {
+        BoneNode* top = stack.back();
+        stack.pop_back();
+        _drawOrder.pushBack(top);
+        for (BoneNode* child : top->getChildBones())
+            if (child->isVisible())
+                stack.push_back(child);
+    }
+}
+
+void SkeletonNode::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)
+{
+    if (!_visible)
+        return;
+    const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    ModelViewStack::pushAndLoad(_modelViewTransform);
+    if (!_children.empty()) {
+        sortAllChildren();
+        std::size_t i = 0;
+        for (; i < _children.size(); ++i) {
+            Node* child = _children.at(i);
+            if (child->getLocalZOrder() >= 0)
+                break;
+            child->retain();
+            child->visit(renderer, _modelViewTransform, flags);
+            child->release();
+        }
+        for (; i < _children.size(); ++i) {
+            Node* child = _children.at(i);
+            child->retain();
+            child->visit(renderer, _modelViewTransform, flags);
+            child->release();
+        }
+    }
+
+    refreshDrawOrder();
+    // A copy: drawing a skin may change the skeleton.
+    const Vector<BoneNode*> order = _drawOrder;
+    for (BoneNode* bone : order)
+        visitBoneSkins(renderer, bone);
+
+    if (_markerShown) {
+        draw(renderer, _modelViewTransform, flags);
+        _batchBoneCommand.init(_globalZOrder, _modelViewTransform, parentFlags);
+        _batchBoneCommand.func = [this, transform = _modelViewTransform] { drawMarkerBatch(transform); };
+        if (renderer)
+            renderer->addCommand(&_batchBoneCommand);
+    }
+    ModelViewStack::pop();
+}
+
+Rect SkeletonNode::getBoundingBox() const
+{
+    const Rect own = getVisibleSkinsRect();
+    bool first = own.equals(Rect::ZERO);
+    float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
+    if (!first) {
+        minX = own.getMinX();
+        minY = own.getMinY();
+        maxX = own.getMaxX();
+        maxY = own.getMaxY();
+    }
+    for (BoneNode* bone : getAllSubBones()) {
+        Node* ancestor = bone->_rootSkeleton ? bone->_rootSkeleton : const_cast<SkeletonNode*>(this);
+        const Rect box =
+            rectApplyAffineTransform(bone->getVisibleSkinsRect(), bone->getNodeToParentAffineTransform(ancestor));
+        if (box.equals(Rect::ZERO))
+            continue;
+        if (first) {
+            minX = box.getMinX();
+            minY = box.getMinY();
+            maxX = box.getMaxX();
+            maxY = box.getMaxY();
+            first = false;
+        } else {
+            minX = std::min(minX, box.getMinX());
+            minY = std::min(minY, box.getMinY());
+            maxX = std::max(maxX, box.getMaxX());
+            maxY = std::max(maxY, box.getMaxY());
+        }
+    }
+    return rectApplyAffineTransform(Rect(minX, minY, maxX - minX, maxY - minY), getNodeToParentAffineTransform());
+}
+
+// --- markers ---------------------------------------------------------------------
+
+void SkeletonNode::updateMarkerVertices()
+{
+    const float halfLength = static_cast<float>(_markerLength) * 0.5f;
+    const float halfWidth = static_cast<float>(_markerWidth) * 0.5f;
+    const Vec2& anchor = _anchorPointInPoints;
+    _squareVertices[0].set(anchor.x, anchor.y - halfWidth);
+    _squareVertices[1].set(anchor.x + halfLength * 0.25f, anchor.y);
+    _squareVertices[2].set(anchor.x - halfLength * 0.25f, anchor.y);
+    _squareVertices[3].set(anchor.x, anchor.y + halfWidth);
+    _squareVertices[4].set(anchor.x, anchor.y - halfWidth * 0.25f);
+    _squareVertices[5].set(anchor.x - halfLength, anchor.y);
+    _squareVertices[6].set(anchor.x + halfLength, anchor.y);
+    _squareVertices[7].set(anchor.x, anchor.y + halfWidth * 0.25f);
+    markMarkerDirty();
+}
+
+void SkeletonNode::updateColor()
+{
+    for (Color4F& color : _squareColors)
+        color = _markerColor;
+    markMarkerDirty();
+}
+
+void SkeletonNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
+{
+    _customCommand.init(_globalZOrder, transform, flags);
+    _customCommand.func = [this, transform, flags] { drawMarker(transform, flags); };
+    if (renderer)
+        renderer->addCommand(&_customCommand);
+    for (int i = 0; i < 8; ++i) {
+        Vec4 corner(_squareVertices[i].x, _squareVertices[i].y, _positionZ, 1.0f);
+        _modelViewTransform.transformVector(&corner);
+        _noMVPVertices[i] = Vec3(corner.x / corner.w, corner.y / corner.w, corner.z / corner.w);
+    }
+}
+
+void SkeletonNode::drawMarker(const Mat4& transform, std::uint32_t /*flags*/)
+{
+    GLProgram* program = getGLProgram();
+    if (!program)
+        return;
+    program->use();
+    program->setUniformsForBuiltins(transform);
+    GL::bindVAO(0);
+    GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR));
+    glc::bindBuffer(GL_ARRAY_BUFFER, 0);
+    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _noMVPVertices);
+    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _squareColors);
+    GL::blendFunc(_blendFunc.src, _blendFunc.dst);
+    glc::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glc::drawArrays(GL_TRIANGLE_STRIP, 4, 4);
+    if (Renderer* statistics = RenderEnvironment::getRenderer()) {
+        statistics->addDrawnBatches(1);
+        statistics->addDrawnVertices(8);
+    }
+}
+
+void SkeletonNode::drawMarkerBatch(const Mat4& transform)
+{
+    refreshDrawOrder();
+    _batchVertexCount = 0;
+    for (BoneNode* bone : _drawOrder)
+        appendMarkerToSkeleton(bone);
+    GLProgram* program = getGLProgram();
+    if (!program || _batchVertexCount == 0)
+        return;
+    program->use();
+    program->setUniformsForBuiltins(transform);
+    GL::bindVAO(0);
+    GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR));
+    glc::bindBuffer(GL_ARRAY_BUFFER, 0);
+    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _batchVertices.data());
+    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _batchColors.data());
+    GL::blendFunc(_blendFunc.src, _blendFunc.dst);
+    for (int first = 0; first < _batchVertexCount; first += 4)
+        glc::drawArrays(GL_TRIANGLE_FAN, first, 4);
+    if (Renderer* statistics = RenderEnvironment::getRenderer()) {
+        statistics->addDrawnBatches(1);
+        statistics->addDrawnVertices(_batchVertexCount);
+    }
+}
+
+} // namespace timeline
+} // namespace studio

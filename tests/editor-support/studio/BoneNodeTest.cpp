@@ -1,0 +1,259 @@
+// Bone nodes: their skins, sub-bones, bounds and debug markers, and what
+// they leave in the frame buffer.
+#include "editor-support/studio/StudioFixture.h"
+
+#include "2d/core/Scene.h"
+#include "2d/layers/LayerColor.h"
+#include "editor-support/studio/timeline/BoneNode.h"
+#include "editor-support/studio/timeline/SkeletonNode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace e2d {
+namespace bone_node_test {
+
+using ::studio::timeline::BoneNode;
+using ::studio::timeline::SkeletonNode;
+using test::GLTestContext;
+
+constexpr std::uint32_t kBlack = 0x000000FF;
+constexpr std::uint32_t kRed = 0xFF0000FF;
+constexpr std::uint32_t kGreen = 0x00FF00FF;
+constexpr std::uint32_t kWhite = 0xFFFFFFFF;
+
+class BoneNodeTest : public test::StudioFixture {
+protected:
+    void SetUp() override
+    {
+        StudioFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        director->setClearColor(Color4F(0.0f, 0.0f, 0.0f, 1.0f));
+    }
+
+    void show(Node* node)
+    {
+        Scene* scene = Scene::create();
+        scene->addChild(node);
+        director->runWithScene(scene);
+        runFrames(1);
+    }
+
+    // GL y (from the bottom) to the read-back row (from the top).
+    std::uint32_t at(int x, int glY) { return pixel(x, GLTestContext::kHeight - 1 - glY); }
+
+    ::testing::AssertionResult pixelIs(int x, int glY, std::uint32_t expected)
+    {
+        const std::uint32_t actual = at(x, glY);
+        if (GLTestContext::near(actual, expected, 3))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "(" << x << ", " << glY << "): " << std::hex << actual << " vs " << expected;
+    }
+
+    static LayerColor* square(std::uint32_t rgba, float x, float y, float side, const std::string& name = "")
+    {
+        LayerColor* skin = LayerColor::create(
+            Color4B(std::uint8_t(rgba >> 24), std::uint8_t(rgba >> 16), std::uint8_t(rgba >> 8), std::uint8_t(rgba)),
+            side, side);
+        skin->setPosition(x, y);
+        skin->setName(name);
+        return skin;
+    }
+
+    static BoneNode* bone(const std::string& name)
+    {
+        BoneNode* b = BoneNode::create();
+        b->setName(name);
+        return b;
+    }
+};
+
+std::vector<std::string> namesOf(const Vector<BoneNode*>& bones)
+{
+    std::vector<std::string> names;
+    for (BoneNode* b : bones)
+        names.push_back(b->getName());
+    return names;
+}
+
+TEST_F(BoneNodeTest, MarkerCornersFollowLengthWidthAndAnchor)
+{
+    struct Case {
+        float length, width;
+        Size size;
+        Vec2 anchor;
+        Vec2 corners[4];
+    } cases[] = {
+        {50, 20, Size(0, 0), Vec2(0, 0), {Vec2(5, -10), Vec2(0, 0), Vec2(5, 10), Vec2(50, 0)}},
+        {100, 40, Size(20, 10), Vec2(0.5f, 0.5f), {Vec2(20, -15), Vec2(10, 5), Vec2(20, 25), Vec2(110, 5)}},
+        // Lengths are whole points.
+        {33.7f, 9.9f, Size(0, 0), Vec2(0, 0), {Vec2(3.3f, -4.5f), Vec2(0, 0), Vec2(3.3f, 4.5f), Vec2(33, 0)}},
+    };
+    for (const Case& c : cases) {
+        BoneNode* b = BoneNode::create();
+        b->setContentSize(c.size);
+        b->setAnchorPoint(c.anchor);
+        b->setDebugDrawLength(c.length);
+        b->setDebugDrawWidth(c.width);
+        EXPECT_EQ(b->getDebugDrawLength(), static_cast<float>(static_cast<int>(c.length)));
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(b->getMarkerVertices()[i].x, c.corners[i].x, 1e-4f) << c.length << " corner " << i;
+            EXPECT_NEAR(b->getMarkerVertices()[i].y, c.corners[i].y, 1e-4f) << c.length << " corner " << i;
+        }
+    }
+    EXPECT_EQ(BoneNode::create(80)->getDebugDrawLength(), 80.0f);
+    EXPECT_EQ(BoneNode::create()->getDebugDrawWidth(), 20.0f);
+
+    BoneNode* coloured = BoneNode::create();
+    EXPECT_EQ(coloured->getMarkerColors()[2], Color4F(1, 1, 1, 1));
+    coloured->setDebugDrawColor(Color4F(0, 1, 0, 0.5f));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(coloured->getMarkerColors()[i], Color4F(0, 1, 0, 0.5f));
+}
+
+TEST_F(BoneNodeTest, SkinsShowHideAndTakeTheBlendFunction)
+{
+    BoneNode* b = BoneNode::create();
+    LayerColor* s1 = square(kRed, 0, 0, 10, "first");
+    LayerColor* s2 = square(kGreen, 0, 0, 10, "second");
+    Node* plain = Node::create();
+    plain->setName("second");
+
+    b->addSkin(s1, true);
+    b->addSkin(s2, true, true);
+    EXPECT_FALSE(s1->isVisible());
+    EXPECT_TRUE(s2->isVisible());
+    EXPECT_EQ(s2->getParent(), b);
+    b->displaySkin(s1, false);
+    EXPECT_TRUE(s1->isVisible());
+    EXPECT_TRUE(s2->isVisible());
+
+    // A plain child is a skin too; a name shows every skin of that name.
+    b->addChild(plain);
+    plain->setVisible(false);
+    b->displaySkin("second", true);
+    EXPECT_FALSE(s1->isVisible());
+    EXPECT_TRUE(s2->isVisible());
+    EXPECT_TRUE(plain->isVisible());
+    ASSERT_EQ(b->getSkins().size(), 3u);
+    ASSERT_EQ(b->getVisibleSkins().size(), 2u);
+    EXPECT_EQ(b->getVisibleSkins().at(0), s2);
+
+    // Skins take the bone's blend function when added and when it changes.
+    EXPECT_EQ(s1->getBlendFunc(), BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    b->setBlendFunc(BlendFunc::ADDITIVE);
+    EXPECT_EQ(s2->getBlendFunc(), BlendFunc::ADDITIVE);
+
+    // Removal takes a child out of the skins; a child bone is not a skin.
+    b->removeChild(s1);
+    BoneNode* child = BoneNode::create();
+    b->addChild(child);
+    EXPECT_EQ(b->getSkins().size(), 2u);
+    ASSERT_EQ(b->getChildBones().size(), 1u);
+    b->removeAllChildren();
+    EXPECT_TRUE(b->getSkins().empty());
+    EXPECT_TRUE(b->getChildBones().empty());
+}
+
+TEST_F(BoneNodeTest, AChildTheNodeRefusesIsNotRegistered)
+{
+    BoneNode* owner = BoneNode::create();
+    BoneNode* other = BoneNode::create();
+    Node* skin = Node::create();
+    owner->addChild(skin);
+    other->addChild(skin); // already has a parent: refused
+    EXPECT_TRUE(other->getSkins().empty());
+    EXPECT_EQ(owner->getSkins().size(), 1u);
+    other->addChild(other); // itself: refused
+    EXPECT_TRUE(other->getChildBones().empty());
+}
+
+TEST_F(BoneNodeTest, SubBonesDepthFirstLaterSiblingsFirst)
+{
+    BoneNode* root = bone("root");
+    BoneNode* a = bone("A");
+    BoneNode* b = bone("B");
+    a->addChild(bone("A1"));
+    a->addChild(bone("A2"));
+    root->addChild(a);
+    root->addChild(b);
+    EXPECT_EQ(namesOf(root->getAllSubBones()), (std::vector<std::string>{"B", "A", "A2", "A1"}));
+
+    Node* skinA = Node::create();
+    Node* skinB1 = Node::create();
+    Node* skinB2 = Node::create();
+    a->addSkin(skinA, true);
+    b->addSkin(skinB1, true);
+    b->addSkin(skinB2, false);
+    root->addSkin(Node::create(), true); // the bone's own skins are not counted
+    const Vector<Node*> skins = root->getAllSubSkins();
+    ASSERT_EQ(skins.size(), 3u);
+    EXPECT_EQ(skins.at(0), skinB1);
+    EXPECT_EQ(skins.at(1), skinB2);
+    EXPECT_EQ(skins.at(2), skinA);
+
+    // Sorting follows the local z order, then the order of arrival.
+    b->setLocalZOrder(-1);
+    root->sortAllChildren();
+    EXPECT_EQ(root->getChildBones().at(0), b);
+}
+
+TEST_F(BoneNodeTest, VisibleSkinsRectAndBoundingBox)
+{
+    BoneNode* b = BoneNode::create();
+    b->addSkin(square(kRed, 0, 0, 10), true);
+    b->addSkin(square(kGreen, 5, 5, 10), true);
+    LayerColor* hidden = square(kRed, -50, -50, 10);
+    b->addSkin(hidden, false);
+    EXPECT_EQ(b->getVisibleSkinsRect(), Rect(0, 0, 15, 15));
+
+    b->setPosition(100, 50);
+    EXPECT_EQ(b->getBoundingBox(), Rect(100, 50, 15, 15));
+
+    EXPECT_EQ(BoneNode::create()->getVisibleSkinsRect(), Rect(0, 0, 0, 0));
+}
+
+TEST_F(BoneNodeTest, DrawsItsSkinsAndItsMarker)
+{
+    BoneNode* b = BoneNode::create(100);
+    b->setDebugDrawWidth(40);
+    b->setPosition(100, 100);
+    b->addSkin(square(kRed, -60, -60, 20), true);
+    b->setDebugDrawEnabled(true);
+    show(b);
+
+    EXPECT_TRUE(pixelIs(50, 50, kRed)) << "the skin";
+    EXPECT_TRUE(pixelIs(150, 100, kWhite)) << "the marker's shaft";
+    EXPECT_TRUE(pixelIs(111, 118, kWhite)) << "near the widest point";
+    EXPECT_TRUE(pixelIs(150, 120, kBlack)) << "beside the marker";
+    EXPECT_TRUE(pixelIs(205, 100, kBlack)) << "beyond the tip";
+
+    // Colour, rotation and switching the marker off.
+    b->setDebugDrawColor(Color4F(0, 1, 0, 1));
+    b->setRotation(-90); // clockwise in the engine: the marker points up
+    runFrames(1);
+    EXPECT_TRUE(pixelIs(100, 150, kGreen));
+    EXPECT_TRUE(pixelIs(150, 100, kBlack));
+    b->setDebugDrawEnabled(false);
+    runFrames(1);
+    EXPECT_TRUE(pixelIs(100, 150, kBlack));
+}
+
+TEST_F(BoneNodeTest, ABoneOfASkeletonLeavesItsMarkerToTheSkeleton)
+{
+    SkeletonNode* skeleton = SkeletonNode::create();
+    BoneNode* b = BoneNode::create(100);
+    b->setDebugDrawEnabled(true);
+    skeleton->addChild(b);
+    skeleton->setPosition(50, 128);
+    show(skeleton);
+    EXPECT_EQ(b->getRootSkeletonNode(), skeleton);
+    EXPECT_TRUE(pixelIs(100, 128, kBlack)) << "the skeleton's own debug drawing is off";
+}
+
+} // namespace bone_node_test
+} // namespace e2d
