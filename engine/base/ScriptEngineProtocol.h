@@ -33,6 +33,9 @@ public:
     // Called only for engines of the secondary kind, before a Ref whose
     // count reached zero is deleted.
     virtual void willDeleteObject(Ref* /*object*/) {}
+    // Hands configuration text of a kind (1: studio data such as scene
+    // triggers) to the scripts; whether they took it.
+    virtual bool parseConfig(int /*configType*/, const char* /*text*/) { return false; }
 };
 
 } // namespace e2d

@@ -37,7 +37,7 @@ public:
     virtual int executeScriptFile(const char* filename);
     virtual int executeGlobalFunction(const char* functionName);
     virtual bool handleAssert(const char* message);
-    virtual bool parseConfig(int configType, const char* text);
+    bool parseConfig(int configType, const char* text) override;
     virtual void addSearchPath(const char* path);
     virtual void addLuaLoader(int (*loader)(lua_State*));
     virtual int reload(const char* moduleName);

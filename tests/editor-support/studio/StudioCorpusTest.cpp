@@ -1,9 +1,11 @@
 // Replays the committed fuzz corpora of the .csb and JSON layout loaders, the
-// binary document reader, the older UI file reader and the armature file
-// readers in the normal build, so inputs that once mattered stay checked.
+// binary document reader, the older UI file reader, the armature file
+// readers and the scene trigger lists in the normal build, so inputs that
+// once mattered stay checked.
 #include "editor-support/studio/StudioFixture.h"
 
 #include "fuzz/studio/ArmatureFilesFuzz.h"
+#include "fuzz/studio/SceneTriggersFuzz.h"
 #include "fuzz/studio/StudioFilesFuzz.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +107,14 @@ TEST_F(StudioCorpusTest, EveryArmatureInputLoadsConsistentDataOrNothing)
             EXPECT_EQ(runArmatureInput(form, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "")
                 << folder << "/" << name;
     }
+}
+
+TEST_F(StudioCorpusTest, EverySceneTriggerInputReadsOrIsRefused)
+{
+    const auto files = corpus("scene_triggers");
+    EXPECT_GE(files.size(), 5u);
+    for (const auto& [name, bytes] : files)
+        EXPECT_EQ(runSceneTriggerInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "") << name;
 }
 
 } // namespace

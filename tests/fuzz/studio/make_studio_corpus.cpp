@@ -2,10 +2,12 @@
 // writers: layouts with every node kind the library reads, nested layouts,
 // timelines of every frame kind, text widgets written by their readers from
 // the editor's XML, the same layouts as JSON text, binary documents,
-// compressed or not, and older UI files of both forms and both builders.
+// compressed or not, older UI files of both forms and both builders, and
+// scene trigger lists in both scene forms.
 // Run from the repository root: make_studio_corpus tests/fuzz/corpus
 #include "fixtures/ArmatureFixtures.h"
 #include "fixtures/OlderUiFixtures.h"
+#include "fixtures/SceneTriggerFixtures.h"
 #include "fixtures/StudioFixtures.h"
 
 #include "editor-support/studio/CsbLayout_generated.h"
@@ -302,5 +304,22 @@ int main(int argc, char** argv)
     write(armatureXmlDir, "cycle.xml", fx::armatureXml(cycle));
     const std::string text = fx::armatureXml(sample);
     write(armatureXmlDir, "truncated.xml", text.substr(0, text.size() / 2));
+
+    // Scene trigger lists: JSON scenes and binary scene documents.
+    const std::string triggers = std::string(argv[1]) + "/scene_triggers";
+    const std::vector<TriggerSpec> sampleTriggers = {
+        {1, {{"AnyCondition", {{"limit", "3"}, {"label", "\"x\""}}}}, {{"AnyAction", {{"speed", "1.5"}}}}, {3, 7}},
+        {2, {}, {{"AnyAction", {}}}, {0, -1}},
+        {1, {}, {}, {4}},
+    };
+    write(triggers, "scene.json", sceneTriggersJson(sampleTriggers));
+    write(triggers, "empty.json", sceneTriggersJson({}));
+    write(triggers, "not-array.json", "{\"Triggers\":{\"id\":1}}");
+    write(triggers, "wrong-types.json",
+          "{\"Triggers\":[{\"id\":\"7\",\"conditions\":[{\"classname\":5}],\"events\":[{\"id\":1.5}]}]}");
+    const std::string sceneDocument = buildUiDocument(sceneDocumentJson(sampleTriggers), false);
+    write(triggers, "scene.bin", sceneDocument);
+    write(triggers, "scene-packed.bin", buildUiDocument(sceneDocumentJson(sampleTriggers), true));
+    write(triggers, "truncated.bin", sceneDocument.substr(0, sceneDocument.size() * 2 / 3));
     return 0;
 }
