@@ -192,12 +192,18 @@ void TriggerObj::serialize(BinDocLoader* document, stExpBinNode* trigger)
                     log("Scene trigger %u: an entry without a class name; skipped", _id);
                     continue;
                 }
+                // An entry without its data node is made with no data read.
                 stExpBinNode* data = parts > 1 ? part + 1 : nullptr;
                 if (isCondition)
-                    addCondition(className,
-                                 [document, data](BaseTriggerCondition* c) { c->serialize(document, data); });
+                    addCondition(className, [document, data](BaseTriggerCondition* c) {
+                        if (data)
+                            c->serialize(document, data);
+                    });
                 else
-                    addAction(className, [document, data](BaseTriggerAction* a) { a->serialize(document, data); });
+                    addAction(className, [document, data](BaseTriggerAction* a) {
+                        if (data)
+                            a->serialize(document, data);
+                    });
             }
         } else if (key == "events") {
             for (int j = 0; j < entries && entry; ++j) {
