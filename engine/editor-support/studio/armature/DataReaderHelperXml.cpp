@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "editor-support/studio/armature/ArmatureDecoding.h"
 #include "editor-support/studio/armature/ArmatureDisplayData.h"
+#include "editor-support/studio/armature/PoseMath.h"
 #include "editor-support/studio/armature/SpriteDisplayData.h"
 
 #include <tinyxml2.h>
@@ -24,65 +25,6 @@ using namespace armaturedecode;
 using Element = tinyxml2::XMLElement;
 
 constexpr float kDegreeToRadian = 0.017453292f;
-constexpr float kQuarterTurnF = 1.5707964f;
-
-struct Affine {
-    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-};
-
-Affine poseToAffine(const BaseData& pose)
-{
-    Affine m;
-    m.a = pose.scaleX * std::cos(pose.skewY);
-    m.b = pose.scaleX * std::sin(pose.skewY);
-    m.c = pose.scaleY * std::sin(pose.skewX);
-    m.d = pose.scaleY * std::cos(pose.skewX);
-    m.tx = pose.x;
-    m.ty = pose.y;
-    return m;
-}
-
-// The identity for a matrix that cannot be inverted.
-Affine invert(const Affine& m)
-{
-    const double det = m.a * m.d - m.b * m.c;
-    if (det == 0.0 || !std::isfinite(det)) {
-        return Affine{};
-    }
-    Affine r;
-    r.a = m.d / det;
-    r.b = -m.b / det;
-    r.c = -m.c / det;
-    r.d = m.a / det;
-    r.tx = (m.c * m.ty - m.d * m.tx) / det;
-    r.ty = (m.b * m.tx - m.a * m.ty) / det;
-    return r;
-}
-
-// first, then second.
-Affine concat(const Affine& t1, const Affine& t2)
-{
-    Affine r;
-    r.a = t1.a * t2.a + t1.b * t2.c;
-    r.b = t1.a * t2.b + t1.b * t2.d;
-    r.c = t1.c * t2.a + t1.d * t2.c;
-    r.d = t1.c * t2.b + t1.d * t2.d;
-    r.tx = t1.tx * t2.a + t1.ty * t2.c + t2.tx;
-    r.ty = t1.tx * t2.b + t1.ty * t2.d + t2.ty;
-    return r;
-}
-
-// The node's pose expressed in its parent's space.
-void poseRelativeToParent(BaseData* node, const BaseData& parent)
-{
-    const Affine m = concat(poseToAffine(*node), invert(poseToAffine(parent)));
-    node->skewX = kQuarterTurnF - static_cast<float>(std::atan2(m.d, m.c));
-    node->skewY = static_cast<float>(std::atan2(m.b, m.a));
-    node->scaleX = static_cast<float>(std::sqrt(m.a * m.a + m.b * m.b));
-    node->scaleY = static_cast<float>(std::sqrt(m.c * m.c + m.d * m.d));
-    node->x = static_cast<float>(m.tx);
-    node->y = static_cast<float>(m.ty);
-}
 
 void readFloat(const Element* e, const char* name, float* field)
 {
@@ -246,7 +188,7 @@ FrameData* decodeFrame(const Element* e, const Element* parentFrame, const Decod
         helper.y = -helper.y;
         helper.skewX *= kDegreeToRadian;
         helper.skewY *= -kDegreeToRadian;
-        poseRelativeToParent(frame, helper);
+        PoseMath::poseRelativeToParent(frame, &helper);
     }
     return frame;
 }
