@@ -2,17 +2,21 @@
 // One fuzz input through an armature file reader (binary document, JSON or
 // XML), read at once into the data manager. Whatever is stored must hold
 // together: every bone's parent is a bone of its armature without a cycle,
-// and every bone track's key frames run forwards. Shared by the libFuzzer
+// and every bone track's key frames run forwards. Then every stored armature
+// is built and plays its movements for a while. Shared by the libFuzzer
 // targets and the corpus replay test.
 
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
+#include "editor-support/studio/armature/Armature.h"
+#include "editor-support/studio/armature/ArmatureAnimation.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/armature/DataReaderHelper.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class ArmatureFuzzForm { Binary, Json, Xml };
 
@@ -52,6 +56,29 @@ inline std::string checkStored()
     return "";
 }
 
+// Builds every stored armature and steps a few movements through their
+// frames, a seek and a dropped long step.
+inline void playStored()
+{
+    using namespace ::studio;
+    std::vector<std::string> names;
+    for (const auto& entry : ArmatureDataManager::getInstance()->getArmatureDatas())
+        names.push_back(entry.first);
+    for (const std::string& name : names) {
+        Armature* armature = Armature::create(name);
+        if (!armature)
+            continue;
+        ArmatureAnimation* animation = armature->getAnimation();
+        for (int m = 0; m < animation->getMovementCount() && m < 3; ++m) {
+            animation->playWithIndex(m);
+            for (int frame = 0; frame < 40; ++frame)
+                armature->update(1.0f / 60.0f);
+            animation->gotoAndPlay(1);
+            armature->update(2.0f);
+        }
+    }
+}
+
 } // namespace armaturefuzz
 
 // "" when the input behaved, else what went wrong.
@@ -75,6 +102,8 @@ inline std::string runArmatureInput(ArmatureFuzzForm form, const uint8_t* bytes,
             break;
         }
         problem = armaturefuzz::checkStored();
+        if (problem.empty())
+            armaturefuzz::playStored();
     }
     ::studio::ArmatureDataManager::destroyInstance();
     e2d::PoolManager::getInstance()->getCurrentPool()->clear();
