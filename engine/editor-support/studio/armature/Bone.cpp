@@ -33,12 +33,6 @@ Bone* Bone::create(const std::string& name)
 
 Bone::~Bone()
 {
-    delete _tween;
-    delete _tweenData;
-    if (_displayManager) {
-        _displayManager->release();
-    }
-    delete _worldInfo;
     if (_boneData) {
         _boneData->release();
     }
@@ -51,31 +45,21 @@ bool Bone::init(const std::string& name)
 {
     setName(name);
 
-    delete _tween;
-    _tween = nullptr;
-    delete _tweenData;
-    _tweenData = new (std::nothrow) FrameData();
-    if (!_tweenData) {
+    const FrameData freshPose;
+    _tweenData->copy(&freshPose);
+    if (!_tween->init(this)) {
         return false;
     }
-    _tween = new (std::nothrow) Tween();
-    if (!_tween || !_tween->init(this)) {
+    _displayManager->changeDisplayWithIndex(-1, false);
+    if (!_displayManager->init(this)) {
         return false;
     }
-    if (_displayManager) {
-        _displayManager->release();
-    }
-    _displayManager = new (std::nothrow) DisplayManager();
-    if (!_displayManager || !_displayManager->init(this)) {
-        return false;
-    }
-    delete _worldInfo;
-    _worldInfo = new (std::nothrow) BaseData();
+    _worldInfo->copy(&freshPose);
     if (_boneData) {
         _boneData->release();
     }
     _boneData = new (std::nothrow) BoneData();
-    return _worldInfo && _boneData;
+    return _boneData != nullptr;
 }
 
 ColliderDetector* Bone::getColliderDetector() const
@@ -242,8 +226,10 @@ void Bone::update(float delta)
             _worldInfo->skewY += pw->skewY;
         }
         PoseMath::poseToMatrix(_worldInfo, _armatureTransform);
+        _armatureTransformPlanar = true;
         if (_outerBone && _armature) {
             _armatureTransform = _armatureTransform * _armature->getNodeToParentTransform();
+            _armatureTransformPlanar = false;
         }
     }
 

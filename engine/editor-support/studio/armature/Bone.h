@@ -9,7 +9,9 @@
 #include "2d/core/Node.h"
 #include "base/Vector.h"
 #include "editor-support/studio/armature/BoneData.h"
+#include "editor-support/studio/armature/DisplayManager.h"
 #include "editor-support/studio/armature/FrameData.h"
+#include "editor-support/studio/armature/Tween.h"
 #include "renderer/VertexTypes.h"
 
 #include <string>
@@ -18,8 +20,6 @@ namespace studio {
 
 class Armature;
 class ColliderDetector;
-class DisplayManager;
-class Tween;
 
 // From this file version on, key frames hold offsets from the rest pose
 // (positions and skews added, scales added less 1); before it they are the
@@ -74,6 +74,10 @@ public:
     void removeFromParent(bool recursion);
     using e2d::Node::removeFromParent;
     const e2d::Vector<Bone*>& getChildBones() const { return _childBones; }
+    const e2d::Mat4& armatureTransform() const { return _armatureTransform; }
+    // True while the bone-to-armature transform is a plane map (no outer
+    // armature's node transform folded in).
+    bool isArmatureTransformPlanar() const { return _armatureTransformPlanar; }
     void updateZOrder();
 
     // The display operations of the bone's display manager.
@@ -91,17 +95,26 @@ protected:
     BoneData* _boneData = nullptr;
     Armature* _armature = nullptr;
     Armature* _childArmature = nullptr;
-    DisplayManager* _displayManager = nullptr;
+    // The display list and the tween live inside the bone (owned, never
+    // handed over): every frame walks them beside the bone's own fields.
+    DisplayManager _displayManagerStorage;
+    DisplayManager* _displayManager = &_displayManagerStorage;
     bool _ignoreMovementBoneData = false;
     e2d::BlendFunc _blendFunc = e2d::BlendFunc::ALPHA_PREMULTIPLIED;
     bool _blendDirty = false;
-    Tween* _tween = nullptr;
-    FrameData* _tweenData = nullptr;
+    Tween _tweenStorage;
+    Tween* _tween = &_tweenStorage;
+    // The pose and the composed pose live inside the bone: every frame
+    // touches them beside the bone's own fields.
+    FrameData _tweenDataStorage;
+    FrameData* _tweenData = &_tweenDataStorage;
     Bone* _parentBone = nullptr;
     // The world transform must be recomputed.
     bool _boneTransformDirty = true;
     e2d::Mat4 _armatureTransform;
-    BaseData* _worldInfo = nullptr;
+    bool _armatureTransformPlanar = true;
+    BaseData _worldInfoStorage;
+    BaseData* _worldInfo = &_worldInfoStorage;
     Bone* _outerBone = nullptr;
     float _dataVersion = 0.0f;
     e2d::Vector<Bone*> _childBones;

@@ -160,9 +160,9 @@ void DisplayBuilder::followBone(Bone* bone, float dt, bool dirty)
         if (!dirty) {
             return;
         }
-        if (auto* skin = dynamic_cast<Skin*>(node)) {
-            skin->updateArmatureTransform();
-        }
+        // Sprite displays are always skins (DisplayManager gives any
+        // other node a plain display kind).
+        static_cast<Skin*>(node)->updateArmatureTransform();
         break;
     case CS_DISPLAY_PARTICLE:
         followBoneParticle(bone, static_cast<e2d::ParticleSystem*>(node), dt);

@@ -80,6 +80,24 @@ void PoseMath::matrixToPose(const e2d::Mat4& matrix, BaseData* pose)
     fromLinear(matrix.m[0], matrix.m[1], matrix.m[4], matrix.m[5], matrix.m[12], matrix.m[13], pose);
 }
 
+void PoseMath::multiplyPlanar(const e2d::Mat4& planar, const e2d::Mat4& m, e2d::Mat4* out)
+{
+    const float* p = planar.m;
+    float r[16];
+    for (int column = 0; column < 16; column += 4) {
+        const float x = m.m[column];
+        const float y = m.m[column + 1];
+        const float w = m.m[column + 3];
+        r[column] = p[0] * x + p[4] * y + p[12] * w;
+        r[column + 1] = p[1] * x + p[5] * y + p[13] * w;
+        r[column + 2] = m.m[column + 2];
+        r[column + 3] = w;
+    }
+    for (int i = 0; i < 16; ++i) {
+        out->m[i] = r[i];
+    }
+}
+
 void PoseMath::addPose(BaseData* target, const BaseData* source)
 {
     target->x += source->x;

@@ -26,6 +26,10 @@ public:
     static void matrixToPose(const e2d::AffineTransform& matrix, BaseData* pose);
     static void matrixToPose(const e2d::Mat4& matrix, BaseData* pose);
 
+    // out = planar × m, where planar maps only x and y (as poseToMatrix
+    // builds it): a quarter of the work of a full product.
+    static void multiplyPlanar(const e2d::Mat4& planar, const e2d::Mat4& m, e2d::Mat4* out);
+
     // Position, skews and scales only.
     static void addPose(BaseData* target, const BaseData* source);
     static void subtractPose(BaseData* target, const BaseData* source);

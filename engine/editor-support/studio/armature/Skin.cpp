@@ -4,6 +4,7 @@
 #include "2d/sprites/SpriteFrameCache.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/Bone.h"
+#include "editor-support/studio/armature/PoseMath.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureAtlas.h"
 
@@ -81,7 +82,11 @@ void Skin::setPlacement(const BaseData* data)
 
 void Skin::updateArmatureTransform()
 {
-    if (_bone) {
+    if (_bone && _bone->isArmatureTransformPlanar()) {
+        e2d::Mat4 transform;
+        PoseMath::multiplyPlanar(_bone->armatureTransform(), _offsetTransform, &transform);
+        setNodeToParentTransform(transform);
+    } else if (_bone) {
         setNodeToParentTransform(_bone->getNodeToArmatureTransform() * _offsetTransform);
     } else {
         setNodeToParentTransform(_offsetTransform);

@@ -30,19 +30,14 @@ Tween* Tween::create(Bone* bone)
     return nullptr;
 }
 
-Tween::~Tween()
-{
-    delete _fromFrame;
-    delete _delta;
-}
+Tween::~Tween() = default;
 
 bool Tween::init(Bone* bone)
 {
-    delete _fromFrame;
-    delete _delta;
-    _fromFrame = new (std::nothrow) FrameData();
-    _delta = new (std::nothrow) FrameData();
-    if (!_fromFrame || !_delta || !bone) {
+    const FrameData fresh;
+    _fromFrame->copy(&fresh);
+    _delta->copy(&fresh);
+    if (!bone) {
         return false;
     }
     _bone = bone;

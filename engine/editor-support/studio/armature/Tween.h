@@ -52,8 +52,10 @@ protected:
 
     MovementBoneData* _track = nullptr;
     FrameData* _tweenData = nullptr;
-    FrameData* _fromFrame = nullptr;
-    FrameData* _delta = nullptr;
+    FrameData _fromFrameStorage;
+    FrameData _deltaStorage;
+    FrameData* _fromFrame = &_fromFrameStorage;
+    FrameData* _delta = &_deltaStorage;
     Bone* _bone = nullptr;
     int _intervalEasing = 0;
     int _intervalLength = 0;
