@@ -1,6 +1,7 @@
 #include "editor-support/studio/armature/ArmatureRuntimeFixture.h"
 
 #include "2d/core/Scene.h"
+#include "2d/particles/ParticleSystemQuad.h"
 #include "2d/sprites/Sprite.h"
 #include "editor-support/studio/armature/ArmatureDisplayData.h"
 #include "editor-support/studio/armature/BatchNode.h"
@@ -115,6 +116,28 @@ TEST_F(ArmatureDisplayTest, NestedArmatureDisplaysLinkToTheirBone)
     bone(selfData, "glass")->addDisplayData(self);
     EXPECT_NE(Armature::create("mirror"), nullptr);
     EXPECT_TRUE(loggedLine("'mirror' nested more than 16 deep"));
+}
+
+TEST_F(ArmatureDisplayTest, ParticleDisplayFollowsPositionAndScaleNotRotation)
+{
+    bone(armatureData("torch"), "flame");
+    track(movement(animationData("torch"), "burn", 1, 0, true), "flame",
+          {{0, 30, 40, -kQuarterTurn, kQuarterTurn, 2, 2}});
+    Armature* armature = Armature::create("torch");
+    ASSERT_NE(armature, nullptr);
+    Bone* flame = armature->getBone("flame");
+    ParticleSystemQuad* system = ParticleSystemQuad::createWithTotalParticles(5);
+    ASSERT_NE(system, nullptr);
+    flame->addDisplay(system, 0);
+    flame->changeDisplayWithIndex(0, true);
+    EXPECT_EQ(system->getParent(), armature) << "drawn in the armature's space, not its child";
+    EXPECT_FALSE(armature->getChildren().contains(system));
+    armature->getAnimation()->play("burn");
+    EXPECT_NEAR(system->getPositionX(), 30.0f, 1e-3f);
+    EXPECT_NEAR(system->getPositionY(), 40.0f, 1e-3f);
+    EXPECT_NEAR(system->getScaleX(), 2.0f, 1e-4f);
+    EXPECT_NEAR(system->getScaleY(), 2.0f, 1e-4f);
+    EXPECT_EQ(system->getRotation(), 0.0f);
 }
 
 TEST_F(ArmatureDisplayTest, ColliderBodiesFollowTheirBone)
