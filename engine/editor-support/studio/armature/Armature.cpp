@@ -231,6 +231,9 @@ void Armature::removeBone(Bone* bone, bool recursion)
         return;
     }
     bone->retain();
+    if (_animation) {
+        _animation->forgetTween(bone->getTween());
+    }
     bone->setArmature(nullptr);
     bone->removeFromParent(recursion);
     _rootBones.eraseObject(bone);

@@ -6,6 +6,7 @@
 #include "editor-support/studio/armature/DisplayManager.h"
 #include "editor-support/studio/armature/Tween.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -197,6 +198,11 @@ void ArmatureAnimation::advancePlaylist()
         play(name, _playlistBlendIn, 0);
     }
     _playlistActive = true;
+}
+
+void ArmatureAnimation::forgetTween(Tween* tween)
+{
+    _activeTweens.erase(std::remove(_activeTweens.begin(), _activeTweens.end(), tween), _activeTweens.end());
 }
 
 void ArmatureAnimation::gotoAndPlay(int frameIndex)

@@ -101,6 +101,8 @@ public:
     void queueMovementEvent(Armature* armature, MovementEventType kind, const std::string& movementID);
     void queueFrameEvent(Bone* bone, const std::string& eventName, int keyFrameIndex, int reachedFrame);
     void advancePlaylist();
+    // Drops the tween of a bone leaving the armature from this movement.
+    void forgetTween(Tween* tween);
 
     bool isFrameEventsMuted() const { return _frameEventsMuted; }
     const std::vector<Tween*>& getActiveTweens() const { return _activeTweens; }

@@ -1,6 +1,7 @@
 #include "editor-support/studio/armature/DisplayBuilder.h"
 
 #include "2d/particles/ParticleSystemQuad.h"
+#include "base/Log.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/armature/ArmatureDisplayData.h"
@@ -11,6 +12,7 @@
 #include "editor-support/studio/armature/PoseMath.h"
 #include "editor-support/studio/armature/Skin.h"
 #include "editor-support/studio/armature/SpriteDisplayData.h"
+#include "platform/SafeName.h"
 
 namespace studio {
 
@@ -119,7 +121,16 @@ void DisplayBuilder::buildArmature(Bone* bone, DecorativeDisplay* entry)
 
 void DisplayBuilder::buildParticle(Bone* bone, DecorativeDisplay* entry)
 {
-    e2d::ParticleSystemQuad* system = e2d::ParticleSystemQuad::create(entry->getDisplayData()->displayName);
+    // The name comes from an armature file: it may only name a file under
+    // the search paths.
+    const std::string& file = entry->getDisplayData()->displayName;
+    if (!e2d::isSafeRelativeName(file)) {
+        e2d::log("DisplayBuilder: particle file '%s' of bone '%s' is not a plain relative name; not shown",
+                 file.c_str(), bone ? bone->getName().c_str() : "");
+        entry->setDisplay(nullptr);
+        return;
+    }
+    e2d::ParticleSystemQuad* system = e2d::ParticleSystemQuad::create(file);
     if (system) {
         DisplayManager::detachDisplayNode(system);
         if (bone && bone->getArmature()) {

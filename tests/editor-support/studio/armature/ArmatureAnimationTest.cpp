@@ -1,6 +1,7 @@
 #include "editor-support/studio/armature/ArmatureRuntimeFixture.h"
 
 #include "editor-support/studio/armature/DisplayManager.h"
+#include "editor-support/studio/armature/ParticleDisplayData.h"
 #include "editor-support/studio/armature/PoseMath.h"
 #include "editor-support/studio/armature/Tween.h"
 
@@ -157,6 +158,26 @@ TEST_F(ArmatureAnimationTest, ClockDropsLongStepsAndFollowsTheSpeed)
     EXPECT_NEAR(tx(root), 40.0f, 1e-3f);
 }
 
+TEST_F(ArmatureAnimationTest, BonesLeaveAndChangeParentWhilePlaying)
+{
+    Armature* armature = walker();
+    ASSERT_NE(armature, nullptr);
+    armature->getAnimation()->play("move", 0, 0);
+    Bone* root = armature->getBone("root");
+    Bone* arm = armature->getBone("arm");
+
+    // The arm goes to the top: it no longer follows the root.
+    armature->changeBoneParent(arm, "");
+    EXPECT_EQ(arm->getParentBone(), nullptr);
+    EXPECT_TRUE(root->getChildBones().empty());
+
+    armature->removeBone(arm, false);
+    EXPECT_EQ(armature->getBone("arm"), nullptr);
+    EXPECT_FALSE(armature->getChildren().contains(arm));
+    step(armature, 3);
+    EXPECT_NEAR(tx(root), 30.0f, 1e-3f);
+}
+
 TEST_F(ArmatureAnimationTest, BadDataIsRefusedWithALogLine)
 {
     EXPECT_EQ(Armature::create("missing"), nullptr);
@@ -168,13 +189,17 @@ TEST_F(ArmatureAnimationTest, BadDataIsRefusedWithALogLine)
     bone(data, "orphan", "nobody", {"red.png"});
     bone(data, "a", "b");
     bone(data, "b", "a");
+    auto* escape = ::studio::ParticleDisplayData::create();
+    escape->displayName = "../outside/fire.plist";
+    bone(data, "torch")->addDisplayData(escape);
     auto* animation = animationData("broken");
     track(movement(animation, "m", 11, 10, true), "orphan", {{0, 0, 0, 0, 0, 1, 1, 0}, {5, 0, 0, 0, 0, 1, 1, 4}});
     Armature* armature = Armature::create("broken");
     ASSERT_NE(armature, nullptr);
     EXPECT_TRUE(loggedLine("bone 'orphan' names unknown parent 'nobody'"));
     EXPECT_TRUE(loggedLine("is its own ancestor"));
-    EXPECT_EQ(armature->getBoneDic().size(), 3u);
+    EXPECT_TRUE(loggedLine("particle file '../outside/fire.plist' of bone 'torch' is not a plain relative name"));
+    EXPECT_EQ(armature->getBoneDic().size(), 4u);
 
     armature->getAnimation()->play("m");
     Bone* orphan = armature->getBone("orphan");
