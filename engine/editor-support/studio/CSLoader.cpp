@@ -8,6 +8,7 @@
 #include "base/ObjectFactory.h"
 #include "editor-support/studio/WidgetCallBackHandlerProtocol.h"
 #include "editor-support/studio/csb/CsbFile.h"
+#include "editor-support/studio/csb/CsbSerializer.h"
 #include "editor-support/studio/reader/ButtonReader.h"
 #include "editor-support/studio/reader/CheckBoxReader.h"
 #include "editor-support/studio/reader/ImageViewReader.h"
@@ -39,6 +40,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 namespace e2d {
 
@@ -235,6 +237,40 @@ Node* CSLoader::createNodeWithFlatBuffersFile(const std::string& filename, const
     return node;
 }
 
+Node* CSLoader::createNodeWithFlatBuffersForSimulator(const std::string& filename)
+{
+    const std::string fullPath = enterFile(filename);
+    if (fullPath.empty()) {
+        return nullptr;
+    }
+    studio::CsbSerializer* serializer = studio::CsbSerializer::getInstance();
+    if (!serializer) {
+        return nullptr;
+    }
+    serializer->setSimulatorMode(true);
+    flatbuffers::FlatBufferBuilder* builder = serializer->convertXmlForSimulator(filename);
+    if (!builder) {
+        return nullptr;
+    }
+    // The buffer is copied out: a nested layout's conversion replaces the
+    // serializer's builder while this tree is still being read.
+    const std::vector<unsigned char> bytes(builder->GetBufferPointer(),
+                                           builder->GetBufferPointer() + builder->GetSize());
+    serializer->deleteBuilder();
+
+    // Nested layouts bind to the outermost layout's root; the handler is
+    // forgotten when the outermost load ends.
+    Node* const outerRoot = _rootNode;
+    const bool outerRoad = _simulatorRoad;
+    _simulatorRoad = true;
+    _loading.push_back(fullPath);
+    Node* node = nodeWithFlatBuffers(bytes.data(), bytes.size(), nullptr, filename);
+    _loading.pop_back();
+    _simulatorRoad = outerRoad;
+    _rootNode = outerRoot;
+    return node;
+}
+
 Node* CSLoader::nodeWithFlatBuffers(const unsigned char* bytes, std::size_t size, const ccNodeLoadCallback& callback,
                                     const std::string& what)
 {
@@ -311,7 +347,7 @@ Node* CSLoader::createNodeFromTree(const void* treeData, const ccNodeLoadCallbac
             common->applyOptionsTable(node, data);
         }
     } else {
-        if (!customClassName.empty()) {
+        if (!customClassName.empty() && !_simulatorRoad) {
             className = customClassName;
         }
         const std::string readerName = toWidgetClassName(className) + "Reader";
@@ -330,10 +366,14 @@ Node* CSLoader::createNodeFromTree(const void* treeData, const ccNodeLoadCallbac
         if (!node) {
             return nullptr;
         }
+        // A converted editor layout binds every widget to its root.
+        if (_simulatorRoad && !_rootNode) {
+            _rootNode = node;
+        }
         if (auto* widget = dynamic_cast<ui::Widget*>(node)) {
             bindCallback(widget->getCallbackName(), widget->getCallbackType(), widget, _rootNode);
         }
-        if (dynamic_cast<studio::WidgetCallBackHandlerProtocol*>(node)) {
+        if (!_simulatorRoad && dynamic_cast<studio::WidgetCallBackHandlerProtocol*>(node)) {
             _callbackHandlers.pushBack(node);
             _rootNode = node;
             handler = true;
@@ -341,6 +381,9 @@ Node* CSLoader::createNodeFromTree(const void* treeData, const ccNodeLoadCallbac
     }
     if (!node) {
         return nullptr;
+    }
+    if (_simulatorRoad && !_rootNode) {
+        _rootNode = node;
     }
     attachChildren(node, tree, callback, verifier, what);
     // A handler serves its own subtree only: the widgets after it, and the
@@ -366,7 +409,16 @@ Node* CSLoader::createProjectNode(const void* optionsData, flatbuffers::Verifier
     Node* node = nullptr;
     studio::timeline::ActionTimeline* action = nullptr;
     FileUtils* files = FileUtils::getInstance();
-    if (!fileName.empty() && isSafeRelativeName(fileName) && files->isFileExist(fileName)) {
+    if (_simulatorRoad) {
+        // The nested file is another editor layout.
+        if (!fileName.empty() && isSafeRelativeName(fileName) && files->isFileExist(fileName)) {
+            node = createNodeWithFlatBuffersForSimulator(fileName);
+            if (node) {
+                action = studio::timeline::ActionTimelineCache::getInstance()->createActionWithFlatBuffersForSimulator(
+                    fileName);
+            }
+        }
+    } else if (!fileName.empty() && isSafeRelativeName(fileName) && files->isFileExist(fileName)) {
         const std::string fullPath = files->fullPathForFilename(fileName);
         if (std::find(_loading.begin(), _loading.end(), fullPath) != _loading.end()) {
             log("layout '%s': nested layout '%s' contains itself; left empty", what.c_str(), fileName.c_str());

@@ -92,6 +92,13 @@ public:
     Node* createNodeWithFlatBuffersFile(const std::string& filename);
     Node* createNodeWithFlatBuffersFile(const std::string& filename, const ccNodeLoadCallback& callback);
 
+    // An editor XML layout shown straight from its file: converted in memory
+    // (studio::CsbSerializer, in simulator mode) and built as a .csb layout,
+    // with these differences: nested layouts name editor layouts and get
+    // their timeline converted the same way, custom class names are not
+    // read, and widget callbacks bind to the layout's root node.
+    Node* createNodeWithFlatBuffersForSimulator(const std::string& filename);
+
     // JSON layouts. createNodeFromJson records the file's folder (with its
     // trailing "/") as the JSON path when recordJsonPath is on, else clears
     // it, then loads the file; loadNodeWithFile also caches the file's
@@ -163,6 +170,7 @@ private:
     Node* _rootNode = nullptr;         // the current callback handler; not retained apart
     Vector<Node*> _callbackHandlers;   // handler nodes met during a load; the last is _rootNode
     std::vector<std::string> _loading; // full paths of the files being loaded, outermost first
+    bool _simulatorRoad = false;       // building a converted editor layout
 
     std::unordered_map<std::string, JsonNodeLoader> _jsonLoaders;
     std::unordered_map<std::string, JsonComponentLoader> _jsonComponentLoaders;

@@ -1,7 +1,7 @@
 // Replays the committed fuzz corpora of the .csb and JSON layout loaders, the
-// binary document reader, the older UI file reader, the armature file
-// readers and the scene trigger lists in the normal build, so inputs that
-// once mattered stay checked.
+// editor XML layout converter, the binary document reader, the older UI file
+// reader, the armature file readers and the scene trigger lists in the normal
+// build, so inputs that once mattered stay checked.
 #include "editor-support/studio/StudioFixture.h"
 
 #include "fuzz/studio/ArmatureFilesFuzz.h"
@@ -50,6 +50,20 @@ TEST_F(StudioCorpusTest, EveryLayoutInputLoadsOrIsRefused)
     }
     // The well-formed seeds load, so the fuzzer starts from real trees.
     EXPECT_GE(loaded, 4);
+}
+
+TEST_F(StudioCorpusTest, EveryEditorLayoutInputConvertsOrIsRefused)
+{
+    const auto files = corpus("studio_xml");
+    EXPECT_GE(files.size(), 4u);
+    for (const auto& [name, bytes] : files)
+        EXPECT_EQ(runStudioXmlInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "") << name;
+    // The whole editor layout converts and loads.
+    const auto layout = files.find("layout.xml");
+    ASSERT_NE(layout, files.end());
+    ::studio::CsbSerializer* serializer = ::studio::CsbSerializer::getInstance();
+    ASSERT_NE(serializer->convertXmlText(layout->second, "layout.xml"), nullptr);
+    serializer->deleteBuilder();
 }
 
 TEST_F(StudioCorpusTest, EveryJsonLayoutInputLoadsOrIsRefused)

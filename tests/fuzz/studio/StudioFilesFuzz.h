@@ -2,7 +2,9 @@
 // One fuzz input through the studio readers. As a .csb layout: the loader
 // builds the node tree and the timeline cache reads the timeline, which is
 // then played for a few steps on the tree; whatever loads must have a
-// timeline of its own again after the cache forgot it. As a binary document:
+// timeline of its own again after the cache forgot it. As an editor XML
+// layout: whatever converts must be a well-formed .csb buffer, which is then
+// loaded and played the same way. As a binary document:
 // every node reachable from the root is read (kind, name, value) with its
 // children. As a JSON layout: the loader builds the node tree from the text
 // and the timeline cache reads the same text as a timeline. As an older UI
@@ -17,6 +19,8 @@
 #include "base/PoolManager.h"
 #include "editor-support/studio/BinDocLoader.h"
 #include "editor-support/studio/CSLoader.h"
+#include "editor-support/studio/csb/CsbFile.h"
+#include "editor-support/studio/csb/CsbSerializer.h"
 #include "editor-support/studio/gui/GUIReader.h"
 #include "editor-support/studio/gui/WidgetPropertiesReader.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
@@ -92,6 +96,22 @@ inline std::string runStudioCsbInput(const uint8_t* bytes, size_t size)
     studio::timeline::ActionTimelineCache::getInstance()->removeAction("fuzz-input.csb");
     e2d::PoolManager::getInstance()->getCurrentPool()->clear();
     return problem;
+}
+
+inline std::string runStudioXmlInput(const uint8_t* bytes, size_t size)
+{
+    studio::CsbSerializer* serializer = studio::CsbSerializer::getInstance();
+    serializer->setSimulatorMode((size & 1) != 0);
+    flatbuffers::FlatBufferBuilder* builder =
+        serializer->convertXmlText(std::string(reinterpret_cast<const char*>(bytes), size), "fuzz-input.xml");
+    if (!builder)
+        return "";
+    e2d::Data data;
+    data.copy(builder->GetBufferPointer(), static_cast<std::int64_t>(builder->GetSize()));
+    serializer->deleteBuilder();
+    if (!studio::CsbFile::layoutRoot(data.getBytes(), static_cast<std::size_t>(data.getSize()), "fuzz-input.xml"))
+        return "the converted buffer is not a well-formed layout";
+    return runStudioCsbInput(data.getBytes(), static_cast<std::size_t>(data.getSize()));
 }
 
 inline std::string runStudioJsonInput(const uint8_t* bytes, size_t size)

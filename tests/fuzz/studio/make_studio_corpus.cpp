@@ -251,6 +251,37 @@ int main(int argc, char** argv)
     const std::string packed = buildBinDoc("Widget", {{"name", 5, "x"}}, true);
     write(doc, "truncated.bin", packed.substr(0, packed.size() - 4));
 
+    // Editor XML layouts for the converter.
+    const std::string xml = std::string(argv[1]) + "/studio_xml";
+    const std::string xmlHead = R"(<GameFile><PropertyGroup Version="3.10.0.0"/><Content ctype="GameProjectContent">)";
+    const std::string xmlLayout =
+        xmlHead + R"(<Content><Animation Duration="20" Speed="1.0">)"
+                  R"(<Timeline ActionTag="2" Property="Position"><PointFrame FrameIndex="0" X="1" Y="2">)"
+                  R"(<EasingData Type="-1"><Points><PointF X="0.2" Y="0.1"/></Points></EasingData></PointFrame>)"
+                  R"(<PointFrame FrameIndex="20" X="9" Y="2"/></Timeline>)"
+                  R"(<Timeline ActionTag="2" Property="CColor"><ColorFrame FrameIndex="3"><Color R="9" G="8" B="7"/>)"
+                  R"(</ColorFrame></Timeline><Timeline ActionTag="2" Property="FrameEvent">)"
+                  R"(<EventFrame FrameIndex="5" Value="hit"/></Timeline><Timeline ActionTag="2" Property="FileData">)"
+                  R"(<TextureFrame FrameIndex="0"><TextureFile Type="MarkedSubImage" Path="a" Plist="s.plist"/>)"
+                  R"(</TextureFrame></Timeline></Animation>)"
+                  R"(<ObjectData Name="Layer" ctype="GameLayerObjectData"><Size X="100" Y="80"/><Children>)"
+                  R"(<AbstractNodeData Name="n" ActionTag="2"><Position X="3" Y="4"/></AbstractNodeData>)"
+                  R"(<AbstractNodeData Name="s" ctype="SpriteObjectData"><FileData Type="Normal" Path="atlas.png"/>)"
+                  R"(</AbstractNodeData><AbstractNodeData Name="b" ctype="ButtonObjectData" ButtonText="go">)"
+                  R"(<PressedFileData Type="PlistSubImage" Path="p" Plist="b.plist"/></AbstractNodeData>)"
+                  R"(<AbstractNodeData Name="p" ctype="PanelObjectData"><Children>)"
+                  R"(<AbstractNodeData Name="t" ctype="TextObjectData" LabelText="hi"/></Children></AbstractNodeData>)"
+                  R"(<AbstractNodeData Name="nest" ctype="ProjectNodeObjectData"><FileData Path="x.xml"/>)"
+                  R"(</AbstractNodeData></Children></ObjectData>)"
+                  R"(<AnimationList><AnimationInfo Name="all" StartIndex="0" EndIndex="20"/></AnimationList>)"
+                  R"(</Content></Content></GameFile>)";
+    write(xml, "layout.xml", xmlLayout);
+    write(xml, "no-content.xml", xmlHead + "</Content></GameFile>");
+    write(xml, "truncated.xml", xmlLayout.substr(0, xmlLayout.size() / 2));
+    write(xml, "unknown-property.xml",
+          xmlHead + R"(<Content><Animation><Timeline Property="Spin"><F X="1"/></Timeline></Animation>)"
+                    R"(<ObjectData ctype="GadgetObjectData"/></Content></Content></GameFile>)");
+
     // Older UI files: JSON text starts with "{", anything else is a document.
     const std::string gui = std::string(argv[1]) + "/studio_gui";
     UiWidget early{

@@ -14,7 +14,7 @@
 namespace studio {
 
 namespace {
-constexpr double kQuarterTurn = 3.141592653589793 / 2.0;
+constexpr double kBlendInQuarterTurn = 3.141592653589793 / 2.0;
 // The custom curve reads eight control values.
 constexpr int kCustomCurveParams = 8;
 } // namespace
@@ -163,7 +163,7 @@ void Tween::afterStep()
     }
     if (!singleFrame) {
         if (p < 1.0f && _loopState < 0) {
-            p = static_cast<float>(std::sin(static_cast<double>(p) * kQuarterTurn));
+            p = static_cast<float>(std::sin(static_cast<double>(p) * kBlendInQuarterTurn));
             _progress = p;
         } else if (_loopState >= 0) {
             p = locateKeyFrames(p);

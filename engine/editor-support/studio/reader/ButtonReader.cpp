@@ -226,10 +226,13 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::buildOptionsTable(const ti
             textColor = readXmlColor(child, textColor, false);
         } else if (name == "NormalFileData") {
             normal = readXmlResource(child);
+            registerXmlTexture(builder, normal);
         } else if (name == "PressedFileData") {
             pressed = readXmlResource(child);
+            registerXmlTexture(builder, pressed);
         } else if (name == "DisabledFileData") {
             disabled = readXmlResource(child);
+            registerXmlTexture(builder, disabled);
         } else if (name == "FontResource") {
             font = readXmlResource(child);
         } else if (name == "OutlineColor") {

@@ -120,6 +120,7 @@ flatbuffers::Offset<flatbuffers::Table> CheckBoxReader::buildOptionsTable(const 
                 images[i] = readXmlResource(child);
                 const char* type = child->Attribute("Type");
                 images[i].resourceType = resourceTypeOf(type ? type : "");
+                registerXmlTexture(builder, images[i]);
             }
         }
     }

@@ -132,6 +132,7 @@ flatbuffers::Offset<flatbuffers::Table> ImageViewReader::buildOptionsTable(const
             readXmlPair(child, "X", "Y", &width, &height);
         } else if (name == "FileData") {
             file = readXmlResource(child);
+            registerXmlTexture(builder, file);
         }
     }
     const auto fileData = writeResource(builder, file);

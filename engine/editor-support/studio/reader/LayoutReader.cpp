@@ -191,7 +191,8 @@ void LayoutReader::applyDocumentProperties(e2d::ui::Widget* widget, BinDocLoader
     endDocumentProperties(widget);
 }
 
-LayoutReader::PanelXml LayoutReader::readPanelXml(const tinyxml2::XMLElement* objectData, bool scale9LastWins)
+LayoutReader::PanelXml LayoutReader::readPanelXml(const tinyxml2::XMLElement* objectData, bool scale9LastWins,
+                                                  flatbuffers::FlatBufferBuilder* builder)
 {
     PanelXml panel;
     for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
@@ -236,6 +237,7 @@ LayoutReader::PanelXml LayoutReader::readPanelXml(const tinyxml2::XMLElement* ob
             readXmlPair(child, "ScaleX", "ScaleY", &panel.colorVector.x, &panel.colorVector.y);
         } else if (name == "FileData") {
             panel.image = readXmlResource(child);
+            registerXmlTexture(builder, panel.image);
         }
     }
     return panel;
@@ -251,7 +253,7 @@ flatbuffers::Offset<flatbuffers::Table> LayoutReader::buildOptionsTable(const ti
                                                                         flatbuffers::FlatBufferBuilder* builder)
 {
     const auto widgetOptions = WidgetReader::getInstance()->buildOptionsTable(objectData, builder);
-    const PanelXml panel = readPanelXml(objectData, false);
+    const PanelXml panel = readPanelXml(objectData, false, builder);
     const auto image = writePanelImage(builder, panel);
     const csb::CsbColor bgColor(255, panel.bgColor.r, panel.bgColor.g, panel.bgColor.b);
     const csb::CsbColor bgStartColor(255, panel.bgStartColor.r, panel.bgStartColor.g, panel.bgStartColor.b);

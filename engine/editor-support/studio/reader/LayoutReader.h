@@ -50,10 +50,12 @@ protected:
         float scale9Width = 0, scale9Height = 0;
         XmlResource image;
     };
-    // Reads the panel attributes and child elements of an object element.
+    // Reads the panel attributes and child elements of an object element,
+    // listing a sheet image's sprite sheet with the serializer of `builder`.
     // With `scale9LastWins` every "Scale9Enable" sets the flag; otherwise
     // only "True" does (a panel never turns nine-patch off again).
-    static PanelXml readPanelXml(const tinyxml2::XMLElement* objectData, bool scale9LastWins);
+    static PanelXml readPanelXml(const tinyxml2::XMLElement* objectData, bool scale9LastWins,
+                                 flatbuffers::FlatBufferBuilder* builder);
     // Writes the image and returns the offset of its resource table.
     static flatbuffers::Offset<csb::CsbResourceData> writePanelImage(flatbuffers::FlatBufferBuilder* builder,
                                                                      const PanelXml& panel);

@@ -78,7 +78,7 @@ flatbuffers::Offset<flatbuffers::Table> ListViewReader::buildOptionsTable(const 
                                                                           flatbuffers::FlatBufferBuilder* builder)
 {
     const auto widgetOptions = WidgetReader::getInstance()->buildOptionsTable(objectData, builder);
-    const PanelXml panel = readPanelXml(objectData, false);
+    const PanelXml panel = readPanelXml(objectData, false, builder);
     float innerWidth = 200, innerHeight = 300;
     bool bounce = false;
     int itemMargin = 0;

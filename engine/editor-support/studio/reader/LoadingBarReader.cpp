@@ -133,6 +133,7 @@ flatbuffers::Offset<flatbuffers::Table> LoadingBarReader::buildOptionsTable(cons
          child = child->NextSiblingElement()) {
         if (std::string(child->Name()) == "ImageFileData") {
             image = readXmlResource(child);
+            registerXmlTexture(builder, image);
         }
     }
     const auto textureData = writeResource(builder, image);

@@ -77,7 +77,7 @@ flatbuffers::Offset<flatbuffers::Table> ScrollViewReader::buildOptionsTable(cons
                                                                             flatbuffers::FlatBufferBuilder* builder)
 {
     const auto widgetOptions = WidgetReader::getInstance()->buildOptionsTable(objectData, builder);
-    const PanelXml panel = readPanelXml(objectData, true);
+    const PanelXml panel = readPanelXml(objectData, true, builder);
     float innerWidth = 200, innerHeight = 300, autoHideTime = 0.2f;
     int direction = 0;
     bool bounce = false, barEnabled = true, barAutoHide = true;

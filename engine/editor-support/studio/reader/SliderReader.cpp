@@ -138,6 +138,7 @@ flatbuffers::Offset<flatbuffers::Table> SliderReader::buildOptionsTable(const ti
         for (std::size_t i = 0; i < 5; ++i) {
             if (name == sliderImages[i].xmlChild) {
                 images[i] = readXmlResource(child);
+                registerXmlTexture(builder, images[i]);
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "2d/sprites/SpriteFrameCache.h"
 #include "base/ObjectFactory.h"
 #include "editor-support/studio/csb/CsbFile.h"
+#include "editor-support/studio/csb/CsbSerializer.h"
 #include "editor-support/studio/reader/NodeReader.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeName.h"
@@ -23,6 +24,10 @@ const e2d::ObjectFactory::TInfo spriteReaderRegistration("SpriteReader", &Sprite
 // The editor's resource kinds: local files are 0, sheet frames 1.
 int resourceTypeOf(const std::string& type)
 {
+    CsbSerializer* serializer = CsbSerializer::getInstance();
+    if (serializer) {
+        return serializer->getResourceType(type);
+    }
     return type == "Normal" || type == "Default" ? 0 : 1;
 }
 
@@ -69,6 +74,13 @@ flatbuffers::Offset<flatbuffers::Table> SpriteReader::buildOptionsTable(const ti
                 } else if (name == "Dst") {
                     blendDestination = std::atoi(a->Value());
                 }
+            }
+        }
+        // A sheet frame's sprite sheet is listed in the converted layout's
+        // root.
+        if (element == "FileData" && resourceType == 1) {
+            if (CsbSerializer* serializer = CsbSerializer::getInstance()) {
+                serializer->addTexture(builder, plistFile);
             }
         }
     }

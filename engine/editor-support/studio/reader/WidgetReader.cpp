@@ -5,6 +5,7 @@
 #include "base/ObjectFactory.h"
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/csb/CsbFile.h"
+#include "editor-support/studio/csb/CsbSerializer.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeName.h"
 #include "ui/LayoutComponent.h"
@@ -404,7 +405,19 @@ e2d::ui::Widget::TextureType WidgetReader::textureTypeOf(int resourceType)
 
 int WidgetReader::xmlResourceType(const std::string& type)
 {
+    CsbSerializer* serializer = CsbSerializer::getInstance();
+    if (serializer) {
+        return serializer->getResourceType(type);
+    }
     return type == "Normal" || type == "Default" ? 0 : 1;
+}
+
+void WidgetReader::registerXmlTexture(flatbuffers::FlatBufferBuilder* builder, const XmlResource& resource)
+{
+    CsbSerializer* serializer = CsbSerializer::getInstance();
+    if (serializer && resource.resourceType == 1) {
+        serializer->addTexture(builder, resource.plistFile);
+    }
 }
 
 WidgetReader::XmlResource WidgetReader::readXmlResource(const tinyxml2::XMLElement* element)

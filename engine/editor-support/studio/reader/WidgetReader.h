@@ -125,10 +125,13 @@ public:
     // file).
     static e2d::ui::Widget::TextureType textureTypeOf(int resourceType);
 
-    // The resource type of an XML "Type" value: "Normal" and "Default" are
-    // local files (0), anything else a sprite frame (1).
+    // The resource type of an XML "Type" value by the serializer's rule
+    // (CsbSerializer::getResourceType).
     static int xmlResourceType(const std::string& type);
     static XmlResource readXmlResource(const tinyxml2::XMLElement* element);
+    // Lists the sprite sheet of a sheet-frame image (type 1) in the root of
+    // the layout `builder` converts; call it with no table under way.
+    static void registerXmlTexture(flatbuffers::FlatBufferBuilder* builder, const XmlResource& resource);
     static flatbuffers::Offset<csb::CsbResourceData> writeResource(flatbuffers::FlatBufferBuilder* builder,
                                                                    const XmlResource& resource);
 

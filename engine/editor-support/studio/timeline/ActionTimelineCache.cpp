@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "editor-support/studio/JsonValueHelper.h"
 #include "editor-support/studio/csb/CsbFile.h"
+#include "editor-support/studio/csb/CsbSerializer.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
 #include "editor-support/studio/timeline/AlphaFrame.h"
 #include "editor-support/studio/timeline/AnchorPointFrame.h"
@@ -400,6 +401,23 @@ Timeline* ActionTimelineCache::loadJsonTimeline(const void* jsonValue)
 void ActionTimelineCache::setFrameCreator(const std::string& frameType, FrameCreator creator)
 {
     _frameCreators[frameType] = std::move(creator);
+}
+
+ActionTimeline* ActionTimelineCache::createActionWithFlatBuffersForSimulator(const std::string& fileName)
+{
+    CsbSerializer* serializer = CsbSerializer::getInstance();
+    if (!serializer) {
+        return nullptr;
+    }
+    serializer->setSimulatorMode(true);
+    flatbuffers::FlatBufferBuilder* builder = serializer->convertXmlForSimulator(fileName);
+    if (!builder) {
+        return nullptr;
+    }
+    e2d::Data data;
+    data.copy(builder->GetBufferPointer(), static_cast<std::int64_t>(builder->GetSize()));
+    serializer->deleteBuilder();
+    return buildActionFromCsbData(data, fileName);
 }
 
 ActionTimeline* ActionTimelineCache::buildActionFromCsbData(const e2d::Data& data, const std::string& what)

@@ -55,6 +55,11 @@ public:
     ActionTimeline* createActionFromContent(const std::string& fileName, const std::string& content);
     ActionTimeline* loadAnimationActionWithContent(const std::string& fileName, const std::string& content);
 
+    // The timeline of an editor XML layout, converted in memory: a new
+    // autoreleased action each call, never cached; null when the file
+    // gives no layout.
+    ActionTimeline* createActionWithFlatBuffersForSimulator(const std::string& fileName);
+
     // A new autoreleased action from a .csb buffer, not cached; null when the
     // buffer is not a valid layout. `what` names the buffer in the log.
     ActionTimeline* buildActionFromCsbData(const e2d::Data& data, const std::string& what = "buffer");

@@ -1,0 +1,32 @@
+// The GL context and the director are made once per process; every input is
+// then converted as an editor XML layout, loaded and played.
+#include "StudioFilesFuzz.h"
+
+#include "2d/core/DirectorFixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    using namespace e2d;
+    HeadlessGLContext* gl = test::GLTestContext::get();
+    if (!gl) {
+        std::fprintf(stderr, "studio xml: no headless EGL display\n");
+        std::abort();
+    }
+    Director::getInstance()->setOpenGLView(
+        GLViewImpl::createWithSurface("fuzz", std::make_unique<test::SharedContextSurface>(gl)));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string problem = runStudioXmlInput(data, size);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "studio xml: %s\n", problem.c_str());
+        std::abort();
+    }
+    return 0;
+}
