@@ -13,6 +13,8 @@
 // 4 scroll, accelerate(x, y, z, timestamp) and custom(name).
 // console(port, line) sends one line to the debug console listening on the
 // port and returns what came back (after the prompt) within 60 frames.
+// uiFile(name) reads an older UI file (the root widget or nil) and
+// armatureManager() gives the armature data manager.
 // ScriptNetworkHarness.h lists the loopback servers and helpers it adds.
 
 #include "2d/sprites/SpriteFixture.h"
@@ -27,6 +29,10 @@
 #include "base/events/EventMouse.h"
 #include "base/events/IMEDispatcher.h"
 #include "editor-support/studio/CSLoader.h"
+#include "editor-support/studio/armature/ArmatureDataManager.h"
+#include "editor-support/studio/gui/GUIReader.h"
+#include "fixtures/ArmatureFixtures.h"
+#include "fixtures/OlderUiFixtures.h"
 #include "fixtures/StudioFixtures.h"
 #include "scripting/lua-bindings/LuaEngine.h"
 #include "scripting/lua-bindings/LuaExtensionManual.h"
@@ -36,6 +42,7 @@
 #include "scripting/lua-bindings/LuaStack.h"
 #include "scripting/lua-bindings/LuaStudioManual.h"
 #include "scripting/lua-bindings/LuaUIManual.h"
+#include "ui/Widget.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +132,7 @@ protected:
         network.reset();
         GLView::resetTouches();
         CSLoader::destroyInstance();
+        ::studio::GUIReader::destroyInstance();
         SpriteFixture::TearDown();
         ScriptEngineManager::getInstance()->removeScriptEngine();
         PoolManager::getInstance()->getCurrentPool()->clear();
@@ -158,6 +166,23 @@ protected:
         layout.timelines = {{"Position", 3, {test::studio::key(0), test::studio::key(10, 20, 0)}}};
         layout.animations = {{"walk", 0, 10}};
         tree.write("layout.csb", test::studio::buildCsb(layout));
+
+        // Older UI files with widgets of script-defined classes: "gauge"
+        // (class "ScriptGauge", custom properties {"power":7}), and a panel
+        // of two classes whose readers lack a usable function.
+        test::studio::UiFile custom;
+        custom.tree = test::studio::UiWidget{
+            "Panel",
+            R"({"name":"root"})",
+            {{"ScriptGauge", R"({"name":"gauge","tag":9,"customProperty":"{\"power\":7}"})", {}}}};
+        tree.write("ui/custom.json", test::studio::buildUiJson(custom));
+        test::studio::UiFile plain;
+        plain.tree = test::studio::UiWidget{"Panel",
+                                            R"({"name":"root"})",
+                                            {{"ScriptNothing", R"({"name":"nothing"})", {}},
+                                             {"ScriptPlain", R"({"name":"plain","customProperty":"{}"})", {}}}};
+        tree.write("ui/plain.json", test::studio::buildUiJson(plain));
+        tree.write("hero.json", test::armature::armatureJson(test::armature::sampleArmature(), 1.1f));
     }
 
     static fixtures::Pixels solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b)
@@ -174,10 +199,11 @@ protected:
     void installHarness()
     {
         lua_newtable(L);
-        const luaL_Reg functions[] = {{"frames", frames},         {"pixel", pixelAt}, {"clearPool", clearPool},
-                                      {"touch", touch},           {"key", key},       {"mouse", mouse},
-                                      {"accelerate", accelerate}, {"custom", custom}, {"console", console},
-                                      {"type", typeText},         {nullptr, nullptr}};
+        const luaL_Reg functions[] = {
+            {"frames", frames},   {"pixel", pixelAt}, {"clearPool", clearPool},   {"touch", touch},
+            {"key", key},         {"mouse", mouse},   {"accelerate", accelerate}, {"custom", custom},
+            {"console", console}, {"type", typeText}, {"uiFile", uiFile},         {"armatureManager", armatureManager},
+            {nullptr, nullptr}};
         for (const luaL_Reg* f = functions; f->name; ++f) {
             lua_pushcfunction(L, f->func);
             lua_setfield(L, -2, f->name);
@@ -262,6 +288,20 @@ protected:
         EventAcceleration event(acceleration);
         Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
         return 0;
+    }
+
+    static int uiFile(lua_State* L)
+    {
+        ui::Widget* widget = ::studio::GUIReader::getInstance()->widgetFromJsonFile(luaL_checkstring(L, 1));
+        s_current->engine->getLuaStack()->pushObject(widget, "ccui.Widget");
+        return 1;
+    }
+
+    static int armatureManager(lua_State*)
+    {
+        s_current->engine->getLuaStack()->pushObject(::studio::ArmatureDataManager::getInstance(),
+                                                     "ccs.ArmatureDataManager");
+        return 1;
     }
 
     static int custom(lua_State* L)
