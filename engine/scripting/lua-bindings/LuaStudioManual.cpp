@@ -3,7 +3,10 @@
 #include "2d/core/Node.h"
 #include "base/Timer.h"
 #include "editor-support/studio/CSLoader.h"
+#include "editor-support/studio/armature/Armature.h"
+#include "editor-support/studio/armature/ArmatureAnimation.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
+#include "editor-support/studio/armature/Bone.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "editor-support/studio/timeline/Frame.h"
@@ -25,6 +28,7 @@ extern "C" {
 }
 #include "tolua++.h"
 
+#include <memory>
 #include <string>
 
 namespace e2d {
@@ -53,6 +57,93 @@ template <typename Push> void runHandler(int handler, int count, Push push)
     push(*stack);
     stack->executeFunctionByHandler(handler, count);
     stack->clean();
+}
+
+// A retained reference to the wrapper, released with the last copy of the
+// callback that holds it.
+std::shared_ptr<LuaArmatureWrapper> holdWrapper(LuaArmatureWrapper* wrapper)
+{
+    wrapper->retain();
+    return std::shared_ptr<LuaArmatureWrapper>(wrapper, [](LuaArmatureWrapper* held) { held->release(); });
+}
+
+int armatureAnimationSetMovementEventCallFunc(lua_State* L)
+{
+    const int argc = manual::argumentCount(L);
+    if (argc != 1) {
+        return luaL_error(L,
+                          "'setMovementEventCallFunc' function of ArmatureAnimation has wrong number of arguments: "
+                          "%d, was expecting %d\n",
+                          argc, 1);
+    }
+    auto* animation = manual::self<studio::ArmatureAnimation>(L, "ccs.ArmatureAnimation",
+                                                              "ccs.ArmatureAnimation:setMovementEventCallFunc");
+    const int handler = refScriptFunction(L, 2);
+    LuaArmatureWrapper* wrapper = LuaArmatureWrapper::create(handler);
+    if (!wrapper) {
+        return 0;
+    }
+    // The callback holds the wrapper, which lives as long as the callback.
+    const std::shared_ptr<LuaArmatureWrapper> held = holdWrapper(wrapper);
+    animation->setMovementEventCallFunc(
+        [held, handler](studio::Armature* armature, studio::MovementEventType kind, const std::string& movementID) {
+            if (handler != 0) {
+                held->movementEvent(armature, static_cast<int>(kind), movementID);
+            }
+        });
+    return 0;
+}
+
+int armatureAnimationSetFrameEventCallFunc(lua_State* L)
+{
+    const int argc = manual::argumentCount(L);
+    if (argc != 1) {
+        return luaL_error(L,
+                          "'setFrameEventCallFunc' function of ArmatureAnimation has wrong number of arguments: %d, "
+                          "was expecting %d\n",
+                          argc, 1);
+    }
+    auto* animation = manual::self<studio::ArmatureAnimation>(L, "ccs.ArmatureAnimation",
+                                                              "ccs.ArmatureAnimation:setFrameEventCallFunc");
+    const int handler = refScriptFunction(L, 2);
+    LuaArmatureWrapper* wrapper = LuaArmatureWrapper::create(handler);
+    if (!wrapper) {
+        return 0;
+    }
+    const std::shared_ptr<LuaArmatureWrapper> held = holdWrapper(wrapper);
+    animation->setFrameEventCallFunc(
+        [held, handler](studio::Bone* bone, const std::string& eventName, int originFrameIndex, int currentFrameIndex) {
+            if (handler != 0) {
+                held->frameEvent(bone, eventName, originFrameIndex, currentFrameIndex);
+            }
+        });
+    return 0;
+}
+
+int boneSetIgnoreMovementBoneData(lua_State* L)
+{
+    const int argc = manual::argumentCount(L);
+    if (argc != 1) {
+        return luaL_error(
+            L, "'setIgnoreMovementBoneData' function of Bone  has wrong number of arguments: %d, was expecting %d\n",
+            argc, 1);
+    }
+    auto* bone = manual::self<studio::Bone>(L, "ccs.Bone", "ccs.Bone:setIgnoreMovementBoneData");
+    bone->setIgnoreMovementBoneData(tolua_toboolean(L, 2, 0) != 0);
+    return 0;
+}
+
+int boneGetIgnoreMovementBoneData(lua_State* L)
+{
+    const int argc = manual::argumentCount(L);
+    if (argc != 0) {
+        return luaL_error(
+            L, "'getIgnoreMovementBoneData' function of Bone  has wrong number of arguments: %d, was expecting %d\n",
+            argc, 0);
+    }
+    auto* bone = manual::self<studio::Bone>(L, "ccs.Bone", "ccs.Bone:getIgnoreMovementBoneData");
+    tolua_pushboolean(L, bone->getIgnoreMovementBoneData());
+    return 1;
 }
 
 int actionTimelineCacheGetInstance(lua_State* L)
@@ -197,6 +288,12 @@ int registerStudioManual(lua_State* L)
     if (!L) {
         return 0;
     }
+    manual::addFunctions(L, "ccs.ArmatureAnimation",
+                         {{"setMovementEventCallFunc", armatureAnimationSetMovementEventCallFunc},
+                          {"setFrameEventCallFunc", armatureAnimationSetFrameEventCallFunc}});
+    manual::addFunctions(L, "ccs.Bone",
+                         {{"setIgnoreMovementBoneData", boneSetIgnoreMovementBoneData},
+                          {"getIgnoreMovementBoneData", boneGetIgnoreMovementBoneData}});
     manual::addFunctions(L, "ccs.ArmatureDataManager",
                          {{"addArmatureFileInfoAsync", armatureDataManagerAddArmatureFileInfoAsync}});
     manual::addFunctions(L, "ccs.ActionTimelineCache", {{"getInstance", actionTimelineCacheGetInstance}});

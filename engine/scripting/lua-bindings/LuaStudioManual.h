@@ -2,8 +2,10 @@
 // The script module "ccs" of the studio layouts and armatures, and the
 // hand-written functions of "cc.CSLoader": those whose arguments are script
 // functions (timeline frame and last-frame callbacks, the loader's per-child
-// callback, armature loading progress) and the timeline cache's instance.
-// Script-defined widget readers ("ccs.CustomGUIReader") come with it.
+// callback, armature movement and frame events and loading progress, which
+// reach scripts through LuaArmatureWrapper), a bone's flag for ignoring
+// movement data, and the timeline cache's instance. Script-defined widget
+// readers ("ccs.CustomGUIReader") come with it.
 
 struct lua_State;
 

@@ -148,6 +148,60 @@ return {
     node:stopAllActions()
   end},
 
+  {'armature movement and frame events reach script functions', function()
+    local manager = ccs.ArmatureDataManager:getInstance()
+    manager:addArmatureFileInfo('hero.json')
+    local armature = ccs.Armature:create('hero')
+    test.eq(tolua.type(armature), 'ccs.Armature', 'armature')
+    local animation = armature:getAnimation()
+    local events, replaced = {}, 0
+    animation:setMovementEventCallFunc(function() replaced = replaced + 1 end)
+    -- A second function replaces the first.
+    animation:setMovementEventCallFunc(function(target, kind, id)
+      events[#events + 1] = string.format('movement %s %d %s', tolua.type(target), kind, id)
+      test.eq(target, armature, 'the armature itself')
+    end)
+    animation:setFrameEventCallFunc(function(bone, name, origin, current)
+      events[#events + 1] = string.format('frame %s %s %s %d %s', tolua.type(bone), bone:getName(), name,
+        type(origin) == 'number' and 1 or 0, type(current))
+    end)
+    animation:play('walk', 0, 0)
+    for _ = 1, 12 do armature:update(1 / 60) end
+    local seen = table.concat(events, ';')
+    contains(seen, 'movement ccs.Armature 0 walk', 'start')
+    contains(seen, 'frame ccs.Bone arm step 1 number', 'frame event of the arm')
+    contains(seen, 'movement ccs.Armature 1 walk', 'complete')
+    test.eq(replaced, 0, 'the replaced function is never called')
+
+    -- A value that is not a function stores nothing to call.
+    events = {}
+    animation:setMovementEventCallFunc(7)
+    animation:play('walk', 0, 0)
+    for _ = 1, 12 do armature:update(1 / 60) end
+    test.eq(table.concat(events, ';'):find('movement', 1, true), nil, 'no movement calls')
+    test.eq(#events > 0, true, 'frame events still arrive')
+
+    local bone = armature:getBone('arm')
+    test.eq(bone:getIgnoreMovementBoneData(), false, 'flag off')
+    bone:setIgnoreMovementBoneData(true)
+    test.eq(bone:getIgnoreMovementBoneData(), true, 'flag on')
+
+    local f = function() end
+    local cases = {
+      {function() animation:setMovementEventCallFunc() end,
+       "'setMovementEventCallFunc' function of ArmatureAnimation has wrong number of arguments: 0, was expecting 1\n"},
+      {function() animation:setFrameEventCallFunc(f, f) end,
+       "'setFrameEventCallFunc' function of ArmatureAnimation has wrong number of arguments: 2, was expecting 1\n"},
+      {function() bone:setIgnoreMovementBoneData() end,
+       "'setIgnoreMovementBoneData' function of Bone  has wrong number of arguments: 0, was expecting 1\n"},
+      {function() bone:getIgnoreMovementBoneData(true) end,
+       "'getIgnoreMovementBoneData' function of Bone  has wrong number of arguments: 1, was expecting 0\n"},
+    }
+    for i, case in ipairs(cases) do
+      test.eq(test.fails(case[1]):sub(-#case[2]), case[2], 'armature case ' .. i)
+    end
+  end},
+
   {'armature files load in the background with progress to the function', function()
     local manager = test.armatureManager()
     local progress = {}
