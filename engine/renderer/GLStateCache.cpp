@@ -125,6 +125,10 @@ void setBlending(GLenum source, GLenum destination)
     RenderState::StateBlock* d = RenderState::StateBlock::defaultState;
     if (source == GL_ONE && destination == GL_ZERO) {
         glc::disable(GL_BLEND);
+        // The renderer switches blending on again for each 2D queue without
+        // asking the cache; with the pair set as well, such a draw still
+        // replaces the target instead of blending with a stale pair.
+        glc::blendFunc(source, destination);
         if (d)
             d->setBlend(false);
     } else {

@@ -11,7 +11,7 @@ namespace e2d {
 
 class RenderCommand {
 public:
-    enum class Type : int32_t {
+    enum class Type : std::uint8_t {
         UNKNOWN_COMMAND = 0,
         CUSTOM_COMMAND = 2,
         BATCH_COMMAND = 3,
@@ -41,12 +41,14 @@ public:
 protected:
     RenderCommand() = default;
 
-    Type _type = Type::UNKNOWN_COMMAND;
+    // Everything filing and batching read sits in the first 20 bytes; a
+    // derived command may use the four bytes of tail padding.
     float _globalOrder = 0;
+    float _depth = 0;
+    Type _type = Type::UNKNOWN_COMMAND;
     bool _isTransparent = true;
     bool _skipBatching = false;
     bool _is3D = false;
-    float _depth = 0;
 };
 
 } // namespace e2d

@@ -8,19 +8,6 @@
 
 namespace e2d {
 
-void RenderQueue::push_back(RenderCommand* command)
-{
-    const float z = command->getGlobalOrder();
-    if (z < 0)
-        _commands[GLOBALZ_NEG].push_back({z, command});
-    else if (z > 0)
-        _commands[GLOBALZ_POS].push_back({z, command});
-    else if (command->is3D())
-        _commands[command->isTransparent() ? TRANSPARENT_3D : OPAQUE_3D].push_back({command->getDepth(), command});
-    else
-        _commands[GLOBALZ_ZERO].push_back({z, command});
-}
-
 ssize_t RenderQueue::size() const
 {
     size_t total = 0;

@@ -2,13 +2,13 @@
 // One render queue: five sub-queues filed by global order and 3D-ness, and
 // the GL depth/cull state saved while the queue draws.
 
+#include "renderer/RenderCommand.h"
+
 #include <GLES2/gl2.h>
 
 #include <vector>
 
 namespace e2d {
-
-class RenderCommand;
 
 class RenderQueue {
 public:
@@ -28,7 +28,21 @@ public:
         RenderCommand* command;
     };
 
-    void push_back(RenderCommand* command);
+    // Inline: a frame files every drawn node's command. The sub-queues keep
+    // their capacity across frames, so after the first frames a push is a
+    // read of the command's first cache line and one store.
+    void push_back(RenderCommand* command)
+    {
+        const float z = command->getGlobalOrder();
+        if (z < 0)
+            _commands[GLOBALZ_NEG].push_back({z, command});
+        else if (z > 0)
+            _commands[GLOBALZ_POS].push_back({z, command});
+        else if (command->is3D())
+            _commands[command->isTransparent() ? TRANSPARENT_3D : OPAQUE_3D].push_back({command->getDepth(), command});
+        else
+            _commands[GLOBALZ_ZERO].push_back({z, command});
+    }
     ssize_t size() const;
     void sort();
     void clear();

@@ -19,12 +19,17 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace e2d {
 
 Renderer::Renderer()
 {
     _commandGroupStack.push_back(0);
     _renderGroups.emplace_back();
+    updateCurrentQueue();
     _triBatchesToDrawCapacity = INITIAL_BATCH_RECORDS;
     _triBatchesToDraw = static_cast<TriBatchToDraw*>(
         std::malloc(sizeof(TriBatchToDraw) * static_cast<size_t>(_triBatchesToDrawCapacity)));
@@ -36,6 +41,7 @@ Renderer::Renderer()
 Renderer::~Renderer()
 {
     _renderGroups.clear();
+    _currentQueue = nullptr;
     if (_groupCommandManager)
         _groupCommandManager->release();
     if (_glViewAssigned) {
@@ -74,13 +80,67 @@ bool isQuadRun(const TrianglesCommand* cmd)
 {
     const ssize_t vertices = cmd->getVertexCount();
     const ssize_t indices = cmd->getIndexCount();
+    if (vertices == 4) // the common case first: one sprite's quad
+        return indices == 6 &&
+               std::memcmp(cmd->getIndices(), QuadCommand::kQuadOrder, sizeof(QuadCommand::kQuadOrder)) == 0;
     if (vertices % 4 != 0 || indices != vertices / 4 * 6)
         return false;
     if (vertices == 0)
         return true;
-    if (vertices == 4)
-        return std::memcmp(cmd->getIndices(), QuadCommand::kQuadOrder, sizeof(QuadCommand::kQuadOrder)) == 0;
     return cmd->getIndices() == QuadCommand::sharedIndices();
+}
+
+// Copies `count` vertices, each position replaced by the model-view applied
+// to (x, y, z, 1). The sums run in the same order on both paths, so both
+// give the same floats.
+void transformVertices(const V3F_C4B_T2F* in, V3F_C4B_T2F* out, int count, const Mat4& modelView)
+{
+    static_assert(offsetof(V3F_C4B_T2F, colors) == 12 && offsetof(V3F_C4B_T2F, texCoords) == 16,
+                  "position, colour and texture coordinates are packed");
+    const float* m = modelView.m;
+#if defined(__SSE2__)
+    // One vertex per step: the matrix columns scaled by x, y and z give the
+    // new position in three lanes; the colour rides along in the fourth, so
+    // the first 16 bytes go out in one store and the texture coordinates in
+    // a second.
+    const __m128 c0 = _mm_loadu_ps(m);
+    const __m128 c1 = _mm_loadu_ps(m + 4);
+    const __m128 c2 = _mm_loadu_ps(m + 8);
+    const __m128 c3 = _mm_loadu_ps(m + 12);
+    auto one = [&](const V3F_C4B_T2F* vertexIn, V3F_C4B_T2F* vertexOut) {
+        const float* source = reinterpret_cast<const float*>(vertexIn);
+        float* target = reinterpret_cast<float*>(vertexOut);
+        const __m128 head = _mm_loadu_ps(source);
+        __m128 p = _mm_mul_ps(c0, _mm_shuffle_ps(head, head, _MM_SHUFFLE(0, 0, 0, 0)));
+        p = _mm_add_ps(p, _mm_mul_ps(c1, _mm_shuffle_ps(head, head, _MM_SHUFFLE(1, 1, 1, 1))));
+        p = _mm_add_ps(p, _mm_mul_ps(c2, _mm_shuffle_ps(head, head, _MM_SHUFFLE(2, 2, 2, 2))));
+        p = _mm_add_ps(p, c3);
+        // (x', y', z', colour): lanes 0-1 of p, then lane 2 of p and lane 3 of head.
+        const __m128 zColour = _mm_shuffle_ps(p, head, _MM_SHUFFLE(3, 3, 2, 2));
+        _mm_storeu_ps(target, _mm_shuffle_ps(p, zColour, _MM_SHUFFLE(2, 0, 1, 0)));
+        std::memcpy(target + 4, source + 4, sizeof(Tex2F));
+    };
+    if (count == 4) { // one sprite's quad, unrolled
+        one(in, out);
+        one(in + 1, out + 1);
+        one(in + 2, out + 2);
+        one(in + 3, out + 3);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        one(in + i, out + i);
+#else
+    const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
+    const float m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
+    for (int i = 0; i < count; ++i) {
+        V3F_C4B_T2F vertex = in[i];
+        const float x = vertex.vertices.x, y = vertex.vertices.y, z = vertex.vertices.z;
+        vertex.vertices.x = m0 * x + m4 * y + m8 * z + m12;
+        vertex.vertices.y = m1 * x + m5 * y + m9 * z + m13;
+        vertex.vertices.z = m2 * x + m6 * y + m10 * z + m14;
+        out[i] = vertex;
+    }
+#endif
 }
 
 } // namespace
@@ -131,9 +191,11 @@ void Renderer::setupVBOAndVAO()
     glc::bindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void Renderer::addCommand(RenderCommand* command)
+void Renderer::updateCurrentQueue()
 {
-    addCommand(command, _commandGroupStack.back());
+    const int id = _commandGroupStack.back();
+    _currentQueue =
+        id >= 0 && static_cast<size_t>(id) < _renderGroups.size() ? &_renderGroups[static_cast<size_t>(id)] : nullptr;
 }
 
 void Renderer::addCommand(RenderCommand* command, int renderQueue)
@@ -152,20 +214,25 @@ void Renderer::addCommand(RenderCommand* command, int renderQueue)
 void Renderer::pushGroup(int renderQueueID)
 {
     _commandGroupStack.push_back(renderQueueID);
+    updateCurrentQueue();
 }
 
 void Renderer::popGroup()
 {
     // Queue 0 stays at the bottom: popping it would leave nowhere to file.
-    if (_commandGroupStack.size() > 1)
+    if (_commandGroupStack.size() > 1) {
         _commandGroupStack.pop_back();
-    else
+        updateCurrentQueue();
+    } else {
         log("Renderer::popGroup: nothing pushed");
+    }
 }
 
 int Renderer::createRenderQueue()
 {
     _renderGroups.emplace_back();
+    // A group pushed before its queue existed files into it from now on.
+    updateCurrentQueue();
     return static_cast<int>(_renderGroups.size()) - 1;
 }
 
@@ -369,37 +436,30 @@ void Renderer::processRenderCommand(RenderCommand* command)
 void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd)
 {
     const int vertexCount = static_cast<int>(cmd->getVertexCount());
-    const V3F_C4B_T2F* in = cmd->getVertices();
-    V3F_C4B_T2F* out = _verts + _filledVertex;
-
     // Copy and transform in one pass: each vertex is read once and written
-    // once. The matrix is held in locals so the stores into the vertex array
-    // cannot force it to be re-read.
-    const float* m = cmd->getModelView().m;
-    const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
-    const float m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
-    for (int i = 0; i < vertexCount; ++i) {
-        V3F_C4B_T2F vertex = in[i];
-        const float x = vertex.vertices.x, y = vertex.vertices.y, z = vertex.vertices.z;
-        vertex.vertices.x = m0 * x + m4 * y + m8 * z + m12;
-        vertex.vertices.y = m1 * x + m5 * y + m9 * z + m13;
-        vertex.vertices.z = m2 * x + m6 * y + m10 * z + m14;
-        out[i] = vertex;
-    }
+    // once.
+    transformVertices(cmd->getVertices(), _verts + _filledVertex, vertexCount, cmd->getModelView());
 
     const int indexCount = static_cast<int>(cmd->getIndexCount());
-    if (_quadsOnly && !isQuadRun(cmd))
-        writeQuadIndicesSoFar();
-    if (!_quadsOnly) {
-        const GLushort* indexIn = cmd->getIndices();
-        GLushort* indexOut = _indices + _filledIndex;
-        const auto base = static_cast<GLushort>(_filledVertex);
-        for (int i = 0; i < indexCount; ++i)
-            indexOut[i] = static_cast<GLushort>(base + indexIn[i]);
-    }
+    // Quads in the fixed order need no indices of their own while every
+    // command so far was such quads.
+    if (!_quadsOnly || !isQuadRun(cmd))
+        appendIndices(cmd);
 
     _filledVertex += vertexCount;
     _filledIndex += indexCount;
+}
+
+void Renderer::appendIndices(const TrianglesCommand* cmd)
+{
+    if (_quadsOnly)
+        writeQuadIndicesSoFar();
+    const int indexCount = static_cast<int>(cmd->getIndexCount());
+    const GLushort* indexIn = cmd->getIndices();
+    GLushort* indexOut = _indices + _filledIndex;
+    const auto base = static_cast<GLushort>(_filledVertex);
+    for (int i = 0; i < indexCount; ++i)
+        indexOut[i] = static_cast<GLushort>(base + indexIn[i]);
 }
 
 bool Renderer::fitsInArrays(const TrianglesCommand* cmd) const
@@ -426,10 +486,11 @@ void Renderer::prefetchAhead(const std::vector<RenderQueue::Entry>& entries, siz
     constexpr size_t kCommandDistance = 32;
     constexpr size_t kVertexDistance = 16;
     if (index + kCommandDistance < entries.size()) {
+        // A triangles command is line-aligned and read in its first two
+        // lines; other commands are few.
         const char* ahead = reinterpret_cast<const char*>(entries[index + kCommandDistance].command);
         __builtin_prefetch(ahead);
         __builtin_prefetch(ahead + 64);
-        __builtin_prefetch(ahead + 128);
     }
     if (index + kVertexDistance < entries.size()) {
         const RenderCommand* near = entries[index + kVertexDistance].command;

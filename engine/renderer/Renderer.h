@@ -32,7 +32,15 @@ public:
     ~Renderer();
 
     void initGLView();
-    void addCommand(RenderCommand* command);
+    // Files into the queue on top of the group stack; inline because every
+    // drawn node calls it each frame.
+    void addCommand(RenderCommand* command)
+    {
+        if (command && _currentQueue)
+            _currentQueue->push_back(command);
+        else
+            addCommand(command, _commandGroupStack.back());
+    }
     void addCommand(RenderCommand* command, int renderQueue);
     void pushGroup(int renderQueueID);
     void popGroup();
@@ -72,6 +80,9 @@ protected:
         GLsizei offset;
     };
 
+    // Points _currentQueue at the queue on top of the group stack, or null
+    // when that id names no queue (yet).
+    void updateCurrentQueue();
     void setupBuffer();
     void setupVBOAndVAO();
     void setupVBO();
@@ -87,6 +98,9 @@ protected:
     void processRenderCommand(RenderCommand* command);
     void applySubQueueState(RenderQueue::QueueGroup group);
     void fillVerticesAndIndices(const TrianglesCommand* cmd);
+    // Appends a command's own indices (rebased) once the filled triangles
+    // are no longer quads only; kept out of the quad path.
+    [[gnu::noinline]] void appendIndices(const TrianglesCommand* cmd);
     // Writes the fixed quad order into _indices for what was filled so far,
     // before the first triangles that are not quads join the arrays.
     void writeQuadIndicesSoFar();
@@ -95,6 +109,9 @@ protected:
     Color4F _clearColor{0, 0, 0, 1};
     std::vector<int> _commandGroupStack;
     std::deque<RenderQueue> _renderGroups;
+    // The queue on top of the group stack (growing a deque at its end keeps
+    // references to its elements valid).
+    RenderQueue* _currentQueue = nullptr;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     int _batchCount = 0;
     int64_t _prevMaterialID = -1;

@@ -12,7 +12,9 @@ namespace e2d {
 class GLProgramState;
 class Texture2D;
 
-class TrianglesCommand : public RenderCommand {
+// Aligned to a cache line: the batcher reads the command's first line (kind,
+// order, material, geometry) and its second (the model-view), nothing else.
+class alignas(64) TrianglesCommand : public RenderCommand {
 public:
     struct Triangles {
         V3F_C4B_T2F* verts = nullptr;
@@ -48,16 +50,16 @@ public:
     static uint32_t computeMaterialID(GLuint textureID, BlendFunc blendType, const GLProgramState* state);
 
 protected:
-    // Laid out so that what queueing and batching read (with the base
-    // class's type and order) shares the first cache line; the model-view
-    // follows.
-    Triangles _triangles;
+    // What filing and batching read (with the base class's kind, order and
+    // flags) fills the first cache line, the model-view the second; the
+    // blend pair, read once per draw, comes after.
     uint32_t _materialID = 0;
-    GLuint _textureID = 0;
+    Triangles _triangles;
     GLProgramState* _glProgramState = nullptr;
-    BlendFunc _blendType = BlendFunc::DISABLE;
+    GLuint _textureID = 0;
     GLuint _alphaTextureID = 0;
     Mat4 _mv;
+    BlendFunc _blendType = BlendFunc::DISABLE;
 };
 
 } // namespace e2d

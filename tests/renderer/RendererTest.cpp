@@ -353,6 +353,9 @@ TEST_F(RendererTest, GroupsDrawTheirQueueInPlaceAndNeverThemselves)
     addCustom(-5, [&] { order += "in "; });
     renderer->addCommand(&group); // names the queue it sits in: refused
     renderer->popGroup();
+    renderer->pushGroup(12345); // no such queue: its commands are dropped
+    addCustom(0, [&] { order += "lost "; });
+    renderer->popGroup();
     addCustom(0, [&] { order += "b "; });
     renderer->render();
     EXPECT_EQ(order, "a in b ");
@@ -486,5 +489,57 @@ TEST_P(QuadIndexTest, QuadsUseTheIndicesMadeOnceAndMixedFramesUploadTheirs)
 INSTANTIATE_TEST_SUITE_P(Frames, QuadIndexTest,
                          ::testing::Values(QuadIndexCase{"quads", false, 1u}, QuadIndexCase{"mixed", true, 2u}),
                          [](const ::testing::TestParamInfo<QuadIndexCase>& info) { return info.param.name; });
+
+} // namespace
+
+namespace {
+
+// A command kept by its owner and initialised again each frame draws what the
+// latest init says, whatever the previous frame drew with.
+struct ReusedCommandCase {
+    const char* name;
+    Color4B colour;    // the quad's vertex colour in the second frame
+    bool greenTexture; // the second frame's texture: green instead of white
+    BlendFunc blend;   // the second frame's blend pair
+    float moveX;       // the second frame's model-view translation
+    uint32_t atOldPlace;
+    uint32_t atNewPlace;
+};
+
+class ReusedCommandTest : public RendererTest, public ::testing::WithParamInterface<ReusedCommandCase> {};
+
+TEST_P(ReusedCommandTest, SecondFrameDrawsWithTheNewState)
+{
+    const ReusedCommandCase& c = GetParam();
+    Texture2D* green = makeTexture(1, 1, {0x00FF00FF});
+    V3F_C4B_T2F_Quad quad = makeQuad(20, 20, 40, 40, Color4B(255, 255, 255, 255));
+    QuadCommand command;
+    command.init(0, white, state, BlendFunc::DISABLE, &quad, 1, Mat4::IDENTITY, 0);
+    renderer->addCommand(&command);
+    renderer->render();
+    expectPixels(std::string("reused_first_") + c.name, {{40, 40, 0xFFFFFFFF}, {140, 40, 0x000000FF}});
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    quad = makeQuad(20, 20, 40, 40, c.colour);
+    Mat4 moved;
+    Mat4::createTranslation(c.moveX, 0, 0, &moved);
+    command.init(0, c.greenTexture ? green : white, state, c.blend, &quad, 1, moved, 0);
+    renderer->addCommand(&command);
+    renderer->render();
+    expectPixels(std::string("reused_second_") + c.name, {{40, 40, c.atOldPlace}, {140, 40, c.atNewPlace}});
+}
+
+const Color4B kWhite(255, 255, 255, 255);
+const BlendFunc kKeepTarget{GL_ZERO, GL_ONE};
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ReusedCommandTest,
+    ::testing::Values(ReusedCommandCase{"unchanged", kWhite, false, BlendFunc::DISABLE, 0, 0xFFFFFFFF, 0x000000FF},
+                      ReusedCommandCase{"texture", kWhite, true, BlendFunc::DISABLE, 0, 0x00FF00FF, 0x000000FF},
+                      ReusedCommandCase{"colour", Color4B(0, 0, 255, 255), false, BlendFunc::DISABLE, 0, 0x0000FFFF,
+                                        0x000000FF},
+                      ReusedCommandCase{"blend", kWhite, false, kKeepTarget, 0, 0x000000FF, 0x000000FF},
+                      ReusedCommandCase{"transform", kWhite, false, BlendFunc::DISABLE, 100, 0x000000FF, 0xFFFFFFFF}),
+    [](const ::testing::TestParamInfo<ReusedCommandCase>& info) { return info.param.name; });
 
 } // namespace
