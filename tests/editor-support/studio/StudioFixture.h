@@ -8,6 +8,7 @@
 #include "base/Log.h"
 #include "editor-support/studio/CSLoader.h"
 #include "editor-support/studio/JsonValueHelper.h"
+#include "editor-support/studio/action/ActionManagerEx.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "fixtures/StudioFixtures.h"
 
@@ -32,6 +33,8 @@ protected:
         // Actions left on detached nodes hold those nodes.
         if (Director::hasInstance())
             Director::getInstance()->getActionManager()->removeAllActions();
+        // Animations hold the widgets they animate.
+        ::studio::ActionManagerEx::destroyInstance();
         CSLoader::destroyInstance();
         ::studio::timeline::ActionTimelineCache::destroyInstance();
         ::studio::JsonValueHelper::destroyInstance();

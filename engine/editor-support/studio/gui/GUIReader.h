@@ -4,7 +4,8 @@
 // picks the builder: before 0.2.5.0 (or without a version) the fixed-class
 // reader of the early files, from 0.2.5.0 on the widget readers found by
 // class name. The loader records the file's folder (put in front of the
-// file's relative resource names) and its design size.
+// file's relative resource names) and its design size. The file's
+// animations go to ActionManagerEx under the file's name, bound to the tree.
 //
 // Custom widget classes made by script-defined readers register a creator
 // with the object factory and enter, under their class name, an object and

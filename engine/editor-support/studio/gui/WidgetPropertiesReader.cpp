@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "editor-support/studio/JsonValueHelper.h"
+#include "editor-support/studio/action/ActionManagerEx.h"
 #include "editor-support/studio/gui/GUIReader.h"
 #include "editor-support/studio/reader/WidgetReaderProtocol.h"
 #include "platform/SafeName.h"
@@ -66,6 +67,10 @@ e2d::ui::Widget* WidgetPropertiesReader::buildFromJson(const rapidjson::Value& r
         return nullptr;
     if (widget->getContentSize().equals(e2d::Size::ZERO) && dynamic_cast<e2d::ui::Layout*>(widget))
         widget->setContentSize(e2d::Size(designWidth, designHeight));
+    // The file's animations, read against the finished tree; the editor
+    // versions that read these files place track positions as they are.
+    if (ActionManagerEx* actions = ActionManagerEx::getInstance())
+        actions->initWithDictionary(fileName, json->getMember(root, "animation"), widget, 1600);
     return widget;
 }
 

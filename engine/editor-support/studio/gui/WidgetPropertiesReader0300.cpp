@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "editor-support/studio/BinDocLoader.h"
 #include "editor-support/studio/JsonValueHelper.h"
+#include "editor-support/studio/action/ActionManagerEx.h"
 #include "editor-support/studio/gui/GUIReader.h"
 #include "editor-support/studio/reader/WidgetReaderProtocol.h"
 #include "platform/SafeName.h"
@@ -161,6 +162,14 @@ e2d::ui::Widget* WidgetPropertiesReader0300::buildFromDocument(BinDocLoader* loa
                 widget->setContentSize(e2d::Size(designWidth, designHeight));
         }
     }
+    if (!widget)
+        return nullptr;
+    for (int i = 0; i < count; ++i)
+        if (std::strcmp(children[i].getName(loader), "animation") == 0) {
+            if (ActionManagerEx* actions = ActionManagerEx::getInstance())
+                actions->initWithBinary(fileName, widget, loader, children + i);
+            break;
+        }
     return widget;
 }
 
