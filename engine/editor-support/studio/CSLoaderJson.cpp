@@ -9,7 +9,10 @@
 #include "2d/tilemaps/TMXTiledMap.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
+#include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/JsonValueHelper.h"
+#include "editor-support/studio/gui/GUIReader.h"
+#include "editor-support/studio/gui/WidgetPropertiesReader0300.h"
 #include "editor-support/studio/reader/WidgetReaderProtocol.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "editor-support/studio/timeline/ActionTimelineData.h"
@@ -30,6 +33,8 @@
 #include <rapidjson/document.h>
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <utility>
 
 namespace e2d {
@@ -46,6 +51,20 @@ std::string folderOf(const std::string& fileName)
 {
     const std::size_t slash = fileName.rfind('/');
     return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+}
+
+// The action tag of a record: kept as the node's user object and, for the
+// file's timeline to find the node, in its extension data.
+void setJsonActionTag(Node* node, int actionTag)
+{
+    node->setUserObject(studio::timeline::ActionTimelineData::create(actionTag));
+    if (studio::ComExtensionData* extension = studio::ComExtensionData::create()) {
+        extension->setActionTag(actionTag);
+        if (node->getComponent(studio::ComExtensionData::COMPONENT_NAME)) {
+            node->removeComponent(studio::ComExtensionData::COMPONENT_NAME);
+        }
+        node->addComponent(extension);
+    }
 }
 
 std::string textOf(const rapidjson::Value& value, const char* key)
@@ -145,15 +164,22 @@ std::string CSLoader::widgetReaderName(const ui::Widget* widget)
 Node* CSLoader::createNodeFromJson(const std::string& filename)
 {
     // A nested file reads with its own folder and editor version; the outer
-    // file gets its own back for the records after it.
+    // file gets its own back for the records after it. The widget readers
+    // take the folder from the UI reader.
+    studio::GUIReader* uiReader = studio::GUIReader::getInstance();
     const bool nested = !_loading.empty();
     std::string outerPath = _jsonPath;
+    std::string outerUiPath = uiReader ? uiReader->getFilePath() : std::string();
     std::string outerVersion = _editorVersion;
     _jsonPath = _recordJsonPath ? folderOf(filename) : std::string();
+    if (uiReader)
+        uiReader->setFilePath(_jsonPath);
     Node* node = loadNodeWithFile(filename);
     if (nested) {
         _jsonPath = std::move(outerPath);
         _editorVersion = std::move(outerVersion);
+        if (uiReader)
+            uiReader->setFilePath(outerUiPath);
     }
     return node;
 }
@@ -368,7 +394,7 @@ void CSLoader::applyJsonNodeProperties(Node* node, const rapidjson::Value& optio
         node->setColor(Color3B(red, green, blue));
     }
     node->setTag(json->getInt(options, "tag", 0));
-    node->setUserObject(studio::timeline::ActionTimelineData::create(json->getInt(options, "actionTag", 0)));
+    setJsonActionTag(node, json->getInt(options, "actionTag", 0));
 }
 
 Node* CSLoader::loadJsonPlainNode(const rapidjson::Value& options)
@@ -470,14 +496,24 @@ Node* CSLoader::loadJsonWidget(const rapidjson::Value& options)
         log("JSON layout: a widget record without \"classname\"; left out");
         return nullptr;
     }
+    // The properties go through the UI reader's builder, as in the older UI
+    // files: the widget reader's options, then a custom class's custom
+    // properties through the UI reader's parse maps.
+    std::unique_ptr<studio::WidgetPropertiesReader0300> properties(new (std::nothrow)
+                                                                       studio::WidgetPropertiesReader0300());
+    if (!properties) {
+        return nullptr;
+    }
     ObjectFactory* factory = ObjectFactory::getInstance();
     ui::Widget* widget = nullptr;
     std::string readerName;
-    if (isWidgetClassName(className)) {
+    const bool known = isWidgetClassName(className);
+    const bool custom = !known && isCustomWidgetClassName(className);
+    if (known) {
         const std::string widgetClass = toWidgetClassName(className);
         widget = dynamic_cast<ui::Widget*>(factory->createObject(widgetClass));
         readerName = widgetClass + "Reader";
-    } else if (isCustomWidgetClassName(className)) {
+    } else if (custom) {
         widget = dynamic_cast<ui::Widget*>(factory->createObject(className));
         readerName = widgetReaderName(widget);
     }
@@ -487,7 +523,10 @@ Node* CSLoader::loadJsonWidget(const rapidjson::Value& options)
     }
     auto* reader = dynamic_cast<studio::WidgetReaderProtocol*>(factory->createObject(readerName));
     if (reader) {
-        reader->applyJsonProperties(widget, options);
+        properties->applyReaderJson(reader, widget, options);
+        if (custom) {
+            properties->applyCustomText(className, widget, json->getString(options, "customProperty"));
+        }
     } else {
         log("JSON layout: no reader '%s' for widget class '%s'; its options are not applied", readerName.c_str(),
             className.c_str());
@@ -508,7 +547,7 @@ Node* CSLoader::loadJsonWidget(const rapidjson::Value& options)
     if (skewY != 0.0f) {
         widget->setSkewY(skewY);
     }
-    widget->setUserObject(studio::timeline::ActionTimelineData::create(json->getInt(options, "actionTag", 0)));
+    setJsonActionTag(widget, json->getInt(options, "actionTag", 0));
     return widget;
 }
 

@@ -6,16 +6,27 @@
 #include "2d/core/Node.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
 #include "editor-support/studio/timeline/AlphaFrame.h"
+#include "editor-support/studio/timeline/AnchorPointFrame.h"
 #include "editor-support/studio/timeline/BlendFuncFrame.h"
+#include "editor-support/studio/timeline/ColorFrame.h"
 #include "editor-support/studio/timeline/EventFrame.h"
 #include "editor-support/studio/timeline/InnerActionFrame.h"
+#include "editor-support/studio/timeline/PlayableFrame.h"
 #include "editor-support/studio/timeline/PositionFrame.h"
+#include "editor-support/studio/timeline/RotationFrame.h"
+#include "editor-support/studio/timeline/RotationSkewFrame.h"
+#include "editor-support/studio/timeline/ScaleFrame.h"
+#include "editor-support/studio/timeline/SkewFrame.h"
 #include "editor-support/studio/timeline/TextureFrame.h"
 #include "editor-support/studio/timeline/Timeline.h"
+#include "editor-support/studio/timeline/VisibleFrame.h"
+#include "editor-support/studio/timeline/ZOrderFrame.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace e2d {
 namespace {
@@ -150,20 +161,31 @@ TEST_F(TimelineCacheTest, FrameKindsAndValuesFromTheFile)
 
 TEST_F(TimelineCacheTest, JsonTimelines)
 {
-    const std::string text = R"({"action": {"duration": 24, "speed": 0.5,
-        "timelines": [{"frameType": "PositionFrame", "actionTag": 3, "frames": [{"frameIndex": 4}]}]}})";
+    const std::string text = R"({"action": {"duration": 24, "speed": 0.5, "timelines": [
+        {"frameType": "PositionFrame", "actionTag": 3, "frames": [{"frameIndex": 4, "x": 1, "y": 2, "tween": true}]},
+        {"frameType": "TeapotFrame", "actionTag": 3, "frames": [{"frameIndex": 1}]}]}})";
     ActionTimeline* action = cache()->createActionFromContent("walk.json", text);
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->getDuration(), 24);
     EXPECT_FLOAT_EQ(action->getTimeSpeed(), 0.5f);
-    EXPECT_TRUE(action->getTimelines().empty()) << "no frame creator is registered for the type";
+    ASSERT_EQ(action->getTimelines().size(), 1u) << "a timeline of an unknown frame type is left out";
     EXPECT_TRUE(loggedLine("walk.json"));
+    Timeline* timeline = action->getTimelines().at(0);
+    EXPECT_EQ(timeline->getActionTag(), 3);
+    ASSERT_EQ(timeline->getFrames().size(), 1u);
+    auto* position = dynamic_cast<PositionFrame*>(timeline->getFrames().at(0));
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(position->getFrameIndex(), 4u);
+    EXPECT_TRUE(position->isTween());
+    EXPECT_EQ(position->getPosition(), Vec2(1, 2));
 
+    // A creator set by a caller replaces the kind's own.
     cache()->setFrameCreator("PositionFrame", [](const void*) -> Frame* { return PositionFrame::create(); });
     ActionTimeline* withCreator = cache()->createActionFromContent("walk2.json", text);
     ASSERT_EQ(withCreator->getTimelines().size(), 1u);
-    EXPECT_EQ(withCreator->getTimelines().at(0)->getActionTag(), 3);
-    EXPECT_EQ(withCreator->getTimelines().at(0)->getFrames().at(0)->getFrameIndex(), 4u);
+    auto* plain = dynamic_cast<PositionFrame*>(withCreator->getTimelines().at(0)->getFrames().at(0));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getPosition(), Vec2(0, 0));
 
     // Defaults for an empty object; text that is no JSON object is refused
     // and not cached.
@@ -176,6 +198,102 @@ TEST_F(TimelineCacheTest, JsonTimelines)
 
     tree.write("walk.ExportJson", text);
     EXPECT_NE(ActionTimelineCache::createAction("walk.ExportJson"), nullptr);
+}
+
+TEST_F(TimelineCacheTest, JsonFrameKindsAndTheirValues)
+{
+    struct Case {
+        const char* type;
+        const char* values;
+        std::function<void(Frame*)> check;
+    };
+    const Case cases[] = {
+        {"VisibleFrame", R"("value": false)",
+         [](Frame* f) { EXPECT_FALSE(static_cast<VisibleFrame*>(f)->isVisible()); }},
+        {"ScaleFrame", R"("x": 2, "y": 3)",
+         [](Frame* f) {
+             EXPECT_FLOAT_EQ(static_cast<ScaleFrame*>(f)->getScaleX(), 2.0f);
+             EXPECT_FLOAT_EQ(static_cast<ScaleFrame*>(f)->getScaleY(), 3.0f);
+         }},
+        {"RotationFrame", R"("value": 30)",
+         [](Frame* f) { EXPECT_FLOAT_EQ(static_cast<RotationFrame*>(f)->getRotation(), 30.0f); }},
+        {"RotationSkewFrame", R"("x": 10, "y": 20)",
+         [](Frame* f) { EXPECT_FLOAT_EQ(static_cast<RotationSkewFrame*>(f)->getSkewY(), 20.0f); }},
+        {"SkewFrame", R"("x": 5)", [](Frame* f) { EXPECT_FLOAT_EQ(static_cast<SkewFrame*>(f)->getSkewX(), 5.0f); }},
+        {"AnchorPointFrame", R"("x": 0)",
+         [](Frame* f) { EXPECT_EQ(static_cast<AnchorPointFrame*>(f)->getAnchorPoint(), Vec2(0, 0.5f)); }},
+        {"ColorFrame", R"("red": 300, "green": 20)",
+         [](Frame* f) { EXPECT_EQ(static_cast<ColorFrame*>(f)->getColor(), Color3B(44, 20, 255)); }},
+        {"AlphaFrame", R"("value": 300)", [](Frame* f) { EXPECT_EQ(static_cast<AlphaFrame*>(f)->getAlpha(), 44); }},
+        {"ZOrderFrame", R"("value": -3)", [](Frame* f) { EXPECT_EQ(static_cast<ZOrderFrame*>(f)->getZOrder(), -3); }},
+        {"EventFrame", R"("value": "hit")",
+         [](Frame* f) { EXPECT_EQ(static_cast<EventFrame*>(f)->getEvent(), "hit"); }},
+        {"TextureFrame", R"("value": "atlas.png")",
+         [](Frame* f) { EXPECT_EQ(static_cast<TextureFrame*>(f)->getTextureName(), "atlas.png"); }},
+        {"InnerActionFrame", R"("innerActionType": 1, "startFrameIndex": 2, "endFrameIndex": 8)",
+         [](Frame* f) {
+             auto* inner = static_cast<InnerActionFrame*>(f);
+             EXPECT_EQ(inner->getInnerActionType(), NoLoopAction);
+             EXPECT_EQ(inner->getStartFrameIndex(), 2);
+             EXPECT_EQ(inner->getEndFrameIndex(), 8);
+         }},
+        {"BlendFuncFrame", "",
+         [](Frame* f) {
+             EXPECT_EQ(static_cast<BlendFuncFrame*>(f)->getBlendFunc().src, 1u);
+             EXPECT_EQ(static_cast<BlendFuncFrame*>(f)->getBlendFunc().dst, 771u);
+         }},
+        {"PlayableFrame", R"("value": "start")",
+         [](Frame* f) { EXPECT_EQ(static_cast<PlayableFrame*>(f)->getPlayableAct(), "start"); }},
+        {"PositionFrame", R"("x": 1, "tweenType": 7, "easingParams": [0.25, "x", 1])",
+         [](Frame* f) {
+             EXPECT_EQ(f->getTweenType(), 7);
+             EXPECT_EQ(f->getEasingParams(), std::vector<float>({0.25f, 0.0f, 1.0f}));
+         }},
+    };
+    int file = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string text = std::string(R"({"action": {"timelines": [{"frameType": ")") + c.type +
+                                 R"(", "frames": [{"frameIndex": 2)" + (*c.values ? ", " : "") + c.values + "}]}]}}";
+        ActionTimeline* action = cache()->createActionFromContent("kind" + std::to_string(file++) + ".json", text);
+        ASSERT_NE(action, nullptr);
+        ASSERT_EQ(action->getTimelines().size(), 1u);
+        ASSERT_EQ(action->getTimelines().at(0)->getFrames().size(), 1u);
+        Frame* frame = action->getTimelines().at(0)->getFrames().at(0);
+        EXPECT_EQ(frame->getFrameIndex(), 2u);
+        c.check(frame);
+    }
+}
+
+TEST_F(TimelineCacheTest, BadJsonKeysAreLeftOutWithALogLine)
+{
+    const std::string text = R"({"action": {"timelines": [
+        {"frameType": "PositionFrame", "actionTag": 4,
+         "frames": [{"frameIndex": 3}, 7, {"frameIndex": -1}, {"frameIndex": 2}, {"frameIndex": 5}]},
+        {"frameType": "InnerActionFrame", "frames": [{"frameIndex": 0, "innerActionType": 9}]},
+        {"frameType": "TextureFrame", "frames": [{"frameIndex": 0, "value": "../secret.png"}]},
+        {"frameType": 12, "frames": []}, 5]}})";
+    ActionTimeline* action = cache()->createActionFromContent("bad-keys.json", text);
+    ASSERT_NE(action, nullptr);
+    ASSERT_EQ(action->getTimelines().size(), 3u);
+    Timeline* positions = nullptr;
+    Timeline* inner = nullptr;
+    Timeline* textures = nullptr;
+    for (Timeline* timeline : action->getTimelines()) {
+        Timeline** slot = timeline->getActionTag() == 4 ? &positions : (inner ? &textures : &inner);
+        *slot = timeline;
+    }
+    ASSERT_TRUE(positions && inner && textures);
+    const auto& kept = positions->getFrames();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept.at(0)->getFrameIndex(), 3u);
+    EXPECT_EQ(kept.at(1)->getFrameIndex(), 5u);
+    EXPECT_TRUE(loggedLine("3 keys of a 'PositionFrame' timeline (action tag 4)"));
+    EXPECT_TRUE(inner->getFrames().empty());
+    EXPECT_TRUE(loggedLine("1 keys of a 'InnerActionFrame' timeline"));
+    EXPECT_TRUE(textures->getFrames().empty());
+    EXPECT_TRUE(loggedLine("1 keys of a 'TextureFrame' timeline"));
+    EXPECT_TRUE(loggedLine("2 timelines without a known frame type"));
 }
 
 } // namespace

@@ -9,16 +9,20 @@
 // children. As a JSON layout: the loader builds the node tree from the text
 // and the timeline cache reads the same text as a timeline. As an older UI
 // file: text starting with "{" is read as JSON, anything else as a binary
-// document, and the tree must stay within the reader's bounds. Shared by the
-// libFuzzer targets and the corpus replay test. The layout and UI file runners
-// need a director (for nodes, sprites, widgets and actions).
+// document, and the tree must stay within the reader's bounds; its animation
+// "play" is played for a few frames. Shared by the libFuzzer targets and the
+// corpus replay test. The layout and UI file runners need a director (for
+// nodes, sprites, widgets and actions).
 
+#include "2d/core/Director.h"
 #include "2d/core/Node.h"
 #include "base/AutoreleasePool.h"
 #include "base/Data.h"
 #include "base/PoolManager.h"
+#include "base/Scheduler.h"
 #include "editor-support/studio/BinDocLoader.h"
 #include "editor-support/studio/CSLoader.h"
+#include "editor-support/studio/action/ActionManagerEx.h"
 #include "editor-support/studio/csb/CsbFile.h"
 #include "editor-support/studio/csb/CsbSerializer.h"
 #include "editor-support/studio/gui/GUIReader.h"
@@ -159,6 +163,18 @@ inline std::string runStudioGuiInput(const uint8_t* bytes, size_t size)
     // Widgets keep renderers of their own as protected children, not counted here.
     if (nodes < 0 || nodes > studio::WidgetPropertiesReader::kMaxWidgets)
         problem = "the widget tree is larger than the reader's bounds";
+    // The file's animation named "play" runs for a few frames and is shown
+    // at a few times; then every animation is let go.
+    studio::ActionManagerEx* actions = studio::ActionManagerEx::getInstance();
+    const char* name = size > 0 && bytes[0] == '{' ? "ui.json" : "ui.csb";
+    if (studio::ActionObject* action = actions->playActionByName(name, "play")) {
+        e2d::Scheduler* scheduler = e2d::Director::getInstance()->getScheduler();
+        for (int i = 0; i < 4; ++i)
+            scheduler->update(0.25f);
+        for (float time : {0.0f, 0.1f, 100.0f})
+            action->updateToFrameByTime(time);
+    }
+    actions->releaseActions();
     e2d::PoolManager::getInstance()->getCurrentPool()->clear();
     return problem;
 }

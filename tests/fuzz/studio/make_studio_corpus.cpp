@@ -2,8 +2,8 @@
 // writers: layouts with every node kind the library reads, nested layouts,
 // timelines of every frame kind, text widgets written by their readers from
 // the editor's XML, the same layouts as JSON text, binary documents,
-// compressed or not, older UI files of both forms and both builders, and
-// scene trigger lists in both scene forms.
+// compressed or not, older UI files of both forms and both builders with
+// their animations, and scene trigger lists in both scene forms.
 // Run from the repository root: make_studio_corpus tests/fuzz/corpus
 #include "fixtures/ArmatureFixtures.h"
 #include "fixtures/OlderUiFixtures.h"
@@ -241,6 +241,12 @@ int main(int argc, char** argv)
           R"({"classname":"LabelBMFont","options":{"classname":"LabelBMFont","fileNameData":{"path":"ab.fnt"}}},)"
           R"({"classname":"TextField","options":{"classname":"TextField","maxLengthEnable":true,"maxLength":3,)"
           R"("passwordEnable":true,"touchSizeWidth":4,"touchSizeHeight":5,"skewX":3,"actionTag":2}}]}})");
+    write(json, "timeline-bad-keys.json",
+          R"({"nodeTree":{"classname":"Node","options":{"actionTag":4}},"action":{"duration":8,"timelines":[)"
+          R"({"frameType":"PositionFrame","actionTag":4,"frames":[{"frameIndex":3,"x":1},7,{"frameIndex":-1},)"
+          R"({"frameIndex":2},{"frameIndex":5,"tweenType":-1,"easingParams":[1]}]},)"
+          R"({"frameType":"InnerActionFrame","frames":[{"innerActionType":9},{"animationName":"x"}]},)"
+          R"({"frameType":"TextureFrame","frames":[{"value":"../x.png"}]},{"frameType":"Teapot"},5]}})");
     write(json, "wrong-types.json",
           R"({"textures":[1,null],"texturesPng":{},"nodeTree":{"classname":"Sprite","options":{"x":"1",)"
           R"("fileName":[],"visible":1,"components":[{"componentType":2}]},"children":[7,{"classname":null}]}})");
@@ -312,6 +318,25 @@ int main(int argc, char** argv)
     write(gui, "later-packed.csb", buildUiDocument(laterJson, true));
     const std::string document = buildUiDocument(laterJson, false);
     write(gui, "truncated.csb", document.substr(0, document.size() * 2 / 3));
+    // Animations: the runner plays the one named "play".
+    UiFile animated;
+    animated.tree = UiWidget{"Panel",
+                             R"({"width":100,"height":80})",
+                             {{"ImageView", R"({"actiontag":3})", {}}, {"Button", R"({"actiontag":4})", {}}}};
+    animated.animation =
+        R"({"actionlist":[{"name":"play","unittime":0.05,"loop":true,"actionnodelist":[)"
+        R"({"ActionTag":3,"actionframelist":[{"frameid":0,"positionx":0,"positiony":0,"scalex":1,"scaley":1,)"
+        R"("rotation":0,"opacity":255,"colorr":255,"colorg":255,"colorb":255},)"
+        R"({"frameid":6,"tweenType":-1,"tweenParameter":[0,1],"positionx":10,"positiony":5,"scalex":2,"scaley":2,)"
+        R"("rotation":90,"opacity":300,"colorr":10,"colorg":20,"colorb":30}]},)"
+        R"({"ActionTag":4,"actionframelist":[{"frameid":2,"tweenType":24,"rotation":45},{"frameid":1,"rotation":0}]}]},)"
+        R"({"name":"still","actionnodelist":[{"ActionTag":99,"actionframelist":[{"frameid":-3,"opacity":1}]}]}]})";
+    const std::string animatedJson = buildUiJson(animated);
+    write(gui, "animated.json", animatedJson);
+    write(gui, "animated.csb", buildUiDocument(animatedJson, false));
+    animated.animation = R"({"actionlist":[3,{"name":"play","unittime":-1,"actionnodelist":{"a":1}},)"
+                         R"({"name":"play","actionnodelist":[[],{"ActionTag":3,"actionframelist":[7,{}]}]}]})";
+    write(gui, "animated-wrong-shapes.json", buildUiJson(animated));
 
     // Armature files in their three forms, older and newer versions.
     namespace fx = e2d::test::armature;

@@ -29,6 +29,10 @@ public:
     // road; nothing here.
     virtual void applyCustomDocument(const std::string& className, e2d::ui::Widget* widget, BinDocLoader* loader,
                                      stExpBinNode* custom);
+    // Parses a custom-property text (null or empty: no properties) and hands
+    // it to applyCustomJson; text that is not JSON is logged and handed over
+    // as a null value.
+    void applyCustomText(const std::string& className, e2d::ui::Widget* widget, const char* text);
 
 private:
     // Attaches a child by the parent's kind.
@@ -36,8 +40,6 @@ private:
     // The reader for a widget made from `className` (its class reader, or
     // the reader of the widget's own class); null when there is none.
     static WidgetReaderProtocol* readerFor(const std::string& className, e2d::ui::Widget* widget, bool* custom);
-    // Parses a custom-property text and hands it to applyCustomJson.
-    void applyCustomText(const std::string& className, e2d::ui::Widget* widget, const char* text);
 };
 
 } // namespace studio

@@ -12,9 +12,12 @@
 #include "editor-support/studio/timeline/ColorFrame.h"
 #include "editor-support/studio/timeline/EventFrame.h"
 #include "editor-support/studio/timeline/InnerActionFrame.h"
+#include "editor-support/studio/timeline/PlayableFrame.h"
 #include "editor-support/studio/timeline/PositionFrame.h"
+#include "editor-support/studio/timeline/RotationFrame.h"
 #include "editor-support/studio/timeline/RotationSkewFrame.h"
 #include "editor-support/studio/timeline/ScaleFrame.h"
+#include "editor-support/studio/timeline/SkewFrame.h"
 #include "editor-support/studio/timeline/TextureFrame.h"
 #include "editor-support/studio/timeline/Timeline.h"
 #include "editor-support/studio/timeline/VisibleFrame.h"
@@ -25,6 +28,7 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <utility>
 #include <vector>
@@ -223,7 +227,225 @@ Frame* frameOf(const std::string& property, const csb::CsbFrame* source)
     return nullptr;
 }
 
+// The JSON road's frame kinds, by "frameType". Every frame object may carry
+// "tweenType" (a curve number) and "easingParams" (numbers); the kinds read:
+// positions, scales, skews and anchor points "x" and "y"; colours "red",
+// "green" and "blue" (low 8 bits); blend functions "src" and "dst"; inner
+// actions "innerActionType", "singleFrameIndex" and either "animationName"
+// or "startFrameIndex" and "endFrameIndex"; every other kind "value".
+template <class Kind> Kind* jsonFrame(const rapidjson::Value& value)
+{
+    if (!value.IsObject()) {
+        return nullptr;
+    }
+    Kind* frame = Kind::create();
+    if (!frame) {
+        return nullptr;
+    }
+    JsonValueHelper* json = JsonValueHelper::getInstance();
+    frame->setTweenType(json->getInt(value, "tweenType", 0));
+    const int count = json->getArraySize(value, "easingParams", 0);
+    if (count > 0) {
+        std::vector<float> params;
+        params.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            params.push_back(json->getFloatAt(value, "easingParams", i, 0.0f));
+        }
+        frame->setEasingParams(params);
+    }
+    return frame;
+}
+
+using JsonFrameMaker = Frame* (*)(const rapidjson::Value&);
+
+Frame* jsonVisibleFrame(const rapidjson::Value& v)
+{
+    VisibleFrame* frame = jsonFrame<VisibleFrame>(v);
+    if (frame) {
+        frame->setVisible(JsonValueHelper::getInstance()->getBool(v, "value", true));
+    }
+    return frame;
+}
+
+Frame* jsonPositionFrame(const rapidjson::Value& v)
+{
+    PositionFrame* frame = jsonFrame<PositionFrame>(v);
+    if (frame) {
+        JsonValueHelper* json = JsonValueHelper::getInstance();
+        frame->setPosition(e2d::Vec2(json->getFloat(v, "x"), json->getFloat(v, "y")));
+    }
+    return frame;
+}
+
+Frame* jsonScaleFrame(const rapidjson::Value& v)
+{
+    ScaleFrame* frame = jsonFrame<ScaleFrame>(v);
+    if (frame) {
+        JsonValueHelper* json = JsonValueHelper::getInstance();
+        frame->setScaleX(json->getFloat(v, "x", 1.0f));
+        frame->setScaleY(json->getFloat(v, "y", 1.0f));
+    }
+    return frame;
+}
+
+Frame* jsonRotationFrame(const rapidjson::Value& v)
+{
+    RotationFrame* frame = jsonFrame<RotationFrame>(v);
+    if (frame) {
+        frame->setRotation(JsonValueHelper::getInstance()->getFloat(v, "value"));
+    }
+    return frame;
+}
+
+template <class Kind> Frame* jsonSkewFrame(const rapidjson::Value& v)
+{
+    Kind* frame = jsonFrame<Kind>(v);
+    if (frame) {
+        JsonValueHelper* json = JsonValueHelper::getInstance();
+        frame->setSkewX(json->getFloat(v, "x"));
+        frame->setSkewY(json->getFloat(v, "y"));
+    }
+    return frame;
+}
+
+Frame* jsonAnchorPointFrame(const rapidjson::Value& v)
+{
+    AnchorPointFrame* frame = jsonFrame<AnchorPointFrame>(v);
+    if (frame) {
+        JsonValueHelper* json = JsonValueHelper::getInstance();
+        frame->setAnchorPoint(e2d::Vec2(json->getFloat(v, "x", 0.5f), json->getFloat(v, "y", 0.5f)));
+    }
+    return frame;
+}
+
+Frame* jsonColorFrame(const rapidjson::Value& v)
+{
+    ColorFrame* frame = jsonFrame<ColorFrame>(v);
+    if (frame) {
+        JsonValueHelper* json = JsonValueHelper::getInstance();
+        frame->setColor(e2d::Color3B(static_cast<std::uint8_t>(json->getInt(v, "red", 255)),
+                                     static_cast<std::uint8_t>(json->getInt(v, "green", 255)),
+                                     static_cast<std::uint8_t>(json->getInt(v, "blue", 255))));
+    }
+    return frame;
+}
+
+Frame* jsonAlphaFrame(const rapidjson::Value& v)
+{
+    AlphaFrame* frame = jsonFrame<AlphaFrame>(v);
+    if (frame) {
+        frame->setAlpha(static_cast<std::uint8_t>(JsonValueHelper::getInstance()->getInt(v, "value", 255)));
+    }
+    return frame;
+}
+
+Frame* jsonZOrderFrame(const rapidjson::Value& v)
+{
+    ZOrderFrame* frame = jsonFrame<ZOrderFrame>(v);
+    if (frame) {
+        frame->setZOrder(JsonValueHelper::getInstance()->getInt(v, "value"));
+    }
+    return frame;
+}
+
+Frame* jsonEventFrame(const rapidjson::Value& v)
+{
+    EventFrame* frame = jsonFrame<EventFrame>(v);
+    const char* event = JsonValueHelper::getInstance()->getString(v, "value");
+    if (frame && event && *event) {
+        frame->setEvent(event);
+    }
+    return frame;
+}
+
+Frame* jsonTextureFrame(const rapidjson::Value& v)
+{
+    // A sprite-frame name or an image file found through the search paths.
+    const char* name = JsonValueHelper::getInstance()->getString(v, "value");
+    if (name && *name && !e2d::isSafeRelativeName(name)) {
+        return nullptr;
+    }
+    TextureFrame* frame = jsonFrame<TextureFrame>(v);
+    if (frame && name) {
+        frame->setTextureName(name);
+    }
+    return frame;
+}
+
+Frame* jsonInnerActionFrame(const rapidjson::Value& v)
+{
+    JsonValueHelper* json = JsonValueHelper::getInstance();
+    const int type = json->getInt(v, "innerActionType", SingleFrame);
+    if (type < LoopAction || type > SingleFrame) {
+        return nullptr;
+    }
+    InnerActionFrame* frame = jsonFrame<InnerActionFrame>(v);
+    if (!frame) {
+        return nullptr;
+    }
+    frame->setInnerActionType(static_cast<InnerActionType>(type));
+    frame->setSingleFrameIndex(json->getInt(v, "singleFrameIndex"));
+    const char* name = json->getString(v, "animationName");
+    if (name && *name) {
+        frame->setEnterWithName(true);
+        frame->setAnimationName(name);
+    } else {
+        frame->setStartFrameIndex(json->getInt(v, "startFrameIndex"));
+        frame->setEndFrameIndex(json->getInt(v, "endFrameIndex"));
+    }
+    return frame;
+}
+
+Frame* jsonBlendFuncFrame(const rapidjson::Value& v)
+{
+    BlendFuncFrame* frame = jsonFrame<BlendFuncFrame>(v);
+    if (frame) {
+        JsonValueHelper* json = JsonValueHelper::getInstance();
+        e2d::BlendFunc blend = e2d::BlendFunc::ALPHA_PREMULTIPLIED;
+        blend.src = static_cast<GLenum>(json->getInt(v, "src", 1));
+        blend.dst = static_cast<GLenum>(json->getInt(v, "dst", 771));
+        frame->setBlendFunc(blend);
+    }
+    return frame;
+}
+
+Frame* jsonPlayableFrame(const rapidjson::Value& v)
+{
+    PlayableFrame* frame = jsonFrame<PlayableFrame>(v);
+    const char* act = JsonValueHelper::getInstance()->getString(v, "value");
+    if (frame && act) {
+        frame->setPlayableAct(act);
+    }
+    return frame;
+}
+
 } // namespace
+
+ActionTimelineCache::ActionTimelineCache()
+{
+    const std::pair<const char*, JsonFrameMaker> kinds[] = {
+        {"VisibleFrame", &jsonVisibleFrame},
+        {"PositionFrame", &jsonPositionFrame},
+        {"ScaleFrame", &jsonScaleFrame},
+        {"RotationFrame", &jsonRotationFrame},
+        {"SkewFrame", &jsonSkewFrame<SkewFrame>},
+        {"RotationSkewFrame", &jsonSkewFrame<RotationSkewFrame>},
+        {"AnchorPointFrame", &jsonAnchorPointFrame},
+        {"ColorFrame", &jsonColorFrame},
+        {"AlphaFrame", &jsonAlphaFrame},
+        {"ZOrderFrame", &jsonZOrderFrame},
+        {"EventFrame", &jsonEventFrame},
+        {"TextureFrame", &jsonTextureFrame},
+        {"InnerActionFrame", &jsonInnerActionFrame},
+        {"BlendFuncFrame", &jsonBlendFuncFrame},
+        {"PlayableFrame", &jsonPlayableFrame},
+    };
+    for (const auto& kind : kinds) {
+        const JsonFrameMaker make = kind.second;
+        _frameCreators.emplace(
+            kind.first, [make](const void* value) { return make(*static_cast<const rapidjson::Value*>(value)); });
+    }
+}
 
 ActionTimelineCache* ActionTimelineCache::getInstance()
 {
@@ -383,17 +605,28 @@ Timeline* ActionTimelineCache::loadJsonTimeline(const void* jsonValue)
         return nullptr;
     }
     timeline->setActionTag(json->getInt(value, "actionTag", 0));
+    // Keys come in ascending frame order; a key that cannot be made, or
+    // whose index is negative or below the one before it, is left out.
     const int count = json->getArraySize(value, "frames", 0);
+    int refused = 0;
+    int previousIndex = 0;
     for (int i = 0; i < count; ++i) {
         const rapidjson::Value& frameValue = json->getMemberElement(value, "frames", i);
-        Frame* frame = creator->second(&frameValue);
+        const int frameIndex = json->getInt(frameValue, "frameIndex", 0);
+        Frame* frame = frameIndex >= previousIndex ? creator->second(&frameValue) : nullptr;
         if (!frame) {
+            ++refused;
             continue;
         }
-        const int frameIndex = json->getInt(frameValue, "frameIndex", 0);
-        frame->setFrameIndex(static_cast<unsigned int>(std::max(frameIndex, 0)));
+        previousIndex = frameIndex;
+        frame->setFrameIndex(static_cast<unsigned int>(frameIndex));
         frame->setTween(json->getBool(frameValue, "tween", false));
         timeline->addFrame(frame);
+    }
+    if (refused > 0) {
+        e2d::log("timeline: %d keys of a '%s' timeline (action tag %d) left out: not objects, bad values, or "
+                 "indices negative or out of order",
+                 refused, frameType, timeline->getActionTag());
     }
     return timeline;
 }

@@ -29,8 +29,9 @@ class Timeline;
 
 class ActionTimelineCache {
 public:
-    // Makes the JSON road's frame of one frame object; unused until a caller
-    // registers one.
+    // Makes the JSON road's frame of one frame object (null to refuse it).
+    // Every frame kind has one under its class name ("PositionFrame",
+    // "EventFrame", ...); a timeline of another "frameType" is left out.
     using FrameCreator = std::function<Frame*(const void* jsonFrameObject)>;
 
     static ActionTimelineCache* getInstance();
@@ -68,7 +69,8 @@ public:
     void setFrameCreator(const std::string& frameType, FrameCreator creator);
 
 private:
-    ActionTimelineCache() = default;
+    // Installs the frame creators of the frame kinds.
+    ActionTimelineCache();
     ~ActionTimelineCache() = default;
 
     Timeline* loadCsbTimeline(const csb::CsbTimeline* timeline);
