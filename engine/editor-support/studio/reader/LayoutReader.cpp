@@ -7,6 +7,7 @@
 #include "editor-support/studio/CsbWidgets_generated.h"
 #include "editor-support/studio/JsonValueHelper.h"
 #include "editor-support/studio/csb/CsbFile.h"
+#include "editor-support/studio/reader/PanelOptionsTable.h"
 #include "ui/Layout.h"
 #include "ui/ListView.h"
 #include "ui/PageView.h"
@@ -255,25 +256,8 @@ flatbuffers::Offset<flatbuffers::Table> LayoutReader::buildOptionsTable(const ti
     const auto widgetOptions = WidgetReader::getInstance()->buildOptionsTable(objectData, builder);
     const PanelXml panel = readPanelXml(objectData, false, builder);
     const auto image = writePanelImage(builder, panel);
-    const csb::CsbColor bgColor(255, panel.bgColor.r, panel.bgColor.g, panel.bgColor.b);
-    const csb::CsbColor bgStartColor(255, panel.bgStartColor.r, panel.bgStartColor.g, panel.bgStartColor.b);
-    const csb::CsbColor bgEndColor(255, panel.bgEndColor.r, panel.bgEndColor.g, panel.bgEndColor.b);
-    const csb::CsbColorVector colorVector(panel.colorVector.x, panel.colorVector.y);
-    const csb::CsbCapInsets capInsets(panel.capX, panel.capY, panel.capWidth, panel.capHeight);
-    const csb::CsbSize scale9Size(panel.scale9Width, panel.scale9Height);
     csb::CsbLayoutOptionsBuilder options(*builder);
-    options.add_widgetOptions(flatbuffers::Offset<csb::CsbWidgetOptions>(widgetOptions.o));
-    options.add_backGroundImageData(image);
-    options.add_clipEnabled(panel.clipEnabled);
-    options.add_bgColor(&bgColor);
-    options.add_bgStartColor(&bgStartColor);
-    options.add_bgEndColor(&bgEndColor);
-    options.add_colorType(panel.colorType);
-    options.add_bgColorOpacity(panel.bgColorOpacity);
-    options.add_colorVector(&colorVector);
-    options.add_capInsets(&capInsets);
-    options.add_scale9Size(&scale9Size);
-    options.add_backGroundScale9Enabled(panel.scale9Enabled);
+    addPanelFields(options, widgetOptions, image, panel);
     return flatbuffers::Offset<flatbuffers::Table>(options.Finish().o);
 }
 

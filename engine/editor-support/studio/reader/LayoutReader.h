@@ -59,6 +59,12 @@ protected:
     // Writes the image and returns the offset of its resource table.
     static flatbuffers::Offset<csb::CsbResourceData> writePanelImage(flatbuffers::FlatBufferBuilder* builder,
                                                                      const PanelXml& panel);
+    // Adds the twelve panel fields to a table being built: the builder of
+    // this reader's table or of one that begins with the same fields.
+    // Defined in PanelOptionsTable.h.
+    template <class OptionsBuilder>
+    static void addPanelFields(OptionsBuilder& options, flatbuffers::Offset<flatbuffers::Table> widgetOptions,
+                               flatbuffers::Offset<csb::CsbResourceData> image, const PanelXml& panel);
 
     // The panel steps before the common options (clipping, nine-patch,
     // colours, opacity, background image, the panel's own colour and

@@ -6,6 +6,7 @@
 #include "editor-support/studio/CsbWidgets_generated.h"
 #include "editor-support/studio/JsonValueHelper.h"
 #include "editor-support/studio/csb/CsbFile.h"
+#include "editor-support/studio/reader/PanelOptionsTable.h"
 #include "ui/ListView.h"
 
 #include <tinyxml2.h>
@@ -107,26 +108,9 @@ flatbuffers::Offset<flatbuffers::Table> ListViewReader::buildOptionsTable(const 
     const auto directionTypeText = builder->CreateString(directionType);
     const auto horizontalTypeText = builder->CreateString(horizontalType);
     const auto verticalTypeText = builder->CreateString(verticalType);
-    const csb::CsbColor bgColor(255, panel.bgColor.r, panel.bgColor.g, panel.bgColor.b);
-    const csb::CsbColor bgStartColor(255, panel.bgStartColor.r, panel.bgStartColor.g, panel.bgStartColor.b);
-    const csb::CsbColor bgEndColor(255, panel.bgEndColor.r, panel.bgEndColor.g, panel.bgEndColor.b);
-    const csb::CsbColorVector colorVector(panel.colorVector.x, panel.colorVector.y);
-    const csb::CsbCapInsets capInsets(panel.capX, panel.capY, panel.capWidth, panel.capHeight);
-    const csb::CsbSize scale9Size(panel.scale9Width, panel.scale9Height);
     const csb::CsbSize innerSize(innerWidth, innerHeight);
     csb::CsbListViewOptionsBuilder options(*builder);
-    options.add_widgetOptions(flatbuffers::Offset<csb::CsbWidgetOptions>(widgetOptions.o));
-    options.add_backGroundImageData(image);
-    options.add_clipEnabled(panel.clipEnabled);
-    options.add_bgColor(&bgColor);
-    options.add_bgStartColor(&bgStartColor);
-    options.add_bgEndColor(&bgEndColor);
-    options.add_colorType(panel.colorType);
-    options.add_bgColorOpacity(panel.bgColorOpacity);
-    options.add_colorVector(&colorVector);
-    options.add_capInsets(&capInsets);
-    options.add_scale9Size(&scale9Size);
-    options.add_backGroundScale9Enabled(panel.scale9Enabled);
+    addPanelFields(options, widgetOptions, image, panel);
     options.add_innerSize(&innerSize);
     options.add_bounceEnabled(bounce);
     options.add_itemMargin(itemMargin);
