@@ -9,6 +9,7 @@
 #include "editor-support/studio/CSLoader.h"
 #include "editor-support/studio/JsonValueHelper.h"
 #include "editor-support/studio/action/ActionManagerEx.h"
+#include "editor-support/studio/csb/CsbSerializer.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "fixtures/StudioFixtures.h"
 
@@ -38,6 +39,10 @@ protected:
         CSLoader::destroyInstance();
         ::studio::timeline::ActionTimelineCache::destroyInstance();
         ::studio::JsonValueHelper::destroyInstance();
+        // Layouts shown from the editor's files leave the converter in
+        // simulator mode, which changes how later XML is read.
+        if (auto* serializer = ::studio::CsbSerializer::getInstance())
+            serializer->setSimulatorMode(false);
         SpriteFixture::TearDown();
     }
 
