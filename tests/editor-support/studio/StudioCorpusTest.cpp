@@ -1,8 +1,8 @@
 // Replays the committed fuzz corpora of the .csb and JSON layout loaders, the
 // editor XML layout converter, the binary document reader, the older UI file
-// reader, the armature file readers and the scene trigger lists in the normal
-// build, so inputs that once mattered stay checked.
-#include "editor-support/studio/StudioFixture.h"
+// reader, the scene reader, the armature file readers and the scene trigger
+// lists in the normal build, so inputs that once mattered stay checked.
+#include "editor-support/studio/SceneTestSupport.h"
 
 #include "fuzz/studio/ArmatureFilesFuzz.h"
 #include "fuzz/studio/SceneTriggersFuzz.h"
@@ -30,12 +30,12 @@ std::map<std::string, std::string> corpus(const char* name)
     return files;
 }
 
-class StudioCorpusTest : public test::StudioFixture {
+class StudioCorpusTest : public test::SceneFixture {
 protected:
     void TearDown() override
     {
         ::studio::GUIReader::destroyInstance();
-        StudioFixture::TearDown();
+        SceneFixture::TearDown();
     }
 };
 
@@ -76,6 +76,23 @@ TEST_F(StudioCorpusTest, EveryJsonLayoutInputLoadsOrIsRefused)
         loaded += CSLoader::getInstance()->loadNodeWithContent(bytes) ? 1 : 0;
     }
     EXPECT_GE(loaded, 4);
+}
+
+TEST_F(StudioCorpusTest, EverySceneInputLoadsOrIsRefused)
+{
+    tree.write("attr.json", R"({"hp":10})");
+    tree.write("fx.wav", wav());
+    const auto files = corpus("studio_scene");
+    EXPECT_GE(files.size(), 4u);
+    int loaded = 0;
+    for (const auto& [name, bytes] : files) {
+        EXPECT_EQ(runStudioSceneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), tree.root()), "")
+            << name;
+        const std::string copy = std::string("scene-") + (bytes.size() && bytes[0] == '{' ? "x.json" : "x.csb");
+        tree.write(copy, bytes);
+        loaded += ::studio::SceneReader::getInstance()->createNodeWithSceneFile(copy) ? 1 : 0;
+    }
+    EXPECT_GE(loaded, 3);
 }
 
 TEST_F(StudioCorpusTest, EveryDocumentInputWalksCleanly)

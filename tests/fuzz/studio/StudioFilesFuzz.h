@@ -10,9 +10,11 @@
 // and the timeline cache reads the same text as a timeline. As an older UI
 // file: text starting with "{" is read as JSON, anything else as a binary
 // document, and the tree must stay within the reader's bounds; its animation
-// "play" is played for a few frames. Shared by the libFuzzer targets and the
-// corpus replay test. The layout and UI file runners need a director (for
-// nodes, sprites, widgets and actions).
+// "play" is played for a few frames. As a scene file: text starting with "{"
+// is written and read as a JSON scene, anything else as a document scene, and
+// the tree must stay within the reader's nesting bound. Shared by the
+// libFuzzer targets and the corpus replay test. The layout, UI file and scene
+// runners need a director (for nodes, sprites, widgets and actions).
 
 #include "2d/core/Director.h"
 #include "2d/core/Node.h"
@@ -27,6 +29,7 @@
 #include "editor-support/studio/csb/CsbSerializer.h"
 #include "editor-support/studio/gui/GUIReader.h"
 #include "editor-support/studio/gui/WidgetPropertiesReader.h"
+#include "editor-support/studio/scene/SceneReader.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "ui/Widget.h"
@@ -34,6 +37,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace studiofuzz {
@@ -175,6 +179,27 @@ inline std::string runStudioGuiInput(const uint8_t* bytes, size_t size)
             action->updateToFrameByTime(time);
     }
     actions->releaseActions();
+    e2d::PoolManager::getInstance()->getCurrentPool()->clear();
+    return problem;
+}
+
+// `folder` is a writable folder ending in "/".
+inline std::string runStudioSceneInput(const uint8_t* bytes, size_t size, const std::string& folder)
+{
+    const std::string path = folder + (size > 0 && bytes[0] == '{' ? "fuzz-scene.json" : "fuzz-scene.csb");
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    }
+    studio::SceneReader* reader = studio::SceneReader::getInstance();
+    e2d::Node* node = reader->createNodeWithSceneFile(path);
+    std::string problem;
+    const int nodes = node ? studiofuzz::countNodes(node, 0) : 0;
+    if (nodes < 0)
+        problem = "the scene is deeper than the reader allows";
+    if (node && reader->getNodeByTag(node->getTag()) != node)
+        problem = "the scene's root is not found by its own tag";
+    std::remove(path.c_str());
     e2d::PoolManager::getInstance()->getCurrentPool()->clear();
     return problem;
 }

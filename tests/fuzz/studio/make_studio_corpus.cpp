@@ -3,10 +3,12 @@
 // timelines of every frame kind, text widgets written by their readers from
 // the editor's XML, the same layouts as JSON text, binary documents,
 // compressed or not, older UI files of both forms and both builders with
-// their animations, and scene trigger lists in both scene forms.
+// their animations, scene trigger lists in both scene forms, and scene files
+// of both forms.
 // Run from the repository root: make_studio_corpus tests/fuzz/corpus
 #include "fixtures/ArmatureFixtures.h"
 #include "fixtures/OlderUiFixtures.h"
+#include "fixtures/SceneFixtures.h"
 #include "fixtures/SceneTriggerFixtures.h"
 #include "fixtures/StudioFixtures.h"
 
@@ -377,5 +379,45 @@ int main(int argc, char** argv)
     write(triggers, "scene.bin", sceneDocument);
     write(triggers, "scene-packed.bin", buildUiDocument(sceneDocumentJson(sampleTriggers), true));
     write(triggers, "truncated.bin", sceneDocument.substr(0, sceneDocument.size() * 2 / 3));
+
+    // Scene files: JSON text and binary documents of one tree with every
+    // component kind, nested objects, a skipped class and a cut copy.
+    const std::string sceneDir = std::string(argv[1]) + "/studio_scene";
+    SceneObject scene;
+    scene.tag = 1;
+    SceneComponent attribute;
+    attribute.className = "CCComAttribute";
+    attribute.path = "attr.json";
+    SceneComponent sprite;
+    sprite.className = "CCSprite";
+    sprite.path = "atlas.png";
+    SceneComponent sound;
+    sound.className = "CCComAudio";
+    sound.path = "fx.wav";
+    sound.loop = 1;
+    SceneComponent sheet;
+    sheet.className = "CCSprite";
+    sheet.path = "red";
+    sheet.plistFile = "sheet.plist";
+    sheet.resourceType = 1;
+    scene.components = {attribute, sprite};
+    SceneObject hero;
+    hero.name = "hero";
+    hero.x = 10;
+    hero.tag = 7;
+    hero.components = {sprite, sound, sheet};
+    SceneObject skipped;
+    skipped.className = "CCLayer";
+    hero.children = {skipped, SceneObject()};
+    scene.children = {hero};
+    scene.canvasSize = std::make_pair(960, 640);
+    const std::string sceneJson = buildSceneJson(scene);
+    write(sceneDir, "scene.json", sceneJson);
+    write(sceneDir, "scene.csb", buildSceneDocument(scene));
+    write(sceneDir, "packed.csb", buildSceneDocument(scene, true));
+    write(sceneDir, "truncated.json", sceneJson.substr(0, sceneJson.size() / 2));
+    write(sceneDir, "wrong-types.json",
+          R"({"classname":"CCNode","x":"far","components":[{"classname":7},{"classname":"CCComAudio","fileData":3}],)"
+          R"("gameobjects":[{"classname":"CCNode","gameobjects":{"a":1}},null,{"classname":"CCNode"}]})");
     return 0;
 }
