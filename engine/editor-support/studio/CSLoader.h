@@ -166,6 +166,7 @@ private:
     Node* loadJsonParticle(const rapidjson::Value& options);
     Node* loadJsonTiledMap(const rapidjson::Value& options);
     Node* loadJsonWidget(const rapidjson::Value& options);
+    Component* loadJsonComAudio(const rapidjson::Value& component);
 
     Node* _rootNode = nullptr;         // the current callback handler; not retained apart
     Vector<Node*> _callbackHandlers;   // handler nodes met during a load; the last is _rootNode

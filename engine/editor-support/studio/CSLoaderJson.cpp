@@ -14,6 +14,7 @@
 #include "editor-support/studio/gui/GUIReader.h"
 #include "editor-support/studio/gui/WidgetPropertiesReader0300.h"
 #include "editor-support/studio/reader/WidgetReaderProtocol.h"
+#include "editor-support/studio/scene/ComAudio.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "editor-support/studio/timeline/ActionTimelineData.h"
 #include "platform/FileUtils.h"
@@ -90,6 +91,8 @@ void CSLoader::init()
     for (const char* name : widgetClassNames) {
         _jsonLoaders.emplace(name, [this](const rapidjson::Value& options) { return loadJsonWidget(options); });
     }
+    _jsonComponentLoaders.emplace("ComAudio",
+                                  [this](const rapidjson::Value& component) { return loadJsonComAudio(component); });
 }
 
 bool CSLoader::isWidgetClassName(const std::string& className)
@@ -328,6 +331,25 @@ Component* CSLoader::loadJsonComponent(const rapidjson::Value& component)
         return nullptr;
     }
     return loader->second(component);
+}
+
+Component* CSLoader::loadJsonComAudio(const rapidjson::Value& component)
+{
+    studio::ComAudio* audio = studio::ComAudio::create();
+    if (!audio) {
+        return nullptr;
+    }
+    studio::JsonValueHelper* json = studio::JsonValueHelper::getInstance();
+    audio->setName(textOf(component, "componentName"));
+    audio->setEnabled(json->getBool(component, "componentEnabled", false));
+    const std::string file = textOf(component, "comAudioFilePath");
+    if (!file.empty() && !isSafeRelativeName(file)) {
+        log("JSON layout: sound '%s' is not a safe name; the sound component has no file", file.c_str());
+    } else {
+        audio->setFile(file.c_str());
+    }
+    audio->setLoop(json->getBool(component, "comAudioloop", false));
+    return audio;
 }
 
 void CSLoader::applyJsonNodeProperties(Node* node, const rapidjson::Value& options)

@@ -7,6 +7,7 @@
 #include "2d/core/Node.h"
 #include "2d/sprites/Sprite.h"
 #include "editor-support/studio/ComExtensionData.h"
+#include "editor-support/studio/scene/ComAudio.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
 #include "editor-support/studio/timeline/ActionTimelineData.h"
 
@@ -357,6 +358,36 @@ TEST_F(JsonLayoutTest, SuffixesPickTheRoad)
     EXPECT_EQ(CSLoader::createNode("a.exportjson"), nullptr);
     EXPECT_EQ(CSLoader::createNode("a.json", [](Ref*) {}), nullptr);
     EXPECT_EQ(CSLoader::createNode("absent.json"), nullptr);
+}
+
+TEST_F(JsonLayoutTest, AudioComponentsKeepTheirFileLoopAndName)
+{
+    const std::string text = R"({"nodeTree":{"classname":"Node","options":{"tag":1,"components":[
+        {"componentType":"ComAudio","componentName":"steps","componentEnabled":true,
+         "comAudioFilePath":"sounds/steps.wav","comAudioloop":true},
+        {"componentType":"ComAudio","componentName":"bare"},
+        {"componentType":"ComAudio","componentName":"escaping","comAudioFilePath":"../../etc/shadow"}]}}})";
+    Node* node = CSLoader::getInstance()->loadNodeWithContent(text);
+    ASSERT_NE(node, nullptr);
+    const struct {
+        const char* name;
+        const char* file;
+        bool loop, enabled;
+    } cases[] = {
+        {"steps", "sounds/steps.wav", true, true},
+        {"bare", "", false, false},
+        {"escaping", "", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* audio = dynamic_cast<::studio::ComAudio*>(node->getComponent(c.name));
+        ASSERT_NE(audio, nullptr);
+        EXPECT_STREQ(audio->getFile(), c.file);
+        EXPECT_EQ(audio->isLoop(), c.loop);
+        EXPECT_EQ(audio->isEnabled(), c.enabled);
+    }
+    EXPECT_TRUE(loggedLine("not a safe name"));
+    EXPECT_FALSE(loggedLine("component type 'ComAudio'"));
 }
 
 } // namespace
