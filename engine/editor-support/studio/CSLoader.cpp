@@ -11,6 +11,8 @@
 #include "editor-support/studio/csb/CsbSerializer.h"
 #include "editor-support/studio/reader/ButtonReader.h"
 #include "editor-support/studio/reader/CheckBoxReader.h"
+#include "editor-support/studio/reader/ComAudioReader.h"
+#include "editor-support/studio/reader/GameMapReader.h"
 #include "editor-support/studio/reader/ImageViewReader.h"
 #include "editor-support/studio/reader/LayoutReader.h"
 #include "editor-support/studio/reader/ListViewReader.h"
@@ -18,6 +20,7 @@
 #include "editor-support/studio/reader/NodeReader.h"
 #include "editor-support/studio/reader/NodeReaderProtocol.h"
 #include "editor-support/studio/reader/PageViewReader.h"
+#include "editor-support/studio/reader/ParticleReader.h"
 #include "editor-support/studio/reader/ProjectNodeReader.h"
 #include "editor-support/studio/reader/ScrollViewReader.h"
 #include "editor-support/studio/reader/SingleNodeReader.h"
@@ -28,8 +31,10 @@
 #include "editor-support/studio/reader/TextFieldReader.h"
 #include "editor-support/studio/reader/TextReader.h"
 #include "editor-support/studio/reader/WidgetReader.h"
+#include "editor-support/studio/scene/ComAudio.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
+#include "editor-support/studio/timeline/PlayableFrame.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeName.h"
 #include "ui/Helper.h"
@@ -89,6 +94,8 @@ CSLoader::CSLoader()
         {"NodeReader", &studio::NodeReader::createInstance},
         {"SingleNodeReader", &studio::SingleNodeReader::createInstance},
         {"SpriteReader", &studio::SpriteReader::createInstance},
+        {"ParticleReader", &studio::ParticleReader::createInstance},
+        {"GameMapReader", &studio::GameMapReader::createInstance},
         {"WidgetReader", &studio::WidgetReader::createInstance},
         {"ButtonReader", &studio::ButtonReader::createInstance},
         {"CheckBoxReader", &studio::CheckBoxReader::createInstance},
@@ -337,14 +344,20 @@ Node* CSLoader::createNodeFromTree(const void* treeData, const ccNodeLoadCallbac
     if (className == "ProjectNode") {
         node = createProjectNode(data, verifier, callback, what);
     } else if (className == "SimpleAudio") {
-        // Audio holders: a plain node with the record's common properties
-        // (slot 0 of every reader's table), which keeps the place of the
-        // record and its children. The audio component itself has no reader
-        // in this library.
+        // Audio holders: a plain node carrying the sound under the name
+        // timeline playable frames look for, with the record's common
+        // properties; a plain node when the sound cannot be read.
         node = Node::create();
-        studio::SingleNodeReader* common = studio::SingleNodeReader::getInstance();
-        if (node && data && common->verifyOptionsTable(verifier, data)) {
-            common->applyOptionsTable(node, data);
+        studio::ComAudioReader* audioReader = studio::ComAudioReader::getInstance();
+        if (node && audioReader && data && audioReader->verifyOptionsTable(verifier, data)) {
+            if (studio::ComAudio* audio = audioReader->createComponentFromTable(data)) {
+                audio->setName(studio::timeline::PlayableFrame::PLAYABLE_EXTENTION);
+                node->addComponent(audio);
+                audioReader->applyOptionsTable(node, data);
+            }
+        } else if (node) {
+            log("layout '%s': the options of a 'SimpleAudio' record do not check; a plain node stands in",
+                what.c_str());
         }
     } else {
         if (!customClassName.empty() && !_simulatorRoad) {
