@@ -9,6 +9,7 @@
 #include "editor-support/studio/WidgetCallBackHandlerProtocol.h"
 #include "editor-support/studio/csb/CsbFile.h"
 #include "editor-support/studio/csb/CsbSerializer.h"
+#include "editor-support/studio/reader/ArmatureNodeReader.h"
 #include "editor-support/studio/reader/ButtonReader.h"
 #include "editor-support/studio/reader/CheckBoxReader.h"
 #include "editor-support/studio/reader/ComAudioReader.h"
@@ -110,6 +111,7 @@ CSLoader::CSLoader()
         {"TextReader", &studio::TextReader::createInstance},
         {"TextFieldReader", &studio::TextFieldReader::createInstance},
         {"TextAtlasReader", &studio::TextAtlasReader::createInstance},
+        {"ArmatureNodeReader", &studio::ArmatureNodeReader::createInstance},
     };
     for (const auto& reader : readers) {
         if (!factory->isRegistered(reader.first)) {

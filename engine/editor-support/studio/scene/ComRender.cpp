@@ -5,10 +5,14 @@
 #include "2d/sprites/Sprite.h"
 #include "2d/sprites/SpriteFrameCache.h"
 #include "2d/tilemaps/TMXTiledMap.h"
+#include "base/Data.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "editor-support/studio/BinDocLoader.h"
 #include "editor-support/studio/JsonValueHelper.h"
+#include "editor-support/studio/armature/Armature.h"
+#include "editor-support/studio/armature/ArmatureAnimation.h"
+#include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/gui/GUIReader.h"
 #include "editor-support/studio/scene/ComponentSource.h"
 #include "editor-support/studio/scene/SceneComponentFields.h"
@@ -16,6 +20,7 @@
 #include "platform/SafeName.h"
 #include "ui/Widget.h"
 
+#include <cstring>
 #include <new>
 
 namespace studio {
@@ -26,6 +31,7 @@ const e2d::ObjectFactory::TInfo comRenderRegistration("ComRender", &ComRender::c
 
 constexpr int kRenderFileDataPosition = 4;
 constexpr int kSelectedActionPosition = 6;
+constexpr std::size_t kMaxArmatureFileSize = 16u << 20;
 
 bool pathContains(const std::string& text, const char* part)
 {
@@ -215,10 +221,64 @@ e2d::Node* ComRender::nodeFromFile(const std::string& className, const std::stri
     return nullptr;
 }
 
-e2d::Node* ComRender::armatureFromFile(const std::string& fullPath, const std::string& /*selectedAction*/)
+e2d::Node* ComRender::armatureFromFile(const std::string& fullPath, const std::string& selectedAction)
 {
-    e2d::log("scene armature '%s': armatures are not read by this build", fullPath.c_str());
-    return nullptr;
+    e2d::FileUtils* files = e2d::FileUtils::getInstance();
+    const std::string extension = files->getFileExtension(fullPath);
+    if (files->getFileSize(fullPath) > static_cast<std::int64_t>(kMaxArmatureFileSize)) {
+        e2d::log("scene armature '%s': larger than %zu bytes; refused", fullPath.c_str(), kMaxArmatureFileSize);
+        return nullptr;
+    }
+    std::string armatureName;
+    if (extension == ".json" || extension == ".exportjson") {
+        const std::string content = files->getStringFromFile(fullPath);
+        rapidjson::Document document;
+        // Iterative parsing: nesting in the text cannot exhaust the stack.
+        document.Parse<rapidjson::kParseIterativeFlag>(content.c_str(), content.size());
+        if (document.HasParseError()) {
+            e2d::log("read json file[%s] error!\n", fullPath.c_str());
+            return nullptr;
+        }
+        JsonValueHelper* json = JsonValueHelper::getInstance();
+        const char* name = json->getString(json->getObjectAt(document, "armature_data", 0), "name");
+        armatureName = name ? name : "";
+    } else if (extension == ".csb") {
+        const e2d::Data data = files->getDataFromFile(fullPath);
+        BinDocLoader document;
+        if (data.getSize() <= 0 || !document.readDocument(data.getBytes(), static_cast<std::size_t>(data.getSize()))) {
+            return nullptr;
+        }
+        stExpBinNode* root = document.getRootNode();
+        const int count = root ? root->getChildCount(&document) : 0;
+        stExpBinNode* children = count > 0 ? root->getChildren(&document) : nullptr;
+        for (int i = 0; i < count; ++i) {
+            stExpBinNode* section = children + i;
+            if (std::strcmp(section->getName(&document), "armature_data") != 0 ||
+                section->getChildCount(&document) <= 0) {
+                continue;
+            }
+            stExpBinNode* first = section->getChildren(&document);
+            const int fields = first->getChildCount(&document);
+            stExpBinNode* field = fields > 0 ? first->getChildren(&document) : nullptr;
+            for (int f = 0; f < fields; ++f) {
+                if (std::strcmp(field[f].getName(&document), "name") == 0 && field[f].getValue(&document)[0]) {
+                    armatureName = field[f].getValue(&document);
+                }
+            }
+        }
+    } else {
+        return nullptr;
+    }
+    if (armatureName.empty()) {
+        e2d::log("scene armature '%s': the file names no armature", fullPath.c_str());
+        return nullptr;
+    }
+    ArmatureDataManager::getInstance()->addArmatureFileInfo(fullPath);
+    Armature* armature = Armature::create(armatureName);
+    if (armature && !selectedAction.empty() && armature->getAnimation()) {
+        armature->getAnimation()->play(selectedAction, -1, -1);
+    }
+    return armature;
 }
 
 } // namespace studio
