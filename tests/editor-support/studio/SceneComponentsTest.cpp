@@ -14,6 +14,7 @@
 #include "editor-support/studio/scene/ComponentSource.h"
 #include "fixtures/OlderUiFixtures.h"
 #include "fixtures/TmxFixtures.h"
+#include "ui/Widget.h"
 
 #include <AL/al.h>
 #include <rapidjson/document.h>
@@ -235,6 +236,10 @@ TEST_F(SceneComponentsTest, RenderEntriesMakeTheirContent)
     map.layers.push_back(fixtures::TmxLayer{"ground", 2, 2, {1, 1, 1, 1}, "", ""});
     tree.write("map.tmx", fixtures::tmx(map));
     writeImage("tiles.png", fixtures::tmxTilesetImage(2, 2, 16));
+    test::studio::UiFile ui;
+    ui.tree = test::studio::UiWidget{"Panel", R"({"name":"hud","width":50,"height":40})", {}};
+    tree.write("hud.json", test::studio::buildUiJson(ui));
+    tree.write("hud.csb", test::studio::buildUiDocument(test::studio::buildUiJson(ui), false));
     tree.write("photo.jpg", "not decoded");
     writeImage("atlas.png.bak", atlasPixels());
 
@@ -264,6 +269,11 @@ TEST_F(SceneComponentsTest, RenderEntriesMakeTheirContent)
          }},
         {"tile map", fileEntry("CCTMXTiledMap", "map.tmx"),
          [](Node* n) { return dynamic_cast<TMXTiledMap*>(n) != nullptr; }},
+        {"ui file", fileEntry("GUIComponent", "hud.json"),
+         [](Node* n) { return dynamic_cast<ui::Widget*>(n) && n->getContentSize() == Size(50, 40); }},
+        {"ui document", fileEntry("GUIComponent", "hud.csb"),
+         [](Node* n) { return dynamic_cast<ui::Widget*>(n) && n->getContentSize() == Size(50, 40); }},
+        {"ui of another form", fileEntry("GUIComponent", "hud.xml"), nullptr},
         {"jpeg", fileEntry("CCSprite", "photo.jpg"), nullptr},
         {"missing file", fileEntry("CCSprite", "nowhere.png"), nullptr},
         {"missing frame", missingFrame, nullptr},

@@ -1,14 +1,15 @@
 #pragma once
 // Shared by the scene reader and scene component tests: the studio fixture
 // on OpenAL's "null" output (chosen before the first device opens), a small
-// WAV writer, and the scene reader, the armature data and the audio engine
-// dropped after every test.
+// WAV writer, and the scene reader, the armature data, the UI file reader and
+// the audio engine dropped after every test.
 
 #include "editor-support/studio/StudioFixture.h"
 
 #include "audio/AudioSession.h"
 #include "audio/SimpleAudioEngine.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
+#include "editor-support/studio/gui/GUIReader.h"
 #include "editor-support/studio/scene/SceneReader.h"
 #include "fixtures/SceneFixtures.h"
 
@@ -34,6 +35,7 @@ protected:
     {
         ::studio::SceneReader::destroyInstance();
         ::studio::ArmatureDataManager::destroyInstance();
+        ::studio::GUIReader::destroyInstance();
         SimpleSound::SimpleAudioEngine::end();
         StudioFixture::TearDown();
     }
