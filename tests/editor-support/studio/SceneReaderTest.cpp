@@ -5,10 +5,13 @@
 #include "2d/core/Node.h"
 #include "2d/core/Scene.h"
 #include "2d/sprites/Sprite.h"
+#include "editor-support/studio/ComController.h"
+#include "editor-support/studio/TriggerMng.h"
 #include "editor-support/studio/scene/ComAttribute.h"
 #include "editor-support/studio/scene/ComAudio.h"
 #include "editor-support/studio/scene/ComRender.h"
 #include "fixtures/OlderUiFixtures.h"
+#include "fixtures/SceneTriggerFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +194,36 @@ TEST_F(SceneReaderTest, TheTargetSeesEveryEntry)
         EXPECT_EQ(object->getComponent("CCComAttribute"), nullptr);
     }
     EXPECT_TRUE(loggedLine("no component for"));
+}
+
+TEST_F(SceneReaderTest, TriggersAndControllersReachTheirManagers)
+{
+    const std::vector<test::studio::TriggerSpec> triggers = {{1, {}, {}, {4}}, {2, {}, {}, {5}}};
+    rapidjson::StringBuffer documentShape;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(documentShape);
+    test::studio::detail::writeTriggers(writer, triggers, true);
+    for (bool document : {false, true}) {
+        SCOPED_TRACE(document ? "document" : "json");
+        SceneObject root;
+        root.triggers = document ? documentShape.GetString() : test::studio::triggerListJson(triggers);
+        SceneObject guard;
+        guard.tag = 5;
+        SceneComponent controller;
+        controller.className = "CCComController";
+        controller.withFileData = false;
+        guard.components = {controller};
+        root.children = {guard};
+        const std::string file = document ? "triggers.csb" : "triggers.json";
+        tree.write(file, document ? test::studio::buildSceneDocument(root) : test::studio::buildSceneJson(root));
+        ASSERT_NE(reader()->createNodeWithSceneFile(file), nullptr);
+        EXPECT_EQ(::studio::TriggerMng::getInstance()->getTriggerCount(), 2u);
+        Node* node = reader()->getNodeByTag(5);
+        ASSERT_NE(node, nullptr);
+        EXPECT_NE(dynamic_cast<::studio::ComController*>(node->getComponent("CCComController")), nullptr);
+        // Dropping the reader drops the triggers with it.
+        SceneReader::destroyInstance();
+        EXPECT_EQ(::studio::TriggerMng::peekInstance(), nullptr);
+    }
 }
 
 TEST_F(SceneReaderTest, BadFilesAreRefusedWithALogLine)

@@ -24,6 +24,7 @@
 #include "base/Scheduler.h"
 #include "editor-support/studio/BinDocLoader.h"
 #include "editor-support/studio/CSLoader.h"
+#include "editor-support/studio/TriggerMng.h"
 #include "editor-support/studio/action/ActionManagerEx.h"
 #include "editor-support/studio/csb/CsbFile.h"
 #include "editor-support/studio/csb/CsbSerializer.h"
@@ -200,6 +201,9 @@ inline std::string runStudioSceneInput(const uint8_t* bytes, size_t size, const 
     if (node && reader->getNodeByTag(node->getTag()) != node)
         problem = "the scene's root is not found by its own tag";
     std::remove(path.c_str());
+    // Triggers of every input would otherwise pile up in the manager.
+    if (studio::TriggerMng* triggers = studio::TriggerMng::peekInstance())
+        triggers->removeAll();
     e2d::PoolManager::getInstance()->getCurrentPool()->clear();
     return problem;
 }

@@ -7,7 +7,9 @@
 #include "base/ObjectFactory.h"
 #include "base/Utils.h"
 #include "editor-support/studio/BinDocLoader.h"
+#include "editor-support/studio/ComController.h"
 #include "editor-support/studio/JsonValueHelper.h"
+#include "editor-support/studio/TriggerMng.h"
 #include "editor-support/studio/scene/ComAttribute.h"
 #include "editor-support/studio/scene/ComAudio.h"
 #include "editor-support/studio/scene/ComRender.h"
@@ -92,6 +94,7 @@ SceneReader* SceneReader::getInstance()
 void SceneReader::destroyInstance()
 {
     JsonValueHelper::destroyInstance();
+    TriggerMng::destroyInstance();
     SimpleSound::SimpleAudioEngine::end();
     delete readerInstance;
     readerInstance = nullptr;
@@ -112,6 +115,7 @@ SceneReader::SceneReader()
         {"ComAttribute", &ComAttribute::createInstance},
         {"ComRender", &ComRender::createInstance},
         {"ComAudio", &ComAudio::createInstance},
+        {"ComController", &ComController::createInstance},
     };
     for (const auto& component : components) {
         if (!factory->isRegistered(component.first)) {
@@ -181,6 +185,9 @@ e2d::Node* SceneReader::nodeFromJsonFile(const std::string& fileName, AttachComp
     }
     e2d::Node* root = createObject(document, nullptr, attachType, 0);
     setCurrentRoot(root);
+    if (TriggerMng* triggers = TriggerMng::getInstance()) {
+        triggers->parse(document);
+    }
     return root;
 }
 
@@ -232,6 +239,9 @@ e2d::Node* SceneReader::nodeFromDocumentFile(const std::string& fileName, Attach
         for (int i = 0; i < count; ++i) {
             createObject(&document, children + i, root, attachType, 1);
         }
+    }
+    if (TriggerMng* triggers = TriggerMng::getInstance()) {
+        triggers->parse(&document, rootObject->getChildren(&document), rootObject->getChildCount(&document));
     }
     return root;
 }

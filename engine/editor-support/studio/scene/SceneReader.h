@@ -4,6 +4,7 @@
 // becomes a plain node carrying the components its entries name (render
 // content, sounds, attributes, controllers), created by class name through
 // the object factory; each component reads its own settings from its entry.
+// The scene's trigger list goes to the trigger manager.
 //
 // Scene files are outside input: sizes and nesting are bounded, positional
 // fields of the document form are checked before they are read, file names
@@ -50,6 +51,8 @@ public:
     static constexpr int kMaxDepth = 128;
 
     static SceneReader* getInstance();
+    // Also drops the JSON getters and the trigger manager and ends the
+    // simple audio engine.
     static void destroyInstance();
     static const char* sceneReaderVersion();
 
