@@ -8,6 +8,7 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderEnvironment.h"
 #include "renderer/Renderer.h"
+#include "renderer/ViewSpaceColorDraw.h"
 
 #include <new>
 
@@ -120,31 +121,14 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, std::uint32_t f
 
     // The program has no model-view step: the corners go to the GPU already
     // in view space.
-    for (int i = 0; i < 4; ++i) {
-        Vec4 corner(_squareVertices[i].x, _squareVertices[i].y, _positionZ, 1.0f);
-        _modelViewTransform.transformVector(&corner);
-        _noMVPVertices[i] = Vec3(corner.x / corner.w, corner.y / corner.w, corner.z / corner.w);
-    }
+    for (int i = 0; i < 4; ++i)
+        _noMVPVertices[i] = ViewSpaceColorDraw::toViewSpace(_modelViewTransform, _squareVertices[i], _positionZ);
 }
 
 void LayerColor::onDraw(const Mat4& transform, std::uint32_t /*flags*/)
 {
-    GLProgram* program = getGLProgram();
-    if (!program)
-        return;
-    program->use();
-    program->setUniformsForBuiltins(transform);
-    GL::bindVAO(0);
-    GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR));
-    glc::bindBuffer(GL_ARRAY_BUFFER, 0);
-    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _noMVPVertices);
-    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _squareColors);
-    GL::blendFunc(_blendFunc.src, _blendFunc.dst);
-    glc::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    if (Renderer* renderer = RenderEnvironment::getRenderer()) {
-        renderer->addDrawnBatches(1);
-        renderer->addDrawnVertices(4);
-    }
+    ViewSpaceColorDraw::draw(getGLProgram(), transform, _noMVPVertices, _squareColors, _blendFunc, GL_TRIANGLE_STRIP, 4,
+                             4);
 }
 
 } // namespace e2d

@@ -10,6 +10,7 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderEnvironment.h"
 #include "renderer/Renderer.h"
+#include "renderer/ViewSpaceColorDraw.h"
 
 #include <algorithm>
 #include <new>
@@ -27,13 +28,6 @@ bool boneChildBefore(const Node* a, const Node* b)
 }
 
 // A marker corner in view space: the program has no model-view step.
-Vec3 markerCornerInViewSpace(const Mat4& modelView, const Vec2& corner, float z)
-{
-    Vec4 point(corner.x, corner.y, z, 1.0f);
-    modelView.transformVector(&point);
-    return Vec3(point.x / point.w, point.y / point.w, point.z / point.w);
-}
-
 } // namespace
 
 BoneNode::BoneNode() = default;
@@ -484,27 +478,13 @@ void BoneNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t fla
     if (renderer)
         renderer->addCommand(&_customCommand);
     for (int i = 0; i < 4; ++i)
-        _markerViewVertices[i] = markerCornerInViewSpace(_modelViewTransform, _markerVertices[i], _positionZ);
+        _markerViewVertices[i] = ViewSpaceColorDraw::toViewSpace(_modelViewTransform, _markerVertices[i], _positionZ);
 }
 
 void BoneNode::drawMarker(const Mat4& transform, std::uint32_t /*flags*/)
 {
-    GLProgram* program = getGLProgram();
-    if (!program)
-        return;
-    program->use();
-    program->setUniformsForBuiltins(transform);
-    GL::bindVAO(0);
-    GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR));
-    glc::bindBuffer(GL_ARRAY_BUFFER, 0);
-    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _markerViewVertices);
-    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _markerColors);
-    GL::blendFunc(_blendFunc.src, _blendFunc.dst);
-    glc::drawArrays(GL_TRIANGLE_FAN, 0, 4);
-    if (Renderer* statistics = RenderEnvironment::getRenderer()) {
-        statistics->addDrawnBatches(1);
-        statistics->addDrawnVertices(4);
-    }
+    ViewSpaceColorDraw::draw(getGLProgram(), transform, _markerViewVertices, _markerColors, _blendFunc, GL_TRIANGLE_FAN,
+                             4, 4);
 }
 
 void BoneNode::appendMarkerToSkeleton(BoneNode* bone)
@@ -519,7 +499,7 @@ void BoneNode::appendMarkerToSkeleton(BoneNode* bone)
     }
     for (std::size_t i = 0; i < 4; ++i) {
         skeleton->_batchVertices[count + i] =
-            markerCornerInViewSpace(bone->_modelViewTransform, bone->_markerVertices[i], bone->_positionZ);
+            ViewSpaceColorDraw::toViewSpace(bone->_modelViewTransform, bone->_markerVertices[i], bone->_positionZ);
         skeleton->_batchColors[count + i] = bone->_markerColors[i];
     }
     skeleton->_batchVertexCount += 4;

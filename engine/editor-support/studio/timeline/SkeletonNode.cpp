@@ -9,6 +9,7 @@
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderEnvironment.h"
 #include "renderer/Renderer.h"
+#include "renderer/ViewSpaceColorDraw.h"
 
 #include <algorithm>
 #include <new>
@@ -216,32 +217,15 @@ void SkeletonNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t
     _customCommand.func = [this, transform, flags] { drawMarker(transform, flags); };
     if (renderer)
         renderer->addCommand(&_customCommand);
-    for (int i = 0; i < 8; ++i) {
-        Vec4 corner(_squareVertices[i].x, _squareVertices[i].y, _positionZ, 1.0f);
-        _modelViewTransform.transformVector(&corner);
-        _noMVPVertices[i] = Vec3(corner.x / corner.w, corner.y / corner.w, corner.z / corner.w);
-    }
+    for (int i = 0; i < 8; ++i)
+        _noMVPVertices[i] = ViewSpaceColorDraw::toViewSpace(_modelViewTransform, _squareVertices[i], _positionZ);
 }
 
 void SkeletonNode::drawMarker(const Mat4& transform, std::uint32_t /*flags*/)
 {
-    GLProgram* program = getGLProgram();
-    if (!program)
-        return;
-    program->use();
-    program->setUniformsForBuiltins(transform);
-    GL::bindVAO(0);
-    GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR));
-    glc::bindBuffer(GL_ARRAY_BUFFER, 0);
-    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _noMVPVertices);
-    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _squareColors);
-    GL::blendFunc(_blendFunc.src, _blendFunc.dst);
-    glc::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glc::drawArrays(GL_TRIANGLE_STRIP, 4, 4);
-    if (Renderer* statistics = RenderEnvironment::getRenderer()) {
-        statistics->addDrawnBatches(1);
-        statistics->addDrawnVertices(8);
-    }
+    // Two strips: the bar across the anchor and the one along it.
+    ViewSpaceColorDraw::draw(getGLProgram(), transform, _noMVPVertices, _squareColors, _blendFunc, GL_TRIANGLE_STRIP, 8,
+                             4);
 }
 
 void SkeletonNode::drawMarkerBatch(const Mat4& transform)
@@ -250,23 +234,10 @@ void SkeletonNode::drawMarkerBatch(const Mat4& transform)
     _batchVertexCount = 0;
     for (BoneNode* bone : _drawOrder)
         appendMarkerToSkeleton(bone);
-    GLProgram* program = getGLProgram();
-    if (!program || _batchVertexCount == 0)
+    if (_batchVertexCount == 0)
         return;
-    program->use();
-    program->setUniformsForBuiltins(transform);
-    GL::bindVAO(0);
-    GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR));
-    glc::bindBuffer(GL_ARRAY_BUFFER, 0);
-    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _batchVertices.data());
-    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _batchColors.data());
-    GL::blendFunc(_blendFunc.src, _blendFunc.dst);
-    for (int first = 0; first < _batchVertexCount; first += 4)
-        glc::drawArrays(GL_TRIANGLE_FAN, first, 4);
-    if (Renderer* statistics = RenderEnvironment::getRenderer()) {
-        statistics->addDrawnBatches(1);
-        statistics->addDrawnVertices(_batchVertexCount);
-    }
+    ViewSpaceColorDraw::draw(getGLProgram(), transform, _batchVertices.data(), _batchColors.data(), _blendFunc,
+                             GL_TRIANGLE_FAN, _batchVertexCount, 4);
 }
 
 } // namespace timeline
