@@ -82,20 +82,11 @@ void Layer::setTouchEnabled(bool enabled)
     if (_touchListener)
         return;
     if (_touchMode == TOUCH_ONE_BY_ONE) {
-        auto* listener = EventListenerTouchOneByOne::create();
+        auto* listener = EventListenerTouchOneByOne::createForwardingTo(this);
         listener->setSwallowTouches(_swallowsTouches);
-        listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-        listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-        listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-        listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
         _touchListener = listener;
     } else {
-        auto* listener = EventListenerTouchAllAtOnce::create();
-        listener->onTouchesBegan = [this](const std::vector<Touch*>& t, Event* e) { onTouchesBegan(t, e); };
-        listener->onTouchesMoved = [this](const std::vector<Touch*>& t, Event* e) { onTouchesMoved(t, e); };
-        listener->onTouchesEnded = [this](const std::vector<Touch*>& t, Event* e) { onTouchesEnded(t, e); };
-        listener->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event* e) { onTouchesCancelled(t, e); };
-        _touchListener = listener;
+        _touchListener = EventListenerTouchAllAtOnce::createForwardingTo(this);
     }
     _touchListener->retain();
     if (_eventDispatcher)

@@ -86,12 +86,8 @@ bool Menu::initWithArray(const Vector<MenuItem*>& items)
     setCascadeColorEnabled(true);
     setCascadeOpacityEnabled(true);
 
-    auto* listener = EventListenerTouchOneByOne::create();
+    auto* listener = EventListenerTouchOneByOne::createForwardingTo(this);
     listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
     if (_eventDispatcher)
         _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
     return true;

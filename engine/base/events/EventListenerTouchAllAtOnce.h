@@ -16,6 +16,21 @@ public:
 
     static EventListenerTouchAllAtOnce* create();
 
+    // A listener that hands each phase to the target's own onTouchesBegan,
+    // onTouchesMoved, onTouchesEnded and onTouchesCancelled.
+    template <typename Target> static EventListenerTouchAllAtOnce* createForwardingTo(Target* target)
+    {
+        using Touches = const std::vector<Touch*>&;
+        EventListenerTouchAllAtOnce* listener = create();
+        if (!listener)
+            return nullptr;
+        listener->onTouchesBegan = [target](Touches t, Event* e) { target->onTouchesBegan(t, e); };
+        listener->onTouchesMoved = [target](Touches t, Event* e) { target->onTouchesMoved(t, e); };
+        listener->onTouchesEnded = [target](Touches t, Event* e) { target->onTouchesEnded(t, e); };
+        listener->onTouchesCancelled = [target](Touches t, Event* e) { target->onTouchesCancelled(t, e); };
+        return listener;
+    }
+
     bool checkAvailable() override;
     EventListenerTouchAllAtOnce* clone() override;
 

@@ -18,6 +18,20 @@ public:
 
     static EventListenerTouchOneByOne* create();
 
+    // A listener that hands each phase to the target's own onTouchBegan,
+    // onTouchMoved, onTouchEnded and onTouchCancelled (layers, input delegates).
+    template <typename Target> static EventListenerTouchOneByOne* createForwardingTo(Target* target)
+    {
+        EventListenerTouchOneByOne* listener = create();
+        if (!listener)
+            return nullptr;
+        listener->onTouchBegan = [target](Touch* t, Event* e) { return target->onTouchBegan(t, e); };
+        listener->onTouchMoved = [target](Touch* t, Event* e) { target->onTouchMoved(t, e); };
+        listener->onTouchEnded = [target](Touch* t, Event* e) { target->onTouchEnded(t, e); };
+        listener->onTouchCancelled = [target](Touch* t, Event* e) { target->onTouchCancelled(t, e); };
+        return listener;
+    }
+
     bool checkAvailable() override { return static_cast<bool>(onTouchBegan); }
     // Copies the callbacks, the claimed touches and the swallow setting.
     EventListenerTouchOneByOne* clone() override;

@@ -78,27 +78,10 @@ void InputDelegate::setTouchEnabled(bool enabled)
         return;
     }
     if (_touchMode == TOUCH_MODE_ALL) {
-        EventListenerTouchAllAtOnce* listener = EventListenerTouchAllAtOnce::create();
-        listener->onTouchesBegan = [this](const std::vector<Touch*>& touches, Event* event) {
-            onTouchesBegan(touches, event);
-        };
-        listener->onTouchesMoved = [this](const std::vector<Touch*>& touches, Event* event) {
-            onTouchesMoved(touches, event);
-        };
-        listener->onTouchesEnded = [this](const std::vector<Touch*>& touches, Event* event) {
-            onTouchesEnded(touches, event);
-        };
-        listener->onTouchesCancelled = [this](const std::vector<Touch*>& touches, Event* event) {
-            onTouchesCancelled(touches, event);
-        };
-        registerListener(_touchListener, listener, _touchPriority);
+        registerListener(_touchListener, EventListenerTouchAllAtOnce::createForwardingTo(this), _touchPriority);
     } else {
-        EventListenerTouchOneByOne* listener = EventListenerTouchOneByOne::create();
+        EventListenerTouchOneByOne* listener = EventListenerTouchOneByOne::createForwardingTo(this);
         listener->setSwallowTouches(true);
-        listener->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
-        listener->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
-        listener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
-        listener->onTouchCancelled = [this](Touch* touch, Event* event) { onTouchCancelled(touch, event); };
         registerListener(_touchListener, listener, _touchPriority);
     }
 }
