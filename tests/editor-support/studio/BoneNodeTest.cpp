@@ -1,6 +1,6 @@
 // Bone nodes: their skins, sub-bones, bounds and debug markers, and what
 // they leave in the frame buffer.
-#include "editor-support/studio/StudioFixture.h"
+#include "editor-support/studio/BoneSceneFixture.h"
 
 #include "2d/core/Scene.h"
 #include "2d/layers/LayerColor.h"
@@ -19,58 +19,7 @@ using ::studio::timeline::BoneNode;
 using ::studio::timeline::SkeletonNode;
 using test::GLTestContext;
 
-constexpr std::uint32_t kBlack = 0x000000FF;
-constexpr std::uint32_t kRed = 0xFF0000FF;
-constexpr std::uint32_t kGreen = 0x00FF00FF;
-constexpr std::uint32_t kWhite = 0xFFFFFFFF;
-
-class BoneNodeTest : public test::StudioFixture {
-protected:
-    void SetUp() override
-    {
-        StudioFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        director->setClearColor(Color4F(0.0f, 0.0f, 0.0f, 1.0f));
-    }
-
-    void show(Node* node)
-    {
-        Scene* scene = Scene::create();
-        scene->addChild(node);
-        director->runWithScene(scene);
-        runFrames(1);
-    }
-
-    // GL y (from the bottom) to the read-back row (from the top).
-    std::uint32_t at(int x, int glY) { return pixel(x, GLTestContext::kHeight - 1 - glY); }
-
-    ::testing::AssertionResult pixelIs(int x, int glY, std::uint32_t expected)
-    {
-        const std::uint32_t actual = at(x, glY);
-        if (GLTestContext::near(actual, expected, 3))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << "(" << x << ", " << glY << "): " << std::hex << actual << " vs " << expected;
-    }
-
-    static LayerColor* square(std::uint32_t rgba, float x, float y, float side, const std::string& name = "")
-    {
-        LayerColor* skin = LayerColor::create(
-            Color4B(std::uint8_t(rgba >> 24), std::uint8_t(rgba >> 16), std::uint8_t(rgba >> 8), std::uint8_t(rgba)),
-            side, side);
-        skin->setPosition(x, y);
-        skin->setName(name);
-        return skin;
-    }
-
-    static BoneNode* bone(const std::string& name)
-    {
-        BoneNode* b = BoneNode::create();
-        b->setName(name);
-        return b;
-    }
-};
+using BoneNodeTest = test::BoneSceneFixture;
 
 std::vector<std::string> namesOf(const Vector<BoneNode*>& bones)
 {

@@ -1,6 +1,6 @@
 // Skeleton nodes: bone registration by name, skin groups, the skeleton-wide
 // skin order, batched markers, bounds, and timelines driving the bones.
-#include "editor-support/studio/StudioFixture.h"
+#include "editor-support/studio/BoneSceneFixture.h"
 
 #include "2d/core/Scene.h"
 #include "2d/layers/LayerColor.h"
@@ -38,60 +38,8 @@ using test::GLTestContext;
 // double-precision clock with single-precision frame times, so exact
 // sixtieths can leave a frame unreached for one step.
 constexpr float kStep = 1.0001f / 60.0f;
-constexpr std::uint32_t kBlack = 0x000000FF;
-constexpr std::uint32_t kRed = 0xFF0000FF;
-constexpr std::uint32_t kGreen = 0x00FF00FF;
-constexpr std::uint32_t kBlue = 0x0000FFFF;
 
-class SkeletonNodeTest : public test::StudioFixture {
-protected:
-    void SetUp() override
-    {
-        StudioFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        director->setClearColor(Color4F(0.0f, 0.0f, 0.0f, 1.0f));
-    }
-
-    void show(Node* node)
-    {
-        Scene* scene = Scene::create();
-        scene->addChild(node);
-        director->runWithScene(scene);
-        runFrames(1);
-    }
-
-    ::testing::AssertionResult pixelIs(int x, int glY, std::uint32_t expected)
-    {
-        const std::uint32_t actual = pixel(x, GLTestContext::kHeight - 1 - glY);
-        if (GLTestContext::near(actual, expected, 3))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << "(" << x << ", " << glY << "): " << std::hex << actual << " vs " << expected;
-    }
-
-    static LayerColor* square(std::uint32_t rgba, float x, float y, float side, const std::string& name = "")
-    {
-        LayerColor* skin = LayerColor::create(
-            Color4B(std::uint8_t(rgba >> 24), std::uint8_t(rgba >> 16), std::uint8_t(rgba >> 8), std::uint8_t(rgba)),
-            side, side);
-        skin->setPosition(x, y);
-        skin->setName(name);
-        return skin;
-    }
-
-    static BoneNode* bone(const std::string& name, int actionTag = 0)
-    {
-        BoneNode* b = BoneNode::create();
-        b->setName(name);
-        if (actionTag) {
-            ComExtensionData* data = ComExtensionData::create();
-            data->setActionTag(actionTag);
-            b->addComponent(data);
-        }
-        return b;
-    }
-};
+using SkeletonNodeTest = test::BoneSceneFixture;
 
 std::vector<std::string> mapNames(const SkeletonNode* skeleton)
 {

@@ -76,6 +76,23 @@ stExpBinNode* sceneChildAt(BinDocLoader* document, stExpBinNode* node, int posit
     return node->getChildren(document) + position;
 }
 
+// The full path of a scene file that exists and is at most `maxSize` bytes;
+// empty, with a log line, otherwise.
+std::string sceneFilePath(const std::string& fileName, std::size_t maxSize)
+{
+    e2d::FileUtils* files = e2d::FileUtils::getInstance();
+    std::string fullPath = files->fullPathForFilename(fileName);
+    if (fullPath.empty()) {
+        e2d::log("scene '%s': cannot be found", fileName.c_str());
+        return {};
+    }
+    if (files->getFileSize(fullPath) > static_cast<std::int64_t>(maxSize)) {
+        e2d::log("scene '%s': larger than %zu bytes; refused", fileName.c_str(), maxSize);
+        return {};
+    }
+    return fullPath;
+}
+
 bool sceneKeyIs(BinDocLoader* document, stExpBinNode* node, const char* key)
 {
     return node && std::strcmp(node->getName(document), key) == 0;
@@ -166,15 +183,9 @@ e2d::Node* SceneReader::createNodeWithSceneFile(const std::string& fileName, Att
 e2d::Node* SceneReader::nodeFromJsonFile(const std::string& fileName, AttachComponentType attachType)
 {
     e2d::FileUtils* files = e2d::FileUtils::getInstance();
-    const std::string fullPath = files->fullPathForFilename(fileName);
-    if (fullPath.empty()) {
-        e2d::log("scene '%s': cannot be found", fileName.c_str());
+    const std::string fullPath = sceneFilePath(fileName, SceneReader::kMaxFileSize);
+    if (fullPath.empty())
         return nullptr;
-    }
-    if (files->getFileSize(fullPath) > static_cast<std::int64_t>(kMaxFileSize)) {
-        e2d::log("scene '%s': larger than %zu bytes; refused", fileName.c_str(), kMaxFileSize);
-        return nullptr;
-    }
     const std::string content = files->getStringFromFile(fullPath);
     rapidjson::Document document;
     // Iterative parsing: nesting in the text cannot exhaust the stack.
@@ -194,15 +205,9 @@ e2d::Node* SceneReader::nodeFromJsonFile(const std::string& fileName, AttachComp
 e2d::Node* SceneReader::nodeFromDocumentFile(const std::string& fileName, AttachComponentType attachType)
 {
     e2d::FileUtils* files = e2d::FileUtils::getInstance();
-    const std::string fullPath = files->fullPathForFilename(fileName);
-    if (fullPath.empty()) {
-        e2d::log("scene '%s': cannot be found", fileName.c_str());
+    const std::string fullPath = sceneFilePath(fileName, SceneReader::kMaxFileSize);
+    if (fullPath.empty())
         return nullptr;
-    }
-    if (files->getFileSize(fullPath) > static_cast<std::int64_t>(kMaxFileSize)) {
-        e2d::log("scene '%s': larger than %zu bytes; refused", fileName.c_str(), kMaxFileSize);
-        return nullptr;
-    }
     const e2d::Data data = files->getDataFromFile(fullPath);
     if (data.isNull() || data.getSize() <= 0) {
         e2d::log("scene '%s': empty or unreadable", fileName.c_str());
