@@ -154,12 +154,14 @@ TEST_F(ServerSocketTest, ReadingPausesWhileTheMainThreadLagsAndNothingIsLost)
     const uint32_t count = 10000;
     const size_t size = 1000; // 10 MB, more than twice the receive limit
     _server.startFlood(count, size);
-    ASSERT_TRUE(socketTestWaitUntil([&] { return _socket->receivedBytes() > ServerSocket::kReceiveStoreLimit; }));
+    // Generous bounds: the flood is slow under the thread sanitizer on a busy machine.
+    ASSERT_TRUE(
+        socketTestWaitUntil([&] { return _socket->receivedBytes() > ServerSocket::kReceiveStoreLimit; }, 60000));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_LE(_socket->receivedBytes(),
               ServerSocket::kReceiveStoreLimit + static_cast<int64_t>(ServerSocket::kBufferSize));
     uint32_t next = 0;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (next < count && std::chrono::steady_clock::now() < until) {
         auto p = nextPacket();
         if (p.empty()) {
