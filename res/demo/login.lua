@@ -1,16 +1,24 @@
--- The login screen: a panel with the account's text field, a check box to
--- remember it, the log-in button and a loading bar that fills while the
--- resources are looked over. The demo presses the button by itself once the
--- bar is full, as a player would.
+-- The login screen: the panel of the studio layout ui/login.json with the
+-- account's text field, a check box to remember it, the log-in button and a
+-- loading bar that fills while the resources are looked over. The demo
+-- presses the button by itself once the bar is full, as a player would.
 
 local login = {}
 
 local AUTO_LOGIN_FRAME = 45
+local LAYOUT = "ui/login.json"
 
 local function bmLabel(text)
-    local label = cc.Label:createWithBMFont("fonts/demo.fnt", text)
+    local label = cc.Label:createWithBMFont("ui/demo.fnt", text)
     label:setAnchorPoint({ x = 0.5, y = 0.5 })
     return label
+end
+
+-- The layout's widget of this name; a layout without it is an error.
+local function part(panel, name)
+    local widget = ccui.Helper:seekWidgetByName(panel, name)
+    assert(widget, LAYOUT .. " has no widget '" .. name .. "'")
+    return widget
 end
 
 function login.show(options)
@@ -20,44 +28,16 @@ function login.show(options)
     local back = cc.LayerColor:create({ r = 20, g = 24, b = 40, a = 255 })
     scene:addChild(back)
 
-    local panel = ccui.ImageView:create("ui/panel.png")
+    local panel = cc.CSLoader:createNode(LAYOUT)
+    assert(panel, "the login layout " .. LAYOUT .. " cannot be read")
     panel:setPosition({ x = size.width / 2, y = size.height / 2 })
     scene:addChild(panel)
-    local pw, ph = 260, 200
 
-    local title = bmLabel("E2D DEMO")
-    title:setPosition({ x = pw / 2, y = ph - 22 })
-    panel:addChild(title)
-
-    local field = ccui.TextField:create("ACCOUNT", "", 16)
-    field:setPosition({ x = pw / 2, y = ph - 60 })
+    local field = part(panel, "account")
     field:setTextColor({ r = 30, g = 30, b = 30, a = 255 })
-    local fieldBack = ccui.ImageView:create("ui/field.png")
-    fieldBack:setPosition({ x = pw / 2, y = ph - 60 })
-    panel:addChild(fieldBack)
-    panel:addChild(field)
-
-    local remember = ccui.CheckBox:create("ui/check_bg.png", "ui/check_mark.png")
-    remember:setPosition({ x = 50, y = ph - 98 })
-    panel:addChild(remember)
-    local rememberText = bmLabel("REMEMBER")
-    rememberText:setAnchorPoint({ x = 0, y = 0.5 })
-    rememberText:setPosition({ x = 70, y = ph - 98 })
-    panel:addChild(rememberText)
-
-    local button = ccui.Button:create("ui/button.png", "ui/button_down.png")
-    button:setPosition({ x = pw / 2, y = 58 })
-    panel:addChild(button)
-    local buttonText = bmLabel("LOG IN")
-    buttonText:setPosition({ x = pw / 2, y = 58 })
-    panel:addChild(buttonText, 2)
-
-    local barBack = ccui.ImageView:create("ui/bar_bg.png")
-    barBack:setPosition({ x = pw / 2, y = 20 })
-    panel:addChild(barBack)
-    local bar = ccui.LoadingBar:create("ui/bar.png", 0)
-    bar:setPosition({ x = pw / 2, y = 20 })
-    panel:addChild(bar)
+    local remember = part(panel, "remember")
+    local button = part(panel, "login_button")
+    local bar = part(panel, "loading")
 
     local status = bmLabel(options.serverText)
     status:setPosition({ x = size.width / 2, y = 14 })

@@ -159,16 +159,21 @@ struct Rgb {
     int r, g, b;
 };
 
+// Whether a pixel (top-left origin) is within 24 of a colour.
+bool demoNear(const PngPixels& png, int x, int y, Rgb colour)
+{
+    const unsigned char* p = &png.rgba[(static_cast<size_t>(y) * png.width + x) * 4];
+    return std::abs(p[0] - colour.r) <= 24 && std::abs(p[1] - colour.g) <= 24 && std::abs(p[2] - colour.b) <= 24;
+}
+
 // Share of the pixels of a box (top-left origin) within 24 of a colour.
 double demoShare(const PngPixels& png, int x0, int y0, int x1, int y1, Rgb colour)
 {
     int near = 0, all = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
-            const unsigned char* p = &png.rgba[(static_cast<size_t>(y) * png.width + x) * 4];
             ++all;
-            near +=
-                std::abs(p[0] - colour.r) <= 24 && std::abs(p[1] - colour.g) <= 24 && std::abs(p[2] - colour.b) <= 24;
+            near += demoNear(png, x, y, colour);
         }
     return all ? static_cast<double>(near) / all : 0.0;
 }
@@ -227,7 +232,9 @@ TEST(DemoGameTest, TheFirstCommandPlaysAgainstTheDemoServer)
     ASSERT_EQ(world.height, 320);
     EXPECT_FALSE(demoFlat(login));
     EXPECT_FALSE(demoFlat(world));
-    // Login: the panel's face left of the check box, the text field, the button.
+    // Login: the layout's title bar left of the title, the panel's face left
+    // of the check box, the text field, the button.
+    EXPECT_GT(demoShare(login, 156, 74, 180, 90, {120, 60, 170}), 0.9);
     EXPECT_GT(demoShare(login, 120, 70, 140, 90, {36, 44, 72}), 0.9);
     EXPECT_GT(demoShare(login, 155, 112, 165, 128, {240, 240, 230}), 0.9);
     EXPECT_GT(demoShare(login, 186, 192, 196, 200, {220, 150, 40}), 0.9);

@@ -3,13 +3,15 @@
 
 Everything is drawn here from numbers (no image, font or sound is copied in):
 sprite sheets of the player and a monster with their frame lists, the map file
-of the world with its 256-pixel tiles, a bitmap font, a particle list with its
-texture and a short sound. The scripts and settings of res/ and the compiled
-message schema are copied beside them, so the output folder is a complete
-resource root for the client.
+of the world with its 256-pixel tiles, a bitmap font, the login screen's
+layout with its widget images, a particle list with its texture and a short
+sound. The scripts and settings of res/ and the compiled message schema are
+copied beside them, so the output folder is a complete resource root for the
+client.
 
 Usage: make_demo_res.py SOURCE_RES SCHEMA_DESCRIPTOR_SET OUTPUT_DIR
 """
+import json
 import math
 import os
 import struct
@@ -142,6 +144,7 @@ def monster_sheet():
 
 PANEL = (36, 44, 72)
 PANEL_EDGE = (200, 170, 90)
+TITLE_BAR = (120, 60, 170)
 BUTTON = (220, 150, 40)
 BAR = (70, 200, 90)
 
@@ -156,6 +159,7 @@ def ui_images():
     """The login screen's widgets: panel, text field, button, check box, bar."""
     images = {
         "panel.png": framed(260, 200, PANEL, PANEL_EDGE, 3),
+        "title_bar.png": framed(180, 24, TITLE_BAR, PANEL_EDGE),
         "field.png": framed(180, 26, (240, 240, 230), (90, 90, 110)),
         "button.png": framed(120, 34, BUTTON, (120, 70, 10)),
         "button_down.png": framed(120, 34, (180, 110, 20), (120, 70, 10)),
@@ -168,6 +172,43 @@ def ui_images():
     images["check_mark.png"] = mark
     images["bar.png"] = framed(200, 14, BAR, BAR, 0)
     return images
+
+
+def widget(classname, name, x, y, size=None, **options):
+    """One widget record of a JSON layout; images name files of the layout's folder."""
+    record = {"classname": classname, "name": name, "x": x, "y": y, "visible": True}
+    if size:
+        record["width"], record["height"] = size
+    for key, value in options.items():
+        record[key] = {"path": value, "resourceType": 0} if key.endswith("Data") else value
+    return {"classname": classname, "options": record, "children": []}
+
+
+def login_layout():
+    """The login panel as a JSON layout (read from ui/, so names are of ui/).
+
+    The panel is 260 x 200 with its anchor at its centre; its children sit in
+    its own space, bottom-left origin. The scripts find the widgets by name.
+    """
+    panel = widget("Panel", "login_panel", 240, 160, (260, 200), anchorPointX=0.5, anchorPointY=0.5,
+                   colorType=0, backGroundImageData="panel.png")
+    panel["children"] = [
+        widget("ImageView", "title_bar", 130, 178, (180, 24), fileNameData="title_bar.png"),
+        widget("TextBMFont", "title", 130, 178, fileNameData="demo.fnt", text="E2D DEMO"),
+        widget("ImageView", "account_back", 130, 140, (180, 26), fileNameData="field.png"),
+        widget("TextField", "account", 130, 140, (170, 20), touchAble=True, placeHolder="ACCOUNT", text="",
+               fontSize=16, maxLengthEnable=True, maxLength=16),
+        widget("CheckBox", "remember", 50, 102, (22, 22), touchAble=True, backGroundBoxData="check_bg.png",
+               frontCrossData="check_mark.png", selectedState=False),
+        widget("TextBMFont", "remember_text", 70, 102, fileNameData="demo.fnt", text="REMEMBER",
+               anchorPointX=0, anchorPointY=0.5),
+        widget("Button", "login_button", 130, 58, (120, 34), touchAble=True, normalData="button.png",
+               pressedData="button_down.png"),
+        widget("TextBMFont", "login_text", 130, 58, fileNameData="demo.fnt", text="LOG IN", ZOrder=2),
+        widget("ImageView", "loading_back", 130, 20, (200, 14), fileNameData="bar_bg.png"),
+        widget("LoadingBar", "loading", 130, 20, (200, 14), textureData="bar.png", percent=0, direction=0),
+    ]
+    return json.dumps({"textures": [], "texturesPng": [], "nodeTree": panel}, indent=1).encode()
 
 
 def headbar_sheet():
@@ -382,12 +423,13 @@ def main(argv):
     write(os.path.join(out, "sprites", "headbar.plist"), frames_plist("headbar.png", frames))
     for name, canvas in ui_images().items():
         write(os.path.join(out, "ui", name), canvas.png())
+    write(os.path.join(out, "ui", "login.json"), login_layout())
     write(os.path.join(out, "map", "demo.mapo"), map_file(MAP_ROWS))
     for name, data in map_tiles(MAP_ROWS).items():
         write(os.path.join(out, "map", "demo", name), data)
     font, fnt = bitmap_font()
-    write(os.path.join(out, "fonts", "demo_font.png"), font.png())
-    write(os.path.join(out, "fonts", "demo.fnt"), fnt)
+    write(os.path.join(out, "ui", "demo_font.png"), font.png())
+    write(os.path.join(out, "ui", "demo.fnt"), fnt)
     write(os.path.join(out, "fx", "spark.png"), spark().png())
     write(os.path.join(out, "fx", "sparks.plist"), particle_list())
     sound(os.path.join(out, "sound", "hit.wav"))
