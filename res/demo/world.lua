@@ -2,7 +2,7 @@
 -- player walking a path the path finder found, monsters walking the paths the
 -- server sends (moved natively), names and blood bars over their heads, a
 -- skill that flies at the nearest monster with sparks, a sound and floating
--- damage, and a panel of labels.
+-- damage, a panel of labels and a banner beside it, an armature waving.
 
 local world = {}
 
@@ -135,6 +135,19 @@ local function hud(scene, entry)
     return info
 end
 
+-- The banner: the armature "banner" of armature/banner.ExportJson (its file
+-- names its sprite sheet), playing its looping movement "wave".
+local function banner(scene)
+    ccs.ArmatureDataManager:getInstance():addArmatureFileInfo("armature/banner.ExportJson")
+    local armature = ccs.Armature:create("banner")
+    assert(armature, "no armature 'banner' in armature/banner.ExportJson")
+    local size = cc.Director:getInstance():getWinSize()
+    armature:setPosition({ x = 206, y = size.height - 84 })
+    scene:addChild(armature, 10)
+    armature:getAnimation():play("wave")
+    return armature
+end
+
 function world.enter(entry, net)
     G_ShowHeadHp = 1
     G_ShowHeadHpNum = 0
@@ -153,6 +166,7 @@ function world.enter(entry, net)
 
     local scene = cc.SceneGame:create()
     local info = hud(scene, entry)
+    banner(scene)
     local function refresh()
         info:setString("STEPS " .. state.steps .. " HITS " .. state.hits)
     end

@@ -189,7 +189,8 @@ bool demoFlat(const PngPixels& png)
 TEST(DemoGameTest, TheFirstCommandPlaysAgainstTheDemoServer)
 {
     const std::string dir = demoTempDir();
-    ASSERT_EQ(demoRun({"bash", E2D_SOURCE_DIR "/tools/run-demo.sh"},
+    // One more shot, a swing and a half of the banner before the last frame.
+    ASSERT_EQ(demoRun({"bash", E2D_SOURCE_DIR "/tools/run-demo.sh", "--shot", "240:" + dir + "demo-wave.png"},
                       {"E2D_DEMO_NO_BUILD=1", "E2D_DEMO_BUILD_DIR=" E2D_BUILD_DIR, "E2D_DEMO_OUT=" + dir}),
               0);
     const auto client = demoLines(dir + "demo-client.log");
@@ -225,9 +226,10 @@ TEST(DemoGameTest, TheFirstCommandPlaysAgainstTheDemoServer)
     EXPECT_GE(demoFrames(server, 5, 105).size(), 1u) << "a skill was cast";
     EXPECT_EQ(server.back().rfind("demo-server: packets in ", 0), 0u);
 
-    PngPixels login, world;
+    PngPixels login, world, wave;
     ASSERT_TRUE(demoReadPng(dir + "demo-login.png", login));
     ASSERT_TRUE(demoReadPng(dir + "demo-world.png", world));
+    ASSERT_TRUE(demoReadPng(dir + "demo-wave.png", wave));
     ASSERT_EQ(world.width, 480);
     ASSERT_EQ(world.height, 320);
     EXPECT_FALSE(demoFlat(login));
@@ -244,7 +246,18 @@ TEST(DemoGameTest, TheFirstCommandPlaysAgainstTheDemoServer)
     EXPECT_GT(demoShare(world, 172, 146, 200, 174, {120, 112, 104}), 0.6);
     EXPECT_GT(demoShare(world, 156, 14, 172, 22, {36, 44, 72}), 0.9);
     EXPECT_GT(demoShare(world, 330, 40, 480, 320, {58, 142, 62}), 0.4);
-    for (const char* name : {"demo-login.png", "demo-world.png", "demo-client.log", "demo-server.log"})
+    // The banner's cloth beside its pole, right of the panel of labels; it
+    // waves: between the two frames its cloth and tail cover other pixels.
+    EXPECT_GT(demoShare(world, 210, 21, 218, 31, {210, 50, 190}), 0.9);
+    ASSERT_EQ(wave.rgba.size(), world.rgba.size());
+    const Rgb cloth{210, 50, 190}, tail{150, 40, 200};
+    int moved = 0;
+    for (int y = 0; y < 70; ++y)
+        for (int x = 200; x < 290; ++x)
+            moved += demoNear(world, x, y, cloth) != demoNear(wave, x, y, cloth) ||
+                     demoNear(world, x, y, tail) != demoNear(wave, x, y, tail);
+    EXPECT_GT(moved, 60) << "the banner's pixels that changed between frames 240 and 300";
+    for (const char* name : {"demo-login.png", "demo-world.png", "demo-wave.png", "demo-client.log", "demo-server.log"})
         std::remove((dir + name).c_str());
     rmdir(dir.c_str());
 }

@@ -4,10 +4,10 @@
 Everything is drawn here from numbers (no image, font or sound is copied in):
 sprite sheets of the player and a monster with their frame lists, the map file
 of the world with its 256-pixel tiles, a bitmap font, the login screen's
-layout with its widget images, a particle list with its texture and a short
-sound. The scripts and settings of res/ and the compiled message schema are
-copied beside them, so the output folder is a complete resource root for the
-client.
+layout with its widget images, a waving banner's armature with its sheet, a
+particle list with its texture and a short sound. The scripts and settings of
+res/ and the compiled message schema are copied beside them, so the output
+folder is a complete resource root for the client.
 
 Usage: make_demo_res.py SOURCE_RES SCHEMA_DESCRIPTOR_SET OUTPUT_DIR
 """
@@ -209,6 +209,80 @@ def login_layout():
         widget("LoadingBar", "loading", 130, 20, (200, 14), textureData="bar.png", percent=0, direction=0),
     ]
     return json.dumps({"textures": [], "texturesPng": [], "nodeTree": panel}, indent=1).encode()
+
+
+BANNER_POLE = (110, 78, 46)
+BANNER_KNOB = (240, 200, 70)
+BANNER_CLOTH = (210, 50, 190)
+BANNER_TAIL = (150, 40, 200)
+
+
+def banner_sheet():
+    """The banner's parts: a pole with a knob, the cloth and its swallowtail."""
+    pole = Canvas(6, 72, rgba(BANNER_POLE))
+    pole.rect(0, 0, 1, 72, (80, 56, 32, 255))
+    knob = Canvas(10, 10)
+    knob.ellipse(4.5, 4.5, 4.6, 4.6, rgba(BANNER_KNOB))
+    cloth = Canvas(44, 28, rgba(BANNER_CLOTH))
+    cloth.rect(0, 0, 44, 2, rgba(BANNER_KNOB))
+    cloth.rect(0, 26, 44, 2, rgba(BANNER_KNOB))
+    tail = Canvas(24, 28)
+    for y in range(28):
+        notch = 12 - abs(y - 13.5) * 12 // 14  # the cut-out tip, deepest in the middle
+        tail.rect(0, y, 24 - int(notch), 1, rgba(BANNER_TAIL))
+    parts = [("banner_pole", pole, 0.5, 0.0), ("banner_knob", knob, 0.5, 0.5), ("banner_cloth", cloth, 0.0, 0.5),
+             ("banner_tail", tail, 0.0, 0.5)]
+    sheet = Canvas(sum(c.width for _, c, _, _ in parts), max(c.height for _, c, _, _ in parts))
+    frames, textures, x = [], [], 0
+    for name, canvas, pivot_x, pivot_y in parts:
+        for y in range(canvas.height):
+            row = canvas.px[y * canvas.width * 4:(y + 1) * canvas.width * 4]
+            i = (y * sheet.width + x) * 4
+            sheet.px[i:i + len(row)] = row
+        frames.append((name + ".png", (x, 0, canvas.width, canvas.height)))
+        textures.append({"name": name, "width": canvas.width, "height": canvas.height, "pX": pivot_x, "pY": pivot_y,
+                         "contour_data": []})
+        x += canvas.width
+    return sheet, frames, textures
+
+
+def banner_armature(textures):
+    """The armature "banner" and its looping movement "wave" (40 frames).
+
+    Bones: the pole at the origin, its knob on top, the cloth hung near the
+    top and the tail at the cloth's end. The cloth swings between two angles
+    (eased); the tail swings a quarter turn behind it, so no two poses half a
+    swing apart are alike. Angles are in radians, frames by index.
+    """
+    def bone(name, parent, x, y, z):
+        out = {"name": name, "x": x, "y": y, "z": z, "kX": 0, "kY": 0, "cX": 1, "cY": 1,
+               "display_data": [{"name": name + ".png", "displayType": 0,
+                                 "skin_data": [{"x": 0, "y": 0, "cX": 1, "cY": 1, "kX": 0, "kY": 0}]}]}
+        if parent:
+            out["parent"] = parent
+        return out
+
+    def track(name, keys, easing=0):
+        frames = [{"fi": index, "x": 0, "y": 0, "kX": angle, "kY": angle, "cX": 1, "cY": 1, "dI": 0,
+                   "twE": easing} for index, angle in keys]
+        return {"name": name, "dl": 0, "frame_data": frames}
+
+    wave = {"name": "wave", "dr": 40, "lp": True, "to": 0, "drTW": 40, "twE": 0, "sc": 1,
+            "mov_bone_data": [
+                track("banner_pole", [(0, 0), (40, 0)]),
+                track("banner_knob", [(0, 0), (40, 0)]),
+                track("banner_cloth", [(0, 0.22), (20, -0.22), (40, 0.22)], easing=3),
+                track("banner_tail", [(0, 0), (10, 0.35), (30, -0.35), (40, 0)]),
+            ]}
+    armature = {"name": "banner", "strVersion": "1.1", "version": 1.1, "bone_data": [
+        bone("banner_pole", "", 0, 0, 0),
+        bone("banner_knob", "banner_pole", 0, 74, 1),
+        bone("banner_cloth", "banner_pole", 2, 58, 2),
+        bone("banner_tail", "banner_cloth", 42, 0, 3),
+    ]}
+    return json.dumps({"content_scale": 1, "armature_data": [armature],
+                       "animation_data": [{"name": "banner", "mov_data": [wave]}], "texture_data": textures,
+                       "config_file_path": ["banner_sheet.png"]}, indent=1).encode()
 
 
 def headbar_sheet():
@@ -424,6 +498,10 @@ def main(argv):
     for name, canvas in ui_images().items():
         write(os.path.join(out, "ui", name), canvas.png())
     write(os.path.join(out, "ui", "login.json"), login_layout())
+    canvas, frames, textures = banner_sheet()
+    write(os.path.join(out, "armature", "banner_sheet.png"), canvas.png())
+    write(os.path.join(out, "armature", "banner_sheet.plist"), frames_plist("banner_sheet.png", frames))
+    write(os.path.join(out, "armature", "banner.ExportJson"), banner_armature(textures))
     write(os.path.join(out, "map", "demo.mapo"), map_file(MAP_ROWS))
     for name, data in map_tiles(MAP_ROWS).items():
         write(os.path.join(out, "map", "demo", name), data)
