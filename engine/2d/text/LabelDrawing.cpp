@@ -324,11 +324,14 @@ FontDefinition Label::systemFontDefinition() const
 void Label::createSpriteForSystemFont(const FontDefinition& fontDef)
 {
     _currentLabelType = LabelType::STRING_TEXTURE;
+    // Empty text renders nothing and needs no texture.
+    if (_utf8Text.empty()) {
+        setContentSize(Size::ZERO);
+        return;
+    }
     auto* texture = new Texture2D();
     if (!texture->initWithString(_utf8Text.c_str(), fontDef)) {
-        // Empty text renders nothing; anything else is worth a line.
-        if (!_utf8Text.empty())
-            log("Label: the system font '%s' could not render the text", fontDef._fontName.c_str());
+        log("Label: the system font '%s' could not render the text", fontDef._fontName.c_str());
         texture->release();
         setContentSize(Size::ZERO);
         return;
