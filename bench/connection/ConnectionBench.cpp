@@ -378,7 +378,7 @@ void BM_StoreFramedMoves(benchmark::State& state)
     BenchSprites sprites;
     ProcMsgMgr store(&sprites);
     store.doChangeMap("m1", "First", "r1", 0, 0, 0);
-    SvrerData* mover = SvrerData::create();
+    SvrerData* mover = SvrerData::create().release();
     mover->setNetValue(2, 501);
     store.addSprite(mover, kMoverId);
     MsgManagerSeams seams;

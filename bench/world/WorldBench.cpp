@@ -234,7 +234,7 @@ void BM_LivingSprites(benchmark::State& state)
     SpriteManager* manager = SpriteManager::getInstance();
     store->doChangeMap("1", "Bench", "bench", kPlayerCell, kPlayerCell, 4);
     auto entity = [&](const std::string& id, int type, int x, int y) {
-        SvrerData* data = SvrerData::create();
+        SvrerData* data = SvrerData::create().release();
         data->setNetValue(static_cast<uint16_t>(0), Value(id));
         data->setNetValue(2, type);
         data->setNetValue(3, 101);

@@ -402,6 +402,16 @@ void installDirectGetters(lua_State* L, const char* type, std::initializer_list<
     lua_settop(L, top);
 }
 
+int GameCall::owned(void* value, const char* type) const
+{
+    if (value) {
+        pushOwnedObject(_L, value, type);
+    } else {
+        lua_pushnil(_L);
+    }
+    return 1;
+}
+
 void pushOwnedObject(lua_State* L, void* object, const char* type)
 {
     pushUserType(L, object, type);

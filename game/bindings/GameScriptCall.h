@@ -125,6 +125,16 @@ public:
         }
         return fromUserValue<T>(pointer);
     }
+    // An object of the script type or a derived one, never nil (a native
+    // reference parameter).
+    template <typename T> T* readRequiredObject(const char* type)
+    {
+        T* object = readObject<T>(type);
+        if (!object) {
+            _ok = false;
+        }
+        return object;
+    }
     // A native callback parameter: the value is not read.
     void skipCallback() { next(); }
     // A parameter no script value converts to (an untyped pointer).
@@ -169,11 +179,20 @@ public:
     int result(const ValueVector& value) const;
     int result(const ValueMap& value) const;
     int result(const std::vector<std::string>& value) const;
+    int result(const ValueMapIntKey& value) const
+    {
+        pushLuaValueMapIntKey(_L, value);
+        return 1;
+    }
     template <typename T> int object(T* value, const char* declaredType) const
     {
         pushObject(_L, value, declaredType);
         return 1;
     }
+
+    // An object handed over to the script value (its class collector
+    // deletes it); nil for null.
+    int owned(void* value, const char* type) const;
 
     lua_State* state() const { return _L; }
 

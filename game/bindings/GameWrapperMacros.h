@@ -167,3 +167,19 @@ template <typename T> int newWithServerData(lua_State* L, const char* name)
         self->method(value);                                                                                           \
         return call.none();                                                                                            \
     }
+
+// A method without arguments whose result, passed through convert, is an
+// object pushed under its most specific script type.
+#define E2D_GAME_OBJECT_GETTER_OF(Class, method, declared, convert)                                                    \
+    int lua_e2d_tervault_##Class##_##method(lua_State* L)                                                              \
+    {                                                                                                                  \
+        ::e2d::gamescript::GameCall call(L, #Class, #method);                                                          \
+        auto* self = call.self<Class>();                                                                               \
+        if (!self) {                                                                                                   \
+            return call.invalidSelf();                                                                                 \
+        }                                                                                                              \
+        if (call.argc() != 0) {                                                                                        \
+            return call.wrongCount(0);                                                                                 \
+        }                                                                                                              \
+        return call.object(convert(self->method()), declared);                                                         \
+    }

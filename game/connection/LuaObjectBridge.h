@@ -35,17 +35,18 @@ public:
     // The script side; null (the default) makes every call return 0.
     static void setScriptCalls(ScriptGlobalCalls* calls);
 
-    static int doLuaBy3Int(const char* name, int a, int b, int c);
-    static int doLuaBy3String(const char* name, const char* a, const char* b, const char* c);
-    static int doLuaByVSVSS(const char* name, void* p1, const char* type1, void* p2, const char* type2,
-                            const char* text);
-    static int doLuaByOSOSS(const char* name, Ref* o1, const char* type1, Ref* o2, const char* type2, const char* text);
-    static int doLuaByIVSS(const char* name, int a, void* p, const char* type, const char* text);
-    static int doLuaBy5IntVSS(const char* name, int a, int b, int c, int d, int e, void* p, const char* type,
-                              const char* text);
-    static int doLuaByIOSS(const char* name, int a, Ref* o, const char* type, const char* text);
-    static int doLuaByIOS3Int(const char* name, int a, Ref* o, const char* type, int b, int c, int d);
-    static int doLuaBySOS(const char* name, const char* text, Ref* o, const char* type);
+    static int doLuaBy3Int(const char* name, int a, int b = 0, int c = 0);
+    static int doLuaBy3String(const char* name, const char* a, const char* b = "", const char* c = "");
+    static int doLuaByVSVSS(const char* name, void* p1, const char* type1, void* p2 = nullptr, const char* type2 = "",
+                            const char* text = "");
+    static int doLuaByOSOSS(const char* name, Ref* o1, const char* type1, Ref* o2 = nullptr, const char* type2 = "",
+                            const char* text = "");
+    static int doLuaByIVSS(const char* name, int a, void* p = nullptr, const char* type = "", const char* text = "");
+    static int doLuaBy5IntVSS(const char* name, int a, int b, int c, int d, int e, void* p = nullptr,
+                              const char* type = "", const char* text = "");
+    static int doLuaByIOSS(const char* name, int a, Ref* o = nullptr, const char* type = "", const char* text = "");
+    static int doLuaByIOS3Int(const char* name, int a, Ref* o, const char* type, int b = 0, int c = 0, int d = 0);
+    static int doLuaBySOS(const char* name, const char* text, Ref* o = nullptr, const char* type = "");
     static int doLuaBySDD(const char* name, const char* text, double a, double b);
     static int doLuaByS2Int(const char* name, const char* text, int a, int b);
     static int executeScriptFile(const char* fileName);

@@ -48,16 +48,16 @@ MyByteArray::~MyByteArray()
     delete[] _data;
 }
 
-MyByteArray* MyByteArray::create(int capacity)
+std::unique_ptr<MyByteArray> MyByteArray::create(int capacity)
 {
     if (capacity < 0) {
         log("MyByteArray: refused capacity %d: negative", capacity);
         return nullptr;
     }
-    return new MyByteArray(capacity);
+    return std::unique_ptr<MyByteArray>(new MyByteArray(capacity));
 }
 
-MyByteArray* MyByteArray::create(const void* data, size_t len)
+std::unique_ptr<MyByteArray> MyByteArray::create(const void* data, size_t len)
 {
     if (len == 0 || data == nullptr) {
         return nullptr;
@@ -66,7 +66,7 @@ MyByteArray* MyByteArray::create(const void* data, size_t len)
         log("MyByteArray: refused %zu bytes: larger than an array can count", len);
         return nullptr;
     }
-    auto* a = new MyByteArray(static_cast<int>(len));
+    std::unique_ptr<MyByteArray> a(new MyByteArray(static_cast<int>(len)));
     std::memcpy(a->_data, data, len);
     a->_length = static_cast<int>(len);
     return a;

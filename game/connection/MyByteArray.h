@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace e2d {
@@ -20,9 +21,9 @@ public:
     MyByteArray& operator=(const MyByteArray&) = delete;
 
     // Null for a negative capacity (logged).
-    static MyByteArray* create(int capacity);
+    static std::unique_ptr<MyByteArray> create(int capacity);
     // Owns a copy; null when len is 0.
-    static MyByteArray* create(const void* data, size_t len);
+    static std::unique_ptr<MyByteArray> create(const void* data, size_t len);
 
     // Loads one packet: empties the array, then copies len bytes when they fit.
     void setBytes(const void* data, size_t len);

@@ -33,6 +33,12 @@ Value SvrerData::NetAttr(int key) const
     return Value(false);
 }
 
+Value SvrerData::getNetValue(int16_t key) const
+{
+    const auto it = _attributes.find(key);
+    return it != _attributes.end() ? it->second : Value();
+}
+
 void SvrerData::setNetValue(int key, int value)
 {
     if (key < 0 || key > kMaxKey) {

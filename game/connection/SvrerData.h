@@ -7,6 +7,7 @@
 #include "base/Value.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace e2d {
 
@@ -14,7 +15,8 @@ class SvrerData {
 public:
     static constexpr int kMaxKey = 999;
 
-    static SvrerData* create() { return new SvrerData(); }
+    SvrerData() = default;
+    static std::unique_ptr<SvrerData> create() { return std::make_unique<SvrerData>(); }
     virtual ~SvrerData();
 
     // Told of every table about to be deleted (the scripts forget values that
@@ -32,6 +34,12 @@ public:
     void setNetValue(uint16_t key, const Value& value);
     // A text would silently pick the bool overload.
     void setNetValue(int key, const char* value) = delete;
+
+    // What the scripts' setter stored under the key, as stored; an empty
+    // value when nothing is.
+    Value getNetValue(int16_t key) const;
+    // The scripts' setter by its own name (the overloads above pick by type).
+    void setScriptValue(uint16_t key, const Value& value) { setNetValue(key, value); }
 
     const ValueMapIntKey& getAttributes() const { return _attributes; }
 

@@ -1,5 +1,7 @@
 #include "utils/GameUtils.h"
 
+#include "ui/Widget.h"
+
 #include "2d/core/Node.h"
 #include "2d/core/Utils.h"
 #include "2d/sprites/Sprite.h"
@@ -155,17 +157,17 @@ Color3B GameUtils::getColorByHex(const std::string& text)
                    static_cast<uint8_t>(hexByte(text, 6)));
 }
 
-void GameUtils::showWebWin(Node* node, const std::string& url)
+void GameUtils::showWebWin(ui::Widget* host, const std::string& url)
 {
-    if (!node) {
+    if (!host) {
         return;
     }
-    auto* view = dynamic_cast<experimental::ui::WebView*>(node->getChildByName("webview"));
+    auto* view = dynamic_cast<experimental::ui::WebView*>(host->getChildByName("webview"));
     if (!view) {
         view = experimental::ui::WebView::create();
-        node->addChild(view);
+        host->addChild(view);
     }
-    const Size size = node->getContentSize();
+    const Size size = host->getContentSize();
     view->setScalesPageToFit(true);
     view->setContentSize(size);
     view->setName("webview");

@@ -17,8 +17,10 @@
 
 namespace e2d {
 
-class Node;
 class Sprite;
+namespace ui {
+class Widget;
+}
 
 class GameUtils {
 public:
@@ -54,7 +56,7 @@ public:
 
     // The node's web view child "webview" (made when missing) fills the
     // node and loads the URL. A null node does nothing.
-    static void showWebWin(Node* node, const std::string& url);
+    static void showWebWin(ui::Widget* host, const std::string& url);
     // Null when the text does not decode to an image.
     static Sprite* createSpriteFromBase64(const std::string& base64);
 

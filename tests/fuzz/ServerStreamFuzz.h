@@ -41,7 +41,7 @@ inline std::string runServerStreamInput(const uint8_t* data, size_t size)
             int type, x, y;
         } entities[] = {{"me", 999, 5, 5}, {"p1", 501, 10, 10}, {"w1", 502, 1, 1}, {"f1", 511, 4, 4}};
         for (const auto& e : entities) {
-            e2d::SvrerData* d = e2d::SvrerData::create();
+            e2d::SvrerData* d = e2d::SvrerData::create().release();
             d->setNetValue(0, e2d::Value(e.id));
             d->setNetValue(2, e.type);
             d->setNetValue(10, e.x);

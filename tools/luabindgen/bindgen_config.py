@@ -11,6 +11,11 @@ import tomllib
 from dataclasses import dataclass, field
 
 
+# Type words a game-style parameter may be read as instead of its own C++
+# type ([types]); the value read is then converted to the parameter's type.
+TYPE_WORDS = {"int", "unsigned", "short", "ushort", "byte", "char", "number", "bool"}
+
+
 class ConfigError(Exception):
     """A configuration that cannot be used; the message says what and where."""
 
@@ -51,6 +56,8 @@ class ModuleConfig:
     manual: dict = field(default_factory=dict)  # script name -> hand-written functions registered with it
     bind: dict = field(default_factory=dict)  # script name -> the only functions it binds (game style)
     direct_getters: bool = False  # game style: methods without arguments returning numbers are called directly
+    types: dict = field(default_factory=dict)  # game style: script name -> {function: [type word per parameter]}
+    adopts: dict = field(default_factory=dict)  # game style: script name -> {function: argument position}
     classes: list = field(default_factory=list)  # [ClassConfig], in file order
     skip: dict = field(default_factory=dict)  # script name or "*" -> [name patterns]
     rename: dict = field(default_factory=dict)  # script name -> {C++ name: script name}
@@ -200,6 +207,27 @@ def load_module(path):
         if not isinstance(names, list) or not all(isinstance(n, str) and _IDENTIFIER.match(n) for n in names):
             raise ConfigError(f"{path}: [manual] '{key}' must be a list of script function names")
         config.manual[key] = list(names)
+    for key, functions in _require(data, "types", dict, path, {}).items():
+        if key not in seen:
+            raise ConfigError(f"{path}: [types] names '{key}', which is not in 'classes'")
+        if config.style != "game":
+            raise ConfigError(f"{path}: [types] needs style = \"game\"")
+        for name, words in functions.items() if isinstance(functions, dict) else [(None, None)]:
+            if not isinstance(words, list) or not all(w in TYPE_WORDS or w == "" for w in words):
+                raise ConfigError(
+                    f"{path}: [types.{key}] '{name}' must be a list of type words "
+                    f"({', '.join(sorted(TYPE_WORDS))}, or \"\" for the parameter's own)"
+                )
+        config.types[key] = dict(functions)
+
+    for key, functions in _require(data, "adopts", dict, path, {}).items():
+        if key not in seen:
+            raise ConfigError(f"{path}: [adopts] names '{key}', which is not in 'classes'")
+        if not isinstance(functions, dict) or not all(
+            isinstance(v, int) and not isinstance(v, bool) and v >= 1 for v in functions.values()
+        ):
+            raise ConfigError(f"{path}: [adopts] '{key}' must map function names to argument positions (from 1)")
+        config.adopts[key] = dict(functions)
     return config
 
 

@@ -29,6 +29,7 @@ class BoundOverload:
     args: list  # [ArgConv] of the values read from the script, in order
     result: object  # ResultConv or None for void
     state_positions: list = field(default_factory=list)  # parameters that receive the calling script state
+    limit: int = -1  # parameters a call may give (-1: all); the rest keep their defaults
 
     @property
     def min_args(self):
@@ -36,13 +37,14 @@ class BoundOverload:
 
     @property
     def max_args(self):
-        return self.overload.max_args - len(self.state_positions)
+        given = self.overload.max_args if self.limit < 0 else self.limit
+        return given - len([p for p in self.state_positions if p < given])
 
     def call_arguments(self, names):
         """The native call's arguments when the script gave len(names) values."""
         out = []
         read = 0
-        for position in range(self.overload.max_args):
+        for position in range(self.overload.max_args if self.limit < 0 else self.limit):
             if position in self.state_positions:
                 out.append("L")
             elif read < len(names):
@@ -62,6 +64,7 @@ class Function:
     overloads: list  # [BoundOverload]
     label_method: str = ""  # the function's name in error texts
     constructor: bool = False  # "new": the class's public constructors
+    adopted: int = 0  # game style: the argument (from 1) whose object native code takes over
 
     @property
     def script_label(self):
@@ -122,19 +125,35 @@ def _signature_text(o):
     return f"{prefix}{o.cursor.spelling}({params}){' const' if o.const else ''}"
 
 
-def _bind(o, converter, report, name):
+def _bind(o, converter, report, name, words=None):
+    """words: type words the script values are read as, by parameter
+    ("" or a missing entry: the parameter's own type)."""
     try:
         if o.cursor.type.is_function_variadic():
             raise Unbindable("variable argument list")
+        words = words or []
+        if len(words) > len(o.params):
+            raise ModelError(f"{len(words)} type words for {_signature_text(o)}, which has {len(o.params)} parameters")
         args = []
         state = []
+        limit = -1
         for position, p in enumerate(o.params):
-            if converter.is_script_state(p.type):
-                state.append(position)
-            else:
-                args.append(converter.argument(p.type))
+            try:
+                if converter.is_script_state(p.type):
+                    state.append(position)
+                elif position < len(words) and words[position]:
+                    args.append(converter.argument_as(p.type, words[position]))
+                else:
+                    args.append(converter.argument(p.type))
+            except Unbindable:
+                # Scripts cannot give a value of this type: calls leave it,
+                # and every later parameter, to its default.
+                if not getattr(converter, "defaults_stand_in", False) or not p.has_default or position < o.min_args:
+                    raise
+                limit = position
+                break
         result = None if o.result is None or o.result.kind.name == "VOID" else converter.result(o.result)
-        return BoundOverload(o, args, result, state)
+        return BoundOverload(o, args, result, state, limit)
     except Unbindable as e:
         report.unbindable.append((name, _signature_text(o), str(e)))
         return None
@@ -212,7 +231,8 @@ def build_functions(classes, lookup, converters, by_cpp):
                 sc.answers[name] = ("hand", overloads)
                 report.skipped.append(name)
                 continue
-            bound = [b for b in (_bind(o, converter, report, name) for o in overloads) if b is not None]
+            words = module.types.get(sc.script_name, {}).get(name)
+            bound = [b for b in (_bind(o, converter, report, name, words) for o in overloads) if b is not None]
             if not bound:
                 continue
             answer = _answer(sc.script_base, name)
@@ -245,6 +265,12 @@ def _validate_names(sc, lookup):
                 f"{module.path}: [bind] \"{sc.script_name}\" names '{name}', but {sc.cpp_name} "
                 f"({sc.header}) has no public function of that name; remove the entry"
             )
+    for key in ("types", "adopts"):
+        for name in getattr(module, key).get(sc.script_name, {}):
+            if name not in module.bind.get(sc.script_name, []):
+                raise ModelError(
+                    f"{module.path}: [{key}.{sc.script_name}] names '{name}', which [bind] does not list for the class"
+                )
     for name in module.exact_skips(sc.script_name):
         if name == "new" and module.style == "game":
             continue

@@ -16,7 +16,7 @@ import os
 from bindgen_convert import Converter, Unbindable, _spelling
 from bindgen_emit import BANNER, _c_string, _order_for_registration, _split_parts
 from bindgen_functions import signature_text
-from bindgen_model import ci
+from bindgen_model import ModelError, ci
 
 CALL = "::e2d::gamescript::GameCall"
 
@@ -38,6 +38,19 @@ RECORD_RESULTS = {
     "std::vector<e2d::Value>",
     "std::unordered_map<std::basic_string<char>, e2d::Value>",
     "std::vector<std::basic_string<char>>",
+    "std::unordered_map<int, e2d::Value>",
+}
+
+# type word ([types] of the module file) -> GameCall reader
+WORD_READERS = {
+    "int": "readInt",
+    "unsigned": "readUnsigned",
+    "short": "readShort",
+    "ushort": "readUShort",
+    "byte": "readByte",
+    "char": "readChar",
+    "number": "readNumber",
+    "bool": "readBool",
 }
 
 
@@ -73,6 +86,7 @@ class GameResult:
         self.push = push  # returns from the wrapper; {c} = the call, {r} = the native call
         self.headers = headers or set()
         self.ffi_type = ffi_type  # C type a direct call returns (numbers and booleans up to 32 bits)
+        self.owned_class = None  # the script class whose object the script value then owns
 
 
 def _reader(name, cast=None):
@@ -81,9 +95,30 @@ def _reader(name, cast=None):
 
 
 class GameConverter(Converter):
+    # A defaulted parameter of a type scripts cannot give keeps its default.
+    defaults_stand_in = True
+
     @staticmethod
     def is_script_state(t):
         return Converter.is_script_state(t)
+
+    def argument_as(self, t, word):
+        """A number or boolean parameter read by another type word than its
+        own; the value read is converted to the parameter's type."""
+        TK = ci.TypeKind
+        if t.kind == TK.LVALUEREFERENCE and t.get_pointee().is_const_qualified():
+            t = t.get_pointee()
+        c = t.get_canonical()
+        numeric = (
+            TK.BOOL, TK.CHAR_S, TK.SCHAR, TK.UCHAR, TK.SHORT, TK.USHORT, TK.INT, TK.UINT,
+            TK.LONG, TK.LONGLONG, TK.ULONG, TK.ULONGLONG, TK.FLOAT, TK.DOUBLE, TK.ENUM,
+        )
+        if c.kind not in numeric:
+            raise Unbindable(f"type word '{word}' for the parameter type '{t.spelling}'")
+        arg = _reader(WORD_READERS[word], _spelling(c))
+        if c.kind == TK.ENUM:
+            arg.headers = self._header_of(c.get_declaration())
+        return arg
 
     def argument(self, t):
         TK = ci.TypeKind
@@ -91,6 +126,14 @@ class GameConverter(Converter):
             raise Unbindable(f"rvalue reference parameter '{t.spelling}'")
         if t.kind == TK.LVALUEREFERENCE:
             pointee = t.get_pointee()
+            sc = self._exact_class(pointee) if pointee.get_canonical().kind == TK.RECORD else None
+            if sc is not None:
+                # An object the function works on: nil cannot stand for it.
+                return GameArg(
+                    f'auto* {{v}} = {{c}}.readRequiredObject<{sc.cpp_name}>("{sc.script_name}");',
+                    "*{v}",
+                    {sc.header},
+                )
             if not pointee.is_const_qualified():
                 raise Unbindable(f"output parameter '{t.spelling}'")
             t = pointee
@@ -174,6 +217,18 @@ class GameConverter(Converter):
             s = _spelling(c)
             if s in RECORD_RESULTS:
                 return GameResult("return {c}.result({r});")
+            if s.startswith("std::unique_ptr<"):
+                # The script value owns what the function hands over.
+                pointee = c.get_template_argument_type(0)
+                sc = self._exact_class(pointee)
+                if sc is None or sc.is_ref:
+                    raise Unbindable(f"result '{t.spelling}' (not a plain script class)")
+                result = GameResult(
+                    f'return {{c}}.owned({{r}}.release(), "{sc.script_name}");',
+                    {sc.header} | self._pointee_header(pointee),
+                )
+                result.owned_class = sc
+                return result
             raise Unbindable(f"result type '{t.spelling}'")
         if k == TK.POINTER:
             pointee = c.get_pointee()
@@ -205,6 +260,27 @@ class GameModuleWriter:
         self.banner = BANNER.format(config=config_label)
         self.header_name = f"{header_prefix}/{module.file_stem}.h"
         self.namespace = module.namespace
+        # Classes some function hands over to its script value: their
+        # class collector deletes the object.
+        self.owned_results = set()
+        for sc in self.classes:
+            adopts = module.adopts.get(sc.script_name, {})
+            for f in sc.functions:
+                f.adopted = adopts.get(f.cpp_name, 0)
+                for b in f.overloads:
+                    if b.result is not None and b.result.owned_class is not None:
+                        self.owned_results.add(b.result.owned_class.script_name)
+                    if f.adopted:
+                        self._check_adopted(f, b)
+
+    def _check_adopted(self, f, b):
+        where = f"{self.module.path}: [adopts.{f.sc.script_name}] {f.cpp_name}"
+        if f.adopted > b.min_args or b.args[f.adopted - 1].pass_expr != "{v}" or "readObject" not in (
+            b.args[f.adopted - 1].statement
+        ):
+            raise ModelError(f"{where}: argument {f.adopted} is not a required object argument")
+        if b.result is not None and b.result.ffi_type != "bool":
+            raise ModelError(f"{where}: the function must return nothing or a boolean")
 
     def class_register_name(self, sc):
         return f"{self.module.class_register_prefix}_{sc.config.bare_name}"
@@ -350,6 +426,20 @@ class GameModuleWriter:
                     inner + f'::e2d::gamescript::pushOwnedObject(L, {call}, "{f.sc.script_name}");',
                     inner + "return 1;",
                 ]
+        elif f.adopted:
+            # Native code takes the object over: its script value no longer
+            # collects it (a function with a result takes it only on true).
+            release = f"::e2d::gamescript::releaseScriptOwnership(L, {names[f.adopted - 1]});"
+            if b.result is None:
+                out += [inner + f"{call};", inner + release, inner + f"return {c}.none();"]
+            else:
+                out += [
+                    inner + f"const bool taken = {call};",
+                    inner + "if (taken) {",
+                    inner + "    " + release,
+                    inner + "}",
+                    inner + f"return {c}.result(taken);",
+                ]
         elif b.result is None:
             out += [inner + f"{call};", inner + f"return {c}.none();"]
         else:
@@ -430,7 +520,7 @@ class GameModuleWriter:
             entries.append(("new", self.manual_c_name(sc, "new")))
         entries += [(f.script_method, f.c_name) for f in sc.functions]
         entries += [(n, self.manual_c_name(sc, n)) for n in manual if n != "new"]
-        owned = any(name == "new" for name, _ in entries) and not sc.is_ref
+        owned = (any(name == "new" for name, _ in entries) or sc.script_name in self.owned_results) and not sc.is_ref
         collector = f"::e2d::gamescript::collectObject<{sc.cpp_name}>" if owned else "nullptr"
         lines = [f"int {self.class_register_name(sc)}(lua_State* L)", "{"]
         lines.append(

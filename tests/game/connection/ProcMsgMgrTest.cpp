@@ -67,7 +67,7 @@ protected:
 
     SvrerData* add(const std::string& id, int type, int x, int y)
     {
-        SvrerData* d = SvrerData::create();
+        SvrerData* d = SvrerData::create().release();
         d->setNetValue(0, Value(id));
         d->setNetValue(2, type);
         d->setNetValue(10, x);
@@ -94,7 +94,7 @@ protected:
     int parse(int msgId, const std::vector<uint8_t>& body)
     {
         auto frame = e2dtest::TestGameServer::frame(static_cast<uint16_t>(msgId), body);
-        _array.reset(MyByteArray::create(36864));
+        _array = MyByteArray::create(36864);
         _array->setBytes(frame.data(), frame.size());
         _store->parseSvrMsg(*_array, 1);
         return _array->getBytesPos();

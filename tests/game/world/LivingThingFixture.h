@@ -248,7 +248,7 @@ protected:
         ProcMsgMgr::destoryInstance();
         store = ProcMsgMgr::getInstance();
         store->setWorldSprites(&sprites);
-        SvrerData* player = SvrerData::create();
+        SvrerData* player = SvrerData::create().release();
         player->setNetValue(0, Value("p1"));
         player->setNetValue(2, 999);
         store->addPlayer(player, "p1");
@@ -354,7 +354,7 @@ protected:
     // its SpriteThing through the sprite side.
     SvrerData* entity(const std::string& id, int type, int x, int y, int cloth = 101)
     {
-        SvrerData* data = SvrerData::create();
+        SvrerData* data = SvrerData::create().release();
         data->setNetValue(0, Value(id));
         data->setNetValue(2, type);
         data->setNetValue(3, cloth);

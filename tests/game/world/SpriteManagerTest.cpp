@@ -109,7 +109,7 @@ TEST_F(SpriteManagerTest, EachEntityTypeGetsItsSpriteAndMarksItsCell)
     EXPECT_EQ(manager->getPlayerCount(), 1);
 
     // A second main player and a known id create nothing.
-    SvrerData* again = SvrerData::create();
+    SvrerData* again = SvrerData::create().release();
     again->setNetValue(2, SpriteBase::kOtherPlayer);
     manager->addSpriteThing("p1", again);
     EXPECT_EQ(manager->getThingBaseById("p1")->getThingSvrData(), store->getSvrDataById("p1"));

@@ -28,7 +28,7 @@ TEST_F(SpriteThingModelTest, TuningValuesComeFromTheScriptGlobalsByType)
         {501, 600, 18, 0.8f}, {999, 500, 18, 0.8f}, {500, 0, 14, 0.0f}, {508, 0, 14, 1.0f}, {510, 0, 14, 1.0f},
     };
     for (const Case& c : cases) {
-        SvrerData* data = SvrerData::create();
+        SvrerData* data = SvrerData::create().release();
         data->setNetValue(2, c.type);
         SpriteThing t(data);
         EXPECT_EQ(t.getMoveBase(), c.moveBase) << c.type;

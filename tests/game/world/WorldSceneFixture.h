@@ -220,7 +220,7 @@ protected:
     SvrerData* addEntity(const std::string& id, int type, int x, int y,
                          std::initializer_list<std::pair<int, Value>> more = {})
     {
-        SvrerData* data = SvrerData::create();
+        SvrerData* data = SvrerData::create().release();
         data->setNetValue(static_cast<uint16_t>(0), Value(id));
         data->setNetValue(2, type);
         data->setNetValue(10, x);

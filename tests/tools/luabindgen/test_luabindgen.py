@@ -87,6 +87,7 @@ public:
 BAG_H = """\
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include "shapes/Shapes.h"
 
@@ -103,6 +104,10 @@ public:
     int count() const;
     Shape* owner() const;
     void internalOnly();
+    void moveTo(int x, int y, float speed = 1);
+    bool adopt(Bag* other, int slot);
+    void merge(Bag& other, std::string* log = nullptr);
+    static std::unique_ptr<Bag> take(int capacity);
 };
 
 class Pocket : public Bag {
@@ -285,11 +290,15 @@ class Generator(unittest.TestCase):
                     static_count_error = "static %s: %d, %d\\n "
                     classes = ["Pocket", "Bag"]
                     [bind]
-                    "Bag" = ["new", "make", "put", "label", "count", "owner"]
+                    "Bag" = ["new", "make", "put", "label", "count", "owner", "moveTo", "adopt", "merge", "take"]
                     "Pocket" = ["count"]
                     [manual]
                     "Bag" = ["weigh"]
                     "Pocket" = ["new"]
+                    [types.Bag]
+                    moveTo = ["unsigned", "", "bool"]
+                    [adopts.Bag]
+                    adopt = 1
                     """
                 )
             )
@@ -333,6 +342,67 @@ class Generator(unittest.TestCase):
         self.assertIn("return call.wrongCount(1);", label)
         # Objects of engine classes cross under their script names.
         self.assertIn('return call.object(self->owner(), "demo.Shape");', source)
+        # Type words in place of the native ones, converted to the parameter's type.
+        move = source[source.index("int lua_items_Bag_moveTo(lua_State* L)"):]
+        move = move[: move.index("\n}\n")]
+        self.assertIn("auto arg1 = call.readUnsigned();", move)
+        self.assertIn("auto arg2 = call.readInt();", move)
+        self.assertIn("auto arg3 = call.readBool();", move)
+        self.assertIn("self->moveTo(static_cast<int>(arg1), arg2, static_cast<float>(arg3));", move)
+        # An adopted object leaves its script value once native code took it.
+        adopt = source[source.index("int lua_items_Bag_adopt(lua_State* L)"):]
+        adopt = adopt[: adopt.index("\n}\n")]
+        self.assertIn("const bool taken = self->adopt(arg1, arg2);", adopt)
+        self.assertIn("releaseScriptOwnership(L, arg1);", adopt)
+        # A reference refuses nil; a defaulted parameter without a conversion keeps its default.
+        merge = source[source.index("int lua_items_Bag_merge(lua_State* L)"):]
+        merge = merge[: merge.index("\n}\n")]
+        self.assertIn('readRequiredObject<e2d::Bag>("Bag")', merge)
+        self.assertIn("self->merge(*arg1);", merge)
+        self.assertNotIn("case 2:", merge)
+        # A unique_ptr result is owned by its script value.
+        self.assertIn('return call.owned(e2d::Bag::take(arg1).release(), "Bag");', source)
+
+    def test_game_style_type_words_are_checked(self):
+        game = os.path.join(self.tmp.name, "game")
+        os.makedirs(os.path.join(game, "items"))
+        with open(os.path.join(game, "items", "Bag.h"), "w") as f:
+            f.write(BAG_H)
+        with open(os.path.join(self.modules, "demo.toml"), "w") as f:
+            f.write(module_file(["demo.Ref", "demo.Shape"]))
+        base = textwrap.dedent(
+            """\
+            module = "cc"
+            register = "register_all_items"
+            prefix = "lua_items"
+            namespace = "e2d"
+            root = "game"
+            style = "game"
+            bare_names = true
+            headers = ["items"]
+            classes = ["Bag"]
+            [bind]
+            "Bag" = ["count", "moveTo", "adopt"]
+            """
+        )
+        cases = [
+            ('[types.Bag]\nmoveTo = ["long"]\n', "must be a list of type words"),
+            ('[types.Bag]\nput = ["int"]\n', "which [bind] does not list"),
+            ('[adopts.Bag]\nadopt = 2\n', "not a required object argument"),
+            ('[adopts.Bag]\ncount = 0\n', "argument positions"),
+        ]
+        for extra, message in cases:
+            with open(os.path.join(self.modules, "items.toml"), "w") as f:
+                f.write(base + extra)
+            r = subprocess.run(
+                [sys.executable, TOOL, "--engine-root", self.engine, "--root", "game=" + game, "--write-root", "game",
+                 "--header-prefix", "items/generated", "--modules", self.modules, "--out", self.out, "--quiet"],
+                capture_output=True,
+                text=True,
+            )
+            self.assertNotEqual(r.returncode, 0, extra)
+            self.assertIn(message, r.stderr, extra)
+            self.assertIn("items.toml", r.stderr, extra)
 
     def test_unchanged_outputs_are_not_rewritten(self):
         text = module_file(["demo.Ref", "demo.Shape"])

@@ -42,7 +42,7 @@ TEST(ProcMsgMgrWiringTest, ManagerDispatchesThroughTheStore)
     ProcMsgMgr* store = ProcMsgMgr::getInstance();
     store->setWorldSprites(&sprites);
     store->doChangeMap("m1", "First", "r1", 0, 0, 0);
-    auto* stale = SvrerData::create();
+    auto* stale = SvrerData::create().release();
     stale->setNetValue(2, 501);
     store->addSprite(stale, "stale");
 
@@ -58,7 +58,7 @@ TEST(ProcMsgMgrWiringTest, ManagerDispatchesThroughTheStore)
         EXPECT_EQ(store->getSvrDataById("stale"), nullptr); // the connect reset the world
         EXPECT_EQ(store->getMap(), nullptr);
         store->doChangeMap("m1", "First", "r1", 0, 0, 0);
-        auto* walker = SvrerData::create();
+        auto* walker = SvrerData::create().release();
         walker->setNetValue(2, 501);
         store->addSprite(walker, "p1");
 
@@ -100,7 +100,7 @@ TEST(ProcMsgMgrWiringTest, PlayerAndFollowerMovesAreSentWithTheCurrentMap)
 
     store.sendPlayerMove(2, 4, 100, 200); // no map yet: refused
     store.doChangeMap("m1", "First", "r1", 0, 0, 0);
-    auto* me = SvrerData::create();
+    auto* me = SvrerData::create().release();
     me->setNetValue(2, 999);
     store.addPlayer(me, "me");
     store.sendPlayerMove(2, 4, 100, 200);

@@ -65,6 +65,51 @@ return {
     eq(store:checkSpriteAtPos(9, 9), false)
   end},
 
+  {'unsigned cells and types clamp: negative values read as 0', function()
+    local store = cc.ProcMsgMgr:getInstance()
+    store:initClient()
+    store:addSprite(entity('o', 500, 0, 0), 'o')
+    store:addSprite(entity('p', 502, 0, 0, {[14] = 3}), 'p')
+    local cases = {
+      {function() return store:getAroundSprites(-4, -1) end, 'o,p', 'cell (0, 0)'},
+      {function() return store:getAroundSprites(0, 0, -500) end, 'o,p', 'type 0: every type'},
+      {function() return store:getSpriteAtPos(-1, -2, 500) end, 'o', 'one type at (0, 0)'},
+      {function() return store:getNearSprite(-9) end, 'o,p', 'every type'},
+      {function() return store:getSectorSprites(-1, -1, -1, 1, 0, 0, true) end, 'o,p', 'sector at (0, 0)'},
+    }
+    for _, case in ipairs(cases) do
+      eq(sorted(case[1]()), case[2], case[3])
+    end
+    eq(store:checkSpriteAtPos(-1, -1), true)
+    eq(fails(store.getAroundSprites, store, {}, 0),
+       "invalid arguments in function 'lua_e2d_tervault_ProcMsgMgr_getAroundSprites'")
+  end},
+
+  {'a packet to parse must be an array', function()
+    local store = cc.ProcMsgMgr:getInstance()
+    eq(fails(store.parseSvrMsg, store, nil, false),
+       "invalid arguments in function 'lua_e2d_tervault_ProcMsgMgr_parseSvrMsg'")
+    eq(fails(store.parseSvrMsg, store, cc.MyByteArray:create(4), 1),
+       "invalid arguments in function 'lua_e2d_tervault_ProcMsgMgr_parseSvrMsg'")
+  end},
+
+  {'created tables and arrays belong to their script values until handed over', function()
+    eq(cc.MyByteArray:create(-1), nil, 'a negative capacity')
+    for i = 1, 20 do
+      cc.SvrerData:create():setNetValue(0, 'x' .. i)
+      cc.MyByteArray:create(16):writeInt(i)
+    end
+    collectgarbage()
+    local store = cc.ProcMsgMgr:getInstance()
+    store:initClient()
+    local kept = cc.SvrerData:create()
+    kept:setNetValue(0, 'kept')
+    store:addSprite(kept, 'kept')
+    kept = nil
+    collectgarbage()
+    eq(store:getSvrDataById('kept'):NetAttr(0), 'kept', 'the store owns it now')
+  end},
+
   {'positions without a map are (0, 0); map status is empty', function()
     local store = cc.ProcMsgMgr:getInstance()
     store:initClient()
