@@ -7,6 +7,7 @@
 #include "scripting/lua-bindings/LuaEngine.h"
 #include "scripting/lua-bindings/LuaStack.h"
 #include "world/SpriteBase.h"
+#include "world/SpriteThingEffect.h"
 
 extern "C" {
 #include "lua.h"
@@ -39,6 +40,17 @@ void forgetDeletedSprite(SpriteBase* sprite)
     }
 }
 
+// Likewise an effect deleted by native code (the sprite manager drops one
+// it cannot show, removes or clears them).
+void forgetDeletedEffect(SpriteThingEffect* effect)
+{
+    if (LuaEngine* engine = LuaEngine::peekInstance()) {
+        if (LuaStack* stack = engine->getLuaStack()) {
+            gamescript::forgetObject(stack->getLuaState(), effect, "SpriteThingEffect");
+        }
+    }
+}
+
 // Stores a hand-written function into a class table found by script type;
 // a class that is not registered is skipped.
 void storeInClass(lua_State* L, const char* type, const char* name, lua_CFunction function)
@@ -62,6 +74,7 @@ int register_all_e2d_tervault_manual(lua_State* L)
     // Objects native code deletes leave the script values that held them empty.
     SvrerData::setDeleteObserver(forgetDeletedAttributes);
     SpriteBase::setDeleteObserver(forgetDeletedSprite);
+    SpriteThingEffect::setDeleteObserver(forgetDeletedEffect);
     const int top = lua_gettop(L);
     lua_getglobal(L, "_G");
     const bool globalsAreATable = lua_istable(L, -1);

@@ -195,6 +195,9 @@ void MapBackgroundLayer::clearMiniMapListener()
 
 void MapBackgroundLayer::attach(Layer* layer)
 {
+    if (!layer) {
+        return;
+    }
     if (!_attached) {
         if (!_layer && layer) {
             _layer = layer;

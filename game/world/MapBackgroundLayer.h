@@ -72,10 +72,10 @@ public:
     virtual bool render(int x, int y);
 
     void addSafeArea(int x, int y, int halfWidth, int halfHeight, int effectId);
-    void initSafeAreaEffect(int x, int y, int halfWidth, int halfHeight, int effectId);
+    void initSafeAreaEffect(int x, int y, int halfWidth, int halfHeight, int effectId = 400001);
     void addMapExits(const std::string& mapId, const std::string& exitName, const std::string& titleImage, int x, int y,
-                     int effectId, bool blend);
-    void addMapEffect(int x, int y, int effectId, bool blend, int loopCount);
+                     int effectId, bool blend = false);
+    void addMapEffect(int x, int y, int effectId, bool blend = false, int loopCount = 0);
     void remMapEffect(int x, int y, int effectId);
 
     void setGhostBlock(int x, int y, int flags);
@@ -84,7 +84,7 @@ public:
 
     bool getLogicBlock(int x, int y) const;
     int getLogicState(int x, int y) const;
-    bool checkCellIsAlpha(int x, int y, bool withSprites) const;
+    bool checkCellIsAlpha(int x, int y, bool withSprites = false) const;
     bool getAreaPk(int areaId) const;
     bool posIsInMap(int x, int y) const;
     Vec2 logicPos2PixesPos(int x, int y) const;

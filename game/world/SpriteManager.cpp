@@ -1,6 +1,7 @@
 #include "world/SpriteManager.h"
 
 #include "2d/core/Node.h"
+#include "2d/layers/Layer.h"
 #include "base/Log.h"
 #include "connection/LuaObjectBridge.h"
 #include "connection/ProcMsgMgr.h"
@@ -194,7 +195,7 @@ std::unique_ptr<WorldMap> SpriteManager::createMap(const std::string& mapId, con
     return MapLayerWorldMap::load(mapId, mapName, resName);
 }
 
-void SpriteManager::attach(Node* layer)
+void SpriteManager::attach(Layer* layer)
 {
     if (!layer)
         return;

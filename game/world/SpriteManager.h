@@ -29,6 +29,7 @@
 
 namespace e2d {
 
+class Layer;
 class Node;
 class SpriteBase;
 class SpriteFollow;
@@ -72,7 +73,7 @@ public:
     Node* getLayer() const { return _layer; }
 
     // Keeps the layer (not retained) and attaches every sprite, NPCs too.
-    void attach(Node* layer);
+    void attach(Layer* layer);
     void detach();
     void clean();
     void removeAllEffects();
@@ -84,12 +85,12 @@ public:
     bool checkThingShow(SpriteBase* sprite, int x, int y);
 
     // The id (key 0) of the first touchable sprite at point, "" when none.
-    std::string isTouchGhost(const Vec2& point, int type);
-    ValueVector checkTouchAnimal(const Vec2& point, int type);
+    std::string isTouchGhost(const Vec2& point, int type = 0);
+    ValueVector checkTouchAnimal(const Vec2& point, int type = 0);
     void doSelecteCallBack(const std::string& id);
     // Calls the script function for every sprite of type (0: every sprite).
-    void foreachThings(const std::string& function, int type);
-    void refreshPlayerName(bool show);
+    void foreachThings(const std::string& function, int type = 0);
+    void refreshPlayerName(bool show = true);
 
     // Takes the effect: attached to the layer and kept. Without a layer the
     // effect is deleted at once and false returned.
@@ -105,7 +106,7 @@ public:
     // owner and effect when there is one, else creates it. Nothing without
     // a layer or for a kind no skill class makes.
     void createOneSkill(const std::string& ownerId, int direction, int x, int y, int kind, int effectId, int delay,
-                        int loopTime, int extra1, int extra2);
+                        int loopTime, int extra1 = 0, int extra2 = 0);
     SpriteSkillEffect* findSkill(int kind, const std::string& ownerId, int effectId) const;
     // The passes left of the skill findSkill finds, 0 when none.
     int haveSkill(int kind, const std::string& ownerId, int effectId) const;

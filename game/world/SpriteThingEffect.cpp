@@ -69,8 +69,22 @@ SpriteThingEffect::SpriteThingEffect(int effectId, int direction, int loops, int
         _loopForever = true;
 }
 
+namespace {
+
+void (*s_effectDeleteObserver)(SpriteThingEffect*) = nullptr;
+
+} // namespace
+
+void SpriteThingEffect::setDeleteObserver(void (*observer)(SpriteThingEffect* effect))
+{
+    s_effectDeleteObserver = observer;
+}
+
 SpriteThingEffect::~SpriteThingEffect()
 {
+    if (s_effectDeleteObserver) {
+        s_effectDeleteObserver(this);
+    }
     detach();
 }
 

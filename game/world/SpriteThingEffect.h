@@ -32,6 +32,10 @@ public:
     // The clock every effect reads; null restores the process clock.
     static void setClock(MsgClock* clock);
 
+    // Told of every effect about to be deleted (the scripts forget values
+    // that still name it); null, the default, tells no one.
+    static void setDeleteObserver(void (*observer)(SpriteThingEffect* effect));
+
     // duration: milliseconds of one loop, below 1 for 40 ms per frame.
     SpriteThingEffect(int effectId, int direction, int loops, int duration);
     virtual ~SpriteThingEffect();

@@ -428,7 +428,8 @@ class GameModuleWriter:
                 ]
         elif f.adopted:
             # Native code takes the object over: its script value no longer
-            # collects it (a function with a result takes it only on true).
+            # collects it. A boolean result only says whether it did; the
+            # script gets argument 1 back.
             release = f"::e2d::gamescript::releaseScriptOwnership(L, {names[f.adopted - 1]});"
             if b.result is None:
                 out += [inner + f"{call};", inner + release, inner + f"return {c}.none();"]
@@ -438,7 +439,7 @@ class GameModuleWriter:
                     inner + "if (taken) {",
                     inner + "    " + release,
                     inner + "}",
-                    inner + f"return {c}.result(taken);",
+                    inner + f"return {c}.none();",
                 ]
         elif b.result is None:
             out += [inner + f"{call};", inner + f"return {c}.none();"]

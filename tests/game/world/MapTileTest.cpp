@@ -191,6 +191,8 @@ TEST_F(MapTileTest, LayerQueuesDecorationsUntilTheSecondAttach)
     map->addMapEffect(1, 1, 12, false, 0);
     map->addMapEffect(2, 2, 13, false, 0);
     map->remMapEffect(2, 2, 13);
+    map->attach(nullptr);
+    EXPECT_FALSE(map->isAttached()) << "no layer, nothing attached";
     layer = WorldMapLayerNode::make();
     map->attach(layer);
     EXPECT_TRUE(map->isAttached());

@@ -47,9 +47,17 @@ return {
     eq(manager:findSpriteEffect(e), 0)
     collectgarbage() -- the manager owns it now
     manager:removeSpriteEffect(e)
-    eq(manager:findSpriteEffect(e), -1)
+    -- The manager deleted it: its script value is empty.
+    eq(fails(manager.findSpriteEffect, manager, e),
+       "invalid arguments in function 'lua_e2d_tervault_SpriteManager_findSpriteEffect'")
+    eq(fails(e.isEnd, e), "invalid 'self' in function 'lua_e2d_tervault_SpriteThingEffect_isEnd'")
     manager:addEffect(nil)
     manager:detach()
+    -- Without a layer the manager drops an effect at once.
+    local dropped = cc.SpriteThingEffect:new(7)
+    eq(manager:addEffect(dropped), manager)
+    eq(fails(dropped.isEnd, dropped), "invalid 'self' in function 'lua_e2d_tervault_SpriteThingEffect_isEnd'")
+    collectgarbage()
     layer:release()
   end},
 

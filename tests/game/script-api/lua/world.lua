@@ -44,6 +44,25 @@ return {
     eq(map:getSwitch(0), 7)
   end},
 
+  {'map cells read as unsigned, flags as bytes; optional arguments default', function()
+    local map = loadMap()
+    local cases = {
+      {function() return xy(map:logicPos2PixesPos(-3, 3)) end, '0,578', 'x -3 reads 0'},
+      {function() return map:posIsInMap(-1, -1) end, true, 'cell (0, 0)'},
+      {function() return map:getLogicBlock(5, 5 + 4294967296) end, true, 'y clamps to the unsigned range'},
+      {function() return map:checkCellIsAlpha(4, 5) end, map:checkCellIsAlpha(4, 5, false), 'below defaults to false'},
+      {function() return map:getLogicState(-7, 5) end, map:getLogicState(0, 5), 'x -7 reads 0'},
+    }
+    for _, case in ipairs(cases) do eq(case[1](), case[2], case[3]) end
+    -- Trailing arguments left out take their defaults.
+    map:initSafeAreaEffect(1, 1, 1, 1)
+    map:addMapEffect(2, 2, 7)
+    map:addMapEffect(2, 2, 7, true)
+    map:remMapEffect(-2, 2, 7)
+    map:addMapExits('m2', 'Gate', '', -1, 3, 9)
+    eq(map:setAreaBlockState(1, 256), map, 'state 256 is byte 0')
+  end},
+
   {'count errors of the map', function()
     local map = loadMap()
     local cases = {
