@@ -96,24 +96,4 @@ int lua_e2d_tervault_ActionData_constructor(lua_State* L)
     return 1;
 }
 
-int lua_e2d_tervault_ActionData_setInfo(lua_State* L)
-{
-    E2D_GAME_CALL(ActionData, setInfo, 2, 2)
-    const uint32_t index = call.readUnsigned();
-    const uint32_t value = call.readUnsigned();
-    E2D_GAME_CHECKED
-    if (index < 9) {
-        self->setInfo(static_cast<int>(index), static_cast<int32_t>(value));
-    }
-    return call.none();
-}
-
-int lua_e2d_tervault_ActionData_getInfo(lua_State* L)
-{
-    E2D_GAME_CALL(ActionData, getInfo, 1, 1)
-    const uint32_t index = call.readUnsigned();
-    E2D_GAME_CHECKED
-    return call.result(index < 9 ? static_cast<uint32_t>(self->getInfo(static_cast<int>(index))) : 0u);
-}
-
 } // namespace e2d

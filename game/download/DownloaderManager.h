@@ -69,7 +69,7 @@ public:
     // False when downloads are off, the name is empty or unsafe, or the save
     // path or URL is unset. True otherwise, also when nothing was queued
     // because the file is already queued, downloading or present.
-    bool requestAdd(const std::string& file, bool reset);
+    bool requestAdd(const std::string& file, bool reset = false);
     // requestAdd, then an unarmed event for the file (autoreleased; the
     // queue keeps one reference), or null when refused. For a file that is
     // already present the event is called on the next frame.

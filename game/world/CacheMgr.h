@@ -37,7 +37,7 @@ public:
     CacheMgr& operator=(const CacheMgr&) = delete;
 
     Texture2D* getTextureForKey(const std::string& key) const;
-    Texture2D* addImage(const std::string& path, bool keep);
+    Texture2D* addImage(const std::string& path, bool keep = false);
     // Null when the texture was already there (callback ran), nothing was
     // queued, or no callback was given. The caller arms the event.
     LoadEvent* addImageAsync(const std::string& path, TextureCallback callback, bool keep);
@@ -46,7 +46,7 @@ public:
     void removeTextureForKey(const std::string& key);
     void removeUnusedTextures();
 
-    void addSpriteFrames(const std::string& plist, const std::string& textureFile, bool keep);
+    void addSpriteFrames(const std::string& plist, const std::string& textureFile, bool keep = false);
     bool isFramesLoaded(const std::string& plist) const;
     void removeSpriteFramesFromFile(const std::string& plist);
     void removeUnusedSpriteFrames();

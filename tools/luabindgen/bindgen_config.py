@@ -16,6 +16,18 @@ from dataclasses import dataclass, field
 TYPE_WORDS = {"int", "unsigned", "short", "ushort", "byte", "char", "number", "bool"}
 
 
+# Type words a game-style number result may be pushed as ([results]): the
+# native number converted to that C type first.
+RESULT_WORDS = {
+    "int": "int32_t",
+    "unsigned": "uint32_t",
+    "short": "int16_t",
+    "ushort": "uint16_t",
+    "byte": "uint8_t",
+    "char": "int8_t",
+}
+
+
 class ConfigError(Exception):
     """A configuration that cannot be used; the message says what and where."""
 
@@ -58,6 +70,8 @@ class ModuleConfig:
     direct_getters: bool = False  # game style: methods without arguments returning numbers are called directly
     types: dict = field(default_factory=dict)  # game style: script name -> {function: [type word per parameter]}
     adopts: dict = field(default_factory=dict)  # game style: script name -> {function: argument position}
+    results: dict = field(default_factory=dict)  # game style: script name -> {function: result type word}
+    methods: dict = field(default_factory=dict)  # game style: script name -> [static functions called on objects]
     classes: list = field(default_factory=list)  # [ClassConfig], in file order
     skip: dict = field(default_factory=dict)  # script name or "*" -> [name patterns]
     rename: dict = field(default_factory=dict)  # script name -> {C++ name: script name}
@@ -228,6 +242,23 @@ def load_module(path):
         ):
             raise ConfigError(f"{path}: [adopts] '{key}' must map function names to argument positions (from 1)")
         config.adopts[key] = dict(functions)
+
+    for key, functions in _require(data, "results", dict, path, {}).items():
+        if key not in seen:
+            raise ConfigError(f"{path}: [results] names '{key}', which is not in 'classes'")
+        if not isinstance(functions, dict) or not all(w in RESULT_WORDS for w in functions.values()):
+            raise ConfigError(
+                f"{path}: [results] '{key}' must map function names to result type words "
+                f"({', '.join(sorted(RESULT_WORDS))})"
+            )
+        config.results[key] = dict(functions)
+
+    for key, names in _require(data, "methods", dict, path, {}).items():
+        if key not in seen:
+            raise ConfigError(f"{path}: [methods] names '{key}', which is not in 'classes'")
+        if not isinstance(names, list) or not all(isinstance(n, str) and _IDENTIFIER.match(n) for n in names):
+            raise ConfigError(f"{path}: [methods] '{key}' must be a list of static function names")
+        config.methods[key] = list(names)
     return config
 
 

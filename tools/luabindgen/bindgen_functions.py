@@ -65,6 +65,7 @@ class Function:
     label_method: str = ""  # the function's name in error texts
     constructor: bool = False  # "new": the class's public constructors
     adopted: int = 0  # game style: the argument (from 1) whose object native code takes over
+    as_method: bool = False  # game style: a static function scripts call on an object
 
     @property
     def script_label(self):
@@ -265,7 +266,7 @@ def _validate_names(sc, lookup):
                 f"{module.path}: [bind] \"{sc.script_name}\" names '{name}', but {sc.cpp_name} "
                 f"({sc.header}) has no public function of that name; remove the entry"
             )
-    for key in ("types", "adopts"):
+    for key in ("types", "adopts", "results", "methods"):
         for name in getattr(module, key).get(sc.script_name, {}):
             if name not in module.bind.get(sc.script_name, []):
                 raise ModelError(

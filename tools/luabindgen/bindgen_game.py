@@ -15,6 +15,7 @@ import os
 
 from bindgen_convert import Converter, Unbindable, _spelling
 from bindgen_emit import BANNER, _c_string, _order_for_registration, _split_parts
+from bindgen_config import RESULT_WORDS
 from bindgen_functions import signature_text
 from bindgen_model import ModelError, ci
 
@@ -265,13 +266,30 @@ class GameModuleWriter:
         self.owned_results = set()
         for sc in self.classes:
             adopts = module.adopts.get(sc.script_name, {})
+            results = module.results.get(sc.script_name, {})
+            methods = module.methods.get(sc.script_name, [])
             for f in sc.functions:
                 f.adopted = adopts.get(f.cpp_name, 0)
+                f.as_method = f.cpp_name in methods
+                if f.as_method and not f.is_static:
+                    raise ModelError(f"{module.path}: [methods.{sc.script_name}] {f.cpp_name} is not static")
+                if f.cpp_name in results:
+                    self._retype_result(f, results[f.cpp_name])
                 for b in f.overloads:
                     if b.result is not None and b.result.owned_class is not None:
                         self.owned_results.add(b.result.owned_class.script_name)
                     if f.adopted:
                         self._check_adopted(f, b)
+
+    def _retype_result(self, f, word):
+        c_type = RESULT_WORDS[word]
+        for b in f.overloads:
+            if b.result is None or not b.result.push.startswith("return {c}.result({r});") or b.result.ffi_type in (
+                None,
+                "bool",
+            ):
+                raise ModelError(f"{self.module.path}: [results.{f.sc.script_name}] {f.cpp_name} has no number result")
+            b.result = GameResult(f"return {{c}}.result(static_cast<{c_type}>({{r}}));", b.result.headers, c_type)
 
     def _check_adopted(self, f, b):
         where = f"{self.module.path}: [adopts.{f.sc.script_name}] {f.cpp_name}"
@@ -454,14 +472,14 @@ class GameModuleWriter:
         method = f.script_method
         counts = self._counts(f)
         smallest = min(counts)
-        static = f.is_static and not f.constructor
+        static = f.is_static and not f.constructor and not f.as_method
         lines = [f"// {signature_text(b.overload)}" for b in f.overloads]
         lines += [f"int {f.c_name}(lua_State* L)", "{"]
         if f.constructor:
             lines.append(f'    auto call = {CALL}::constructor(L, "{sc.script_name}");')
         else:
             lines.append(f'    {CALL} call(L, "{sc.script_name}", "{method}");')
-        if not f.is_static:
+        if not f.is_static or f.as_method:
             lines += [
                 f"    auto* self = call.self<{sc.cpp_name}>();",
                 "    if (!self) {",
@@ -507,7 +525,7 @@ class GameModuleWriter:
         return [
             f"static {ffi_type} {name}(void* self)",
             "{",
-            f"    return static_cast<{f.sc.cpp_name}*>(self)->{method}();",
+            f"    return static_cast<{ffi_type}>(static_cast<{f.sc.cpp_name}*>(self)->{method}());",
             "}",
             "",
         ]

@@ -108,6 +108,7 @@ public:
     bool adopt(Bag* other, int slot);
     void merge(Bag& other, std::string* log = nullptr);
     static std::unique_ptr<Bag> take(int capacity);
+    static int sum(int a, int b);
 };
 
 class Pocket : public Bag {
@@ -290,7 +291,7 @@ class Generator(unittest.TestCase):
                     static_count_error = "static %s: %d, %d\\n "
                     classes = ["Pocket", "Bag"]
                     [bind]
-                    "Bag" = ["new", "make", "put", "label", "count", "owner", "moveTo", "adopt", "merge", "take"]
+                    "Bag" = ["new", "make", "put", "label", "count", "owner", "moveTo", "adopt", "merge", "take", "sum"]
                     "Pocket" = ["count"]
                     [manual]
                     "Bag" = ["weigh"]
@@ -299,6 +300,10 @@ class Generator(unittest.TestCase):
                     moveTo = ["unsigned", "", "bool"]
                     [adopts.Bag]
                     adopt = 1
+                    [results.Bag]
+                    count = "byte"
+                    [methods]
+                    "Bag" = ["sum"]
                     """
                 )
             )
@@ -360,6 +365,14 @@ class Generator(unittest.TestCase):
         self.assertIn('readRequiredObject<e2d::Bag>("Bag")', merge)
         self.assertIn("self->merge(*arg1);", merge)
         self.assertNotIn("case 2:", merge)
+        # A result by another type word; a static function called on an object.
+        count = source[source.index("int lua_items_Bag_count(lua_State* L)"):]
+        self.assertIn("return call.result(static_cast<uint8_t>(self->count()));", count)
+        sum_ = source[source.index("int lua_items_Bag_sum(lua_State* L)"):]
+        sum_ = sum_[: sum_.index("\n}\n")]
+        self.assertIn("return call.invalidSelf();", sum_)
+        self.assertIn("return call.result(e2d::Bag::sum(arg1, arg2));", sum_)
+        self.assertIn("return call.wrongCount(2);", sum_)
         # A unique_ptr result is owned by its script value.
         self.assertIn('return call.owned(e2d::Bag::take(arg1).release(), "Bag");', source)
 
@@ -390,6 +403,8 @@ class Generator(unittest.TestCase):
             ('[types.Bag]\nput = ["int"]\n', "which [bind] does not list"),
             ('[adopts.Bag]\nadopt = 2\n', "not a required object argument"),
             ('[adopts.Bag]\ncount = 0\n', "argument positions"),
+            ('[results.Bag]\nadopt = "unsigned"\n', "has no number result"),
+            ('[methods]\n"Bag" = ["count"]\n', "is not static"),
         ]
         for extra, message in cases:
             with open(os.path.join(self.modules, "items.toml"), "w") as f:

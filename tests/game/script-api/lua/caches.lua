@@ -50,6 +50,33 @@ return {
     anim:removeAllAnimation()
   end},
 
+  {'action records read and give unsigned values', function()
+    local record = cc.ActionData:new(3)
+    eq(record:getInfo(1), 3, 'the direction')
+    local cases = {
+      -- index, value given, index read, value read
+      {2, 7, 2, 7},
+      {-1, 5, 0, 5},           -- index -1 reads 0
+      {4, -3, 4, 0},           -- value -3 reads 0
+      {5, 4294967295, 5, 4294967295},
+      {9, 1, 9, 0},            -- past the last entry: ignored, read as 0
+    }
+    for i, case in ipairs(cases) do
+      record:setInfo(case[1], case[2])
+      eq(record:getInfo(case[3]), case[4], 'case ' .. i)
+    end
+    eq(record:reset():getInfo(2), 0)
+  end},
+
+  {'static helpers are called on an object', function()
+    local path = cc.AstarPath:getInstance()
+    eq(path:getG(0, 0, 1, 1), 14)
+    eq(fails(cc.AstarPath.getH, cc.AstarPath, 0, 0, 3, 4), "invalid 'self' in function 'lua_e2d_tervault_AstarPath_getH'")
+    eq(fails(path.getH, path, 0, 0), 'AstarPath:getH has wrong number of arguments: 2, was expecting 4 \n')
+    eq(fails(cc.DownloaderManager.decompress, cc.DownloaderManager, ''),
+       "invalid 'self' in function 'lua_e2d_tervault_DownloaderManager_decompress'")
+  end},
+
   {'frame tables: empty ones and missing ones', function()
     local frames = cc.FrameData:new()
     local fields = {'FileID', 'DirCount', 'KeyFrameCount', 'FrameCount', 'getHight'}
