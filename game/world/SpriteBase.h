@@ -76,8 +76,8 @@ public:
     virtual bool handleTouch(const Vec2& point);
     virtual bool checkTouchThing(const Vec2& point);
     virtual void doSelected(bool selected);
-    virtual void updateName(bool show);
-    virtual void refreshOthersName(bool show);
+    virtual void updateName(bool show = true);
+    virtual void refreshOthersName(bool show = true);
     virtual void setShowOrHide(bool show);
     // The stored attribute (the boolean false when absent); needs data.
     virtual Value NetAttr(int key) const;

@@ -24,7 +24,7 @@ public:
 
     // SpriteThing
     void detach() override;
-    void onMoveActionOverCallback(float duration) override;
+    void onMoveActionOverCallback(float duration = 0) override;
     void notifyStopMove(int direction, int x, int y) override;
 };
 

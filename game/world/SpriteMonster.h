@@ -33,9 +33,10 @@ public:
     // SpriteThing
     void attach(Node* layer) override;
     void doNextAction() override;
-    void onMoveActionOverCallback(float duration) override;
+    void onMoveActionOverCallback(float duration = 0) override;
     void cancleMoving() override;
-    void notifyUseSkill(int actionId, int x, int y, int duration, int firstFrame, int lastFrame, int mode) override;
+    void notifyUseSkill(int actionId, int x, int y, int duration = 0, int firstFrame = -1, int lastFrame = -1,
+                        int mode = 0) override;
     void notifyDead(int delayMs) override;
     void notifyForceMove(int direction, int x, int y) override;
 

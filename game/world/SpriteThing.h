@@ -20,6 +20,7 @@
 
 #include "2d/core/Node.h"
 #include "connection/WorldThing.h"
+#include "math/Color3B.h"
 #include "world/SpriteBase.h"
 
 #include <array>
@@ -146,8 +147,8 @@ public:
     bool handleTouch(const Vec2& point) override;
     bool checkTouchThing(const Vec2& point) override;
     void doSelected(bool selected) override;
-    void updateName(bool show) override;
-    void refreshOthersName(bool show) override;
+    void updateName(bool show = true) override;
+    void refreshOthersName(bool show = true) override;
     void setShowOrHide(bool show) override;
     int getModelHeight() const override;
     void setShaderName(const std::string& program) override;
@@ -161,17 +162,18 @@ public:
     virtual void removeAllActions();
     virtual void doNextAction();
     virtual void actionCallBack();
-    virtual void onMoveActionOverCallback(float duration);
+    virtual void onMoveActionOverCallback(float duration = 0);
     virtual void actionDieCallBack();
     virtual void actionReset();
     void cancleMoving() override;
 
     // Notifications from the server and the scripts.
     void notifyWalk(int direction, int x, int y) override;
-    void notifyRun(int direction, int x, int y, int moveMode) override;
+    void notifyRun(int direction, int x, int y, int moveMode = 0) override;
     virtual void notifyTurnDir(int direction);
-    virtual void notifyUseSkill(int actionId, int x, int y, int duration, int firstFrame, int lastFrame, int mode);
-    virtual void notifyHitBack(int actionId, int x, int y, int duration, int firstFrame, int lastFrame);
+    virtual void notifyUseSkill(int actionId, int x, int y, int duration = 0, int firstFrame = -1, int lastFrame = -1,
+                                int mode = 0);
+    virtual void notifyHitBack(int actionId, int x, int y, int duration = 0, int firstFrame = -1, int lastFrame = -1);
     virtual void notifyInjury(int holdMs);
     virtual void notifyRecovery();
     virtual void notifyDead(int delayMs);
@@ -193,16 +195,16 @@ public:
     virtual Sprite* getWingEffectSprite() const { return _wingEffectSprite; }
     virtual void setOpacity(uint8_t opacity);
     virtual void setOpacityNoName(uint8_t opacity);
-    virtual void setColor(const Color3B& color);
-    virtual void setVisible(bool visible, bool withName, bool withLoading);
+    virtual void setColor(const Color3B& color = Color3B(255, 255, 255));
+    virtual void setVisible(bool visible, bool withName = false, bool withLoading = false);
 
     // Name, titles and blood bar.
     virtual void realUpdateName();
-    virtual void showBloodBar(int change, bool force);
+    virtual void showBloodBar(int change = 0, bool force = false);
     virtual void refreshBloodBar();
     virtual void refreshHeadPos();
 
-    virtual void refreshMagicWeaponPos(float duration);
+    virtual void refreshMagicWeaponPos(float duration = 0);
     void notifyFollowerPos(int direction, int x, int y) override;
     // Indexes above 49 (or below 0) read 0 and are not written.
     int PAttr(int index) override;

@@ -105,8 +105,20 @@ class GameConverter(Converter):
 
     def argument_as(self, t, word):
         """A number or boolean parameter read by another type word than its
-        own; the value read is converted to the parameter's type."""
+        own; the value read is converted to the parameter's type. An object
+        parameter read as "object <script class>" takes only that class (or
+        a derived one)."""
         TK = ci.TypeKind
+        if word.startswith("object "):
+            name = word[len("object "):]
+            sc = next((c for c in self.by_cpp.values() if c.script_name == name), None)
+            if sc is None:
+                raise ModelError(f"type word '{word}': no module lists the script class '{name}'")
+            if t.get_canonical().kind != TK.POINTER:
+                raise Unbindable(f"type word '{word}' for the parameter type '{t.spelling}'")
+            return GameArg(
+                f'auto* {{v}} = {{c}}.readObject<{sc.cpp_name}>("{sc.script_name}");', "{v}", {sc.header}
+            )
         if t.kind == TK.LVALUEREFERENCE and t.get_pointee().is_const_qualified():
             t = t.get_pointee()
         c = t.get_canonical()
@@ -297,8 +309,6 @@ class GameModuleWriter:
             b.args[f.adopted - 1].statement
         ):
             raise ModelError(f"{where}: argument {f.adopted} is not a required object argument")
-        if b.result is not None and b.result.ffi_type != "bool":
-            raise ModelError(f"{where}: the function must return nothing or a boolean")
 
     def class_register_name(self, sc):
         return f"{self.module.class_register_prefix}_{sc.config.bare_name}"
@@ -446,11 +456,13 @@ class GameModuleWriter:
                 ]
         elif f.adopted:
             # Native code takes the object over: its script value no longer
-            # collects it. A boolean result only says whether it did; the
-            # script gets argument 1 back.
+            # collects it. A boolean result only says whether it did (the
+            # script gets argument 1 back); with another result it always does.
             release = f"::e2d::gamescript::releaseScriptOwnership(L, {names[f.adopted - 1]});"
             if b.result is None:
                 out += [inner + f"{call};", inner + release, inner + f"return {c}.none();"]
+            elif b.result.ffi_type != "bool":
+                out += [inner + release, inner + b.result.push.format(c=c, r=call)]
             else:
                 out += [
                     inner + f"const bool taken = {call};",

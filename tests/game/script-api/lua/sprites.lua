@@ -34,6 +34,24 @@ return {
     eq(t:isAttached(), false)
   end},
 
+  {'unsigned indexes and values: negative ones read as 0', function()
+    local t = thing()
+    local cases = {
+      -- setter, value given, getter, value read
+      {function() t:setPAttr(-1, 9) end, function() return t:PAttr(0) end, 9},
+      {function() t:addPAttr(-2, 1) end, function() return t:PAttr(-7) end, 10},
+      {function() t:setPAttr(50, 3) end, function() return t:PAttr(50) end, 0},
+      {function() t:setClothTexture(65536, nil) end, function() return t:getClothTexture(65536) end, nil},
+    }
+    for i, case in ipairs(cases) do
+      case[1]()
+      eq(case[2](), case[3], 'case ' .. i)
+    end
+    eq(t:conNumAction(0, -1), t:conNumAction(0, 0), 'value -1 reads 0')
+    eq(fails(t.setLogicPos, t, 'x', 1), "invalid arguments in function 'lua_e2d_tervault_SpriteThing_setLogicPos'")
+    eq(fails(t.attach, t, cc.Node:create()), "invalid arguments in function 'lua_e2d_tervault_SpriteThing_attach'")
+  end},
+
   {'counts with optional arguments name the least count', function()
     local t = thing()
     local cases = {
