@@ -42,8 +42,8 @@ public:
     void setItemName();
     // The running effect of that name, or a new one kept on the item. A
     // sprite whose animation could not start is returned but not kept.
-    SpriteEffectShader* addEffect(const std::string& name, int effectId, int zOrder, const Vec2& position,
-                                  int direction, bool noDownload);
+    SpriteEffectShader* addEffect(const std::string& name, int effectId, int zOrder, const Vec2& position = Vec2::ZERO,
+                                  int direction = 0, bool noDownload = false);
     bool isEffect(const std::string& name) const { return _effects.count(name) != 0; }
 
     // Items lower on the screen draw over higher ones while set (all items).

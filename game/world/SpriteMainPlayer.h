@@ -63,14 +63,14 @@ public:
 
     // Touch input. A point is in map pixels; it keeps its place in the view
     // while the view scrolls.
-    void touchMoveByDir(int direction, bool walkOnly);
+    void touchMoveByDir(int direction, bool walkOnly = false);
     void touchMoveByPos(const Vec2& point, bool walkOnly);
     void touchMoveEnd();
     void followMouseDirMove(bool walkOnly);
     void followMouse(bool walkOnly);
 
     // Automatic move to a cell.
-    void startAutoMove2Pos(float x, float y, int mode);
+    void startAutoMove2Pos(float x, float y, int mode = 0);
     void doNextPath();
     bool checkReachedTarget(const Vec2& cell);
     bool autoMoveOneStep(const Vec2& cell);
@@ -79,7 +79,7 @@ public:
     Vec2 findPosByDir(const Vec2& cell, int direction);
     // A cell from which the entity id can be reached within range; the
     // player's own cell when it already can or nothing better is free.
-    Vec2 findOnePosCanAttack(const std::string& id, int range);
+    Vec2 findOnePosCanAttack(const std::string& id, int range = 1);
     // The cell to walk to for talking to an NPC on npcCell from the cell
     // from: from itself when it is within range cells, else the free
     // neighbour of the NPC on from's side (the nearest free cell when every

@@ -37,7 +37,7 @@ public:
     static void setDeleteObserver(void (*observer)(SpriteThingEffect* effect));
 
     // duration: milliseconds of one loop, below 1 for 40 ms per frame.
-    SpriteThingEffect(int effectId, int direction, int loops, int duration);
+    SpriteThingEffect(int effectId, int direction = 0, int loops = 1, int duration = 0);
     virtual ~SpriteThingEffect();
     SpriteThingEffect(const SpriteThingEffect&) = delete;
     SpriteThingEffect& operator=(const SpriteThingEffect&) = delete;

@@ -183,7 +183,7 @@ def _constructor(sc, converter, report):
             params=[Param(p.spelling, p.type, _has_default(p)) for p in c.get_arguments()],
             result=None,
         )
-        b = _bind(o, converter, report, "new")
+        b = _bind(o, converter, report, "new", module.types.get(sc.script_name, {}).get("new"))
         if b is not None:
             bound.append(b)
     if not bound:

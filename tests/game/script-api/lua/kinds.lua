@@ -18,6 +18,9 @@ return {
        'SpriteThingEffect:SpriteThingEffect has wrong number of arguments: 0, was expecting 1 \n')
     eq(fails(cc.SpriteThingEffect.new, cc.SpriteThingEffect, 1, 2, 3, 4, 5),
        'SpriteThingEffect:SpriteThingEffect has wrong number of arguments: 5, was expecting 1 \n')
+    eq(fails(cc.SpriteThingEffect.new, cc.SpriteThingEffect, 7, 'x'),
+       "invalid arguments in function 'lua_e2d_tervault_SpriteThingEffect_constructor'")
+    eq(cc.SpriteThingEffect:new(-7, -2):getLoopCount(), 1, 'id and direction clamp to 0')
     e:changeLoopCount(3):setDirection(2):setLocalZOrder(4)
     eq(e:getLoopCount(), 3)
   end},
