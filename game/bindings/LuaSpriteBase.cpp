@@ -1,8 +1,7 @@
 // The hand-written functions of SpriteBase and SpriteThing; the others are
-// generated (tools/luabindgen/modules/tervault.toml). Here: the values the
-// scripts give that the native operation does not take (the frame time, the
-// cells of a jump, the texts of an injury), the attribute read that gives nil
-// for a missing key, and the effect scales the native side keeps packed.
+// generated (tools/luabindgen/modules/tervault.toml). Here: the attribute
+// read that gives nil for a missing key, and the effect scales the native
+// side keeps packed.
 #include "2d/sprites/Sprite.h"
 #include "bindings/GameWrapperMacros.h"
 #include "bindings/LuaGameModule.h"
@@ -18,15 +17,6 @@ namespace {
 using gamescript::GameCall;
 
 } // namespace
-
-int lua_e2d_tervault_SpriteBase_onTick(lua_State* L)
-{
-    E2D_GAME_CALL(SpriteBase, onTick, 1, 1)
-    call.readFloat(); // the frame time; the tick reads the clock itself
-    E2D_GAME_CHECKED
-    self->onTick();
-    return call.none();
-}
 
 // Nil for a key the entity holds nothing under.
 int lua_e2d_tervault_SpriteBase_NetAttr(lua_State* L)
@@ -91,39 +81,6 @@ int lua_e2d_tervault_SpriteThing_addEffect(lua_State* L)
 int lua_e2d_tervault_SpriteThing_addEffectBody(lua_State* L)
 {
     return addEffectTo<&SpriteThing::addEffectBody>(L, "addEffectBody");
-}
-
-// Two cells of the jump; the native jump reads its target from the entity.
-int lua_e2d_tervault_SpriteThing_notifyJump(lua_State* L)
-{
-    E2D_GAME_CALL(SpriteThing, notifyJump, 2, 2)
-    call.readUnsigned();
-    call.readUnsigned();
-    E2D_GAME_CHECKED
-    self->notifyJump();
-    return call.none();
-}
-
-// The amount recovered; the native recovery reads the entity's points.
-int lua_e2d_tervault_SpriteThing_notifyRecovery(lua_State* L)
-{
-    E2D_GAME_CALL(SpriteThing, notifyRecovery, 1, 1)
-    call.readInt();
-    E2D_GAME_CHECKED
-    self->notifyRecovery();
-    return call.none();
-}
-
-// The hold time and two texts the native injury does not show.
-int lua_e2d_tervault_SpriteThing_notifyInjury(lua_State* L)
-{
-    E2D_GAME_CALL(SpriteThing, notifyInjury, 3, 3)
-    const int32_t hold = call.readInt();
-    call.readString();
-    call.readString();
-    E2D_GAME_CHECKED
-    self->notifyInjury(hold);
-    return call.none();
 }
 
 } // namespace e2d

@@ -66,8 +66,8 @@ public:
     void touchMoveByDir(int direction, bool walkOnly = false);
     void touchMoveByPos(const Vec2& point, bool walkOnly);
     void touchMoveEnd();
-    void followMouseDirMove(bool walkOnly);
-    void followMouse(bool walkOnly);
+    void followMouseDirMove(bool walkOnly = false);
+    void followMouse(bool walkOnly = false);
 
     // Automatic move to a cell.
     void startAutoMove2Pos(float x, float y, int mode = 0);

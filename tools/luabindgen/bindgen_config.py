@@ -37,6 +37,7 @@ DEFAULT_COUNT_ERROR = "%s has wrong number of arguments: %d, was expecting %d \n
 
 _SCRIPT_NAME = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*\.[A-Za-z_][A-Za-z0-9_]*$")
 _OBJECT_WORD = re.compile(r"^object [A-Za-z_][A-Za-z0-9_.]*$")
+_UNUSED_WORD = re.compile(r"^unused (int|unsigned|short|ushort|byte|char|number|bool|string|Vec2)$")
 _IDENTIFIER = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
 _QUALIFIED = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*(::[A-Za-z_][A-Za-z0-9_]*)*$")
 
@@ -229,11 +230,12 @@ def load_module(path):
             raise ConfigError(f"{path}: [types] needs style = \"game\"")
         for name, words in functions.items() if isinstance(functions, dict) else [(None, None)]:
             if not isinstance(words, list) or not all(
-                isinstance(w, str) and (w in TYPE_WORDS or w == "" or _OBJECT_WORD.match(w)) for w in words
+                isinstance(w, str) and (w in TYPE_WORDS or w == "" or _OBJECT_WORD.match(w) or _UNUSED_WORD.match(w))
+                for w in words
             ):
                 raise ConfigError(
                     f"{path}: [types.{key}] '{name}' must be a list of type words "
-                    f"({', '.join(sorted(TYPE_WORDS))}, \"object <script class>\", or \"\" for the parameter's own)"
+                    f"({', '.join(sorted(TYPE_WORDS))}, \"object <script class>\", \"unused <word>\", or \"\" for the parameter's own)"
                 )
         config.types[key] = dict(functions)
 

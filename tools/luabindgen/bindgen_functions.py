@@ -32,23 +32,29 @@ class BoundOverload:
     limit: int = -1  # parameters a call may give (-1: all); the rest keep their defaults
 
     @property
+    def unused_count(self):
+        return len([a for a in self.args if getattr(a, "unused", False)])
+
+    @property
     def min_args(self):
-        return self.overload.min_args - len(self.state_positions)
+        return self.overload.min_args - len(self.state_positions) + self.unused_count
 
     @property
     def max_args(self):
         given = self.overload.max_args if self.limit < 0 else self.limit
-        return given - len([p for p in self.state_positions if p < given])
+        return given - len([p for p in self.state_positions if p < given]) + self.unused_count
 
     def call_arguments(self, names):
-        """The native call's arguments when the script gave len(names) values."""
+        """The native call's arguments when the script gave len(names) values
+        (values read but not used are left out)."""
+        given = [a.pass_expr.format(v=n) for a, n in zip(self.args, names) if not getattr(a, "unused", False)]
         out = []
         read = 0
         for position in range(self.overload.max_args if self.limit < 0 else self.limit):
             if position in self.state_positions:
                 out.append("L")
-            elif read < len(names):
-                out.append(self.args[read].pass_expr.format(v=names[read]))
+            elif read < len(given):
+                out.append(given[read])
                 read += 1
             else:
                 break
@@ -127,23 +133,32 @@ def _signature_text(o):
 
 
 def _bind(o, converter, report, name, words=None):
-    """words: type words the script values are read as, by parameter
-    ("" or a missing entry: the parameter's own type)."""
+    """words: type words the script values are read as, in order: one per
+    parameter ("" or a missing entry: the parameter's own type), and
+    "unused <word>" for a value the script gives that no parameter takes."""
     try:
         if o.cursor.type.is_function_variadic():
             raise Unbindable("variable argument list")
-        words = words or []
-        if len(words) > len(o.params):
-            raise ModelError(f"{len(words)} type words for {_signature_text(o)}, which has {len(o.params)} parameters")
+        queue = list(words or [])
         args = []
         state = []
         limit = -1
+
+        def unused_before(position):
+            while queue and queue[0].startswith("unused "):
+                if position > o.min_args:
+                    raise ModelError(f"{_signature_text(o)}: an unused value must come before defaulted parameters")
+                args.append(converter.unused(queue.pop(0)[len("unused "):]))
+
         for position, p in enumerate(o.params):
             try:
                 if converter.is_script_state(p.type):
                     state.append(position)
-                elif position < len(words) and words[position]:
-                    args.append(converter.argument_as(p.type, words[position]))
+                    continue
+                unused_before(position)
+                word = queue.pop(0) if queue else ""
+                if word:
+                    args.append(converter.argument_as(p.type, word))
                 else:
                     args.append(converter.argument(p.type))
             except Unbindable:
@@ -152,7 +167,11 @@ def _bind(o, converter, report, name, words=None):
                 if not getattr(converter, "defaults_stand_in", False) or not p.has_default or position < o.min_args:
                     raise
                 limit = position
+                queue = []
                 break
+        unused_before(len(o.params))
+        if queue:
+            raise ModelError(f"{len(words)} type words for {_signature_text(o)}, which has {len(o.params)} parameters")
         result = None if o.result is None or o.result.kind.name == "VOID" else converter.result(o.result)
         return BoundOverload(o, args, result, state, limit)
     except Unbindable as e:
@@ -233,7 +252,10 @@ def build_functions(classes, lookup, converters, by_cpp):
                 report.skipped.append(name)
                 continue
             words = module.types.get(sc.script_name, {}).get(name)
-            bound = [b for b in (_bind(o, converter, report, name, words) for o in overloads) if b is not None]
+            try:
+                bound = [b for b in (_bind(o, converter, report, name, words) for o in overloads) if b is not None]
+            except ModelError as e:
+                raise ModelError(f"{module.path}: [types.{sc.script_name}] {name}: {e}") from e
             if not bound:
                 continue
             answer = _answer(sc.script_base, name)

@@ -53,6 +53,8 @@ WORD_READERS = {
     "number": "readNumber",
     "bool": "readBool",
 }
+# words of values read and not used ([types] "unused <word>")
+UNUSED_READERS = dict(WORD_READERS, string="readString", Vec2="readVec2")
 
 
 def _direct_types():
@@ -102,6 +104,13 @@ class GameConverter(Converter):
     @staticmethod
     def is_script_state(t):
         return Converter.is_script_state(t)
+
+    def unused(self, word):
+        """A value the script gives that no native parameter takes: read by
+        its word (a refused one still fails the call), then dropped."""
+        arg = GameArg(f"{{c}}.{UNUSED_READERS[word]}();", None)
+        arg.unused = True
+        return arg
 
     def argument_as(self, t, word):
         """A number or boolean parameter read by another type word than its

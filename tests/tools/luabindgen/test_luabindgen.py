@@ -109,6 +109,7 @@ public:
     void merge(Bag& other, std::string* log = nullptr);
     static std::unique_ptr<Bag> take(int capacity);
     static int sum(int a, int b);
+    void tick(bool fast = false);
 };
 
 class Pocket : public Bag {
@@ -291,13 +292,14 @@ class Generator(unittest.TestCase):
                     static_count_error = "static %s: %d, %d\\n "
                     classes = ["Pocket", "Bag"]
                     [bind]
-                    "Bag" = ["new", "make", "put", "label", "count", "owner", "moveTo", "adopt", "merge", "take", "sum"]
+                    "Bag" = ["new", "make", "put", "label", "count", "owner", "moveTo", "adopt", "merge", "take", "sum", "tick"]
                     "Pocket" = ["count"]
                     [manual]
                     "Bag" = ["weigh"]
                     "Pocket" = ["new"]
                     [types.Bag]
                     moveTo = ["unsigned", "", "bool"]
+                    tick = ["unused Vec2"]
                     [adopts.Bag]
                     adopt = 1
                     [results.Bag]
@@ -373,6 +375,13 @@ class Generator(unittest.TestCase):
         self.assertIn("return call.invalidSelf();", sum_)
         self.assertIn("return call.result(e2d::Bag::sum(arg1, arg2));", sum_)
         self.assertIn("return call.wrongCount(2);", sum_)
+        # A value the native function does not take: read, counted, dropped.
+        tick = source[source.index("int lua_items_Bag_tick(lua_State* L)"):]
+        tick = tick[: tick.index("\n}\n")]
+        self.assertIn("case 1: {\n        call.readVec2();", tick)
+        self.assertIn("self->tick();", tick)
+        self.assertIn("self->tick(arg2);", tick)
+        self.assertIn("return call.wrongCount(1);", tick)
         # A unique_ptr result is owned by its script value.
         self.assertIn('return call.owned(e2d::Bag::take(arg1).release(), "Bag");', source)
 
@@ -405,6 +414,7 @@ class Generator(unittest.TestCase):
             ('[adopts.Bag]\ncount = 0\n', "argument positions"),
             ('[results.Bag]\nadopt = "unsigned"\n', "has no number result"),
             ('[methods]\n"Bag" = ["count"]\n', "is not static"),
+            ('[types.Bag]\nmoveTo = ["", "", "", "unused int"]\n', "before defaulted parameters"),
         ]
         for extra, message in cases:
             with open(os.path.join(self.modules, "items.toml"), "w") as f:

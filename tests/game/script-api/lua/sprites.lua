@@ -50,6 +50,10 @@ return {
     eq(t:conNumAction(0, -1), t:conNumAction(0, 0), 'value -1 reads 0')
     eq(fails(t.setLogicPos, t, 'x', 1), "invalid arguments in function 'lua_e2d_tervault_SpriteThing_setLogicPos'")
     eq(fails(t.attach, t, cc.Node:create()), "invalid arguments in function 'lua_e2d_tervault_SpriteThing_attach'")
+    -- Values the native operation does not take are still read by their words.
+    eq(fails(t.notifyInjury, t, 5, {}, ''), "invalid arguments in function 'lua_e2d_tervault_SpriteThing_notifyInjury'")
+    eq(fails(t.notifyJump, t, 1), 'SpriteThing:notifyJump has wrong number of arguments: 1, was expecting 2 \n')
+    eq(t:notifyRecovery(-4), t)
   end},
 
   {'counts with optional arguments name the least count', function()
