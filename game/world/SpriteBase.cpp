@@ -67,6 +67,19 @@ Value SpriteBase::NetAttr(int key) const
     return _svrData->NetAttr(static_cast<int16_t>(key));
 }
 
+Value SpriteBase::getNetValue(int key) const
+{
+    if (!_svrData) {
+        return Value();
+    }
+    const auto& attributes = _svrData->getAttributes();
+    const auto found = attributes.find(key);
+    if (found == attributes.end() || found->second.isNull()) {
+        return Value();
+    }
+    return NetAttr(key);
+}
+
 void SpriteBase::setShaderName(const std::string&) {}
 
 void SpriteBase::addInjury(int count)

@@ -81,6 +81,9 @@ public:
     virtual void setShowOrHide(bool show);
     // The stored attribute (the boolean false when absent); needs data.
     virtual Value NetAttr(int key) const;
+    // NetAttr of a key the entity holds a value under; an empty value for
+    // any other key, or without data.
+    Value getNetValue(int key) const;
     virtual bool isAttached() const { return _attached; }
     virtual bool isInVisual() const { return _inVisual; }
     virtual int getModelHeight() const { return 0; }

@@ -1,12 +1,9 @@
-// The hand-written functions of SpriteBase and SpriteThing; the others are
-// generated (tools/luabindgen/modules/tervault.toml). Here: the attribute
-// read that gives nil for a missing key, and the effect scales the native
-// side keeps packed.
+// The hand-written functions of SpriteThing; the others are generated
+// (tools/luabindgen/modules/tervault.toml). Here: the effect scales the
+// scripts give apart and the native side keeps packed.
 #include "2d/sprites/Sprite.h"
 #include "bindings/GameWrapperMacros.h"
 #include "bindings/LuaGameModule.h"
-#include "connection/SvrerData.h"
-#include "world/SpriteBase.h"
 #include "world/SpriteEffectShader.h"
 #include "world/SpriteThing.h"
 
@@ -15,28 +12,6 @@ namespace e2d {
 namespace {
 
 using gamescript::GameCall;
-
-} // namespace
-
-// Nil for a key the entity holds nothing under.
-int lua_e2d_tervault_SpriteBase_NetAttr(lua_State* L)
-{
-    E2D_GAME_CALL(SpriteBase, NetAttr, 1, 1)
-    const uint32_t key = call.readUnsigned();
-    E2D_GAME_CHECKED
-    const SvrerData* data = self->getThingSvrData();
-    if (!data || key > 0xFFFF) {
-        return call.result(Value());
-    }
-    const auto& attributes = data->getAttributes();
-    const auto found = attributes.find(static_cast<int>(key));
-    if (found == attributes.end() || found->second.isNull()) {
-        return call.result(Value());
-    }
-    return call.result(self->NetAttr(static_cast<int>(key)));
-}
-
-namespace {
 
 // name, effect id, z order, [position], [direction], [no download],
 // [additive], [x scale], [y scale]: the two scales are packed as the native
