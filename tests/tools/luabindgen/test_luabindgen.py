@@ -159,6 +159,24 @@ class Generator(unittest.TestCase):
             text=True,
         )
 
+    def write_game_root(self):
+        """A game root holding items/Bag.h, beside the engine's demo module."""
+        game = os.path.join(self.tmp.name, "game")
+        os.makedirs(os.path.join(game, "items"))
+        with open(os.path.join(game, "items", "Bag.h"), "w") as f:
+            f.write(BAG_H)
+        with open(os.path.join(self.modules, "demo.toml"), "w") as f:
+            f.write(module_file(["demo.Ref", "demo.Shape"]))
+        return game
+
+    def run_game_tool(self, game):
+        return subprocess.run(
+            [sys.executable, TOOL, "--engine-root", self.engine, "--root", "game=" + game, "--write-root", "game",
+             "--header-prefix", "items/generated", "--modules", self.modules, "--out", self.out, "--quiet"],
+            capture_output=True,
+            text=True,
+        )
+
     def generated(self, name):
         with open(os.path.join(self.out, name)) as f:
             return f.read()
@@ -271,12 +289,7 @@ class Generator(unittest.TestCase):
         self.assertIn('wrongArgumentCount(L, kStaticCountError, "demo.Counter:get", argc, 0);', source)
 
     def test_game_style_module(self):
-        game = os.path.join(self.tmp.name, "game")
-        os.makedirs(os.path.join(game, "items"))
-        with open(os.path.join(game, "items", "Bag.h"), "w") as f:
-            f.write(BAG_H)
-        with open(os.path.join(self.modules, "demo.toml"), "w") as f:
-            f.write(module_file(["demo.Ref", "demo.Shape"]))
+        game = self.write_game_root()
         with open(os.path.join(self.modules, "items.toml"), "w") as f:
             f.write(
                 textwrap.dedent(
@@ -309,12 +322,7 @@ class Generator(unittest.TestCase):
                     """
                 )
             )
-        r = subprocess.run(
-            [sys.executable, TOOL, "--engine-root", self.engine, "--root", "game=" + game, "--write-root", "game",
-             "--header-prefix", "items/generated", "--modules", self.modules, "--out", self.out, "--quiet"],
-            capture_output=True,
-            text=True,
-        )
+        r = self.run_game_tool(game)
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertFalse(os.path.exists(os.path.join(self.out, "LuaBindingsDemo.cpp")), "only the game root is written")
         header = self.generated("LuaBindingsItems.h")
@@ -386,12 +394,7 @@ class Generator(unittest.TestCase):
         self.assertIn('return call.owned(e2d::Bag::take(arg1).release(), "Bag");', source)
 
     def test_game_style_type_words_are_checked(self):
-        game = os.path.join(self.tmp.name, "game")
-        os.makedirs(os.path.join(game, "items"))
-        with open(os.path.join(game, "items", "Bag.h"), "w") as f:
-            f.write(BAG_H)
-        with open(os.path.join(self.modules, "demo.toml"), "w") as f:
-            f.write(module_file(["demo.Ref", "demo.Shape"]))
+        game = self.write_game_root()
         base = textwrap.dedent(
             """\
             module = "cc"
@@ -419,12 +422,7 @@ class Generator(unittest.TestCase):
         for extra, message in cases:
             with open(os.path.join(self.modules, "items.toml"), "w") as f:
                 f.write(base + extra)
-            r = subprocess.run(
-                [sys.executable, TOOL, "--engine-root", self.engine, "--root", "game=" + game, "--write-root", "game",
-                 "--header-prefix", "items/generated", "--modules", self.modules, "--out", self.out, "--quiet"],
-                capture_output=True,
-                text=True,
-            )
+            r = self.run_game_tool(game)
             self.assertNotEqual(r.returncode, 0, extra)
             self.assertIn(message, r.stderr, extra)
             self.assertIn("items.toml", r.stderr, extra)
