@@ -5,7 +5,6 @@
 // namespace; everything else is written out where it is bound.
 
 #include "bindings/GameScriptCall.h"
-#include "connection/SvrerData.h"
 
 // The prologue of a method of Class: the object, then the accepted counts
 // (an invalid self or a count outside [low, high] returns the error).
@@ -24,26 +23,6 @@
     if (!call.ok()) {                                                                                                  \
         return call.invalidArguments();                                                                                \
     }
-
-namespace e2d::gamescript {
-
-// "new" of a sprite class: one attribute table (nil gives a sprite of entity
-// type 0); the script value owns the sprite until native code takes it over.
-template <typename T> int newWithServerData(lua_State* L, const char* name)
-{
-    auto call = GameCall::constructor(L, name);
-    if (call.argc() != 1) {
-        return call.wrongCount(1);
-    }
-    auto* data = call.readObject<SvrerData>("SvrerData");
-    if (!call.ok()) {
-        return call.invalidArguments();
-    }
-    pushOwnedObject(L, new T(data), name);
-    return 1;
-}
-
-} // namespace e2d::gamescript
 
 // A method without arguments whose result is pushed by its type.
 #define E2D_GAME_GETTER(Class, method)                                                                                 \
@@ -96,19 +75,6 @@ template <typename T> int newWithServerData(lua_State* L, const char* name)
         return call.none();                                                                                            \
     }
 
-// "new" of a plain class without constructor arguments: the script value
-// owns the object (collected by the class collector).
-#define E2D_GAME_NEW(Class)                                                                                            \
-    int lua_e2d_tervault_##Class##_constructor(lua_State* L)                                                           \
-    {                                                                                                                  \
-        auto call = ::e2d::gamescript::GameCall::constructor(L, #Class);                                               \
-        if (call.argc() != 0) {                                                                                        \
-            return call.wrongCount(0);                                                                                 \
-        }                                                                                                              \
-        ::e2d::gamescript::pushOwnedObject(L, new Class(), #Class);                                                    \
-        return 1;                                                                                                      \
-    }
-
 // A static accessor without arguments returning a plain object.
 #define E2D_GAME_INSTANCE(Class, method)                                                                               \
     int lua_e2d_tervault_##Class##_##method(lua_State* L)                                                              \
@@ -118,54 +84,6 @@ template <typename T> int newWithServerData(lua_State* L, const char* name)
             return call.wrongCountStatic(0);                                                                           \
         }                                                                                                              \
         return call.object(Class::method(), #Class);                                                                   \
-    }
-
-// A static function without arguments or result.
-#define E2D_GAME_STATIC_ACTION(Class, method)                                                                          \
-    int lua_e2d_tervault_##Class##_##method(lua_State* L)                                                              \
-    {                                                                                                                  \
-        ::e2d::gamescript::GameCall call(L, #Class, #method);                                                          \
-        if (call.argc() != 0) {                                                                                        \
-            return call.wrongCountStatic(0);                                                                           \
-        }                                                                                                              \
-        Class::method();                                                                                               \
-        return call.none();                                                                                            \
-    }
-
-// A method without arguments whose result is an object pushed under its
-// most specific script type (declared: the script type of the result).
-#define E2D_GAME_OBJECT_GETTER(Class, method, declared)                                                                \
-    int lua_e2d_tervault_##Class##_##method(lua_State* L)                                                              \
-    {                                                                                                                  \
-        ::e2d::gamescript::GameCall call(L, #Class, #method);                                                          \
-        auto* self = call.self<Class>();                                                                               \
-        if (!self) {                                                                                                   \
-            return call.invalidSelf();                                                                                 \
-        }                                                                                                              \
-        if (call.argc() != 0) {                                                                                        \
-            return call.wrongCount(0);                                                                                 \
-        }                                                                                                              \
-        return call.object(self->method(), declared);                                                                  \
-    }
-
-// A method of one optional argument with its default.
-#define E2D_GAME_OPTIONAL_SETTER(Class, method, reader, fallback)                                                      \
-    int lua_e2d_tervault_##Class##_##method(lua_State* L)                                                              \
-    {                                                                                                                  \
-        ::e2d::gamescript::GameCall call(L, #Class, #method);                                                          \
-        auto* self = call.self<Class>();                                                                               \
-        if (!self) {                                                                                                   \
-            return call.invalidSelf();                                                                                 \
-        }                                                                                                              \
-        if (call.argc() > 1) {                                                                                         \
-            return call.wrongCount(0);                                                                                 \
-        }                                                                                                              \
-        auto value = call.argc() == 1 ? call.reader() : (fallback);                                                    \
-        if (!call.ok()) {                                                                                              \
-            return call.invalidArguments();                                                                            \
-        }                                                                                                              \
-        self->method(value);                                                                                           \
-        return call.none();                                                                                            \
     }
 
 // A method without arguments whose result, passed through convert, is an
