@@ -191,6 +191,12 @@ void GLProgramState::refreshBindings()
     _uniformAttributeValueDirty = false;
 }
 
+bool GLProgramState::feedsOnlyBuiltins()
+{
+    refreshBindings();
+    return _uniforms.empty() && _vertexAttribsFlags == 0 && _autoBindings.empty();
+}
+
 // ----------------------------------------------------------------- applying
 
 void GLProgramState::apply(const Mat4& modelView)

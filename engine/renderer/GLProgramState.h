@@ -60,6 +60,9 @@ public:
                                               GLsizei stride, GLvoid* pointer);
 
     ssize_t getUniformCount() const { return static_cast<ssize_t>(_uniforms.size()); }
+    // Whether applying this state sets only the program's built-in uniforms:
+    // no user uniform, attribute pointer or auto-binding of its own.
+    bool feedsOnlyBuiltins();
 
     void setUniformInt(const std::string& name, int value);
     void setUniformFloat(const std::string& name, float value);

@@ -5,6 +5,8 @@
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/MeshCommand.h"
@@ -13,6 +15,7 @@
 #include "renderer/RenderEnvironment.h"
 #include "renderer/RenderState.h"
 #include "renderer/TrianglesCommand.h"
+#include "renderer/shaders/BuiltinShaders.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -52,6 +55,8 @@ Renderer::~Renderer()
             GL::bindVAO(0);
         }
     }
+    if (_untintedProgram)
+        _untintedProgram->release();
     std::free(_triBatchesToDraw);
     if (RenderEnvironment::getRenderer() == this)
         RenderEnvironment::setRenderer(nullptr);
@@ -91,9 +96,9 @@ bool isQuadRun(const TrianglesCommand* cmd)
 }
 
 // Copies `count` vertices, each position replaced by the model-view applied
-// to (x, y, z, 1). The sums run in the same order on both paths, so both
-// give the same floats.
-void transformVertices(const V3F_C4B_T2F* in, V3F_C4B_T2F* out, int count, const Mat4& modelView)
+// to (x, y, z, 1), and returns their colours ANDed together. The sums run in
+// the same order on both paths, so both give the same floats.
+uint32_t transformVertices(const V3F_C4B_T2F* in, V3F_C4B_T2F* out, int count, const Mat4& modelView)
 {
     static_assert(offsetof(V3F_C4B_T2F, colors) == 12 && offsetof(V3F_C4B_T2F, texCoords) == 16,
                   "position, colour and texture coordinates are packed");
@@ -107,10 +112,12 @@ void transformVertices(const V3F_C4B_T2F* in, V3F_C4B_T2F* out, int count, const
     const __m128 c1 = _mm_loadu_ps(m + 4);
     const __m128 c2 = _mm_loadu_ps(m + 8);
     const __m128 c3 = _mm_loadu_ps(m + 12);
+    __m128 colours = _mm_castsi128_ps(_mm_set1_epi32(-1));
     auto one = [&](const V3F_C4B_T2F* vertexIn, V3F_C4B_T2F* vertexOut) {
         const float* source = reinterpret_cast<const float*>(vertexIn);
         float* target = reinterpret_cast<float*>(vertexOut);
         const __m128 head = _mm_loadu_ps(source);
+        colours = _mm_and_ps(colours, head);
         __m128 p = _mm_mul_ps(c0, _mm_shuffle_ps(head, head, _MM_SHUFFLE(0, 0, 0, 0)));
         p = _mm_add_ps(p, _mm_mul_ps(c1, _mm_shuffle_ps(head, head, _MM_SHUFFLE(1, 1, 1, 1))));
         p = _mm_add_ps(p, _mm_mul_ps(c2, _mm_shuffle_ps(head, head, _MM_SHUFFLE(2, 2, 2, 2))));
@@ -125,21 +132,28 @@ void transformVertices(const V3F_C4B_T2F* in, V3F_C4B_T2F* out, int count, const
         one(in + 1, out + 1);
         one(in + 2, out + 2);
         one(in + 3, out + 3);
-        return;
+    } else {
+        for (int i = 0; i < count; ++i)
+            one(in + i, out + i);
     }
-    for (int i = 0; i < count; ++i)
-        one(in + i, out + i);
+    // The colour rides in lane 3.
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(_mm_castps_si128(colours), 3)));
 #else
     const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
     const float m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
+    uint32_t colours = 0xFFFFFFFFu;
     for (int i = 0; i < count; ++i) {
         V3F_C4B_T2F vertex = in[i];
+        uint32_t colour;
+        std::memcpy(&colour, &vertex.colors, sizeof(colour));
+        colours &= colour;
         const float x = vertex.vertices.x, y = vertex.vertices.y, z = vertex.vertices.z;
         vertex.vertices.x = m0 * x + m4 * y + m8 * z + m12;
         vertex.vertices.y = m1 * x + m5 * y + m9 * z + m13;
         vertex.vertices.z = m2 * x + m6 * y + m10 * z + m14;
         out[i] = vertex;
     }
+    return colours;
 #endif
 }
 
@@ -433,12 +447,13 @@ void Renderer::processRenderCommand(RenderCommand* command)
     }
 }
 
-void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd)
+uint32_t Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd)
 {
     const int vertexCount = static_cast<int>(cmd->getVertexCount());
     // Copy and transform in one pass: each vertex is read once and written
     // once.
-    transformVertices(cmd->getVertices(), _verts + _filledVertex, vertexCount, cmd->getModelView());
+    const uint32_t colours =
+        transformVertices(cmd->getVertices(), _verts + _filledVertex, vertexCount, cmd->getModelView());
 
     const int indexCount = static_cast<int>(cmd->getIndexCount());
     // Quads in the fixed order need no indices of their own while every
@@ -448,6 +463,7 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd)
 
     _filledVertex += vertexCount;
     _filledIndex += indexCount;
+    return colours;
 }
 
 void Renderer::appendIndices(const TrianglesCommand* cmd)
@@ -509,11 +525,12 @@ void Renderer::queueTriangles(TrianglesCommand* cmd)
 {
     const GLsizei indexCount = static_cast<GLsizei>(cmd->getIndexCount());
     const int64_t materialID = static_cast<int64_t>(cmd->getMaterialID());
-    fillVerticesAndIndices(cmd);
+    const uint32_t colours = fillVerticesAndIndices(cmd);
     if (_batchCount > 0 && !cmd->isSkipBatching() && _prevMaterialID == materialID) {
         TriBatchToDraw& batch = _triBatchesToDraw[_batchCount - 1];
         batch.indicesToDraw += indexCount;
         batch.cmd = cmd;
+        batch.colours &= colours;
     } else {
         if (_batchCount + 1 > _triBatchesToDrawCapacity) {
             const int capacity = static_cast<int>(_triBatchesToDrawCapacity * 1.4);
@@ -531,7 +548,7 @@ void Renderer::queueTriangles(TrianglesCommand* cmd)
         const GLsizei offset = _batchCount > 0 ? _triBatchesToDraw[_batchCount - 1].offset +
                                                      _triBatchesToDraw[_batchCount - 1].indicesToDraw
                                                : 0;
-        _triBatchesToDraw[_batchCount++] = {cmd, indexCount, offset};
+        _triBatchesToDraw[_batchCount++] = {cmd, indexCount, offset, colours};
     }
     _prevMaterialID = cmd->isSkipBatching() ? -1 : materialID;
 }
@@ -578,7 +595,11 @@ void Renderer::drawBatchedTriangles()
         const TriBatchToDraw& batch = _triBatchesToDraw[i];
         if (!batch.cmd || batch.indicesToDraw == 0)
             continue;
-        batch.cmd->useMaterial();
+        GLProgram* untinted = batch.colours == 0xFFFFFFFFu ? untintedProgramFor(batch.cmd) : nullptr;
+        if (untinted)
+            batch.cmd->useMaterialWithProgram(untinted);
+        else
+            batch.cmd->useMaterial();
         glc::drawElements(GL_TRIANGLES, batch.indicesToDraw, GL_UNSIGNED_SHORT,
                           reinterpret_cast<const void*>(static_cast<uintptr_t>(batch.offset) * sizeof(_indices[0])));
         _drawnBatches += 1;
@@ -596,6 +617,34 @@ void Renderer::drawBatchedTriangles()
     _filledVertex = 0;
     _filledIndex = 0;
     _quadsOnly = true;
+}
+
+GLProgram* Renderer::untintedProgramFor(const TrianglesCommand* cmd)
+{
+    // White times the texture is the texture: the built-in textured program
+    // needs no colour for such a run, and a software rasteriser saves the
+    // colour's set-up and interpolation on every triangle and pixel.
+    GLProgramState* state = cmd->getGLProgramState();
+    if (!state || _untintedProgramFailed)
+        return nullptr;
+    GLProgramCache* programs = GLProgramCache::getInstance();
+    const GLProgram* textured =
+        programs ? programs->getGLProgram(GLProgramCache::nameForType(GLProgramCache::kTypePositionTextureColor_noMVP))
+                 : nullptr;
+    if (!textured || state->getGLProgram() != textured || !state->feedsOnlyBuiltins())
+        return nullptr;
+    if (!_untintedProgram) {
+        _untintedProgram =
+            GLProgram::createWithByteArrays(shaders::kPositionTextureNoMVPVert, shaders::kPositionTextureFrag);
+        if (!_untintedProgram || !_untintedProgram->getProgram()) {
+            log("Renderer: the untinted textured program does not build; untinted runs keep their colour");
+            _untintedProgram = nullptr;
+            _untintedProgramFailed = true;
+            return nullptr;
+        }
+        _untintedProgram->retain();
+    }
+    return _untintedProgram;
 }
 
 size_t Renderer::batchOnly(RenderQueue::QueueGroup group, int renderQueue)

@@ -15,6 +15,7 @@
 
 namespace e2d {
 
+class GLProgram;
 class GroupCommandManager;
 class MeshCommand;
 class RenderCommand;
@@ -78,6 +79,9 @@ protected:
         TrianglesCommand* cmd;
         GLsizei indicesToDraw;
         GLsizei offset;
+        // The vertex colours of the run ANDed together: all ones when every
+        // vertex is opaque white.
+        uint32_t colours;
     };
 
     // Points _currentQueue at the queue on top of the group stack, or null
@@ -97,7 +101,12 @@ protected:
     void visitRenderQueue(RenderQueue& queue);
     void processRenderCommand(RenderCommand* command);
     void applySubQueueState(RenderQueue::QueueGroup group);
-    void fillVerticesAndIndices(const TrianglesCommand* cmd);
+    // Returns the command's vertex colours ANDed together.
+    uint32_t fillVerticesAndIndices(const TrianglesCommand* cmd);
+    // The program that draws a run of opaque white vertices of this command
+    // with the same pixels and no colour to interpolate, or null when its
+    // program state is not the plain built-in textured one.
+    GLProgram* untintedProgramFor(const TrianglesCommand* cmd);
     // Appends a command's own indices (rebased) once the filled triangles
     // are no longer quads only; kept out of the quad path.
     [[gnu::noinline]] void appendIndices(const TrianglesCommand* cmd);
@@ -123,6 +132,10 @@ protected:
     // uploaded once: a frame of quads never uploads indices.
     GLuint _quadIndexBuffer = 0;
     bool _quadsOnly = true;
+    // Draws untinted runs of the built-in textured program; made on first
+    // use, and not tried again when it fails to build.
+    GLProgram* _untintedProgram = nullptr;
+    bool _untintedProgramFailed = false;
     TriBatchToDraw* _triBatchesToDraw = nullptr;
     int _triBatchesToDrawCapacity = 0;
     int _filledVertex = 0;

@@ -1,5 +1,6 @@
 #include "renderer/TrianglesCommand.h"
 
+#include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Texture2D.h"
@@ -65,6 +66,16 @@ void TrianglesCommand::useMaterial() const
     GL::blendFunc(_blendType.src, _blendType.dst);
     if (_glProgramState)
         _glProgramState->apply(_mv);
+}
+
+void TrianglesCommand::useMaterialWithProgram(GLProgram* program) const
+{
+    GL::bindTexture2D(_textureID);
+    if (_alphaTextureID)
+        GL::bindTexture2DN(1, _alphaTextureID);
+    GL::blendFunc(_blendType.src, _blendType.dst);
+    program->use();
+    program->setUniformsForBuiltins(_mv);
 }
 
 } // namespace e2d

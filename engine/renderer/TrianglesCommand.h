@@ -9,6 +9,7 @@
 
 namespace e2d {
 
+class GLProgram;
 class GLProgramState;
 class Texture2D;
 
@@ -32,6 +33,9 @@ public:
               const Triangles& triangles, const Mat4& mv, uint32_t flags);
 
     void useMaterial() const;
+    // Binds the texture and blend pair like useMaterial, but runs `program`
+    // with its built-in uniforms instead of the command's program state.
+    void useMaterialWithProgram(GLProgram* program) const;
 
     uint32_t getMaterialID() const { return _materialID; }
     GLuint getTextureID() const { return _textureID; }

@@ -543,3 +543,85 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ReusedCommandCase>& info) { return info.param.name; });
 
 } // namespace
+
+#include "renderer/GLProgram.h"
+
+namespace {
+
+// Runs of opaque white vertices of the built-in textured program draw the
+// texture without interpolating a colour; any other run keeps its program.
+// Frame 1 draws the case's quad beside a white quad of the built-in state;
+// frame 2 draws both white again from the same commands.
+struct UntintedCase {
+    const char* name;
+    Color4B colour;
+    bool ownProgram; // the case's quad runs a program of its own, tinted green by a uniform
+    BlendFunc blend;
+    uint32_t onRed;         // the case's quad over the red texel
+    uint32_t onWhite;       // and over the white one
+    bool colourProgramLast; // the last run of frame 1 is the built-in colour program
+};
+
+class UntintedRunTest : public RendererTest, public ::testing::WithParamInterface<UntintedCase> {};
+
+TEST_P(UntintedRunTest, DrawsTheSamePixelsAsTheColourProgram)
+{
+    const UntintedCase& c = GetParam();
+    // Row 0 (the top of a quad) red, white; row 1 black, black.
+    Texture2D* texture = makeTexture(2, 2, {0xFF0000FF, 0xFFFFFFFF, 0x000000FF, 0x000000FF});
+    GLProgramState* own = nullptr;
+    if (c.ownProgram) {
+        GLProgram* program = GLProgram::createWithByteArrays(
+            "attribute vec4 a_position;\nattribute vec2 a_texCoord;\nattribute vec4 a_color;\n"
+            "varying vec2 v_texCoord;\nvarying vec4 v_colour;\n"
+            "void main() { gl_Position = CC_PMatrix * a_position; v_texCoord = a_texCoord; v_colour = a_color; }\n",
+            "uniform vec4 u_tint;\nvarying vec2 v_texCoord;\nvarying vec4 v_colour;\n"
+            "void main() { gl_FragColor = v_colour * u_tint * texture2D(CC_Texture0, v_texCoord); }\n");
+        ASSERT_NE(program, nullptr);
+        own = GLProgramState::create(program);
+        own->setUniformVec4("u_tint", Vec4(0, 1, 0, 1));
+    }
+    const Color4B white(255, 255, 255, 255);
+    V3F_C4B_T2F_Quad caseQuad = makeQuad(20, 20, 64, 64, c.colour);
+    V3F_C4B_T2F_Quad whiteQuad = makeQuad(120, 20, 64, 64, white);
+    QuadCommand caseCommand, whiteCommand;
+    auto frame = [&](GLProgramState* caseState, BlendFunc blend) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        caseCommand.init(0, texture, caseState, blend, &caseQuad, 1, Mat4::IDENTITY, 0);
+        whiteCommand.init(0, texture, state, BlendFunc::ALPHA_NON_PREMULTIPLIED, &whiteQuad, 1, Mat4::IDENTITY, 0);
+        renderer->addCommand(&caseCommand);
+        renderer->addCommand(&whiteCommand);
+        renderer->render();
+    };
+    auto currentProgram = [] {
+        GLint current = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        return static_cast<GLuint>(current);
+    };
+
+    frame(own ? own : state, c.blend);
+    expectPixels(
+        std::string("untinted_case_") + c.name,
+        {{36, 68, c.onRed}, {68, 68, c.onWhite}, {136, 68, 0xFF0000FF}, {168, 68, 0xFFFFFFFF}, {136, 36, 0x000000FF}});
+    EXPECT_EQ(currentProgram() == state->getGLProgram()->getProgram(), c.colourProgramLast);
+
+    caseQuad = makeQuad(20, 20, 64, 64, white);
+    frame(state, BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    expectPixels(std::string("untinted_white_after_") + c.name,
+                 {{36, 68, 0xFF0000FF}, {68, 68, 0xFFFFFFFF}, {136, 68, 0xFF0000FF}, {168, 68, 0xFFFFFFFF}});
+    EXPECT_NE(currentProgram(), state->getGLProgram()->getProgram());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, UntintedRunTest,
+    ::testing::Values(UntintedCase{"white", Color4B(255, 255, 255, 255), false, BlendFunc::ALPHA_NON_PREMULTIPLIED,
+                                   0xFF0000FF, 0xFFFFFFFF, false},
+                      UntintedCase{"tinted", Color4B(255, 128, 0, 255), false, BlendFunc::ALPHA_NON_PREMULTIPLIED,
+                                   0xFF0000FF, 0xFF8000FF, true},
+                      UntintedCase{"translucent", Color4B(255, 255, 255, 128), false,
+                                   BlendFunc::ALPHA_NON_PREMULTIPLIED, 0x800000BF, 0x808080BF, true},
+                      UntintedCase{"own_program", Color4B(255, 255, 255, 255), true, BlendFunc::ALPHA_NON_PREMULTIPLIED,
+                                   0x000000FF, 0x00FF00FF, false}),
+    [](const ::testing::TestParamInfo<UntintedCase>& info) { return info.param.name; });
+
+} // namespace

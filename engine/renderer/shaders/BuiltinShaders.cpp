@@ -35,6 +35,18 @@ void main()
 }
 )";
 
+// The batched vertices of untinted triangles: eye space, no colour.
+const char* const kPositionTextureNoMVPVert = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+varying mediump vec2 v_texCoord;
+void main()
+{
+    gl_Position = CC_PMatrix * a_position;
+    v_texCoord = a_texCoord;
+}
+)";
+
 const char* const kPositionColorVert = R"(
 attribute vec4 a_position;
 attribute vec4 a_color;

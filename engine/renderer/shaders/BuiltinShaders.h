@@ -12,6 +12,7 @@ extern const char* const kPositionTextureColorNoMVPVert; // eye-space batched ve
 extern const char* const kPositionColorVert;
 extern const char* const kPositionColorTexAsPointsizeVert;
 extern const char* const kPositionTextureVert;
+extern const char* const kPositionTextureNoMVPVert; // eye-space batched vertices, no colour
 extern const char* const kPositionUColorVert;
 extern const char* const kPositionColorLengthTextureVert;
 extern const char* const k3DPositionTextureVert;
