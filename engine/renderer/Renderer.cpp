@@ -179,6 +179,20 @@ void Renderer::writeQuadIndicesSoFar()
 void Renderer::setupVBO()
 {
     glc::genBuffers(2, _buffersVBO);
+    allocateBufferStorage();
+}
+
+void Renderer::allocateBufferStorage()
+{
+    // Storage for the largest batch, made once: each batch writes over the
+    // start of it. Allocating per batch instead costs a software driver a
+    // fresh (and zeroed) block every draw.
+    glc::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glc::bufferData(GL_ARRAY_BUFFER, sizeof(_verts), nullptr, GL_DYNAMIC_DRAW);
+    glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glc::bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), nullptr, GL_DYNAMIC_DRAW);
+    glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glc::bindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void Renderer::setupVBOAndVAO()
@@ -199,10 +213,10 @@ void Renderer::setupVBOAndVAO()
     glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
                              reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
     glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glc::bufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices, GL_STATIC_DRAW);
     GL::bindVAO(0);
     glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glc::bindBuffer(GL_ARRAY_BUFFER, 0);
+    allocateBufferStorage();
 }
 
 void Renderer::updateCurrentQueue()
@@ -560,20 +574,13 @@ void Renderer::drawBatchedTriangles()
     const size_t batches = static_cast<size_t>(_batchCount);
 
     const bool vaoPath = RenderEnvironment::supportsShareableVAO() && RenderEnvironment::supportsMapBuffer();
-    if (vaoPath) {
+    if (vaoPath)
         GL::bindVAO(_buffersVAO);
-        glc::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        glc::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_verts[0])) * _filledVertex, nullptr,
-                        GL_STATIC_DRAW);
-        void* mapped = glc::mapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
-        if (mapped)
-            std::memcpy(mapped, _verts, sizeof(_verts[0]) * static_cast<size_t>(_filledVertex));
-        glc::unmapBuffer(GL_ARRAY_BUFFER);
+    glc::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glc::bufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(_verts[0])) * _filledVertex, _verts);
+    if (vaoPath) {
         glc::bindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
-        glc::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        glc::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_verts[0])) * _filledVertex, _verts,
-                        GL_DYNAMIC_DRAW);
         GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
                                 (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
         glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
@@ -587,8 +594,8 @@ void Renderer::drawBatchedTriangles()
         glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer);
     } else {
         glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-        glc::bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_indices[0])) * _filledIndex, _indices,
-                        GL_STATIC_DRAW);
+        glc::bufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(_indices[0])) * _filledIndex,
+                           _indices);
     }
 
     for (size_t i = 0; i < batches; ++i) {

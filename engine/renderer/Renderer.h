@@ -90,6 +90,7 @@ protected:
     void setupBuffer();
     void setupVBOAndVAO();
     void setupVBO();
+    void allocateBufferStorage();
     void drawBatchedTriangles();
     // Appends a command's transformed vertices and indices and extends or
     // starts the batch record of its material.

@@ -476,7 +476,9 @@ TEST_P(QuadIndexTest, QuadsUseTheIndicesMadeOnceAndMixedFramesUploadTheirs)
     addQuad(0, &b);
     GLCallCounter::setEnabled(true);
     renderer->render();
-    EXPECT_EQ(GLCallCounter::count(GLCall::BufferData), c.uploads);
+    // Uploads write into the storage made with the renderer: none allocates.
+    EXPECT_EQ(GLCallCounter::count(GLCall::BufferSubData), c.uploads);
+    EXPECT_EQ(GLCallCounter::count(GLCall::BufferData), 0u);
     EXPECT_EQ(GLCallCounter::drawElementCounts(), std::vector<int>({c.withTriangle ? 15 : 12}));
     expectPixels(std::string("quad_indices_") + c.name, {
                                                             {20, 20, 0xFF0000FF},
