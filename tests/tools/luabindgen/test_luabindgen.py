@@ -135,6 +135,17 @@ def module_file(classes, extra=""):
     ) + f"classes = [\n{lines}\n]\n" + extra
 
 
+def function_from(source, name):
+    """The generated source from the definition of wrapper `name` on."""
+    return source[source.index("int %s(lua_State* L)" % name):]
+
+
+def function_body(source, name):
+    """The definition of generated wrapper `name`, up to its closing brace."""
+    text = function_from(source, name)
+    return text[: text.index("\n}\n")]
+
+
 class Generator(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
@@ -240,10 +251,10 @@ class Generator(unittest.TestCase):
         self.assertIn('"demo.Shape:setName", argc, 1);', sources)
         self.assertIn("case 2:", sources[sources.index("int lua_demo_Shape_setName(lua_State* L)"):])
         # A hiding declaration gets its own function with only what C++ sees.
-        circle = sources[sources.index("int lua_demo_Circle_setName(lua_State* L)"):]
+        circle = function_from(sources, "lua_demo_Circle_setName")
         self.assertIn("if (argc != 1) {", circle[: circle.index("}\n")])
         # ...and a using-declaration brings the base's overloads back.
-        hidden = sources[sources.index("int lua_demo_Hidden_setName(lua_State* L)"):]
+        hidden = function_from(sources, "lua_demo_Hidden_setName")
         self.assertIn("case 2:", hidden[: hidden.index("\n}\n")])
         # Renamed in scripts, same C++ call.
         self.assertIn('tolua_function(L, "radius", lua_demo_Circle_radius);', sources)
@@ -275,12 +286,11 @@ class Generator(unittest.TestCase):
         self.assertEqual(r.returncode, 0, r.stderr)
         source = self.generated("LuaBindingsDemoPart1.cpp")
         # The script state goes to the native call and is not counted.
-        bump = source[source.index("int lua_demo_Counter_bump(lua_State* L)"):]
+        bump = function_from(source, "lua_demo_Counter_bump")
         self.assertIn("if (argc != 1) {", bump)
         self.assertIn("self->bump(L, static_cast<int>(arg1));", bump)
         # A result the native function pushed itself: nothing more is pushed.
-        table = source[source.index("int lua_demo_Counter_table(lua_State* L)"):]
-        table = table[: table.index("\n}\n")]
+        table = function_body(source, "lua_demo_Counter_table")
         self.assertIn("auto&& result = self->table(L);\n    static_cast<void>(result);\n    return 1;", table)
         # Renamed for scripts; C name and error name keep the native name.
         self.assertIn('tolua_function(L, "level", lua_demo_Counter_setLevel);', source)
@@ -333,59 +343,52 @@ class Generator(unittest.TestCase):
         self.assertIn("int lua_items_Bag_weigh(lua_State* L);", header)
         self.assertIn("int lua_items_Pocket_constructor(lua_State* L);", header)
         self.assertLess(registration.index("lua_register_items_Bag(L)"), registration.index("lua_register_items_Pocket(L)"))
-        pocket = source[source.index("int lua_register_items_Pocket(lua_State* L)"):]
+        pocket = function_from(source, "lua_register_items_Pocket")
         self.assertIn('registerGameClass(L, "Pocket", "Bag", ::e2d::gamescript::collectObject<e2d::Pocket>', pocket)
         self.assertLess(pocket.index('{"new", lua_items_Pocket_constructor}'), pocket.index('{"count", lua_items_Pocket_count}'))
         # Only the listed functions, each class its own.
         self.assertNotIn("internalOnly", source)
         self.assertIn("int lua_items_Pocket_count(lua_State* L)", source)
         # Type words by C++ type; a native callback is not read from the script.
-        put = source[source.index("int lua_items_Bag_put(lua_State* L)"):]
-        put = put[: put.index("\n}\n")]
+        put = function_body(source, "lua_items_Bag_put")
         self.assertIn("auto arg1 = call.readUShort();", put)
         self.assertIn("call.skipCallback();", put)
         self.assertIn("self->put(arg1, {});", put)
         # Constructors: "<Class>:<Class>" and an owned object; statics their own count text.
-        bag = source[source.index("int lua_items_Bag_constructor(lua_State* L)"):]
+        bag = function_from(source, "lua_items_Bag_constructor")
         self.assertIn('GameCall::constructor(L, "Bag")', bag)
         self.assertIn('pushOwnedObject(L, new e2d::Bag(arg1), "Bag");', bag)
         self.assertIn("return call.wrongCountStatic(0);", source[source.index("int lua_items_Bag_make("):])
         # Two forms of one count: tried in order, then the count is reported.
-        label = source[source.index("int lua_items_Bag_label(lua_State* L)"):]
-        label = label[: label.index("\n}\n")]
+        label = function_body(source, "lua_items_Bag_label")
         self.assertIn("if (form1.ok()) {", label)
         self.assertIn("return call.wrongCount(1);", label)
         # Objects of engine classes cross under their script names.
         self.assertIn('return call.object(self->owner(), "demo.Shape");', source)
         # Type words in place of the native ones, converted to the parameter's type.
-        move = source[source.index("int lua_items_Bag_moveTo(lua_State* L)"):]
-        move = move[: move.index("\n}\n")]
+        move = function_body(source, "lua_items_Bag_moveTo")
         self.assertIn("auto arg1 = call.readUnsigned();", move)
         self.assertIn("auto arg2 = call.readInt();", move)
         self.assertIn("auto arg3 = call.readBool();", move)
         self.assertIn("self->moveTo(static_cast<int>(arg1), arg2, static_cast<float>(arg3));", move)
         # An adopted object leaves its script value once native code took it.
-        adopt = source[source.index("int lua_items_Bag_adopt(lua_State* L)"):]
-        adopt = adopt[: adopt.index("\n}\n")]
+        adopt = function_body(source, "lua_items_Bag_adopt")
         self.assertIn("const bool taken = self->adopt(arg1, arg2);", adopt)
         self.assertIn("releaseScriptOwnership(L, arg1);", adopt)
         # A reference refuses nil; a defaulted parameter without a conversion keeps its default.
-        merge = source[source.index("int lua_items_Bag_merge(lua_State* L)"):]
-        merge = merge[: merge.index("\n}\n")]
+        merge = function_body(source, "lua_items_Bag_merge")
         self.assertIn('readRequiredObject<e2d::Bag>("Bag")', merge)
         self.assertIn("self->merge(*arg1);", merge)
         self.assertNotIn("case 2:", merge)
         # A result by another type word; a static function called on an object.
-        count = source[source.index("int lua_items_Bag_count(lua_State* L)"):]
+        count = function_from(source, "lua_items_Bag_count")
         self.assertIn("return call.result(static_cast<uint8_t>(self->count()));", count)
-        sum_ = source[source.index("int lua_items_Bag_sum(lua_State* L)"):]
-        sum_ = sum_[: sum_.index("\n}\n")]
+        sum_ = function_body(source, "lua_items_Bag_sum")
         self.assertIn("return call.invalidSelf();", sum_)
         self.assertIn("return call.result(e2d::Bag::sum(arg1, arg2));", sum_)
         self.assertIn("return call.wrongCount(2);", sum_)
         # A value the native function does not take: read, counted, dropped.
-        tick = source[source.index("int lua_items_Bag_tick(lua_State* L)"):]
-        tick = tick[: tick.index("\n}\n")]
+        tick = function_body(source, "lua_items_Bag_tick")
         self.assertIn("case 1: {\n        call.readVec2();", tick)
         self.assertIn("self->tick();", tick)
         self.assertIn("self->tick(arg2);", tick)
