@@ -271,19 +271,9 @@ e2d::Node* SceneReader::createObject(const rapidjson::Value& object, e2d::Node* 
     Components components;
     jsonComponents(object, &components);
     if (parent) {
-        if (components.render && attachType == ATTACH_RENDER_NODE) {
-            node = components.render->getNode();
-            node->retain();
-            components.render->setNode(nullptr);
-            node->autorelease();
-        } else {
-            node = e2d::Node::create();
-            if (!node) {
-                return nullptr;
-            }
-            if (components.render) {
-                components.attach.push_back(components.render);
-            }
+        node = childNodeFor(&components, attachType);
+        if (!node) {
+            return nullptr;
         }
         parent->addChild(node);
     }
@@ -371,20 +361,9 @@ e2d::Node* SceneReader::createObject(BinDocLoader* document, stExpBinNode* objec
     if (sceneKeyIs(document, list, "components")) {
         documentComponents(document, list, &components);
     }
-    e2d::Node* node = nullptr;
-    if (components.render && attachType == ATTACH_RENDER_NODE) {
-        node = components.render->getNode();
-        node->retain();
-        components.render->setNode(nullptr);
-        node->autorelease();
-    } else {
-        node = e2d::Node::create();
-        if (!node) {
-            return nullptr;
-        }
-        if (components.render) {
-            components.attach.push_back(components.render);
-        }
+    e2d::Node* node = childNodeFor(&components, attachType);
+    if (!node) {
+        return nullptr;
     }
     parent->addChild(node);
     setPropertyFromDocument(document, object, node);
@@ -463,6 +442,24 @@ void SceneReader::setPropertyFromDocument(BinDocLoader* document, stExpBinNode* 
             node->setName(value);
         }
     }
+}
+
+e2d::Node* SceneReader::childNodeFor(Components* components, AttachComponentType attachType)
+{
+    // Attached by its render node, a game object is that node; otherwise a
+    // plain node that carries the render component with the others.
+    if (components->render && attachType == ATTACH_RENDER_NODE) {
+        e2d::Node* node = components->render->getNode();
+        node->retain();
+        components->render->setNode(nullptr);
+        node->autorelease();
+        return node;
+    }
+    e2d::Node* node = e2d::Node::create();
+    if (node && components->render) {
+        components->attach.push_back(components->render);
+    }
+    return node;
 }
 
 void SceneReader::attachComponents(e2d::Node* node, const Components& components)

@@ -89,6 +89,7 @@ private:
     void documentComponents(BinDocLoader* document, stExpBinNode* list, Components* out);
     void setPropertyFromDocument(BinDocLoader* document, stExpBinNode* object, e2d::Node* node);
 
+    static e2d::Node* childNodeFor(Components* components, AttachComponentType attachType);
     static void attachComponents(e2d::Node* node, const Components& components);
     static e2d::Node* nodeByTag(e2d::Node* parent, int tag, int depth);
 

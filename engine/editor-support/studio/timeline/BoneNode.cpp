@@ -4,6 +4,7 @@
 #include "base/GLCalls.h"
 #include "editor-support/studio/timeline/SkeletonNode.h"
 #include "math/AffineTransform.h"
+#include "math/RectBounds.h"
 #include "math/Vec4.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -327,31 +328,17 @@ Rect BoneNode::getBoundingBox() const
 
 Rect BoneNode::getVisibleSkinsRect() const
 {
+    // The marker counts only once a visible skin gives the bone a box.
     Rect result(0.0f, 0.0f, 0.0f, 0.0f);
-    float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
-    bool first = true;
-    if (_markerShown && _rootSkeleton && _rootSkeleton->_markerShown) {
-        maxX = static_cast<float>(_markerLength);
-        maxY = static_cast<float>(_markerWidth);
-        first = false;
-    }
+    RectBounds bounds;
+    if (_markerShown && _rootSkeleton && _rootSkeleton->_markerShown)
+        bounds.add(0.0f, 0.0f, static_cast<float>(_markerLength), static_cast<float>(_markerWidth));
     for (Node* skin : _skins) {
         const Rect box = skin->getBoundingBox();
         if (!skin->isVisible() || box.equals(Rect::ZERO))
             continue;
-        if (first) {
-            minX = box.getMinX();
-            minY = box.getMinY();
-            maxX = box.getMaxX();
-            maxY = box.getMaxY();
-            first = false;
-        } else {
-            minX = std::min(minX, box.getMinX());
-            minY = std::min(minY, box.getMinY());
-            maxX = std::max(maxX, box.getMaxX());
-            maxY = std::max(maxY, box.getMaxY());
-        }
-        result.setRect(minX, minY, maxX - minX, maxY - minY);
+        bounds.add(box);
+        result = bounds.rect();
     }
     return result;
 }

@@ -3,6 +3,7 @@
 #include "2d/core/ModelViewStack.h"
 #include "base/GLCalls.h"
 #include "math/AffineTransform.h"
+#include "math/RectBounds.h"
 #include "math/Vec4.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -155,35 +156,18 @@ void SkeletonNode::visit(Renderer* renderer, const Mat4& parentTransform, std::u
 
 Rect SkeletonNode::getBoundingBox() const
 {
+    RectBounds bounds;
     const Rect own = getVisibleSkinsRect();
-    bool first = own.equals(Rect::ZERO);
-    float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
-    if (!first) {
-        minX = own.getMinX();
-        minY = own.getMinY();
-        maxX = own.getMaxX();
-        maxY = own.getMaxY();
-    }
+    if (!own.equals(Rect::ZERO))
+        bounds.add(own);
     for (BoneNode* bone : getAllSubBones()) {
         Node* ancestor = bone->_rootSkeleton ? bone->_rootSkeleton : const_cast<SkeletonNode*>(this);
         const Rect box =
             rectApplyAffineTransform(bone->getVisibleSkinsRect(), bone->getNodeToParentAffineTransform(ancestor));
-        if (box.equals(Rect::ZERO))
-            continue;
-        if (first) {
-            minX = box.getMinX();
-            minY = box.getMinY();
-            maxX = box.getMaxX();
-            maxY = box.getMaxY();
-            first = false;
-        } else {
-            minX = std::min(minX, box.getMinX());
-            minY = std::min(minY, box.getMinY());
-            maxX = std::max(maxX, box.getMaxX());
-            maxY = std::max(maxY, box.getMaxY());
-        }
+        if (!box.equals(Rect::ZERO))
+            bounds.add(box);
     }
-    return rectApplyAffineTransform(Rect(minX, minY, maxX - minX, maxY - minY), getNodeToParentAffineTransform());
+    return rectApplyAffineTransform(bounds.rect(), getNodeToParentAffineTransform());
 }
 
 // --- markers ---------------------------------------------------------------------
