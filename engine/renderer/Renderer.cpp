@@ -634,10 +634,10 @@ GLProgram* Renderer::untintedProgramFor(const TrianglesCommand* cmd)
     GLProgramState* state = cmd->getGLProgramState();
     if (!state || _untintedProgramFailed)
         return nullptr;
+    static const std::string kTexturedName =
+        GLProgramCache::nameForType(GLProgramCache::kTypePositionTextureColor_noMVP);
     GLProgramCache* programs = GLProgramCache::getInstance();
-    const GLProgram* textured =
-        programs ? programs->getGLProgram(GLProgramCache::nameForType(GLProgramCache::kTypePositionTextureColor_noMVP))
-                 : nullptr;
+    const GLProgram* textured = programs ? programs->getGLProgram(kTexturedName) : nullptr;
     if (!textured || state->getGLProgram() != textured || !state->feedsOnlyBuiltins())
         return nullptr;
     if (!_untintedProgram) {
