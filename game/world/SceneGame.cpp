@@ -86,6 +86,11 @@ void SceneGame::onEnterTransitionDidFinish()
     SpriteManager::getInstance()->attach(_spriteLayer);
     fireListener(kEnterListener);
     scheduleUpdate();
+    // The scheduler's first update comes with the next frame; this one
+    // already draws the scene, so the map (its mini map and the tiles at
+    // hand) and the sprites are put in place now rather than a frame of
+    // bare background later.
+    update(0.0f);
 }
 
 void SceneGame::onExit()

@@ -230,7 +230,10 @@ void SpriteThing::onDeferredSetup()
     if (_pAttr[kPAction] == kActionIdle)
         doIdle();
     createBloodBar();
-    showBloodBar(0, false);
+    // A bar shown before the set-up ran (a selection, or a script showing it
+    // by force right after the attach) stays shown: only bars nobody asked
+    // for start hidden.
+    showBloodBar(0, _selected || (_bloodBg && _bloodBg->isVisible()));
     switch (_type) {
     case kNpc:
     case kOtherPlayer:
@@ -280,6 +283,8 @@ void SpriteThing::createBloodBar()
     if (!_bloodBg)
         return;
     _bloodBg->setName("mBloodBg");
+    // Built hidden: showBloodBar decides whether it shows.
+    _bloodBg->setVisible(false);
     _rootSprite->addChild(_bloodBg, 5);
     const Vec2 centre(_bloodBg->getContentSize().width * 0.5f, 3);
 
@@ -305,6 +310,10 @@ void SpriteThing::showBloodBar(int change, bool force)
 {
     if (!rootShown() || !Director::hasInstance())
         return;
+    // Asked before the deferred set-up built the bar: build it now, so that
+    // the request is not lost.
+    if (!_bloodBg)
+        createBloodBar();
     _hp = NetAttr(kKeyHp).asDouble();
     _maxHp = NetAttr(kKeyMaxHp).asDouble();
     bool bar = LuaObjectBridge::getGlobalValue("G_ShowHeadHp").asInt() == 1;

@@ -120,6 +120,24 @@ TEST_F(SceneGameTest, WithoutAPlayerTheViewShowsTheTopLeftAndASmallMapIsPinned)
     EXPECT_EQ(layerPosition(), Vec2(0, 0));
 }
 
+// The frame in which the scene comes on screen already shows the map: its
+// mini map at once, with the view on the player, and the tiles as they
+// arrive.
+TEST_F(SceneGameTest, TheFirstFrameOnScreenDrawsTheMapAroundThePlayer)
+{
+    writeMap("m1", 40, 30, 0xFF0000FF);
+    writeImage("mapsmall/1001.jpg", solid(40, 30, 0x00FF00FF));
+    store->doChangeMap("1001", "Plain", "m1", 0, 0, 0);
+    ASSERT_NE(addEntity("me", SpriteBase::kMainPlayer, 20, 15), nullptr);
+    scene = SceneGame::create();
+    director->runWithScene(scene);
+    runFrames(1);
+    EXPECT_EQ(layerPosition(), Vec2(-897, -399)) << "the view is on the player";
+    EXPECT_EQ(pixel(40, 40), 0x00FF00FFu) << "the mini map";
+    EXPECT_EQ(pixel(200, 200), 0x00FF00FFu) << "the mini map";
+    EXPECT_TRUE(framesUntil([&] { return pixel(40, 40) == 0xFF0000FFu; })) << "the tiles over it";
+}
+
 TEST_F(SceneGameTest, TheMapIsRedrawnWhileTilesAreMissingOrTheViewMovesAndNotOtherwise)
 {
     listen(SceneGame::kRedrawListener, "on_redraw");

@@ -195,6 +195,46 @@ TEST_F(SpriteThingNameTest, MonsterBarsNeedSelectionAndHideAfterTenSecondsOrDeat
     EXPECT_EQ(t->getBloodBar()->getPercent(), 0.0f);
 }
 
+// What happens to the bar between the attach and the deferred set-up that
+// builds it: a request made in between holds; with none the bar stays hidden.
+TEST_F(SpriteThingNameTest, ABarAskedForBeforeTheSetUpIsBuiltAndKept)
+{
+    scripts.globals["G_ShowHeadHp"] = Value(1);
+    struct Case {
+        const char* what;
+        int type;
+        int ask; // 0 nothing, 1 showBloodBar(0, true), 2 doSelected(true)
+        bool shown;
+    };
+    const Case cases[] = {
+        {"monster shown by force", 502, 1, true},
+        {"monster selected", 502, 2, true},
+        {"monster nobody asked for", 502, 0, false},
+        {"other player", 501, 0, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = "t" + std::to_string(n++);
+        SvrerData* data = entity(id, c.type, 2 + 2 * n, 2);
+        data->setNetValue(54, 2);
+        SpriteThing* t = thing(id);
+        t->attach(layer);
+        if (c.ask == 1)
+            t->showBloodBar(0, true);
+        else if (c.ask == 2)
+            t->doSelected(true);
+        if (c.ask != 0) {
+            ASSERT_NE(t->getBloodBg(), nullptr) << "built at the request";
+            EXPECT_TRUE(t->getBloodBg()->isVisible());
+        }
+        settle();
+        ASSERT_NE(t->getBloodBg(), nullptr);
+        EXPECT_EQ(t->getBloodBg()->isVisible(), c.shown) << "after the set-up";
+        EXPECT_EQ(t->getBloodBg()->getPosition(), Vec2(25, 90));
+    }
+}
+
 TEST_F(SpriteThingNameTest, SelectionShowsMonsterNamesAndTheSetUpReportsToTheScripts)
 {
     LuaObjectBridge::addLuaEventListener(SpriteThing::kListenerSetupDone, "on_ready");
