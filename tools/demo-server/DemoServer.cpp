@@ -112,6 +112,16 @@ bool DemoServer::walkable(int x, int y) const
            rows[static_cast<size_t>(y)][static_cast<size_t>(x)] != '#';
 }
 
+bool DemoServer::freeFor(const Monster& walker, int x, int y) const
+{
+    if (!walkable(x, y) || (x == _playerX && y == _playerY) || (x == _petX && y == _petY))
+        return false;
+    for (const Monster& m : _monsters)
+        if (&m != &walker && m.alive && m.x == x && m.y == y)
+            return false;
+    return true;
+}
+
 DemoServer::DemoServer(int monsterCount)
     : _playerX(kPlayerStartX), _playerY(kPlayerStartY), _petX(kPlayerStartX - 1), _petY(kPlayerStartY)
 {
@@ -259,9 +269,11 @@ std::vector<std::vector<uint8_t>> DemoServer::onTick()
     for (Monster& m : _monsters) {
         if (!m.alive)
             continue;
-        if (!walkable(m.x + m.dx, m.y))
+        // A monster turns at rock and at the cell of another living thing,
+        // so that no two stand on one cell (nor walk through each other).
+        if (!freeFor(m, m.x + m.dx, m.y))
             m.dx = -m.dx;
-        if (!walkable(m.x + m.dx, m.y))
+        if (!freeFor(m, m.x + m.dx, m.y))
             continue;
         // A path of the cell it stands on and the next one.
         std::vector<uint8_t> b;

@@ -58,6 +58,8 @@ private:
 
     std::vector<uint8_t> enterMap() const;
     bool walkable(int x, int y) const;
+    // Walkable and held by no other living thing.
+    bool freeFor(const Monster& walker, int x, int y) const;
 
     std::vector<Monster> _monsters;
     bool _loggedIn = false;

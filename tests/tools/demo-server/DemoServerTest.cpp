@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,65 @@ TEST(DemoServerTest, TicksWalkMonstersOnFreeCells)
             EXPECT_EQ(rows[y1][x1], '.');
             EXPECT_EQ(f.size(), at + 10);
         }
+    }
+}
+
+// Monsters on one row turn at each other, at the player and at its pet.
+TEST(DemoServerTest, TicksKeepEveryLivingThingOnACellOfItsOwn)
+{
+    e2d::DemoServer server(8);
+    std::string why;
+    const auto entry = server.onFrame(make(3, 101, kLogin), &why);
+    ASSERT_EQ(entry.size(), 2u);
+    std::map<std::string, std::pair<int, int>> cells = {{"hero", {10, 6}}, {"pet1", {9, 6}}};
+    // The map entry: map id, name, resource, player id (texts ending in a
+    // zero byte), x, y, count, then each thing: id, type, x, y, name, hp,
+    // max hp.
+    const Bytes& e = entry[1];
+    size_t at = 14;
+    auto text = [&] {
+        std::string t;
+        while (at < e.size() && e[at] != 0)
+            t += static_cast<char>(e[at++]);
+        ++at;
+        return t;
+    };
+    auto u16 = [&] {
+        const int v = e[at] | (e[at + 1] << 8);
+        at += 2;
+        return v;
+    };
+    for (int i = 0; i < 4; ++i)
+        text();
+    u16();
+    u16();
+    const int count = u16();
+    for (int i = 0; i < count; ++i) {
+        const std::string id = text();
+        const int type = u16();
+        const int x = u16();
+        const int y = u16();
+        text();
+        u16();
+        u16();
+        if (type == 502)
+            cells[id] = {x, y};
+    }
+    ASSERT_EQ(cells.size(), 10u);
+    for (int tick = 0; tick < 200; ++tick) {
+        for (const Bytes& f : server.onTick()) {
+            if (serverId(f) != 184)
+                continue;
+            size_t end = 14;
+            while (f[end] != 0)
+                ++end;
+            const std::string id(f.begin() + 14, f.begin() + static_cast<long>(end));
+            cells[id] = {f[end + 6] | (f[end + 7] << 8), f[end + 8] | (f[end + 9] << 8)};
+        }
+        std::set<std::pair<int, int>> held;
+        for (const auto& [id, cell] : cells)
+            EXPECT_TRUE(held.insert(cell).second)
+                << id << " on " << cell.first << "," << cell.second << " at tick " << tick;
     }
 }
 
