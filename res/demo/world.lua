@@ -14,6 +14,52 @@ local CAST_FRAMES = { [40] = true, [70] = true, [100] = true }
 
 local state = {}
 
+-- Our pictures stand on the cell's bottom half: their feet at y -30 of the
+-- sprite's root (the root is the top edge of the cell). The tops of their
+-- heads, from the pictures tools/demo-res draws (48 pixels of player, the
+-- companion at 0.6 of it, a blob whose body starts 5 pixels into its 32).
+local FEET_Y = -30
+local COMPANION_SCALE = 0.6
+local HEAD_Y = { [PLAYER] = FEET_Y + 48, [MONSTER] = FEET_Y + 27 }
+local COMPANION_HEAD_Y = FEET_Y + math.floor(48 * COMPANION_SCALE)
+-- Over a head: the blood bar (6 pixels high, placed by its centre), then the
+-- name with its foot on top of the bar.
+local BAR_ABOVE_HEAD, NAME_ABOVE_HEAD = 5, 10
+-- Names of monsters in neighbouring cells (50 pixels apart) stay apart.
+local MONSTER_NAME_SIZE = 10
+-- A monster's bar hides 10 s after it was last shown; the demo shows them
+-- again before that.
+local BAR_RESHOW_FRAMES = 120
+
+local function headY(id)
+    local kind = state.kinds and state.kinds[id]
+    return HEAD_Y[kind] or COMPANION_HEAD_Y
+end
+
+-- The world asks the scripts where a living thing's head bar and name go;
+-- ours go over the heads of the pictures the demo dresses the things in.
+function set_blood_pos(id)
+    local thing = cc.SpriteManager:getInstance():getThingById(id)
+    local root = thing and thing:getSprite()
+    local bar = root and root:getChildByName("mBloodBg")
+    if bar then
+        bar:setPosition({ x = 25, y = headY(id) + BAR_ABOVE_HEAD })
+    end
+end
+
+-- The label sits in the name node, which stands at (25, 10) of the root.
+function set_monster_name(id, label)
+    label:setPosition({ x = 0, y = headY(id) + NAME_ABOVE_HEAD - 10 })
+end
+
+function show_player_title(id, nameNode)
+    nameNode:setPosition({ x = 25, y = headY(id) + NAME_ABOVE_HEAD })
+    local label = nameNode:getChildByName("mNameLabel")
+    if label then
+        label:setAnchorPoint({ x = 0.5, y = 0 })
+    end
+end
+
 local function walkAnimation(prefix, count, delay)
     local cache = cc.SpriteFrameCache:getInstance()
     local frames = {}
@@ -53,14 +99,14 @@ local function dress(manager)
                     picture = cc.Sprite:createWithSpriteFrameName("player_0.png")
                     picture:runAction(walkAnimation("player_", 4, 0.12))
                     if kind ~= PLAYER then
-                        picture:setScale(0.6)
+                        picture:setScale(COMPANION_SCALE)
                         picture:setColor({ r = 255, g = 220, b = 120 })
                     end
                 end
                 -- The root stands on the top edge of its cell; the feet go
                 -- near the cell's bottom edge.
                 picture:setAnchorPoint({ x = 0.5, y = 0 })
-                picture:setPosition({ x = 25, y = -30 })
+                picture:setPosition({ x = 25, y = FEET_Y })
                 root:addChild(picture, -1)
                 thing:updateName(true)
                 thing:showBloodBar(0, true)
@@ -120,7 +166,8 @@ local function hud(scene, entry)
     local size = cc.Director:getInstance():getWinSize()
     local panel = ccui.ImageView:create("ui/panel.png")
     panel:setScale9Enabled(true)
-    panel:setContentSize({ width = 176, height = 50 })
+    -- "STEPS 4 HITS 3" ends a dozen pixels inside its right border.
+    panel:setContentSize({ width = 190, height = 50 })
     panel:setAnchorPoint({ x = 0, y = 1 })
     panel:setPosition({ x = 4, y = size.height - 4 })
     scene:addChild(panel, 10)
@@ -151,6 +198,7 @@ end
 function world.enter(entry, net)
     G_ShowHeadHp = 1
     G_ShowHeadHpNum = 0
+    G_MONSTER_NAME_SIZE = MONSTER_NAME_SIZE
     local store = cc.ProcMsgMgr:getInstance()
     local manager = cc.SpriteManager:getInstance()
     store:initClient()
@@ -207,13 +255,22 @@ function world.enter(entry, net)
     ticker:scheduleUpdateWithPriorityLua(function()
         state.frame = state.frame + 1
         dress(manager)
+        if state.frame % BAR_RESHOW_FRAMES == 0 then
+            for id, kind in pairs(state.kinds) do
+                local thing = kind == MONSTER and state.dressed[id] and manager:getThingById(id)
+                if thing then
+                    thing:showBloodBar(0, true)
+                end
+            end
+        end
         if state.frame == 2 then
             local layer = scene:getChildByName("map_alive")
             local map = store:getMap()
             if layer and map then
-                -- A campfire of sparks beside the start.
+                -- A campfire of sparks right of the path's end, clear of the
+                -- rows the monsters walk and of the names over them.
                 local fire = cc.ParticleSystemQuad:create("fx/sparks.plist")
-                local p = map:logicPos2PixesPos(entry.x + 2, entry.y)
+                local p = map:logicPos2PixesPos(entry.x + 3, entry.y + 4)
                 fire:setPosition({ x = p.x + 25, y = p.y + 10 })
                 layer:addChild(fire, 50)
             end

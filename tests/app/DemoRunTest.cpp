@@ -4,6 +4,7 @@
 // the README's first command does, against the demo server, and checks what
 // the server saw and what the screenshots show.
 
+#include "DemoGameTestPixels.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -189,10 +190,16 @@ bool demoFlat(const PngPixels& png)
 TEST(DemoGameTest, TheFirstCommandPlaysAgainstTheDemoServer)
 {
     const std::string dir = demoTempDir();
-    // One more shot, a swing and a half of the banner before the last frame.
-    ASSERT_EQ(demoRun({"bash", E2D_SOURCE_DIR "/tools/run-demo.sh", "--shot", "240:" + dir + "demo-wave.png"},
-                      {"E2D_DEMO_NO_BUILD=1", "E2D_DEMO_BUILD_DIR=" E2D_BUILD_DIR, "E2D_DEMO_OUT=" + dir}),
-              0);
+    // One more shot, a swing and a half of the banner before the last frame,
+    // and the frames around the change from the login to the world.
+    std::vector<std::string> run = {"bash", E2D_SOURCE_DIR "/tools/run-demo.sh", "--shot",
+                                    "240:" + dir + "demo-wave.png"};
+    const int firstEntryShot = 46, lastEntryShot = 90;
+    for (int f = firstEntryShot; f <= lastEntryShot; ++f) {
+        run.push_back("--shot");
+        run.push_back(std::to_string(f) + ":" + dir + "entry-" + std::to_string(f) + ".png");
+    }
+    ASSERT_EQ(demoRun(run, {"E2D_DEMO_NO_BUILD=1", "E2D_DEMO_BUILD_DIR=" E2D_BUILD_DIR, "E2D_DEMO_OUT=" + dir}), 0);
     const auto client = demoLines(dir + "demo-client.log");
     const auto server = demoLines(dir + "demo-server.log");
     std::string clientText;
@@ -257,6 +264,76 @@ TEST(DemoGameTest, TheFirstCommandPlaysAgainstTheDemoServer)
             moved += demoNear(world, x, y, cloth) != demoNear(wave, x, y, cloth) ||
                      demoNear(world, x, y, tail) != demoNear(wave, x, y, tail);
     EXPECT_GT(moved, 60) << "the banner's pixels that changed between frames 240 and 300";
+
+    // The first frame of the world already shows the map: no frame between
+    // the login's backdrop and the map shows the bare clear colour.
+    int firstWorld = -1;
+    for (int f = firstEntryShot; f <= lastEntryShot && firstWorld < 0; ++f) {
+        PngPixels shot;
+        ASSERT_TRUE(demoReadPng(dir + "entry-" + std::to_string(f) + ".png", shot)) << f;
+        if (demoShare(shot, 0, 280, 60, 320, {20, 24, 40}) > 0.9)
+            continue; // still the login
+        firstWorld = f;
+        EXPECT_LT(demoShare(shot, 0, 0, 480, 320, {31, 92, 148}), 0.01) << "frame " << f << " shows the clear colour";
+        EXPECT_GT(demoShare(shot, 0, 60, 480, 320, {58, 142, 62}), 0.4) << "frame " << f << " shows no grass";
+    }
+    EXPECT_GE(firstWorld, firstEntryShot) << "the world came on screen within the shots";
+
+    // Over every thing in view, its head bar, inside its cell and just over
+    // its head, and over the bar its name, inside the cell as well, so that
+    // no two names meet.
+    const demopx::Image img{world.width, world.height, world.rgba.data()};
+    struct Thing {
+        const char* what;
+        demopx::Box body;
+        int barFrom, barTo; // rows over the body's top where the bar's top may be
+        bool named;
+    };
+    std::vector<Thing> things;
+    for (const demopx::Box& b : demopx::blobs(img, 210, 40, 40, 12, 300))
+        things.push_back({"monster", b, 14, 2, true});
+    const auto heroes = demopx::blobs(img, 40, 90, 230, 12, 300);
+    ASSERT_EQ(heroes.size(), 1u) << "the player's body";
+    things.push_back({"player", heroes[0], 28, 16, true});
+    const auto companions = demopx::blobs(img, 40, 78, 108, 12, 100);
+    ASSERT_EQ(companions.size(), 1u) << "the companion's body";
+    things.push_back({"companion", companions[0], 20, 8, false});
+    EXPECT_GE(things.size(), 3u) << "a monster in full view";
+    std::vector<demopx::Box> names;
+    for (const Thing& t : things) {
+        const int cx = t.body.centreX();
+        SCOPED_TRACE(std::string(t.what) + " at " + std::to_string(cx) + "," + std::to_string(t.body.y0));
+        const int bar = demopx::barRowOver(img, t.body, t.barFrom, 40, 20, 20, 20);
+        ASSERT_GE(bar, 0) << "no head bar over it within its cell";
+        EXPECT_LE(bar, t.body.y0 - t.barTo) << "the bar covers the head";
+        if (!t.named)
+            continue;
+        const demopx::Box name = demopx::textOver(img, cx, bar, 16);
+        ASSERT_LE(name.x0, name.x1) << "no name over the bar";
+        EXPECT_GE(name.x0, cx - 25) << "the name leaves its cell";
+        EXPECT_LE(name.x1, cx + 25) << "the name leaves its cell";
+        for (const demopx::Box& other : names)
+            EXPECT_TRUE(name.x1 < other.x0 || other.x1 < name.x0 || name.y1 < other.y0 || other.y1 < name.y0)
+                << "two names meet";
+        names.push_back(name);
+    }
+
+    // The panel's second line ends clear of the panel's right border.
+    int border = -1;
+    for (int x = 0; x < 300 && border < 0; ++x)
+        if (demoShare(world, x, 20, x + 1, 46, {200, 170, 90}) > 0.9)
+            border = x > 20 ? x : -1;
+    ASSERT_GT(border, 0) << "the panel's right border";
+    int lastText = -1;
+    for (int y = 28; y < 48; ++y)
+        for (int x = 0; x < border; ++x)
+            if (img.white(x, y))
+                lastText = std::max(lastText, x);
+    EXPECT_GT(lastText, 100) << "the panel's second line";
+    EXPECT_LE(lastText, border - 6) << "the text touches the panel's border";
+
+    for (int f = firstEntryShot; f <= lastEntryShot; ++f)
+        std::remove((dir + "entry-" + std::to_string(f) + ".png").c_str());
     for (const char* name : {"demo-login.png", "demo-world.png", "demo-wave.png", "demo-client.log", "demo-server.log"})
         std::remove((dir + name).c_str());
     rmdir(dir.c_str());

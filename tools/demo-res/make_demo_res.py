@@ -47,6 +47,9 @@ PLAYER_BODY = (40, 90, 230)
 PLAYER_HEAD = (250, 210, 170)
 MONSTER_BODY = (210, 40, 40)
 MONSTER_EYE = (255, 240, 60)
+HEADBAR_EDGE = (20, 20, 20)
+HEADBAR_HP = (230, 30, 30)
+MINI_MAP_SCALE = 5
 
 
 class Canvas:
@@ -286,14 +289,15 @@ def banner_armature(textures):
 
 
 def headbar_sheet():
-    """The frames of the world's head blood bars."""
-    c = Canvas(64, 18)
-    c.rect(0, 0, 54, 6, (20, 20, 20, 255))
-    c.rect(1, 1, 52, 4, (60, 10, 10, 255))
-    c.rect(0, 6, 52, 4, (230, 30, 30, 255))
-    c.rect(0, 12, 52, 4, (250, 240, 160, 255))
-    return c, [("headbar_bg.png", (0, 0, 54, 6)), ("headbar_hp.png", (0, 6, 52, 4)),
-               ("headbar_canying.png", (0, 12, 52, 4))]
+    """The frames of the world's head blood bars, narrower than a cell so
+    that the bars of neighbours stay apart."""
+    c = Canvas(48, 18)
+    c.rect(0, 0, 44, 6, rgba(HEADBAR_EDGE))
+    c.rect(1, 1, 42, 4, (60, 10, 10, 255))
+    c.rect(0, 6, 42, 4, rgba(HEADBAR_HP))
+    c.rect(0, 12, 42, 4, (250, 240, 160, 255))
+    return c, [("headbar_bg.png", (0, 0, 44, 6)), ("headbar_hp.png", (0, 6, 42, 4)),
+               ("headbar_canying.png", (0, 12, 42, 4))]
 
 
 def map_file(rows):
@@ -335,6 +339,19 @@ def map_tiles(rows):
                         c.set(x, y, rgba(GRASS_DARK))
             tiles["r%d_c%d.jpg" % (r + 1, col + 1)] = c.png()
     return tiles
+
+
+def mini_map(rows):
+    """The whole map at a fifth of its size: the world shows it stretched
+    under the tiles until they are loaded."""
+    width, height = len(rows[0]) * CELL_W, len(rows) * CELL_H
+    c = Canvas(width // MINI_MAP_SCALE, height // MINI_MAP_SCALE, rgba(GRASS))
+    for y in range(c.height):
+        for x in range(c.width):
+            mx, my = x * MINI_MAP_SCALE + MINI_MAP_SCALE // 2, y * MINI_MAP_SCALE + MINI_MAP_SCALE // 2
+            if rows[my // CELL_H][mx // CELL_W] == "#":
+                c.set(x, y, rgba(ROCK))
+    return c
 
 
 GLYPHS = {
@@ -505,6 +522,8 @@ def main(argv):
     write(os.path.join(out, "map", "demo.mapo"), map_file(MAP_ROWS))
     for name, data in map_tiles(MAP_ROWS).items():
         write(os.path.join(out, "map", "demo", name), data)
+    # Named after the map's id, as the server's map entry gives it.
+    write(os.path.join(out, "mapsmall", "1001.jpg"), mini_map(MAP_ROWS).png())
     font, fnt = bitmap_font()
     write(os.path.join(out, "ui", "demo_font.png"), font.png())
     write(os.path.join(out, "ui", "demo.fnt"), fnt)

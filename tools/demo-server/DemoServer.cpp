@@ -125,16 +125,22 @@ bool DemoServer::freeFor(const Monster& walker, int x, int y) const
 DemoServer::DemoServer(int monsterCount)
     : _playerX(kPlayerStartX), _playerY(kPlayerStartY), _petX(kPlayerStartX - 1), _petY(kPlayerStartY)
 {
-    // Monsters patrol the free rows, spread along them.
-    static const int lanes[] = {1, 12, 13, 0, 6};
+    // Monsters patrol free rows, spread along them: rows apart from each
+    // other (the names and bars over the heads of one row stay clear of the
+    // row above) and from the two rows below the path's end (a thing there
+    // would stand in front of the player).
+    static const int lanes[] = {1, 12, 6};
     const int width = static_cast<int>(mapRows()[0].size());
     for (int i = 0; i < monsterCount; ++i) {
         Monster m;
         m.id = "mon" + std::to_string(i + 1);
         m.name = "SLIME " + std::to_string(i + 1);
-        m.y = lanes[i % 5];
+        m.y = lanes[i % 3];
         m.x = 1 + (3 + 5 * i) % (width - 2);
         m.dx = i % 2 ? -1 : 1;
+        // Not on rock nor on a cell already held: the next free one along.
+        for (int tries = 0; tries < width && !freeFor(m, m.x, m.y); ++tries)
+            m.x = (m.x + 1) % width;
         _monsters.push_back(m);
     }
 }
