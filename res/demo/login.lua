@@ -48,8 +48,9 @@ function login.show(options)
         if sent then
             return
         end
-        sent = options.onLogin(field:getString()) and true or false
-        status:setString(sent and "LOGGING IN..." or options.serverText)
+        local ok, why = options.onLogin(field:getString())
+        sent = ok and true or false
+        status:setString(sent and "LOGGING IN..." or why or options.serverText)
     end
     button:addClickEventListener(press)
 

@@ -70,17 +70,19 @@ function onDemoLost(code, connection)
     release_print("demo: the server closed the connection (" .. tostring(code) .. ")")
 end
 
+-- true once the login request is sent; false and a line for the screen
+-- (the demo's font has capitals, digits and a few signs) when not.
 function net.login(host, port, account)
     if not registerSchema() then
         release_print("demo: the message schema could not be read")
-        return false
+        return false, "NO MESSAGE SCHEMA: SEE THE LOG"
     end
     cc.LuaObjectBridge:addLuaEventListener(4, "onDemoPacket")
     cc.LuaObjectBridge:addLuaEventListener(3, "onDemoLost")
     local m = cc.MsgManager:getInstance()
     if not m:createSocket(host, port) then
-        release_print("demo: cannot connect to " .. host .. ":" .. port)
-        return false
+        release_print("demo: cannot connect to " .. host .. ":" .. port .. "; the login screen stays")
+        return false, "CANNOT CONNECT TO " .. host .. ":" .. port
     end
     local body = assert(pb.encode("msg.LoginCheckReq", { svrIndex = 1, accountId = account, token = "" }))
     local a = m:getSendByteArray()
