@@ -80,18 +80,19 @@ inline std::vector<Box> blobs(const Image& img, int r, int g, int b, int toleran
 }
 
 // The head bar over a thing: the top row, within `above` rows over the
-// thing's top, that holds a run of at least minRun pixels of the bar's edge
-// colour inside the thing's cell (50 pixels centred on it); -1 without one.
-inline int barRowOver(const Image& img, const Box& thing, int above, int minRun, int r, int g, int b)
+// thing's top, that holds at least minPixels pixels of the bar's edge colour
+// inside the thing's cell (50 pixels centred on it; counted, not as one run,
+// so that the banner's pole drawn across a bar does not hide it); -1
+// without one.
+inline int barRowOver(const Image& img, const Box& thing, int above, int minPixels, int r, int g, int b)
 {
     const int left = std::max(0, thing.centreX() - 25), right = std::min(img.width - 1, thing.centreX() + 25);
     for (int y = std::max(0, thing.y0 - above); y < thing.y0; ++y) {
-        int run = 0;
-        for (int x = left; x <= right; ++x) {
-            run = img.near(x, y, r, g, b, 12) ? run + 1 : 0;
-            if (run >= minRun)
-                return y;
-        }
+        int count = 0;
+        for (int x = left; x <= right; ++x)
+            count += img.near(x, y, r, g, b, 12) ? 1 : 0;
+        if (count >= minPixels)
+            return y;
     }
     return -1;
 }

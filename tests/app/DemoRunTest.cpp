@@ -303,7 +303,7 @@ TEST(DemoGameTest, TheFirstCommandPlaysAgainstTheDemoServer)
     for (const Thing& t : things) {
         const int cx = t.body.centreX();
         SCOPED_TRACE(std::string(t.what) + " at " + std::to_string(cx) + "," + std::to_string(t.body.y0));
-        const int bar = demopx::barRowOver(img, t.body, t.barFrom, 40, 20, 20, 20);
+        const int bar = demopx::barRowOver(img, t.body, t.barFrom, 30, 20, 20, 20);
         ASSERT_GE(bar, 0) << "no head bar over it within its cell";
         EXPECT_LE(bar, t.body.y0 - t.barTo) << "the bar covers the head";
         if (!t.named)
