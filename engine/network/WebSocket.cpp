@@ -350,21 +350,7 @@ int WebSocket::onClientWritable(WsLink& link, lws* wsi)
 
     WsOutgoing& message = link.outgoing.front();
     const size_t remaining = message.bytes.size() - message.issued;
-    // An empty message goes out as a frame built here and written as it is:
-    // the compression extension aborts the process when asked to compress
-    // an empty message after another one, and an uncompressed message is
-    // always allowed on a compressed connection.
-    const bool empty = message.bytes.empty();
-    if (empty && message.frame.empty()) {
-        unsigned char mask[4] = {0, 0, 0, 0};
-        lws_get_random(lws_get_context(wsi), mask, sizeof mask);
-        message.frame.assign(LWS_PRE, 0);
-        message.frame.push_back(static_cast<unsigned char>(0x80 | (message.binary ? 0x2 : 0x1))); // final
-        message.frame.push_back(0x80);                                                            // masked, 0 bytes
-        message.frame.insert(message.frame.end(), mask, mask + sizeof mask);
-        message.payloadOffset = LWS_PRE;
-        message.frameLength = 0;
-    } else if (message.frame.empty()) {
+    if (message.frame.empty()) {
         const size_t n = std::min(remaining, kFrameSize);
         message.frame.assign(LWS_PRE + n, 0);
         if (n > 0)
@@ -373,9 +359,7 @@ int WebSocket::onClientWritable(WsLink& link, lws* wsi)
         message.frameLength = n;
     }
     int protocol;
-    if (empty) {
-        protocol = LWS_WRITE_RAW;
-    } else if (message.issued == 0) {
+    if (message.issued == 0) {
         protocol = message.binary ? LWS_WRITE_BINARY : LWS_WRITE_TEXT;
         if (message.bytes.size() > kFrameSize)
             protocol |= LWS_WRITE_NO_FIN;
@@ -403,7 +387,7 @@ int WebSocket::onClientWritable(WsLink& link, lws* wsi)
         message.issued += message.frameLength;
         message.frame.clear();
         if (message.issued >= message.bytes.size())
-            link.outgoing.pop_front(); // an empty message is done with its one frame
+            link.outgoing.pop_front();
     }
     if (!link.outgoing.empty())
         lws_callback_on_writable(wsi);
