@@ -18,11 +18,6 @@ const size_t kWsReceiveBufferSize = 65536;
 std::atomic<unsigned> s_wsProtocolIds{0};
 std::atomic<unsigned> s_wsVhostSerial{0};
 
-const lws_extension kWsClientExtensions[] = {
-    {"permessage-deflate", lws_extension_callback_pm_deflate, "permessage-deflate; client_max_window_bits"},
-    {nullptr, nullptr, nullptr},
-};
-
 void wsDiscardLogLine(int, const char*) {}
 
 int wsCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t len)
@@ -267,7 +262,13 @@ lws_vhost* WsThreadHelper::createVhost(const WsLink& link)
     info.gid = -1;
     info.uid = -1;
     info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT | LWS_SERVER_OPTION_EXPLICIT_VHOSTS;
-    info.extensions = kWsClientExtensions;
+    // No compression extension is offered. The library's permessage-deflate
+    // (4.1.6) aborts the process when it compresses an empty message after
+    // another one, and hands an uncompressed message from the server (which
+    // servers may send at any time, and commonly do for short ones) to the
+    // receive callback again and again without end. Without the offer every
+    // server talks plain frames.
+    info.extensions = nullptr;
     info.vhost_name = host->name.c_str();
     if (!host->caFilePath.empty())
         info.client_ssl_ca_filepath = host->caFilePath.c_str();

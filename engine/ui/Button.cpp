@@ -1,8 +1,8 @@
 #include "ui/Button.h"
 
+#include "2d/core/Director.h"
 #include "2d/motion/ScaleTo.h"
 #include "2d/sprites/SpriteFrameCache.h"
-#include "base/Configuration.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "platform/FileUtils.h"
@@ -79,9 +79,13 @@ bool Button::init()
 {
     if (!Widget::init())
         return false;
-    Configuration* config = Configuration::getInstance();
-    const int colour = config->getValue("DEFAULT_OUTLINE_COLOR").asInt();
-    const int opacity = config->getValue("DEFAULT_OUTLINE_OPACITY").asInt();
+    int colour = 0;
+    int opacity = 0;
+    if (Director::hasInstance()) {
+        Director* director = Director::getInstance();
+        colour = director->getGlobalConfig("DEFAULT_OUTLINE_COLOR").asInt();
+        opacity = director->getGlobalConfig("DEFAULT_OUTLINE_OPACITY").asInt();
+    }
     setTitleOutLine(Color4B(static_cast<std::uint8_t>((colour >> 16) & 0xFF),
                             static_cast<std::uint8_t>((colour >> 8) & 0xFF), static_cast<std::uint8_t>(colour & 0xFF),
                             static_cast<std::uint8_t>(opacity & 0xFF)),

@@ -4,8 +4,8 @@
 // the pressed image or, without one, zooms the normal image; a disabled
 // button without a disabled image shows its normal image grey. A button
 // made without images gets its title label at once, outlined in the
-// configured "DEFAULT_OUTLINE_COLOR" and "DEFAULT_OUTLINE_OPACITY". Main
-// thread only.
+// director's global configuration values "DEFAULT_OUTLINE_COLOR" and
+// "DEFAULT_OUTLINE_OPACITY". Main thread only.
 
 #include "2d/text/Label.h"
 #include "math/Rect.h"

@@ -1,6 +1,6 @@
 #include "ui/Text.h"
 
-#include "base/Configuration.h"
+#include "2d/core/Director.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "platform/FileUtils.h"
@@ -119,8 +119,8 @@ int Text::getStringLength()
 void Text::setFontName(const std::string& name)
 {
     std::string fontName = name;
-    if (fontName.empty())
-        fontName = Configuration::getInstance()->getValue("DEFAULT_FONT_NAME").asString();
+    if (fontName.empty() && Director::hasInstance())
+        fontName = Director::getInstance()->getGlobalConfig("DEFAULT_FONT_NAME").asString();
     if (!fontName.empty() && FileUtils::getInstance()->isFileExist(fontName)) {
         TTFConfig config = _labelRenderer->getTTFConfig();
         config.fontFilePath = fontName;

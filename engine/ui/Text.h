@@ -1,8 +1,8 @@
 #pragma once
 // A label as a widget: it joins layouts, touch and cloning. A font name that
 // names an existing file is used as a TrueType font file, anything else as a
-// platform font name; an empty name takes the configuration's
-// "DEFAULT_FONT_NAME". With a custom size the label is laid out in that
+// platform font name; an empty name takes the director's global
+// configuration value "DEFAULT_FONT_NAME". With a custom size the label is laid out in that
 // area and scaled to it; pressing may grow the label by a fixed offset.
 // Main thread only.
 

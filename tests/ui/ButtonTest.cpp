@@ -43,6 +43,10 @@ protected:
     {
         if (scene)
             scene->removeAllChildren();
+        if (Director::hasInstance()) {
+            Director::getInstance()->setGlobalConfig("DEFAULT_OUTLINE_COLOR", Value());
+            Director::getInstance()->setGlobalConfig("DEFAULT_OUTLINE_OPACITY", Value());
+        }
         PoolManager::getInstance()->getCurrentPool()->clear();
         FontAtlasCache::purgeCachedData();
         UIFixture::TearDown();
@@ -103,6 +107,32 @@ TEST_F(ButtonTest, PlainCreateHasAnOutlinedTitleImageCreateHasNone)
     auto* factoryButton = dynamic_cast<Button*>(made);
     ASSERT_NE(factoryButton, nullptr);
     EXPECT_NE(factoryButton->getTitleLabel(), nullptr);
+}
+
+TEST_F(ButtonTest, PlainButtonsOutlineTheirTitleInTheDirectorsDefault)
+{
+    struct Case {
+        Value colour;
+        Value opacity;
+        Color4B outline;
+    };
+    const Case cases[] = {
+        {Value(16711680), Value(255), Color4B(255, 0, 0, 255)},
+        {Value("1056816"), Value(0x1ff), Color4B(0x10, 0x20, 0x30, 0xff)}, // text parsed, opacity cut to a byte
+        {Value(), Value(), Color4B(0, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.colour.asString());
+        director->setGlobalConfig("DEFAULT_OUTLINE_COLOR", c.colour);
+        director->setGlobalConfig("DEFAULT_OUTLINE_OPACITY", c.opacity);
+        Button* button = Button::create();
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->getOutlineColor(), c.outline);
+        EXPECT_EQ(button->getOutlineSize(), 1);
+        auto* made = dynamic_cast<Button*>(ObjectFactory::getInstance()->createObject("Button"));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->getOutlineColor(), c.outline);
+    }
 }
 
 TEST_F(ButtonTest, LookTable)

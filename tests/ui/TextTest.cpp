@@ -28,6 +28,8 @@ protected:
     {
         if (scene)
             scene->removeAllChildren();
+        if (Director::hasInstance())
+            Director::getInstance()->setGlobalConfig("DEFAULT_FONT_NAME", Value());
         PoolManager::getInstance()->getCurrentPool()->clear();
         FontAtlasCache::purgeCachedData();
         UIFixture::TearDown();
@@ -86,6 +88,34 @@ TEST_F(TextTest, FontNameChoosesFileOrPlatformFont)
         } else {
             EXPECT_EQ(text->getLabelRenderer()->getSystemFontName(), c.stored);
         }
+    }
+}
+
+TEST_F(TextTest, AnEmptyFontNameTakesTheDirectorsDefault)
+{
+    // The engine-wide default lives in the director's global configuration.
+    struct Case {
+        Value configured;
+        Text::Type type;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {Value(kFontFile), Text::Type::TTF, kFontFile},
+        {Value("Configured Sans"), Text::Type::SYSTEM, "Configured Sans"},
+        {Value(), Text::Type::SYSTEM, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        director->setGlobalConfig("DEFAULT_FONT_NAME", c.configured);
+        Text* text = Text::create("Hi", "NoSuchFont", 20);
+        ASSERT_NE(text, nullptr);
+        text->setFontName("");
+        EXPECT_EQ(text->getType(), c.type);
+        EXPECT_EQ(text->getFontName(), c.stored);
+        if (c.type == Text::Type::TTF)
+            EXPECT_EQ(text->getLabelRenderer()->getTTFConfig().fontFilePath, c.stored);
+        else
+            EXPECT_EQ(text->getLabelRenderer()->getSystemFontName(), c.stored);
     }
 }
 

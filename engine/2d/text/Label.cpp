@@ -249,10 +249,15 @@ void Label::releaseBatchNodes()
     _batchNodes.clear();
 }
 
+// One rule for every kind of label: the atlas goes back through the cache
+// while the cache holds it; one the cache has dropped (a purge of the whole
+// cache) is held by its labels alone, so the label's reference is released
+// here.
 void Label::giveBackAtlas()
 {
     if (_fontAtlas) {
-        FontAtlasCache::releaseFontAtlas(_fontAtlas);
+        if (!FontAtlasCache::releaseFontAtlas(_fontAtlas))
+            _fontAtlas->release();
         _fontAtlas = nullptr;
     }
 }

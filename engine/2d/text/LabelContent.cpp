@@ -290,9 +290,9 @@ void Label::onPurgeFontAtlas(FontAtlas* atlas)
         entry.second->setTextureAtlas(nullptr);
     releaseBatchNodes();
     // The pointer is kept until the reset event so the label knows which
-    // atlas it was. A purge of the whole cache has already dropped the
-    // cache's hold, so the label's reference cannot be given back there; it
-    // is let go once the dispatch that still uses the atlas is over.
+    // atlas it was. Given back by the rule of giveBackAtlas, except that an
+    // atlas the cache has dropped is let go only once the dispatch that
+    // still uses it is over.
     if (!FontAtlasCache::releaseFontAtlas(_fontAtlas))
         _fontAtlas->autorelease();
 }

@@ -92,7 +92,9 @@ Ref* __Array::getRandomObject() const
 
 bool __Array::isEqualToArray(const __Array* other) const
 {
-    if (!other || other->count() != count())
+    // Compared over this array's elements only, so an empty array equals any
+    // array; an other array too short to hold them all is not equal.
+    if (!other || other->count() < count())
         return false;
     for (ssize_t i = 0; i < count(); ++i) {
         if (data->items[i] != other->data->items[i])

@@ -39,7 +39,9 @@ public:
     bool containsObject(Ref* object) const;
     // Null when empty.
     Ref* getRandomObject() const;
-    // Same count and the same pointer at every index.
+    // The same pointer as the other array at every index of this one: an
+    // empty array equals any array, and this one equals a longer one that
+    // starts with its elements. False for null.
     bool isEqualToArray(const __Array* other) const;
 
     void addObject(Ref* object);

@@ -9,6 +9,7 @@
 #include "2d/text/LabelTTF.h"
 #include "renderer/TextureAtlas.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -452,6 +453,38 @@ TEST_F(LabelTest, UnderlineAndAtlasPurgeKeepTheLabelDrawing)
     EXPECT_NE(label->getFontAtlas(), nullptr);
     runFrames(1);
     EXPECT_NEAR(ink().count, before, before / 10);
+}
+
+TEST_F(LabelTest, EveryLabelKindGivesItsAtlasBackAfterACachePurge)
+{
+    // A label alive while the whole glyph cache is purged holds the only
+    // reference the cache leaves; when the label goes, so does the atlas.
+    writeBitmapFont();
+    const struct {
+        const char* kind;
+        std::function<Label*()> make;
+    } cases[] = {
+        {"TrueType", [this] { return ttf("ab", 20); }},
+        {"bitmap font", [] { return Label::createWithBMFont("white.fnt", "AB"); }},
+        {"char map", [] { return Label::createWithCharMap(fixturesCharMapTexture(), 8, 8, '0'); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Label* label = c.make();
+        ASSERT_NE(label, nullptr);
+        label->setString("AB");
+        show(label);
+        FontAtlas* atlas = label->getFontAtlas();
+        ASSERT_NE(atlas, nullptr);
+        atlas->retain(); // watched from here: the cache, the label and this test
+        const unsigned held = atlas->getReferenceCount();
+        purgeFontCaches();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        scene->removeAllChildren();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        EXPECT_EQ(atlas->getReferenceCount(), 1u) << "held " << held << " before the purge";
+        atlas->release();
+    }
 }
 
 TEST_F(LabelTest, BadFontsAreRefused)

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -202,22 +203,35 @@ TEST(LegacyArray, GrowthShrinkAndOrder)
     EXPECT_EQ(five->count(), 3);
 }
 
-TEST(LegacyArray, EqualityNeedsTheSameCountAndPointers)
+TEST(LegacyArray, EqualityComparesThisArraysElements)
 {
     AutoreleasePool pool("legacy-array-equal");
     __Integer* x = __Integer::create(1);
     __Integer* y = __Integer::create(2);
-    __Array* a = __Array::create();
-    __Array* b = __Array::create();
-    EXPECT_TRUE(a->isEqualToArray(b));
-    a->addObject(x);
-    EXPECT_FALSE(a->isEqualToArray(b)); // the other is shorter
-    EXPECT_FALSE(b->isEqualToArray(a));
-    b->addObject(x);
-    EXPECT_TRUE(a->isEqualToArray(b));
-    b->addObject(y);
-    a->addObject(__Integer::create(2));
-    EXPECT_FALSE(a->isEqualToArray(b));
+    auto make = [](std::initializer_list<Ref*> items) {
+        __Array* array = __Array::create();
+        for (Ref* item : items)
+            array->addObject(item);
+        return array;
+    };
+    const struct {
+        const char* what;
+        __Array* self;
+        __Array* other;
+        bool equal;
+    } cases[] = {
+        {"both empty", make({}), make({}), true},
+        {"empty equals any array", make({}), make({x, y}), true},
+        {"other shorter: not read past its end", make({x}), make({}), false},
+        {"other shorter by one", make({x, y}), make({x}), false},
+        {"same pointers", make({x, y}), make({x, y}), true},
+        {"other longer, starting the same", make({x}), make({x, y}), true},
+        {"another object at index 1", make({x, y}), make({x, __Integer::create(2)}), false},
+        {"order matters", make({x, y}), make({y, x}), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.self->isEqualToArray(c.other), c.equal) << c.what;
+    EXPECT_FALSE(make({})->isEqualToArray(nullptr));
 }
 
 TEST(LegacyArray, CloneCopiesWhatCanBeCloned)

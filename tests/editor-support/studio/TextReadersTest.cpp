@@ -58,6 +58,8 @@ protected:
     void TearDown() override
     {
         ::studio::LocalizationRegistry::currentManager()->loadLanguageFile("none.bin");
+        if (Director::hasInstance())
+            Director::getInstance()->setGlobalConfig("DEFAULT_FONT_NAME", Value());
         PoolManager::getInstance()->getCurrentPool()->clear();
         FontAtlasCache::purgeCachedData();
         FontFNT::purgeCachedData();
@@ -431,6 +433,21 @@ TEST_F(TextReadersTest, TextWidgetsFromJsonLayouts)
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->getPlaceHolder(), plain->getPlaceHolder());
     EXPECT_EQ(field->getTouchSize(), plain->getTouchSize());
+}
+
+TEST_F(TextReadersTest, LayoutTextsWithoutAFontNameTakeTheConfiguredDefault)
+{
+    Director::getInstance()->setGlobalConfig("DEFAULT_FONT_NAME", Value("Configured Sans"));
+    auto* json = loadJson<ui::Text>("Text", R"("text":"Hi")");
+    ASSERT_NE(json, nullptr);
+    EXPECT_EQ(json->getFontName(), "Configured Sans");
+    EXPECT_EQ(json->getLabelRenderer()->getSystemFontName(), "Configured Sans");
+    auto* binary = loadRecord<ui::Text>("Text", [](Builder& b) {
+        csb::CsbTextOptionsBuilder o(b);
+        return TableOffset(o.Finish().o);
+    });
+    ASSERT_NE(binary, nullptr);
+    EXPECT_EQ(binary->getFontName(), "Configured Sans");
 }
 
 TEST_F(TextReadersTest, JsonWidgetRecordsAndTheirParents)

@@ -9,6 +9,7 @@
 #include <openssl/x509v3.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csignal>
@@ -100,10 +101,10 @@ struct WsConnection {
         }
         return true;
     }
-    bool sendFrame(int opcode, bool fin, const std::string& payload)
+    bool sendFrame(int opcode, bool fin, const std::string& payload, bool compressed = false)
     {
         std::string head;
-        head += static_cast<char>((fin ? 0x80 : 0) | opcode);
+        head += static_cast<char>((fin ? 0x80 : 0) | (compressed ? 0x40 : 0) | opcode);
         if (payload.size() < 126) {
             head += static_cast<char>(payload.size());
         } else if (payload.size() <= 0xFFFF) {
@@ -123,6 +124,78 @@ struct WsConnection {
         payload += static_cast<char>(code >> 8);
         payload += static_cast<char>(code & 0xFF);
         return sendFrame(8, true, payload);
+    }
+};
+
+// The two deflate streams of a permessage-deflate connection; both keep
+// their window from message to message (no "no_context_takeover").
+struct WsDeflateStreams {
+    z_stream in{};
+    z_stream out{};
+    bool ready = false;
+
+    bool start()
+    {
+        ready = inflateInit2(&in, -15) == Z_OK;
+        if (ready && deflateInit2(&out, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+            inflateEnd(&in);
+            ready = false;
+        }
+        return ready;
+    }
+    ~WsDeflateStreams()
+    {
+        if (ready) {
+            inflateEnd(&in);
+            deflateEnd(&out);
+        }
+    }
+
+    // A compressed message's payload to its text; false when it is not
+    // deflate data or inflates past 64 MiB.
+    bool inflateMessage(std::string payload, std::string& text)
+    {
+        payload.append("\x00\x00\xff\xff", 4);
+        text.clear();
+        in.next_in = reinterpret_cast<Bytef*>(&payload[0]);
+        in.avail_in = static_cast<uInt>(payload.size());
+        unsigned char chunk[16384];
+        do {
+            in.next_out = chunk;
+            in.avail_out = sizeof chunk;
+            const int status = inflate(&in, Z_SYNC_FLUSH);
+            if (status != Z_OK && status != Z_BUF_ERROR)
+                return false;
+            text.append(reinterpret_cast<char*>(chunk), sizeof chunk - in.avail_out);
+            if (text.size() > (64u << 20))
+                return false;
+            if (status == Z_BUF_ERROR && in.avail_out != 0)
+                break;
+        } while (in.avail_in > 0 || in.avail_out == 0);
+        return in.avail_in == 0;
+    }
+
+    // The payload of text sent compressed: deflated, flushed, the final
+    // empty block's 00 00 ff ff taken off (zlib writes nothing for an empty
+    // text right after a flush).
+    std::string deflateMessage(const std::string& text)
+    {
+        std::string payload;
+        std::string input = text;
+        out.next_in = reinterpret_cast<Bytef*>(input.empty() ? nullptr : &input[0]);
+        out.avail_in = static_cast<uInt>(input.size());
+        unsigned char chunk[16384];
+        do {
+            out.next_out = chunk;
+            out.avail_out = sizeof chunk;
+            deflate(&out, Z_SYNC_FLUSH);
+            payload.append(reinterpret_cast<char*>(chunk), sizeof chunk - out.avail_out);
+        } while (out.avail_out == 0);
+        if (payload.size() >= 4 && payload.compare(payload.size() - 4, 4, std::string("\x00\x00\xff\xff", 4)) == 0)
+            payload.resize(payload.size() - 4);
+        if (payload.empty())
+            payload.assign(1, '\0'); // an empty message: one empty stored block
+        return payload;
     }
 };
 
@@ -242,6 +315,12 @@ void WebSocketTestServer::setSupportedProtocol(const std::string& protocol)
     _supportedProtocol = protocol;
 }
 
+void WebSocketTestServer::setDeflate(bool accept)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _deflate = accept;
+}
+
 bool WebSocketTestServer::waitForCloseCodes(size_t count, int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(_mutex);
@@ -270,6 +349,12 @@ std::vector<std::string> WebSocketTestServer::requests() const
 {
     std::lock_guard<std::mutex> lock(_mutex);
     return _requests;
+}
+
+std::vector<std::string> WebSocketTestServer::messages() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _messages;
 }
 
 int WebSocketTestServer::handshakes() const
@@ -337,9 +422,13 @@ void WebSocketTestServer::serve(int fd)
         return finish();
     }
     std::string chosen;
+    WsDeflateStreams streams;
+    bool deflating = false;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _requests.push_back(head);
+        deflating =
+            _deflate && wsHeader(head, "sec-websocket-extensions").find("permessage-deflate") != std::string::npos;
         std::string offered = wsHeader(head, "sec-websocket-protocol");
         size_t at = 0;
         while (!_supportedProtocol.empty() && at <= offered.size()) {
@@ -354,6 +443,10 @@ void WebSocketTestServer::serve(int fd)
                          wsAcceptKey(key) + "\r\n";
     if (!chosen.empty())
         answer += "Sec-WebSocket-Protocol: " + chosen + "\r\n";
+    if (deflating && streams.start())
+        answer += "Sec-WebSocket-Extensions: permessage-deflate\r\n";
+    else
+        deflating = false;
     if (!connection.writeAll(answer + "\r\n"))
         return finish();
     {
@@ -364,12 +457,14 @@ void WebSocketTestServer::serve(int fd)
 
     bool closing = false; // we sent a close and wait for the answer
     int messageOpcode = 0;
+    bool messageCompressed = false;
     std::string message;
     for (;;) {
         unsigned char header[2];
         if (!connection.readExactly(header, 2))
             break;
         const bool fin = (header[0] & 0x80) != 0;
+        const bool rsv1 = (header[0] & 0x40) != 0;
         const int opcode = header[0] & 0x0F;
         uint64_t length = header[1] & 0x7F;
         if (length == 126 || length == 127) {
@@ -414,16 +509,31 @@ void WebSocketTestServer::serve(int fd)
             continue;
         {
             std::lock_guard<std::mutex> lock(_mutex);
-            _frames.push_back({opcode, fin, payload.size()});
+            _frames.push_back({opcode, fin, payload.size(), rsv1});
         }
         _changed.notify_all();
         if (opcode != 0) {
             messageOpcode = opcode;
+            messageCompressed = rsv1;
             message.clear();
         }
         message += payload;
         if (!fin || closing)
             continue;
+        if (messageCompressed) {
+            std::string text;
+            if (!deflating || !streams.inflateMessage(message, text)) {
+                connection.sendClose(1007);
+                closing = true;
+                continue;
+            }
+            message.swap(text);
+        }
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _messages.push_back(message);
+        }
+        _changed.notify_all();
 
         if (messageOpcode == 1 && message.compare(0, 6, "close:") == 0) {
             connection.sendClose(std::atoi(message.c_str() + 6));
@@ -443,6 +553,8 @@ void WebSocketTestServer::serve(int fd)
             }
         } else if (messageOpcode == 1 && message.compare(0, 7, "binary:") == 0) {
             connection.sendFrame(2, true, wsPattern(static_cast<size_t>(std::atol(message.c_str() + 7))));
+        } else if (deflating) {
+            connection.sendFrame(messageOpcode, true, streams.deflateMessage(message), true);
         } else {
             connection.sendFrame(messageOpcode, true, message);
         }

@@ -11,8 +11,12 @@
 //   "fragments:<n>:<t>" the text t comes back in n fragments
 //   "binary:<n>"        a binary message of n bytes comes back
 //
-// One thread per connection; plain POSIX sockets and OpenSSL, independent of
-// the client. Stops with the object.
+// With setDeflate(true) the server accepts a permessage-deflate offer:
+// compressed messages are inflated before they are recorded and read as
+// commands, and echoes go back compressed.
+//
+// One thread per connection; plain POSIX sockets, OpenSSL and zlib,
+// independent of the client. Stops with the object.
 
 #include <atomic>
 #include <chrono>
@@ -30,7 +34,8 @@ public:
     struct Frame {
         int opcode;
         bool fin;
-        size_t length;
+        size_t length;           // payload bytes on the wire
+        bool compressed = false; // RSV1 set
     };
 
     // Plain server.
@@ -46,6 +51,8 @@ public:
 
     // The protocol the server picks among the requested ones ("" = none).
     void setSupportedProtocol(const std::string& protocol);
+    // Accept permessage-deflate when the client offers it.
+    void setDeflate(bool accept);
 
     // Wait (at most timeoutMs) until that many close frames or data and
     // close frames have arrived.
@@ -56,6 +63,7 @@ public:
     std::vector<Frame> frames() const;
     std::vector<int> closeCodes() const;       // statuses of close frames received
     std::vector<std::string> requests() const; // handshake request heads
+    std::vector<std::string> messages() const; // whole data messages, inflated
     int handshakes() const;
 
 private:
@@ -72,9 +80,11 @@ private:
     std::condition_variable _changed;
     bool _stopping = false;
     std::string _supportedProtocol;
+    bool _deflate = false;
     std::vector<Frame> _frames;
     std::vector<int> _closeCodes;
     std::vector<std::string> _requests;
+    std::vector<std::string> _messages;
     std::vector<int> _clients;
     std::vector<std::thread> _workers;
     int _handshakes = 0;

@@ -176,6 +176,71 @@ TEST_F(WebSocketThreaded, TextAndBinaryMessagesMakeTheRoundTrip)
     EXPECT_EQ(recorder.count("error"), 0);
 }
 
+TEST_F(WebSocketThreaded, EmptyMessagesWithAServerThatAcceptsCompression)
+{
+    // The server would take a permessage-deflate offer; the client makes
+    // none, so empty messages, first or after others, text or binary, go out
+    // as one empty final frame and everything stays uncompressed.
+    WebSocketTestServer server;
+    ASSERT_TRUE(server.ok());
+    server.setDeflate(true);
+    WebSocket socket;
+    Recorder recorder;
+    ASSERT_TRUE(open(socket, recorder, server.url()));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].find("permessage-deflate"), std::string::npos) << server.requests()[0];
+
+    const struct {
+        std::string bytes;
+        bool binary;
+    } sent[] = {
+        {"", false},
+        {"a", false},
+        {"", false},
+        {"", false},
+        {std::string("\x01\x02", 2), true},
+        {"", true},
+        {textPattern(70000), false},
+        {"", false},
+    };
+    for (const auto& m : sent) {
+        if (m.binary)
+            socket.send(reinterpret_cast<const unsigned char*>(m.bytes.data()),
+                        static_cast<unsigned int>(m.bytes.size()));
+        else
+            socket.send(m.bytes);
+    }
+    const size_t count = sizeof sent / sizeof sent[0];
+    ASSERT_TRUE(stage.pumpUntil([&] { return recorder.messages.size() == count || recorder.count("close") > 0; }));
+    ASSERT_EQ(recorder.messages.size(), count);
+    const std::vector<std::string> arrived = server.messages();
+    ASSERT_EQ(arrived.size(), count);
+    for (size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(arrived[i] == sent[i].bytes) << arrived[i].size() << " bytes";
+        EXPECT_TRUE(recorder.messages[i].bytes == sent[i].bytes) << recorder.messages[i].bytes.size() << " bytes";
+        EXPECT_EQ(recorder.messages[i].isBinary, sent[i].binary);
+    }
+
+    // Each message's first frame: the empty ones a single empty final frame.
+    size_t message = 0;
+    for (const WebSocketTestServer::Frame& frame : server.frames()) {
+        EXPECT_FALSE(frame.compressed);
+        if (frame.opcode == 0)
+            continue;
+        ASSERT_LT(message, count);
+        SCOPED_TRACE(message);
+        if (sent[message].bytes.empty()) {
+            EXPECT_TRUE(frame.fin);
+            EXPECT_EQ(frame.length, 0u);
+        }
+        ++message;
+    }
+    EXPECT_EQ(message, count);
+    EXPECT_EQ(socket.getReadyState(), WebSocket::State::OPEN);
+    EXPECT_EQ(recorder.count("error"), 0);
+}
+
 TEST_F(WebSocketThreaded, AFragmentedMessageArrivesOnceAndWhole)
 {
     WebSocketTestServer server;

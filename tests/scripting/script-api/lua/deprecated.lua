@@ -99,6 +99,8 @@ return {
     test.eq(copy:objectAtIndex(0) == strings:objectAtIndex(0), false, 'not the same string')
     test.eq(copy:isEqualToArray(strings), false, 'other objects')
     test.eq(strings:isEqualToArray(strings), true, 'itself')
+    test.eq(CCArray:create():isEqualToArray(strings), true, 'an empty array equals any')
+    test.eq(strings:isEqualToArray(CCArray:create()), false, 'a shorter array does not')
     test.eq(CCArray:createWithObject(strings:objectAtIndex(0)):isEqualToArray(CCArray:createWithObject(
       strings:objectAtIndex(0))), true, 'same objects')
     local more = CCArray:createWithObject(a)
