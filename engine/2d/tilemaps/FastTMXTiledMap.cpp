@@ -5,6 +5,7 @@
 #include "2d/tilemaps/TMXMapInfo.h"
 #include "2d/tilemaps/TMXObjectGroup.h"
 #include "2d/tilemaps/TMXTiledMap.h"
+#include "base/Log.h"
 #include "base/StringUtils.h"
 
 #include <algorithm>
@@ -12,6 +13,31 @@
 
 namespace e2d {
 namespace experimental {
+
+namespace {
+
+std::size_t s_maxTiles = TMXTiledMap::kDefaultMaxTiles;
+
+// Non-empty cells of the layer.
+std::size_t fastTmxTileCount(const TMXLayerInfo* layerInfo)
+{
+    if (!layerInfo->_tiles)
+        return 0;
+    const std::size_t cells = layerInfo->getTileCount();
+    return cells - static_cast<std::size_t>(std::count(layerInfo->_tiles, layerInfo->_tiles + cells, 0u));
+}
+
+} // namespace
+
+void TMXTiledMap::setMaxTiles(std::size_t tiles)
+{
+    s_maxTiles = tiles == 0 ? kDefaultMaxTiles : tiles;
+}
+
+std::size_t TMXTiledMap::getMaxTiles()
+{
+    return s_maxTiles;
+}
 
 TMXTiledMap* TMXTiledMap::create(const std::string& tmxFile)
 {
@@ -79,9 +105,19 @@ void TMXTiledMap::buildWithMapInfo(TMXMapInfo* mapInfo)
     _tileProperties = mapInfo->getTileProperties();
 
     int index = 0;
+    std::size_t tiles = 0;
     for (TMXLayerInfo* layerInfo : mapInfo->getLayers()) {
         if (!layerInfo->_visible)
             continue;
+        const std::size_t layerTiles = fastTmxTileCount(layerInfo);
+        if (layerTiles > s_maxTiles - tiles) {
+            log("experimental::TMXTiledMap: layer \"%s\" refused: its %zu tiles take the map past %zu tiles "
+                "(%zu in the layers before it)",
+                layerInfo->_name.c_str(), layerTiles, s_maxTiles, tiles);
+            ++index;
+            continue;
+        }
+        tiles += layerTiles;
         if (TMXLayer* child = parseLayer(layerInfo, mapInfo)) {
             addChild(child, index, index);
             const Size& childSize = child->getContentSize();
