@@ -464,7 +464,7 @@ TEST_F(TMXMapInfoTest, NamesMayReachAnythingInsideTheSearchPaths)
     // Names that leave every root stay refused: climbing above the search
     // path, absolute names elsewhere, names that only look inside.
     for (const std::string& name : {std::string("../../outside.png"), std::string("/etc/tiles.png"),
-                                   std::string("../../game2/tiles.png"), tree.path("game/../other/tiles.png")}) {
+                                    std::string("../../game2/tiles.png"), tree.path("game/../other/tiles.png")}) {
         SCOPED_TRACE(name);
         logged.clear();
         map.tilesets[0].image = name;
