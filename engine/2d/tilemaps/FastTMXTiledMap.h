@@ -3,7 +3,7 @@
 // built like TMXTiledMap, one layer child per visible layer that has tiles,
 // local z and tag = the layer's number among the visible layers.
 //
-// Every tile costs memory in its layer (about 120 bytes: its vertices in the
+// Every tile costs memory in its layer (about 130 bytes: its vertices in the
 // GL buffer, its share of the index array, its cell's quad number and GID),
 // so a map shows at most getMaxTiles() tiles (non-empty cells) over all its
 // layers, kDefaultMaxTiles unless changed: a layer that would take the map
@@ -29,7 +29,7 @@ class TMXLayer;
 
 class TMXTiledMap : public Node {
 public:
-    // Tiles over all layers of one map (about 120 MiB of tiles).
+    // Tiles over all layers of one map (about 130 MiB of tiles).
     static constexpr std::size_t kDefaultMaxTiles = 1024u * 1024u;
     // The bound for maps built from now on; 0 restores the default.
     static void setMaxTiles(std::size_t tiles);
