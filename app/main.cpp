@@ -57,7 +57,7 @@ public:
             const bool unloadable = line.rfind(kScriptUnloadableLine, 0) == 0;
             if (unloadable || line.rfind(kScriptErrorLine, 0) == 0)
                 ++_errors;
-            if (unloadable && _launching)
+            if (unloadable && _launching && namesFirstScript(line))
                 _firstScriptUnloadable = true;
         });
     }
@@ -66,6 +66,19 @@ public:
     ScriptErrorWatch& operator=(const ScriptErrorWatch&) = delete;
 
     void setLaunching(bool launching) { _launching = launching; }
+    // Whether a "cannot load" line names the first script itself (its
+    // modules are loaded by it and fail as script errors of their own).
+    static bool namesFirstScript(const std::string& line)
+    {
+        const std::string stem = e2d::AppDelegate::kFirstScript;
+        const std::string source = stem.substr(0, stem.size() - 1); // "main.lua"
+        for (const std::string& name : {stem, source}) {
+            for (const char* before : {"\"", "/"})
+                if (line.find(before + name + "\"") != std::string::npos)
+                    return true;
+        }
+        return false;
+    }
     bool firstScriptUnloadable() const { return _firstScriptUnloadable; }
     int errors() const { return _errors; }
 

@@ -199,11 +199,14 @@ TEST_F(ShellRunTest, TheClosingLineCountsScriptErrors)
     } cases[] = {
         {"none", "release_print('fine')", 0, 0},
         {"at start-up", "error('boom at start')", 1, 1},
+        // Only the first script itself not loading stops the client.
+        {"a module that does not compile", "require('broken')", 1, 2},
         {"in each of three frames", R"lua(
 cc.Director:getInstance():getScheduler():scheduleScriptFunc(function() error('tick failed') end, 0, false)
 )lua",
          2, 3},
     };
+    tree.write("res/src/broken.lua", "local x = = 1");
     for (const auto& c : cases) {
         const RunResult r = run(c.main, 3);
         EXPECT_EQ(r.status, 0) << c.name << "\n" << r.output;
