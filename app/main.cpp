@@ -3,6 +3,7 @@
 // of the last one and of any other chosen frames; prints the frame times.
 
 #include "2d/core/Director.h"
+#include "base/Log.h"
 #include "base/events/EventCustom.h"
 #include "base/events/EventDispatcher.h"
 #include "platform/ChannelService.h"
@@ -19,11 +20,16 @@
 #include "shell/LaunchOptions.h"
 
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -34,6 +40,53 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitFirstScriptStopped = 3;
+constexpr int kExitFirstScriptUnloadable = 4;
+
+// Script errors as the script engine logs them: an error raised in a call
+// into the scripts, and a script that does not compile or decrypt.
+constexpr const char* kScriptErrorLine = "LuaStack: script error";
+constexpr const char* kScriptUnloadableLine = "LuaStack: cannot load ";
+
+// Counts the script errors logged while the client runs, and whether the
+// first script could not be loaded. Lines may come from any thread.
+class ScriptErrorWatch {
+public:
+    ScriptErrorWatch()
+    {
+        e2d::setLogForwarder([this](const std::string& line) {
+            const bool unloadable = line.rfind(kScriptUnloadableLine, 0) == 0;
+            if (unloadable || line.rfind(kScriptErrorLine, 0) == 0)
+                ++_errors;
+            if (unloadable && _launching && namesFirstScript(line))
+                _firstScriptUnloadable = true;
+        });
+    }
+    ~ScriptErrorWatch() { e2d::setLogForwarder({}); }
+    ScriptErrorWatch(const ScriptErrorWatch&) = delete;
+    ScriptErrorWatch& operator=(const ScriptErrorWatch&) = delete;
+
+    void setLaunching(bool launching) { _launching = launching; }
+    // Whether a "cannot load" line names the first script itself (its
+    // modules are loaded by it and fail as script errors of their own).
+    static bool namesFirstScript(const std::string& line)
+    {
+        const std::string stem = e2d::AppDelegate::kFirstScript;
+        const std::string source = stem.substr(0, stem.size() - 1); // "main.lua"
+        for (const std::string& name : {stem, source}) {
+            for (const char* before : {"\"", "/"})
+                if (line.find(before + name + "\"") != std::string::npos)
+                    return true;
+        }
+        return false;
+    }
+    bool firstScriptUnloadable() const { return _firstScriptUnloadable; }
+    int errors() const { return _errors; }
+
+private:
+    std::atomic<int> _errors{0};
+    std::atomic<bool> _launching{false};
+    std::atomic<bool> _firstScriptUnloadable{false};
+};
 
 struct Shot {
     int frame = 0;
@@ -58,9 +111,35 @@ void printHelp()
               "  --shot N:FILE      also write frame N (1..frames) as a PNG; may be repeated\n"
               "  --window           draw in a window (needs a display) instead of headless\n"
               "  --help             this text\n"
-              "After the run one line gives the frames drawn and their mean and 95th-percentile time.\n"
+              "Without demo.conf in the resource root the default settings are used.\n"
+              "The folders of the screenshots must exist before the run.\n"
+              "After the run one line gives the frames drawn, their mean and 95th-percentile time\n"
+              "and the script errors logged (\"LuaStack: script error\" and \"LuaStack: cannot load\").\n"
               "exit status: 0 screenshot written, 1 failure, 2 bad arguments,\n"
-              "             3 the first script asked not to start the frame loop");
+              "             3 the first script asked not to start the frame loop,\n"
+              "             4 the first script could not be loaded (it does not compile or decrypt)");
+}
+
+// True when the folder of the file exists and may be written; otherwise a
+// line naming the option, the file and the reason.
+bool folderTakesFile(const char* option, const std::string& file)
+{
+    const std::size_t slash = file.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+    struct stat info {};
+    const char* why = nullptr;
+    if (file.empty() || slash + 1 == file.size())
+        why = "names no file";
+    else if (stat(folder.c_str(), &info) != 0)
+        why = errno == ENOENT ? "its folder does not exist" : std::strerror(errno);
+    else if (!S_ISDIR(info.st_mode))
+        why = "its folder is not a folder";
+    else if (access(folder.c_str(), W_OK | X_OK) != 0)
+        why = "its folder may not be written";
+    if (!why)
+        return true;
+    std::fprintf(stderr, "e2d-client: %s '%s': %s\n", option, file.c_str(), why);
+    return false;
 }
 
 bool parseArgs(int argc, char** argv, Options& out)
@@ -126,6 +205,12 @@ bool parseArgs(int argc, char** argv, Options& out)
                          shot.file.c_str(), out.frames);
             return false;
         }
+    // Every picture's folder is checked now rather than after the frames.
+    if (!folderTakesFile("--screenshot", out.screenshot))
+        return false;
+    for (const Shot& shot : out.shots)
+        if (!folderTakesFile("--shot", shot.file))
+            return false;
     return true;
 }
 
@@ -159,7 +244,7 @@ bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int wid
 }
 
 // Runs the launched game for the asked frames and writes the chosen ones.
-int runFrames(Options& options, e2d::AppController& controller)
+int runFrames(Options& options, e2d::AppController& controller, const ScriptErrorWatch& scriptErrors)
 {
     // This platform's view: its surface gives the pixels back.
     auto* view = static_cast<e2d::GLViewImpl*>(controller.getViewController().getView());
@@ -208,8 +293,8 @@ int runFrames(Options& options, e2d::AppController& controller)
         std::sort(frameMs.begin(), frameMs.end());
         p95 = frameMs[std::min(frameMs.size() - 1, frameMs.size() * 95 / 100)];
     }
-    std::printf("e2d-client: %d frame(s), mean %.3f ms, p95 %.3f ms, screenshot %s (%dx%d)\n", framesDrawn, mean, p95,
-                options.screenshot.c_str(), width, height);
+    std::printf("e2d-client: %d frame(s), mean %.3f ms, p95 %.3f ms, script errors %d, screenshot %s (%dx%d)\n",
+                framesDrawn, mean, p95, scriptErrors.errors(), options.screenshot.c_str(), width, height);
     return 0;
 }
 
@@ -225,10 +310,20 @@ int main(int argc, char** argv)
     e2d::LaunchOptions launch;
     launch.window = options.window;
     std::string error;
-    if (!launch.loadFile(options.resourceRoot + "/demo.conf", &error)) {
+    const std::string settings = options.resourceRoot + "/demo.conf";
+    struct stat settingsInfo {};
+    const bool settingsFound = stat(settings.c_str(), &settingsInfo) == 0;
+    if (!settingsFound && errno == ENOENT) {
+        // A game folder may hold its scripts only.
+        e2d::log("e2d-client: no %s: the default settings are used", settings.c_str());
+    } else if (settingsFound && !S_ISREG(settingsInfo.st_mode)) {
+        std::fprintf(stderr, "e2d-client: cannot read %s: not a regular file\n", settings.c_str());
+        return kExitFailure;
+    } else if (!launch.loadFile(settings, &error)) {
         std::fprintf(stderr, "e2d-client: %s\n", error.c_str());
         return kExitFailure;
     }
+    ScriptErrorWatch scriptErrors;
 
     // The platform services this machine provides itself.
     e2d::LocalCrashReporter crashReporter;
@@ -243,14 +338,21 @@ int main(int argc, char** argv)
         e2d::AppDelegate app;
         {
             e2d::AppController controller;
-            if (!controller.didFinishLaunching(launch, &error)) {
+            scriptErrors.setLaunching(true);
+            const bool launched = controller.didFinishLaunching(launch, &error);
+            scriptErrors.setLaunching(false);
+            if (!launched) {
                 std::fprintf(stderr, "e2d-client: %s\n", error.c_str());
+            } else if (scriptErrors.firstScriptUnloadable()) {
+                std::fprintf(stderr, "e2d-client: the first script could not be loaded (see the log above): no frame "
+                                     "is run\n");
+                status = kExitFirstScriptUnloadable;
             } else if (!e2d::FrameDriver::getInstance()->isRunning()) {
                 std::fprintf(stderr, "e2d-client: the first script returned %d: the frame loop was not started\n",
                              app.getFirstScriptResult());
                 status = kExitFirstScriptStopped;
             } else {
-                status = runFrames(options, controller);
+                status = runFrames(options, controller, scriptErrors);
             }
             controller.applicationWillTerminate();
         }

@@ -12,6 +12,34 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${E2D_DEMO_BUILD_DIR:-build/release}
 OUT=${E2D_DEMO_OUT:-.}
+
+usage() {
+  cat <<'EOF'
+usage: tools/run-demo.sh [CLIENT ARGUMENTS...]
+Plays the demo game: installs what is missing, builds the client and the demo
+server (Release), starts the server on a free loopback port, runs the client
+headless for 300 frames, writes demo-login.png (frame 30) and demo-world.png,
+stops the server and prints one line of summary. Exit status: the client's,
+or 1 when a script error was logged.
+  --window            draw in a window (needs a display; without one, run
+                      under a virtual X server: xvfb-run -a tools/run-demo.sh --window)
+  --help, -h          this text (nothing is built or started)
+  other arguments     go to the client (e2d-client --help)
+Environment:
+  E2D_DEMO_BUILD_DIR  build folder (default build/release)
+  E2D_DEMO_OUT        folder of the screenshots and logs (default: the repository's top folder)
+  E2D_DEMO_NO_BUILD   1: use the build folder as it is (no install, no build)
+  E2D_DEMO_MONSTERS   monsters on the map (default 8)
+EOF
+}
+for arg in "$@"; do
+  case "$arg" in
+    --help | -h)
+      usage
+      exit 0
+      ;;
+  esac
+done
 if [ "${E2D_DEMO_NO_BUILD:-0}" != 1 ]; then
   bash tools/install-deps.sh
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DE2D_BUILD_TESTS=OFF -DE2D_SANITIZE=none >/dev/null
@@ -56,11 +84,22 @@ server_pid=
 
 frames=$(sed -n 's/^e2d-client: \([0-9]*\) frame(s), mean \([0-9.]*\) ms.*/\1 frames, mean frame \2 ms/p' "$OUT/demo-client.log")
 packets=$(sed -n 's/^demo-server: packets in \([0-9]*\) out \([0-9]*\).*/server packets in \1 out \2/p' "$OUT/demo-server.log")
-errors=$(grep -c "LUA ERROR" "$OUT/demo-client.log" || true)
+# Script errors: the ones the demo's error handler printed, the ones the
+# script engine logged that the handler did not see (the same error logged
+# by both counts once), and scripts that could not be loaded.
+errors=$(awk '
+  /LUA ERROR: / { m = $0; sub(/.*LUA ERROR: /, "", m); seen[m] = 1; n++; next }
+  /^LuaStack: script error/ { m = $0; sub(/^LuaStack: script error[^:]*: /, "", m); if (!(m in seen)) n++; next }
+  /^LuaStack: cannot load / { n++ }
+  END { print n + 0 }' "$OUT/demo-client.log")
+# The screenshots the client says it wrote, and no others.
+shots=$(sed -n -e 's/^e2d-client: frame [0-9]*, screenshot \(.*\)$/\1/p' \
+  -e 's/^e2d-client: [0-9]* frame(s), .* screenshot \(.*\) ([0-9]*x[0-9]*)$/\1/p' "$OUT/demo-client.log" | tr '\n' ' ')
+shots=${shots% }
 if [ "$status" != 0 ]; then
   cat "$OUT/demo-client.log" >&2
 fi
-echo "demo: ${frames:-no frames}, ${packets:-no packets}, script errors $errors, screenshots $OUT/demo-login.png $OUT/demo-world.png (logs: $OUT/demo-client.log $OUT/demo-server.log)"
+echo "demo: ${frames:-no frames}, ${packets:-no packets}, script errors $errors, ${shots:+screenshots $shots}${shots:-no screenshots written} (logs: $OUT/demo-client.log $OUT/demo-server.log)"
 if [ "$status" = 0 ] && [ "$errors" != 0 ]; then
   status=1
 fi

@@ -10,12 +10,14 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,8 +45,11 @@ bool demoReadPng(const std::string& path, PngPixels& out)
     return png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr) != 0;
 }
 
-// Runs argv with extra environment entries; the exit status, or -1.
-int demoRun(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {})
+// Runs argv with extra environment entries (each replacing a variable of
+// the same name); the exit status, or -1. With outPath, standard output and
+// error go to that file.
+int demoRun(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
+            const std::string& outPath = {})
 {
     std::vector<char*> argv;
     for (const auto& a : args)
@@ -52,13 +57,27 @@ int demoRun(const std::vector<std::string>& args, const std::vector<std::string>
     argv.push_back(nullptr);
     std::vector<std::string> envStrings(extraEnv);
     std::vector<char*> envp;
-    for (char** e = environ; *e; ++e)
-        envp.push_back(*e);
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& extra : extraEnv)
+            replaced = replaced || entry.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0;
+        if (!replaced)
+            envp.push_back(*e);
+    }
     for (auto& e : envStrings)
         envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!outPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
@@ -185,6 +204,54 @@ bool demoFlat(const PngPixels& png)
         if (std::abs(png.rgba[i] - png.rgba[i % 4]) > 8)
             return false;
     return true;
+}
+
+// The demo script's usage needs nothing built and starts nothing.
+TEST(DemoRunTest, TheDemoScriptsHelpPrintsTheUsageAndStops)
+{
+    const std::string dir = demoTempDir();
+    for (const char* help : {"--help", "-h"}) {
+        SCOPED_TRACE(help);
+        EXPECT_EQ(
+            demoRun({"bash", E2D_SOURCE_DIR "/tools/run-demo.sh", "--frames", "5", help},
+                    {"E2D_DEMO_NO_BUILD=1", "E2D_DEMO_BUILD_DIR=" + dir + "no-build", "E2D_DEMO_OUT=" + dir + "out"},
+                    dir + "help.txt"),
+            0);
+        std::ifstream in(dir + "help.txt");
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.rfind("usage: tools/run-demo.sh", 0), 0u) << text;
+        EXPECT_NE(text.find("E2D_DEMO_MONSTERS"), std::string::npos) << text;
+        EXPECT_NE(text.find("xvfb-run -a"), std::string::npos) << text;
+        EXPECT_NE(access((dir + "out").c_str(), F_OK), 0) << "nothing was written";
+    }
+    std::remove((dir + "help.txt").c_str());
+    rmdir(dir.c_str());
+}
+
+// A window without a display: the client says so, and the demo's summary
+// names no screenshot (a stale one from an earlier run included).
+TEST(DemoRunTest, AWindowWithoutADisplayNamesNoScreenshot)
+{
+    const std::string dir = demoTempDir();
+    std::ofstream(dir + "demo-world.png") << "an earlier run's";
+    const std::string out = dir + "summary.txt";
+    EXPECT_NE(demoRun({"bash", E2D_SOURCE_DIR "/tools/run-demo.sh", "--window"},
+                      {"E2D_DEMO_NO_BUILD=1", "E2D_DEMO_BUILD_DIR=" E2D_BUILD_DIR, "E2D_DEMO_OUT=" + dir,
+                       "DISPLAY=", "WAYLAND_DISPLAY="},
+                      out),
+              0);
+    const auto lines = demoLines(out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("demo: no frames, ", 0), 0u) << lines.back();
+    EXPECT_NE(lines.back().find("no screenshots written"), std::string::npos) << lines.back();
+    EXPECT_EQ(lines.back().find(".png"), std::string::npos) << lines.back();
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    EXPECT_NE(all.find("a window needs a display"), std::string::npos) << all;
+    for (const char* name : {"demo-world.png", "summary.txt", "demo-client.log", "demo-server.log"})
+        std::remove((dir + name).c_str());
+    rmdir(dir.c_str());
 }
 
 TEST(DemoGameTest, TheFirstCommandPlaysAgainstTheDemoServer)

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,11 +32,13 @@ struct RunResult {
 
 // Runs the client on the tree's "res" folder; its standard output and error
 // are kept.
-RunResult runClient(const TempTree& tree, int frames, const std::string& screenshot)
+RunResult runClient(const TempTree& tree, int frames, const std::string& screenshot,
+                    const std::vector<std::string>& more = {})
 {
     const std::string outPath = tree.path("output.txt");
     std::vector<std::string> args = {E2D_CLIENT_PATH,        "--res",        tree.path("res"), "--frames",
                                      std::to_string(frames), "--screenshot", screenshot};
+    args.insert(args.end(), more.begin(), more.end());
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -172,6 +175,8 @@ TEST_F(ShellRunTest, FirstScriptResultRules)
         {"returns 1", "return 1", 3, "the frame loop is not started"},
         {"returns true", "return true", 3, "the frame loop is not started"},
         {"returns 0", "release_print('main ran') return 0", 0, "[LUA-print] main ran"},
+        {"does not compile", "release_print('never') local x = = 1", 4,
+         "the first script could not be loaded (see the log above): no frame is run"},
     };
     for (const auto& c : cases) {
         std::remove(tree.path("res/main.lua").c_str());
@@ -183,6 +188,93 @@ TEST_F(ShellRunTest, FirstScriptResultRules)
     }
 }
 
+// The closing line counts the script errors logged, at start-up and during
+// the frames.
+TEST_F(ShellRunTest, TheClosingLineCountsScriptErrors)
+{
+    const struct {
+        const char* name;
+        const char* main;
+        int least, most;
+    } cases[] = {
+        {"none", "release_print('fine')", 0, 0},
+        {"at start-up", "error('boom at start')", 1, 1},
+        // Only the first script itself not loading stops the client.
+        {"a module that does not compile", "require('broken')", 1, 2},
+        {"in each of three frames", R"lua(
+cc.Director:getInstance():getScheduler():scheduleScriptFunc(function() error('tick failed') end, 0, false)
+)lua",
+         2, 3},
+    };
+    tree.write("res/src/broken.lua", "local x = = 1");
+    for (const auto& c : cases) {
+        const RunResult r = run(c.main, 3);
+        EXPECT_EQ(r.status, 0) << c.name << "\n" << r.output;
+        const std::size_t at = r.output.find(" frame(s), mean ");
+        const std::size_t count = r.output.find(", script errors ", at);
+        ASSERT_NE(count, std::string::npos) << c.name << "\n" << r.output;
+        const int errors = std::atoi(r.output.c_str() + count + 16);
+        EXPECT_GE(errors, c.least) << c.name << "\n" << r.output;
+        EXPECT_LE(errors, c.most) << c.name << "\n" << r.output;
+    }
+    // The exit statuses are listed in the help.
+    TempTree none;
+    const RunResult help = runClient(none, 1, "x.png", {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("4 the first script could not be loaded"), std::string::npos) << help.output;
+}
+
+// A game folder of scripts only starts with the default settings; settings
+// that are there but cannot be read stop it.
+TEST_F(ShellRunTest, MissingSettingsMeanTheDefaults)
+{
+    std::remove(tree.path("res/demo.conf").c_str());
+    RunResult r = run("release_print('started')", 1);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("[LUA-print] started"), std::string::npos) << r.output;
+    const std::string line = "e2d-client: no " + tree.path("res/demo.conf") + ": the default settings are used";
+    const std::size_t at = r.output.find(line);
+    EXPECT_NE(at, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(line, at + 1), std::string::npos) << "one line";
+    EXPECT_NE(r.output.find("(480x320)"), std::string::npos) << r.output;
+
+    tree.write("res/demo.conf", "width = wide\n");
+    r = run("", 1);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("demo.conf:1: "), std::string::npos) << r.output;
+    std::remove(tree.path("res/demo.conf").c_str());
+    tree.makeDir("res/demo.conf");
+    r = run("", 1);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("not a regular file"), std::string::npos) << r.output;
+}
+
+// A picture into a folder that is not there is refused before anything
+// starts (usage status 2), not after the frames.
+TEST_F(ShellRunTest, PicturesIntoMissingFoldersAreRefusedBeforeTheFirstFrame)
+{
+    tree.write("res/main.lua", "release_print('the script ran')");
+    tree.write("a-file", "");
+    const struct {
+        const char* name;
+        std::string screenshot;
+        std::vector<std::string> more;
+        const char* line;
+    } cases[] = {
+        {"screenshot", tree.path("absent/shot.png"), {}, "--screenshot '"},
+        {"chosen frame", tree.path("shot.png"), {"--shot", "1:" + tree.path("absent/one.png")}, "--shot '"},
+        {"a file as the folder", tree.path("a-file/shot.png"), {}, "its folder is not a folder"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = runClient(tree, 2, c.screenshot, c.more);
+        EXPECT_EQ(r.status, 2) << c.name << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.line), std::string::npos) << c.name << "\n" << r.output;
+        EXPECT_EQ(r.output.find("the script ran"), std::string::npos) << c.name << "\n" << r.output;
+    }
+    EXPECT_NE(runClient(tree, 2, tree.path("absent/shot.png")).output.find("its folder does not exist"),
+              std::string::npos);
+}
+
 TEST_F(ShellRunTest, BadFirstScriptsKeepTheClientRunning)
 {
     const struct {
@@ -190,23 +282,25 @@ TEST_F(ShellRunTest, BadFirstScriptsKeepTheClientRunning)
         std::string file;
         std::string bytes;
         const char* line;
+        int status;
     } cases[] = {
         {"error handler that fails", "main.lua",
-         "function __G__TRACKBACK__(m) error('handler broke') end error('first')", "the error handler failed too"},
+         "function __G__TRACKBACK__(m) error('handler broke') end error('first')", "the error handler failed too", 0},
         {"handler that recurses until the stack is gone", "main.lua",
          "function __G__TRACKBACK__(m) return 1 + __G__TRACKBACK__(m) end error('first')",
-         "the error handler failed too"},
+         "the error handler failed too", 0},
+        // A script that does not decrypt cannot be loaded.
         {"encrypted with another key", "main.luac",
          signedScript("release_print('decrypted')", std::string(E2D_SCRIPT_CIPHER_KEY) + "-not",
                       E2D_SCRIPT_CIPHER_SIGN),
-         "does not decrypt"},
+         "does not decrypt", 4},
     };
     for (const auto& c : cases) {
         std::remove(tree.path("res/main.lua").c_str());
         std::remove(tree.path("res/main.luac").c_str());
         tree.write("res/" + c.file, c.bytes);
         const RunResult r = runClient(tree, 2, tree.path("shot.png"));
-        EXPECT_EQ(r.status, 0) << c.name << "\n" << r.output;
+        EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.output;
         EXPECT_NE(r.output.find(c.line), std::string::npos) << c.name << "\n" << r.output;
         EXPECT_EQ(r.output.find("[LUA-print] decrypted"), std::string::npos) << c.name;
     }

@@ -310,6 +310,10 @@ void TMXLayer::updateTotalQuads()
         offset += quads;
     }
     uploadVertices();
+    // The GL buffer holds the quads from now on; they are rebuilt whole
+    // when a cell changes.
+    _quadCount = static_cast<int>(_totalQuads.size());
+    std::vector<V3F_C4B_T2F_Quad>().swap(_totalQuads);
     _quadsDirty = false;
     _dirty = true;
 }
@@ -468,7 +472,7 @@ void TMXLayer::updatePrimitives()
 void TMXLayer::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
 {
     updateTotalQuads();
-    if (_totalQuads.empty() || !_vertexBuffer)
+    if (_quadCount == 0 || !_vertexBuffer)
         return;
 
     Camera* camera = Camera::getVisitingCamera();

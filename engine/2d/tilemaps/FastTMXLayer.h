@@ -116,7 +116,9 @@ protected:
     Mat4 _tileToNodeTransform;
     bool _quadsDirty = true;
     std::vector<int> _tileToQuadIndex;
+    // The quads while they are built and uploaded; empty after.
     std::vector<V3F_C4B_T2F_Quad> _totalQuads;
+    int _quadCount = 0;
     std::vector<unsigned short> _indices;
     std::map<GroupKey, int> _indicesVertexZOffsets;
     std::map<GroupKey, int> _indicesVertexZNumber;

@@ -2,9 +2,11 @@
 
 #include "2d/tilemaps/FastTMXLayer.h"
 #include "2d/tilemaps/TMXLayerInfo.h"
+#include "2d/tilemaps/TMXMapBuilding.h"
 #include "2d/tilemaps/TMXMapInfo.h"
 #include "2d/tilemaps/TMXObjectGroup.h"
 #include "2d/tilemaps/TMXTiledMap.h"
+#include "base/Log.h"
 #include "base/StringUtils.h"
 
 #include <algorithm>
@@ -12,6 +14,31 @@
 
 namespace e2d {
 namespace experimental {
+
+namespace {
+
+std::size_t s_maxTiles = TMXTiledMap::kDefaultMaxTiles;
+
+// Non-empty cells of the layer.
+std::size_t fastTmxTileCount(const TMXLayerInfo* layerInfo)
+{
+    if (!layerInfo->_tiles)
+        return 0;
+    const std::size_t cells = layerInfo->getTileCount();
+    return cells - static_cast<std::size_t>(std::count(layerInfo->_tiles, layerInfo->_tiles + cells, 0u));
+}
+
+} // namespace
+
+void TMXTiledMap::setMaxTiles(std::size_t tiles)
+{
+    s_maxTiles = tiles == 0 ? kDefaultMaxTiles : tiles;
+}
+
+std::size_t TMXTiledMap::getMaxTiles()
+{
+    return s_maxTiles;
+}
 
 TMXTiledMap* TMXTiledMap::create(const std::string& tmxFile)
 {
@@ -58,15 +85,7 @@ bool TMXTiledMap::initWithXML(const std::string& tmxString, const std::string& r
 
 TMXLayer* TMXTiledMap::parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
 {
-    TMXTilesetInfo* tileset = tmxTilesetForLayer(layerInfo, mapInfo);
-    if (!tileset)
-        return nullptr;
-    TMXLayer* layer = TMXLayer::create(tileset, layerInfo, mapInfo);
-    if (!layer)
-        return nullptr;
-    layerInfo->_ownTiles = false;
-    layer->setupTiles();
-    return layer;
+    return tmxmap::parseLayer<TMXLayer>(layerInfo, mapInfo);
 }
 
 void TMXTiledMap::buildWithMapInfo(TMXMapInfo* mapInfo)
@@ -78,50 +97,38 @@ void TMXTiledMap::buildWithMapInfo(TMXMapInfo* mapInfo)
     _properties = mapInfo->getProperties();
     _tileProperties = mapInfo->getTileProperties();
 
-    int index = 0;
-    for (TMXLayerInfo* layerInfo : mapInfo->getLayers()) {
-        if (!layerInfo->_visible)
-            continue;
-        if (TMXLayer* child = parseLayer(layerInfo, mapInfo)) {
-            addChild(child, index, index);
-            const Size& childSize = child->getContentSize();
-            Size size = getContentSize();
-            size.width = std::max(size.width, childSize.width);
-            size.height = std::max(size.height, childSize.height);
-            setContentSize(size);
+    std::size_t tiles = 0;
+    tmxmap::buildLayers<TMXLayer>(this, mapInfo, [&tiles](TMXLayerInfo* layerInfo) {
+        const std::size_t layerTiles = fastTmxTileCount(layerInfo);
+        if (layerTiles > s_maxTiles - tiles) {
+            log("experimental::TMXTiledMap: layer \"%s\" refused: its %zu tiles take the map past %zu tiles "
+                "(%zu in the layers before it)",
+                layerInfo->_name.c_str(), layerTiles, s_maxTiles, tiles);
+            return false;
         }
-        ++index;
-    }
+        tiles += layerTiles;
+        return true;
+    });
 }
 
 TMXLayer* TMXTiledMap::getLayer(const std::string& layerName) const
 {
-    for (Node* child : _children) {
-        auto* layer = dynamic_cast<TMXLayer*>(child);
-        if (layer && layer->getLayerName() == layerName)
-            return layer;
-    }
-    return nullptr;
+    return tmxmap::layerNamed<TMXLayer>(_children, layerName);
 }
 
 TMXObjectGroup* TMXTiledMap::getObjectGroup(const std::string& groupName) const
 {
-    for (TMXObjectGroup* group : _objectGroups)
-        if (group && group->getGroupName() == groupName)
-            return group;
-    return nullptr;
+    return tmxmap::objectGroupNamed(_objectGroups, groupName);
 }
 
 Value TMXTiledMap::getProperty(const std::string& propertyName) const
 {
-    auto found = _properties.find(propertyName);
-    return found != _properties.end() ? found->second : Value();
+    return tmxmap::valueAt(_properties, propertyName);
 }
 
 Value TMXTiledMap::getPropertiesForGID(int gid) const
 {
-    auto found = _tileProperties.find(gid);
-    return found != _tileProperties.end() ? found->second : Value();
+    return tmxmap::valueAt(_tileProperties, gid);
 }
 
 std::string TMXTiledMap::getDescription() const

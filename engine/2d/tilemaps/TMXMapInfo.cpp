@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <new>
 #include <unordered_map>
@@ -212,17 +213,68 @@ void TMXMapInfo::refuse(const char* format, ...)
     _failed = true;
 }
 
+std::vector<std::string> TMXMapInfo::nameRoots() const
+{
+    std::vector<std::string> roots;
+    auto add = [&roots](const std::string& folder) {
+        if (folder.empty())
+            return;
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+        if (error)
+            return;
+        std::string root = absolute.lexically_normal().generic_string();
+        if (root.empty() || root.back() != '/')
+            root += '/';
+        if (std::find(roots.begin(), roots.end(), root) == roots.end())
+            roots.push_back(root);
+    };
+    if (FileUtils* files = FileUtils::getInstance()) {
+        for (const std::string& path : files->getSearchPaths())
+            add(path);
+        add(files->getDefaultResourceRootPath());
+    }
+    add(tmxFolderOf(_TMXFileName));
+    add(_resources);
+    return roots;
+}
+
 std::string TMXMapInfo::resolveMapRelative(const std::string& name, const char* what) const
 {
-    if (!isSafeRelativeName(name)) {
-        log("TMX: %s: %s \"%s\" refused: names must stay below the map's folder", mapName(), what, name.c_str());
+    if (name.empty() || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos) {
+        log("TMX: %s: %s \"%s\" refused: a name must not be empty or hold a backslash", mapName(), what, name.c_str());
         return std::string();
     }
-    if (_TMXFileName.find('/') != std::string::npos)
-        return tmxFolderOf(_TMXFileName) + name;
-    if (_resources.empty())
-        return name;
-    return _resources + "/" + name;
+    std::string composed;
+    if (name.front() == '/')
+        composed = name;
+    else if (_TMXFileName.find('/') != std::string::npos)
+        composed = tmxFolderOf(_TMXFileName) + name;
+    else if (!_resources.empty())
+        composed = _resources + "/" + name;
+    else
+        composed = name;
+
+    const std::filesystem::path normal = std::filesystem::path(composed).lexically_normal();
+    if (normal.is_relative()) {
+        // Found through the search paths: it must not climb above them.
+        const std::string relative = normal.generic_string();
+        if (!relative.empty() && relative != "." && relative.compare(0, 2, "..") != 0)
+            return joinSafeName(std::string(), relative);
+    } else {
+        // Anywhere inside one of the resource roots (the search paths, the
+        // map's own folder, the resource path of a map given as text).
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(normal, error);
+        const std::string path = error ? std::string() : absolute.lexically_normal().generic_string();
+        for (const std::string& root : nameRoots()) {
+            if (path.size() > root.size() && path.compare(0, root.size(), root) == 0)
+                return joinSafeName(root, path.substr(root.size()));
+        }
+    }
+    log("TMX: %s: %s \"%s\" refused: names must stay inside the resource search paths or the map's folder", mapName(),
+        what, name.c_str());
+    return std::string();
 }
 
 // --- start tags ------------------------------------------------------------------
@@ -244,6 +296,10 @@ void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts
         startTile(attributes);
     else if (element == "layer")
         startLayer(attributes);
+    else if (element == "imagelayer")
+        startImageLayer(attributes);
+    else if (element == "chunk")
+        startChunk();
     else if (element == "objectgroup")
         startObjectGroup(attributes);
     else if (element == "tileoffset") {
@@ -354,7 +410,7 @@ void TMXMapInfo::startTileset(const TMXAttributes& attributes)
 void TMXMapInfo::startTile(const TMXAttributes& attributes)
 {
     if (_parentElement == TMXPropertyLayer) {
-        if (_layers.empty())
+        if (_layers.empty() || _chunkedData)
             return;
         TMXLayerInfo* layer = _layers.back();
         const std::size_t cells = layer->getTileCount();
@@ -368,6 +424,7 @@ void TMXMapInfo::startTile(const TMXAttributes& attributes)
     _parentGID = tmxClampedInt(static_cast<double>(_tilesets.back()->_firstGid) + tmxInt(attributes, "id"));
     _tileProperties[_parentGID] = Value(ValueMap());
     _parentElement = TMXPropertyTile;
+    _insideTilesetTile = true;
 }
 
 void TMXMapInfo::startLayer(const TMXAttributes& attributes)
@@ -394,9 +451,35 @@ void TMXMapInfo::startLayer(const TMXAttributes& attributes)
         refuse("layer \"%s\" has no positive width and height", layer->_name.c_str());
         return;
     }
-    if (static_cast<double>(size.width) * size.height > static_cast<double>(kMaxLayerTiles))
+    if (static_cast<double>(size.width) * size.height > static_cast<double>(kMaxLayerTiles)) {
         refuse("layer \"%s\" of %.0f x %.0f tiles exceeds %zu tiles", layer->_name.c_str(), size.width, size.height,
                kMaxLayerTiles);
+        return;
+    }
+    _mapCells += layer->getTileCount();
+    if (_mapCells > kMaxMapTiles)
+        refuse("layer \"%s\" brings the map's layers past %zu cells in all", layer->_name.c_str(), kMaxMapTiles);
+}
+
+void TMXMapInfo::startImageLayer(const TMXAttributes& attributes)
+{
+    // Its image is no tile set's, and its properties belong to no record.
+    log("TMX: %s: image layer \"%s\" is not read", mapName(), tmxAttribute(attributes, "name").c_str());
+    _insideImageLayer = true;
+    _parentElement = TMXPropertyNone;
+}
+
+void TMXMapInfo::startChunk()
+{
+    if (!_insideData || _chunkedData || _layers.empty())
+        return;
+    TMXLayerInfo* layer = _layers.back();
+    log("TMX: %s: layer \"%s\": its data is in chunks: infinite maps are not read; the layer keeps no tiles", mapName(),
+        layer->_name.c_str());
+    _chunkedData = true;
+    layer->setTiles(nullptr);
+    _storingCharacters = false;
+    _currentString.clear();
 }
 
 void TMXMapInfo::startObjectGroup(const TMXAttributes& attributes)
@@ -414,9 +497,23 @@ void TMXMapInfo::startObjectGroup(const TMXAttributes& attributes)
 
 void TMXMapInfo::startImage(const TMXAttributes& attributes)
 {
-    if (_tilesets.empty())
+    if (_insideImageLayer || _tilesets.empty())
         return;
     TMXTilesetInfo* tileset = _tilesets.back();
+    if (_insideTilesetTile) {
+        // A set of separate images, one per tile: not cut from one image, so
+        // no tile of it can be drawn right.
+        if (_imageCollection != tileset)
+            log("TMX: %s: tile set \"%s\" is made of separate tile images, which are not read; its tiles are not "
+                "drawn",
+                mapName(), tileset->_name.c_str());
+        _imageCollection = tileset;
+        tileset->_sourceImage.clear();
+        tileset->_originSourceImage.clear();
+        return;
+    }
+    if (_imageCollection == tileset)
+        return;
     const std::string& source = tmxAttribute(attributes, "source");
     tileset->_originSourceImage = source;
     tileset->_sourceImage = resolveMapRelative(source, "tile set image");
@@ -430,6 +527,7 @@ void TMXMapInfo::startData(const TMXAttributes& attributes)
     const std::string& encoding = tmxAttribute(attributes, "encoding");
     const std::string& compression = tmxAttribute(attributes, "compression");
     _insideData = true;
+    _chunkedData = false;
     _dataEncoding = 0;
     _currentString.clear();
     if (encoding.empty()) {
@@ -555,6 +653,11 @@ void TMXMapInfo::endElement(void* /*ctx*/, const char* name)
         _parentElement = TMXPropertyNone;
     } else if (element == "tileset") {
         _recordFirstGID = true;
+        _insideTilesetTile = false;
+    } else if (element == "tile") {
+        _insideTilesetTile = false;
+    } else if (element == "imagelayer") {
+        _insideImageLayer = false;
     }
 }
 
@@ -572,6 +675,11 @@ void TMXMapInfo::endData()
         return;
     _insideData = false;
     TMXLayerInfo* layer = _layers.back();
+    if (_chunkedData) {
+        _chunkedData = false;
+        _xmlTileIndex = 0;
+        return;
+    }
     if (_dataEncoding & TMXLayerAttribBase64) {
         _storingCharacters = false;
         unsigned char* decoded = nullptr;
@@ -637,12 +745,10 @@ void TMXMapInfo::storeLayerBytes(TMXLayerInfo* layer, const unsigned char* bytes
 
 void TMXMapInfo::storeLayerCSV(TMXLayerInfo* layer)
 {
-    // Pieces between commas, line by line; an empty line gives none. The
-    // blanks around the whole text (the file's indentation) give none either.
-    const std::size_t first = _currentString.find_first_not_of(" \t\r\n");
-    const std::size_t last = _currentString.find_last_not_of(" \t\r\n");
-    const std::string text =
-        first == std::string::npos ? std::string() : _currentString.substr(first, last - first + 1);
+    // Pieces between commas, line by line: a line of blanks only (the
+    // file's indentation before the end tag) gives none, nor does the end of
+    // a line right after its last comma; a piece of blanks reads as 0.
+    const std::string& text = _currentString;
     std::vector<std::uint32_t> values;
     const std::size_t cells = layer->getTileCount();
     std::size_t lineBegin = 0;
@@ -651,7 +757,7 @@ void TMXMapInfo::storeLayerCSV(TMXLayerInfo* layer)
         if (lineEnd == std::string::npos)
             lineEnd = text.size();
         const std::string line = text.substr(lineBegin, lineEnd - lineBegin);
-        std::size_t pieceBegin = 0;
+        std::size_t pieceBegin = line.find_first_not_of(" \t\r") == std::string::npos ? line.size() : 0;
         while (pieceBegin < line.size()) {
             std::size_t comma = line.find(',', pieceBegin);
             if (comma == std::string::npos)

@@ -12,14 +12,22 @@
 // file and the reason (the initialiser then returns false): malformed XML,
 // a map without a positive width, height, tile width and tile height (or
 // with sizes past kMaxLayerTiles tiles or kMaxTileSide pixels), a
-// layer without a positive size or with more than kMaxLayerTiles cells, a
-// tile set without a positive tile size or with a negative spacing or
-// margin, external tile sets nested deeper than kMaxTilesetDepth. Refused
-// for one layer only (the layer keeps no tile data, so no node shows it):
-// base64 that does not decode, compressed data that does not inflate, data
-// that does not hold exactly width x height tiles, an unknown compression.
-// File names taken from the map (external tile sets, tile set images) must
-// stay below the map's folder: others are refused and the name is dropped.
+// layer without a positive size or with more than kMaxLayerTiles cells,
+// layers of more than kMaxMapTiles cells together, a tile set without a
+// positive tile size or with a negative spacing or margin, external tile
+// sets nested deeper than kMaxTilesetDepth. Refused for one layer only (the
+// layer keeps no tile data, so no node shows it): base64 that does not
+// decode, compressed data that does not inflate, data that does not hold
+// exactly width x height tiles, an unknown compression, data in chunks (an
+// infinite map). csv data: a line of blanks only gives no tile, a piece of
+// blanks between commas reads as 0.
+// A tile set made of separate tile images (an image inside a "tile") keeps
+// no image, with a log line naming it, so no layer draws from it. Image
+// layers are read past with a log line; their image touches no tile set.
+// File names taken from the map (external tile sets, tile set images) may
+// reach anything inside the resource search paths, the map's own folder or
+// the resource path of a map given as text, ".." included; a name that
+// leaves all of them is refused with a log line and dropped.
 // Main thread only.
 
 #include "2d/tilemaps/TMXLayerInfo.h"
@@ -34,6 +42,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace e2d {
 
@@ -84,6 +93,8 @@ class TMXMapInfo : public Ref, public SAXDelegator {
 public:
     // Cells of one layer (16 MiB of GIDs).
     static constexpr std::size_t kMaxLayerTiles = 4u * 1024u * 1024u;
+    // Cells of all layers of one map together (64 MiB of GIDs).
+    static constexpr std::size_t kMaxMapTiles = 4u * kMaxLayerTiles;
     // Tile sizes, spacing, margins and hexagon sides, in pixels.
     static constexpr float kMaxTileSide = 16384.0f;
     // External tile set files read from within external tile set files.
@@ -159,11 +170,15 @@ protected:
     // (logged) when it would leave it. Without either the name stays
     // relative (found through the search paths), never rooted at "/".
     std::string resolveMapRelative(const std::string& name, const char* what) const;
+    // The folders names from the map may reach, absolute, each ending in "/".
+    std::vector<std::string> nameRoots() const;
 
     void startMap(const Attributes& attributes);
     void startTileset(const Attributes& attributes);
     void startTile(const Attributes& attributes);
     void startLayer(const Attributes& attributes);
+    void startImageLayer(const Attributes& attributes);
+    void startChunk();
     void startObjectGroup(const Attributes& attributes);
     void startImage(const Attributes& attributes);
     void startData(const Attributes& attributes);
@@ -204,6 +219,14 @@ protected:
     bool _insideData = false;
     int _tilesetDepth = 0;
     bool _failed = false;
+    // Inside an image layer, a tile of a tile set, data given in chunks.
+    bool _insideImageLayer = false;
+    bool _insideTilesetTile = false;
+    bool _chunkedData = false;
+    // The last tile set found to be made of separate tile images.
+    const TMXTilesetInfo* _imageCollection = nullptr;
+    // Cells of the layers read so far.
+    std::size_t _mapCells = 0;
 };
 
 } // namespace e2d

@@ -2,6 +2,7 @@
 
 #include "2d/tilemaps/TMXLayer.h"
 #include "2d/tilemaps/TMXLayerInfo.h"
+#include "2d/tilemaps/TMXMapBuilding.h"
 #include "2d/tilemaps/TMXMapInfo.h"
 #include "2d/tilemaps/TMXObjectGroup.h"
 #include "2d/tilemaps/TMXTilesetInfo.h"
@@ -76,15 +77,7 @@ bool TMXTiledMap::initWithXML(const std::string& tmxString, const std::string& r
 
 TMXLayer* TMXTiledMap::parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
 {
-    TMXTilesetInfo* tileset = tmxTilesetForLayer(layerInfo, mapInfo);
-    if (!tileset)
-        return nullptr;
-    TMXLayer* layer = TMXLayer::create(tileset, layerInfo, mapInfo);
-    if (!layer)
-        return nullptr;
-    layerInfo->_ownTiles = false; // the layer node owns the array now
-    layer->setupTiles();
-    return layer;
+    return tmxmap::parseLayer<TMXLayer>(layerInfo, mapInfo);
 }
 
 void TMXTiledMap::buildWithMapInfo(TMXMapInfo* mapInfo)
@@ -96,51 +89,27 @@ void TMXTiledMap::buildWithMapInfo(TMXMapInfo* mapInfo)
     _properties = mapInfo->getProperties();
     _tileProperties = mapInfo->getTileProperties();
 
-    int index = 0;
-    for (TMXLayerInfo* layerInfo : mapInfo->getLayers()) {
-        if (!layerInfo->_visible)
-            continue;
-        if (TMXLayer* child = parseLayer(layerInfo, mapInfo)) {
-            addChild(child, index, index);
-            const Size& childSize = child->getContentSize();
-            Size size = getContentSize();
-            size.width = std::max(size.width, childSize.width);
-            size.height = std::max(size.height, childSize.height);
-            setContentSize(size);
-        }
-        ++index;
-    }
-    _layerCount = index;
+    _layerCount = tmxmap::buildLayers<TMXLayer>(this, mapInfo, [](TMXLayerInfo*) { return true; });
 }
 
 TMXLayer* TMXTiledMap::getLayer(const std::string& layerName) const
 {
-    for (Node* child : _children) {
-        auto* layer = dynamic_cast<TMXLayer*>(child);
-        if (layer && layer->getLayerName() == layerName)
-            return layer;
-    }
-    return nullptr;
+    return tmxmap::layerNamed<TMXLayer>(_children, layerName);
 }
 
 TMXObjectGroup* TMXTiledMap::getObjectGroup(const std::string& groupName) const
 {
-    for (TMXObjectGroup* group : _objectGroups)
-        if (group && group->getGroupName() == groupName)
-            return group;
-    return nullptr;
+    return tmxmap::objectGroupNamed(_objectGroups, groupName);
 }
 
 Value TMXTiledMap::getProperty(const std::string& propertyName) const
 {
-    auto found = _properties.find(propertyName);
-    return found != _properties.end() ? found->second : Value();
+    return tmxmap::valueAt(_properties, propertyName);
 }
 
 Value TMXTiledMap::getPropertiesForGID(int gid) const
 {
-    auto found = _tileProperties.find(gid);
-    return found != _tileProperties.end() ? found->second : Value();
+    return tmxmap::valueAt(_tileProperties, gid);
 }
 
 std::string TMXTiledMap::getDescription() const

@@ -11,6 +11,7 @@
 #include "base/PoolManager.h"
 #include "fixtures/TmxFixtures.h"
 #include "fuzz/2d/TmxMapFuzz.h"
+#include "platform/FileUtils.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +225,27 @@ TEST_F(TMXMapInfoTest, CsvAndPlainTilesEdgeCases)
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(tilesOf(info->getLayers().at(0)), (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}));
 
+    // Only blank lines are dropped: blanks after the last comma of a row are
+    // a piece of their own, read as 0.
+    for (const char* data : {"<data encoding=\"csv\">1,2,\n3,  ,5,6\n  </data>",
+                             "<data encoding=\"csv\">\n1,2,3,\n \t \n0,5,6\n</data>"}) {
+        SCOPED_TRACE(data);
+        std::string blanks = fixtures::tmx(smallMap(TmxEncoding::Csv));
+        const std::size_t from = blanks.find("<data");
+        blanks.replace(from, blanks.find("</data>") + 7 - from, data);
+        info = TMXMapInfo::createWithXML(blanks, "");
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(tilesOf(info->getLayers().at(0)), (std::vector<std::uint32_t>{1, 2, 3, 0, 5, 6}));
+    }
+    // The last row of a 2 x 2 layer, "3," and then blanks.
+    TmxMap square = smallMap(TmxEncoding::Csv, {1, 2, 3, 4});
+    square.width = square.height = square.layers[0].width = square.layers[0].height = 2;
+    std::string blankEnd = fixtures::tmx(square);
+    blankEnd.replace(blankEnd.find("1,2,3,4"), 7, "1,2,\n3,  ");
+    info = TMXMapInfo::createWithXML(blankEnd, "");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(tilesOf(info->getLayers().at(0)), (std::vector<std::uint32_t>{1, 2, 3, 0}));
+
     // Plain tiles beyond width x height are ignored.
     std::string plain = fixtures::tmx(smallMap(TmxEncoding::Xml));
     plain.insert(plain.find("  </data>"), "<tile gid=\"99\"/><tile gid=\"98\"/>");
@@ -310,6 +332,16 @@ TEST_F(TMXMapInfoTest, MalformedMapsAreRefusedWithALogLine)
         {"layer without a size",
          withAttribute("<layer name=\"layer\" width=\"3\" height=\"2\"", "<layer name=\"layer\""), true,
          "has no positive width and height"},
+        {"layers past the map's cells",
+         std::string("<map width=\"2048\" height=\"2048\" tilewidth=\"8\" tileheight=\"8\">") +
+             [] {
+                 std::string layers;
+                 for (int i = 0; i < 5; ++i)
+                     layers += "<layer name=\"l" + std::to_string(i) + "\" width=\"2048\" height=\"2048\"/>";
+                 return layers;
+             }() +
+             "</map>",
+         true, "layer \"l4\" brings the map's layers past 16777216 cells"},
         {"a huge layer", withAttribute("<layer name=\"layer\" width=\"3\"", "<layer name=\"layer\" width=\"3000000\""),
          true, "exceeds"},
         {"tile set without a tile size", withAttribute(" tilewidth=\"16\" tileheight=\"16\">\n  <image", ">\n  <image"),
@@ -373,7 +405,7 @@ TEST_F(TMXMapInfoTest, NamesFromTheMapStayBelowItsFolder)
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->getTilesets().size(), 1u); // the external one was not read
         EXPECT_EQ(info->getTilesets().at(0)->_sourceImage, "");
-        EXPECT_TRUE(loggedContaining("must stay below the map's folder"));
+        EXPECT_TRUE(loggedContaining("must stay inside the resource search paths or the map's folder"));
     }
 
     // A tile set file that names itself is read a bounded number of times.
@@ -389,6 +421,156 @@ TEST_F(TMXMapInfoTest, NamesFromTheMapStayBelowItsFolder)
     logged.clear();
     EXPECT_EQ(TMXMapInfo::create(tree.path("loop.tmx")), nullptr);
     EXPECT_TRUE(loggedContaining("nested deeper than"));
+}
+
+// Maps in a folder of their own sharing one tile set image and one tile set
+// file a folder up: names may climb as long as they stay inside a search
+// path.
+TEST_F(TMXMapInfoTest, NamesMayReachAnythingInsideTheSearchPaths)
+{
+    TmxMap map = smallMap(TmxEncoding::Csv);
+    map.tilesets[0].image = "../sewer_tileset.png";
+    fixtures::TmxTileset shared;
+    shared.firstGid = 11;
+    shared.source = "../shared/set.tsx";
+    map.tilesets.push_back(shared);
+    fixtures::TmxTileset sharedFile;
+    sharedFile.name = "shared";
+    sharedFile.image = "../sewer_tileset.png"; // relative to the map's folder
+    tree.write("game/shared/set.tsx", fixtures::tmxTilesetFile(sharedFile));
+    tree.write("game/maps/desert.tmx", fixtures::tmx(map));
+
+    // Outside the search paths the map's own folder is the only root.
+    TMXMapInfo* info = TMXMapInfo::create(tree.path("game/maps/desert.tmx"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->getTilesets().at(0)->_sourceImage, "");
+    EXPECT_TRUE(loggedContaining("tile set image \"../sewer_tileset.png\" refused: names must stay inside the "
+                                 "resource search paths or the map's folder"));
+
+    FileUtils* files = FileUtils::getInstance();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    files->addSearchPath(tree.path("game"));
+    logged.clear();
+    info = TMXMapInfo::create(tree.path("game/maps/desert.tmx"));
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->getTilesets().size(), 2u);
+    EXPECT_EQ(info->getTilesets().at(0)->_sourceImage, tree.path("game/sewer_tileset.png"));
+    EXPECT_EQ(info->getTilesets().at(0)->_originSourceImage, "../sewer_tileset.png");
+    EXPECT_EQ(info->getTilesets().at(1)->_name, "shared");
+    EXPECT_EQ(info->getTilesets().at(1)->_firstGid, 11u);
+    EXPECT_EQ(info->getTilesets().at(1)->_sourceImage, tree.path("game/sewer_tileset.png"));
+    EXPECT_FALSE(loggedContaining("refused")) << logged.front();
+
+    // Names that leave every root stay refused: climbing above the search
+    // path, absolute names elsewhere, names that only look inside.
+    for (const std::string& name : {std::string("../../outside.png"), std::string("/etc/tiles.png"),
+                                    std::string("../../game2/tiles.png"), tree.path("game/../other/tiles.png")}) {
+        SCOPED_TRACE(name);
+        logged.clear();
+        map.tilesets[0].image = name;
+        map.tilesets.resize(1);
+        tree.write("game/maps/escape.tmx", fixtures::tmx(map));
+        info = TMXMapInfo::create(tree.path("game/maps/escape.tmx"));
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->getTilesets().at(0)->_sourceImage, "");
+        EXPECT_TRUE(loggedContaining("refused: names must stay inside the resource search paths"));
+    }
+    // An absolute name inside a search path is kept.
+    map.tilesets[0].image = tree.path("game/sewer_tileset.png");
+    tree.write("game/maps/absolute.tmx", fixtures::tmx(map));
+    info = TMXMapInfo::create(tree.path("game/maps/absolute.tmx"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->getTilesets().at(0)->_sourceImage, tree.path("game/sewer_tileset.png"));
+    files->setSearchPaths(searchPaths);
+
+    // A map given as text resolves against its resource path the same way.
+    map.tilesets[0].image = "../sewer_tileset.png";
+    info = TMXMapInfo::createWithXML(fixtures::tmx(map), "maps");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->getTilesets().at(0)->_sourceImage, "sewer_tileset.png");
+    info = TMXMapInfo::createWithXML(fixtures::tmx(map), "");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->getTilesets().at(0)->_sourceImage, "");
+}
+
+// An image layer's image belongs to no tile set, and its properties to no
+// record; the layers around it keep their tiles.
+TEST_F(TMXMapInfoTest, ImageLayersAreReadPast)
+{
+    TmxMap map = smallMap(TmxEncoding::Base64);
+    const std::string imageLayer = " <imagelayer name=\"sky\" offsetx=\"4\">\n  <image source=\"sky.png\" width=\"64\" "
+                                   "height=\"64\"/>\n  <properties><property name=\"p\" value=\"1\"/></properties>\n"
+                                   " </imagelayer>\n";
+    map.head = imageLayer; // right after the map's start, where properties would go to the map
+    map.tail = imageLayer;
+    TMXMapInfo* info = TMXMapInfo::createWithXML(fixtures::tmx(map), "");
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->getTilesets().size(), 1u);
+    EXPECT_EQ(info->getTilesets().at(0)->_originSourceImage, "tiles.png");
+    EXPECT_EQ(info->getTilesets().at(0)->_sourceImage, "tiles.png");
+    EXPECT_EQ(info->getProperties().count("p"), 0u);
+    ASSERT_EQ(info->getLayers().size(), 1u);
+    EXPECT_EQ(tilesOf(info->getLayers().at(0)), (std::vector<std::uint32_t>{1, 2, 0, 3, 0x80000005u, 6}));
+    EXPECT_TRUE(loggedContaining("image layer \"sky\" is not read"));
+}
+
+// A tile set of one image per tile keeps no image (its tiles cannot be cut
+// from one), with one line naming it; the tile sets around it are kept.
+TEST_F(TMXMapInfoTest, TileSetsOfSeparateImagesAreRefused)
+{
+    TmxMap map = smallMap(TmxEncoding::Csv, {1, 2, 9, 10, 1, 2});
+    fixtures::TmxTileset icons;
+    icons.firstGid = 9;
+    icons.name = "icons";
+    icons.image = "";
+    icons.body = "  <tile id=\"0\"><image width=\"16\" height=\"16\" source=\"a.png\"/></tile>\n"
+                 "  <tile id=\"1\"><properties><property name=\"k\" value=\"v\"/></properties>\n"
+                 "   <image width=\"16\" height=\"16\" source=\"b.png\"/></tile>\n";
+    map.tilesets.push_back(icons);
+    fixtures::TmxTileset after;
+    after.firstGid = 20;
+    after.name = "after";
+    after.image = "after.png";
+    map.tilesets.push_back(after);
+    std::string text = fixtures::tmx(map);
+    const std::string noImage = "<image source=\"\"/>";
+    text.replace(text.find(noImage), noImage.size(), ""); // no image of its own
+    TMXMapInfo* info = TMXMapInfo::createWithXML(text, "");
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->getTilesets().size(), 3u);
+    EXPECT_EQ(info->getTilesets().at(0)->_sourceImage, "tiles.png");
+    EXPECT_EQ(info->getTilesets().at(1)->_sourceImage, "");
+    EXPECT_EQ(info->getTilesets().at(2)->_sourceImage, "after.png");
+    EXPECT_EQ(info->getTileProperties().count(10), 1u);
+    int lines = 0;
+    for (const std::string& line : logged)
+        lines += line.find("tile set \"icons\" is made of separate tile images") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+}
+
+// Data in chunks (an infinite map), in every encoding: the layer keeps no
+// tiles and the line says why.
+TEST_F(TMXMapInfoTest, InfiniteMapsAreRefusedNamingTheChunks)
+{
+    for (TmxEncoding encoding : fixtures::allTmxEncodings()) {
+        SCOPED_TRACE(fixtures::tmxEncodingName(encoding));
+        logged.clear();
+        TmxMap map = smallMap(encoding);
+        map.attributes = " infinite=\"1\"";
+        map.layers.push_back(map.layers[0]);
+        map.layers[1].name = "finite";
+        std::string text = fixtures::tmx(map);
+        const std::size_t data = text.find("<data");
+        const std::size_t open = text.find('>', data) + 1;
+        text.insert(text.find("</data>", open), "</chunk><chunk x=\"16\" y=\"0\" width=\"3\" height=\"2\"></chunk>");
+        text.insert(open, "<chunk x=\"0\" y=\"0\" width=\"3\" height=\"2\">");
+        TMXMapInfo* info = TMXMapInfo::createWithXML(text, "");
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->getLayers().at(0)->_tiles, nullptr);
+        EXPECT_EQ(tilesOf(info->getLayers().at(1)), (std::vector<std::uint32_t>{1, 2, 0, 3, 0x80000005u, 6}));
+        EXPECT_TRUE(loggedContaining("layer \"layer\": its data is in chunks: infinite maps are not read"));
+        EXPECT_FALSE(loggedContaining("expected")) << logged.back();
+    }
 }
 
 TEST_F(TMXMapInfoTest, FuzzCorpusInputsAreReadSafely)

@@ -11,8 +11,10 @@
 #include "2d/tilemaps/TMXMapInfo.h"
 #include "2d/tilemaps/TMXObjectGroup.h"
 #include "2d/tilemaps/TMXTiledMap.h"
+#include "platform/FileUtils.h"
 #include "renderer/TextureAtlas.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace e2d {
@@ -107,6 +109,57 @@ TEST_F(TMXTiledMapTest, EveryOrientationAndEncodingDrawsItsTiles)
             }
         }
     }
+}
+
+// A map as the editor writes it: in a folder of its own, its tile set image
+// a folder up (shared with other maps), an image layer after its tile layer
+// and a tile set of separate images nothing draws from. Every tile shows.
+TEST_F(TMXTiledMapTest, MapsAsTheEditorWritesThemDrawEveryTile)
+{
+    TmxMap map = oneLayer(4, 3, kSmallGids, TmxEncoding::Zlib);
+    map.layers[0].name = "ground";
+    map.tilesets.push_back(fixtures::TmxTileset());
+    map.tilesets[0].image = "../tiles.png";
+    fixtures::TmxTileset icons;
+    icons.firstGid = 100;
+    icons.name = "icons";
+    icons.body = "  <tile id=\"0\"><image width=\"16\" height=\"16\" source=\"../tiles.png\"/></tile>\n";
+    map.tilesets.push_back(icons);
+    map.tail = " <imagelayer name=\"sky\"><image source=\"sky.png\" width=\"64\" height=\"64\"/></imagelayer>\n"
+               " <layer name=\"icons\" width=\"1\" height=\"1\"><data encoding=\"csv\">100</data></layer>\n";
+    std::string text = fixtures::tmx(map);
+    const std::string iconsImage = "<image source=\"tiles.png\"/>\n  <tile id";
+    text.replace(text.find(iconsImage), iconsImage.size(), "<tile id");
+    tree.write("maps/desert.tmx", text);
+
+    FileUtils* files = FileUtils::getInstance();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    files->addSearchPath(tree.root());
+    TMXTiledMap* classic = TMXTiledMap::create(tree.path("maps/desert.tmx"));
+    experimental::TMXTiledMap* fast = experimental::TMXTiledMap::create(tree.path("maps/desert.tmx"));
+    files->setSearchPaths(searchPaths);
+    ASSERT_NE(classic, nullptr);
+    ASSERT_NE(fast, nullptr);
+    fast->retain(); // past the frame that shows the classic map
+    EXPECT_EQ(classic->getLayer("icons"), nullptr);
+    EXPECT_EQ(fast->getLayer("icons"), nullptr);
+    EXPECT_TRUE(loggedContaining("tile set \"icons\" is made of separate tile images"));
+    EXPECT_FALSE(loggedContaining("past the tile set"));
+
+    classic->setPosition(40, 40);
+    show(classic);
+    TMXLayer* layer = classic->getLayer("ground");
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 10);
+    expectCellsDrawn([layer](int x, int y) { return layer->getPositionAt(Vec2(x, y)); }, Vec2(40, 40));
+
+    fast->setPosition(40, 40);
+    show(fast);
+    fast->release();
+    experimental::TMXLayer* fastLayer = fast->getLayer("ground");
+    ASSERT_NE(fastLayer, nullptr);
+    EXPECT_EQ(fastLayer->getVisibleQuadCount(), 10);
+    expectCellsDrawn([fastLayer](int x, int y) { return fastLayer->getPositionAt(Vec2(x, y)); }, Vec2(40, 40));
 }
 
 TEST_F(TMXTiledMapTest, LayerPositionsAndSizes)
@@ -331,6 +384,50 @@ TEST_F(TMXTiledMapTest, ABatchLayerHoldsAtMostOneAtlasOfTiles)
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->getChildrenCount(), 0u);
     EXPECT_TRUE(loggedContaining("a batch holds at most"));
+}
+
+// The fast map shows at most its bound of tiles over all layers: a layer
+// that would pass it gets no node (it still counts in the numbering), the
+// layers after it are counted on.
+TEST_F(TMXTiledMapTest, TheFastMapHoldsAtMostItsBoundOfTiles)
+{
+    EXPECT_EQ(experimental::TMXTiledMap::getMaxTiles(), experimental::TMXTiledMap::kDefaultMaxTiles);
+    // At the default: one full layer of 1024 x 1024 tiles, then one tile more.
+    const int side = 1024;
+    TmxMap big =
+        oneLayer(side, side, std::vector<std::uint32_t>(static_cast<std::size_t>(side) * side, 1), TmxEncoding::Zlib);
+    big.layers[0].name = "full";
+    big.layers.push_back(big.layers[0]);
+    big.layers[1].name = "one more";
+    std::fill(big.layers[1].gids.begin(), big.layers[1].gids.end(), 0u);
+    big.layers[1].gids[5] = 2;
+    experimental::TMXTiledMap* map = experimental::TMXTiledMap::create(writeMap("big", big));
+    ASSERT_NE(map, nullptr);
+    EXPECT_NE(map->getLayer("full"), nullptr);
+    EXPECT_EQ(map->getLayer("one more"), nullptr);
+    EXPECT_TRUE(loggedContaining("layer \"one more\" refused: its 1 tiles take the map past 1048576 tiles "
+                                 "(1048576 in the layers before it)"));
+
+    // A smaller bound: the second layer would pass it, the third fits.
+    experimental::TMXTiledMap::setMaxTiles(5);
+    TmxMap three = oneLayer(2, 2, {1, 2, 3, 0});
+    three.layers.push_back(three.layers[0]);
+    three.layers.push_back(three.layers[0]);
+    three.layers[0].name = "first";
+    three.layers[1].name = "second";
+    three.layers[2].name = "third";
+    three.layers[2].gids = {0, 0, 4, 5};
+    map = experimental::TMXTiledMap::create(writeMap("three", three));
+    experimental::TMXTiledMap::setMaxTiles(0);
+    EXPECT_EQ(experimental::TMXTiledMap::getMaxTiles(), experimental::TMXTiledMap::kDefaultMaxTiles);
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(map->getLayer("first"), nullptr);
+    EXPECT_EQ(map->getLayer("second"), nullptr);
+    ASSERT_NE(map->getLayer("third"), nullptr);
+    EXPECT_EQ(map->getLayer("third")->getTag(), 2);
+    show(map);
+    EXPECT_EQ(map->getLayer("first")->getVisibleQuadCount() + map->getLayer("third")->getVisibleQuadCount(), 5);
+    EXPECT_TRUE(test::GLTestContext::near(pixelAt(8, 8), fixtures::tmxTileColor(3), 3)) << std::hex << pixelAt(8, 8);
 }
 
 TEST_F(TMXTiledMapTest, TheFastLayerDrawsOnlyTheCellsInView)

@@ -57,6 +57,21 @@ FILES["no_width.tmx"] = b'<map tilewidth="16" tileheight="16"><layer name="x" wi
 FILES["external_escape.tmx"] = tmx("orthogonal", "csv").replace(
     b' <tileset firstgid="1"', b' <tileset firstgid="9" source="../up.tsx"/>\n <tileset firstgid="1"')
 FILES["data_without_layer.tmx"] = b'<map width="1" height="1" tilewidth="8" tileheight="8"><data encoding="csv">1</data></map>'
+# Shapes the map editor writes: an image layer, a tile set of separate
+# images, data in chunks (an infinite map), csv rows ending in blanks, a
+# tile set image a folder up.
+FILES["image_layer.tmx"] = tmx("orthogonal", "csv", tail=(
+    ' <imagelayer name="sky"><image source="sky.png" width="64" height="64"/>'
+    '<properties><property name="p" value="1"/></properties></imagelayer>\n'))
+FILES["image_collection.tmx"] = tmx("orthogonal", "", layer_data='<data encoding="csv">1,9,10,0,2,3</data>').replace(
+    b' <layer', b' <tileset firstgid="9" name="icons" tilewidth="16" tileheight="16">'
+    b'<tile id="0"><image width="16" height="16" source="a.png"/></tile>'
+    b'<tile id="1"><image width="8" height="8" source="b.png"/></tile></tileset>\n <layer')
+FILES["infinite_chunks.tmx"] = tmx("orthogonal", "", ' infinite="1"', layer_data=(
+    '<data encoding="csv"><chunk x="0" y="0" width="3" height="2">1,2,0,\n3,1,2</chunk>'
+    '<chunk x="-16" y="0" width="3" height="2">1,2,3,4,5,6</chunk></data>'))
+FILES["csv_blank_ends.tmx"] = tmx("orthogonal", "", layer_data='<data encoding="csv">\n1,2,\n3,  ,4,\n \t \n5\n  </data>')
+FILES["image_up_a_folder.tmx"] = tmx("orthogonal", "csv").replace(b'source="tiles.png"', b'source="../shared/tiles.png"')
 
 os.makedirs(OUT, exist_ok=True)
 for name, content in sorted(FILES.items()):

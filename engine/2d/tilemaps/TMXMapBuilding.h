@@ -1,0 +1,83 @@
+#pragma once
+// What the two map nodes (TMXTiledMap with its batch layers,
+// experimental::TMXTiledMap with its fast layers) do alike: one layer node
+// per visible layer that has tiles, numbered among the visible layers, and
+// the look-ups by name and tile number. Used by their sources only.
+
+#include "2d/core/Node.h"
+#include "2d/tilemaps/TMXLayerInfo.h"
+#include "2d/tilemaps/TMXMapInfo.h"
+#include "2d/tilemaps/TMXObjectGroup.h"
+#include "2d/tilemaps/TMXTiledMap.h"
+#include "base/Value.h"
+#include "base/Vector.h"
+
+#include <algorithm>
+#include <string>
+
+namespace e2d {
+namespace tmxmap {
+
+// The layer node for a layer, null when it has no tiles or cannot be shown;
+// the node owns the layer's tiles from then on.
+template <class Layer> Layer* parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
+{
+    TMXTilesetInfo* tileset = tmxTilesetForLayer(layerInfo, mapInfo);
+    if (!tileset)
+        return nullptr;
+    Layer* layer = Layer::create(tileset, layerInfo, mapInfo);
+    if (!layer)
+        return nullptr;
+    layerInfo->_ownTiles = false;
+    layer->setupTiles();
+    return layer;
+}
+
+// Adds a layer node for every visible layer that admit(layer info) lets
+// through and that can be shown, local z and tag = its number among the
+// visible layers; the map's content size grows to hold them. Returns the
+// number of visible layers.
+template <class Layer, class Admit> int buildLayers(Node* map, TMXMapInfo* mapInfo, Admit admit)
+{
+    int index = 0;
+    for (TMXLayerInfo* layerInfo : mapInfo->getLayers()) {
+        if (!layerInfo->_visible)
+            continue;
+        Layer* child = admit(layerInfo) ? parseLayer<Layer>(layerInfo, mapInfo) : nullptr;
+        if (child) {
+            map->addChild(child, index, index);
+            const Size& childSize = child->getContentSize();
+            const Size& size = map->getContentSize();
+            map->setContentSize(Size(std::max(size.width, childSize.width), std::max(size.height, childSize.height)));
+        }
+        ++index;
+    }
+    return index;
+}
+
+template <class Layer> Layer* layerNamed(const Vector<Node*>& children, const std::string& layerName)
+{
+    for (Node* child : children) {
+        auto* layer = dynamic_cast<Layer*>(child);
+        if (layer && layer->getLayerName() == layerName)
+            return layer;
+    }
+    return nullptr;
+}
+
+inline TMXObjectGroup* objectGroupNamed(const Vector<TMXObjectGroup*>& groups, const std::string& groupName)
+{
+    for (TMXObjectGroup* group : groups)
+        if (group && group->getGroupName() == groupName)
+            return group;
+    return nullptr;
+}
+
+template <class Map, class Key> Value valueAt(const Map& values, const Key& key)
+{
+    auto found = values.find(key);
+    return found != values.end() ? found->second : Value();
+}
+
+} // namespace tmxmap
+} // namespace e2d
