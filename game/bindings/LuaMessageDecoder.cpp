@@ -15,6 +15,8 @@ namespace e2d {
 namespace lua_message_decoder {
 namespace {
 
+int s_slotBudget = LuaMessageDecoder::kSlotBudget;
+
 // 64-bit integers travel as numbers while a double holds them exactly.
 constexpr int64_t kExactDoubleLimit = int64_t(1) << 53;
 
@@ -181,6 +183,11 @@ inline LuaMessageDecoder::Read LuaMessageDecoder::pushValue(const FieldPlan& f, 
     }
 }
 
+void LuaMessageDecoder::setSlotBudget(int slots)
+{
+    lua_message_decoder::s_slotBudget = slots;
+}
+
 bool LuaMessageDecoder::decode(const MessagePlan& plan, const uint8_t* data, size_t size)
 {
     const int base = lua_gettop(_lua);
@@ -212,7 +219,7 @@ bool LuaMessageDecoder::readMessage(const MessagePlan& plan, WireReader& in, int
     const size_t n = plan.fields.size();
     // The slots this level would add, with the batch of small records and
     // the calls' own: past the budget the level goes straight to its table.
-    if (lua_gettop(_lua) - _stackBase + static_cast<int>(n) + 12 > kSlotBudget)
+    if (lua_gettop(_lua) - _stackBase + static_cast<int>(n) + 12 > lua_message_decoder::s_slotBudget)
         return readMessageIntoTable(plan, in, depth, endTag, fill);
     const size_t head = std::min(n, LuaCodecState::kConstructorArgs);
     const int tail = static_cast<int>(n - head);

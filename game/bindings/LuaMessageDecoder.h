@@ -39,6 +39,9 @@ public:
 
     // Most stack slots the levels read through slots hold together.
     static constexpr int kSlotBudget = 3000;
+    // Another budget for the decodes that follow, so that tests can read
+    // every level straight into its table (0); kSlotBudget restores it.
+    static void setSlotBudget(int slots);
 
 private:
     enum class Read : uint8_t { kValue, kDropped, kFailed };
