@@ -466,6 +466,9 @@ TEST(MsgManagerExit, AConnectPendingAtExitEndsWithTheProcess)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            // A sanitizer may start a helper thread of its own with the
+            // first thread made: it is there before the count.
+            std::thread([] {}).join();
             s_tasksBeforeManagers = runningTasks();
             std::atexit(&requireNoManagerThreadAtExit);
             auto* manager = new MsgManager();
