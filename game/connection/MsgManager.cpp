@@ -24,19 +24,26 @@ MsgManager* s_msgFirst = nullptr;
 MsgManager* s_msgSecond = nullptr;
 
 // Every manager alive, so that the process's end can stop their threads
-// (a manager a script or a tool never deleted included). Guards s_msgLive
+// (a manager a script or a tool never deleted included). Guards msgLiveManagers()
 // and s_msgExitHookInstalled; never held while a manager waits for a thread
 // that takes it.
 std::mutex s_msgLiveMutex;
-std::vector<MsgManager*> s_msgLive;
 bool s_msgExitHookInstalled = false;
+
+// Never destroyed, so that a manager deleted late in the process's teardown
+// still finds it.
+std::vector<MsgManager*>& msgLiveManagers()
+{
+    static auto* live = new std::vector<MsgManager*>();
+    return *live;
+}
 
 } // namespace
 
 void MsgManager::endThreadsOfLiveManagers()
 {
     std::lock_guard<std::mutex> lock(s_msgLiveMutex);
-    for (MsgManager* manager : s_msgLive) {
+    for (MsgManager* manager : msgLiveManagers()) {
         manager->endThreads();
     }
 }
@@ -57,13 +64,14 @@ void MsgManager::registerLive(MsgManager* manager)
         (void)std::generic_category();
         std::atexit(&MsgManager::endThreadsOfLiveManagers);
     }
-    s_msgLive.push_back(manager);
+    msgLiveManagers().push_back(manager);
 }
 
 void MsgManager::unregisterLive(MsgManager* manager)
 {
     std::lock_guard<std::mutex> lock(s_msgLiveMutex);
-    s_msgLive.erase(std::remove(s_msgLive.begin(), s_msgLive.end(), manager), s_msgLive.end());
+    std::vector<MsgManager*>& live = msgLiveManagers();
+    live.erase(std::remove(live.begin(), live.end(), manager), live.end());
 }
 
 MsgManager* MsgManager::getInstance()
