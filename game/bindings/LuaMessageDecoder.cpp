@@ -15,6 +15,8 @@ namespace e2d {
 namespace lua_message_decoder {
 namespace {
 
+int s_slotBudget = LuaMessageDecoder::kSlotBudget;
+
 // 64-bit integers travel as numbers while a double holds them exactly.
 constexpr int64_t kExactDoubleLimit = int64_t(1) << 53;
 
@@ -181,11 +183,17 @@ inline LuaMessageDecoder::Read LuaMessageDecoder::pushValue(const FieldPlan& f, 
     }
 }
 
+void LuaMessageDecoder::setSlotBudget(int slots)
+{
+    lua_message_decoder::s_slotBudget = slots;
+}
+
 bool LuaMessageDecoder::decode(const MessagePlan& plan, const uint8_t* data, size_t size)
 {
     const int base = lua_gettop(_lua);
     if (!lua_checkstack(_lua, 8))
         return false;
+    _stackBase = base;
     // A stack slot is reached faster than an upvalue, and every key comes
     // from the cache.
     lua_pushvalue(_lua, _cache);
@@ -209,6 +217,10 @@ bool LuaMessageDecoder::decode(const MessagePlan& plan, const uint8_t* data, siz
 bool LuaMessageDecoder::readMessage(const MessagePlan& plan, WireReader& in, int depth, uint32_t endTag, bool fill)
 {
     const size_t n = plan.fields.size();
+    // The slots this level would add, with the batch of small records and
+    // the calls' own: past the budget the level goes straight to its table.
+    if (lua_gettop(_lua) - _stackBase + static_cast<int>(n) + 12 > lua_message_decoder::s_slotBudget)
+        return readMessageIntoTable(plan, in, depth, endTag, fill);
     const size_t head = std::min(n, LuaCodecState::kConstructorArgs);
     const int tail = static_cast<int>(n - head);
     if (!lua_checkstack(_lua, static_cast<int>(n) + 12))
@@ -440,6 +452,163 @@ bool LuaMessageDecoder::readMessage(const MessagePlan& plan, WireReader& in, int
         lua_replace(_lua, base + 1);
         lua_settop(_lua, base + 1);
     }
+    return true;
+}
+
+// The same reading as readMessage with a handful of stack slots whatever the
+// message's width: the table is made first and every value is stored into it
+// under its field name as it arrives.
+bool LuaMessageDecoder::readMessageIntoTable(const MessagePlan& plan, WireReader& in, int depth, uint32_t endTag,
+                                             bool fill)
+{
+    if (!lua_checkstack(_lua, 12))
+        return false;
+    _state.prepare(_lua, _cache, plan);
+    lua_createtable(_lua, 0, static_cast<int>(std::min<size_t>(plan.fields.size(), 64)));
+    const int table = lua_gettop(_lua);
+    auto clearOneof = [&](const FieldPlan& f) {
+        for (const FieldPlan& other : plan.fields) {
+            if (other.oneof == f.oneof && &other != &f) {
+                LuaCodecState::pushFieldName(_lua, _cache, other);
+                lua_pushnil(_lua);
+                lua_rawset(_lua, table);
+            }
+        }
+    };
+    // Appends the value on top of the stack to the field's array, made with
+    // its first element.
+    auto append = [&](const FieldPlan& f) {
+        const int value = lua_gettop(_lua);
+        LuaCodecState::pushFieldName(_lua, _cache, f);
+        lua_rawget(_lua, table);
+        if (lua_type(_lua, -1) != LUA_TTABLE) {
+            lua_pop(_lua, 1);
+            lua_createtable(_lua, static_cast<int>(f.arrayHint), 0);
+            LuaCodecState::pushFieldName(_lua, _cache, f);
+            lua_pushvalue(_lua, -2);
+            lua_rawset(_lua, table);
+        }
+        lua_pushvalue(_lua, value);
+        lua_rawseti(_lua, -2, static_cast<int>(lua_objlen(_lua, -2)) + 1);
+        lua_settop(_lua, value - 1);
+    };
+    bool ended = endTag == 0;
+    while (!in.atEnd()) {
+        uint32_t tag = 0;
+        if (!in.readTag(&tag))
+            return false;
+        const uint32_t wireType = tag & 7;
+        if (wireType == static_cast<uint32_t>(WireType::kEndGroup)) {
+            if (tag != endTag)
+                return false;
+            ended = true;
+            break;
+        }
+        const FieldPlan* f = plan.find(tag >> 3);
+        bool packedRun = false;
+        if (f != nullptr && wireType != static_cast<uint32_t>(f->wireType)) {
+            packedRun = f->packable && wireType == static_cast<uint32_t>(WireType::kLengthDelimited);
+            if (!packedRun)
+                f = nullptr;
+        }
+        if (f == nullptr) {
+            if (!in.skipField(tag, depth, ProtobufCodec::kMaxDepth))
+                return false;
+            continue;
+        }
+        if (packedRun) {
+            const uint8_t* run = nullptr;
+            uint32_t length = 0;
+            if (!in.readBytes(&run, &length))
+                return false;
+            WireReader elements(run, run + length);
+            while (!elements.atEnd()) {
+                bool zero = false;
+                const Read r = pushValue(*f, static_cast<uint32_t>(f->wireType), elements, &zero);
+                if (r == Read::kFailed)
+                    return false;
+                if (r == Read::kValue)
+                    append(*f);
+            }
+            continue;
+        }
+        if (f->kind == FieldKind::kMessage || f->kind == FieldKind::kGroup) {
+            if (depth + 1 > ProtobufCodec::kMaxDepth)
+                return false;
+            WireReader payload(nullptr, nullptr);
+            uint32_t nestedEnd = 0;
+            if (f->kind == FieldKind::kMessage) {
+                const uint8_t* bytes = nullptr;
+                uint32_t length = 0;
+                if (!in.readBytes(&bytes, &length))
+                    return false;
+                payload = WireReader(bytes, bytes + length);
+            } else {
+                nestedEnd = tag + 1;
+            }
+            WireReader& source = f->kind == FieldKind::kMessage ? payload : in;
+            if (f->repeated) {
+                if (!readMessage(*f->message, source, depth + 1, nestedEnd, true))
+                    return false;
+                append(*f);
+                continue;
+            }
+            if (f->oneof >= 0)
+                clearOneof(*f);
+            LuaCodecState::pushFieldName(_lua, _cache, *f);
+            lua_rawget(_lua, table);
+            const bool again = lua_type(_lua, -1) == LUA_TTABLE;
+            const int old = lua_gettop(_lua);
+            if (!readMessage(*f->message, source, depth + 1, nestedEnd, fill && !again))
+                return false;
+            if (again) {
+                merge(*f->message, old, lua_gettop(_lua));
+            } else {
+                LuaCodecState::pushFieldName(_lua, _cache, *f);
+                lua_pushvalue(_lua, -2);
+                lua_rawset(_lua, table);
+            }
+            lua_settop(_lua, old - 1);
+            continue;
+        }
+        if (f->oneof >= 0)
+            clearOneof(*f);
+        bool zero = false;
+        const Read r = pushValue(*f, wireType, in, &zero);
+        if (r == Read::kFailed)
+            return false;
+        if (r == Read::kDropped)
+            continue;
+        if (f->repeated) {
+            append(*f);
+            continue;
+        }
+        if (zero && !f->presence) {
+            lua_pop(_lua, 1);
+            lua_pushnil(_lua); // such a field reads back as unset
+        }
+        LuaCodecState::pushFieldName(_lua, _cache, *f);
+        lua_insert(_lua, -2);
+        lua_rawset(_lua, table);
+    }
+    if (!ended)
+        return false;
+    if (fill) {
+        for (const FieldPlan& f : plan.fields) {
+            if (f.defaultShape == FieldPlan::DefaultShape::kNone)
+                continue;
+            LuaCodecState::pushFieldName(_lua, _cache, f);
+            lua_rawget(_lua, table);
+            const bool unset = lua_isnil(_lua, -1);
+            lua_pop(_lua, 1);
+            if (!unset)
+                continue;
+            LuaCodecState::pushFieldName(_lua, _cache, f);
+            pushDefault(f);
+            lua_rawset(_lua, table);
+        }
+    }
+    lua_settop(_lua, table);
     return true;
 }
 

@@ -9,7 +9,9 @@
 #include "connection/ServerSocket.h"
 #include "connection/WorldMsgListener.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace e2d {
@@ -21,7 +23,56 @@ MsgManagerSeams s_msgDefaultSeams;
 MsgManager* s_msgFirst = nullptr;
 MsgManager* s_msgSecond = nullptr;
 
+// Every manager alive, so that the process's end can stop their threads
+// (a manager a script or a tool never deleted included). Guards msgLiveManagers()
+// and s_msgExitHookInstalled; never held while a manager waits for a thread
+// that takes it.
+std::mutex s_msgLiveMutex;
+bool s_msgExitHookInstalled = false;
+
+// Never destroyed, so that a manager deleted late in the process's teardown
+// still finds it.
+std::vector<MsgManager*>& msgLiveManagers()
+{
+    static auto* live = new std::vector<MsgManager*>();
+    return *live;
+}
+
 } // namespace
+
+void MsgManager::endThreadsOfLiveManagers()
+{
+    std::lock_guard<std::mutex> lock(s_msgLiveMutex);
+    for (MsgManager* manager : msgLiveManagers()) {
+        manager->endThreads();
+    }
+}
+
+void MsgManager::registerLive(MsgManager* manager)
+{
+    std::lock_guard<std::mutex> lock(s_msgLiveMutex);
+    if (!s_msgExitHookInstalled) {
+        s_msgExitHookInstalled = true;
+        // Objects with static storage are torn down in the reverse order of
+        // their making, and exit handlers take their place in that order. The
+        // error categories a connect thread may still report through are
+        // made now, so they are gone only after the hook has run.
+        (void)asio::error::get_system_category();
+        (void)asio::error::get_netdb_category();
+        (void)asio::error::get_addrinfo_category();
+        (void)asio::error::get_misc_category();
+        (void)std::generic_category();
+        std::atexit(&MsgManager::endThreadsOfLiveManagers);
+    }
+    msgLiveManagers().push_back(manager);
+}
+
+void MsgManager::unregisterLive(MsgManager* manager)
+{
+    std::lock_guard<std::mutex> lock(s_msgLiveMutex);
+    std::vector<MsgManager*>& live = msgLiveManagers();
+    live.erase(std::remove(live.begin(), live.end(), manager), live.end());
+}
 
 MsgManager* MsgManager::getInstance()
 {
@@ -91,22 +142,34 @@ MsgManager::MsgManager(int connectionIndex, const MsgManagerSeams& seams)
     _ioThread = std::thread([this] { _io.run(); });
     _hookHandles.push_back(_frameEvents->addHook("director_before_update", [this] { onBeforeUpdate(); }));
     _hookHandles.push_back(_frameEvents->addHook("director_after_draw", [this] { update(0.0f); }));
+    registerLive(this);
 }
 
 MsgManager::~MsgManager()
 {
+    unregisterLive(this);
     for (int handle : _hookHandles) {
         _frameEvents->removeHook(handle);
     }
     destroySocket();
+    endThreads();
+}
+
+void MsgManager::endThreads()
+{
     // A connect in flight is cancelled, not waited for: its socket is closed
     // (which ends the wait at once) and none is started after this point.
+    std::shared_ptr<ServerSocket> current;
     {
         std::lock_guard<std::mutex> lock(_socketMutex);
         _shuttingDown = true;
         if (_pendingSocket) {
             _pendingSocket->close();
         }
+        current = _currentSocket;
+    }
+    if (current) {
+        current->close();
     }
     reapConnectThreads(true);
     {
@@ -114,10 +177,13 @@ MsgManager::~MsgManager()
         _pendingSocket.reset();
         _currentSocket.reset();
     }
+    _stopped = true;
     _alive.reset();
     _work.reset();
     _io.stop();
-    _ioThread.join();
+    if (_ioThread.joinable()) {
+        _ioThread.join();
+    }
 }
 
 std::shared_ptr<ServerSocket> MsgManager::getCurrentSocket() const
@@ -186,6 +252,12 @@ void MsgManager::connectSocket()
 void MsgManager::startConnectThread(uint64_t generation, std::string host, int port)
 {
     reapConnectThreads(false);
+    {
+        std::lock_guard<std::mutex> lock(_socketMutex);
+        if (_shuttingDown) {
+            return; // the threads have ended for good
+        }
+    }
     ConnectThread t;
     t.done = std::make_shared<std::atomic<bool>>(false);
     auto done = t.done;

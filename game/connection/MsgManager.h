@@ -10,6 +10,11 @@
 // _socketMutex guards the current and pending socket references; it is the
 // only lock here and is never held while calling out.
 //
+// No thread of a manager outlives the process's objects: the destructor
+// ends them, and at the process's end (an exit handler installed with the
+// first manager) every manager still alive has its connections closed, its
+// connect cancelled and its threads joined; such a manager stays inert.
+//
 // Engine seams (each documented in its header): MsgClock, FrameEvents,
 // EngineThreadQueue, MsgListener. A manager made without them uses the system
 // clock, the process-wide local queue and frame events, and reports to the
@@ -122,6 +127,12 @@ private:
     void onConnectSucceeded(uint64_t generation);
     void onConnectFailed(uint64_t generation);
     void reapConnectThreads(bool all);
+    // Closes the sockets, cancels a connect and joins every thread; once
+    // only, later calls do nothing. Main thread.
+    void endThreads();
+    static void registerLive(MsgManager* manager);
+    static void unregisterLive(MsgManager* manager);
+    static void endThreadsOfLiveManagers();
 
     int _connectionIndex;
     MsgClock* _clock;

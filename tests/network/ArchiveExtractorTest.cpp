@@ -106,14 +106,58 @@ TEST(ArchiveExtractor, DamagedArchivesLeaveNoHalfFiles)
     std::string error;
     EXPECT_FALSE(ArchiveExtractor::extract(zip, tree.path("out/"), &error));
     EXPECT_NE(error.find("second.txt"), std::string::npos) << error;
-    // The damaged entry never replaced the file; no temporary file is left.
+    // The damaged entry never replaced the file, the entry before it is
+    // gone again, and no temporary file is left.
     EXPECT_EQ(TempTree::read(tree.path("out/second.txt")), "kept");
-    EXPECT_EQ(listTree(tree.path("out/")), (std::vector<std::string>{"first.txt", "second.txt"}));
+    EXPECT_EQ(listTree(tree.path("out/")), (std::vector<std::string>{"second.txt"}));
+
+    // Folders the refused archive made go with it.
+    const std::string nested = tree.path("nested.zip");
+    ASSERT_TRUE(
+        e2dtest::writeZip(nested, {{"a/b/one.txt", "one"}, {"c/", ""}, {"a/two.txt", "TWO-ENTRY-DATA", false, true}}));
+    ASSERT_TRUE(e2dtest::damageZip(nested, "TWO-ENTRY-DATA"));
+    tree.makeDir("kept/a");
+    EXPECT_FALSE(ArchiveExtractor::extract(nested, tree.path("fresh/"), nullptr));
+    EXPECT_FALSE(TempTree::exists(tree.path("fresh")));
+    EXPECT_FALSE(ArchiveExtractor::extract(nested, tree.path("kept/"), nullptr));
+    EXPECT_EQ(listTree(tree.path("kept/")), (std::vector<std::string>{"a/"}));
 
     tree.write("not-a-zip.zip", "plain text");
     EXPECT_FALSE(ArchiveExtractor::extract(tree.path("not-a-zip.zip"), tree.path("out2/"), nullptr));
     EXPECT_FALSE(ArchiveExtractor::extract(tree.path("missing.zip"), tree.path("out2/"), nullptr));
     EXPECT_FALSE(TempTree::exists(tree.path("out2")));
+}
+
+TEST(ArchiveExtractor, RefusesArchivesThatStandForMoreThanTheirSize)
+{
+    const struct {
+        const char* what;
+        int count;
+        std::string content;
+        bool deflated;
+        const char* error; // empty: extracts
+    } cases[] = {
+        {"one entry", 1, std::string(4096, 'x'), false, ""},
+        {"one deflated entry at deflate's best", 1, std::string(1 << 20, '\0'), true, ""},
+        {"entries reading the same stored bytes", 16, std::string(4096, 'x'), false, "share their data"},
+        {"entries reading the same deflated bytes", 16, std::string(1 << 20, '\0'), true, "unpack to more than"},
+        {"more entries than bytes could hold", 200, std::string(64 << 10, 'y'), true, "unpack to more than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        tree.write("package.zip", e2dtest::zipWithSharedData(c.count, c.content, c.deflated));
+        std::string error;
+        const bool extracted = ArchiveExtractor::extract(tree.path("package.zip"), tree.path("out/"), &error);
+        EXPECT_EQ(extracted, *c.error == '\0') << error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        if (extracted) {
+            EXPECT_EQ(TempTree::read(tree.path("out/e00")), c.content);
+        } else {
+            // Refused before a byte was written.
+            EXPECT_FALSE(TempTree::exists(tree.path("out")));
+        }
+    }
 }
 
 TEST(FileChecksum, Md5OfFiles)

@@ -5,6 +5,7 @@
 #include "renderer/RenderEnvironment.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace e2d {
@@ -29,6 +30,18 @@ template <typename AlphaAt> std::pair<int, int> ninePatchRun(int n, AlphaAt alph
         previous = alpha;
     }
     return {start, previous == 0 ? start : n};
+}
+
+// A frame comes from a sheet file: its numbers are only turned into pixel
+// positions once they are finite and within the image, so that no
+// conversion can overflow. Origins may lie on the far edge (nothing to read
+// there) and sizes may reach past the image (the lines are clipped).
+bool ninePatchFrameFits(const Rect& frame, int imageW, int imageH)
+{
+    const float longest = static_cast<float>(std::max(imageW, imageH));
+    auto within = [](float v, float limit) { return std::isfinite(v) && v >= 0.0f && v <= limit; };
+    return within(frame.origin.x, static_cast<float>(imageW)) && within(frame.origin.y, static_cast<float>(imageH)) &&
+           within(frame.size.width, longest) && within(frame.size.height, longest);
 }
 
 } // namespace
@@ -61,6 +74,12 @@ Rect NinePatchImageParser::parseCapInset() const
         return Rect();
     }
     const int imageW = _image->getWidth(), imageH = _image->getHeight();
+    if (!ninePatchFrameFits(_imageFrame, imageW, imageH)) {
+        log("NinePatchImageParser: \"%s\": frame (%g, %g, %g, %g) is not inside the %d x %d image; no cap insets read",
+            _image->getFilePath().c_str(), double(_imageFrame.origin.x), double(_imageFrame.origin.y),
+            double(_imageFrame.size.width), double(_imageFrame.size.height), imageW, imageH);
+        return Rect();
+    }
     const unsigned char* pixels = _image->getData();
     const int x = static_cast<int>(_imageFrame.origin.x), y = static_cast<int>(_imageFrame.origin.y);
     const int w = static_cast<int>(_imageFrame.size.width), h = static_cast<int>(_imageFrame.size.height);

@@ -23,8 +23,11 @@ public:
 
     void setSpriteFrameInfo(Image* image, const Rect& frameRect, bool rotated);
 
-    // Only RGBA8888 images are read, and never outside the image: the frame
-    // is clipped to it. Anything else gives a zero rectangle.
+    // Only RGBA8888 images are read, and never outside the image: a frame
+    // reaching past it is clipped to it. A frame with a number that is not
+    // finite, a negative one, an origin past the image or a side longer than
+    // the image's longer side is refused with a log line. Anything refused
+    // gives a zero rectangle.
     Rect parseCapInset() const;
 
 private:

@@ -45,9 +45,12 @@ public:
 
     const Settings& getSettings() const { return _settings; }
     void setSettings(const Settings& settings) { _settings = settings; }
-    // Reads the settings file through FileUtils; on a missing file nothing
-    // changes and true is returned. A bad line is logged with the file name
-    // and line number and the file is refused whole (false).
+    // Reads the settings file found through FileUtils; on a missing file
+    // nothing changes and true is returned. Only a regular file of at most
+    // 64 KiB is read, and opening it never waits: anything else (a FIFO, a
+    // device, a folder) is refused with a log line (false). A bad line is
+    // logged with the file name and line number and the file is refused
+    // whole (false).
     bool loadSettingsFile(const std::string& fileName);
     // Parses settings text over the current settings; false and *error on a
     // bad line (nothing changes then).

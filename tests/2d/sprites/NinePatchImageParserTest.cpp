@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 using e2d::NinePatchImageParser;
@@ -125,4 +126,31 @@ TEST(NinePatchImageParser, NeverReadsOutsideTheImage)
     e2d::Image rgb;
     NinePatchImageParser empty(&rgb, Rect(0, 0, 5, 5), false);
     EXPECT_EQ(empty.parseCapInset(), Rect());
+}
+
+TEST(NinePatchImageParser, RefusesFramesOutsideTheImageBeforeConvertingThem)
+{
+    // Numbers a sheet file may hold that no pixel position can take.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Rect frames[] = {
+        Rect(0, 0, 1e16f, 16),  Rect(0, 0, 16, 1e16f), Rect(1e16f, 0, 4, 4), Rect(0, -1e16f, 4, 4),
+        Rect(0, 0, -1e16f, 4),  Rect(0, 0, inf, 4),    Rect(nan, 0, 4, 4),   Rect(0, 0, 4, nan),
+        Rect(-inf, -inf, 4, 4), Rect(6, 0, 4, 4),      Rect(0, 0, 11, 5),
+    };
+    AlphaImage img(5, 5, ninePatchFiveByFive());
+    for (const Rect& frame : frames) {
+        for (bool rotated : {false, true}) {
+            NinePatchImageParser parser(img.image, frame, rotated);
+            EXPECT_EQ(parser.parseCapInset(), Rect())
+                << frame.origin.x << "," << frame.origin.y << " " << frame.size.width << "x" << frame.size.height
+                << (rotated ? " rotated" : "");
+        }
+    }
+    // The far edge is still inside: nothing to read there, and no refusal
+    // of the frames next to it.
+    NinePatchImageParser edge(img.image, Rect(5, 5, 0, 0), false);
+    EXPECT_EQ(edge.parseCapInset(), Rect());
+    NinePatchImageParser whole(img.image, Rect(0, 0, 5, 5), false);
+    EXPECT_EQ(whole.parseCapInset(), Rect(1, 1, 2, 1));
 }

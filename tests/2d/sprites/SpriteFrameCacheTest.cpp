@@ -206,6 +206,32 @@ TEST_F(SpriteFrameCacheTest, MalformedSheetsAreRefusedWithALogLine)
     EXPECT_EQ(cache->getSpriteFrameByName("inline"), nullptr);
 }
 
+TEST_F(SpriteFrameCacheTest, NinePatchFramesWithHugeOrBrokenNumbersGetNoInsets)
+{
+    writeImage("hostile.png", spriteSheetFuzzPixels());
+    Texture2D* texture = director->getTextureCache()->addImage(tree.path("hostile.png"));
+    ASSERT_NE(texture, nullptr);
+    // The shape of a few hundred bytes of sheet that used to turn 1e16 into
+    // a pixel position.
+    const char* const frames[] = {"{{0,0},{1e16,16}}", "{{0,0},{16,1e16}}", "{{1e16,0},{16,16}}", "{{0,-1e16},{8,8}}",
+                                  "{{0,0},{1e39,16}}"};
+    for (const char* frame : frames) {
+        for (bool rotated : {false, true}) {
+            const std::string sheet =
+                std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>metadata</key><dict>"
+                            "<key>format</key><integer>2</integer></dict><key>frames</key><dict>"
+                            "<key>a.9.png</key><dict><key>frame</key><string>") +
+                frame + "</string>" + (rotated ? "<key>rotated</key><true/>" : "") +
+                "<key>offset</key><string>{0,0}</string><key>sourceSize</key><string>{16,16}</string>"
+                "</dict></dict></dict></plist>";
+            EXPECT_EQ(runSpriteSheetInput(reinterpret_cast<const uint8_t*>(sheet.data()), sheet.size(), texture,
+                                          tree.path("animations.plist")),
+                      "")
+                << frame << (rotated ? " rotated" : "");
+        }
+    }
+}
+
 TEST_F(SpriteFrameCacheTest, FuzzCorpusSheetsAndAnimationsStayConsistent)
 {
     writeImage("fuzzsheet.png", spriteSheetFuzzPixels());

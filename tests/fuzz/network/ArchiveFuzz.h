@@ -1,8 +1,10 @@
 #pragma once
 // One fuzz input through the archive extractor: the bytes are written as a
 // package and unpacked into a fresh folder. Whatever happens, nothing may
-// appear beside that folder, and what is inside may only be plain folders
-// and files. Shared by the libFuzzer target and the corpus replay test.
+// appear beside that folder, what is inside may only be plain folders and
+// files, a refused archive leaves nothing at all, and an accepted one never
+// unpacks to more than deflate's best ratio allows. Shared by the libFuzzer
+// target and the corpus replay test.
 
 #include "network/ArchiveExtractor.h"
 
@@ -39,12 +41,21 @@ inline std::string runArchiveInput(const uint8_t* data, size_t size)
         if (name != "package.zip" && name != "out")
             problem = "something was written beside the folder: " + name;
     }
+    uint64_t unpacked = 0;
     for (auto it = fs::recursive_directory_iterator(root / "out", ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         const fs::file_status status = it->symlink_status(ec);
         if (!fs::is_regular_file(status) && !fs::is_directory(status))
             problem = "an unpacked entry is neither a file nor a folder: " + it->path().string();
+        if (!extracted)
+            problem = "a refused archive left " + it->path().string();
+        if (fs::is_regular_file(status))
+            unpacked += fs::file_size(it->path(), ec);
     }
+    if (!extracted && fs::exists(root / "out", ec))
+        problem = "a refused archive left its folder";
+    if (unpacked > static_cast<uint64_t>(size) * 1032u)
+        problem = "more unpacked than deflate can stand for: " + std::to_string(unpacked) + " bytes";
     fs::remove_all(root, ec);
     return problem;
 }

@@ -138,3 +138,31 @@ std::string makeProto3DescriptorSet()
         throw std::runtime_error("bad test descriptor text");
     return set.SerializeAsString();
 }
+
+std::string makeWideDescriptorSet(int width)
+{
+    using google::protobuf::FieldDescriptorProto;
+    google::protobuf::FileDescriptorSet set;
+    google::protobuf::FileDescriptorProto* file = set.add_file();
+    file->set_name("wide.proto");
+    file->set_package("w");
+    google::protobuf::DescriptorProto* wide = file->add_message_type();
+    wide->set_name("Wide");
+    auto add = [&](const std::string& name, int number, FieldDescriptorProto::Type type,
+                   FieldDescriptorProto::Label label) {
+        FieldDescriptorProto* field = wide->add_field();
+        field->set_name(name);
+        field->set_number(number);
+        field->set_type(type);
+        field->set_label(label);
+        return field;
+    };
+    for (int i = 1; i <= width - 3; ++i)
+        add("f" + std::to_string(i), i, FieldDescriptorProto::TYPE_INT32, FieldDescriptorProto::LABEL_OPTIONAL);
+    add("names", width - 2, FieldDescriptorProto::TYPE_STRING, FieldDescriptorProto::LABEL_REPEATED);
+    add("dflt", width - 1, FieldDescriptorProto::TYPE_INT32, FieldDescriptorProto::LABEL_OPTIONAL)
+        ->set_default_value("7");
+    add("child", width, FieldDescriptorProto::TYPE_MESSAGE, FieldDescriptorProto::LABEL_OPTIONAL)
+        ->set_type_name(".w.Wide");
+    return set.SerializeAsString();
+}

@@ -30,3 +30,7 @@ std::string makeAllKindsDescriptorSet();
 // A proto3 file ("p3.Open"): fields without presence, packed arrays, an
 // open enum, a proto3 optional field.
 std::string makeProto3DescriptorSet();
+// "w.Wide": `width` fields in all: int32 "f1" .. "f<width - 3>", a repeated
+// string "names", an int32 "dflt" with the default 7 and the message's own
+// type as "child", numbered in that order from 1.
+std::string makeWideDescriptorSet(int width);

@@ -4,6 +4,7 @@
 // bytes the generated serializer writes, and corrupt bodies must be refused
 // exactly when the runtime refuses them.
 #include "LuaCodecHost.h"
+#include "bindings/LuaMessageDecoder.h"
 
 #include "protocol/message.pb.h"
 
@@ -299,10 +300,14 @@ bool runtimeParses(const std::string& bytes, Message* out)
     return out->MergePartialFromCodedStream(&in) && in.ConsumedEntireMessage();
 }
 
-class LuaProtobufCodecDifferential : public ::testing::Test {
+// Run twice: with the decoder's stack slots as usual, and with every level
+// read straight into its table.
+class LuaProtobufCodecDifferential : public ::testing::TestWithParam<int> {
 protected:
+    void TearDown() override { e2d::LuaMessageDecoder::setSlotBudget(e2d::LuaMessageDecoder::kSlotBudget); }
     void SetUp() override
     {
+        e2d::LuaMessageDecoder::setSlotBudget(GetParam());
         const std::string kinds = makeAllKindsDescriptorSet(), open = makeProto3DescriptorSet();
         for (const std::string* bytes : {&kinds, &open}) {
             FileDescriptorSet set;
@@ -353,7 +358,7 @@ const char* const kTypes[] = {"msg.EyeMonster",        "msg.EyePlayer",    "msg.
                               "msg.ShenMoFightReward", "msg.SkillBuilder", "msg.ResultResp",
                               "msg.BeautyBuilder",     "t.AllKinds",       "p3.Open"};
 
-TEST_F(LuaProtobufCodecDifferential, TablesAndBytesAgreeWithTheRuntime)
+TEST_P(LuaProtobufCodecDifferential, TablesAndBytesAgreeWithTheRuntime)
 {
     lua_State* L = _host.state();
     for (const char* name : kTypes) {
@@ -389,7 +394,7 @@ TEST_F(LuaProtobufCodecDifferential, TablesAndBytesAgreeWithTheRuntime)
     }
 }
 
-TEST_F(LuaProtobufCodecDifferential, CorruptBodiesAreRefusedExactlyWhenTheRuntimeRefusesThem)
+TEST_P(LuaProtobufCodecDifferential, CorruptBodiesAreRefusedExactlyWhenTheRuntimeRefusesThem)
 {
     lua_State* L = _host.state();
     int refused = 0, accepted = 0;
@@ -433,7 +438,7 @@ TEST_F(LuaProtobufCodecDifferential, CorruptBodiesAreRefusedExactlyWhenTheRuntim
 }
 
 // Bodies written by hand for what random messages rarely produce.
-TEST_F(LuaProtobufCodecDifferential, HandWrittenBodiesAgreeWithTheRuntime)
+TEST_P(LuaProtobufCodecDifferential, HandWrittenBodiesAgreeWithTheRuntime)
 {
     struct Case {
         const char* what;
@@ -494,6 +499,12 @@ TEST_F(LuaProtobufCodecDifferential, HandWrittenBodiesAgreeWithTheRuntime)
         lua_pop(L, 1);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(SlotBudgets, LuaProtobufCodecDifferential,
+                         ::testing::Values(e2d::LuaMessageDecoder::kSlotBudget, 0),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 0 ? std::string("IntoTables") : std::string("InSlots");
+                         });
 
 } // namespace
 } // namespace lua_protobuf_codec_differential_test

@@ -234,6 +234,93 @@ TEST_F(LuaProtobufCodec, RefusesBadInputWithAnErrorText)
               "");
 }
 
+namespace {
+
+void appendVarint(std::string& out, uint64_t v)
+{
+    while (v >= 0x80) {
+        out += static_cast<char>((v & 0x7F) | 0x80);
+        v >>= 7;
+    }
+    out += static_cast<char>(v);
+}
+
+// A "w.Wide" body nested `levels` deep: at level L field fi holds
+// (i * 7 + L) % 1000 + 1, "names" holds "a<L>" and "b", "dflt" is unset.
+std::string wideBody(int width, int levels)
+{
+    std::string inner;
+    for (int level = levels - 1; level >= 0; --level) {
+        std::string body;
+        for (int i = 1; i <= width - 3; ++i) {
+            appendVarint(body, static_cast<uint64_t>(i) << 3);
+            appendVarint(body, static_cast<uint64_t>((i * 7 + level) % 1000 + 1));
+        }
+        for (const std::string& name : {"a" + std::to_string(level), std::string("b")}) {
+            appendVarint(body, (static_cast<uint64_t>(width - 2) << 3) | 2);
+            appendVarint(body, name.size());
+            body += name;
+        }
+        if (!inner.empty()) {
+            appendVarint(body, (static_cast<uint64_t>(width) << 3) | 2);
+            appendVarint(body, inner.size());
+            body += inner;
+        }
+        inner = std::move(body);
+    }
+    return inner;
+}
+
+} // namespace
+
+TEST_F(LuaProtobufCodec, WideMessagesDecodeAtEveryDepthTheLimitsAllow)
+{
+    constexpr int kWidth = 2000;
+    host.setString("WIDE_SCHEMA", makeWideDescriptorSet(kWidth));
+    ASSERT_EQ(host.run("assert(pb.register(WIDE_SCHEMA))"), "");
+    ASSERT_EQ(host.run(R"lua(
+    function checkWide(t, width)
+      local level = 0
+      while t do
+        for i = 1, width - 3 do
+          local want = (i * 7 + level) % 1000 + 1
+          if t["f" .. i] ~= want then error("level " .. level .. " f" .. i .. ": " .. tostring(t["f" .. i]), 0) end
+        end
+        same(t.names, { "a" .. level, "b" }, "level " .. level .. " names")
+        if t.dflt ~= 7 then error("level " .. level .. ": no default", 0) end
+        level = level + 1
+        t = t.child
+      end
+      return level
+    end
+  )lua"),
+              "");
+    // 1 and 10 levels, 40 (about 360 KB), and the deepest the codec allows.
+    for (int levels : {1, 10, 40, 65}) {
+        host.setString("WIDE", wideBody(kWidth, levels));
+        EXPECT_EQ(host.run("local t, err = pb.decode('w.Wide', WIDE) assert(t, err) "
+                           "assert(checkWide(t, " +
+                           std::to_string(kWidth) + ") == " + std::to_string(levels) + ")"),
+                  "")
+            << levels << " levels";
+    }
+    host.setString("WIDE", wideBody(kWidth, 66));
+    EXPECT_EQ(host.run("refused('truncated or corrupt', pb.decode('w.Wide', WIDE))"), "");
+    // A later occurrence of a message field is merged into the first, on the
+    // wide path as on the narrow one: the level below the top holds its
+    // child twice.
+    const std::string twice = wideBody(kWidth, 2) + wideBody(kWidth, 2);
+    std::string top = wideBody(kWidth, 1);
+    appendVarint(top, (static_cast<uint64_t>(kWidth) << 3) | 2);
+    appendVarint(top, twice.size());
+    host.setString("TWICE", top + twice);
+    EXPECT_EQ(
+        host.run("local t = assert(pb.decode('w.Wide', TWICE)) "
+                 "same(t.child.names, { 'a0', 'b', 'a0', 'b' }) same(t.child.child.names, { 'a1', 'b', 'a1', 'b' }) "
+                 "assert(t.child.child.child == nil and t.child.child.f5 == 37)"),
+        "");
+}
+
 TEST_F(LuaProtobufCodec, RegistrationAcceptsTheSameSetAgainButNotAConflict)
 {
     EXPECT_EQ(host.run(R"lua(

@@ -2,8 +2,11 @@
 // with the preset results, delivered through the main-thread hand-back.
 
 #include "platform/linux/LocalChannelService.h"
+#include "support/TempTree.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <functional>
 #include <string>
@@ -80,6 +83,29 @@ TEST_F(LocalChannelServiceTest, BadSettingsAreRefusedWhole)
         EXPECT_FALSE(service.loadSettingsText(c.text, &error)) << c.text;
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
         EXPECT_EQ(service.getSettings().channelType, 0);
+    }
+}
+
+TEST_F(LocalChannelServiceTest, OnlyARegularSettingsFileIsRead)
+{
+    test::TempTree tree;
+    tree.write("plain.conf", "channel_type = 7\n");
+    tree.write("big.conf", "# " + std::string(64 * 1024, 'x') + "\n");
+    tree.makeDir("folder.conf");
+    // Nobody ever opens the other end: opening it for reading would wait for good.
+    ASSERT_EQ(::mkfifo(tree.path("fifo.conf").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        bool accepted;
+        int channelType;
+    } cases[] = {
+        {"fifo.conf", false, 0},   {"folder.conf", false, 0}, {"big.conf", false, 0},
+        {"missing.conf", true, 0}, {"plain.conf", true, 7},
+    };
+    for (const auto& c : cases) {
+        LocalChannelService fresh;
+        EXPECT_EQ(fresh.loadSettingsFile(tree.path(c.name)), c.accepted) << c.name;
+        EXPECT_EQ(fresh.getSettings().channelType, c.channelType) << c.name;
     }
 }
 

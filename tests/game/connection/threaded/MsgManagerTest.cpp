@@ -16,6 +16,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -422,6 +425,63 @@ TEST_F(MsgManagerTest, DestroyingTheManagerCancelsAConnectInFlight)
     EXPECT_LT(secondsSince(start), 2.0);
     _queue.runPending();
     EXPECT_FALSE(called);
+}
+
+namespace {
+
+int s_tasksBeforeManagers = 0;
+
+int runningTasks()
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+// Runs after the manager's own exit handler (exit handlers run in the
+// reverse order of their installing): by then no thread of a manager runs.
+void requireNoManagerThreadAtExit()
+{
+    if (runningTasks() > s_tasksBeforeManagers) {
+        std::fprintf(stderr, "%d threads of a manager still running at exit\n", runningTasks() - s_tasksBeforeManagers);
+        std::_Exit(3);
+    }
+}
+
+} // namespace
+
+// A manager nobody deleted (as a script's or a tool's may be) while its
+// connect waits on a host that never answers: the process ends cleanly, with
+// its threads joined before the objects they use are torn down.
+TEST(MsgManagerExit, AConnectPendingAtExitEndsWithTheProcess)
+{
+    UnansweringListener silent;
+    if (silent.port() == 0)
+        GTEST_SKIP() << "the accept queue could not be filled";
+    // A fresh process of its own: the exit handler must be installed by the
+    // first manager made after the check above was.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // A sanitizer may start a helper thread of its own with the
+            // first thread made: it is there before the count.
+            std::thread([] {}).join();
+            s_tasksBeforeManagers = runningTasks();
+            std::atexit(&requireNoManagerThreadAtExit);
+            auto* manager = new MsgManager();
+            manager->createSocketAsync("127.0.0.1", silent.port(), true, nullptr);
+            // The network thread and the connect thread are both running.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (runningTasks() < s_tasksBeforeManagers + 2 && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (runningTasks() < s_tasksBeforeManagers + 2)
+                std::_Exit(4);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MsgManagerTest, SentMessagesHaveTheClientHeader)
