@@ -30,6 +30,9 @@ struct Bone {
     float d = 1.0f;
     float worldX = 0.0f;
     float worldY = 0.0f;
+    // False while the bone belongs to skins the skeleton does not wear: it is
+    // then neither posed nor are its slots drawn.
+    bool active = true;
 
     void setToSetupPose();
     // From the local pose and the parent's world transform, which must be

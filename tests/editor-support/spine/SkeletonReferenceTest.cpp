@@ -1,0 +1,188 @@
+// Skeleton files of format 3.8 (in reference/) with the values the format
+// means for them: each case is driven frame by frame at 30 frames a second
+// (actions of a frame, then one update, apply and world transform) and the
+// sampled frames compared with the table within 1e-3.
+
+#include "editor-support/spine/SkeletonRuntimeFixture.h"
+
+#include "editor-support/spine/runtime/AnimationState.h"
+#include "editor-support/spine/runtime/AnimationStateData.h"
+#include "editor-support/spine/runtime/Skeleton.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace e2d {
+namespace {
+
+struct Action {
+    int step;
+    bool add; // queue after the track's entries instead of setting
+    const char* animation;
+    bool loop;
+    float delay;
+};
+
+struct Mix {
+    const char* from;
+    const char* to;
+    float duration;
+};
+
+// "bone.field": x, y, rot (local), a, b, c, d (world matrix), active (0/1);
+// "slot.field": lr, lg, lb, la (light colour), dr, dg, db (dark colour),
+// shown (0/1: an attachment that is drawn).
+struct Probe {
+    const char* what;
+    float expected;
+};
+
+struct Sample {
+    int step;
+    std::vector<Probe> probes;
+};
+
+struct ReferenceCase {
+    const char* name;
+    const char* file;
+    const char* skin;
+    float defaultMix;
+    std::vector<Mix> mixes;
+    std::vector<Action> actions;
+    std::vector<Sample> samples;
+};
+
+std::string readReference(const std::string& name)
+{
+    std::ifstream in(std::string(E2D_SPINE_REFERENCE_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+float wrappedDegrees(float degrees)
+{
+    return degrees - 360.0f * std::floor(degrees / 360.0f + 0.5f);
+}
+
+// The value a probe reads; false when it names nothing.
+bool readProbe(const spine::Skeleton& skeleton, const std::string& what, float* out)
+{
+    const std::size_t dot = what.find('.');
+    const std::string name = what.substr(0, dot), field = what.substr(dot + 1);
+    if (const spine::Bone* bone = skeleton.findBone(name)) {
+        const std::pair<const char*, float> fields[] = {
+            {"x", bone->x}, {"y", bone->y}, {"rot", bone->rotation}, {"a", bone->a},
+            {"b", bone->b}, {"c", bone->c}, {"d", bone->d},          {"active", bone->active ? 1.0f : 0.0f}};
+        for (const auto& f : fields)
+            if (field == f.first) {
+                *out = f.second;
+                return true;
+            }
+        return false;
+    }
+    if (const spine::Slot* slot = skeleton.findSlot(name)) {
+        const std::pair<const char*, float> fields[] = {
+            {"lr", slot->color.r},     {"lg", slot->color.g},
+            {"lb", slot->color.b},     {"la", slot->color.a},
+            {"dr", slot->darkColor.r}, {"dg", slot->darkColor.g},
+            {"db", slot->darkColor.b}, {"shown", slot->attachment && slot->bone.active ? 1.0f : 0.0f}};
+        for (const auto& f : fields)
+            if (field == f.first) {
+                *out = f.second;
+                return true;
+            }
+    }
+    return false;
+}
+
+class SkeletonReferenceTest : public test::SkeletonRuntimeFixture, public testing::WithParamInterface<ReferenceCase> {};
+
+TEST_P(SkeletonReferenceTest, GivesTheValuesTheFormatMeans)
+{
+    const ReferenceCase& c = GetParam();
+    test::LoadedSkeleton loaded = load(readReference(c.file), readReference("lab.atlas"));
+    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+    spine::Skeleton skeleton(loaded.data.get());
+    if (c.skin) {
+        ASSERT_TRUE(skeleton.setSkin(c.skin));
+        skeleton.setSlotsToSetupPose();
+    }
+    spine::AnimationStateData stateData(loaded.data.get());
+    ASSERT_TRUE(stateData.setDefaultMix(c.defaultMix));
+    for (const Mix& mix : c.mixes)
+        ASSERT_TRUE(stateData.setMix(mix.from, mix.to, mix.duration));
+    spine::AnimationState state(&stateData);
+
+    const int lastStep = c.samples.back().step;
+    auto sample = c.samples.begin();
+    for (int step = 0; step <= lastStep; ++step) {
+        for (const Action& action : c.actions) {
+            if (action.step != step)
+                continue;
+            spine::Animation* animation = loaded.data->findAnimation(action.animation);
+            ASSERT_NE(animation, nullptr) << action.animation;
+            if (action.add)
+                state.addAnimation(0, animation, action.loop, action.delay);
+            else
+                state.setAnimation(0, animation, action.loop);
+        }
+        state.update(step == 0 ? 0.0f : 1.0f / 30.0f);
+        state.apply(skeleton);
+        skeleton.updateWorldTransform();
+        if (sample == c.samples.end() || sample->step != step)
+            continue;
+        for (const Probe& probe : sample->probes) {
+            float value = 0.0f;
+            ASSERT_TRUE(readProbe(skeleton, probe.what, &value)) << probe.what;
+            const std::string what = probe.what;
+            const bool angle = what.size() > 4 && what.compare(what.size() - 4, 4, ".rot") == 0;
+            const float difference = angle ? wrappedDegrees(value - probe.expected) : value - probe.expected;
+            EXPECT_NEAR(difference, 0.0f, 1e-3f) << "frame " << step << ", " << probe.what << " is " << value;
+        }
+        ++sample;
+    }
+}
+
+const ReferenceCase kCases[] = {
+    {"modes",
+     "modes.json",
+     nullptr,
+     0.0f,
+     {},
+     {{0, false, "still", true, 0.0f}},
+     {{0, {{"normal.a", 0}, {"normal.b", -1}, {"normal.c", 2}, {"normal.d", 0}}}}},
+    {"curve",
+     "curve.json",
+     nullptr,
+     0.0f,
+     {},
+     {{0, false, "ease", false, 0.0f}},
+     {{0, {{"b.rot", 0}, {"b.x", 0}}}, {15, {{"b.rot", 45}, {"b.x", 50}}}, {30, {{"b.rot", 90}, {"b.x", 100}}}}},
+    // Once (1 s, x 0 to 100) with Slow (2 s, y 0 to 200) queued 0.51 s
+    // after it, mixed over 0.2 s.
+    {"queued_delay_off_frame",
+     "mixlab.json",
+     nullptr,
+     0.2f,
+     {},
+     {{0, false, "Once", false, 0.0f}, {0, true, "Slow", false, 0.51f}},
+     {{14, {{"t.x", 46.6667f}, {"t.y", 0}}},
+      {15, {{"t.x", 50}, {"t.y", 0}}},
+      {16, {{"t.x", 53.3333f}, {"t.y", 0}}},
+      {17, {{"t.x", 47.2222f}, {"t.y", 0.9444f}}},
+      {18, {{"t.x", 40}, {"t.y", 3}}},
+      {19, {{"t.x", 31.6667f}, {"t.y", 6.1667f}}},
+      {20, {{"t.x", 22.2222f}, {"t.y", 10.4444f}}},
+      {21, {{"t.x", 11.6667f}, {"t.y", 15.8333f}}},
+      {22, {{"t.x", 0}, {"t.y", 22.3333f}}},
+      {23, {{"t.x", 0}, {"t.y", 25.6667f}}},
+      {24, {{"t.x", 0}, {"t.y", 29}}}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SkeletonReferenceTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<ReferenceCase>& info) { return info.param.name; });
+
+} // namespace
+} // namespace e2d
