@@ -145,6 +145,45 @@ TEST_P(SkeletonReferenceTest, GivesTheValuesTheFormatMeans)
     }
 }
 
+// A parent mirrored by scaleX -1 (and stretched by scaleY 3): noScale keeps
+// the mirror, noScaleOrReflection turns it into a half turn; the skeleton's
+// own mirror is not the parent's.
+TEST_F(SkeletonReferenceTest, ReflectionIsKeptOnlyWhereTheModeSaysSo)
+{
+    test::skeletons::SkeletonJsonWriter w;
+    w.bone("root").bone("mirror", "root").boneExtra("\"scaleX\": -1, \"scaleY\": 3");
+    for (const char* mode : {"noScale", "noScaleOrReflection", "noRotationOrReflection", "onlyTranslation"})
+        w.bone(mode, "mirror", 10, 0).boneExtra(std::string("\"transform\": \"") + mode + "\"");
+    test::LoadedSkeleton loaded = load(w.str());
+    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+    const struct {
+        float skeletonScaleX;
+        const char* bone;
+        float a, b, c, d, worldX;
+    } rows[] = {
+        {1, "noScale", -1, 0, 0, 1, -10},
+        {1, "noScaleOrReflection", -1, 0, 0, -1, -10},
+        {1, "noRotationOrReflection", 1, 0, 0, 3, -10},
+        {1, "onlyTranslation", 1, 0, 0, 1, -10},
+        // Mirrored twice: the whole skeleton by -1 as well.
+        {-1, "noScale", 1, 0, 0, 1, 10},
+        {-1, "noScaleOrReflection", 1, 0, 0, -1, 10},
+        {-1, "onlyTranslation", -1, 0, 0, 1, 10},
+    };
+    for (const auto& row : rows) {
+        spine::Skeleton skeleton(loaded.data.get());
+        skeleton.scaleX = row.skeletonScaleX;
+        skeleton.updateWorldTransform();
+        const spine::Bone& bone = *skeleton.findBone(row.bone);
+        SCOPED_TRACE(std::string(row.bone) + " at skeleton scale " + std::to_string(row.skeletonScaleX));
+        EXPECT_NEAR(bone.a, row.a, 1e-5f);
+        EXPECT_NEAR(bone.b, row.b, 1e-5f);
+        EXPECT_NEAR(bone.c, row.c, 1e-5f);
+        EXPECT_NEAR(bone.d, row.d, 1e-5f);
+        EXPECT_NEAR(bone.worldX, row.worldX, 1e-5f);
+    }
+}
+
 const ReferenceCase kCases[] = {
     {"modes",
      "modes.json",
@@ -152,7 +191,27 @@ const ReferenceCase kCases[] = {
      0.0f,
      {},
      {{0, false, "still", true, 0.0f}},
-     {{0, {{"normal.a", 0}, {"normal.b", -1}, {"normal.c", 2}, {"normal.d", 0}}}}},
+     {{0,
+       {{"normal.a", 0},
+        {"normal.b", -1},
+        {"normal.c", 2},
+        {"normal.d", 0},
+        {"onlyTranslation.a", 1},
+        {"onlyTranslation.b", 0},
+        {"onlyTranslation.c", 0},
+        {"onlyTranslation.d", 1},
+        {"noRotationOrReflection.a", 1},
+        {"noRotationOrReflection.b", 0},
+        {"noRotationOrReflection.c", 0},
+        {"noRotationOrReflection.d", 2},
+        {"noScale.a", 0},
+        {"noScale.b", -1},
+        {"noScale.c", 1},
+        {"noScale.d", 0},
+        {"noScaleOrReflection.a", 0},
+        {"noScaleOrReflection.b", -1},
+        {"noScaleOrReflection.c", 1},
+        {"noScaleOrReflection.d", 0}}}}},
     {"curve",
      "curve.json",
      nullptr,

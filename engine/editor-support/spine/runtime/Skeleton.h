@@ -60,6 +60,9 @@ public:
     Color color;
     float x = 0.0f;
     float y = 0.0f;
+    // The whole skeleton's scale; a negative one mirrors it.
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
     float time = 0.0f;
 
 private:

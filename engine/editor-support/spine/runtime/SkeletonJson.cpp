@@ -9,6 +9,7 @@
 #include "editor-support/spine/runtime/SkeletonData.h"
 #include "editor-support/spine/runtime/Skin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -154,6 +155,20 @@ bool SkeletonJson::readBones(const Value& bones)
             !_fields.number(map, "scaleY", 1.0f, &bone->scaleY) ||
             !_fields.number(map, "shearX", 0.0f, &bone->shearX) || !_fields.number(map, "shearY", 0.0f, &bone->shearY))
             return false;
+        std::string mode;
+        if (!_fields.text(map, "transform", "normal", &mode))
+            return false;
+        static const std::pair<const char*, TransformMode> kModes[] = {
+            {"normal", TransformMode::Normal},
+            {"onlyTranslation", TransformMode::OnlyTranslation},
+            {"noRotationOrReflection", TransformMode::NoRotationOrReflection},
+            {"noScale", TransformMode::NoScale},
+            {"noScaleOrReflection", TransformMode::NoScaleOrReflection}};
+        const auto found =
+            std::find_if(std::begin(kModes), std::end(kModes), [&](const auto& entry) { return mode == entry.first; });
+        if (found == std::end(kModes))
+            return fail("unknown transform mode '" + mode + "'");
+        bone->transformMode = found->second;
         bone->length = length * _scale;
         bone->x *= _scale;
         bone->y *= _scale;
