@@ -212,13 +212,25 @@ const ReferenceCase kCases[] = {
         {"noScaleOrReflection.b", -1},
         {"noScaleOrReflection.c", 1},
         {"noScaleOrReflection.d", 0}}}}},
+    // One Bezier (0.25, 0, 0.75, 1) over a second: rotation 0 to 90, x 0 to
+    // 100, read through the ten-step polyline.
     {"curve",
      "curve.json",
      nullptr,
      0.0f,
      {},
      {{0, false, "ease", false, 0.0f}},
-     {{0, {{"b.rot", 0}, {"b.x", 0}}}, {15, {{"b.rot", 45}, {"b.x", 50}}}, {30, {{"b.rot", 90}, {"b.x", 100}}}}},
+     {{0, {{"b.rot", 0}, {"b.x", 0}}},
+      {3, {{"b.rot", 3.82979f}, {"b.x", 4.25532f}}},
+      {6, {{"b.rot", 11.70874f}, {"b.x", 13.00971f}}},
+      {9, {{"b.rot", 21.79817f}, {"b.x", 24.22018f}}},
+      {12, {{"b.rot", 33.10714f}, {"b.x", 36.78571f}}},
+      {15, {{"b.rot", 45}, {"b.x", 50}}},
+      {18, {{"b.rot", 56.89286f}, {"b.x", 63.21429f}}},
+      {21, {{"b.rot", 68.20183f}, {"b.x", 75.77982f}}},
+      {24, {{"b.rot", 78.29126f}, {"b.x", 86.99029f}}},
+      {27, {{"b.rot", 86.17021f}, {"b.x", 95.74468f}}},
+      {30, {{"b.rot", 90}, {"b.x", 100}}}}},
     // Once (1 s, x 0 to 100) with Slow (2 s, y 0 to 200) queued 0.51 s
     // after it, mixed over 0.2 s.
     {"queued_delay_off_frame",
