@@ -14,6 +14,7 @@ public:
     CurveTimeline(int valuesPerFrame, int frameCount);
 
     int getFrameCount() const { return static_cast<int>(_times.size()); }
+    float getFirstTime() const { return _times.empty() ? 0.0f : _times.front(); }
     float getDuration() const override { return _times.empty() ? 0.0f : _times.back(); }
 
     // Keys are set in time order, each at a time no earlier than the one

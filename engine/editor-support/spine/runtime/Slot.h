@@ -25,6 +25,7 @@ struct Slot {
     // through the skeleton's skins).
     void setToSetupPose(const Skeleton& skeleton);
     void setAttachmentToSetupPose(const Skeleton& skeleton);
+    void setAttachment(Attachment* shown) { attachment = shown; }
 };
 
 } // namespace spine
