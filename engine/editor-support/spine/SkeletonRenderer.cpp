@@ -174,7 +174,8 @@ void SkeletonRenderer::draw(e2d::Renderer* renderer, const e2d::Mat4& transform,
 
     for (Slot* slot : _skeleton->getDrawOrder()) {
         Attachment* attachment = slot->attachment;
-        if (!attachment)
+        // Slots of bones the skin does not bring are not shown.
+        if (!attachment || !slot->bone.active)
             continue;
         AttachmentVertices* vertices = nullptr;
         const Color* attachmentColour = nullptr;
@@ -250,7 +251,7 @@ void SkeletonRenderer::drawDebug(e2d::Renderer* renderer, const e2d::Mat4& trans
         e2d::glc::lineWidth(1);
         float corners[8];
         for (Slot* slot : _skeleton->getDrawOrder()) {
-            if (!slot->attachment || slot->attachment->getType() != AttachmentType::Region)
+            if (!slot->attachment || !slot->bone.active || slot->attachment->getType() != AttachmentType::Region)
                 continue;
             static_cast<RegionAttachment*>(slot->attachment)->computeWorldVertices(slot->bone, corners);
             const e2d::Vec2 points[4] = {e2d::Vec2(corners[0], corners[1]), e2d::Vec2(corners[2], corners[3]),
@@ -286,7 +287,8 @@ e2d::Rect SkeletonRenderer::getBoundingBox() const
     const float scaleX = getScaleX(), scaleY = getScaleY();
     for (Slot* slot : _skeleton->getSlots()) {
         Attachment* attachment = slot->attachment;
-        if (!attachment)
+        // Slots of bones the skin does not bring are not shown.
+        if (!attachment || !slot->bone.active)
             continue;
         int count = 0;
         float* positions = nullptr;

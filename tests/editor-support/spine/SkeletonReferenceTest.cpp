@@ -7,6 +7,7 @@
 
 #include "editor-support/spine/runtime/AnimationState.h"
 #include "editor-support/spine/runtime/AnimationStateData.h"
+#include "editor-support/spine/runtime/MeshAttachment.h"
 #include "editor-support/spine/runtime/Skeleton.h"
 
 #include <cmath>
@@ -30,7 +31,7 @@ struct Mix {
     float duration;
 };
 
-// "bone.field": x, y, rot (local), a, b, c, d (world matrix), active (0/1);
+// "bone.field": x, y, rot (local), a, b, c, d, wx, wy (world), active (0/1);
 // "slot.field": lr, lg, lb, la (light colour), dr, dg, db (dark colour),
 // shown (0/1: an attachment that is drawn).
 struct Probe {
@@ -73,8 +74,9 @@ bool readProbe(const spine::Skeleton& skeleton, const std::string& what, float* 
     const std::string name = what.substr(0, dot), field = what.substr(dot + 1);
     if (const spine::Bone* bone = skeleton.findBone(name)) {
         const std::pair<const char*, float> fields[] = {
-            {"x", bone->x}, {"y", bone->y}, {"rot", bone->rotation}, {"a", bone->a},
-            {"b", bone->b}, {"c", bone->c}, {"d", bone->d},          {"active", bone->active ? 1.0f : 0.0f}};
+            {"x", bone->x},       {"y", bone->y},      {"rot", bone->rotation}, {"a", bone->a},
+            {"b", bone->b},       {"c", bone->c},      {"d", bone->d},          {"active", bone->active ? 1.0f : 0.0f},
+            {"wx", bone->worldX}, {"wy", bone->worldY}};
         for (const auto& f : fields)
             if (field == f.first) {
                 *out = f.second;
@@ -181,6 +183,53 @@ TEST_F(SkeletonReferenceTest, ReflectionIsKeptOnlyWhereTheModeSaysSo)
         EXPECT_NEAR(bone.c, row.c, 1e-5f);
         EXPECT_NEAR(bone.d, row.d, 1e-5f);
         EXPECT_NEAR(bone.worldX, row.worldX, 1e-5f);
+    }
+}
+
+// Meshes on regions packed with their whitespace stripped (8 x 6 of a 10 x 10
+// image): the texture coordinates span the whole original image, in page
+// pixels of the 64 x 64 page.
+TEST_F(SkeletonReferenceTest, MeshesOnTrimmedRegionsSpanTheOriginalImage)
+{
+    test::LoadedSkeleton loaded = load(readReference("trim.json"), readReference("trim.atlas"));
+    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+    spine::Skeleton skeleton(loaded.data.get());
+    const struct {
+        const char* slot;
+        float pixels[8];
+    } rows[] = {
+        {"m", {-1, 8, 9, 8, 9, -2, -1, -2}},
+        // Packed a quarter turn round at (20, 0).
+        {"r", {28, 9, 28, -1, 18, -1, 18, 9}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.slot);
+        const auto* mesh = static_cast<const spine::MeshAttachment*>(skeleton.findSlot(row.slot)->attachment);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->uvs.size(), 8u);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_NEAR(mesh->uvs[static_cast<std::size_t>(i)] * 64.0f, row.pixels[i], 1e-3f) << i;
+    }
+}
+
+// A file of a later major version is refused by its version, with a line.
+TEST_F(SkeletonReferenceTest, LaterFormatVersionsAreRefused)
+{
+    const struct {
+        const char* version;
+        bool read;
+    } rows[] = {{"3.8.99", true}, {"3.7.94", true}, {"4.0.31", false}, {"4.1.00", false}, {"10.0", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.version);
+        logged.clear();
+        test::LoadedSkeleton loaded = load(std::string("{\"skeleton\": {\"spine\": \"") + row.version +
+                                           "\"}, \"bones\": [{\"name\": \"root\"}]}");
+        EXPECT_EQ(loaded.data != nullptr, row.read);
+        if (!row.read) {
+            ASSERT_EQ(logged.size(), 1u);
+            EXPECT_NE(logged[0].find(std::string("version ") + row.version + " is not read"), std::string::npos)
+                << logged[0];
+        }
     }
 }
 
@@ -321,6 +370,41 @@ const ReferenceCase kCases[] = {
       {67, {{"t.x", 0}, {"t.y", 46.6667f}}},
       {69, {{"t.x", 0}, {"t.y", 53.3333f}}},
       {71, {{"t.x", 0}, {"t.y", 60}}}}},
+    // A two-colour key from white on black to (1, 0, 0, 0x80) on green.
+    {"two_colour_tint",
+     "tint.json",
+     nullptr,
+     0.0f,
+     {},
+     {{0, false, "fade", false, 0.0f}},
+     {{0, {{"s.lr", 1}, {"s.lg", 1}, {"s.lb", 1}, {"s.la", 1}, {"s.dr", 0}, {"s.dg", 0}, {"s.db", 0}}},
+      {15, {{"s.lr", 1}, {"s.lg", 0.5f}, {"s.lb", 0.5f}, {"s.la", 0.75098f}, {"s.dr", 0}, {"s.dg", 0.5f}, {"s.db", 0}}},
+      {30, {{"s.lr", 1}, {"s.lg", 0}, {"s.lb", 0}, {"s.la", 0.50196f}, {"s.dr", 0}, {"s.dg", 1}, {"s.db", 0}}}}},
+    // "sword" belongs to the skin "armed": under "unarmed" it is neither
+    // posed nor is its slot shown.
+    {"skin_bone_inactive",
+     "skinbones.json",
+     "unarmed",
+     0.0f,
+     {},
+     {{0, false, "still", true, 0.0f}},
+     {{0,
+       {{"sword.active", 0},
+        {"sword.a", 0},
+        {"sword.b", 0},
+        {"sword.c", 0},
+        {"sword.d", 0},
+        {"sword.wx", 0},
+        {"sword.wy", 0},
+        {"blade.shown", 0}}}}},
+    {"skin_bone_active",
+     "skinbones.json",
+     "armed",
+     0.0f,
+     {},
+     {{0, false, "still", true, 0.0f}},
+     {{0,
+       {{"sword.active", 1}, {"sword.a", 1}, {"sword.d", 1}, {"sword.wx", 20}, {"sword.wy", 0}, {"blade.shown", 1}}}}},
     // Once (1 s, x 0 to 100) with Slow (2 s, y 0 to 200) queued 0.51 s
     // after it, mixed over 0.2 s.
     {"queued_delay_off_frame",

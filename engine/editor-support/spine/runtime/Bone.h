@@ -24,10 +24,11 @@ struct Bone {
     float shearX = 0.0f;
     float shearY = 0.0f;
 
-    float a = 1.0f;
+    // Zero until the bone is first posed.
+    float a = 0.0f;
     float b = 0.0f;
     float c = 0.0f;
-    float d = 1.0f;
+    float d = 0.0f;
     float worldX = 0.0f;
     float worldY = 0.0f;
     // False while the bone belongs to skins the skeleton does not wear: it is

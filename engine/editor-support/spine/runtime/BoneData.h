@@ -35,6 +35,8 @@ struct BoneData {
     float shearX = 0.0f;
     float shearY = 0.0f;
     TransformMode transformMode = TransformMode::Normal;
+    // Only posed while the skeleton wears a skin that lists the bone.
+    bool skinRequired = false;
 };
 
 } // namespace spine

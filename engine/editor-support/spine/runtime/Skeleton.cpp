@@ -18,6 +18,7 @@ Skeleton::Skeleton(SkeletonData* data) : _data(data)
         _slots.push_back(new Slot(*slotData, *bone));
     }
     _drawOrder = _slots;
+    updateActiveBones();
     setToSetupPose();
     updateWorldTransform();
 }
@@ -33,7 +34,19 @@ Skeleton::~Skeleton()
 void Skeleton::updateWorldTransform()
 {
     for (Bone* bone : _bones)
-        bone->updateWorldTransform();
+        if (bone->active)
+            bone->updateWorldTransform();
+}
+
+void Skeleton::updateActiveBones()
+{
+    for (Bone* bone : _bones)
+        bone->active = !bone->data.skinRequired;
+    if (!_skin)
+        return;
+    for (int index : _skin->getBones())
+        for (Bone* bone = _bones[static_cast<std::size_t>(index)]; bone; bone = bone->parent)
+            bone->active = true;
 }
 
 void Skeleton::setToSetupPose()
@@ -91,6 +104,7 @@ void Skeleton::setSkin(Skin* skin)
         }
     }
     _skin = skin;
+    updateActiveBones();
 }
 
 Attachment* Skeleton::getAttachment(int slotIndex, const std::string& name) const

@@ -32,7 +32,11 @@ public:
     std::vector<Slot*>& getDrawOrder() { return _drawOrder; }
     Skin* getSkin() const { return _skin; }
 
+    // Poses every active bone, parents first.
     void updateWorldTransform();
+    // Marks the bones the skin brings (and their parents) active and every
+    // other skin-only bone inactive; setSkin calls it.
+    void updateActiveBones();
     void setToSetupPose();
     void setBonesToSetupPose();
     // Colours, attachments and the draw order.

@@ -40,6 +40,8 @@ public:
     EventData* findEvent(const std::string& name) const;
     Animation* findAnimation(const std::string& name) const;
 
+    // The editor version that wrote the file ("3.8.99"), when it says.
+    std::string version;
     float width = 0.0f;
     float height = 0.0f;
 

@@ -93,9 +93,16 @@ bool SkeletonJson::readDocument(const Value& root)
 {
     if (const Value* skeleton = JsonFieldReader::find(root, "skeleton")) {
         _fields.setContext("'skeleton'");
+        std::string version;
         if (!_fields.number(*skeleton, "width", 0.0f, &_data->width) ||
-            !_fields.number(*skeleton, "height", 0.0f, &_data->height))
+            !_fields.number(*skeleton, "height", 0.0f, &_data->height) ||
+            !_fields.text(*skeleton, "spine", std::string(), &version))
             return false;
+        // Later major versions key rotations, curves and constraints
+        // differently: read them wrongly rather than not at all is worse.
+        if (std::atoi(version.c_str()) >= 4)
+            return fail("format version " + version + " is not read (versions before 4 are)");
+        _data->version = version;
     }
     if (const Value* bones = JsonFieldReader::find(root, "bones"))
         if (!readBones(*bones))
@@ -156,7 +163,8 @@ bool SkeletonJson::readBones(const Value& bones)
             !_fields.number(map, "shearX", 0.0f, &bone->shearX) || !_fields.number(map, "shearY", 0.0f, &bone->shearY))
             return false;
         std::string mode;
-        if (!_fields.text(map, "transform", "normal", &mode))
+        if (!_fields.text(map, "transform", "normal", &mode) ||
+            !_fields.boolean(map, "skin", false, &bone->skinRequired))
             return false;
         static const std::pair<const char*, TransformMode> kModes[] = {
             {"normal", TransformMode::Normal},
@@ -198,6 +206,16 @@ bool SkeletonJson::readSlots(const Value& slots)
             return fail("a second slot named '" + slot->name + "'");
         _fields.setContext("slot '" + slot->name + "'");
         std::string boneName, blend;
+        std::string dark;
+        if (!_fields.text(map, "dark", std::string(), &dark))
+            return false;
+        if (!dark.empty()) {
+            // "rrggbb"; the alpha is unused.
+            if (dark.size() != 6 || !Color::parseHex(dark, &slot->darkColor))
+                return fail("'dark' is not a colour \"rrggbb\"");
+            slot->darkColor.a = 1.0f;
+            slot->hasDarkColor = true;
+        }
         if (!_fields.text(map, "bone", std::string(), &boneName) || !_fields.color(map, "color", &slot->color) ||
             !_fields.text(map, "attachment", std::string(), &slot->attachmentName) ||
             !_fields.text(map, "blend", "normal", &blend))
@@ -240,6 +258,8 @@ bool SkeletonJson::readSkins(const Value& skins)
         static const Value kEmpty(rapidjson::kObjectType);
         if (!readSkin(name, attachments ? *attachments : kEmpty))
             return false;
+        if (!readSkinBones(*_data->_skins.back(), skin))
+            return false;
     }
     return true;
 }
@@ -271,6 +291,27 @@ bool SkeletonJson::readSkin(const std::string& name, const Value& slotMap)
             if (!readAttachment(skin, slotIndex, JsonFieldReader::memberName(it), it->value))
                 return false;
         }
+    }
+    return true;
+}
+
+bool SkeletonJson::readSkinBones(Skin& skin, const Value& map)
+{
+    const Value* bones = JsonFieldReader::find(map, "bones");
+    if (!bones || bones->IsNull())
+        return true;
+    _fields.setContext("skin '" + skin.getName() + "', 'bones'");
+    if (!bones->IsArray())
+        return fail("not an array");
+    if (bones->Size() > _data->_bones.size())
+        return fail("more bones than the skeleton has");
+    for (const Value& name : bones->GetArray()) {
+        if (!name.IsString())
+            return fail("a bone name is not a string");
+        const int index = _data->findBoneIndex(std::string(name.GetString(), name.GetStringLength()));
+        if (index < 0)
+            return fail("unknown bone '" + std::string(name.GetString(), name.GetStringLength()) + "'");
+        skin.getBones().push_back(index);
     }
     return true;
 }

@@ -52,6 +52,7 @@ private:
     bool readSlots(const rapidjson::Value& slots);
     bool readSkins(const rapidjson::Value& skins);
     bool readSkin(const std::string& name, const rapidjson::Value& slotMap);
+    bool readSkinBones(Skin& skin, const rapidjson::Value& map);
     bool readAttachment(Skin& skin, int slotIndex, const std::string& key, const rapidjson::Value& map);
     bool readRegion(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
                     const rapidjson::Value& map);

@@ -13,6 +13,7 @@
 #include "editor-support/spine/runtime/ShearTimeline.h"
 #include "editor-support/spine/runtime/SkeletonData.h"
 #include "editor-support/spine/runtime/TranslateTimeline.h"
+#include "editor-support/spine/runtime/TwoColorTimeline.h"
 
 #include <algorithm>
 #include <cstring>
@@ -98,13 +99,23 @@ bool SkeletonJson::readCurveKeys(const Value& keys, T* timeline, int valuesPerKe
         float time = 0.0f;
         if (!readKeyTime(key, previous, &time))
             return false;
-        float values[4] = {};
+        float values[7] = {};
         if (valueNames) {
             for (int i = 0; i < valuesPerKey; ++i) {
                 if (!_fields.number(key, valueNames[i], defaults[i], &values[i]))
                     return false;
                 values[i] *= scale;
             }
+        } else if (valuesPerKey == 7) {
+            // A two-colour key: the light colour and the dark one (rrggbb).
+            Color light, dark;
+            std::string darkText;
+            if (!_fields.color(key, "light", &light) || !_fields.text(key, "dark", "000000", &darkText))
+                return false;
+            if (darkText.size() != 6 || !Color::parseHex(darkText, &dark))
+                return fail("'dark' is not a colour \"rrggbb\"");
+            const float both[7] = {light.r, light.g, light.b, light.a, dark.r, dark.g, dark.b};
+            std::copy(both, both + 7, values);
         } else {
             // A colour key.
             Color color;
@@ -211,6 +222,15 @@ bool SkeletonJson::readSlotTimelines(const Value& slots, std::vector<std::unique
         for (auto it = slotIt->value.MemberBegin(); it != slotIt->value.MemberEnd(); ++it) {
             const std::string kind = JsonFieldReader::memberName(it);
             const Value& keys = it->value;
+            if (kind == "twoColor") {
+                if (!isKeyArray(keys))
+                    return fail("the '" + kind + "' keys of slot '" + slotName + "' are not a list of objects");
+                auto timeline = std::make_unique<TwoColorTimeline>(slotIndex, static_cast<int>(keys.Size()));
+                if (!readCurveKeys(keys, timeline.get(), 7, nullptr, nullptr, 1.0f, duration))
+                    return false;
+                out->push_back(std::move(timeline));
+                continue;
+            }
             if (kind != "color" && kind != "attachment") {
                 ++_skippedTimelines;
                 continue;

@@ -4,11 +4,15 @@
 
 namespace spine {
 
-Slot::Slot(const SlotData& slotData, Bone& slotBone) : data(slotData), bone(slotBone), color(slotData.color) {}
+Slot::Slot(const SlotData& slotData, Bone& slotBone)
+    : data(slotData), bone(slotBone), color(slotData.color), darkColor(slotData.darkColor)
+{
+}
 
 void Slot::setToSetupPose(const Skeleton& skeleton)
 {
     color = data.color;
+    darkColor = data.darkColor;
     setAttachmentToSetupPose(skeleton);
 }
 

@@ -18,7 +18,7 @@ struct Slot {
     Color color;
     // The colour the texture's black is tinted toward (two-colour tint); its
     // alpha is unused.
-    Color darkColor{0.0f, 0.0f, 0.0f, 1.0f};
+    Color darkColor;
     Attachment* attachment = nullptr;
 
     // Colour and attachment of the setup pose (the attachment is looked up
