@@ -8,6 +8,7 @@
 #include "editor-support/spine/AttachmentVertices.h"
 #include "editor-support/spine/E2dAttachmentLoader.h"
 #include "editor-support/spine/SkeletonBatch.h"
+#include "editor-support/spine/TwoColourProgram.h"
 #include "editor-support/spine/runtime/Atlas.h"
 #include "editor-support/spine/runtime/MeshAttachment.h"
 #include "editor-support/spine/runtime/RegionAttachment.h"
@@ -68,6 +69,25 @@ SkeletonRenderer::SkeletonRenderer() = default;
 SkeletonRenderer::~SkeletonRenderer()
 {
     disposeSkeleton();
+    for (e2d::GLProgramState* state : _twoColourStates)
+        state->release();
+}
+
+e2d::GLProgramState* SkeletonRenderer::twoColourState(std::size_t index, const e2d::Vec4& dark)
+{
+    if (index >= _twoColourStates.size()) {
+        e2d::GLProgram* program = twoColourProgram();
+        if (!program)
+            return nullptr;
+        e2d::GLProgramState* state = e2d::GLProgramState::create(program);
+        if (!state)
+            return nullptr;
+        state->retain();
+        _twoColourStates.push_back(state);
+    }
+    e2d::GLProgramState* state = _twoColourStates[index];
+    state->setUniformVec4("u_dark", dark);
+    return state;
 }
 
 void SkeletonRenderer::disposeSkeleton()
@@ -172,6 +192,7 @@ void SkeletonRenderer::draw(e2d::Renderer* renderer, const e2d::Mat4& transform,
     skeletonColour.b = nodeColour.b / 255.0f;
     skeletonColour.a = getDisplayedOpacity() / 255.0f;
 
+    std::size_t darkSlots = 0;
     for (Slot* slot : _skeleton->getDrawOrder()) {
         Attachment* attachment = slot->attachment;
         // Slots of bones the skin does not bring are not shown.
@@ -230,7 +251,19 @@ void SkeletonRenderer::draw(e2d::Renderer* renderer, const e2d::Mat4& transform,
             blend = {static_cast<GLenum>(_premultipliedAlpha ? GL_ONE : GL_SRC_ALPHA), GL_ONE_MINUS_SRC_ALPHA};
             break;
         }
-        batch->addCommand(renderer, getGlobalZOrder(), vertices->getTexture(), getGLProgramState(), blend, triangles,
+        e2d::GLProgramState* programState = getGLProgramState();
+        if (slot->data.hasDarkColor) {
+            // The dark colour goes with the light one: premultiplied by the
+            // drawn alpha when the texture is.
+            const float darkScale = _premultipliedAlpha ? colourByte(alpha) / 255.0f : 1.0f;
+            const e2d::Vec4 dark(slot->darkColor.r * darkScale, slot->darkColor.g * darkScale,
+                                 slot->darkColor.b * darkScale, _premultipliedAlpha ? 1.0f : 0.0f);
+            if (e2d::GLProgramState* state = twoColourState(darkSlots, dark)) {
+                programState = state;
+                ++darkSlots;
+            }
+        }
+        batch->addCommand(renderer, getGlobalZOrder(), vertices->getTexture(), programState, blend, triangles,
                           transform, flags);
     }
 

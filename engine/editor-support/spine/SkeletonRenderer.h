@@ -94,6 +94,14 @@ protected:
     bool _debugBones = false;
 
 private:
+    // The program state of the count-th slot drawn with a dark colour this
+    // frame: the same states are reused every frame, each holding its slot's
+    // dark colour until the frame is drawn. Null when the program does not
+    // build.
+    e2d::GLProgramState* twoColourState(std::size_t index, const e2d::Vec4& dark);
+
+    std::vector<e2d::GLProgramState*> _twoColourStates;
+
     bool readSkeleton(const std::string& skeletonDataFile, Atlas* atlas, float scale, bool binary);
     void disposeSkeleton();
 };
