@@ -50,7 +50,7 @@ TEST_F(SkeletonInputTest, AWellFormedFileReadsWhole)
 TEST_F(SkeletonInputTest, KindsThatAreNotPlayedAreSkippedWithOneLine)
 {
     SkeletonJsonWriter w = base();
-    w.attachment("default", "hand", "spot", "\"type\": \"point\", \"x\": 1");
+    w.attachment("default", "hand", "spot", "\"type\": \"clipping\", \"end\": \"hand\"");
     w.animation("bend", "\"bones\": {\"arm\": {\"rotate\": " + keys({{0.0f, ""}}) + "}}, \"deform\": {}");
     test::LoadedSkeleton loaded = load(w.str());
     ASSERT_NE(loaded.data, nullptr);

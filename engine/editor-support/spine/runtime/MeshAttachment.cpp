@@ -3,6 +3,7 @@
 #include "editor-support/spine/runtime/AtlasPage.h"
 #include "editor-support/spine/runtime/AtlasRegion.h"
 #include "editor-support/spine/runtime/Bone.h"
+#include "editor-support/spine/runtime/BoundingBoxAttachment.h"
 #include "editor-support/spine/runtime/Skeleton.h"
 #include "editor-support/spine/runtime/Slot.h"
 
@@ -67,10 +68,16 @@ void MeshAttachment::updateUVs()
 
 void MeshAttachment::computeWorldVertices(const Slot& slot, float* worldVertices) const
 {
+    computeVertices(slot, bones, vertices, worldVerticesLength, worldVertices);
+}
+
+void computeVertices(const Slot& slot, const std::vector<int>& bones, const std::vector<float>& vertices,
+                     int worldVerticesLength, float* worldVertices)
+{
     if (bones.empty()) {
         const Bone& bone = slot.bone;
         for (int i = 0; i < worldVerticesLength; i += 2) {
-            const float vx = vertices[i], vy = vertices[i + 1];
+            const float vx = vertices[static_cast<std::size_t>(i)], vy = vertices[static_cast<std::size_t>(i) + 1];
             worldVertices[i] = vx * bone.a + vy * bone.b + bone.worldX;
             worldVertices[i + 1] = vx * bone.c + vy * bone.d + bone.worldY;
         }
@@ -92,6 +99,11 @@ void MeshAttachment::computeWorldVertices(const Slot& slot, float* worldVertices
         worldVertices[w] = wx;
         worldVertices[w + 1] = wy;
     }
+}
+
+void BoundingBoxAttachment::computeWorldVertices(const Slot& slot, float* worldVertices) const
+{
+    computeVertices(slot, bones, vertices, worldVerticesLength, worldVertices);
 }
 
 } // namespace spine

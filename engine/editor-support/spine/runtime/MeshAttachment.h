@@ -40,4 +40,9 @@ public:
     void computeWorldVertices(const Slot& slot, float* worldVertices) const;
 };
 
+// Skeleton-space positions of vertices given in a mesh's or box's form
+// (unweighted on the slot's bone, or weighted over the listed bones).
+void computeVertices(const Slot& slot, const std::vector<int>& bones, const std::vector<float>& vertices,
+                     int worldVerticesLength, float* worldVertices);
+
 } // namespace spine

@@ -5,6 +5,7 @@
 #include "editor-support/spine/runtime/BoundingBoxAttachment.h"
 #include "editor-support/spine/runtime/EngineHooks.h"
 #include "editor-support/spine/runtime/MeshAttachment.h"
+#include "editor-support/spine/runtime/PointAttachment.h"
 #include "editor-support/spine/runtime/RegionAttachment.h"
 #include "editor-support/spine/runtime/SkeletonData.h"
 #include "editor-support/spine/runtime/Skin.h"
@@ -329,7 +330,9 @@ bool SkeletonJson::readAttachment(Skin& skin, int slotIndex, const std::string& 
         return readMesh(skin, slotIndex, key, name, map);
     if (type == "boundingbox")
         return readBoundingBox(skin, slotIndex, key, name, map);
-    if (type == "linkedmesh" || type == "path" || type == "point" || type == "clipping") {
+    if (type == "point")
+        return readPoint(skin, slotIndex, key, name, map);
+    if (type == "linkedmesh" || type == "path" || type == "clipping") {
         ++_skippedAttachments;
         return true;
     }
@@ -405,48 +408,8 @@ bool SkeletonJson::readMesh(Skin& skin, int slotIndex, const std::string& key, c
         mesh->triangles[i] = static_cast<unsigned short>(index);
     }
 
-    const rapidjson::SizeType valueCount = vertices->Size();
-    if (valueCount == uvCount) {
-        mesh->vertices.resize(uvCount);
-        for (std::size_t i = 0; i < uvCount; ++i) {
-            if (!_fields.toNumber((*vertices)[static_cast<rapidjson::SizeType>(i)], "a 'vertices' entry",
-                                  &mesh->vertices[i]))
-                return false;
-            mesh->vertices[i] *= _scale;
-        }
-    } else {
-        // Weighted: per vertex a bone count, then bone index, x, y, weight
-        // for each bone.
-        const int boneCount = static_cast<int>(_data->_bones.size());
-        rapidjson::SizeType cursor = 0;
-        for (int v = 0; v < vertexCount; ++v) {
-            int count = 0;
-            if (cursor >= valueCount || !_fields.toInteger((*vertices)[cursor++], "a weight count", &count))
-                return fail("'vertices' holds neither one x, y pair per uv pair nor whole weighted vertices");
-            if (count < 1 || count > boneCount || valueCount - cursor < static_cast<rapidjson::SizeType>(count) * 4)
-                return fail("vertex " + std::to_string(v) + " has a bad weight count " + std::to_string(count));
-            mesh->bones.push_back(count);
-            for (int n = 0; n < count; ++n) {
-                int bone = 0;
-                float x = 0.0f, y = 0.0f, weight = 0.0f;
-                if (!_fields.toInteger((*vertices)[cursor], "a weight's bone", &bone) ||
-                    !_fields.toNumber((*vertices)[cursor + 1], "a weighted x", &x) ||
-                    !_fields.toNumber((*vertices)[cursor + 2], "a weighted y", &y) ||
-                    !_fields.toNumber((*vertices)[cursor + 3], "a weight", &weight))
-                    return false;
-                cursor += 4;
-                if (bone < 0 || bone >= boneCount)
-                    return fail("vertex " + std::to_string(v) + " names bone " + std::to_string(bone) + " of " +
-                                std::to_string(boneCount));
-                mesh->bones.push_back(bone);
-                mesh->vertices.push_back(x * _scale);
-                mesh->vertices.push_back(y * _scale);
-                mesh->vertices.push_back(weight);
-            }
-        }
-        if (cursor != valueCount)
-            return fail("'vertices' holds more values than its weighted vertices use");
-    }
+    if (!readVertices(*vertices, vertexCount, &mesh->bones, &mesh->vertices))
+        return false;
     int hull = 0;
     if (!_fields.integer(map, "hull", 0, &hull) || !_fields.color(map, "color", &mesh->color))
         return false;
@@ -454,6 +417,73 @@ bool SkeletonJson::readMesh(Skin& skin, int slotIndex, const std::string& key, c
     mesh->worldVerticesLength = static_cast<int>(uvCount);
     mesh->updateUVs();
     _loader->configureAttachment(mesh);
+    skin.addAttachment(slotIndex, key, guard.release());
+    return true;
+}
+
+bool SkeletonJson::readVertices(const Value& vertices, int vertexCount, std::vector<int>* bones,
+                                std::vector<float>* out)
+{
+    const rapidjson::SizeType valueCount = vertices.Size();
+    const auto pairs = static_cast<rapidjson::SizeType>(vertexCount) * 2;
+    if (valueCount == pairs) {
+        out->resize(pairs);
+        for (rapidjson::SizeType i = 0; i < pairs; ++i) {
+            if (!_fields.toNumber(vertices[i], "a 'vertices' entry", &(*out)[i]))
+                return false;
+            (*out)[i] *= _scale;
+        }
+        return true;
+    }
+    // Weighted: per vertex a bone count, then bone index, x, y, weight for
+    // each bone.
+    const int boneCount = static_cast<int>(_data->_bones.size());
+    rapidjson::SizeType cursor = 0;
+    for (int v = 0; v < vertexCount; ++v) {
+        int count = 0;
+        if (cursor >= valueCount || !_fields.toInteger(vertices[cursor++], "a weight count", &count))
+            return fail("'vertices' holds neither one x, y pair per vertex nor whole weighted vertices");
+        if (count < 1 || count > boneCount || valueCount - cursor < static_cast<rapidjson::SizeType>(count) * 4)
+            return fail("vertex " + std::to_string(v) + " has a bad weight count " + std::to_string(count));
+        bones->push_back(count);
+        for (int n = 0; n < count; ++n) {
+            int bone = 0;
+            float x = 0.0f, y = 0.0f, weight = 0.0f;
+            if (!_fields.toInteger(vertices[cursor], "a weight's bone", &bone) ||
+                !_fields.toNumber(vertices[cursor + 1], "a weighted x", &x) ||
+                !_fields.toNumber(vertices[cursor + 2], "a weighted y", &y) ||
+                !_fields.toNumber(vertices[cursor + 3], "a weight", &weight))
+                return false;
+            cursor += 4;
+            if (bone < 0 || bone >= boneCount)
+                return fail("vertex " + std::to_string(v) + " names bone " + std::to_string(bone) + " of " +
+                            std::to_string(boneCount));
+            bones->push_back(bone);
+            out->push_back(x * _scale);
+            out->push_back(y * _scale);
+            out->push_back(weight);
+        }
+    }
+    if (cursor != valueCount)
+        return fail("'vertices' holds more values than its weighted vertices use");
+    return true;
+}
+
+bool SkeletonJson::readPoint(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
+                             const Value& map)
+{
+    AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::Point, name, name)};
+    if (!guard.attachment)
+        return fail(_loader->getError());
+    if (guard.attachment->getType() != AttachmentType::Point)
+        return fail("the attachment loader made another kind of attachment");
+    auto* point = static_cast<PointAttachment*>(guard.attachment);
+    if (!_fields.number(map, "x", 0.0f, &point->x) || !_fields.number(map, "y", 0.0f, &point->y) ||
+        !_fields.number(map, "rotation", 0.0f, &point->rotation) || !_fields.color(map, "color", &point->color))
+        return false;
+    point->x *= _scale;
+    point->y *= _scale;
+    _loader->configureAttachment(point);
     skin.addAttachment(slotIndex, key, guard.release());
     return true;
 }
@@ -470,18 +500,14 @@ bool SkeletonJson::readBoundingBox(Skin& skin, int slotIndex, const std::string&
     int vertexCount = 0;
     if (!_fields.integer(map, "vertexCount", 0, &vertexCount))
         return false;
+    if (vertexCount < 3 || static_cast<std::size_t>(vertexCount) > kMaxMeshVertices)
+        return fail("a bounding box needs 3 to " + std::to_string(kMaxMeshVertices) + " vertices");
     const Value* vertices = JsonFieldReader::find(map, "vertices");
-    // Only unweighted boxes keep their polygon; weighted ones are kept
-    // without it (boxes are not drawn).
-    if (vertices && vertices->IsArray() && vertexCount > 0 &&
-        vertices->Size() == static_cast<rapidjson::SizeType>(vertexCount) * 2) {
-        box->vertices.resize(vertices->Size());
-        for (rapidjson::SizeType i = 0; i < vertices->Size(); ++i) {
-            if (!_fields.toNumber((*vertices)[i], "a 'vertices' entry", &box->vertices[i]))
-                return false;
-            box->vertices[i] *= _scale;
-        }
-    }
+    if (!vertices || !vertices->IsArray())
+        return fail("a bounding box needs the array 'vertices'");
+    if (!readVertices(*vertices, vertexCount, &box->bones, &box->vertices))
+        return false;
+    box->worldVerticesLength = vertexCount * 2;
     _loader->configureAttachment(box);
     skin.addAttachment(slotIndex, key, guard.release());
     return true;

@@ -58,6 +58,11 @@ private:
                     const rapidjson::Value& map);
     bool readMesh(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
                   const rapidjson::Value& map);
+    bool readPoint(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
+                   const rapidjson::Value& map);
+    // Unweighted (two values a vertex) or weighted vertices of a mesh or box.
+    bool readVertices(const rapidjson::Value& vertices, int vertexCount, std::vector<int>* bones,
+                      std::vector<float>* out);
     bool readBoundingBox(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
                          const rapidjson::Value& map);
     bool readEvents(const rapidjson::Value& events);
