@@ -7,11 +7,19 @@
 #include "editor-support/spine/runtime/Skeleton.h"
 #include "editor-support/spine/runtime/Slot.h"
 
+#include <atomic>
+
 namespace spine {
 
 MeshAttachment::MeshAttachment(const std::string& name, const std::string& attachmentPath)
-    : Attachment(AttachmentType::Mesh, name), path(attachmentPath)
+    : Attachment(AttachmentType::Mesh, name), path(attachmentPath), serial(nextSerial())
 {
+}
+
+unsigned MeshAttachment::nextSerial()
+{
+    static std::atomic<unsigned> counter{0};
+    return ++counter;
 }
 
 void MeshAttachment::updateUVs()
@@ -68,16 +76,18 @@ void MeshAttachment::updateUVs()
 
 void MeshAttachment::computeWorldVertices(const Slot& slot, float* worldVertices) const
 {
-    computeVertices(slot, bones, vertices, worldVerticesLength, worldVertices);
+    const bool deformed = slot.deform.size() == (bones.empty() ? vertices.size() : vertices.size() / 3 * 2);
+    computeVertices(slot, bones, vertices, worldVerticesLength, worldVertices, deformed ? &slot.deform : nullptr);
 }
 
 void computeVertices(const Slot& slot, const std::vector<int>& bones, const std::vector<float>& vertices,
-                     int worldVerticesLength, float* worldVertices)
+                     int worldVerticesLength, float* worldVertices, const std::vector<float>* deform)
 {
     if (bones.empty()) {
         const Bone& bone = slot.bone;
+        const std::vector<float>& source = deform ? *deform : vertices;
         for (int i = 0; i < worldVerticesLength; i += 2) {
-            const float vx = vertices[static_cast<std::size_t>(i)], vy = vertices[static_cast<std::size_t>(i) + 1];
+            const float vx = source[static_cast<std::size_t>(i)], vy = source[static_cast<std::size_t>(i) + 1];
             worldVertices[i] = vx * bone.a + vy * bone.b + bone.worldX;
             worldVertices[i + 1] = vx * bone.c + vy * bone.d + bone.worldY;
         }
@@ -85,13 +95,17 @@ void computeVertices(const Slot& slot, const std::vector<int>& bones, const std:
     }
     // The reader checked every count and index against the skeleton data.
     const std::vector<Bone*>& skeletonBones = slot.bone.skeleton.getBones();
-    std::size_t boneCursor = 0, vertexCursor = 0;
+    std::size_t boneCursor = 0, vertexCursor = 0, deformCursor = 0;
     for (int w = 0; w < worldVerticesLength; w += 2) {
         float wx = 0.0f, wy = 0.0f;
         const int count = bones[boneCursor++];
-        for (int n = 0; n < count; ++n, vertexCursor += 3) {
+        for (int n = 0; n < count; ++n, vertexCursor += 3, deformCursor += 2) {
             const Bone& bone = *skeletonBones[static_cast<std::size_t>(bones[boneCursor++])];
-            const float vx = vertices[vertexCursor], vy = vertices[vertexCursor + 1];
+            float vx = vertices[vertexCursor], vy = vertices[vertexCursor + 1];
+            if (deform) {
+                vx += (*deform)[deformCursor];
+                vy += (*deform)[deformCursor + 1];
+            }
             const float weight = vertices[vertexCursor + 2];
             wx += (vx * bone.a + vy * bone.b + bone.worldX) * weight;
             wy += (vx * bone.c + vy * bone.d + bone.worldY) * weight;

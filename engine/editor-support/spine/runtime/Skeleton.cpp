@@ -99,7 +99,7 @@ void Skeleton::setSkin(Skin* skin)
                 if (name.empty())
                     continue;
                 if (Attachment* attachment = skin->getAttachment(slot->data.index, name))
-                    slot->attachment = attachment;
+                    slot->setAttachment(attachment);
             }
         }
     }
@@ -122,13 +122,13 @@ bool Skeleton::setAttachment(const std::string& slotName, const std::string& att
     if (!slot)
         return false;
     if (attachmentName.empty()) {
-        slot->attachment = nullptr;
+        slot->setAttachment(nullptr);
         return true;
     }
     Attachment* attachment = getAttachment(slot->data.index, attachmentName);
     if (!attachment)
         return false;
-    slot->attachment = attachment;
+    slot->setAttachment(attachment);
     return true;
 }
 

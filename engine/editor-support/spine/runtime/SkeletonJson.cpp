@@ -115,9 +115,12 @@ bool SkeletonJson::readDocument(const Value& root)
         if (const Value* list = JsonFieldReader::find(root, constraints))
             if (list->IsArray())
                 _skippedTimelines += static_cast<int>(list->Size());
+    _links.clear();
     if (const Value* skins = JsonFieldReader::find(root, "skins"))
         if (!readSkins(*skins))
             return false;
+    if (!resolveLinks())
+        return false;
     if (const Value* events = JsonFieldReader::find(root, "events"))
         if (!readEvents(*events))
             return false;
@@ -332,7 +335,9 @@ bool SkeletonJson::readAttachment(Skin& skin, int slotIndex, const std::string& 
         return readBoundingBox(skin, slotIndex, key, name, map);
     if (type == "point")
         return readPoint(skin, slotIndex, key, name, map);
-    if (type == "linkedmesh" || type == "path" || type == "clipping") {
+    if (type == "linkedmesh")
+        return readLinkedMesh(skin, slotIndex, key, name, map);
+    if (type == "path" || type == "clipping") {
         ++_skippedAttachments;
         return true;
     }
@@ -418,6 +423,59 @@ bool SkeletonJson::readMesh(Skin& skin, int slotIndex, const std::string& key, c
     mesh->updateUVs();
     _loader->configureAttachment(mesh);
     skin.addAttachment(slotIndex, key, guard.release());
+    return true;
+}
+
+bool SkeletonJson::readLinkedMesh(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
+                                  const Value& map)
+{
+    std::string path, skinName, parent;
+    bool inheritDeform = true;
+    if (!_fields.text(map, "path", name, &path) || !_fields.text(map, "skin", "default", &skinName) ||
+        !_fields.text(map, "parent", std::string(), &parent) || !_fields.boolean(map, "deform", true, &inheritDeform))
+        return false;
+    if (parent.empty())
+        return fail("a linked mesh names no parent");
+    AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::Mesh, name, path)};
+    if (!guard.attachment)
+        return fail(_loader->getError());
+    if (guard.attachment->getType() != AttachmentType::Mesh)
+        return fail("the attachment loader made another kind of attachment");
+    auto* mesh = static_cast<MeshAttachment*>(guard.attachment);
+    if (!_fields.color(map, "color", &mesh->color))
+        return false;
+    _links.push_back(PendingLink{mesh, skinName, slotIndex, parent, inheritDeform});
+    skin.addAttachment(slotIndex, key, guard.release());
+    return true;
+}
+
+bool SkeletonJson::resolveLinks()
+{
+    for (const PendingLink& link : _links) {
+        _fields.setContext("linked mesh '" + link.mesh->getName() + "'");
+        const Skin* skin = _data->findSkin(link.skin);
+        if (!skin)
+            return fail("unknown skin '" + link.skin + "'");
+        const Attachment* found = skin->getAttachment(link.slotIndex, link.parent);
+        if (!found || found->getType() != AttachmentType::Mesh)
+            return fail("parent mesh '" + link.parent + "' is not in skin '" + link.skin + "'");
+        const auto* parent = static_cast<const MeshAttachment*>(found);
+        // A parent that is itself linked and not yet resolved has no
+        // vertices: links of links are not made by the editor.
+        if (parent->worldVerticesLength == 0)
+            return fail("parent mesh '" + link.parent + "' is itself a linked mesh");
+        MeshAttachment* mesh = link.mesh;
+        mesh->bones = parent->bones;
+        mesh->vertices = parent->vertices;
+        mesh->regionUVs = parent->regionUVs;
+        mesh->triangles = parent->triangles;
+        mesh->hullLength = parent->hullLength;
+        mesh->worldVerticesLength = parent->worldVerticesLength;
+        mesh->deformAttachment = link.inheritDeform ? parent->deformAttachment : mesh;
+        mesh->updateUVs();
+        _loader->configureAttachment(mesh);
+    }
+    _links.clear();
     return true;
 }
 

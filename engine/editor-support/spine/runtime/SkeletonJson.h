@@ -22,6 +22,8 @@
 namespace spine {
 
 class AttachmentLoader;
+class CurveTimeline;
+class MeshAttachment;
 class SkeletonData;
 class Skin;
 class Timeline;
@@ -32,6 +34,8 @@ public:
     static constexpr std::size_t kMaxBones = 1024;
     static constexpr std::size_t kMaxSlots = 1024;
     static constexpr std::size_t kMaxMeshVertices = 65536;
+    // Values of all keys of one deform timeline together.
+    static constexpr std::size_t kMaxDeformValues = 4u << 20;
 
     explicit SkeletonJson(AttachmentLoader* loader) : _loader(loader) {}
 
@@ -90,6 +94,21 @@ private:
     JsonFieldReader _fields;
     SkeletonData* _data = nullptr;
     int _skippedAttachments = 0;
+    // Linked meshes read, waiting for their parents (all skins read first).
+    struct PendingLink {
+        MeshAttachment* mesh;
+        std::string skin;
+        int slotIndex;
+        std::string parent;
+        bool inheritDeform;
+    };
+    std::vector<PendingLink> _links;
+    bool resolveLinks();
+    bool readCurve(const rapidjson::Value& key, CurveTimeline* timeline, int frame);
+    bool readLinkedMesh(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
+                        const rapidjson::Value& map);
+    bool readDeformTimelines(const rapidjson::Value& skins, std::vector<std::unique_ptr<Timeline>>* out,
+                             float* duration);
     int _skippedTimelines = 0;
 };
 

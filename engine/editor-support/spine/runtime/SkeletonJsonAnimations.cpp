@@ -6,12 +6,15 @@
 #include "editor-support/spine/runtime/Animation.h"
 #include "editor-support/spine/runtime/AttachmentTimeline.h"
 #include "editor-support/spine/runtime/ColorTimeline.h"
+#include "editor-support/spine/runtime/DeformTimeline.h"
 #include "editor-support/spine/runtime/DrawOrderTimeline.h"
 #include "editor-support/spine/runtime/EventTimeline.h"
+#include "editor-support/spine/runtime/MeshAttachment.h"
 #include "editor-support/spine/runtime/RotateTimeline.h"
 #include "editor-support/spine/runtime/ScaleTimeline.h"
 #include "editor-support/spine/runtime/ShearTimeline.h"
 #include "editor-support/spine/runtime/SkeletonData.h"
+#include "editor-support/spine/runtime/Skin.h"
 #include "editor-support/spine/runtime/TranslateTimeline.h"
 #include "editor-support/spine/runtime/TwoColorTimeline.h"
 
@@ -69,12 +72,43 @@ bool SkeletonJson::readAnimation(const std::string& name, const Value& map)
             ok = readDrawOrderTimeline(it->value, &timelines, &duration);
         else if (kind == "events")
             ok = readEventTimeline(it->value, &timelines, &duration);
+        else if (kind == "deform")
+            ok = readDeformTimelines(it->value, &timelines, &duration);
         else
             ++_skippedTimelines; // deformation, constraints and the like
         if (!ok)
             return false;
     }
     _data->_animations.push_back(std::make_unique<Animation>(name, std::move(timelines), duration));
+    return true;
+}
+
+bool SkeletonJson::readCurve(const Value& key, CurveTimeline* timeline, int frame)
+{
+    const Value* curve = JsonFieldReader::find(key, "curve");
+    if (curve && curve->IsString()) {
+        const std::string type(curve->GetString(), curve->GetStringLength());
+        if (type == "stepped")
+            timeline->setStepped(frame);
+        else if (type != "linear")
+            return fail("unknown curve '" + type + "'");
+    } else if (curve && curve->IsArray()) {
+        float c[4] = {};
+        if (curve->Size() != 4)
+            return fail("a curve array holds four numbers");
+        for (rapidjson::SizeType i = 0; i < 4; ++i)
+            if (!_fields.toNumber((*curve)[i], "a curve value", &c[i]))
+                return false;
+        timeline->setCurve(frame, c[0], c[1], c[2], c[3]);
+    } else if (curve && curve->IsNumber()) {
+        float c[4] = {};
+        if (!_fields.toNumber(*curve, "'curve'", &c[0]) || !_fields.number(key, "c2", 0.0f, &c[1]) ||
+            !_fields.number(key, "c3", 1.0f, &c[2]) || !_fields.number(key, "c4", 1.0f, &c[3]))
+            return false;
+        timeline->setCurve(frame, c[0], c[1], c[2], c[3]);
+    } else if (curve && !curve->IsNull()) {
+        return fail("'curve' is neither a name, a number nor four numbers");
+    }
     return true;
 }
 
@@ -127,30 +161,8 @@ bool SkeletonJson::readCurveKeys(const Value& keys, T* timeline, int valuesPerKe
             values[3] = color.a;
         }
         timeline->setFrame(frame, time, values);
-        const Value* curve = JsonFieldReader::find(key, "curve");
-        if (curve && curve->IsString()) {
-            const std::string type(curve->GetString(), curve->GetStringLength());
-            if (type == "stepped")
-                timeline->setStepped(frame);
-            else if (type != "linear")
-                return fail("unknown curve '" + type + "'");
-        } else if (curve && curve->IsArray()) {
-            float c[4] = {};
-            if (curve->Size() != 4)
-                return fail("a curve array holds four numbers");
-            for (rapidjson::SizeType i = 0; i < 4; ++i)
-                if (!_fields.toNumber((*curve)[i], "a curve value", &c[i]))
-                    return false;
-            timeline->setCurve(frame, c[0], c[1], c[2], c[3]);
-        } else if (curve && curve->IsNumber()) {
-            float c[4] = {};
-            if (!_fields.toNumber(*curve, "'curve'", &c[0]) || !_fields.number(key, "c2", 0.0f, &c[1]) ||
-                !_fields.number(key, "c3", 1.0f, &c[2]) || !_fields.number(key, "c4", 1.0f, &c[3]))
-                return false;
-            timeline->setCurve(frame, c[0], c[1], c[2], c[3]);
-        } else if (curve && !curve->IsNull()) {
-            return fail("'curve' is neither a name, a number nor four numbers");
-        }
+        if (!readCurve(key, timeline, frame))
+            return false;
         previous = time;
         ++frame;
     }
@@ -258,6 +270,83 @@ bool SkeletonJson::readSlotTimelines(const Value& slots, std::vector<std::unique
             }
             *duration = std::max(*duration, timeline->getDuration());
             out->push_back(std::move(timeline));
+        }
+    }
+    return true;
+}
+
+bool SkeletonJson::readDeformTimelines(const Value& skins, std::vector<std::unique_ptr<Timeline>>* out, float* duration)
+{
+    if (!skins.IsObject())
+        return fail("not an object");
+    for (auto skinIt = skins.MemberBegin(); skinIt != skins.MemberEnd(); ++skinIt) {
+        const std::string skinName = JsonFieldReader::memberName(skinIt);
+        const Skin* skin = _data->findSkin(skinName);
+        if (!skin)
+            return fail("unknown skin '" + skinName + "'");
+        if (!skinIt->value.IsObject())
+            return fail("the deforms of skin '" + skinName + "' are not an object");
+        for (auto slotIt = skinIt->value.MemberBegin(); slotIt != skinIt->value.MemberEnd(); ++slotIt) {
+            const std::string slotName = JsonFieldReader::memberName(slotIt);
+            const int slotIndex = _data->findSlotIndex(slotName);
+            if (slotIndex < 0)
+                return fail("unknown slot '" + slotName + "'");
+            if (!slotIt->value.IsObject())
+                return fail("the deforms of slot '" + slotName + "' are not an object");
+            for (auto it = slotIt->value.MemberBegin(); it != slotIt->value.MemberEnd(); ++it) {
+                const std::string name = JsonFieldReader::memberName(it);
+                const Attachment* found = skin->getAttachment(slotIndex, name);
+                if (!found || found->getType() != AttachmentType::Mesh)
+                    return fail("deform keys of '" + name + "', which is no mesh of slot '" + slotName + "'");
+                const auto* mesh = static_cast<const MeshAttachment*>(found);
+                const Value& keys = it->value;
+                if (!isKeyArray(keys))
+                    return fail("the deform keys of '" + name + "' are not a list of objects");
+                const bool weighted = !mesh->bones.empty();
+                // One x, y per unweighted vertex or per weighted bone entry.
+                const std::size_t length = weighted ? mesh->vertices.size() / 3 * 2 : mesh->vertices.size();
+                if (length == 0 || length * keys.Size() > kMaxDeformValues)
+                    return fail("the deform keys of '" + name + "' hold more than " + std::to_string(kMaxDeformValues) +
+                                " values");
+                auto timeline = std::make_unique<DeformTimeline>(slotIndex, mesh, static_cast<int>(length),
+                                                                 static_cast<int>(keys.Size()));
+                std::vector<float> values(length);
+                float previous = 0.0f;
+                int frame = 0;
+                for (const Value& key : keys.GetArray()) {
+                    float time = 0.0f;
+                    int offset = 0;
+                    if (!readKeyTime(key, previous, &time) || !_fields.integer(key, "offset", 0, &offset))
+                        return false;
+                    std::fill(values.begin(), values.end(), 0.0f);
+                    const Value* vertices = JsonFieldReader::find(key, "vertices");
+                    if (vertices && !vertices->IsNull()) {
+                        if (!vertices->IsArray())
+                            return fail("deform 'vertices' is not an array");
+                        if (offset < 0 || static_cast<std::size_t>(offset) > length ||
+                            vertices->Size() > length - static_cast<std::size_t>(offset))
+                            return fail("deform keys at offset " + std::to_string(offset) + " run past the " +
+                                        std::to_string(length) + " values of the mesh");
+                        for (rapidjson::SizeType i = 0; i < vertices->Size(); ++i) {
+                            float v = 0.0f;
+                            if (!_fields.toNumber((*vertices)[i], "a deform value", &v))
+                                return false;
+                            values[static_cast<std::size_t>(offset) + i] = v * _scale;
+                        }
+                    }
+                    // Unweighted keys are offsets from the setup vertices.
+                    if (!weighted)
+                        for (std::size_t i = 0; i < length; ++i)
+                            values[i] += mesh->vertices[i];
+                    timeline->setFrame(frame, time, values.data());
+                    if (!readCurve(key, timeline.get(), frame))
+                        return false;
+                    previous = time;
+                    ++frame;
+                }
+                *duration = std::max(*duration, timeline->getDuration());
+                out->push_back(std::move(timeline));
+            }
         }
     }
     return true;

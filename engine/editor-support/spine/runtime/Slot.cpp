@@ -1,5 +1,6 @@
 #include "editor-support/spine/runtime/Slot.h"
 
+#include "editor-support/spine/runtime/MeshAttachment.h"
 #include "editor-support/spine/runtime/Skeleton.h"
 
 namespace spine {
@@ -13,12 +14,27 @@ void Slot::setToSetupPose(const Skeleton& skeleton)
 {
     color = data.color;
     darkColor = data.darkColor;
+    deform.clear();
     setAttachmentToSetupPose(skeleton);
 }
 
 void Slot::setAttachmentToSetupPose(const Skeleton& skeleton)
 {
-    attachment = data.attachmentName.empty() ? nullptr : skeleton.getAttachment(data.index, data.attachmentName);
+    setAttachment(data.attachmentName.empty() ? nullptr : skeleton.getAttachment(data.index, data.attachmentName));
+}
+
+void Slot::setAttachment(Attachment* shown)
+{
+    if (shown == attachment)
+        return;
+    const auto* before = attachment && attachment->getType() == AttachmentType::Mesh
+                             ? static_cast<const MeshAttachment*>(attachment)
+                             : nullptr;
+    const auto* after =
+        shown && shown->getType() == AttachmentType::Mesh ? static_cast<const MeshAttachment*>(shown) : nullptr;
+    if (!before || !after || before->deformAttachment != after->deformAttachment)
+        deform.clear();
+    attachment = shown;
 }
 
 } // namespace spine
