@@ -32,31 +32,45 @@ void Bone::setToSetupPose()
 
 void Bone::updateWorldTransform()
 {
+    updateWorldTransform(x, y, rotation, scaleX, scaleY, shearX, shearY);
+}
+
+void Bone::updateWorldTransform(float lx, float ly, float lrotation, float lscaleX, float lscaleY, float lshearX,
+                                float lshearY)
+{
+    ax = lx;
+    ay = ly;
+    arotation = lrotation;
+    ascaleX = lscaleX;
+    ascaleY = lscaleY;
+    ashearX = lshearX;
+    ashearY = lshearY;
+
     const float sx = skeleton.scaleX, sy = skeleton.scaleY;
-    // The local x axis turns by rotation + shearX and the y axis by
-    // rotation + 90 + shearY; each is then stretched by its scale.
-    const float rotationX = (rotation + shearX) * kDegreesToRadians;
-    const float rotationY = (rotation + 90.0f + shearY) * kDegreesToRadians;
+    // The local x axis turns by lrotation + lshearX and the y axis by
+    // lrotation + 90 + lshearY; each is then stretched by its scale.
+    const float rotationX = (lrotation + lshearX) * kDegreesToRadians;
+    const float rotationY = (lrotation + 90.0f + lshearY) * kDegreesToRadians;
 
     if (!parent) {
-        a = std::cos(rotationX) * scaleX * sx;
-        b = std::cos(rotationY) * scaleY * sx;
-        c = std::sin(rotationX) * scaleX * sy;
-        d = std::sin(rotationY) * scaleY * sy;
-        worldX = x * sx + skeleton.x;
-        worldY = y * sy + skeleton.y;
+        a = std::cos(rotationX) * lscaleX * sx;
+        b = std::cos(rotationY) * lscaleY * sx;
+        c = std::sin(rotationX) * lscaleX * sy;
+        d = std::sin(rotationY) * lscaleY * sy;
+        worldX = lx * sx + skeleton.x;
+        worldY = ly * sy + skeleton.y;
         return;
     }
     float pa = parent->a, pb = parent->b, pc = parent->c, pd = parent->d;
-    worldX = pa * x + pb * y + parent->worldX;
-    worldY = pc * x + pd * y + parent->worldY;
+    worldX = pa * lx + pb * ly + parent->worldX;
+    worldY = pc * lx + pd * ly + parent->worldY;
 
     switch (data.transformMode) {
     case TransformMode::Normal: {
-        const float la = std::cos(rotationX) * scaleX;
-        const float lb = std::cos(rotationY) * scaleY;
-        const float lc = std::sin(rotationX) * scaleX;
-        const float ld = std::sin(rotationY) * scaleY;
+        const float la = std::cos(rotationX) * lscaleX;
+        const float lb = std::cos(rotationY) * lscaleY;
+        const float lc = std::sin(rotationX) * lscaleX;
+        const float ld = std::sin(rotationY) * lscaleY;
         a = pa * la + pb * lc;
         b = pa * lb + pb * ld;
         c = pc * la + pd * lc;
@@ -65,10 +79,10 @@ void Bone::updateWorldTransform()
         return;
     }
     case TransformMode::OnlyTranslation:
-        a = std::cos(rotationX) * scaleX;
-        b = std::cos(rotationY) * scaleY;
-        c = std::sin(rotationX) * scaleX;
-        d = std::sin(rotationY) * scaleY;
+        a = std::cos(rotationX) * lscaleX;
+        b = std::cos(rotationY) * lscaleY;
+        c = std::sin(rotationX) * lscaleX;
+        d = std::sin(rotationY) * lscaleY;
         break;
     case TransformMode::NoRotationOrReflection: {
         // Turn the parent's matrix back by the angle of its x axis: what is
@@ -87,12 +101,12 @@ void Bone::updateWorldTransform()
             pc = 0.0f;
             parentAngle = 90.0f - std::atan2(pd, pb) * kRadiansToDegrees;
         }
-        const float rx = (rotation + shearX - parentAngle) * kDegreesToRadians;
-        const float ry = (rotation + shearY - parentAngle + 90.0f) * kDegreesToRadians;
-        const float la = std::cos(rx) * scaleX;
-        const float lb = std::cos(ry) * scaleY;
-        const float lc = std::sin(rx) * scaleX;
-        const float ld = std::sin(ry) * scaleY;
+        const float rx = (lrotation + lshearX - parentAngle) * kDegreesToRadians;
+        const float ry = (lrotation + lshearY - parentAngle + 90.0f) * kDegreesToRadians;
+        const float la = std::cos(rx) * lscaleX;
+        const float lb = std::cos(ry) * lscaleY;
+        const float lc = std::sin(rx) * lscaleX;
+        const float ld = std::sin(ry) * lscaleY;
         a = pa * la - pb * lc;
         b = pa * lb - pb * ld;
         c = pc * la + pd * lc;
@@ -104,8 +118,8 @@ void Bone::updateWorldTransform()
         // The bone's x axis points where the parent takes the bone's own
         // rotation, at unit length; the y axis stands at a right angle to
         // it, on the mirrored side when the parent reflects (noScale only).
-        const float cosine = std::cos(rotation * kDegreesToRadians);
-        const float sine = std::sin(rotation * kDegreesToRadians);
+        const float cosine = std::cos(lrotation * kDegreesToRadians);
+        const float sine = std::sin(lrotation * kDegreesToRadians);
         float za = (pa * cosine + pb * sine) / sx;
         float zc = (pc * cosine + pd * sine) / sy;
         float length = std::sqrt(za * za + zc * zc);
@@ -121,10 +135,10 @@ void Bone::updateWorldTransform()
         const float yAxis = std::atan2(zc, za) + 3.14159265358979323846f / 2.0f;
         const float zb = std::cos(yAxis) * length;
         const float zd = std::sin(yAxis) * length;
-        const float la = std::cos(shearX * kDegreesToRadians) * scaleX;
-        const float lb = std::cos((90.0f + shearY) * kDegreesToRadians) * scaleY;
-        const float lc = std::sin(shearX * kDegreesToRadians) * scaleX;
-        const float ld = std::sin((90.0f + shearY) * kDegreesToRadians) * scaleY;
+        const float la = std::cos(lshearX * kDegreesToRadians) * lscaleX;
+        const float lb = std::cos((90.0f + lshearY) * kDegreesToRadians) * lscaleY;
+        const float lc = std::sin(lshearX * kDegreesToRadians) * lscaleX;
+        const float ld = std::sin((90.0f + lshearY) * kDegreesToRadians) * lscaleY;
         a = za * la + zb * lc;
         b = za * lb + zb * ld;
         c = zc * la + zd * lc;

@@ -15,6 +15,7 @@ public:
 
     int getFrameCount() const { return static_cast<int>(_times.size()); }
     float getFirstTime() const { return _times.empty() ? 0.0f : _times.front(); }
+    float keyTime(int frame) const { return _times[static_cast<std::size_t>(frame)]; }
     float getDuration() const override { return _times.empty() ? 0.0f : _times.back(); }
 
     // Keys are set in time order, each at a time no earlier than the one

@@ -3,6 +3,8 @@
 #include "editor-support/spine/runtime/SkeletonData.h"
 #include "editor-support/spine/runtime/Skin.h"
 
+#include <algorithm>
+
 namespace spine {
 
 Skeleton::Skeleton(SkeletonData* data) : _data(data)
@@ -18,6 +20,8 @@ Skeleton::Skeleton(SkeletonData* data) : _data(data)
         _slots.push_back(new Slot(*slotData, *bone));
     }
     _drawOrder = _slots;
+    for (const auto& constraintData : data->getIkConstraints())
+        _ikConstraints.push_back(new IkConstraint(*constraintData, *this));
     updateActiveBones();
     setToSetupPose();
     updateWorldTransform();
@@ -25,6 +29,8 @@ Skeleton::Skeleton(SkeletonData* data) : _data(data)
 
 Skeleton::~Skeleton()
 {
+    for (IkConstraint* constraint : _ikConstraints)
+        delete constraint;
     for (Slot* slot : _slots)
         delete slot;
     for (Bone* bone : _bones)
@@ -33,20 +39,102 @@ Skeleton::~Skeleton()
 
 void Skeleton::updateWorldTransform()
 {
+    // Constraints start from the animated pose.
+    for (Bone* bone : _bones) {
+        bone->ax = bone->x;
+        bone->ay = bone->y;
+        bone->arotation = bone->rotation;
+        bone->ascaleX = bone->scaleX;
+        bone->ascaleY = bone->scaleY;
+        bone->ashearX = bone->shearX;
+        bone->ashearY = bone->shearY;
+    }
+    for (const UpdateStep& step : _updateOrder) {
+        if (step.constraint)
+            step.constraint->apply();
+        else
+            step.bone->updateWorldTransform();
+    }
+}
+
+void Skeleton::buildUpdateOrder()
+{
+    _updateOrder.clear();
+    // placed: the bone is posed by a step already in the order. Inactive
+    // bones are never posed.
+    std::vector<char> placed(_bones.size(), 0);
     for (Bone* bone : _bones)
-        if (bone->active)
-            bone->updateWorldTransform();
+        placed[static_cast<std::size_t>(bone->data.index)] = bone->active ? 0 : 1;
+    auto place = [&](Bone* bone, const auto& self) -> void {
+        char& mark = placed[static_cast<std::size_t>(bone->data.index)];
+        if (mark)
+            return;
+        if (bone->parent)
+            self(bone->parent, self);
+        mark = 1;
+        _updateOrder.push_back(UpdateStep{bone, nullptr});
+    };
+    std::vector<IkConstraint*> constraints = _ikConstraints;
+    std::stable_sort(constraints.begin(), constraints.end(),
+                     [](const IkConstraint* a, const IkConstraint* b) { return a->data.order < b->data.order; });
+    for (IkConstraint* constraint : constraints) {
+        if (!constraint->active)
+            continue;
+        place(constraint->target, place);
+        Bone* first = constraint->bones.front();
+        place(first, place);
+        if (constraint->bones.size() > 1)
+            place(constraint->bones.back(), place);
+        _updateOrder.push_back(UpdateStep{nullptr, constraint});
+        // Everything under the constrained bones is posed again after it.
+        std::vector<Bone*> stack;
+        for (Bone* bone : _bones)
+            if (bone->parent == first)
+                stack.push_back(bone);
+        while (!stack.empty()) {
+            Bone* bone = stack.back();
+            stack.pop_back();
+            if (!bone->active)
+                continue;
+            placed[static_cast<std::size_t>(bone->data.index)] = 0;
+            for (Bone* child : _bones)
+                if (child->parent == bone)
+                    stack.push_back(child);
+        }
+        placed[static_cast<std::size_t>(constraint->bones.back()->data.index)] = 1;
+    }
+    for (Bone* bone : _bones)
+        place(bone, place);
+}
+
+IkConstraint* Skeleton::findIkConstraint(const std::string& name) const
+{
+    for (IkConstraint* constraint : _ikConstraints)
+        if (constraint->data.name == name)
+            return constraint;
+    return nullptr;
 }
 
 void Skeleton::updateActiveBones()
 {
     for (Bone* bone : _bones)
         bone->active = !bone->data.skinRequired;
-    if (!_skin)
-        return;
-    for (int index : _skin->getBones())
-        for (Bone* bone = _bones[static_cast<std::size_t>(index)]; bone; bone = bone->parent)
-            bone->active = true;
+    if (_skin)
+        for (int index : _skin->getBones())
+            for (Bone* bone = _bones[static_cast<std::size_t>(index)]; bone; bone = bone->parent)
+                bone->active = true;
+    for (IkConstraint* constraint : _ikConstraints) {
+        bool active = constraint->target->active;
+        for (const Bone* bone : constraint->bones)
+            active = active && bone->active;
+        if (constraint->data.skinRequired) {
+            const std::vector<int>* listed = _skin ? &_skin->getIkConstraints() : nullptr;
+            active =
+                active && listed && std::find(listed->begin(), listed->end(), constraint->data.index) != listed->end();
+        }
+        constraint->active = active;
+    }
+    buildUpdateOrder();
 }
 
 void Skeleton::setToSetupPose()
@@ -59,6 +147,8 @@ void Skeleton::setBonesToSetupPose()
 {
     for (Bone* bone : _bones)
         bone->setToSetupPose();
+    for (IkConstraint* constraint : _ikConstraints)
+        constraint->setToSetupPose();
 }
 
 void Skeleton::setSlotsToSetupPose()

@@ -5,6 +5,7 @@
 
 #include "editor-support/spine/runtime/Bone.h"
 #include "editor-support/spine/runtime/Color.h"
+#include "editor-support/spine/runtime/IkConstraint.h"
 #include "editor-support/spine/runtime/Slot.h"
 
 #include <string>
@@ -37,6 +38,9 @@ public:
     // Marks the bones the skin brings (and their parents) active and every
     // other skin-only bone inactive; setSkin calls it.
     void updateActiveBones();
+
+    const std::vector<IkConstraint*>& getIkConstraints() const { return _ikConstraints; }
+    IkConstraint* findIkConstraint(const std::string& name) const;
     void setToSetupPose();
     void setBonesToSetupPose();
     // Colours, attachments and the draw order.
@@ -74,6 +78,15 @@ private:
     std::vector<Bone*> _bones;
     std::vector<Slot*> _slots;
     std::vector<Slot*> _drawOrder;
+    std::vector<IkConstraint*> _ikConstraints;
+    // What updateWorldTransform does, in order: a bone to pose (constraint
+    // null) or a constraint to apply.
+    struct UpdateStep {
+        Bone* bone;
+        IkConstraint* constraint;
+    };
+    std::vector<UpdateStep> _updateOrder;
+    void buildUpdateOrder();
     Skin* _skin = nullptr;
 };
 

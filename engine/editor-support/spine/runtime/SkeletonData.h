@@ -6,6 +6,8 @@
 #include "editor-support/spine/runtime/EventData.h"
 #include "editor-support/spine/runtime/SlotData.h"
 
+#include "editor-support/spine/runtime/IkConstraintData.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +31,8 @@ public:
     const std::vector<std::unique_ptr<Skin>>& getSkins() const { return _skins; }
     const std::vector<std::unique_ptr<EventData>>& getEvents() const { return _events; }
     const std::vector<std::unique_ptr<Animation>>& getAnimations() const { return _animations; }
+    const std::vector<std::unique_ptr<IkConstraintData>>& getIkConstraints() const { return _ikConstraints; }
+    int findIkConstraintIndex(const std::string& name) const;
     // The skin named "default", or null.
     Skin* getDefaultSkin() const { return _defaultSkin; }
 
@@ -53,6 +57,7 @@ private:
     std::vector<std::unique_ptr<Skin>> _skins;
     std::vector<std::unique_ptr<EventData>> _events;
     std::vector<std::unique_ptr<Animation>> _animations;
+    std::vector<std::unique_ptr<IkConstraintData>> _ikConstraints;
     Skin* _defaultSkin = nullptr;
 };
 

@@ -111,7 +111,10 @@ bool SkeletonJson::readDocument(const Value& root)
     if (const Value* slots = JsonFieldReader::find(root, "slots"))
         if (!readSlots(*slots))
             return false;
-    for (const char* constraints : {"ik", "transform", "path"})
+    if (const Value* ik = JsonFieldReader::find(root, "ik"))
+        if (!readIkConstraints(*ik))
+            return false;
+    for (const char* constraints : {"transform", "path"})
         if (const Value* list = JsonFieldReader::find(root, constraints))
             if (list->IsArray())
                 _skippedTimelines += static_cast<int>(list->Size());
@@ -299,8 +302,79 @@ bool SkeletonJson::readSkin(const std::string& name, const Value& slotMap)
     return true;
 }
 
+bool SkeletonJson::readIkConstraints(const Value& list)
+{
+    _fields.setContext("'ik'");
+    if (!list.IsArray())
+        return fail("not an array");
+    if (list.Size() > kMaxConstraints)
+        return fail("more than " + std::to_string(kMaxConstraints) + " constraints");
+    for (const Value& map : list.GetArray()) {
+        auto constraint = std::make_unique<IkConstraintData>();
+        constraint->index = static_cast<int>(_data->_ikConstraints.size());
+        if (!map.IsObject())
+            return fail("a constraint is not an object");
+        std::string target;
+        bool bendPositive = true;
+        if (!_fields.text(map, "name", std::string(), &constraint->name))
+            return false;
+        _fields.setContext("ik constraint '" + constraint->name + "'");
+        if (constraint->name.empty() || _data->findIkConstraintIndex(constraint->name) >= 0)
+            return fail("no name, or a second constraint of that name");
+        if (!_fields.integer(map, "order", 0, &constraint->order) ||
+            !_fields.boolean(map, "skin", false, &constraint->skinRequired) ||
+            !_fields.text(map, "target", std::string(), &target) ||
+            !_fields.boolean(map, "bendPositive", true, &bendPositive) ||
+            !_fields.boolean(map, "compress", false, &constraint->compress) ||
+            !_fields.boolean(map, "stretch", false, &constraint->stretch) ||
+            !_fields.boolean(map, "uniform", false, &constraint->uniform) ||
+            !_fields.number(map, "mix", 1.0f, &constraint->mix) ||
+            !_fields.number(map, "softness", 0.0f, &constraint->softness))
+            return false;
+        constraint->bendDirection = bendPositive ? 1 : -1;
+        constraint->softness *= _scale;
+        const Value* bones = JsonFieldReader::find(map, "bones");
+        if (!bones || !bones->IsArray() || bones->Empty() || bones->Size() > 2)
+            return fail("'bones' must name one or two bones");
+        for (const Value& name : bones->GetArray()) {
+            const int index =
+                name.IsString() ? _data->findBoneIndex(std::string(name.GetString(), name.GetStringLength())) : -1;
+            if (index < 0)
+                return fail("'bones' names a missing bone");
+            constraint->bones.push_back(index);
+        }
+        const auto& dataBones = _data->_bones;
+        if (constraint->bones.size() == 2 && dataBones[static_cast<std::size_t>(constraint->bones[1])]->parent !=
+                                                 dataBones[static_cast<std::size_t>(constraint->bones[0])].get())
+            return fail("the second bone is not a child of the first");
+        constraint->target = _data->findBoneIndex(target);
+        if (constraint->target < 0)
+            return fail("unknown target bone '" + target + "'");
+        // A target posed by the bones it moves would chase itself.
+        for (const BoneData* bone = dataBones[static_cast<std::size_t>(constraint->target)].get(); bone;
+             bone = bone->parent)
+            if (bone->index == constraint->bones[0])
+                return fail("the target '" + target + "' hangs under the bones it moves");
+        _data->_ikConstraints.push_back(std::move(constraint));
+    }
+    return true;
+}
+
 bool SkeletonJson::readSkinBones(Skin& skin, const Value& map)
 {
+    if (const Value* ik = JsonFieldReader::find(map, "ik")) {
+        _fields.setContext("skin '" + skin.getName() + "', 'ik'");
+        if (!ik->IsArray() || ik->Size() > _data->_ikConstraints.size())
+            return fail("not a list of the skeleton's constraints");
+        for (const Value& name : ik->GetArray()) {
+            const int index = name.IsString()
+                                  ? _data->findIkConstraintIndex(std::string(name.GetString(), name.GetStringLength()))
+                                  : -1;
+            if (index < 0)
+                return fail("names a missing constraint");
+            skin.getIkConstraints().push_back(index);
+        }
+    }
     const Value* bones = JsonFieldReader::find(map, "bones");
     if (!bones || bones->IsNull())
         return true;

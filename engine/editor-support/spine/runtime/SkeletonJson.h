@@ -34,6 +34,7 @@ public:
     static constexpr std::size_t kMaxBones = 1024;
     static constexpr std::size_t kMaxSlots = 1024;
     static constexpr std::size_t kMaxMeshVertices = 65536;
+    static constexpr std::size_t kMaxConstraints = 1024;
     // Values of all keys of one deform timeline together.
     static constexpr std::size_t kMaxDeformValues = 4u << 20;
 
@@ -56,6 +57,8 @@ private:
     bool readSlots(const rapidjson::Value& slots);
     bool readSkins(const rapidjson::Value& skins);
     bool readSkin(const std::string& name, const rapidjson::Value& slotMap);
+    bool readIkConstraints(const rapidjson::Value& list);
+    bool readIkTimelines(const rapidjson::Value& map, std::vector<std::unique_ptr<Timeline>>* out, float* duration);
     bool readSkinBones(Skin& skin, const rapidjson::Value& map);
     bool readAttachment(Skin& skin, int slotIndex, const std::string& key, const rapidjson::Value& map);
     bool readRegion(Skin& skin, int slotIndex, const std::string& key, const std::string& name,

@@ -9,6 +9,7 @@
 #include "editor-support/spine/runtime/DeformTimeline.h"
 #include "editor-support/spine/runtime/DrawOrderTimeline.h"
 #include "editor-support/spine/runtime/EventTimeline.h"
+#include "editor-support/spine/runtime/IkConstraintTimeline.h"
 #include "editor-support/spine/runtime/MeshAttachment.h"
 #include "editor-support/spine/runtime/RotateTimeline.h"
 #include "editor-support/spine/runtime/ScaleTimeline.h"
@@ -72,6 +73,8 @@ bool SkeletonJson::readAnimation(const std::string& name, const Value& map)
             ok = readDrawOrderTimeline(it->value, &timelines, &duration);
         else if (kind == "events")
             ok = readEventTimeline(it->value, &timelines, &duration);
+        else if (kind == "ik")
+            ok = readIkTimelines(it->value, &timelines, &duration);
         else if (kind == "deform")
             ok = readDeformTimelines(it->value, &timelines, &duration);
         else
@@ -271,6 +274,46 @@ bool SkeletonJson::readSlotTimelines(const Value& slots, std::vector<std::unique
             *duration = std::max(*duration, timeline->getDuration());
             out->push_back(std::move(timeline));
         }
+    }
+    return true;
+}
+
+bool SkeletonJson::readIkTimelines(const Value& map, std::vector<std::unique_ptr<Timeline>>* out, float* duration)
+{
+    if (!map.IsObject())
+        return fail("not an object");
+    for (auto it = map.MemberBegin(); it != map.MemberEnd(); ++it) {
+        const std::string name = JsonFieldReader::memberName(it);
+        const int index = _data->findIkConstraintIndex(name);
+        if (index < 0)
+            return fail("unknown ik constraint '" + name + "'");
+        const IkConstraintData& setup = *_data->_ikConstraints[static_cast<std::size_t>(index)];
+        const Value& keys = it->value;
+        if (!isKeyArray(keys))
+            return fail("the keys of ik constraint '" + name + "' are not a list of objects");
+        auto timeline = std::make_unique<IkConstraintTimeline>(index, static_cast<int>(keys.Size()));
+        float previous = 0.0f;
+        int frame = 0;
+        for (const Value& key : keys.GetArray()) {
+            float time = 0.0f;
+            float values[2] = {};
+            bool bendPositive = true, compress = false, stretch = false;
+            if (!readKeyTime(key, previous, &time) || !_fields.number(key, "mix", 1.0f, &values[0]) ||
+                !_fields.number(key, "softness", 0.0f, &values[1]) ||
+                !_fields.boolean(key, "bendPositive", setup.bendDirection > 0, &bendPositive) ||
+                !_fields.boolean(key, "compress", false, &compress) ||
+                !_fields.boolean(key, "stretch", false, &stretch))
+                return false;
+            values[1] *= _scale;
+            timeline->setFrame(frame, time, values);
+            timeline->setFlags(frame, bendPositive ? 1 : -1, compress, stretch);
+            if (!readCurve(key, timeline.get(), frame))
+                return false;
+            previous = time;
+            ++frame;
+        }
+        *duration = std::max(*duration, timeline->getDuration());
+        out->push_back(std::move(timeline));
     }
     return true;
 }

@@ -38,10 +38,14 @@ public:
     // The skin-only bones (indices into the skeleton data) it brings.
     std::vector<int>& getBones() { return _bones; }
     const std::vector<int>& getBones() const { return _bones; }
+    // The skin-only inverse-kinematics constraints it brings.
+    std::vector<int>& getIkConstraints() { return _ikConstraints; }
+    const std::vector<int>& getIkConstraints() const { return _ikConstraints; }
 
 private:
     std::string _name;
     std::vector<int> _bones;
+    std::vector<int> _ikConstraints;
     std::map<std::pair<int, std::string>, Attachment*> _attachments;
 };
 
