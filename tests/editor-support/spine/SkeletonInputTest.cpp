@@ -51,7 +51,7 @@ TEST_F(SkeletonInputTest, KindsThatAreNotPlayedAreSkippedWithOneLine)
 {
     SkeletonJsonWriter w = base();
     w.attachment("default", "hand", "spot", "\"type\": \"clipping\", \"end\": \"hand\"");
-    w.animation("bend", "\"bones\": {\"arm\": {\"rotate\": " + keys({{0.0f, ""}}) + "}}, \"transform\": {}");
+    w.animation("bend", "\"bones\": {\"arm\": {\"rotate\": " + keys({{0.0f, ""}}) + "}}, \"path\": {}");
     test::LoadedSkeleton loaded = load(w.str());
     ASSERT_NE(loaded.data, nullptr);
     ASSERT_EQ(logged.size(), 1u);

@@ -22,6 +22,8 @@ Skeleton::Skeleton(SkeletonData* data) : _data(data)
     _drawOrder = _slots;
     for (const auto& constraintData : data->getIkConstraints())
         _ikConstraints.push_back(new IkConstraint(*constraintData, *this));
+    for (const auto& constraintData : data->getTransformConstraints())
+        _transformConstraints.push_back(new TransformConstraint(*constraintData, *this));
     updateActiveBones();
     setToSetupPose();
     updateWorldTransform();
@@ -30,6 +32,8 @@ Skeleton::Skeleton(SkeletonData* data) : _data(data)
 Skeleton::~Skeleton()
 {
     for (IkConstraint* constraint : _ikConstraints)
+        delete constraint;
+    for (TransformConstraint* constraint : _transformConstraints)
         delete constraint;
     for (Slot* slot : _slots)
         delete slot;
@@ -50,8 +54,10 @@ void Skeleton::updateWorldTransform()
         bone->ashearY = bone->shearY;
     }
     for (const UpdateStep& step : _updateOrder) {
-        if (step.constraint)
-            step.constraint->apply();
+        if (step.ik)
+            step.ik->apply();
+        else if (step.transform)
+            step.transform->apply();
         else
             step.bone->updateWorldTransform();
     }
@@ -72,24 +78,14 @@ void Skeleton::buildUpdateOrder()
         if (bone->parent)
             self(bone->parent, self);
         mark = 1;
-        _updateOrder.push_back(UpdateStep{bone, nullptr});
+        _updateOrder.push_back(UpdateStep{bone, nullptr, nullptr});
     };
-    std::vector<IkConstraint*> constraints = _ikConstraints;
-    std::stable_sort(constraints.begin(), constraints.end(),
-                     [](const IkConstraint* a, const IkConstraint* b) { return a->data.order < b->data.order; });
-    for (IkConstraint* constraint : constraints) {
-        if (!constraint->active)
-            continue;
-        place(constraint->target, place);
-        Bone* first = constraint->bones.front();
-        place(first, place);
-        if (constraint->bones.size() > 1)
-            place(constraint->bones.back(), place);
-        _updateOrder.push_back(UpdateStep{nullptr, constraint});
-        // Everything under the constrained bones is posed again after it.
+    // Everything under a constrained bone is posed again after the
+    // constraint.
+    auto replaceChildren = [&](Bone* of) {
         std::vector<Bone*> stack;
         for (Bone* bone : _bones)
-            if (bone->parent == first)
+            if (bone->parent == of)
                 stack.push_back(bone);
         while (!stack.empty()) {
             Bone* bone = stack.back();
@@ -101,10 +97,62 @@ void Skeleton::buildUpdateOrder()
                 if (child->parent == bone)
                     stack.push_back(child);
         }
-        placed[static_cast<std::size_t>(constraint->bones.back()->data.index)] = 1;
+    };
+    struct Entry {
+        int order;
+        IkConstraint* ik;
+        TransformConstraint* transform;
+    };
+    std::vector<Entry> constraints;
+    for (IkConstraint* c : _ikConstraints)
+        constraints.push_back(Entry{c->data.order, c, nullptr});
+    for (TransformConstraint* c : _transformConstraints)
+        constraints.push_back(Entry{c->data.order, nullptr, c});
+    std::stable_sort(constraints.begin(), constraints.end(),
+                     [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    for (const Entry& entry : constraints) {
+        if (IkConstraint* constraint = entry.ik) {
+            if (!constraint->active)
+                continue;
+            place(constraint->target, place);
+            Bone* first = constraint->bones.front();
+            place(first, place);
+            if (constraint->bones.size() > 1)
+                place(constraint->bones.back(), place);
+            _updateOrder.push_back(UpdateStep{nullptr, constraint, nullptr});
+            replaceChildren(first);
+            placed[static_cast<std::size_t>(constraint->bones.back()->data.index)] = 1;
+            continue;
+        }
+        TransformConstraint* constraint = entry.transform;
+        if (!constraint->active)
+            continue;
+        place(constraint->target, place);
+        for (Bone* bone : constraint->bones) {
+            // Local values need the parent posed; world ones the bone.
+            if (constraint->data.local) {
+                if (bone->parent)
+                    place(bone->parent, place);
+            } else {
+                place(bone, place);
+            }
+        }
+        _updateOrder.push_back(UpdateStep{nullptr, nullptr, constraint});
+        for (Bone* bone : constraint->bones)
+            replaceChildren(bone);
+        for (Bone* bone : constraint->bones)
+            placed[static_cast<std::size_t>(bone->data.index)] = 1;
     }
     for (Bone* bone : _bones)
         place(bone, place);
+}
+
+TransformConstraint* Skeleton::findTransformConstraint(const std::string& name) const
+{
+    for (TransformConstraint* constraint : _transformConstraints)
+        if (constraint->data.name == name)
+            return constraint;
+    return nullptr;
 }
 
 IkConstraint* Skeleton::findIkConstraint(const std::string& name) const
@@ -134,6 +182,17 @@ void Skeleton::updateActiveBones()
         }
         constraint->active = active;
     }
+    for (TransformConstraint* constraint : _transformConstraints) {
+        bool active = constraint->target->active;
+        for (const Bone* bone : constraint->bones)
+            active = active && bone->active;
+        if (constraint->data.skinRequired) {
+            const std::vector<int>* listed = _skin ? &_skin->getTransformConstraints() : nullptr;
+            active =
+                active && listed && std::find(listed->begin(), listed->end(), constraint->data.index) != listed->end();
+        }
+        constraint->active = active;
+    }
     buildUpdateOrder();
 }
 
@@ -148,6 +207,8 @@ void Skeleton::setBonesToSetupPose()
     for (Bone* bone : _bones)
         bone->setToSetupPose();
     for (IkConstraint* constraint : _ikConstraints)
+        constraint->setToSetupPose();
+    for (TransformConstraint* constraint : _transformConstraints)
         constraint->setToSetupPose();
 }
 

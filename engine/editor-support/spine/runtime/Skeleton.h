@@ -7,6 +7,7 @@
 #include "editor-support/spine/runtime/Color.h"
 #include "editor-support/spine/runtime/IkConstraint.h"
 #include "editor-support/spine/runtime/Slot.h"
+#include "editor-support/spine/runtime/TransformConstraint.h"
 
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@ public:
     void updateActiveBones();
 
     const std::vector<IkConstraint*>& getIkConstraints() const { return _ikConstraints; }
+    const std::vector<TransformConstraint*>& getTransformConstraints() const { return _transformConstraints; }
+    TransformConstraint* findTransformConstraint(const std::string& name) const;
     IkConstraint* findIkConstraint(const std::string& name) const;
     void setToSetupPose();
     void setBonesToSetupPose();
@@ -79,11 +82,13 @@ private:
     std::vector<Slot*> _slots;
     std::vector<Slot*> _drawOrder;
     std::vector<IkConstraint*> _ikConstraints;
-    // What updateWorldTransform does, in order: a bone to pose (constraint
-    // null) or a constraint to apply.
+    std::vector<TransformConstraint*> _transformConstraints;
+    // What updateWorldTransform does, in order: a bone to pose or a
+    // constraint to apply (one of the three is set).
     struct UpdateStep {
         Bone* bone;
-        IkConstraint* constraint;
+        IkConstraint* ik;
+        TransformConstraint* transform;
     };
     std::vector<UpdateStep> _updateOrder;
     void buildUpdateOrder();

@@ -27,6 +27,14 @@ int SkeletonData::findIkConstraintIndex(const std::string& name) const
     return -1;
 }
 
+int SkeletonData::findTransformConstraintIndex(const std::string& name) const
+{
+    for (std::size_t i = 0; i < _transformConstraints.size(); ++i)
+        if (_transformConstraints[i]->name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
 int SkeletonData::findBoneIndex(const std::string& name) const
 {
     for (std::size_t i = 0; i < _bones.size(); ++i)

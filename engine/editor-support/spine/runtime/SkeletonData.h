@@ -7,6 +7,7 @@
 #include "editor-support/spine/runtime/SlotData.h"
 
 #include "editor-support/spine/runtime/IkConstraintData.h"
+#include "editor-support/spine/runtime/TransformConstraint.h"
 
 #include <memory>
 #include <string>
@@ -33,6 +34,11 @@ public:
     const std::vector<std::unique_ptr<Animation>>& getAnimations() const { return _animations; }
     const std::vector<std::unique_ptr<IkConstraintData>>& getIkConstraints() const { return _ikConstraints; }
     int findIkConstraintIndex(const std::string& name) const;
+    const std::vector<std::unique_ptr<TransformConstraintData>>& getTransformConstraints() const
+    {
+        return _transformConstraints;
+    }
+    int findTransformConstraintIndex(const std::string& name) const;
     // The skin named "default", or null.
     Skin* getDefaultSkin() const { return _defaultSkin; }
 
@@ -58,6 +64,7 @@ private:
     std::vector<std::unique_ptr<EventData>> _events;
     std::vector<std::unique_ptr<Animation>> _animations;
     std::vector<std::unique_ptr<IkConstraintData>> _ikConstraints;
+    std::vector<std::unique_ptr<TransformConstraintData>> _transformConstraints;
     Skin* _defaultSkin = nullptr;
 };
 

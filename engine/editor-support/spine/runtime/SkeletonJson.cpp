@@ -114,7 +114,10 @@ bool SkeletonJson::readDocument(const Value& root)
     if (const Value* ik = JsonFieldReader::find(root, "ik"))
         if (!readIkConstraints(*ik))
             return false;
-    for (const char* constraints : {"transform", "path"})
+    if (const Value* transform = JsonFieldReader::find(root, "transform"))
+        if (!readTransformConstraints(*transform))
+            return false;
+    for (const char* constraints : {"path"})
         if (const Value* list = JsonFieldReader::find(root, constraints))
             if (list->IsArray())
                 _skippedTimelines += static_cast<int>(list->Size());
@@ -360,8 +363,78 @@ bool SkeletonJson::readIkConstraints(const Value& list)
     return true;
 }
 
+bool SkeletonJson::readTransformConstraints(const Value& list)
+{
+    _fields.setContext("'transform'");
+    if (!list.IsArray())
+        return fail("not an array");
+    if (list.Size() > kMaxConstraints)
+        return fail("more than " + std::to_string(kMaxConstraints) + " constraints");
+    for (const Value& map : list.GetArray()) {
+        auto c = std::make_unique<TransformConstraintData>();
+        c->index = static_cast<int>(_data->_transformConstraints.size());
+        if (!map.IsObject())
+            return fail("a constraint is not an object");
+        std::string target;
+        if (!_fields.text(map, "name", std::string(), &c->name))
+            return false;
+        _fields.setContext("transform constraint '" + c->name + "'");
+        if (c->name.empty() || _data->findTransformConstraintIndex(c->name) >= 0)
+            return fail("no name, or a second constraint of that name");
+        if (!_fields.integer(map, "order", 0, &c->order) || !_fields.boolean(map, "skin", false, &c->skinRequired) ||
+            !_fields.text(map, "target", std::string(), &target) || !_fields.boolean(map, "local", false, &c->local) ||
+            !_fields.boolean(map, "relative", false, &c->relative) ||
+            !_fields.number(map, "rotation", 0.0f, &c->offsetRotation) ||
+            !_fields.number(map, "x", 0.0f, &c->offsetX) || !_fields.number(map, "y", 0.0f, &c->offsetY) ||
+            !_fields.number(map, "scaleX", 0.0f, &c->offsetScaleX) ||
+            !_fields.number(map, "scaleY", 0.0f, &c->offsetScaleY) ||
+            !_fields.number(map, "shearY", 0.0f, &c->offsetShearY) ||
+            !_fields.number(map, "rotateMix", 1.0f, &c->rotateMix) ||
+            !_fields.number(map, "translateMix", 1.0f, &c->translateMix) ||
+            !_fields.number(map, "scaleMix", 1.0f, &c->scaleMix) ||
+            !_fields.number(map, "shearMix", 1.0f, &c->shearMix))
+            return false;
+        c->offsetX *= _scale;
+        c->offsetY *= _scale;
+        const Value* bones = JsonFieldReader::find(map, "bones");
+        if (!bones || !bones->IsArray() || bones->Empty() || bones->Size() > _data->_bones.size())
+            return fail("'bones' must name the skeleton's bones");
+        c->target = _data->findBoneIndex(target);
+        if (c->target < 0)
+            return fail("unknown target bone '" + target + "'");
+        for (const Value& name : bones->GetArray()) {
+            const int index =
+                name.IsString() ? _data->findBoneIndex(std::string(name.GetString(), name.GetStringLength())) : -1;
+            if (index < 0)
+                return fail("'bones' names a missing bone");
+            // A target that follows a bone it moves would chase itself.
+            for (const BoneData* bone = _data->_bones[static_cast<std::size_t>(c->target)].get(); bone;
+                 bone = bone->parent)
+                if (bone->index == index)
+                    return fail("the target '" + target + "' is or hangs under a bone it moves");
+            c->bones.push_back(index);
+        }
+        _data->_transformConstraints.push_back(std::move(c));
+    }
+    return true;
+}
+
 bool SkeletonJson::readSkinBones(Skin& skin, const Value& map)
 {
+    if (const Value* transform = JsonFieldReader::find(map, "transform")) {
+        _fields.setContext("skin '" + skin.getName() + "', 'transform'");
+        if (!transform->IsArray() || transform->Size() > _data->_transformConstraints.size())
+            return fail("not a list of the skeleton's constraints");
+        for (const Value& name : transform->GetArray()) {
+            const int index =
+                name.IsString()
+                    ? _data->findTransformConstraintIndex(std::string(name.GetString(), name.GetStringLength()))
+                    : -1;
+            if (index < 0)
+                return fail("names a missing constraint");
+            skin.getTransformConstraints().push_back(index);
+        }
+    }
     if (const Value* ik = JsonFieldReader::find(map, "ik")) {
         _fields.setContext("skin '" + skin.getName() + "', 'ik'");
         if (!ik->IsArray() || ik->Size() > _data->_ikConstraints.size())

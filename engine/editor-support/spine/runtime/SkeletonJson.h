@@ -58,6 +58,9 @@ private:
     bool readSkins(const rapidjson::Value& skins);
     bool readSkin(const std::string& name, const rapidjson::Value& slotMap);
     bool readIkConstraints(const rapidjson::Value& list);
+    bool readTransformConstraints(const rapidjson::Value& list);
+    bool readTransformTimelines(const rapidjson::Value& map, std::vector<std::unique_ptr<Timeline>>* out,
+                                float* duration);
     bool readIkTimelines(const rapidjson::Value& map, std::vector<std::unique_ptr<Timeline>>* out, float* duration);
     bool readSkinBones(Skin& skin, const rapidjson::Value& map);
     bool readAttachment(Skin& skin, int slotIndex, const std::string& key, const rapidjson::Value& map);

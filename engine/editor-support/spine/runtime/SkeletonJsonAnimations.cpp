@@ -16,6 +16,7 @@
 #include "editor-support/spine/runtime/ShearTimeline.h"
 #include "editor-support/spine/runtime/SkeletonData.h"
 #include "editor-support/spine/runtime/Skin.h"
+#include "editor-support/spine/runtime/TransformConstraintTimeline.h"
 #include "editor-support/spine/runtime/TranslateTimeline.h"
 #include "editor-support/spine/runtime/TwoColorTimeline.h"
 
@@ -73,6 +74,8 @@ bool SkeletonJson::readAnimation(const std::string& name, const Value& map)
             ok = readDrawOrderTimeline(it->value, &timelines, &duration);
         else if (kind == "events")
             ok = readEventTimeline(it->value, &timelines, &duration);
+        else if (kind == "transform")
+            ok = readTransformTimelines(it->value, &timelines, &duration);
         else if (kind == "ik")
             ok = readIkTimelines(it->value, &timelines, &duration);
         else if (kind == "deform")
@@ -313,6 +316,28 @@ bool SkeletonJson::readIkTimelines(const Value& map, std::vector<std::unique_ptr
             ++frame;
         }
         *duration = std::max(*duration, timeline->getDuration());
+        out->push_back(std::move(timeline));
+    }
+    return true;
+}
+
+bool SkeletonJson::readTransformTimelines(const Value& map, std::vector<std::unique_ptr<Timeline>>* out,
+                                          float* duration)
+{
+    if (!map.IsObject())
+        return fail("not an object");
+    static const char* const kNames[] = {"rotateMix", "translateMix", "scaleMix", "shearMix"};
+    static const float kOnes[] = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (auto it = map.MemberBegin(); it != map.MemberEnd(); ++it) {
+        const std::string name = JsonFieldReader::memberName(it);
+        const int index = _data->findTransformConstraintIndex(name);
+        if (index < 0)
+            return fail("unknown transform constraint '" + name + "'");
+        if (!isKeyArray(it->value))
+            return fail("the keys of transform constraint '" + name + "' are not a list of objects");
+        auto timeline = std::make_unique<TransformConstraintTimeline>(index, static_cast<int>(it->value.Size()));
+        if (!readCurveKeys(it->value, timeline.get(), 4, kNames, kOnes, 1.0f, duration))
+            return false;
         out->push_back(std::move(timeline));
     }
     return true;

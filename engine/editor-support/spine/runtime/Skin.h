@@ -41,11 +41,14 @@ public:
     // The skin-only inverse-kinematics constraints it brings.
     std::vector<int>& getIkConstraints() { return _ikConstraints; }
     const std::vector<int>& getIkConstraints() const { return _ikConstraints; }
+    std::vector<int>& getTransformConstraints() { return _transformConstraints; }
+    const std::vector<int>& getTransformConstraints() const { return _transformConstraints; }
 
 private:
     std::string _name;
     std::vector<int> _bones;
     std::vector<int> _ikConstraints;
+    std::vector<int> _transformConstraints;
     std::map<std::pair<int, std::string>, Attachment*> _attachments;
 };
 
