@@ -10,6 +10,7 @@
 #include "editor-support/spine/SkeletonBatch.h"
 #include "editor-support/spine/TwoColourProgram.h"
 #include "editor-support/spine/runtime/Atlas.h"
+#include "editor-support/spine/runtime/ClippingAttachment.h"
 #include "editor-support/spine/runtime/MeshAttachment.h"
 #include "editor-support/spine/runtime/RegionAttachment.h"
 #include "editor-support/spine/runtime/Skeleton.h"
@@ -193,11 +194,22 @@ void SkeletonRenderer::draw(e2d::Renderer* renderer, const e2d::Mat4& transform,
     skeletonColour.a = getDisplayedOpacity() / 255.0f;
 
     std::size_t darkSlots = 0;
-    for (Slot* slot : _skeleton->getDrawOrder()) {
+    std::size_t clippedDraws = 0;
+    int clipEnd = -1;
+    auto drawSlot = [&](Slot* slot) {
         Attachment* attachment = slot->attachment;
         // Slots of bones the skin does not bring are not shown.
         if (!attachment || !slot->bone.active)
-            continue;
+            return;
+        if (attachment->getType() == AttachmentType::Clipping) {
+            // Clips the following slots up to its end slot.
+            auto* clip = static_cast<ClippingAttachment*>(attachment);
+            std::vector<float> polygon(static_cast<std::size_t>(clip->worldVerticesLength));
+            clip->computeWorldVertices(*slot, polygon.data());
+            if (_clipper.begin(polygon))
+                clipEnd = clip->endSlot;
+            return;
+        }
         AttachmentVertices* vertices = nullptr;
         const Color* attachmentColour = nullptr;
         float* positions = nullptr;
@@ -214,12 +226,12 @@ void SkeletonRenderer::draw(e2d::Renderer* renderer, const e2d::Mat4& transform,
             vertices = meshAttachmentVertices(mesh);
             attachmentColour = &mesh->color;
         } else {
-            continue;
+            return;
         }
         // An attachment made by another loader has no vertices; one whose
         // page has no texture has nothing to show.
         if (!vertices || !vertices->getTexture())
-            continue;
+            return;
 
         const float alpha = attachmentColour->a * (skeletonColour.a * slot->color.a * 255.0f);
         const float multiplier = _premultipliedAlpha ? alpha : 255.0f;
@@ -252,6 +264,36 @@ void SkeletonRenderer::draw(e2d::Renderer* renderer, const e2d::Mat4& transform,
             break;
         }
         e2d::GLProgramState* programState = getGLProgramState();
+        e2d::TrianglesCommand::Triangles* drawn = &triangles;
+        e2d::TrianglesCommand::Triangles clipped;
+        if (_clipper.isClipping()) {
+            if (clippedDraws >= _clipped.size())
+                _clipped.emplace_back();
+            ClippedDraw& out = _clipped[clippedDraws++];
+            std::vector<float> uvs(static_cast<std::size_t>(triangles.vertCount) * 2);
+            for (int i = 0; i < triangles.vertCount; ++i) {
+                uvs[static_cast<std::size_t>(i) * 2] = triangles.verts[i].texCoords.u;
+                uvs[static_cast<std::size_t>(i) * 2 + 1] = triangles.verts[i].texCoords.v;
+            }
+            std::vector<float> positionsOut, uvsOut;
+            _clipper.clipTriangles(positions, uvs.data(), triangles.indices, triangles.indexCount, positionsOut, uvsOut,
+                                   out.indices);
+            if (out.indices.empty())
+                return;
+            out.vertices.resize(positionsOut.size() / 2);
+            for (std::size_t i = 0; i < out.vertices.size(); ++i) {
+                e2d::V3F_C4B_T2F& vertex = out.vertices[i];
+                vertex.vertices = e2d::Vec3(positionsOut[i * 2], positionsOut[i * 2 + 1], 0.0f);
+                vertex.colors = colour;
+                vertex.texCoords.u = uvsOut[i * 2];
+                vertex.texCoords.v = uvsOut[i * 2 + 1];
+            }
+            clipped.verts = out.vertices.data();
+            clipped.indices = out.indices.data();
+            clipped.vertCount = static_cast<int>(out.vertices.size());
+            clipped.indexCount = static_cast<int>(out.indices.size());
+            drawn = &clipped;
+        }
         if (slot->data.hasDarkColor) {
             // The dark colour goes with the light one: premultiplied by the
             // drawn alpha when the texture is.
@@ -263,9 +305,15 @@ void SkeletonRenderer::draw(e2d::Renderer* renderer, const e2d::Mat4& transform,
                 ++darkSlots;
             }
         }
-        batch->addCommand(renderer, getGlobalZOrder(), vertices->getTexture(), programState, blend, triangles,
-                          transform, flags);
+        batch->addCommand(renderer, getGlobalZOrder(), vertices->getTexture(), programState, blend, *drawn, transform,
+                          flags);
+    };
+    for (Slot* slot : _skeleton->getDrawOrder()) {
+        drawSlot(slot);
+        if (_clipper.isClipping() && slot->data.index == clipEnd)
+            _clipper.end();
     }
+    _clipper.end();
 
     if (_debugSlots || _debugBones)
         drawDebug(renderer, transform, flags);

@@ -10,6 +10,7 @@
 
 #include "2d/core/BlendProtocol.h"
 #include "2d/core/Node.h"
+#include "editor-support/spine/runtime/SkeletonClipping.h"
 
 #include <string>
 #include <vector>
@@ -101,6 +102,15 @@ private:
     e2d::GLProgramState* twoColourState(std::size_t index, const e2d::Vec4& dark);
 
     std::vector<e2d::GLProgramState*> _twoColourStates;
+    // Clipped geometry of this frame's draws: the batch copies the vertices
+    // but reads the indices when the frame is drawn, so both stay here
+    // until the next draw.
+    struct ClippedDraw {
+        std::vector<e2d::V3F_C4B_T2F> vertices;
+        std::vector<unsigned short> indices;
+    };
+    std::vector<ClippedDraw> _clipped;
+    SkeletonClipping _clipper;
 
     bool readSkeleton(const std::string& skeletonDataFile, Atlas* atlas, float scale, bool binary);
     void disposeSkeleton();

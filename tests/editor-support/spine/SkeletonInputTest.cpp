@@ -50,7 +50,7 @@ TEST_F(SkeletonInputTest, AWellFormedFileReadsWhole)
 TEST_F(SkeletonInputTest, KindsThatAreNotPlayedAreSkippedWithOneLine)
 {
     SkeletonJsonWriter w = base();
-    w.attachment("default", "hand", "spot", "\"type\": \"clipping\", \"end\": \"hand\"");
+    w.attachment("default", "hand", "spot", "\"type\": \"path\"");
     w.animation("bend", "\"bones\": {\"arm\": {\"rotate\": " + keys({{0.0f, ""}}) + "}}, \"path\": {}");
     test::LoadedSkeleton loaded = load(w.str());
     ASSERT_NE(loaded.data, nullptr);

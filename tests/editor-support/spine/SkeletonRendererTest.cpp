@@ -174,6 +174,41 @@ TEST_F(SkeletonRendererTest, TwoColourTintTurnsTheTexturesBlackIntoTheDarkColour
     EXPECT_TRUE(GLTestContext::near(at(88, 120), 0x0000FFFFu)) << std::hex << at(88, 120);
 }
 
+// A clipping polygon (an L: a 60 x 60 square without its top-right quarter)
+// cuts the slots up to its end slot; a slot after it is drawn whole.
+TEST_F(SkeletonRendererTest, ClippingCutsTheSlotsUpToItsEnd)
+{
+    test::skeletons::SkeletonJsonWriter w;
+    w.bone("root");
+    w.slot("clip", "root", "l").slot("body", "root", "red").slot("after", "root", "green");
+    w.attachment("default", "clip", "l",
+                 "\"type\": \"clipping\", \"end\": \"body\", \"vertexCount\": 6, "
+                 "\"vertices\": [-30,-30, 30,-30, 30,0, 0,0, 0,30, -30,30]");
+    w.region("default", "body", "red", 64, 64).region("default", "after", "green", 16, 16, 50, 50);
+    tree.write("clipped.json", w.str());
+
+    Scene* scene = runScene();
+    spine::SkeletonRenderer* node = spine::SkeletonRenderer::createWithFile("clipped.json", "figure.atlas");
+    ASSERT_NE(node, nullptr) << (logged.empty() ? "" : logged.back());
+    node->setPosition(128, 128);
+    scene->addChild(node);
+    runFrames(1);
+    const struct {
+        const char* what;
+        int x, y;
+        std::uint32_t colour;
+    } probes[] = {
+        {"lower left", 108, 108, 0xFF0000FFu},
+        {"lower right", 148, 108, 0xFF0000FFu},
+        {"upper left", 108, 148, 0xFF0000FFu},
+        {"upper right, cut away", 148, 148, 0x000000FFu},
+        {"body's edge outside the polygon", 97, 118, 0x000000FFu},
+        {"the slot after the end", 178, 178, 0x00FF00FFu},
+    };
+    for (const auto& p : probes)
+        EXPECT_TRUE(GLTestContext::near(at(p.x, p.y), p.colour)) << p.what << ": " << std::hex << at(p.x, p.y);
+}
+
 TEST_F(SkeletonRendererTest, BlendModesOfSlotsChooseTheBlendFunction)
 {
     const char* json = R"({"bones": [{"name": "root"}],

@@ -2,6 +2,7 @@
 
 #include "editor-support/spine/runtime/Atlas.h"
 #include "editor-support/spine/runtime/BoundingBoxAttachment.h"
+#include "editor-support/spine/runtime/ClippingAttachment.h"
 #include "editor-support/spine/runtime/MeshAttachment.h"
 #include "editor-support/spine/runtime/PointAttachment.h"
 #include "editor-support/spine/runtime/RegionAttachment.h"
@@ -33,6 +34,8 @@ Attachment* AtlasAttachmentLoader::createAttachment(Skin& /*skin*/, AttachmentTy
         return new BoundingBoxAttachment(name);
     case AttachmentType::Point:
         return new PointAttachment(name);
+    case AttachmentType::Clipping:
+        return new ClippingAttachment(name);
     default:
         setError("attachment '" + name + "' is of a kind this runtime does not load");
         return nullptr;

@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "editor-support/spine/runtime/AttachmentLoader.h"
 #include "editor-support/spine/runtime/BoundingBoxAttachment.h"
+#include "editor-support/spine/runtime/ClippingAttachment.h"
 #include "editor-support/spine/runtime/EngineHooks.h"
 #include "editor-support/spine/runtime/MeshAttachment.h"
 #include "editor-support/spine/runtime/PointAttachment.h"
@@ -484,7 +485,9 @@ bool SkeletonJson::readAttachment(Skin& skin, int slotIndex, const std::string& 
         return readPoint(skin, slotIndex, key, name, map);
     if (type == "linkedmesh")
         return readLinkedMesh(skin, slotIndex, key, name, map);
-    if (type == "path" || type == "clipping") {
+    if (type == "clipping")
+        return readClipping(skin, slotIndex, key, name, map);
+    if (type == "path") {
         ++_skippedAttachments;
         return true;
     }
@@ -671,6 +674,37 @@ bool SkeletonJson::readVertices(const Value& vertices, int vertexCount, std::vec
     }
     if (cursor != valueCount)
         return fail("'vertices' holds more values than its weighted vertices use");
+    return true;
+}
+
+bool SkeletonJson::readClipping(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
+                                const Value& map)
+{
+    AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::Clipping, name, name)};
+    if (!guard.attachment)
+        return fail(_loader->getError());
+    if (guard.attachment->getType() != AttachmentType::Clipping)
+        return fail("the attachment loader made another kind of attachment");
+    auto* clip = static_cast<ClippingAttachment*>(guard.attachment);
+    std::string end;
+    int vertexCount = 0;
+    if (!_fields.text(map, "end", std::string(), &end) || !_fields.integer(map, "vertexCount", 0, &vertexCount))
+        return false;
+    if (!end.empty()) {
+        clip->endSlot = _data->findSlotIndex(end);
+        if (clip->endSlot < 0)
+            return fail("unknown end slot '" + end + "'");
+    }
+    if (vertexCount < 3 || static_cast<std::size_t>(vertexCount) > kMaxMeshVertices)
+        return fail("a clipping polygon needs 3 to " + std::to_string(kMaxMeshVertices) + " vertices");
+    const Value* vertices = JsonFieldReader::find(map, "vertices");
+    if (!vertices || !vertices->IsArray())
+        return fail("a clipping polygon needs the array 'vertices'");
+    if (!readVertices(*vertices, vertexCount, &clip->bones, &clip->vertices))
+        return false;
+    clip->worldVerticesLength = vertexCount * 2;
+    _loader->configureAttachment(clip);
+    skin.addAttachment(slotIndex, key, guard.release());
     return true;
 }
 
