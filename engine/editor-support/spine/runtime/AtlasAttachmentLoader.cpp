@@ -4,6 +4,7 @@
 #include "editor-support/spine/runtime/BoundingBoxAttachment.h"
 #include "editor-support/spine/runtime/ClippingAttachment.h"
 #include "editor-support/spine/runtime/MeshAttachment.h"
+#include "editor-support/spine/runtime/PathAttachment.h"
 #include "editor-support/spine/runtime/PointAttachment.h"
 #include "editor-support/spine/runtime/RegionAttachment.h"
 
@@ -36,6 +37,8 @@ Attachment* AtlasAttachmentLoader::createAttachment(Skin& /*skin*/, AttachmentTy
         return new PointAttachment(name);
     case AttachmentType::Clipping:
         return new ClippingAttachment(name);
+    case AttachmentType::Path:
+        return new PathAttachment(name);
     default:
         setError("attachment '" + name + "' is of a kind this runtime does not load");
         return nullptr;

@@ -2,12 +2,18 @@
 
 #include "editor-support/spine/runtime/ClippingAttachment.h"
 #include "editor-support/spine/runtime/MeshAttachment.h"
+#include "editor-support/spine/runtime/PathAttachment.h"
 
 #include <cstddef>
 
 namespace spine {
 
 void ClippingAttachment::computeWorldVertices(const Slot& slot, float* worldVertices) const
+{
+    computeVertices(slot, bones, vertices, worldVerticesLength, worldVertices);
+}
+
+void PathAttachment::computeWorldVertices(const Slot& slot, float* worldVertices) const
 {
     computeVertices(slot, bones, vertices, worldVerticesLength, worldVertices);
 }

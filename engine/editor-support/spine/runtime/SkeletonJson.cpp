@@ -6,6 +6,7 @@
 #include "editor-support/spine/runtime/ClippingAttachment.h"
 #include "editor-support/spine/runtime/EngineHooks.h"
 #include "editor-support/spine/runtime/MeshAttachment.h"
+#include "editor-support/spine/runtime/PathAttachment.h"
 #include "editor-support/spine/runtime/PointAttachment.h"
 #include "editor-support/spine/runtime/RegionAttachment.h"
 #include "editor-support/spine/runtime/SkeletonData.h"
@@ -487,10 +488,8 @@ bool SkeletonJson::readAttachment(Skin& skin, int slotIndex, const std::string& 
         return readLinkedMesh(skin, slotIndex, key, name, map);
     if (type == "clipping")
         return readClipping(skin, slotIndex, key, name, map);
-    if (type == "path") {
-        ++_skippedAttachments;
-        return true;
-    }
+    if (type == "path")
+        return readPath(skin, slotIndex, key, name, map);
     return fail("unknown attachment type '" + type + "'");
 }
 
@@ -704,6 +703,45 @@ bool SkeletonJson::readClipping(Skin& skin, int slotIndex, const std::string& ke
         return false;
     clip->worldVerticesLength = vertexCount * 2;
     _loader->configureAttachment(clip);
+    skin.addAttachment(slotIndex, key, guard.release());
+    return true;
+}
+
+bool SkeletonJson::readPath(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
+                            const Value& map)
+{
+    AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::Path, name, name)};
+    if (!guard.attachment)
+        return fail(_loader->getError());
+    if (guard.attachment->getType() != AttachmentType::Path)
+        return fail("the attachment loader made another kind of attachment");
+    auto* path = static_cast<PathAttachment*>(guard.attachment);
+    int vertexCount = 0;
+    if (!_fields.boolean(map, "closed", false, &path->closed) ||
+        !_fields.boolean(map, "constantSpeed", true, &path->constantSpeed) ||
+        !_fields.integer(map, "vertexCount", 0, &vertexCount))
+        return false;
+    // Anchors with two handles each: at least two anchors (one closed).
+    if (vertexCount < 3 || vertexCount % 3 != 0 || static_cast<std::size_t>(vertexCount) > kMaxMeshVertices)
+        return fail("a path needs whole segments of vertices (a multiple of 3, up to " +
+                    std::to_string(kMaxMeshVertices) + ")");
+    const Value* vertices = JsonFieldReader::find(map, "vertices");
+    if (!vertices || !vertices->IsArray())
+        return fail("a path needs the array 'vertices'");
+    if (!readVertices(*vertices, vertexCount, &path->bones, &path->vertices))
+        return false;
+    path->worldVerticesLength = vertexCount * 2;
+    const Value* lengths = JsonFieldReader::find(map, "lengths");
+    const std::size_t segments = static_cast<std::size_t>(vertexCount / 3);
+    if (!lengths || !lengths->IsArray() || lengths->Size() != segments)
+        return fail("a path needs one length per segment");
+    path->lengths.resize(segments);
+    for (rapidjson::SizeType i = 0; i < lengths->Size(); ++i) {
+        if (!_fields.toNumber((*lengths)[i], "a segment length", &path->lengths[i]))
+            return false;
+        path->lengths[i] *= _scale;
+    }
+    _loader->configureAttachment(path);
     skin.addAttachment(slotIndex, key, guard.release());
     return true;
 }

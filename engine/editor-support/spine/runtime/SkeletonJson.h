@@ -70,6 +70,8 @@ private:
                   const rapidjson::Value& map);
     bool readClipping(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
                       const rapidjson::Value& map);
+    bool readPath(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
+                  const rapidjson::Value& map);
     bool readPoint(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
                    const rapidjson::Value& map);
     // Unweighted (two values a vertex) or weighted vertices of a mesh or box.
