@@ -8,7 +8,9 @@
 #include "editor-support/spine/AttachmentVertices.h"
 #include "editor-support/spine/E2dAttachmentLoader.h"
 #include "editor-support/spine/SkeletonBatch.h"
+#include "editor-support/spine/TwoColourProgram.h"
 #include "editor-support/spine/runtime/Atlas.h"
+#include "editor-support/spine/runtime/ClippingAttachment.h"
 #include "editor-support/spine/runtime/MeshAttachment.h"
 #include "editor-support/spine/runtime/RegionAttachment.h"
 #include "editor-support/spine/runtime/Skeleton.h"
@@ -68,6 +70,25 @@ SkeletonRenderer::SkeletonRenderer() = default;
 SkeletonRenderer::~SkeletonRenderer()
 {
     disposeSkeleton();
+    for (e2d::GLProgramState* state : _twoColourStates)
+        state->release();
+}
+
+e2d::GLProgramState* SkeletonRenderer::twoColourState(std::size_t index, const e2d::Vec4& dark)
+{
+    if (index >= _twoColourStates.size()) {
+        e2d::GLProgram* program = twoColourProgram();
+        if (!program)
+            return nullptr;
+        e2d::GLProgramState* state = e2d::GLProgramState::create(program);
+        if (!state)
+            return nullptr;
+        state->retain();
+        _twoColourStates.push_back(state);
+    }
+    e2d::GLProgramState* state = _twoColourStates[index];
+    state->setUniformVec4("u_dark", dark);
+    return state;
 }
 
 void SkeletonRenderer::disposeSkeleton()
@@ -172,10 +193,23 @@ void SkeletonRenderer::draw(e2d::Renderer* renderer, const e2d::Mat4& transform,
     skeletonColour.b = nodeColour.b / 255.0f;
     skeletonColour.a = getDisplayedOpacity() / 255.0f;
 
-    for (Slot* slot : _skeleton->getDrawOrder()) {
+    std::size_t darkSlots = 0;
+    std::size_t clippedDraws = 0;
+    int clipEnd = -1;
+    auto drawSlot = [&](Slot* slot) {
         Attachment* attachment = slot->attachment;
-        if (!attachment)
-            continue;
+        // Slots of bones the skin does not bring are not shown.
+        if (!attachment || !slot->bone.active)
+            return;
+        if (attachment->getType() == AttachmentType::Clipping) {
+            // Clips the following slots up to its end slot.
+            auto* clip = static_cast<ClippingAttachment*>(attachment);
+            std::vector<float> polygon(static_cast<std::size_t>(clip->worldVerticesLength));
+            clip->computeWorldVertices(*slot, polygon.data());
+            if (_clipper.begin(polygon))
+                clipEnd = clip->endSlot;
+            return;
+        }
         AttachmentVertices* vertices = nullptr;
         const Color* attachmentColour = nullptr;
         float* positions = nullptr;
@@ -192,12 +226,12 @@ void SkeletonRenderer::draw(e2d::Renderer* renderer, const e2d::Mat4& transform,
             vertices = meshAttachmentVertices(mesh);
             attachmentColour = &mesh->color;
         } else {
-            continue;
+            return;
         }
         // An attachment made by another loader has no vertices; one whose
         // page has no texture has nothing to show.
         if (!vertices || !vertices->getTexture())
-            continue;
+            return;
 
         const float alpha = attachmentColour->a * (skeletonColour.a * slot->color.a * 255.0f);
         const float multiplier = _premultipliedAlpha ? alpha : 255.0f;
@@ -229,9 +263,57 @@ void SkeletonRenderer::draw(e2d::Renderer* renderer, const e2d::Mat4& transform,
             blend = {static_cast<GLenum>(_premultipliedAlpha ? GL_ONE : GL_SRC_ALPHA), GL_ONE_MINUS_SRC_ALPHA};
             break;
         }
-        batch->addCommand(renderer, getGlobalZOrder(), vertices->getTexture(), getGLProgramState(), blend, triangles,
-                          transform, flags);
+        e2d::GLProgramState* programState = getGLProgramState();
+        e2d::TrianglesCommand::Triangles* drawn = &triangles;
+        e2d::TrianglesCommand::Triangles clipped;
+        if (_clipper.isClipping()) {
+            if (clippedDraws >= _clipped.size())
+                _clipped.emplace_back();
+            ClippedDraw& out = _clipped[clippedDraws++];
+            std::vector<float> uvs(static_cast<std::size_t>(triangles.vertCount) * 2);
+            for (int i = 0; i < triangles.vertCount; ++i) {
+                uvs[static_cast<std::size_t>(i) * 2] = triangles.verts[i].texCoords.u;
+                uvs[static_cast<std::size_t>(i) * 2 + 1] = triangles.verts[i].texCoords.v;
+            }
+            std::vector<float> positionsOut, uvsOut;
+            _clipper.clipTriangles(positions, uvs.data(), triangles.indices, triangles.indexCount, positionsOut, uvsOut,
+                                   out.indices);
+            if (out.indices.empty())
+                return;
+            out.vertices.resize(positionsOut.size() / 2);
+            for (std::size_t i = 0; i < out.vertices.size(); ++i) {
+                e2d::V3F_C4B_T2F& vertex = out.vertices[i];
+                vertex.vertices = e2d::Vec3(positionsOut[i * 2], positionsOut[i * 2 + 1], 0.0f);
+                vertex.colors = colour;
+                vertex.texCoords.u = uvsOut[i * 2];
+                vertex.texCoords.v = uvsOut[i * 2 + 1];
+            }
+            clipped.verts = out.vertices.data();
+            clipped.indices = out.indices.data();
+            clipped.vertCount = static_cast<int>(out.vertices.size());
+            clipped.indexCount = static_cast<int>(out.indices.size());
+            drawn = &clipped;
+        }
+        if (slot->data.hasDarkColor) {
+            // The dark colour goes with the light one: premultiplied by the
+            // drawn alpha when the texture is.
+            const float darkScale = _premultipliedAlpha ? colourByte(alpha) / 255.0f : 1.0f;
+            const e2d::Vec4 dark(slot->darkColor.r * darkScale, slot->darkColor.g * darkScale,
+                                 slot->darkColor.b * darkScale, _premultipliedAlpha ? 1.0f : 0.0f);
+            if (e2d::GLProgramState* state = twoColourState(darkSlots, dark)) {
+                programState = state;
+                ++darkSlots;
+            }
+        }
+        batch->addCommand(renderer, getGlobalZOrder(), vertices->getTexture(), programState, blend, *drawn, transform,
+                          flags);
+    };
+    for (Slot* slot : _skeleton->getDrawOrder()) {
+        drawSlot(slot);
+        if (_clipper.isClipping() && slot->data.index == clipEnd)
+            _clipper.end();
     }
+    _clipper.end();
 
     if (_debugSlots || _debugBones)
         drawDebug(renderer, transform, flags);
@@ -250,7 +332,7 @@ void SkeletonRenderer::drawDebug(e2d::Renderer* renderer, const e2d::Mat4& trans
         e2d::glc::lineWidth(1);
         float corners[8];
         for (Slot* slot : _skeleton->getDrawOrder()) {
-            if (!slot->attachment || slot->attachment->getType() != AttachmentType::Region)
+            if (!slot->attachment || !slot->bone.active || slot->attachment->getType() != AttachmentType::Region)
                 continue;
             static_cast<RegionAttachment*>(slot->attachment)->computeWorldVertices(slot->bone, corners);
             const e2d::Vec2 points[4] = {e2d::Vec2(corners[0], corners[1]), e2d::Vec2(corners[2], corners[3]),
@@ -286,7 +368,8 @@ e2d::Rect SkeletonRenderer::getBoundingBox() const
     const float scaleX = getScaleX(), scaleY = getScaleY();
     for (Slot* slot : _skeleton->getSlots()) {
         Attachment* attachment = slot->attachment;
-        if (!attachment)
+        // Slots of bones the skin does not bring are not shown.
+        if (!attachment || !slot->bone.active)
             continue;
         int count = 0;
         float* positions = nullptr;

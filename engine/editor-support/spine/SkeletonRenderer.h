@@ -10,6 +10,7 @@
 
 #include "2d/core/BlendProtocol.h"
 #include "2d/core/Node.h"
+#include "editor-support/spine/runtime/SkeletonClipping.h"
 
 #include <string>
 #include <vector>
@@ -94,6 +95,23 @@ protected:
     bool _debugBones = false;
 
 private:
+    // The program state of the count-th slot drawn with a dark colour this
+    // frame: the same states are reused every frame, each holding its slot's
+    // dark colour until the frame is drawn. Null when the program does not
+    // build.
+    e2d::GLProgramState* twoColourState(std::size_t index, const e2d::Vec4& dark);
+
+    std::vector<e2d::GLProgramState*> _twoColourStates;
+    // Clipped geometry of this frame's draws: the batch copies the vertices
+    // but reads the indices when the frame is drawn, so both stay here
+    // until the next draw.
+    struct ClippedDraw {
+        std::vector<e2d::V3F_C4B_T2F> vertices;
+        std::vector<unsigned short> indices;
+    };
+    std::vector<ClippedDraw> _clipped;
+    SkeletonClipping _clipper;
+
     bool readSkeleton(const std::string& skeletonDataFile, Atlas* atlas, float scale, bool binary);
     void disposeSkeleton();
 };

@@ -114,9 +114,14 @@ TEST_F(AnimationStateTest, MixingCrossFadesBetweenTwoAnimations)
         EXPECT_NEAR(skeleton->findBone("root")->x, row.rootX, 1e-4f);
     }
     EXPECT_EQ(entry->mixingFrom, nullptr);
-    const std::vector<std::string> expected = {"start up",    "complete up",    "interrupt up", "end up",
-                                               "start right", "complete right", "dispose up"};
-    EXPECT_EQ(events, expected);
+    // "up" ends once its mix out is over. (Both animations are single keys
+    // that loop, so they complete at every application; leave those out.)
+    std::vector<std::string> withoutCompletions;
+    for (const std::string& event : events)
+        if (event.compare(0, 8, "complete") != 0)
+            withoutCompletions.push_back(event);
+    const std::vector<std::string> expected = {"start up", "interrupt up", "start right", "end up", "dispose up"};
+    EXPECT_EQ(withoutCompletions, expected);
 }
 
 TEST_F(AnimationStateTest, WithoutAMixTheNewAnimationReplacesTheOldAtOnce)
@@ -124,10 +129,13 @@ TEST_F(AnimationStateTest, WithoutAMixTheNewAnimationReplacesTheOldAtOnce)
     state->setAnimation(0, animation("up"), false);
     step(0.5f);
     state->setAnimation(0, animation("right"), false);
-    step(0.0f);
+    step(0.1f);
     EXPECT_NEAR(arm().rotation, 0.0f, 1e-5f);
-    const std::vector<std::string> expected = {"start up",   "complete up", "interrupt up",  "end up",
-                                               "dispose up", "start right", "complete right"};
+    // The replaced entry is applied once more, with no weight, to undo what
+    // it keyed alone; it ends with the next update.
+    step(0.1f);
+    const std::vector<std::string> expected = {"start up",       "complete up", "interrupt up", "start right",
+                                               "complete right", "end up",      "dispose up"};
     EXPECT_EQ(events, expected);
 }
 
@@ -141,13 +149,19 @@ TEST_F(AnimationStateTest, QueuedAnimationsStartAfterTheirDelay)
     spine::spTrackEntry* later = state->addAnimation(0, animation("right"), false, 0.5f);
     EXPECT_FLOAT_EQ(later->delay, 0.5f);
 
+    // The delay counts on the track time of the last application: "beat"
+    // was applied at 1.1 s, so "up" starts with the update after it, with
+    // the 0.1 s past the delay and that update's 0.1 s.
     step(0.9f);
-    EXPECT_EQ(state->getCurrent(0)->animation->getName(), "beat");
     step(0.2f);
+    EXPECT_EQ(state->getCurrent(0)->animation->getName(), "beat");
+    step(0.1f);
     EXPECT_EQ(state->getCurrent(0)->animation->getName(), "up");
-    EXPECT_NEAR(state->getCurrent(0)->trackTime, 0.1f, 1e-5f);
+    EXPECT_NEAR(state->getCurrent(0)->trackTime, 0.2f, 1e-5f);
     EXPECT_FLOAT_EQ(arm().rotation, 90.0f);
-    step(0.5f);
+    step(0.3f);
+    EXPECT_EQ(state->getCurrent(0)->animation->getName(), "up");
+    step(0.1f);
     EXPECT_EQ(state->getCurrent(0)->animation->getName(), "right");
 
     // Setting an animation drops what was queued: the dropped entry is only
@@ -155,8 +169,7 @@ TEST_F(AnimationStateTest, QueuedAnimationsStartAfterTheirDelay)
     state->addAnimation(0, animation("beat"), false, 5.0f);
     events.clear();
     state->setAnimation(0, animation("up"), false);
-    const std::vector<std::string> expected = {"dispose beat", "interrupt right", "end right", "dispose right",
-                                               "start up"};
+    const std::vector<std::string> expected = {"dispose beat", "interrupt right", "start up"};
     EXPECT_EQ(events, expected);
 }
 

@@ -37,9 +37,9 @@ TEST_F(SkeletonAnimationTest, UpdatesAdvanceTheStateAndTheClockByTheScaledTime)
     node->update(0.1f);
     EXPECT_FLOAT_EQ(entry->trackTime, 0.2f);
     EXPECT_FLOAT_EQ(node->getSkeleton()->time, 0.2f);
-    // 0.2 s of a half turn a second, on top of the setup quarter turn.
-    EXPECT_NEAR(node->getSkeleton()->findBone("arm")->rotation, 90.0f + 36.0f, 1e-3f);
-    EXPECT_NEAR(node->getSkeleton()->findBone("arm")->getWorldRotationX(), 126.0f, 1e-3f);
+    // 0.2 s of 150 degrees a second, on top of the setup quarter turn.
+    EXPECT_NEAR(node->getSkeleton()->findBone("arm")->rotation, 90.0f + 30.0f, 1e-3f);
+    EXPECT_NEAR(node->getSkeleton()->findBone("arm")->getWorldRotationX(), 120.0f, 1e-3f);
 }
 
 TEST_F(SkeletonAnimationTest, UnknownAnimationsAreLoggedAndLeaveTheTracksAlone)
@@ -89,10 +89,13 @@ TEST_F(SkeletonAnimationTest, StateEventsReachTheirListeners)
     node->addAnimation(0, "spin", false, 0.0f);
     node->update(0.1f);
     node->update(0.3f);
+    // "cheer" ends with the update after its mix out is over, not when
+    // "spin" replaces it.
+    node->update(0.1f);
     node->clearTracks();
     const std::vector<std::string> expected = {
-        "start cheer", "event cheer hey 7 yo", "complete cheer", "interrupt cheer", "end cheer",
-        "start spin",  "dispose cheer",        "end spin",       "dispose spin"};
+        "start cheer", "event cheer hey 7 yo", "complete cheer", "interrupt cheer", "start spin",
+        "end cheer",   "dispose cheer",        "end spin",       "dispose spin"};
     EXPECT_EQ(heard, expected);
 
     // A listener replaced by an empty function is no longer called.

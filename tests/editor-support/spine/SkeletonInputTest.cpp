@@ -50,12 +50,29 @@ TEST_F(SkeletonInputTest, AWellFormedFileReadsWhole)
 TEST_F(SkeletonInputTest, KindsThatAreNotPlayedAreSkippedWithOneLine)
 {
     SkeletonJsonWriter w = base();
-    w.attachment("default", "hand", "spot", "\"type\": \"point\", \"x\": 1");
-    w.animation("bend", "\"bones\": {\"arm\": {\"rotate\": " + keys({{0.0f, ""}}) + "}}, \"deform\": {}");
-    test::LoadedSkeleton loaded = load(w.str());
+    w.attachment("default", "hand", "rail",
+                 "\"type\": \"path\", \"vertexCount\": 3, \"vertices\": [0,0, 5,0, 10,0], \"lengths\": [10]");
+    w.animation("bend", "\"bones\": {\"arm\": {\"rotate\": " + keys({{0.0f, ""}}) + "}}, \"path\": {}");
+    std::string json = w.str();
+    json.insert(json.find('{') + 1, "\"path\": [{\"name\": \"follow\"}], ");
+    test::LoadedSkeleton loaded = load(json);
     ASSERT_NE(loaded.data, nullptr);
     ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find("skipped 1 attachments and 1 timelines"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("skipped 0 attachments and 2 timelines"), std::string::npos) << logged[0];
+}
+
+TEST_F(SkeletonInputTest, PathsWithoutWholeSegmentsAreRefused)
+{
+    for (const char* members : {"\"type\": \"path\"", "\"type\": \"path\", \"vertexCount\": 4",
+                                "\"type\": \"path\", \"vertexCount\": 3, \"vertices\": [0,0, 5,0]",
+                                "\"type\": \"path\", \"vertexCount\": 3, \"vertices\": [0,0, 5,0, 10,0]"}) {
+        SCOPED_TRACE(members);
+        SkeletonJsonWriter w = base();
+        w.attachment("default", "hand", "rail", members);
+        logged.clear();
+        EXPECT_EQ(load(w.str()).data, nullptr);
+        EXPECT_EQ(logged.size(), 1u);
+    }
 }
 
 TEST_F(SkeletonInputTest, BadSkeletonFilesAreRefusedWithALogLine)

@@ -57,7 +57,7 @@ protected:
     //   c: "tall" 8 x 16 centred 50 above it
     //   d: "tall" on the bone "arm" (50 below the root, turned 90 degrees)
     //   e: a mesh square of "green", 16 x 16, on the root
-    // Animations: "spin" turns "arm" to 180 degrees over one second;
+    // Animations: "spin" turns "arm" by 150 degrees over one second;
     // "blink" shows nothing in slot b from 0.5 s; "cheer" lasts one second
     // and fires "hey" at 0.5 s (int 7, float 0.5, string "yo").
     void writeFigure()
@@ -75,7 +75,7 @@ protected:
                      "\"triangles\": [0, 1, 2, 2, 3, 0], \"vertices\": [-8,-8, -8,8, 8,8, 8,-8], \"hull\": 4");
         w.event("hey", 7, 0.5f, "yo");
         w.animation("spin", "\"bones\": {\"arm\": {\"rotate\": " +
-                                skeletons::keys({{0.0f, "\"angle\": 0"}, {1.0f, "\"angle\": 180"}}) + "}}");
+                                skeletons::keys({{0.0f, "\"angle\": 0"}, {1.0f, "\"angle\": 150"}}) + "}}");
         w.animation("blink", "\"slots\": {\"b\": {\"attachment\": " +
                                  skeletons::keys({{0.0f, "\"name\": \"green\""}, {0.5f, "\"name\": null"}}) + "}}");
         w.animation("cheer",

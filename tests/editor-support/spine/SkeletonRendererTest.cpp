@@ -128,6 +128,87 @@ TEST_F(SkeletonRendererTest, VertexColoursFollowTheNodeSlotAndAlphaMode)
     EXPECT_TRUE(node->isOpacityModifyRGB());
 }
 
+// A slot with a dark colour draws through the two-colour program: the
+// texture's white takes the light colour (red) and its black the dark one
+// (green); a slot without one keeps black black. Both alpha modes.
+TEST_F(SkeletonRendererTest, TwoColourTintTurnsTheTexturesBlackIntoTheDarkColour)
+{
+    const std::vector<test::skeletons::Cell> cells = {{"duo", 0, 0, 16, 16, 0xFFFFFFFFu, false, 0x000000FFu}};
+    tree.write("duo.atlas", test::skeletons::atlasText("duo.png", 32, 32, cells));
+    tree.write("duo.png", test::skeletons::pagePng(32, 32, cells));
+    test::skeletons::SkeletonJsonWriter w;
+    w.bone("root");
+    w.slot("tinted", "root", "duo", "normal", "ff0000ff").slot("plain", "root", "duo", "normal", "ff0000ff");
+    w.region("default", "tinted", "duo", 32, 32, -40, 0).region("default", "plain", "duo", 32, 32, 40, 0);
+    std::string json = w.str();
+    // The writer knows no dark colours: give the first slot one.
+    const std::string tinted = "\"name\": \"tinted\"";
+    json.replace(json.find(tinted), tinted.size(), tinted + ", \"dark\": \"00ff00\"");
+    tree.write("duo.json", json);
+
+    Scene* scene = runScene();
+    spine::SkeletonRenderer* node = spine::SkeletonRenderer::createWithFile("duo.json", "duo.atlas");
+    ASSERT_NE(node, nullptr) << (logged.empty() ? "" : logged.back());
+    node->setPosition(128, 128);
+    scene->addChild(node);
+    for (bool premultiplied : {true, false}) {
+        SCOPED_TRACE(premultiplied ? "premultiplied" : "straight alpha");
+        node->setOpacityModifyRGB(premultiplied);
+        runFrames(1);
+        const struct {
+            const char* what;
+            int x, y;
+            std::uint32_t colour;
+        } probes[] = {
+            {"tinted, white half", 88, 136, 0xFF0000FFu},
+            {"tinted, black half", 88, 120, 0x00FF00FFu},
+            {"plain, white half", 168, 136, 0xFF0000FFu},
+            {"plain, black half", 168, 120, 0x000000FFu},
+        };
+        for (const auto& p : probes)
+            EXPECT_TRUE(GLTestContext::near(at(p.x, p.y), p.colour)) << p.what << ": " << std::hex << at(p.x, p.y);
+    }
+    // The dark colour follows the two-colour keys.
+    node->getSkeleton()->findSlot("tinted")->darkColor = spine::Color(0, 0, 1, 1);
+    runFrames(1);
+    EXPECT_TRUE(GLTestContext::near(at(88, 120), 0x0000FFFFu)) << std::hex << at(88, 120);
+}
+
+// A clipping polygon (an L: a 60 x 60 square without its top-right quarter)
+// cuts the slots up to its end slot; a slot after it is drawn whole.
+TEST_F(SkeletonRendererTest, ClippingCutsTheSlotsUpToItsEnd)
+{
+    test::skeletons::SkeletonJsonWriter w;
+    w.bone("root");
+    w.slot("clip", "root", "l").slot("body", "root", "red").slot("after", "root", "green");
+    w.attachment("default", "clip", "l",
+                 "\"type\": \"clipping\", \"end\": \"body\", \"vertexCount\": 6, "
+                 "\"vertices\": [-30,-30, 30,-30, 30,0, 0,0, 0,30, -30,30]");
+    w.region("default", "body", "red", 64, 64).region("default", "after", "green", 16, 16, 50, 50);
+    tree.write("clipped.json", w.str());
+
+    Scene* scene = runScene();
+    spine::SkeletonRenderer* node = spine::SkeletonRenderer::createWithFile("clipped.json", "figure.atlas");
+    ASSERT_NE(node, nullptr) << (logged.empty() ? "" : logged.back());
+    node->setPosition(128, 128);
+    scene->addChild(node);
+    runFrames(1);
+    const struct {
+        const char* what;
+        int x, y;
+        std::uint32_t colour;
+    } probes[] = {
+        {"lower left", 108, 108, 0xFF0000FFu},
+        {"lower right", 148, 108, 0xFF0000FFu},
+        {"upper left", 108, 148, 0xFF0000FFu},
+        {"upper right, cut away", 148, 148, 0x000000FFu},
+        {"body's edge outside the polygon", 97, 118, 0x000000FFu},
+        {"the slot after the end", 178, 178, 0x00FF00FFu},
+    };
+    for (const auto& p : probes)
+        EXPECT_TRUE(GLTestContext::near(at(p.x, p.y), p.colour)) << p.what << ": " << std::hex << at(p.x, p.y);
+}
+
 TEST_F(SkeletonRendererTest, BlendModesOfSlotsChooseTheBlendFunction)
 {
     const char* json = R"({"bones": [{"name": "root"}],

@@ -75,7 +75,7 @@ def main():
     write(JSON_OUT, "array_skins", json.dumps(array_skins))
     write(JSON_OUT, "with_bom", b"\xef\xbb\xbf" + json.dumps(skeleton(animations={})).encode())
     write(JSON_OUT, "skipped_kinds", json.dumps(skeleton(
-        skins={"default": {"body": {"p": {"type": "point"}, "c": {"type": "clipping"},
+        skins={"default": {"body": {"p": {"type": "point"}, "c": {"type": "clipping", "end": "hand", "vertexCount": 3, "vertices": [0, 0, 9, 0, 0, 9]}, "q": {"type": "path", "vertexCount": 6, "vertices": [0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5], "lengths": [5, 10]},
                                     "b": {"type": "boundingbox", "vertexCount": 3, "vertices": [0, 0, 5, 0, 0, 5]}}}},
         animations={"d": {"deform": {}, "ik": {}}})))
     write(JSON_OUT, "unknown_bone", json.dumps(skeleton(

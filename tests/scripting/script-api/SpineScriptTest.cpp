@@ -129,16 +129,20 @@ TEST_F(SpineScriptTest, HandlersReceiveOneTablePerEvent)
         result = string.format('%s %d %s %d %s %d %g %s', first.type, first.trackIndex, first.animation,
                                first.loopCount, first.eventData.name, first.eventData.intValue,
                                first.eventData.floatValue, first.eventData.stringValue)
+        node:update(1)
         kinds = ''
         for _, e in ipairs(heard) do kinds = kinds .. e.type .. ',' end
         node:setAnimation(0, 'short', false)
-        node:update(0)
+        node:update(0.1)
+        node:update(0.1)
         after = ''
         for i = 3, #heard do after = after .. heard[i].type .. ':' .. heard[i].animation .. ',' end
         noData = heard[#heard].eventData == nil
     )"),
               "");
     // 5 s of a 2 s loop: two whole loops; the event at 1 s of the third.
+    // The loop completes with the next update that wraps round; the replaced
+    // loop is disposed once its (instant) mix out is over.
     EXPECT_EQ(global("result"), "event 0 loop 2 hey 7 0.5 yo");
     EXPECT_EQ(global("kinds"), "event,complete,");
     EXPECT_EQ(global("after"), "dispose:loop,");

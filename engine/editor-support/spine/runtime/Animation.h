@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace spine {
@@ -16,18 +17,18 @@ public:
     const std::string& getName() const { return _name; }
     float getDuration() const { return _duration; }
     const std::vector<std::unique_ptr<Timeline>>& getTimelines() const { return _timelines; }
+    // Whether one of its timelines keys that property.
+    bool hasTimeline(long long propertyId) const { return _propertyIds.count(propertyId) != 0; }
 
-    // Poses the skeleton at time (wrapped when looping). Discrete timelines
-    // (attachments, draw order) run only when applyDiscrete is set; events go
-    // to events when it is not null.
+    // Poses the skeleton at time (wrapped when looping); events go to events
+    // when it is not null.
     void apply(Skeleton& skeleton, float lastTime, float time, bool loop, std::vector<spEvent*>* events, float alpha,
-               MixMode mode, bool applyDiscrete) const;
-    // Puts every property this animation keys back to the setup pose.
-    void resetToSetupPose(Skeleton& skeleton) const;
+               MixBlend blend, MixDirection direction) const;
 
 private:
     std::string _name;
     std::vector<std::unique_ptr<Timeline>> _timelines;
+    std::unordered_set<long long> _propertyIds;
     float _duration;
 };
 

@@ -2,7 +2,10 @@
 
 #include "editor-support/spine/runtime/Atlas.h"
 #include "editor-support/spine/runtime/BoundingBoxAttachment.h"
+#include "editor-support/spine/runtime/ClippingAttachment.h"
 #include "editor-support/spine/runtime/MeshAttachment.h"
+#include "editor-support/spine/runtime/PathAttachment.h"
+#include "editor-support/spine/runtime/PointAttachment.h"
 #include "editor-support/spine/runtime/RegionAttachment.h"
 
 namespace spine {
@@ -30,6 +33,12 @@ Attachment* AtlasAttachmentLoader::createAttachment(Skin& /*skin*/, AttachmentTy
     }
     case AttachmentType::BoundingBox:
         return new BoundingBoxAttachment(name);
+    case AttachmentType::Point:
+        return new PointAttachment(name);
+    case AttachmentType::Clipping:
+        return new ClippingAttachment(name);
+    case AttachmentType::Path:
+        return new PathAttachment(name);
     default:
         setError("attachment '" + name + "' is of a kind this runtime does not load");
         return nullptr;

@@ -17,20 +17,27 @@ void AttachmentTimeline::setFrame(int frame, float time, const std::string& atta
     _names[static_cast<std::size_t>(frame)] = attachmentName;
 }
 
-void AttachmentTimeline::apply(Skeleton& skeleton, float, float time, std::vector<spEvent*>*, float, MixMode) const
+void AttachmentTimeline::apply(Skeleton& skeleton, float, float time, std::vector<spEvent*>*, float, MixBlend blend,
+                               MixDirection direction) const
 {
-    if (_times.empty() || time < _times.front())
+    Slot& slot = *skeleton.getSlots()[static_cast<std::size_t>(_slotIndex)];
+    if (!slot.bone.active)
         return;
+    // Attachments switch, they do not blend: an animation mixing out from
+    // the setup pose hands the slot back to its setup attachment.
+    if (direction == MixDirection::Out && blend == MixBlend::Setup) {
+        slot.setAttachmentToSetupPose(skeleton);
+        return;
+    }
+    if (_times.empty() || time < _times.front()) {
+        if (blend == MixBlend::Setup || blend == MixBlend::First)
+            slot.setAttachmentToSetupPose(skeleton);
+        return;
+    }
     const std::size_t frame =
         static_cast<std::size_t>(std::upper_bound(_times.begin(), _times.end(), time) - _times.begin()) - 1;
-    Slot& slot = *skeleton.getSlots()[static_cast<std::size_t>(_slotIndex)];
     const std::string& name = _names[frame];
-    slot.attachment = name.empty() ? nullptr : skeleton.getAttachment(_slotIndex, name);
-}
-
-void AttachmentTimeline::resetToSetupPose(Skeleton& skeleton) const
-{
-    skeleton.getSlots()[static_cast<std::size_t>(_slotIndex)]->setAttachmentToSetupPose(skeleton);
+    slot.setAttachment(name.empty() ? nullptr : skeleton.getAttachment(_slotIndex, name));
 }
 
 } // namespace spine

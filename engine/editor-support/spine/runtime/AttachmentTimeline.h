@@ -12,9 +12,9 @@ public:
     AttachmentTimeline(int slotIndex, int frameCount);
 
     void apply(Skeleton& skeleton, float lastTime, float time, std::vector<spEvent*>* events, float alpha,
-               MixMode mode) const override;
-    void resetToSetupPose(Skeleton& skeleton) const override;
-    bool isDiscrete() const override { return true; }
+               MixBlend blend, MixDirection direction) const override;
+    TimelineKind getKind() const override { return TimelineKind::Attachment; }
+    int getTargetIndex() const override { return _slotIndex; }
     float getDuration() const override { return _times.empty() ? 0.0f : _times.back(); }
 
     void setFrame(int frame, float time, const std::string& attachmentName);

@@ -6,6 +6,21 @@
 
 namespace spine {
 
+// How much of its parent's world transform a bone takes on. Every mode keeps
+// the parent's placement of the bone's origin.
+enum class TransformMode : int {
+    Normal = 0,
+    // Only the position: the bone's own rotation, scale and shear are the
+    // world ones.
+    OnlyTranslation = 1,
+    // The parent's scale and shear but not its rotation (nor a reflection).
+    NoRotationOrReflection = 2,
+    // The parent's rotation (and reflection) but not its scale or shear.
+    NoScale = 3,
+    // The parent's rotation only.
+    NoScaleOrReflection = 4,
+};
+
 struct BoneData {
     int index = 0;
     std::string name;
@@ -19,6 +34,9 @@ struct BoneData {
     float scaleY = 1.0f;
     float shearX = 0.0f;
     float shearY = 0.0f;
+    TransformMode transformMode = TransformMode::Normal;
+    // Only posed while the skeleton wears a skin that lists the bone.
+    bool skinRequired = false;
 };
 
 } // namespace spine

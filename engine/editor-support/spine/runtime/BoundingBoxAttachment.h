@@ -1,5 +1,5 @@
 #pragma once
-// A polygon on a bone for hit tests; never drawn.
+// A polygon on a bone (or weighted over several) for hit tests; never drawn.
 
 #include "editor-support/spine/runtime/Attachment.h"
 
@@ -7,12 +7,22 @@
 
 namespace spine {
 
+struct Slot;
+
 class BoundingBoxAttachment : public Attachment {
 public:
     explicit BoundingBoxAttachment(const std::string& name) : Attachment(AttachmentType::BoundingBox, name) {}
 
-    // x, y per vertex in the slot bone's space.
+    // As a mesh's: empty for an unweighted polygon, else per vertex the bone
+    // count and the bone indices.
+    std::vector<int> bones;
+    // Unweighted: x, y per vertex in the slot bone's space. Weighted: x, y,
+    // weight per bone entry.
     std::vector<float> vertices;
+    // Twice the vertex count.
+    int worldVerticesLength = 0;
+
+    void computeWorldVertices(const Slot& slot, float* worldVertices) const;
 };
 
 } // namespace spine

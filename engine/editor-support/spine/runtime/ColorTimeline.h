@@ -10,8 +10,9 @@ public:
     ColorTimeline(int slotIndex, int frameCount) : CurveTimeline(4, frameCount), _slotIndex(slotIndex) {}
 
     void apply(Skeleton& skeleton, float lastTime, float time, std::vector<spEvent*>* events, float alpha,
-               MixMode mode) const override;
-    void resetToSetupPose(Skeleton& skeleton) const override;
+               MixBlend blend, MixDirection direction) const override;
+    TimelineKind getKind() const override { return TimelineKind::Color; }
+    int getTargetIndex() const override { return _slotIndex; }
 
     int getSlotIndex() const { return _slotIndex; }
 

@@ -40,10 +40,13 @@ void CurveTimeline::setCurve(int frame, float cx1, float cy1, float cx2, float c
 {
     Curve& curve = _curves[static_cast<std::size_t>(frame)];
     curve.type = CurveType::Bezier;
-    curve.cx1 = std::clamp(cx1, 0.0f, 1.0f);
-    curve.cy1 = cy1;
-    curve.cx2 = std::clamp(cx2, 0.0f, 1.0f);
-    curve.cy2 = cy2;
+    cx1 = std::clamp(cx1, 0.0f, 1.0f);
+    cx2 = std::clamp(cx2, 0.0f, 1.0f);
+    for (int i = 1; i < kBezierSegments; ++i) {
+        const float t = static_cast<float>(i) / kBezierSegments;
+        curve.points[2 * (i - 1)] = bezier(cx1, cx2, t);
+        curve.points[2 * (i - 1) + 1] = bezier(cy1, cy2, t);
+    }
 }
 
 float CurveTimeline::curvePercent(int frame, float percent) const
@@ -57,17 +60,21 @@ float CurveTimeline::curvePercent(int frame, float percent) const
     case CurveType::Bezier:
         break;
     }
-    // x(t) rises monotonically from 0 to 1: find the t whose x is percent,
-    // then read y there.
-    float low = 0.0f, high = 1.0f;
-    for (int i = 0; i < 24; ++i) {
-        const float mid = (low + high) * 0.5f;
-        if (bezier(curve.cx1, curve.cx2, mid) < percent)
-            low = mid;
-        else
-            high = mid;
+    // The polyline segment that spans percent, read straight.
+    float x0 = 0.0f, y0 = 0.0f;
+    for (int i = 0; i < kBezierSegments - 1; ++i) {
+        const float x1 = curve.points[2 * i], y1 = curve.points[2 * i + 1];
+        if (x1 >= percent) {
+            if (x1 <= x0)
+                return y1;
+            return y0 + (y1 - y0) * (percent - x0) / (x1 - x0);
+        }
+        x0 = x1;
+        y0 = y1;
     }
-    return bezier(curve.cy1, curve.cy2, (low + high) * 0.5f);
+    if (x0 >= 1.0f)
+        return 1.0f;
+    return y0 + (1.0f - y0) * (percent - x0) / (1.0f - x0);
 }
 
 bool CurveTimeline::sample(float time, float* out) const

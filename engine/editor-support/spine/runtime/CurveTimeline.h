@@ -1,7 +1,9 @@
 #pragma once
 // Keys of a fixed number of float values, with a curve from each key to the
 // next: linear, stepped (hold until the next key) or a cubic Bezier through
-// (0,0), (cx1,cy1), (cx2,cy2), (1,1).
+// (0,0), (cx1,cy1), (cx2,cy2), (1,1). A Bezier is not solved exactly: as the
+// editor shows it, it is the polyline through its points at ten even steps
+// of the curve's parameter.
 
 #include "editor-support/spine/runtime/Timeline.h"
 
@@ -12,6 +14,8 @@ public:
     CurveTimeline(int valuesPerFrame, int frameCount);
 
     int getFrameCount() const { return static_cast<int>(_times.size()); }
+    float getFirstTime() const { return _times.empty() ? 0.0f : _times.front(); }
+    float keyTime(int frame) const { return _times[static_cast<std::size_t>(frame)]; }
     float getDuration() const override { return _times.empty() ? 0.0f : _times.back(); }
 
     // Keys are set in time order, each at a time no earlier than the one
@@ -31,9 +35,12 @@ protected:
 
 private:
     enum class CurveType : unsigned char { Linear, Stepped, Bezier };
+    static constexpr int kBezierSegments = 10;
     struct Curve {
         CurveType type = CurveType::Linear;
-        float cx1 = 0.0f, cy1 = 0.0f, cx2 = 0.0f, cy2 = 0.0f;
+        // The inner points of the polyline, x then y, at parameters 0.1 to
+        // 0.9; it starts at (0,0) and ends at (1,1).
+        float points[2 * (kBezierSegments - 1)] = {};
     };
 
     float curvePercent(int frame, float percent) const;

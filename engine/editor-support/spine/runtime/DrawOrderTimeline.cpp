@@ -17,10 +17,18 @@ void DrawOrderTimeline::setFrame(int frame, float time, std::vector<int> drawOrd
     _orders[static_cast<std::size_t>(frame)] = std::move(drawOrder);
 }
 
-void DrawOrderTimeline::apply(Skeleton& skeleton, float, float time, std::vector<spEvent*>*, float, MixMode) const
+void DrawOrderTimeline::apply(Skeleton& skeleton, float, float time, std::vector<spEvent*>*, float, MixBlend blend,
+                              MixDirection direction) const
 {
-    if (_times.empty() || time < _times.front())
+    if (direction == MixDirection::Out && blend == MixBlend::Setup) {
+        skeleton.setDrawOrderToSetupPose();
         return;
+    }
+    if (_times.empty() || time < _times.front()) {
+        if (blend == MixBlend::Setup || blend == MixBlend::First)
+            skeleton.setDrawOrderToSetupPose();
+        return;
+    }
     const std::size_t frame =
         static_cast<std::size_t>(std::upper_bound(_times.begin(), _times.end(), time) - _times.begin()) - 1;
     const std::vector<int>& order = _orders[frame];
@@ -32,11 +40,6 @@ void DrawOrderTimeline::apply(Skeleton& skeleton, float, float time, std::vector
     std::vector<Slot*>& drawOrder = skeleton.getDrawOrder();
     for (std::size_t i = 0; i < order.size() && i < drawOrder.size(); ++i)
         drawOrder[i] = slots[static_cast<std::size_t>(order[i])];
-}
-
-void DrawOrderTimeline::resetToSetupPose(Skeleton& skeleton) const
-{
-    skeleton.setDrawOrderToSetupPose();
 }
 
 } // namespace spine

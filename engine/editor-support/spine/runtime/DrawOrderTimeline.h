@@ -11,9 +11,8 @@ public:
     explicit DrawOrderTimeline(int frameCount);
 
     void apply(Skeleton& skeleton, float lastTime, float time, std::vector<spEvent*>* events, float alpha,
-               MixMode mode) const override;
-    void resetToSetupPose(Skeleton& skeleton) const override;
-    bool isDiscrete() const override { return true; }
+               MixBlend blend, MixDirection direction) const override;
+    TimelineKind getKind() const override { return TimelineKind::DrawOrder; }
     float getDuration() const override { return _times.empty() ? 0.0f : _times.back(); }
 
     // drawOrder lists every slot index once, or is empty.

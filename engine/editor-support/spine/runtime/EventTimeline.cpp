@@ -2,7 +2,8 @@
 
 namespace spine {
 
-void EventTimeline::apply(Skeleton&, float lastTime, float time, std::vector<spEvent*>* events, float, MixMode) const
+void EventTimeline::apply(Skeleton&, float lastTime, float time, std::vector<spEvent*>* events, float, MixBlend,
+                          MixDirection) const
 {
     if (!events)
         return;

@@ -15,8 +15,8 @@ public:
     EventTimeline() = default;
 
     void apply(Skeleton& skeleton, float lastTime, float time, std::vector<spEvent*>* events, float alpha,
-               MixMode mode) const override;
-    void resetToSetupPose(Skeleton&) const override {}
+               MixBlend blend, MixDirection direction) const override;
+    TimelineKind getKind() const override { return TimelineKind::Event; }
     float getDuration() const override { return _events.empty() ? 0.0f : _events.back()->time; }
 
     // Events are added in time order.

@@ -62,6 +62,19 @@ bool JsonFieldReader::integer(const Value& object, const char* key, int fallback
     return toInteger(*v, (std::string("'") + key + "'").c_str(), out);
 }
 
+bool JsonFieldReader::boolean(const Value& object, const char* key, bool fallback, bool* out)
+{
+    const Value* v = find(object, key);
+    if (!v || v->IsNull()) {
+        *out = fallback;
+        return true;
+    }
+    if (!v->IsBool())
+        return fail(std::string("'") + key + "' is neither true nor false");
+    *out = v->GetBool();
+    return true;
+}
+
 bool JsonFieldReader::text(const Value& object, const char* key, const std::string& fallback, std::string* out)
 {
     const Value* v = find(object, key);

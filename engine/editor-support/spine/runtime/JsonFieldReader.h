@@ -26,6 +26,7 @@ public:
     // A finite number that fits a float.
     bool number(const Value& object, const char* key, float fallback, float* out);
     bool integer(const Value& object, const char* key, int fallback, int* out);
+    bool boolean(const Value& object, const char* key, bool fallback, bool* out);
     // A JSON null counts as absent.
     bool text(const Value& object, const char* key, const std::string& fallback, std::string* out);
     // A hexadecimal "rrggbbaa"; out is untouched when the member is absent.

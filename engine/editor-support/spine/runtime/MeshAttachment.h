@@ -34,10 +34,29 @@ public:
     std::vector<float> uvs;
     std::vector<unsigned short> triangles;
     int hullLength = 0;
+    // The mesh whose deform keys this one follows: itself, or for a linked
+    // mesh that inherits deforms, its parent's source.
+    const MeshAttachment* deformAttachment = this;
+    // Distinct for every mesh made, so deform keys of two meshes never count
+    // as one property.
+    const unsigned serial;
 
     void updateUVs();
-    // worldVerticesLength floats of skeleton-space positions.
+
+private:
+    static unsigned nextSerial();
+
+public:
+    // worldVerticesLength floats of skeleton-space positions, deformed by
+    // the slot's deform when it has one.
     void computeWorldVertices(const Slot& slot, float* worldVertices) const;
 };
+
+// Skeleton-space positions of vertices given in a mesh's or box's form
+// (unweighted on the slot's bone, or weighted over the listed bones). A
+// deform, when not empty, replaces unweighted positions and is added to
+// weighted ones (x, y per bone entry).
+void computeVertices(const Slot& slot, const std::vector<int>& bones, const std::vector<float>& vertices,
+                     int worldVerticesLength, float* worldVertices, const std::vector<float>* deform = nullptr);
 
 } // namespace spine

@@ -10,8 +10,9 @@ public:
     ScaleTimeline(int boneIndex, int frameCount) : TranslateTimeline(boneIndex, frameCount) {}
 
     void apply(Skeleton& skeleton, float lastTime, float time, std::vector<spEvent*>* events, float alpha,
-               MixMode mode) const override;
-    void resetToSetupPose(Skeleton& skeleton) const override;
+               MixBlend blend, MixDirection direction) const override;
+    TimelineKind getKind() const override { return TimelineKind::Scale; }
+    int getTargetIndex() const override { return getBoneIndex(); }
 };
 
 } // namespace spine

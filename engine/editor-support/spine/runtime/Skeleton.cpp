@@ -3,6 +3,8 @@
 #include "editor-support/spine/runtime/SkeletonData.h"
 #include "editor-support/spine/runtime/Skin.h"
 
+#include <algorithm>
+
 namespace spine {
 
 Skeleton::Skeleton(SkeletonData* data) : _data(data)
@@ -18,12 +20,21 @@ Skeleton::Skeleton(SkeletonData* data) : _data(data)
         _slots.push_back(new Slot(*slotData, *bone));
     }
     _drawOrder = _slots;
+    for (const auto& constraintData : data->getIkConstraints())
+        _ikConstraints.push_back(new IkConstraint(*constraintData, *this));
+    for (const auto& constraintData : data->getTransformConstraints())
+        _transformConstraints.push_back(new TransformConstraint(*constraintData, *this));
+    updateActiveBones();
     setToSetupPose();
     updateWorldTransform();
 }
 
 Skeleton::~Skeleton()
 {
+    for (IkConstraint* constraint : _ikConstraints)
+        delete constraint;
+    for (TransformConstraint* constraint : _transformConstraints)
+        delete constraint;
     for (Slot* slot : _slots)
         delete slot;
     for (Bone* bone : _bones)
@@ -32,8 +43,157 @@ Skeleton::~Skeleton()
 
 void Skeleton::updateWorldTransform()
 {
+    // Constraints start from the animated pose.
+    for (Bone* bone : _bones) {
+        bone->ax = bone->x;
+        bone->ay = bone->y;
+        bone->arotation = bone->rotation;
+        bone->ascaleX = bone->scaleX;
+        bone->ascaleY = bone->scaleY;
+        bone->ashearX = bone->shearX;
+        bone->ashearY = bone->shearY;
+    }
+    for (const UpdateStep& step : _updateOrder) {
+        if (step.ik)
+            step.ik->apply();
+        else if (step.transform)
+            step.transform->apply();
+        else
+            step.bone->updateWorldTransform();
+    }
+}
+
+void Skeleton::buildUpdateOrder()
+{
+    _updateOrder.clear();
+    // placed: the bone is posed by a step already in the order. Inactive
+    // bones are never posed.
+    std::vector<char> placed(_bones.size(), 0);
     for (Bone* bone : _bones)
-        bone->updateWorldTransform();
+        placed[static_cast<std::size_t>(bone->data.index)] = bone->active ? 0 : 1;
+    auto place = [&](Bone* bone, const auto& self) -> void {
+        char& mark = placed[static_cast<std::size_t>(bone->data.index)];
+        if (mark)
+            return;
+        if (bone->parent)
+            self(bone->parent, self);
+        mark = 1;
+        _updateOrder.push_back(UpdateStep{bone, nullptr, nullptr});
+    };
+    // Everything under a constrained bone is posed again after the
+    // constraint.
+    auto replaceChildren = [&](Bone* of) {
+        std::vector<Bone*> stack;
+        for (Bone* bone : _bones)
+            if (bone->parent == of)
+                stack.push_back(bone);
+        while (!stack.empty()) {
+            Bone* bone = stack.back();
+            stack.pop_back();
+            if (!bone->active)
+                continue;
+            placed[static_cast<std::size_t>(bone->data.index)] = 0;
+            for (Bone* child : _bones)
+                if (child->parent == bone)
+                    stack.push_back(child);
+        }
+    };
+    struct Entry {
+        int order;
+        IkConstraint* ik;
+        TransformConstraint* transform;
+    };
+    std::vector<Entry> constraints;
+    for (IkConstraint* c : _ikConstraints)
+        constraints.push_back(Entry{c->data.order, c, nullptr});
+    for (TransformConstraint* c : _transformConstraints)
+        constraints.push_back(Entry{c->data.order, nullptr, c});
+    std::stable_sort(constraints.begin(), constraints.end(),
+                     [](const Entry& a, const Entry& b) { return a.order < b.order; });
+    for (const Entry& entry : constraints) {
+        if (IkConstraint* constraint = entry.ik) {
+            if (!constraint->active)
+                continue;
+            place(constraint->target, place);
+            Bone* first = constraint->bones.front();
+            place(first, place);
+            if (constraint->bones.size() > 1)
+                place(constraint->bones.back(), place);
+            _updateOrder.push_back(UpdateStep{nullptr, constraint, nullptr});
+            replaceChildren(first);
+            placed[static_cast<std::size_t>(constraint->bones.back()->data.index)] = 1;
+            continue;
+        }
+        TransformConstraint* constraint = entry.transform;
+        if (!constraint->active)
+            continue;
+        place(constraint->target, place);
+        for (Bone* bone : constraint->bones) {
+            // Local values need the parent posed; world ones the bone.
+            if (constraint->data.local) {
+                if (bone->parent)
+                    place(bone->parent, place);
+            } else {
+                place(bone, place);
+            }
+        }
+        _updateOrder.push_back(UpdateStep{nullptr, nullptr, constraint});
+        for (Bone* bone : constraint->bones)
+            replaceChildren(bone);
+        for (Bone* bone : constraint->bones)
+            placed[static_cast<std::size_t>(bone->data.index)] = 1;
+    }
+    for (Bone* bone : _bones)
+        place(bone, place);
+}
+
+TransformConstraint* Skeleton::findTransformConstraint(const std::string& name) const
+{
+    for (TransformConstraint* constraint : _transformConstraints)
+        if (constraint->data.name == name)
+            return constraint;
+    return nullptr;
+}
+
+IkConstraint* Skeleton::findIkConstraint(const std::string& name) const
+{
+    for (IkConstraint* constraint : _ikConstraints)
+        if (constraint->data.name == name)
+            return constraint;
+    return nullptr;
+}
+
+void Skeleton::updateActiveBones()
+{
+    for (Bone* bone : _bones)
+        bone->active = !bone->data.skinRequired;
+    if (_skin)
+        for (int index : _skin->getBones())
+            for (Bone* bone = _bones[static_cast<std::size_t>(index)]; bone; bone = bone->parent)
+                bone->active = true;
+    for (IkConstraint* constraint : _ikConstraints) {
+        bool active = constraint->target->active;
+        for (const Bone* bone : constraint->bones)
+            active = active && bone->active;
+        if (constraint->data.skinRequired) {
+            const std::vector<int>* listed = _skin ? &_skin->getIkConstraints() : nullptr;
+            active =
+                active && listed && std::find(listed->begin(), listed->end(), constraint->data.index) != listed->end();
+        }
+        constraint->active = active;
+    }
+    for (TransformConstraint* constraint : _transformConstraints) {
+        bool active = constraint->target->active;
+        for (const Bone* bone : constraint->bones)
+            active = active && bone->active;
+        if (constraint->data.skinRequired) {
+            const std::vector<int>* listed = _skin ? &_skin->getTransformConstraints() : nullptr;
+            active =
+                active && listed && std::find(listed->begin(), listed->end(), constraint->data.index) != listed->end();
+        }
+        constraint->active = active;
+    }
+    buildUpdateOrder();
 }
 
 void Skeleton::setToSetupPose()
@@ -46,6 +206,10 @@ void Skeleton::setBonesToSetupPose()
 {
     for (Bone* bone : _bones)
         bone->setToSetupPose();
+    for (IkConstraint* constraint : _ikConstraints)
+        constraint->setToSetupPose();
+    for (TransformConstraint* constraint : _transformConstraints)
+        constraint->setToSetupPose();
 }
 
 void Skeleton::setSlotsToSetupPose()
@@ -86,11 +250,12 @@ void Skeleton::setSkin(Skin* skin)
                 if (name.empty())
                     continue;
                 if (Attachment* attachment = skin->getAttachment(slot->data.index, name))
-                    slot->attachment = attachment;
+                    slot->setAttachment(attachment);
             }
         }
     }
     _skin = skin;
+    updateActiveBones();
 }
 
 Attachment* Skeleton::getAttachment(int slotIndex, const std::string& name) const
@@ -108,13 +273,13 @@ bool Skeleton::setAttachment(const std::string& slotName, const std::string& att
     if (!slot)
         return false;
     if (attachmentName.empty()) {
-        slot->attachment = nullptr;
+        slot->setAttachment(nullptr);
         return true;
     }
     Attachment* attachment = getAttachment(slot->data.index, attachmentName);
     if (!attachment)
         return false;
-    slot->attachment = attachment;
+    slot->setAttachment(attachment);
     return true;
 }
 

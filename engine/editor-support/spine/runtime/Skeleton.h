@@ -5,7 +5,9 @@
 
 #include "editor-support/spine/runtime/Bone.h"
 #include "editor-support/spine/runtime/Color.h"
+#include "editor-support/spine/runtime/IkConstraint.h"
 #include "editor-support/spine/runtime/Slot.h"
+#include "editor-support/spine/runtime/TransformConstraint.h"
 
 #include <string>
 #include <vector>
@@ -32,7 +34,16 @@ public:
     std::vector<Slot*>& getDrawOrder() { return _drawOrder; }
     Skin* getSkin() const { return _skin; }
 
+    // Poses every active bone, parents first.
     void updateWorldTransform();
+    // Marks the bones the skin brings (and their parents) active and every
+    // other skin-only bone inactive; setSkin calls it.
+    void updateActiveBones();
+
+    const std::vector<IkConstraint*>& getIkConstraints() const { return _ikConstraints; }
+    const std::vector<TransformConstraint*>& getTransformConstraints() const { return _transformConstraints; }
+    TransformConstraint* findTransformConstraint(const std::string& name) const;
+    IkConstraint* findIkConstraint(const std::string& name) const;
     void setToSetupPose();
     void setBonesToSetupPose();
     // Colours, attachments and the draw order.
@@ -60,6 +71,9 @@ public:
     Color color;
     float x = 0.0f;
     float y = 0.0f;
+    // The whole skeleton's scale; a negative one mirrors it.
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
     float time = 0.0f;
 
 private:
@@ -67,6 +81,17 @@ private:
     std::vector<Bone*> _bones;
     std::vector<Slot*> _slots;
     std::vector<Slot*> _drawOrder;
+    std::vector<IkConstraint*> _ikConstraints;
+    std::vector<TransformConstraint*> _transformConstraints;
+    // What updateWorldTransform does, in order: a bone to pose or a
+    // constraint to apply (one of the three is set).
+    struct UpdateStep {
+        Bone* bone;
+        IkConstraint* ik;
+        TransformConstraint* transform;
+    };
+    std::vector<UpdateStep> _updateOrder;
+    void buildUpdateOrder();
     Skin* _skin = nullptr;
 };
 

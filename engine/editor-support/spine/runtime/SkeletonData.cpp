@@ -19,6 +19,22 @@ BoneData* SkeletonData::findBone(const std::string& name) const
     return index < 0 ? nullptr : _bones[static_cast<std::size_t>(index)].get();
 }
 
+int SkeletonData::findIkConstraintIndex(const std::string& name) const
+{
+    for (std::size_t i = 0; i < _ikConstraints.size(); ++i)
+        if (_ikConstraints[i]->name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int SkeletonData::findTransformConstraintIndex(const std::string& name) const
+{
+    for (std::size_t i = 0; i < _transformConstraints.size(); ++i)
+        if (_transformConstraints[i]->name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
 int SkeletonData::findBoneIndex(const std::string& name) const
 {
     for (std::size_t i = 0; i < _bones.size(); ++i)

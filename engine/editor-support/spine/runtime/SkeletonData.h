@@ -6,6 +6,9 @@
 #include "editor-support/spine/runtime/EventData.h"
 #include "editor-support/spine/runtime/SlotData.h"
 
+#include "editor-support/spine/runtime/IkConstraintData.h"
+#include "editor-support/spine/runtime/TransformConstraint.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +32,13 @@ public:
     const std::vector<std::unique_ptr<Skin>>& getSkins() const { return _skins; }
     const std::vector<std::unique_ptr<EventData>>& getEvents() const { return _events; }
     const std::vector<std::unique_ptr<Animation>>& getAnimations() const { return _animations; }
+    const std::vector<std::unique_ptr<IkConstraintData>>& getIkConstraints() const { return _ikConstraints; }
+    int findIkConstraintIndex(const std::string& name) const;
+    const std::vector<std::unique_ptr<TransformConstraintData>>& getTransformConstraints() const
+    {
+        return _transformConstraints;
+    }
+    int findTransformConstraintIndex(const std::string& name) const;
     // The skin named "default", or null.
     Skin* getDefaultSkin() const { return _defaultSkin; }
 
@@ -40,6 +50,8 @@ public:
     EventData* findEvent(const std::string& name) const;
     Animation* findAnimation(const std::string& name) const;
 
+    // The editor version that wrote the file ("3.8.99"), when it says.
+    std::string version;
     float width = 0.0f;
     float height = 0.0f;
 
@@ -51,6 +63,8 @@ private:
     std::vector<std::unique_ptr<Skin>> _skins;
     std::vector<std::unique_ptr<EventData>> _events;
     std::vector<std::unique_ptr<Animation>> _animations;
+    std::vector<std::unique_ptr<IkConstraintData>> _ikConstraints;
+    std::vector<std::unique_ptr<TransformConstraintData>> _transformConstraints;
     Skin* _defaultSkin = nullptr;
 };
 

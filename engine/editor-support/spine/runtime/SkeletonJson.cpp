@@ -3,12 +3,16 @@
 #include "base/Log.h"
 #include "editor-support/spine/runtime/AttachmentLoader.h"
 #include "editor-support/spine/runtime/BoundingBoxAttachment.h"
+#include "editor-support/spine/runtime/ClippingAttachment.h"
 #include "editor-support/spine/runtime/EngineHooks.h"
 #include "editor-support/spine/runtime/MeshAttachment.h"
+#include "editor-support/spine/runtime/PathAttachment.h"
+#include "editor-support/spine/runtime/PointAttachment.h"
 #include "editor-support/spine/runtime/RegionAttachment.h"
 #include "editor-support/spine/runtime/SkeletonData.h"
 #include "editor-support/spine/runtime/Skin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -92,9 +96,16 @@ bool SkeletonJson::readDocument(const Value& root)
 {
     if (const Value* skeleton = JsonFieldReader::find(root, "skeleton")) {
         _fields.setContext("'skeleton'");
+        std::string version;
         if (!_fields.number(*skeleton, "width", 0.0f, &_data->width) ||
-            !_fields.number(*skeleton, "height", 0.0f, &_data->height))
+            !_fields.number(*skeleton, "height", 0.0f, &_data->height) ||
+            !_fields.text(*skeleton, "spine", std::string(), &version))
             return false;
+        // Later major versions key rotations, curves and constraints
+        // differently: read them wrongly rather than not at all is worse.
+        if (std::atoi(version.c_str()) >= 4)
+            return fail("format version " + version + " is not read (versions before 4 are)");
+        _data->version = version;
     }
     if (const Value* bones = JsonFieldReader::find(root, "bones"))
         if (!readBones(*bones))
@@ -102,13 +113,22 @@ bool SkeletonJson::readDocument(const Value& root)
     if (const Value* slots = JsonFieldReader::find(root, "slots"))
         if (!readSlots(*slots))
             return false;
-    for (const char* constraints : {"ik", "transform", "path"})
+    if (const Value* ik = JsonFieldReader::find(root, "ik"))
+        if (!readIkConstraints(*ik))
+            return false;
+    if (const Value* transform = JsonFieldReader::find(root, "transform"))
+        if (!readTransformConstraints(*transform))
+            return false;
+    for (const char* constraints : {"path"})
         if (const Value* list = JsonFieldReader::find(root, constraints))
             if (list->IsArray())
                 _skippedTimelines += static_cast<int>(list->Size());
+    _links.clear();
     if (const Value* skins = JsonFieldReader::find(root, "skins"))
         if (!readSkins(*skins))
             return false;
+    if (!resolveLinks())
+        return false;
     if (const Value* events = JsonFieldReader::find(root, "events"))
         if (!readEvents(*events))
             return false;
@@ -154,6 +174,21 @@ bool SkeletonJson::readBones(const Value& bones)
             !_fields.number(map, "scaleY", 1.0f, &bone->scaleY) ||
             !_fields.number(map, "shearX", 0.0f, &bone->shearX) || !_fields.number(map, "shearY", 0.0f, &bone->shearY))
             return false;
+        std::string mode;
+        if (!_fields.text(map, "transform", "normal", &mode) ||
+            !_fields.boolean(map, "skin", false, &bone->skinRequired))
+            return false;
+        static const std::pair<const char*, TransformMode> kModes[] = {
+            {"normal", TransformMode::Normal},
+            {"onlyTranslation", TransformMode::OnlyTranslation},
+            {"noRotationOrReflection", TransformMode::NoRotationOrReflection},
+            {"noScale", TransformMode::NoScale},
+            {"noScaleOrReflection", TransformMode::NoScaleOrReflection}};
+        const auto found =
+            std::find_if(std::begin(kModes), std::end(kModes), [&](const auto& entry) { return mode == entry.first; });
+        if (found == std::end(kModes))
+            return fail("unknown transform mode '" + mode + "'");
+        bone->transformMode = found->second;
         bone->length = length * _scale;
         bone->x *= _scale;
         bone->y *= _scale;
@@ -183,6 +218,16 @@ bool SkeletonJson::readSlots(const Value& slots)
             return fail("a second slot named '" + slot->name + "'");
         _fields.setContext("slot '" + slot->name + "'");
         std::string boneName, blend;
+        std::string dark;
+        if (!_fields.text(map, "dark", std::string(), &dark))
+            return false;
+        if (!dark.empty()) {
+            // "rrggbb"; the alpha is unused.
+            if (dark.size() != 6 || !Color::parseHex(dark, &slot->darkColor))
+                return fail("'dark' is not a colour \"rrggbb\"");
+            slot->darkColor.a = 1.0f;
+            slot->hasDarkColor = true;
+        }
         if (!_fields.text(map, "bone", std::string(), &boneName) || !_fields.color(map, "color", &slot->color) ||
             !_fields.text(map, "attachment", std::string(), &slot->attachmentName) ||
             !_fields.text(map, "blend", "normal", &blend))
@@ -225,6 +270,8 @@ bool SkeletonJson::readSkins(const Value& skins)
         static const Value kEmpty(rapidjson::kObjectType);
         if (!readSkin(name, attachments ? *attachments : kEmpty))
             return false;
+        if (!readSkinBones(*_data->_skins.back(), skin))
+            return false;
     }
     return true;
 }
@@ -260,6 +307,168 @@ bool SkeletonJson::readSkin(const std::string& name, const Value& slotMap)
     return true;
 }
 
+bool SkeletonJson::readIkConstraints(const Value& list)
+{
+    _fields.setContext("'ik'");
+    if (!list.IsArray())
+        return fail("not an array");
+    if (list.Size() > kMaxConstraints)
+        return fail("more than " + std::to_string(kMaxConstraints) + " constraints");
+    for (const Value& map : list.GetArray()) {
+        auto constraint = std::make_unique<IkConstraintData>();
+        constraint->index = static_cast<int>(_data->_ikConstraints.size());
+        if (!map.IsObject())
+            return fail("a constraint is not an object");
+        std::string target;
+        bool bendPositive = true;
+        if (!_fields.text(map, "name", std::string(), &constraint->name))
+            return false;
+        _fields.setContext("ik constraint '" + constraint->name + "'");
+        if (constraint->name.empty() || _data->findIkConstraintIndex(constraint->name) >= 0)
+            return fail("no name, or a second constraint of that name");
+        if (!_fields.integer(map, "order", 0, &constraint->order) ||
+            !_fields.boolean(map, "skin", false, &constraint->skinRequired) ||
+            !_fields.text(map, "target", std::string(), &target) ||
+            !_fields.boolean(map, "bendPositive", true, &bendPositive) ||
+            !_fields.boolean(map, "compress", false, &constraint->compress) ||
+            !_fields.boolean(map, "stretch", false, &constraint->stretch) ||
+            !_fields.boolean(map, "uniform", false, &constraint->uniform) ||
+            !_fields.number(map, "mix", 1.0f, &constraint->mix) ||
+            !_fields.number(map, "softness", 0.0f, &constraint->softness))
+            return false;
+        constraint->bendDirection = bendPositive ? 1 : -1;
+        constraint->softness *= _scale;
+        const Value* bones = JsonFieldReader::find(map, "bones");
+        if (!bones || !bones->IsArray() || bones->Empty() || bones->Size() > 2)
+            return fail("'bones' must name one or two bones");
+        for (const Value& name : bones->GetArray()) {
+            const int index =
+                name.IsString() ? _data->findBoneIndex(std::string(name.GetString(), name.GetStringLength())) : -1;
+            if (index < 0)
+                return fail("'bones' names a missing bone");
+            constraint->bones.push_back(index);
+        }
+        const auto& dataBones = _data->_bones;
+        if (constraint->bones.size() == 2 && dataBones[static_cast<std::size_t>(constraint->bones[1])]->parent !=
+                                                 dataBones[static_cast<std::size_t>(constraint->bones[0])].get())
+            return fail("the second bone is not a child of the first");
+        constraint->target = _data->findBoneIndex(target);
+        if (constraint->target < 0)
+            return fail("unknown target bone '" + target + "'");
+        // A target posed by the bones it moves would chase itself.
+        for (const BoneData* bone = dataBones[static_cast<std::size_t>(constraint->target)].get(); bone;
+             bone = bone->parent)
+            if (bone->index == constraint->bones[0])
+                return fail("the target '" + target + "' hangs under the bones it moves");
+        _data->_ikConstraints.push_back(std::move(constraint));
+    }
+    return true;
+}
+
+bool SkeletonJson::readTransformConstraints(const Value& list)
+{
+    _fields.setContext("'transform'");
+    if (!list.IsArray())
+        return fail("not an array");
+    if (list.Size() > kMaxConstraints)
+        return fail("more than " + std::to_string(kMaxConstraints) + " constraints");
+    for (const Value& map : list.GetArray()) {
+        auto c = std::make_unique<TransformConstraintData>();
+        c->index = static_cast<int>(_data->_transformConstraints.size());
+        if (!map.IsObject())
+            return fail("a constraint is not an object");
+        std::string target;
+        if (!_fields.text(map, "name", std::string(), &c->name))
+            return false;
+        _fields.setContext("transform constraint '" + c->name + "'");
+        if (c->name.empty() || _data->findTransformConstraintIndex(c->name) >= 0)
+            return fail("no name, or a second constraint of that name");
+        if (!_fields.integer(map, "order", 0, &c->order) || !_fields.boolean(map, "skin", false, &c->skinRequired) ||
+            !_fields.text(map, "target", std::string(), &target) || !_fields.boolean(map, "local", false, &c->local) ||
+            !_fields.boolean(map, "relative", false, &c->relative) ||
+            !_fields.number(map, "rotation", 0.0f, &c->offsetRotation) ||
+            !_fields.number(map, "x", 0.0f, &c->offsetX) || !_fields.number(map, "y", 0.0f, &c->offsetY) ||
+            !_fields.number(map, "scaleX", 0.0f, &c->offsetScaleX) ||
+            !_fields.number(map, "scaleY", 0.0f, &c->offsetScaleY) ||
+            !_fields.number(map, "shearY", 0.0f, &c->offsetShearY) ||
+            !_fields.number(map, "rotateMix", 1.0f, &c->rotateMix) ||
+            !_fields.number(map, "translateMix", 1.0f, &c->translateMix) ||
+            !_fields.number(map, "scaleMix", 1.0f, &c->scaleMix) ||
+            !_fields.number(map, "shearMix", 1.0f, &c->shearMix))
+            return false;
+        c->offsetX *= _scale;
+        c->offsetY *= _scale;
+        const Value* bones = JsonFieldReader::find(map, "bones");
+        if (!bones || !bones->IsArray() || bones->Empty() || bones->Size() > _data->_bones.size())
+            return fail("'bones' must name the skeleton's bones");
+        c->target = _data->findBoneIndex(target);
+        if (c->target < 0)
+            return fail("unknown target bone '" + target + "'");
+        for (const Value& name : bones->GetArray()) {
+            const int index =
+                name.IsString() ? _data->findBoneIndex(std::string(name.GetString(), name.GetStringLength())) : -1;
+            if (index < 0)
+                return fail("'bones' names a missing bone");
+            // A target that follows a bone it moves would chase itself.
+            for (const BoneData* bone = _data->_bones[static_cast<std::size_t>(c->target)].get(); bone;
+                 bone = bone->parent)
+                if (bone->index == index)
+                    return fail("the target '" + target + "' is or hangs under a bone it moves");
+            c->bones.push_back(index);
+        }
+        _data->_transformConstraints.push_back(std::move(c));
+    }
+    return true;
+}
+
+bool SkeletonJson::readSkinBones(Skin& skin, const Value& map)
+{
+    if (const Value* transform = JsonFieldReader::find(map, "transform")) {
+        _fields.setContext("skin '" + skin.getName() + "', 'transform'");
+        if (!transform->IsArray() || transform->Size() > _data->_transformConstraints.size())
+            return fail("not a list of the skeleton's constraints");
+        for (const Value& name : transform->GetArray()) {
+            const int index =
+                name.IsString()
+                    ? _data->findTransformConstraintIndex(std::string(name.GetString(), name.GetStringLength()))
+                    : -1;
+            if (index < 0)
+                return fail("names a missing constraint");
+            skin.getTransformConstraints().push_back(index);
+        }
+    }
+    if (const Value* ik = JsonFieldReader::find(map, "ik")) {
+        _fields.setContext("skin '" + skin.getName() + "', 'ik'");
+        if (!ik->IsArray() || ik->Size() > _data->_ikConstraints.size())
+            return fail("not a list of the skeleton's constraints");
+        for (const Value& name : ik->GetArray()) {
+            const int index = name.IsString()
+                                  ? _data->findIkConstraintIndex(std::string(name.GetString(), name.GetStringLength()))
+                                  : -1;
+            if (index < 0)
+                return fail("names a missing constraint");
+            skin.getIkConstraints().push_back(index);
+        }
+    }
+    const Value* bones = JsonFieldReader::find(map, "bones");
+    if (!bones || bones->IsNull())
+        return true;
+    _fields.setContext("skin '" + skin.getName() + "', 'bones'");
+    if (!bones->IsArray())
+        return fail("not an array");
+    if (bones->Size() > _data->_bones.size())
+        return fail("more bones than the skeleton has");
+    for (const Value& name : bones->GetArray()) {
+        if (!name.IsString())
+            return fail("a bone name is not a string");
+        const int index = _data->findBoneIndex(std::string(name.GetString(), name.GetStringLength()));
+        if (index < 0)
+            return fail("unknown bone '" + std::string(name.GetString(), name.GetStringLength()) + "'");
+        skin.getBones().push_back(index);
+    }
+    return true;
+}
+
 bool SkeletonJson::readAttachment(Skin& skin, int slotIndex, const std::string& key, const Value& map)
 {
     if (!map.IsObject())
@@ -273,10 +482,14 @@ bool SkeletonJson::readAttachment(Skin& skin, int slotIndex, const std::string& 
         return readMesh(skin, slotIndex, key, name, map);
     if (type == "boundingbox")
         return readBoundingBox(skin, slotIndex, key, name, map);
-    if (type == "linkedmesh" || type == "path" || type == "point" || type == "clipping") {
-        ++_skippedAttachments;
-        return true;
-    }
+    if (type == "point")
+        return readPoint(skin, slotIndex, key, name, map);
+    if (type == "linkedmesh")
+        return readLinkedMesh(skin, slotIndex, key, name, map);
+    if (type == "clipping")
+        return readClipping(skin, slotIndex, key, name, map);
+    if (type == "path")
+        return readPath(skin, slotIndex, key, name, map);
     return fail("unknown attachment type '" + type + "'");
 }
 
@@ -349,48 +562,8 @@ bool SkeletonJson::readMesh(Skin& skin, int slotIndex, const std::string& key, c
         mesh->triangles[i] = static_cast<unsigned short>(index);
     }
 
-    const rapidjson::SizeType valueCount = vertices->Size();
-    if (valueCount == uvCount) {
-        mesh->vertices.resize(uvCount);
-        for (std::size_t i = 0; i < uvCount; ++i) {
-            if (!_fields.toNumber((*vertices)[static_cast<rapidjson::SizeType>(i)], "a 'vertices' entry",
-                                  &mesh->vertices[i]))
-                return false;
-            mesh->vertices[i] *= _scale;
-        }
-    } else {
-        // Weighted: per vertex a bone count, then bone index, x, y, weight
-        // for each bone.
-        const int boneCount = static_cast<int>(_data->_bones.size());
-        rapidjson::SizeType cursor = 0;
-        for (int v = 0; v < vertexCount; ++v) {
-            int count = 0;
-            if (cursor >= valueCount || !_fields.toInteger((*vertices)[cursor++], "a weight count", &count))
-                return fail("'vertices' holds neither one x, y pair per uv pair nor whole weighted vertices");
-            if (count < 1 || count > boneCount || valueCount - cursor < static_cast<rapidjson::SizeType>(count) * 4)
-                return fail("vertex " + std::to_string(v) + " has a bad weight count " + std::to_string(count));
-            mesh->bones.push_back(count);
-            for (int n = 0; n < count; ++n) {
-                int bone = 0;
-                float x = 0.0f, y = 0.0f, weight = 0.0f;
-                if (!_fields.toInteger((*vertices)[cursor], "a weight's bone", &bone) ||
-                    !_fields.toNumber((*vertices)[cursor + 1], "a weighted x", &x) ||
-                    !_fields.toNumber((*vertices)[cursor + 2], "a weighted y", &y) ||
-                    !_fields.toNumber((*vertices)[cursor + 3], "a weight", &weight))
-                    return false;
-                cursor += 4;
-                if (bone < 0 || bone >= boneCount)
-                    return fail("vertex " + std::to_string(v) + " names bone " + std::to_string(bone) + " of " +
-                                std::to_string(boneCount));
-                mesh->bones.push_back(bone);
-                mesh->vertices.push_back(x * _scale);
-                mesh->vertices.push_back(y * _scale);
-                mesh->vertices.push_back(weight);
-            }
-        }
-        if (cursor != valueCount)
-            return fail("'vertices' holds more values than its weighted vertices use");
-    }
+    if (!readVertices(*vertices, vertexCount, &mesh->bones, &mesh->vertices))
+        return false;
     int hull = 0;
     if (!_fields.integer(map, "hull", 0, &hull) || !_fields.color(map, "color", &mesh->color))
         return false;
@@ -398,6 +571,196 @@ bool SkeletonJson::readMesh(Skin& skin, int slotIndex, const std::string& key, c
     mesh->worldVerticesLength = static_cast<int>(uvCount);
     mesh->updateUVs();
     _loader->configureAttachment(mesh);
+    skin.addAttachment(slotIndex, key, guard.release());
+    return true;
+}
+
+bool SkeletonJson::readLinkedMesh(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
+                                  const Value& map)
+{
+    std::string path, skinName, parent;
+    bool inheritDeform = true;
+    if (!_fields.text(map, "path", name, &path) || !_fields.text(map, "skin", "default", &skinName) ||
+        !_fields.text(map, "parent", std::string(), &parent) || !_fields.boolean(map, "deform", true, &inheritDeform))
+        return false;
+    if (parent.empty())
+        return fail("a linked mesh names no parent");
+    AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::Mesh, name, path)};
+    if (!guard.attachment)
+        return fail(_loader->getError());
+    if (guard.attachment->getType() != AttachmentType::Mesh)
+        return fail("the attachment loader made another kind of attachment");
+    auto* mesh = static_cast<MeshAttachment*>(guard.attachment);
+    if (!_fields.color(map, "color", &mesh->color))
+        return false;
+    _links.push_back(PendingLink{mesh, skinName, slotIndex, parent, inheritDeform});
+    skin.addAttachment(slotIndex, key, guard.release());
+    return true;
+}
+
+bool SkeletonJson::resolveLinks()
+{
+    for (const PendingLink& link : _links) {
+        _fields.setContext("linked mesh '" + link.mesh->getName() + "'");
+        const Skin* skin = _data->findSkin(link.skin);
+        if (!skin)
+            return fail("unknown skin '" + link.skin + "'");
+        const Attachment* found = skin->getAttachment(link.slotIndex, link.parent);
+        if (!found || found->getType() != AttachmentType::Mesh)
+            return fail("parent mesh '" + link.parent + "' is not in skin '" + link.skin + "'");
+        const auto* parent = static_cast<const MeshAttachment*>(found);
+        // A parent that is itself linked and not yet resolved has no
+        // vertices: links of links are not made by the editor.
+        if (parent->worldVerticesLength == 0)
+            return fail("parent mesh '" + link.parent + "' is itself a linked mesh");
+        MeshAttachment* mesh = link.mesh;
+        mesh->bones = parent->bones;
+        mesh->vertices = parent->vertices;
+        mesh->regionUVs = parent->regionUVs;
+        mesh->triangles = parent->triangles;
+        mesh->hullLength = parent->hullLength;
+        mesh->worldVerticesLength = parent->worldVerticesLength;
+        mesh->deformAttachment = link.inheritDeform ? parent->deformAttachment : mesh;
+        mesh->updateUVs();
+        _loader->configureAttachment(mesh);
+    }
+    _links.clear();
+    return true;
+}
+
+bool SkeletonJson::readVertices(const Value& vertices, int vertexCount, std::vector<int>* bones,
+                                std::vector<float>* out)
+{
+    const rapidjson::SizeType valueCount = vertices.Size();
+    const auto pairs = static_cast<rapidjson::SizeType>(vertexCount) * 2;
+    if (valueCount == pairs) {
+        out->resize(pairs);
+        for (rapidjson::SizeType i = 0; i < pairs; ++i) {
+            if (!_fields.toNumber(vertices[i], "a 'vertices' entry", &(*out)[i]))
+                return false;
+            (*out)[i] *= _scale;
+        }
+        return true;
+    }
+    // Weighted: per vertex a bone count, then bone index, x, y, weight for
+    // each bone.
+    const int boneCount = static_cast<int>(_data->_bones.size());
+    rapidjson::SizeType cursor = 0;
+    for (int v = 0; v < vertexCount; ++v) {
+        int count = 0;
+        if (cursor >= valueCount || !_fields.toInteger(vertices[cursor++], "a weight count", &count))
+            return fail("'vertices' holds neither one x, y pair per vertex nor whole weighted vertices");
+        if (count < 1 || count > boneCount || valueCount - cursor < static_cast<rapidjson::SizeType>(count) * 4)
+            return fail("vertex " + std::to_string(v) + " has a bad weight count " + std::to_string(count));
+        bones->push_back(count);
+        for (int n = 0; n < count; ++n) {
+            int bone = 0;
+            float x = 0.0f, y = 0.0f, weight = 0.0f;
+            if (!_fields.toInteger(vertices[cursor], "a weight's bone", &bone) ||
+                !_fields.toNumber(vertices[cursor + 1], "a weighted x", &x) ||
+                !_fields.toNumber(vertices[cursor + 2], "a weighted y", &y) ||
+                !_fields.toNumber(vertices[cursor + 3], "a weight", &weight))
+                return false;
+            cursor += 4;
+            if (bone < 0 || bone >= boneCount)
+                return fail("vertex " + std::to_string(v) + " names bone " + std::to_string(bone) + " of " +
+                            std::to_string(boneCount));
+            bones->push_back(bone);
+            out->push_back(x * _scale);
+            out->push_back(y * _scale);
+            out->push_back(weight);
+        }
+    }
+    if (cursor != valueCount)
+        return fail("'vertices' holds more values than its weighted vertices use");
+    return true;
+}
+
+bool SkeletonJson::readClipping(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
+                                const Value& map)
+{
+    AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::Clipping, name, name)};
+    if (!guard.attachment)
+        return fail(_loader->getError());
+    if (guard.attachment->getType() != AttachmentType::Clipping)
+        return fail("the attachment loader made another kind of attachment");
+    auto* clip = static_cast<ClippingAttachment*>(guard.attachment);
+    std::string end;
+    int vertexCount = 0;
+    if (!_fields.text(map, "end", std::string(), &end) || !_fields.integer(map, "vertexCount", 0, &vertexCount))
+        return false;
+    if (!end.empty()) {
+        clip->endSlot = _data->findSlotIndex(end);
+        if (clip->endSlot < 0)
+            return fail("unknown end slot '" + end + "'");
+    }
+    if (vertexCount < 3 || static_cast<std::size_t>(vertexCount) > kMaxMeshVertices)
+        return fail("a clipping polygon needs 3 to " + std::to_string(kMaxMeshVertices) + " vertices");
+    const Value* vertices = JsonFieldReader::find(map, "vertices");
+    if (!vertices || !vertices->IsArray())
+        return fail("a clipping polygon needs the array 'vertices'");
+    if (!readVertices(*vertices, vertexCount, &clip->bones, &clip->vertices))
+        return false;
+    clip->worldVerticesLength = vertexCount * 2;
+    _loader->configureAttachment(clip);
+    skin.addAttachment(slotIndex, key, guard.release());
+    return true;
+}
+
+bool SkeletonJson::readPath(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
+                            const Value& map)
+{
+    AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::Path, name, name)};
+    if (!guard.attachment)
+        return fail(_loader->getError());
+    if (guard.attachment->getType() != AttachmentType::Path)
+        return fail("the attachment loader made another kind of attachment");
+    auto* path = static_cast<PathAttachment*>(guard.attachment);
+    int vertexCount = 0;
+    if (!_fields.boolean(map, "closed", false, &path->closed) ||
+        !_fields.boolean(map, "constantSpeed", true, &path->constantSpeed) ||
+        !_fields.integer(map, "vertexCount", 0, &vertexCount))
+        return false;
+    // Anchors with two handles each: at least two anchors (one closed).
+    if (vertexCount < 3 || vertexCount % 3 != 0 || static_cast<std::size_t>(vertexCount) > kMaxMeshVertices)
+        return fail("a path needs whole segments of vertices (a multiple of 3, up to " +
+                    std::to_string(kMaxMeshVertices) + ")");
+    const Value* vertices = JsonFieldReader::find(map, "vertices");
+    if (!vertices || !vertices->IsArray())
+        return fail("a path needs the array 'vertices'");
+    if (!readVertices(*vertices, vertexCount, &path->bones, &path->vertices))
+        return false;
+    path->worldVerticesLength = vertexCount * 2;
+    const Value* lengths = JsonFieldReader::find(map, "lengths");
+    const std::size_t segments = static_cast<std::size_t>(vertexCount / 3);
+    if (!lengths || !lengths->IsArray() || lengths->Size() != segments)
+        return fail("a path needs one length per segment");
+    path->lengths.resize(segments);
+    for (rapidjson::SizeType i = 0; i < lengths->Size(); ++i) {
+        if (!_fields.toNumber((*lengths)[i], "a segment length", &path->lengths[i]))
+            return false;
+        path->lengths[i] *= _scale;
+    }
+    _loader->configureAttachment(path);
+    skin.addAttachment(slotIndex, key, guard.release());
+    return true;
+}
+
+bool SkeletonJson::readPoint(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
+                             const Value& map)
+{
+    AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::Point, name, name)};
+    if (!guard.attachment)
+        return fail(_loader->getError());
+    if (guard.attachment->getType() != AttachmentType::Point)
+        return fail("the attachment loader made another kind of attachment");
+    auto* point = static_cast<PointAttachment*>(guard.attachment);
+    if (!_fields.number(map, "x", 0.0f, &point->x) || !_fields.number(map, "y", 0.0f, &point->y) ||
+        !_fields.number(map, "rotation", 0.0f, &point->rotation) || !_fields.color(map, "color", &point->color))
+        return false;
+    point->x *= _scale;
+    point->y *= _scale;
+    _loader->configureAttachment(point);
     skin.addAttachment(slotIndex, key, guard.release());
     return true;
 }
@@ -414,18 +777,14 @@ bool SkeletonJson::readBoundingBox(Skin& skin, int slotIndex, const std::string&
     int vertexCount = 0;
     if (!_fields.integer(map, "vertexCount", 0, &vertexCount))
         return false;
+    if (vertexCount < 3 || static_cast<std::size_t>(vertexCount) > kMaxMeshVertices)
+        return fail("a bounding box needs 3 to " + std::to_string(kMaxMeshVertices) + " vertices");
     const Value* vertices = JsonFieldReader::find(map, "vertices");
-    // Only unweighted boxes keep their polygon; weighted ones are kept
-    // without it (boxes are not drawn).
-    if (vertices && vertices->IsArray() && vertexCount > 0 &&
-        vertices->Size() == static_cast<rapidjson::SizeType>(vertexCount) * 2) {
-        box->vertices.resize(vertices->Size());
-        for (rapidjson::SizeType i = 0; i < vertices->Size(); ++i) {
-            if (!_fields.toNumber((*vertices)[i], "a 'vertices' entry", &box->vertices[i]))
-                return false;
-            box->vertices[i] *= _scale;
-        }
-    }
+    if (!vertices || !vertices->IsArray())
+        return fail("a bounding box needs the array 'vertices'");
+    if (!readVertices(*vertices, vertexCount, &box->bones, &box->vertices))
+        return false;
+    box->worldVerticesLength = vertexCount * 2;
     _loader->configureAttachment(box);
     skin.addAttachment(slotIndex, key, guard.release());
     return true;

@@ -22,6 +22,8 @@
 namespace spine {
 
 class AttachmentLoader;
+class CurveTimeline;
+class MeshAttachment;
 class SkeletonData;
 class Skin;
 class Timeline;
@@ -32,6 +34,9 @@ public:
     static constexpr std::size_t kMaxBones = 1024;
     static constexpr std::size_t kMaxSlots = 1024;
     static constexpr std::size_t kMaxMeshVertices = 65536;
+    static constexpr std::size_t kMaxConstraints = 1024;
+    // Values of all keys of one deform timeline together.
+    static constexpr std::size_t kMaxDeformValues = 4u << 20;
 
     explicit SkeletonJson(AttachmentLoader* loader) : _loader(loader) {}
 
@@ -52,11 +57,26 @@ private:
     bool readSlots(const rapidjson::Value& slots);
     bool readSkins(const rapidjson::Value& skins);
     bool readSkin(const std::string& name, const rapidjson::Value& slotMap);
+    bool readIkConstraints(const rapidjson::Value& list);
+    bool readTransformConstraints(const rapidjson::Value& list);
+    bool readTransformTimelines(const rapidjson::Value& map, std::vector<std::unique_ptr<Timeline>>* out,
+                                float* duration);
+    bool readIkTimelines(const rapidjson::Value& map, std::vector<std::unique_ptr<Timeline>>* out, float* duration);
+    bool readSkinBones(Skin& skin, const rapidjson::Value& map);
     bool readAttachment(Skin& skin, int slotIndex, const std::string& key, const rapidjson::Value& map);
     bool readRegion(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
                     const rapidjson::Value& map);
     bool readMesh(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
                   const rapidjson::Value& map);
+    bool readClipping(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
+                      const rapidjson::Value& map);
+    bool readPath(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
+                  const rapidjson::Value& map);
+    bool readPoint(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
+                   const rapidjson::Value& map);
+    // Unweighted (two values a vertex) or weighted vertices of a mesh or box.
+    bool readVertices(const rapidjson::Value& vertices, int vertexCount, std::vector<int>* bones,
+                      std::vector<float>* out);
     bool readBoundingBox(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
                          const rapidjson::Value& map);
     bool readEvents(const rapidjson::Value& events);
@@ -84,6 +104,21 @@ private:
     JsonFieldReader _fields;
     SkeletonData* _data = nullptr;
     int _skippedAttachments = 0;
+    // Linked meshes read, waiting for their parents (all skins read first).
+    struct PendingLink {
+        MeshAttachment* mesh;
+        std::string skin;
+        int slotIndex;
+        std::string parent;
+        bool inheritDeform;
+    };
+    std::vector<PendingLink> _links;
+    bool resolveLinks();
+    bool readCurve(const rapidjson::Value& key, CurveTimeline* timeline, int frame);
+    bool readLinkedMesh(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
+                        const rapidjson::Value& map);
+    bool readDeformTimelines(const rapidjson::Value& skins, std::vector<std::unique_ptr<Timeline>>* out,
+                             float* duration);
     int _skippedTimelines = 0;
 };
 

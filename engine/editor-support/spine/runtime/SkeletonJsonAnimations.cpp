@@ -6,13 +6,19 @@
 #include "editor-support/spine/runtime/Animation.h"
 #include "editor-support/spine/runtime/AttachmentTimeline.h"
 #include "editor-support/spine/runtime/ColorTimeline.h"
+#include "editor-support/spine/runtime/DeformTimeline.h"
 #include "editor-support/spine/runtime/DrawOrderTimeline.h"
 #include "editor-support/spine/runtime/EventTimeline.h"
+#include "editor-support/spine/runtime/IkConstraintTimeline.h"
+#include "editor-support/spine/runtime/MeshAttachment.h"
 #include "editor-support/spine/runtime/RotateTimeline.h"
 #include "editor-support/spine/runtime/ScaleTimeline.h"
 #include "editor-support/spine/runtime/ShearTimeline.h"
 #include "editor-support/spine/runtime/SkeletonData.h"
+#include "editor-support/spine/runtime/Skin.h"
+#include "editor-support/spine/runtime/TransformConstraintTimeline.h"
 #include "editor-support/spine/runtime/TranslateTimeline.h"
+#include "editor-support/spine/runtime/TwoColorTimeline.h"
 
 #include <algorithm>
 #include <cstring>
@@ -68,12 +74,47 @@ bool SkeletonJson::readAnimation(const std::string& name, const Value& map)
             ok = readDrawOrderTimeline(it->value, &timelines, &duration);
         else if (kind == "events")
             ok = readEventTimeline(it->value, &timelines, &duration);
+        else if (kind == "transform")
+            ok = readTransformTimelines(it->value, &timelines, &duration);
+        else if (kind == "ik")
+            ok = readIkTimelines(it->value, &timelines, &duration);
+        else if (kind == "deform")
+            ok = readDeformTimelines(it->value, &timelines, &duration);
         else
             ++_skippedTimelines; // deformation, constraints and the like
         if (!ok)
             return false;
     }
     _data->_animations.push_back(std::make_unique<Animation>(name, std::move(timelines), duration));
+    return true;
+}
+
+bool SkeletonJson::readCurve(const Value& key, CurveTimeline* timeline, int frame)
+{
+    const Value* curve = JsonFieldReader::find(key, "curve");
+    if (curve && curve->IsString()) {
+        const std::string type(curve->GetString(), curve->GetStringLength());
+        if (type == "stepped")
+            timeline->setStepped(frame);
+        else if (type != "linear")
+            return fail("unknown curve '" + type + "'");
+    } else if (curve && curve->IsArray()) {
+        float c[4] = {};
+        if (curve->Size() != 4)
+            return fail("a curve array holds four numbers");
+        for (rapidjson::SizeType i = 0; i < 4; ++i)
+            if (!_fields.toNumber((*curve)[i], "a curve value", &c[i]))
+                return false;
+        timeline->setCurve(frame, c[0], c[1], c[2], c[3]);
+    } else if (curve && curve->IsNumber()) {
+        float c[4] = {};
+        if (!_fields.toNumber(*curve, "'curve'", &c[0]) || !_fields.number(key, "c2", 0.0f, &c[1]) ||
+            !_fields.number(key, "c3", 1.0f, &c[2]) || !_fields.number(key, "c4", 1.0f, &c[3]))
+            return false;
+        timeline->setCurve(frame, c[0], c[1], c[2], c[3]);
+    } else if (curve && !curve->IsNull()) {
+        return fail("'curve' is neither a name, a number nor four numbers");
+    }
     return true;
 }
 
@@ -98,13 +139,23 @@ bool SkeletonJson::readCurveKeys(const Value& keys, T* timeline, int valuesPerKe
         float time = 0.0f;
         if (!readKeyTime(key, previous, &time))
             return false;
-        float values[4] = {};
+        float values[7] = {};
         if (valueNames) {
             for (int i = 0; i < valuesPerKey; ++i) {
                 if (!_fields.number(key, valueNames[i], defaults[i], &values[i]))
                     return false;
                 values[i] *= scale;
             }
+        } else if (valuesPerKey == 7) {
+            // A two-colour key: the light colour and the dark one (rrggbb).
+            Color light, dark;
+            std::string darkText;
+            if (!_fields.color(key, "light", &light) || !_fields.text(key, "dark", "000000", &darkText))
+                return false;
+            if (darkText.size() != 6 || !Color::parseHex(darkText, &dark))
+                return fail("'dark' is not a colour \"rrggbb\"");
+            const float both[7] = {light.r, light.g, light.b, light.a, dark.r, dark.g, dark.b};
+            std::copy(both, both + 7, values);
         } else {
             // A colour key.
             Color color;
@@ -116,30 +167,8 @@ bool SkeletonJson::readCurveKeys(const Value& keys, T* timeline, int valuesPerKe
             values[3] = color.a;
         }
         timeline->setFrame(frame, time, values);
-        const Value* curve = JsonFieldReader::find(key, "curve");
-        if (curve && curve->IsString()) {
-            const std::string type(curve->GetString(), curve->GetStringLength());
-            if (type == "stepped")
-                timeline->setStepped(frame);
-            else if (type != "linear")
-                return fail("unknown curve '" + type + "'");
-        } else if (curve && curve->IsArray()) {
-            float c[4] = {};
-            if (curve->Size() != 4)
-                return fail("a curve array holds four numbers");
-            for (rapidjson::SizeType i = 0; i < 4; ++i)
-                if (!_fields.toNumber((*curve)[i], "a curve value", &c[i]))
-                    return false;
-            timeline->setCurve(frame, c[0], c[1], c[2], c[3]);
-        } else if (curve && curve->IsNumber()) {
-            float c[4] = {};
-            if (!_fields.toNumber(*curve, "'curve'", &c[0]) || !_fields.number(key, "c2", 0.0f, &c[1]) ||
-                !_fields.number(key, "c3", 1.0f, &c[2]) || !_fields.number(key, "c4", 1.0f, &c[3]))
-                return false;
-            timeline->setCurve(frame, c[0], c[1], c[2], c[3]);
-        } else if (curve && !curve->IsNull()) {
-            return fail("'curve' is neither a name, a number nor four numbers");
-        }
+        if (!readCurve(key, timeline, frame))
+            return false;
         previous = time;
         ++frame;
     }
@@ -211,6 +240,15 @@ bool SkeletonJson::readSlotTimelines(const Value& slots, std::vector<std::unique
         for (auto it = slotIt->value.MemberBegin(); it != slotIt->value.MemberEnd(); ++it) {
             const std::string kind = JsonFieldReader::memberName(it);
             const Value& keys = it->value;
+            if (kind == "twoColor") {
+                if (!isKeyArray(keys))
+                    return fail("the '" + kind + "' keys of slot '" + slotName + "' are not a list of objects");
+                auto timeline = std::make_unique<TwoColorTimeline>(slotIndex, static_cast<int>(keys.Size()));
+                if (!readCurveKeys(keys, timeline.get(), 7, nullptr, nullptr, 1.0f, duration))
+                    return false;
+                out->push_back(std::move(timeline));
+                continue;
+            }
             if (kind != "color" && kind != "attachment") {
                 ++_skippedTimelines;
                 continue;
@@ -238,6 +276,145 @@ bool SkeletonJson::readSlotTimelines(const Value& slots, std::vector<std::unique
             }
             *duration = std::max(*duration, timeline->getDuration());
             out->push_back(std::move(timeline));
+        }
+    }
+    return true;
+}
+
+bool SkeletonJson::readIkTimelines(const Value& map, std::vector<std::unique_ptr<Timeline>>* out, float* duration)
+{
+    if (!map.IsObject())
+        return fail("not an object");
+    for (auto it = map.MemberBegin(); it != map.MemberEnd(); ++it) {
+        const std::string name = JsonFieldReader::memberName(it);
+        const int index = _data->findIkConstraintIndex(name);
+        if (index < 0)
+            return fail("unknown ik constraint '" + name + "'");
+        const IkConstraintData& setup = *_data->_ikConstraints[static_cast<std::size_t>(index)];
+        const Value& keys = it->value;
+        if (!isKeyArray(keys))
+            return fail("the keys of ik constraint '" + name + "' are not a list of objects");
+        auto timeline = std::make_unique<IkConstraintTimeline>(index, static_cast<int>(keys.Size()));
+        float previous = 0.0f;
+        int frame = 0;
+        for (const Value& key : keys.GetArray()) {
+            float time = 0.0f;
+            float values[2] = {};
+            bool bendPositive = true, compress = false, stretch = false;
+            if (!readKeyTime(key, previous, &time) || !_fields.number(key, "mix", 1.0f, &values[0]) ||
+                !_fields.number(key, "softness", 0.0f, &values[1]) ||
+                !_fields.boolean(key, "bendPositive", setup.bendDirection > 0, &bendPositive) ||
+                !_fields.boolean(key, "compress", false, &compress) ||
+                !_fields.boolean(key, "stretch", false, &stretch))
+                return false;
+            values[1] *= _scale;
+            timeline->setFrame(frame, time, values);
+            timeline->setFlags(frame, bendPositive ? 1 : -1, compress, stretch);
+            if (!readCurve(key, timeline.get(), frame))
+                return false;
+            previous = time;
+            ++frame;
+        }
+        *duration = std::max(*duration, timeline->getDuration());
+        out->push_back(std::move(timeline));
+    }
+    return true;
+}
+
+bool SkeletonJson::readTransformTimelines(const Value& map, std::vector<std::unique_ptr<Timeline>>* out,
+                                          float* duration)
+{
+    if (!map.IsObject())
+        return fail("not an object");
+    static const char* const kNames[] = {"rotateMix", "translateMix", "scaleMix", "shearMix"};
+    static const float kOnes[] = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (auto it = map.MemberBegin(); it != map.MemberEnd(); ++it) {
+        const std::string name = JsonFieldReader::memberName(it);
+        const int index = _data->findTransformConstraintIndex(name);
+        if (index < 0)
+            return fail("unknown transform constraint '" + name + "'");
+        if (!isKeyArray(it->value))
+            return fail("the keys of transform constraint '" + name + "' are not a list of objects");
+        auto timeline = std::make_unique<TransformConstraintTimeline>(index, static_cast<int>(it->value.Size()));
+        if (!readCurveKeys(it->value, timeline.get(), 4, kNames, kOnes, 1.0f, duration))
+            return false;
+        out->push_back(std::move(timeline));
+    }
+    return true;
+}
+
+bool SkeletonJson::readDeformTimelines(const Value& skins, std::vector<std::unique_ptr<Timeline>>* out, float* duration)
+{
+    if (!skins.IsObject())
+        return fail("not an object");
+    for (auto skinIt = skins.MemberBegin(); skinIt != skins.MemberEnd(); ++skinIt) {
+        const std::string skinName = JsonFieldReader::memberName(skinIt);
+        const Skin* skin = _data->findSkin(skinName);
+        if (!skin)
+            return fail("unknown skin '" + skinName + "'");
+        if (!skinIt->value.IsObject())
+            return fail("the deforms of skin '" + skinName + "' are not an object");
+        for (auto slotIt = skinIt->value.MemberBegin(); slotIt != skinIt->value.MemberEnd(); ++slotIt) {
+            const std::string slotName = JsonFieldReader::memberName(slotIt);
+            const int slotIndex = _data->findSlotIndex(slotName);
+            if (slotIndex < 0)
+                return fail("unknown slot '" + slotName + "'");
+            if (!slotIt->value.IsObject())
+                return fail("the deforms of slot '" + slotName + "' are not an object");
+            for (auto it = slotIt->value.MemberBegin(); it != slotIt->value.MemberEnd(); ++it) {
+                const std::string name = JsonFieldReader::memberName(it);
+                const Attachment* found = skin->getAttachment(slotIndex, name);
+                if (!found || found->getType() != AttachmentType::Mesh)
+                    return fail("deform keys of '" + name + "', which is no mesh of slot '" + slotName + "'");
+                const auto* mesh = static_cast<const MeshAttachment*>(found);
+                const Value& keys = it->value;
+                if (!isKeyArray(keys))
+                    return fail("the deform keys of '" + name + "' are not a list of objects");
+                const bool weighted = !mesh->bones.empty();
+                // One x, y per unweighted vertex or per weighted bone entry.
+                const std::size_t length = weighted ? mesh->vertices.size() / 3 * 2 : mesh->vertices.size();
+                if (length == 0 || length * keys.Size() > kMaxDeformValues)
+                    return fail("the deform keys of '" + name + "' hold more than " + std::to_string(kMaxDeformValues) +
+                                " values");
+                auto timeline = std::make_unique<DeformTimeline>(slotIndex, mesh, static_cast<int>(length),
+                                                                 static_cast<int>(keys.Size()));
+                std::vector<float> values(length);
+                float previous = 0.0f;
+                int frame = 0;
+                for (const Value& key : keys.GetArray()) {
+                    float time = 0.0f;
+                    int offset = 0;
+                    if (!readKeyTime(key, previous, &time) || !_fields.integer(key, "offset", 0, &offset))
+                        return false;
+                    std::fill(values.begin(), values.end(), 0.0f);
+                    const Value* vertices = JsonFieldReader::find(key, "vertices");
+                    if (vertices && !vertices->IsNull()) {
+                        if (!vertices->IsArray())
+                            return fail("deform 'vertices' is not an array");
+                        if (offset < 0 || static_cast<std::size_t>(offset) > length ||
+                            vertices->Size() > length - static_cast<std::size_t>(offset))
+                            return fail("deform keys at offset " + std::to_string(offset) + " run past the " +
+                                        std::to_string(length) + " values of the mesh");
+                        for (rapidjson::SizeType i = 0; i < vertices->Size(); ++i) {
+                            float v = 0.0f;
+                            if (!_fields.toNumber((*vertices)[i], "a deform value", &v))
+                                return false;
+                            values[static_cast<std::size_t>(offset) + i] = v * _scale;
+                        }
+                    }
+                    // Unweighted keys are offsets from the setup vertices.
+                    if (!weighted)
+                        for (std::size_t i = 0; i < length; ++i)
+                            values[i] += mesh->vertices[i];
+                    timeline->setFrame(frame, time, values.data());
+                    if (!readCurve(key, timeline.get(), frame))
+                        return false;
+                    previous = time;
+                    ++frame;
+                }
+                *duration = std::max(*duration, timeline->getDuration());
+                out->push_back(std::move(timeline));
+            }
         }
     }
     return true;

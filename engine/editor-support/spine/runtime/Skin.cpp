@@ -47,7 +47,7 @@ void Skin::attachAll(Skeleton& skeleton, const Skin& oldSkin) const
         if (slot->attachment != entry.second)
             continue;
         if (Attachment* replacement = getAttachment(slotIndex, entry.first.second))
-            slot->attachment = replacement;
+            slot->setAttachment(replacement);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace spine {
 
@@ -34,8 +35,20 @@ public:
     // name instead, when it has one.
     void attachAll(Skeleton& skeleton, const Skin& oldSkin) const;
 
+    // The skin-only bones (indices into the skeleton data) it brings.
+    std::vector<int>& getBones() { return _bones; }
+    const std::vector<int>& getBones() const { return _bones; }
+    // The skin-only inverse-kinematics constraints it brings.
+    std::vector<int>& getIkConstraints() { return _ikConstraints; }
+    const std::vector<int>& getIkConstraints() const { return _ikConstraints; }
+    std::vector<int>& getTransformConstraints() { return _transformConstraints; }
+    const std::vector<int>& getTransformConstraints() const { return _transformConstraints; }
+
 private:
     std::string _name;
+    std::vector<int> _bones;
+    std::vector<int> _ikConstraints;
+    std::vector<int> _transformConstraints;
     std::map<std::pair<int, std::string>, Attachment*> _attachments;
 };
 

@@ -22,6 +22,10 @@ struct SlotData {
     std::string name;
     const BoneData* boneData = nullptr;
     Color color;
+    // The two-colour tint: the colour the texture's black becomes (alpha
+    // unused). Without one the slot draws with the plain tint.
+    Color darkColor{0.0f, 0.0f, 0.0f, 1.0f};
+    bool hasDarkColor = false;
     // Empty: the slot shows nothing in the setup pose.
     std::string attachmentName;
     BlendMode blendMode = BlendMode::Normal;

@@ -1,8 +1,42 @@
 #include "editor-support/spine/runtime/TranslateTimeline.h"
 
+#include "editor-support/spine/runtime/ScaleTimeline.h"
+#include "editor-support/spine/runtime/ShearTimeline.h"
 #include "editor-support/spine/runtime/Skeleton.h"
 
+#include <cmath>
+
 namespace spine {
+
+namespace {
+
+// One value keyed as a change from its setup value.
+void blendOffset(float& current, float setup, float offset, float alpha, MixBlend blend)
+{
+    switch (blend) {
+    case MixBlend::Setup:
+        current = setup + offset * alpha;
+        break;
+    case MixBlend::First:
+    case MixBlend::Replace:
+        current += (setup + offset - current) * alpha;
+        break;
+    case MixBlend::Add:
+        current += offset * alpha;
+        break;
+    }
+}
+
+// Before the first key: back to the setup value as far as the blend says.
+void beforeFirstKey(float& current, float setup, float alpha, MixBlend blend)
+{
+    if (blend == MixBlend::Setup)
+        current = setup;
+    else if (blend == MixBlend::First)
+        current += (setup - current) * alpha;
+}
+
+} // namespace
 
 Bone& TranslateTimeline::bone(Skeleton& skeleton) const
 {
@@ -10,26 +44,107 @@ Bone& TranslateTimeline::bone(Skeleton& skeleton) const
 }
 
 void TranslateTimeline::apply(Skeleton& skeleton, float, float time, std::vector<spEvent*>*, float alpha,
-                              MixMode mode) const
+                              MixBlend blend, MixDirection) const
 {
-    float value[2];
-    if (!sample(time, value))
-        return;
     Bone& b = bone(skeleton);
-    if (mode == MixMode::FromSetup) {
-        b.x += value[0] * alpha;
-        b.y += value[1] * alpha;
-    } else {
-        b.x += (b.data.x + value[0] - b.x) * alpha;
-        b.y += (b.data.y + value[1] - b.y) * alpha;
+    if (!b.active)
+        return;
+    float value[2];
+    if (!sample(time, value)) {
+        beforeFirstKey(b.x, b.data.x, alpha, blend);
+        beforeFirstKey(b.y, b.data.y, alpha, blend);
+        return;
+    }
+    blendOffset(b.x, b.data.x, value[0], alpha, blend);
+    blendOffset(b.y, b.data.y, value[1], alpha, blend);
+}
+
+void ShearTimeline::apply(Skeleton& skeleton, float, float time, std::vector<spEvent*>*, float alpha, MixBlend blend,
+                          MixDirection) const
+{
+    Bone& b = bone(skeleton);
+    if (!b.active)
+        return;
+    float value[2];
+    if (!sample(time, value)) {
+        beforeFirstKey(b.shearX, b.data.shearX, alpha, blend);
+        beforeFirstKey(b.shearY, b.data.shearY, alpha, blend);
+        return;
+    }
+    blendOffset(b.shearX, b.data.shearX, value[0], alpha, blend);
+    blendOffset(b.shearY, b.data.shearY, value[1], alpha, blend);
+}
+
+namespace {
+
+float signOf(float value)
+{
+    return value > 0.0f ? 1.0f : value < 0.0f ? -1.0f : 0.0f;
+}
+
+// A scale keyed as a factor of the setup scale. Mixing takes the magnitude
+// toward the key's and flips the sign at once: the key's sign when mixing
+// in, the pose's own when mixing out.
+void blendScale(float& current, float setup, float target, float alpha, MixBlend blend, MixDirection direction)
+{
+    if (alpha == 1.0f) {
+        if (blend == MixBlend::Add)
+            current += target - setup;
+        else
+            current = target;
+        return;
+    }
+    if (direction == MixDirection::Out) {
+        switch (blend) {
+        case MixBlend::Setup:
+            current = setup + (std::abs(target) * signOf(setup) - setup) * alpha;
+            break;
+        case MixBlend::First:
+        case MixBlend::Replace:
+            current += (std::abs(target) * signOf(current) - current) * alpha;
+            break;
+        case MixBlend::Add:
+            current += (target - setup) * alpha;
+            break;
+        }
+        return;
+    }
+    switch (blend) {
+    case MixBlend::Setup: {
+        const float from = std::abs(setup) * signOf(target);
+        current = from + (target - from) * alpha;
+        break;
+    }
+    case MixBlend::First:
+    case MixBlend::Replace: {
+        const float from = std::abs(current) * signOf(target);
+        current = from + (target - from) * alpha;
+        break;
+    }
+    case MixBlend::Add: {
+        const float sign = signOf(target);
+        current = std::abs(current) * sign + (target - std::abs(setup) * sign) * alpha;
+        break;
+    }
     }
 }
 
-void TranslateTimeline::resetToSetupPose(Skeleton& skeleton) const
+} // namespace
+
+void ScaleTimeline::apply(Skeleton& skeleton, float, float time, std::vector<spEvent*>*, float alpha, MixBlend blend,
+                          MixDirection direction) const
 {
     Bone& b = bone(skeleton);
-    b.x = b.data.x;
-    b.y = b.data.y;
+    if (!b.active)
+        return;
+    float value[2];
+    if (!sample(time, value)) {
+        beforeFirstKey(b.scaleX, b.data.scaleX, alpha, blend);
+        beforeFirstKey(b.scaleY, b.data.scaleY, alpha, blend);
+        return;
+    }
+    blendScale(b.scaleX, b.data.scaleX, value[0] * b.data.scaleX, alpha, blend, direction);
+    blendScale(b.scaleY, b.data.scaleY, value[1] * b.data.scaleY, alpha, blend, direction);
 }
 
 } // namespace spine

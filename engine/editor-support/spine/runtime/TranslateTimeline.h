@@ -12,8 +12,9 @@ public:
     TranslateTimeline(int boneIndex, int frameCount) : CurveTimeline(2, frameCount), _boneIndex(boneIndex) {}
 
     void apply(Skeleton& skeleton, float lastTime, float time, std::vector<spEvent*>* events, float alpha,
-               MixMode mode) const override;
-    void resetToSetupPose(Skeleton& skeleton) const override;
+               MixBlend blend, MixDirection direction) const override;
+    TimelineKind getKind() const override { return TimelineKind::Translate; }
+    int getTargetIndex() const override { return _boneIndex; }
 
     int getBoneIndex() const { return _boneIndex; }
 

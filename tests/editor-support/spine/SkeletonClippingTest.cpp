@@ -1,0 +1,62 @@
+// Clipping on the CPU: triangles clipped against convex and concave
+// polygons of either winding keep exactly the covered area, with texture
+// coordinates following the positions.
+
+#include "editor-support/spine/runtime/SkeletonClipping.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace e2d {
+namespace {
+
+float areaOf(const std::vector<float>& positions, const std::vector<unsigned short>& indices)
+{
+    float area = 0.0f;
+    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const float* a = &positions[indices[t] * 2u];
+        const float* b = &positions[indices[t + 1] * 2u];
+        const float* c = &positions[indices[t + 2] * 2u];
+        area += std::fabs((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])) / 2.0f;
+    }
+    return area;
+}
+
+TEST(SkeletonClippingTest, TrianglesKeepTheAreaThePolygonCovers)
+{
+    // A 20 x 20 square (two triangles) from (0, 0), u = x / 20, v = y / 20.
+    const float positions[] = {0, 0, 20, 0, 20, 20, 0, 20};
+    const float uvs[] = {0, 0, 1, 0, 1, 1, 0, 1};
+    const unsigned short indices[] = {0, 1, 2, 2, 3, 0};
+    const struct {
+        const char* what;
+        std::vector<float> polygon;
+        float area;
+    } rows[] = {
+        {"square inside", {5, 5, 15, 5, 15, 15, 5, 15}, 100},
+        {"same square, clockwise", {5, 5, 5, 15, 15, 15, 15, 5}, 100},
+        {"overhanging the left edge", {-10, -10, 10, -10, 10, 30, -10, 30}, 200},
+        // An L: the square without its top-right quarter (concave).
+        {"L shape", {0, 0, 20, 0, 20, 10, 10, 10, 10, 20, 0, 20}, 300},
+        {"far away", {100, 100, 110, 100, 105, 110}, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        spine::SkeletonClipping clipping;
+        ASSERT_TRUE(clipping.begin(row.polygon));
+        std::vector<float> outPositions, outUVs;
+        std::vector<unsigned short> outIndices;
+        clipping.clipTriangles(positions, uvs, indices, 6, outPositions, outUVs, outIndices);
+        EXPECT_NEAR(areaOf(outPositions, outIndices), row.area, 1e-2f);
+        ASSERT_EQ(outPositions.size(), outUVs.size());
+        for (std::size_t i = 0; i < outPositions.size(); ++i)
+            EXPECT_NEAR(outUVs[i], outPositions[i] / 20.0f, 1e-5f);
+    }
+    spine::SkeletonClipping clipping;
+    EXPECT_FALSE(clipping.begin({0, 0, 1, 1}));
+    EXPECT_FALSE(clipping.isClipping());
+}
+
+} // namespace
+} // namespace e2d

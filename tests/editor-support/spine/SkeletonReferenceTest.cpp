@@ -1,0 +1,433 @@
+// Skeleton files of format 3.8 (in reference/) with the values the format
+// means for them: each case is driven frame by frame at 30 frames a second
+// (actions of a frame, then one update, apply and world transform) and the
+// sampled frames compared with the table within 1e-3.
+
+#include "editor-support/spine/SkeletonRuntimeFixture.h"
+
+#include "editor-support/spine/runtime/AnimationState.h"
+#include "editor-support/spine/runtime/AnimationStateData.h"
+#include "editor-support/spine/runtime/MeshAttachment.h"
+#include "editor-support/spine/runtime/Skeleton.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace e2d {
+namespace {
+
+struct Action {
+    int step;
+    bool add; // queue after the track's entries instead of setting
+    const char* animation;
+    bool loop;
+    float delay;
+};
+
+struct Mix {
+    const char* from;
+    const char* to;
+    float duration;
+};
+
+// "bone.field": x, y, rot (local), a, b, c, d, wx, wy (world), active (0/1);
+// "slot.field": lr, lg, lb, la (light colour), dr, dg, db (dark colour),
+// shown (0/1: an attachment that is drawn).
+struct Probe {
+    const char* what;
+    float expected;
+};
+
+struct Sample {
+    int step;
+    std::vector<Probe> probes;
+};
+
+struct ReferenceCase {
+    const char* name;
+    const char* file;
+    const char* skin;
+    float defaultMix;
+    std::vector<Mix> mixes;
+    std::vector<Action> actions;
+    std::vector<Sample> samples;
+};
+
+std::string readReference(const std::string& name)
+{
+    std::ifstream in(std::string(E2D_SPINE_REFERENCE_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+float wrappedDegrees(float degrees)
+{
+    return degrees - 360.0f * std::floor(degrees / 360.0f + 0.5f);
+}
+
+// The value a probe reads; false when it names nothing.
+bool readProbe(const spine::Skeleton& skeleton, const std::string& what, float* out)
+{
+    const std::size_t dot = what.find('.');
+    const std::string name = what.substr(0, dot), field = what.substr(dot + 1);
+    if (const spine::Bone* bone = skeleton.findBone(name)) {
+        const std::pair<const char*, float> fields[] = {
+            {"x", bone->x},       {"y", bone->y},      {"rot", bone->rotation}, {"a", bone->a},
+            {"b", bone->b},       {"c", bone->c},      {"d", bone->d},          {"active", bone->active ? 1.0f : 0.0f},
+            {"wx", bone->worldX}, {"wy", bone->worldY}};
+        for (const auto& f : fields)
+            if (field == f.first) {
+                *out = f.second;
+                return true;
+            }
+        return false;
+    }
+    if (const spine::Slot* slot = skeleton.findSlot(name)) {
+        const std::pair<const char*, float> fields[] = {
+            {"lr", slot->color.r},     {"lg", slot->color.g},
+            {"lb", slot->color.b},     {"la", slot->color.a},
+            {"dr", slot->darkColor.r}, {"dg", slot->darkColor.g},
+            {"db", slot->darkColor.b}, {"shown", slot->attachment && slot->bone.active ? 1.0f : 0.0f}};
+        for (const auto& f : fields)
+            if (field == f.first) {
+                *out = f.second;
+                return true;
+            }
+    }
+    return false;
+}
+
+class SkeletonReferenceTest : public test::SkeletonRuntimeFixture, public testing::WithParamInterface<ReferenceCase> {};
+
+TEST_P(SkeletonReferenceTest, GivesTheValuesTheFormatMeans)
+{
+    const ReferenceCase& c = GetParam();
+    test::LoadedSkeleton loaded = load(readReference(c.file), readReference("lab.atlas"));
+    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+    spine::Skeleton skeleton(loaded.data.get());
+    if (c.skin) {
+        ASSERT_TRUE(skeleton.setSkin(c.skin));
+        skeleton.setSlotsToSetupPose();
+    }
+    spine::AnimationStateData stateData(loaded.data.get());
+    ASSERT_TRUE(stateData.setDefaultMix(c.defaultMix));
+    for (const Mix& mix : c.mixes)
+        ASSERT_TRUE(stateData.setMix(mix.from, mix.to, mix.duration));
+    spine::AnimationState state(&stateData);
+
+    const int lastStep = c.samples.back().step;
+    auto sample = c.samples.begin();
+    for (int step = 0; step <= lastStep; ++step) {
+        for (const Action& action : c.actions) {
+            if (action.step != step)
+                continue;
+            spine::Animation* animation = loaded.data->findAnimation(action.animation);
+            ASSERT_NE(animation, nullptr) << action.animation;
+            if (action.add)
+                state.addAnimation(0, animation, action.loop, action.delay);
+            else
+                state.setAnimation(0, animation, action.loop);
+        }
+        state.update(step == 0 ? 0.0f : 1.0f / 30.0f);
+        state.apply(skeleton);
+        skeleton.updateWorldTransform();
+        if (sample == c.samples.end() || sample->step != step)
+            continue;
+        for (const Probe& probe : sample->probes) {
+            float value = 0.0f;
+            ASSERT_TRUE(readProbe(skeleton, probe.what, &value)) << probe.what;
+            const std::string what = probe.what;
+            const bool angle = what.size() > 4 && what.compare(what.size() - 4, 4, ".rot") == 0;
+            const float difference = angle ? wrappedDegrees(value - probe.expected) : value - probe.expected;
+            EXPECT_NEAR(difference, 0.0f, 1e-3f) << "frame " << step << ", " << probe.what << " is " << value;
+        }
+        ++sample;
+    }
+}
+
+// A parent mirrored by scaleX -1 (and stretched by scaleY 3): noScale keeps
+// the mirror, noScaleOrReflection turns it into a half turn; the skeleton's
+// own mirror is not the parent's.
+TEST_F(SkeletonReferenceTest, ReflectionIsKeptOnlyWhereTheModeSaysSo)
+{
+    test::skeletons::SkeletonJsonWriter w;
+    w.bone("root").bone("mirror", "root").boneExtra("\"scaleX\": -1, \"scaleY\": 3");
+    for (const char* mode : {"noScale", "noScaleOrReflection", "noRotationOrReflection", "onlyTranslation"})
+        w.bone(mode, "mirror", 10, 0).boneExtra(std::string("\"transform\": \"") + mode + "\"");
+    test::LoadedSkeleton loaded = load(w.str());
+    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+    const struct {
+        float skeletonScaleX;
+        const char* bone;
+        float a, b, c, d, worldX;
+    } rows[] = {
+        {1, "noScale", -1, 0, 0, 1, -10},
+        {1, "noScaleOrReflection", -1, 0, 0, -1, -10},
+        {1, "noRotationOrReflection", 1, 0, 0, 3, -10},
+        {1, "onlyTranslation", 1, 0, 0, 1, -10},
+        // Mirrored twice: the whole skeleton by -1 as well.
+        {-1, "noScale", 1, 0, 0, 1, 10},
+        {-1, "noScaleOrReflection", 1, 0, 0, -1, 10},
+        {-1, "onlyTranslation", -1, 0, 0, 1, 10},
+    };
+    for (const auto& row : rows) {
+        spine::Skeleton skeleton(loaded.data.get());
+        skeleton.scaleX = row.skeletonScaleX;
+        skeleton.updateWorldTransform();
+        const spine::Bone& bone = *skeleton.findBone(row.bone);
+        SCOPED_TRACE(std::string(row.bone) + " at skeleton scale " + std::to_string(row.skeletonScaleX));
+        EXPECT_NEAR(bone.a, row.a, 1e-5f);
+        EXPECT_NEAR(bone.b, row.b, 1e-5f);
+        EXPECT_NEAR(bone.c, row.c, 1e-5f);
+        EXPECT_NEAR(bone.d, row.d, 1e-5f);
+        EXPECT_NEAR(bone.worldX, row.worldX, 1e-5f);
+    }
+}
+
+// Meshes on regions packed with their whitespace stripped (8 x 6 of a 10 x 10
+// image): the texture coordinates span the whole original image, in page
+// pixels of the 64 x 64 page.
+TEST_F(SkeletonReferenceTest, MeshesOnTrimmedRegionsSpanTheOriginalImage)
+{
+    test::LoadedSkeleton loaded = load(readReference("trim.json"), readReference("trim.atlas"));
+    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+    spine::Skeleton skeleton(loaded.data.get());
+    const struct {
+        const char* slot;
+        float pixels[8];
+    } rows[] = {
+        {"m", {-1, 8, 9, 8, 9, -2, -1, -2}},
+        // Packed a quarter turn round at (20, 0).
+        {"r", {28, 9, 28, -1, 18, -1, 18, 9}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.slot);
+        const auto* mesh = static_cast<const spine::MeshAttachment*>(skeleton.findSlot(row.slot)->attachment);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->uvs.size(), 8u);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_NEAR(mesh->uvs[static_cast<std::size_t>(i)] * 64.0f, row.pixels[i], 1e-3f) << i;
+    }
+}
+
+// A file of a later major version is refused by its version, with a line.
+TEST_F(SkeletonReferenceTest, LaterFormatVersionsAreRefused)
+{
+    const struct {
+        const char* version;
+        bool read;
+    } rows[] = {{"3.8.99", true}, {"3.7.94", true}, {"4.0.31", false}, {"4.1.00", false}, {"10.0", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.version);
+        logged.clear();
+        test::LoadedSkeleton loaded = load(std::string("{\"skeleton\": {\"spine\": \"") + row.version +
+                                           "\"}, \"bones\": [{\"name\": \"root\"}]}");
+        EXPECT_EQ(loaded.data != nullptr, row.read);
+        if (!row.read) {
+            ASSERT_EQ(logged.size(), 1u);
+            EXPECT_NE(logged[0].find(std::string("version ") + row.version + " is not read"), std::string::npos)
+                << logged[0];
+        }
+    }
+}
+
+const ReferenceCase kCases[] = {
+    {"modes",
+     "modes.json",
+     nullptr,
+     0.0f,
+     {},
+     {{0, false, "still", true, 0.0f}},
+     {{0,
+       {{"normal.a", 0},
+        {"normal.b", -1},
+        {"normal.c", 2},
+        {"normal.d", 0},
+        {"onlyTranslation.a", 1},
+        {"onlyTranslation.b", 0},
+        {"onlyTranslation.c", 0},
+        {"onlyTranslation.d", 1},
+        {"noRotationOrReflection.a", 1},
+        {"noRotationOrReflection.b", 0},
+        {"noRotationOrReflection.c", 0},
+        {"noRotationOrReflection.d", 2},
+        {"noScale.a", 0},
+        {"noScale.b", -1},
+        {"noScale.c", 1},
+        {"noScale.d", 0},
+        {"noScaleOrReflection.a", 0},
+        {"noScaleOrReflection.b", -1},
+        {"noScaleOrReflection.c", 1},
+        {"noScaleOrReflection.d", 0}}}}},
+    // One Bezier (0.25, 0, 0.75, 1) over a second: rotation 0 to 90, x 0 to
+    // 100, read through the ten-step polyline.
+    {"curve",
+     "curve.json",
+     nullptr,
+     0.0f,
+     {},
+     {{0, false, "ease", false, 0.0f}},
+     {{0, {{"b.rot", 0}, {"b.x", 0}}},
+      {3, {{"b.rot", 3.82979f}, {"b.x", 4.25532f}}},
+      {6, {{"b.rot", 11.70874f}, {"b.x", 13.00971f}}},
+      {9, {{"b.rot", 21.79817f}, {"b.x", 24.22018f}}},
+      {12, {{"b.rot", 33.10714f}, {"b.x", 36.78571f}}},
+      {15, {{"b.rot", 45}, {"b.x", 50}}},
+      {18, {{"b.rot", 56.89286f}, {"b.x", 63.21429f}}},
+      {21, {{"b.rot", 68.20183f}, {"b.x", 75.77982f}}},
+      {24, {{"b.rot", 78.29126f}, {"b.x", 86.99029f}}},
+      {27, {{"b.rot", 86.17021f}, {"b.x", 95.74468f}}},
+      {30, {{"b.rot", 90}, {"b.x", 100}}}}},
+    // A keys p.x 100, q.x 50, s 170 degrees; B keys p.x -100, r.y 80, s -170;
+    // C keys p.y 60. Set at frame 10, mixed over 0.2 s: s passes 180, not 0,
+    // and q (keyed only by A) returns to its setup pose.
+    {"mix_shortest_way_and_back_to_setup",
+     "mixlab.json",
+     nullptr,
+     0.0f,
+     {{"A", "B", 0.2f}},
+     {{0, false, "A", true, 0.0f}, {10, false, "B", true, 0.0f}},
+     {{9, {{"p.x", 100}, {"p.y", 0}, {"q.x", 50}, {"r.y", 0}, {"s.rot", 170}}},
+      {10, {{"p.x", 66.6667f}, {"p.y", 0}, {"q.x", 41.6667f}, {"r.y", 13.3333f}, {"s.rot", 173.3333f}}},
+      {11, {{"p.x", 33.3333f}, {"p.y", 0}, {"q.x", 33.3333f}, {"r.y", 26.6667f}, {"s.rot", 176.6667f}}},
+      {12, {{"p.x", 0}, {"p.y", 0}, {"q.x", 25}, {"r.y", 40}, {"s.rot", -180}}},
+      {13, {{"p.x", -33.3333f}, {"p.y", 0}, {"q.x", 16.6667f}, {"r.y", 53.3333f}, {"s.rot", -176.6667f}}},
+      {14, {{"p.x", -66.6667f}, {"p.y", 0}, {"q.x", 8.3333f}, {"r.y", 66.6667f}, {"s.rot", -173.3333f}}},
+      {15, {{"p.x", -100}, {"p.y", 0}, {"q.x", 0}, {"r.y", 80}, {"s.rot", -170}}},
+      {16, {{"p.x", -100}, {"p.y", 0}, {"q.x", 0}, {"r.y", 80}, {"s.rot", -170}}},
+      {17, {{"p.x", -100}, {"p.y", 0}, {"q.x", 0}, {"r.y", 80}, {"s.rot", -170}}},
+      {18, {{"p.x", -100}, {"p.y", 0}, {"q.x", 0}, {"r.y", 80}, {"s.rot", -170}}},
+      {19, {{"p.x", -100}, {"p.y", 0}, {"q.x", 0}, {"r.y", 80}, {"s.rot", -170}}},
+      {20, {{"p.x", -100}, {"p.y", 0}, {"q.x", 0}, {"r.y", 80}, {"s.rot", -170}}}}},
+    // C interrupts the A to B mix at frame 12: B stays at the weight it had
+    // reached while C mixes in over it.
+    {"interrupted_mix",
+     "mixlab.json",
+     nullptr,
+     0.2f,
+     {},
+     {{0, false, "A", true, 0.0f}, {10, false, "B", true, 0.0f}, {12, false, "C", true, 0.0f}},
+     {{10, {{"p.x", 66.6667f}, {"p.y", 0}, {"q.x", 41.6667f}, {"r.y", 13.3333f}, {"s.rot", 173.3333f}}},
+      {11, {{"p.x", 33.3333f}, {"p.y", 0}, {"q.x", 33.3333f}, {"r.y", 26.6667f}, {"s.rot", 176.6667f}}},
+      {12, {{"p.x", 37.037f}, {"p.y", 10}, {"q.x", 25}, {"r.y", 22.2222f}, {"s.rot", 175.5556f}}},
+      {13, {{"p.x", 37.037f}, {"p.y", 20}, {"q.x", 16.6667f}, {"r.y", 17.7778f}, {"s.rot", 174.4444f}}},
+      {14, {{"p.x", 33.3333f}, {"p.y", 30}, {"q.x", 8.3333f}, {"r.y", 13.3333f}, {"s.rot", 173.3333f}}},
+      {15, {{"p.x", 25.9259f}, {"p.y", 40}, {"q.x", 0}, {"r.y", 8.8889f}, {"s.rot", 172.2222f}}},
+      {16, {{"p.x", 14.8148f}, {"p.y", 50}, {"q.x", 0}, {"r.y", 4.4444f}, {"s.rot", 171.1111f}}},
+      {17, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 170}}},
+      {18, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 170}}},
+      {19, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 170}}},
+      {20, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 170}}},
+      {21, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 170}}},
+      {22, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 170}}},
+      {23, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 170}}},
+      {24, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 170}}}}},
+    // B and C set in the same frame: B was never applied and is dropped; C
+    // mixes from A.
+    {"entry_never_applied_is_dropped",
+     "mixlab.json",
+     nullptr,
+     0.2f,
+     {},
+     {{0, false, "A", true, 0.0f}, {10, false, "B", true, 0.0f}, {10, false, "C", true, 0.0f}},
+     {{10, {{"p.x", 83.3333f}, {"p.y", 10}, {"q.x", 41.6667f}, {"r.y", 0}, {"s.rot", 141.6667f}}},
+      {11, {{"p.x", 66.6667f}, {"p.y", 20}, {"q.x", 33.3333f}, {"r.y", 0}, {"s.rot", 113.3333f}}},
+      {12, {{"p.x", 50}, {"p.y", 30}, {"q.x", 25}, {"r.y", 0}, {"s.rot", 85}}},
+      {13, {{"p.x", 33.3333f}, {"p.y", 40}, {"q.x", 16.6667f}, {"r.y", 0}, {"s.rot", 56.6667f}}},
+      {14, {{"p.x", 16.6667f}, {"p.y", 50}, {"q.x", 8.3333f}, {"r.y", 0}, {"s.rot", 28.3333f}}},
+      {15, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 0}}},
+      {16, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 0}}},
+      {17, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 0}}},
+      {18, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 0}}}}},
+    // Once (1 s) held past its end; Slow queued at 2 s with no delay starts
+    // from its beginning, counted from the track time.
+    {"queued_after_held_entry",
+     "mixlab.json",
+     nullptr,
+     0.0f,
+     {},
+     {{0, false, "Once", false, 0.0f}, {60, true, "Slow", false, 0.0f}},
+     {{59, {{"t.x", 100}, {"t.y", 0}}},
+      {60, {{"t.x", 0}, {"t.y", 3.3333f}}},
+      {61, {{"t.x", 0}, {"t.y", 6.6667f}}},
+      {62, {{"t.x", 0}, {"t.y", 10}}},
+      {63, {{"t.x", 0}, {"t.y", 13.3333f}}},
+      {64, {{"t.x", 0}, {"t.y", 16.6667f}}},
+      {65, {{"t.x", 0}, {"t.y", 20}}},
+      {66, {{"t.x", 0}, {"t.y", 23.3333f}}}}},
+    {"queued_after_held_entry_with_mix",
+     "mixlab.json",
+     nullptr,
+     0.2f,
+     {},
+     {{0, false, "Once", false, 0.0f}, {60, true, "Slow", false, 0.0f}},
+     {{59, {{"t.x", 100}, {"t.y", 0}}},
+      {61, {{"t.x", 66.6667f}, {"t.y", 8.8889f}}},
+      {63, {{"t.x", 33.3333f}, {"t.y", 22.2222f}}},
+      {65, {{"t.x", 0}, {"t.y", 40}}},
+      {67, {{"t.x", 0}, {"t.y", 46.6667f}}},
+      {69, {{"t.x", 0}, {"t.y", 53.3333f}}},
+      {71, {{"t.x", 0}, {"t.y", 60}}}}},
+    // A two-colour key from white on black to (1, 0, 0, 0x80) on green.
+    {"two_colour_tint",
+     "tint.json",
+     nullptr,
+     0.0f,
+     {},
+     {{0, false, "fade", false, 0.0f}},
+     {{0, {{"s.lr", 1}, {"s.lg", 1}, {"s.lb", 1}, {"s.la", 1}, {"s.dr", 0}, {"s.dg", 0}, {"s.db", 0}}},
+      {15, {{"s.lr", 1}, {"s.lg", 0.5f}, {"s.lb", 0.5f}, {"s.la", 0.75098f}, {"s.dr", 0}, {"s.dg", 0.5f}, {"s.db", 0}}},
+      {30, {{"s.lr", 1}, {"s.lg", 0}, {"s.lb", 0}, {"s.la", 0.50196f}, {"s.dr", 0}, {"s.dg", 1}, {"s.db", 0}}}}},
+    // "sword" belongs to the skin "armed": under "unarmed" it is neither
+    // posed nor is its slot shown.
+    {"skin_bone_inactive",
+     "skinbones.json",
+     "unarmed",
+     0.0f,
+     {},
+     {{0, false, "still", true, 0.0f}},
+     {{0,
+       {{"sword.active", 0},
+        {"sword.a", 0},
+        {"sword.b", 0},
+        {"sword.c", 0},
+        {"sword.d", 0},
+        {"sword.wx", 0},
+        {"sword.wy", 0},
+        {"blade.shown", 0}}}}},
+    {"skin_bone_active",
+     "skinbones.json",
+     "armed",
+     0.0f,
+     {},
+     {{0, false, "still", true, 0.0f}},
+     {{0,
+       {{"sword.active", 1}, {"sword.a", 1}, {"sword.d", 1}, {"sword.wx", 20}, {"sword.wy", 0}, {"blade.shown", 1}}}}},
+    // Once (1 s, x 0 to 100) with Slow (2 s, y 0 to 200) queued 0.51 s
+    // after it, mixed over 0.2 s.
+    {"queued_delay_off_frame",
+     "mixlab.json",
+     nullptr,
+     0.2f,
+     {},
+     {{0, false, "Once", false, 0.0f}, {0, true, "Slow", false, 0.51f}},
+     {{14, {{"t.x", 46.6667f}, {"t.y", 0}}},
+      {15, {{"t.x", 50}, {"t.y", 0}}},
+      {16, {{"t.x", 53.3333f}, {"t.y", 0}}},
+      {17, {{"t.x", 47.2222f}, {"t.y", 0.9444f}}},
+      {18, {{"t.x", 40}, {"t.y", 3}}},
+      {19, {{"t.x", 31.6667f}, {"t.y", 6.1667f}}},
+      {20, {{"t.x", 22.2222f}, {"t.y", 10.4444f}}},
+      {21, {{"t.x", 11.6667f}, {"t.y", 15.8333f}}},
+      {22, {{"t.x", 0}, {"t.y", 22.3333f}}},
+      {23, {{"t.x", 0}, {"t.y", 25.6667f}}},
+      {24, {{"t.x", 0}, {"t.y", 29}}}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SkeletonReferenceTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<ReferenceCase>& info) { return info.param.name; });
+
+} // namespace
+} // namespace e2d
