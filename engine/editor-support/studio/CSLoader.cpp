@@ -298,7 +298,7 @@ Node* CSLoader::nodeWithFlatBuffers(const unsigned char* bytes, std::size_t size
     }
     // One verifier for the whole walk: every reader checks its options
     // table against the same buffer and the same table budget.
-    flatbuffers::Verifier verifier(bytes, size, studio::CsbFile::verifierOptions());
+    flatbuffers::Verifier verifier(bytes, size, studio::CsbFile::verifierOptions(size));
     return createNodeFromTree(root->nodeTree(), callback, verifier, what);
 }
 

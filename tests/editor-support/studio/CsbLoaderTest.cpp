@@ -315,6 +315,29 @@ TEST_F(CsbLoaderTest, SuffixesAndEmptyInputs)
     EXPECT_EQ(CSLoader::createNode(dataOf(test::studio::buildCsb(noTree))), nullptr);
 }
 
+TEST_F(CsbLoaderTest, SharedSubtablesCannotStandForMoreThanTheFileHolds)
+{
+    // A few hundred bytes standing for 56,000 nodes and 40,000 key frames.
+    const std::string shared = test::studio::buildSharedCsb(6, 6);
+    const std::string wide = test::studio::buildSharedCsb(3, 200);
+    for (const std::string* bytes : {&shared, &wide}) {
+        logged.clear();
+        EXPECT_EQ(CSLoader::createNode(dataOf(*bytes)), nullptr);
+        EXPECT_EQ(logged.size(), 1u);
+        EXPECT_TRUE(loggedLine("not a well-formed .csb buffer"));
+        EXPECT_EQ(CSLoader::createTimeline(dataOf(*bytes), "shared.csb"), nullptr);
+    }
+    // The same shapes with few enough copies load whole.
+    const std::string small = test::studio::buildSharedCsb(2, 2);
+    Node* node = CSLoader::createNode(dataOf(small));
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->getChildrenCount(), 2u);
+    EXPECT_EQ(node->getChildren().at(1)->getChildrenCount(), 2u);
+    auto* action = CSLoader::createTimeline(dataOf(small), "small.csb");
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->getTimelines().size(), 2u);
+}
+
 TEST_F(CsbLoaderTest, BrokenBuffersGiveNull)
 {
     NodeSpec child;
