@@ -338,6 +338,36 @@ TEST_F(CsbLoaderTest, SharedSubtablesCannotStandForMoreThanTheFileHolds)
     EXPECT_EQ(action->getTimelines().size(), 2u);
 }
 
+TEST_F(CsbLoaderTest, NestedFilesNamingEachOtherManyTimesAreBounded)
+{
+    // "l0.csb" lists "l1.csb" 26 times, which lists "l2.csb" 26 times, which
+    // holds 26 nodes: 18,000 nodes from three small files.
+    const auto writeLevel = [this](const std::string& name, const std::string& nested) {
+        NodeSpec child;
+        if (!nested.empty()) {
+            child.className = "ProjectNode";
+            child.projectFile = nested;
+        }
+        LayoutSpec layout;
+        layout.root->children.assign(26, child);
+        tree.write(name, test::studio::buildCsb(layout));
+    };
+    writeLevel("l2.csb", "");
+    writeLevel("l1.csb", "l2.csb");
+    writeLevel("l0.csb", "l1.csb");
+
+    logged.clear();
+    EXPECT_EQ(CSLoader::createNode("l0.csb"), nullptr);
+    EXPECT_EQ(logged.size(), 1u);
+    EXPECT_TRUE(loggedLine("more than 16384 nodes; refused"));
+    // One level less loads whole, and the count starts again per load.
+    Node* node = CSLoader::createNode("l1.csb");
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->getChildrenCount(), 26u);
+    EXPECT_EQ(node->getChildren().at(25)->getChildrenCount(), 26u);
+    EXPECT_NE(CSLoader::createNode("l1.csb"), nullptr);
+}
+
 TEST_F(CsbLoaderTest, BrokenBuffersGiveNull)
 {
     NodeSpec child;
