@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target with clang in its own build folder and runs
 # each one for a bounded time, seeded with its committed corpus under
-# tests/fuzz/corpus/<target>/. New inputs go to the build folder; copy the
-# ones worth keeping into the committed corpus by hand.
+# tests/fuzz/corpus/<target>/ and given tests/fuzz/dict/<target>.dict when
+# there is one. New inputs go to the build folder; copy the ones worth
+# keeping into the committed corpus by hand.
 #   E2D_FUZZ_SECONDS  time per target (default 60)
 #   E2D_FUZZ_BUILD_DIR  build folder (default build/fuzz)
 #   E2D_JOBS  parallel compile jobs
@@ -27,6 +28,8 @@ for corpus in tests/fuzz/corpus/*/; do
   # At the engine's own limits no single allocation may pass 2 GiB.
   extra=()
   [[ $name == image_default_cap ]] && extra=(-malloc_limit_mb=2048)
+  # Tokens and record shapes byte mutation alone rarely builds.
+  [[ -f tests/fuzz/dict/$name.dict ]] && extra+=(-dict="tests/fuzz/dict/$name.dict")
   echo "fuzz_$name: ${SECONDS_PER_TARGET}s"
   # Standard output is closed: the code under test logs every refusal.
   if ! "$BUILD/tests/fuzz/targets/fuzz_$name" -max_total_time="$SECONDS_PER_TARGET" -max_len=4096 \

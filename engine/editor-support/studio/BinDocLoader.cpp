@@ -4,7 +4,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 namespace studio {
 
@@ -194,6 +197,85 @@ bool BinDocLoader::readDocument(const unsigned char* buffer, std::size_t size)
     _stringArea = stringArea;
     _root = reinterpret_cast<stExpBinNode*>(_data.data() + nodeArea);
     _loaded = true;
+    const std::uint64_t limit = std::min(recordCapacity(), kMaxTreeNodes);
+    if (!treeWithin(limit)) {
+        e2d::log("binary document: its tree holds more than %llu nodes or contains itself (shared child lists); "
+                 "refused",
+                 static_cast<unsigned long long>(limit));
+        _loaded = false;
+        _root = nullptr;
+        _data.clear();
+        _data.shrink_to_fit();
+        return false;
+    }
+    return true;
+}
+
+std::uint64_t BinDocLoader::recordCapacity() const
+{
+    if (!_loaded) {
+        return 0;
+    }
+    // The node area ends where the next area starts.
+    std::uint32_t end = _dataSize;
+    for (const std::uint32_t area : {_attributeArea, _stringArea}) {
+        if (area > _nodeArea && area < end) {
+            end = area;
+        }
+    }
+    return (end - _nodeArea) / kNodeSize;
+}
+
+bool BinDocLoader::treeWithin(std::uint64_t limit)
+{
+    // Nodes below each record, counted once per distinct record (a depth
+    // first walk with a table of finished records), so the work stays
+    // within `limit` however the lists are shared.
+    constexpr std::uint64_t kOpen = ~std::uint64_t{0};
+    std::unordered_map<std::uint32_t, std::uint64_t> sizes;
+    struct Step {
+        std::uint32_t offset; // of the record, from the node area's start
+        int next;             // child to visit next
+        int count;
+        std::uint32_t first; // offset of the first child
+        std::uint64_t size;  // nodes so far, this one included
+    };
+    std::vector<Step> path;
+    const auto enter = [&](std::uint32_t offset) {
+        stExpBinNode* node = nodeAt(offset);
+        const int count = node ? node->getChildCount(this) : 0;
+        sizes[offset] = kOpen;
+        path.push_back(Step{offset, 0, count, count > 0 ? node->childOffset() : 0, 1});
+    };
+    enter(0);
+    // Each step enters a record or follows a list entry; a tree of at most
+    // `limit` nodes has fewer of both together than 2 * limit.
+    std::uint64_t steps = 0;
+    while (!path.empty()) {
+        Step& step = path.back();
+        if (step.size > limit || ++steps > 2 * limit) {
+            return false;
+        }
+        if (step.next == step.count) {
+            const Step done = step;
+            path.pop_back();
+            sizes[done.offset] = done.size;
+            if (!path.empty()) {
+                path.back().size += done.size;
+            }
+            continue;
+        }
+        const std::uint32_t child = step.first + static_cast<std::uint32_t>(step.next) * kNodeSize;
+        ++step.next;
+        auto known = sizes.find(child);
+        if (known == sizes.end()) {
+            enter(child);
+        } else if (known->second == kOpen) {
+            return false; // a record inside its own subtree
+        } else {
+            step.size += known->second;
+        }
+    }
     return true;
 }
 

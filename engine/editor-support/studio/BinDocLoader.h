@@ -3,7 +3,8 @@
 // an 88-byte header, its data area optionally zlib-compressed. The loader
 // copies (or inflates) the data area once and lets callers walk the tree by
 // node records. Every size, offset and index from the file is checked: a
-// document that does not hold together is refused by readDocument, and a
+// document that does not hold together (or describes a tree far larger than
+// its bytes, through shared child lists) is refused by readDocument, and a
 // record that points outside the data area reads as an empty value without
 // children. One thread at a time per loader.
 
@@ -44,6 +45,12 @@ public:
     // Bound of the data area; older UI and armature documents are far
     // smaller.
     static constexpr std::uint32_t kMaxDataSize = 64u * 1024u * 1024u;
+    // Child lists may be shared between records (or hold their own parent),
+    // so a few kilobytes could describe a tree of billions of nodes. A
+    // document is refused unless the tree it describes, counted as readers
+    // walk it, holds no more nodes than its node area holds records, and
+    // at most kMaxTreeNodes.
+    static constexpr std::uint64_t kMaxTreeNodes = 1u << 19;
 
     BinDocLoader() = default;
     ~BinDocLoader() = default;
@@ -68,7 +75,13 @@ public:
     // The name offset of object descriptor `objectIndex`.
     bool objectNameOf(int objectIndex, std::uint32_t* nameOffset) const;
 
+    // The 16-byte records the node area holds.
+    std::uint64_t recordCapacity() const;
+
 private:
+    // False when the tree below the root holds more than `limit` nodes or
+    // a node that contains itself.
+    bool treeWithin(std::uint64_t limit);
     bool fits(std::uint64_t offset, std::uint64_t length) const;
     std::uint32_t readU32(std::uint64_t offset) const;
 

@@ -298,8 +298,18 @@ Node* CSLoader::nodeWithFlatBuffers(const unsigned char* bytes, std::size_t size
     }
     // One verifier for the whole walk: every reader checks its options
     // table against the same buffer and the same table budget.
-    flatbuffers::Verifier verifier(bytes, size, studio::CsbFile::verifierOptions());
-    return createNodeFromTree(root->nodeTree(), callback, verifier, what);
+    flatbuffers::Verifier verifier(bytes, size, studio::CsbFile::verifierOptions(size));
+    if (_flatBuffersDepth == 0) {
+        _loadNodes = 0;
+        _loadRefused = false;
+    }
+    ++_flatBuffersDepth;
+    Node* node = createNodeFromTree(root->nodeTree(), callback, verifier, what);
+    --_flatBuffersDepth;
+    if (_flatBuffersDepth == 0 && _loadRefused) {
+        return nullptr; // autoreleased, with everything built so far
+    }
+    return node;
 }
 
 std::string CSLoader::enterFile(const std::string& filename)
@@ -334,6 +344,14 @@ Node* CSLoader::createNodeFromTree(const void* treeData, const ccNodeLoadCallbac
     const studio::csb::CsbNodeTree* tree = treeOf(treeData);
     if (!tree) {
         log("layout '%s': a missing node record", what.c_str());
+        return nullptr;
+    }
+    if (_loadRefused) {
+        return nullptr;
+    }
+    if (++_loadNodes > kMaxLoadNodes) {
+        log("layout '%s': with its nested layouts more than %d nodes; refused", what.c_str(), kMaxLoadNodes);
+        _loadRefused = true;
         return nullptr;
     }
     std::string className = studio::CsbFile::text(tree->classname());

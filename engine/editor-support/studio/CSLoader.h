@@ -59,6 +59,10 @@ public:
 
     // Nested layouts deeper than this are refused.
     static constexpr int kMaxNesting = 16;
+    // Nodes one .csb load may build, nested layout files included: each
+    // file is bounded by its bytes, but files may name each other many
+    // times over. A load past it gives null with one log line.
+    static constexpr int kMaxLoadNodes = 16384;
     // JSON layouts: node records nested deeper than this, and texts longer
     // than this, are refused.
     static constexpr int kMaxJsonDepth = 128;
@@ -172,6 +176,9 @@ private:
     Vector<Node*> _callbackHandlers;   // handler nodes met during a load; the last is _rootNode
     std::vector<std::string> _loading; // full paths of the files being loaded, outermost first
     bool _simulatorRoad = false;       // building a converted editor layout
+    int _flatBuffersDepth = 0;         // nested .csb walks under way
+    int _loadNodes = 0;                // nodes built by the outermost .csb load
+    bool _loadRefused = false;         // that load passed kMaxLoadNodes
 
     std::unordered_map<std::string, JsonNodeLoader> _jsonLoaders;
     std::unordered_map<std::string, JsonComponentLoader> _jsonComponentLoaders;

@@ -215,10 +215,9 @@ Node* CSLoader::loadNodeWithContent(const std::string& content)
         return nullptr;
     }
     rapidjson::Document document;
-    // Iterative parsing: nesting in the text cannot exhaust the stack.
-    document.Parse<rapidjson::kParseIterativeFlag>(content.c_str(), content.size());
-    if (document.HasParseError() || !document.IsObject()) {
-        log("JSON layout: not a JSON object; refused");
+    const char* refusal = studio::parseJsonText(document, content.c_str(), content.size());
+    if (refusal || !document.IsObject()) {
+        log("JSON layout: %s; refused", refusal ? refusal : "not a JSON object");
         return nullptr;
     }
     studio::JsonValueHelper* json = studio::JsonValueHelper::getInstance();

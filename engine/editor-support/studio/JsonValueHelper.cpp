@@ -1,8 +1,15 @@
 #include "editor-support/studio/JsonValueHelper.h"
 
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace studio {
 
@@ -28,7 +35,114 @@ const rapidjson::Value* findMember(const rapidjson::Value& root, const char* key
     return &member->value;
 }
 
+// Hands every event on to the document being built and stops the parse when
+// arrays or objects open more than kMaxJsonNesting levels deep.
+class NestingBound {
+public:
+    explicit NestingBound(rapidjson::Document& document) : _document(document) {}
+
+    bool tooDeep() const { return _tooDeep; }
+
+    bool Null() { return _document.Null(); }
+    bool Bool(bool b) { return _document.Bool(b); }
+    bool Int(int i) { return _document.Int(i); }
+    bool Uint(unsigned u) { return _document.Uint(u); }
+    bool Int64(std::int64_t i) { return _document.Int64(i); }
+    bool Uint64(std::uint64_t u) { return _document.Uint64(u); }
+    bool Double(double d) { return _document.Double(d); }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool copy)
+    {
+        return _document.RawNumber(text, length, copy);
+    }
+    bool String(const char* text, rapidjson::SizeType length, bool copy)
+    {
+        return _document.String(text, length, copy);
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) { return _document.Key(text, length, copy); }
+    bool StartObject() { return open() && _document.StartObject(); }
+    bool EndObject(rapidjson::SizeType members)
+    {
+        --_depth;
+        return _document.EndObject(members);
+    }
+    bool StartArray() { return open() && _document.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements)
+    {
+        --_depth;
+        return _document.EndArray(elements);
+    }
+
+private:
+    bool open()
+    {
+        if (++_depth > kMaxJsonNesting) {
+            _tooDeep = true;
+            return false;
+        }
+        return true;
+    }
+
+    rapidjson::Document& _document;
+    int _depth = 0;
+    bool _tooDeep = false;
+};
+
 } // namespace
+
+const char* parseJsonText(rapidjson::Document& document, const char* text, std::size_t size)
+{
+    document.SetNull();
+    if (!text) {
+        return "not JSON";
+    }
+    static_assert(kMaxJsonTextSize == 32u << 20, "the refusal names the bound");
+    if (size > kMaxJsonTextSize) {
+        return "longer than 32 MiB";
+    }
+    NestingBound bound(document);
+    bool parsed = false;
+    auto generator = [&](rapidjson::Document&) {
+        rapidjson::MemoryStream bytes(text, size);
+        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(bytes);
+        rapidjson::Reader reader;
+        parsed = !reader.Parse<rapidjson::kParseIterativeFlag>(input, bound).IsError();
+        return parsed;
+    };
+    // Populate keeps the document null when the parse stops.
+    document.Populate(generator);
+    if (parsed) {
+        return nullptr;
+    }
+    document.SetNull();
+    static_assert(kMaxJsonNesting == 512, "the refusal names the bound");
+    return bound.tooDeep() ? "nested more than 512 levels" : "not JSON";
+}
+
+bool jsonNestingWithin(const rapidjson::Value& value, int maxNesting)
+{
+    std::vector<std::pair<const rapidjson::Value*, int>> pending;
+    pending.emplace_back(&value, 1);
+    while (!pending.empty()) {
+        const auto [item, depth] = pending.back();
+        pending.pop_back();
+        if (!item->IsArray() && !item->IsObject()) {
+            continue;
+        }
+        if (depth > maxNesting) {
+            return false;
+        }
+        if (item->IsArray()) {
+            for (const rapidjson::Value& element : item->GetArray()) {
+                pending.emplace_back(&element, depth + 1);
+            }
+        } else {
+            for (const auto& member : item->GetObject()) {
+                pending.emplace_back(&member.value, depth + 1);
+            }
+        }
+    }
+    return true;
+}
 
 JsonValueHelper* JsonValueHelper::getInstance()
 {

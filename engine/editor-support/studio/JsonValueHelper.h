@@ -6,7 +6,29 @@
 
 #include <rapidjson/document.h>
 
+#include <cstddef>
+
 namespace studio {
+
+// Arrays and objects nested deeper than this are refused by parseJsonText:
+// far deeper than any file the editor writes (a layout record costs two
+// levels), shallow enough for every recursive walk of a parsed value.
+constexpr int kMaxJsonNesting = 512;
+// Longer texts are refused by parseJsonText (each reader may bound its own
+// files tighter).
+constexpr std::size_t kMaxJsonTextSize = 32u << 20;
+
+// The one way JSON text from outside is parsed: at most kMaxJsonTextSize
+// bytes, without recursion, stopping as soon as arrays or objects nest
+// deeper than kMaxJsonNesting. Null on success; otherwise the reason ("not
+// JSON", "nested more than 512 levels", "longer than 32 MiB") for the
+// caller's one log line, with `document` left null.
+const char* parseJsonText(rapidjson::Document& document, const char* text, std::size_t size);
+
+// True when no array or object inside `value` nests deeper than
+// `maxNesting` levels (`value` itself counts as one); walks without
+// recursion.
+bool jsonNestingWithin(const rapidjson::Value& value, int maxNesting);
 
 class JsonValueHelper {
 public:

@@ -1,6 +1,8 @@
 #include "scripting/lua-bindings/CustomGUIReader.h"
 
+#include "base/Log.h"
 #include "base/ObjectFactory.h"
+#include "editor-support/studio/JsonValueHelper.h"
 #include "editor-support/studio/gui/GUIReader.h"
 #include "scripting/lua-bindings/LuaEngine.h"
 #include "scripting/lua-bindings/LuaManualSupport.h"
@@ -103,6 +105,12 @@ void CustomGUIReader::applyCustomProperties(const std::string& className, e2d::R
 {
     e2d::LuaStack* stack = engineStack();
     if (!stack || _setPropertiesFunction == 0) {
+        return;
+    }
+    // Writing the text back out recurses once per level: bound it first.
+    if (!jsonNestingWithin(options, kMaxJsonNesting)) {
+        e2d::log("custom widget '%s': its properties nest more than %d levels; not handed to the script",
+                 className.c_str(), kMaxJsonNesting);
         return;
     }
     rapidjson::StringBuffer text;

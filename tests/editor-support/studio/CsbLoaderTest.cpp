@@ -315,6 +315,59 @@ TEST_F(CsbLoaderTest, SuffixesAndEmptyInputs)
     EXPECT_EQ(CSLoader::createNode(dataOf(test::studio::buildCsb(noTree))), nullptr);
 }
 
+TEST_F(CsbLoaderTest, SharedSubtablesCannotStandForMoreThanTheFileHolds)
+{
+    // A few hundred bytes standing for 56,000 nodes and 40,000 key frames.
+    const std::string shared = test::studio::buildSharedCsb(6, 6);
+    const std::string wide = test::studio::buildSharedCsb(3, 200);
+    for (const std::string* bytes : {&shared, &wide}) {
+        logged.clear();
+        EXPECT_EQ(CSLoader::createNode(dataOf(*bytes)), nullptr);
+        EXPECT_EQ(logged.size(), 1u);
+        EXPECT_TRUE(loggedLine("not a well-formed .csb buffer"));
+        EXPECT_EQ(CSLoader::createTimeline(dataOf(*bytes), "shared.csb"), nullptr);
+    }
+    // The same shapes with few enough copies load whole.
+    const std::string small = test::studio::buildSharedCsb(2, 2);
+    Node* node = CSLoader::createNode(dataOf(small));
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->getChildrenCount(), 2u);
+    EXPECT_EQ(node->getChildren().at(1)->getChildrenCount(), 2u);
+    auto* action = CSLoader::createTimeline(dataOf(small), "small.csb");
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->getTimelines().size(), 2u);
+}
+
+TEST_F(CsbLoaderTest, NestedFilesNamingEachOtherManyTimesAreBounded)
+{
+    // "l0.csb" lists "l1.csb" 26 times, which lists "l2.csb" 26 times, which
+    // holds 26 nodes: 18,000 nodes from three small files.
+    const auto writeLevel = [this](const std::string& name, const std::string& nested) {
+        NodeSpec child;
+        if (!nested.empty()) {
+            child.className = "ProjectNode";
+            child.projectFile = nested;
+        }
+        LayoutSpec layout;
+        layout.root->children.assign(26, child);
+        tree.write(name, test::studio::buildCsb(layout));
+    };
+    writeLevel("l2.csb", "");
+    writeLevel("l1.csb", "l2.csb");
+    writeLevel("l0.csb", "l1.csb");
+
+    logged.clear();
+    EXPECT_EQ(CSLoader::createNode("l0.csb"), nullptr);
+    EXPECT_EQ(logged.size(), 1u);
+    EXPECT_TRUE(loggedLine("more than 16384 nodes; refused"));
+    // One level less loads whole, and the count starts again per load.
+    Node* node = CSLoader::createNode("l1.csb");
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->getChildrenCount(), 26u);
+    EXPECT_EQ(node->getChildren().at(25)->getChildrenCount(), 26u);
+    EXPECT_NE(CSLoader::createNode("l1.csb"), nullptr);
+}
+
 TEST_F(CsbLoaderTest, BrokenBuffersGiveNull)
 {
     NodeSpec child;

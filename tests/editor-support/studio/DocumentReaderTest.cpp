@@ -3,11 +3,13 @@
 #include "editor-support/studio/StudioFixture.h"
 
 #include "editor-support/studio/BinDocLoader.h"
+#include "fixtures/OlderUiFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace e2d {
 namespace {
@@ -85,6 +87,100 @@ TEST_F(DocumentReaderTest, BinaryDocumentsWalkByNameAndValue)
         // A loader reads once.
         EXPECT_TRUE(loader.readDocument(nullptr, 0));
     }
+}
+
+// Arrays `levels` deep, each holding one array (a leaf number at the bottom)
+// and `copies` more records sharing its list.
+std::string sharedLists(int levels, int copies)
+{
+    std::string text = "0";
+    for (int i = 0; i < levels; ++i)
+        text = "[" + text + ",{\"$repeat\":" + std::to_string(copies) + "}]";
+    return test::studio::buildUiDocument("{\"a\":" + text + "}", true);
+}
+
+TEST_F(DocumentReaderTest, TreesLargerThanTheirRecordsAreRefused)
+{
+    // "a" (record 1) naming its own record as its only child.
+    std::string loop = test::studio::buildUiDocument(R"({"a":[7]})", false);
+    std::uint32_t nodeArea = 0;
+    std::memcpy(&nodeArea, &loop[80], 4);
+    const std::uint32_t self = 16;
+    std::memcpy(&loop[88 + nodeArea + 16 + 12], &self, 4);
+
+    std::string wide = "[0";
+    for (int i = 1; i < 255; ++i)
+        wide += "," + std::to_string(i);
+    wide += "]";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool read;
+    } cases[] = {
+        {"nested lists, each its own", test::studio::buildUiDocument(R"({"a":[[1,[2,3]],[4],{"b":[5]}]})", true), true},
+        {"one list of 255 values", test::studio::buildUiDocument("{\"a\":" + wide + "}", false), true},
+        {"one list shared by two records", sharedLists(2, 1), false},
+        {"4 levels of 100 shared lists", sharedLists(4, 99), false},
+        {"40 levels of 2 shared lists", sharedLists(40, 1), false},
+        {"a list holding its own record", loop, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        logged.clear();
+        BinDocLoader loader;
+        EXPECT_EQ(loader.readDocument(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size()), c.read);
+        EXPECT_EQ(loader.getRootNode() != nullptr, c.read);
+        if (!c.read) {
+            EXPECT_EQ(logged.size(), 1u);
+            EXPECT_TRUE(loggedLine("shared child lists"));
+        }
+    }
+}
+
+TEST_F(DocumentReaderTest, JsonTextIsParsedWithBoundedNesting)
+{
+    const auto nested = [](int levels, const std::string& open, const char* inner, const std::string& close) {
+        std::string text;
+        for (int i = 0; i < levels; ++i)
+            text += open;
+        text += inner;
+        for (int i = 0; i < levels; ++i)
+            text += close;
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        const char* refusal; // null when read
+    } cases[] = {
+        {"a plain object", R"({"a":[1,{"b":null}],"c":"x"})", nullptr},
+        {"arrays 512 deep", nested(512, "[", "", "]"), nullptr},
+        {"arrays 513 deep", nested(513, "[", "", "]"), "nested more than 512 levels"},
+        {"an unused member 90,000 deep", "{\"nodeTree\":{}, \"unused\":" + nested(90000, "[", "", "]") + "}",
+         "nested more than 512 levels"},
+        {"objects 90,000 deep, never closed", nested(90000, "{\"a\":", "", ""), "nested more than 512 levels"},
+        {"cut short", R"({"a":[1,)", "not JSON"},
+        {"empty", "", "not JSON"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rapidjson::Document document;
+        document.SetObject();
+        const char* refusal = ::studio::parseJsonText(document, c.text.data(), c.text.size());
+        if (c.refusal) {
+            ASSERT_NE(refusal, nullptr);
+            EXPECT_STREQ(refusal, c.refusal);
+            EXPECT_TRUE(document.IsNull());
+        } else {
+            EXPECT_EQ(refusal, nullptr);
+            EXPECT_FALSE(document.IsNull());
+        }
+    }
+    rapidjson::Document deep;
+    ASSERT_EQ(::studio::parseJsonText(deep, cases[1].text.data(), cases[1].text.size()), nullptr);
+    EXPECT_TRUE(::studio::jsonNestingWithin(deep, 512));
+    EXPECT_FALSE(::studio::jsonNestingWithin(deep, 511));
+    EXPECT_TRUE(::studio::jsonNestingWithin(rapidjson::Value(3), 0));
 }
 
 TEST_F(DocumentReaderTest, BrokenBinaryDocumentsAreRefused)

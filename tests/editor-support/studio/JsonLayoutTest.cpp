@@ -191,6 +191,29 @@ TEST_F(JsonLayoutTest, CachesTheFilesTimelineWithoutAttachingIt)
     EXPECT_EQ(CSLoader::createNode("timed.json"), nullptr);
 }
 
+TEST_F(JsonLayoutTest, AnUnusedMemberNestedTooDeepRefusesTheFile)
+{
+    // A layout that loads, with one member it never reads nested 90,000
+    // levels deep (180 KB).
+    const std::string good = test::studio::buildJsonLayout(richLayout(""));
+    ASSERT_EQ(good[0], '{');
+    const std::string deep = "{\"unused\":" + std::string(90000, '[') + std::string(90000, ']') + "," + good.substr(1);
+    tree.write("deep.json", deep);
+    tree.write("deep2.json", deep);
+
+    logged.clear();
+    EXPECT_EQ(CSLoader::createNode("deep.json"), nullptr);
+    EXPECT_EQ(logged.size(), 1u);
+    EXPECT_TRUE(loggedLine("nested more than 512 levels"));
+    // The timeline reader refuses it the same way, cached or not.
+    logged.clear();
+    EXPECT_EQ(CSLoader::createTimeline("deep2.json"), nullptr);
+    EXPECT_TRUE(loggedLine("nested more than 512 levels"));
+    EXPECT_EQ(
+        ::studio::timeline::ActionTimelineCache::getInstance()->loadAnimationActionWithContent("deep3.json", deep),
+        nullptr);
+}
+
 TEST_F(JsonLayoutTest, TheFilesFolderPrefixesSpritesAndSheets)
 {
     writePlist("ui/sheet.plist",

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <typeinfo>
+#include <vector>
 
 namespace e2d {
 namespace {
@@ -243,6 +244,17 @@ TEST_F(SceneReaderTest, BadFilesAreRefusedWithALogLine)
     tree.write("empty.csb", "");
     tree.write("list.csb", test::studio::buildUiDocument("[1,2]", false));
     tree.write("scene.xml", "<scene/>");
+    // Eight levels of one object and five copies: 2,000,000 game objects
+    // from a few hundred records.
+    SceneObject chain;
+    chain.components = {component("CCComAttribute", "attr.json")};
+    for (int i = 0; i < 8; ++i) {
+        SceneObject parent;
+        parent.components = chain.components;
+        parent.children = {chain};
+        chain = parent;
+    }
+    tree.write("shared.csb", test::studio::buildSharedSceneDocument(chain, 5));
 
     // An upper-case extension reads as JSON; the layer and its subtree are left out.
     Node* shout = reader()->createNodeWithSceneFile("SHOUT.JSON");
@@ -254,13 +266,14 @@ TEST_F(SceneReaderTest, BadFilesAreRefusedWithALogLine)
         const char* file;
         const char* line;
     } cases[] = {
-        {"broken.json", "not a JSON object"},
+        {"broken.json", "not JSON; refused"},
         {"array.json", "not a JSON object"},
         {"layer.json", "class 'CCLayer' is skipped"},
         {"missing.json", "cannot be found"},
         {"cut.csb", ""},
         {"empty.csb", "empty or unreadable"},
         {"list.csb", "not an object with members"},
+        {"shared.csb", "shared child lists"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -20,7 +20,9 @@
 
 #include <tinyxml2.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -228,6 +230,8 @@ int main(int argc, char** argv)
     write(csb, "text-widgets.csb", textWidgetsCsb());
     const std::string rich = buildCsb(richLayout());
     write(csb, "truncated.csb", rich.substr(0, rich.size() / 2));
+    // Shared subtables: nodes, timelines and key frames listed many times.
+    write(csb, "shared-subtables.csb", buildSharedCsb(3, 3));
 
     write(json, "rich.json", buildJsonLayout(richLayout(), "2.1.0.0"));
     write(json, "plain.json", buildJsonLayout(plain));
@@ -235,6 +239,11 @@ int main(int argc, char** argv)
     write(json, "unknown-class.json", buildJsonLayout(unknown));
     const std::string richJson = buildJsonLayout(richLayout());
     write(json, "truncated.json", richJson.substr(0, richJson.size() / 2));
+    // An unused member nested near and past the nesting bound.
+    const std::string plainJson = buildJsonLayout(plain);
+    for (int levels : {500, 1000})
+        write(json, "unused-nested-" + std::to_string(levels) + ".json",
+              "{\"unused\":" + std::string(levels, '[') + std::string(levels, ']') + "," + plainJson.substr(1));
     write(json, "text-widgets.json",
           R"({"e2dVersion":"2.1.0.0","nodeTree":{"classname":"Text","options":{"classname":"Text","text":"a",)"
           R"("areaWidth":10,"areaHeight":20,"hAlignment":1},"children":[)"
@@ -258,6 +267,15 @@ int main(int argc, char** argv)
     write(doc, "empty-object.bin", buildBinDoc("Empty", {}, false));
     const std::string packed = buildBinDoc("Widget", {{"name", 5, "x"}}, true);
     write(doc, "truncated.bin", packed.substr(0, packed.size() - 4));
+    // Child lists shared by several records, and a list holding its own record.
+    write(doc, "shared-lists.bin",
+          buildUiDocument(R"({"a":[[[[0,{"$repeat":3}],{"$repeat":3}],{"$repeat":3}]]})", false));
+    std::string loop = buildUiDocument(R"({"a":[7]})", false);
+    const std::uint32_t self = 16;
+    std::uint32_t nodeArea = 0;
+    std::memcpy(&nodeArea, &loop[80], 4);
+    std::memcpy(&loop[88 + nodeArea + 16 + 12], &self, 4);
+    write(doc, "own-record.bin", loop);
 
     // Editor XML layouts for the converter.
     const std::string xml = std::string(argv[1]) + "/studio_xml";
@@ -339,6 +357,23 @@ int main(int argc, char** argv)
     animated.animation = R"({"actionlist":[3,{"name":"play","unittime":-1,"actionnodelist":{"a":1}},)"
                          R"({"name":"play","actionnodelist":[[],{"ActionTag":3,"actionframelist":[7,{}]}]}]})";
     write(gui, "animated-wrong-shapes.json", buildUiJson(animated));
+    // Custom properties nested past the bound; a widget list shared by
+    // several records.
+    UiFile deepCustom;
+    deepCustom.tree =
+        UiWidget{"Panel",
+                 R"({"name":"root"})",
+                 {{"Button", R"({"customProperty":")" + std::string(600, '[') + std::string(600, ']') + R"("})", {}}}};
+    write(gui, "deep-custom.json", buildUiJson(deepCustom));
+    UiFile sharedTree;
+    sharedTree.tree = UiWidget{"Panel", R"({"name":"root"})", {{"Panel", "{}", {{"Button", "{}", {}}}}}};
+    std::string sharedJson = buildUiJson(sharedTree);
+    // Each list of objects gets four more records sharing its last one.
+    const std::string marker = R"(,{"$repeat":4})";
+    for (std::size_t at = sharedJson.find("}]"); at != std::string::npos;
+         at = sharedJson.find("}]", at + marker.size() + 1))
+        sharedJson.insert(at + 1, marker);
+    write(gui, "shared-widgets.csb", buildUiDocument(sharedJson, true));
 
     // Armature files in their three forms, older and newer versions.
     namespace fx = e2d::test::armature;
@@ -353,9 +388,19 @@ int main(int argc, char** argv)
     write(armatureBin, "cycle.csb", fx::armatureBinary(cycle, 0.5f));
     const std::string whole = fx::armatureBinary(sample, 0.5f);
     write(armatureBin, "truncated.csb", whole.substr(0, whole.size() - 40));
+    // Movements, tracks and key frames repeated by shared record lists.
+    fx::DocNode shared = fx::armatureTree(sample, 0.5f);
+    fx::DocNode& walk = shared.children[2].children[0].children[1].children[0];
+    walk.repeat = 4;
+    walk.children.back().children[1].repeat = 4;
+    walk.children.back().children[1].children[2].children[0].repeat = 4;
+    write(armatureBin, "shared-lists.csb", fx::toBinaryDocument(shared, false));
     write(armatureJsonDir, "old.json", fx::armatureJson(sample, 0.2f));
     write(armatureJsonDir, "new-bom.json", fx::armatureJson(sample, 1.1f, true));
     write(armatureJsonDir, "cycle.json", fx::armatureJson(cycle, 0.5f));
+    const std::string armatureText = fx::armatureJson(sample, 1.1f);
+    write(armatureJsonDir, "unused-nested.json",
+          "{\"unused\":" + std::string(600, '[') + std::string(600, ']') + "," + armatureText.substr(1));
     write(armatureJsonDir, "wrong-types.json",
           "{\"armature_data\":{\"name\":3},\"animation_data\":[1,[2]],\"content_scale\":\"x\"}");
     write(armatureXmlDir, "sample.xml", fx::armatureXml(sample));
@@ -416,6 +461,17 @@ int main(int argc, char** argv)
     write(sceneDir, "scene.csb", buildSceneDocument(scene));
     write(sceneDir, "packed.csb", buildSceneDocument(scene, true));
     write(sceneDir, "truncated.json", sceneJson.substr(0, sceneJson.size() / 2));
+    // Game object lists shared by several records; an unused member nested
+    // past the bound.
+    SceneObject objectChain;
+    for (int i = 0; i < 3; ++i) {
+        SceneObject parent;
+        parent.children = {objectChain};
+        objectChain = parent;
+    }
+    write(sceneDir, "shared-objects.csb", buildSharedSceneDocument(objectChain, 3));
+    write(sceneDir, "unused-nested.json",
+          "{\"unused\":" + std::string(600, '[') + std::string(600, ']') + "," + sceneJson.substr(1));
     write(sceneDir, "wrong-types.json",
           R"({"classname":"CCNode","x":"far","components":[{"classname":7},{"classname":"CCComAudio","fileData":3}],)"
           R"("gameobjects":[{"classname":"CCNode","gameobjects":{"a":1}},null,{"classname":"CCNode"}]})");

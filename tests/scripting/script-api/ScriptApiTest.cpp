@@ -182,6 +182,15 @@ protected:
                                             {{"ScriptNothing", R"({"name":"nothing"})", {}},
                                              {"ScriptPlain", R"({"name":"plain","customProperty":"{}"})", {}}}};
         tree.write("ui/plain.json", test::studio::buildUiJson(plain));
+        // Custom properties nested 90,000 levels deep.
+        test::studio::UiFile deep;
+        deep.tree = test::studio::UiWidget{
+            "Panel",
+            R"({"name":"root"})",
+            {{"ScriptDeep",
+              R"({"name":"deep","customProperty":")" + std::string(90000, '[') + std::string(90000, ']') + R"("})",
+              {}}}};
+        tree.write("ui/custom_deep.json", test::studio::buildUiJson(deep));
         tree.write("hero.json", test::armature::armatureJson(test::armature::sampleArmature(), 1.1f));
     }
 

@@ -4,6 +4,7 @@
 #include "editor-support/studio/armature/DataReaderHelper.h"
 
 #include "base/Log.h"
+#include "editor-support/studio/JsonValueHelper.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/armature/ArmatureDecoding.h"
 #include "editor-support/studio/armature/ArmatureDisplayData.h"
@@ -13,7 +14,6 @@
 #include "platform/SafeName.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -400,10 +400,8 @@ void DataReaderHelper::addDataFromJson(const std::string& content, DecodeContext
                                static_cast<unsigned char>(content[2]) == 0xBF;
     const std::size_t start = byteOrderMark ? 3 : 0;
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(content.data() + start, content.size() - start);
-    if (document.HasParseError()) {
-        e2d::log("armature file %s: JSON error at %zu: %s", context->filePath.c_str(), document.GetErrorOffset(),
-                 rapidjson::GetParseError_En(document.GetParseError()));
+    if (const char* refusal = parseJsonText(document, content.data() + start, content.size() - start)) {
+        e2d::log("armature file %s: %s", context->filePath.c_str(), refusal);
         return;
     }
     if (!document.IsObject()) {

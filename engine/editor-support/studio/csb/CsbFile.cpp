@@ -2,13 +2,16 @@
 
 #include "base/Log.h"
 
+#include <algorithm>
+
 namespace studio {
 
-flatbuffers::Verifier::Options CsbFile::verifierOptions()
+flatbuffers::Verifier::Options CsbFile::verifierOptions(std::size_t size)
 {
     flatbuffers::Verifier::Options options;
     options.max_depth = kMaxDepth;
-    options.max_tables = kMaxTables;
+    options.max_tables =
+        static_cast<flatbuffers::uoffset_t>(std::min<std::size_t>(kMaxTables, kMinTables + size / kBytesPerTable));
     options.check_alignment = true;
     return options;
 }
@@ -23,7 +26,7 @@ const csb::CsbRoot* CsbFile::layoutRoot(const unsigned char* bytes, std::size_t 
         e2d::log("layout '%s': %zu bytes is beyond the format's size", what.c_str(), size);
         return nullptr;
     }
-    flatbuffers::Verifier verifier(bytes, size, verifierOptions());
+    flatbuffers::Verifier verifier(bytes, size, verifierOptions(size));
     if (!csb::VerifyCsbRootBuffer(verifier)) {
         e2d::log("layout '%s': not a well-formed .csb buffer", what.c_str());
         return nullptr;
@@ -38,7 +41,7 @@ const csb::LanguageFileRoot* CsbFile::languageRoot(const unsigned char* bytes, s
         e2d::log("language file '%s': empty or oversized", what.c_str());
         return nullptr;
     }
-    flatbuffers::Verifier verifier(bytes, size, verifierOptions());
+    flatbuffers::Verifier verifier(bytes, size, verifierOptions(size));
     if (!csb::VerifyLanguageFileRootBuffer(verifier)) {
         e2d::log("language file '%s': not a well-formed language buffer", what.c_str());
         return nullptr;

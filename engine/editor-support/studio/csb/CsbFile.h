@@ -18,11 +18,18 @@ public:
     // Deeper than any layout an editor writes (about two tables a level),
     // shallow enough for the recursive tree walk.
     static constexpr unsigned int kMaxDepth = 256;
-    // Tables a file may hold; bounds the work one file can cause.
+    // Tables one verifier may visit. Tables may be shared (a child list
+    // naming one subtree many times), and each visit counts: the budget
+    // follows the buffer, one visit per kBytesPerTable bytes (a table takes
+    // at least its 4-byte offset to the vtable), at least kMinTables and at
+    // most kMaxTables. So a few kilobytes cannot stand for thousands of
+    // nodes or key frames.
     static constexpr unsigned int kMaxTables = 1000000;
+    static constexpr unsigned int kMinTables = 64;
+    static constexpr std::size_t kBytesPerTable = 4;
 
-    // The verifier options used for every studio buffer.
-    static flatbuffers::Verifier::Options verifierOptions();
+    // The verifier options for a studio buffer of `size` bytes.
+    static flatbuffers::Verifier::Options verifierOptions(std::size_t size);
 
     // The root of a verified layout buffer, or null with one log line naming
     // `what` (a file name) when the bytes are not a well-formed layout.

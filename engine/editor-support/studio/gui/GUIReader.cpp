@@ -177,10 +177,8 @@ e2d::ui::Widget* GUIReader::widgetFromJsonText(const std::string& text, const st
     _filePath = folderOf(fileName);
     // A text that does not parse reads as a document without keys.
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (document.HasParseError()) {
-        e2d::log("GUIReader: '%s' is not JSON (error at byte %zu)", fileName.c_str(), document.GetErrorOffset());
-        document.SetNull();
+    if (const char* refusal = parseJsonText(document, text.c_str(), text.size())) {
+        e2d::log("GUIReader: '%s' is %s", fileName.c_str(), refusal);
     }
     const char* version = JsonValueHelper::getInstance()->getString(document, "version");
     std::unique_ptr<WidgetPropertiesReader> builder = guireaderBuilderFor(version ? getVersionInteger(version) : 0);

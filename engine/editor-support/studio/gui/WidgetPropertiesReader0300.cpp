@@ -105,10 +105,8 @@ void WidgetPropertiesReader0300::applyCustomText(const std::string& className, e
 {
     rapidjson::Document custom;
     if (text && *text) {
-        custom.Parse<rapidjson::kParseIterativeFlag>(text);
-        if (custom.HasParseError()) {
-            e2d::log("GUIReader: the custom properties of a '%s' widget are not JSON", className.c_str());
-            custom.SetNull();
+        if (const char* refusal = parseJsonText(custom, text, std::strlen(text))) {
+            e2d::log("GUIReader: the custom properties of a '%s' widget are %s", className.c_str(), refusal);
         }
     }
     applyCustomJson(className, widget, custom);

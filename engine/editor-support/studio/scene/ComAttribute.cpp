@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
+#include "editor-support/studio/JsonValueHelper.h"
 #include "editor-support/studio/scene/SceneComponentFields.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeName.h"
@@ -161,10 +162,9 @@ bool ComAttribute::parse(const std::string& jsonFile)
         return false;
     }
     const std::string content = files->getStringFromFile(jsonFile);
-    // Iterative parsing: nesting in the text cannot exhaust the stack.
-    _doc.Parse<rapidjson::kParseIterativeFlag>(content.c_str(), content.size());
-    if (_doc.HasParseError() || !_doc.IsObject()) {
-        e2d::log("attribute file '%s': not a JSON object; refused", jsonFile.c_str());
+    const char* refusal = parseJsonText(_doc, content.c_str(), content.size());
+    if (refusal || !_doc.IsObject()) {
+        e2d::log("attribute file '%s': %s; refused", jsonFile.c_str(), refusal ? refusal : "not a JSON object");
         _doc.SetNull();
         return false;
     }

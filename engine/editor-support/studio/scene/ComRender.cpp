@@ -233,10 +233,8 @@ e2d::Node* ComRender::armatureFromFile(const std::string& fullPath, const std::s
     if (extension == ".json" || extension == ".exportjson") {
         const std::string content = files->getStringFromFile(fullPath);
         rapidjson::Document document;
-        // Iterative parsing: nesting in the text cannot exhaust the stack.
-        document.Parse<rapidjson::kParseIterativeFlag>(content.c_str(), content.size());
-        if (document.HasParseError()) {
-            e2d::log("read json file[%s] error!\n", fullPath.c_str());
+        if (const char* refusal = parseJsonText(document, content.c_str(), content.size())) {
+            e2d::log("read json file[%s] error: %s\n", fullPath.c_str(), refusal);
             return nullptr;
         }
         JsonValueHelper* json = JsonValueHelper::getInstance();

@@ -188,10 +188,9 @@ e2d::Node* SceneReader::nodeFromJsonFile(const std::string& fileName, AttachComp
         return nullptr;
     const std::string content = files->getStringFromFile(fullPath);
     rapidjson::Document document;
-    // Iterative parsing: nesting in the text cannot exhaust the stack.
-    document.Parse<rapidjson::kParseIterativeFlag>(content.c_str(), content.size());
-    if (document.HasParseError() || !document.IsObject()) {
-        e2d::log("scene '%s': not a JSON object; refused", fileName.c_str());
+    const char* refusal = parseJsonText(document, content.c_str(), content.size());
+    if (refusal || !document.IsObject()) {
+        e2d::log("scene '%s': %s; refused", fileName.c_str(), refusal ? refusal : "not a JSON object");
         return nullptr;
     }
     e2d::Node* root = createObject(document, nullptr, attachType, 0);

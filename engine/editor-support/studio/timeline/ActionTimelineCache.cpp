@@ -556,9 +556,9 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithContent(const std::s
         return cached;
     }
     rapidjson::Document document;
-    document.Parse<0>(content.c_str(), content.size());
-    if (document.HasParseError() || !document.IsObject()) {
-        e2d::log("timeline '%s': not a JSON object", fileName.c_str());
+    const char* refusal = parseJsonText(document, content.c_str(), content.size());
+    if (refusal || !document.IsObject()) {
+        e2d::log("timeline '%s': %s", fileName.c_str(), refusal ? refusal : "not a JSON object");
         return nullptr;
     }
     JsonValueHelper* json = JsonValueHelper::getInstance();

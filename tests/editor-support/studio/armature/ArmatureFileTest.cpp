@@ -386,12 +386,21 @@ TEST_F(ArmatureFileTest, InconsistentOrBrokenFilesAreRefusedWithALogLine)
     fx::ArmatureSpec good = backwards;
     good.movements[0].tracks[1].frames[0].duration = 4;
     const std::string whole = fx::armatureBinary(good, 0.2f);
+    // 40 movements of 40 tracks of 40 key frames, every level one shared
+    // record list: some 500,000 nodes walked from a few hundred records.
+    fx::DocNode shared = fx::armatureTree(good, 0.5f);
+    fx::DocNode& walk = shared.children[2].children[0].children[1].children[0];
+    walk.repeat = 40;
+    walk.children.back().children[1].repeat = 40;
+    walk.children.back().children[1].children[2].children[0].repeat = 40;
+    const std::string sharedLists = fx::toBinaryDocument(shared, true);
 
     const std::vector<BadCase> cases = {
         {"unknown parent", fx::armatureBinary(unknownParent, 0.2f), "unknown parent \"tail\"", false},
         {"parent cycle", fx::armatureBinary(cycle, 0.2f), "cycle of parents", false},
         {"frame index running backwards", fx::armatureBinary(backwards, 0.2f), "movement \"walk\" refused", true},
         {"truncated document", whole.substr(0, whole.size() / 2), "only", false},
+        {"shared record lists", sharedLists, "shared child lists", false},
         {"header only", whole.substr(0, 40), "shorter than its header", false},
         {"no document at all", "plain text", "binary document", false},
         {"JSON unknown parent", fx::armatureJson(unknownParent, 0.2f), "unknown parent \"tail\"", false},
@@ -401,8 +410,8 @@ TEST_F(ArmatureFileTest, InconsistentOrBrokenFilesAreRefusedWithALogLine)
         {"JSON section of the wrong type", "{\"armature_data\":{\"name\":\"hero\"}}",
          "\"armature_data\" is not an array", false},
         {"JSON not an object", "[1, 2]", "not an object", false},
-        {"JSON syntax", "{\"armature_data\": [", "JSON error", false},
-        {"JSON nested deeply", std::string(100000, '['), "JSON error", false},
+        {"JSON syntax", "{\"armature_data\": [", "not JSON", false},
+        {"JSON nested deeply", std::string(100000, '['), "nested more than 512 levels", false},
         {"XML unknown parent", fx::armatureXml(unknownParent), "unknown parent \"tail\"", false},
         {"XML cut short", fx::armatureXml(good).substr(0, 300), "XML error", false},
         {"XML without root", "<?xml version=\"1.0\"?>", "no root element", false},

@@ -3,7 +3,9 @@
 -- the widget "gauge" of class "ScriptGauge" (custom properties {"power":7});
 -- "ui/plain.json" a panel with widgets of classes "ScriptNothing" and
 -- "ScriptPlain"; "layout.csb" a root with the sprite "hero" (action tag 3,
--- x 0 to 20 over frames 0 .. 10); "hero.json" an armature file.
+-- x 0 to 20 over frames 0 .. 10); "hero.json" an armature file;
+-- "ui/custom_deep.json" the widget "deep" of class "ScriptDeep" whose custom
+-- properties nest 90,000 levels deep.
 
 local function contains(text, part, what)
   if type(text) ~= 'string' or not text:find(part, 1, true) then
@@ -45,6 +47,16 @@ return {
     test.eq(made, 2, 'still made by the first reader')
     test.eq(#seen, 1, 'first reader no longer called')
     test.eq(#later, 1, 'newer reader called')
+  end},
+
+  {'custom properties nested too deep reach the script as null', function()
+    local seen = {}
+    ccs.CustomGUIReader:create('ScriptDeep', function() return ccui.Widget:create() end,
+      function(className, widget, json) seen[#seen + 1] = json end)
+    local root = test.uiFile('ui/custom_deep.json')
+    test.eq(tolua.type(root:getChildByName('deep')), 'ccui.Widget', 'the widget is made')
+    test.eq(#seen, 1, 'property calls')
+    test.eq(seen[1], 'null', 'the refused properties')
   end},
 
   {'readers without a usable function', function()
