@@ -90,9 +90,10 @@ protected:
         return waitFor([&] { return nativeOf(player)->getShownFrameTime() >= position - kFrame - 1e-6; });
     }
 
+    // The source is open and its first picture on show.
     bool opened(VideoPlayer* player)
     {
-        return waitFor([&] { return nativeOf(player)->getDuration() > 0.0 || nativeOf(player)->hasFailed(); });
+        return waitFor([&] { return nativeOf(player)->getShownFrameTime() >= 0.0 || nativeOf(player)->hasFailed(); });
     }
 
     bool hasEvent(const char* name) const { return std::find(events.begin(), events.end(), name) != events.end(); }
@@ -219,6 +220,7 @@ TEST_F(VideoPlayerTest, StopRestsAtTheStartAndPlayAfterTheEndLoops)
     ASSERT_TRUE(waitFor([&] { return hasEvent("completed"); }));
     EXPECT_EQ(events, (std::vector<std::string>{"started", "completed", "started"}));
     EXPECT_TRUE(player->isPlaying());
+    ASSERT_TRUE(waitFor([&] { return nativeOf(player)->getShownFrameTime() < 0.1; })) << "the clock waits for it";
     start = clock;
     ASSERT_TRUE(advanceTo(player, 0.5));
     EXPECT_LT(nativeOf(player)->getShownFrameTime(), 0.6) << "the loop starts over";

@@ -156,6 +156,7 @@ void VideoViewLinux::takeDownPlayer()
     _fullScreen = false;
     _shown = VideoViewFrame();
     _shownTime = -1.0;
+    _awaitingPicture = true;
     _uploadPending = false;
     _soundSamples = 0;
     if (_texture && eglGetCurrentContext() != EGL_NO_CONTEXT)
@@ -285,6 +286,7 @@ void VideoViewLinux::stop()
     _position = 0.0;
     restartSound();
     _decoder->seek(0.0);
+    _awaitingPicture = true;
     if (onFinished)
         onFinished();
 }
@@ -300,6 +302,7 @@ void VideoViewLinux::seekTo(float seconds)
     anchor(target);
     restartSound();
     _decoder->seek(target);
+    _awaitingPicture = true;
 }
 
 void VideoViewLinux::setVisible(bool visible)
@@ -367,6 +370,7 @@ void VideoViewLinux::reachedTheEnd()
     _position = 0.0;
     restartSound();
     _decoder->seek(0.0);
+    _awaitingPicture = true;
     if (_replay)
         setState(PlaybackState::PLAYING);
 }
@@ -385,16 +389,22 @@ void VideoViewLinux::tick()
             onError(why);
         return;
     }
-    if (_failed || _decoder->status() != VideoViewDecoder::Status::READY)
+    const bool ready = !_failed && _decoder->status() == VideoViewDecoder::Status::READY;
+    // Until the first picture from the start or a seek is there (opening,
+    // or a slow source), the clock holds: nothing of the video is skipped.
+    if (_state == PlaybackState::PLAYING && _awaitingPicture)
+        anchor(_position);
+    if (!ready)
         return;
-    if (_state == PlaybackState::PLAYING)
+    if (_state == PlaybackState::PLAYING && !_awaitingPicture)
         feedSound();
-    else if (!_sound)
+    else if (!_sound || _state != PlaybackState::PLAYING)
         _decoder->dropAudioBefore(_position);
     const double now = clock();
     if (_decoder->takeFrameDue(now, _shown)) {
         _shownTime = _shown.time;
         _uploadPending = true;
+        _awaitingPicture = false;
     }
     if (_state == PlaybackState::PLAYING && _decoder->drained() && now >= _decoder->endTime() &&
         !(_sound && _sound->usable() && _sound->playing()))

@@ -112,6 +112,7 @@ private:
 
     VideoViewFrame _shown;
     double _shownTime = -1.0;
+    bool _awaitingPicture = true;
     bool _uploadPending = false;
     GLuint _texture = 0;
     int _textureWidth = 0;
