@@ -20,6 +20,7 @@ extern "C" {
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -100,8 +101,8 @@ void BM_FloorDecodeAndConvert(benchmark::State& state)
         avcodec_free_context(&context);
         avformat_close_input(&format);
     }
-    state.counters["ms_per_picture"] = benchmark::Counter(static_cast<double>(pictures) / 1000.0,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_picture"] =
+        benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["pictures"] = static_cast<double>(pictures) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FloorDecodeAndConvert)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
@@ -120,6 +121,7 @@ void BM_ViewDecodeAndUpload(benchmark::State& state)
     double clock = 0.0;
     e2d::VideoViewLinux::setClock([&] { return clock; });
     long pictures = 0;
+    double uploadSeconds = 0.0;
     for (auto _ : state) {
         e2d::VideoViewLinux view;
         bool finished = false;
@@ -132,19 +134,26 @@ void BM_ViewDecodeAndUpload(benchmark::State& state)
             view.update();
             if (view.getShownFrameTime() > shown) {
                 shown = view.getShownFrameTime();
+                const auto t0 = std::chrono::steady_clock::now();
                 view.uploadPicture();
                 glFinish();
+                uploadSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
                 ++pictures;
-                clock += 1.0 / 25.0;
-            } else if (shown >= (kPictures - 1) / 25.0) {
+                // The next picture falls due.
+                clock = shown + 1.5 / 25.0;
+            } else if (shown >= view.getDuration() - 2.5 / 25.0) {
                 clock += 1.0 / 25.0; // past the last picture: on to the end
+            } else {
+                view.waitForPicture(1.0);
             }
         }
     }
     e2d::VideoViewLinux::setClock(nullptr);
     state.SetLabel("floor: BM_FloorDecodeAndConvert");
-    state.counters["ms_per_picture"] = benchmark::Counter(static_cast<double>(pictures) / 1000.0,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // The main thread's share: uploading and finishing the GL work.
+    state.counters["upload_per_picture_ms"] = pictures ? uploadSeconds * 1000.0 / static_cast<double>(pictures) : 0.0;
+    state.counters["per_picture"] =
+        benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["pictures"] = static_cast<double>(pictures) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ViewDecodeAndUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);

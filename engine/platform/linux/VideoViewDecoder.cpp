@@ -402,7 +402,7 @@ bool VideoViewDecoder::takeFrameDue(double clock, VideoViewFrame& frame)
         _firstAfterSeek = false;
         if (found)
             ++_dropped;
-        if (!frame.rgba.empty() && _spareBuffers.size() < 2)
+        if (!frame.rgba.empty() && _spareBuffers.size() < kMaxFrames + 2)
             _spareBuffers.push_back(std::move(frame.rgba));
         frame = std::move(_frames.front());
         _frameBytes -= frame.rgba.size();
@@ -476,7 +476,7 @@ void VideoViewDecoder::seek(double seconds)
         _seekTarget = seconds;
         ++_generation;
         for (VideoViewFrame& f : _frames)
-            if (_spareBuffers.size() < 2)
+            if (_spareBuffers.size() < kMaxFrames + 2)
                 _spareBuffers.push_back(std::move(f.rgba));
         _frames.clear();
         _frameBytes = 0;
@@ -485,6 +485,13 @@ void VideoViewDecoder::seek(double seconds)
         _eof = false;
     }
     _wake.notify_all();
+}
+
+bool VideoViewDecoder::waitForPicture(double seconds)
+{
+    std::unique_lock<std::mutex> lock(_mutex);
+    return _wake.wait_for(lock, std::chrono::duration<double>(seconds),
+                          [&] { return !_frames.empty() || (_eof && !_seekPending) || _status == Status::FAILED; });
 }
 
 std::size_t VideoViewDecoder::droppedFrames() const
@@ -501,14 +508,20 @@ std::size_t VideoViewDecoder::decodedFrames() const
 
 bool VideoViewDecoder::roomLocked() const
 {
-    return _frames.size() < kMaxFrames && _frameBytes < kMaxQueuedFrameBytes && _audioSamples < kMaxQueuedSamples;
+    // Sound may run further ahead while no picture is queued: a file that
+    // stores its sound in long runs before the pictures must not stall.
+    return _frames.size() < kMaxFrames && _frameBytes < kMaxQueuedFrameBytes &&
+           (_audioSamples < kMaxQueuedSamples || (_frames.empty() && _audioSamples < 4 * kMaxQueuedSamples));
 }
 
 void VideoViewDecoder::fail(const std::string& message)
 {
-    std::lock_guard<std::mutex> lock(_mutex);
-    _status = Status::FAILED;
-    _error = message;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _status = Status::FAILED;
+        _error = message;
+    }
+    _wake.notify_all();
 }
 
 bool VideoViewDecoder::pushFrame(VideoViewFrame&& frame, std::uint64_t generation)
@@ -520,6 +533,8 @@ bool VideoViewDecoder::pushFrame(VideoViewFrame&& frame, std::uint64_t generatio
     _frameBytes += frame.rgba.size();
     _frames.push_back(std::move(frame));
     ++_decoded;
+    lock.unlock();
+    _wake.notify_all();
     return true;
 }
 
@@ -652,6 +667,7 @@ void VideoViewDecoder::run()
             }
             _eof = true;
             _endTime = std::max(w.videoEnd, w.audioEnd);
+            _wake.notify_all();
             continue;
         }
         w.armDeadline();

@@ -88,6 +88,9 @@ public:
     // Moves the worker to `seconds` (clamped at 0): the queues empty and the
     // next pictures and sound are those from there on.
     void seek(double seconds);
+    // Blocks until a picture is queued, the stream has been read to its end
+    // or the decoder failed, for at most `seconds`; true when one holds.
+    bool waitForPicture(double seconds);
     std::size_t droppedFrames() const;
     std::size_t decodedFrames() const;
 
@@ -122,6 +125,7 @@ private:
     Info _info;
     std::deque<VideoViewFrame> _frames;
     std::size_t _frameBytes = 0;
+    // Picture buffers handed back by the main thread, reused by the worker.
     std::vector<std::vector<std::uint8_t>> _spareBuffers;
     std::deque<AudioChunk> _audio;
     std::size_t _audioSamples = 0;

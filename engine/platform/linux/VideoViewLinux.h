@@ -78,6 +78,10 @@ public:
     // outside painting the texture stays bound and the unpack alignment 4.
     // False when there was nothing new.
     bool uploadPicture();
+    // Blocks until the decoder has a picture queued, has read everything or
+    // failed, at most `seconds` (for programs that drive the view themselves;
+    // the frame loop never waits).
+    bool waitForPicture(double seconds) { return _decoder && _decoder->waitForPicture(seconds); }
     GLuint getTexture() const { return _texture; }
 
 protected:
