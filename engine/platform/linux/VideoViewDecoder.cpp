@@ -508,10 +508,12 @@ std::size_t VideoViewDecoder::decodedFrames() const
 
 bool VideoViewDecoder::roomLocked() const
 {
-    // Sound may run further ahead while no picture is queued: a file that
-    // stores its sound in long runs before the pictures must not stall.
+    // Sound may run further ahead (up to kMaxSoundAheadSamples) while few
+    // pictures are queued: a file that stores its sound well before its
+    // pictures must not hold the pictures back.
     return _frames.size() < kMaxFrames && _frameBytes < kMaxQueuedFrameBytes &&
-           (_audioSamples < kMaxQueuedSamples || (_frames.empty() && _audioSamples < 4 * kMaxQueuedSamples));
+           (_audioSamples < kMaxQueuedSamples ||
+            (_frames.size() < kMaxFrames / 2 && _audioSamples < kMaxSoundAheadSamples));
 }
 
 void VideoViewDecoder::fail(const std::string& message)

@@ -42,6 +42,7 @@ public:
     static constexpr std::size_t kMaxQueuedFrameBytes = 32u << 20;
     static constexpr std::size_t kMaxFrames = 8;
     static constexpr std::size_t kMaxQueuedSamples = kSampleRate * kChannels; // one second
+    static constexpr std::size_t kMaxSoundAheadSamples = 8 * kMaxQueuedSamples;
     // A network source that sends nothing for this long fails.
     static constexpr double kNetworkTimeoutSeconds = 10.0;
 
