@@ -22,15 +22,33 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace e2d {
+
+// Bytes that are not zeroed when a buffer grows: every byte of a picture is
+// written by the conversion anyway.
+template <typename T> struct VideoViewUninitialised : std::allocator<T> {
+    template <typename U> struct rebind {
+        using other = VideoViewUninitialised<U>;
+    };
+    VideoViewUninitialised() = default;
+    template <typename U> VideoViewUninitialised(const VideoViewUninitialised<U>&) noexcept {}
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+using VideoViewPixels = std::vector<std::uint8_t, VideoViewUninitialised<std::uint8_t>>;
 
 struct VideoViewFrame {
     double time = 0.0; // seconds from the start of the stream
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> rgba; // width * height * 4 bytes
+    VideoViewPixels rgba; // width * height * 4 bytes
 };
 
 class VideoViewDecoder {
@@ -127,7 +145,7 @@ private:
     std::deque<VideoViewFrame> _frames;
     std::size_t _frameBytes = 0;
     // Picture buffers handed back by the main thread, reused by the worker.
-    std::vector<std::vector<std::uint8_t>> _spareBuffers;
+    std::vector<VideoViewPixels> _spareBuffers;
     std::deque<AudioChunk> _audio;
     std::size_t _audioSamples = 0;
     bool _eof = false;
