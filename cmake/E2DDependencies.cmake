@@ -82,6 +82,12 @@ pkg_check_modules(E2D_OPENAL REQUIRED IMPORTED_TARGET openal)
 add_library(e2d::openal INTERFACE IMPORTED)
 target_link_libraries(e2d::openal INTERFACE PkgConfig::E2D_OPENAL)
 
+# FFmpeg's libraries: demuxing and decoding of videos, picture conversion and
+# resampling of their sound (the video player view in engine/platform/linux).
+pkg_check_modules(E2D_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
+add_library(e2d::ffmpeg INTERFACE IMPORTED)
+target_link_libraries(e2d::ffmpeg INTERFACE PkgConfig::E2D_FFMPEG)
+
 # libsndfile: decoding of sound files (WAV, AIFF, CAF, FLAC, Ogg) in engine/audio.
 pkg_check_modules(E2D_SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 add_library(e2d::sndfile INTERFACE IMPORTED)

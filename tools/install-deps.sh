@@ -37,6 +37,8 @@ PACKAGES=(
   libwebsockets-dev libsqlite3-dev
   # audio: OpenAL Soft for playback, libsndfile for decoding
   libopenal-dev libsndfile1-dev
+  # video: demuxing, decoding, picture conversion and resampling
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   # fuzzing (tools/run-fuzz.sh): clang with libFuzzer
   clang libclang-rt-14-dev
   # text: font lookup, glyph rasterising (system fonts and TrueType labels), a default sans font

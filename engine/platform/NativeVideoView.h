@@ -3,7 +3,9 @@
 // widget's place. The widget owns one; the player inside it exists from the
 // first setURL and is replaced by each later one. Playback-state changes
 // reach the owner through onStateChanged, the end of the video (or its
-// stop) through onFinished.
+// stop) through onFinished, a source that cannot be played (not a video,
+// cut short, a codec the port lacks, an address that does not answer)
+// through onError with the reason.
 //
 // Frames are in GL-view points with the origin at the top left. The port
 // defines create(). Main thread only.
@@ -34,6 +36,7 @@ public:
     // Cleared by the owner before it goes away.
     std::function<void(PlaybackState)> onStateChanged;
     std::function<void()> onFinished;
+    std::function<void(const std::string&)> onError;
 
     // FILE: `address` is a full path; URL: a URL. Takes down the old player first.
     virtual void setURL(SourceKind kind, const std::string& address) = 0;

@@ -34,6 +34,8 @@ VideoPlayer::VideoPlayer() : _native(NativeVideoView::create())
         if (_native->getPlaybackState() != NativeVideoView::PlaybackState::STOPPED)
             onPlayEvent(static_cast<int>(EventType::PLAY_COMPLETED));
     };
+    // The view has logged the reason.
+    _native->onError = [this](const std::string&) { onPlayEvent(static_cast<int>(EventType::PLAY_FAILED)); };
 }
 
 VideoPlayer::~VideoPlayer()
@@ -41,6 +43,7 @@ VideoPlayer::~VideoPlayer()
     if (_native) {
         _native->onStateChanged = nullptr;
         _native->onFinished = nullptr;
+        _native->onError = nullptr;
     }
 }
 

@@ -27,6 +27,8 @@ public:
         PLAY_PAUSED = 1,
         PLAY_STOPPED = 2,
         PLAY_COMPLETED = 3,
+        // The source cannot be played (the reason goes to the log).
+        PLAY_FAILED = 4,
     };
     enum class Source : std::int32_t {
         VIDEO_FILE = 0,

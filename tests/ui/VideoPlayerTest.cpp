@@ -1,16 +1,28 @@
-// The video player over this platform's stand-in player: its state machine
-// on a fake clock, the native frame, and the placeholder painted where the
-// picture would be.
+// The video player on real streams: a two-second clip encoded by the tests
+// (red for the first second, blue for the second, a tone throughout) plays
+// on a fake clock while its pictures are read back from the screen; seeking,
+// pausing, stopping, playing again after the end, scaling, full screen, the
+// native frame, and sources that cannot be played. The decoder works on its
+// own thread, so every wait runs frames until the view shows what is awaited
+// (or a generous deadline passes).
 
 #include "ui/UIFixture.h"
 
+#include "fixtures/VideoFixtures.h"
 #include "platform/linux/VideoViewLinux.h"
+#include "support/TestHttpServer.h"
 #include "ui/VideoPlayer.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
 
 namespace e2d {
 namespace {
 
 using experimental::ui::VideoPlayer;
+
+constexpr double kFrame = 1.0 / 25.0;
 
 class VideoPlayerTest : public test::UIFixture {
 protected:
@@ -19,7 +31,10 @@ protected:
         UIFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        tree.write("clip.mp4", std::string(64, '\x01'));
+        static const std::string clip = test::video::clipBytes(test::video::ClipSpec(), &clipError);
+        ASSERT_FALSE(clip.empty()) << "the test clip cannot be encoded: " << clipError;
+        clipData = clip;
+        tree.write("clip.mp4", clip);
         VideoViewLinux::setClock([this] { return clock; });
     }
 
@@ -41,8 +56,10 @@ protected:
         player->setAnchorPoint(Vec2::ZERO);
         player->setPosition(Vec2(30, 50));
         player->addEventListener([this](Ref*, VideoPlayer::EventType event) {
-            static const char* const names[] = {"started", "paused", "stopped", "completed"};
+            static const char* const names[] = {"started", "paused", "stopped", "completed", "failed"};
             events.push_back(names[static_cast<int>(event)]);
+            if (onEvent)
+                onEvent(event);
         });
         scene->addChild(player);
         return player;
@@ -53,93 +70,253 @@ protected:
         return static_cast<VideoViewLinux*>(player->getNativeView());
     }
 
+    // Runs frames until `done` holds; false after 20 seconds of waiting.
+    bool waitFor(const std::function<bool()>& done)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            runFrames(1);
+        }
+        runFrames(1);
+        return true;
+    }
+
+    // Moves the fake clock on and waits until the picture due then is on show.
+    bool advanceTo(VideoPlayer* player, double position)
+    {
+        clock = start + position;
+        return waitFor([&] { return nativeOf(player)->getShownFrameTime() >= position - kFrame - 1e-6; });
+    }
+
+    // The source is open and its first picture on show.
+    bool opened(VideoPlayer* player)
+    {
+        return waitFor([&] { return nativeOf(player)->getShownFrameTime() >= 0.0 || nativeOf(player)->hasFailed(); });
+    }
+
+    bool hasEvent(const char* name) const { return std::find(events.begin(), events.end(), name) != events.end(); }
+
+    // The colour at surface pixel (x, y), y up, is near r, g, b.
+    ::testing::AssertionResult near(int x, int y, int r, int g, int b)
+    {
+        const std::uint32_t c = colourAt(x, y);
+        const int cr = static_cast<int>(c >> 24), cg = static_cast<int>((c >> 16) & 0xFF),
+                  cb = static_cast<int>((c >> 8) & 0xFF);
+        if (std::abs(cr - r) <= 32 && std::abs(cg - g) <= 32 && std::abs(cb - b) <= 32)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << cr << "," << cg << "," << cb
+                                             << ", not near " << r << "," << g << "," << b;
+    }
+
+    static std::string clipError;
+    std::string clipData;
+    double start = 100.0;
     double clock = 100.0;
     std::vector<std::string> events;
+    std::function<void(VideoPlayer::EventType)> onEvent;
 };
 
-TEST_F(VideoPlayerTest, StateMachineRunsOnTheClock)
+std::string VideoPlayerTest::clipError;
+
+// Surface pixels (y up) inside the widget at (30, 50) of 80 x 40.
+constexpr int kCx = 70, kCy = 70;
+
+TEST_F(VideoPlayerTest, PlaysTheClipAndReportsTheEndOnce)
 {
     VideoPlayer* player = makePlayer();
     player->play(); // no address yet
     EXPECT_TRUE(events.empty());
     player->setFileName("clip.mp4");
-    nativeOf(player)->setDuration(10.0);
+    ASSERT_TRUE(opened(player));
+    EXPECT_NEAR(nativeOf(player)->getDuration(), 2.0, 0.1);
+    player->play();
+    EXPECT_EQ(events, std::vector<std::string>{"started"});
+    EXPECT_TRUE(player->isPlaying());
 
-    enum class Do { PLAY, PAUSE, RESUME, STOP, SEEK, WAIT };
-    struct Step {
-        Do action;
-        double value;      // seconds waited, or the seek target
-        const char* event; // the event the step reports, or ""
-        bool playing;
-        double position;
-    };
-    const Step steps[] = {
-        {Do::PLAY, 0, "started", true, 0},   {Do::WAIT, 3, "", true, 3},
-        {Do::PAUSE, 0, "paused", false, 3},  {Do::WAIT, 5, "", false, 3},
-        {Do::RESUME, 0, "started", true, 3}, {Do::SEEK, 8, "", true, 8},
-        {Do::WAIT, 1, "", true, 9},          {Do::WAIT, 1.5, "completed", false, 0},
-        {Do::PLAY, 0, "started", true, 0},   {Do::WAIT, 2, "", true, 2},
-        {Do::STOP, 0, "stopped", false, 0},  {Do::WAIT, 20, "", false, 0},
-    };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(static_cast<int>(&s - steps));
-        events.clear();
-        switch (s.action) {
-        case Do::PLAY:
-            player->play();
-            break;
-        case Do::PAUSE:
-            player->pause();
-            break;
-        case Do::RESUME:
-            player->resume();
-            break;
-        case Do::STOP:
-            player->stop();
-            break;
-        case Do::SEEK:
-            player->seekTo(static_cast<float>(s.value));
-            break;
-        case Do::WAIT:
-            clock += s.value;
-            break;
-        }
-        runFrames(1);
-        EXPECT_EQ(events, *s.event ? std::vector<std::string>{s.event} : std::vector<std::string>{});
-        EXPECT_EQ(player->isPlaying(), s.playing);
-        EXPECT_NEAR(nativeOf(player)->getCurrentPlaybackTime(), s.position, 1e-9);
-    }
+    ASSERT_TRUE(advanceTo(player, 0.5));
+    EXPECT_TRUE(near(kCx, kCy, 255, 0, 0)) << "red at 0.5 s";
+    EXPECT_NEAR(nativeOf(player)->getCurrentPlaybackTime(), 0.5, 1e-9);
+    ASSERT_TRUE(advanceTo(player, 1.5));
+    EXPECT_TRUE(near(kCx, kCy, 0, 0, 255)) << "blue at 1.5 s";
+    EXPECT_TRUE(near(29, kCy, 0, 0, 0)) << "outside the widget stays the scene's";
+
+    clock = start + 2.5;
+    ASSERT_TRUE(waitFor([&] { return hasEvent("completed"); }));
+    runFrames(5);
+    EXPECT_EQ(events, (std::vector<std::string>{"started", "completed"})) << "the end is reported once";
+    EXPECT_FALSE(player->isPlaying());
+    EXPECT_EQ(nativeOf(player)->getPlaybackState(), NativeVideoView::PlaybackState::STOPPED);
+    EXPECT_EQ(nativeOf(player)->getCurrentPlaybackTime(), 0.0);
 }
 
-TEST_F(VideoPlayerTest, SourcesAreCheckedAndANewOneTakesTheOldPlayerDown)
+TEST_F(VideoPlayerTest, SeekLandsWithinAFrameAndPauseHoldsThePicture)
 {
     VideoPlayer* player = makePlayer();
-    player->setFileName("../clip.mp4");
-    EXPECT_EQ(player->getFileName(), "");
-    player->setFileName("missing.mp4");
-    player->play();
-    EXPECT_TRUE(events.empty()) << "a file that is not there does not play";
-
     player->setFileName("clip.mp4");
-    EXPECT_EQ(player->getFileName(), tree.path("clip.mp4"));
-    EXPECT_EQ(player->getSource(), VideoPlayer::Source::VIDEO_FILE);
+    ASSERT_TRUE(opened(player));
     player->play();
-    player->setURL("https://example.invalid/clip.mp4");
-    EXPECT_EQ(player->getURL(), "https://example.invalid/clip.mp4");
-    EXPECT_EQ(player->getSource(), VideoPlayer::Source::VIDEO_URL);
-    EXPECT_EQ(nativeOf(player)->getPlaybackState(), NativeVideoView::PlaybackState::STOPPED);
-    clock += 60;
-    runFrames(1);
-    EXPECT_EQ(events, std::vector<std::string>{"started"}) << "the old player reports nothing more";
+    ASSERT_TRUE(advanceTo(player, 0.2));
+    player->pause();
+    EXPECT_EQ(events, (std::vector<std::string>{"started", "paused"}));
+    EXPECT_FALSE(player->isPlaying());
 
-    EXPECT_FALSE(player->isFullScreenEnabled());
-    player->setFullScreenEnabled(true);
-    EXPECT_TRUE(player->isFullScreenEnabled());
+    for (double target : {1.3, 0.7, 1.9, 0.0}) {
+        SCOPED_TRACE(target);
+        player->seekTo(static_cast<float>(target));
+        ASSERT_TRUE(waitFor([&] { return std::abs(nativeOf(player)->getShownFrameTime() - target) <= kFrame; }));
+        EXPECT_TRUE(near(kCx, kCy, target < 1.0 ? 255 : 0, 0, target < 1.0 ? 0 : 255));
+    }
+
+    player->seekTo(1.3f);
+    ASSERT_TRUE(waitFor([&] { return std::abs(nativeOf(player)->getShownFrameTime() - 1.3) <= kFrame; }));
+    const double held = nativeOf(player)->getShownFrameTime();
+    clock += 5.0;
+    runFrames(10);
+    EXPECT_EQ(nativeOf(player)->getShownFrameTime(), held) << "paused: the picture holds";
+    EXPECT_NEAR(nativeOf(player)->getCurrentPlaybackTime(), 1.3, 1e-6);
+    EXPECT_TRUE(near(kCx, kCy, 0, 0, 255));
+
+    events.clear();
+    player->resume();
+    EXPECT_EQ(events, std::vector<std::string>{"started"});
+    start = clock - 1.3;
+    ASSERT_TRUE(advanceTo(player, 1.7));
+    EXPECT_GT(nativeOf(player)->getShownFrameTime(), held);
+
+    // Seeking while playing goes on playing from there.
+    player->seekTo(0.4f);
+    start = clock - 0.4;
+    ASSERT_TRUE(waitFor([&] { return std::abs(nativeOf(player)->getShownFrameTime() - 0.4) <= kFrame; }));
+    EXPECT_TRUE(near(kCx, kCy, 255, 0, 0));
+    EXPECT_TRUE(player->isPlaying());
+}
+
+TEST_F(VideoPlayerTest, StopRestsAtTheStartAndPlayAfterTheEndLoops)
+{
+    VideoPlayer* player = makePlayer();
+    player->setFileName("clip.mp4");
+    ASSERT_TRUE(opened(player));
+    player->play();
+    ASSERT_TRUE(advanceTo(player, 1.5));
+    player->stop();
+    EXPECT_EQ(events, (std::vector<std::string>{"started", "stopped"})) << "a stopped player does not complete";
+    EXPECT_EQ(nativeOf(player)->getCurrentPlaybackTime(), 0.0);
+    clock += 10.0;
+    ASSERT_TRUE(waitFor([&] { return nativeOf(player)->getShownFrameTime() == 0.0; }));
+    EXPECT_TRUE(near(kCx, kCy, 255, 0, 0)) << "back at the first picture";
+
+    // Playing again from the completion callback loops the clip.
+    int loops = 0;
+    onEvent = [&](VideoPlayer::EventType event) {
+        if (event == VideoPlayer::EventType::PLAY_COMPLETED && ++loops < 2)
+            player->play();
+    };
+    events.clear();
+    start = clock;
+    player->play();
+    clock = start + 2.5;
+    ASSERT_TRUE(waitFor([&] { return hasEvent("completed"); }));
+    EXPECT_EQ(events, (std::vector<std::string>{"started", "completed", "started"}));
+    EXPECT_TRUE(player->isPlaying());
+    ASSERT_TRUE(waitFor([&] { return nativeOf(player)->getShownFrameTime() < 0.1; })) << "the clock waits for it";
+    start = clock;
+    ASSERT_TRUE(advanceTo(player, 0.5));
+    EXPECT_LT(nativeOf(player)->getShownFrameTime(), 0.6) << "the loop starts over";
+    EXPECT_TRUE(near(kCx, kCy, 255, 0, 0));
+    clock = start + 2.5;
+    ASSERT_TRUE(waitFor([&] { return loops == 2; }));
+    runFrames(3);
+    EXPECT_EQ(events, (std::vector<std::string>{"started", "completed", "started", "completed"}));
+    EXPECT_FALSE(player->isPlaying());
+}
+
+TEST_F(VideoPlayerTest, KeepRatioFitsThePictureAndFullScreenCoversTheSurface)
+{
+    VideoPlayer* player = makePlayer();
+    player->setFileName("clip.mp4");
+    ASSERT_TRUE(opened(player));
+    ASSERT_TRUE(waitFor([&] { return nativeOf(player)->getShownFrameTime() == 0.0; }));
+    // The 64 x 48 picture in the 80 x 40 widget: filled, or 53 x 40 in the middle.
+    EXPECT_TRUE(near(31, kCy, 255, 0, 0)) << "filling";
     player->setKeepAspectRatioEnabled(true);
     EXPECT_EQ(nativeOf(player)->getScalingMode(), 1);
-    player->onPlayEvent(static_cast<int>(VideoPlayer::EventType::PLAY_STARTED));
-    player->onPlayEvent(static_cast<int>(VideoPlayer::EventType::PLAY_PAUSED));
-    EXPECT_FALSE(player->isPlaying());
+    runFrames(1);
+    EXPECT_TRUE(near(31, kCy, 0, 0, 0)) << "a bar beside the fitted picture";
+    EXPECT_TRUE(near(kCx, kCy, 255, 0, 0));
+    EXPECT_TRUE(near(kCx, 51, 255, 0, 0)) << "the fitted picture is as high as the widget";
+
+    EXPECT_FALSE(near(5, 5, 255, 0, 0));
+    player->setFullScreenEnabled(true);
+    EXPECT_TRUE(player->isFullScreenEnabled());
+    player->setKeepAspectRatioEnabled(false);
+    runFrames(1);
+    for (const auto& p : {std::pair<int, int>{1, 1}, {254, 254}, {128, 5}})
+        EXPECT_TRUE(near(p.first, p.second, 255, 0, 0)) << p.first << "," << p.second;
+
+    player->setVisible(false);
+    runFrames(1);
+    EXPECT_TRUE(near(128, 128, 0, 0, 0)) << "hidden";
+}
+
+TEST_F(VideoPlayerTest, SourcesThatCannotPlayReportAnError)
+{
+    tree.write("text.mp4", "this is a line of text and no video at all\n");
+    tree.write("truncated.mp4", clipData.substr(0, clipData.size() / 2));
+    tree.write("empty.mp4", "");
+    tree.write("head.mp4", clipData.substr(0, 64));
+    VideoPlayer* player = makePlayer();
+    for (const char* name : {"text.mp4", "truncated.mp4", "empty.mp4", "head.mp4", "missing.mp4"}) {
+        SCOPED_TRACE(name);
+        events.clear();
+        player->setFileName(name);
+        ASSERT_TRUE(waitFor([&] { return hasEvent("failed"); }));
+        player->play();
+        runFrames(2);
+        EXPECT_EQ(events, std::vector<std::string>{"failed"});
+        EXPECT_FALSE(player->isPlaying());
+        EXPECT_TRUE(nativeOf(player)->hasFailed());
+    }
+    // Failing while playing stops the player first.
+    events.clear();
+    player->setFileName("truncated.mp4");
+    player->play();
+    ASSERT_TRUE(waitFor([&] { return hasEvent("failed"); }));
+    EXPECT_EQ(events, (std::vector<std::string>{"started", "stopped", "failed"}));
+}
+
+TEST_F(VideoPlayerTest, PlaysFromAnHttpServerAndANewSourceTakesTheOldPlayerDown)
+{
+    e2dtest::TestHttpServer server;
+    server.route("/clip.mp4", [this](const e2dtest::TestHttpServer::Request&) {
+        e2dtest::TestHttpServer::Response r;
+        r.body = clipData;
+        r.ranges = true;
+        r.headers.emplace_back("Content-Type", "video/mp4");
+        return r;
+    });
+    VideoPlayer* player = makePlayer();
+    player->setFileName("clip.mp4");
+    ASSERT_TRUE(opened(player));
+    player->play();
+    player->setURL(server.url("/clip.mp4"));
+    EXPECT_EQ(player->getSource(), VideoPlayer::Source::VIDEO_URL);
+    EXPECT_EQ(nativeOf(player)->getPlaybackState(), NativeVideoView::PlaybackState::STOPPED);
+    ASSERT_TRUE(opened(player));
+    ASSERT_FALSE(nativeOf(player)->hasFailed());
+    EXPECT_EQ(events, std::vector<std::string>{"started"}) << "the old player reports nothing more";
+    start = clock;
+    player->play();
+    ASSERT_TRUE(advanceTo(player, 1.5));
+    EXPECT_TRUE(near(kCx, kCy, 0, 0, 255));
+
+    // Nobody listening there, and an address of another scheme.
+    for (const std::string& url : {std::string("http://127.0.0.1:1/clip.mp4"), std::string("file:///etc/passwd")}) {
+        events.clear();
+        player->setURL(url);
+        ASSERT_TRUE(waitFor([&] { return hasEvent("failed"); })) << url;
+    }
 }
 
 TEST_F(VideoPlayerTest, NativeFrameFollowsTheViewScales)
@@ -164,32 +341,13 @@ TEST_F(VideoPlayerTest, NativeFrameFollowsTheViewScales)
         EXPECT_EQ(f.width, c.expected.width);
         EXPECT_EQ(f.height, c.expected.height);
     }
-}
-
-TEST_F(VideoPlayerTest, PlaceholderCoversTheWidgetWhereThePictureWouldBe)
-{
-    view->setDesignResolutionSize(128, 128, ResolutionPolicy::LETTERBOX); // two pixels a unit
     VideoPlayer* player = makePlayer();
-    director->setClearColor(Color4F(0, 0, 1, 1));
-    player->setPosition(Vec2(15, 25));
-    player->setContentSize(Size(40, 20));
-    player->setURL("https://example.invalid/clip.mp4");
+    player->setFileName("clip.mp4");
     runFrames(1);
-    const Rect frame = nativeOf(player)->getOverlayFrame();
-    EXPECT_EQ(frame, Rect(30, 256 - 90, 80, 40));
-    const std::uint32_t black = 0x000000FFu, blue = 0x0000FFFFu;
-    // Surface pixels (y up): the widget spans x 30..109, y 50..89.
-    struct Probe {
-        int x, y;
-        std::uint32_t colour;
-    };
-    for (const Probe& p : {Probe{30, 50, black}, Probe{109, 89, black}, Probe{29, 60, blue}, Probe{110, 60, blue},
-                           Probe{60, 49, blue}, Probe{60, 90, blue}})
-        EXPECT_EQ(colourAt(p.x, p.y), p.colour) << p.x << "," << p.y;
-
-    player->setVisible(false);
-    runFrames(1);
-    EXPECT_EQ(colourAt(60, 60), blue);
+    EXPECT_EQ(nativeOf(player)->getOverlayFrame(), Rect(30, 256 - 90, 80, 40));
+    player->onPlayEvent(static_cast<int>(VideoPlayer::EventType::PLAY_STARTED));
+    player->onPlayEvent(static_cast<int>(VideoPlayer::EventType::PLAY_PAUSED));
+    EXPECT_FALSE(player->isPlaying());
 }
 
 } // namespace

@@ -1,13 +1,19 @@
 #include "platform/linux/VideoViewLinux.h"
 
+#include "base/GLCalls.h"
 #include "base/Log.h"
+#include "platform/GLView.h"
 #include "platform/linux/NativeViewPainter.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <EGL/egl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <deque>
+#include <vector>
 
 namespace e2d {
 
@@ -19,14 +25,95 @@ std::function<double()>& videoviewClockFunction()
     return s_clock;
 }
 
-bool videoviewIsReadableFile(const std::string& path)
-{
-    struct stat info {};
-    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           ::access(path.c_str(), R_OK) == 0;
-}
+constexpr int kVideoViewSoundBuffers = 4;
+// Sample frames per sound buffer (about 93 ms).
+constexpr std::size_t kVideoViewSoundBufferFrames = 4096;
 
 } // namespace
+
+// The view's OpenAL source on the context that was current when it was made.
+// Once that context is no longer current the source is left alone (a context
+// made current again later still owns it; a destroyed one took it along).
+struct VideoViewLinux::Sound {
+    ALCcontext* context = nullptr;
+    ALuint source = 0;
+    ALuint buffers[kVideoViewSoundBuffers] = {};
+    std::vector<ALuint> idle;
+    // Queued buffers, oldest first, with the stream time of their first sample.
+    std::deque<std::pair<ALuint, double>> queued;
+    std::vector<std::int16_t> scratch;
+
+    static std::unique_ptr<Sound> make()
+    {
+        ALCcontext* context = alcGetCurrentContext();
+        if (!context)
+            return nullptr;
+        auto sound = std::make_unique<Sound>();
+        alGetError();
+        alGenSources(1, &sound->source);
+        if (alGetError() != AL_NO_ERROR)
+            return nullptr;
+        alGenBuffers(kVideoViewSoundBuffers, sound->buffers);
+        if (alGetError() != AL_NO_ERROR) {
+            alDeleteSources(1, &sound->source);
+            return nullptr;
+        }
+        sound->context = context;
+        sound->idle.assign(sound->buffers, sound->buffers + kVideoViewSoundBuffers);
+        sound->scratch.resize(kVideoViewSoundBufferFrames * VideoViewDecoder::kChannels);
+        return sound;
+    }
+
+    ~Sound()
+    {
+        if (!usable())
+            return;
+        alSourceStop(source);
+        alSourcei(source, AL_BUFFER, 0);
+        alDeleteSources(1, &source);
+        alDeleteBuffers(kVideoViewSoundBuffers, buffers);
+    }
+
+    bool usable() const { return context && context == alcGetCurrentContext(); }
+
+    bool playing() const
+    {
+        ALint state = AL_STOPPED;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        return state == AL_PLAYING;
+    }
+
+    void reclaim()
+    {
+        ALint processed = 0;
+        alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+        while (processed-- > 0 && !queued.empty()) {
+            ALuint buffer = queued.front().first;
+            alSourceUnqueueBuffers(source, 1, &buffer);
+            queued.pop_front();
+            idle.push_back(buffer);
+        }
+    }
+
+    void reset()
+    {
+        alSourceStop(source);
+        alSourcei(source, AL_BUFFER, 0);
+        queued.clear();
+        idle.assign(buffers, buffers + kVideoViewSoundBuffers);
+    }
+
+    // The stream time being heard; false while nothing plays.
+    bool position(double& time) const
+    {
+        if (queued.empty() || !playing())
+            return false;
+        ALint offset = 0;
+        alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
+        time = queued.front().second + static_cast<double>(offset) / VideoViewDecoder::kSampleRate;
+        return true;
+    }
+};
 
 std::unique_ptr<NativeVideoView> NativeVideoView::create()
 {
@@ -46,22 +133,36 @@ double VideoViewLinux::now()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+VideoViewLinux::VideoViewLinux() = default;
+
 VideoViewLinux::~VideoViewLinux()
 {
     onStateChanged = nullptr;
     onFinished = nullptr;
+    onError = nullptr;
     takeDownPlayer();
 }
 
 void VideoViewLinux::takeDownPlayer()
 {
-    if (!_hasPlayer)
+    if (!_decoder)
         return;
     // Observers first: a player taken down reports nothing.
-    _hasPlayer = false;
+    _sound.reset();
+    _decoder.reset();
     _state = PlaybackState::STOPPED;
+    _failed = false;
     _position = 0.0;
     _fullScreen = false;
+    _shown = VideoViewFrame();
+    _shownTime = -1.0;
+    _awaitingPicture = true;
+    _uploadPending = false;
+    _soundSamples = 0;
+    if (_texture && eglGetCurrentContext() != EGL_NO_CONTEXT)
+        glc::deleteTextures(1, &_texture);
+    _texture = 0;
+    _textureWidth = _textureHeight = 0;
     removeFromView();
 }
 
@@ -70,11 +171,9 @@ void VideoViewLinux::setURL(SourceKind kind, const std::string& address)
     takeDownPlayer();
     _kind = kind;
     _address = address;
-    _hasPlayer = true;
-    _playable = kind == SourceKind::URL ? !address.empty() : videoviewIsReadableFile(address);
-    if (!_playable)
-        log("VideoViewLinux: '%s' cannot be played (%s)", address.c_str(),
-            kind == SourceKind::URL ? "no URL" : "not a readable file");
+    _decoder = std::make_unique<VideoViewDecoder>();
+    _decoder->open(kind == SourceKind::URL ? VideoViewDecoder::SourceKind::URL : VideoViewDecoder::SourceKind::FILE,
+                   address);
     setOverlayFrame(Rect(static_cast<float>(_frame[0]), static_cast<float>(_frame[1]), static_cast<float>(_frame[2]),
                          static_cast<float>(_frame[3])));
     // A new player's view shows until someone hides it.
@@ -82,20 +181,51 @@ void VideoViewLinux::setURL(SourceKind kind, const std::string& address)
     addToView();
 }
 
-double VideoViewLinux::getCurrentPlaybackTime() const
+double VideoViewLinux::clock() const
 {
     if (_state != PlaybackState::PLAYING)
         return _position;
-    return std::min(_duration, _position + (now() - _startedAt));
+    return _position + std::max(0.0, now() - _startedAt);
+}
+
+double VideoViewLinux::getCurrentPlaybackTime() const
+{
+    const double duration = getDuration();
+    const double t = clock();
+    return duration > 0.0 ? std::min(duration, t) : t;
+}
+
+double VideoViewLinux::getDuration() const
+{
+    if (!_decoder)
+        return 0.0;
+    return _decoder->info().duration;
+}
+
+std::size_t VideoViewLinux::getDroppedFrames() const
+{
+    return _decoder ? _decoder->droppedFrames() : 0;
+}
+
+void VideoViewLinux::anchor(double position)
+{
+    _position = position;
+    _startedAt = now();
 }
 
 void VideoViewLinux::setState(PlaybackState state)
 {
     if (_state == PlaybackState::PLAYING)
-        _position = getCurrentPlaybackTime();
+        _position = clock();
     _state = state;
     if (state == PlaybackState::PLAYING)
         _startedAt = now();
+    if (_sound && _sound->usable()) {
+        if (state == PlaybackState::PLAYING && !_sound->queued.empty())
+            alSourcePlay(_sound->source);
+        else if (state == PlaybackState::PAUSED)
+            alSourcePause(_sound->source);
+    }
     if (onStateChanged)
         onStateChanged(state);
 }
@@ -106,55 +236,73 @@ void VideoViewLinux::setFrame(int left, int top, int width, int height)
     _frame[1] = top;
     _frame[2] = width;
     _frame[3] = height;
-    if (_hasPlayer)
+    if (_decoder)
         setOverlayFrame(Rect(static_cast<float>(left), static_cast<float>(top), static_cast<float>(width),
                              static_cast<float>(height)));
 }
 
 void VideoViewLinux::play()
 {
-    if (!_hasPlayer)
+    if (!_decoder)
         return;
     setOverlayFrame(Rect(static_cast<float>(_frame[0]), static_cast<float>(_frame[1]), static_cast<float>(_frame[2]),
                          static_cast<float>(_frame[3])));
-    if (!_playable) {
+    if (_failed) {
         log("VideoViewLinux: '%s' does not play", _address.c_str());
         return;
     }
-    if (_state != PlaybackState::PLAYING)
+    if (_finishing && _state == PlaybackState::PLAYING)
+        _replay = true;
+    else if (_state != PlaybackState::PLAYING)
         setState(PlaybackState::PLAYING);
 }
 
 void VideoViewLinux::pause()
 {
-    if (_hasPlayer && _state == PlaybackState::PLAYING)
+    if (_decoder && _state == PlaybackState::PLAYING)
         setState(PlaybackState::PAUSED);
 }
 
 void VideoViewLinux::resume()
 {
-    if (_hasPlayer && _state == PlaybackState::PAUSED)
+    if (_decoder && _state == PlaybackState::PAUSED)
         setState(PlaybackState::PLAYING);
+}
+
+void VideoViewLinux::restartSound()
+{
+    if (_sound && _sound->usable())
+        _sound->reset();
 }
 
 void VideoViewLinux::stop()
 {
-    if (!_hasPlayer)
+    if (!_decoder)
         return;
     if (_state != PlaybackState::STOPPED)
         setState(PlaybackState::STOPPED);
+    if (!_decoder)
+        return;
     _position = 0.0;
+    restartSound();
+    _decoder->seek(0.0);
+    _awaitingPicture = true;
     if (onFinished)
         onFinished();
 }
 
 void VideoViewLinux::seekTo(float seconds)
 {
-    if (!_hasPlayer || !std::isfinite(seconds))
+    if (!_decoder || !std::isfinite(seconds) || _failed)
         return;
-    double target = std::max(0.0, std::min(_duration, static_cast<double>(seconds)));
-    _position = target;
-    _startedAt = now();
+    double target = std::max(0.0, static_cast<double>(seconds));
+    const double duration = getDuration();
+    if (duration > 0.0)
+        target = std::min(target, duration);
+    anchor(target);
+    restartSound();
+    _decoder->seek(target);
+    _awaitingPicture = true;
 }
 
 void VideoViewLinux::setVisible(bool visible)
@@ -169,34 +317,155 @@ void VideoViewLinux::setKeepRatioEnabled(bool enabled)
 
 void VideoViewLinux::setFullScreenEnabled(bool enabled)
 {
-    if (_hasPlayer)
+    if (_decoder)
         _fullScreen = enabled;
 }
 
-void VideoViewLinux::setDuration(double seconds)
+void VideoViewLinux::feedSound()
 {
-    if (std::isfinite(seconds) && seconds >= 0.0)
-        _duration = seconds;
+    const bool wanted = _state == PlaybackState::PLAYING && _decoder->info().hasAudio && !videoviewClockFunction();
+    if (wanted && !_sound)
+        _sound = Sound::make();
+    if (!wanted || !_sound || !_sound->usable()) {
+        // No output: the sound is thrown away as it falls due.
+        _decoder->dropAudioBefore(clock());
+        return;
+    }
+    Sound& s = *_sound;
+    s.reclaim();
+    while (!s.idle.empty()) {
+        double start = 0.0;
+        const std::size_t n = _decoder->takeAudio(s.scratch.data(), s.scratch.size(), start);
+        if (n == 0)
+            break;
+        const ALuint buffer = s.idle.back();
+        s.idle.pop_back();
+        alBufferData(buffer, AL_FORMAT_STEREO16, s.scratch.data(), static_cast<ALsizei>(n * sizeof(std::int16_t)),
+                     VideoViewDecoder::kSampleRate);
+        alSourceQueueBuffers(s.source, 1, &buffer);
+        s.queued.emplace_back(buffer, start);
+        _soundSamples += n / VideoViewDecoder::kChannels;
+    }
+    if (!s.queued.empty() && !s.playing())
+        alSourcePlay(s.source);
+    // While sound is heard it sets the clock.
+    double heard = 0.0;
+    if (s.position(heard))
+        anchor(heard);
+}
+
+void VideoViewLinux::reachedTheEnd()
+{
+    // The finish is reported while the player still plays, then it rests
+    // stopped at the start, ready to play again; a play asked for from the
+    // finish report starts it over at once.
+    _finishing = true;
+    _replay = false;
+    if (onFinished)
+        onFinished();
+    _finishing = false;
+    if (!_decoder || _state != PlaybackState::PLAYING)
+        return;
+    _state = PlaybackState::STOPPED;
+    _position = 0.0;
+    restartSound();
+    _decoder->seek(0.0);
+    _awaitingPicture = true;
+    if (_replay)
+        setState(PlaybackState::PLAYING);
 }
 
 void VideoViewLinux::tick()
 {
-    if (!_hasPlayer || _state != PlaybackState::PLAYING || getCurrentPlaybackTime() < _duration)
+    if (!_decoder)
         return;
-    // The end: the finish is reported while the player still plays, then it
-    // rests stopped at the start.
-    _position = _duration;
-    if (onFinished)
-        onFinished();
-    if (!_hasPlayer || _state != PlaybackState::PLAYING)
+    if (!_failed && _decoder->status() == VideoViewDecoder::Status::FAILED) {
+        _failed = true;
+        const std::string why = _decoder->error();
+        log("VideoViewLinux: '%s' cannot be played: %s", _address.c_str(), why.c_str());
+        if (_state != PlaybackState::STOPPED)
+            setState(PlaybackState::STOPPED);
+        if (_decoder && onError)
+            onError(why);
         return;
-    _state = PlaybackState::STOPPED;
-    _position = 0.0;
+    }
+    const bool ready = !_failed && _decoder->status() == VideoViewDecoder::Status::READY;
+    // Until the first picture from the start or a seek is there (opening,
+    // or a slow source), the clock holds: nothing of the video is skipped.
+    if (_state == PlaybackState::PLAYING && _awaitingPicture)
+        anchor(_position);
+    if (!ready)
+        return;
+    if (_state == PlaybackState::PLAYING && !_awaitingPicture)
+        feedSound();
+    else if (!_sound || _state != PlaybackState::PLAYING)
+        _decoder->dropAudioBefore(_position);
+    const double now = clock();
+    if (_decoder->takeFrameDue(now, _shown)) {
+        _shownTime = _shown.time;
+        _uploadPending = true;
+        _awaitingPicture = false;
+    }
+    if (_state == PlaybackState::PLAYING && _decoder->drained() && now >= _decoder->endTime() &&
+        !(_sound && _sound->usable() && _sound->playing()))
+        reachedTheEnd();
+}
+
+Rect VideoViewLinux::pictureInPixels(const GLView& view) const
+{
+    Rect area = frameInPixels(view);
+    if (_fullScreen) {
+        const Size size = view.getFrameSize();
+        area = Rect(0, 0, size.width, size.height);
+    }
+    if (!_keepRatio || _shown.width <= 0 || _shown.height <= 0 || area.size.width <= 0 || area.size.height <= 0)
+        return area;
+    const float scale = std::min(area.size.width / static_cast<float>(_shown.width),
+                                 area.size.height / static_cast<float>(_shown.height));
+    const float w = static_cast<float>(_shown.width) * scale, h = static_cast<float>(_shown.height) * scale;
+    return Rect(area.origin.x + (area.size.width - w) / 2.0f, area.origin.y + (area.size.height - h) / 2.0f, w, h);
+}
+
+bool VideoViewLinux::uploadPicture()
+{
+    if (!_uploadPending || _shown.rgba.empty())
+        return false;
+    // Only the newest picture is ever uploaded, once.
+    _uploadPending = false;
+    if (!_texture) {
+        glc::genTextures(1, &_texture);
+        glc::bindTexture(GL_TEXTURE_2D, _texture);
+        glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    } else {
+        glc::bindTexture(GL_TEXTURE_2D, _texture);
+    }
+    glc::pixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (_textureWidth != _shown.width || _textureHeight != _shown.height) {
+        glc::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, _shown.width, _shown.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                        _shown.rgba.data());
+        _textureWidth = _shown.width;
+        _textureHeight = _shown.height;
+    } else {
+        glc::texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, _shown.width, _shown.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                           _shown.rgba.data());
+    }
+    return true;
 }
 
 void VideoViewLinux::paint(NativeViewPainter& painter, const GLView& view)
 {
-    painter.fillRect(frameInPixels(view), Color4B(0, 0, 0, 255));
+    Rect area = frameInPixels(view);
+    if (_fullScreen) {
+        const Size size = view.getFrameSize();
+        area = Rect(0, 0, size.width, size.height);
+    }
+    painter.fillRect(area, Color4B(0, 0, 0, 255));
+    uploadPicture();
+    if (_texture && _textureWidth > 0)
+        painter.drawTexture(pictureInPixels(view), _texture);
 }
 
 } // namespace e2d

@@ -1,39 +1,47 @@
 #pragma once
-// This port's video player view. There is no video decoder among our
-// libraries, so it shows no picture and plays no sound: it keeps a player's
-// timeline on a clock (play, pause, resume, stop, seek, the end of the
-// video), reports its state changes and the finish as a player would, and
-// paints a black placeholder rectangle where the picture would be.
+// This port's video player view. A source (a file path or an http(s) URL)
+// is decoded on a worker thread (VideoViewDecoder); each time the view is
+// ticked on the main thread it takes the newest picture that is due, dropping
+// late ones, and the picture is uploaded into the view's texture and drawn
+// over the GL surface at the view's frame (stretched to fill it, or fitted
+// inside it with the picture's proportions when keep-ratio is on; full
+// screen covers the whole surface). Sound goes to OpenAL on the context the
+// engine's audio has made current, and while it plays it sets the clock;
+// without it (or with a test clock set) the clock is the steady clock.
 //
-// The timeline runs for the stand-in length (kDefaultDurationSeconds unless
-// set): reaching its end reports the finish, then the player rests stopped
-// at the start without another state report. Stopping reports STOPPED and
-// then the finish (which a stopped player's owner ignores). A file source
-// must be a readable file, or the player refuses to play (with a log line).
-// Reports of the end arrive when the view is ticked. Main thread only.
+// Reports: state changes through onStateChanged; the end of the video
+// through onFinished while the player still plays, after which it rests
+// stopped at the start without another state report (play starts it again
+// from the beginning); stop reports STOPPED and then the finish (which a
+// stopped player's owner ignores); a source that cannot be played through
+// onError with a log line, after which the player rests stopped. Main thread
+// only; nothing here ever waits on the worker.
 
 #include "platform/NativeVideoView.h"
 #include "platform/linux/NativeOverlay.h"
+#include "platform/linux/VideoViewDecoder.h"
+
+#include <GLES2/gl2.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace e2d {
 
 class VideoViewLinux : public NativeVideoView, public NativeOverlay {
 public:
-    static constexpr double kDefaultDurationSeconds = 10.0;
-
-    VideoViewLinux() = default;
+    VideoViewLinux();
     ~VideoViewLinux() override;
 
     // Seconds of a monotonic clock; the default reads the steady clock.
-    // Tests set a fake one (null puts the default back).
+    // Tests set a fake one (null puts the default back); while one is set
+    // the sound is not played, so the fake clock alone drives the pictures.
     static void setClock(std::function<double()> clock);
     static double now();
 
     void setURL(SourceKind kind, const std::string& address) override;
-    bool hasPlayer() const override { return _hasPlayer; }
+    bool hasPlayer() const override { return _decoder != nullptr; }
     PlaybackState getPlaybackState() const override { return _state; }
     double getCurrentPlaybackTime() const override;
     void setFrame(int left, int top, int width, int height) override;
@@ -45,36 +53,75 @@ public:
     void setVisible(bool visible) override;
     void setKeepRatioEnabled(bool enabled) override;
     void setFullScreenEnabled(bool enabled) override;
-    bool isFullScreenEnabled() const override { return _hasPlayer && _fullScreen; }
+    bool isFullScreenEnabled() const override { return hasPlayer() && _fullScreen; }
 
-    // The length the timeline runs for, for the current player and the next ones.
-    void setDuration(double seconds);
-    double getDuration() const { return _duration; }
     SourceKind getSourceKind() const { return _kind; }
     const std::string& getAddress() const { return _address; }
     // Scaling mode: 1 aspect fit (keep ratio), 3 fill.
     int getScalingMode() const { return _keepRatio ? 1 : 3; }
+    // The stream's length in seconds once known (0 before).
+    double getDuration() const;
+    // The stream time of the picture on show, -1 before the first one.
+    double getShownFrameTime() const { return _shownTime; }
+    // Whether the source failed to open or decode.
+    bool hasFailed() const { return _failed; }
+    std::size_t getDroppedFrames() const;
+    // Sample frames handed to the sound output so far (0 without one).
+    std::size_t getQueuedSoundSamples() const { return _soundSamples; }
+    // Where the picture lands, in surface pixels (bottom-left origin).
+    Rect pictureInPixels(const GLView& view) const;
+
+    // Lets the view deliver what is due (also done every frame by the GL view).
+    void update() { tick(); }
+    // Uploads the picture taken last into the view's texture when it has
+    // not been yet (painting does this); the GL context must be current, and
+    // outside painting the texture stays bound and the unpack alignment 4.
+    // False when there was nothing new.
+    bool uploadPicture();
+    // Blocks until the decoder has a picture queued, has read everything or
+    // failed, at most `seconds` (for programs that drive the view themselves;
+    // the frame loop never waits).
+    bool waitForPicture(double seconds) { return _decoder && _decoder->waitForPicture(seconds); }
+    GLuint getTexture() const { return _texture; }
 
 protected:
     void paint(NativeViewPainter& painter, const GLView& view) override;
     void tick() override;
 
 private:
+    struct Sound;
+
     void takeDownPlayer();
     void setState(PlaybackState state);
+    double clock() const;
+    void anchor(double position);
+    void feedSound();
+    void restartSound();
+    void reachedTheEnd();
 
-    bool _hasPlayer = false;
+    std::unique_ptr<VideoViewDecoder> _decoder;
+    std::unique_ptr<Sound> _sound;
     SourceKind _kind = SourceKind::FILE;
     std::string _address;
-    bool _playable = false;
     PlaybackState _state = PlaybackState::STOPPED;
-    // Timeline position at _startedAt (while playing) or now (otherwise).
+    bool _failed = false;
+    bool _finishing = false;
+    bool _replay = false;
+    // Playback position at _startedAt (while playing) or now (otherwise).
     double _position = 0.0;
     double _startedAt = 0.0;
-    double _duration = kDefaultDurationSeconds;
     bool _keepRatio = false;
     bool _fullScreen = false;
     int _frame[4] = {};
+
+    VideoViewFrame _shown;
+    double _shownTime = -1.0;
+    bool _awaitingPicture = true;
+    bool _uploadPending = false;
+    GLuint _texture = 0;
+    int _textureWidth = 0;
+    int _textureHeight = 0;
+    std::size_t _soundSamples = 0;
 };
 
 } // namespace e2d

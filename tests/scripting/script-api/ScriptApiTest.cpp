@@ -34,6 +34,7 @@
 #include "fixtures/ArmatureFixtures.h"
 #include "fixtures/OlderUiFixtures.h"
 #include "fixtures/StudioFixtures.h"
+#include "fixtures/VideoFixtures.h"
 #include "scripting/lua-bindings/LuaEngine.h"
 #include "scripting/lua-bindings/LuaExtensionManual.h"
 #include "scripting/lua-bindings/LuaManualRegistration.h"
@@ -152,6 +153,11 @@ protected:
                                       metadata(0));
         writeImage("yellow.png", solid(16, 16, 255, 255, 0));
         writeImage("magenta.png", solid(16, 16, 255, 0, 255));
+        // "clip.mp4": two seconds, red then blue, with a tone (encoded once).
+        static std::string clipProblem;
+        static const std::string clip = test::video::clipBytes(test::video::ClipSpec(), &clipProblem);
+        ASSERT_FALSE(clip.empty()) << "the test clip cannot be encoded: " << clipProblem;
+        tree.write("clip.mp4", clip);
         // "layout.csb": a root with one sprite (action tag 3) that moves from
         // x 0 to x 20 over frames 0 .. 10.
         test::studio::NodeSpec sprite;

@@ -1,0 +1,747 @@
+#include "platform/linux/VideoViewDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <sys/stat.h>
+
+namespace e2d {
+
+namespace {
+
+// Containers a local file or bytes in memory may be in. Playlists and other
+// demuxers that open further files or URLs are left out.
+constexpr char kVideoViewLocalFormats[] =
+    "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,flv,mpeg,mpegts,ogg,ivf,m4v,h264,hevc,mjpeg,yuv4mpegpipe,asf";
+// A network source may also be a live-streaming playlist of those.
+constexpr char kVideoViewNetworkFormats[] =
+    "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,flv,mpeg,mpegts,ogg,ivf,m4v,h264,hevc,asf,hls";
+constexpr int kVideoViewIoBufferSize = 64 * 1024;
+// A stream whose header reading needs more than this many bytes is refused.
+constexpr std::int64_t kVideoViewProbeBytes = 5'000'000;
+// Bad packets in a row after which the decoder gives up.
+constexpr int kVideoViewMaxErrorsInARow = 64;
+
+double videoviewSteadySeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string videoviewErrorText(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+} // namespace
+
+// Reads a file or a block of memory for the demuxer.
+struct VideoViewInput {
+    std::FILE* file = nullptr;
+    std::int64_t fileSize = 0;
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::size_t position = 0;
+
+    ~VideoViewInput()
+    {
+        if (file)
+            std::fclose(file);
+    }
+
+    static int read(void* opaque, std::uint8_t* buffer, int count)
+    {
+        auto* in = static_cast<VideoViewInput*>(opaque);
+        if (count <= 0)
+            return 0;
+        if (in->file) {
+            const std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(count), in->file);
+            if (n == 0)
+                return std::ferror(in->file) ? AVERROR(EIO) : AVERROR_EOF;
+            return static_cast<int>(n);
+        }
+        if (in->position >= in->size)
+            return AVERROR_EOF;
+        const std::size_t n = std::min(in->size - in->position, static_cast<std::size_t>(count));
+        std::memcpy(buffer, in->data + in->position, n);
+        in->position += n;
+        return static_cast<int>(n);
+    }
+
+    static std::int64_t seek(void* opaque, std::int64_t offset, int whence)
+    {
+        auto* in = static_cast<VideoViewInput*>(opaque);
+        const std::int64_t total = in->file ? in->fileSize : static_cast<std::int64_t>(in->size);
+        whence &= ~AVSEEK_FORCE;
+        if (whence == AVSEEK_SIZE)
+            return total;
+        std::int64_t base = 0;
+        if (whence == SEEK_CUR)
+            base = in->file ? static_cast<std::int64_t>(::ftello(in->file)) : static_cast<std::int64_t>(in->position);
+        else if (whence == SEEK_END)
+            base = total;
+        else if (whence != SEEK_SET)
+            return -1;
+        if (offset > std::numeric_limits<std::int64_t>::max() - base)
+            return -1;
+        const std::int64_t target = base + offset;
+        if (target < 0 || target > total)
+            return -1;
+        if (in->file) {
+            if (::fseeko(in->file, static_cast<off_t>(target), SEEK_SET) != 0)
+                return -1;
+        } else {
+            in->position = static_cast<std::size_t>(target);
+        }
+        return target;
+    }
+};
+
+// The demuxer, the two decoders and the converters of one source. Used by one
+// thread at a time.
+struct VideoViewDecoder::Worker {
+    const std::atomic<bool>* quit = nullptr;
+    // Steady-clock second after which a blocking network read gives up; 0 for none.
+    std::atomic<double> deadline{0.0};
+    bool network = false;
+
+    VideoViewInput input;
+    AVIOContext* io = nullptr;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* video = nullptr;
+    AVCodecContext* audio = nullptr;
+    int videoStream = -1;
+    int audioStream = -1;
+    SwsContext* scaler = nullptr;
+    SwrContext* resampler = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    double videoEnd = 0.0;
+    double audioEnd = 0.0;
+    double frameDuration = 1.0 / 30.0;
+    int errorsInARow = 0;
+
+    ~Worker()
+    {
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        swr_free(&resampler);
+        sws_freeContext(scaler);
+        avcodec_free_context(&video);
+        avcodec_free_context(&audio);
+        avformat_close_input(&format);
+        if (io) {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+    }
+
+    static int interrupted(void* opaque)
+    {
+        auto* w = static_cast<Worker*>(opaque);
+        if (w->quit && w->quit->load())
+            return 1;
+        const double limit = w->deadline.load();
+        return limit > 0.0 && videoviewSteadySeconds() > limit ? 1 : 0;
+    }
+
+    void armDeadline()
+    {
+        if (network)
+            deadline = videoviewSteadySeconds() + kNetworkTimeoutSeconds;
+    }
+
+    // Opens the source and both decoders; "" or why not.
+    std::string open(SourceKind kind, const std::string& source)
+    {
+        format = avformat_alloc_context();
+        if (!format)
+            return "out of memory";
+        format->interrupt_callback.callback = &Worker::interrupted;
+        format->interrupt_callback.opaque = this;
+        format->probesize = kVideoViewProbeBytes;
+        AVDictionary* options = nullptr;
+        std::string url;
+        if (kind == SourceKind::URL) {
+            if (source.rfind("http://", 0) != 0 && source.rfind("https://", 0) != 0)
+                return "only http and https addresses play";
+            network = true;
+            url = source;
+            av_dict_set(&options, "protocol_whitelist", "http,https,tcp,tls,crypto", 0);
+            av_dict_set(&options, "format_whitelist", kVideoViewNetworkFormats, 0);
+            av_dict_set_int(&options, "rw_timeout", static_cast<std::int64_t>(kNetworkTimeoutSeconds * 1e6), 0);
+        } else {
+            if (kind == SourceKind::FILE) {
+                input.file = std::fopen(source.c_str(), "rb");
+                struct stat info {};
+                if (!input.file || ::fstat(::fileno(input.file), &info) != 0 || !S_ISREG(info.st_mode))
+                    return "not a readable file";
+                input.fileSize = static_cast<std::int64_t>(info.st_size);
+            } else {
+                input.data = reinterpret_cast<const std::uint8_t*>(source.data());
+                input.size = source.size();
+            }
+            auto* buffer = static_cast<unsigned char*>(av_malloc(kVideoViewIoBufferSize));
+            io = buffer ? avio_alloc_context(buffer, kVideoViewIoBufferSize, 0, &input, &VideoViewInput::read, nullptr,
+                                             &VideoViewInput::seek)
+                        : nullptr;
+            if (!io) {
+                av_free(buffer);
+                return "out of memory";
+            }
+            format->pb = io;
+            format->flags |= AVFMT_FLAG_CUSTOM_IO;
+            // Nothing the container names is opened beside it.
+            av_dict_set(&options, "protocol_whitelist", "none", 0);
+            av_dict_set(&options, "format_whitelist", kVideoViewLocalFormats, 0);
+        }
+        armDeadline();
+        int rc = avformat_open_input(&format, url.c_str(), nullptr, &options);
+        av_dict_free(&options);
+        if (rc < 0) {
+            // avformat_open_input frees the context when it fails.
+            format = nullptr;
+            return "cannot be opened as a video (" + videoviewErrorText(rc) + ")";
+        }
+        armDeadline();
+        rc = avformat_find_stream_info(format, nullptr);
+        if (rc < 0)
+            return "no stream information (" + videoviewErrorText(rc) + ")";
+
+        videoStream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (videoStream < 0)
+            return "no video stream";
+        std::string problem = openCodec(videoStream, video);
+        if (!problem.empty())
+            return problem;
+        if (video->width <= 0 || video->height <= 0 || video->width > kMaxSide || video->height > kMaxSide)
+            return "picture size " + std::to_string(video->width) + " x " + std::to_string(video->height) +
+                   " is out of bounds";
+        const AVRational rate = av_guess_frame_rate(format, format->streams[videoStream], nullptr);
+        if (rate.num > 0 && rate.den > 0) {
+            const double d = av_q2d(av_inv_q(rate));
+            if (d > 0.001 && d < 1.0)
+                frameDuration = d;
+        }
+        audioStream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, videoStream, nullptr, 0);
+        if (audioStream >= 0 && !openCodec(audioStream, audio).empty()) {
+            // A picture without its sound still plays.
+            avcodec_free_context(&audio);
+            audioStream = -1;
+        }
+        if (audio) {
+            AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+            if (swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kSampleRate, &audio->ch_layout,
+                                    audio->sample_fmt, audio->sample_rate, 0, nullptr) < 0 ||
+                swr_init(resampler) < 0) {
+                swr_free(&resampler);
+                avcodec_free_context(&audio);
+                audioStream = -1;
+            }
+        }
+        frame = av_frame_alloc();
+        packet = av_packet_alloc();
+        if (!frame || !packet)
+            return "out of memory";
+        return "";
+    }
+
+    std::string openCodec(int stream, AVCodecContext*& context)
+    {
+        const AVCodecParameters* parameters = format->streams[stream]->codecpar;
+        const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+        if (!codec)
+            return std::string("no decoder for codec '") + avcodec_get_name(parameters->codec_id) + "'";
+        context = avcodec_alloc_context3(codec);
+        if (!context)
+            return "out of memory";
+        if (avcodec_parameters_to_context(context, parameters) < 0)
+            return "bad codec parameters";
+        context->pkt_timebase = format->streams[stream]->time_base;
+        // One thread per decoder: the worker is the decoding thread.
+        context->thread_count = 1;
+        const int rc = avcodec_open2(context, codec, nullptr);
+        if (rc < 0)
+            return std::string("codec '") + codec->name + "' cannot be opened (" + videoviewErrorText(rc) + ")";
+        return "";
+    }
+
+    Info describe() const
+    {
+        Info info;
+        if (format->duration > 0)
+            info.duration = static_cast<double>(format->duration) / AV_TIME_BASE;
+        info.frameDuration = frameDuration;
+        info.width = video->width;
+        info.height = video->height;
+        info.hasAudio = audio != nullptr;
+        return info;
+    }
+
+    double seconds(std::int64_t ts, int stream) const
+    {
+        if (ts == AV_NOPTS_VALUE)
+            return -1.0;
+        const AVStream* s = format->streams[stream];
+        double t = static_cast<double>(ts) * av_q2d(s->time_base);
+        if (s->start_time != AV_NOPTS_VALUE)
+            t -= static_cast<double>(s->start_time) * av_q2d(s->time_base);
+        return t;
+    }
+
+    void seekTo(double target)
+    {
+        const std::int64_t ts = static_cast<std::int64_t>(target * AV_TIME_BASE) +
+                                (format->start_time != AV_NOPTS_VALUE ? format->start_time : 0);
+        armDeadline();
+        if (avformat_seek_file(format, -1, std::numeric_limits<std::int64_t>::min(), ts, ts, 0) < 0)
+            avformat_seek_file(format, -1, std::numeric_limits<std::int64_t>::min(), 0, 0, 0);
+        avcodec_flush_buffers(video);
+        if (audio) {
+            avcodec_flush_buffers(audio);
+            swr_init(resampler);
+        }
+        errorsInARow = 0;
+    }
+
+    // Converts the decoded picture in `frame` into `out`; false when it cannot.
+    bool convert(VideoViewFrame& out)
+    {
+        const int w = frame->width, h = frame->height;
+        if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
+            return false;
+        scaler = sws_getCachedContext(scaler, w, h, static_cast<AVPixelFormat>(frame->format), w, h, AV_PIX_FMT_RGBA,
+                                      SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!scaler)
+            return false;
+        out.width = w;
+        out.height = h;
+        out.rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        std::uint8_t* planes[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
+        int strides[4] = {w * 4, 0, 0, 0};
+        return sws_scale(scaler, frame->data, frame->linesize, 0, h, planes, strides) == h;
+    }
+
+    // Converts the decoded sound in `frame`; false when it cannot.
+    bool resample(std::vector<std::int16_t>& out)
+    {
+        const int room = swr_get_out_samples(resampler, frame->nb_samples);
+        if (room <= 0 || room > kSampleRate * 4)
+            return false;
+        out.resize(static_cast<std::size_t>(room) * kChannels);
+        std::uint8_t* planes[1] = {reinterpret_cast<std::uint8_t*>(out.data())};
+        const int n = swr_convert(resampler, planes, room, const_cast<const std::uint8_t**>(frame->extended_data),
+                                  frame->nb_samples);
+        if (n < 0)
+            return false;
+        out.resize(static_cast<std::size_t>(n) * kChannels);
+        return true;
+    }
+};
+
+VideoViewDecoder::~VideoViewDecoder()
+{
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _quit = true;
+    }
+    _wake.notify_all();
+    if (_thread.joinable())
+        _thread.join();
+}
+
+void VideoViewDecoder::open(SourceKind kind, std::string source)
+{
+    if (_thread.joinable())
+        return;
+    // The libraries' own messages stay quiet: the view logs one line of its own.
+    static std::once_flag s_quiet;
+    std::call_once(s_quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+    _kind = kind;
+    _source = std::move(source);
+    _thread = std::thread([this] { run(); });
+}
+
+VideoViewDecoder::Status VideoViewDecoder::status() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _status;
+}
+
+std::string VideoViewDecoder::error() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _error;
+}
+
+VideoViewDecoder::Info VideoViewDecoder::info() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _info;
+}
+
+bool VideoViewDecoder::takeFrameDue(double clock, VideoViewFrame& frame)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    bool found = false;
+    while (!_frames.empty() && (_frames.front().time <= clock || (!found && _firstAfterSeek))) {
+        _firstAfterSeek = false;
+        if (found)
+            ++_dropped;
+        if (!frame.rgba.empty() && _spareBuffers.size() < kMaxFrames + 2)
+            _spareBuffers.push_back(std::move(frame.rgba));
+        frame = std::move(_frames.front());
+        _frameBytes -= frame.rgba.size();
+        _frames.pop_front();
+        found = true;
+    }
+    if (found)
+        _wake.notify_all();
+    return found;
+}
+
+std::size_t VideoViewDecoder::takeAudio(std::int16_t* out, std::size_t maxSamples, double& startTime)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    maxSamples -= maxSamples % kChannels;
+    std::size_t taken = 0;
+    while (taken < maxSamples && !_audio.empty()) {
+        AudioChunk& chunk = _audio.front();
+        if (taken == 0)
+            startTime = chunk.time + static_cast<double>(chunk.offset / kChannels) / kSampleRate;
+        const std::size_t n = std::min(maxSamples - taken, chunk.samples.size() - chunk.offset);
+        std::memcpy(out + taken, chunk.samples.data() + chunk.offset, n * sizeof(std::int16_t));
+        taken += n;
+        chunk.offset += n;
+        _audioSamples -= n;
+        if (chunk.offset == chunk.samples.size())
+            _audio.pop_front();
+    }
+    if (taken)
+        _wake.notify_all();
+    return taken;
+}
+
+void VideoViewDecoder::dropAudioBefore(double clock)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    bool dropped = false;
+    while (!_audio.empty()) {
+        const AudioChunk& chunk = _audio.front();
+        const double end = chunk.time + static_cast<double>(chunk.samples.size() / kChannels) / kSampleRate;
+        if (end > clock)
+            break;
+        _audioSamples -= chunk.samples.size() - chunk.offset;
+        _audio.pop_front();
+        dropped = true;
+    }
+    if (dropped)
+        _wake.notify_all();
+}
+
+bool VideoViewDecoder::drained() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _eof && !_seekPending && _frames.empty() && _audio.empty();
+}
+
+double VideoViewDecoder::endTime() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _endTime;
+}
+
+void VideoViewDecoder::seek(double seconds)
+{
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (!std::isfinite(seconds) || seconds < 0.0)
+            seconds = 0.0;
+        _seekPending = true;
+        _firstAfterSeek = true;
+        _seekTarget = seconds;
+        ++_generation;
+        for (VideoViewFrame& f : _frames)
+            if (_spareBuffers.size() < kMaxFrames + 2)
+                _spareBuffers.push_back(std::move(f.rgba));
+        _frames.clear();
+        _frameBytes = 0;
+        _audio.clear();
+        _audioSamples = 0;
+        _eof = false;
+    }
+    _wake.notify_all();
+}
+
+bool VideoViewDecoder::waitForPicture(double seconds)
+{
+    std::unique_lock<std::mutex> lock(_mutex);
+    return _wake.wait_for(lock, std::chrono::duration<double>(seconds),
+                          [&] { return !_frames.empty() || (_eof && !_seekPending) || _status == Status::FAILED; });
+}
+
+std::size_t VideoViewDecoder::droppedFrames() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _dropped;
+}
+
+std::size_t VideoViewDecoder::decodedFrames() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _decoded;
+}
+
+bool VideoViewDecoder::roomLocked() const
+{
+    // Sound may run further ahead (up to kMaxSoundAheadSamples) while few
+    // pictures are queued: a file that stores its sound well before its
+    // pictures must not hold the pictures back.
+    return _frames.size() < kMaxFrames && _frameBytes < kMaxQueuedFrameBytes &&
+           (_audioSamples < kMaxQueuedSamples ||
+            (_frames.size() < kMaxFrames / 2 && _audioSamples < kMaxSoundAheadSamples));
+}
+
+void VideoViewDecoder::fail(const std::string& message)
+{
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _status = Status::FAILED;
+        _error = message;
+    }
+    _wake.notify_all();
+}
+
+bool VideoViewDecoder::pushFrame(VideoViewFrame&& frame, std::uint64_t generation)
+{
+    std::unique_lock<std::mutex> lock(_mutex);
+    _wake.wait(lock, [&] { return _quit || _generation != generation || roomLocked(); });
+    if (_quit || _generation != generation)
+        return false;
+    _frameBytes += frame.rgba.size();
+    _frames.push_back(std::move(frame));
+    ++_decoded;
+    lock.unlock();
+    _wake.notify_all();
+    return true;
+}
+
+bool VideoViewDecoder::pushAudio(AudioChunk&& chunk, std::uint64_t generation)
+{
+    std::unique_lock<std::mutex> lock(_mutex);
+    _wake.wait(lock, [&] { return _quit || _generation != generation || roomLocked(); });
+    if (_quit || _generation != generation)
+        return false;
+    _audioSamples += chunk.samples.size();
+    _audio.push_back(std::move(chunk));
+    return true;
+}
+
+void VideoViewDecoder::run()
+{
+    Worker w;
+    w.quit = &_quit;
+    const std::string problem = w.open(_kind, _source);
+    if (!problem.empty()) {
+        fail(problem);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _info = w.describe();
+        _status = Status::READY;
+    }
+
+    std::uint64_t generation = 0;
+    double skipBefore = 0.0;
+    bool flushing = false; // the end of the file was read; the decoders are being drained
+    bool pictureSeen = false;
+    VideoViewFrame picture;
+    std::vector<std::int16_t> sound;
+
+    // Everything the decoder `context` of `stream` has ready; false when the
+    // worker must go back to the top (quit, seek, or a failure reported).
+    auto drain = [&](AVCodecContext* context, int stream) {
+        for (;;) {
+            const int rc = avcodec_receive_frame(context, w.frame);
+            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
+                return true;
+            if (rc < 0)
+                return ++w.errorsInARow < kVideoViewMaxErrorsInARow;
+            const double t = w.seconds(w.frame->best_effort_timestamp, stream);
+            bool kept = true;
+            if (context == w.video) {
+                const double time = t >= 0.0 ? t : w.videoEnd;
+                w.videoEnd = std::max(w.videoEnd, time + w.frameDuration);
+                // Pictures that end before the seek target are not shown.
+                if (time + w.frameDuration > skipBefore + 1e-6) {
+                    {
+                        std::lock_guard<std::mutex> lock(_mutex);
+                        if (!_spareBuffers.empty()) {
+                            picture.rgba = std::move(_spareBuffers.back());
+                            _spareBuffers.pop_back();
+                        }
+                    }
+                    if (w.convert(picture)) {
+                        picture.time = time;
+                        pictureSeen = true;
+                        w.errorsInARow = 0;
+                        kept = pushFrame(std::move(picture), generation);
+                        picture = VideoViewFrame();
+                    } else {
+                        ++w.errorsInARow;
+                    }
+                }
+            } else if (w.resample(sound) && !sound.empty()) {
+                const double time = t >= 0.0 ? t : w.audioEnd;
+                const double length = static_cast<double>(sound.size() / kChannels) / kSampleRate;
+                w.audioEnd = std::max(w.audioEnd, time + length);
+                AudioChunk chunk;
+                chunk.time = time;
+                chunk.samples = std::move(sound);
+                if (time < skipBefore) {
+                    // Sound before the seek target is cut off.
+                    const auto skip = static_cast<std::size_t>((skipBefore - time) * kSampleRate) * kChannels;
+                    chunk.offset = std::min(skip, chunk.samples.size());
+                    chunk.samples.erase(chunk.samples.begin(),
+                                        chunk.samples.begin() + static_cast<std::ptrdiff_t>(chunk.offset));
+                    chunk.offset = 0;
+                    chunk.time = skipBefore;
+                }
+                if (!chunk.samples.empty())
+                    kept = pushAudio(std::move(chunk), generation);
+                sound = std::vector<std::int16_t>();
+            }
+            av_frame_unref(w.frame);
+            if (!kept || w.errorsInARow >= kVideoViewMaxErrorsInARow)
+                return kept;
+        }
+    };
+
+    while (!_quit) {
+        {
+            std::unique_lock<std::mutex> lock(_mutex);
+            _wake.wait(lock, [&] { return _quit || _seekPending || (!_eof && roomLocked()); });
+            if (_quit)
+                break;
+            if (_seekPending) {
+                _seekPending = false;
+                generation = _generation;
+                skipBefore = _seekTarget;
+                lock.unlock();
+                w.seekTo(skipBefore);
+                w.videoEnd = 0.0;
+                w.audioEnd = 0.0;
+                flushing = false;
+                continue;
+            }
+            generation = _generation;
+        }
+        if (flushing) {
+            // The end: empty both decoders, then say where the stream ends.
+            avcodec_send_packet(w.video, nullptr);
+            drain(w.video, w.videoStream);
+            if (w.audio) {
+                avcodec_send_packet(w.audio, nullptr);
+                drain(w.audio, w.audioStream);
+            }
+            flushing = false;
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (_generation != generation)
+                continue;
+            if (!pictureSeen && _status != Status::FAILED) {
+                _status = Status::FAILED;
+                _error = "no picture could be decoded";
+            }
+            _eof = true;
+            _endTime = std::max(w.videoEnd, w.audioEnd);
+            _wake.notify_all();
+            continue;
+        }
+        w.armDeadline();
+        const int rc = av_read_frame(w.format, w.packet);
+        if (rc < 0) {
+            if (_quit)
+                break;
+            if (rc != AVERROR_EOF && w.network && !pictureSeen) {
+                fail("reading failed (" + videoviewErrorText(rc) + ")");
+                return;
+            }
+            // The end of the file, or as much of it as could be read.
+            flushing = true;
+            continue;
+        }
+        bool ok = true;
+        AVCodecContext* context = w.packet->stream_index == w.videoStream   ? w.video
+                                  : w.packet->stream_index == w.audioStream ? w.audio
+                                                                            : nullptr;
+        if (context) {
+            const int sent = avcodec_send_packet(context, w.packet);
+            if (sent < 0 && sent != AVERROR(EAGAIN))
+                ++w.errorsInARow;
+            ok = drain(context, w.packet->stream_index);
+        }
+        av_packet_unref(w.packet);
+        if (w.errorsInARow >= kVideoViewMaxErrorsInARow) {
+            if (!pictureSeen) {
+                fail("the stream does not decode");
+                return;
+            }
+            flushing = true;
+        }
+        (void)ok;
+    }
+}
+
+std::size_t VideoViewDecoder::decodeAll(const std::uint8_t* data, std::size_t size, std::size_t maxFrames,
+                                        std::string& error)
+{
+    VideoViewDecoder decoder;
+    decoder.open(SourceKind::MEMORY, std::string(reinterpret_cast<const char*>(data), size));
+    VideoViewFrame frame;
+    std::vector<std::int16_t> sound(4096);
+    double start = 0.0;
+    bool seeked = false;
+    for (;;) {
+        const Status status = decoder.status();
+        if (status == Status::FAILED) {
+            error = decoder.error();
+            return decoder.decodedFrames();
+        }
+        if (decoder.takeFrameDue(std::numeric_limits<double>::max(), frame) &&
+            frame.rgba.size() != static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) * 4) {
+            error = "picture of the wrong size";
+            return decoder.decodedFrames();
+        }
+        while (decoder.takeAudio(sound.data(), sound.size(), start) > 0) {
+        }
+        if (decoder.decodedFrames() >= maxFrames)
+            return decoder.decodedFrames();
+        if (status == Status::READY && decoder.drained()) {
+            if (seeked)
+                return decoder.decodedFrames();
+            // Once more from the middle: seeking reads the index again.
+            seeked = true;
+            decoder.seek(decoder.info().duration / 2.0);
+            continue;
+        }
+        std::unique_lock<std::mutex> lock(decoder._mutex);
+        decoder._wake.wait_for(lock, std::chrono::milliseconds(1));
+    }
+}
+
+} // namespace e2d

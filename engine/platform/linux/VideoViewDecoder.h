@@ -1,0 +1,165 @@
+#pragma once
+// The video player view's decoder: one source (a file, an http(s) URL or
+// bytes in memory) demuxed and decoded on a worker thread of its own. Video
+// frames come out as RGBA rows (top to bottom) with their presentation time,
+// sound as interleaved signed 16-bit stereo at kSampleRate, both into small
+// bounded queues the main thread drains; the worker waits while they are
+// full. Seeking flushes both queues and drops what the worker decoded for
+// the old position.
+//
+// Outside bytes: the picture size, the queues and the time spent waiting on
+// a network source are bounded; a source that cannot be opened, is no
+// video, is cut short before its first picture or needs a codec we lack
+// ends in FAILED with a message. Everything but the constructor and the
+// destructor may be called from any one thread (the main thread in the
+// view); the worker only ever shares what the mutex guards.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace e2d {
+
+// Bytes that are not zeroed when a buffer grows: every byte of a picture is
+// written by the conversion anyway.
+template <typename T> struct VideoViewUninitialised : std::allocator<T> {
+    template <typename U> struct rebind {
+        using other = VideoViewUninitialised<U>;
+    };
+    VideoViewUninitialised() = default;
+    template <typename U> VideoViewUninitialised(const VideoViewUninitialised<U>&) noexcept {}
+    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+using VideoViewPixels = std::vector<std::uint8_t, VideoViewUninitialised<std::uint8_t>>;
+
+struct VideoViewFrame {
+    double time = 0.0; // seconds from the start of the stream
+    int width = 0;
+    int height = 0;
+    VideoViewPixels rgba; // width * height * 4 bytes
+};
+
+class VideoViewDecoder {
+public:
+    static constexpr int kSampleRate = 44100;
+    static constexpr int kChannels = 2;
+    static constexpr int kMaxSide = 4096;
+    // Bytes of decoded pictures the queue may hold (and at most kMaxFrames of them).
+    static constexpr std::size_t kMaxQueuedFrameBytes = 32u << 20;
+    static constexpr std::size_t kMaxFrames = 8;
+    static constexpr std::size_t kMaxQueuedSamples = kSampleRate * kChannels; // one second
+    static constexpr std::size_t kMaxSoundAheadSamples = 8 * kMaxQueuedSamples;
+    // A network source that sends nothing for this long fails.
+    static constexpr double kNetworkTimeoutSeconds = 10.0;
+
+    enum class SourceKind { FILE, URL, MEMORY };
+    enum class Status { OPENING, READY, FAILED };
+
+    struct Info {
+        double duration = 0.0; // seconds, 0 when the container does not say
+        double frameDuration = 1.0 / 30.0;
+        int width = 0;
+        int height = 0;
+        bool hasAudio = false;
+    };
+
+    VideoViewDecoder() = default;
+    ~VideoViewDecoder();
+    VideoViewDecoder(const VideoViewDecoder&) = delete;
+    VideoViewDecoder& operator=(const VideoViewDecoder&) = delete;
+
+    // Starts the worker on a source: FILE a path, URL an http or https URL,
+    // MEMORY the bytes themselves. Once per decoder.
+    void open(SourceKind kind, std::string source);
+
+    Status status() const;
+    std::string error() const;
+    Info info() const;
+
+    // The newest queued picture due at `clock` (time <= clock) moves into
+    // `frame` (its old buffer is kept for reuse); older due ones are dropped
+    // and counted. The first picture after a seek (the one showing at the
+    // target) is always due. False when none is due.
+    bool takeFrameDue(double clock, VideoViewFrame& frame);
+    // Up to maxSamples interleaved samples (a whole number of sample frames)
+    // into `out`; `startTime` gets the stream time of the first one. 0 when
+    // none are queued.
+    std::size_t takeAudio(std::int16_t* out, std::size_t maxSamples, double& startTime);
+    // Throws queued sound away up to `clock` (for a player without output).
+    void dropAudioBefore(double clock);
+    // Every packet read and decoded, and nothing left in the queues.
+    bool drained() const;
+    // The stream time where the last picture or sound ends (valid once the
+    // worker has read everything).
+    double endTime() const;
+    // Moves the worker to `seconds` (clamped at 0): the queues empty and the
+    // next pictures and sound are those from there on.
+    void seek(double seconds);
+    // Blocks until a picture is queued, the stream has been read to its end
+    // or the decoder failed, for at most `seconds`; true when one holds.
+    bool waitForPicture(double seconds);
+    std::size_t droppedFrames() const;
+    std::size_t decodedFrames() const;
+
+    // Reads and decodes a whole stream in memory on the calling thread, with
+    // the same bounds and checks the worker applies (the fuzz target's entry).
+    // Returns the pictures decoded; `error` says why it stopped early.
+    static std::size_t decodeAll(const std::uint8_t* data, std::size_t size, std::size_t maxFrames, std::string& error);
+
+private:
+    struct Worker;
+    struct AudioChunk {
+        double time = 0.0;
+        std::vector<std::int16_t> samples;
+        std::size_t offset = 0;
+    };
+
+    void run();
+    // Called by the worker with the lock not held; false when the picture is stale.
+    bool pushFrame(VideoViewFrame&& frame, std::uint64_t generation);
+    bool pushAudio(AudioChunk&& chunk, std::uint64_t generation);
+    bool roomLocked() const;
+    void fail(const std::string& message);
+
+    mutable std::mutex _mutex;
+    std::condition_variable _wake;
+    std::thread _thread;
+    std::atomic<bool> _quit{false};
+
+    // Guarded by _mutex.
+    Status _status = Status::OPENING;
+    std::string _error;
+    Info _info;
+    std::deque<VideoViewFrame> _frames;
+    std::size_t _frameBytes = 0;
+    // Picture buffers handed back by the main thread, reused by the worker.
+    std::vector<VideoViewPixels> _spareBuffers;
+    std::deque<AudioChunk> _audio;
+    std::size_t _audioSamples = 0;
+    bool _eof = false;
+    double _endTime = 0.0;
+    bool _seekPending = false;
+    // The first picture after a seek is due at once (it shows the target).
+    bool _firstAfterSeek = false;
+    double _seekTarget = 0.0;
+    std::uint64_t _generation = 0;
+    std::size_t _dropped = 0;
+    std::size_t _decoded = 0;
+
+    SourceKind _kind = SourceKind::FILE;
+    std::string _source;
+};
+
+} // namespace e2d

@@ -1,0 +1,173 @@
+// The video decoder's worker thread against the main thread that drains its
+// queues, seeks and takes it down at any moment; a video playing with its
+// sound through the engine's audio (OpenAL on its "null" output, so it
+// plays in real time with no sound card); and a hundred plays in one process
+// leaving the heap where it was.
+
+#include "audio/AudioEngine.h"
+#include "audio/support/AudioTestSupport.h"
+#include "fixtures/VideoFixtures.h"
+#include "platform/linux/VideoViewLinux.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer runtime's count of live heap bytes.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#define E2D_HEAP_BYTES() __sanitizer_get_current_allocated_bytes()
+#endif
+
+// OpenAL Soft and the codec libraries are not built with ThreadSanitizer: what
+// they synchronise inside themselves it cannot see. Only reports with a frame
+// in those libraries are dropped; our own code stays checked.
+extern "C" __attribute__((used)) const char* __tsan_default_suppressions()
+{
+    return "race:libopenal.so\ncalled_from_lib:libopenal.so\n";
+}
+
+namespace e2d {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class VideoThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        static const std::string clip = test::video::clipBytes(test::video::ClipSpec(), &error);
+        ASSERT_FALSE(clip.empty()) << "the test clip cannot be encoded: " << error;
+        clipData = clip;
+        tree.write("clip.mp4", clip);
+    }
+
+    void TearDown() override { VideoViewLinux::setClock(nullptr); }
+
+    // Polls `done` until it holds; false after 30 seconds.
+    static bool waitFor(const std::function<bool()>& done)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (Clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    std::string clipData;
+    e2d::test::TempTree tree;
+};
+
+TEST_F(VideoThreadTest, TheMainThreadDrainsSeeksAndTakesTheWorkerDownAtAnyMoment)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> anywhere(0.0, 2.0);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        auto decoder = std::make_unique<VideoViewDecoder>();
+        decoder->open(round % 2 ? VideoViewDecoder::SourceKind::MEMORY : VideoViewDecoder::SourceKind::FILE,
+                      round % 2 ? clipData : tree.path("clip.mp4"));
+        if (round == 0)
+            continue; // taken down while opening
+        ASSERT_TRUE(waitFor([&] { return decoder->status() != VideoViewDecoder::Status::OPENING; }));
+        ASSERT_EQ(decoder->status(), VideoViewDecoder::Status::READY) << decoder->error();
+        if (round == 1) {
+            // Taken down while the worker waits on full queues.
+            ASSERT_TRUE(waitFor([&] { return decoder->decodedFrames() >= VideoViewDecoder::kMaxFrames; }));
+            continue;
+        }
+        VideoViewFrame frame;
+        std::vector<std::int16_t> sound(2048);
+        double clock = 0.0, start = 0.0, lastShown = -1.0;
+        int seeks = 0;
+        while (!decoder->drained()) {
+            if (decoder->takeFrameDue(clock, frame)) {
+                EXPECT_LE(frame.time, clock);
+                EXPECT_EQ(frame.rgba.size(), static_cast<std::size_t>(frame.width * frame.height * 4));
+                lastShown = frame.time;
+            }
+            decoder->takeAudio(sound.data(), sound.size(), start);
+            if (++seeks % 97 == 0 && seeks < 97 * 8) {
+                clock = anywhere(random);
+                decoder->seek(clock);
+                ASSERT_TRUE(waitFor([&] { return decoder->takeFrameDue(clock, frame) || decoder->drained(); }));
+                EXPECT_NEAR(frame.time, clock, 1.0 / 25.0 + 1e-6);
+                lastShown = frame.time;
+            }
+            clock += 0.01;
+            std::this_thread::yield();
+        }
+        EXPECT_GT(lastShown, 1.8);
+        EXPECT_NEAR(decoder->endTime(), 2.0, 0.1);
+    }
+}
+
+TEST_F(VideoThreadTest, TheSoundPlaysThroughTheEngineAudioAndSetsTheClock)
+{
+    test::AudioTestDirector director; // the audio engine's updates run on its scheduler
+    ASSERT_TRUE(experimental::AudioEngine::lazyInit()) << "no OpenAL output";
+    {
+        VideoViewLinux view;
+        int finished = 0;
+        view.onFinished = [&] { ++finished; };
+        view.setURL(NativeVideoView::SourceKind::FILE, tree.path("clip.mp4"));
+        ASSERT_TRUE(waitFor([&] {
+            view.update();
+            return view.getDuration() > 0.0 || view.hasFailed();
+        }));
+        const auto started = Clock::now();
+        view.play();
+        ASSERT_TRUE(waitFor([&] {
+            view.update();
+            return finished > 0;
+        }));
+        const double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+        EXPECT_EQ(finished, 1);
+        EXPECT_GE(elapsed, 1.8) << "the clip plays at its own pace";
+        EXPECT_GE(view.getQueuedSoundSamples(), static_cast<std::size_t>(44100 * 1.9)) << "the whole tone was played";
+        EXPECT_EQ(view.getPlaybackState(), NativeVideoView::PlaybackState::STOPPED);
+    }
+    experimental::AudioEngine::end();
+}
+
+TEST_F(VideoThreadTest, AHundredPlaysLeaveNoGrowth)
+{
+    double clock = 0.0;
+    VideoViewLinux::setClock([&] { return clock; });
+    auto playOnce = [&] {
+        VideoViewLinux view;
+        int finished = 0;
+        view.onFinished = [&] { ++finished; };
+        view.setURL(NativeVideoView::SourceKind::FILE, tree.path("clip.mp4"));
+        view.play();
+        const bool ended = waitFor([&] {
+            clock += 0.05;
+            view.update();
+            return finished > 0 || view.hasFailed();
+        });
+        return ended && finished == 1;
+    };
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(playOnce());
+#ifdef E2D_HEAP_BYTES
+    const std::size_t before = E2D_HEAP_BYTES();
+#endif
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(playOnce()) << "play " << i;
+#ifdef E2D_HEAP_BYTES
+    const std::size_t after = E2D_HEAP_BYTES();
+    EXPECT_LT(after, before + 256 * 1024) << before << " bytes before, " << after << " after";
+#endif
+}
+
+} // namespace
+} // namespace e2d
