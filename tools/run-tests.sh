@@ -10,30 +10,71 @@
 #   E2D_SANITIZE        sanitizers of the main build; when set, no TSan pass
 #   E2D_WERROR          OFF turns warnings back into warnings
 #   E2D_TEST_PER_CASE   OFF leaves out the per-case ctest entries (CI)
-# Further arguments go to the main ctest run.
+#   E2D_CCACHE          OFF builds without ccache even where it is installed
+# Further arguments go to the main ctest run. Each step's time is printed at
+# the end (also when a step fails).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+STAGES=()
+stage_start=$(date +%s)
+run_start=$stage_start
+# Closes the step that ran since the last call under the given name.
+stage() {
+  local now
+  now=$(date +%s)
+  STAGES+=("$(printf '%-28s %4d:%02d' "$1" $(((now - stage_start) / 60)) $(((now - stage_start) % 60)))")
+  stage_start=$now
+}
+report() {
+  local status=$? now
+  now=$(date +%s)
+  echo "run-tests: time per step"
+  for line in "${STAGES[@]}"; do echo "  $line"; done
+  printf '  %-28s %4d:%02d%s\n' "all" $(((now - run_start) / 60)) $(((now - run_start) % 60)) \
+    "$([ "$status" = 0 ] || echo " (failed, status $status)")"
+}
+trap report EXIT
+
 bash tools/install-deps.sh
+stage "dependencies"
 JOBS=${E2D_JOBS:-$(nproc)}
 
+# The format check in batches, one per job.
+
 if sources=$(git ls-files -- '*.c' '*.cc' '*.cpp' '*.h' '*.hpp' 2>/dev/null) && [ -n "$sources" ]; then
-  echo "$sources" | tr '\n' '\0' | xargs -0 clang-format --dry-run -Werror
+  echo "$sources" | tr '\n' '\0' | xargs -0 -P "$JOBS" -n 64 clang-format --dry-run -Werror
 else
   find app bench engine game tests tools -name '*.[ch]' -o -name '*.cc' -o -name '*.cpp' -o -name '*.hpp' |
-    tr '\n' '\0' | xargs -0 clang-format --dry-run -Werror
+    tr '\n' '\0' | xargs -0 -P "$JOBS" -n 64 clang-format --dry-run -Werror
 fi
+stage "format check"
 
 CONFIG=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DE2D_BUILD_TESTS=ON -DE2D_WERROR="${E2D_WERROR:-ON}")
 if [ -n "${E2D_TEST_PER_CASE:-}" ]; then
   CONFIG+=(-DE2D_TEST_PER_CASE="$E2D_TEST_PER_CASE")
 fi
+# ccache where the machine has it (install-deps does not install it: on a new
+# machine the cache is empty and would only cost). Depend mode takes the
+# compiler's own dependency list instead of a second preprocessor pass, so a
+# cold build costs what it did without; the base folder and the unhashed
+# working folder let a fresh clone elsewhere hit what an earlier one stored.
+if [ "${E2D_CCACHE:-ON}" != OFF ] && command -v ccache >/dev/null; then
+  export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+  export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+  export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
+  CONFIG+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 
 BUILD=${E2D_TEST_BUILD_DIR:-build/debug}
 cmake -S . -B "$BUILD" "${CONFIG[@]}" -DE2D_SANITIZE="${E2D_SANITIZE:-address,undefined}" >/dev/null
 cmake --build "$BUILD" --parallel "$JOBS"
+stage "build ($(basename "$BUILD"))"
 # One process per test program (or per shard of a long one): shared state
 # that one test leaves behind for another shows up here.
 ctest --test-dir "$BUILD" --output-on-failure --parallel "$JOBS" -L whole "$@"
+stage "tests ($(basename "$BUILD"))"
 
 # Thread code once more under ThreadSanitizer: the suites labelled threaded
 # (tests under tests/<dir>/threaded/), the only ones a TSan build registers.
@@ -41,5 +82,7 @@ if [ -z "${E2D_SANITIZE:-}" ]; then
   TSAN_BUILD=${E2D_TSAN_BUILD_DIR:-build/tsan}
   cmake -S . -B "$TSAN_BUILD" "${CONFIG[@]}" -DE2D_SANITIZE=thread >/dev/null
   cmake --build "$TSAN_BUILD" --parallel "$JOBS" --target e2d_threaded_tests
+  stage "build ($(basename "$TSAN_BUILD"))"
   ctest --test-dir "$TSAN_BUILD" --output-on-failure --parallel "$JOBS" -L whole
+  stage "tests ($(basename "$TSAN_BUILD"))"
 fi

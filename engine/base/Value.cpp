@@ -514,54 +514,58 @@ void valueLogMismatch(const char* accessor, Value::Type type)
     log("Value::%s: value of type %d is not that container; reading an empty one", accessor, static_cast<int>(type));
 }
 
+// The container a value holds (null when it holds another type), else a
+// logged mismatch and a cleared scratch container to write into.
+template <typename Container> Container& valueContainer(Container* held, Value::Type type, const char* accessor)
+{
+    if (held)
+        return *held;
+    valueLogMismatch(accessor, type);
+    return valueScratch<Container>();
+}
+
+// The same for reading: a mismatch reads the shared empty container.
+template <typename Container>
+const Container& valueContainer(const Container* held, Value::Type type, const char* accessor, const Container& empty)
+{
+    if (held)
+        return *held;
+    valueLogMismatch(accessor, type);
+    return empty;
+}
+
 } // namespace
 
 ValueVector& Value::asValueVector()
 {
-    if (_type == Type::VECTOR)
-        return *_field.vectorVal;
-    valueLogMismatch("asValueVector", _type);
-    return valueScratch<ValueVector>();
+    return valueContainer(_type == Type::VECTOR ? _field.vectorVal : nullptr, _type, "asValueVector");
 }
 
 const ValueVector& Value::asValueVector() const
 {
-    if (_type == Type::VECTOR)
-        return *_field.vectorVal;
-    valueLogMismatch("asValueVector", _type);
-    return ValueVectorNull;
+    return valueContainer<ValueVector>(_type == Type::VECTOR ? _field.vectorVal : nullptr, _type, "asValueVector",
+                                       ValueVectorNull);
 }
 
 ValueMap& Value::asValueMap()
 {
-    if (_type == Type::MAP)
-        return *_field.mapVal;
-    valueLogMismatch("asValueMap", _type);
-    return valueScratch<ValueMap>();
+    return valueContainer(_type == Type::MAP ? _field.mapVal : nullptr, _type, "asValueMap");
 }
 
 const ValueMap& Value::asValueMap() const
 {
-    if (_type == Type::MAP)
-        return *_field.mapVal;
-    valueLogMismatch("asValueMap", _type);
-    return ValueMapNull;
+    return valueContainer<ValueMap>(_type == Type::MAP ? _field.mapVal : nullptr, _type, "asValueMap", ValueMapNull);
 }
 
 ValueMapIntKey& Value::asIntKeyMap()
 {
-    if (_type == Type::INT_KEY_MAP)
-        return *_field.intKeyMapVal;
-    valueLogMismatch("asIntKeyMap", _type);
-    return valueScratch<ValueMapIntKey>();
+    return valueContainer(_type == Type::INT_KEY_MAP ? _field.intKeyMapVal : nullptr, _type, "asIntKeyMap");
 }
 
 const ValueMapIntKey& Value::asIntKeyMap() const
 {
-    if (_type == Type::INT_KEY_MAP)
-        return *_field.intKeyMapVal;
-    valueLogMismatch("asIntKeyMap", _type);
-    return ValueMapIntKeyNull;
+    return valueContainer<ValueMapIntKey>(_type == Type::INT_KEY_MAP ? _field.intKeyMapVal : nullptr, _type,
+                                          "asIntKeyMap", ValueMapIntKeyNull);
 }
 
 std::string Value::getDescription() const

@@ -23,11 +23,6 @@ const ObjectFactory::TInfo s_buttonType("Button", &Button::createInstance);
 // Every zoom of the pressed and normal looks takes this long.
 constexpr float kZoomActionTime = 0.05f;
 
-bool isFiniteRect(const Rect& r)
-{
-    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
-           std::isfinite(r.size.height);
-}
 } // namespace
 
 Button::Button()

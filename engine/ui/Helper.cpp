@@ -7,6 +7,8 @@
 #include "ui/LayoutComponent.h"
 #include "ui/Widget.h"
 
+#include <cmath>
+
 namespace e2d {
 namespace ui {
 
@@ -79,6 +81,12 @@ void Helper::doLayout(Node* rootNode)
         if (component && child->getParent())
             component->refreshLayout();
     }
+}
+
+bool isFiniteRect(const Rect& rect)
+{
+    return std::isfinite(rect.origin.x) && std::isfinite(rect.origin.y) && std::isfinite(rect.size.width) &&
+           std::isfinite(rect.size.height);
 }
 
 Rect Helper::restrictCapInsetRect(const Rect& capInsets, const Size& textureSize)

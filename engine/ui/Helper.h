@@ -45,5 +45,9 @@ public:
     static Rect convertBoundingBoxToScreen(Node* node);
 };
 
+// Whether every coordinate of the rectangle is a finite number: the widgets
+// refuse cap insets that are not.
+bool isFiniteRect(const Rect& rect);
+
 } // namespace ui
 } // namespace e2d

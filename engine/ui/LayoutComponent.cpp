@@ -301,50 +301,58 @@ void LayoutComponent::setSize(const Size& size)
     refreshVerticalMargin();
 }
 
-void LayoutComponent::setSizeWidth(float width)
+const LayoutComponent::SizeAxis LayoutComponent::kWidthAxis{&Size::width, &LayoutComponent::_percentWidth,
+                                                            &LayoutComponent::_usingPercentWidth,
+                                                            &LayoutComponent::refreshHorizontalMargin};
+const LayoutComponent::SizeAxis LayoutComponent::kHeightAxis{&Size::height, &LayoutComponent::_percentHeight,
+                                                             &LayoutComponent::_usingPercentHeight,
+                                                             &LayoutComponent::refreshVerticalMargin};
+
+void LayoutComponent::setSizeAlong(const SizeAxis& axis, float extent)
 {
     if (!_owner)
         return;
     Size s = _owner->getContentSize();
-    s.width = width;
+    s.*axis.extent = extent;
     Node* parent = ownerParent();
     if (!parent) {
         _owner->setContentSize(s);
         return;
     }
-    const float parentWidth = parent->getContentSize().width;
-    if (parentWidth != 0.0f) {
-        _percentWidth = width / parentWidth;
+    const float parentExtent = parent->getContentSize().*axis.extent;
+    if (parentExtent != 0.0f) {
+        this->*axis.percent = extent / parentExtent;
     } else {
-        _percentWidth = 0.0f;
-        if (_usingPercentWidth)
-            s.width = 0.0f;
+        this->*axis.percent = 0.0f;
+        if (this->*axis.usingPercent)
+            s.*axis.extent = 0.0f;
     }
     _owner->setContentSize(s);
-    refreshHorizontalMargin();
+    (this->*axis.refreshMargin)();
+}
+
+void LayoutComponent::setPercentAlong(const SizeAxis& axis, float percent)
+{
+    this->*axis.percent = percent;
+    if (!(this->*axis.usingPercent))
+        return;
+    Node* parent = ownerParent();
+    if (!parent)
+        return;
+    Size s = _owner->getContentSize();
+    s.*axis.extent = parent->getContentSize().*axis.extent * percent;
+    _owner->setContentSize(s);
+    (this->*axis.refreshMargin)();
+}
+
+void LayoutComponent::setSizeWidth(float width)
+{
+    setSizeAlong(kWidthAxis, width);
 }
 
 void LayoutComponent::setSizeHeight(float height)
 {
-    if (!_owner)
-        return;
-    Size s = _owner->getContentSize();
-    s.height = height;
-    Node* parent = ownerParent();
-    if (!parent) {
-        _owner->setContentSize(s);
-        return;
-    }
-    const float parentHeight = parent->getContentSize().height;
-    if (parentHeight != 0.0f) {
-        _percentHeight = height / parentHeight;
-    } else {
-        _percentHeight = 0.0f;
-        if (_usingPercentHeight)
-            s.height = 0.0f;
-    }
-    _owner->setContentSize(s);
-    refreshVerticalMargin();
+    setSizeAlong(kHeightAxis, height);
 }
 
 void LayoutComponent::setPercentWidthEnabled(bool enabled)
@@ -363,30 +371,12 @@ void LayoutComponent::setPercentHeightEnabled(bool enabled)
 
 void LayoutComponent::setPercentWidth(float percent)
 {
-    _percentWidth = percent;
-    if (!_usingPercentWidth)
-        return;
-    Node* parent = ownerParent();
-    if (!parent)
-        return;
-    Size s = _owner->getContentSize();
-    s.width = parent->getContentSize().width * _percentWidth;
-    _owner->setContentSize(s);
-    refreshHorizontalMargin();
+    setPercentAlong(kWidthAxis, percent);
 }
 
 void LayoutComponent::setPercentHeight(float percent)
 {
-    _percentHeight = percent;
-    if (!_usingPercentHeight)
-        return;
-    Node* parent = ownerParent();
-    if (!parent)
-        return;
-    Size s = _owner->getContentSize();
-    s.height = parent->getContentSize().height * _percentHeight;
-    _owner->setContentSize(s);
-    refreshVerticalMargin();
+    setPercentAlong(kHeightAxis, percent);
 }
 
 void LayoutComponent::setUsingPercentContentSize(bool enabled)

@@ -125,6 +125,19 @@ protected:
     void refreshHorizontalMargin();
     void refreshVerticalMargin();
 
+    // One axis of the size setters: the size's member, the percent, its
+    // switch and the margin refresh of the width or of the height.
+    struct SizeAxis {
+        float Size::*extent;
+        float LayoutComponent::*percent;
+        bool LayoutComponent::*usingPercent;
+        void (LayoutComponent::*refreshMargin)();
+    };
+    static const SizeAxis kWidthAxis;
+    static const SizeAxis kHeightAxis;
+    void setSizeAlong(const SizeAxis& axis, float extent);
+    void setPercentAlong(const SizeAxis& axis, float percent);
+
     HorizontalEdge _horizontalEdge = HorizontalEdge::None;
     VerticalEdge _verticalEdge = VerticalEdge::None;
     float _leftMargin = 0.0f;

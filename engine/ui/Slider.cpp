@@ -23,12 +23,6 @@ namespace {
 
 const ObjectFactory::TInfo s_sliderType("Slider", &Slider::createInstance);
 
-bool isFiniteRect(const Rect& r)
-{
-    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
-           std::isfinite(r.size.height);
-}
-
 // Whether the screen point falls on the node's content rectangle.
 bool pointHitsNode(const Vec2& point, const Camera* camera, const Node* node)
 {

@@ -47,6 +47,40 @@ const char* touchPhaseName(int phase)
     return phase >= 0 && phase <= 3 ? kNames[phase] : nullptr;
 }
 
+// Runs `run` inside a stack frame and cleans the stack after it.
+template <typename Run> auto inFrame(LuaStack& stack, Run&& run)
+{
+    LuaStack::Frame frame(stack);
+    const auto result = run();
+    stack.clean();
+    return result;
+}
+
+// Calls a script handler with the arguments that `push` leaves on the stack
+// (it returns how many); a zero handler is not called.
+template <typename Push> int callHandler(LuaStack& stack, int handler, Push&& push)
+{
+    if (handler == 0) {
+        return 0;
+    }
+    return inFrame(stack, [&] { return stack.executeFunctionByHandler(handler, push()); });
+}
+
+// The event data of the handler types whose record names an object and a
+// value; null when either is missing.
+BasicScriptEventData* withObjectAndValue(void* data)
+{
+    auto* basic = static_cast<BasicScriptEventData*>(data);
+    return basic && basic->object && basic->value ? basic : nullptr;
+}
+
+// The handler kinds the plain event entry serves, by range of handler type.
+struct EventRoute {
+    HandlerType first;
+    HandlerType last;
+    int (LuaEngine::*handle)(int, void*);
+};
+
 } // namespace
 
 LuaEngine* LuaEngine::getInstance()
@@ -103,58 +137,41 @@ void LuaEngine::removeScriptHandler(int handler)
 
 int LuaEngine::reallocateScriptHandler(int handler)
 {
-    LuaStack::Frame frame(*_stack);
-    const int result = _stack->reallocateScriptHandler(handler);
-    _stack->clean();
-    return result;
+    return inFrame(*_stack, [&] { return _stack->reallocateScriptHandler(handler); });
 }
 
 int LuaEngine::executeString(const char* code)
 {
-    LuaStack::Frame frame(*_stack);
-    const int result = _stack->executeString(code);
-    _stack->clean();
-    return result;
+    return inFrame(*_stack, [&] { return _stack->executeString(code); });
 }
 
 int LuaEngine::executeScriptFile(const char* filename)
 {
-    LuaStack::Frame frame(*_stack);
-    const int result = _stack->executeScriptFile(filename);
-    _stack->clean();
-    return result;
+    return inFrame(*_stack, [&] { return _stack->executeScriptFile(filename); });
 }
 
 int LuaEngine::executeGlobalFunction(const char* functionName)
 {
-    LuaStack::Frame frame(*_stack);
-    const int result = _stack->executeGlobalFunction(functionName);
-    _stack->clean();
-    return result;
+    return inFrame(*_stack, [&] { return _stack->executeGlobalFunction(functionName); });
 }
 
 bool LuaEngine::handleAssert(const char* message)
 {
-    LuaStack::Frame frame(*_stack);
-    const bool result = _stack->handleAssert(message);
-    _stack->clean();
-    return result;
+    return inFrame(*_stack, [&] { return _stack->handleAssert(message); });
 }
 
 bool LuaEngine::parseConfig(int configType, const char* text)
 {
     lua_State* L = _stack->getLuaState();
-    LuaStack::Frame frame(*_stack);
-    lua_getglobal(L, "__onParseConfig");
-    if (!lua_isfunction(L, -1)) {
-        _stack->clean();
-        return false;
-    }
-    _stack->pushInt(configType);
-    _stack->pushString(text);
-    const bool result = _stack->executeFunction(2) != 0;
-    _stack->clean();
-    return result;
+    return inFrame(*_stack, [&] {
+        lua_getglobal(L, "__onParseConfig");
+        if (!lua_isfunction(L, -1)) {
+            return false;
+        }
+        _stack->pushInt(configType);
+        _stack->pushString(text);
+        return _stack->executeFunction(2) != 0;
+    });
 }
 
 void LuaEngine::addSearchPath(const char* path)
@@ -169,85 +186,63 @@ void LuaEngine::addLuaLoader(int (*loader)(lua_State*))
 
 int LuaEngine::reload(const char* moduleName)
 {
-    LuaStack::Frame frame(*_stack);
-    const int result = _stack->reload(moduleName);
-    _stack->clean();
-    return result;
+    return inFrame(*_stack, [&] { return _stack->reload(moduleName); });
 }
 
 int LuaEngine::executeSchedule(int handler, float dt, void* /*node*/)
 {
-    if (handler == 0) {
-        return 0;
-    }
-    LuaStack::Frame frame(*_stack);
-    _stack->pushFloat(dt);
-    const int result = _stack->executeFunctionByHandler(handler, 1);
-    _stack->clean();
-    return result;
+    return callHandler(*_stack, handler, [&] {
+        _stack->pushFloat(dt);
+        return 1;
+    });
 }
 
 int LuaEngine::executeNotificationEvent(int handler, const char* name)
 {
-    if (handler == 0) {
-        return 0;
-    }
-    LuaStack::Frame frame(*_stack);
-    _stack->pushString(name);
-    const int result = _stack->executeFunctionByHandler(handler, 1);
-    _stack->clean();
-    return result;
+    return callHandler(*_stack, handler, [&] {
+        _stack->pushString(name);
+        return 1;
+    });
 }
 
 int LuaEngine::executeEvent(int handler, const char* eventName, Ref* source, const char* sourceTypeName)
 {
-    LuaStack::Frame frame(*_stack);
-    _stack->pushString(eventName);
-    int count = 1;
-    if (source) {
-        _stack->pushObject(source, sourceTypeName ? sourceTypeName : "cc.Ref");
-        ++count;
-    }
-    const int result = _stack->executeFunctionByHandler(handler, count);
-    _stack->clean();
-    return result;
+    // Called even for a zero handler: the stack reports the missing function.
+    return inFrame(*_stack, [&] {
+        _stack->pushString(eventName);
+        int count = 1;
+        if (source) {
+            _stack->pushObject(source, sourceTypeName ? sourceTypeName : "cc.Ref");
+            ++count;
+        }
+        return _stack->executeFunctionByHandler(handler, count);
+    });
 }
 
 int LuaEngine::sendEvent(ScriptEvent* event)
 {
+    // By event kind, in ScriptEventKind order; the kinds after COMMON have no
+    // script handler here.
+    static int (LuaEngine::*const kHandlers[])(int, void*) = {
+        &LuaEngine::handleNodeEvent,   &LuaEngine::handleMenuClickedEvent,   &LuaEngine::handleCallFuncActionEvent,
+        &LuaEngine::handleScheduler,   &LuaEngine::handleTouchEvent,         &LuaEngine::handleTouchesEvent,
+        &LuaEngine::handleKeypadEvent, &LuaEngine::handleAccelerometerEvent, &LuaEngine::handleControlEvent,
+        &LuaEngine::handleCommonEvent,
+    };
     if (!event) {
         return 0;
     }
-    switch (event->kind) {
-    case ScriptEventKind::NODE:
-        return handleNodeEvent(event->data);
-    case ScriptEventKind::MENU_CLICKED:
-        return handleMenuClickedEvent(event->data);
-    case ScriptEventKind::CALL_FUNC:
-        return handleCallFuncActionEvent(event->data);
-    case ScriptEventKind::SCHEDULE:
-        return handleScheduler(event->data);
-    case ScriptEventKind::TOUCH:
-        return handleTouchEvent(event->data);
-    case ScriptEventKind::TOUCHES:
-        return handleTouchesEvent(event->data);
-    case ScriptEventKind::KEYPAD:
-        return handleKeypadEvent(event->data);
-    case ScriptEventKind::ACCELEROMETER:
-        return handleAccelerometerEvent(event->data);
-    case ScriptEventKind::CONTROL:
-        return handleControlEvent(event->data);
-    case ScriptEventKind::COMMON:
-        return handleCommonEvent(event->data);
-    default:
+    const auto kind = static_cast<std::size_t>(event->kind);
+    if (kind >= sizeof kHandlers / sizeof kHandlers[0]) {
         return 0;
     }
+    return (this->*kHandlers[kind])(static_cast<int>(kind), event->data);
 }
 
-int LuaEngine::handleNodeEvent(void* data)
+int LuaEngine::handleNodeEvent(int, void* data)
 {
-    auto* basic = static_cast<BasicScriptEventData*>(data);
-    if (!basic || !basic->object || !basic->value) {
+    auto* basic = withObjectAndValue(data);
+    if (!basic) {
         return 0;
     }
     static const char* const kActions[] = {"enter", "exit", "enterTransitionFinish", "exitTransitionStart", "cleanup"};
@@ -255,67 +250,51 @@ int LuaEngine::handleNodeEvent(void* data)
     if (action < 0 || action > 4) {
         return 0;
     }
-    const int handler = handlerOf(basic->object, HandlerType::NODE);
-    if (handler == 0) {
-        return 0;
-    }
-    LuaStack::Frame frame(*_stack);
-    _stack->pushString(kActions[action]);
-    const int result = _stack->executeFunctionByHandler(handler, 1);
-    _stack->clean();
-    return result;
+    return callHandler(*_stack, handlerOf(basic->object, HandlerType::NODE), [&] {
+        _stack->pushString(kActions[action]);
+        return 1;
+    });
 }
 
-int LuaEngine::handleMenuClickedEvent(void* data)
+int LuaEngine::handleMenuClickedEvent(int, void* data)
 {
     auto* basic = static_cast<BasicScriptEventData*>(data);
     if (!basic || !basic->object) {
-        return 0;
-    }
-    const int handler = handlerOf(basic->object, HandlerType::MENU_CLICKED);
-    if (handler == 0) {
         return 0;
     }
     auto* item = static_cast<Ref*>(basic->object);
-    // The tag a sender passes in the value, else the item's own.
-    int tag = 0;
-    if (basic->value) {
-        tag = *static_cast<int*>(basic->value);
-    } else if (auto* node = dynamic_cast<Node*>(item)) {
-        tag = node->getTag();
-    }
-    LuaStack::Frame frame(*_stack);
-    _stack->pushInt(tag);
-    _stack->pushObject(item, "cc.MenuItem");
-    const int result = _stack->executeFunctionByHandler(handler, 2);
-    _stack->clean();
-    return result;
+    return callHandler(*_stack, handlerOf(basic->object, HandlerType::MENU_CLICKED), [&] {
+        // The tag a sender passes in the value, else the item's own.
+        int tag = 0;
+        if (basic->value) {
+            tag = *static_cast<int*>(basic->value);
+        } else if (auto* node = dynamic_cast<Node*>(item)) {
+            tag = node->getTag();
+        }
+        _stack->pushInt(tag);
+        _stack->pushObject(item, "cc.MenuItem");
+        return 2;
+    });
 }
 
-int LuaEngine::handleCallFuncActionEvent(void* data)
+int LuaEngine::handleCallFuncActionEvent(int, void* data)
 {
     auto* basic = static_cast<BasicScriptEventData*>(data);
     if (!basic || !basic->object) {
         return 0;
     }
-    const int handler = handlerOf(basic->object, HandlerType::CALLFUNC);
-    if (handler == 0) {
-        return 0;
-    }
-    LuaStack::Frame frame(*_stack);
-    int count = 0;
-    if (basic->value) {
+    return callHandler(*_stack, handlerOf(basic->object, HandlerType::CALLFUNC), [&] {
+        if (!basic->value) {
+            return 0;
+        }
         // The sender stores the target as a Node*; converting through Ref*
         // straight from the untyped pointer would skip the base adjustment.
         _stack->pushObject(static_cast<Node*>(basic->value), "cc.Node");
-        count = 1;
-    }
-    const int result = _stack->executeFunctionByHandler(handler, count);
-    _stack->clean();
-    return result;
+        return 1;
+    });
 }
 
-int LuaEngine::handleScheduler(void* data)
+int LuaEngine::handleScheduler(int, void* data)
 {
     auto* schedule = static_cast<ScheduleScriptEventData*>(data);
     if (!schedule) {
@@ -324,7 +303,7 @@ int LuaEngine::handleScheduler(void* data)
     return executeSchedule(schedule->handlerId, schedule->dt, schedule->node);
 }
 
-int LuaEngine::handleTouchEvent(void* data)
+int LuaEngine::handleTouchEvent(int, void* data)
 {
     auto* touchData = static_cast<TouchScriptEventData*>(data);
     if (!touchData || !touchData->node || !touchData->touch) {
@@ -334,21 +313,16 @@ int LuaEngine::handleTouchEvent(void* data)
     if (!phase) {
         return 0;
     }
-    const int handler = handlerOf(touchData->node, HandlerType::TOUCHES);
-    if (handler == 0) {
-        return 0;
-    }
-    const Vec2 point = DirectorSeam::toGL(touchData->touch->getLocationInView());
-    LuaStack::Frame frame(*_stack);
-    _stack->pushString(phase);
-    _stack->pushFloat(point.x);
-    _stack->pushFloat(point.y);
-    const int result = _stack->executeFunctionByHandler(handler, 3);
-    _stack->clean();
-    return result;
+    return callHandler(*_stack, handlerOf(touchData->node, HandlerType::TOUCHES), [&] {
+        const Vec2 point = DirectorSeam::toGL(touchData->touch->getLocationInView());
+        _stack->pushString(phase);
+        _stack->pushFloat(point.x);
+        _stack->pushFloat(point.y);
+        return 3;
+    });
 }
 
-int LuaEngine::handleTouchesEvent(void* data)
+int LuaEngine::handleTouchesEvent(int, void* data)
 {
     auto* touchesData = static_cast<TouchesScriptEventData*>(data);
     if (!touchesData || !touchesData->node || touchesData->touches.empty()) {
@@ -358,81 +332,66 @@ int LuaEngine::handleTouchesEvent(void* data)
     if (!phase) {
         return 0;
     }
-    const int handler = handlerOf(touchesData->node, HandlerType::TOUCHES);
-    if (handler == 0) {
-        return 0;
-    }
     lua_State* L = _stack->getLuaState();
-    LuaStack::Frame frame(*_stack);
-    _stack->pushString(phase);
-    lua_newtable(L);
-    int index = 1;
-    for (Touch* touch : touchesData->touches) {
-        if (!touch) {
-            continue;
+    return callHandler(*_stack, handlerOf(touchesData->node, HandlerType::TOUCHES), [&] {
+        _stack->pushString(phase);
+        lua_newtable(L);
+        int index = 1;
+        for (Touch* touch : touchesData->touches) {
+            if (!touch) {
+                continue;
+            }
+            const Vec2 point = DirectorSeam::toGL(touch->getLocationInView());
+            lua_pushnumber(L, point.x);
+            lua_rawseti(L, -2, index++);
+            lua_pushnumber(L, point.y);
+            lua_rawseti(L, -2, index++);
+            lua_pushinteger(L, touch->getID());
+            lua_rawseti(L, -2, index++);
         }
-        const Vec2 point = DirectorSeam::toGL(touch->getLocationInView());
-        lua_pushnumber(L, point.x);
-        lua_rawseti(L, -2, index++);
-        lua_pushnumber(L, point.y);
-        lua_rawseti(L, -2, index++);
-        lua_pushinteger(L, touch->getID());
-        lua_rawseti(L, -2, index++);
-    }
-    const int result = _stack->executeFunctionByHandler(handler, 2);
-    _stack->clean();
-    return result;
+        return 2;
+    });
 }
 
-int LuaEngine::handleKeypadEvent(void* data)
+int LuaEngine::handleKeypadEvent(int, void* data)
 {
     auto* keypad = static_cast<KeypadScriptEventData*>(data);
     if (!keypad || !keypad->node) {
         return 0;
     }
-    const int handler = handlerOf(keypad->node, HandlerType::KEYPAD);
-    if (handler == 0) {
+    return callHandler(*_stack, handlerOf(keypad->node, HandlerType::KEYPAD), [&] {
+        if (keypad->keyCode == kKeypadBackCode) {
+            _stack->pushString("backClicked");
+            return 1;
+        }
+        if (keypad->keyCode == kKeypadMenuCode) {
+            _stack->pushString("menuClicked");
+            return 1;
+        }
         return 0;
-    }
-    LuaStack::Frame frame(*_stack);
-    int count = 0;
-    if (keypad->keyCode == kKeypadBackCode) {
-        _stack->pushString("backClicked");
-        count = 1;
-    } else if (keypad->keyCode == kKeypadMenuCode) {
-        _stack->pushString("menuClicked");
-        count = 1;
-    }
-    const int result = _stack->executeFunctionByHandler(handler, count);
-    _stack->clean();
-    return result;
+    });
 }
 
-int LuaEngine::handleAccelerometerEvent(void* data)
+int LuaEngine::handleAccelerometerEvent(int, void* data)
 {
-    auto* basic = static_cast<BasicScriptEventData*>(data);
-    if (!basic || !basic->object || !basic->value) {
-        return 0;
-    }
-    const int handler = handlerOf(basic->object, HandlerType::ACCELEROMETER);
-    if (handler == 0) {
+    auto* basic = withObjectAndValue(data);
+    if (!basic) {
         return 0;
     }
     const auto* acc = static_cast<const Acceleration*>(basic->value);
-    LuaStack::Frame frame(*_stack);
-    _stack->pushFloat(static_cast<float>(acc->x));
-    _stack->pushFloat(static_cast<float>(acc->y));
-    _stack->pushFloat(static_cast<float>(acc->z));
-    _stack->pushFloat(static_cast<float>(acc->timestamp));
-    const int result = _stack->executeFunctionByHandler(handler, 4);
-    _stack->clean();
-    return result;
+    return callHandler(*_stack, handlerOf(basic->object, HandlerType::ACCELEROMETER), [&] {
+        _stack->pushFloat(static_cast<float>(acc->x));
+        _stack->pushFloat(static_cast<float>(acc->y));
+        _stack->pushFloat(static_cast<float>(acc->z));
+        _stack->pushFloat(static_cast<float>(acc->timestamp));
+        return 4;
+    });
 }
 
-int LuaEngine::handleControlEvent(void* data)
+int LuaEngine::handleControlEvent(int, void* data)
 {
-    auto* basic = static_cast<BasicScriptEventData*>(data);
-    if (!basic || !basic->object || !basic->value) {
+    auto* basic = withObjectAndValue(data);
+    if (!basic) {
         return 0;
     }
     const int mask = *static_cast<int*>(basic->value);
@@ -445,80 +404,56 @@ int LuaEngine::handleControlEvent(void* data)
         if (handler == 0) {
             continue;
         }
-        LuaStack::Frame frame(*_stack);
-        _stack->pushObject(static_cast<Ref*>(basic->object), "cc.Ref");
-        _stack->pushInt(mask);
-        result = _stack->executeFunctionByHandler(handler, 2);
-        _stack->clean();
+        result = callHandler(*_stack, handler, [&] {
+            _stack->pushObject(static_cast<Ref*>(basic->object), "cc.Ref");
+            _stack->pushInt(mask);
+            return 2;
+        });
     }
     return result;
 }
 
-int LuaEngine::handleCommonEvent(void* data)
+int LuaEngine::handleCommonEvent(int, void* data)
 {
     auto* common = static_cast<CommonScriptData*>(data);
-    if (!common || common->handlerId == 0) {
+    if (!common) {
         return 0;
     }
-    LuaStack::Frame frame(*_stack);
-    _stack->pushString(common->eventName);
-    int count = 1;
-    if (common->source) {
+    return callHandler(*_stack, common->handlerId, [&] {
+        _stack->pushString(common->eventName);
+        if (!common->source) {
+            return 1;
+        }
         _stack->pushObject(common->source, common->sourceClassName[0] ? common->sourceClassName : "cc.Ref");
-        ++count;
-    }
-    const int result = _stack->executeFunctionByHandler(common->handlerId, count);
-    _stack->clean();
-    return result;
+        return 2;
+    });
 }
 
 int LuaEngine::handleEvent(int handlerType, void* data)
 {
-    switch (static_cast<HandlerType>(handlerType)) {
-    case HandlerType::SCROLLVIEW_SCROLL:
-    case HandlerType::SCROLLVIEW_ZOOM:
-    case HandlerType::TABLECELL_TOUCHED:
-    case HandlerType::TABLECELL_HIGHLIGHT:
-    case HandlerType::TABLECELL_UNHIGHLIGHT:
-    case HandlerType::TABLECELL_WILL_RECYCLE:
-        return handleTableViewEvent(handlerType, data);
-    case HandlerType::ASSETSMANAGER_PROGRESS:
-    case HandlerType::ASSETSMANAGER_SUCCESS:
-    case HandlerType::ASSETSMANAGER_ERROR:
-        return handleAssetsManagerEvent(handlerType, data);
-    case HandlerType::ARMATURE_EVENT:
-        return handleArmatureEvent(data);
-    case HandlerType::EVENT_ACC:
-        return handleEventAcc(data);
-    case HandlerType::EVENT_CUSTOM:
-        return handleEventCustom(data);
-    case HandlerType::EVENT_KEYBOARD_PRESSED:
-    case HandlerType::EVENT_KEYBOARD_RELEASED:
-        return handleEventKeyboard(handlerType, data);
-    case HandlerType::EVENT_TOUCH_BEGAN:
-    case HandlerType::EVENT_TOUCH_MOVED:
-    case HandlerType::EVENT_TOUCH_ENDED:
-    case HandlerType::EVENT_TOUCH_CANCELLED:
-        return handleEventTouch(handlerType, data);
-    case HandlerType::EVENT_TOUCHES_BEGAN:
-    case HandlerType::EVENT_TOUCHES_MOVED:
-    case HandlerType::EVENT_TOUCHES_ENDED:
-    case HandlerType::EVENT_TOUCHES_CANCELLED:
-        return handleEventTouches(handlerType, data);
-    case HandlerType::EVENT_MOUSE_DOWN:
-    case HandlerType::EVENT_MOUSE_UP:
-    case HandlerType::EVENT_MOUSE_MOVE:
-    case HandlerType::EVENT_MOUSE_SCROLL:
-        return handleEventMouse(handlerType, data);
-    default:
-        return 0;
+    static const EventRoute kRoutes[] = {
+        {HandlerType::SCROLLVIEW_SCROLL, HandlerType::TABLECELL_WILL_RECYCLE, &LuaEngine::handleTableViewEvent},
+        {HandlerType::ASSETSMANAGER_PROGRESS, HandlerType::ASSETSMANAGER_ERROR, &LuaEngine::handleAssetsManagerEvent},
+        {HandlerType::ARMATURE_EVENT, HandlerType::ARMATURE_EVENT, &LuaEngine::handleArmatureEvent},
+        {HandlerType::EVENT_ACC, HandlerType::EVENT_ACC, &LuaEngine::handleEventAcc},
+        {HandlerType::EVENT_CUSTOM, HandlerType::EVENT_CUSTOM, &LuaEngine::handleEventCustom},
+        {HandlerType::EVENT_KEYBOARD_PRESSED, HandlerType::EVENT_KEYBOARD_RELEASED, &LuaEngine::handleEventKeyboard},
+        {HandlerType::EVENT_TOUCH_BEGAN, HandlerType::EVENT_TOUCH_CANCELLED, &LuaEngine::handleEventTouch},
+        {HandlerType::EVENT_TOUCHES_BEGAN, HandlerType::EVENT_TOUCHES_CANCELLED, &LuaEngine::handleEventTouches},
+        {HandlerType::EVENT_MOUSE_DOWN, HandlerType::EVENT_MOUSE_SCROLL, &LuaEngine::handleEventMouse},
+    };
+    for (const EventRoute& route : kRoutes) {
+        if (handlerType >= static_cast<int>(route.first) && handlerType <= static_cast<int>(route.last)) {
+            return (this->*route.handle)(handlerType, data);
+        }
     }
+    return 0;
 }
 
 int LuaEngine::handleTableViewEvent(int type, void* data)
 {
-    auto* basic = static_cast<BasicScriptEventData*>(data);
-    if (!basic || !basic->object || !basic->value) {
+    auto* basic = withObjectAndValue(data);
+    if (!basic) {
         return 0;
     }
     Ref* cell = nullptr;
@@ -529,218 +464,166 @@ int LuaEngine::handleTableViewEvent(int type, void* data)
             return 0;
         }
     }
-    const int handler = handlerOf(basic->object, type);
-    if (handler == 0) {
-        return 0;
-    }
-    LuaStack::Frame frame(*_stack);
-    _stack->pushObject(static_cast<Ref*>(basic->object), "cc.TableView");
-    int count = 1;
-    if (cell) {
+    return callHandler(*_stack, handlerOf(basic->object, type), [&] {
+        _stack->pushObject(static_cast<Ref*>(basic->object), "cc.TableView");
+        if (!cell) {
+            return 1;
+        }
         _stack->pushObject(cell, "cc.TableViewCell");
-        ++count;
-    }
-    const int result = _stack->executeFunctionByHandler(handler, count);
-    _stack->clean();
-    return result;
+        return 2;
+    });
 }
 
 int LuaEngine::handleAssetsManagerEvent(int type, void* data)
 {
-    auto* basic = static_cast<BasicScriptEventData*>(data);
-    if (!basic || !basic->object || !basic->value) {
+    auto* basic = withObjectAndValue(data);
+    if (!basic) {
         return 0;
     }
-    const int handler = handlerOf(basic->object, type);
-    if (handler == 0) {
-        return 0;
-    }
-    LuaStack::Frame frame(*_stack);
-    int count = 0;
-    if (type != static_cast<int>(HandlerType::ASSETSMANAGER_SUCCESS)) {
+    return callHandler(*_stack, handlerOf(basic->object, type), [&] {
+        if (type == static_cast<int>(HandlerType::ASSETSMANAGER_SUCCESS)) {
+            return 0;
+        }
         _stack->pushInt(*static_cast<int*>(basic->value));
-        count = 1;
-    }
-    const int result = _stack->executeFunctionByHandler(handler, count);
-    _stack->clean();
-    return result;
+        return 1;
+    });
 }
 
-int LuaEngine::handleArmatureEvent(void* data)
+int LuaEngine::handleArmatureEvent(int, void* data)
 {
-    auto* basic = static_cast<BasicScriptEventData*>(data);
-    if (!basic || !basic->object || !basic->value) {
+    auto* basic = withObjectAndValue(data);
+    if (!basic) {
         return 0;
     }
     const int handler = handlerOf(basic->object, HandlerType::ARMATURE_EVENT);
-    if (handler == 0) {
-        return 0;
-    }
     auto* record = static_cast<LuaArmatureEventRecord*>(basic->value);
-    if (!record->data) {
+    if (handler == 0 || !record->data || record->kind < 0 || record->kind > 2) {
         return 0;
     }
-    LuaStack::Frame frame(*_stack);
-    switch (record->kind) {
-    case 0: {
-        auto* movement = static_cast<LuaArmatureMovementData*>(record->data);
-        _stack->pushObject(movement->armature, "ccs.Armature");
-        _stack->pushInt(movement->movementType);
-        _stack->pushString(movement->movementId.c_str(), static_cast<int>(movement->movementId.size()));
-        _stack->executeFunctionByHandler(handler, 3);
-        break;
-    }
-    case 1: {
-        auto* frameEvent = static_cast<LuaArmatureFrameData*>(record->data);
-        _stack->pushObject(frameEvent->bone, "ccs.Bone");
-        _stack->pushString(frameEvent->frameEventName.c_str(), static_cast<int>(frameEvent->frameEventName.size()));
-        _stack->pushInt(frameEvent->originFrameIndex);
-        _stack->pushInt(frameEvent->currentFrameIndex);
-        _stack->executeFunctionByHandler(handler, 4);
-        break;
-    }
-    case 2:
+    // The handler's own result is not passed on.
+    callHandler(*_stack, handler, [&] {
+        if (record->kind == 0) {
+            auto* movement = static_cast<LuaArmatureMovementData*>(record->data);
+            _stack->pushObject(movement->armature, "ccs.Armature");
+            _stack->pushInt(movement->movementType);
+            _stack->pushString(movement->movementId.c_str(), static_cast<int>(movement->movementId.size()));
+            return 3;
+        }
+        if (record->kind == 1) {
+            auto* frameEvent = static_cast<LuaArmatureFrameData*>(record->data);
+            _stack->pushObject(frameEvent->bone, "ccs.Bone");
+            _stack->pushString(frameEvent->frameEventName.c_str(), static_cast<int>(frameEvent->frameEventName.size()));
+            _stack->pushInt(frameEvent->originFrameIndex);
+            _stack->pushInt(frameEvent->currentFrameIndex);
+            return 4;
+        }
         _stack->pushFloat(*static_cast<float*>(record->data));
-        _stack->executeFunctionByHandler(handler, 1);
-        break;
-    default:
-        break;
-    }
-    _stack->clean();
+        return 1;
+    });
     return 0;
 }
 
-int LuaEngine::handleEventAcc(void* data)
+int LuaEngine::handleEventAcc(int, void* data)
 {
-    auto* basic = static_cast<BasicScriptEventData*>(data);
-    if (!basic || !basic->object || !basic->value) {
+    auto* basic = withObjectAndValue(data);
+    if (!basic) {
         return 0;
     }
     auto* record = static_cast<LuaAccelerationEventRecord*>(basic->value);
     if (!record->acceleration) {
         return 0;
     }
-    const int handler = handlerOf(basic->object, HandlerType::EVENT_ACC);
-    if (handler == 0) {
-        return 0;
-    }
     lua_State* L = _stack->getLuaState();
-    LuaStack::Frame frame(*_stack);
-    _stack->pushObject(record->event, "cc.Event");
-    lua_pushnumber(L, record->acceleration->x);
-    lua_pushnumber(L, record->acceleration->y);
-    lua_pushnumber(L, record->acceleration->z);
-    lua_pushnumber(L, record->acceleration->timestamp);
-    const int result = _stack->executeFunctionByHandler(handler, 5);
-    _stack->clean();
-    return result;
+    return callHandler(*_stack, handlerOf(basic->object, HandlerType::EVENT_ACC), [&] {
+        _stack->pushObject(record->event, "cc.Event");
+        lua_pushnumber(L, record->acceleration->x);
+        lua_pushnumber(L, record->acceleration->y);
+        lua_pushnumber(L, record->acceleration->z);
+        lua_pushnumber(L, record->acceleration->timestamp);
+        return 5;
+    });
 }
 
-int LuaEngine::handleEventCustom(void* data)
+int LuaEngine::handleEventCustom(int, void* data)
 {
-    auto* basic = static_cast<BasicScriptEventData*>(data);
-    if (!basic || !basic->object || !basic->value) {
+    auto* basic = withObjectAndValue(data);
+    if (!basic) {
         return 0;
     }
-    const int handler = handlerOf(basic->object, HandlerType::EVENT_CUSTOM);
-    if (handler == 0) {
-        return 0;
-    }
-    LuaStack::Frame frame(*_stack);
-    _stack->pushObject(static_cast<Ref*>(basic->value), "cc.EventCustom");
-    const int result = _stack->executeFunctionByHandler(handler, 1);
-    _stack->clean();
-    return result;
+    return callHandler(*_stack, handlerOf(basic->object, HandlerType::EVENT_CUSTOM), [&] {
+        _stack->pushObject(static_cast<Ref*>(basic->value), "cc.EventCustom");
+        return 1;
+    });
 }
 
 int LuaEngine::handleEventKeyboard(int type, void* data)
 {
-    auto* basic = static_cast<BasicScriptEventData*>(data);
-    if (!basic || !basic->object || !basic->value) {
-        return 0;
-    }
-    const int handler = handlerOf(basic->object, type);
-    if (handler == 0) {
+    auto* basic = withObjectAndValue(data);
+    if (!basic) {
         return 0;
     }
     auto* record = static_cast<LuaKeyboardEventRecord*>(basic->value);
-    LuaStack::Frame frame(*_stack);
-    _stack->pushInt(record->keyCode);
-    _stack->pushObject(record->event, "cc.Event");
-    const int result = _stack->executeFunctionByHandler(handler, 2);
-    _stack->clean();
-    return result;
+    return callHandler(*_stack, handlerOf(basic->object, type), [&] {
+        _stack->pushInt(record->keyCode);
+        _stack->pushObject(record->event, "cc.Event");
+        return 2;
+    });
 }
 
 int LuaEngine::handleEventTouch(int type, void* data)
 {
-    auto* basic = static_cast<BasicScriptEventData*>(data);
-    if (!basic || !basic->object || !basic->value) {
+    auto* basic = withObjectAndValue(data);
+    if (!basic) {
         return 0;
     }
     auto* record = static_cast<LuaTouchEventRecord*>(basic->value);
     if (!record->touch || !record->event) {
         return 0;
     }
-    const int handler = handlerOf(basic->object, type);
-    if (handler == 0) {
-        return 0;
-    }
-    LuaStack::Frame frame(*_stack);
-    _stack->pushObject(record->touch, "cc.Touch");
-    _stack->pushObject(record->event, "cc.Event");
-    const int result = _stack->executeFunctionByHandler(handler, 2);
-    _stack->clean();
-    return result;
+    return callHandler(*_stack, handlerOf(basic->object, type), [&] {
+        _stack->pushObject(record->touch, "cc.Touch");
+        _stack->pushObject(record->event, "cc.Event");
+        return 2;
+    });
 }
 
 int LuaEngine::handleEventTouches(int type, void* data)
 {
-    auto* basic = static_cast<BasicScriptEventData*>(data);
-    if (!basic || !basic->object || !basic->value) {
+    auto* basic = withObjectAndValue(data);
+    if (!basic) {
         return 0;
     }
     auto* record = static_cast<LuaTouchesEventRecord*>(basic->value);
     if (!record->event || record->touches.empty()) {
         return 0;
     }
-    const int handler = handlerOf(basic->object, type);
-    if (handler == 0) {
-        return 0;
-    }
     lua_State* L = _stack->getLuaState();
-    LuaStack::Frame frame(*_stack);
-    lua_newtable(L);
-    int index = 1;
-    for (Touch* touch : record->touches) {
-        _stack->pushObject(touch, "cc.Touch");
-        lua_rawseti(L, -2, index++);
-    }
-    _stack->pushObject(record->event, "cc.Event");
-    const int result = _stack->executeFunctionByHandler(handler, 2);
-    _stack->clean();
-    return result;
+    return callHandler(*_stack, handlerOf(basic->object, type), [&] {
+        lua_newtable(L);
+        int index = 1;
+        for (Touch* touch : record->touches) {
+            _stack->pushObject(touch, "cc.Touch");
+            lua_rawseti(L, -2, index++);
+        }
+        _stack->pushObject(record->event, "cc.Event");
+        return 2;
+    });
 }
 
 int LuaEngine::handleEventMouse(int type, void* data)
 {
-    auto* basic = static_cast<BasicScriptEventData*>(data);
-    if (!basic || !basic->object || !basic->value) {
+    auto* basic = withObjectAndValue(data);
+    if (!basic) {
         return 0;
     }
     auto* record = static_cast<LuaMouseEventRecord*>(basic->value);
     if (!record->event) {
         return 0;
     }
-    const int handler = handlerOf(basic->object, type);
-    if (handler == 0) {
-        return 0;
-    }
-    LuaStack::Frame frame(*_stack);
-    _stack->pushObject(record->event, "cc.Event");
-    const int result = _stack->executeFunctionByHandler(handler, 1);
-    _stack->clean();
-    return result;
+    return callHandler(*_stack, handlerOf(basic->object, type), [&] {
+        _stack->pushObject(record->event, "cc.Event");
+        return 1;
+    });
 }
 
 int LuaEngine::handleEvent(int handlerType, void* data, int numResults, const ResultReader& reader)

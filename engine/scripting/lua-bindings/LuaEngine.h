@@ -56,22 +56,23 @@ private:
     LuaEngine() = default;
     bool init();
 
-    int handleNodeEvent(void* data);
-    int handleMenuClickedEvent(void* data);
-    int handleCallFuncActionEvent(void* data);
-    int handleScheduler(void* data);
-    int handleTouchEvent(void* data);
-    int handleTouchesEvent(void* data);
-    int handleKeypadEvent(void* data);
-    int handleAccelerometerEvent(void* data);
-    int handleControlEvent(void* data);
-    int handleCommonEvent(void* data);
-
+    // One per event kind (sendEvent) or range of handler types (handleEvent),
+    // all of one shape so that the two entries route through tables.
+    int handleNodeEvent(int type, void* data);
+    int handleMenuClickedEvent(int type, void* data);
+    int handleCallFuncActionEvent(int type, void* data);
+    int handleScheduler(int type, void* data);
+    int handleTouchEvent(int type, void* data);
+    int handleTouchesEvent(int type, void* data);
+    int handleKeypadEvent(int type, void* data);
+    int handleAccelerometerEvent(int type, void* data);
+    int handleControlEvent(int type, void* data);
+    int handleCommonEvent(int type, void* data);
     int handleTableViewEvent(int type, void* data);
     int handleAssetsManagerEvent(int type, void* data);
-    int handleArmatureEvent(void* data);
-    int handleEventAcc(void* data);
-    int handleEventCustom(void* data);
+    int handleArmatureEvent(int type, void* data);
+    int handleEventAcc(int type, void* data);
+    int handleEventCustom(int type, void* data);
     int handleEventKeyboard(int type, void* data);
     int handleEventTouch(int type, void* data);
     int handleEventTouches(int type, void* data);
