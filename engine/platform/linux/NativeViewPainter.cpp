@@ -227,6 +227,12 @@ void NativeViewPainter::drawBitmap(float left, float top, const std::uint8_t* rg
     drawQuad(pixels, _bitmapTexture, 1.0f, 1.0f, 1.0f, 1.0f);
 }
 
+void NativeViewPainter::drawTexture(const Rect& pixels, GLuint texture)
+{
+    if (texture)
+        drawQuad(pixels, texture, 1.0f, 1.0f, 1.0f, 1.0f);
+}
+
 void NativeViewPainter::end()
 {
     SavedState* s = _saved;

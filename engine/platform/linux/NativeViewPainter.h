@@ -32,6 +32,9 @@ public:
     // A bitmap of width x height premultiplied RGBA pixels, rows top to
     // bottom, drawn unscaled with its top-left corner at `topLeft`.
     void drawBitmap(float left, float top, const std::uint8_t* rgba, int width, int height);
+    // A texture of the caller's (opaque RGBA, rows top to bottom) stretched
+    // over the rectangle.
+    void drawTexture(const Rect& pixels, GLuint texture);
     void end();
 
     // Deletes the GL objects; the context must be current.
