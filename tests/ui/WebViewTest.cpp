@@ -203,6 +203,15 @@ TEST_F(WebViewTest, ScriptsAnswerTheirCaller)
     // One without a callback runs too.
     web->evaluateJS("window.marker = 7");
     EXPECT_EQ(evaluate(web, "window.marker"), "7");
+
+    // A view closed before its answer came never hears it.
+    bool late = false;
+    web->evaluateJS("1", [&late](WebView*, bool, const std::string&) { late = true; });
+    web->removeFromParent();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    WebView* other = makeWebView();
+    EXPECT_EQ(evaluate(other, "2"), "2");
+    EXPECT_FALSE(late);
 }
 
 TEST_F(WebViewTest, PageComesFromALoopbackServer)
@@ -284,9 +293,12 @@ TEST_F(WebViewTest, NavigationsAreAskedAndCanBeRefused)
     EXPECT_EQ(evaluate(web, "document.title"), "page");
     EXPECT_EQ(log.size(), 1u) << "refused loads report nothing";
 
-    // Names outside the resources are refused before anything loads.
+    // Names outside the resources are refused before anything loads; a base
+    // folder outside them fails the load.
     web->loadFile("../page.html");
     web->loadFile("/etc/hostname");
+    web->loadHTMLString("<p>x</p>", "../up");
+    ASSERT_TRUE(waitForLog("fail ../up"));
     EXPECT_EQ(asked.size(), 3u);
 }
 

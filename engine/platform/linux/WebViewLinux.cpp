@@ -411,6 +411,7 @@ void WebViewLinux::destroyWebView()
 
 void WebViewLinux::failSoon(const std::string& url)
 {
+    WebEnginePump::instance().viewOpened();
     webviewLater(_self, [url](WebViewLinux& view) {
         const UrlCallback failed = view.didFailLoading;
         if (failed)
@@ -431,8 +432,8 @@ void WebViewLinux::loadData(const std::string& data, const std::string& mimeType
         folder = joinSafeName(folder, baseURL);
         if (folder.empty()) {
             log("WebViewLinux: base URL '%s' refused; the page is not loaded", baseURL.c_str());
-            if (setupWebView())
-                failSoon(baseURL);
+            setupWebView();
+            failSoon(baseURL);
             return;
         }
     }
@@ -531,6 +532,7 @@ void WebViewLinux::goForward()
 void WebViewLinux::evaluateJS(const std::string& script, ScriptResult onResult)
 {
     if (!setupWebView()) {
+        WebEnginePump::instance().viewOpened();
         if (onResult)
             webviewLater(_self, [onResult](WebViewLinux&) { onResult(false, "no browser engine"); });
         return;
