@@ -223,6 +223,12 @@ TEST_F(WebViewTest, PageComesFromALoopbackServer)
         response.headers.emplace_back("Content-Type", "text/html");
         return response;
     });
+    server.route("/data.bin", [](const e2dtest::TestHttpServer::Request&) {
+        e2dtest::TestHttpServer::Response response;
+        response.body = std::string(64, '\x01');
+        response.headers.emplace_back("Content-Type", "application/octet-stream");
+        return response;
+    });
     WebView* web = makeWebView();
     const std::string url = server.url("/page");
     web->loadURL(url);
@@ -245,6 +251,14 @@ TEST_F(WebViewTest, PageComesFromALoopbackServer)
     ASSERT_TRUE(waitForLog("fail " + refused));
     EXPECT_EQ(evaluate(web, "document.title"), "served") << "the shown page stays";
     EXPECT_EQ(log, std::vector<std::string>{"fail " + refused}) << "a failed load does not finish";
+
+    // What is no page is not saved anywhere: the load fails and the page stays.
+    log.clear();
+    const std::string data = server.url("/data.bin");
+    web->loadURL(data);
+    ASSERT_TRUE(waitForLog("fail " + data));
+    EXPECT_EQ(evaluate(web, "document.title"), "served");
+    EXPECT_EQ(log.size(), 1u);
 }
 
 TEST_F(WebViewTest, BridgeLinksReachTheCallbackAndThePageStays)

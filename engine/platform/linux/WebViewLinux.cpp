@@ -154,6 +154,18 @@ struct WebViewLinuxSignals {
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer data)
     {
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+            // What a page cannot show is dropped: the engine would otherwise
+            // save it as a download to the user's folders.
+            auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+            if (webkit_response_policy_decision_is_mime_type_supported(response))
+                return FALSE;
+            const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+            log("WebViewLinux: '%s' is not shown: its type is no page", uri ? uri : "");
+            static_cast<WebViewLinux*>(data)->_droppedResponse = uri ? uri : "";
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
             type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
             return FALSE;
@@ -210,9 +222,12 @@ struct WebViewLinuxSignals {
             g_source_remove(view->_timeoutSource);
             view->_timeoutSource = 0;
         }
-        // A refusal the program made itself is no failure of the page.
+        // A refusal the program made itself is no failure of the page; a
+        // response dropped because it is no page is.
         const bool refused = error && error->domain == WEBKIT_POLICY_ERROR &&
-                             error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE;
+                             error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE &&
+                             !(failingUri && view->_droppedResponse == failingUri);
+        view->_droppedResponse.clear();
         view->_loadFailed = true;
         if (event == WEBKIT_LOAD_STARTED && !refused && failingUri) {
             log("WebViewLinux: loading '%s' failed: %s", failingUri, error ? error->message : "no reason given");

@@ -129,6 +129,8 @@ private:
     unsigned _timeoutSource = 0;
     // The load under way failed before any content arrived.
     bool _loadFailed = false;
+    // A response dropped because it was no page (reported as a failed load).
+    std::string _droppedResponse;
     // Tells pending script results and deferred reports whether the view still exists.
     std::shared_ptr<WebViewLinux*> _self = std::make_shared<WebViewLinux*>(this);
 
