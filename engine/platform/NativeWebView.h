@@ -22,6 +22,9 @@ class NativeWebView {
 public:
     using ShouldStartLoading = std::function<bool(const std::string& url)>;
     using UrlCallback = std::function<void(const std::string& url)>;
+    // A script's result as text (ok), or why it failed (not ok).
+    using ScriptResult = std::function<void(bool ok, const std::string& text)>;
+    enum class TouchPhase { BEGAN, MOVED, ENDED, CANCELLED };
 
     static std::unique_ptr<NativeWebView> create();
 
@@ -51,8 +54,9 @@ public:
     virtual bool canGoForward() const = 0;
     virtual void goBack() = 0;
     virtual void goForward() = 0;
-    // Creates. The result is not reported.
-    virtual void evaluateJS(const std::string& script) = 0;
+    // Creates. The result goes to onResult (may be empty) on a later turn of
+    // the frame loop; never when the view is gone by then.
+    virtual void evaluateJS(const std::string& script, ScriptResult onResult) = 0;
     virtual void setScalesPageToFit(bool scales) = 0;
     virtual void setBounces(bool bounces) = 0;
 
@@ -65,6 +69,10 @@ public:
     virtual void setVisible(bool visible) = 0;
     // Creates; a frame equal to the current one changes nothing.
     virtual void setFrame(float x, float y, float width, float height) = 0;
+    virtual Rect getFrame() const = 0;
+    // A finger on the page, in points from the frame's top-left corner; a
+    // port whose view gets touches by itself ignores these.
+    virtual void dispatchTouch(TouchPhase /*phase*/, int /*id*/, float /*x*/, float /*y*/) {}
 };
 
 } // namespace e2d

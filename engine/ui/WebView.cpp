@@ -2,6 +2,8 @@
 
 #include "ui/WebViewImpl.h"
 
+#include "base/events/Touch.h"
+
 namespace e2d {
 namespace experimental {
 namespace ui {
@@ -23,6 +25,41 @@ WebView* WebView::create()
     }
     webView->autorelease();
     return webView;
+}
+
+bool WebView::init()
+{
+    if (!Widget::init())
+        return false;
+    setTouchEnabled(true);
+    return true;
+}
+
+bool WebView::handleTouchBegan(Touch* touch, Event* event)
+{
+    const bool taken = Widget::handleTouchBegan(touch, event);
+    if (taken)
+        _impl->touch(NativeWebView::TouchPhase::BEGAN, touch);
+    return taken;
+}
+
+void WebView::handleTouchMoved(Touch* touch, Event* event)
+{
+    Widget::handleTouchMoved(touch, event);
+    _impl->touch(NativeWebView::TouchPhase::MOVED, touch);
+}
+
+void WebView::handleTouchEnded(Touch* touch, Event* event)
+{
+    // The page hears the finger lift before callbacks may close the view.
+    _impl->touch(NativeWebView::TouchPhase::ENDED, touch);
+    Widget::handleTouchEnded(touch, event);
+}
+
+void WebView::handleTouchCancelled(Touch* touch, Event* event)
+{
+    _impl->touch(NativeWebView::TouchPhase::CANCELLED, touch);
+    Widget::handleTouchCancelled(touch, event);
 }
 
 void WebView::setVisible(bool visible)
@@ -124,7 +161,12 @@ void WebView::goForward()
 
 void WebView::evaluateJS(const std::string& js)
 {
-    _impl->evaluateJS(js);
+    _impl->evaluateJS(js, nullptr);
+}
+
+void WebView::evaluateJS(const std::string& js, const ccWebViewEvaluateCallback& callback)
+{
+    _impl->evaluateJS(js, callback);
 }
 
 void WebView::setScalesPageToFit(bool scalesPageToFit)

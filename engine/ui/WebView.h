@@ -24,11 +24,16 @@ class WebView : public e2d::ui::Widget {
 public:
     using ccWebViewCallback = std::function<void(WebView* sender, const std::string& url)>;
     using ccWebViewShouldStartLoading = std::function<bool(WebView* sender, const std::string& url)>;
+    // A script's result as text (ok), or why it failed (not ok).
+    using ccWebViewEvaluateCallback = std::function<void(WebView* sender, bool ok, const std::string& result)>;
 
     // Autoreleased; null when init fails.
     static WebView* create();
 
     ~WebView() override;
+
+    // Takes touches: fingers over the view belong to the page.
+    bool init() override;
 
     std::string getDescription() const override { return "WebView"; }
     void setVisible(bool visible) override;
@@ -56,6 +61,8 @@ public:
     void goForward();
     // The result is not reported.
     void evaluateJS(const std::string& js);
+    // The result reaches `callback` on a later frame; never after the view is gone.
+    void evaluateJS(const std::string& js, const ccWebViewEvaluateCallback& callback);
     void setScalesPageToFit(bool scalesPageToFit);
     void setBounces(bool bounce);
 
@@ -73,6 +80,12 @@ public:
 
 protected:
     WebView();
+
+    // Fingers on the view go to the page (taps, and drags that scroll it).
+    bool handleTouchBegan(Touch* touch, Event* event) override;
+    void handleTouchMoved(Touch* touch, Event* event) override;
+    void handleTouchEnded(Touch* touch, Event* event) override;
+    void handleTouchCancelled(Touch* touch, Event* event) override;
 
     e2d::ui::Widget* createCloneInstance() override;
     void copyClassProperties(e2d::ui::Widget* model) override;

@@ -2,6 +2,7 @@
 
 #include "2d/core/Director.h"
 #include "base/Log.h"
+#include "base/events/Touch.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/SafeName.h"
@@ -16,20 +17,22 @@ WebViewImpl::WebViewImpl(WebView* webView) : _native(NativeWebView::create()), _
 {
     if (!_native)
         return;
+    // Each callback is copied before it runs: it may close the widget, and
+    // with it the callable it was stored in.
     _native->shouldStartLoading = [this](const std::string& url) {
-        const auto& callback = _webView->getOnShouldStartLoading();
+        const auto callback = _webView->getOnShouldStartLoading();
         return callback ? callback(_webView, url) : true;
     };
     _native->didFinishLoading = [this](const std::string& url) {
-        if (const auto& callback = _webView->getOnDidFinishLoading())
+        if (const auto callback = _webView->getOnDidFinishLoading())
             callback(_webView, url);
     };
     _native->didFailLoading = [this](const std::string& url) {
-        if (const auto& callback = _webView->getOnDidFailLoading())
+        if (const auto callback = _webView->getOnDidFailLoading())
             callback(_webView, url);
     };
     _native->onJsCallback = [this](const std::string& url) {
-        if (const auto& callback = _webView->getOnJSCallbackRef())
+        if (const auto callback = _webView->getOnJSCallback())
             callback(_webView, url);
     };
 }
@@ -106,10 +109,35 @@ void WebViewImpl::goForward()
         _native->goForward();
 }
 
-void WebViewImpl::evaluateJS(const std::string& js)
+void WebViewImpl::evaluateJS(const std::string& js,
+                             const std::function<void(WebView*, bool, const std::string&)>& callback)
 {
-    if (_native)
-        _native->evaluateJS(js);
+    if (!_native)
+        return;
+    NativeWebView::ScriptResult onResult;
+    if (callback) {
+        // The native view drops results once it is gone, and it goes with this
+        // implementation and its widget.
+        WebView* webView = _webView;
+        onResult = [webView, callback](bool ok, const std::string& text) { callback(webView, ok, text); };
+    }
+    _native->evaluateJS(js, onResult);
+}
+
+void WebViewImpl::touch(NativeWebView::TouchPhase phase, Touch* touch)
+{
+    if (!_native || !touch)
+        return;
+    // Widget space (y up) to page points (y down, from the top-left corner),
+    // scaled to the frame the page is laid out in.
+    const Size& size = _webView->getContentSize();
+    if (!(size.width > 0.0f) || !(size.height > 0.0f))
+        return;
+    const Vec2 local = _webView->convertToNodeSpace(touch->getLocation());
+    const Rect frame = _native->getFrame();
+    const float x = local.x / size.width * frame.size.width;
+    const float y = (size.height - local.y) / size.height * frame.size.height;
+    _native->dispatchTouch(phase, touch->getID(), x, y);
 }
 
 void WebViewImpl::setScalesPageToFit(bool scalesPageToFit)

@@ -8,12 +8,14 @@
 #include "platform/NativeWebView.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace e2d {
 
 class Renderer;
+class Touch;
 
 namespace experimental {
 namespace ui {
@@ -40,7 +42,10 @@ public:
     bool canGoForward();
     void goBack();
     void goForward();
-    void evaluateJS(const std::string& js);
+    // The result goes to `callback` (may be empty) with the widget as sender.
+    void evaluateJS(const std::string& js, const std::function<void(WebView*, bool, const std::string&)>& callback);
+    // A finger of the widget, handed to the page at its place on the page.
+    void touch(NativeWebView::TouchPhase phase, Touch* touch);
     void setScalesPageToFit(bool scalesPageToFit);
     void setBounces(bool bounce);
 

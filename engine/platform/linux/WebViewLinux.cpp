@@ -1,22 +1,39 @@
 #include "platform/linux/WebViewLinux.h"
 
+#include "base/GLCalls.h"
 #include "base/Log.h"
-#include "base/StringUtils.h"
 #include "platform/FileUtils.h"
+#include "platform/GLView.h"
 #include "platform/SafeName.h"
 #include "platform/linux/NativeViewPainter.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <EGL/egl.h>
+#include <wayland-server.h>
+#include <wpe/fdo.h>
+#include <wpe/unstable/fdo-shm.h>
+#include <wpe/webkit.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstring>
 
 namespace e2d {
 
 namespace {
 
 // A request with cleanCachedData gives up after this long.
-constexpr double kWebviewCleanRequestTimeout = 60.0;
+constexpr unsigned kWebviewCleanRequestTimeoutSeconds = 60;
+// The frame loop's share of the browser engine's work: at most this many
+// dispatches and this much time per frame, so a busy page never stalls a frame.
+constexpr int kWebviewPumpMaxDispatches = 64;
+constexpr auto kWebviewPumpBudget = std::chrono::milliseconds(4);
+// After the last view closes the pump keeps going this long, so the
+// engine's processes hear that they are done and end.
+constexpr auto kWebviewPumpLinger = std::chrono::seconds(5);
+// Fingers tracked on one page at once.
+constexpr std::size_t kWebviewMaxTouches = 10;
 
 bool webviewHasControlCharacter(const std::string& text)
 {
@@ -26,44 +43,244 @@ bool webviewHasControlCharacter(const std::string& text)
     return false;
 }
 
-// The path of a "file:" URL, percent-escapes undone; empty when it holds a NUL.
-std::string webviewPathOfFileURL(const std::string& url)
-{
-    std::string rest = url.substr(url.find(':') + 1);
-    if (rest.compare(0, 2, "//") == 0) {
-        // Only local files: "file:///path" or "file://localhost/path".
-        std::size_t slash = rest.find('/', 2);
-        std::string host = rest.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
-        if (!host.empty() && host != "localhost")
-            return std::string();
-        rest = slash == std::string::npos ? std::string() : rest.substr(slash);
+// Views alive, and whether a signal of the engine is being handled: a view
+// destroyed from its own callback must not drop the engine's last reference
+// to the object that is still emitting.
+int s_webviewLiveViews = 0;
+int s_webviewSignalDepth = 0;
+
+struct WebviewSignalScope {
+    WebviewSignalScope() { ++s_webviewSignalDepth; }
+    ~WebviewSignalScope() { --s_webviewSignalDepth; }
+    WebviewSignalScope(const WebviewSignalScope&) = delete;
+    WebviewSignalScope& operator=(const WebviewSignalScope&) = delete;
+};
+
+// Pumps the default GLib main context once per frame while web views exist
+// (and a while after the last one closed). It is a hidden native view so the
+// GL view ticks it with the others; it paints nothing.
+class WebEnginePump : public NativeOverlay {
+public:
+    static WebEnginePump& instance()
+    {
+        static WebEnginePump s_pump;
+        return s_pump;
     }
-    rest = rest.substr(0, rest.find_first_of("?#"));
-    std::string path;
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size() && StringUtils::hexDigitValue(rest[i + 1]) >= 0 &&
-            StringUtils::hexDigitValue(rest[i + 2]) >= 0) {
-            char c = static_cast<char>(StringUtils::hexDigitValue(rest[i + 1]) * 16 +
-                                       StringUtils::hexDigitValue(rest[i + 2]));
-            if (c == '\0')
-                return std::string();
-            path += c;
-            i += 2;
-        } else {
-            path += rest[i];
+
+    void viewOpened() { addToView(); }
+    void viewClosed() { _lastClose = std::chrono::steady_clock::now(); }
+
+protected:
+    void paint(NativeViewPainter&, const GLView&) override {}
+
+    void tick() override
+    {
+        GMainContext* context = g_main_context_default();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kWebviewPumpMaxDispatches; ++i) {
+            if (!g_main_context_iteration(context, FALSE))
+                break;
+            if (std::chrono::steady_clock::now() - start > kWebviewPumpBudget)
+                break;
         }
+        if (s_webviewLiveViews == 0 && std::chrono::steady_clock::now() - _lastClose > kWebviewPumpLinger)
+            removeFromView();
     }
-    return path;
+
+private:
+    std::chrono::steady_clock::time_point _lastClose;
+};
+
+// Runs `then` on a later pump of the main context, unless the view is gone by then.
+void webviewLater(const std::shared_ptr<WebViewLinux*>& self, std::function<void(WebViewLinux&)> then)
+{
+    struct Later {
+        std::weak_ptr<WebViewLinux*> self;
+        std::function<void(WebViewLinux&)> then;
+    };
+    auto* later = new Later{self, std::move(then)};
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer data) -> gboolean {
+            auto* l = static_cast<Later*>(data);
+            if (auto alive = l->self.lock())
+                l->then(**alive);
+            return G_SOURCE_REMOVE;
+        },
+        later, [](gpointer data) { delete static_cast<Later*>(data); });
 }
 
-bool webviewIsReadableFile(const std::string& path)
+std::uint32_t webviewEventTime()
 {
-    struct stat info {};
-    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           ::access(path.c_str(), R_OK) == 0;
+    return static_cast<std::uint32_t>(g_get_monotonic_time() / 1000);
 }
 
 } // namespace
+
+// What the engine's frame callback needs; outlives the view when the
+// engine still holds its backend, and then only hands frames back.
+struct WebViewLinux::FrameSink {
+    WebViewLinux* owner = nullptr;
+    wpe_view_backend_exportable_fdo* exportable = nullptr;
+    std::vector<wpe_input_touch_event_raw> touches;
+};
+
+// The engine's signals, as functions the view's private parts are open to.
+struct WebViewLinuxSignals {
+    static void onFrame(void* data, wpe_fdo_shm_exported_buffer* buffer)
+    {
+        auto* sink = static_cast<WebViewLinux::FrameSink*>(data);
+        wl_shm_buffer* shm = wpe_fdo_shm_exported_buffer_get_shm_buffer(buffer);
+        if (sink->owner && shm) {
+            const std::uint32_t format = wl_shm_buffer_get_format(shm);
+            const int width = wl_shm_buffer_get_width(shm);
+            const int height = wl_shm_buffer_get_height(shm);
+            const int stride = wl_shm_buffer_get_stride(shm);
+            if ((format == WL_SHM_FORMAT_ARGB8888 || format == WL_SHM_FORMAT_XRGB8888) && width > 0 && height > 0 &&
+                width <= WebViewLinux::kMaxFrameSide && height <= WebViewLinux::kMaxFrameSide && stride >= width * 4) {
+                wl_shm_buffer_begin_access(shm);
+                sink->owner->copyFrame(static_cast<const std::uint8_t*>(wl_shm_buffer_get_data(shm)), width, height,
+                                       stride, format == WL_SHM_FORMAT_ARGB8888);
+                wl_shm_buffer_end_access(shm);
+            } else {
+                log("WebViewLinux: page frame of %d x %d (format %u, stride %d) not shown", width, height, format,
+                    stride);
+            }
+        }
+        wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(sink->exportable, buffer);
+        wpe_view_backend_exportable_fdo_dispatch_frame_complete(sink->exportable);
+    }
+
+    static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer data)
+    {
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+            // What a page cannot show is dropped: the engine would otherwise
+            // save it as a download to the user's folders.
+            auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+            if (webkit_response_policy_decision_is_mime_type_supported(response))
+                return FALSE;
+            const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+            log("WebViewLinux: '%s' is not shown: its type is no page", uri ? uri : "");
+            static_cast<WebViewLinux*>(data)->_droppedResponse = uri ? uri : "";
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+            type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+            return FALSE;
+        WebviewSignalScope scope;
+        auto* view = static_cast<WebViewLinux*>(data);
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        const std::string url = uri ? uri : "";
+        // The callbacks may close the view; the decision and the callables
+        // are kept for the length of this call.
+        g_object_ref(decision);
+        const WebViewLinux::ShouldStartLoading ask = view->shouldStartLoading;
+        const WebViewLinux::UrlCallback bridge = view->onJsCallback;
+        const std::string scheme = view->_jsScheme;
+        const bool bridged = WebViewLinux::decideNavigation(url, scheme, nullptr) == WebViewLinux::Decision::BRIDGE;
+        if (bridged) {
+            webkit_policy_decision_ignore(decision);
+            if (bridge)
+                bridge(url);
+        } else if (WebViewLinux::decideNavigation(url, scheme, ask) == WebViewLinux::Decision::LOAD) {
+            webkit_policy_decision_use(decision);
+        } else {
+            webkit_policy_decision_ignore(decision);
+        }
+        g_object_unref(decision);
+        return TRUE;
+    }
+
+    static void onLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpointer data)
+    {
+        auto* view = static_cast<WebViewLinux*>(data);
+        if (event == WEBKIT_LOAD_STARTED)
+            view->_loadFailed = false;
+        // The engine ends a failed load with a finish as well; that one is no page.
+        if (event != WEBKIT_LOAD_FINISHED || view->_loadFailed)
+            return;
+        WebviewSignalScope scope;
+        if (view->_timeoutSource) {
+            g_source_remove(view->_timeoutSource);
+            view->_timeoutSource = 0;
+        }
+        const char* uri = webkit_web_view_get_uri(webView);
+        const WebViewLinux::UrlCallback finished = view->didFinishLoading;
+        if (finished)
+            finished(uri ? uri : "");
+    }
+
+    static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* failingUri, GError* error, gpointer data)
+    {
+        WebviewSignalScope scope;
+        auto* view = static_cast<WebViewLinux*>(data);
+        if (view->_timeoutSource) {
+            g_source_remove(view->_timeoutSource);
+            view->_timeoutSource = 0;
+        }
+        // A refusal the program made itself is no failure of the page; a
+        // response dropped because it is no page is.
+        const bool refused = error && error->domain == WEBKIT_POLICY_ERROR &&
+                             error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE &&
+                             !(failingUri && view->_droppedResponse == failingUri);
+        view->_droppedResponse.clear();
+        view->_loadFailed = true;
+        if (event == WEBKIT_LOAD_STARTED && !refused && failingUri) {
+            log("WebViewLinux: loading '%s' failed: %s", failingUri, error ? error->message : "no reason given");
+            const WebViewLinux::UrlCallback failed = view->didFailLoading;
+            if (failed)
+                failed(failingUri);
+        }
+        // Handled: the engine shows no error page of its own.
+        return TRUE;
+    }
+
+    static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer)
+    {
+        if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_ALERT)
+            return FALSE;
+        const char* message = webkit_script_dialog_get_message(dialog);
+        log("WebViewLinux: page alert: %s", message ? message : "");
+        return TRUE;
+    }
+
+    static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer)
+    {
+        if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+            log("WebViewLinux: the page's web process ended (%s)",
+                reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crashed");
+    }
+
+    static gboolean onRequestTimedOut(gpointer data)
+    {
+        auto* view = static_cast<WebViewLinux*>(data);
+        view->_timeoutSource = 0;
+        log("WebViewLinux: request gave up after %u s", kWebviewCleanRequestTimeoutSeconds);
+        if (view->_view)
+            webkit_web_view_stop_loading(view->_view);
+        return G_SOURCE_REMOVE;
+    }
+};
+
+bool WebViewLinux::isEngineAvailable()
+{
+    static const bool s_available = [] {
+        if (!wpe_loader_init("libWPEBackend-fdo-1.0.so.1")) {
+            log("WebViewLinux: the off-screen backend of the browser engine is not installed; pages do not load");
+            return false;
+        }
+        if (!wpe_fdo_initialize_shm()) {
+            log("WebViewLinux: the browser engine's shared-memory frames cannot start; pages do not load");
+            return false;
+        }
+        return true;
+    }();
+    return s_available;
+}
 
 std::unique_ptr<NativeWebView> NativeWebView::create()
 {
@@ -72,11 +289,15 @@ std::unique_ptr<NativeWebView> NativeWebView::create()
 
 WebViewLinux::~WebViewLinux()
 {
+    destroyWebView();
     shouldStartLoading = nullptr;
     didFinishLoading = nullptr;
     didFailLoading = nullptr;
     onJsCallback = nullptr;
     _jsScheme.clear();
+    if (_texture && eglGetCurrentContext() != EGL_NO_CONTEXT)
+        glc::deleteTextures(1, &_texture);
+    _texture = 0;
 }
 
 std::string WebViewLinux::schemeOf(const std::string& url)
@@ -110,149 +331,264 @@ std::string WebViewLinux::fileURLForPath(const std::string& path)
     return url;
 }
 
-WebViewLinux::Outcome WebViewLinux::outcomeFor(const std::string& url)
-{
-    if (url.empty() || url.size() > kMaxURLLength || webviewHasControlCharacter(url))
-        return Outcome::FAIL;
-    const std::string scheme = schemeOf(url);
-    if (scheme == "file")
-        return webviewIsReadableFile(webviewPathOfFileURL(url)) ? Outcome::FINISH : Outcome::FAIL;
-    if (scheme == "about" || scheme == "data")
-        return Outcome::FINISH;
-    // http, https and the rest need a network fetch this view cannot make.
-    return Outcome::FAIL;
-}
-
-void WebViewLinux::setupWebView()
-{
-    // Made hidden: the widget shows it when it goes on stage.
-    _created = true;
-    addToView();
-}
-
-bool WebViewLinux::decide(const std::string& url)
+WebViewLinux::Decision WebViewLinux::decideNavigation(const std::string& url, const std::string& jsScheme,
+                                                      const ShouldStartLoading& ask)
 {
     // Schemes compare without regard to case; a bridge scheme that is no
     // valid scheme matches nothing.
-    const std::string bridge = schemeOf(_jsScheme + ":");
-    if (!bridge.empty() && schemeOf(url) == bridge) {
-        if (onJsCallback)
-            onJsCallback(url);
+    const std::string bridge = schemeOf(jsScheme + ":");
+    if (!bridge.empty() && schemeOf(url) == bridge)
+        return Decision::BRIDGE;
+    if (ask && !url.empty())
+        return ask(url) ? Decision::LOAD : Decision::REFUSE;
+    return Decision::LOAD;
+}
+
+bool WebViewLinux::setupWebView()
+{
+    if (_view)
+        return true;
+    if (!isEngineAvailable())
         return false;
-    }
-    if (shouldStartLoading && !url.empty())
-        return shouldStartLoading(url);
+    // Made hidden: the widget shows it when it goes on stage.
+    addToView();
+    WebEnginePump::instance().viewOpened();
+    ++s_webviewLiveViews;
+
+    static const wpe_view_backend_exportable_fdo_client kClient = {nullptr, nullptr, &WebViewLinuxSignals::onFrame,
+                                                                   nullptr, nullptr};
+    _sink = new FrameSink();
+    _sink->owner = this;
+    _pageWidth = std::max(1, static_cast<int>(std::lround(getOverlayFrame().size.width)));
+    _pageHeight = std::max(1, static_cast<int>(std::lround(getOverlayFrame().size.height)));
+    _sink->exportable = wpe_view_backend_exportable_fdo_create(&kClient, _sink, static_cast<std::uint32_t>(_pageWidth),
+                                                               static_cast<std::uint32_t>(_pageHeight));
+    _backend = wpe_view_backend_exportable_fdo_get_view_backend(_sink->exportable);
+    wpe_view_backend_add_activity_state(_backend, wpe_view_activity_state_focused | wpe_view_activity_state_in_window);
+    if (!isHidden())
+        wpe_view_backend_add_activity_state(_backend, wpe_view_activity_state_visible);
+    // The engine ends the backend (and with it the sink) when it lets the view go.
+    WebKitWebViewBackend* backend = webkit_web_view_backend_new(
+        _backend,
+        [](gpointer data) {
+            auto* sink = static_cast<FrameSink*>(data);
+            wpe_view_backend_exportable_fdo_destroy(sink->exportable);
+            delete sink;
+        },
+        _sink);
+
+    // A context of its own: its web and network processes end with the view.
+    _context = webkit_web_context_new_ephemeral();
+    _view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", backend, "web-context", _context, nullptr));
+    _cancellable = g_cancellable_new();
+    g_signal_connect(_view, "decide-policy", G_CALLBACK(WebViewLinuxSignals::onDecidePolicy), this);
+    g_signal_connect(_view, "load-changed", G_CALLBACK(WebViewLinuxSignals::onLoadChanged), this);
+    g_signal_connect(_view, "load-failed", G_CALLBACK(WebViewLinuxSignals::onLoadFailed), this);
+    g_signal_connect(_view, "script-dialog", G_CALLBACK(WebViewLinuxSignals::onScriptDialog), this);
+    g_signal_connect(_view, "web-process-terminated", G_CALLBACK(WebViewLinuxSignals::onWebProcessTerminated), this);
+    if (!_opaque || _transparentBackground)
+        setBackgroundTransparent();
     return true;
 }
 
-void WebViewLinux::startLoad(const std::string& url, Outcome outcome, int historyIndex)
+void WebViewLinux::destroyWebView()
 {
-    _pending.push_back(PendingLoad{url, outcome, historyIndex});
+    if (!_view)
+        return;
+    g_signal_handlers_disconnect_by_data(_view, this);
+    if (_timeoutSource)
+        g_source_remove(_timeoutSource);
+    _timeoutSource = 0;
+    g_cancellable_cancel(_cancellable);
+    g_object_unref(_cancellable);
+    _cancellable = nullptr;
+    _sink->owner = nullptr;
+    _sink = nullptr;
+    _backend = nullptr;
+    webkit_web_view_stop_loading(_view);
+    // Inside one of the engine's signals the objects are let go on the next
+    // pump instead, once the emission is over.
+    GObject* objects[] = {G_OBJECT(_view), G_OBJECT(_context)};
+    _view = nullptr;
+    _context = nullptr;
+    if (s_webviewSignalDepth > 0) {
+        for (GObject* object : objects)
+            g_idle_add_full(
+                G_PRIORITY_DEFAULT, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, object, g_object_unref);
+    } else {
+        for (GObject* object : objects)
+            g_object_unref(object);
+    }
+    --s_webviewLiveViews;
+    WebEnginePump::instance().viewClosed();
+    removeFromView();
 }
 
-void WebViewLinux::loadHTMLString(const std::string&, const std::string& baseURL)
+void WebViewLinux::failSoon(const std::string& url)
 {
-    setupWebView();
+    WebEnginePump::instance().viewOpened();
+    webviewLater(_self, [url](WebViewLinux& view) {
+        const UrlCallback failed = view.didFailLoading;
+        if (failed)
+            failed(url);
+    });
+}
+
+void WebViewLinux::loadHTMLString(const std::string& html, const std::string& baseURL)
+{
+    loadData(html, "text/html", "UTF-8", baseURL);
+}
+
+void WebViewLinux::loadData(const std::string& data, const std::string& mimeType, const std::string& encoding,
+                            const std::string& baseURL)
+{
     std::string folder = FileUtils::getInstance()->getDefaultResourceRootPath();
     if (!baseURL.empty()) {
         folder = joinSafeName(folder, baseURL);
         if (folder.empty()) {
             log("WebViewLinux: base URL '%s' refused; the page is not loaded", baseURL.c_str());
-            startLoad(baseURL, Outcome::FAIL);
+            setupWebView();
+            failSoon(baseURL);
             return;
         }
     }
-    // The page is the string itself: it "loads" at its base URL.
-    startLoad(fileURLForPath(folder), Outcome::FINISH);
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    const std::string base = fileURLForPath(folder);
+    if (!setupWebView()) {
+        failSoon(base);
+        return;
+    }
+    GBytes* bytes = g_bytes_new(data.data(), data.size());
+    webkit_web_view_load_bytes(_view, bytes, mimeType.empty() ? nullptr : mimeType.c_str(),
+                               encoding.empty() ? nullptr : encoding.c_str(), base.c_str());
+    g_bytes_unref(bytes);
 }
 
-void WebViewLinux::loadData(const std::string& data, const std::string&, const std::string&, const std::string& baseURL)
+void WebViewLinux::startLoadURL(const std::string& url)
 {
-    loadHTMLString(data, baseURL);
+    if (url.empty() || url.size() > kMaxURLLength || webviewHasControlCharacter(url)) {
+        log("WebViewLinux: URL of %zu bytes refused (empty, too long or with control characters)", url.size());
+        failSoon(url);
+        return;
+    }
+    if (_timeoutSource)
+        g_source_remove(_timeoutSource);
+    _timeoutSource = 0;
+    if (_lastIgnoredCache) {
+        webkit_web_context_clear_cache(_context);
+        _timeoutSource =
+            g_timeout_add_seconds(kWebviewCleanRequestTimeoutSeconds, WebViewLinuxSignals::onRequestTimedOut, this);
+    }
+    webkit_web_view_load_uri(_view, url.c_str());
 }
 
 void WebViewLinux::loadUrl(const std::string& url, bool cleanCachedData)
 {
-    setupWebView();
     _lastIgnoredCache = cleanCachedData;
-    _lastTimeout = cleanCachedData ? kWebviewCleanRequestTimeout : 0.0;
-    if (url.size() > kMaxURLLength || webviewHasControlCharacter(url))
-        log("WebViewLinux: URL of %zu bytes refused (too long or with control characters)", url.size());
-    startLoad(url, outcomeFor(url));
+    _lastTimeout = cleanCachedData ? kWebviewCleanRequestTimeoutSeconds : 0.0;
+    if (!setupWebView()) {
+        failSoon(url);
+        return;
+    }
+    startLoadURL(url);
 }
 
 void WebViewLinux::loadFile(const std::string& fullPath)
 {
-    setupWebView();
-    if (fullPath.find('\0') != std::string::npos || fullPath.empty()) {
-        log("WebViewLinux: no file to load");
-        startLoad(fullPath, Outcome::FAIL);
+    _lastIgnoredCache = false;
+    _lastTimeout = 0.0;
+    if (!setupWebView()) {
+        failSoon(fileURLForPath(fullPath));
         return;
     }
-    const std::string url = fileURLForPath(fullPath);
-    startLoad(url, webviewIsReadableFile(fullPath) ? Outcome::FINISH : Outcome::FAIL);
-}
-
-void WebViewLinux::navigateFromPage(const std::string& url)
-{
-    if (!_created)
+    if (fullPath.empty() || fullPath.find('\0') != std::string::npos) {
+        log("WebViewLinux: no file to load");
+        failSoon(fullPath);
         return;
-    startLoad(url, outcomeFor(url));
+    }
+    startLoadURL(fileURLForPath(fullPath));
 }
 
 void WebViewLinux::stopLoading()
 {
-    if (_created)
-        _pending.clear();
+    if (_view)
+        webkit_web_view_stop_loading(_view);
 }
 
 void WebViewLinux::reload()
 {
-    if (!_created || _historyIndex < 0)
-        return;
-    const std::string& url = _history[static_cast<std::size_t>(_historyIndex)];
-    startLoad(url, outcomeFor(url), _historyIndex);
+    if (_view)
+        webkit_web_view_reload(_view);
 }
 
 bool WebViewLinux::canGoBack() const
 {
-    return _created && _historyIndex > 0;
+    return _view && webkit_web_view_can_go_back(_view);
 }
 
 bool WebViewLinux::canGoForward() const
 {
-    return _created && _historyIndex >= 0 && static_cast<std::size_t>(_historyIndex) + 1 < _history.size();
+    return _view && webkit_web_view_can_go_forward(_view);
 }
 
 void WebViewLinux::goBack()
 {
-    if (!canGoBack())
-        return;
-    const std::string& url = _history[static_cast<std::size_t>(_historyIndex - 1)];
-    startLoad(url, outcomeFor(url), _historyIndex - 1);
+    if (_view)
+        webkit_web_view_go_back(_view);
 }
 
 void WebViewLinux::goForward()
 {
-    if (!canGoForward())
-        return;
-    const std::string& url = _history[static_cast<std::size_t>(_historyIndex + 1)];
-    startLoad(url, outcomeFor(url), _historyIndex + 1);
+    if (_view)
+        webkit_web_view_go_forward(_view);
 }
 
-void WebViewLinux::evaluateJS(const std::string&)
+void WebViewLinux::evaluateJS(const std::string& script, ScriptResult onResult)
 {
-    setupWebView();
-    static bool s_logged = false;
-    if (!s_logged) {
-        s_logged = true;
-        log("WebViewLinux: no script engine for pages on this platform; scripts are not run");
+    if (!setupWebView()) {
+        WebEnginePump::instance().viewOpened();
+        if (onResult)
+            webviewLater(_self, [onResult](WebViewLinux&) { onResult(false, "no browser engine"); });
+        return;
     }
+    struct Pending {
+        std::weak_ptr<WebViewLinux*> self;
+        ScriptResult onResult;
+    };
+    auto* pending = new Pending{_self, std::move(onResult)};
+    webkit_web_view_run_javascript(
+        _view, script.c_str(), _cancellable,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Pending> p(static_cast<Pending*>(data));
+            GError* error = nullptr;
+            WebKitJavascriptResult* value =
+                webkit_web_view_run_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            bool ok = value != nullptr;
+            std::string text;
+            if (value) {
+                char* s = jsc_value_to_string(webkit_javascript_result_get_js_value(value));
+                text = s ? s : "";
+                g_free(s);
+                webkit_javascript_result_unref(value);
+            } else {
+                text = error ? error->message : "no result";
+                if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+                    log("WebViewLinux: script failed: %s", text.c_str());
+            }
+            if (error)
+                g_error_free(error);
+            if (p->self.expired() || !p->onResult)
+                return;
+            WebviewSignalScope scope;
+            p->onResult(ok, text);
+        },
+        pending);
 }
 
 void WebViewLinux::setBounces(bool bounces)
 {
-    if (_created)
+    if (_view)
         _bounces = bounces;
 }
 
@@ -261,70 +597,176 @@ void WebViewLinux::setOpacityWebView(float opacity)
     setupWebView();
     _alpha = opacity;
     _opaque = true;
+    _transparentBackground = false;
+    if (_view) {
+        WebKitColor white = {1.0, 1.0, 1.0, 1.0};
+        webkit_web_view_set_background_color(_view, &white);
+    }
 }
 
 float WebViewLinux::getOpacityWebView() const
 {
-    return _created ? _alpha : 0.0f;
+    return _view ? _alpha : 0.0f;
 }
 
 void WebViewLinux::setBackgroundTransparent()
 {
-    setupWebView();
     _opaque = false;
     _transparentBackground = true;
+    if (!setupWebView())
+        return;
+    WebKitColor clear = {0.0, 0.0, 0.0, 0.0};
+    webkit_web_view_set_background_color(_view, &clear);
 }
 
 void WebViewLinux::setVisible(bool visible)
 {
     setupWebView();
     setHidden(!visible);
+    if (!_backend)
+        return;
+    // A hidden page stops painting frames.
+    if (visible)
+        wpe_view_backend_add_activity_state(_backend, wpe_view_activity_state_visible);
+    else
+        wpe_view_backend_remove_activity_state(_backend, wpe_view_activity_state_visible);
 }
 
 void WebViewLinux::setFrame(float x, float y, float width, float height)
 {
     setupWebView();
     const Rect frame(x, y, width, height);
-    if (!frame.equals(getOverlayFrame()))
-        setOverlayFrame(frame);
+    if (frame.equals(getOverlayFrame()))
+        return;
+    setOverlayFrame(frame);
+    applySize();
+}
+
+void WebViewLinux::applySize()
+{
+    if (!_backend)
+        return;
+    const Rect& frame = getOverlayFrame();
+    const int width = std::clamp(static_cast<int>(std::lround(frame.size.width)), 1, kMaxFrameSide);
+    const int height = std::clamp(static_cast<int>(std::lround(frame.size.height)), 1, kMaxFrameSide);
+    if (width != _pageWidth || height != _pageHeight) {
+        _pageWidth = width;
+        _pageHeight = height;
+        wpe_view_backend_dispatch_set_size(_backend, static_cast<std::uint32_t>(width),
+                                           static_cast<std::uint32_t>(height));
+    }
+}
+
+void WebViewLinux::dispatchTouch(TouchPhase phase, int id, float x, float y)
+{
+    if (!_backend || !_sink)
+        return;
+    auto& touches = _sink->touches;
+    auto found = std::find_if(touches.begin(), touches.end(), [id](const auto& t) { return t.id == id; });
+    wpe_input_touch_event_type type = wpe_input_touch_event_type_motion;
+    if (phase == TouchPhase::BEGAN) {
+        if (found == touches.end()) {
+            if (touches.size() >= kWebviewMaxTouches)
+                return;
+            touches.push_back(wpe_input_touch_event_raw{});
+            found = touches.end() - 1;
+        }
+        type = wpe_input_touch_event_type_down;
+    } else if (found == touches.end()) {
+        return;
+    } else if (phase != TouchPhase::MOVED) {
+        type = wpe_input_touch_event_type_up;
+    }
+    // Touch positions go to the engine in device pixels.
+    const std::uint32_t time = webviewEventTime();
+    *found = wpe_input_touch_event_raw{type, time, id, static_cast<std::int32_t>(std::lround(x * _pageScale)),
+                                       static_cast<std::int32_t>(std::lround(y * _pageScale))};
+    wpe_input_touch_event event{};
+    event.touchpoints = touches.data();
+    event.touchpoints_length = touches.size();
+    event.type = type;
+    event.id = id;
+    event.time = time;
+    wpe_view_backend_dispatch_touch_event(_backend, &event);
+    if (type == wpe_input_touch_event_type_up)
+        touches.erase(found);
 }
 
 std::string WebViewLinux::getCurrentURL() const
 {
-    return _historyIndex >= 0 ? _history[static_cast<std::size_t>(_historyIndex)] : std::string();
+    const char* uri = _view ? webkit_web_view_get_uri(_view) : nullptr;
+    return uri ? uri : "";
 }
 
-void WebViewLinux::tick()
+void WebViewLinux::copyFrame(const std::uint8_t* argb, int width, int height, int stride, bool hasAlpha)
 {
-    // Reports may start new loads; those wait for the next tick.
-    std::vector<PendingLoad> due;
-    due.swap(_pending);
-    for (const PendingLoad& load : due) {
-        if (!decide(load.url))
-            continue;
-        if (load.outcome == Outcome::FAIL) {
-            if (didFailLoading)
-                didFailLoading(load.url);
-            continue;
-        }
-        if (load.historyIndex >= 0 && static_cast<std::size_t>(load.historyIndex) < _history.size()) {
-            _historyIndex = load.historyIndex;
-        } else {
-            _history.resize(static_cast<std::size_t>(_historyIndex + 1));
-            _history.push_back(load.url);
-            _historyIndex = static_cast<int>(_history.size()) - 1;
-        }
-        if (didFinishLoading)
-            didFinishLoading(getCurrentURL());
-    }
+    // Kept as the engine sends it (B, G, R, A in memory, premultiplied);
+    // converted when uploaded, so an opacity change needs no new frame.
+    _pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    for (int row = 0; row < height; ++row)
+        std::memcpy(&_pixels[static_cast<std::size_t>(row) * width * 4], argb + static_cast<std::size_t>(row) * stride,
+                    static_cast<std::size_t>(width) * 4);
+    if (!hasAlpha)
+        for (std::size_t i = 3; i < _pixels.size(); i += 4)
+            _pixels[i] = 255;
+    _pixelWidth = width;
+    _pixelHeight = height;
+    _pixelsDirty = true;
+    ++_framesReceived;
 }
 
 void WebViewLinux::paint(NativeViewPainter& painter, const GLView& view)
 {
-    if (_transparentBackground)
+    float scale = view.getContentScaleFactor();
+    if (!(scale > 0.0f))
+        scale = 1.0f;
+    if (_backend && scale != _pageScale) {
+        _pageScale = scale;
+        wpe_view_backend_dispatch_set_device_scale_factor(_backend, scale);
+    }
+    const float alpha = std::clamp(_alpha, 0.0f, 1.0f);
+    const Rect area = frameInPixels(view);
+    if (_pixelWidth == 0) {
+        // Before the page's first frame the view shows its background.
+        if (!_transparentBackground)
+            painter.fillRect(area, Color4B(255, 255, 255, static_cast<std::uint8_t>(alpha * 255.0f + 0.5f)));
         return;
-    float alpha = _alpha < 0.0f ? 0.0f : (_alpha > 1.0f ? 1.0f : _alpha);
-    painter.fillRect(frameInPixels(view), Color4B(255, 255, 255, static_cast<std::uint8_t>(alpha * 255.0f + 0.5f)));
+    }
+    if (_pixelsDirty || alpha != _uploadedAlpha) {
+        _rgba.resize(_pixels.size());
+        const unsigned factor = static_cast<unsigned>(alpha * 255.0f + 0.5f);
+        for (std::size_t i = 0; i < _pixels.size(); i += 4) {
+            _rgba[i] = static_cast<std::uint8_t>(_pixels[i + 2] * factor / 255);
+            _rgba[i + 1] = static_cast<std::uint8_t>(_pixels[i + 1] * factor / 255);
+            _rgba[i + 2] = static_cast<std::uint8_t>(_pixels[i] * factor / 255);
+            _rgba[i + 3] = static_cast<std::uint8_t>(_pixels[i + 3] * factor / 255);
+        }
+        if (!_texture) {
+            glc::genTextures(1, &_texture);
+            glc::bindTexture(GL_TEXTURE_2D, _texture);
+            glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        } else {
+            glc::bindTexture(GL_TEXTURE_2D, _texture);
+        }
+        glc::pixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        if (_textureWidth != _pixelWidth || _textureHeight != _pixelHeight) {
+            glc::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, _pixelWidth, _pixelHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                            _rgba.data());
+            _textureWidth = _pixelWidth;
+            _textureHeight = _pixelHeight;
+        } else {
+            glc::texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, _pixelWidth, _pixelHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                               _rgba.data());
+        }
+        _pixelsDirty = false;
+        _uploadedAlpha = alpha;
+    }
+    // The page is laid out at the frame's size; a frame that arrived before a
+    // resize is stretched to fit until the next one comes.
+    painter.drawTexture(area, _texture);
 }
 
 } // namespace e2d

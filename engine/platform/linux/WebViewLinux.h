@@ -1,24 +1,39 @@
 #pragma once
-// This port's web view. There is no browser engine among our libraries, so
-// it renders no page, runs no script and fetches nothing: it keeps every
-// call, state and report a web view has and paints a placeholder rectangle
-// (white, at the view's opacity; nothing when transparent) where the page
-// would be.
+// This port's web view: a browser engine that renders off screen. Each view
+// runs its pages in a web process of its own (with a network process beside
+// it); frames arrive as shared-memory buffers, are copied on the main thread
+// and uploaded into a texture painted over the GL surface at the view's
+// frame, stretched to fill it. The page is laid out at the frame's size in
+// points and rendered at the GL view's content scale.
 //
-// What it does with a navigation: a URL of the JavaScript-bridge scheme goes
-// to onJsCallback and is never loaded; any other is put to
-// shouldStartLoading, and an allowed one "loads": HTML strings, data and
-// readable files finish, everything else (http, https, missing files, bad
-// URLs) fails, since nothing here can fetch it. Reports arrive on the next
-// tick, as a platform's would arrive on a later turn of its run loop. A
-// finished load becomes the current page of a back/forward history.
-// Main thread only.
+// The engine talks to its processes through the default GLib main context,
+// which the frame loop pumps a bounded amount per frame (WebEnginePump):
+// reports, frames and script results all arrive during those pumps, never
+// from another thread. load-finished may come before the page's first
+// painted frame: the texture follows every frame the page sends.
+//
+// Navigations: a URL of the JavaScript-bridge scheme goes to onJsCallback
+// and is never loaded; any other main-frame or frame navigation is put to
+// shouldStartLoading. A finished main-frame load reports the view's current
+// URL; a load that fails before any content arrived reports the URL it was
+// for (not when the program itself refused it or a newer load replaced it).
+// Script alerts are logged. When the engine cannot start (no backend), every
+// load fails at once and scripts report no result. Main thread only.
 
 #include "platform/NativeWebView.h"
 #include "platform/linux/NativeOverlay.h"
 
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _GCancellable GCancellable;
+struct wpe_view_backend;
 
 namespace e2d {
 
@@ -26,6 +41,11 @@ class WebViewLinux : public NativeWebView, public NativeOverlay {
 public:
     // URLs longer than this are refused (reported as failed loads).
     static constexpr std::size_t kMaxURLLength = 8192;
+    // Frames larger than this on either side are not shown.
+    static constexpr int kMaxFrameSide = 8192;
+
+    // True when the browser engine and its off-screen backend start here.
+    static bool isEngineAvailable();
 
     WebViewLinux() = default;
     ~WebViewLinux() override;
@@ -43,7 +63,7 @@ public:
     bool canGoForward() const override;
     void goBack() override;
     void goForward() override;
-    void evaluateJS(const std::string& script) override;
+    void evaluateJS(const std::string& script, ScriptResult onResult) override;
     void setScalesPageToFit(bool) override {}
     void setBounces(bool bounces) override;
     void setOpacityWebView(float opacity) override;
@@ -51,57 +71,86 @@ public:
     void setBackgroundTransparent() override;
     void setVisible(bool visible) override;
     void setFrame(float x, float y, float width, float height) override;
-
-    // A navigation the page itself starts (a followed link, a script
-    // setting the location): decided like any other. Nothing renders pages
-    // here, so only code that stands in for a page calls it.
-    void navigateFromPage(const std::string& url);
+    Rect getFrame() const override { return getOverlayFrame(); }
+    void dispatchTouch(TouchPhase phase, int id, float x, float y) override;
 
     // The platform's own view has been made.
-    bool hasWebView() const { return _created; }
-    // The URL of the page shown; empty before any load finished.
+    bool hasWebView() const { return _view != nullptr; }
+    // The URL of the page shown; empty before any load.
     std::string getCurrentURL() const;
     bool isOpaque() const { return _opaque; }
     bool getBounces() const { return _bounces; }
-    // The last request: whether it skipped cached data and its time-out (0: the default).
+    // The last request: whether it skipped cached data and its time-out (0: none).
     bool lastRequestIgnoredCache() const { return _lastIgnoredCache; }
     double lastRequestTimeout() const { return _lastTimeout; }
+    // Frames received from the page so far, and the size of the last one.
+    int framesReceived() const { return _framesReceived; }
+    int pageFrameWidth() const { return _pixelWidth; }
+    int pageFrameHeight() const { return _pixelHeight; }
     // The scheme of a URL (the part before ':'), lower case; empty when it has none.
     static std::string schemeOf(const std::string& url);
     // A file URL for a path on this machine, percent-escaping what a URL may not hold.
     static std::string fileURLForPath(const std::string& path);
 
+    enum class Decision { LOAD, REFUSE, BRIDGE };
+    // How a navigation to `url` is decided: bridge-scheme URLs go to the
+    // bridge; others load when `ask` (may be empty) allows them.
+    static Decision decideNavigation(const std::string& url, const std::string& jsScheme,
+                                     const ShouldStartLoading& ask);
+
 protected:
     void paint(NativeViewPainter& painter, const GLView& view) override;
-    void tick() override;
 
 private:
-    enum class Outcome { FINISH, FAIL };
-    struct PendingLoad {
-        std::string url;
-        Outcome outcome;
-        // Where the finished page goes: a new history entry, or an existing one.
-        int historyIndex;
-    };
+    struct FrameSink;
+    friend struct WebViewLinuxSignals;
 
-    void setupWebView();
-    // Decides a navigation; true when it may load.
-    bool decide(const std::string& url);
-    void startLoad(const std::string& url, Outcome outcome, int historyIndex = -1);
-    // FINISH for what this view can "load" without a browser, FAIL otherwise.
-    static Outcome outcomeFor(const std::string& url);
+    // Makes the platform view on first need; false when the engine cannot start.
+    bool setupWebView();
+    void destroyWebView();
+    void failSoon(const std::string& url);
+    void applySize();
+    void copyFrame(const std::uint8_t* argb, int width, int height, int stride, bool hasAlpha);
+    void startLoadURL(const std::string& url);
 
     std::string _jsScheme;
-    bool _created = false;
     bool _opaque = true;
     bool _transparentBackground = false;
     bool _bounces = true;
     float _alpha = 1.0f;
     bool _lastIgnoredCache = false;
     double _lastTimeout = 0.0;
-    std::vector<std::string> _history;
-    int _historyIndex = -1;
-    std::vector<PendingLoad> _pending;
+
+    WebKitWebContext* _context = nullptr;
+    WebKitWebView* _view = nullptr;
+    wpe_view_backend* _backend = nullptr;
+    FrameSink* _sink = nullptr;
+    GCancellable* _cancellable = nullptr;
+    unsigned _timeoutSource = 0;
+    // The load under way failed before any content arrived.
+    bool _loadFailed = false;
+    // A response dropped because it was no page (reported as a failed load).
+    std::string _droppedResponse;
+    // Tells pending script results and deferred reports whether the view still exists.
+    std::shared_ptr<WebViewLinux*> _self = std::make_shared<WebViewLinux*>(this);
+
+    // The newest page frame, RGBA rows top to bottom, waiting for upload.
+    std::vector<std::uint8_t> _pixels;
+    int _pixelWidth = 0;
+    int _pixelHeight = 0;
+    bool _pixelsDirty = false;
+    // The upload, converted to premultiplied RGBA at the view's opacity.
+    std::vector<std::uint8_t> _rgba;
+    float _uploadedAlpha = -1.0f;
+    int _framesReceived = 0;
+    GLuint _texture = 0;
+    int _textureWidth = 0;
+    int _textureHeight = 0;
+
+    // The page's size in points and its scale, as last given to the engine.
+    int _pageWidth = 0;
+    int _pageHeight = 0;
+    float _pageScale = 1.0f;
 };
 
 } // namespace e2d

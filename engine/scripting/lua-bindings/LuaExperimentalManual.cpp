@@ -10,6 +10,7 @@
 #include "ui/VideoPlayer.h"
 #include "ui/WebView.h"
 
+#include <memory>
 #include <string>
 
 namespace e2d {
@@ -88,6 +89,65 @@ int webViewSetOnDidFailLoading(lua_State* L)
     return 0;
 }
 
+int webViewSetOnJSCallback(lua_State* L)
+{
+    WebView* view = nullptr;
+    const int handler = webViewHandler(L, "ccexp.WebView:setOnJSCallback", &view);
+    view->setOnJSCallback([handler](WebView* sender, const std::string& url) {
+        runPlayerHandler(handler, 2, [&](LuaStack& stack) { pushWebViewAndUrl(stack, sender, url); });
+    });
+    return 0;
+}
+
+// A one-shot handler, released with the last copy of the callable that
+// holds it: after it ran, or when the view went before the result came.
+struct OneShotHandler {
+    explicit OneShotHandler(int h) : handler(h) {}
+    ~OneShotHandler()
+    {
+        if (LuaEngine* engine = LuaEngine::peekInstance())
+            engine->removeScriptHandler(handler);
+    }
+    OneShotHandler(const OneShotHandler&) = delete;
+    OneShotHandler& operator=(const OneShotHandler&) = delete;
+    int handler;
+};
+
+// (script[, function(sender, result)]): the handler hears the script's
+// result as a string, or nil when the script failed (the log says why).
+int webViewEvaluateJS(lua_State* L)
+{
+    const char* name = "ccexp.WebView:evaluateJS";
+    const int argc = argumentCount(L);
+    if (argc != 1 && argc != 2) {
+        return countError(L, kCountF4, name, argc, 1);
+    }
+    auto* view = self<WebView>(L, "ccexp.WebView", name);
+    std::string script;
+    if (!readLuaStdString(L, 2, &script, name)) {
+        return luaL_error(L, "%s: the script is not a string", name);
+    }
+    if (argc == 1 || lua_isnil(L, 3)) {
+        view->evaluateJS(script);
+        return 0;
+    }
+    if (!lua_isfunction(L, 3)) {
+        return luaL_error(L, "%s: the result handler is not a function", name);
+    }
+    auto handler = std::make_shared<OneShotHandler>(takeHandler(L, 3));
+    view->evaluateJS(script, [handler](WebView* sender, bool ok, const std::string& result) {
+        runPlayerHandler(handler->handler, 2, [&](LuaStack& stack) {
+            stack.pushObject(sender, "ccexp.WebView");
+            if (ok) {
+                stack.pushString(result.c_str(), static_cast<int>(result.size()));
+            } else {
+                stack.pushNil();
+            }
+        });
+    });
+    return 0;
+}
+
 // The handler hears (sender, event number: 0 started, 1 paused, 2 stopped,
 // 3 completed). It is recorded as a handler of the player, so it goes with
 // the player's script side; a later call replaces the callback.
@@ -147,7 +207,9 @@ int registerWebViewManual(lua_State* L)
     addFunctions(L, "ccexp.WebView",
                  {{"setOnShouldStartLoading", webViewSetOnShouldStartLoading},
                   {"setOnDidFinishLoading", webViewSetOnDidFinishLoading},
-                  {"setOnDidFailLoading", webViewSetOnDidFailLoading}});
+                  {"setOnDidFailLoading", webViewSetOnDidFailLoading},
+                  {"setOnJSCallback", webViewSetOnJSCallback},
+                  {"evaluateJS", webViewEvaluateJS}});
     return 0;
 }
 

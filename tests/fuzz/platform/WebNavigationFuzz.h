@@ -1,11 +1,10 @@
 #pragma once
 // One fuzz input as a URL a page or script hands the Linux web view: the
-// navigation is decided and reported exactly once, a bridge-scheme URL only
-// reaches the JavaScript callback, only local kinds (file, about, data) can
-// finish, and a file URL built from the bytes holds only URL-safe
+// navigation is decided exactly one way, a bridge-scheme URL only goes to the
+// bridge (never asked), any other is asked once with the URL unchanged and
+// the answer holds, and a file URL built from the bytes holds only URL-safe
 // characters. Shared by the libFuzzer target and the corpus replay test.
 
-#include "platform/linux/NativeOverlay.h"
 #include "platform/linux/WebViewLinux.h"
 
 #include <cstddef>
@@ -14,37 +13,39 @@
 
 inline std::string runWebNavigationInput(const uint8_t* data, size_t size)
 {
+    using e2d::WebViewLinux;
     const std::string url(reinterpret_cast<const char*>(data), size);
-    e2d::WebViewLinux view;
-    view.setJavascriptInterfaceScheme("bridge");
-    int reports = 0;
-    std::string kind;
-    std::string reported;
-    auto record = [&](const char* what) {
-        return [&, what](const std::string& u) {
-            ++reports;
-            kind = what;
-            reported = u;
+    const std::string scheme = WebViewLinux::schemeOf(url);
+    for (const bool answer : {true, false}) {
+        int asks = 0;
+        std::string askedWith;
+        auto ask = [&](const std::string& u) {
+            ++asks;
+            askedWith = u;
+            return answer;
         };
-    };
-    view.didFinishLoading = record("finish");
-    view.didFailLoading = record("fail");
-    view.onJsCallback = record("js");
-    view.loadUrl(url, false);
-    e2d::NativeOverlay::tickAll();
-
-    if (reports != 1)
-        return "a navigation reported " + std::to_string(reports) + " times";
-    const std::string scheme = e2d::WebViewLinux::schemeOf(url);
-    if ((kind == "js") != (scheme == "bridge"))
-        return "bridge scheme and JavaScript callback disagree";
-    if (kind == "finish" && scheme != "file" && scheme != "about" && scheme != "data")
-        return "a " + scheme + " URL finished loading without a browser";
-    if (kind == "finish" && view.getCurrentURL() != url)
-        return "the finished page is not the URL loaded";
-    if (reported != url)
-        return "the report names another URL";
-    for (unsigned char c : e2d::WebViewLinux::fileURLForPath(url)) {
+        const WebViewLinux::Decision decision = WebViewLinux::decideNavigation(url, "bridge", ask);
+        if ((decision == WebViewLinux::Decision::BRIDGE) != (scheme == "bridge"))
+            return "bridge scheme and bridge decision disagree";
+        if (decision == WebViewLinux::Decision::BRIDGE) {
+            if (asks != 0)
+                return "a bridge URL was asked about";
+            continue;
+        }
+        if (url.empty()) {
+            if (asks != 0 || decision != WebViewLinux::Decision::LOAD)
+                return "an empty URL was asked about or refused";
+            continue;
+        }
+        if (asks != 1 || askedWith != url)
+            return "a navigation was asked " + std::to_string(asks) + " times or with another URL";
+        if ((decision == WebViewLinux::Decision::LOAD) != answer)
+            return "the answer did not hold";
+    }
+    // A bridge scheme that is no scheme bridges nothing.
+    if (WebViewLinux::decideNavigation(url, "no scheme", nullptr) != WebViewLinux::Decision::LOAD)
+        return "an invalid bridge scheme matched";
+    for (unsigned char c : WebViewLinux::fileURLForPath(url)) {
         if (c <= 0x20 || c >= 0x7F || c == '?' || c == '#')
             return "a file URL holds an unescaped byte";
     }

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <vector>
 
-TEST(WebNavigationCorpus, EveryURLIsDecidedAndReportedOnce)
+TEST(WebNavigationCorpus, EveryURLIsDecidedOneWay)
 {
     const std::filesystem::path dir = std::filesystem::path(E2D_PLATFORM_FUZZ_CORPUS_DIR) / "web_navigation";
     int files = 0;

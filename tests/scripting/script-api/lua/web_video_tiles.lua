@@ -1,5 +1,7 @@
--- The web view's loading callbacks, the video player's event listener and
--- the experimental tile layer's tile query, from a script.
+-- The web view (loading callbacks, scripts, the bridge scheme, a page on
+-- screen), the video player's event listener and the experimental tile
+-- layer's tile query, from a script. Web pages take about half a second to
+-- show, so their cases wait for what they expect.
 
 local director = cc.Director:getInstance()
 local scene
@@ -32,11 +34,32 @@ write('small.tmx', [[<?xml version="1.0" encoding="UTF-8"?>
 </map>
 ]])
 
+-- A web view of 100 x 60 at (20, 30): its page covers view pixels x 20 to
+-- 119 and y 166 to 225 (from the top).
 local function webView()
   local web = ccexp.WebView:create()
   web:setContentSize({width = 100, height = 60})
+  web:setAnchorPoint({x = 0, y = 0})
+  web:setPosition({x = 20, y = 30})
   scene:addChild(web)
   return web
+end
+
+-- The script's result once it arrives (false when it failed).
+local function evaluate(web, script)
+  local done, value = false, nil
+  web:evaluateJS(script, function(sender, result)
+    test.eq(sender, web, 'script sender')
+    done, value = true, result
+  end)
+  assert(test.waitFor(function() return done end, 30), 'no answer to ' .. script)
+  if value == nil then return false end
+  return value
+end
+
+local function isRgb(x, y, r, g, b)
+  local pr, pg, pb = test.pixel(x, y)
+  return math.abs(pr - r) <= 8 and math.abs(pg - g) <= 8 and math.abs(pb - b) <= 8
 end
 
 return {
@@ -54,7 +77,8 @@ return {
     end)
     web:setOnDidFinishLoading(function(sender, url) log[#log + 1] = 'finish ' .. url:match('[^/]*$') end)
     web:loadFile('page.html')
-    test.frames(2)
+    assert(test.waitFor(function() return #log > 0 end, 30), 'asked')
+    test.eq(evaluate(web, 'document.body ? document.body.textContent : ""'), '', 'nothing loaded')
     test.eq(table.concat(log, ','), 'ask page.html', 'answering nothing stops the load')
 
     log = {}
@@ -63,14 +87,16 @@ return {
       return true
     end)
     web:loadFile('page.html')
-    test.frames(2)
+    assert(test.waitFor(function() return #log >= 2 end, 30), 'loaded')
     test.eq(table.concat(log, ','), 'ask,finish page.html', 'answering true lets it load')
 
     for _, answer in ipairs({false, 0, 1}) do
       log = {}
-      web:setOnShouldStartLoading(function() return answer end)
+      local asked = false
+      web:setOnShouldStartLoading(function() asked = true return answer end)
       web:loadFile('page.html')
-      test.frames(2)
+      assert(test.waitFor(function() return asked and (answer ~= 1 or #log == 1) end, 30), 'answer ' .. tostring(answer))
+      evaluate(web, '0')
       test.eq(#log, answer == 1 and 1 or 0, 'answer ' .. tostring(answer))
     end
   end},
@@ -85,13 +111,47 @@ return {
       log[#log + 1] = 'fail ' .. url:match('[^/]*$')
     end)
     web:loadFile('page.html')
-    test.frames(2)
-    web:loadURL('file://' .. folder .. 'missing.html')
-    test.frames(2)
+    assert(test.waitFor(function() return #log == 1 end, 30), 'finished')
+    web:loadURL(test.refusedUrl('/missing.html'))
+    assert(test.waitFor(function() return #log == 2 end, 30), 'failed')
     test.eq(table.concat(log, ','), 'second,fail missing.html', 'reports')
     test.eq(raised(web.setOnDidFinishLoading, web), F4:format('ccexp.WebView:setOnDidFinishLoading', 0, 1), 'count')
     test.eq(raised(web.setOnShouldStartLoading, web, print, print),
             F4:format('ccexp.WebView:setOnShouldStartLoading', 2, 1), 'count of two')
+  end},
+
+  {'a page is painted, answers scripts and calls the script through the bridge', function()
+    local web = webView()
+    local finished, bridged = {}, {}
+    web:setOnDidFinishLoading(function(sender, url) finished[#finished + 1] = url end)
+    web:setOnJSCallback(function(sender, url)
+      test.eq(sender, web, 'bridge sender')
+      bridged[#bridged + 1] = url
+    end)
+    web:setJavascriptInterfaceScheme('game')
+
+    -- From the loopback server.
+    local url = test.httpUrl('/text')
+    web:loadURL(url)
+    assert(test.waitFor(function() return finished[1] == url end, 30), 'served page')
+    test.eq(evaluate(web, 'document.body.textContent'), 'hello', 'served text')
+    test.eq(evaluate(web, '1+2'), '3', 'sum')
+    test.eq(evaluate(web, 'throw 1'), false, 'a failing script')
+
+    -- A string with a link over the whole page.
+    web:loadHTMLString("<body style='margin:0'><a href='game://buy?item=3' style='display:block;" ..
+                       "height:100%;background:#00ff00'>buy</a></body>")
+    assert(test.waitFor(function() return #finished == 2 end, 30), 'string page')
+    assert(test.waitFor(function() return isRgb(70, 196, 0, 255, 0) end, 30), 'the page on screen')
+    test.isColor(10, 196, 0, 0, 0, 'beside the view')
+    test.touch('began', 1, 70, 196)
+    test.touch('ended', 1, 70, 196)
+    assert(test.waitFor(function() return #bridged == 1 end, 30), 'bridged')
+    test.eq(bridged[1], 'game://buy?item=3', 'bridge URL')
+    test.eq(evaluate(web, 'document.links.length'), '1', 'the page stays')
+    test.eq(#finished, 2, 'nothing else loaded')
+    test.eq(raised(web.evaluateJS, web), F4:format('ccexp.WebView:evaluateJS', 0, 1), 'count')
+    web:removeFromParent()
   end},
 
   {'the video player reports its events to the script listener', function()
