@@ -60,6 +60,9 @@ endif()
 pkg_check_modules(E2D_GLFW REQUIRED IMPORTED_TARGET glfw3)
 add_library(e2d::glfw INTERFACE IMPORTED)
 target_link_libraries(e2d::glfw INTERFACE PkgConfig::E2D_GLFW)
+pkg_check_modules(E2D_SDL2 REQUIRED IMPORTED_TARGET sdl2)
+add_library(e2d::sdl2 INTERFACE IMPORTED)
+target_link_libraries(e2d::sdl2 INTERFACE PkgConfig::E2D_SDL2)
 
 # FreeType and fontconfig: system-font text drawn into bitmaps (engine/platform/linux) and
 # TrueType glyphs, outlines and kerning (engine/2d).

@@ -11,8 +11,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
-  # GL: EGL + GLES 2 from Mesa (llvmpipe draws headless), GLFW for a window
-  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libglfw3-dev
+  # GL: EGL + GLES 2 from Mesa (llvmpipe draws headless), SDL2 and GLFW for a window
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libglfw3-dev
   # a virtual X server for the window test
   xvfb xauth
   # images and compressed data
@@ -48,8 +48,8 @@ PACKAGES=(
 )
 
 # Peers the moving-sprites benchmark compares against: never linked into the
-# engine, the game or the tests.
-BENCH_PACKAGES=(libsdl2-dev love)
+# engine, the game or the tests (its SDL2 peer uses the main list's SDL2).
+BENCH_PACKAGES=(love)
 if [ "${1:-}" = "--bench" ]; then
   PACKAGES+=("${BENCH_PACKAGES[@]}")
 fi

@@ -13,6 +13,7 @@
 
 #include "platform/GLContextAttrs.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,9 +21,14 @@
 
 namespace e2d {
 
+// Phases of a finger's contact with the surface.
+enum class SurfaceTouchPhase { BEGAN, MOVED, ENDED, CANCELLED };
+
 // Receives what the user does in a window, in surface pixels with the origin
 // at the top left. Headless surfaces never call it; tests inject through
 // GLView's touch operations and GLViewImpl's key and text entries instead.
+// The entries with a body are optional: a surface without fingers, an input
+// method or a resizable frame buffer never calls them.
 class GLSurfaceInput {
 public:
     virtual ~GLSurfaceInput() = default;
@@ -34,6 +40,23 @@ public:
     virtual void onCharacter(std::uint32_t codePoint) = 0;
     // A key went down (pressed, or repeated) or up; keyCode is the engine's key code.
     virtual void onKey(int keyCode, bool pressed) = 0;
+    // Fingers of one phase, each with its own id (stable from its BEGAN to
+    // its ENDED or CANCELLED); forces are 0 where the device gives none. A
+    // contact is reported either as a finger or as the mouse, never both.
+    virtual void onTouches(SurfaceTouchPhase /*phase*/, int /*count*/, const intptr_t /*ids*/[], const float /*xs*/[],
+                           const float /*ys*/[], const float /*forces*/[], const float /*maxForces*/[])
+    {
+    }
+    // Committed text (UTF-8) from the keyboard or an input method; only
+    // while text input is on. A surface calls this or onCharacter, not both.
+    virtual void onTextInput(const std::string& /*utf8*/) {}
+    // The input method's uncommitted (marked) text, replacing the previous
+    // one; empty when the composition ended. `cursor` and `selectionLength`
+    // count characters (code points) into it.
+    virtual void onTextEditing(const std::string& /*marked*/, int /*cursor*/, int /*selectionLength*/) {}
+    // The frame buffer is now width x height pixels with `contentScale`
+    // pixels per window point.
+    virtual void onSurfaceResized(int /*width*/, int /*height*/, float /*contentScale*/) {}
 };
 
 class GLSurface {
@@ -55,6 +78,10 @@ public:
     // Size of the default frame buffer in pixels.
     virtual int getWidth() const = 0;
     virtual int getHeight() const = 0;
+    // Frame-buffer pixels per window point (2 on a HiDPI window); headless: 1.
+    virtual float getContentScale() const { return 1.0f; }
+    // Samples per pixel of the default frame buffer (0: not multisampled).
+    virtual int getSamples() const { return 0; }
 
     virtual bool makeCurrent() = 0;
     virtual bool isCurrent() const = 0;
@@ -76,6 +103,9 @@ public:
     virtual void setInputSink(GLSurfaceInput* sink) = 0;
     // Turns delivery of typed characters on or off.
     virtual void setTextInputEnabled(bool enabled) = 0;
+    // Where the caret is (surface pixels, top-left origin), so an input
+    // method can put its candidate window next to it. Optional.
+    virtual void setTextInputRect(int /*x*/, int /*y*/, int /*width*/, int /*height*/) {}
 
     // The default frame buffer as RGBA8, rows top to bottom. Call it before
     // swapBuffers: a window's back buffer is undefined after the swap.

@@ -128,21 +128,26 @@ TEST(DemoRunTest, WindowUnderAVirtualServerShowsTheHeadlessFrame)
     std::string headless = dir + "headless.png";
     std::string window = dir + "window.png";
     ASSERT_EQ(demoRun({E2D_CLIENT_PATH, "--res", E2D_RES_DIR, "--frames", "3", "--screenshot", headless}), 0);
-    // The X and Mesa client libraries keep allocations for the life of the
-    // process that the leak checker cannot attribute; memory errors are
-    // still caught.
-    ASSERT_EQ(demoRun({"xvfb-run", "-a", "-s", "-screen 0 640x480x24", E2D_CLIENT_PATH, "--res", E2D_RES_DIR,
-                       "--frames", "3", "--window", "--screenshot", window},
-                      {"ASAN_OPTIONS=detect_leaks=0"}),
-              0);
-    PngPixels a, b;
+    PngPixels a;
     ASSERT_TRUE(demoReadPng(headless, a));
-    ASSERT_TRUE(demoReadPng(window, b));
-    EXPECT_EQ(a.width, b.width);
-    EXPECT_EQ(a.height, b.height);
-    EXPECT_TRUE(a.rgba == b.rgba);
+    // Both window backends of the port.
+    for (const char* backend : {"sdl", "glfw"}) {
+        SCOPED_TRACE(backend);
+        // The X and Mesa client libraries keep allocations for the life of the
+        // process that the leak checker cannot attribute; memory errors are
+        // still caught.
+        ASSERT_EQ(demoRun({"xvfb-run", "-a", "-s", "-screen 0 640x480x24", E2D_CLIENT_PATH, "--res", E2D_RES_DIR,
+                           "--frames", "3", "--window", "--screenshot", window},
+                          {"ASAN_OPTIONS=detect_leaks=0", std::string("E2D_WINDOW_BACKEND=") + backend}),
+                  0);
+        PngPixels b;
+        ASSERT_TRUE(demoReadPng(window, b));
+        EXPECT_EQ(a.width, b.width);
+        EXPECT_EQ(a.height, b.height);
+        EXPECT_TRUE(a.rgba == b.rgba);
+        std::remove(window.c_str());
+    }
     std::remove(headless.c_str());
-    std::remove(window.c_str());
     rmdir(dir.c_str());
 }
 

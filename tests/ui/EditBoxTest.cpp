@@ -543,5 +543,52 @@ TEST_F(EditBoxTest, MultiLinePlaceholderFadesOnTheClockWhileAFieldsSwitchesAtOnc
     }
 }
 
+TEST_F(EditBoxTest, InputMethodTextShowsAtTheCaretUntilCommittedOrDropped)
+{
+    EditBox* box = makeBox(Vec2(10, 150));
+    box->setInputMode(EditBox::InputMode::ONE_LINE_TEXT);
+    tap(20, 160);
+    ASSERT_TRUE(box->isEditing());
+    type("ab");
+    pressKey(EventKeyboard::KeyCode::KEY_LEFT_ARROW);
+    delegate.log.clear();
+    TextInputViewLinux* native = nativeOf(box);
+    const std::string ni = "\xE4\xBD\xA0";
+
+    // Uncommitted text stands at the caret and is reported to nobody.
+    view->onTextEditing("ni", 1, 1);
+    EXPECT_EQ(native->getMarkedText(), "ni");
+    EXPECT_EQ(native->getMarkedCursor(), 1);
+    EXPECT_EQ(native->getMarkedSelectionLength(), 1);
+    EXPECT_EQ(native->displayedText(), "anib");
+    EXPECT_STREQ(box->getText(), "ab");
+    EXPECT_TRUE(delegate.log.empty());
+    // A frame paints it (underlined) without touching the text.
+    runFrames(1);
+    EXPECT_STREQ(box->getText(), "ab");
+
+    // Committed: the marked text goes, the committed one goes in once.
+    view->onTextInput(ni);
+    EXPECT_TRUE(native->getMarkedText().empty());
+    EXPECT_EQ(native->getText(), "a" + ni + "b");
+    EXPECT_EQ(delegate.log, (std::vector<std::string>{"changed:a" + ni + "b"}));
+
+    // Dropped (the input method cancelled): nothing changes.
+    view->onTextEditing("x", 1, 0);
+    view->onTextEditing("", 0, 0);
+    EXPECT_EQ(native->displayedText(), "a" + ni + "b");
+    EXPECT_EQ(delegate.log.size(), 1u);
+
+    // Still standing when editing ends: committed first.
+    view->onTextEditing("z", 1, 0);
+    native->closeKeyboard();
+    EXPECT_FALSE(box->isEditing());
+    EXPECT_EQ(std::string(box->getText()), "a" + ni + "zb");
+    EXPECT_TRUE(view->getMarkedText().empty());
+    // With the keyboard closed, composition reaches nobody.
+    view->onTextEditing("q", 1, 0);
+    EXPECT_TRUE(native->getMarkedText().empty());
+}
+
 } // namespace
 } // namespace e2d

@@ -10,6 +10,7 @@
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 
+#include <algorithm>
 #include <new>
 
 namespace e2d {
@@ -126,6 +127,7 @@ void TextFieldTTF::didAttachWithIME()
 
 void TextFieldTTF::didDetachWithIME()
 {
+    _markedText.clear();
     if (!_isAttachWithIME)
         return;
     _isAttachWithIME = false;
@@ -136,6 +138,7 @@ void TextFieldTTF::didDetachWithIME()
 
 void TextFieldTTF::insertText(const char* text, std::size_t len)
 {
+    _markedText.clear();
     if (!text || len == 0)
         return;
     std::string inserted(text, len);
@@ -173,8 +176,19 @@ void TextFieldTTF::insertText(const char* text, std::size_t len)
     detachWithIME();
 }
 
+void TextFieldTTF::setMarkedText(const std::string& text, int cursor, int)
+{
+    if (!_isAttachWithIME)
+        return;
+    _markedText = text;
+    const auto characters = static_cast<int>(countUTF8LeadBytes(text.data(), text.size()));
+    _markedCursor = std::clamp(cursor, 0, characters);
+    redraw();
+}
+
 void TextFieldTTF::deleteBackward()
 {
+    _markedText.clear();
     if (_inputText.empty())
         return;
     std::size_t lastStart = _inputText.size() - 1;
@@ -278,8 +292,20 @@ void TextFieldTTF::setString(const std::string& text)
         Label::removeAllChildrenWithCleanup(false);
     }
 
-    if (!_inputText.empty() || (_cursorEnabled && _isAttachWithIME)) {
-        makeStringSupportCursor(displayText);
+    // An input method's uncommitted text stands at the cursor (at the end
+    // without one), the cursor mark at the input method's cursor in it.
+    const bool marked = !_markedText.empty() && _isAttachWithIME && !_secureTextEntry;
+    if (!_inputText.empty() || marked || (_cursorEnabled && _isAttachWithIME)) {
+        if (marked) {
+            const std::size_t at = _cursorEnabled ? std::min(_cursorPosition, count) : count;
+            displayText.insert(utf8ByteOffsetOfCharacter(displayText.data(), displayText.size(), at), _markedText);
+            const std::size_t kept = _cursorPosition;
+            _cursorPosition = at + static_cast<std::size_t>(_markedCursor);
+            makeStringSupportCursor(displayText);
+            _cursorPosition = kept;
+        } else {
+            makeStringSupportCursor(displayText);
+        }
         Label::setTextColor(_colorText);
         Label::setString(displayText);
     } else {

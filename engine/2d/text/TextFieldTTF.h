@@ -91,6 +91,10 @@ public:
     void didDetachWithIME() override;
     void insertText(const char* text, std::size_t len) override;
     void deleteBackward() override;
+    // An input method's uncommitted text: shown at the cursor (not masked
+    // text only), never part of the input text; typing or deleting drops it.
+    void setMarkedText(const std::string& text, int cursor, int selectionLength) override;
+    const std::string& getMarkedText() const { return _markedText; }
     const std::string& getContentText() override { return _inputText; }
     // Editing keys, only with the cursor enabled: escape detaches, home and
     // end, left and right move the cursor, delete removes the character
@@ -136,6 +140,8 @@ protected:
     TextFieldDelegate* _delegate = nullptr;
     std::size_t _charCount = 0;
     std::string _inputText;
+    std::string _markedText;
+    int _markedCursor = 0;
     std::string _placeHolder;
     Color4B _colorSpaceHolder{127, 127, 127, 255};
     Color4B _colorText{255, 255, 255, 255};

@@ -40,6 +40,10 @@ protected:
     // UTF-8 bytes and their byte length.
     virtual void insertText(const char* /*text*/, std::size_t /*len*/) {}
     virtual void deleteBackward() {}
+    // Uncommitted input-method text shown at the caret until it is committed
+    // (as inserted text) or dropped (empty text); it is not part of the
+    // content. Cursor and selection count characters into it.
+    virtual void setMarkedText(const std::string& /*text*/, int /*cursor*/, int /*selectionLength*/) {}
     virtual void controlKey(EventKeyboard::KeyCode /*keyCode*/) {}
     virtual const std::string& getContentText();
 

@@ -74,6 +74,12 @@ void IMEDispatcher::dispatchInsertText(const char* text, std::size_t len)
         _delegateWithIme->insertText(text, len);
 }
 
+void IMEDispatcher::dispatchMarkedText(const std::string& text, int cursor, int selectionLength)
+{
+    if (_delegateWithIme)
+        _delegateWithIme->setMarkedText(text, cursor, selectionLength);
+}
+
 void IMEDispatcher::dispatchDeleteBackward()
 {
     if (_delegateWithIme)

@@ -21,6 +21,10 @@ public:
     // length or no attached delegate: nothing.
     void dispatchInsertText(const char* text, std::size_t len);
     void dispatchDeleteBackward();
+    // The input method's uncommitted text for the attached delegate (empty:
+    // the composition ended without committing); cursor and selection count
+    // characters into it.
+    void dispatchMarkedText(const std::string& text, int cursor, int selectionLength);
     const std::string& getContentText();
 
     void dispatchKeyboardWillShow(IMEKeyboardNotificationInfo& info);

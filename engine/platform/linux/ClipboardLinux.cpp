@@ -1,5 +1,6 @@
 #include "platform/Clipboard.h"
 
+#include "platform/linux/SdlWindowSurface.h"
 #include "platform/linux/WindowSurface.h"
 
 namespace e2d {
@@ -11,14 +12,14 @@ std::string s_clipboardText;
 
 void Clipboard::setText(const std::string& text)
 {
-    if (!WindowSurface::setClipboardText(text))
+    if (!SdlWindowSurface::setClipboardText(text) && !WindowSurface::setClipboardText(text))
         s_clipboardText = text;
 }
 
 std::string Clipboard::getText()
 {
     std::string text;
-    if (WindowSurface::getClipboardText(text))
+    if (SdlWindowSurface::getClipboardText(text) || WindowSurface::getClipboardText(text))
         return text;
     return s_clipboardText;
 }

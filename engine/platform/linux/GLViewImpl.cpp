@@ -8,6 +8,7 @@
 #include "platform/PlatformDirectorSeam.h"
 #include "platform/linux/NativeOverlay.h"
 
+#include <algorithm>
 #include <malloc.h>
 
 namespace e2d {
@@ -65,6 +66,7 @@ GLViewImpl::GLViewImpl(std::unique_ptr<GLSurface> surface) : _surface(std::move(
     keepFreedHeapForFrames();
     if (_surface) {
         _surface->setInputSink(this);
+        _contentScale = _surface->getContentScale() > 0.0f ? _surface->getContentScale() : 1.0f;
         setFrameSize(static_cast<float>(_surface->getWidth()), static_cast<float>(_surface->getHeight()));
     }
 }
@@ -155,6 +157,8 @@ void GLViewImpl::swapBuffers()
 void GLViewImpl::setIMEKeyboardState(bool open)
 {
     _imeOpen = open;
+    if (!open)
+        _markedText.clear();
     if (_surface)
         _surface->setTextInputEnabled(open);
     if (open)
@@ -235,6 +239,64 @@ void GLViewImpl::onCharacter(std::uint32_t codePoint)
     std::string text = glviewimplUtf8(codePoint);
     if (!text.empty())
         IMEDispatcher::sharedDispatcher()->dispatchInsertText(text.data(), text.size());
+}
+
+void GLViewImpl::onTouches(SurfaceTouchPhase phase, int count, const intptr_t ids[], const float xs[], const float ys[],
+                           const float forces[], const float maxForces[])
+{
+    count = std::clamp(count, 0, kMaxTouchesPerCall);
+    intptr_t fingers[kMaxTouchesPerCall];
+    float fx[kMaxTouchesPerCall], fy[kMaxTouchesPerCall], ff[kMaxTouchesPerCall], fm[kMaxTouchesPerCall];
+    for (int i = 0; i < count; ++i) {
+        fingers[i] = kFingerIdBase + ids[i];
+        fx[i] = xs[i];
+        fy[i] = ys[i];
+        ff[i] = forces ? forces[i] : 0.0f;
+        fm[i] = maxForces ? maxForces[i] : 0.0f;
+    }
+    switch (phase) {
+    case SurfaceTouchPhase::BEGAN:
+        dispatchTouchesBegan(count, fingers, fx, fy);
+        break;
+    case SurfaceTouchPhase::MOVED:
+        dispatchTouchesMoved(count, fingers, fx, fy, ff, fm);
+        break;
+    case SurfaceTouchPhase::ENDED:
+        dispatchTouchesEnded(count, fingers, fx, fy);
+        break;
+    case SurfaceTouchPhase::CANCELLED:
+        dispatchTouchesCancelled(count, fingers, fx, fy);
+        break;
+    }
+}
+
+void GLViewImpl::onTextInput(const std::string& utf8)
+{
+    if (!_imeOpen)
+        return;
+    if (!_markedText.empty()) {
+        _markedText.clear();
+        IMEDispatcher::sharedDispatcher()->dispatchMarkedText(std::string(), 0, 0);
+    }
+    IMEDispatcher::sharedDispatcher()->dispatchInsertText(utf8.data(), utf8.size());
+}
+
+void GLViewImpl::onTextEditing(const std::string& marked, int cursor, int selectionLength)
+{
+    if (!_imeOpen)
+        return;
+    _markedText = marked;
+    IMEDispatcher::sharedDispatcher()->dispatchMarkedText(marked, cursor, selectionLength);
+}
+
+void GLViewImpl::onSurfaceResized(int width, int height, float contentScale)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    _contentScale = contentScale > 0.0f ? contentScale : 1.0f;
+    setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    if (_resolutionPolicy != ResolutionPolicy::UNSET)
+        setDesignResolutionSize(_designResolutionSize.width, _designResolutionSize.height, _resolutionPolicy);
 }
 
 void GLViewImpl::onKey(int keyCode, bool pressed)

@@ -1,8 +1,12 @@
 #pragma once
 // The GL view of this platform: a GLView over one GLSurface (a headless EGL
-// pbuffer, or a GLFW window when a display exists and one is asked for).
-// In a window the left mouse button acts as one finger; typed characters and
-// keys reach the text-input dispatcher while the keyboard state is open.
+// pbuffer, or a window when a display exists and one is asked for).
+// In a window the left mouse button acts as one finger and each of the
+// window's fingers as its own touch (ids kept apart from the mouse's);
+// typed characters, committed and uncommitted input-method text and keys
+// reach the text-input dispatcher while the keyboard state is open. The
+// frame size is the surface's frame buffer in pixels and follows its
+// changes; the content scale is the surface's pixels per window point.
 // Opening and closing that state posts the keyboard notifications of an
 // on-screen keyboard this platform does not have (see KeyboardStandIn).
 // The port's native views (NativeOverlay) are painted over each frame just
@@ -43,6 +47,10 @@ public:
     bool makeContextCurrent() override;
     bool hasDisplayRefresh() const override;
     void setSwapInterval(int refreshes) override;
+    // The surface's pixels per window point (2 on a HiDPI window).
+    float getContentScaleFactor() const override { return _contentScale; }
+    bool isRetinaDisplay() const override { return _contentScale == 2.0f; }
+    int getRetinaFactor() const override { return _contentScale >= 2.0f ? 2 : 1; }
 
     GLSurface* getSurface() const { return _surface.get(); }
     bool isIMEKeyboardOpen() const { return _imeOpen; }
@@ -69,6 +77,22 @@ public:
     // backward and enter inserts "\n" through IMEDispatcher, and other keys
     // are offered to the native views first (a text control moves its caret).
     void onKey(int keyCode, bool pressed) override;
+    // Fingers: at most kMaxTouchesPerCall of a call reach the touch table,
+    // with their force on moves. Finger ids are offset by kFingerIdBase.
+    void onTouches(SurfaceTouchPhase phase, int count, const intptr_t ids[], const float xs[], const float ys[],
+                   const float forces[], const float maxForces[]) override;
+    // Committed text: drops the uncommitted text, then inserts through
+    // IMEDispatcher; only while the keyboard state is open.
+    void onTextInput(const std::string& utf8) override;
+    // Uncommitted text to IMEDispatcher's marked text; only while the
+    // keyboard state is open (closing it drops what is left).
+    void onTextEditing(const std::string& marked, int cursor, int selectionLength) override;
+    // New frame size and content scale; a design resolution already set is applied again.
+    void onSurfaceResized(int width, int height, float contentScale) override;
+    const std::string& getMarkedText() const { return _markedText; }
+
+    static constexpr int kMaxTouchesPerCall = 10;
+    static constexpr intptr_t kFingerIdBase = intptr_t(1) << 20;
 
 private:
     explicit GLViewImpl(std::unique_ptr<GLSurface> surface);
@@ -79,6 +103,8 @@ private:
     std::unique_ptr<NativeViewPainter> _painter;
     bool _imeOpen = false;
     bool _mouseDown = false;
+    float _contentScale = 1.0f;
+    std::string _markedText;
 };
 
 } // namespace e2d

@@ -289,6 +289,7 @@ void TextInputViewLinux::setTextHorizontalAlignment(int alignment)
 
 void TextInputViewLinux::setText(const std::string& text)
 {
+    _marked.clear();
     _control.text = text;
     _caret = _control.text.size();
     if (_control.multiLine && !_control.placeholder.empty())
@@ -418,6 +419,13 @@ void TextInputViewLinux::closeKeyboard()
 
 void TextInputViewLinux::resignFirstResponder()
 {
+    // Uncommitted text still standing when editing ends is committed.
+    if (_editState && !_marked.empty()) {
+        std::string marked;
+        marked.swap(_marked);
+        replaceRange(_caret, _caret, marked);
+    }
+    _marked.clear();
     detachWithIME();
     if (GLViewImpl* view = glView())
         if (!IMEDispatcher::sharedDispatcher()->isAnyDelegateAttachedWithIME())
@@ -546,6 +554,7 @@ void TextInputViewLinux::insertText(const char* text, std::size_t len)
 {
     if (!_editState || !text)
         return;
+    _marked.clear();
     std::string typed(text, len);
     std::size_t lineFeed = _control.multiLine ? std::string::npos : typed.find('\n');
     std::string inserted = typed.substr(0, lineFeed);
@@ -558,8 +567,29 @@ void TextInputViewLinux::insertText(const char* text, std::size_t len)
     resignFirstResponder();
 }
 
+void TextInputViewLinux::setMarkedText(const std::string& text, int cursor, int selectionLength)
+{
+    if (!_editState)
+        return;
+    _marked = text;
+    const int characters = textinputCharacterCount(text, 0, text.size());
+    _markedCursor = std::clamp(cursor, 0, characters);
+    _markedSelection = std::clamp(selectionLength, 0, characters - _markedCursor);
+    if (_control.multiLine && !_control.placeholder.empty())
+        fadePlaceholderTo(composedText().empty() ? 1.0f : 0.0f);
+}
+
+std::string TextInputViewLinux::composedText() const
+{
+    std::string composed = _control.text;
+    if (!_marked.empty())
+        composed.insert(std::min(_caret, composed.size()), _marked);
+    return composed;
+}
+
 void TextInputViewLinux::deleteBackward()
 {
+    _marked.clear();
     if (!_editState || _caret == 0)
         return;
     replaceRange(textinputPreviousBoundary(_control.text, _caret), _caret, "");
@@ -638,15 +668,16 @@ void TextInputViewLinux::moveCaret(int keyCode)
 
 std::string TextInputViewLinux::displayedText() const
 {
-    if (_control.text.empty())
+    const std::string composed = composedText();
+    if (composed.empty())
         return _control.placeholder;
     if (!_control.secureTextEntry)
-        return _control.text;
+        return composed;
     std::string bullets;
-    for (std::size_t pos = 0; pos < _control.text.size();) {
+    for (std::size_t pos = 0; pos < composed.size();) {
         std::size_t bytes = 0;
         int units = 0;
-        textinputNextCharacter(_control.text, pos, bytes, units);
+        textinputNextCharacter(composed, pos, bytes, units);
         bullets += "\xE2\x80\xA2"; // U+2022
         pos += bytes;
     }
@@ -694,54 +725,89 @@ void TextInputViewLinux::paint(NativeViewPainter& painter, const GLView& view)
 
     // The placeholder lies behind the text: a multi-line view's fades, a
     // field's shows while the text is empty.
-    float placeholder = _control.multiLine ? placeholderAlpha() : (_control.text.empty() ? 1.0f : 0.0f);
+    const bool empty = _control.text.empty() && _marked.empty();
+    float placeholder = _control.multiLine ? placeholderAlpha() : (empty ? 1.0f : 0.0f);
     if (!_control.placeholder.empty() && placeholder > 0.0f)
         paintText(_control.placeholder, _control.placeholderFontName, _control.placeholderFontSize,
                   _control.placeholderColor, placeholder);
-    if (!_control.text.empty())
+    if (!empty)
         paintText(displayedText(), _control.fontName, _control.fontSize, _control.textColor, 1.0f);
     if (_editState)
         paintCaret(painter, Rect(pixels.origin.x + inset, pixels.origin.y + inset, width, height), scale,
                    static_cast<int>(static_cast<float>(_control.fontSize) * scale));
 }
 
-void TextInputViewLinux::paintCaret(NativeViewPainter& painter, const Rect& inner, float scale, int fontPixels)
+float TextInputViewLinux::boundaryX(const std::u32string& shown, std::size_t index, const Rect& inner,
+                                    int fontPixels) const
 {
-    if (fontPixels <= 0)
-        return;
-    // Bullets stand one for one for the characters of a secure text.
-    std::u32string shown = textinputToUtf32(_control.text.empty() ? std::string() : displayedText());
-    auto caret = static_cast<std::size_t>(getCaretCharacterIndex());
-    caret = std::min(caret, shown.size());
-    std::size_t lineStart = caret == 0 ? std::u32string::npos : shown.rfind(U'\n', caret - 1);
+    index = std::min(index, shown.size());
+    std::size_t lineStart = index == 0 ? std::u32string::npos : shown.rfind(U'\n', index - 1);
     lineStart = lineStart == std::u32string::npos ? 0 : lineStart + 1;
-    std::size_t lineEnd = shown.find(U'\n', caret);
+    std::size_t lineEnd = shown.find(U'\n', index);
     lineEnd = lineEnd == std::u32string::npos ? shown.size() : lineEnd;
-    auto lineIndex = static_cast<float>(std::count(shown.begin(), shown.begin() + static_cast<long>(caret), U'\n'));
-
     const std::string& fontName = _control.fontName;
-    float lineHeight =
-        DeviceTextRenderer::measure(U"X", fontName, fontPixels, DeviceTextRenderer::kUnconstrained).height;
-    if (!(lineHeight > 0.0f))
-        lineHeight = static_cast<float>(fontPixels);
     float lineWidth = DeviceTextRenderer::measure(shown.substr(lineStart, lineEnd - lineStart), fontName, fontPixels,
                                                   DeviceTextRenderer::kUnconstrained)
                           .width;
-    float x = inner.origin.x + textinputAdvanceWidth(shown.substr(lineStart, caret - lineStart), fontName, fontPixels);
+    float x = inner.origin.x + textinputAdvanceWidth(shown.substr(lineStart, index - lineStart), fontName, fontPixels);
     if (_control.alignment == 1)
         x += std::floor((inner.size.width - lineWidth) / 2.0f);
     else if (_control.alignment == 2)
         x += inner.size.width - lineWidth;
+    return x;
+}
+
+void TextInputViewLinux::paintCaret(NativeViewPainter& painter, const Rect& inner, float scale, int fontPixels)
+{
+    if (fontPixels <= 0)
+        return;
+    // Bullets stand one for one for the characters of a secure text; the
+    // marked text stands at the caret, which goes to the input method's cursor.
+    std::u32string shown = textinputToUtf32(composedText().empty() ? std::string() : displayedText());
+    const auto textCaret = static_cast<std::size_t>(getCaretCharacterIndex());
+    const auto markedLength = textinputToUtf32(_marked).size();
+    auto caret = std::min(textCaret + (_marked.empty() ? 0 : static_cast<std::size_t>(_markedCursor)), shown.size());
+    auto lineIndex = static_cast<float>(std::count(shown.begin(), shown.begin() + static_cast<long>(caret), U'\n'));
+
+    float lineHeight =
+        DeviceTextRenderer::measure(U"X", _control.fontName, fontPixels, DeviceTextRenderer::kUnconstrained).height;
+    if (!(lineHeight > 0.0f))
+        lineHeight = static_cast<float>(fontPixels);
+    float x = boundaryX(shown, caret, inner, fontPixels);
     float top = inner.origin.y + inner.size.height;
     top -= _control.multiLine ? lineIndex * lineHeight : std::floor((inner.size.height - lineHeight) / 2.0f);
     Rect bar(x, top - lineHeight, std::max(1.0f, std::floor(scale)), lineHeight);
-    // Only the part inside the text area shows.
-    float left = std::max(bar.origin.x, inner.origin.x);
-    float right = std::min(bar.origin.x + bar.size.width, inner.origin.x + inner.size.width);
-    float bottom = std::max(bar.origin.y, inner.origin.y);
-    float upper = std::min(bar.origin.y + bar.size.height, inner.origin.y + inner.size.height);
-    if (right > left && upper > bottom)
-        painter.fillRect(Rect(left, bottom, right - left, upper - bottom), _control.textColor);
+    auto fillInside = [&](const Rect& r) {
+        // Only the part inside the text area shows.
+        float left = std::max(r.origin.x, inner.origin.x);
+        float right = std::min(r.origin.x + r.size.width, inner.origin.x + inner.size.width);
+        float bottom = std::max(r.origin.y, inner.origin.y);
+        float upper = std::min(r.origin.y + r.size.height, inner.origin.y + inner.size.height);
+        if (right > left && upper > bottom)
+            painter.fillRect(Rect(left, bottom, right - left, upper - bottom), _control.textColor);
+    };
+    fillInside(bar);
+    // The marked text is underlined, its selection thicker.
+    if (markedLength > 0) {
+        const float thin = std::max(1.0f, std::floor(scale));
+        const float start = boundaryX(shown, textCaret, inner, fontPixels);
+        const float end = boundaryX(shown, textCaret + markedLength, inner, fontPixels);
+        fillInside(Rect(start, bar.origin.y, std::max(end - start, thin), thin));
+        if (_markedSelection > 0) {
+            const float from = boundaryX(shown, textCaret + static_cast<std::size_t>(_markedCursor), inner, fontPixels);
+            const float to = boundaryX(shown, textCaret + static_cast<std::size_t>(_markedCursor + _markedSelection),
+                                       inner, fontPixels);
+            fillInside(Rect(from, bar.origin.y, std::max(to - from, thin), 2.0f * thin));
+        }
+    }
+    // The input method's candidate window follows the caret (top-left origin).
+    if (GLViewImpl* view = glView())
+        if (GLSurface* surface = view->getSurface())
+            surface->setTextInputRect(static_cast<int>(std::lround(bar.origin.x)),
+                                      static_cast<int>(std::lround(static_cast<float>(surface->getHeight()) -
+                                                                   bar.origin.y - bar.size.height)),
+                                      static_cast<int>(std::lround(bar.size.width)),
+                                      static_cast<int>(std::lround(bar.size.height)));
 }
 
 } // namespace e2d

@@ -29,8 +29,16 @@
 // placeholder in (empty text) or out over kPlaceholderFadeSeconds with an
 // ease-in-out curve from wherever it is; the first paint after the control
 // is made or shown puts an empty view's placeholder up at once. A single-line field shows its placeholder exactly while
-// the text is empty. Fades run on the view's clock (setClock). Input-method
-// composition (uncommitted text) has no source here. Main thread only.
+// the text is empty. Fades run on the view's clock (setClock).
+//
+// Input-method composition: uncommitted (marked) text from IMEDispatcher is
+// shown at the caret, underlined, with the caret at the input method's
+// cursor and its selection underlined thicker, and the candidate window is
+// told where the caret is (GLSurface::setTextInputRect). Marked text is not
+// part of the text: no change report and no cut while it stands. The input
+// method commits it (as inserted text) or drops it (empty marked text); when
+// editing ends with marked text still there, it is committed first. Main
+// thread only.
 
 #include "base/events/IMEDelegate.h"
 #include "platform/NativeTextInputView.h"
@@ -120,6 +128,13 @@ public:
     // What the view paints: the text (bullets when secure) or, when the
     // text is empty, the placeholder.
     std::string displayedText() const;
+    // The input method's uncommitted text (empty when none) and its cursor
+    // and selection in characters.
+    const std::string& getMarkedText() const { return _marked; }
+    int getMarkedCursor() const { return _markedCursor; }
+    int getMarkedSelectionLength() const { return _markedSelection; }
+    // The text with the marked text standing at the caret.
+    std::string composedText() const;
     // The caret as a byte offset into the text (always between characters).
     std::size_t getCaretPosition() const { return _caret; }
     // The caret's position in characters (code points, a stray byte counting one).
@@ -140,6 +155,7 @@ protected:
     void didDetachWithIME() override;
     void insertText(const char* text, std::size_t len) override;
     void deleteBackward() override;
+    void setMarkedText(const std::string& text, int cursor, int selectionLength) override;
     const std::string& getContentText() override { return _control.text; }
 
     // --- NativeOverlay -----------------------------------------------------------------
@@ -162,6 +178,8 @@ private:
     void fadePlaceholderTo(float target);
     // The caret bar inside `inner` (the text area in surface pixels).
     void paintCaret(NativeViewPainter& painter, const Rect& inner, float scale, int fontPixels);
+    // The x of the character boundary `index` of `shown` on its line (surface pixels).
+    float boundaryX(const std::u32string& shown, std::size_t index, const Rect& inner, int fontPixels) const;
     static GLViewImpl* glView();
 
     NativeTextInputPartner* _partner;
@@ -177,6 +195,9 @@ private:
     double _fadeStart = 0.0;
     // Set when the control is made or shown: the next paint is its first draw.
     bool _needsDisplay = true;
+    std::string _marked;
+    int _markedCursor = 0;
+    int _markedSelection = 0;
 };
 
 } // namespace e2d

@@ -1,5 +1,7 @@
 #include "platform/linux/WindowSurface.h"
 
+#include "platform/linux/SdlWindowSurface.h"
+
 #include "base/GLCalls.h"
 #include "base/Log.h"
 #include "base/events/EventKeyboard.h"
@@ -44,6 +46,8 @@ bool GLSurface::isDisplayAvailable()
 {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (SdlWindowSurface::isChosenBackend() && SdlWindowSurface::isOffscreenDriver())
+        return true;
     return (x && *x) || (wayland && *wayland);
 }
 
@@ -54,6 +58,12 @@ std::unique_ptr<GLSurface> GLSurface::createWindow(const std::string& title, int
         if (error)
             *error = "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
         return nullptr;
+    }
+    if (SdlWindowSurface::isChosenBackend()) {
+        auto surface = std::make_unique<SdlWindowSurface>();
+        if (!surface->create(title, width, height, attrs, error))
+            return nullptr;
+        return surface;
     }
     auto surface = std::make_unique<WindowSurface>();
     if (!surface->create(title, width, height, attrs, error))

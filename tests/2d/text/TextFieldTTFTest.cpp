@@ -335,6 +335,36 @@ TEST_F(TextFieldTTFTest, CursorMarkMovesWithEditingKeys)
     EXPECT_EQ(shown(f), "name") << "detached and empty: the placeholder again";
 }
 
+TEST_F(TextFieldTTFTest, InputMethodTextShowsAtTheCursorUntilCommittedOrDropped)
+{
+    TextFieldTTF* f = field();
+    scene->addChild(f);
+    f->setCursorEnabled(true);
+    ASSERT_TRUE(f->attachWithIME());
+    type(U"ad");
+    f->controlKey(Key::KEY_LEFT_ARROW);
+    ASSERT_EQ(shown(f), "a\b|d");
+
+    // Uncommitted: shown at the cursor, the cursor mark at the input method's.
+    view->onTextEditing("bc", 1, 0);
+    EXPECT_EQ(shown(f), "ab\b|cd");
+    EXPECT_EQ(f->getString(), "ad");
+    EXPECT_EQ(f->getMarkedText(), "bc");
+    // Dropped: back to the text alone.
+    view->onTextEditing("", 0, 0);
+    EXPECT_EQ(shown(f), "a\b|d");
+    // Committed: the committed text goes in once, the marked text goes.
+    view->onTextEditing("x", 1, 0);
+    view->onTextInput("bc");
+    EXPECT_EQ(f->getString(), "abcd");
+    EXPECT_TRUE(f->getMarkedText().empty());
+    // Detaching drops what stands.
+    view->onTextEditing("y", 1, 0);
+    f->detachWithIME();
+    EXPECT_TRUE(f->getMarkedText().empty());
+    EXPECT_EQ(shown(f), "abcd");
+}
+
 TEST_F(TextFieldTTFTest, CursorBlinksOnceASecond)
 {
     TextFieldTTF* f = field();

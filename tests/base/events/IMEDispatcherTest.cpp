@@ -30,6 +30,10 @@ protected:
         _log->push_back(_name + " text " + std::string(text, len));
     }
     void deleteBackward() override { _log->push_back(_name + " delete"); }
+    void setMarkedText(const std::string& text, int cursor, int selection) override
+    {
+        _log->push_back(_name + " marked " + text + " " + std::to_string(cursor) + "+" + std::to_string(selection));
+    }
     void keyboardWillShow(IMEKeyboardNotificationInfo& info) override
     {
         _log->push_back(_name + " will show " + std::to_string(int(info.duration * 10)));
@@ -71,7 +75,10 @@ TEST(IMEDispatcher, AttachDetachAndText)
     ime->dispatchInsertText("ignored", 0);
     ime->dispatchInsertText(nullptr, 3);
     ime->dispatchDeleteBackward();
-    EXPECT_EQ(log, (std::vector<std::string>{"a attached", "a detached", "b attached", "b text hi", "b delete"}));
+    ime->dispatchMarkedText("ka", 1, 1);
+    ime->dispatchMarkedText("", 0, 0); // dropped: still told
+    EXPECT_EQ(log, (std::vector<std::string>{"a attached", "a detached", "b attached", "b text hi", "b delete",
+                                             "b marked ka 1+1", "b marked  0+0"}));
     log.clear();
 
     IMEKeyboardNotificationInfo info{Rect(), Rect(), 0.5f};
@@ -89,5 +96,6 @@ TEST(IMEDispatcher, DestroyingTheAttachedDelegateLeavesNoneAttached)
     }
     EXPECT_FALSE(ime->isAnyDelegateAttachedWithIME());
     ime->dispatchInsertText("lost", 4);
+    ime->dispatchMarkedText("lost", 0, 0);
     EXPECT_EQ(log, (std::vector<std::string>{"gone attached"}));
 }

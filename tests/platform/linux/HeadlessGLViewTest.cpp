@@ -1,3 +1,4 @@
+#include "EdgeDrawing.h"
 #include "support/GLTestContext.h"
 
 #include "base/AutoreleasePool.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace e2d {
@@ -35,6 +37,33 @@ TEST(HeadlessGLViewTest, DrawsIntoItsOwnPbufferAndReadsItBack)
     PoolManager::getInstance()->getCurrentPool()->clear();
     // Other tests of this program draw on the shared context.
     test::GLTestContext::get();
+}
+
+TEST(HeadlessGLViewTest, MultisamplingCountBlendsEdgePixelsOfTheHeadlessSurface)
+{
+    E2D_REQUIRE_GL();
+    struct Case {
+        int samples;
+        bool blended;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, false}, Case{4, true}}) {
+        GLContextAttrs attrs{8, 8, 8, 8, 24, 8, c.samples};
+        std::string error;
+        std::unique_ptr<GLSurface> surface = GLSurface::createHeadless(64, 64, attrs, &error);
+        ASSERT_NE(surface, nullptr) << error;
+        EXPECT_EQ(surface->getSamples() > 1, c.blended) << c.samples;
+        ASSERT_TRUE(test::drawSlantedTriangle(64, 64));
+        int blended = test::blendedEdgePixels(surface->readPixels(), 64, 64);
+        if (c.blended)
+            EXPECT_GT(blended, 20) << c.samples;
+        else
+            EXPECT_EQ(blended, 0) << c.samples;
+        // A swap resolves too, and drawing goes on into the samples.
+        surface->swapBuffers();
+        EXPECT_EQ(test::blendedEdgePixels(surface->readPixels(), 64, 64), blended) << c.samples;
+    }
+    // Other tests of this program draw on the shared context.
+    test::GLTestContext::get()->makeCurrent();
 }
 
 // Sets an environment variable (or clears it, for null) for one scope.
