@@ -13,10 +13,10 @@
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
 #include "math/Mat4.h"
-#include "ui/HBox.h"
-#include "ui/LinearLayoutParameter.h"
-#include "ui/ListView.h"
-#include "ui/VBox.h"
+#include "ui/layout/HBox.h"
+#include "ui/layout/LinearLayoutParameter.h"
+#include "ui/layout/VBox.h"
+#include "ui/scrolling/ListView.h"
 
 #include <algorithm>
 #include <cmath>

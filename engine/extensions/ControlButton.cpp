@@ -5,7 +5,7 @@
 #include "2d/text/LabelProtocol.h"
 #include "base/events/Touch.h"
 #include "extensions/ControlSupport.h"
-#include "ui/Scale9Sprite.h"
+#include "ui/core/Scale9Sprite.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
 #include "utils/GameUtils.h"
 
-#include "ui/Widget.h"
+#include "ui/core/Widget.h"
 
 #include "2d/core/Node.h"
 #include "2d/core/Utils.h"
@@ -8,7 +8,7 @@
 #include "base/UTFConversion.h"
 #include "network/LocalStorage.h"
 #include "platform/CrashReporter.h"
-#include "ui/WebView.h"
+#include "ui/views/WebView.h"
 
 #include <cerrno>
 #include <climits>

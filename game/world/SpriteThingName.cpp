@@ -11,8 +11,8 @@
 #include "base/Scheduler.h"
 #include "connection/LuaObjectBridge.h"
 #include "connection/SvrerData.h"
-#include "ui/LoadingBar.h"
-#include "ui/Text.h"
+#include "ui/widgets/LoadingBar.h"
+#include "ui/widgets/Text.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 
 #include "2d/text/LabelProtocol.h"
 #include "extensions/ControlButton.h"
-#include "ui/Scale9Sprite.h"
+#include "ui/core/Scale9Sprite.h"
 
 namespace e2d {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "2d/sprites/Sprite.h"
 #include "renderer/GLProgramState.h"
-#include "ui/AbstractCheckButton.h"
+#include "ui/widgets/AbstractCheckButton.h"
 
 #include <limits>
 

@@ -11,8 +11,8 @@
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "base/PoolManager.h"
-#include "ui/Button.h"
-#include "ui/Scale9Sprite.h"
+#include "ui/core/Scale9Sprite.h"
+#include "ui/widgets/Button.h"
 
 #include <limits>
 

@@ -6,7 +6,7 @@
 
 #include "2d/sprites/Sprite.h"
 #include "base/ObjectFactory.h"
-#include "ui/CheckBox.h"
+#include "ui/widgets/CheckBox.h"
 
 namespace e2d {
 namespace {

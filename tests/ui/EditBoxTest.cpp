@@ -11,9 +11,9 @@
 #include "base/events/IMEDispatcher.h"
 #include "platform/linux/TextInputViewLinux.h"
 #include "support/RecordingScriptEngine.h"
-#include "ui/EditBox.h"
-#include "ui/EditBoxImplNative.h"
-#include "ui/Scale9Sprite.h"
+#include "ui/core/Scale9Sprite.h"
+#include "ui/textinput/EditBox.h"
+#include "ui/textinput/EditBoxImplNative.h"
 
 #include <algorithm>
 #include <cstring>

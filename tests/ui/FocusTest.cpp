@@ -6,8 +6,8 @@
 #include "base/events/EventDispatcher.h"
 #include "base/events/EventKeyboard.h"
 #include "base/events/EventListenerFocus.h"
-#include "ui/HBox.h"
-#include "ui/VBox.h"
+#include "ui/layout/HBox.h"
+#include "ui/layout/VBox.h"
 
 #include <map>
 

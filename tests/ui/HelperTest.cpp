@@ -2,7 +2,7 @@
 
 #include "ui/UIFixture.h"
 
-#include "ui/Helper.h"
+#include "ui/core/Helper.h"
 
 namespace e2d {
 namespace {

@@ -8,8 +8,8 @@
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "renderer/GLProgramState.h"
-#include "ui/ImageView.h"
-#include "ui/Scale9Sprite.h"
+#include "ui/core/Scale9Sprite.h"
+#include "ui/widgets/ImageView.h"
 
 namespace e2d {
 namespace {

@@ -4,7 +4,7 @@
 #include "ui/UIFixture.h"
 
 #include "2d/layers/LayerColor.h"
-#include "ui/Layout.h"
+#include "ui/layout/Layout.h"
 
 namespace e2d {
 namespace {

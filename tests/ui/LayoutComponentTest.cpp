@@ -2,11 +2,11 @@
 // the refresh by edges, stretching and percentages, and the cascade to the
 // children's components.
 
-#include "ui/LayoutComponent.h"
+#include "ui/layout/LayoutComponent.h"
 #include "2d/core/Node.h"
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
-#include "ui/Helper.h"
+#include "ui/core/Helper.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include "ui/UIFixture.h"
 
 #include "base/Log.h"
-#include "ui/HBox.h"
-#include "ui/LinearLayoutParameter.h"
-#include "ui/RelativeBox.h"
-#include "ui/RelativeLayoutParameter.h"
-#include "ui/VBox.h"
+#include "ui/layout/HBox.h"
+#include "ui/layout/LinearLayoutParameter.h"
+#include "ui/layout/RelativeBox.h"
+#include "ui/layout/RelativeLayoutParameter.h"
+#include "ui/layout/VBox.h"
 
 namespace e2d {
 namespace {

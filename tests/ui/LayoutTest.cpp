@@ -8,10 +8,10 @@
 #include "2d/layers/LayerColor.h"
 #include "2d/layers/LayerGradient.h"
 #include "base/ObjectFactory.h"
-#include "ui/LinearLayoutParameter.h"
-#include "ui/RelativeLayoutParameter.h"
-#include "ui/Scale9Sprite.h"
-#include "ui/VBox.h"
+#include "ui/core/Scale9Sprite.h"
+#include "ui/layout/LinearLayoutParameter.h"
+#include "ui/layout/RelativeLayoutParameter.h"
+#include "ui/layout/VBox.h"
 
 namespace e2d {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "ui/ScrollFixture.h"
 
-#include "ui/LinearLayoutParameter.h"
-#include "ui/ListView.h"
+#include "ui/layout/LinearLayoutParameter.h"
+#include "ui/scrolling/ListView.h"
 
 #include <functional>
 

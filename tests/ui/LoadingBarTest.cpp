@@ -6,8 +6,8 @@
 
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
-#include "ui/LoadingBar.h"
-#include "ui/Scale9Sprite.h"
+#include "ui/core/Scale9Sprite.h"
+#include "ui/widgets/LoadingBar.h"
 
 #include <limits>
 

@@ -5,7 +5,7 @@
 #include "ui/ScrollFixture.h"
 
 #include "2d/layers/LayerColor.h"
-#include "ui/PageView.h"
+#include "ui/scrolling/PageView.h"
 
 #include <functional>
 

@@ -7,8 +7,8 @@
 
 #include "2d/sprites/Sprite.h"
 #include "base/ObjectFactory.h"
-#include "ui/RadioButton.h"
-#include "ui/RadioButtonGroup.h"
+#include "ui/widgets/RadioButton.h"
+#include "ui/widgets/RadioButtonGroup.h"
 
 namespace e2d {
 namespace {

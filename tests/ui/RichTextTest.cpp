@@ -7,13 +7,13 @@
 
 #include "2d/text/FontAtlasCache.h"
 #include "2d/text/FontFreeType.h"
-#include "ui/ImageView.h"
-#include "ui/RichElementCustomNode.h"
-#include "ui/RichElementImage.h"
-#include "ui/RichElementNewLine.h"
-#include "ui/RichElementText.h"
-#include "ui/RichText.h"
-#include "ui/Text.h"
+#include "ui/richtext/RichElementCustomNode.h"
+#include "ui/richtext/RichElementImage.h"
+#include "ui/richtext/RichElementNewLine.h"
+#include "ui/richtext/RichElementText.h"
+#include "ui/richtext/RichText.h"
+#include "ui/widgets/ImageView.h"
+#include "ui/widgets/Text.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include "2d/core/TextureCache.h"
 #include "2d/sprites/SpriteFrame.h"
 #include "renderer/GLProgramState.h"
-#include "ui/Scale9Sprite.h"
+#include "ui/core/Scale9Sprite.h"
 
 #include <cmath>
 #include <limits>

@@ -5,7 +5,7 @@
 
 #include "ui/UIFixture.h"
 
-#include "ui/ScrollView.h"
+#include "ui/scrolling/ScrollView.h"
 
 #include <cstdint>
 #include <string>

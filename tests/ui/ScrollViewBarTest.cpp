@@ -6,8 +6,8 @@
 
 #include "2d/layers/LayerColor.h"
 #include "2d/sprites/Sprite.h"
-#include "ui/Scale9Sprite.h"
-#include "ui/ScrollViewBar.h"
+#include "ui/core/Scale9Sprite.h"
+#include "ui/scrolling/ScrollViewBar.h"
 
 namespace e2d {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "2d/easing/TweenFunction.h"
 #include "platform/Device.h"
-#include "ui/ScrollViewBar.h"
+#include "ui/scrolling/ScrollViewBar.h"
 
 #include <cmath>
 

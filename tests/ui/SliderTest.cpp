@@ -8,8 +8,8 @@
 #include "2d/sprites/Sprite.h"
 #include "base/ObjectFactory.h"
 #include "renderer/GLProgramState.h"
-#include "ui/Scale9Sprite.h"
-#include "ui/Slider.h"
+#include "ui/core/Scale9Sprite.h"
+#include "ui/widgets/Slider.h"
 
 #include <limits>
 

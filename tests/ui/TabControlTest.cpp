@@ -9,9 +9,9 @@
 #include "2d/text/FontFreeType.h"
 #include "2d/text/Label.h"
 #include "base/PoolManager.h"
-#include "ui/Layout.h"
-#include "ui/TabControl.h"
-#include "ui/TabHeader.h"
+#include "ui/layout/Layout.h"
+#include "ui/widgets/TabControl.h"
+#include "ui/widgets/TabHeader.h"
 
 namespace e2d {
 namespace {

@@ -10,7 +10,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/ObjectFactory.h"
 #include "base/PoolManager.h"
-#include "ui/TextAtlas.h"
+#include "ui/widgets/TextAtlas.h"
 
 namespace e2d {
 namespace {

@@ -11,7 +11,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/ObjectFactory.h"
 #include "base/PoolManager.h"
-#include "ui/TextBMFont.h"
+#include "ui/widgets/TextBMFont.h"
 
 namespace e2d {
 namespace {

@@ -10,8 +10,8 @@
 #include "2d/text/FontFreeType.h"
 #include "base/ObjectFactory.h"
 #include "base/events/IMEDispatcher.h"
-#include "ui/TextField.h"
-#include "ui/UICCTextField.h"
+#include "ui/textinput/TextField.h"
+#include "ui/textinput/UICCTextField.h"
 
 #include <string>
 #include <sys/stat.h>

@@ -9,7 +9,7 @@
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "base/PoolManager.h"
-#include "ui/Text.h"
+#include "ui/widgets/Text.h"
 
 #include <limits>
 

@@ -8,7 +8,7 @@
 
 #include "2d/core/Scene.h"
 #include "platform/GLView.h"
-#include "ui/Widget.h"
+#include "ui/core/Widget.h"
 
 #include <string>
 #include <vector>

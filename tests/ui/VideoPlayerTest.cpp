@@ -11,7 +11,7 @@
 #include "fixtures/VideoFixtures.h"
 #include "platform/linux/VideoViewLinux.h"
 #include "support/TestHttpServer.h"
-#include "ui/VideoPlayer.h"
+#include "ui/views/VideoPlayer.h"
 
 #include <chrono>
 #include <cstdlib>

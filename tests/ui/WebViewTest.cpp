@@ -10,8 +10,8 @@
 #include "platform/linux/WebViewLinux.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
-#include "ui/WebView.h"
-#include "ui/WebViewImpl.h"
+#include "ui/views/WebView.h"
+#include "ui/views/WebViewImpl.h"
 
 #include <dirent.h>
 #include <unistd.h>

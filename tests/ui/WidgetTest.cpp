@@ -7,10 +7,10 @@
 #include "2d/layers/LayerColor.h"
 #include "2d/sprites/Sprite.h"
 #include "base/Log.h"
-#include "ui/Layout.h"
-#include "ui/LayoutComponent.h"
-#include "ui/LinearLayoutParameter.h"
-#include "ui/RelativeLayoutParameter.h"
+#include "ui/layout/Layout.h"
+#include "ui/layout/LayoutComponent.h"
+#include "ui/layout/LinearLayoutParameter.h"
+#include "ui/layout/RelativeLayoutParameter.h"
 
 #include <cmath>
 #include <limits>

@@ -5,7 +5,7 @@
 #include "ui/UIFixture.h"
 
 #include "2d/core/Camera.h"
-#include "ui/Layout.h"
+#include "ui/layout/Layout.h"
 
 namespace e2d {
 namespace {

@@ -38,11 +38,11 @@
 #include "editor-support/studio/timeline/PlayableFrame.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeName.h"
-#include "ui/Helper.h"
-#include "ui/Layout.h"
-#include "ui/ListView.h"
-#include "ui/PageView.h"
-#include "ui/Widget.h"
+#include "ui/core/Helper.h"
+#include "ui/core/Widget.h"
+#include "ui/layout/Layout.h"
+#include "ui/scrolling/ListView.h"
+#include "ui/scrolling/PageView.h"
 
 #include <algorithm>
 #include <new>

@@ -4,7 +4,7 @@
 // below such a node, the widgets bind to it. Each locate operation returns an
 // empty callable when it has nothing for the name.
 
-#include "ui/Widget.h"
+#include "ui/core/Widget.h"
 
 #include <string>
 

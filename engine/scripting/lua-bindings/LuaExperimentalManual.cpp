@@ -7,8 +7,8 @@
 #include "scripting/lua-bindings/LuaManualSupport.h"
 #include "scripting/lua-bindings/LuaStack.h"
 #include "scripting/lua-bindings/ScriptHandlerMgr.h"
-#include "ui/VideoPlayer.h"
-#include "ui/WebView.h"
+#include "ui/views/VideoPlayer.h"
+#include "ui/views/WebView.h"
 
 #include <memory>
 #include <string>

@@ -18,7 +18,7 @@
 #include "editor-support/studio/action/ActionMoveFrame.h"
 #include "editor-support/studio/gui/GUIReader.h"
 #include "fixtures/OlderUiFixtures.h"
-#include "ui/Widget.h"
+#include "ui/core/Widget.h"
 
 #include <gtest/gtest.h>
 

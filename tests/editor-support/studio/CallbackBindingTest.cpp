@@ -7,7 +7,7 @@
 #include "editor-support/studio/CsbLayout_generated.h"
 #include "editor-support/studio/WidgetCallBackHandlerProtocol.h"
 #include "editor-support/studio/reader/NodeReader.h"
-#include "ui/Widget.h"
+#include "ui/core/Widget.h"
 
 #include <gtest/gtest.h>
 

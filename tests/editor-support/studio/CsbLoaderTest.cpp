@@ -7,7 +7,7 @@
 #include "2d/sprites/Sprite.h"
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
-#include "ui/LayoutComponent.h"
+#include "ui/layout/LayoutComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include "editor-support/studio/csb/CsbSerializer.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
 #include "editor-support/studio/timeline/EventFrame.h"
-#include "ui/Button.h"
-#include "ui/Layout.h"
-#include "ui/Text.h"
+#include "ui/layout/Layout.h"
+#include "ui/widgets/Button.h"
+#include "ui/widgets/Text.h"
 
 #include <gtest/gtest.h>
 

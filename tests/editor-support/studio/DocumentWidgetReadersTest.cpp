@@ -11,12 +11,12 @@
 #include "editor-support/studio/reader/LoadingBarReader.h"
 #include "editor-support/studio/reader/ScrollViewReader.h"
 #include "editor-support/studio/reader/SliderReader.h"
-#include "ui/Button.h"
-#include "ui/ImageView.h"
-#include "ui/ListView.h"
-#include "ui/LoadingBar.h"
-#include "ui/ScrollView.h"
-#include "ui/Slider.h"
+#include "ui/scrolling/ListView.h"
+#include "ui/scrolling/ScrollView.h"
+#include "ui/widgets/Button.h"
+#include "ui/widgets/ImageView.h"
+#include "ui/widgets/LoadingBar.h"
+#include "ui/widgets/Slider.h"
 
 #include <gtest/gtest.h>
 

@@ -9,11 +9,11 @@
 #include "2d/text/Label.h"
 #include "base/PoolManager.h"
 #include "editor-support/studio/BinLocalizationManager.h"
-#include "ui/Button.h"
-#include "ui/CheckBox.h"
-#include "ui/ImageView.h"
-#include "ui/LoadingBar.h"
-#include "ui/Slider.h"
+#include "ui/widgets/Button.h"
+#include "ui/widgets/CheckBox.h"
+#include "ui/widgets/ImageView.h"
+#include "ui/widgets/LoadingBar.h"
+#include "ui/widgets/Slider.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "editor-support/studio/gui/GUIReader.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
 #include "editor-support/studio/timeline/EventFrame.h"
-#include "ui/ImageView.h"
-#include "ui/Widget.h"
+#include "ui/core/Widget.h"
+#include "ui/widgets/ImageView.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>

@@ -13,14 +13,14 @@
 #include "editor-support/studio/reader/PageViewReader.h"
 #include "editor-support/studio/reader/ScrollViewReader.h"
 #include "editor-support/studio/reader/SliderReader.h"
-#include "ui/Button.h"
-#include "ui/CheckBox.h"
-#include "ui/ImageView.h"
-#include "ui/ListView.h"
-#include "ui/LoadingBar.h"
-#include "ui/PageView.h"
-#include "ui/ScrollView.h"
-#include "ui/Slider.h"
+#include "ui/scrolling/ListView.h"
+#include "ui/scrolling/PageView.h"
+#include "ui/scrolling/ScrollView.h"
+#include "ui/widgets/Button.h"
+#include "ui/widgets/CheckBox.h"
+#include "ui/widgets/ImageView.h"
+#include "ui/widgets/LoadingBar.h"
+#include "ui/widgets/Slider.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>

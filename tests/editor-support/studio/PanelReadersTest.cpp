@@ -5,11 +5,11 @@
 #include "editor-support/studio/StudioFixture.h"
 
 #include "2d/core/Scene.h"
-#include "ui/Button.h"
-#include "ui/Layout.h"
-#include "ui/ListView.h"
-#include "ui/PageView.h"
-#include "ui/ScrollView.h"
+#include "ui/layout/Layout.h"
+#include "ui/scrolling/ListView.h"
+#include "ui/scrolling/PageView.h"
+#include "ui/scrolling/ScrollView.h"
+#include "ui/widgets/Button.h"
 
 #include <gtest/gtest.h>
 

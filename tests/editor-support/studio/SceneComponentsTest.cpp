@@ -14,7 +14,7 @@
 #include "editor-support/studio/scene/ComponentSource.h"
 #include "fixtures/OlderUiFixtures.h"
 #include "fixtures/TmxFixtures.h"
-#include "ui/Widget.h"
+#include "ui/core/Widget.h"
 
 #include <AL/al.h>
 #include <rapidjson/document.h>

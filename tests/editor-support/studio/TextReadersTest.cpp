@@ -17,10 +17,10 @@
 #include "editor-support/studio/reader/TextReader.h"
 #include "editor-support/studio/reader/WidgetReader.h"
 #include "editor-support/studio/timeline/ActionTimelineData.h"
-#include "ui/Text.h"
-#include "ui/TextAtlas.h"
-#include "ui/TextBMFont.h"
-#include "ui/TextField.h"
+#include "ui/textinput/TextField.h"
+#include "ui/widgets/Text.h"
+#include "ui/widgets/TextAtlas.h"
+#include "ui/widgets/TextBMFont.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>

@@ -7,9 +7,9 @@
 #include "editor-support/studio/gui/GUIReader.h"
 #include "editor-support/studio/reader/WidgetReader.h"
 #include "fixtures/OlderUiFixtures.h"
-#include "ui/LinearLayoutParameter.h"
-#include "ui/RelativeLayoutParameter.h"
-#include "ui/Widget.h"
+#include "ui/core/Widget.h"
+#include "ui/layout/LinearLayoutParameter.h"
+#include "ui/layout/RelativeLayoutParameter.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>

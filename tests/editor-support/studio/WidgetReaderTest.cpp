@@ -6,8 +6,8 @@
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/CsbLayout_generated.h"
 #include "editor-support/studio/reader/WidgetReader.h"
-#include "ui/LayoutComponent.h"
-#include "ui/Widget.h"
+#include "ui/core/Widget.h"
+#include "ui/layout/LayoutComponent.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>

@@ -13,9 +13,9 @@
 #include "editor-support/studio/reader/PageViewReader.h"
 #include "editor-support/studio/reader/ScrollViewReader.h"
 #include "editor-support/studio/reader/SliderReader.h"
-#include "ui/Button.h"
-#include "ui/ListView.h"
-#include "ui/LoadingBar.h"
+#include "ui/scrolling/ListView.h"
+#include "ui/widgets/Button.h"
+#include "ui/widgets/LoadingBar.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>

@@ -33,7 +33,7 @@
 #include "editor-support/studio/scene/SceneReader.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
-#include "ui/Widget.h"
+#include "ui/core/Widget.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -11,10 +11,10 @@
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
 #include "platform/SafeName.h"
-#include "ui/MyXMLVisitor.h"
-#include "ui/RichElementImage.h"
-#include "ui/RichElementText.h"
-#include "ui/RichText.h"
+#include "ui/richtext/MyXMLVisitor.h"
+#include "ui/richtext/RichElementImage.h"
+#include "ui/richtext/RichElementText.h"
+#include "ui/richtext/RichText.h"
 
 #include <cmath>
 #include <cstddef>

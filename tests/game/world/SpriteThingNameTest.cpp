@@ -1,8 +1,8 @@
 #include "LivingThingFixture.h"
 
 #include "2d/draw/ProgressTimer.h"
-#include "ui/LoadingBar.h"
-#include "ui/Text.h"
+#include "ui/widgets/LoadingBar.h"
+#include "ui/widgets/Text.h"
 
 using namespace livingfx;
 

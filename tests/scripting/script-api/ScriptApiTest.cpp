@@ -43,7 +43,7 @@
 #include "scripting/lua-bindings/LuaStack.h"
 #include "scripting/lua-bindings/LuaStudioManual.h"
 #include "scripting/lua-bindings/LuaUIManual.h"
-#include "ui/Widget.h"
+#include "ui/core/Widget.h"
 
 #include <gtest/gtest.h>
 

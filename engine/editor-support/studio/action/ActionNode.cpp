@@ -14,8 +14,8 @@
 #include "editor-support/studio/action/ActionScaleFrame.h"
 #include "editor-support/studio/action/ActionTintFrame.h"
 #include "math/DecimalText.h"
-#include "ui/Helper.h"
-#include "ui/Layout.h"
+#include "ui/core/Helper.h"
+#include "ui/layout/Layout.h"
 
 #include <rapidjson/document.h>
 

@@ -8,7 +8,7 @@
 // files: the document operations of the base give no widget.
 
 #include "editor-support/studio/gui/WidgetPropertiesReader.h"
-#include "ui/Widget.h"
+#include "ui/core/Widget.h"
 
 namespace studio {
 

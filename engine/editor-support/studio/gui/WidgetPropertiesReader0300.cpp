@@ -9,9 +9,9 @@
 #include "editor-support/studio/gui/GUIReader.h"
 #include "editor-support/studio/reader/WidgetReaderProtocol.h"
 #include "platform/SafeName.h"
-#include "ui/Layout.h"
-#include "ui/ListView.h"
-#include "ui/PageView.h"
+#include "ui/layout/Layout.h"
+#include "ui/scrolling/ListView.h"
+#include "ui/scrolling/PageView.h"
 
 #include <rapidjson/document.h>
 

@@ -12,7 +12,7 @@
 #include "editor-support/studio/csb/CsbFile.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeName.h"
-#include "ui/Button.h"
+#include "ui/widgets/Button.h"
 
 #include <tinyxml2.h>
 

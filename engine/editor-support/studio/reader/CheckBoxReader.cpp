@@ -6,7 +6,7 @@
 #include "editor-support/studio/CsbWidgets_generated.h"
 #include "editor-support/studio/JsonValueHelper.h"
 #include "editor-support/studio/csb/CsbFile.h"
-#include "ui/CheckBox.h"
+#include "ui/widgets/CheckBox.h"
 
 #include <tinyxml2.h>
 

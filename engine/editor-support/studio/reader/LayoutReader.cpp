@@ -8,10 +8,10 @@
 #include "editor-support/studio/JsonValueHelper.h"
 #include "editor-support/studio/csb/CsbFile.h"
 #include "editor-support/studio/reader/PanelOptionsTable.h"
-#include "ui/Layout.h"
-#include "ui/ListView.h"
-#include "ui/PageView.h"
-#include "ui/ScrollView.h"
+#include "ui/layout/Layout.h"
+#include "ui/scrolling/ListView.h"
+#include "ui/scrolling/PageView.h"
+#include "ui/scrolling/ScrollView.h"
 
 #include <tinyxml2.h>
 

@@ -7,7 +7,7 @@
 #include "editor-support/studio/JsonValueHelper.h"
 #include "editor-support/studio/csb/CsbFile.h"
 #include "editor-support/studio/reader/PanelOptionsTable.h"
-#include "ui/ListView.h"
+#include "ui/scrolling/ListView.h"
 
 #include <tinyxml2.h>
 

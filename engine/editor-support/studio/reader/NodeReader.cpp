@@ -4,7 +4,7 @@
 #include "base/ObjectFactory.h"
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/csb/CsbFile.h"
-#include "ui/LayoutComponent.h"
+#include "ui/layout/LayoutComponent.h"
 
 #include <tinyxml2.h>
 

@@ -3,7 +3,7 @@
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "editor-support/studio/CsbWidgets_generated.h"
-#include "ui/PageView.h"
+#include "ui/scrolling/PageView.h"
 
 #include <new>
 

@@ -6,7 +6,7 @@
 #include "editor-support/studio/CsbWidgets_generated.h"
 #include "editor-support/studio/JsonValueHelper.h"
 #include "editor-support/studio/reader/PanelOptionsTable.h"
-#include "ui/ScrollView.h"
+#include "ui/scrolling/ScrollView.h"
 
 #include <tinyxml2.h>
 

@@ -8,7 +8,7 @@
 #include "editor-support/studio/reader/TextWidgetSupport.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeName.h"
-#include "ui/TextAtlas.h"
+#include "ui/widgets/TextAtlas.h"
 
 #include <tinyxml2.h>
 

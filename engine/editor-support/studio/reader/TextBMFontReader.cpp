@@ -9,7 +9,7 @@
 #include "editor-support/studio/reader/TextWidgetSupport.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeName.h"
-#include "ui/TextBMFont.h"
+#include "ui/widgets/TextBMFont.h"
 
 #include <tinyxml2.h>
 

@@ -9,7 +9,7 @@
 #include "editor-support/studio/reader/TextWidgetSupport.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeName.h"
-#include "ui/TextField.h"
+#include "ui/textinput/TextField.h"
 
 #include <tinyxml2.h>
 

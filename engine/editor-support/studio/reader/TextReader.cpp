@@ -6,7 +6,7 @@
 #include "editor-support/studio/JsonValueHelper.h"
 #include "editor-support/studio/csb/CsbFile.h"
 #include "editor-support/studio/reader/TextWidgetSupport.h"
-#include "ui/Text.h"
+#include "ui/widgets/Text.h"
 
 #include <tinyxml2.h>
 

@@ -4,7 +4,7 @@
 // and the editor's font resource and colour elements.
 
 #include "editor-support/studio/CsbLayout_generated.h"
-#include "ui/Text.h"
+#include "ui/widgets/Text.h"
 
 #include <string>
 

@@ -8,8 +8,8 @@
 #include "editor-support/studio/csb/CsbSerializer.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeName.h"
-#include "ui/LayoutComponent.h"
-#include "ui/Widget.h"
+#include "ui/core/Widget.h"
+#include "ui/layout/LayoutComponent.h"
 
 #include <tinyxml2.h>
 

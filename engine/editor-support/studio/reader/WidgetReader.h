@@ -22,7 +22,7 @@
 #include "math/Color3B.h"
 #include "math/Color4B.h"
 #include "math/Vec2.h"
-#include "ui/Widget.h"
+#include "ui/core/Widget.h"
 
 #include <rapidjson/fwd.h>
 

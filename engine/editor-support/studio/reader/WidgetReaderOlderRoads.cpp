@@ -8,9 +8,9 @@
 #include "editor-support/studio/JsonValueHelper.h"
 #include "editor-support/studio/gui/GUIReader.h"
 #include "platform/SafeName.h"
-#include "ui/LinearLayoutParameter.h"
-#include "ui/RelativeLayoutParameter.h"
-#include "ui/Widget.h"
+#include "ui/core/Widget.h"
+#include "ui/layout/LinearLayoutParameter.h"
+#include "ui/layout/RelativeLayoutParameter.h"
 
 #include <rapidjson/document.h>
 

@@ -18,7 +18,7 @@
 #include "editor-support/studio/scene/SceneComponentFields.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeName.h"
-#include "ui/Widget.h"
+#include "ui/core/Widget.h"
 
 #include <cstring>
 #include <new>

@@ -1,0 +1,43 @@
+#include "ui/richtext/RichElementCustomNode.h"
+
+#include "2d/core/Node.h"
+
+#include <new>
+
+namespace e2d {
+namespace ui {
+
+RichElementCustomNode* RichElementCustomNode::create(int tag, const Color3B& color, std::uint8_t opacity,
+                                                     Node* customNode)
+{
+    auto* element = new (std::nothrow) RichElementCustomNode();
+    if (!element)
+        return nullptr;
+    if (!element->init(tag, color, opacity, customNode)) {
+        delete element;
+        return nullptr;
+    }
+    element->autorelease();
+    return element;
+}
+
+RichElementCustomNode::~RichElementCustomNode()
+{
+    if (_customNode)
+        _customNode->release();
+}
+
+bool RichElementCustomNode::init(int tag, const Color3B& color, std::uint8_t opacity, Node* customNode)
+{
+    if (!RichElement::init(tag, color, opacity))
+        return false;
+    if (customNode)
+        customNode->retain();
+    if (_customNode)
+        _customNode->release();
+    _customNode = customNode;
+    return true;
+}
+
+} // namespace ui
+} // namespace e2d

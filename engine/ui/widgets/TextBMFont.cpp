@@ -1,0 +1,140 @@
+#include "ui/widgets/TextBMFont.h"
+
+#include "2d/text/Label.h"
+#include "base/Log.h"
+#include "base/ObjectFactory.h"
+#include "platform/FileUtils.h"
+
+#include <new>
+
+namespace e2d {
+namespace ui {
+
+namespace {
+const ObjectFactory::TInfo s_textBMFontType("TextBMFont", &TextBMFont::createInstance);
+} // namespace
+
+TextBMFont* TextBMFont::create()
+{
+    auto* text = new (std::nothrow) TextBMFont();
+    if (!text)
+        return nullptr;
+    if (!text->init()) {
+        delete text;
+        return nullptr;
+    }
+    text->autorelease();
+    return text;
+}
+
+TextBMFont* TextBMFont::create(const std::string& text, const std::string& filename)
+{
+    TextBMFont* widget = create();
+    if (!widget)
+        return nullptr;
+    widget->setFntFile(filename);
+    widget->setString(text);
+    return widget;
+}
+
+Ref* TextBMFont::createInstance()
+{
+    return TextBMFont::create();
+}
+
+void TextBMFont::createRenderers()
+{
+    _labelBMFontRenderer = Label::create();
+    addProtectedChild(_labelBMFontRenderer, -1, -1);
+}
+
+Node* TextBMFont::getVirtualRenderer()
+{
+    return _labelBMFontRenderer;
+}
+
+Size TextBMFont::getVirtualRendererSize() const
+{
+    return _labelBMFontRenderer ? _labelBMFontRenderer->getContentSize() : Size::ZERO;
+}
+
+void TextBMFont::onContentSizeChanged()
+{
+    Widget::onContentSizeChanged();
+    _labelBMFontRendererAdaptDirty = true;
+}
+
+void TextBMFont::setFntFile(const std::string& fileName)
+{
+    if (fileName.empty())
+        return;
+    if (!FileUtils::getInstance()->isFileExist(fileName)) {
+        log("TextBMFont::setFntFile refused: no font file \"%s\"", fileName.c_str());
+        return;
+    }
+    if (!_labelBMFontRenderer->setBMFontFilePath(fileName, Vec2::ZERO, 0)) {
+        // The label emptied itself: give it back the font it had.
+        if (!_fntFileName.empty())
+            _labelBMFontRenderer->setBMFontFilePath(_fntFileName, Vec2::ZERO, 0);
+        return;
+    }
+    _fntFileName = fileName;
+    updateContentSizeWithTextureSize(_labelBMFontRenderer->getContentSize());
+    _labelBMFontRendererAdaptDirty = true;
+}
+
+void TextBMFont::setString(const std::string& value)
+{
+    if (value == _labelBMFontRenderer->getString())
+        return;
+    _stringValue = value;
+    _labelBMFontRenderer->setString(value);
+    updateContentSizeWithTextureSize(_labelBMFontRenderer->getContentSize());
+    _labelBMFontRendererAdaptDirty = true;
+}
+
+int TextBMFont::getStringLength()
+{
+    return _labelBMFontRenderer->getStringLength();
+}
+
+void TextBMFont::resetRender()
+{
+    removeProtectedChild(_labelBMFontRenderer, true);
+    createRenderers();
+}
+
+ResourceData TextBMFont::getRenderFile() const
+{
+    return ResourceData(static_cast<int>(TextureType::LOCAL), _fntFileName, "");
+}
+
+void TextBMFont::adaptRenderers()
+{
+    if (!_labelBMFontRendererAdaptDirty)
+        return;
+    labelBMFontScaleChangedWithSize();
+    _labelBMFontRendererAdaptDirty = false;
+}
+
+void TextBMFont::labelBMFontScaleChangedWithSize()
+{
+    fitRendererToContentSize(_labelBMFontRenderer);
+}
+
+Widget* TextBMFont::createCloneInstance()
+{
+    return TextBMFont::create();
+}
+
+void TextBMFont::copyClassProperties(Widget* source)
+{
+    auto* model = dynamic_cast<TextBMFont*>(source);
+    if (!model)
+        return;
+    setFntFile(model->_fntFileName);
+    setString(model->_stringValue);
+}
+
+} // namespace ui
+} // namespace e2d
