@@ -59,6 +59,8 @@ private:
     bool readSkin(const std::string& name, const rapidjson::Value& slotMap);
     bool readIkConstraints(const rapidjson::Value& list);
     bool readTransformConstraints(const rapidjson::Value& list);
+    bool readPathConstraints(const rapidjson::Value& list);
+    bool readPathTimelines(const rapidjson::Value& map, std::vector<std::unique_ptr<Timeline>>* out, float* duration);
     bool readTransformTimelines(const rapidjson::Value& map, std::vector<std::unique_ptr<Timeline>>* out,
                                 float* duration);
     bool readIkTimelines(const rapidjson::Value& map, std::vector<std::unique_ptr<Timeline>>* out, float* duration);
