@@ -77,6 +77,22 @@ SkeletonData* SkeletonJson::readSkeletonData(const char* json, std::size_t lengt
     document.Parse<rapidjson::kParseIterativeFlag>(json, length);
     if (document.HasParseError())
         return refuse("malformed JSON at byte " + std::to_string(document.GetErrorOffset()));
+    return readSkeletonDocument(document, source);
+}
+
+SkeletonData* SkeletonJson::readSkeletonDocument(const Value& document, const std::string& source)
+{
+    _error.clear();
+    _fields = JsonFieldReader();
+    _skippedAttachments = 0;
+    _skippedTimelines = 0;
+    auto refuse = [&](const std::string& why) -> SkeletonData* {
+        _error = why;
+        e2d::log("Skeleton %s refused: %s", source.c_str(), why.c_str());
+        return nullptr;
+    };
+    if (!std::isfinite(_scale) || _scale == 0.0f)
+        return refuse("the reading scale is zero or not finite");
     if (!document.IsObject())
         return refuse("the top level is not an object");
 
