@@ -296,11 +296,21 @@ TEST_F(SkeletonBinaryTest, BadInputIsRefusedWholeWithALogLine)
         x.v(0).v(0).v(0).v(0).v(0).v(0);
         return x.out;
     };
+    // A bone of a 1 MB name that a skin lists 70 times: 70 MB of names from
+    // 1 MB of input.
+    Bytes amplified;
+    amplified.s("").s("3.8.99").f(0).f(0).f(10).f(10).b(0).v(1).s("a");
+    amplified.v(1).s(std::string(1u << 20, 'n')).f(0).f(0).f(0).f(1).f(1).f(0).f(0).f(0).v(0).b(0);
+    amplified.v(0).v(0).v(0).v(0).v(0).v(1).v(1).v(70);
+    for (int i = 0; i < 70; ++i)
+        amplified.v(0);
+    amplified.v(0).v(0).v(0).v(0).v(0).v(0).v(0);
     const struct {
         const char* what;
         std::string bytes;
         const char* logged;
     } rows[] = {
+        {"names copied past the bound", amplified.out, "bytes of names"},
         {"cut short", good.substr(0, good.size() - 1), "the data ends early"},
         {"a count past the end", pastEnd, "a count of 1000000 ik constraints past the end of the data"},
         {"a negative count", negative, "a negative or huge ik constraints"},

@@ -157,8 +157,26 @@ private:
         return true;
     }
 
-    Value text(const std::string& s) { return Value(s.data(), static_cast<rapidjson::SizeType>(s.size()), _a); }
-    Value number(float f) { return Value(static_cast<double>(f)); }
+    // Names are copied wherever an index names them, so a small input could
+    // ask for a huge document: the document's values and text are bounded.
+    void spend(std::size_t values, std::size_t textBytes = 0)
+    {
+        _values += values;
+        _textBytes += textBytes;
+        if (_values > kMaxValues || _textBytes > kMaxTextBytes)
+            fail("the skeleton would take more than " + std::to_string(kMaxValues) + " values or " +
+                 std::to_string(kMaxTextBytes) + " bytes of names");
+    }
+    Value text(const std::string& s)
+    {
+        spend(1, s.size());
+        return failed() ? Value("") : Value(s.data(), static_cast<rapidjson::SizeType>(s.size()), _a);
+    }
+    Value number(float f)
+    {
+        spend(1);
+        return Value(static_cast<double>(f));
+    }
     void put(Value& object, const char* key, Value value) { object.AddMember(rapidjson::StringRef(key), value, _a); }
     void putFloat(Value& object, const char* key) { put(object, key, number(f32())); }
     void putName(Value& object, const std::string& key, Value value) { object.AddMember(text(key), value, _a); }
@@ -200,6 +218,10 @@ private:
     bool _nonessential = false;
     std::vector<std::string> _strings, _bones, _slots, _ik, _transform, _path, _skins, _events;
     std::vector<bool> _eventAudio;
+    static constexpr std::size_t kMaxValues = 16u << 20;
+    static constexpr std::size_t kMaxTextBytes = 64u << 20;
+    std::size_t _values = 0;
+    std::size_t _textBytes = 0;
 };
 
 template <class Fn> Value Decoder::keys(int frameCount, Fn fn)
@@ -471,6 +493,7 @@ Value Decoder::vertices(int vertexCount)
     }
     for (int v = 0; v < vertexCount && !failed(); ++v) {
         const int bones = count("vertex bones", 13);
+        spend(1 + static_cast<std::size_t>(bones));
         list.PushBack(Value(bones), _a);
         for (int b = 0; b < bones && !failed(); ++b) {
             list.PushBack(Value(index(_bones.size(), "vertex bone")), _a);
@@ -526,6 +549,7 @@ Value Decoder::attachment(const std::string& key)
         Value triangles(rapidjson::kArrayType);
         const int indices = count("triangle indices", 2);
         for (int i = 0; i < indices && !failed(); ++i) {
+            spend(1);
             const unsigned hi = byte(), lo = byte();
             triangles.PushBack(Value(static_cast<int>((hi << 8) | lo)), _a);
         }
