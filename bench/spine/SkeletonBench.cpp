@@ -3,7 +3,16 @@
 // in 100 trees of 30, every one turned each frame and its transform rebuilt
 // by a visit, which is what a sprite costs per frame without drawing.
 // Compare the per-bone and per-node times (items per second).
+//
+// The rigged case: 100 skeletons of 30 bones with two inverse-kinematics
+// constraints, one transform constraint and one weighted mesh whose deform
+// keys play, its world vertices computed every frame. Its per-bone time
+// should stay within three times the floor's per-node time.
+//
+// Loading: the rigged skeleton read from its JSON form and from its binary
+// form; the binary read should take at most half the JSON one.
 
+#include "editor-support/spine/SkeletonBinaryWriter.h"
 #include "editor-support/spine/SkeletonFixtures.h"
 
 #include "2d/core/Node.h"
@@ -14,13 +23,16 @@
 #include "editor-support/spine/runtime/AnimationStateData.h"
 #include "editor-support/spine/runtime/Atlas.h"
 #include "editor-support/spine/runtime/AtlasAttachmentLoader.h"
+#include "editor-support/spine/runtime/MeshAttachment.h"
 #include "editor-support/spine/runtime/Skeleton.h"
+#include "editor-support/spine/runtime/SkeletonBinary.h"
 #include "editor-support/spine/runtime/SkeletonData.h"
 #include "editor-support/spine/runtime/SkeletonJson.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -63,6 +75,143 @@ void BM_SkeletonsAnimating(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSkeletons * kBones);
 }
 
+// 26 bones in a chain (b0 … b25), two IK targets and a transform target
+// under the root, one spare: 30. IK "near" bends b3 and b4 toward t1, "far"
+// turns b10 toward t2; "copy" gives b20 half of tt's rotation. Slot "skin"
+// on b5 shows a weighted mesh of 8 vertices over b5 and b6; every chain bone
+// has a region slot. "wave" turns every chain bone, moves the targets and
+// deforms the mesh.
+std::string riggedSkeleton()
+{
+    std::string bones = "{\"name\": \"b0\"}";
+    for (int i = 1; i < 26; ++i)
+        bones += ", {\"name\": \"b" + std::to_string(i) + "\", \"parent\": \"b" + std::to_string(i - 1) +
+                 "\", \"x\": 10, \"rotation\": 3, \"length\": 10}";
+    bones += ", {\"name\": \"t1\", \"parent\": \"b0\", \"x\": 40, \"y\": 20}"
+             ", {\"name\": \"t2\", \"parent\": \"b0\", \"x\": 100, \"y\": -30}"
+             ", {\"name\": \"tt\", \"parent\": \"b0\", \"rotation\": 40}"
+             ", {\"name\": \"spare\", \"parent\": \"b0\"}";
+    std::string slots = "{\"name\": \"skin\", \"bone\": \"b5\", \"attachment\": \"skin\"}";
+    std::string regions;
+    for (int i = 0; i < 26; ++i) {
+        const std::string n = std::to_string(i);
+        slots += ", {\"name\": \"s" + n + "\", \"bone\": \"b" + n + "\", \"attachment\": \"cell\"}";
+        regions += ", \"s" + n + "\": {\"cell\": {\"width\": 8, \"height\": 8}}";
+    }
+    // Eight vertices, each half on b5 and half on b6 (bone indices 5, 6).
+    std::string uvs, vertices, triangles;
+    for (int v = 0; v < 8; ++v) {
+        const float x = static_cast<float>(v % 4) * 3.0f, y = v < 4 ? 0.0f : 6.0f;
+        uvs += std::string(v ? ", " : "") + std::to_string(x / 9.0f) + ", " + std::to_string(y / 6.0f);
+        vertices += std::string(v ? ", " : "") + "2, 5, " + std::to_string(x) + ", " + std::to_string(y) +
+                    ", 0.5, 6, " + std::to_string(x - 10.0f) + ", " + std::to_string(y) + ", 0.5";
+    }
+    for (int q = 0; q < 3; ++q) {
+        const std::string a = std::to_string(q), b = std::to_string(q + 1), c = std::to_string(q + 5),
+                          d = std::to_string(q + 4);
+        triangles += std::string(q ? ", " : "") + a + ", " + b + ", " + c + ", " + c + ", " + d + ", " + a;
+    }
+    std::string rotations;
+    for (int i = 1; i < 26; ++i)
+        rotations += std::string(i > 1 ? ", " : "") + "\"b" + std::to_string(i) +
+                     "\": {\"rotate\": [{\"time\": 0, \"angle\": 0, \"curve\": [0.25, 0, 0.75, 1]}, "
+                     "{\"time\": 0.5, \"angle\": 12}, {\"time\": 1, \"angle\": 0}]}";
+    std::string offsets;
+    for (int i = 0; i < 16; ++i)
+        offsets += std::string(i ? ", " : "") + (i % 2 ? "1.5" : "-2");
+    return "{\"skeleton\": {\"width\": 100, \"height\": 100}, \"bones\": [" + bones + "], \"slots\": [" + slots +
+           "], \"ik\": [{\"name\": \"near\", \"bones\": [\"b3\", \"b4\"], \"target\": \"t1\"}, "
+           "{\"name\": \"far\", \"order\": 1, \"bones\": [\"b10\"], \"target\": \"t2\"}], "
+           "\"transform\": [{\"name\": \"copy\", \"order\": 2, \"bones\": [\"b20\"], \"target\": \"tt\", "
+           "\"rotateMix\": 0.5, \"translateMix\": 0, \"scaleMix\": 0, \"shearMix\": 0}], "
+           "\"skins\": {\"default\": {\"skin\": {\"skin\": {\"type\": \"mesh\", \"path\": \"cell\", \"uvs\": [" +
+           uvs + "], \"triangles\": [" + triangles + "], \"vertices\": [" + vertices + "], \"hull\": 8}}" + regions +
+           "}}, \"animations\": {\"wave\": {\"bones\": {" + rotations +
+           ", \"t1\": {\"translate\": [{\"time\": 0}, {\"time\": 0.5, \"x\": -10, \"y\": 15}, {\"time\": 1}]}"
+           ", \"t2\": {\"translate\": [{\"time\": 0}, {\"time\": 0.5, \"x\": 20, \"y\": 5}, {\"time\": 1}]}"
+           ", \"tt\": {\"rotate\": [{\"time\": 0}, {\"time\": 1, \"angle\": 90}]}}"
+           ", \"deform\": {\"default\": {\"skin\": {\"skin\": [{\"time\": 0}, {\"time\": 0.5, \"vertices\": [" +
+           offsets + "]}, {\"time\": 1}]}}}}}}";
+}
+
+struct Rig {
+    std::unique_ptr<spine::Atlas> atlas;
+    std::unique_ptr<spine::AtlasAttachmentLoader> loader;
+    Rig()
+    {
+        const std::string atlasText = e2d::test::skeletons::chainAtlas();
+        atlas.reset(spine::Atlas::createFromMemory(atlasText.data(), atlasText.size(), "", nullptr, false));
+        loader = std::make_unique<spine::AtlasAttachmentLoader>(atlas.get());
+    }
+};
+
+void BM_RiggedSkeletonsAnimating(benchmark::State& state)
+{
+    Rig rig;
+    spine::SkeletonJson reader(rig.loader.get());
+    const std::string json = riggedSkeleton();
+    std::unique_ptr<spine::SkeletonData> data(reader.readSkeletonData(json.data(), json.size()));
+    if (!data || data->getBones().size() != static_cast<std::size_t>(kBones)) {
+        state.SkipWithError("the rigged skeleton was refused");
+        return;
+    }
+    spine::AnimationStateData stateData(data.get());
+    std::vector<std::unique_ptr<spine::Skeleton>> skeletons;
+    std::vector<std::unique_ptr<spine::AnimationState>> states;
+    for (int i = 0; i < kSkeletons; ++i) {
+        skeletons.push_back(std::make_unique<spine::Skeleton>(data.get()));
+        states.push_back(std::make_unique<spine::AnimationState>(&stateData));
+        states.back()->setAnimation(0, data->findAnimation("wave"), true);
+        states.back()->update(static_cast<float>(i) / kSkeletons);
+    }
+    std::vector<float> world(16);
+    for (auto _ : state) {
+        for (int i = 0; i < kSkeletons; ++i) {
+            states[i]->update(kFrame);
+            states[i]->apply(*skeletons[i]);
+            skeletons[i]->updateWorldTransform();
+            const spine::Slot& slot = *skeletons[i]->getSlots().front();
+            static_cast<const spine::MeshAttachment*>(slot.attachment)->computeWorldVertices(slot, world.data());
+        }
+        benchmark::DoNotOptimize(world.data());
+        benchmark::DoNotOptimize(skeletons.back()->getBones().back()->worldX);
+    }
+    state.SetItemsProcessed(state.iterations() * kSkeletons * kBones);
+}
+
+void BM_LoadRiggedJson(benchmark::State& state)
+{
+    Rig rig;
+    const std::string json = riggedSkeleton();
+    for (auto _ : state) {
+        spine::SkeletonJson reader(rig.loader.get());
+        std::unique_ptr<spine::SkeletonData> data(reader.readSkeletonData(json.data(), json.size()));
+        if (!data) {
+            state.SkipWithError("refused");
+            return;
+        }
+        benchmark::DoNotOptimize(data.get());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(json.size()));
+}
+
+void BM_LoadRiggedBinary(benchmark::State& state)
+{
+    Rig rig;
+    const std::string bytes = e2d::test::skeletons::skeletonBinary(riggedSkeleton());
+    for (auto _ : state) {
+        spine::SkeletonBinary reader(rig.loader.get());
+        std::unique_ptr<spine::SkeletonData> data(
+            reader.readSkeletonData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+        if (!data) {
+            state.SkipWithError("refused");
+            return;
+        }
+        benchmark::DoNotOptimize(data.get());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(bytes.size()));
+}
+
 void BM_PlainNodeTransformFloor(benchmark::State& state)
 {
     std::vector<e2d::Node*> roots;
@@ -101,3 +250,6 @@ void BM_PlainNodeTransformFloor(benchmark::State& state)
 
 BENCHMARK(BM_SkeletonsAnimating);
 BENCHMARK(BM_PlainNodeTransformFloor);
+BENCHMARK(BM_RiggedSkeletonsAnimating);
+BENCHMARK(BM_LoadRiggedJson);
+BENCHMARK(BM_LoadRiggedBinary);

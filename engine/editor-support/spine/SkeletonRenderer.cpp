@@ -14,6 +14,7 @@
 #include "editor-support/spine/runtime/MeshAttachment.h"
 #include "editor-support/spine/runtime/RegionAttachment.h"
 #include "editor-support/spine/runtime/Skeleton.h"
+#include "editor-support/spine/runtime/SkeletonBinary.h"
 #include "editor-support/spine/runtime/SkeletonData.h"
 #include "editor-support/spine/runtime/SkeletonJson.h"
 #include "renderer/GLProgramState.h"
@@ -57,7 +58,12 @@ SkeletonRenderer* SkeletonRenderer::createWithFile(const std::string& skeletonDa
     auto* node = new (std::nothrow) SkeletonRenderer();
     if (!node)
         return nullptr;
-    if (!node->init() || !node->initWithJsonFile(skeletonDataFile, atlasFile, scale)) {
+    // "*.skel" files hold the binary form, all others the JSON form.
+    const std::string suffix = ".skel";
+    const bool binary = skeletonDataFile.size() >= suffix.size() &&
+                        skeletonDataFile.compare(skeletonDataFile.size() - suffix.size(), suffix.size(), suffix) == 0;
+    if (!node->init() || !(binary ? node->initWithBinaryFile(skeletonDataFile, atlasFile, scale)
+                                  : node->initWithJsonFile(skeletonDataFile, atlasFile, scale))) {
         delete node;
         return nullptr;
     }
@@ -143,14 +149,17 @@ bool SkeletonRenderer::readSkeleton(const std::string& skeletonDataFile, Atlas* 
     disposeSkeleton();
     _atlas = atlas;
     SkeletonData* data = nullptr;
-    if (binary) {
-        e2d::log("Skeleton file '%s' refused: binary skeleton files are not read; use the JSON form",
-                 skeletonDataFile.c_str());
-    } else if (_atlas) {
+    if (_atlas) {
         _attachmentLoader = new E2dAttachmentLoader(_atlas);
-        SkeletonJson json(_attachmentLoader);
-        json.setScale(scale);
-        data = json.readSkeletonDataFile(skeletonDataFile);
+        if (binary) {
+            SkeletonBinary reader(_attachmentLoader);
+            reader.setScale(scale);
+            data = reader.readSkeletonDataFile(skeletonDataFile);
+        } else {
+            SkeletonJson json(_attachmentLoader);
+            json.setScale(scale);
+            data = json.readSkeletonDataFile(skeletonDataFile);
+        }
     }
     if (data) {
         _skeleton = new Skeleton(data);

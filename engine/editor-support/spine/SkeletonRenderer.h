@@ -30,6 +30,8 @@ public:
 
     // No skeleton until an init operation gives one.
     static SkeletonRenderer* create();
+    // A file name ending in ".skel" is read as the binary form, any other as
+    // the JSON form.
     static SkeletonRenderer* createWithFile(const std::string& skeletonDataFile, const std::string& atlasFile,
                                             float scale = 1.0f);
 
@@ -38,8 +40,7 @@ public:
     bool initWithJsonFile(const std::string& skeletonDataFile, const std::string& atlasFile, float scale = 1.0f);
     // The node takes the atlas over, whatever the outcome.
     bool initWithJsonFile(const std::string& skeletonDataFile, Atlas* atlas, float scale = 1.0f);
-    // Binary skeleton files are refused with a log line: skeletons are read
-    // from their JSON form. The atlas is still taken over.
+    // The same from the binary form of the skeleton file.
     bool initWithBinaryFile(const std::string& skeletonDataFile, const std::string& atlasFile, float scale = 1.0f);
     bool initWithBinaryFile(const std::string& skeletonDataFile, Atlas* atlas, float scale = 1.0f);
 

@@ -175,7 +175,12 @@ TEST_F(SkeletonAnimationTest, AListenerMayRemoveItsOwnNode)
 TEST_F(SkeletonAnimationTest, CreatingFromRefusedFilesGivesNull)
 {
     EXPECT_EQ(spine::SkeletonAnimation::createWithJsonFile("figure.json", "missing.atlas", 1.0f), nullptr);
-    EXPECT_EQ(spine::SkeletonAnimation::createWithBinaryFile("figure.skel", "figure.atlas", 1.0f), nullptr);
+    EXPECT_EQ(spine::SkeletonAnimation::createWithBinaryFile("broken.skel", "figure.atlas", 1.0f), nullptr);
+    // The whole binary form is read, animations and all.
+    spine::SkeletonAnimation* binary =
+        spine::SkeletonAnimation::createWithBinaryFile("figure.skel", "figure.atlas", 1.0f);
+    ASSERT_NE(binary, nullptr);
+    EXPECT_NE(binary->setAnimation(0, "spin", true), nullptr);
     spine::SkeletonAnimation* empty = spine::SkeletonAnimation::create();
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->getState(), nullptr);

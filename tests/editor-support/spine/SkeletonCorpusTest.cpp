@@ -1,6 +1,9 @@
 // Replays the committed fuzz corpora of the skeleton JSON and atlas readers
-// in the normal build, so inputs that once mattered stay checked.
+// in the normal build, so inputs that once mattered stay checked. The binary
+// seeds were written by the test writer from JSON seeds and a skeleton of
+// every kind, then some cut short or spoiled.
 
+#include "editor-support/spine/SkeletonBinaryWriter.h"
 #include "fuzz/spine/SkeletonFilesFuzz.h"
 
 #include "base/Log.h"
@@ -61,6 +64,35 @@ TEST_F(SkeletonCorpusTest, EverySkeletonInputPosesCleanly)
         std::unique_ptr<spine::SkeletonData> data(reader.readSkeletonData(bytes.data(), bytes.size()));
         EXPECT_EQ(data, nullptr) << name;
     }
+}
+
+TEST_F(SkeletonCorpusTest, EveryBinarySkeletonInputPosesCleanly)
+{
+    const auto files = corpus("skeleton_binary");
+    EXPECT_GE(files.size(), 6u);
+    for (const auto& [name, bytes] : files)
+        EXPECT_EQ(runSkeletonBinaryInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "") << name;
+    const std::string& atlasText = skeletonFuzzAtlas();
+    std::unique_ptr<spine::Atlas> atlas(
+        spine::Atlas::createFromMemory(atlasText.data(), atlasText.size(), "", nullptr, false));
+    ASSERT_NE(atlas, nullptr);
+    spine::AtlasAttachmentLoader loader(atlas.get());
+    for (const char* name : {"full", "skipped_kinds"}) {
+        spine::SkeletonBinary reader(&loader);
+        const std::string& bytes = files.at(name);
+        std::unique_ptr<spine::SkeletonData> data(
+            reader.readSkeletonData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+        EXPECT_NE(data, nullptr) << name << ": " << reader.getError();
+    }
+    for (const char* name : {"truncated", "trailing"}) {
+        spine::SkeletonBinary reader(&loader);
+        const std::string& bytes = files.at(name);
+        std::unique_ptr<spine::SkeletonData> data(
+            reader.readSkeletonData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+        EXPECT_EQ(data, nullptr) << name;
+    }
+    // The seeds follow the writer.
+    EXPECT_EQ(files.at("full"), e2d::test::skeletons::skeletonBinary(corpus("skeleton_json").at("full")));
 }
 
 TEST_F(SkeletonCorpusTest, EveryAtlasInputReadsCleanly)

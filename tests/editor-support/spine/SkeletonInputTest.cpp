@@ -52,13 +52,12 @@ TEST_F(SkeletonInputTest, KindsThatAreNotPlayedAreSkippedWithOneLine)
     SkeletonJsonWriter w = base();
     w.attachment("default", "hand", "rail",
                  "\"type\": \"path\", \"vertexCount\": 3, \"vertices\": [0,0, 5,0, 10,0], \"lengths\": [10]");
-    w.animation("bend", "\"bones\": {\"arm\": {\"rotate\": " + keys({{0.0f, ""}}) + "}}, \"path\": {}");
-    std::string json = w.str();
-    json.insert(json.find('{') + 1, "\"path\": [{\"name\": \"follow\"}], ");
-    test::LoadedSkeleton loaded = load(json);
+    // Timelines of a kind no editor of this format writes are skipped.
+    w.animation("bend", "\"bones\": {\"arm\": {\"rotate\": " + keys({{0.0f, ""}}) + "}}, \"wobble\": {}");
+    test::LoadedSkeleton loaded = load(w.str());
     ASSERT_NE(loaded.data, nullptr);
     ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find("skipped 0 attachments and 2 timelines"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("skipped 0 attachments and 1 timelines"), std::string::npos) << logged[0];
 }
 
 TEST_F(SkeletonInputTest, PathsWithoutWholeSegmentsAreRefused)

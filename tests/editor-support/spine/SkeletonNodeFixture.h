@@ -3,6 +3,7 @@
 // files, searched first by FileUtils. "figure" is a skeleton of five slots
 // on one 64 x 64 page (see writeFigure); log lines are captured.
 
+#include "editor-support/spine/SkeletonBinaryWriter.h"
 #include "editor-support/spine/SkeletonFixtures.h"
 
 #include "2d/core/DirectorFixture.h"
@@ -82,6 +83,10 @@ protected:
                     "\"events\": " + skeletons::keys({{0.5f, "\"name\": \"hey\""}}) +
                         ", \"bones\": {\"root\": {\"translate\": " + skeletons::keys({{0.0f, ""}, {1.0f, ""}}) + "}}");
         tree.write("figure.json", w.str());
+        // The same skeleton in the binary form, and cut short.
+        const std::string binary = skeletons::skeletonBinary(w.str());
+        tree.write("figure.skel", binary);
+        tree.write("broken.skel", binary.substr(0, binary.size() / 2));
         tree.write("figure.atlas", skeletons::atlasText("figure.png", 64, 64, figureCells()));
         tree.write("figure.png", skeletons::pagePng(64, 64, figureCells()));
     }

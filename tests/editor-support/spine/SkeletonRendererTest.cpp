@@ -10,6 +10,8 @@
 #include "editor-support/spine/runtime/RegionAttachment.h"
 #include "editor-support/spine/runtime/Skeleton.h"
 
+#include <algorithm>
+
 namespace e2d {
 namespace {
 
@@ -73,6 +75,27 @@ TEST_F(SkeletonRendererTest, ADrawnSkeletonShowsEveryAttachmentInPlace)
     runFrames(1);
     EXPECT_TRUE(GLTestContext::near(at(40, 128), 0xFF0000FFu)) << std::hex << at(40, 128);
     EXPECT_TRUE(GLTestContext::near(at(68, 128), 0x000000FFu)) << std::hex << at(68, 128);
+}
+
+TEST_F(SkeletonRendererTest, TheBinaryFormDrawsAsTheJsonForm)
+{
+    Scene* scene = runScene();
+    std::vector<std::uint32_t> drawn[2];
+    const char* files[] = {"figure.json", "figure.skel"};
+    for (int form = 0; form < 2; ++form) {
+        spine::SkeletonRenderer* node = spine::SkeletonRenderer::createWithFile(files[form], "figure.atlas");
+        ASSERT_NE(node, nullptr) << files[form] << ": " << (logged.empty() ? "" : logged.back());
+        node->setPosition(128, 128);
+        scene->addChild(node);
+        runFrames(1);
+        for (int y = 4; y < 256; y += 8)
+            for (int x = 4; x < 256; x += 8)
+                drawn[form].push_back(at(x, y));
+        node->removeFromParent();
+    }
+    EXPECT_EQ(drawn[0], drawn[1]);
+    // Something was drawn at all.
+    EXPECT_NE(std::count(drawn[1].begin(), drawn[1].end(), 0x000000FFu), static_cast<long>(drawn[1].size()));
 }
 
 TEST_F(SkeletonRendererTest, SeveralSkeletonsDrawInOneCall)
@@ -354,13 +377,13 @@ TEST_F(SkeletonRendererTest, RefusedFilesGiveNoNodeAndALogLine)
             found = found || line.find(row.reason) != std::string::npos;
         EXPECT_TRUE(found) << row.label << ": " << (logged.empty() ? "(nothing logged)" : logged.back());
     }
-    // Binary skeleton files are not read.
+    // A binary file cut short is refused whole.
     spine::SkeletonRenderer* empty = spine::SkeletonRenderer::create();
     ASSERT_NE(empty, nullptr);
     logged.clear();
-    EXPECT_FALSE(empty->initWithBinaryFile("figure.skel", "figure.atlas"));
+    EXPECT_FALSE(empty->initWithBinaryFile("broken.skel", "figure.atlas"));
     ASSERT_FALSE(logged.empty());
-    EXPECT_NE(logged.back().find("binary skeleton files are not read"), std::string::npos) << logged.back();
+    EXPECT_NE(logged.back().find("'broken.skel' refused: the data ends early"), std::string::npos) << logged.back();
     // A node without a skeleton draws, measures and updates as nothing.
     queue(empty);
     empty->update(0.5f);

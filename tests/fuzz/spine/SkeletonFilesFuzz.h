@@ -13,6 +13,7 @@
 #include "editor-support/spine/runtime/MeshAttachment.h"
 #include "editor-support/spine/runtime/RegionAttachment.h"
 #include "editor-support/spine/runtime/Skeleton.h"
+#include "editor-support/spine/runtime/SkeletonBinary.h"
 #include "editor-support/spine/runtime/SkeletonData.h"
 #include "editor-support/spine/runtime/SkeletonJson.h"
 #include "editor-support/spine/runtime/Skin.h"
@@ -37,23 +38,12 @@ inline const std::string& skeletonFuzzAtlas()
 
 inline void ignoreSkeletonEvent(spine::AnimationState*, spine::EventType, spine::spTrackEntry*, spine::spEvent*) {}
 
-// "" when the input behaved, else what went wrong.
-inline std::string runSkeletonJsonInput(const uint8_t* bytes, size_t size)
+// Poses a skeleton that was read: every animation set, queued and mixed on a
+// few tracks, every attachment's world vertices computed.
+inline std::string poseSkeletonFuzzData(spine::SkeletonData* data)
 {
-    const std::string& atlasText = skeletonFuzzAtlas();
-    std::unique_ptr<spine::Atlas> atlas(
-        spine::Atlas::createFromMemory(atlasText.data(), atlasText.size(), "", nullptr, false));
-    if (!atlas)
-        return "the fixed atlas was refused";
-    spine::AtlasAttachmentLoader loader(atlas.get());
-    spine::SkeletonJson reader(&loader);
-    std::unique_ptr<spine::SkeletonData> data(
-        reader.readSkeletonData(reinterpret_cast<const char*>(bytes), size, "fuzz input"));
-    if (!data)
-        return reader.getError().empty() ? "refused without a reason" : "";
-
-    spine::Skeleton skeleton(data.get());
-    spine::AnimationStateData stateData(data.get());
+    spine::Skeleton skeleton(data);
+    spine::AnimationStateData stateData(data);
     stateData.setDefaultMix(0.1f);
     spine::AnimationState state(&stateData);
     state.listener = ignoreSkeletonEvent;
@@ -96,6 +86,39 @@ inline std::string runSkeletonJsonInput(const uint8_t* bytes, size_t size)
     skeleton.setToSetupPose();
     state.clearTracks();
     return "";
+}
+
+// "" when the input behaved, else what went wrong.
+inline std::string runSkeletonJsonInput(const uint8_t* bytes, size_t size)
+{
+    const std::string& atlasText = skeletonFuzzAtlas();
+    std::unique_ptr<spine::Atlas> atlas(
+        spine::Atlas::createFromMemory(atlasText.data(), atlasText.size(), "", nullptr, false));
+    if (!atlas)
+        return "the fixed atlas was refused";
+    spine::AtlasAttachmentLoader loader(atlas.get());
+    spine::SkeletonJson reader(&loader);
+    std::unique_ptr<spine::SkeletonData> data(
+        reader.readSkeletonData(reinterpret_cast<const char*>(bytes), size, "fuzz input"));
+    if (!data)
+        return reader.getError().empty() ? "refused without a reason" : "";
+    return poseSkeletonFuzzData(data.get());
+}
+
+// The same for the binary form.
+inline std::string runSkeletonBinaryInput(const uint8_t* bytes, size_t size)
+{
+    const std::string& atlasText = skeletonFuzzAtlas();
+    std::unique_ptr<spine::Atlas> atlas(
+        spine::Atlas::createFromMemory(atlasText.data(), atlasText.size(), "", nullptr, false));
+    if (!atlas)
+        return "the fixed atlas was refused";
+    spine::AtlasAttachmentLoader loader(atlas.get());
+    spine::SkeletonBinary reader(&loader);
+    std::unique_ptr<spine::SkeletonData> data(reader.readSkeletonData(bytes, size, "fuzz input"));
+    if (!data)
+        return reader.getError().empty() ? "refused without a reason" : "";
+    return poseSkeletonFuzzData(data.get());
 }
 
 inline std::string runSkeletonAtlasInput(const uint8_t* bytes, size_t size)

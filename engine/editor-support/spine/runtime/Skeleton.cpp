@@ -1,5 +1,6 @@
 #include "editor-support/spine/runtime/Skeleton.h"
 
+#include "editor-support/spine/runtime/PathAttachment.h"
 #include "editor-support/spine/runtime/SkeletonData.h"
 #include "editor-support/spine/runtime/Skin.h"
 
@@ -24,6 +25,8 @@ Skeleton::Skeleton(SkeletonData* data) : _data(data)
         _ikConstraints.push_back(new IkConstraint(*constraintData, *this));
     for (const auto& constraintData : data->getTransformConstraints())
         _transformConstraints.push_back(new TransformConstraint(*constraintData, *this));
+    for (const auto& constraintData : data->getPathConstraints())
+        _pathConstraints.push_back(new PathConstraint(*constraintData, *this));
     updateActiveBones();
     setToSetupPose();
     updateWorldTransform();
@@ -34,6 +37,8 @@ Skeleton::~Skeleton()
     for (IkConstraint* constraint : _ikConstraints)
         delete constraint;
     for (TransformConstraint* constraint : _transformConstraints)
+        delete constraint;
+    for (PathConstraint* constraint : _pathConstraints)
         delete constraint;
     for (Slot* slot : _slots)
         delete slot;
@@ -58,6 +63,8 @@ void Skeleton::updateWorldTransform()
             step.ik->apply();
         else if (step.transform)
             step.transform->apply();
+        else if (step.path)
+            step.path->apply();
         else
             step.bone->updateWorldTransform();
     }
@@ -78,7 +85,7 @@ void Skeleton::buildUpdateOrder()
         if (bone->parent)
             self(bone->parent, self);
         mark = 1;
-        _updateOrder.push_back(UpdateStep{bone, nullptr, nullptr});
+        _updateOrder.push_back(UpdateStep{bone, nullptr, nullptr, nullptr});
     };
     // Everything under a constrained bone is posed again after the
     // constraint.
@@ -102,12 +109,31 @@ void Skeleton::buildUpdateOrder()
         int order;
         IkConstraint* ik;
         TransformConstraint* transform;
+        PathConstraint* path;
     };
     std::vector<Entry> constraints;
     for (IkConstraint* c : _ikConstraints)
-        constraints.push_back(Entry{c->data.order, c, nullptr});
+        constraints.push_back(Entry{c->data.order, c, nullptr, nullptr});
     for (TransformConstraint* c : _transformConstraints)
-        constraints.push_back(Entry{c->data.order, nullptr, c});
+        constraints.push_back(Entry{c->data.order, nullptr, c, nullptr});
+    for (PathConstraint* c : _pathConstraints)
+        constraints.push_back(Entry{c->data.order, nullptr, nullptr, c});
+    // The bones a path attachment of the slot hangs on (the slot's bone for
+    // an unweighted one) are posed before the constraint reads it.
+    auto placePath = [&](const Attachment* attachment, Bone* slotBone) {
+        if (!attachment || attachment->getType() != AttachmentType::Path)
+            return;
+        const std::vector<int>& weights = static_cast<const PathAttachment*>(attachment)->bones;
+        if (weights.empty()) {
+            place(slotBone, place);
+            return;
+        }
+        for (std::size_t i = 0; i < weights.size();) {
+            const std::size_t count = static_cast<std::size_t>(weights[i++]);
+            for (std::size_t n = 0; n < count && i < weights.size(); ++n)
+                place(_bones[static_cast<std::size_t>(weights[i++])], place);
+        }
+    };
     std::stable_sort(constraints.begin(), constraints.end(),
                      [](const Entry& a, const Entry& b) { return a.order < b.order; });
     for (const Entry& entry : constraints) {
@@ -119,9 +145,30 @@ void Skeleton::buildUpdateOrder()
             place(first, place);
             if (constraint->bones.size() > 1)
                 place(constraint->bones.back(), place);
-            _updateOrder.push_back(UpdateStep{nullptr, constraint, nullptr});
+            _updateOrder.push_back(UpdateStep{nullptr, constraint, nullptr, nullptr});
             replaceChildren(first);
             placed[static_cast<std::size_t>(constraint->bones.back()->data.index)] = 1;
+            continue;
+        }
+        if (PathConstraint* constraint = entry.path) {
+            if (!constraint->active)
+                continue;
+            Slot* slot = constraint->target;
+            const int slotIndex = slot->data.index;
+            for (const Skin* skin : {_skin, _data->getDefaultSkin()})
+                if (skin)
+                    skin->forEachAttachment([&](int index, const std::string&, Attachment* attachment) {
+                        if (index == slotIndex)
+                            placePath(attachment, &slot->bone);
+                    });
+            placePath(slot->attachment, &slot->bone);
+            for (Bone* bone : constraint->bones)
+                place(bone, place);
+            _updateOrder.push_back(UpdateStep{nullptr, nullptr, nullptr, constraint});
+            for (Bone* bone : constraint->bones)
+                replaceChildren(bone);
+            for (Bone* bone : constraint->bones)
+                placed[static_cast<std::size_t>(bone->data.index)] = 1;
             continue;
         }
         TransformConstraint* constraint = entry.transform;
@@ -137,7 +184,7 @@ void Skeleton::buildUpdateOrder()
                 place(bone, place);
             }
         }
-        _updateOrder.push_back(UpdateStep{nullptr, nullptr, constraint});
+        _updateOrder.push_back(UpdateStep{nullptr, nullptr, constraint, nullptr});
         for (Bone* bone : constraint->bones)
             replaceChildren(bone);
         for (Bone* bone : constraint->bones)
@@ -150,6 +197,14 @@ void Skeleton::buildUpdateOrder()
 TransformConstraint* Skeleton::findTransformConstraint(const std::string& name) const
 {
     for (TransformConstraint* constraint : _transformConstraints)
+        if (constraint->data.name == name)
+            return constraint;
+    return nullptr;
+}
+
+PathConstraint* Skeleton::findPathConstraint(const std::string& name) const
+{
+    for (PathConstraint* constraint : _pathConstraints)
         if (constraint->data.name == name)
             return constraint;
     return nullptr;
@@ -193,6 +248,17 @@ void Skeleton::updateActiveBones()
         }
         constraint->active = active;
     }
+    for (PathConstraint* constraint : _pathConstraints) {
+        bool active = constraint->target->bone.active;
+        for (const Bone* bone : constraint->bones)
+            active = active && bone->active;
+        if (constraint->data.skinRequired) {
+            const std::vector<int>* listed = _skin ? &_skin->getPathConstraints() : nullptr;
+            active =
+                active && listed && std::find(listed->begin(), listed->end(), constraint->data.index) != listed->end();
+        }
+        constraint->active = active;
+    }
     buildUpdateOrder();
 }
 
@@ -209,6 +275,8 @@ void Skeleton::setBonesToSetupPose()
     for (IkConstraint* constraint : _ikConstraints)
         constraint->setToSetupPose();
     for (TransformConstraint* constraint : _transformConstraints)
+        constraint->setToSetupPose();
+    for (PathConstraint* constraint : _pathConstraints)
         constraint->setToSetupPose();
 }
 

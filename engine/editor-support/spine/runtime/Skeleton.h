@@ -6,6 +6,7 @@
 #include "editor-support/spine/runtime/Bone.h"
 #include "editor-support/spine/runtime/Color.h"
 #include "editor-support/spine/runtime/IkConstraint.h"
+#include "editor-support/spine/runtime/PathConstraint.h"
 #include "editor-support/spine/runtime/Slot.h"
 #include "editor-support/spine/runtime/TransformConstraint.h"
 
@@ -43,6 +44,8 @@ public:
     const std::vector<IkConstraint*>& getIkConstraints() const { return _ikConstraints; }
     const std::vector<TransformConstraint*>& getTransformConstraints() const { return _transformConstraints; }
     TransformConstraint* findTransformConstraint(const std::string& name) const;
+    const std::vector<PathConstraint*>& getPathConstraints() const { return _pathConstraints; }
+    PathConstraint* findPathConstraint(const std::string& name) const;
     IkConstraint* findIkConstraint(const std::string& name) const;
     void setToSetupPose();
     void setBonesToSetupPose();
@@ -83,12 +86,14 @@ private:
     std::vector<Slot*> _drawOrder;
     std::vector<IkConstraint*> _ikConstraints;
     std::vector<TransformConstraint*> _transformConstraints;
+    std::vector<PathConstraint*> _pathConstraints;
     // What updateWorldTransform does, in order: a bone to pose or a
-    // constraint to apply (one of the three is set).
+    // constraint to apply (one of the four is set).
     struct UpdateStep {
         Bone* bone;
         IkConstraint* ik;
         TransformConstraint* transform;
+        PathConstraint* path;
     };
     std::vector<UpdateStep> _updateOrder;
     void buildUpdateOrder();

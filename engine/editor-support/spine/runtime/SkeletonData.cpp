@@ -35,6 +35,14 @@ int SkeletonData::findTransformConstraintIndex(const std::string& name) const
     return -1;
 }
 
+int SkeletonData::findPathConstraintIndex(const std::string& name) const
+{
+    for (std::size_t i = 0; i < _pathConstraints.size(); ++i)
+        if (_pathConstraints[i]->name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
 int SkeletonData::findBoneIndex(const std::string& name) const
 {
     for (std::size_t i = 0; i < _bones.size(); ++i)

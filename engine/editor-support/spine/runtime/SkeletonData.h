@@ -7,6 +7,7 @@
 #include "editor-support/spine/runtime/SlotData.h"
 
 #include "editor-support/spine/runtime/IkConstraintData.h"
+#include "editor-support/spine/runtime/PathConstraint.h"
 #include "editor-support/spine/runtime/TransformConstraint.h"
 
 #include <memory>
@@ -39,6 +40,8 @@ public:
         return _transformConstraints;
     }
     int findTransformConstraintIndex(const std::string& name) const;
+    const std::vector<std::unique_ptr<PathConstraintData>>& getPathConstraints() const { return _pathConstraints; }
+    int findPathConstraintIndex(const std::string& name) const;
     // The skin named "default", or null.
     Skin* getDefaultSkin() const { return _defaultSkin; }
 
@@ -57,6 +60,7 @@ public:
 
 private:
     friend class SkeletonJson;
+    friend class SkeletonBinary;
 
     std::vector<std::unique_ptr<BoneData>> _bones;
     std::vector<std::unique_ptr<SlotData>> _slots;
@@ -65,6 +69,7 @@ private:
     std::vector<std::unique_ptr<Animation>> _animations;
     std::vector<std::unique_ptr<IkConstraintData>> _ikConstraints;
     std::vector<std::unique_ptr<TransformConstraintData>> _transformConstraints;
+    std::vector<std::unique_ptr<PathConstraintData>> _pathConstraints;
     Skin* _defaultSkin = nullptr;
 };
 

@@ -77,6 +77,22 @@ SkeletonData* SkeletonJson::readSkeletonData(const char* json, std::size_t lengt
     document.Parse<rapidjson::kParseIterativeFlag>(json, length);
     if (document.HasParseError())
         return refuse("malformed JSON at byte " + std::to_string(document.GetErrorOffset()));
+    return readSkeletonDocument(document, source);
+}
+
+SkeletonData* SkeletonJson::readSkeletonDocument(const Value& document, const std::string& source)
+{
+    _error.clear();
+    _fields = JsonFieldReader();
+    _skippedAttachments = 0;
+    _skippedTimelines = 0;
+    auto refuse = [&](const std::string& why) -> SkeletonData* {
+        _error = why;
+        e2d::log("Skeleton %s refused: %s", source.c_str(), why.c_str());
+        return nullptr;
+    };
+    if (!std::isfinite(_scale) || _scale == 0.0f)
+        return refuse("the reading scale is zero or not finite");
     if (!document.IsObject())
         return refuse("the top level is not an object");
 
@@ -119,10 +135,9 @@ bool SkeletonJson::readDocument(const Value& root)
     if (const Value* transform = JsonFieldReader::find(root, "transform"))
         if (!readTransformConstraints(*transform))
             return false;
-    for (const char* constraints : {"path"})
-        if (const Value* list = JsonFieldReader::find(root, constraints))
-            if (list->IsArray())
-                _skippedTimelines += static_cast<int>(list->Size());
+    if (const Value* path = JsonFieldReader::find(root, "path"))
+        if (!readPathConstraints(*path))
+            return false;
     _links.clear();
     if (const Value* skins = JsonFieldReader::find(root, "skins"))
         if (!readSkins(*skins))
@@ -421,8 +436,99 @@ bool SkeletonJson::readTransformConstraints(const Value& list)
     return true;
 }
 
+bool SkeletonJson::readPathConstraints(const Value& list)
+{
+    _fields.setContext("'path'");
+    if (!list.IsArray())
+        return fail("not an array");
+    if (list.Size() > kMaxConstraints)
+        return fail("more than " + std::to_string(kMaxConstraints) + " constraints");
+    for (const Value& map : list.GetArray()) {
+        auto c = std::make_unique<PathConstraintData>();
+        c->index = static_cast<int>(_data->_pathConstraints.size());
+        if (!map.IsObject())
+            return fail("a constraint is not an object");
+        std::string target, positionMode, spacingMode, rotateMode;
+        if (!_fields.text(map, "name", std::string(), &c->name))
+            return false;
+        _fields.setContext("path constraint '" + c->name + "'");
+        if (c->name.empty() || _data->findPathConstraintIndex(c->name) >= 0)
+            return fail("no name, or a second constraint of that name");
+        if (!_fields.integer(map, "order", 0, &c->order) || !_fields.boolean(map, "skin", false, &c->skinRequired) ||
+            !_fields.text(map, "target", std::string(), &target) ||
+            !_fields.text(map, "positionMode", "percent", &positionMode) ||
+            !_fields.text(map, "spacingMode", "length", &spacingMode) ||
+            !_fields.text(map, "rotateMode", "tangent", &rotateMode) ||
+            !_fields.number(map, "rotation", 0.0f, &c->offsetRotation) ||
+            !_fields.number(map, "position", 0.0f, &c->position) ||
+            !_fields.number(map, "spacing", 0.0f, &c->spacing) ||
+            !_fields.number(map, "rotateMix", 1.0f, &c->rotateMix) ||
+            !_fields.number(map, "translateMix", 1.0f, &c->translateMix))
+            return false;
+        if (positionMode == "fixed")
+            c->positionMode = PositionMode::Fixed;
+        else if (positionMode == "percent")
+            c->positionMode = PositionMode::Percent;
+        else
+            return fail("unknown position mode '" + positionMode + "'");
+        if (spacingMode == "length")
+            c->spacingMode = SpacingMode::Length;
+        else if (spacingMode == "fixed")
+            c->spacingMode = SpacingMode::Fixed;
+        else if (spacingMode == "percent")
+            c->spacingMode = SpacingMode::Percent;
+        else
+            return fail("unknown spacing mode '" + spacingMode + "'");
+        if (rotateMode == "tangent")
+            c->rotateMode = RotateMode::Tangent;
+        else if (rotateMode == "chain")
+            c->rotateMode = RotateMode::Chain;
+        else if (rotateMode == "chainScale")
+            c->rotateMode = RotateMode::ChainScale;
+        else
+            return fail("unknown rotate mode '" + rotateMode + "'");
+        if (c->positionMode == PositionMode::Fixed)
+            c->position *= _scale;
+        if (c->spacingMode != SpacingMode::Percent)
+            c->spacing *= _scale;
+        c->target = _data->findSlotIndex(target);
+        if (c->target < 0)
+            return fail("unknown target slot '" + target + "'");
+        const Value* bones = JsonFieldReader::find(map, "bones");
+        if (!bones || !bones->IsArray() || bones->Empty() || bones->Size() > _data->_bones.size())
+            return fail("'bones' must name the skeleton's bones");
+        const BoneData* slotBone = _data->_slots[static_cast<std::size_t>(c->target)]->boneData;
+        for (const Value& name : bones->GetArray()) {
+            const int index =
+                name.IsString() ? _data->findBoneIndex(std::string(name.GetString(), name.GetStringLength())) : -1;
+            if (index < 0)
+                return fail("'bones' names a missing bone");
+            // A path that follows a bone it moves would chase itself.
+            for (const BoneData* bone = slotBone; bone; bone = bone->parent)
+                if (bone->index == index)
+                    return fail("the path's slot '" + target + "' hangs under a bone it moves");
+            c->bones.push_back(index);
+        }
+        _data->_pathConstraints.push_back(std::move(c));
+    }
+    return true;
+}
+
 bool SkeletonJson::readSkinBones(Skin& skin, const Value& map)
 {
+    if (const Value* path = JsonFieldReader::find(map, "path")) {
+        _fields.setContext("skin '" + skin.getName() + "', 'path'");
+        if (!path->IsArray() || path->Size() > _data->_pathConstraints.size())
+            return fail("not a list of the skeleton's constraints");
+        for (const Value& name : path->GetArray()) {
+            const int index =
+                name.IsString() ? _data->findPathConstraintIndex(std::string(name.GetString(), name.GetStringLength()))
+                                : -1;
+            if (index < 0)
+                return fail("names a missing constraint");
+            skin.getPathConstraints().push_back(index);
+        }
+    }
     if (const Value* transform = JsonFieldReader::find(map, "transform")) {
         _fields.setContext("skin '" + skin.getName() + "', 'transform'");
         if (!transform->IsArray() || transform->Size() > _data->_transformConstraints.size())

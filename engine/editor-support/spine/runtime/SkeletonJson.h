@@ -48,6 +48,9 @@ public:
     SkeletonData* readSkeletonDataFile(const std::string& path);
     // source names the data in the log line.
     SkeletonData* readSkeletonData(const char* json, std::size_t length, const std::string& source = "skeleton data");
+    // From a document already parsed (or decoded from the binary form: see
+    // SkeletonBinary), checked the same way.
+    SkeletonData* readSkeletonDocument(const rapidjson::Value& document, const std::string& source);
 
     const std::string& getError() const { return _error; }
 
@@ -59,6 +62,8 @@ private:
     bool readSkin(const std::string& name, const rapidjson::Value& slotMap);
     bool readIkConstraints(const rapidjson::Value& list);
     bool readTransformConstraints(const rapidjson::Value& list);
+    bool readPathConstraints(const rapidjson::Value& list);
+    bool readPathTimelines(const rapidjson::Value& map, std::vector<std::unique_ptr<Timeline>>* out, float* duration);
     bool readTransformTimelines(const rapidjson::Value& map, std::vector<std::unique_ptr<Timeline>>* out,
                                 float* duration);
     bool readIkTimelines(const rapidjson::Value& map, std::vector<std::unique_ptr<Timeline>>* out, float* duration);

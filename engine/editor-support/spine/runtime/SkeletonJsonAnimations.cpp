@@ -11,6 +11,7 @@
 #include "editor-support/spine/runtime/EventTimeline.h"
 #include "editor-support/spine/runtime/IkConstraintTimeline.h"
 #include "editor-support/spine/runtime/MeshAttachment.h"
+#include "editor-support/spine/runtime/PathConstraintTimeline.h"
 #include "editor-support/spine/runtime/RotateTimeline.h"
 #include "editor-support/spine/runtime/ScaleTimeline.h"
 #include "editor-support/spine/runtime/ShearTimeline.h"
@@ -78,6 +79,8 @@ bool SkeletonJson::readAnimation(const std::string& name, const Value& map)
             ok = readTransformTimelines(it->value, &timelines, &duration);
         else if (kind == "ik")
             ok = readIkTimelines(it->value, &timelines, &duration);
+        else if (kind == "path")
+            ok = readPathTimelines(it->value, &timelines, &duration);
         else if (kind == "deform")
             ok = readDeformTimelines(it->value, &timelines, &duration);
         else
@@ -339,6 +342,53 @@ bool SkeletonJson::readTransformTimelines(const Value& map, std::vector<std::uni
         if (!readCurveKeys(it->value, timeline.get(), 4, kNames, kOnes, 1.0f, duration))
             return false;
         out->push_back(std::move(timeline));
+    }
+    return true;
+}
+
+bool SkeletonJson::readPathTimelines(const Value& map, std::vector<std::unique_ptr<Timeline>>* out, float* duration)
+{
+    if (!map.IsObject())
+        return fail("not an object");
+    for (auto it = map.MemberBegin(); it != map.MemberEnd(); ++it) {
+        const std::string name = JsonFieldReader::memberName(it);
+        const int index = _data->findPathConstraintIndex(name);
+        if (index < 0)
+            return fail("unknown path constraint '" + name + "'");
+        if (!it->value.IsObject())
+            return fail("the timelines of path constraint '" + name + "' are not an object");
+        const PathConstraintData& c = *_data->_pathConstraints[static_cast<std::size_t>(index)];
+        for (auto kindIt = it->value.MemberBegin(); kindIt != it->value.MemberEnd(); ++kindIt) {
+            const std::string kind = JsonFieldReader::memberName(kindIt);
+            if (!isKeyArray(kindIt->value))
+                return fail("the '" + kind + "' keys of path constraint '" + name + "' are not a list of objects");
+            const int frames = static_cast<int>(kindIt->value.Size());
+            static const char* const kPosition[] = {"position"};
+            static const char* const kSpacing[] = {"spacing"};
+            static const char* const kMix[] = {"rotateMix", "translateMix"};
+            static const float kZero[] = {0.0f};
+            static const float kOnes[] = {1.0f, 1.0f};
+            std::unique_ptr<PathConstraintTimeline> timeline;
+            bool ok;
+            if (kind == "position") {
+                timeline =
+                    std::make_unique<PathConstraintTimeline>(TimelineKind::PathConstraintPosition, index, frames);
+                ok = readCurveKeys(kindIt->value, timeline.get(), 1, kPosition, kZero,
+                                   c.positionMode == PositionMode::Fixed ? _scale : 1.0f, duration);
+            } else if (kind == "spacing") {
+                timeline = std::make_unique<PathConstraintTimeline>(TimelineKind::PathConstraintSpacing, index, frames);
+                ok = readCurveKeys(kindIt->value, timeline.get(), 1, kSpacing, kZero,
+                                   c.spacingMode != SpacingMode::Percent ? _scale : 1.0f, duration);
+            } else if (kind == "mix") {
+                timeline = std::make_unique<PathConstraintTimeline>(TimelineKind::PathConstraintMix, index, frames);
+                ok = readCurveKeys(kindIt->value, timeline.get(), 2, kMix, kOnes, 1.0f, duration);
+            } else {
+                return fail("unknown timeline '" + kind + "' of path constraint '" + name + "'");
+            }
+            if (!ok)
+                return false;
+            out->push_back(std::move(timeline));
+        }
     }
     return true;
 }

@@ -43,12 +43,15 @@ public:
     const std::vector<int>& getIkConstraints() const { return _ikConstraints; }
     std::vector<int>& getTransformConstraints() { return _transformConstraints; }
     const std::vector<int>& getTransformConstraints() const { return _transformConstraints; }
+    std::vector<int>& getPathConstraints() { return _pathConstraints; }
+    const std::vector<int>& getPathConstraints() const { return _pathConstraints; }
 
 private:
     std::string _name;
     std::vector<int> _bones;
     std::vector<int> _ikConstraints;
     std::vector<int> _transformConstraints;
+    std::vector<int> _pathConstraints;
     std::map<std::pair<int, std::string>, Attachment*> _attachments;
 };
 
