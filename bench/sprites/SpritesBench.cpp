@@ -14,6 +14,7 @@
 #include "2d/core/Director.h"
 #include "2d/core/Scene.h"
 #include "2d/sprites/Sprite.h"
+#include "2d/sprites/SpriteBatchNode.h"
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
 #include "platform/linux/GLViewImpl.h"
@@ -30,12 +31,22 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
-constexpr int kWarmUpFrames = 30, kTimedFrames = 150;
+// E2D_BENCH_FRAMES=N times N frames after N / 5 warm-up frames instead (a
+// profiler's run).
+int framesFromEnvironment(int fallback)
+{
+    const char* text = std::getenv("E2D_BENCH_FRAMES");
+    const int frames = text ? std::atoi(text) : 0;
+    return frames > 0 && frames <= 100000 ? frames : fallback;
+}
+const int kTimedFrames = framesFromEnvironment(150);
+const int kWarmUpFrames = kTimedFrames == 150 ? 30 : std::max(1, kTimedFrames / 5);
 
 // The sprite image: opaque body, a transparent border and a colour ramp, so
 // blending and filtering do real work.
@@ -174,6 +185,57 @@ void BM_Engine(benchmark::State& state)
         state.SetIterationTime(took.count() / 1000.0);
     }
     report(state, times, n);
+    director->replaceScene(e2d::Scene::create());
+    director->mainLoop();
+    texture->release();
+}
+
+// A still layer: the same N sprites placed once in one SpriteBatchNode and
+// never moved. The batch keeps their quads in its own buffer, so a frame does
+// no vertex work for them; set beside BM_Engine (which moves every sprite) to
+// see what moving costs the engine.
+void BM_EngineStatic(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int side = static_cast<int>(state.range(1));
+    const int w = side == 2 ? 2 : 26, h = side == 2 ? 2 : 37;
+    e2d::Director* director = engineDirector();
+    if (!director) {
+        state.SkipWithError("no headless GL view");
+        return;
+    }
+    auto* texture = new e2d::Texture2D();
+    const std::vector<std::uint8_t> pixels = spritePixels(w, h);
+    texture->initWithData(pixels.data(), pixels.size(), e2d::Texture2D::PixelFormat::RGBA8888, w, h,
+                          e2d::Size(static_cast<float>(w), static_cast<float>(h)));
+    texture->setAntiAliasTexParameters();
+    e2d::Scene* scene = e2d::Scene::create();
+    e2d::SpriteBatchNode* layer = e2d::SpriteBatchNode::createWithTexture(texture, n > 0 ? n : 1);
+    scene->addChild(layer);
+    for (const Mover& m : makeMovers(n)) {
+        e2d::Sprite* sprite = e2d::Sprite::createWithTexture(texture);
+        sprite->setAnchorPoint(e2d::Vec2(0.5f, 0.0f));
+        sprite->setPosition(m.x, m.y);
+        layer->addChild(sprite);
+    }
+    director->replaceScene(scene);
+
+    FrameTimes times;
+    auto frame = [&]() {
+        director->mainLoop();
+        ::glFinish();
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        frame();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        times.ms.push_back(took.count());
+        state.SetIterationTime(took.count() / 1000.0);
+    }
+    report(state, times, n);
+    state.SetLabel("peer: BM_Engine (the same sprites moving)");
     director->replaceScene(e2d::Scene::create());
     director->mainLoop();
     texture->release();
@@ -388,6 +450,12 @@ void sceneArgs(benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK(BM_Engine)->Apply(sceneArgs)->Iterations(kTimedFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineStatic)
+    ->Args({50000, 2})
+    ->Args({50000, 26})
+    ->Iterations(kTimedFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor)->Apply(sceneArgs)->Iterations(kTimedFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 #if E2D_BENCH_WITH_SDL2
 BENCHMARK(BM_SDL2)->Apply(sceneArgs)->Iterations(kTimedFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
