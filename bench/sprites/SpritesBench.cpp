@@ -190,10 +190,9 @@ void BM_Engine(benchmark::State& state)
     texture->release();
 }
 
-// A still layer: the same N sprites placed once in one SpriteBatchNode and
-// never moved. The batch keeps their quads in its own buffer, so a frame does
-// no vertex work for them; set beside BM_Engine (which moves every sprite) to
-// see what moving costs the engine.
+// A still layer: the same N sprites placed once in SpriteBatchNodes (12,500
+// each: a batch holds at most 16,384 quads) and never moved. A batch keeps their quads in its own buffer, so a frame
+// does no vertex work for them; set beside BM_Engine (which moves every sprite) to see what moving costs the engine.
 void BM_EngineStatic(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -210,9 +209,16 @@ void BM_EngineStatic(benchmark::State& state)
                           e2d::Size(static_cast<float>(w), static_cast<float>(h)));
     texture->setAntiAliasTexParameters();
     e2d::Scene* scene = e2d::Scene::create();
-    e2d::SpriteBatchNode* layer = e2d::SpriteBatchNode::createWithTexture(texture, n > 0 ? n : 1);
-    scene->addChild(layer);
+    constexpr int kPerBatch = 12500;
+    e2d::SpriteBatchNode* layer = nullptr;
+    int inLayer = kPerBatch;
     for (const Mover& m : makeMovers(n)) {
+        if (inLayer == kPerBatch) {
+            layer = e2d::SpriteBatchNode::createWithTexture(texture, kPerBatch);
+            scene->addChild(layer);
+            inLayer = 0;
+        }
+        ++inLayer;
         e2d::Sprite* sprite = e2d::Sprite::createWithTexture(texture);
         sprite->setAnchorPoint(e2d::Vec2(0.5f, 0.0f));
         sprite->setPosition(m.x, m.y);
