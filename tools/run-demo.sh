@@ -7,9 +7,16 @@
 #   E2D_DEMO_BUILD_DIR  build folder (default build/release)
 #   E2D_DEMO_OUT        folder of the screenshots and logs (default: the repository's top folder)
 #   E2D_DEMO_NO_BUILD   1: use the build folder as it is (no install, no build)
-#   E2D_DEMO_MONSTERS   monsters on the map (default 8)
+#   E2D_DEMO_MONSTERS   monsters on the map, 1..1000 (default 8; the map-entry
+#                       frame lists them all and the client bounds its size)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+monsters=${E2D_DEMO_MONSTERS:-8}
+if ! [[ "$monsters" =~ ^[0-9]{1,6}$ ]] || [ "$monsters" -lt 1 ] || [ "$monsters" -gt 1000 ]; then
+  echo "run-demo: E2D_DEMO_MONSTERS=$monsters: the demo map holds 1..1000 monsters (the map-entry frame lists" \
+    "them all and the client takes frames of at most 36,860 bytes)" >&2
+  exit 2
+fi
 BUILD=${E2D_DEMO_BUILD_DIR:-build/release}
 OUT=${E2D_DEMO_OUT:-.}
 
@@ -57,7 +64,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$BUILD/tools/demo-server/e2d-demo-server" --port-file "$work/port" --monsters "${E2D_DEMO_MONSTERS:-8}" \
+"$BUILD/tools/demo-server/e2d-demo-server" --port-file "$work/port" --monsters "$monsters" \
   --lifetime-s 300 >"$OUT/demo-server.log" 2>&1 &
 server_pid=$!
 for _ in $(seq 100); do

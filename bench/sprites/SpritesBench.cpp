@@ -14,9 +14,11 @@
 #include "2d/core/Director.h"
 #include "2d/core/Scene.h"
 #include "2d/sprites/Sprite.h"
+#include "2d/sprites/SpriteBatchNode.h"
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
 #include "platform/linux/GLViewImpl.h"
+#include "platform/linux/HeadlessGLContext.h"
 #include "renderer/Texture2D.h"
 
 #include <GLES2/gl2.h>
@@ -29,12 +31,22 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace {
 
 constexpr int kWidth = 800, kHeight = 600;
-constexpr int kWarmUpFrames = 30, kTimedFrames = 150;
+// E2D_BENCH_FRAMES=N times N frames after N / 5 warm-up frames instead (a
+// profiler's run).
+int framesFromEnvironment(int fallback)
+{
+    const char* text = std::getenv("E2D_BENCH_FRAMES");
+    const int frames = text ? std::atoi(text) : 0;
+    return frames > 0 && frames <= 100000 ? frames : fallback;
+}
+const int kTimedFrames = framesFromEnvironment(150);
+const int kWarmUpFrames = kTimedFrames == 150 ? 30 : std::max(1, kTimedFrames / 5);
 
 // The sprite image: opaque body, a transparent border and a colour ramp, so
 // blending and filtering do real work.
@@ -178,6 +190,199 @@ void BM_Engine(benchmark::State& state)
     texture->release();
 }
 
+// A still layer: the same N sprites placed once in SpriteBatchNodes (12,500
+// each: a batch holds at most 16,384 quads) and never moved. A batch keeps their quads in its own buffer, so a frame
+// does no vertex work for them; set beside BM_Engine (which moves every sprite) to see what moving costs the engine.
+void BM_EngineStatic(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int side = static_cast<int>(state.range(1));
+    const int w = side == 2 ? 2 : 26, h = side == 2 ? 2 : 37;
+    e2d::Director* director = engineDirector();
+    if (!director) {
+        state.SkipWithError("no headless GL view");
+        return;
+    }
+    auto* texture = new e2d::Texture2D();
+    const std::vector<std::uint8_t> pixels = spritePixels(w, h);
+    texture->initWithData(pixels.data(), pixels.size(), e2d::Texture2D::PixelFormat::RGBA8888, w, h,
+                          e2d::Size(static_cast<float>(w), static_cast<float>(h)));
+    texture->setAntiAliasTexParameters();
+    e2d::Scene* scene = e2d::Scene::create();
+    constexpr int kPerBatch = 12500;
+    e2d::SpriteBatchNode* layer = nullptr;
+    int inLayer = kPerBatch;
+    for (const Mover& m : makeMovers(n)) {
+        if (inLayer == kPerBatch) {
+            layer = e2d::SpriteBatchNode::createWithTexture(texture, kPerBatch);
+            scene->addChild(layer);
+            inLayer = 0;
+        }
+        ++inLayer;
+        e2d::Sprite* sprite = e2d::Sprite::createWithTexture(texture);
+        sprite->setAnchorPoint(e2d::Vec2(0.5f, 0.0f));
+        sprite->setPosition(m.x, m.y);
+        layer->addChild(sprite);
+    }
+    director->replaceScene(scene);
+
+    FrameTimes times;
+    auto frame = [&]() {
+        director->mainLoop();
+        ::glFinish();
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        frame();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        times.ms.push_back(took.count());
+        state.SetIterationTime(took.count() / 1000.0);
+    }
+    report(state, times, n);
+    state.SetLabel("peer: BM_Engine (the same sprites moving)");
+    director->replaceScene(e2d::Scene::create());
+    director->mainLoop();
+    texture->release();
+}
+
+// --- the floor: one vertex buffer, one draw, in GL ES 2 ----------------------
+
+GLuint compileShader(GLenum type, const char* source)
+{
+    GLuint shader = ::glCreateShader(type);
+    ::glShaderSource(shader, 1, &source, nullptr);
+    ::glCompileShader(shader);
+    GLint ok = 0;
+    ::glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    return ok ? shader : 0;
+}
+
+// The least any sprite renderer can do for this scene: each frame the CPU
+// writes four vertices per sprite (position, texture coordinate) into one
+// array, uploads it into one buffer and draws every sprite with one call over
+// a fixed index buffer, same texture, same blending, same filtering.
+void BM_Floor(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int side = static_cast<int>(state.range(1));
+    const int w = side == 2 ? 2 : 26, h = side == 2 ? 2 : 37;
+    static e2d::HeadlessGLContext context;
+    if (!context.isValid() && !context.create(kWidth, kHeight)) {
+        state.SkipWithError(context.lastError().c_str());
+        return;
+    }
+    const char* vertexSource =
+        "attribute vec2 a_position; attribute vec2 a_texCoord; varying vec2 v_texCoord;\n"
+        "void main() { v_texCoord = a_texCoord;\n"
+        "  gl_Position = vec4(a_position.x / 400.0 - 1.0, a_position.y / 300.0 - 1.0, 0.0, 1.0); }\n";
+    const char* fragmentSource = "precision mediump float; varying vec2 v_texCoord; uniform sampler2D u_texture;\n"
+                                 "void main() { gl_FragColor = texture2D(u_texture, v_texCoord); }\n";
+    GLuint program = ::glCreateProgram();
+    const GLuint vs = compileShader(GL_VERTEX_SHADER, vertexSource);
+    const GLuint fs = compileShader(GL_FRAGMENT_SHADER, fragmentSource);
+    ::glAttachShader(program, vs);
+    ::glAttachShader(program, fs);
+    ::glBindAttribLocation(program, 0, "a_position");
+    ::glBindAttribLocation(program, 1, "a_texCoord");
+    ::glLinkProgram(program);
+    GLint linked = 0;
+    ::glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!vs || !fs || !linked) {
+        state.SkipWithError("floor shaders failed");
+        return;
+    }
+    ::glUseProgram(program);
+    ::glUniform1i(::glGetUniformLocation(program, "u_texture"), 0);
+
+    GLuint texture = 0;
+    ::glGenTextures(1, &texture);
+    ::glBindTexture(GL_TEXTURE_2D, texture);
+    const std::vector<std::uint8_t> pixels = spritePixels(w, h);
+    ::glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    ::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    ::glEnable(GL_BLEND);
+    ::glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    ::glViewport(0, 0, kWidth, kHeight);
+
+    // Draws of more than 16,383 quads go out in runs of 16-bit indices.
+    constexpr int kQuadsPerDraw = 16383;
+    std::vector<GLushort> indices(static_cast<size_t>(kQuadsPerDraw) * 6);
+    for (int q = 0; q < kQuadsPerDraw; ++q) {
+        const auto b = static_cast<GLushort>(q * 4);
+        const GLushort quad[6] = {b,
+                                  static_cast<GLushort>(b + 1),
+                                  static_cast<GLushort>(b + 2),
+                                  static_cast<GLushort>(b + 3),
+                                  static_cast<GLushort>(b + 2),
+                                  static_cast<GLushort>(b + 1)};
+        std::copy(quad, quad + 6, &indices[static_cast<size_t>(q) * 6]);
+    }
+    GLuint buffers[2] = {};
+    ::glGenBuffers(2, buffers);
+    ::glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    ::glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)), indices.data(),
+                   GL_STATIC_DRAW);
+    ::glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    struct Vertex {
+        float x, y, u, v;
+    };
+    std::vector<Vertex> vertices(static_cast<size_t>(n) * 4);
+    ::glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<size_t>(1, vertices.size()) * sizeof(Vertex)),
+                   nullptr, GL_DYNAMIC_DRAW);
+    ::glEnableVertexAttribArray(0);
+    ::glEnableVertexAttribArray(1);
+    std::vector<Mover> movers = makeMovers(n);
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+
+    FrameTimes times;
+    auto frame = [&]() {
+        ::glClearColor(0, 0, 0, 1);
+        ::glClear(GL_COLOR_BUFFER_BIT);
+        Vertex* out = vertices.data();
+        for (Mover& m : movers) {
+            step(m);
+            const float x1 = m.x - fw * 0.5f, y1 = m.y, x2 = x1 + fw, y2 = y1 + fh;
+            out[0] = {x1, y1, 0, 1};
+            out[1] = {x2, y1, 1, 1};
+            out[2] = {x1, y2, 0, 0};
+            out[3] = {x2, y2, 1, 0};
+            out += 4;
+        }
+        if (n > 0)
+            ::glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
+                              vertices.data());
+        for (int first = 0; first < n; first += kQuadsPerDraw) {
+            const int quads = std::min(kQuadsPerDraw, n - first);
+            const auto offset = static_cast<size_t>(first) * 4 * sizeof(Vertex);
+            ::glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<const void*>(offset));
+            ::glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                                    reinterpret_cast<const void*>(offset + 2 * sizeof(float)));
+            ::glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
+        }
+        ::glFinish();
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        frame();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        times.ms.push_back(took.count());
+        state.SetIterationTime(took.count() / 1000.0);
+    }
+    report(state, times, n);
+    ::glDeleteBuffers(2, buffers);
+    ::glDeleteTextures(1, &texture);
+    ::glDeleteProgram(program);
+    ::glDeleteShader(vs);
+    ::glDeleteShader(fs);
+}
+
 // --- the SDL2 renderer -------------------------------------------------------
 
 #if E2D_BENCH_WITH_SDL2
@@ -251,6 +456,13 @@ void sceneArgs(benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK(BM_Engine)->Apply(sceneArgs)->Iterations(kTimedFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineStatic)
+    ->Args({50000, 2})
+    ->Args({50000, 26})
+    ->Iterations(kTimedFrames)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor)->Apply(sceneArgs)->Iterations(kTimedFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 #if E2D_BENCH_WITH_SDL2
 BENCHMARK(BM_SDL2)->Apply(sceneArgs)->Iterations(kTimedFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 #endif

@@ -30,6 +30,11 @@ void onSignal(int)
     g_stop = 1;
 }
 
+// The most monsters one map holds: every living thing is listed in the one
+// map-entry frame (about 31 bytes a monster), and the client accepts frames
+// of at most 36,860 bytes; 1,000 monsters take about 31,000.
+constexpr long long kMaxMonsters = 1000;
+
 struct Options {
     std::string portFile;
     long long monsters = 8;
@@ -63,7 +68,9 @@ void printHelp()
 {
     std::puts("usage: e2d-demo-server --port-file FILE [--monsters N] [--tick-ms N] [--lifetime-s N]\n"
               "  --port-file FILE  the chosen loopback port is written here once listening\n"
-              "  --monsters N      monsters on the map, 1..1000 (default 8)\n"
+              "  --monsters N      monsters on the map, 1..1000 (default 8; all are\n"
+              "                    listed in the one map-entry frame, which the client\n"
+              "                    bounds)\n"
               "  --tick-ms N       milliseconds between world ticks, 10..10000 (default 120)\n"
               "  --lifetime-s N    seconds before the server ends by itself, 1..86400 (default 600)\n"
               "Each client frame is logged on standard output as\n"
@@ -88,7 +95,7 @@ bool parseArgs(int argc, char** argv, Options& o)
         if (a == "--port-file")
             o.portFile = v;
         else if (a == "--monsters")
-            ok = parseNumber(v, 1, 1000, &o.monsters, &why);
+            ok = parseNumber(v, 1, kMaxMonsters, &o.monsters, &why);
         else if (a == "--tick-ms")
             ok = parseNumber(v, 10, 10000, &o.tickMs, &why);
         else if (a == "--lifetime-s")

@@ -1,5 +1,6 @@
 -- The moving-sprites scene of bench/sprites drawn by LÖVE 11: same image,
--- same motion, same frame counts. Usage: love DIR N SIDE (SIDE 26 or 2).
+-- same motion, same frame counts. Usage: love DIR N SIDE [batch] (SIDE 26 or
+-- 2); with "batch" the sprites go through one SpriteBatch refilled each frame.
 -- Prints "frame_ms=<median> sprites=<N>" and quits.
 local ffi = require("ffi")
 ffi.cdef [[ void glFinish(void); ]]
@@ -17,6 +18,7 @@ end
 function love.run()
     local n = tonumber(arg[2]) or 0
     local side = tonumber(arg[3]) or 26
+    local useBatch = arg[4] == "batch"
     local w, h = 26, 37
     if side == 2 then
         w, h = 2, 2
@@ -30,6 +32,7 @@ function love.run()
     end
     local image = love.graphics.newImage(data)
     image:setFilter("linear", "linear")
+    local batch = useBatch and n > 0 and love.graphics.newSpriteBatch(image, n, "stream") or nil
 
     -- Same generator and motion as the C++ scene.
     local seed = 12345
@@ -50,6 +53,9 @@ function love.run()
         for _ in love.event.poll() do
         end
         love.graphics.clear(0, 0, 0, 1)
+        if batch then
+            batch:clear()
+        end
         for i = 1, n do
             local x, y, vx, vy = xs[i] + vxs[i], ys[i] + vys[i], vxs[i], vys[i] - 0.5
             if x < 0 or x > W then
@@ -64,7 +70,14 @@ function love.run()
                 y = H
             end
             xs[i], ys[i], vxs[i], vys[i] = x, y, vx, vy
-            love.graphics.draw(image, x - w * 0.5, H - y - h)
+            if batch then
+                batch:add(x - w * 0.5, H - y - h)
+            else
+                love.graphics.draw(image, x - w * 0.5, H - y - h)
+            end
+        end
+        if batch then
+            love.graphics.draw(batch)
         end
         love.graphics.present()
         finish()

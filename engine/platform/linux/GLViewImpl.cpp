@@ -44,14 +44,19 @@ std::string glviewimplUtf8(std::uint32_t cp)
 // frame. With the allocator's default policy the freed top of the heap goes
 // back to the system after each frame and every page is faulted in again on
 // the next one, which costs more than drawing the frame. Rendering processes
-// keep up to this much freed heap for reuse instead.
+// keep up to this much freed heap for reuse instead. Setting it also stops
+// the allocator from raising its mapping threshold as big blocks come and go,
+// so blocks up to kHeapBlockBytes are placed on the heap from the start
+// (glibc's largest accepted value); bigger ones are rare and still mapped.
 constexpr int kKeptFreeHeapBytes = 64 * 1024 * 1024;
+constexpr int kHeapBlockBytes = 32 * 1024 * 1024;
 
 void keepFreedHeapForFrames()
 {
     // Once per process; an allocator that refuses (a sanitizer's) says so once.
     static const bool kept = [] {
-        const bool accepted = mallopt(M_TRIM_THRESHOLD, kKeptFreeHeapBytes) == 1;
+        const bool accepted =
+            mallopt(M_TRIM_THRESHOLD, kKeptFreeHeapBytes) == 1 && mallopt(M_MMAP_THRESHOLD, kHeapBlockBytes) == 1;
         if (!accepted)
             log("GLViewImpl: the allocator refused the kept-heap setting; frames may fault pages in");
         return accepted;
