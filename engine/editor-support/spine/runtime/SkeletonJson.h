@@ -27,6 +27,7 @@ class MeshAttachment;
 class SkeletonData;
 class Skin;
 class Timeline;
+struct BoneData;
 
 class SkeletonJson {
 public:
@@ -60,9 +61,23 @@ private:
     bool readSlots(const rapidjson::Value& slots);
     bool readSkins(const rapidjson::Value& skins);
     bool readSkin(const std::string& name, const rapidjson::Value& slotMap);
+    // The shared opening of the "ik", "transform" and "path" lists: the list
+    // itself, then per constraint its name, "order", "skin" and "target".
+    bool checkConstraintList(const rapidjson::Value& list, const char* key);
+    template <class Data>
+    bool readConstraintHead(const rapidjson::Value& map, const char* kind,
+                            int (SkeletonData::*findIndex)(const std::string&) const, Data* c, std::string* target);
+    // Resolves each name of "bones"; when chainStart is set, refuses with
+    // cycleMessage a bone that chainStart is or hangs under.
+    bool readConstraintBones(const rapidjson::Value& bones, const BoneData* chainStart, const std::string& cycleMessage,
+                             std::vector<int>* out);
     bool readIkConstraints(const rapidjson::Value& list);
     bool readTransformConstraints(const rapidjson::Value& list);
     bool readPathConstraints(const rapidjson::Value& list);
+    // The index of the constraint a timeline names, or -1 after refusing an
+    // unknown one.
+    int timelineConstraint(const std::string& name, const char* kind,
+                           int (SkeletonData::*findIndex)(const std::string&) const);
     bool readPathTimelines(const rapidjson::Value& map, std::vector<std::unique_ptr<Timeline>>* out, float* duration);
     bool readTransformTimelines(const rapidjson::Value& map, std::vector<std::unique_ptr<Timeline>>* out,
                                 float* duration);
