@@ -587,6 +587,15 @@ bool SkeletonJson::readAttachment(Skin& skin, int slotIndex, const std::string& 
     return fail("unknown attachment type '" + type + "'");
 }
 
+bool SkeletonJson::checkMadeAttachment(const Attachment* made, AttachmentType type)
+{
+    if (!made)
+        return fail(_loader->getError());
+    if (made->getType() != type)
+        return fail("the attachment loader made another kind of attachment");
+    return true;
+}
+
 bool SkeletonJson::readRegion(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
                               const Value& map)
 {
@@ -594,10 +603,8 @@ bool SkeletonJson::readRegion(Skin& skin, int slotIndex, const std::string& key,
     if (!_fields.text(map, "path", name, &path))
         return false;
     AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::Region, name, path)};
-    if (!guard.attachment)
-        return fail(_loader->getError());
-    if (guard.attachment->getType() != AttachmentType::Region)
-        return fail("the attachment loader made another kind of attachment");
+    if (!checkMadeAttachment(guard.attachment, AttachmentType::Region))
+        return false;
     auto* region = static_cast<RegionAttachment*>(guard.attachment);
     if (!_fields.number(map, "x", 0.0f, &region->x) || !_fields.number(map, "y", 0.0f, &region->y) ||
         !_fields.number(map, "scaleX", 1.0f, &region->scaleX) ||
@@ -634,10 +641,8 @@ bool SkeletonJson::readMesh(Skin& skin, int slotIndex, const std::string& key, c
         return fail("'triangles' must hold whole triangles");
 
     AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::Mesh, name, path)};
-    if (!guard.attachment)
-        return fail(_loader->getError());
-    if (guard.attachment->getType() != AttachmentType::Mesh)
-        return fail("the attachment loader made another kind of attachment");
+    if (!checkMadeAttachment(guard.attachment, AttachmentType::Mesh))
+        return false;
     auto* mesh = static_cast<MeshAttachment*>(guard.attachment);
     const int vertexCount = static_cast<int>(uvCount / 2);
 
@@ -680,10 +685,8 @@ bool SkeletonJson::readLinkedMesh(Skin& skin, int slotIndex, const std::string& 
     if (parent.empty())
         return fail("a linked mesh names no parent");
     AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::Mesh, name, path)};
-    if (!guard.attachment)
-        return fail(_loader->getError());
-    if (guard.attachment->getType() != AttachmentType::Mesh)
-        return fail("the attachment loader made another kind of attachment");
+    if (!checkMadeAttachment(guard.attachment, AttachmentType::Mesh))
+        return false;
     auto* mesh = static_cast<MeshAttachment*>(guard.attachment);
     if (!_fields.color(map, "color", &mesh->color))
         return false;
@@ -774,10 +777,8 @@ bool SkeletonJson::readClipping(Skin& skin, int slotIndex, const std::string& ke
                                 const Value& map)
 {
     AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::Clipping, name, name)};
-    if (!guard.attachment)
-        return fail(_loader->getError());
-    if (guard.attachment->getType() != AttachmentType::Clipping)
-        return fail("the attachment loader made another kind of attachment");
+    if (!checkMadeAttachment(guard.attachment, AttachmentType::Clipping))
+        return false;
     auto* clip = static_cast<ClippingAttachment*>(guard.attachment);
     std::string end;
     int vertexCount = 0;
@@ -805,10 +806,8 @@ bool SkeletonJson::readPath(Skin& skin, int slotIndex, const std::string& key, c
                             const Value& map)
 {
     AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::Path, name, name)};
-    if (!guard.attachment)
-        return fail(_loader->getError());
-    if (guard.attachment->getType() != AttachmentType::Path)
-        return fail("the attachment loader made another kind of attachment");
+    if (!checkMadeAttachment(guard.attachment, AttachmentType::Path))
+        return false;
     auto* path = static_cast<PathAttachment*>(guard.attachment);
     int vertexCount = 0;
     if (!_fields.boolean(map, "closed", false, &path->closed) ||
@@ -844,10 +843,8 @@ bool SkeletonJson::readPoint(Skin& skin, int slotIndex, const std::string& key, 
                              const Value& map)
 {
     AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::Point, name, name)};
-    if (!guard.attachment)
-        return fail(_loader->getError());
-    if (guard.attachment->getType() != AttachmentType::Point)
-        return fail("the attachment loader made another kind of attachment");
+    if (!checkMadeAttachment(guard.attachment, AttachmentType::Point))
+        return false;
     auto* point = static_cast<PointAttachment*>(guard.attachment);
     if (!_fields.number(map, "x", 0.0f, &point->x) || !_fields.number(map, "y", 0.0f, &point->y) ||
         !_fields.number(map, "rotation", 0.0f, &point->rotation) || !_fields.color(map, "color", &point->color))
@@ -863,10 +860,8 @@ bool SkeletonJson::readBoundingBox(Skin& skin, int slotIndex, const std::string&
                                    const Value& map)
 {
     AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::BoundingBox, name, name)};
-    if (!guard.attachment)
-        return fail(_loader->getError());
-    if (guard.attachment->getType() != AttachmentType::BoundingBox)
-        return fail("the attachment loader made another kind of attachment");
+    if (!checkMadeAttachment(guard.attachment, AttachmentType::BoundingBox))
+        return false;
     auto* box = static_cast<BoundingBoxAttachment*>(guard.attachment);
     int vertexCount = 0;
     if (!_fields.integer(map, "vertexCount", 0, &vertexCount))

@@ -12,6 +12,7 @@
 // "events" (name to int, float, string) and "animations" (name to bone,
 // slot, draw-order and event timelines).
 
+#include "editor-support/spine/runtime/Attachment.h"
 #include "editor-support/spine/runtime/JsonFieldReader.h"
 
 #include <cstddef>
@@ -84,6 +85,8 @@ private:
     bool readIkTimelines(const rapidjson::Value& map, std::vector<std::unique_ptr<Timeline>>* out, float* duration);
     bool readSkinBones(Skin& skin, const rapidjson::Value& map);
     bool readAttachment(Skin& skin, int slotIndex, const std::string& key, const rapidjson::Value& map);
+    // Refuses an attachment the loader failed to make or made of another kind.
+    bool checkMadeAttachment(const Attachment* made, AttachmentType type);
     bool readRegion(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
                     const rapidjson::Value& map);
     bool readMesh(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
