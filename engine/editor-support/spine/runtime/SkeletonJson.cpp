@@ -502,48 +502,34 @@ bool SkeletonJson::readPathConstraints(const Value& list)
     return true;
 }
 
+bool SkeletonJson::readSkinConstraints(Skin& skin, const Value& map, const char* key, std::size_t count,
+                                       int (SkeletonData::*findIndex)(const std::string&) const, std::vector<int>* out)
+{
+    const Value* list = JsonFieldReader::find(map, key);
+    if (!list)
+        return true;
+    _fields.setContext("skin '" + skin.getName() + "', '" + key + "'");
+    if (!list->IsArray() || list->Size() > count)
+        return fail("not a list of the skeleton's constraints");
+    for (const Value& name : list->GetArray()) {
+        const int index =
+            name.IsString() ? (_data->*findIndex)(std::string(name.GetString(), name.GetStringLength())) : -1;
+        if (index < 0)
+            return fail("names a missing constraint");
+        out->push_back(index);
+    }
+    return true;
+}
+
 bool SkeletonJson::readSkinBones(Skin& skin, const Value& map)
 {
-    if (const Value* path = JsonFieldReader::find(map, "path")) {
-        _fields.setContext("skin '" + skin.getName() + "', 'path'");
-        if (!path->IsArray() || path->Size() > _data->_pathConstraints.size())
-            return fail("not a list of the skeleton's constraints");
-        for (const Value& name : path->GetArray()) {
-            const int index =
-                name.IsString() ? _data->findPathConstraintIndex(std::string(name.GetString(), name.GetStringLength()))
-                                : -1;
-            if (index < 0)
-                return fail("names a missing constraint");
-            skin.getPathConstraints().push_back(index);
-        }
-    }
-    if (const Value* transform = JsonFieldReader::find(map, "transform")) {
-        _fields.setContext("skin '" + skin.getName() + "', 'transform'");
-        if (!transform->IsArray() || transform->Size() > _data->_transformConstraints.size())
-            return fail("not a list of the skeleton's constraints");
-        for (const Value& name : transform->GetArray()) {
-            const int index =
-                name.IsString()
-                    ? _data->findTransformConstraintIndex(std::string(name.GetString(), name.GetStringLength()))
-                    : -1;
-            if (index < 0)
-                return fail("names a missing constraint");
-            skin.getTransformConstraints().push_back(index);
-        }
-    }
-    if (const Value* ik = JsonFieldReader::find(map, "ik")) {
-        _fields.setContext("skin '" + skin.getName() + "', 'ik'");
-        if (!ik->IsArray() || ik->Size() > _data->_ikConstraints.size())
-            return fail("not a list of the skeleton's constraints");
-        for (const Value& name : ik->GetArray()) {
-            const int index = name.IsString()
-                                  ? _data->findIkConstraintIndex(std::string(name.GetString(), name.GetStringLength()))
-                                  : -1;
-            if (index < 0)
-                return fail("names a missing constraint");
-            skin.getIkConstraints().push_back(index);
-        }
-    }
+    if (!readSkinConstraints(skin, map, "path", _data->_pathConstraints.size(), &SkeletonData::findPathConstraintIndex,
+                             &skin.getPathConstraints()) ||
+        !readSkinConstraints(skin, map, "transform", _data->_transformConstraints.size(),
+                             &SkeletonData::findTransformConstraintIndex, &skin.getTransformConstraints()) ||
+        !readSkinConstraints(skin, map, "ik", _data->_ikConstraints.size(), &SkeletonData::findIkConstraintIndex,
+                             &skin.getIkConstraints()))
+        return false;
     const Value* bones = JsonFieldReader::find(map, "bones");
     if (!bones || bones->IsNull())
         return true;

@@ -83,6 +83,9 @@ private:
     bool readTransformTimelines(const rapidjson::Value& map, std::vector<std::unique_ptr<Timeline>>* out,
                                 float* duration);
     bool readIkTimelines(const rapidjson::Value& map, std::vector<std::unique_ptr<Timeline>>* out, float* duration);
+    // The skin's list under key of the constraints it needs (count exist).
+    bool readSkinConstraints(Skin& skin, const rapidjson::Value& map, const char* key, std::size_t count,
+                             int (SkeletonData::*findIndex)(const std::string&) const, std::vector<int>* out);
     bool readSkinBones(Skin& skin, const rapidjson::Value& map);
     bool readAttachment(Skin& skin, int slotIndex, const std::string& key, const rapidjson::Value& map);
     // Refuses an attachment the loader failed to make or made of another kind.
