@@ -322,28 +322,59 @@ bool SkeletonJson::readSkin(const std::string& name, const Value& slotMap)
     return true;
 }
 
-bool SkeletonJson::readIkConstraints(const Value& list)
+bool SkeletonJson::checkConstraintList(const Value& list, const char* key)
 {
-    _fields.setContext("'ik'");
+    _fields.setContext(std::string("'") + key + "'");
     if (!list.IsArray())
         return fail("not an array");
     if (list.Size() > kMaxConstraints)
         return fail("more than " + std::to_string(kMaxConstraints) + " constraints");
+    return true;
+}
+
+template <class Data>
+bool SkeletonJson::readConstraintHead(const Value& map, const char* kind,
+                                      int (SkeletonData::*findIndex)(const std::string&) const, Data* c,
+                                      std::string* target)
+{
+    if (!map.IsObject())
+        return fail("a constraint is not an object");
+    if (!_fields.text(map, "name", std::string(), &c->name))
+        return false;
+    _fields.setContext(std::string(kind) + " constraint '" + c->name + "'");
+    if (c->name.empty() || (_data->*findIndex)(c->name) >= 0)
+        return fail("no name, or a second constraint of that name");
+    return _fields.integer(map, "order", 0, &c->order) && _fields.boolean(map, "skin", false, &c->skinRequired) &&
+           _fields.text(map, "target", std::string(), target);
+}
+
+bool SkeletonJson::readConstraintBones(const Value& bones, const BoneData* chainStart, const std::string& cycleMessage,
+                                       std::vector<int>* out)
+{
+    for (const Value& name : bones.GetArray()) {
+        const int index =
+            name.IsString() ? _data->findBoneIndex(std::string(name.GetString(), name.GetStringLength())) : -1;
+        if (index < 0)
+            return fail("'bones' names a missing bone");
+        // A target that follows a bone it moves would chase itself.
+        for (const BoneData* bone = chainStart; bone; bone = bone->parent)
+            if (bone->index == index)
+                return fail(cycleMessage);
+        out->push_back(index);
+    }
+    return true;
+}
+
+bool SkeletonJson::readIkConstraints(const Value& list)
+{
+    if (!checkConstraintList(list, "ik"))
+        return false;
     for (const Value& map : list.GetArray()) {
         auto constraint = std::make_unique<IkConstraintData>();
         constraint->index = static_cast<int>(_data->_ikConstraints.size());
-        if (!map.IsObject())
-            return fail("a constraint is not an object");
         std::string target;
         bool bendPositive = true;
-        if (!_fields.text(map, "name", std::string(), &constraint->name))
-            return false;
-        _fields.setContext("ik constraint '" + constraint->name + "'");
-        if (constraint->name.empty() || _data->findIkConstraintIndex(constraint->name) >= 0)
-            return fail("no name, or a second constraint of that name");
-        if (!_fields.integer(map, "order", 0, &constraint->order) ||
-            !_fields.boolean(map, "skin", false, &constraint->skinRequired) ||
-            !_fields.text(map, "target", std::string(), &target) ||
+        if (!readConstraintHead(map, "ik", &SkeletonData::findIkConstraintIndex, constraint.get(), &target) ||
             !_fields.boolean(map, "bendPositive", true, &bendPositive) ||
             !_fields.boolean(map, "compress", false, &constraint->compress) ||
             !_fields.boolean(map, "stretch", false, &constraint->stretch) ||
@@ -356,13 +387,8 @@ bool SkeletonJson::readIkConstraints(const Value& list)
         const Value* bones = JsonFieldReader::find(map, "bones");
         if (!bones || !bones->IsArray() || bones->Empty() || bones->Size() > 2)
             return fail("'bones' must name one or two bones");
-        for (const Value& name : bones->GetArray()) {
-            const int index =
-                name.IsString() ? _data->findBoneIndex(std::string(name.GetString(), name.GetStringLength())) : -1;
-            if (index < 0)
-                return fail("'bones' names a missing bone");
-            constraint->bones.push_back(index);
-        }
+        if (!readConstraintBones(*bones, nullptr, std::string(), &constraint->bones))
+            return false;
         const auto& dataBones = _data->_bones;
         if (constraint->bones.size() == 2 && dataBones[static_cast<std::size_t>(constraint->bones[1])]->parent !=
                                                  dataBones[static_cast<std::size_t>(constraint->bones[0])].get())
@@ -382,24 +408,14 @@ bool SkeletonJson::readIkConstraints(const Value& list)
 
 bool SkeletonJson::readTransformConstraints(const Value& list)
 {
-    _fields.setContext("'transform'");
-    if (!list.IsArray())
-        return fail("not an array");
-    if (list.Size() > kMaxConstraints)
-        return fail("more than " + std::to_string(kMaxConstraints) + " constraints");
+    if (!checkConstraintList(list, "transform"))
+        return false;
     for (const Value& map : list.GetArray()) {
         auto c = std::make_unique<TransformConstraintData>();
         c->index = static_cast<int>(_data->_transformConstraints.size());
-        if (!map.IsObject())
-            return fail("a constraint is not an object");
         std::string target;
-        if (!_fields.text(map, "name", std::string(), &c->name))
-            return false;
-        _fields.setContext("transform constraint '" + c->name + "'");
-        if (c->name.empty() || _data->findTransformConstraintIndex(c->name) >= 0)
-            return fail("no name, or a second constraint of that name");
-        if (!_fields.integer(map, "order", 0, &c->order) || !_fields.boolean(map, "skin", false, &c->skinRequired) ||
-            !_fields.text(map, "target", std::string(), &target) || !_fields.boolean(map, "local", false, &c->local) ||
+        if (!readConstraintHead(map, "transform", &SkeletonData::findTransformConstraintIndex, c.get(), &target) ||
+            !_fields.boolean(map, "local", false, &c->local) ||
             !_fields.boolean(map, "relative", false, &c->relative) ||
             !_fields.number(map, "rotation", 0.0f, &c->offsetRotation) ||
             !_fields.number(map, "x", 0.0f, &c->offsetX) || !_fields.number(map, "y", 0.0f, &c->offsetY) ||
@@ -419,18 +435,9 @@ bool SkeletonJson::readTransformConstraints(const Value& list)
         c->target = _data->findBoneIndex(target);
         if (c->target < 0)
             return fail("unknown target bone '" + target + "'");
-        for (const Value& name : bones->GetArray()) {
-            const int index =
-                name.IsString() ? _data->findBoneIndex(std::string(name.GetString(), name.GetStringLength())) : -1;
-            if (index < 0)
-                return fail("'bones' names a missing bone");
-            // A target that follows a bone it moves would chase itself.
-            for (const BoneData* bone = _data->_bones[static_cast<std::size_t>(c->target)].get(); bone;
-                 bone = bone->parent)
-                if (bone->index == index)
-                    return fail("the target '" + target + "' is or hangs under a bone it moves");
-            c->bones.push_back(index);
-        }
+        if (!readConstraintBones(*bones, _data->_bones[static_cast<std::size_t>(c->target)].get(),
+                                 "the target '" + target + "' is or hangs under a bone it moves", &c->bones))
+            return false;
         _data->_transformConstraints.push_back(std::move(c));
     }
     return true;
@@ -438,24 +445,13 @@ bool SkeletonJson::readTransformConstraints(const Value& list)
 
 bool SkeletonJson::readPathConstraints(const Value& list)
 {
-    _fields.setContext("'path'");
-    if (!list.IsArray())
-        return fail("not an array");
-    if (list.Size() > kMaxConstraints)
-        return fail("more than " + std::to_string(kMaxConstraints) + " constraints");
+    if (!checkConstraintList(list, "path"))
+        return false;
     for (const Value& map : list.GetArray()) {
         auto c = std::make_unique<PathConstraintData>();
         c->index = static_cast<int>(_data->_pathConstraints.size());
-        if (!map.IsObject())
-            return fail("a constraint is not an object");
         std::string target, positionMode, spacingMode, rotateMode;
-        if (!_fields.text(map, "name", std::string(), &c->name))
-            return false;
-        _fields.setContext("path constraint '" + c->name + "'");
-        if (c->name.empty() || _data->findPathConstraintIndex(c->name) >= 0)
-            return fail("no name, or a second constraint of that name");
-        if (!_fields.integer(map, "order", 0, &c->order) || !_fields.boolean(map, "skin", false, &c->skinRequired) ||
-            !_fields.text(map, "target", std::string(), &target) ||
+        if (!readConstraintHead(map, "path", &SkeletonData::findPathConstraintIndex, c.get(), &target) ||
             !_fields.text(map, "positionMode", "percent", &positionMode) ||
             !_fields.text(map, "spacingMode", "length", &spacingMode) ||
             !_fields.text(map, "rotateMode", "tangent", &rotateMode) ||
@@ -498,64 +494,42 @@ bool SkeletonJson::readPathConstraints(const Value& list)
         if (!bones || !bones->IsArray() || bones->Empty() || bones->Size() > _data->_bones.size())
             return fail("'bones' must name the skeleton's bones");
         const BoneData* slotBone = _data->_slots[static_cast<std::size_t>(c->target)]->boneData;
-        for (const Value& name : bones->GetArray()) {
-            const int index =
-                name.IsString() ? _data->findBoneIndex(std::string(name.GetString(), name.GetStringLength())) : -1;
-            if (index < 0)
-                return fail("'bones' names a missing bone");
-            // A path that follows a bone it moves would chase itself.
-            for (const BoneData* bone = slotBone; bone; bone = bone->parent)
-                if (bone->index == index)
-                    return fail("the path's slot '" + target + "' hangs under a bone it moves");
-            c->bones.push_back(index);
-        }
+        if (!readConstraintBones(*bones, slotBone, "the path's slot '" + target + "' hangs under a bone it moves",
+                                 &c->bones))
+            return false;
         _data->_pathConstraints.push_back(std::move(c));
+    }
+    return true;
+}
+
+bool SkeletonJson::readSkinConstraints(Skin& skin, const Value& map, const char* key, std::size_t count,
+                                       int (SkeletonData::*findIndex)(const std::string&) const, std::vector<int>* out)
+{
+    const Value* list = JsonFieldReader::find(map, key);
+    if (!list)
+        return true;
+    _fields.setContext("skin '" + skin.getName() + "', '" + key + "'");
+    if (!list->IsArray() || list->Size() > count)
+        return fail("not a list of the skeleton's constraints");
+    for (const Value& name : list->GetArray()) {
+        const int index =
+            name.IsString() ? (_data->*findIndex)(std::string(name.GetString(), name.GetStringLength())) : -1;
+        if (index < 0)
+            return fail("names a missing constraint");
+        out->push_back(index);
     }
     return true;
 }
 
 bool SkeletonJson::readSkinBones(Skin& skin, const Value& map)
 {
-    if (const Value* path = JsonFieldReader::find(map, "path")) {
-        _fields.setContext("skin '" + skin.getName() + "', 'path'");
-        if (!path->IsArray() || path->Size() > _data->_pathConstraints.size())
-            return fail("not a list of the skeleton's constraints");
-        for (const Value& name : path->GetArray()) {
-            const int index =
-                name.IsString() ? _data->findPathConstraintIndex(std::string(name.GetString(), name.GetStringLength()))
-                                : -1;
-            if (index < 0)
-                return fail("names a missing constraint");
-            skin.getPathConstraints().push_back(index);
-        }
-    }
-    if (const Value* transform = JsonFieldReader::find(map, "transform")) {
-        _fields.setContext("skin '" + skin.getName() + "', 'transform'");
-        if (!transform->IsArray() || transform->Size() > _data->_transformConstraints.size())
-            return fail("not a list of the skeleton's constraints");
-        for (const Value& name : transform->GetArray()) {
-            const int index =
-                name.IsString()
-                    ? _data->findTransformConstraintIndex(std::string(name.GetString(), name.GetStringLength()))
-                    : -1;
-            if (index < 0)
-                return fail("names a missing constraint");
-            skin.getTransformConstraints().push_back(index);
-        }
-    }
-    if (const Value* ik = JsonFieldReader::find(map, "ik")) {
-        _fields.setContext("skin '" + skin.getName() + "', 'ik'");
-        if (!ik->IsArray() || ik->Size() > _data->_ikConstraints.size())
-            return fail("not a list of the skeleton's constraints");
-        for (const Value& name : ik->GetArray()) {
-            const int index = name.IsString()
-                                  ? _data->findIkConstraintIndex(std::string(name.GetString(), name.GetStringLength()))
-                                  : -1;
-            if (index < 0)
-                return fail("names a missing constraint");
-            skin.getIkConstraints().push_back(index);
-        }
-    }
+    if (!readSkinConstraints(skin, map, "path", _data->_pathConstraints.size(), &SkeletonData::findPathConstraintIndex,
+                             &skin.getPathConstraints()) ||
+        !readSkinConstraints(skin, map, "transform", _data->_transformConstraints.size(),
+                             &SkeletonData::findTransformConstraintIndex, &skin.getTransformConstraints()) ||
+        !readSkinConstraints(skin, map, "ik", _data->_ikConstraints.size(), &SkeletonData::findIkConstraintIndex,
+                             &skin.getIkConstraints()))
+        return false;
     const Value* bones = JsonFieldReader::find(map, "bones");
     if (!bones || bones->IsNull())
         return true;
@@ -599,6 +573,15 @@ bool SkeletonJson::readAttachment(Skin& skin, int slotIndex, const std::string& 
     return fail("unknown attachment type '" + type + "'");
 }
 
+bool SkeletonJson::checkMadeAttachment(const Attachment* made, AttachmentType type)
+{
+    if (!made)
+        return fail(_loader->getError());
+    if (made->getType() != type)
+        return fail("the attachment loader made another kind of attachment");
+    return true;
+}
+
 bool SkeletonJson::readRegion(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
                               const Value& map)
 {
@@ -606,10 +589,8 @@ bool SkeletonJson::readRegion(Skin& skin, int slotIndex, const std::string& key,
     if (!_fields.text(map, "path", name, &path))
         return false;
     AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::Region, name, path)};
-    if (!guard.attachment)
-        return fail(_loader->getError());
-    if (guard.attachment->getType() != AttachmentType::Region)
-        return fail("the attachment loader made another kind of attachment");
+    if (!checkMadeAttachment(guard.attachment, AttachmentType::Region))
+        return false;
     auto* region = static_cast<RegionAttachment*>(guard.attachment);
     if (!_fields.number(map, "x", 0.0f, &region->x) || !_fields.number(map, "y", 0.0f, &region->y) ||
         !_fields.number(map, "scaleX", 1.0f, &region->scaleX) ||
@@ -646,10 +627,8 @@ bool SkeletonJson::readMesh(Skin& skin, int slotIndex, const std::string& key, c
         return fail("'triangles' must hold whole triangles");
 
     AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::Mesh, name, path)};
-    if (!guard.attachment)
-        return fail(_loader->getError());
-    if (guard.attachment->getType() != AttachmentType::Mesh)
-        return fail("the attachment loader made another kind of attachment");
+    if (!checkMadeAttachment(guard.attachment, AttachmentType::Mesh))
+        return false;
     auto* mesh = static_cast<MeshAttachment*>(guard.attachment);
     const int vertexCount = static_cast<int>(uvCount / 2);
 
@@ -692,10 +671,8 @@ bool SkeletonJson::readLinkedMesh(Skin& skin, int slotIndex, const std::string& 
     if (parent.empty())
         return fail("a linked mesh names no parent");
     AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::Mesh, name, path)};
-    if (!guard.attachment)
-        return fail(_loader->getError());
-    if (guard.attachment->getType() != AttachmentType::Mesh)
-        return fail("the attachment loader made another kind of attachment");
+    if (!checkMadeAttachment(guard.attachment, AttachmentType::Mesh))
+        return false;
     auto* mesh = static_cast<MeshAttachment*>(guard.attachment);
     if (!_fields.color(map, "color", &mesh->color))
         return false;
@@ -786,10 +763,8 @@ bool SkeletonJson::readClipping(Skin& skin, int slotIndex, const std::string& ke
                                 const Value& map)
 {
     AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::Clipping, name, name)};
-    if (!guard.attachment)
-        return fail(_loader->getError());
-    if (guard.attachment->getType() != AttachmentType::Clipping)
-        return fail("the attachment loader made another kind of attachment");
+    if (!checkMadeAttachment(guard.attachment, AttachmentType::Clipping))
+        return false;
     auto* clip = static_cast<ClippingAttachment*>(guard.attachment);
     std::string end;
     int vertexCount = 0;
@@ -817,10 +792,8 @@ bool SkeletonJson::readPath(Skin& skin, int slotIndex, const std::string& key, c
                             const Value& map)
 {
     AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::Path, name, name)};
-    if (!guard.attachment)
-        return fail(_loader->getError());
-    if (guard.attachment->getType() != AttachmentType::Path)
-        return fail("the attachment loader made another kind of attachment");
+    if (!checkMadeAttachment(guard.attachment, AttachmentType::Path))
+        return false;
     auto* path = static_cast<PathAttachment*>(guard.attachment);
     int vertexCount = 0;
     if (!_fields.boolean(map, "closed", false, &path->closed) ||
@@ -856,10 +829,8 @@ bool SkeletonJson::readPoint(Skin& skin, int slotIndex, const std::string& key, 
                              const Value& map)
 {
     AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::Point, name, name)};
-    if (!guard.attachment)
-        return fail(_loader->getError());
-    if (guard.attachment->getType() != AttachmentType::Point)
-        return fail("the attachment loader made another kind of attachment");
+    if (!checkMadeAttachment(guard.attachment, AttachmentType::Point))
+        return false;
     auto* point = static_cast<PointAttachment*>(guard.attachment);
     if (!_fields.number(map, "x", 0.0f, &point->x) || !_fields.number(map, "y", 0.0f, &point->y) ||
         !_fields.number(map, "rotation", 0.0f, &point->rotation) || !_fields.color(map, "color", &point->color))
@@ -875,10 +846,8 @@ bool SkeletonJson::readBoundingBox(Skin& skin, int slotIndex, const std::string&
                                    const Value& map)
 {
     AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::BoundingBox, name, name)};
-    if (!guard.attachment)
-        return fail(_loader->getError());
-    if (guard.attachment->getType() != AttachmentType::BoundingBox)
-        return fail("the attachment loader made another kind of attachment");
+    if (!checkMadeAttachment(guard.attachment, AttachmentType::BoundingBox))
+        return false;
     auto* box = static_cast<BoundingBoxAttachment*>(guard.attachment);
     int vertexCount = 0;
     if (!_fields.integer(map, "vertexCount", 0, &vertexCount))

@@ -12,6 +12,7 @@
 // "events" (name to int, float, string) and "animations" (name to bone,
 // slot, draw-order and event timelines).
 
+#include "editor-support/spine/runtime/Attachment.h"
 #include "editor-support/spine/runtime/JsonFieldReader.h"
 
 #include <cstddef>
@@ -27,6 +28,7 @@ class MeshAttachment;
 class SkeletonData;
 class Skin;
 class Timeline;
+struct BoneData;
 
 class SkeletonJson {
 public:
@@ -60,15 +62,34 @@ private:
     bool readSlots(const rapidjson::Value& slots);
     bool readSkins(const rapidjson::Value& skins);
     bool readSkin(const std::string& name, const rapidjson::Value& slotMap);
+    // The shared opening of the "ik", "transform" and "path" lists: the list
+    // itself, then per constraint its name, "order", "skin" and "target".
+    bool checkConstraintList(const rapidjson::Value& list, const char* key);
+    template <class Data>
+    bool readConstraintHead(const rapidjson::Value& map, const char* kind,
+                            int (SkeletonData::*findIndex)(const std::string&) const, Data* c, std::string* target);
+    // Resolves each name of "bones"; when chainStart is set, refuses with
+    // cycleMessage a bone that chainStart is or hangs under.
+    bool readConstraintBones(const rapidjson::Value& bones, const BoneData* chainStart, const std::string& cycleMessage,
+                             std::vector<int>* out);
     bool readIkConstraints(const rapidjson::Value& list);
     bool readTransformConstraints(const rapidjson::Value& list);
     bool readPathConstraints(const rapidjson::Value& list);
+    // The index of the constraint a timeline names, or -1 after refusing an
+    // unknown one.
+    int timelineConstraint(const std::string& name, const char* kind,
+                           int (SkeletonData::*findIndex)(const std::string&) const);
     bool readPathTimelines(const rapidjson::Value& map, std::vector<std::unique_ptr<Timeline>>* out, float* duration);
     bool readTransformTimelines(const rapidjson::Value& map, std::vector<std::unique_ptr<Timeline>>* out,
                                 float* duration);
     bool readIkTimelines(const rapidjson::Value& map, std::vector<std::unique_ptr<Timeline>>* out, float* duration);
+    // The skin's list under key of the constraints it needs (count exist).
+    bool readSkinConstraints(Skin& skin, const rapidjson::Value& map, const char* key, std::size_t count,
+                             int (SkeletonData::*findIndex)(const std::string&) const, std::vector<int>* out);
     bool readSkinBones(Skin& skin, const rapidjson::Value& map);
     bool readAttachment(Skin& skin, int slotIndex, const std::string& key, const rapidjson::Value& map);
+    // Refuses an attachment the loader failed to make or made of another kind.
+    bool checkMadeAttachment(const Attachment* made, AttachmentType type);
     bool readRegion(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
                     const rapidjson::Value& map);
     bool readMesh(Skin& skin, int slotIndex, const std::string& key, const std::string& name,

@@ -284,15 +284,24 @@ bool SkeletonJson::readSlotTimelines(const Value& slots, std::vector<std::unique
     return true;
 }
 
+int SkeletonJson::timelineConstraint(const std::string& name, const char* kind,
+                                     int (SkeletonData::*findIndex)(const std::string&) const)
+{
+    const int index = (_data->*findIndex)(name);
+    if (index < 0)
+        fail(std::string("unknown ") + kind + " constraint '" + name + "'");
+    return index;
+}
+
 bool SkeletonJson::readIkTimelines(const Value& map, std::vector<std::unique_ptr<Timeline>>* out, float* duration)
 {
     if (!map.IsObject())
         return fail("not an object");
     for (auto it = map.MemberBegin(); it != map.MemberEnd(); ++it) {
         const std::string name = JsonFieldReader::memberName(it);
-        const int index = _data->findIkConstraintIndex(name);
+        const int index = timelineConstraint(name, "ik", &SkeletonData::findIkConstraintIndex);
         if (index < 0)
-            return fail("unknown ik constraint '" + name + "'");
+            return false;
         const IkConstraintData& setup = *_data->_ikConstraints[static_cast<std::size_t>(index)];
         const Value& keys = it->value;
         if (!isKeyArray(keys))
@@ -333,9 +342,9 @@ bool SkeletonJson::readTransformTimelines(const Value& map, std::vector<std::uni
     static const float kOnes[] = {1.0f, 1.0f, 1.0f, 1.0f};
     for (auto it = map.MemberBegin(); it != map.MemberEnd(); ++it) {
         const std::string name = JsonFieldReader::memberName(it);
-        const int index = _data->findTransformConstraintIndex(name);
+        const int index = timelineConstraint(name, "transform", &SkeletonData::findTransformConstraintIndex);
         if (index < 0)
-            return fail("unknown transform constraint '" + name + "'");
+            return false;
         if (!isKeyArray(it->value))
             return fail("the keys of transform constraint '" + name + "' are not a list of objects");
         auto timeline = std::make_unique<TransformConstraintTimeline>(index, static_cast<int>(it->value.Size()));
@@ -352,9 +361,9 @@ bool SkeletonJson::readPathTimelines(const Value& map, std::vector<std::unique_p
         return fail("not an object");
     for (auto it = map.MemberBegin(); it != map.MemberEnd(); ++it) {
         const std::string name = JsonFieldReader::memberName(it);
-        const int index = _data->findPathConstraintIndex(name);
+        const int index = timelineConstraint(name, "path", &SkeletonData::findPathConstraintIndex);
         if (index < 0)
-            return fail("unknown path constraint '" + name + "'");
+            return false;
         if (!it->value.IsObject())
             return fail("the timelines of path constraint '" + name + "' are not an object");
         const PathConstraintData& c = *_data->_pathConstraints[static_cast<std::size_t>(index)];

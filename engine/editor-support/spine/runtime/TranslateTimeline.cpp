@@ -43,36 +43,33 @@ Bone& TranslateTimeline::bone(Skeleton& skeleton) const
     return *skeleton.getBones()[static_cast<std::size_t>(_boneIndex)];
 }
 
-void TranslateTimeline::apply(Skeleton& skeleton, float, float time, std::vector<spEvent*>*, float alpha,
-                              MixBlend blend, MixDirection) const
+void TranslateTimeline::applyOffsets(Skeleton& skeleton, float time, float alpha, MixBlend blend, float Bone::*first,
+                                     float BoneData::*setupFirst, float Bone::*second,
+                                     float BoneData::*setupSecond) const
 {
     Bone& b = bone(skeleton);
     if (!b.active)
         return;
     float value[2];
     if (!sample(time, value)) {
-        beforeFirstKey(b.x, b.data.x, alpha, blend);
-        beforeFirstKey(b.y, b.data.y, alpha, blend);
+        beforeFirstKey(b.*first, b.data.*setupFirst, alpha, blend);
+        beforeFirstKey(b.*second, b.data.*setupSecond, alpha, blend);
         return;
     }
-    blendOffset(b.x, b.data.x, value[0], alpha, blend);
-    blendOffset(b.y, b.data.y, value[1], alpha, blend);
+    blendOffset(b.*first, b.data.*setupFirst, value[0], alpha, blend);
+    blendOffset(b.*second, b.data.*setupSecond, value[1], alpha, blend);
+}
+
+void TranslateTimeline::apply(Skeleton& skeleton, float, float time, std::vector<spEvent*>*, float alpha,
+                              MixBlend blend, MixDirection) const
+{
+    applyOffsets(skeleton, time, alpha, blend, &Bone::x, &BoneData::x, &Bone::y, &BoneData::y);
 }
 
 void ShearTimeline::apply(Skeleton& skeleton, float, float time, std::vector<spEvent*>*, float alpha, MixBlend blend,
                           MixDirection) const
 {
-    Bone& b = bone(skeleton);
-    if (!b.active)
-        return;
-    float value[2];
-    if (!sample(time, value)) {
-        beforeFirstKey(b.shearX, b.data.shearX, alpha, blend);
-        beforeFirstKey(b.shearY, b.data.shearY, alpha, blend);
-        return;
-    }
-    blendOffset(b.shearX, b.data.shearX, value[0], alpha, blend);
-    blendOffset(b.shearY, b.data.shearY, value[1], alpha, blend);
+    applyOffsets(skeleton, time, alpha, blend, &Bone::shearX, &BoneData::shearX, &Bone::shearY, &BoneData::shearY);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 namespace spine {
 
 struct Bone;
+struct BoneData;
 
 class TranslateTimeline : public CurveTimeline {
 public:
@@ -20,6 +21,10 @@ public:
 
 protected:
     Bone& bone(Skeleton& skeleton) const;
+    // Blends the keyed pair of offsets into two of the bone's values, each
+    // against its setup value.
+    void applyOffsets(Skeleton& skeleton, float time, float alpha, MixBlend blend, float Bone::*first,
+                      float BoneData::*setupFirst, float Bone::*second, float BoneData::*setupSecond) const;
 
 private:
     int _boneIndex;
