@@ -232,6 +232,26 @@ inline LuaMessageDecoder::Read LuaMessageDecoder::pushValue(const FieldPlan& f, 
     }
 }
 
+// Reads a packed run of a repeated field's values, handing each kept one, on
+// top of the stack, to `store`.
+template <class Store> bool LuaMessageDecoder::readPackedRun(const FieldPlan& f, WireReader& in, Store store)
+{
+    const uint8_t* run = nullptr;
+    uint32_t length = 0;
+    if (!in.readBytes(&run, &length))
+        return false;
+    WireReader elements(run, run + length);
+    while (!elements.atEnd()) {
+        bool zero = false;
+        const Read r = pushValue(f, static_cast<uint32_t>(f.wireType), elements, &zero);
+        if (r == Read::kFailed)
+            return false;
+        if (r == Read::kValue)
+            store();
+    }
+    return true;
+}
+
 void LuaMessageDecoder::setSlotBudget(int slots)
 {
     lua_message_decoder::s_slotBudget = slots;
@@ -363,21 +383,11 @@ bool LuaMessageDecoder::readMessage(const MessagePlan& plan, WireReader& in, int
             materialize(indexOf(*f));
 
         if (packedRun) {
-            const uint8_t* run = nullptr;
-            uint32_t length = 0;
-            if (!in.readBytes(&run, &length))
+            if (!readPackedRun(*f, in, [&] {
+                    openArray(*f);
+                    lua_rawseti(_lua, slotOf(*f), ++count);
+                }))
                 return false;
-            WireReader elements(run, run + length);
-            while (!elements.atEnd()) {
-                bool zero = false;
-                const Read r = pushValue(*f, static_cast<uint32_t>(f->wireType), elements, &zero);
-                if (r == Read::kFailed)
-                    return false;
-                if (r == Read::kDropped)
-                    continue;
-                openArray(*f);
-                lua_rawseti(_lua, slotOf(*f), ++count);
-            }
             continue;
         }
 
@@ -542,19 +552,8 @@ bool LuaMessageDecoder::readMessageIntoTable(const MessagePlan& plan, WireReader
         }
         const uint32_t wireType = tag & 7;
         if (packedRun) {
-            const uint8_t* run = nullptr;
-            uint32_t length = 0;
-            if (!in.readBytes(&run, &length))
+            if (!readPackedRun(*f, in, [&] { append(*f); }))
                 return false;
-            WireReader elements(run, run + length);
-            while (!elements.atEnd()) {
-                bool zero = false;
-                const Read r = pushValue(*f, static_cast<uint32_t>(f->wireType), elements, &zero);
-                if (r == Read::kFailed)
-                    return false;
-                if (r == Read::kValue)
-                    append(*f);
-            }
             continue;
         }
         if (f->kind == FieldKind::kMessage || f->kind == FieldKind::kGroup) {
