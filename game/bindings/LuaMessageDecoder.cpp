@@ -81,6 +81,55 @@ inline void pushUInt64(lua_State* L, uint64_t v)
         pushWideText(L, std::to_string(v));
 }
 
+// What the next tag of a message holds.
+enum class Next : uint8_t { kField, kSkipped, kEnd, kFailed };
+
+// Reads the next tag and finds its field. A known number with the wrong wire
+// type is an unknown field, unless it is a packed run of a packable field;
+// unknown fields are skipped. kEnd is the group's end tag `endTag`.
+inline Next nextField(const MessagePlan& plan, WireReader& in, int depth, uint32_t endTag, uint32_t* tag,
+                      const FieldPlan** field, bool* packedRun)
+{
+    if (!in.readTag(tag))
+        return Next::kFailed;
+    const uint32_t wireType = *tag & 7;
+    if (wireType == static_cast<uint32_t>(WireType::kEndGroup))
+        return *tag == endTag ? Next::kEnd : Next::kFailed;
+    const FieldPlan* f = plan.find(*tag >> 3);
+    *packedRun = false;
+    if (f != nullptr && wireType != static_cast<uint32_t>(f->wireType)) {
+        *packedRun = f->packable && wireType == static_cast<uint32_t>(WireType::kLengthDelimited);
+        if (!*packedRun)
+            f = nullptr;
+    }
+    if (f == nullptr)
+        return in.skipField(*tag, depth, ProtobufCodec::kMaxDepth) ? Next::kSkipped : Next::kFailed;
+    *field = f;
+    return Next::kField;
+}
+
+// Where a nested message or group field's own fields are read from: a
+// message's length-delimited bytes (held in `payload`), or `in` itself up to
+// the group's end tag (`*nestedEnd`). Null when the bytes are bad or the
+// nesting too deep.
+inline WireReader* openNested(const FieldPlan& f, uint32_t tag, int depth, WireReader& in, WireReader& payload,
+                              uint32_t* nestedEnd)
+{
+    if (depth + 1 > ProtobufCodec::kMaxDepth)
+        return nullptr;
+    *nestedEnd = 0;
+    if (f.kind == FieldKind::kGroup) {
+        *nestedEnd = tag + 1;
+        return &in;
+    }
+    const uint8_t* bytes = nullptr;
+    uint32_t length = 0;
+    if (!in.readBytes(&bytes, &length))
+        return nullptr;
+    payload = WireReader(bytes, bytes + length);
+    return &payload;
+}
+
 } // namespace
 } // namespace lua_message_decoder
 
@@ -181,6 +230,26 @@ inline LuaMessageDecoder::Read LuaMessageDecoder::pushValue(const FieldPlan& f, 
     default:
         return Read::kFailed;
     }
+}
+
+// Reads a packed run of a repeated field's values, handing each kept one, on
+// top of the stack, to `store`.
+template <class Store> bool LuaMessageDecoder::readPackedRun(const FieldPlan& f, WireReader& in, Store store)
+{
+    const uint8_t* run = nullptr;
+    uint32_t length = 0;
+    if (!in.readBytes(&run, &length))
+        return false;
+    WireReader elements(run, run + length);
+    while (!elements.atEnd()) {
+        bool zero = false;
+        const Read r = pushValue(f, static_cast<uint32_t>(f.wireType), elements, &zero);
+        if (r == Read::kFailed)
+            return false;
+        if (r == Read::kValue)
+            store();
+    }
+    return true;
 }
 
 void LuaMessageDecoder::setSlotBudget(int slots)
@@ -294,27 +363,19 @@ bool LuaMessageDecoder::readMessage(const MessagePlan& plan, WireReader& in, int
 
     while (!in.atEnd()) {
         uint32_t tag = 0;
-        if (!in.readTag(&tag))
+        const FieldPlan* f = nullptr;
+        bool packedRun = false;
+        const lua_message_decoder::Next next =
+            lua_message_decoder::nextField(plan, in, depth, endTag, &tag, &f, &packedRun);
+        if (next == lua_message_decoder::Next::kFailed)
             return false;
-        const uint32_t wireType = tag & 7;
-        if (wireType == static_cast<uint32_t>(WireType::kEndGroup)) {
-            if (tag != endTag)
-                return false;
+        if (next == lua_message_decoder::Next::kSkipped)
+            continue;
+        if (next == lua_message_decoder::Next::kEnd) {
             ended = true;
             break;
         }
-        const FieldPlan* f = plan.find(tag >> 3);
-        bool packedRun = false;
-        if (f != nullptr && wireType != static_cast<uint32_t>(f->wireType)) {
-            packedRun = f->packable && wireType == static_cast<uint32_t>(WireType::kLengthDelimited);
-            if (!packedRun)
-                f = nullptr; // a known number with the wrong wire type is an unknown field
-        }
-        if (f == nullptr) {
-            if (!in.skipField(tag, depth, ProtobufCodec::kMaxDepth))
-                return false;
-            continue;
-        }
+        const uint32_t wireType = tag & 7;
         if (f != batchField)
             flush();
 
@@ -322,39 +383,21 @@ bool LuaMessageDecoder::readMessage(const MessagePlan& plan, WireReader& in, int
             materialize(indexOf(*f));
 
         if (packedRun) {
-            const uint8_t* run = nullptr;
-            uint32_t length = 0;
-            if (!in.readBytes(&run, &length))
+            if (!readPackedRun(*f, in, [&] {
+                    openArray(*f);
+                    lua_rawseti(_lua, slotOf(*f), ++count);
+                }))
                 return false;
-            WireReader elements(run, run + length);
-            while (!elements.atEnd()) {
-                bool zero = false;
-                const Read r = pushValue(*f, static_cast<uint32_t>(f->wireType), elements, &zero);
-                if (r == Read::kFailed)
-                    return false;
-                if (r == Read::kDropped)
-                    continue;
-                openArray(*f);
-                lua_rawseti(_lua, slotOf(*f), ++count);
-            }
             continue;
         }
 
         if (f->kind == FieldKind::kMessage || f->kind == FieldKind::kGroup) {
-            if (depth + 1 > ProtobufCodec::kMaxDepth)
-                return false;
             WireReader payload(nullptr, nullptr);
             uint32_t nestedEnd = 0;
-            if (f->kind == FieldKind::kMessage) {
-                const uint8_t* bytes = nullptr;
-                uint32_t length = 0;
-                if (!in.readBytes(&bytes, &length))
-                    return false;
-                payload = WireReader(bytes, bytes + length);
-            } else {
-                nestedEnd = tag + 1;
-            }
-            WireReader& source = f->kind == FieldKind::kMessage ? payload : in;
+            WireReader* nested = lua_message_decoder::openNested(*f, tag, depth, in, payload, &nestedEnd);
+            if (nested == nullptr)
+                return false;
+            WireReader& source = *nested;
             const int slot = slotOf(*f);
             if (f->repeated) {
                 openArray(*f);
@@ -495,58 +538,31 @@ bool LuaMessageDecoder::readMessageIntoTable(const MessagePlan& plan, WireReader
     bool ended = endTag == 0;
     while (!in.atEnd()) {
         uint32_t tag = 0;
-        if (!in.readTag(&tag))
+        const FieldPlan* f = nullptr;
+        bool packedRun = false;
+        const lua_message_decoder::Next next =
+            lua_message_decoder::nextField(plan, in, depth, endTag, &tag, &f, &packedRun);
+        if (next == lua_message_decoder::Next::kFailed)
             return false;
-        const uint32_t wireType = tag & 7;
-        if (wireType == static_cast<uint32_t>(WireType::kEndGroup)) {
-            if (tag != endTag)
-                return false;
+        if (next == lua_message_decoder::Next::kSkipped)
+            continue;
+        if (next == lua_message_decoder::Next::kEnd) {
             ended = true;
             break;
         }
-        const FieldPlan* f = plan.find(tag >> 3);
-        bool packedRun = false;
-        if (f != nullptr && wireType != static_cast<uint32_t>(f->wireType)) {
-            packedRun = f->packable && wireType == static_cast<uint32_t>(WireType::kLengthDelimited);
-            if (!packedRun)
-                f = nullptr;
-        }
-        if (f == nullptr) {
-            if (!in.skipField(tag, depth, ProtobufCodec::kMaxDepth))
-                return false;
-            continue;
-        }
+        const uint32_t wireType = tag & 7;
         if (packedRun) {
-            const uint8_t* run = nullptr;
-            uint32_t length = 0;
-            if (!in.readBytes(&run, &length))
+            if (!readPackedRun(*f, in, [&] { append(*f); }))
                 return false;
-            WireReader elements(run, run + length);
-            while (!elements.atEnd()) {
-                bool zero = false;
-                const Read r = pushValue(*f, static_cast<uint32_t>(f->wireType), elements, &zero);
-                if (r == Read::kFailed)
-                    return false;
-                if (r == Read::kValue)
-                    append(*f);
-            }
             continue;
         }
         if (f->kind == FieldKind::kMessage || f->kind == FieldKind::kGroup) {
-            if (depth + 1 > ProtobufCodec::kMaxDepth)
-                return false;
             WireReader payload(nullptr, nullptr);
             uint32_t nestedEnd = 0;
-            if (f->kind == FieldKind::kMessage) {
-                const uint8_t* bytes = nullptr;
-                uint32_t length = 0;
-                if (!in.readBytes(&bytes, &length))
-                    return false;
-                payload = WireReader(bytes, bytes + length);
-            } else {
-                nestedEnd = tag + 1;
-            }
-            WireReader& source = f->kind == FieldKind::kMessage ? payload : in;
+            WireReader* nested = lua_message_decoder::openNested(*f, tag, depth, in, payload, &nestedEnd);
+            if (nested == nullptr)
+                return false;
+            WireReader& source = *nested;
             if (f->repeated) {
                 if (!readMessage(*f->message, source, depth + 1, nestedEnd, true))
                     return false;

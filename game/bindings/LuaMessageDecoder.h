@@ -49,6 +49,7 @@ private:
     bool readMessage(const MessagePlan& plan, WireReader& in, int depth, uint32_t endTag, bool fill);
     bool readMessageIntoTable(const MessagePlan& plan, WireReader& in, int depth, uint32_t endTag, bool fill);
     Read pushValue(const FieldPlan& f, uint32_t wireType, WireReader& in, bool* zero);
+    template <class Store> bool readPackedRun(const FieldPlan& f, WireReader& in, Store store);
     bool readRecord(const MessagePlan& plan, WireReader& in, int depth);
     void merge(const MessagePlan& plan, int dst, int src);
     void fillDefaults(const MessagePlan& plan, int table);

@@ -131,18 +131,25 @@ void HeadlessGLContext::swapBuffers()
 
 std::vector<uint8_t> HeadlessGLContext::readPixels() const
 {
-    std::vector<uint8_t> pixels;
     if (!_context)
+        return {};
+    return readFramebuffer(_width, _height);
+}
+
+std::vector<uint8_t> HeadlessGLContext::readFramebuffer(int width, int height)
+{
+    std::vector<uint8_t> pixels;
+    if (width <= 0 || height <= 0)
         return pixels;
-    const size_t rowBytes = static_cast<size_t>(_width) * 4;
-    pixels.resize(rowBytes * static_cast<size_t>(_height));
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    pixels.resize(rowBytes * static_cast<size_t>(height));
     glc::pixelStorei(GL_PACK_ALIGNMENT, 1);
-    glc::readPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glc::readPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     // GL rows run bottom to top; flip so callers get image order.
     std::vector<uint8_t> row(rowBytes);
-    for (int y = 0; y < _height / 2; ++y) {
+    for (int y = 0; y < height / 2; ++y) {
         uint8_t* a = pixels.data() + static_cast<size_t>(y) * rowBytes;
-        uint8_t* b = pixels.data() + static_cast<size_t>(_height - 1 - y) * rowBytes;
+        uint8_t* b = pixels.data() + static_cast<size_t>(height - 1 - y) * rowBytes;
         std::memcpy(row.data(), a, rowBytes);
         std::memcpy(a, b, rowBytes);
         std::memcpy(b, row.data(), rowBytes);

@@ -33,6 +33,9 @@ public:
 
     // Reads the whole surface as RGBA8, rows top to bottom.
     std::vector<uint8_t> readPixels() const;
+    // Reads width x height pixels of the bound frame buffer in the current
+    // context as RGBA8, rows top to bottom (empty when either is not positive).
+    static std::vector<uint8_t> readFramebuffer(int width, int height);
     // Reads one pixel at (x, y) with y counted from the top.
     uint32_t readPixelRGBA(int x, int y) const;
 

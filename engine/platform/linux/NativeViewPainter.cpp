@@ -233,6 +233,29 @@ void NativeViewPainter::drawTexture(const Rect& pixels, GLuint texture)
         drawQuad(pixels, texture, 1.0f, 1.0f, 1.0f, 1.0f);
 }
 
+void NativeViewPainter::uploadTexture(GLuint& texture, int& textureWidth, int& textureHeight, const std::uint8_t* rgba,
+                                      int width, int height)
+{
+    if (!texture) {
+        glc::genTextures(1, &texture);
+        glc::bindTexture(GL_TEXTURE_2D, texture);
+        glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    } else {
+        glc::bindTexture(GL_TEXTURE_2D, texture);
+    }
+    glc::pixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (textureWidth != width || textureHeight != height) {
+        glc::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        textureWidth = width;
+        textureHeight = height;
+    } else {
+        glc::texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    }
+}
+
 void NativeViewPainter::end()
 {
     SavedState* s = _saved;

@@ -35,6 +35,12 @@ public:
     // A texture of the caller's (opaque RGBA, rows top to bottom) stretched
     // over the rectangle.
     void drawTexture(const Rect& pixels, GLuint texture);
+    // Puts width x height RGBA pixels into such a texture, made (linear,
+    // clamped) on first use; `textureWidth`/`textureHeight` hold the size it
+    // was last given, and the same size is updated in place. Leaves the
+    // texture bound.
+    static void uploadTexture(GLuint& texture, int& textureWidth, int& textureHeight, const std::uint8_t* rgba,
+                              int width, int height);
     void end();
 
     // Deletes the GL objects; the context must be current.

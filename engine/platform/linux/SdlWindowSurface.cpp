@@ -3,6 +3,7 @@
 #include "base/GLCalls.h"
 #include "base/Log.h"
 #include "base/events/EventKeyboard.h"
+#include "platform/linux/HeadlessGLContext.h"
 
 #include <SDL.h>
 
@@ -223,27 +224,15 @@ void SdlWindowSurface::getTextInputRect(int& x, int& y, int& width, int& height)
 
 std::vector<std::uint8_t> SdlWindowSurface::readPixels() const
 {
-    int w = _pixelWidth, h = _pixelHeight;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(std::max(w, 0)) * std::max(h, 0) * 4);
-    if (pixels.empty())
-        return pixels;
+    const int w = _pixelWidth, h = _pixelHeight;
+    if (w <= 0 || h <= 0)
+        return {};
     GLint previous = 0;
     glc::getIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     _multisample.resolveToDefault();
     glc::bindFramebuffer(GL_FRAMEBUFFER, 0);
-    glc::pixelStorei(GL_PACK_ALIGNMENT, 1);
-    glc::readPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<std::uint8_t> pixels = HeadlessGLContext::readFramebuffer(w, h);
     glc::bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    // GL reads bottom row first.
-    std::size_t row = static_cast<std::size_t>(w) * 4;
-    std::vector<std::uint8_t> tmp(row);
-    for (int y = 0; y < h / 2; ++y) {
-        std::uint8_t* a = pixels.data() + y * row;
-        std::uint8_t* b = pixels.data() + (h - 1 - y) * row;
-        std::memcpy(tmp.data(), a, row);
-        std::memcpy(a, b, row);
-        std::memcpy(b, tmp.data(), row);
-    }
     return pixels;
 }
 

@@ -432,26 +432,8 @@ bool VideoViewLinux::uploadPicture()
         return false;
     // Only the newest picture is ever uploaded, once.
     _uploadPending = false;
-    if (!_texture) {
-        glc::genTextures(1, &_texture);
-        glc::bindTexture(GL_TEXTURE_2D, _texture);
-        glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    } else {
-        glc::bindTexture(GL_TEXTURE_2D, _texture);
-    }
-    glc::pixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    if (_textureWidth != _shown.width || _textureHeight != _shown.height) {
-        glc::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, _shown.width, _shown.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                        _shown.rgba.data());
-        _textureWidth = _shown.width;
-        _textureHeight = _shown.height;
-    } else {
-        glc::texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, _shown.width, _shown.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                           _shown.rgba.data());
-    }
+    NativeViewPainter::uploadTexture(_texture, _textureWidth, _textureHeight, _shown.rgba.data(), _shown.width,
+                                     _shown.height);
     return true;
 }
 

@@ -741,26 +741,8 @@ void WebViewLinux::paint(NativeViewPainter& painter, const GLView& view)
             _rgba[i + 2] = static_cast<std::uint8_t>(_pixels[i] * factor / 255);
             _rgba[i + 3] = static_cast<std::uint8_t>(_pixels[i + 3] * factor / 255);
         }
-        if (!_texture) {
-            glc::genTextures(1, &_texture);
-            glc::bindTexture(GL_TEXTURE_2D, _texture);
-            glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        } else {
-            glc::bindTexture(GL_TEXTURE_2D, _texture);
-        }
-        glc::pixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        if (_textureWidth != _pixelWidth || _textureHeight != _pixelHeight) {
-            glc::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, _pixelWidth, _pixelHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                            _rgba.data());
-            _textureWidth = _pixelWidth;
-            _textureHeight = _pixelHeight;
-        } else {
-            glc::texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, _pixelWidth, _pixelHeight, GL_RGBA, GL_UNSIGNED_BYTE,
-                               _rgba.data());
-        }
+        NativeViewPainter::uploadTexture(_texture, _textureWidth, _textureHeight, _rgba.data(), _pixelWidth,
+                                         _pixelHeight);
         _pixelsDirty = false;
         _uploadedAlpha = alpha;
     }

@@ -1,4 +1,5 @@
 #include "EdgeDrawing.h"
+#include "ScopedEnv.h"
 #include "support/GLTestContext.h"
 
 #include "base/AutoreleasePool.h"
@@ -66,39 +67,11 @@ TEST(HeadlessGLViewTest, MultisamplingCountBlendsEdgePixelsOfTheHeadlessSurface)
     test::GLTestContext::get()->makeCurrent();
 }
 
-// Sets an environment variable (or clears it, for null) for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : _name(name)
-    {
-        const char* old = std::getenv(name);
-        _had = old != nullptr;
-        if (_had)
-            _old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (_had)
-            ::setenv(_name.c_str(), _old.c_str(), 1);
-        else
-            ::unsetenv(_name.c_str());
-    }
-
-private:
-    std::string _name;
-    std::string _old;
-    bool _had = false;
-};
-
 TEST(HeadlessGLViewTest, NoWindowWithoutADisplay)
 {
     // Also under a virtual X server: the view asks the environment.
-    ScopedEnv noX("DISPLAY", nullptr);
-    ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
+    test::ScopedEnv noX("DISPLAY", nullptr);
+    test::ScopedEnv noWayland("WAYLAND_DISPLAY", nullptr);
     EXPECT_EQ(GLViewImpl::createWithRect("window", Rect(0, 0, 64, 64)), nullptr);
 }
 

@@ -8,6 +8,7 @@
 
 #include "../FakePlatformDirector.h"
 #include "EdgeDrawing.h"
+#include "ScopedEnv.h"
 #include "support/GLTestContext.h"
 #include "support/TestEnvironment.h"
 
@@ -30,33 +31,6 @@
 
 namespace e2d {
 namespace {
-
-class SdlScopedEnv {
-public:
-    SdlScopedEnv(const char* name, const char* value) : _name(name)
-    {
-        const char* old = std::getenv(name);
-        _had = old != nullptr;
-        if (_had)
-            _old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~SdlScopedEnv()
-    {
-        if (_had)
-            ::setenv(_name.c_str(), _old.c_str(), 1);
-        else
-            ::unsetenv(_name.c_str());
-    }
-
-private:
-    std::string _name;
-    std::string _old;
-    bool _had = false;
-};
 
 class SdlRecordingIME : public IMEDelegate {
 public:
@@ -165,8 +139,8 @@ protected:
     }
 
     int samples = 0;
-    SdlScopedEnv driver{"SDL_VIDEODRIVER", "offscreen"};
-    SdlScopedEnv backend{"E2D_WINDOW_BACKEND", nullptr};
+    test::ScopedEnv driver{"SDL_VIDEODRIVER", "offscreen"};
+    test::ScopedEnv backend{"E2D_WINDOW_BACKEND", nullptr};
     test::FakePlatformDirector link;
     GLViewImpl* view = nullptr;
     SdlWindowSurface* surface = nullptr;
