@@ -138,6 +138,33 @@ e2d::Director* engineDirector()
     return director;
 }
 
+// The sprites' texture: w x h pixels of the benchmark's picture.
+e2d::Texture2D* makeSpriteTexture(int w, int h)
+{
+    auto* texture = new e2d::Texture2D();
+    const std::vector<std::uint8_t> pixels = spritePixels(w, h);
+    texture->initWithData(pixels.data(), pixels.size(), e2d::Texture2D::PixelFormat::RGBA8888, w, h,
+                          e2d::Size(static_cast<float>(w), static_cast<float>(h)));
+    texture->setAntiAliasTexParameters();
+    return texture;
+}
+
+// Runs the warm-up frames, then one frame per iteration, timing each.
+template <typename Frame> FrameTimes timeFrames(benchmark::State& state, Frame&& frame)
+{
+    FrameTimes times;
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        frame();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        times.ms.push_back(took.count());
+        state.SetIterationTime(took.count() / 1000.0);
+    }
+    return times;
+}
+
 void BM_Engine(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -148,11 +175,7 @@ void BM_Engine(benchmark::State& state)
         state.SkipWithError("no headless GL view");
         return;
     }
-    auto* texture = new e2d::Texture2D();
-    const std::vector<std::uint8_t> pixels = spritePixels(w, h);
-    texture->initWithData(pixels.data(), pixels.size(), e2d::Texture2D::PixelFormat::RGBA8888, w, h,
-                          e2d::Size(static_cast<float>(w), static_cast<float>(h)));
-    texture->setAntiAliasTexParameters();
+    e2d::Texture2D* texture = makeSpriteTexture(w, h);
     e2d::Scene* scene = e2d::Scene::create();
     std::vector<Mover> movers = makeMovers(n);
     std::vector<e2d::Sprite*> sprites;
@@ -166,7 +189,6 @@ void BM_Engine(benchmark::State& state)
     }
     director->replaceScene(scene);
 
-    FrameTimes times;
     auto frame = [&]() {
         for (size_t i = 0; i < movers.size(); ++i) {
             step(movers[i]);
@@ -175,15 +197,7 @@ void BM_Engine(benchmark::State& state)
         director->mainLoop();
         ::glFinish();
     };
-    for (int i = 0; i < kWarmUpFrames; ++i)
-        frame();
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        frame();
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        times.ms.push_back(took.count());
-        state.SetIterationTime(took.count() / 1000.0);
-    }
+    FrameTimes times = timeFrames(state, frame);
     report(state, times, n);
     director->replaceScene(e2d::Scene::create());
     director->mainLoop();
@@ -203,11 +217,7 @@ void BM_EngineStatic(benchmark::State& state)
         state.SkipWithError("no headless GL view");
         return;
     }
-    auto* texture = new e2d::Texture2D();
-    const std::vector<std::uint8_t> pixels = spritePixels(w, h);
-    texture->initWithData(pixels.data(), pixels.size(), e2d::Texture2D::PixelFormat::RGBA8888, w, h,
-                          e2d::Size(static_cast<float>(w), static_cast<float>(h)));
-    texture->setAntiAliasTexParameters();
+    e2d::Texture2D* texture = makeSpriteTexture(w, h);
     e2d::Scene* scene = e2d::Scene::create();
     constexpr int kPerBatch = 12500;
     e2d::SpriteBatchNode* layer = nullptr;
@@ -226,20 +236,11 @@ void BM_EngineStatic(benchmark::State& state)
     }
     director->replaceScene(scene);
 
-    FrameTimes times;
     auto frame = [&]() {
         director->mainLoop();
         ::glFinish();
     };
-    for (int i = 0; i < kWarmUpFrames; ++i)
-        frame();
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        frame();
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        times.ms.push_back(took.count());
-        state.SetIterationTime(took.count() / 1000.0);
-    }
+    FrameTimes times = timeFrames(state, frame);
     report(state, times, n);
     state.SetLabel("peer: BM_Engine (the same sprites moving)");
     director->replaceScene(e2d::Scene::create());
@@ -339,7 +340,6 @@ void BM_Floor(benchmark::State& state)
     std::vector<Mover> movers = makeMovers(n);
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
 
-    FrameTimes times;
     auto frame = [&]() {
         ::glClearColor(0, 0, 0, 1);
         ::glClear(GL_COLOR_BUFFER_BIT);
@@ -366,15 +366,7 @@ void BM_Floor(benchmark::State& state)
         }
         ::glFinish();
     };
-    for (int i = 0; i < kWarmUpFrames; ++i)
-        frame();
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        frame();
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        times.ms.push_back(took.count());
-        state.SetIterationTime(took.count() / 1000.0);
-    }
+    FrameTimes times = timeFrames(state, frame);
     report(state, times, n);
     ::glDeleteBuffers(2, buffers);
     ::glDeleteTextures(1, &texture);
@@ -416,7 +408,6 @@ void BM_SDL2(benchmark::State& state)
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     std::vector<Mover> movers = makeMovers(n);
 
-    FrameTimes times;
     auto frame = [&]() {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
@@ -430,15 +421,7 @@ void BM_SDL2(benchmark::State& state)
         SDL_RenderPresent(renderer);
         glFinishProc();
     };
-    for (int i = 0; i < kWarmUpFrames; ++i)
-        frame();
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        frame();
-        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        times.ms.push_back(took.count());
-        state.SetIterationTime(took.count() / 1000.0);
-    }
+    FrameTimes times = timeFrames(state, frame);
     report(state, times, n);
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
