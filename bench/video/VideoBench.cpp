@@ -1,11 +1,15 @@
 // A 640 x 360 clip (moving colour bars and a tone, 4 seconds at 25 pictures a
 // second), encoded once by the program. Time per picture:
-//   floor: the codec libraries' own loop on one thread, demux + decode +
-//          conversion to RGBA, the clip read from memory;
+//   floor: the codec libraries' own loop on one thread over the same file,
+//          opened afresh each time as the view does: demux, decode and
+//          convert the pictures to RGBA, decode and resample the sound to
+//          16-bit stereo at 44.1 kHz (the work the view cannot skip);
+//   BM_FloorPicturesOnly: the same without the sound (a reference);
 //   view:  the video player view, decoding on its worker and uploading each
-//          picture into its texture on a headless GL context (the fake clock
-//          moves one picture on, and the main thread waits until the picture
-//          is taken, then uploads it and finishes the GL work).
+//          picture into its texture on a headless GL context: the fake clock
+//          moves one picture on, the main thread takes the picture due,
+//          uploads it and finishes the GL work, and when none is queued it
+//          sleeps until a few are.
 // The goal: view <= 1.3 x floor, both from the same run.
 #include "fixtures/VideoFixtures.h"
 #include "platform/linux/HeadlessGLContext.h"
@@ -14,15 +18,19 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -30,6 +38,26 @@ extern "C" {
 namespace {
 
 constexpr int kPictures = 100;
+// Pictures the main thread lets the worker queue before it is woken.
+constexpr std::size_t kBatch = 8;
+
+// CPU seconds of the whole process (every thread: the view's worker and the
+// GL driver's threads count).
+double processSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void reportPerPicture(benchmark::State& state, long pictures, double cpuSeconds)
+{
+    state.counters["per_picture"] =
+        benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["pictures"] = static_cast<double>(pictures) / static_cast<double>(state.iterations());
+    // The work done, whatever the machine's load made the waits.
+    state.counters["cpu_per_picture_ms"] = pictures ? cpuSeconds * 1000.0 / static_cast<double>(pictures) : 0.0;
+}
 
 const std::string& clipPath()
 {
@@ -52,14 +80,16 @@ const std::string& clipPath()
     return path;
 }
 
-void BM_FloorDecodeAndConvert(benchmark::State& state)
+void floorLoop(benchmark::State& state, bool withSound)
 {
     if (clipPath().empty()) {
         state.SkipWithError("no clip");
         return;
     }
     std::vector<std::uint8_t> rgba(640 * 360 * 4);
+    std::vector<std::int16_t> pcm(44100 * 2);
     long pictures = 0;
+    const double cpu0 = processSeconds();
     for (auto _ : state) {
         AVFormatContext* format = nullptr;
         if (avformat_open_input(&format, clipPath().c_str(), nullptr, nullptr) < 0 ||
@@ -73,6 +103,21 @@ void BM_FloorDecodeAndConvert(benchmark::State& state)
         avcodec_parameters_to_context(context, format->streams[stream]->codecpar);
         context->thread_count = 1;
         avcodec_open2(context, codec, nullptr);
+        const int soundStream =
+            withSound ? av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, stream, nullptr, 0) : -1;
+        AVCodecContext* sound = nullptr;
+        SwrContext* resampler = nullptr;
+        if (soundStream >= 0) {
+            const AVCodec* soundCodec = avcodec_find_decoder(format->streams[soundStream]->codecpar->codec_id);
+            sound = avcodec_alloc_context3(soundCodec);
+            avcodec_parameters_to_context(sound, format->streams[soundStream]->codecpar);
+            sound->thread_count = 1;
+            avcodec_open2(sound, soundCodec, nullptr);
+            AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+            swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, 44100, &sound->ch_layout, sound->sample_fmt,
+                                sound->sample_rate, 0, nullptr);
+            swr_init(resampler);
+        }
         AVPacket* packet = av_packet_alloc();
         AVFrame* frame = av_frame_alloc();
         SwsContext* scaler = nullptr;
@@ -88,24 +133,49 @@ void BM_FloorDecodeAndConvert(benchmark::State& state)
                 ++pictures;
             }
         };
+        auto drainSound = [&] {
+            while (avcodec_receive_frame(sound, frame) == 0) {
+                std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(pcm.data())};
+                const int n = swr_convert(resampler, out, static_cast<int>(pcm.size() / 2),
+                                          const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
+                benchmark::DoNotOptimize(n);
+                av_frame_unref(frame);
+            }
+        };
         while (av_read_frame(format, packet) >= 0) {
             if (packet->stream_index == stream && avcodec_send_packet(context, packet) >= 0)
                 drain();
+            else if (sound && packet->stream_index == soundStream && avcodec_send_packet(sound, packet) >= 0)
+                drainSound();
             av_packet_unref(packet);
         }
         avcodec_send_packet(context, nullptr);
         drain();
+        if (sound) {
+            avcodec_send_packet(sound, nullptr);
+            drainSound();
+        }
+        swr_free(&resampler);
+        avcodec_free_context(&sound);
         sws_freeContext(scaler);
         av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&context);
         avformat_close_input(&format);
     }
-    state.counters["per_picture"] =
-        benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["pictures"] = static_cast<double>(pictures) / static_cast<double>(state.iterations());
+    reportPerPicture(state, pictures, processSeconds() - cpu0);
+}
+void BM_FloorDecodeAndConvert(benchmark::State& state)
+{
+    floorLoop(state, true);
 }
 BENCHMARK(BM_FloorDecodeAndConvert)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+void BM_FloorPicturesOnly(benchmark::State& state)
+{
+    floorLoop(state, false);
+}
+BENCHMARK(BM_FloorPicturesOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 void BM_ViewDecodeAndUpload(benchmark::State& state)
 {
@@ -122,6 +192,7 @@ void BM_ViewDecodeAndUpload(benchmark::State& state)
     e2d::VideoViewLinux::setClock([&] { return clock; });
     long pictures = 0;
     double uploadSeconds = 0.0;
+    const double cpu0 = processSeconds();
     for (auto _ : state) {
         e2d::VideoViewLinux view;
         bool finished = false;
@@ -141,20 +212,24 @@ void BM_ViewDecodeAndUpload(benchmark::State& state)
                 ++pictures;
                 // The next picture falls due.
                 clock = shown + 1.5 / 25.0;
-            } else if (shown >= view.getDuration() - 2.5 / 25.0) {
-                clock += 1.0 / 25.0; // past the last picture: on to the end
             } else {
-                view.waitForPicture(1.0);
+                // At the last picture the clock goes past the end (once, not
+                // a picture at a time while the worker drains its decoders).
+                if (shown >= view.getDuration() - 2.5 / 25.0)
+                    clock = std::max(clock + 1.0 / 25.0, view.getDuration() + 1.0 / 25.0);
+                // None queued: sleep until the worker has a few or has read
+                // everything (it wakes this thread once for them, not once
+                // for each).
+                view.waitForPictures(kBatch, 1.0);
             }
         }
     }
+    const double cpu = processSeconds() - cpu0;
     e2d::VideoViewLinux::setClock(nullptr);
     state.SetLabel("floor: BM_FloorDecodeAndConvert");
     // The main thread's share: uploading and finishing the GL work.
     state.counters["upload_per_picture_ms"] = pictures ? uploadSeconds * 1000.0 / static_cast<double>(pictures) : 0.0;
-    state.counters["per_picture"] =
-        benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["pictures"] = static_cast<double>(pictures) / static_cast<double>(state.iterations());
+    reportPerPicture(state, pictures, cpu);
 }
 BENCHMARK(BM_ViewDecodeAndUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 

@@ -7,8 +7,10 @@
 // cut short, a codec the port lacks, an address that does not answer)
 // through onError with the reason.
 //
-// Frames are in GL-view points with the origin at the top left. The port
-// defines create(). Main thread only.
+// Frames are in GL-view points with the origin at the top left. The view
+// takes the fingers on its picture for its own controls (dispatchTouch);
+// what they do reaches the owner as the same reports. The port defines
+// create(). Main thread only.
 
 #include <functional>
 #include <memory>
@@ -22,6 +24,7 @@ public:
         FILE = 0,
         URL = 1,
     };
+    enum class TouchPhase { BEGAN, MOVED, ENDED, CANCELLED };
     enum class PlaybackState : int {
         STOPPED = 0,
         PLAYING = 1,
@@ -57,6 +60,14 @@ public:
     virtual void setFullScreenEnabled(bool enabled) = 0;
     // False while there is no player.
     virtual bool isFullScreenEnabled() const = 0;
+
+    // A finger at (x, y) in GL-view points (origin top left) on the player's
+    // picture. True when the view takes a finger that begins (the later
+    // phases of a taken finger go to it too); a view without controls takes
+    // none.
+    virtual bool dispatchTouch(TouchPhase /*phase*/, int /*id*/, float /*x*/, float /*y*/) { return false; }
+    // Whether the player's controls are on show.
+    virtual bool areControlsShown() const { return false; }
 };
 
 } // namespace e2d

@@ -2,7 +2,8 @@
 // (red for the first second, blue for the second, a tone throughout) plays
 // on a fake clock while its pictures are read back from the screen; seeking,
 // pausing, stopping, playing again after the end, scaling, full screen, the
-// native frame, and sources that cannot be played. The decoder works on its
+// player's controls worked by fingers on the picture, the native frame, and
+// sources that cannot be played. The decoder works on its
 // own thread, so every wait runs frames until the view shows what is awaited
 // (or a generous deadline passes).
 
@@ -258,6 +259,129 @@ TEST_F(VideoPlayerTest, KeepRatioFitsThePictureAndFullScreenCoversTheSurface)
     player->setVisible(false);
     runFrames(1);
     EXPECT_TRUE(near(128, 128, 0, 0, 0)) << "hidden";
+}
+
+// The controls of the widget at (30, 50) of 80 x 40, in design units (y up):
+// a bar over the bottom 16 units, the play/pause button over x 30..46, the
+// full-screen button over x 94..110, the time track over x 50..90.
+constexpr float kBarY = 58, kPlayX = 38, kFullScreenX = 102, kTrackLeft = 50, kTrackWidth = 40;
+constexpr float kPictureX = 70, kPictureY = 80;
+
+TEST_F(VideoPlayerTest, TouchesOnThePictureWorkThePlayersControls)
+{
+    VideoPlayer* player = makePlayer();
+    // A touch-enabled widget under the player counts the fingers that reach it.
+    auto* beneath = ui::Widget::create();
+    beneath->setContentSize(Size(256, 256));
+    beneath->setAnchorPoint(Vec2::ZERO);
+    beneath->setTouchEnabled(true);
+    int beneathTouches = 0;
+    beneath->addTouchEventListener([&](Ref*, ui::Widget::TouchEventType type) {
+        if (type == ui::Widget::TouchEventType::BEGAN)
+            ++beneathTouches;
+    });
+    scene->addChild(beneath, -1);
+    std::vector<ui::Widget::TouchEventType> widgetTouches;
+    player->addTouchEventListener([&](Ref*, ui::Widget::TouchEventType type) { widgetTouches.push_back(type); });
+
+    tap(kPictureX, kPictureY);
+    EXPECT_FALSE(nativeOf(player)->areControlsShown()) << "no player yet: nothing to control";
+    EXPECT_EQ(widgetTouches.size(), 2u) << "the widget itself hears its fingers";
+
+    player->setFileName("clip.mp4");
+    ASSERT_TRUE(opened(player));
+    player->play();
+    ASSERT_TRUE(advanceTo(player, 0.5));
+    tap(kPictureX, kPictureY);
+    runFrames(1);
+    EXPECT_TRUE(nativeOf(player)->areControlsShown());
+    EXPECT_EQ(events, std::vector<std::string>{"started"}) << "the first touch only brings the controls up";
+    EXPECT_TRUE(near(kCx, 52, 95, 0, 0)) << "the bar darkens the bottom of the picture";
+    EXPECT_TRUE(near(kPictureX, kPictureY, 255, 0, 0)) << "the picture above it stays";
+
+    tap(kPlayX, kBarY);
+    EXPECT_EQ(events, (std::vector<std::string>{"started", "paused"}));
+    EXPECT_FALSE(player->isPlaying());
+    clock += 5.0;
+    runFrames(3);
+    EXPECT_TRUE(nativeOf(player)->areControlsShown()) << "paused: the controls stay";
+    // A finger that slides off the button before it lifts does nothing.
+    touchBegan(kPlayX, kBarY);
+    touchMoved(kPictureX, kPictureY);
+    touchEnded(kPictureX, kPictureY);
+    EXPECT_EQ(events, (std::vector<std::string>{"started", "paused"}));
+    tap(kPlayX, kBarY);
+    EXPECT_EQ(events, (std::vector<std::string>{"started", "paused", "started"}));
+    EXPECT_TRUE(player->isPlaying());
+
+    tap(kPictureX, kPictureY);
+    runFrames(1);
+    EXPECT_FALSE(nativeOf(player)->areControlsShown()) << "a tap on the picture puts them away";
+    EXPECT_TRUE(near(kCx, 52, 255, 0, 0));
+    EXPECT_EQ(beneathTouches, 0) << "the picture takes its fingers";
+    tap(200, 200);
+    EXPECT_EQ(beneathTouches, 1) << "fingers beside the picture go on as before";
+    EXPECT_EQ(widgetTouches.size(), 13u) << "six taps and a slide";
+}
+
+TEST_F(VideoPlayerTest, TheTrackSeeksAndTheControlsHideOnTheirOwn)
+{
+    VideoPlayer* player = makePlayer();
+    player->setFileName("clip.mp4");
+    ASSERT_TRUE(opened(player));
+    player->play();
+    ASSERT_TRUE(advanceTo(player, 0.2));
+    tap(kPictureX, kPictureY);
+    ASSERT_TRUE(nativeOf(player)->areControlsShown());
+
+    // A drag along the track seeks as it goes: to a quarter, then three quarters in.
+    touchBegan(kTrackLeft + kTrackWidth * 0.125f, kBarY);
+    ASSERT_TRUE(waitFor([&] { return std::abs(nativeOf(player)->getShownFrameTime() - 0.25) <= kFrame; }));
+    touchMoved(kTrackLeft + kTrackWidth * 0.75f, kBarY);
+    touchEnded(kTrackLeft + kTrackWidth * 0.75f, kBarY);
+    ASSERT_TRUE(waitFor([&] { return std::abs(nativeOf(player)->getShownFrameTime() - 1.5) <= kFrame; }));
+    EXPECT_TRUE(near(kCx, kCy, 0, 0, 255));
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(events, std::vector<std::string>{"started"}) << "seeking reports nothing";
+    // A tap before the track's start goes to the start.
+    tap(kTrackLeft - 3.0f, kBarY);
+    ASSERT_TRUE(waitFor([&] { return nativeOf(player)->getShownFrameTime() == 0.0; }));
+    EXPECT_TRUE(near(kCx, kCy, 255, 0, 0));
+
+    // No touch for a while: the controls of a playing video go away.
+    clock += VideoViewLinux::kControlsHideSeconds / 2.0;
+    runFrames(2);
+    EXPECT_TRUE(nativeOf(player)->areControlsShown());
+    clock += VideoViewLinux::kControlsHideSeconds / 2.0 + 0.1;
+    runFrames(2);
+    EXPECT_FALSE(nativeOf(player)->areControlsShown());
+}
+
+TEST_F(VideoPlayerTest, TheFullScreenButtonMakesTheWholeSurfaceThePicture)
+{
+    VideoPlayer* player = makePlayer();
+    player->setFileName("clip.mp4");
+    ASSERT_TRUE(opened(player));
+    tap(kPictureX, kPictureY);
+    tap(kFullScreenX, kBarY);
+    EXPECT_TRUE(player->isFullScreenEnabled());
+    runFrames(1);
+    EXPECT_TRUE(near(200, 200, 255, 0, 0)) << "the picture covers the surface";
+    // The controls now lie along the bottom of the surface (44 units high).
+    EXPECT_TRUE(near(128, 5, 95, 0, 0));
+    tap(200, 200);
+    EXPECT_FALSE(nativeOf(player)->areControlsShown()) << "the whole surface is the player's";
+    tap(200, 200);
+    EXPECT_TRUE(nativeOf(player)->areControlsShown());
+    tap(240, 22);
+    EXPECT_FALSE(player->isFullScreenEnabled());
+    tap(200, 200);
+    EXPECT_TRUE(nativeOf(player)->areControlsShown()) << "outside the widget again: not the player's";
+    EXPECT_TRUE(events.empty());
+
+    // A player taken down lets go of its controls.
+    player->setVisible(false);
+    EXPECT_FALSE(nativeOf(player)->areControlsShown());
 }
 
 TEST_F(VideoPlayerTest, SourcesThatCannotPlayReportAnError)

@@ -47,7 +47,62 @@ std::string videoviewErrorText(int code)
     return text;
 }
 
+struct VideoViewPool {
+    std::mutex mutex;
+    std::vector<VideoViewPixels> buffers;
+    std::size_t bytes = 0;
+};
+
+VideoViewPool& videoviewPool()
+{
+    // Never destroyed: decoders may hand buffers back during static teardown.
+    static auto* s_pool = new VideoViewPool();
+    return *s_pool;
+}
+
 } // namespace
+
+VideoViewPixels VideoViewDecoder::takeBuffer(std::size_t bytes)
+{
+    VideoViewPool& pool = videoviewPool();
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        // The smallest buffer that holds the picture.
+        auto best = pool.buffers.end();
+        for (auto it = pool.buffers.begin(); it != pool.buffers.end(); ++it)
+            if (it->capacity() >= bytes && (best == pool.buffers.end() || it->capacity() < best->capacity()))
+                best = it;
+        if (best != pool.buffers.end()) {
+            VideoViewPixels buffer = std::move(*best);
+            pool.buffers.erase(best);
+            pool.bytes -= buffer.capacity();
+            return buffer;
+        }
+    }
+    VideoViewPixels buffer;
+    buffer.reserve(bytes);
+    return buffer;
+}
+
+void VideoViewDecoder::recycleBuffer(VideoViewPixels&& buffer)
+{
+    if (buffer.capacity() == 0)
+        return;
+    VideoViewPixels taken = std::move(buffer);
+    VideoViewPool& pool = videoviewPool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    if (pool.buffers.size() >= kPooledBuffers || pool.bytes + taken.capacity() > kMaxPooledBytes)
+        return; // the pool is full: this one is freed
+    pool.bytes += taken.capacity();
+    pool.buffers.push_back(std::move(taken));
+}
+
+std::size_t VideoViewDecoder::pooledBuffers()
+{
+    VideoViewPool& pool = videoviewPool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    return pool.buffers.size();
+}
 
 // Reads a file or a block of memory for the demuxer.
 struct VideoViewInput {
@@ -328,9 +383,14 @@ struct VideoViewDecoder::Worker {
                                       SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler)
             return false;
+        const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+        if (out.rgba.capacity() < bytes) {
+            recycleBuffer(std::move(out.rgba));
+            out.rgba = takeBuffer(bytes);
+        }
         out.width = w;
         out.height = h;
-        out.rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        out.rgba.resize(bytes);
         std::uint8_t* planes[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
         int strides[4] = {w * 4, 0, 0, 0};
         return sws_scale(scaler, frame->data, frame->linesize, 0, h, planes, strides) == h;
@@ -362,6 +422,8 @@ VideoViewDecoder::~VideoViewDecoder()
     _wake.notify_all();
     if (_thread.joinable())
         _thread.join();
+    for (VideoViewFrame& f : _frames)
+        recycleBuffer(std::move(f.rgba));
 }
 
 void VideoViewDecoder::open(SourceKind kind, std::string source)
@@ -402,8 +464,7 @@ bool VideoViewDecoder::takeFrameDue(double clock, VideoViewFrame& frame)
         _firstAfterSeek = false;
         if (found)
             ++_dropped;
-        if (!frame.rgba.empty() && _spareBuffers.size() < kMaxFrames + 2)
-            _spareBuffers.push_back(std::move(frame.rgba));
+        recycleBuffer(std::move(frame.rgba));
         frame = std::move(_frames.front());
         _frameBytes -= frame.rgba.size();
         _frames.pop_front();
@@ -476,8 +537,7 @@ void VideoViewDecoder::seek(double seconds)
         _seekTarget = seconds;
         ++_generation;
         for (VideoViewFrame& f : _frames)
-            if (_spareBuffers.size() < kMaxFrames + 2)
-                _spareBuffers.push_back(std::move(f.rgba));
+            recycleBuffer(std::move(f.rgba));
         _frames.clear();
         _frameBytes = 0;
         _audio.clear();
@@ -487,11 +547,26 @@ void VideoViewDecoder::seek(double seconds)
     _wake.notify_all();
 }
 
-bool VideoViewDecoder::waitForPicture(double seconds)
+bool VideoViewDecoder::waitForPictures(std::size_t count, double seconds)
 {
     std::unique_lock<std::mutex> lock(_mutex);
-    return _wake.wait_for(lock, std::chrono::duration<double>(seconds),
-                          [&] { return !_frames.empty() || (_eof && !_seekPending) || _status == Status::FAILED; });
+    _picturesWanted = std::min(std::max<std::size_t>(count, 1), kMaxFrames);
+    const bool held = _pictures.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return enoughLocked(); });
+    _picturesWanted = 0;
+    return held;
+}
+
+bool VideoViewDecoder::enoughLocked() const
+{
+    // A full queue (by count, bytes or sound) is enough too: the worker waits.
+    return _frames.size() >= std::max<std::size_t>(_picturesWanted, 1) || (!_frames.empty() && !roomLocked()) ||
+           (_eof && !_seekPending) || _status == Status::FAILED;
+}
+
+void VideoViewDecoder::notifyWaiterLocked()
+{
+    if (_picturesWanted && enoughLocked())
+        _pictures.notify_all();
 }
 
 std::size_t VideoViewDecoder::droppedFrames() const
@@ -522,6 +597,7 @@ void VideoViewDecoder::fail(const std::string& message)
         std::lock_guard<std::mutex> lock(_mutex);
         _status = Status::FAILED;
         _error = message;
+        notifyWaiterLocked();
     }
     _wake.notify_all();
 }
@@ -535,8 +611,8 @@ bool VideoViewDecoder::pushFrame(VideoViewFrame&& frame, std::uint64_t generatio
     _frameBytes += frame.rgba.size();
     _frames.push_back(std::move(frame));
     ++_decoded;
-    lock.unlock();
-    _wake.notify_all();
+    // Whoever waits for pictures is woken once enough are there, not for each.
+    notifyWaiterLocked();
     return true;
 }
 
@@ -548,6 +624,7 @@ bool VideoViewDecoder::pushAudio(AudioChunk&& chunk, std::uint64_t generation)
         return false;
     _audioSamples += chunk.samples.size();
     _audio.push_back(std::move(chunk));
+    notifyWaiterLocked();
     return true;
 }
 
@@ -570,7 +647,12 @@ void VideoViewDecoder::run()
     double skipBefore = 0.0;
     bool flushing = false; // the end of the file was read; the decoders are being drained
     bool pictureSeen = false;
-    VideoViewFrame picture;
+    // The picture being converted; its buffer goes back to the pool however the worker ends.
+    struct PictureInHand {
+        VideoViewFrame frame;
+        ~PictureInHand() { recycleBuffer(std::move(frame.rgba)); }
+    } inHand;
+    VideoViewFrame& picture = inHand.frame;
     std::vector<std::int16_t> sound;
 
     // Everything the decoder `context` of `stream` has ready; false when the
@@ -589,18 +671,13 @@ void VideoViewDecoder::run()
                 w.videoEnd = std::max(w.videoEnd, time + w.frameDuration);
                 // Pictures that end before the seek target are not shown.
                 if (time + w.frameDuration > skipBefore + 1e-6) {
-                    {
-                        std::lock_guard<std::mutex> lock(_mutex);
-                        if (!_spareBuffers.empty()) {
-                            picture.rgba = std::move(_spareBuffers.back());
-                            _spareBuffers.pop_back();
-                        }
-                    }
                     if (w.convert(picture)) {
                         picture.time = time;
                         pictureSeen = true;
                         w.errorsInARow = 0;
                         kept = pushFrame(std::move(picture), generation);
+                        // A stale picture's buffer goes back to the pool.
+                        recycleBuffer(std::move(picture.rgba));
                         picture = VideoViewFrame();
                     } else {
                         ++w.errorsInARow;
@@ -669,7 +746,7 @@ void VideoViewDecoder::run()
             }
             _eof = true;
             _endTime = std::max(w.videoEnd, w.audioEnd);
-            _wake.notify_all();
+            notifyWaiterLocked();
             continue;
         }
         w.armDeadline();
@@ -739,8 +816,7 @@ std::size_t VideoViewDecoder::decodeAll(const std::uint8_t* data, std::size_t si
             decoder.seek(decoder.info().duration / 2.0);
             continue;
         }
-        std::unique_lock<std::mutex> lock(decoder._mutex);
-        decoder._wake.wait_for(lock, std::chrono::milliseconds(1));
+        decoder.waitForPictures(1, 0.001);
     }
 }
 

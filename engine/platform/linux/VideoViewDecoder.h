@@ -59,6 +59,9 @@ public:
     // Bytes of decoded pictures the queue may hold (and at most kMaxFrames of them).
     static constexpr std::size_t kMaxQueuedFrameBytes = 32u << 20;
     static constexpr std::size_t kMaxFrames = 8;
+    // Picture buffers kept for reuse by the whole process (and their bytes).
+    static constexpr std::size_t kPooledBuffers = kMaxFrames + 4;
+    static constexpr std::size_t kMaxPooledBytes = 64u << 20;
     static constexpr std::size_t kMaxQueuedSamples = kSampleRate * kChannels; // one second
     static constexpr std::size_t kMaxSoundAheadSamples = 8 * kMaxQueuedSamples;
     // A network source that sends nothing for this long fails.
@@ -107,11 +110,23 @@ public:
     // Moves the worker to `seconds` (clamped at 0): the queues empty and the
     // next pictures and sound are those from there on.
     void seek(double seconds);
-    // Blocks until a picture is queued, the stream has been read to its end
-    // or the decoder failed, for at most `seconds`; true when one holds.
-    bool waitForPicture(double seconds);
+    // Blocks until `count` pictures are queued (1 to kMaxFrames; fewer when
+    // the queue is full by its other bounds), the stream has been read to
+    // its end or the decoder failed, for at most `seconds`; true when one
+    // holds. The worker wakes the waiter once, when that is so, so a reader
+    // that waits for several pictures at a time is woken less often.
+    bool waitForPictures(std::size_t count, double seconds);
     std::size_t droppedFrames() const;
     std::size_t decodedFrames() const;
+
+    // Picture buffers come from one small pool for the process and go back
+    // to it, so a buffer's pages are touched once rather than on every play
+    // (faulting a fresh buffer in costs more than converting a picture into
+    // it). takeBuffer gives one that holds at least `bytes` without growing;
+    // recycleBuffer keeps one while the pool is under its bounds.
+    static VideoViewPixels takeBuffer(std::size_t bytes);
+    static void recycleBuffer(VideoViewPixels&& buffer);
+    static std::size_t pooledBuffers();
 
     // Reads and decodes a whole stream in memory on the calling thread, with
     // the same bounds and checks the worker applies (the fuzz target's entry).
@@ -131,10 +146,14 @@ private:
     bool pushFrame(VideoViewFrame&& frame, std::uint64_t generation);
     bool pushAudio(AudioChunk&& chunk, std::uint64_t generation);
     bool roomLocked() const;
+    bool enoughLocked() const;
+    void notifyWaiterLocked();
     void fail(const std::string& message);
 
     mutable std::mutex _mutex;
+    // The worker waits on _wake (for room, a seek, the end); a reader waits on _pictures.
     std::condition_variable _wake;
+    std::condition_variable _pictures;
     std::thread _thread;
     std::atomic<bool> _quit{false};
 
@@ -144,8 +163,8 @@ private:
     Info _info;
     std::deque<VideoViewFrame> _frames;
     std::size_t _frameBytes = 0;
-    // Picture buffers handed back by the main thread, reused by the worker.
-    std::vector<VideoViewPixels> _spareBuffers;
+    // Pictures a reader waits for (0: nobody waits).
+    std::size_t _picturesWanted = 0;
     std::deque<AudioChunk> _audio;
     std::size_t _audioSamples = 0;
     bool _eof = false;

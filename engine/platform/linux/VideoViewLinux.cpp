@@ -154,11 +154,13 @@ void VideoViewLinux::takeDownPlayer()
     _failed = false;
     _position = 0.0;
     _fullScreen = false;
+    VideoViewDecoder::recycleBuffer(std::move(_shown.rgba));
     _shown = VideoViewFrame();
     _shownTime = -1.0;
     _awaitingPicture = true;
     _uploadPending = false;
     _soundSamples = 0;
+    releaseControls();
     if (_texture && eglGetCurrentContext() != EGL_NO_CONTEXT)
         glc::deleteTextures(1, &_texture);
     _texture = 0;
@@ -308,6 +310,8 @@ void VideoViewLinux::seekTo(float seconds)
 void VideoViewLinux::setVisible(bool visible)
 {
     setHidden(!visible);
+    if (!visible)
+        releaseControls();
 }
 
 void VideoViewLinux::setKeepRatioEnabled(bool enabled)
@@ -379,6 +383,9 @@ void VideoViewLinux::tick()
 {
     if (!_decoder)
         return;
+    if (_controlsShown && _finger < 0 && _state == PlaybackState::PLAYING &&
+        now() - _controlsTouchedAt >= kControlsHideSeconds)
+        _controlsShown = false;
     if (!_failed && _decoder->status() == VideoViewDecoder::Status::FAILED) {
         _failed = true;
         const std::string why = _decoder->error();
@@ -448,6 +455,180 @@ void VideoViewLinux::paint(NativeViewPainter& painter, const GLView& view)
     uploadPicture();
     if (_texture && _textureWidth > 0)
         painter.drawTexture(pictureInPixels(view), _texture);
+    const float scale = view.getContentScaleFactor() > 0.0f ? view.getContentScaleFactor() : 1.0f;
+    _surfacePoints = Size(view.getFrameSize().width / scale, view.getFrameSize().height / scale);
+    if (_controlsShown)
+        paintControls(painter, view);
+}
+
+void VideoViewLinux::releaseControls()
+{
+    _controlsShown = false;
+    _finger = -1;
+    _grip = Grip::NONE;
+}
+
+Rect VideoViewLinux::pictureArea() const
+{
+    if (_fullScreen && _surfacePoints.width > 0.0f && _surfacePoints.height > 0.0f)
+        return Rect(0.0f, 0.0f, _surfacePoints.width, _surfacePoints.height);
+    return getOverlayFrame();
+}
+
+VideoViewLinux::Controls VideoViewLinux::controlsLayout() const
+{
+    const Rect area = pictureArea();
+    const float w = std::max(0.0f, area.size.width), h = std::max(0.0f, area.size.height);
+    const float barHeight = std::min(h, std::min(std::max(h * 0.25f, 16.0f), 44.0f));
+    const float button = std::min(barHeight, w / 3.0f);
+    const float gap = barHeight * 0.25f;
+    Controls c;
+    const float barTop = area.origin.y + h - barHeight;
+    c.bar = Rect(area.origin.x, barTop, w, barHeight);
+    c.playButton = Rect(area.origin.x, barTop, button, barHeight);
+    c.fullScreenButton = Rect(area.origin.x + w - button, barTop, button, barHeight);
+    const float trackLeft = area.origin.x + button + gap;
+    c.track = Rect(trackLeft, barTop, std::max(0.0f, c.fullScreenButton.origin.x - gap - trackLeft), barHeight);
+    return c;
+}
+
+bool VideoViewLinux::dispatchTouch(TouchPhase phase, int id, float x, float y)
+{
+    const Vec2 point(x, y);
+    if (phase == TouchPhase::BEGAN) {
+        if (!_decoder || isHidden() || _finger >= 0 || !pictureArea().containsPoint(point))
+            return false;
+        _finger = id;
+        _controlsTouchedAt = now();
+        if (!_controlsShown) {
+            // The first touch only brings the controls up.
+            _controlsShown = true;
+            _grip = Grip::NONE;
+            return true;
+        }
+        const Controls c = controlsLayout();
+        if (c.playButton.containsPoint(point)) {
+            _grip = Grip::PLAY;
+        } else if (c.fullScreenButton.containsPoint(point)) {
+            _grip = Grip::FULL_SCREEN;
+        } else if (c.bar.containsPoint(point)) {
+            _grip = Grip::TRACK;
+            scrubTo(x);
+        } else {
+            _grip = Grip::PICTURE;
+        }
+        return true;
+    }
+    if (id != _finger || _finger < 0)
+        return false;
+    _controlsTouchedAt = now();
+    if (phase == TouchPhase::MOVED) {
+        if (_grip == Grip::TRACK)
+            scrubTo(x);
+        return true;
+    }
+    const Grip grip = _grip;
+    _finger = -1;
+    _grip = Grip::NONE;
+    if (phase == TouchPhase::CANCELLED)
+        return true;
+    // Buttons act when the finger lifts on them. The action comes last: the
+    // owner may take the player down from its report.
+    const Controls c = controlsLayout();
+    switch (grip) {
+    case Grip::PLAY:
+        if (c.playButton.containsPoint(point))
+            togglePlay();
+        break;
+    case Grip::FULL_SCREEN:
+        if (c.fullScreenButton.containsPoint(point))
+            setFullScreenEnabled(!_fullScreen);
+        break;
+    case Grip::TRACK:
+        scrubTo(x);
+        break;
+    case Grip::PICTURE:
+        _controlsShown = false;
+        break;
+    case Grip::NONE:
+        break;
+    }
+    return true;
+}
+
+void VideoViewLinux::togglePlay()
+{
+    if (_state == PlaybackState::PLAYING)
+        pause();
+    else if (_state == PlaybackState::PAUSED)
+        resume();
+    else
+        play();
+}
+
+void VideoViewLinux::scrubTo(float x)
+{
+    const Controls c = controlsLayout();
+    const double duration = getDuration();
+    if (!(duration > 0.0) || !(c.track.size.width > 0.0f))
+        return;
+    const double fraction = std::clamp((x - c.track.origin.x) / c.track.size.width, 0.0f, 1.0f);
+    seekTo(static_cast<float>(fraction * duration));
+}
+
+void VideoViewLinux::paintControls(NativeViewPainter& painter, const GLView& view)
+{
+    const float s = view.getContentScaleFactor() > 0.0f ? view.getContentScaleFactor() : 1.0f;
+    const float surfaceHeight = view.getFrameSize().height;
+    // GL-view points (origin top left) to surface pixels (origin bottom left).
+    auto pixels = [&](float x, float y, float w, float h) {
+        return Rect(x * s, surfaceHeight - (y + h) * s, w * s, h * s);
+    };
+    const Controls c = controlsLayout();
+    const Color4B white(255, 255, 255, 235);
+    painter.fillRect(pixels(c.bar.origin.x, c.bar.origin.y, c.bar.size.width, c.bar.size.height),
+                     Color4B(0, 0, 0, 160));
+    const float unit = c.bar.size.height;
+    const float cx = c.playButton.origin.x + c.playButton.size.width / 2.0f;
+    const float cy = c.bar.origin.y + unit / 2.0f;
+    const float glyph = std::min(unit, c.playButton.size.width) * 0.5f;
+    if (_state == PlaybackState::PLAYING) {
+        // Pause: two bars.
+        const float bar = glyph * 0.3f;
+        painter.fillRect(pixels(cx - glyph / 2.0f, cy - glyph / 2.0f, bar, glyph), white);
+        painter.fillRect(pixels(cx + glyph / 2.0f - bar, cy - glyph / 2.0f, bar, glyph), white);
+    } else {
+        // Play: a triangle pointing right, in thin upright strips.
+        constexpr int kStrips = 8;
+        const float strip = glyph / kStrips;
+        for (int i = 0; i < kStrips; ++i) {
+            const float h = glyph * (1.0f - static_cast<float>(i) / kStrips);
+            painter.fillRect(pixels(cx - glyph / 2.0f + strip * static_cast<float>(i), cy - h / 2.0f, strip, h), white);
+        }
+    }
+    // The time track: the part played brighter, a knob where the video is.
+    const float line = std::max(2.0f, unit * 0.12f);
+    const double duration = getDuration();
+    const float played =
+        duration > 0.0 ? static_cast<float>(std::clamp(getCurrentPlaybackTime() / duration, 0.0, 1.0)) : 0.0f;
+    const float trackY = cy - line / 2.0f;
+    painter.fillRect(pixels(c.track.origin.x, trackY, c.track.size.width, line), Color4B(255, 255, 255, 90));
+    painter.fillRect(pixels(c.track.origin.x, trackY, c.track.size.width * played, line), white);
+    const float knob = line * 3.0f;
+    painter.fillRect(pixels(c.track.origin.x + c.track.size.width * played - knob / 2.0f, cy - knob / 2.0f, knob, knob),
+                     white);
+    // Full screen: a hollow square (a filled one while in full screen).
+    const float fx = c.fullScreenButton.origin.x + c.fullScreenButton.size.width / 2.0f - glyph / 2.0f;
+    const float fy = cy - glyph / 2.0f;
+    const float edge = std::max(1.0f, glyph * 0.15f);
+    if (_fullScreen) {
+        painter.fillRect(pixels(fx + edge, fy + edge, glyph - 2.0f * edge, glyph - 2.0f * edge), white);
+    } else {
+        painter.fillRect(pixels(fx, fy, glyph, edge), white);
+        painter.fillRect(pixels(fx, fy + glyph - edge, glyph, edge), white);
+        painter.fillRect(pixels(fx, fy, edge, glyph), white);
+        painter.fillRect(pixels(fx + glyph - edge, fy, edge, glyph), white);
+    }
 }
 
 } // namespace e2d

@@ -9,6 +9,14 @@
 // engine's audio has made current, and while it plays it sets the clock;
 // without it (or with a test clock set) the clock is the steady clock.
 //
+// Fingers on the picture work the player's controls, a bar along the
+// bottom of the picture: a touch shows them (and does nothing else); then
+// the play/pause button at the left plays, pauses or resumes (reported as
+// state changes), the full-screen button at the right toggles full screen,
+// a touch or a drag on the time track between them seeks, and a tap on the
+// picture above them hides them. They also hide after kControlsHideSeconds
+// without a touch while the video plays.
+//
 // Reports: state changes through onStateChanged; the end of the video
 // through onFinished while the player still plays, after which it rests
 // stopped at the start without another state report (play starts it again
@@ -54,6 +62,18 @@ public:
     void setKeepRatioEnabled(bool enabled) override;
     void setFullScreenEnabled(bool enabled) override;
     bool isFullScreenEnabled() const override { return hasPlayer() && _fullScreen; }
+    bool dispatchTouch(TouchPhase phase, int id, float x, float y) override;
+    bool areControlsShown() const override { return _controlsShown; }
+
+    static constexpr double kControlsHideSeconds = 3.0;
+    // The controls in GL-view points (origin top left).
+    struct Controls {
+        Rect bar;
+        Rect playButton;
+        Rect track;
+        Rect fullScreenButton;
+    };
+    Controls controlsLayout() const;
 
     SourceKind getSourceKind() const { return _kind; }
     const std::string& getAddress() const { return _address; }
@@ -78,10 +98,14 @@ public:
     // outside painting the texture stays bound and the unpack alignment 4.
     // False when there was nothing new.
     bool uploadPicture();
-    // Blocks until the decoder has a picture queued, has read everything or
-    // failed, at most `seconds` (for programs that drive the view themselves;
-    // the frame loop never waits).
-    bool waitForPicture(double seconds) { return _decoder && _decoder->waitForPicture(seconds); }
+    // Blocks until the decoder has `count` pictures queued (see
+    // VideoViewDecoder::waitForPictures), has read everything or failed, at
+    // most `seconds` (for programs that drive the view themselves; the frame
+    // loop never waits).
+    bool waitForPictures(std::size_t count, double seconds)
+    {
+        return _decoder && _decoder->waitForPictures(count, seconds);
+    }
     GLuint getTexture() const { return _texture; }
 
 protected:
@@ -98,6 +122,15 @@ private:
     void feedSound();
     void restartSound();
     void reachedTheEnd();
+    // The frame, or the whole surface in full screen, in GL-view points.
+    Rect pictureArea() const;
+    void paintControls(NativeViewPainter& painter, const GLView& view);
+    void togglePlay();
+    void scrubTo(float x);
+    void releaseControls();
+
+    // What the finger held by the view pressed.
+    enum class Grip { NONE, PICTURE, PLAY, TRACK, FULL_SCREEN };
 
     std::unique_ptr<VideoViewDecoder> _decoder;
     std::unique_ptr<Sound> _sound;
@@ -122,6 +155,13 @@ private:
     int _textureWidth = 0;
     int _textureHeight = 0;
     std::size_t _soundSamples = 0;
+
+    bool _controlsShown = false;
+    double _controlsTouchedAt = 0.0;
+    int _finger = -1;
+    Grip _grip = Grip::NONE;
+    // The surface in points, as last painted (for full screen).
+    Size _surfacePoints;
 };
 
 } // namespace e2d

@@ -2,6 +2,7 @@
 
 #include "2d/core/Director.h"
 #include "base/Log.h"
+#include "base/events/Touch.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/NativeVideoView.h"
@@ -69,6 +70,72 @@ VideoPlayer::NativeFrame VideoPlayer::nativeFrameFor(const Vec2& leftBottom, con
     frame.width = static_cast<int>((rightTop.x - leftBottom.x) * scaleX / s);
     frame.height = static_cast<int>((rightTop.y - leftBottom.y) * scaleY / s);
     return frame;
+}
+
+Vec2 VideoPlayer::nativePointFor(const Vec2& world, const Size& frameSize, float contentScale, const Size& winSize,
+                                 float scaleX, float scaleY)
+{
+    const float s = contentScale > 0.0f ? contentScale : 1.0f;
+    return Vec2((frameSize.width / 2.0f + (world.x - winSize.width / 2.0f) * scaleX) / s,
+                (frameSize.height / 2.0f - (world.y - winSize.height / 2.0f) * scaleY) / s);
+}
+
+bool VideoPlayer::init()
+{
+    if (!Widget::init())
+        return false;
+    // The player's view takes the fingers on its picture.
+    setTouchEnabled(true);
+    return true;
+}
+
+bool VideoPlayer::hitTest(const Vec2& point, const Camera* camera, Vec3* hitPoint) const
+{
+    // In full screen the picture covers the whole surface.
+    if (isFullScreenEnabled())
+        return true;
+    return Widget::hitTest(point, camera, hitPoint);
+}
+
+void VideoPlayer::touchNative(int phase, Touch* touch)
+{
+    Director* director = Director::getInstance();
+    GLView* view = director ? director->getOpenGLView() : nullptr;
+    if (!_native || !touch || !view)
+        return;
+    const Vec2 at = nativePointFor(touch->getLocation(), view->getFrameSize(), view->getContentScaleFactor(),
+                                   director->getWinSize(), view->getScaleX(), view->getScaleY());
+    _native->dispatchTouch(static_cast<NativeVideoView::TouchPhase>(phase), touch->getID(), at.x, at.y);
+}
+
+bool VideoPlayer::handleTouchBegan(Touch* touch, Event* event)
+{
+    const bool taken = Widget::handleTouchBegan(touch, event);
+    if (taken)
+        touchNative(static_cast<int>(NativeVideoView::TouchPhase::BEGAN), touch);
+    return taken;
+}
+
+void VideoPlayer::handleTouchMoved(Touch* touch, Event* event)
+{
+    Widget::handleTouchMoved(touch, event);
+    touchNative(static_cast<int>(NativeVideoView::TouchPhase::MOVED), touch);
+}
+
+void VideoPlayer::handleTouchEnded(Touch* touch, Event* event)
+{
+    // The player hears the finger lift first; what its controls do may reach
+    // a callback that takes the widget down, so it stays alive until the end.
+    retain();
+    touchNative(static_cast<int>(NativeVideoView::TouchPhase::ENDED), touch);
+    Widget::handleTouchEnded(touch, event);
+    release();
+}
+
+void VideoPlayer::handleTouchCancelled(Touch* touch, Event* event)
+{
+    touchNative(static_cast<int>(NativeVideoView::TouchPhase::CANCELLED), touch);
+    Widget::handleTouchCancelled(touch, event);
 }
 
 void VideoPlayer::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)

@@ -4,7 +4,10 @@
 // itself; it keeps the player view's frame and visibility in step with the
 // node and turns the player's state changes into events for one callback.
 // Node pause and resume (also run on exit and enter) pause and resume the
-// video as well. Main thread only.
+// video as well. Fingers on the widget (on the whole screen in full screen)
+// go to the player view, which works its controls with them, and to the
+// widget's own touch listeners; nothing beneath the picture gets them.
+// Main thread only.
 
 #include "ui/core/Widget.h"
 
@@ -48,6 +51,9 @@ public:
     };
     static NativeFrame nativeFrameFor(const Vec2& leftBottom, const Vec2& rightTop, const Size& frameSize,
                                       float contentScale, const Size& winSize, float scaleX, float scaleY);
+    // The same mapping for one world-space point (no truncation).
+    static Vec2 nativePointFor(const Vec2& world, const Size& frameSize, float contentScale, const Size& winSize,
+                               float scaleX, float scaleY);
 
     // Autoreleased; null when init fails.
     static VideoPlayer* create();
@@ -55,6 +61,12 @@ public:
     ~VideoPlayer() override;
 
     std::string getDescription() const override { return "VideoPlayer"; }
+    bool init() override;
+    bool hitTest(const Vec2& point, const Camera* camera, Vec3* hitPoint) const override;
+    bool handleTouchBegan(Touch* touch, Event* event) override;
+    void handleTouchMoved(Touch* touch, Event* event) override;
+    void handleTouchEnded(Touch* touch, Event* event) override;
+    void handleTouchCancelled(Touch* touch, Event* event) override;
     void setVisible(bool visible) override;
     void onEnter() override;
     void onExit() override;
@@ -89,6 +101,9 @@ protected:
     void copyClassProperties(e2d::ui::Widget* model) override;
 
 private:
+    // A finger of the widget, handed to the player view at its place there.
+    void touchNative(int phase, Touch* touch);
+
     bool _isPlaying = false;
     bool _keepAspectRatioEnabled = false;
     std::string _videoURL;
