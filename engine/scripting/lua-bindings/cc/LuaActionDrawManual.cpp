@@ -56,21 +56,6 @@ Vector<FiniteTimeAction*> collectActions(lua_State* L, const char* function)
     return actions;
 }
 
-// Null when there are no points or no array could be made.
-PointArray* pointArrayOf(const std::vector<Vec2>& points)
-{
-    if (points.empty()) {
-        return nullptr;
-    }
-    PointArray* array = PointArray::create(points.size());
-    if (array) {
-        for (const Vec2& point : points) {
-            array->addControlPoint(point);
-        }
-    }
-    return array;
-}
-
 template <typename Action>
 int createSpline(lua_State* L, const char* name, const char* type, int expected, bool withTension)
 {

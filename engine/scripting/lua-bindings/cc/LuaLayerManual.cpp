@@ -211,6 +211,15 @@ void rebuildTouchListener(Layer* layer, __Dictionary* state)
     }
 }
 
+// Records a touch setting; a changed one rebuilds the touch listener.
+void setTouchSetting(Layer* layer, __Dictionary* state, const char* key, int value)
+{
+    if (value != stateNumber(state, key)) {
+        setStateNumber(state, key, value);
+        rebuildTouchListener(layer, state);
+    }
+}
+
 int layerUnregister(lua_State* L, const char* name, std::initializer_list<const char*> listenerKeys,
                     ScriptHandlerMgr::HandlerType type)
 {
@@ -240,7 +249,9 @@ int layerRegister(lua_State* L, const char* name, ScriptHandlerMgr::HandlerType 
     return 0;
 }
 
-int layerFlag(lua_State* L, const char* name, const char* key)
+// One input setting of the layer as a number or a flag; nothing while the
+// layer has no input state.
+int layerSetting(lua_State* L, const char* name, const char* key, bool asFlag)
 {
     const int argc = argumentCount(L);
     if (argc != 0) {
@@ -251,8 +262,17 @@ int layerFlag(lua_State* L, const char* name, const char* key)
     if (!state) {
         return 0;
     }
-    lua_pushboolean(L, stateNumber(state, key) != 0);
+    if (asFlag) {
+        lua_pushboolean(L, stateNumber(state, key) != 0);
+    } else {
+        lua_pushnumber(L, stateNumber(state, key));
+    }
     return 1;
+}
+
+int layerFlag(lua_State* L, const char* name, const char* key)
+{
+    return layerSetting(L, name, key, true);
 }
 
 int checkOneArgument(lua_State* L, const char* name)
@@ -262,6 +282,36 @@ int checkOneArgument(lua_State* L, const char* name)
         return countError(L, kCountF1, name, argc, 1);
     }
     return argc;
+}
+
+// Switches one of the layer's own listeners (keypad, accelerometer) by the
+// flag in argument 2: records the flag, takes the stored listener out, tells
+// `switched` (when given) and, when enabled, stores and adds the listener
+// `make` builds for the layer.
+template <typename Make>
+int switchLayerListener(lua_State* L, const char* name, const char* enabledKey, const char* listenerKey, Make make,
+                        void (*switched)(bool enabled) = nullptr)
+{
+    checkOneArgument(L, name);
+    __Dictionary* state = nullptr;
+    Layer* layer = layerSelf(L, name, &state, true);
+    const bool enabled = tolua_toboolean(L, 2, 0) != 0;
+    setStateFlag(state, enabledKey, enabled);
+    removeStoredListener(layer, state, listenerKey);
+    if (switched) {
+        switched(enabled);
+    }
+    EventDispatcher* dispatcher = layer->getEventDispatcher();
+    if (!enabled || !dispatcher) {
+        return 0;
+    }
+    EventListener* listener = make(layer);
+    if (!listener) {
+        return 0;
+    }
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, layer);
+    state->setObject(listener, listenerKey);
+    return 0;
 }
 
 } // namespace
@@ -326,19 +376,9 @@ int lua_e2d_Layer_registerScriptTouchHandler(lua_State* L)
     const auto priority = static_cast<int>(tolua_tonumber(L, 4, 0));
     const bool swallow = tolua_toboolean(L, 5, 1) != 0;
 
-    const int mode = multiTouches ? Layer::TOUCH_ALL_AT_ONCE : Layer::TOUCH_ONE_BY_ONE;
-    if (mode != stateNumber(state, kTouchModeKey)) {
-        setStateNumber(state, kTouchModeKey, mode);
-        rebuildTouchListener(layer, state);
-    }
-    if (priority != stateNumber(state, kPriorityKey)) {
-        setStateNumber(state, kPriorityKey, priority);
-        rebuildTouchListener(layer, state);
-    }
-    if ((swallow ? 1 : 0) != stateNumber(state, kSwallowTouchesKey)) {
-        setStateNumber(state, kSwallowTouchesKey, swallow ? 1 : 0);
-        rebuildTouchListener(layer, state);
-    }
+    setTouchSetting(layer, state, kTouchModeKey, multiTouches ? Layer::TOUCH_ALL_AT_ONCE : Layer::TOUCH_ONE_BY_ONE);
+    setTouchSetting(layer, state, kPriorityKey, priority);
+    setTouchSetting(layer, state, kSwallowTouchesKey, swallow ? 1 : 0);
     ScriptHandlerMgr::getInstance()->registerScriptHandler(layer, handler,
                                                            static_cast<int>(ScriptHandlerMgr::HandlerType::TOUCHES));
     return 0;
@@ -393,28 +433,13 @@ int lua_e2d_Layer_setTouchMode(lua_State* L)
     checkOneArgument(L, name);
     __Dictionary* state = nullptr;
     Layer* layer = layerSelf(L, name, &state, true);
-    const auto mode = static_cast<int>(tolua_tonumber(L, 2, 0));
-    if (mode != stateNumber(state, kTouchModeKey)) {
-        setStateNumber(state, kTouchModeKey, mode);
-        rebuildTouchListener(layer, state);
-    }
+    setTouchSetting(layer, state, kTouchModeKey, static_cast<int>(tolua_tonumber(L, 2, 0)));
     return 0;
 }
 
 int lua_e2d_Layer_getTouchMode(lua_State* L)
 {
-    const char* name = "cc.Layer:getTouchMode";
-    const int argc = argumentCount(L);
-    if (argc != 0) {
-        return countError(L, kCountF1, name, argc, 0);
-    }
-    __Dictionary* state = nullptr;
-    layerSelf(L, name, &state, false);
-    if (!state) {
-        return 0;
-    }
-    lua_pushnumber(L, stateNumber(state, kTouchModeKey));
-    return 1;
+    return layerSetting(L, "cc.Layer:getTouchMode", kTouchModeKey, false);
 }
 
 int lua_e2d_Layer_setSwallowsTouches(lua_State* L)
@@ -423,11 +448,7 @@ int lua_e2d_Layer_setSwallowsTouches(lua_State* L)
     checkOneArgument(L, name);
     __Dictionary* state = nullptr;
     Layer* layer = layerSelf(L, name, &state, true);
-    const int swallow = tolua_toboolean(L, 2, 0) != 0 ? 1 : 0;
-    if (swallow != stateNumber(state, kSwallowTouchesKey)) {
-        setStateNumber(state, kSwallowTouchesKey, swallow);
-        rebuildTouchListener(layer, state);
-    }
+    setTouchSetting(layer, state, kSwallowTouchesKey, tolua_toboolean(L, 2, 0) != 0 ? 1 : 0);
     return 0;
 }
 
@@ -438,29 +459,19 @@ int lua_e2d_Layer_isSwallowsTouches(lua_State* L)
 
 int lua_e2d_Layer_setKeyboardEnabled(lua_State* L)
 {
-    const char* name = "cc.Layer:setKeyboardEnabled";
-    checkOneArgument(L, name);
-    __Dictionary* state = nullptr;
-    Layer* layer = layerSelf(L, name, &state, true);
-    const bool enabled = tolua_toboolean(L, 2, 0) != 0;
-    setStateFlag(state, kKeyboardEnabledKey, enabled);
-    removeStoredListener(layer, state, kKeyboardListenerKey);
-    EventDispatcher* dispatcher = layer->getEventDispatcher();
-    if (!enabled || !dispatcher) {
-        return 0;
-    }
-    auto* listener = EventListenerKeyboard::create();
-    if (!listener) {
-        return 0;
-    }
-    listener->onKeyPressed = [](EventKeyboard::KeyCode, Event*) {};
-    listener->onKeyReleased = [layer](EventKeyboard::KeyCode code, Event*) {
-        KeypadScriptEventData data(static_cast<int>(code), layer);
-        sendLayerEvent(ScriptEventKind::KEYPAD, &data);
-    };
-    dispatcher->addEventListenerWithSceneGraphPriority(listener, layer);
-    state->setObject(listener, kKeyboardListenerKey);
-    return 0;
+    return switchLayerListener(L, "cc.Layer:setKeyboardEnabled", kKeyboardEnabledKey, kKeyboardListenerKey,
+                               [](Layer* layer) -> EventListener* {
+                                   auto* listener = EventListenerKeyboard::create();
+                                   if (!listener) {
+                                       return nullptr;
+                                   }
+                                   listener->onKeyPressed = [](EventKeyboard::KeyCode, Event*) {};
+                                   listener->onKeyReleased = [layer](EventKeyboard::KeyCode code, Event*) {
+                                       KeypadScriptEventData data(static_cast<int>(code), layer);
+                                       sendLayerEvent(ScriptEventKind::KEYPAD, &data);
+                                   };
+                                   return listener;
+                               });
 }
 
 int lua_e2d_Layer_isKeyboardEnabled(lua_State* L)
@@ -470,28 +481,15 @@ int lua_e2d_Layer_isKeyboardEnabled(lua_State* L)
 
 int lua_e2d_Layer_setAccelerometerEnabled(lua_State* L)
 {
-    const char* name = "cc.Layer:setAccelerometerEnabled";
-    checkOneArgument(L, name);
-    __Dictionary* state = nullptr;
-    Layer* layer = layerSelf(L, name, &state, true);
-    const bool enabled = tolua_toboolean(L, 2, 0) != 0;
-    setStateFlag(state, kAccelerometerEnabledKey, enabled);
-    removeStoredListener(layer, state, kAccListenerKey);
-    Device::setAccelerometerEnabled(enabled);
-    EventDispatcher* dispatcher = layer->getEventDispatcher();
-    if (!enabled || !dispatcher) {
-        return 0;
-    }
-    auto* listener = EventListenerAcceleration::create([layer](Acceleration* acceleration, Event*) {
-        BasicScriptEventData data(layer, acceleration);
-        sendLayerEvent(ScriptEventKind::ACCELEROMETER, &data);
-    });
-    if (!listener) {
-        return 0;
-    }
-    dispatcher->addEventListenerWithSceneGraphPriority(listener, layer);
-    state->setObject(listener, kAccListenerKey);
-    return 0;
+    return switchLayerListener(
+        L, "cc.Layer:setAccelerometerEnabled", kAccelerometerEnabledKey, kAccListenerKey,
+        [](Layer* layer) -> EventListener* {
+            return EventListenerAcceleration::create([layer](Acceleration* acceleration, Event*) {
+                BasicScriptEventData data(layer, acceleration);
+                sendLayerEvent(ScriptEventKind::ACCELEROMETER, &data);
+            });
+        },
+        &Device::setAccelerometerEnabled);
 }
 
 int lua_e2d_Layer_isAccelerometerEnabled(lua_State* L)

@@ -431,7 +431,12 @@ bool readLuaVec2Array(lua_State* L, int index, std::vector<Vec2>* out, const cha
     return true;
 }
 
-bool readLuaStdVectorString(lua_State* L, int index, std::vector<std::string>* out, const char*)
+namespace {
+
+// Appends entries 1..n of the table at `index` that `take` accepts; `take`
+// reads the entry on top of the stack into its second argument and says
+// whether it was of the element's kind. Other entries are skipped.
+template <typename T, typename Take> bool convReadList(lua_State* L, int index, std::vector<T>* out, Take take)
 {
     if (!out || !convIsTable(L, index) || index > lua_gettop(L)) {
         return false;
@@ -439,46 +444,50 @@ bool readLuaStdVectorString(lua_State* L, int index, std::vector<std::string>* o
     const int count = static_cast<int>(lua_objlen(L, index));
     for (int i = 1; i <= count; ++i) {
         lua_rawgeti(L, index, i);
-        if (lua_isstring(L, -1)) {
-            size_t length = 0;
-            const char* s = lua_tolstring(L, -1, &length);
-            out->emplace_back(s, length);
+        T value{};
+        if (take(L, &value)) {
+            out->push_back(std::move(value));
         }
         lua_pop(L, 1);
     }
     return true;
+}
+
+} // namespace
+
+bool readLuaStdVectorString(lua_State* L, int index, std::vector<std::string>* out, const char*)
+{
+    return convReadList(L, index, out, [](lua_State* state, std::string* value) {
+        if (!lua_isstring(state, -1)) {
+            return false;
+        }
+        size_t length = 0;
+        const char* s = lua_tolstring(state, -1, &length);
+        value->assign(s, length);
+        return true;
+    });
 }
 
 bool readLuaStdVectorInt(lua_State* L, int index, std::vector<int>* out, const char*)
 {
-    if (!out || !convIsTable(L, index) || index > lua_gettop(L)) {
-        return false;
-    }
-    const int count = static_cast<int>(lua_objlen(L, index));
-    for (int i = 1; i <= count; ++i) {
-        lua_rawgeti(L, index, i);
-        if (lua_type(L, -1) == LUA_TNUMBER) {
-            out->push_back(static_cast<int>(static_cast<std::uint32_t>(luaconv::truncate(lua_tonumber(L, -1)))));
+    return convReadList(L, index, out, [](lua_State* state, int* value) {
+        if (lua_type(state, -1) != LUA_TNUMBER) {
+            return false;
         }
-        lua_pop(L, 1);
-    }
-    return true;
+        *value = static_cast<int>(static_cast<std::uint32_t>(luaconv::truncate(lua_tonumber(state, -1))));
+        return true;
+    });
 }
 
 bool readLuaStdVectorFloat(lua_State* L, int index, std::vector<float>* out, const char*)
 {
-    if (!out || !convIsTable(L, index) || index > lua_gettop(L)) {
-        return false;
-    }
-    const int count = static_cast<int>(lua_objlen(L, index));
-    for (int i = 1; i <= count; ++i) {
-        lua_rawgeti(L, index, i);
-        if (lua_type(L, -1) == LUA_TNUMBER) {
-            out->push_back(static_cast<float>(lua_tonumber(L, -1)));
+    return convReadList(L, index, out, [](lua_State* state, float* value) {
+        if (lua_type(state, -1) != LUA_TNUMBER) {
+            return false;
         }
-        lua_pop(L, 1);
-    }
-    return true;
+        *value = static_cast<float>(lua_tonumber(state, -1));
+        return true;
+    });
 }
 
 bool readLuaStdMapStringString(lua_State* L, int index, std::map<std::string, std::string>* out, const char*)
@@ -630,24 +639,29 @@ void pushLuaMat4(lua_State* L, const Mat4& m)
     }
 }
 
-void pushLuaStdVectorString(lua_State* L, const std::vector<std::string>& v)
+namespace {
+
+// A new array table of the elements, each pushed by `push`.
+template <typename T, typename Push> void convPushList(lua_State* L, const std::vector<T>& v, Push push)
 {
     lua_createtable(L, static_cast<int>(v.size()), 0);
     int i = 1;
-    for (const std::string& s : v) {
-        lua_pushlstring(L, s.data(), s.size());
+    for (const T& element : v) {
+        push(L, element);
         lua_rawseti(L, -2, i++);
     }
 }
 
+} // namespace
+
+void pushLuaStdVectorString(lua_State* L, const std::vector<std::string>& v)
+{
+    convPushList(L, v, [](lua_State* state, const std::string& s) { lua_pushlstring(state, s.data(), s.size()); });
+}
+
 void pushLuaStdVectorFloat(lua_State* L, const std::vector<float>& v)
 {
-    lua_createtable(L, static_cast<int>(v.size()), 0);
-    int i = 1;
-    for (float f : v) {
-        lua_pushnumber(L, f);
-        lua_rawseti(L, -2, i++);
-    }
+    convPushList(L, v, [](lua_State* state, float f) { lua_pushnumber(state, f); });
 }
 
 bool pushLuaValue(lua_State* L, const Value& value)

@@ -150,16 +150,10 @@ std::vector<Vec2> countedPoints(lua_State* L, const char* message)
 PointArray* pointArrayAt(lua_State* L)
 {
     std::vector<Vec2> points;
-    if (!readLuaVec2Array(L, 1, &points) || points.empty()) {
+    if (!readLuaVec2Array(L, 1, &points)) {
         return nullptr;
     }
-    PointArray* array = PointArray::create(points.size());
-    if (array) {
-        for (const Vec2& point : points) {
-            array->addControlPoint(point);
-        }
-    }
-    return array;
+    return manual::pointArrayOf(points);
 }
 
 std::uint8_t colorByte(lua_State* L, int index)

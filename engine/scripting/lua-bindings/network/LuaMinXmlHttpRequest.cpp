@@ -2,9 +2,6 @@
 
 #include "base/DirectorSeam.h"
 #include "base/Log.h"
-#include "base/ScriptEngineManager.h"
-#include "base/ScriptEngineProtocol.h"
-#include "base/ScriptEvent.h"
 #include "network/HttpClient.h"
 #include "network/HttpRequest.h"
 #include "network/HttpResponse.h"
@@ -177,14 +174,7 @@ void LuaMinXmlHttpRequest::parseResponseHeaders(const std::string& text, std::ma
 
 void LuaMinXmlHttpRequest::callScriptHandler()
 {
-    const int handler = ScriptHandlerMgr::getInstance()->getObjectHandler(this, kHandlerType);
-    ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine();
-    if (handler == 0 || !engine) {
-        return;
-    }
-    CommonScriptData data(handler, "");
-    ScriptEvent event(ScriptEventKind::COMMON, &data);
-    engine->sendEvent(&event);
+    ScriptHandlerMgr::getInstance()->sendCommonEvent(this, kHandlerType);
 }
 
 std::string LuaMinXmlHttpRequest::getAllResponseHeaders() const

@@ -2,7 +2,6 @@
 
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
-#include "base/ScriptEvent.h"
 #include "base/legacy/__Array.h"
 #include "base/legacy/__String.h"
 #include "scripting/lua-bindings/registries/ScriptHandlerMgr.h"
@@ -48,14 +47,7 @@ void LuaWebSocket::sendCommonEvent(network::WebSocket* ws, int handlerType)
     if (!dynamic_cast<LuaWebSocket*>(ws)) {
         return;
     }
-    const int handler = ScriptHandlerMgr::getInstance()->getObjectHandler(this, handlerType);
-    ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine();
-    if (handler == 0 || !engine) {
-        return;
-    }
-    CommonScriptData data(handler, "");
-    ScriptEvent event(ScriptEventKind::COMMON, &data);
-    engine->sendEvent(&event);
+    ScriptHandlerMgr::getInstance()->sendCommonEvent(this, handlerType);
 }
 
 void LuaWebSocket::onOpen(network::WebSocket* ws)

@@ -3,6 +3,7 @@
 #include "base/Ref.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
+#include "base/ScriptEvent.h"
 #include "scripting/lua-bindings/registries/ToluaFix.h"
 
 #include <algorithm>
@@ -181,6 +182,18 @@ int ScriptHandlerMgr::addCustomHandler(void* object, int handler)
     const int type = list.empty() ? static_cast<int>(HandlerType::EVENT_CUSTOM_BEGAN) : list.back().first + 1;
     list.emplace_back(type, handler);
     return type;
+}
+
+void ScriptHandlerMgr::sendCommonEvent(void* object, int handlerType) const
+{
+    const int handler = getObjectHandler(object, handlerType);
+    ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine();
+    if (handler == 0 || !engine) {
+        return;
+    }
+    CommonScriptData data(handler, "");
+    ScriptEvent event(ScriptEventKind::COMMON, &data);
+    engine->sendEvent(&event);
 }
 
 const std::vector<ScriptHandlerMgr::HandlerPair>* ScriptHandlerMgr::handlersOf(void* object) const

@@ -92,6 +92,10 @@ public:
     void removeObjectAllHandlers(void* object);
     // Appends (last type + 1, or 10000, handler); returns the type.
     int addCustomHandler(void* object, int handler);
+    // Hands a common event (no arguments) to the object's handler of the
+    // type through the installed script engine; nothing when either is
+    // missing.
+    void sendCommonEvent(void* object, int handlerType) const;
 
     bool hasEntry(void* object) const { return _handlers.count(object) != 0; }
     const std::vector<HandlerPair>* handlersOf(void* object) const;

@@ -1,5 +1,7 @@
 #include "scripting/lua-bindings/support/LuaManualSupport.h"
 
+#include "2d/motion/PointArray.h"
+#include "math/Vec2.h"
 #include "scripting/lua-bindings/registries/ToluaFix.h"
 
 namespace e2d::manual {
@@ -99,6 +101,20 @@ bool pushOwnedPointer(lua_State* L, void* value, const char* scriptType)
     }
     tolua_register_gc(L, lua_gettop(L));
     return true;
+}
+
+PointArray* pointArrayOf(const std::vector<Vec2>& points)
+{
+    if (points.empty()) {
+        return nullptr;
+    }
+    PointArray* array = PointArray::create(points.size());
+    if (array) {
+        for (const Vec2& point : points) {
+            array->addControlPoint(point);
+        }
+    }
+    return array;
 }
 
 } // namespace e2d::manual

@@ -14,12 +14,18 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 extern "C" {
 #include "lauxlib.h"
 #include "lua.h"
 }
 #include "tolua++.h"
+
+namespace e2d {
+class PointArray;
+class Vec2;
+} // namespace e2d
 
 namespace e2d::manual {
 
@@ -123,5 +129,9 @@ template <typename T> void pushOwnedValue(lua_State* L, T* value, const char* sc
         delete value;
     }
 }
+
+// The points as a control-point array (autoreleased); null when there are
+// no points or no array could be made.
+PointArray* pointArrayOf(const std::vector<Vec2>& points);
 
 } // namespace e2d::manual
