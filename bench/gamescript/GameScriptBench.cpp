@@ -6,9 +6,9 @@
 #include "base/ScriptEngineManager.h"
 #include "bindings/LuaGameModule.h"
 #include "connection/MyByteArray.h"
-#include "scripting/lua-bindings/LuaEngine.h"
-#include "scripting/lua-bindings/LuaStack.h"
-#include "scripting/lua-bindings/ToluaFix.h"
+#include "scripting/lua-bindings/registries/ToluaFix.h"
+#include "scripting/lua-bindings/runtime/LuaEngine.h"
+#include "scripting/lua-bindings/runtime/LuaStack.h"
 
 #include <benchmark/benchmark.h>
 

@@ -18,9 +18,9 @@
 #include "base/Ref.h"
 #include "base/ScriptEngineManager.h"
 #include "platform/linux/HeadlessGLContext.h"
-#include "scripting/lua-bindings/LuaClassIndex.h"
-#include "scripting/lua-bindings/LuaEngine.h"
-#include "scripting/lua-bindings/LuaStack.h"
+#include "scripting/lua-bindings/registries/LuaClassIndex.h"
+#include "scripting/lua-bindings/runtime/LuaEngine.h"
+#include "scripting/lua-bindings/runtime/LuaStack.h"
 
 #include <benchmark/benchmark.h>
 

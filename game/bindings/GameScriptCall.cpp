@@ -1,6 +1,6 @@
 #include "bindings/GameScriptCall.h"
 
-#include "scripting/lua-bindings/LuaRendererConversions.h"
+#include "scripting/lua-bindings/conversions/LuaRendererConversions.h"
 
 #include <cmath>
 #include <cstring>

@@ -17,9 +17,9 @@
 #include "math/Color4B.h"
 #include "math/Vec2.h"
 #include "renderer/VertexTypes.h"
-#include "scripting/lua-bindings/LuaBasicConversions.h"
-#include "scripting/lua-bindings/LuaTypeMaps.h"
-#include "scripting/lua-bindings/ToluaFix.h"
+#include "scripting/lua-bindings/conversions/LuaBasicConversions.h"
+#include "scripting/lua-bindings/registries/LuaTypeMaps.h"
+#include "scripting/lua-bindings/registries/ToluaFix.h"
 
 #include <cstdint>
 #include <initializer_list>

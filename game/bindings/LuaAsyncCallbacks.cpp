@@ -5,7 +5,7 @@
 #include "download/DownEvent.h"
 #include "download/DownloaderManager.h"
 #include "renderer/Texture2D.h"
-#include "scripting/lua-bindings/LuaStack.h"
+#include "scripting/lua-bindings/runtime/LuaStack.h"
 #include "world/AnimationManager.h"
 #include "world/CacheMgr.h"
 #include "world/LoadEvent.h"

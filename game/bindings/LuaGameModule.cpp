@@ -3,9 +3,9 @@
 #include "bindings/GameScriptCall.h"
 #include "connection/MyByteArray.h"
 #include "connection/SvrerData.h"
-#include "scripting/lua-bindings/LuaClassIndex.h"
-#include "scripting/lua-bindings/LuaEngine.h"
-#include "scripting/lua-bindings/LuaStack.h"
+#include "scripting/lua-bindings/registries/LuaClassIndex.h"
+#include "scripting/lua-bindings/runtime/LuaEngine.h"
+#include "scripting/lua-bindings/runtime/LuaStack.h"
 #include "world/SpriteBase.h"
 #include "world/SpriteThingEffect.h"
 

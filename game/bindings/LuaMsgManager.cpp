@@ -2,7 +2,7 @@
 #include "bindings/LuaGameModule.h"
 #include "bindings/ScriptCallback.h"
 #include "connection/MsgManager.h"
-#include "scripting/lua-bindings/LuaStack.h"
+#include "scripting/lua-bindings/runtime/LuaStack.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "bindings/ScriptCallback.h"
 
-#include "scripting/lua-bindings/LuaEngine.h"
-#include "scripting/lua-bindings/LuaStack.h"
-#include "scripting/lua-bindings/ToluaFix.h"
+#include "scripting/lua-bindings/registries/ToluaFix.h"
+#include "scripting/lua-bindings/runtime/LuaEngine.h"
+#include "scripting/lua-bindings/runtime/LuaStack.h"
 
 namespace e2d {
 

@@ -1,7 +1,7 @@
 #include "scriptcalls/LuaScriptGlobalCalls.h"
 
-#include "scripting/lua-bindings/LuaEngine.h"
-#include "scripting/lua-bindings/LuaStack.h"
+#include "scripting/lua-bindings/runtime/LuaEngine.h"
+#include "scripting/lua-bindings/runtime/LuaStack.h"
 
 namespace e2d {
 

@@ -1,13 +1,13 @@
 #include "shell/LuaModuleRegister.h"
 
 #include "bindings/LuaGameModule.h"
-#include "scripting/lua-bindings/LuaExtensionManual.h"
-#include "scripting/lua-bindings/LuaManualRegistration.h"
-#include "scripting/lua-bindings/LuaNetworkModule.h"
-#include "scripting/lua-bindings/LuaSimpleAudioEngine.h"
-#include "scripting/lua-bindings/LuaSpineManual.h"
-#include "scripting/lua-bindings/LuaStudioManual.h"
-#include "scripting/lua-bindings/LuaUIManual.h"
+#include "scripting/lua-bindings/audio/LuaSimpleAudioEngine.h"
+#include "scripting/lua-bindings/extensions/LuaExtensionManual.h"
+#include "scripting/lua-bindings/network/LuaNetworkModule.h"
+#include "scripting/lua-bindings/spine/LuaSpineManual.h"
+#include "scripting/lua-bindings/studio/LuaStudioManual.h"
+#include "scripting/lua-bindings/support/LuaManualRegistration.h"
+#include "scripting/lua-bindings/ui/LuaUIManual.h"
 
 extern "C" {
 #include "lua.h"

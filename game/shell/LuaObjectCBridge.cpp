@@ -8,8 +8,8 @@
 #include "platform/DeviceStatus.h"
 #include "platform/NetworkReachability.h"
 #include "platform/PlatformClassRegistry.h"
-#include "scripting/lua-bindings/LuaBridge.h"
-#include "scripting/lua-bindings/LuaStack.h"
+#include "scripting/lua-bindings/runtime/LuaBridge.h"
+#include "scripting/lua-bindings/runtime/LuaStack.h"
 #include "shell/PlatformSDK.h"
 #include "shell/ShellSettings.h"
 

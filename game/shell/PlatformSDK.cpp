@@ -2,7 +2,7 @@
 
 #include "base/Log.h"
 #include "platform/DeviceStatus.h"
-#include "scripting/lua-bindings/LuaObjcBridge.h"
+#include "scripting/lua-bindings/runtime/LuaObjcBridge.h"
 #include "shell/LuaObjectCBridge.h"
 
 #include <rapidjson/prettywriter.h>

@@ -165,7 +165,7 @@ class ModuleWriter:
             for f in sc.functions:
                 headers |= f.headers
         lines = [self.banner]
-        lines.append('#include "scripting/lua-bindings/LuaGeneratedSupport.h"')
+        lines.append('#include "scripting/lua-bindings/support/LuaGeneratedSupport.h"')
         lines.append(f'#include "{self.header_name}"')
         lines.append("")
         lines += [f'#include "{h}"' for h in sorted(headers)]

@@ -5,7 +5,7 @@
 // twice gives the same result. Shared by the libFuzzer target and the
 // corpus replay test.
 
-#include "scripting/lua-bindings/LuaMinXmlHttpRequest.h"
+#include "scripting/lua-bindings/network/LuaMinXmlHttpRequest.h"
 
 #include <algorithm>
 #include <cstddef>

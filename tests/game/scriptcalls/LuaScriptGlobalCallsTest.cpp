@@ -5,8 +5,8 @@
 #include "connection/LuaObjectBridge.h"
 #include "connection/MyByteArray.h"
 #include "connection/ProcMsgMgr.h"
-#include "scripting/lua-bindings/LuaEngine.h"
-#include "scripting/lua-bindings/LuaStack.h"
+#include "scripting/lua-bindings/runtime/LuaEngine.h"
+#include "scripting/lua-bindings/runtime/LuaStack.h"
 
 #include <gtest/gtest.h>
 

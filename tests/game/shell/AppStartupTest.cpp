@@ -10,7 +10,7 @@
 #include "platform/FileUtils.h"
 #include "platform/FrameDriver.h"
 #include "platform/GLView.h"
-#include "scripting/lua-bindings/LuaStack.h"
+#include "scripting/lua-bindings/runtime/LuaStack.h"
 #include "shell/PlatformSDK.h"
 #include "shell/RootViewController.h"
 #include "support/ScriptCipher.h"

@@ -11,8 +11,8 @@
 #include "platform/PlatformClassRegistry.h"
 #include "platform/UserDefault.h"
 #include "platform/linux/FileUtilsLinux.h"
-#include "scripting/lua-bindings/LuaEngine.h"
-#include "scripting/lua-bindings/LuaStack.h"
+#include "scripting/lua-bindings/runtime/LuaEngine.h"
+#include "scripting/lua-bindings/runtime/LuaStack.h"
 #include "support/GLTestContext.h"
 
 extern "C" {

@@ -1,6 +1,6 @@
 #include "LuaTestHost.h"
 
-#include "scripting/lua-bindings/LuaBasicConversions.h"
+#include "scripting/lua-bindings/conversions/LuaBasicConversions.h"
 
 extern "C" {
 #include "lauxlib.h"

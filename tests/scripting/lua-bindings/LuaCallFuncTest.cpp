@@ -3,8 +3,8 @@
 #include "2d/actions/Sequence.h"
 #include "2d/core/Node.h"
 #include "base/AutoreleasePool.h"
-#include "scripting/lua-bindings/LuaCallFunc.h"
-#include "scripting/lua-bindings/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/cc/LuaCallFunc.h"
+#include "scripting/lua-bindings/registries/ScriptHandlerMgr.h"
 
 extern "C" {
 #include "lua.h"

@@ -1,6 +1,6 @@
 #include "LuaTestHost.h"
 
-#include "scripting/lua-bindings/LuaClassIndex.h"
+#include "scripting/lua-bindings/registries/LuaClassIndex.h"
 
 extern "C" {
 #include "lauxlib.h"

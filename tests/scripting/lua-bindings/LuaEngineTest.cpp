@@ -8,9 +8,9 @@
 #include "base/events/Acceleration.h"
 #include "base/events/EventCustom.h"
 #include "base/events/Touch.h"
-#include "scripting/lua-bindings/LuaEventRecords.h"
-#include "scripting/lua-bindings/ScriptHandlerMgr.h"
-#include "scripting/lua-bindings/ToluaFix.h"
+#include "scripting/lua-bindings/registries/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/registries/ToluaFix.h"
+#include "scripting/lua-bindings/runtime/LuaEventRecords.h"
 
 extern "C" {
 #include "lua.h"

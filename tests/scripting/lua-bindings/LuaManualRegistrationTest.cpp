@@ -9,9 +9,9 @@
 #include "math/Mat4.h"
 #include "math/Quaternion.h"
 #include "math/Vec3.h"
-#include "scripting/lua-bindings/LuaBasicConversions.h"
-#include "scripting/lua-bindings/LuaManualRegistration.h"
-#include "scripting/lua-bindings/LuaManualSupport.h"
+#include "scripting/lua-bindings/conversions/LuaBasicConversions.h"
+#include "scripting/lua-bindings/support/LuaManualRegistration.h"
+#include "scripting/lua-bindings/support/LuaManualSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "scripting/lua-bindings/LuaTestHost.h"
 
-#include "scripting/lua-bindings/LuaNetworkModule.h"
-#include "scripting/lua-bindings/LuaSimpleAudioEngine.h"
+#include "scripting/lua-bindings/audio/LuaSimpleAudioEngine.h"
+#include "scripting/lua-bindings/network/LuaNetworkModule.h"
 
 #include <gtest/gtest.h>
 

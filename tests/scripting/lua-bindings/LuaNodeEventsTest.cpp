@@ -2,7 +2,7 @@
 
 #include "2d/core/Node.h"
 #include "base/AutoreleasePool.h"
-#include "scripting/lua-bindings/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/registries/ScriptHandlerMgr.h"
 
 extern "C" {
 #include "lua.h"

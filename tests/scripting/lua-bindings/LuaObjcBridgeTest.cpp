@@ -6,8 +6,8 @@
 
 #include "base/Log.h"
 #include "platform/PlatformClassRegistry.h"
-#include "scripting/lua-bindings/LuaBridge.h"
-#include "scripting/lua-bindings/LuaObjcBridge.h"
+#include "scripting/lua-bindings/runtime/LuaBridge.h"
+#include "scripting/lua-bindings/runtime/LuaObjcBridge.h"
 
 extern "C" {
 #include "lua.h"

@@ -1,6 +1,6 @@
 #include "LuaTestHost.h"
 
-#include "scripting/lua-bindings/LuaRendererConversions.h"
+#include "scripting/lua-bindings/conversions/LuaRendererConversions.h"
 
 extern "C" {
 #include "lauxlib.h"

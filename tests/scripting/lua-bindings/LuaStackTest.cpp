@@ -5,7 +5,7 @@
 #include "base/legacy/__Bool.h"
 #include "base/legacy/__Double.h"
 #include "base/legacy/__String.h"
-#include "scripting/lua-bindings/ToluaFix.h"
+#include "scripting/lua-bindings/registries/ToluaFix.h"
 
 extern "C" {
 #include "lauxlib.h"

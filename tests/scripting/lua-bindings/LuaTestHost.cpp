@@ -3,7 +3,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/ScriptEngineManager.h"
 #include "platform/FileUtils.h"
-#include "scripting/lua-bindings/ToluaFix.h"
+#include "scripting/lua-bindings/registries/ToluaFix.h"
 
 extern "C" {
 #include "lauxlib.h"

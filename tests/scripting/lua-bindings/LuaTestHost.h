@@ -6,8 +6,8 @@
 
 #include "base/PoolManager.h"
 #include "base/Ref.h"
-#include "scripting/lua-bindings/LuaEngine.h"
-#include "scripting/lua-bindings/LuaStack.h"
+#include "scripting/lua-bindings/runtime/LuaEngine.h"
+#include "scripting/lua-bindings/runtime/LuaStack.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "LuaTestHost.h"
 
-#include "scripting/lua-bindings/LuaTextConversions.h"
+#include "scripting/lua-bindings/conversions/LuaTextConversions.h"
 
 extern "C" {
 #include "lauxlib.h"

@@ -1,6 +1,6 @@
 #include "LuaTestHost.h"
 
-#include "scripting/lua-bindings/LuaTimelineConversions.h"
+#include "scripting/lua-bindings/conversions/LuaTimelineConversions.h"
 
 extern "C" {
 #include "lauxlib.h"

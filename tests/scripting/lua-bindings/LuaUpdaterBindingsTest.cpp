@@ -9,10 +9,10 @@
 #include "network/AssetsManagerEx.h"
 #include "network/EventAssetsManagerEx.h"
 #include "network/EventListenerAssetsManagerEx.h"
-#include "scripting/lua-bindings/LuaAssetsManagerDelegateProtocol.h"
-#include "scripting/lua-bindings/LuaExtensionManual.h"
-#include "scripting/lua-bindings/ScriptHandlerMgr.h"
-#include "scripting/lua-bindings/ToluaFix.h"
+#include "scripting/lua-bindings/extensions/LuaAssetsManagerDelegateProtocol.h"
+#include "scripting/lua-bindings/extensions/LuaExtensionManual.h"
+#include "scripting/lua-bindings/registries/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/registries/ToluaFix.h"
 
 extern "C" {
 #include "lua.h"

@@ -1,6 +1,6 @@
 #include "LuaTestHost.h"
 
-#include "scripting/lua-bindings/LuaValue.h"
+#include "scripting/lua-bindings/conversions/LuaValue.h"
 
 extern "C" {
 #include "lua.h"

@@ -1,7 +1,7 @@
 #include "LuaTestHost.h"
 
-#include "scripting/lua-bindings/ScriptHandlerMgr.h"
-#include "scripting/lua-bindings/ToluaFix.h"
+#include "scripting/lua-bindings/registries/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/registries/ToluaFix.h"
 
 extern "C" {
 #include "lua.h"

@@ -1,7 +1,7 @@
 #include "LuaTestHost.h"
 
 #include "platform/FileUtils.h"
-#include "scripting/lua-bindings/Xxtea.h"
+#include "scripting/lua-bindings/runtime/Xxtea.h"
 #include "support/ScriptCipher.h"
 
 extern "C" {

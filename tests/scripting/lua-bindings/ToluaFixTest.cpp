@@ -1,8 +1,8 @@
 #include "LuaTestHost.h"
 
-#include "scripting/lua-bindings/LuaCoreTypes.h"
-#include "scripting/lua-bindings/LuaTypeMaps.h"
-#include "scripting/lua-bindings/ToluaFix.h"
+#include "scripting/lua-bindings/registries/LuaCoreTypes.h"
+#include "scripting/lua-bindings/registries/LuaTypeMaps.h"
+#include "scripting/lua-bindings/registries/ToluaFix.h"
 
 extern "C" {
 #include "lauxlib.h"

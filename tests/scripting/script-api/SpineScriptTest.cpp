@@ -7,11 +7,11 @@
 #include "base/ScriptEngineManager.h"
 #include "editor-support/spine/SkeletonAnimation.h"
 #include "editor-support/spine/runtime/AnimationState.h"
-#include "scripting/lua-bindings/LuaEngine.h"
-#include "scripting/lua-bindings/LuaSkeletonAnimation.h"
-#include "scripting/lua-bindings/LuaSpineManual.h"
-#include "scripting/lua-bindings/LuaStack.h"
-#include "scripting/lua-bindings/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/registries/ScriptHandlerMgr.h"
+#include "scripting/lua-bindings/runtime/LuaEngine.h"
+#include "scripting/lua-bindings/runtime/LuaStack.h"
+#include "scripting/lua-bindings/spine/LuaSkeletonAnimation.h"
+#include "scripting/lua-bindings/spine/LuaSpineManual.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,57 @@
+#include "scripting/lua-bindings/conversions/LuaTimelineConversions.h"
+
+#include "scripting/lua-bindings/conversions/LuaConversionSupport.h"
+
+#include <cstdint>
+
+extern "C" {
+#include "lua.h"
+}
+
+namespace e2d {
+
+namespace {
+
+int timelineIndex(lua_State* L, int index, const char* key)
+{
+    lua_pushstring(L, key);
+    lua_gettable(L, index);
+    int value = 0;
+    if (lua_type(L, -1) == LUA_TNUMBER) {
+        value = static_cast<std::int32_t>(static_cast<std::uint32_t>(luaconv::truncate(lua_tonumber(L, -1))));
+    }
+    lua_pop(L, 1);
+    return value;
+}
+
+} // namespace
+
+bool readLuaAnimationInfo(lua_State* L, int index, studio::timeline::AnimationInfo* out, const char*)
+{
+    if (!L || !out || !lua_istable(L, index)) {
+        return false;
+    }
+    lua_pushstring(L, "name");
+    lua_gettable(L, index);
+    if (lua_type(L, -1) == LUA_TSTRING) {
+        size_t length = 0;
+        const char* name = lua_tolstring(L, -1, &length);
+        out->name.assign(name, length);
+    } else {
+        out->name.clear();
+    }
+    lua_pop(L, 1);
+    out->startIndex = timelineIndex(L, index, "startIndex");
+    out->endIndex = timelineIndex(L, index, "endIndex");
+    return true;
+}
+
+void pushLuaAnimationInfo(lua_State* L, const studio::timeline::AnimationInfo& info)
+{
+    lua_newtable(L);
+    luaconv::setString(L, "name", info.name);
+    luaconv::setNumber(L, "startIndex", info.startIndex);
+    luaconv::setNumber(L, "endIndex", info.endIndex);
+}
+
+} // namespace e2d

@@ -1,0 +1,199 @@
+// Script loading for LuaStack: which file executeScriptFile reads, the
+// module loader behind require, and decryption of signed chunks.
+
+#include "scripting/lua-bindings/runtime/LuaStack.h"
+
+#include "base/Data.h"
+#include "base/Log.h"
+#include "platform/FileUtils.h"
+#include "scripting/lua-bindings/runtime/LuaStackSupport.h"
+#include "scripting/lua-bindings/runtime/Xxtea.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+extern "C" {
+#include "lauxlib.h"
+#include "lua.h"
+}
+
+#ifndef E2D_SCRIPT_CIPHER_KEY
+#define E2D_SCRIPT_CIPHER_KEY ""
+#endif
+#ifndef E2D_SCRIPT_CIPHER_SIGN
+#define E2D_SCRIPT_CIPHER_SIGN ""
+#endif
+
+namespace e2d {
+
+namespace {
+
+constexpr const char kCompiledSuffix[] = ".luac";
+constexpr const char kSourceSuffix[] = ".lua";
+
+// Cuts everything from the last ".luac" on, or else a trailing ".lua".
+std::string stripScriptSuffix(const std::string& name)
+{
+    const std::size_t compiled = name.rfind(kCompiledSuffix);
+    if (compiled != std::string::npos) {
+        return name.substr(0, compiled);
+    }
+    const std::size_t sourceLength = sizeof(kSourceSuffix) - 1;
+    if (name.size() >= sourceLength && name.compare(name.size() - sourceLength, sourceLength, kSourceSuffix) == 0) {
+        return name.substr(0, name.size() - sourceLength);
+    }
+    return name;
+}
+
+LuaStack* stackOfState(lua_State* L)
+{
+    lua_pushlightuserdata(L, const_cast<char*>(kLuaStackRegistryKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    auto* stack = static_cast<LuaStack*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return stack;
+}
+
+} // namespace
+
+bool defaultPlainSourceFirst()
+{
+#ifdef E2D_SCRIPT_PLAIN_SOURCE_FIRST
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::string LuaStack::builtinCipherKey()
+{
+    return E2D_SCRIPT_CIPHER_KEY;
+}
+
+std::string LuaStack::builtinCipherSign()
+{
+    return E2D_SCRIPT_CIPHER_SIGN;
+}
+
+int LuaStack::luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize, const char* chunkName)
+{
+    const char* name = chunkName ? chunkName : "";
+    if (!chunk || chunkSize < 0) {
+        chunk = "";
+        chunkSize = 0;
+    }
+    const std::size_t signLength = _xxteaSign.size();
+    if (_xxteaEnabled && signLength > 0 && static_cast<std::size_t>(chunkSize) >= signLength &&
+        std::memcmp(chunk, _xxteaSign.data(), signLength) == 0) {
+        std::size_t plainLength = 0;
+        unsigned char* plain =
+            Xxtea::decrypt(reinterpret_cast<const unsigned char*>(chunk) + signLength,
+                           static_cast<std::size_t>(chunkSize) - signLength,
+                           reinterpret_cast<const unsigned char*>(_xxteaKey.data()), _xxteaKey.size(), &plainLength);
+        if (!plain) {
+            // A wrong key must not pass for an empty script that succeeded.
+            log("LuaStack: cannot load \"%s\": encrypted chunk does not decrypt with the key set", name);
+            lua_pushfstring(L, "cannot decrypt %s", name);
+            return LUA_ERRSYNTAX;
+        }
+        const int status = luaL_loadbuffer(L, reinterpret_cast<const char*>(plain), plainLength, name);
+        std::free(plain);
+        return status;
+    }
+    return luaL_loadbuffer(L, chunk, static_cast<std::size_t>(chunkSize), name);
+}
+
+int LuaStack::executeScriptFile(const char* filename)
+{
+    FileUtils* files = FileUtils::getInstance();
+    if (!filename || !files) {
+        log("LuaStack: cannot run a script: %s", filename ? "no file system" : "no file name");
+        return 0;
+    }
+    std::string name = stripScriptSuffix(filename);
+    const std::string source = name + kSourceSuffix;
+    const std::string compiled = name + kCompiledSuffix;
+    const std::string& first = _plainSourceFirst ? source : compiled;
+    const std::string& second = _plainSourceFirst ? compiled : source;
+    if (files->isFileExist(first)) {
+        name = first;
+    } else if (files->isFileExist(second)) {
+        name = second;
+    }
+    const std::string fullPath = files->fullPathForFilename(name);
+    Data data = files->getDataFromFile(fullPath);
+    if (data.isNull() || data.getSize() > INT_MAX) {
+        log("LuaStack: cannot run \"%s\": missing, empty or too large", filename);
+        return 0;
+    }
+    if (luaLoadBuffer(_state, reinterpret_cast<const char*>(data.getBytes()), static_cast<int>(data.getSize()),
+                      fullPath.c_str()) != 0) {
+        const char* message = lua_tostring(_state, -1);
+        log("LuaStack: cannot load \"%s\": %s", fullPath.c_str(), message ? message : "unknown error");
+        lua_pop(_state, 1);
+        return 0;
+    }
+    return executeFunction(0);
+}
+
+int loadScriptModule(lua_State* L)
+{
+    std::string name = stripScriptSuffix(luaL_checkstring(L, 1));
+    for (char& c : name) {
+        if (c == '.') {
+            c = '/';
+        }
+    }
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "path");
+    const char* pathText = lua_tostring(L, -1);
+    std::string path = pathText ? pathText : "";
+    lua_pop(L, 2);
+
+    FileUtils* files = FileUtils::getInstance();
+    if (!files) {
+        return 0;
+    }
+    std::string chunkName;
+    Data data;
+    std::size_t start = 0;
+    bool found = false;
+    while (!found) {
+        const std::size_t end = path.find(';', start);
+        std::string entry = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (entry.compare(0, 2, "./") == 0) {
+            entry.erase(0, 2);
+        }
+        const std::size_t mark = entry.find("?.lua");
+        const std::string prefix = mark == std::string::npos ? entry : entry.substr(0, mark);
+        for (const char* suffix : {kCompiledSuffix, kSourceSuffix}) {
+            const std::string candidate = prefix + name + suffix;
+            if (files->isFileExist(candidate)) {
+                chunkName = candidate;
+                data = files->getDataFromFile(candidate);
+                found = true;
+                break;
+            }
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    if (!found || data.isNull() || data.getSize() > INT_MAX) {
+        return 0;
+    }
+    LuaStack* stack = stackOfState(L);
+    if (!stack) {
+        luaL_loadbuffer(L, reinterpret_cast<const char*>(data.getBytes()), static_cast<std::size_t>(data.getSize()),
+                        chunkName.c_str());
+        return 1;
+    }
+    stack->luaLoadBuffer(L, reinterpret_cast<const char*>(data.getBytes()), static_cast<int>(data.getSize()),
+                         chunkName.c_str());
+    return 1;
+}
+
+} // namespace e2d
