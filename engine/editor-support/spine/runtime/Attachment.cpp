@@ -2,6 +2,8 @@
 
 #include "editor-support/spine/runtime/AttachmentLoader.h"
 
+#include <atomic>
+
 namespace spine {
 
 void Attachment::dispose(Attachment* attachment)
@@ -11,6 +13,12 @@ void Attachment::dispose(Attachment* attachment)
     if (attachment->attachmentLoader)
         attachment->attachmentLoader->disposeAttachment(attachment);
     delete attachment;
+}
+
+unsigned Attachment::nextSerial()
+{
+    static std::atomic<unsigned> counter{0};
+    return ++counter;
 }
 
 } // namespace spine

@@ -36,6 +36,10 @@ public:
     // Tells the loader, then deletes the attachment.
     static void dispose(Attachment* attachment);
 
+    // Distinct for every call: attachments whose vertices are keyed (meshes
+    // and paths) take one, so keys of two never count as one property.
+    static unsigned nextSerial();
+
 protected:
     Attachment(AttachmentType type, const std::string& name) : _type(type), _name(name) {}
 

@@ -1,28 +1,49 @@
 #include "editor-support/spine/runtime/DeformTimeline.h"
 
 #include "editor-support/spine/runtime/MeshAttachment.h"
+#include "editor-support/spine/runtime/PathAttachment.h"
 #include "editor-support/spine/runtime/Skeleton.h"
 
 namespace spine {
 
+DeformTimeline::DeformTimeline(int slotIndex, const Attachment* attachment, int valuesPerKey, int frameCount)
+    : CurveTimeline(valuesPerKey, frameCount), _slotIndex(slotIndex), _attachment(attachment),
+      _valuesPerKey(valuesPerKey)
+{
+    if (attachment->getType() == AttachmentType::Path) {
+        const auto* path = static_cast<const PathAttachment*>(attachment);
+        _bones = &path->bones;
+        _vertices = &path->vertices;
+        _serial = path->serial;
+    } else {
+        const auto* mesh = static_cast<const MeshAttachment*>(attachment);
+        _bones = &mesh->bones;
+        _vertices = &mesh->vertices;
+        _serial = mesh->serial;
+    }
+}
+
 long long DeformTimeline::getPropertyId() const
 {
-    return (static_cast<long long>(TimelineKind::Deform) << 40) + (static_cast<long long>(_attachment->serial) << 12) +
-           _slotIndex;
+    return (static_cast<long long>(TimelineKind::Deform) << 40) + (static_cast<long long>(_serial) << 12) + _slotIndex;
 }
 
 void DeformTimeline::apply(Skeleton& skeleton, float, float time, std::vector<spEvent*>*, float alpha, MixBlend blend,
                            MixDirection) const
 {
     Slot& slot = *skeleton.getSlots()[static_cast<std::size_t>(_slotIndex)];
-    if (!slot.bone.active || !slot.attachment || slot.attachment->getType() != AttachmentType::Mesh)
+    if (!slot.bone.active || !slot.attachment)
         return;
-    // Keys of this mesh, or of the mesh a linked mesh takes its deforms from.
-    if (static_cast<const MeshAttachment*>(slot.attachment)->deformAttachment != _attachment)
+    // Keys of this path or mesh, or of the mesh a linked mesh takes its
+    // deforms from.
+    const Attachment* shown = slot.attachment;
+    if (shown->getType() == AttachmentType::Mesh)
+        shown = static_cast<const MeshAttachment*>(shown)->deformAttachment;
+    if (shown != _attachment)
         return;
-    const bool weighted = !_attachment->bones.empty();
+    const bool weighted = !_bones->empty();
     // Unweighted: the setup vertices; weighted: no offset.
-    auto setupValue = [&](std::size_t i) { return weighted ? 0.0f : _attachment->vertices[i]; };
+    auto setupValue = [&](std::size_t i) { return weighted ? 0.0f : (*_vertices)[i]; };
     std::vector<float>& deform = slot.deform;
     const std::size_t count = static_cast<std::size_t>(_valuesPerKey);
     if (deform.empty())

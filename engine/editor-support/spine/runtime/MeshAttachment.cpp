@@ -7,19 +7,11 @@
 #include "editor-support/spine/runtime/Skeleton.h"
 #include "editor-support/spine/runtime/Slot.h"
 
-#include <atomic>
-
 namespace spine {
 
 MeshAttachment::MeshAttachment(const std::string& name, const std::string& attachmentPath)
     : Attachment(AttachmentType::Mesh, name), path(attachmentPath), serial(nextSerial())
 {
-}
-
-unsigned MeshAttachment::nextSerial()
-{
-    static std::atomic<unsigned> counter{0};
-    return ++counter;
 }
 
 void MeshAttachment::updateUVs()

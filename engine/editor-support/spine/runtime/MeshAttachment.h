@@ -43,10 +43,6 @@ public:
 
     void updateUVs();
 
-private:
-    static unsigned nextSerial();
-
-public:
     // worldVerticesLength floats of skeleton-space positions, deformed by
     // the slot's deform when it has one.
     void computeWorldVertices(const Slot& slot, float* worldVertices) const;

@@ -13,7 +13,7 @@ struct Slot;
 
 class PathAttachment : public Attachment {
 public:
-    explicit PathAttachment(const std::string& name) : Attachment(AttachmentType::Path, name) {}
+    explicit PathAttachment(const std::string& name) : Attachment(AttachmentType::Path, name), serial(nextSerial()) {}
 
     // As a bounding box's (see BoundingBoxAttachment).
     std::vector<int> bones;
@@ -25,7 +25,11 @@ public:
     bool closed = false;
     // Positions along the path are spread evenly by length.
     bool constantSpeed = true;
+    // See Attachment::nextSerial.
+    const unsigned serial;
 
+    // Deformed by the slot's deform when it holds one value for each of the
+    // path's (see DeformTimeline).
     void computeWorldVertices(const Slot& slot, float* worldVertices) const;
 };
 

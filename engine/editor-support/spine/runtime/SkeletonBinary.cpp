@@ -1,11 +1,35 @@
 #include "editor-support/spine/runtime/SkeletonBinary.h"
 
 #include "base/Log.h"
+#include "editor-support/spine/runtime/Animation.h"
+#include "editor-support/spine/runtime/AttachmentLoader.h"
+#include "editor-support/spine/runtime/AttachmentTimeline.h"
+#include "editor-support/spine/runtime/BoundingBoxAttachment.h"
+#include "editor-support/spine/runtime/ClippingAttachment.h"
+#include "editor-support/spine/runtime/ColorTimeline.h"
+#include "editor-support/spine/runtime/DeformTimeline.h"
+#include "editor-support/spine/runtime/DrawOrderTimeline.h"
 #include "editor-support/spine/runtime/EngineHooks.h"
+#include "editor-support/spine/runtime/EventTimeline.h"
+#include "editor-support/spine/runtime/IkConstraintTimeline.h"
+#include "editor-support/spine/runtime/MeshAttachment.h"
+#include "editor-support/spine/runtime/PathAttachment.h"
+#include "editor-support/spine/runtime/PathConstraintTimeline.h"
+#include "editor-support/spine/runtime/PointAttachment.h"
+#include "editor-support/spine/runtime/RegionAttachment.h"
+#include "editor-support/spine/runtime/RotateTimeline.h"
+#include "editor-support/spine/runtime/ScaleTimeline.h"
+#include "editor-support/spine/runtime/ShearTimeline.h"
+#include "editor-support/spine/runtime/SkeletonBuilder.h"
 #include "editor-support/spine/runtime/SkeletonData.h"
-#include "editor-support/spine/runtime/SkeletonJson.h"
+#include "editor-support/spine/runtime/Skin.h"
+#include "editor-support/spine/runtime/TransformConstraintTimeline.h"
+#include "editor-support/spine/runtime/TranslateTimeline.h"
+#include "editor-support/spine/runtime/TwoColorTimeline.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,38 +38,81 @@ namespace spine {
 
 namespace {
 
-using Value = rapidjson::Value;
-using Allocator = rapidjson::Document::AllocatorType;
+// Disposes an attachment that never reached its skin.
+struct AttachmentGuard {
+    Attachment* attachment;
+    ~AttachmentGuard() { Attachment::dispose(attachment); }
+    Attachment* release()
+    {
+        Attachment* a = attachment;
+        attachment = nullptr;
+        return a;
+    }
+};
 
-const char* const kTransformModes[] = {"normal", "onlyTranslation", "noRotationOrReflection", "noScale",
-                                       "noScaleOrReflection"};
-const char* const kBlendModes[] = {"normal", "additive", "multiply", "screen"};
-const char* const kPositionModes[] = {"fixed", "percent"};
-const char* const kSpacingModes[] = {"length", "fixed", "percent"};
-const char* const kRotateModes[] = {"tangent", "chain", "chainScale"};
-const char* const kAttachmentKinds[] = {"region", "boundingbox", "mesh", "linkedmesh", "path", "point", "clipping"};
+Color toColor(std::uint32_t rgba)
+{
+    return Color(static_cast<float>(rgba >> 24) / 255.0f, static_cast<float>((rgba >> 16) & 0xFF) / 255.0f,
+                 static_cast<float>((rgba >> 8) & 0xFF) / 255.0f, static_cast<float>(rgba & 0xFF) / 255.0f);
+}
 
-// Turns the binary form into the document the JSON form parses to. Every
-// read past the end, out-of-range integer or index fails the whole decoding;
-// after a failure reads give zeros, so loops end at once.
-class Decoder {
+// "3.8.99", "4.0.64": digits, a dot, a digit.
+bool looksLikeVersion(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && i < 4 && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    return i > 0 && i + 1 < text.size() && text[i] == '.' && text[i + 1] >= '0' && text[i + 1] <= '9';
+}
+
+// Files of format 4 and later begin with an eight-byte hash, then the
+// version as a string: that version when it is one of them, else empty.
+std::string laterVersion(const unsigned char* begin, const unsigned char* end)
+{
+    const unsigned char* p = begin + 8;
+    if (end - begin < 10)
+        return std::string();
+    std::uint32_t n = 0;
+    for (int shift = 0; shift < 35 && p < end; shift += 7) {
+        const unsigned char b = *p++;
+        n |= std::uint32_t(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            break;
+    }
+    if (n < 2 || n - 1 > static_cast<std::uint32_t>(end - p) || n > 32)
+        return std::string();
+    const std::string version(reinterpret_cast<const char*>(p), n - 1);
+    return looksLikeVersion(version) && std::atoi(version.c_str()) >= 4 ? version : std::string();
+}
+
+using Timelines = std::vector<std::unique_ptr<Timeline>>;
+
+// Reads the bytes straight into skeleton data; the builder checks each piece
+// as the JSON reader's pieces are checked. Every read past the end or
+// out-of-range integer or index fails the whole reading; after a failure
+// reads give zeros, so loops end at once.
+class Reader {
 public:
-    Decoder(const unsigned char* bytes, std::size_t length, Allocator& allocator)
-        : _begin(bytes), _p(bytes), _end(bytes + length), _a(allocator)
+    Reader(const unsigned char* bytes, std::size_t length, SkeletonBuilder& build, AttachmentLoader* loader,
+           SkeletonData& data)
+        : _begin(bytes), _p(bytes), _end(bytes + length), _build(build), _loader(loader), _data(data)
     {
     }
 
-    bool decode(Value* root);
+    bool read();
     const std::string& error() const { return _error; }
 
 private:
     bool failed() const { return !_error.empty(); }
-    void fail(const std::string& why)
+    bool fail(const std::string& why)
     {
         if (_error.empty())
             _error = why + " (byte " + std::to_string(_p - _begin) + ")";
         _p = _end;
+        return false;
     }
+    // Fails with what the builder found wrong, unless ok.
+    bool built(bool ok) { return ok || fail(_build.why()); }
     std::size_t remaining() const { return static_cast<std::size_t>(_end - _p); }
 
     unsigned char byte()
@@ -75,6 +142,16 @@ private:
         std::memcpy(&v, &bits, sizeof v);
         return v;
     }
+    // A finite number: the JSON form has no others.
+    float number()
+    {
+        const float v = f32();
+        if (!std::isfinite(v)) {
+            fail("a number that is not finite");
+            return 0.0f;
+        }
+        return v;
+    }
     // Seven bits a byte, low first, at most five bytes.
     std::uint32_t raw()
     {
@@ -101,22 +178,36 @@ private:
         }
         return static_cast<int>(v);
     }
-    // Zigzag: 0, -1, 1, -2, …
+    // Zigzag: 0, -1, 1, -2, ...
     int signedVarint()
     {
         const std::uint32_t v = raw();
         return static_cast<int>((v >> 1) ^ (~(v & 1) + 1));
     }
     // A count of items of at least bytesEach bytes each, all of which must
-    // still be in the input.
-    int count(const char* what, std::size_t bytesEach = 1)
+    // still be in the input, and at most most of them.
+    int count(const char* what, std::size_t bytesEach = 1, std::size_t most = INT_MAX)
     {
         const int n = natural(what);
-        if (!failed() && static_cast<std::size_t>(n) > remaining() / bytesEach) {
+        if (failed())
+            return 0;
+        if (static_cast<std::size_t>(n) > remaining() / bytesEach) {
             fail(std::string("a count of ") + std::to_string(n) + " " + what + " past the end of the data");
             return 0;
         }
-        return failed() ? 0 : n;
+        if (static_cast<std::size_t>(n) > most) {
+            fail(std::string("more than ") + std::to_string(most) + " " + what);
+            return 0;
+        }
+        return n;
+    }
+    // A timeline's keys: at least one.
+    int keyCount(std::size_t bytesEach)
+    {
+        const int n = count("keys", bytesEach);
+        if (n == 0 && !failed())
+            fail("a timeline without keys");
+        return n;
     }
     int index(std::size_t limit, const char* what)
     {
@@ -142,739 +233,832 @@ private:
         _p += n - 1;
         return true;
     }
-    // An index into the string table, 0 for none.
-    bool stringRef(std::string* out)
+    // An entry of the string table, null for none. Copies of it are bounded
+    // (see spend).
+    const std::string* stringRef()
     {
         const int i = natural("string index");
-        out->clear();
         if (i == 0 || failed())
-            return false;
+            return nullptr;
         if (static_cast<std::size_t>(i) > _strings.size()) {
             fail("the string index " + std::to_string(i) + " is not one of " + std::to_string(_strings.size()));
-            return false;
+            return nullptr;
         }
-        *out = _strings[static_cast<std::size_t>(i) - 1];
-        return true;
+        const std::string* s = &_strings[static_cast<std::size_t>(i) - 1];
+        spend(s->size());
+        return failed() ? nullptr : s;
     }
-
-    // Names are copied wherever an index names them, so a small input could
-    // ask for a huge document: the document's values and text are bounded.
-    void spend(std::size_t values, std::size_t textBytes = 0)
+    bool stringRef(std::string* out)
     {
-        _values += values;
+        const std::string* s = stringRef();
+        if (s)
+            *out = *s;
+        else
+            out->clear();
+        return s != nullptr;
+    }
+    // A name of the string table is copied wherever an index names it, so a
+    // small input could ask for huge copies: their bytes are bounded.
+    void spend(std::size_t textBytes)
+    {
         _textBytes += textBytes;
-        if (_values > kMaxValues || _textBytes > kMaxTextBytes)
-            fail("the skeleton would take more than " + std::to_string(kMaxValues) + " values or " +
-                 std::to_string(kMaxTextBytes) + " bytes of names");
+        if (_textBytes > kMaxTextBytes)
+            fail("the skeleton would take more than " + std::to_string(kMaxTextBytes) + " bytes of names");
     }
-    Value text(const std::string& s)
-    {
-        spend(1, s.size());
-        return failed() ? Value("") : Value(s.data(), static_cast<rapidjson::SizeType>(s.size()), _a);
-    }
-    Value number(float f)
-    {
-        spend(1);
-        return Value(static_cast<double>(f));
-    }
-    void put(Value& object, const char* key, Value value) { object.AddMember(rapidjson::StringRef(key), value, _a); }
-    void putFloat(Value& object, const char* key) { put(object, key, number(f32())); }
-    void putName(Value& object, const std::string& key, Value value) { object.AddMember(text(key), value, _a); }
-    Value colour(std::uint32_t rgba, bool withAlpha)
-    {
-        char hex[9];
-        std::snprintf(hex, sizeof hex, withAlpha ? "%08x" : "%06x",
-                      static_cast<unsigned>(withAlpha ? rgba : (rgba & 0xFFFFFFu)));
-        return text(hex);
-    }
-    // The name at an index read next; empty once decoding failed.
-    const std::string& nameAt(const std::vector<std::string>& table, const char* what)
-    {
-        static const std::string kNone;
-        const int i = index(table.size(), what);
-        return failed() ? kNone : table[static_cast<std::size_t>(i)];
-    }
-    const char* choice(const char* const* names, std::size_t n, const char* what) { return names[index(n, what)]; }
+    void curve(CurveTimeline& timeline, int frame, int frameCount);
 
-    Value names(const std::vector<std::string>& table, const char* what);
-    bool header(Value& root);
-    void bones(Value& root);
-    void slots(Value& root);
-    void constraints(Value& root);
-    Value skin(bool isDefault);
-    Value skinAttachments(int slotCount);
-    Value attachment(const std::string& key);
-    Value vertices(int vertexCount);
-    void events(Value& root);
-    Value animation();
-    void curve(Value& key, int frame, int frameCount);
-    template <class Fn> Value keys(int frameCount, Fn fn);
+    bool header();
+    void bones();
+    void slots();
+    void constraints();
+    std::vector<int> indices(std::size_t limit, const char* what);
+    void skin(bool isDefault);
+    void skinAttachments(Skin& skin, int slotCount);
+    void attachment(Skin& skin, int slotIndex, const std::string& key);
+    // The vertex count and vertices of a box, clipping polygon or path.
+    int vertexList(std::vector<int>* bones, std::vector<float>* out);
+    void vertices(int vertexCount, std::vector<int>* bones, std::vector<float>* out);
+    void events();
+    void animation();
+    void slotTimelines(Timelines& out, float* duration);
+    void boneTimelines(Timelines& out, float* duration);
+    void constraintTimelines(Timelines& out, float* duration);
+    void deformTimelines(Timelines& out, float* duration);
+    void drawOrderTimeline(Timelines& out, float* duration);
+    void eventTimeline(Timelines& out, float* duration);
+    // The time of the next key, checked against the previous one's.
+    float keyTime(float* previous)
+    {
+        const float time = number();
+        if (!failed() && !_build.checkKeyTime(*previous, time))
+            fail(_build.why());
+        *previous = time;
+        return time;
+    }
+    template <class T> void curveKeys(T& timeline, int frames, int values, float scale, float* duration);
 
     const unsigned char* _begin;
     const unsigned char* _p;
     const unsigned char* _end;
-    Allocator& _a;
+    SkeletonBuilder& _build;
+    AttachmentLoader* _loader;
+    SkeletonData& _data;
     std::string _error;
     bool _nonessential = false;
-    std::vector<std::string> _strings, _bones, _slots, _ik, _transform, _path, _skins, _events;
+    std::vector<std::string> _strings;
     std::vector<bool> _eventAudio;
-    static constexpr std::size_t kMaxValues = 16u << 20;
     static constexpr std::size_t kMaxTextBytes = 64u << 20;
-    std::size_t _values = 0;
     std::size_t _textBytes = 0;
 };
 
-template <class Fn> Value Decoder::keys(int frameCount, Fn fn)
-{
-    Value list(rapidjson::kArrayType);
-    for (int frame = 0; frame < frameCount && !failed(); ++frame) {
-        Value key(rapidjson::kObjectType);
-        put(key, "time", number(f32()));
-        fn(key, frame);
-        list.PushBack(key, _a);
-    }
-    return list;
-}
-
-void Decoder::curve(Value& key, int frame, int frameCount)
+void Reader::curve(CurveTimeline& timeline, int frame, int frameCount)
 {
     if (frame >= frameCount - 1)
         return;
     const unsigned char kind = byte();
     if (kind == 1) {
-        put(key, "curve", Value("stepped"));
+        timeline.setStepped(frame);
     } else if (kind == 2) {
-        Value c(rapidjson::kArrayType);
-        for (int i = 0; i < 4; ++i)
-            c.PushBack(number(f32()), _a);
-        put(key, "curve", std::move(c));
+        float c[4];
+        for (float& v : c)
+            v = number();
+        timeline.setCurve(frame, c[0], c[1], c[2], c[3]);
     } else if (kind != 0) {
         fail("unknown curve kind " + std::to_string(kind));
     }
 }
 
-Value Decoder::names(const std::vector<std::string>& table, const char* what)
+bool Reader::read()
 {
-    Value list(rapidjson::kArrayType);
-    const int n = count(what);
-    for (int i = 0; i < n && !failed(); ++i)
-        list.PushBack(text(nameAt(table, what)), _a);
-    return list;
-}
-
-bool Decoder::decode(Value* root)
-{
-    root->SetObject();
-    if (!header(*root))
+    if (!header())
         return false;
     const int strings = count("strings");
+    _strings.reserve(static_cast<std::size_t>(strings));
     for (int i = 0; i < strings && !failed(); ++i) {
         _strings.emplace_back();
         string(&_strings.back());
     }
-    bones(*root);
-    slots(*root);
-    constraints(*root);
-    Value skins(rapidjson::kArrayType);
-    Value defaultSkin = skin(true);
-    if (!defaultSkin.IsNull())
-        skins.PushBack(defaultSkin, _a);
-    const int skinCount = count("skins");
+    bones();
+    slots();
+    constraints();
+    skin(true);
+    const int skinCount = count("skins", 5);
     for (int i = 0; i < skinCount && !failed(); ++i)
-        skins.PushBack(skin(false), _a);
-    put(*root, "skins", std::move(skins));
-    events(*root);
-    Value animations(rapidjson::kObjectType);
-    const int animationCount = count("animations");
-    for (int i = 0; i < animationCount && !failed(); ++i) {
-        std::string name;
-        string(&name);
-        Value a = animation();
-        if (!failed() && animations.HasMember(name.c_str())) {
-            fail("a second animation named '" + name + "'");
-            break;
-        }
-        putName(animations, name, std::move(a));
-    }
-    put(*root, "animations", std::move(animations));
+        skin(false);
+    if (!failed())
+        built(_build.resolveLinks());
+    events();
+    const int animationCount = count("animations", 2);
+    for (int i = 0; i < animationCount && !failed(); ++i)
+        animation();
     if (!failed() && _p != _end)
         fail(std::to_string(remaining()) + " bytes after the end of the skeleton");
     return !failed();
 }
 
-bool Decoder::header(Value& root)
+bool Reader::header()
 {
-    Value skeleton(rapidjson::kObjectType);
     std::string hash, version;
     string(&hash);
     string(&version);
-    put(skeleton, "hash", text(hash));
-    put(skeleton, "spine", text(version));
-    f32(); // x and y of the bounds
-    f32();
-    putFloat(skeleton, "width");
-    putFloat(skeleton, "height");
+    if (failed() || !looksLikeVersion(version)) {
+        const std::string later = laterVersion(_begin, _end);
+        if (!later.empty()) {
+            _error.clear();
+            return built(_build.checkVersion(later));
+        }
+    }
+    if (failed() || !built(_build.checkVersion(version)))
+        return false;
+    number(); // x and y of the bounds
+    number();
+    _data.width = number();
+    _data.height = number();
     _nonessential = boolean();
     if (_nonessential) {
-        f32(); // frames per second, images and audio folders
+        number(); // frames per second, images and audio folders
         std::string ignored;
         string(&ignored);
         string(&ignored);
     }
-    put(root, "skeleton", std::move(skeleton));
     return !failed();
 }
 
-void Decoder::bones(Value& root)
+void Reader::bones()
 {
-    Value list(rapidjson::kArrayType);
-    const int n = count("bones", 34);
+    static const TransformMode kModes[] = {TransformMode::Normal, TransformMode::OnlyTranslation,
+                                           TransformMode::NoRotationOrReflection, TransformMode::NoScale,
+                                           TransformMode::NoScaleOrReflection};
+    const int n = count("bones", 34, SkeletonBuilder::kMaxBones);
     for (int i = 0; i < n && !failed(); ++i) {
-        Value bone(rapidjson::kObjectType);
-        std::string name;
-        string(&name);
-        put(bone, "name", text(name));
+        auto bone = std::make_unique<BoneData>();
+        string(&bone->name);
         if (i > 0)
-            put(bone, "parent", text(nameAt(_bones, "parent bone")));
-        for (const char* key : {"rotation", "x", "y", "scaleX", "scaleY", "shearX", "shearY", "length"})
-            putFloat(bone, key);
-        put(bone, "transform", Value(rapidjson::StringRef(choice(kTransformModes, 5, "transform mode"))));
-        put(bone, "skin", Value(boolean()));
+            bone->parent =
+                _data.getBones()[static_cast<std::size_t>(index(_data.getBones().size(), "parent bone"))].get();
+        bone->rotation = number();
+        bone->x = number();
+        bone->y = number();
+        bone->scaleX = number();
+        bone->scaleY = number();
+        bone->shearX = number();
+        bone->shearY = number();
+        bone->length = number();
+        bone->transformMode = kModes[index(5, "transform mode")];
+        bone->skinRequired = boolean();
         if (_nonessential)
             u32(); // the editor's colour
-        _bones.push_back(name);
-        list.PushBack(bone, _a);
+        if (!failed())
+            built(_build.addBone(std::move(bone)));
     }
-    put(root, "bones", std::move(list));
 }
 
-void Decoder::slots(Value& root)
+void Reader::slots()
 {
-    Value list(rapidjson::kArrayType);
-    const int n = count("slots", 11);
+    static const BlendMode kBlends[] = {BlendMode::Normal, BlendMode::Additive, BlendMode::Multiply, BlendMode::Screen};
+    const int n = count("slots", 11, SkeletonBuilder::kMaxSlots);
     for (int i = 0; i < n && !failed(); ++i) {
-        Value slot(rapidjson::kObjectType);
-        std::string name, attachmentName;
-        string(&name);
-        put(slot, "name", text(name));
-        put(slot, "bone", text(nameAt(_bones, "slot bone")));
-        put(slot, "color", colour(u32(), true));
+        auto slot = std::make_unique<SlotData>();
+        string(&slot->name);
+        const auto& bones = _data.getBones();
+        const int bone = index(bones.size(), "slot bone");
+        slot->boneData = failed() ? nullptr : bones[static_cast<std::size_t>(bone)].get();
+        slot->color = toColor(u32());
         const std::uint32_t dark = u32();
-        if (dark != 0xFFFFFFFFu)
-            put(slot, "dark", colour(dark, false));
-        if (stringRef(&attachmentName))
-            put(slot, "attachment", text(attachmentName));
-        put(slot, "blend", Value(rapidjson::StringRef(choice(kBlendModes, 4, "blend mode"))));
-        _slots.push_back(name);
-        list.PushBack(slot, _a);
+        if (dark != 0xFFFFFFFFu) {
+            // rgb in the low three bytes; the alpha is unused.
+            slot->darkColor = toColor((dark << 8) | 0xFFu);
+            slot->hasDarkColor = true;
+        }
+        stringRef(&slot->attachmentName);
+        slot->blendMode = kBlends[index(4, "blend mode")];
+        if (!failed())
+            built(_build.addSlot(std::move(slot)));
     }
-    put(root, "slots", std::move(list));
 }
 
-void Decoder::constraints(Value& root)
+std::vector<int> Reader::indices(std::size_t limit, const char* what)
 {
-    auto head = [&](Value& c, std::vector<std::string>& table) {
-        std::string name;
-        string(&name);
-        put(c, "name", text(name));
-        put(c, "order", Value(natural("constraint order")));
-        put(c, "skin", Value(boolean()));
-        put(c, "bones", names(_bones, "constrained bone"));
-        table.push_back(name);
+    std::vector<int> out;
+    const int n = count(what, 1, limit);
+    out.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n && !failed(); ++i)
+        out.push_back(index(limit, what));
+    return out;
+}
+
+void Reader::constraints()
+{
+    const std::size_t boneCount = _data.getBones().size();
+    auto head = [&](auto& c) {
+        string(&c.name);
+        c.order = natural("constraint order");
+        c.skinRequired = boolean();
+        c.bones = indices(boneCount, "constrained bone");
     };
-    Value ik(rapidjson::kArrayType);
-    int n = count("ik constraints", 16);
+    int n = count("ik constraints", 16, SkeletonBuilder::kMaxConstraints);
     for (int i = 0; i < n && !failed(); ++i) {
-        Value c(rapidjson::kObjectType);
-        head(c, _ik);
-        put(c, "target", text(nameAt(_bones, "target bone")));
-        putFloat(c, "mix");
-        putFloat(c, "softness");
-        put(c, "bendPositive", Value(static_cast<signed char>(byte()) >= 0));
-        for (const char* key : {"compress", "stretch", "uniform"})
-            put(c, key, Value(boolean()));
-        ik.PushBack(c, _a);
+        auto c = std::make_unique<IkConstraintData>();
+        head(*c);
+        const std::string name = c->name;
+        c->target = index(boneCount, "target bone");
+        c->mix = number();
+        c->softness = number();
+        c->bendDirection = static_cast<signed char>(byte()) >= 0 ? 1 : -1;
+        c->compress = boolean();
+        c->stretch = boolean();
+        c->uniform = boolean();
+        if (!failed() && !_build.addIkConstraint(std::move(c)))
+            fail("ik constraint '" + name + "': " + _build.why());
     }
-    put(root, "ik", std::move(ik));
-    Value transform(rapidjson::kArrayType);
-    n = count("transform constraints", 46);
+    n = count("transform constraints", 46, SkeletonBuilder::kMaxConstraints);
     for (int i = 0; i < n && !failed(); ++i) {
-        Value c(rapidjson::kObjectType);
-        head(c, _transform);
-        put(c, "target", text(nameAt(_bones, "target bone")));
-        put(c, "local", Value(boolean()));
-        put(c, "relative", Value(boolean()));
-        for (const char* key :
-             {"rotation", "x", "y", "scaleX", "scaleY", "shearY", "rotateMix", "translateMix", "scaleMix", "shearMix"})
-            putFloat(c, key);
-        transform.PushBack(c, _a);
+        auto c = std::make_unique<TransformConstraintData>();
+        head(*c);
+        const std::string name = c->name;
+        c->target = index(boneCount, "target bone");
+        c->local = boolean();
+        c->relative = boolean();
+        for (float* v : {&c->offsetRotation, &c->offsetX, &c->offsetY, &c->offsetScaleX, &c->offsetScaleY,
+                         &c->offsetShearY, &c->rotateMix, &c->translateMix, &c->scaleMix, &c->shearMix})
+            *v = number();
+        if (!failed() && !_build.addTransformConstraint(std::move(c)))
+            fail("transform constraint '" + name + "': " + _build.why());
     }
-    put(root, "transform", std::move(transform));
-    Value path(rapidjson::kArrayType);
-    n = count("path constraints", 28);
+    n = count("path constraints", 28, SkeletonBuilder::kMaxConstraints);
     for (int i = 0; i < n && !failed(); ++i) {
-        Value c(rapidjson::kObjectType);
-        head(c, _path);
-        put(c, "target", text(nameAt(_slots, "target slot")));
-        put(c, "positionMode", Value(rapidjson::StringRef(choice(kPositionModes, 2, "position mode"))));
-        put(c, "spacingMode", Value(rapidjson::StringRef(choice(kSpacingModes, 3, "spacing mode"))));
-        put(c, "rotateMode", Value(rapidjson::StringRef(choice(kRotateModes, 3, "rotate mode"))));
-        for (const char* key : {"rotation", "position", "spacing", "rotateMix", "translateMix"})
-            putFloat(c, key);
-        path.PushBack(c, _a);
+        static const PositionMode kPositions[] = {PositionMode::Fixed, PositionMode::Percent};
+        static const SpacingMode kSpacings[] = {SpacingMode::Length, SpacingMode::Fixed, SpacingMode::Percent};
+        static const RotateMode kRotates[] = {RotateMode::Tangent, RotateMode::Chain, RotateMode::ChainScale};
+        auto c = std::make_unique<PathConstraintData>();
+        head(*c);
+        const std::string name = c->name;
+        c->target = index(_data.getSlots().size(), "target slot");
+        c->positionMode = kPositions[index(2, "position mode")];
+        c->spacingMode = kSpacings[index(3, "spacing mode")];
+        c->rotateMode = kRotates[index(3, "rotate mode")];
+        for (float* v : {&c->offsetRotation, &c->position, &c->spacing, &c->rotateMix, &c->translateMix})
+            *v = number();
+        if (!failed() && !_build.addPathConstraint(std::move(c)))
+            fail("path constraint '" + name + "': " + _build.why());
     }
-    put(root, "path", std::move(path));
 }
 
-Value Decoder::skin(bool isDefault)
+void Reader::skin(bool isDefault)
 {
-    Value skin(rapidjson::kObjectType);
-    std::string name = "default";
-    int slotCount = 0;
+    Skin* skin = nullptr;
     if (isDefault) {
         // An empty default skin is not written.
-        slotCount = count("skin slots", 2);
-        if (slotCount == 0)
-            return Value();
-        put(skin, "name", text(name));
-        put(skin, "attachments", skinAttachments(slotCount));
-        _skins.push_back(name);
-        return skin;
+        const int slotCount = count("skin slots", 2);
+        if (slotCount == 0 || failed())
+            return;
+        skin = _build.addSkin("default");
+        if (!skin) {
+            fail(_build.why());
+            return;
+        }
+        skinAttachments(*skin, slotCount);
+        return;
     }
+    std::string name;
     if (!stringRef(&name) && !failed())
         fail("a skin without a name");
-    put(skin, "name", text(name));
-    put(skin, "bones", names(_bones, "skin bone"));
-    put(skin, "ik", names(_ik, "skin ik constraint"));
-    put(skin, "transform", names(_transform, "skin transform constraint"));
-    put(skin, "path", names(_path, "skin path constraint"));
-    slotCount = count("skin slots", 2);
-    put(skin, "attachments", skinAttachments(slotCount));
-    _skins.push_back(name);
-    return skin;
+    if (failed())
+        return;
+    skin = _build.addSkin(name);
+    if (!skin) {
+        fail(_build.why());
+        return;
+    }
+    skin->getBones() = indices(_data.getBones().size(), "skin bone");
+    skin->getIkConstraints() = indices(_data.getIkConstraints().size(), "skin ik constraint");
+    skin->getTransformConstraints() = indices(_data.getTransformConstraints().size(), "skin transform constraint");
+    skin->getPathConstraints() = indices(_data.getPathConstraints().size(), "skin path constraint");
+    if (failed() || !built(_build.checkSkinLists(*skin)))
+        return;
+    skinAttachments(*skin, count("skin slots", 2));
 }
 
-Value Decoder::skinAttachments(int slotCount)
+void Reader::skinAttachments(Skin& skin, int slotCount)
 {
-    Value attachments(rapidjson::kObjectType);
+    std::vector<bool> seen(_data.getSlots().size());
     for (int i = 0; i < slotCount && !failed(); ++i) {
-        const int slotIndex = index(_slots.size(), "skin slot");
-        Value slot(rapidjson::kObjectType);
-        const int n = count("attachments", 2);
-        for (int k = 0; k < n && !failed(); ++k) {
-            std::string key;
-            if (!stringRef(&key) && !failed())
-                fail("an attachment without a name");
-            Value a = attachment(key);
-            if (!failed() && slot.HasMember(key.c_str()))
-                fail("a second attachment named '" + key + "'");
-            if (!failed())
-                putName(slot, key, std::move(a));
-        }
-        if (!failed() && attachments.HasMember(_slots[static_cast<std::size_t>(slotIndex)].c_str()))
+        const int slotIndex = index(_data.getSlots().size(), "skin slot");
+        if (!failed() && seen[static_cast<std::size_t>(slotIndex)])
             fail("a slot listed twice in a skin");
         if (!failed())
-            putName(attachments, _slots[static_cast<std::size_t>(slotIndex)], std::move(slot));
+            seen[static_cast<std::size_t>(slotIndex)] = true;
+        const int n = count("attachments", 2);
+        for (int k = 0; k < n && !failed(); ++k) {
+            const std::string* key = stringRef();
+            if (!key && !failed())
+                fail("an attachment without a name");
+            if (!failed())
+                attachment(skin, slotIndex, *key);
+        }
     }
-    return attachments;
 }
 
-Value Decoder::vertices(int vertexCount)
+void Reader::vertices(int vertexCount, std::vector<int>* bones, std::vector<float>* out)
 {
-    Value list(rapidjson::kArrayType);
     if (!boolean()) {
         if (static_cast<std::size_t>(vertexCount) > remaining() / 8) {
             fail("vertices past the end of the data");
-            return list;
+            return;
         }
-        for (int i = 0; i < vertexCount * 2; ++i)
-            list.PushBack(number(f32()), _a);
-        return list;
+        out->resize(static_cast<std::size_t>(vertexCount) * 2);
+        for (float& v : *out)
+            v = number();
+        return;
     }
+    const std::size_t boneCount = _data.getBones().size();
     for (int v = 0; v < vertexCount && !failed(); ++v) {
-        const int bones = count("vertex bones", 13);
-        spend(1 + static_cast<std::size_t>(bones));
-        list.PushBack(Value(bones), _a);
-        for (int b = 0; b < bones && !failed(); ++b) {
-            list.PushBack(Value(index(_bones.size(), "vertex bone")), _a);
+        const int n = count("vertex bones", 13, boneCount);
+        bones->push_back(n);
+        for (int b = 0; b < n && !failed(); ++b) {
+            bones->push_back(index(boneCount, "vertex bone"));
             for (int k = 0; k < 3; ++k)
-                list.PushBack(number(f32()), _a);
+                out->push_back(number());
         }
     }
-    return list;
 }
 
-Value Decoder::attachment(const std::string& key)
+int Reader::vertexList(std::vector<int>* bones, std::vector<float>* out)
 {
-    Value a(rapidjson::kObjectType);
-    std::string name, path;
-    if (stringRef(&name))
-        put(a, "name", text(name));
+    const int vertexCount = count("vertices", 1, SkeletonBuilder::kMaxMeshVertices);
+    vertices(vertexCount, bones, out);
+    if (!failed())
+        built(_build.finishVertices(vertexCount, bones, out));
+    return vertexCount;
+}
+
+void Reader::attachment(Skin& skin, int slotIndex, const std::string& key)
+{
+    const std::string* nameRef = stringRef();
+    const std::string& name = nameRef ? *nameRef : key;
     const unsigned char kind = byte();
     if (failed())
-        return a;
-    if (kind >= sizeof kAttachmentKinds / sizeof kAttachmentKinds[0]) {
+        return;
+    if (kind > static_cast<unsigned char>(AttachmentType::Clipping)) {
         fail("attachment '" + key + "' of unknown kind " + std::to_string(kind));
-        return a;
+        return;
     }
-    put(a, "type", Value(rapidjson::StringRef(kAttachmentKinds[kind])));
-    auto vertexList = [&]() {
-        const int vertexCount = count("vertices", 1);
-        put(a, "vertexCount", Value(vertexCount));
-        put(a, "vertices", vertices(vertexCount));
-        return vertexCount;
-    };
+    if (skin.getAttachment(slotIndex, key)) {
+        fail("a second attachment named '" + key + "'");
+        return;
+    }
+    const std::string* pathRef = nullptr;
+    // The path names the atlas region; it comes before the loader is asked.
+    if (kind == 0 || kind == 2 || kind == 3)
+        pathRef = stringRef();
+    if (failed())
+        return;
+    const std::string& path = pathRef ? *pathRef : name;
+    const AttachmentType type = kind == 3 ? AttachmentType::Mesh : static_cast<AttachmentType>(static_cast<int>(kind));
+    AttachmentGuard guard{_loader->createAttachment(skin, type, name, path)};
+    if (!built(_build.checkMadeAttachment(guard.attachment, type)))
+        return;
+    bool ok = false;
     switch (kind) {
-    case 0: // region
-        if (stringRef(&path))
-            put(a, "path", text(path));
-        for (const char* k : {"rotation", "x", "y", "scaleX", "scaleY", "width", "height"})
-            putFloat(a, k);
-        put(a, "color", colour(u32(), true));
+    case 0: { // region
+        auto* region = static_cast<RegionAttachment*>(guard.attachment);
+        for (float* v : {&region->rotation, &region->x, &region->y, &region->scaleX, &region->scaleY, &region->width,
+                         &region->height})
+            *v = number();
+        region->color = toColor(u32());
+        ok = !failed() && built(_build.finishRegion(skin, slotIndex, key, region));
         break;
-    case 1: // bounding box
-        vertexList();
+    }
+    case 1: { // bounding box
+        auto* box = static_cast<BoundingBoxAttachment*>(guard.attachment);
+        const int vertexCount = vertexList(&box->bones, &box->vertices);
         if (_nonessential)
             u32();
+        ok = !failed() && built(_build.finishBoundingBox(skin, slotIndex, key, box, vertexCount));
         break;
+    }
     case 2: { // mesh
-        if (stringRef(&path))
-            put(a, "path", text(path));
-        put(a, "color", colour(u32(), true));
-        const int vertexCount = count("mesh vertices", 8);
-        Value uvs(rapidjson::kArrayType);
-        for (int i = 0; i < vertexCount * 2 && !failed(); ++i)
-            uvs.PushBack(number(f32()), _a);
-        put(a, "uvs", std::move(uvs));
-        Value triangles(rapidjson::kArrayType);
+        auto* mesh = static_cast<MeshAttachment*>(guard.attachment);
+        mesh->color = toColor(u32());
+        const int vertexCount = count("mesh vertices", 8, SkeletonBuilder::kMaxMeshVertices);
+        mesh->regionUVs.resize(static_cast<std::size_t>(vertexCount) * 2);
+        for (float& v : mesh->regionUVs)
+            v = number();
         const int indices = count("triangle indices", 2);
-        for (int i = 0; i < indices && !failed(); ++i) {
-            spend(1);
+        mesh->triangles.resize(static_cast<std::size_t>(indices));
+        for (unsigned short& t : mesh->triangles) {
             const unsigned hi = byte(), lo = byte();
-            triangles.PushBack(Value(static_cast<int>((hi << 8) | lo)), _a);
+            t = static_cast<unsigned short>((hi << 8) | lo);
         }
-        put(a, "triangles", std::move(triangles));
-        put(a, "vertices", vertices(vertexCount));
-        put(a, "hull", Value(natural("hull length")));
+        vertices(vertexCount, &mesh->bones, &mesh->vertices);
+        if (!failed())
+            built(_build.finishVertices(vertexCount, &mesh->bones, &mesh->vertices));
+        const int hull = natural("hull length");
         if (_nonessential) {
             const int edges = count("edges", 2);
-            for (int i = 0; i < edges * 2 && !failed(); ++i)
-                byte();
-            putFloat(a, "width");
-            putFloat(a, "height");
+            _p += static_cast<std::size_t>(edges) * 2 <= remaining() ? static_cast<std::size_t>(edges) * 2 : 0;
+            if (static_cast<std::size_t>(edges) * 2 > remaining())
+                fail("the data ends early");
+            number(); // width and height
+            number();
         }
+        ok = !failed() && built(_build.finishMesh(skin, slotIndex, key, mesh, hull));
         break;
     }
     case 3: { // linked mesh
+        auto* mesh = static_cast<MeshAttachment*>(guard.attachment);
+        mesh->color = toColor(u32());
         std::string skinName, parent;
-        if (stringRef(&path))
-            put(a, "path", text(path));
-        put(a, "color", colour(u32(), true));
-        if (stringRef(&skinName))
-            put(a, "skin", text(skinName));
+        stringRef(&skinName);
         if (!stringRef(&parent) && !failed())
             fail("linked mesh '" + key + "' without a parent");
-        put(a, "parent", text(parent));
-        put(a, "deform", Value(boolean()));
+        const bool inheritDeform = boolean();
         if (_nonessential) {
-            putFloat(a, "width");
-            putFloat(a, "height");
+            number();
+            number();
         }
-        break;
+        if (failed())
+            return;
+        _build.addLinkedMesh(skin, slotIndex, key, mesh, std::move(skinName), std::move(parent), inheritDeform);
+        guard.release();
+        return;
     }
     case 4: { // path
-        put(a, "closed", Value(boolean()));
-        put(a, "constantSpeed", Value(boolean()));
-        const int vertexCount = vertexList();
-        Value lengths(rapidjson::kArrayType);
-        if (static_cast<std::size_t>(vertexCount / 3) > remaining() / 4)
+        auto* p = static_cast<PathAttachment*>(guard.attachment);
+        p->closed = boolean();
+        p->constantSpeed = boolean();
+        const int vertexCount = natural("vertices");
+        if (!failed() && !_build.checkPathVertexCount(vertexCount)) {
+            fail(_build.why());
+            return;
+        }
+        if (static_cast<std::size_t>(vertexCount) > remaining()) {
+            fail("a count of " + std::to_string(vertexCount) + " vertices past the end of the data");
+            return;
+        }
+        vertices(vertexCount, &p->bones, &p->vertices);
+        if (!failed())
+            built(_build.finishVertices(vertexCount, &p->bones, &p->vertices));
+        p->worldVerticesLength = vertexCount * 2;
+        const std::size_t segments = static_cast<std::size_t>(vertexCount / 3);
+        if (segments > remaining() / 4) {
             fail("path lengths past the end of the data");
-        for (int i = 0; i < vertexCount / 3 && !failed(); ++i)
-            lengths.PushBack(number(f32()), _a);
-        put(a, "lengths", std::move(lengths));
+            return;
+        }
+        p->lengths.resize(segments);
+        for (float& v : p->lengths)
+            v = number();
         if (_nonessential)
             u32();
+        ok = !failed() && built(_build.finishPath(skin, slotIndex, key, p));
         break;
     }
-    case 5: // point
-        for (const char* k : {"rotation", "x", "y"})
-            putFloat(a, k);
+    case 5: { // point
+        auto* point = static_cast<PointAttachment*>(guard.attachment);
+        point->rotation = number();
+        point->x = number();
+        point->y = number();
         if (_nonessential)
             u32();
-        break;
-    default: // clipping
-        put(a, "end", text(nameAt(_slots, "clipping end slot")));
-        vertexList();
-        if (_nonessential)
-            u32();
+        ok = !failed() && built(_build.finishPoint(skin, slotIndex, key, point));
         break;
     }
-    return a;
+    default: { // clipping
+        auto* clip = static_cast<ClippingAttachment*>(guard.attachment);
+        clip->endSlot = index(_data.getSlots().size(), "clipping end slot");
+        const int vertexCount = vertexList(&clip->bones, &clip->vertices);
+        if (_nonessential)
+            u32();
+        ok = !failed() && built(_build.finishClipping(skin, slotIndex, key, clip, vertexCount));
+        break;
+    }
+    }
+    if (ok)
+        guard.release();
 }
 
-void Decoder::events(Value& root)
+void Reader::events()
 {
-    Value map(rapidjson::kObjectType);
     const int n = count("events", 7);
     for (int i = 0; i < n && !failed(); ++i) {
-        std::string name, words, audio;
-        if (!stringRef(&name) && !failed())
+        auto event = std::make_unique<EventData>();
+        if (!stringRef(&event->name) && !failed())
             fail("an event without a name");
-        Value e(rapidjson::kObjectType);
-        put(e, "int", Value(signedVarint()));
-        putFloat(e, "float");
-        if (string(&words))
-            put(e, "string", text(words));
+        event->intValue = signedVarint();
+        event->floatValue = number();
+        string(&event->stringValue);
+        std::string audio;
         const bool hasAudio = string(&audio);
         if (hasAudio) {
-            f32(); // volume and balance
-            f32();
+            number(); // volume and balance
+            number();
         }
-        if (!failed() && map.HasMember(name.c_str()))
-            fail("a second event named '" + name + "'");
-        if (failed())
-            break;
-        putName(map, name, std::move(e));
-        _events.push_back(name);
+        if (failed() || !built(_build.addEvent(std::move(event))))
+            return;
         _eventAudio.push_back(hasAudio);
     }
-    put(root, "events", std::move(map));
 }
 
-Value Decoder::animation()
+template <class T> void Reader::curveKeys(T& timeline, int frames, int values, float scale, float* duration)
 {
-    Value anim(rapidjson::kObjectType);
-    // Slot timelines.
-    Value slots(rapidjson::kObjectType);
-    int n = count("slot timelines", 2);
+    float previous = 0.0f;
+    float v[4] = {};
+    for (int frame = 0; frame < frames && !failed(); ++frame) {
+        const float time = keyTime(&previous);
+        for (int i = 0; i < values; ++i)
+            v[i] = number() * scale;
+        timeline.setFrame(frame, time, v);
+        curve(timeline, frame, frames);
+    }
+    *duration = std::max(*duration, timeline.getDuration());
+}
+
+void Reader::slotTimelines(Timelines& out, float* duration)
+{
+    const int n = count("slot timelines", 2);
     for (int i = 0; i < n && !failed(); ++i) {
-        const std::string& slot = nameAt(_slots, "timeline slot");
-        Value timelines(rapidjson::kObjectType);
+        const int slotIndex = index(_data.getSlots().size(), "timeline slot");
         const int kinds = count("slot timelines", 2);
         for (int k = 0; k < kinds && !failed(); ++k) {
             const unsigned char kind = byte();
             if (kind > 2 && !failed()) {
                 fail("unknown slot timeline kind " + std::to_string(kind));
-                break;
+                return;
             }
-            const int frames = count("keys", 5);
+            const int frames = keyCount(5);
+            if (failed())
+                return;
+            float previous = 0.0f;
             if (kind == 0) {
-                put(timelines, "attachment", keys(frames, [&](Value& key, int) {
-                        std::string name;
-                        if (stringRef(&name))
-                            put(key, "name", text(name));
-                    }));
+                auto timeline = std::make_unique<AttachmentTimeline>(slotIndex, frames);
+                for (int frame = 0; frame < frames && !failed(); ++frame) {
+                    const float time = keyTime(&previous);
+                    const std::string* name = stringRef();
+                    timeline->setFrame(frame, time, name ? *name : std::string());
+                }
+                *duration = std::max(*duration, timeline->getDuration());
+                out.push_back(std::move(timeline));
             } else if (kind == 1) {
-                put(timelines, "color", keys(frames, [&](Value& key, int frame) {
-                        put(key, "color", colour(u32(), true));
-                        curve(key, frame, frames);
-                    }));
-            } else if (kind == 2) {
-                put(timelines, "twoColor", keys(frames, [&](Value& key, int frame) {
-                        put(key, "light", colour(u32(), true));
-                        put(key, "dark", colour(u32(), false));
-                        curve(key, frame, frames);
-                    }));
+                auto timeline = std::make_unique<ColorTimeline>(slotIndex, frames);
+                for (int frame = 0; frame < frames && !failed(); ++frame) {
+                    const float time = keyTime(&previous);
+                    const Color c = toColor(u32());
+                    const float values[4] = {c.r, c.g, c.b, c.a};
+                    timeline->setFrame(frame, time, values);
+                    curve(*timeline, frame, frames);
+                }
+                *duration = std::max(*duration, timeline->getDuration());
+                out.push_back(std::move(timeline));
+            } else {
+                auto timeline = std::make_unique<TwoColorTimeline>(slotIndex, frames);
+                for (int frame = 0; frame < frames && !failed(); ++frame) {
+                    const float time = keyTime(&previous);
+                    const Color light = toColor(u32());
+                    const Color dark = toColor((u32() << 8) | 0xFFu);
+                    const float values[7] = {light.r, light.g, light.b, light.a, dark.r, dark.g, dark.b};
+                    timeline->setFrame(frame, time, values);
+                    curve(*timeline, frame, frames);
+                }
+                *duration = std::max(*duration, timeline->getDuration());
+                out.push_back(std::move(timeline));
             }
         }
-        if (!failed() && slots.HasMember(slot.c_str()))
-            fail("slot '" + slot + "' keyed twice");
-        if (!failed())
-            putName(slots, slot, std::move(timelines));
     }
-    put(anim, "slots", std::move(slots));
-    // Bone timelines.
-    Value bones(rapidjson::kObjectType);
-    n = count("bone timelines", 2);
+}
+
+void Reader::boneTimelines(Timelines& out, float* duration)
+{
+    const int n = count("bone timelines", 2);
     for (int i = 0; i < n && !failed(); ++i) {
-        const std::string& bone = nameAt(_bones, "timeline bone");
-        Value timelines(rapidjson::kObjectType);
+        const int bone = index(_data.getBones().size(), "timeline bone");
         const int kinds = count("bone timelines", 2);
         for (int k = 0; k < kinds && !failed(); ++k) {
-            static const char* const kKinds[] = {"rotate", "translate", "scale", "shear"};
             const unsigned char kind = byte();
             if (kind > 3 && !failed()) {
                 fail("unknown bone timeline kind " + std::to_string(kind));
-                break;
+                return;
             }
-            const int frames = count("keys", 8);
-            Value list = keys(frames, [&](Value& key, int frame) {
-                if (kind == 0) {
-                    putFloat(key, "angle");
-                } else {
-                    putFloat(key, "x");
-                    putFloat(key, "y");
-                }
-                curve(key, frame, frames);
-            });
-            if (!failed() && timelines.HasMember(kKinds[kind]))
-                fail(std::string("bone '") + bone + "' keyed twice by " + kKinds[kind]);
-            if (!failed())
-                put(timelines, kKinds[kind], std::move(list));
+            const int frames = keyCount(8);
+            if (failed())
+                return;
+            if (kind == 0) {
+                auto timeline = std::make_unique<RotateTimeline>(bone, frames);
+                curveKeys(*timeline, frames, 1, 1.0f, duration);
+                out.push_back(std::move(timeline));
+            } else if (kind == 1) {
+                auto timeline = std::make_unique<TranslateTimeline>(bone, frames);
+                curveKeys(*timeline, frames, 2, _build.scale(), duration);
+                out.push_back(std::move(timeline));
+            } else if (kind == 2) {
+                auto timeline = std::make_unique<ScaleTimeline>(bone, frames);
+                curveKeys(*timeline, frames, 2, 1.0f, duration);
+                out.push_back(std::move(timeline));
+            } else {
+                auto timeline = std::make_unique<ShearTimeline>(bone, frames);
+                curveKeys(*timeline, frames, 2, 1.0f, duration);
+                out.push_back(std::move(timeline));
+            }
         }
-        if (!failed() && bones.HasMember(bone.c_str()))
-            fail("bone '" + bone + "' keyed twice");
-        if (!failed())
-            putName(bones, bone, std::move(timelines));
     }
-    put(anim, "bones", std::move(bones));
-    // Inverse-kinematics timelines.
-    Value ik(rapidjson::kObjectType);
-    n = count("ik timelines", 2);
+}
+
+void Reader::constraintTimelines(Timelines& out, float* duration)
+{
+    int n = count("ik timelines", 2);
     for (int i = 0; i < n && !failed(); ++i) {
-        const std::string& name = nameAt(_ik, "ik constraint");
-        const int frames = count("keys", 16);
-        Value list = keys(frames, [&](Value& key, int frame) {
-            putFloat(key, "mix");
-            putFloat(key, "softness");
-            put(key, "bendPositive", Value(static_cast<signed char>(byte()) >= 0));
-            put(key, "compress", Value(boolean()));
-            put(key, "stretch", Value(boolean()));
-            curve(key, frame, frames);
-        });
-        if (!failed() && ik.HasMember(name.c_str()))
-            fail("ik constraint '" + name + "' keyed twice");
-        if (!failed())
-            putName(ik, name, std::move(list));
+        const int c = index(_data.getIkConstraints().size(), "ik constraint");
+        const int frames = keyCount(16);
+        if (failed())
+            return;
+        auto timeline = std::make_unique<IkConstraintTimeline>(c, frames);
+        float previous = 0.0f;
+        for (int frame = 0; frame < frames && !failed(); ++frame) {
+            const float time = keyTime(&previous);
+            float values[2];
+            values[0] = number();
+            values[1] = number() * _build.scale();
+            const int bend = static_cast<signed char>(byte()) >= 0 ? 1 : -1;
+            const bool compress = boolean();
+            const bool stretch = boolean();
+            timeline->setFrame(frame, time, values);
+            timeline->setFlags(frame, bend, compress, stretch);
+            curve(*timeline, frame, frames);
+        }
+        *duration = std::max(*duration, timeline->getDuration());
+        out.push_back(std::move(timeline));
     }
-    put(anim, "ik", std::move(ik));
-    // Transform constraint timelines.
-    Value transform(rapidjson::kObjectType);
     n = count("transform timelines", 2);
     for (int i = 0; i < n && !failed(); ++i) {
-        const std::string& name = nameAt(_transform, "transform constraint");
-        const int frames = count("keys", 20);
-        Value list = keys(frames, [&](Value& key, int frame) {
-            for (const char* k : {"rotateMix", "translateMix", "scaleMix", "shearMix"})
-                putFloat(key, k);
-            curve(key, frame, frames);
-        });
-        if (!failed() && transform.HasMember(name.c_str()))
-            fail("transform constraint '" + name + "' keyed twice");
-        if (!failed())
-            putName(transform, name, std::move(list));
+        const int c = index(_data.getTransformConstraints().size(), "transform constraint");
+        const int frames = keyCount(20);
+        if (failed())
+            return;
+        auto timeline = std::make_unique<TransformConstraintTimeline>(c, frames);
+        curveKeys(*timeline, frames, 4, 1.0f, duration);
+        out.push_back(std::move(timeline));
     }
-    put(anim, "transform", std::move(transform));
-    // Path constraint timelines.
-    Value path(rapidjson::kObjectType);
     n = count("path timelines", 2);
     for (int i = 0; i < n && !failed(); ++i) {
-        const std::string& name = nameAt(_path, "path constraint");
-        Value timelines(rapidjson::kObjectType);
+        const int c = index(_data.getPathConstraints().size(), "path constraint");
         const int kinds = count("path timelines", 2);
+        if (failed())
+            return;
+        const PathConstraintData& data = *_data.getPathConstraints()[static_cast<std::size_t>(c)];
         for (int k = 0; k < kinds && !failed(); ++k) {
-            static const char* const kKinds[] = {"position", "spacing", "mix"};
             const unsigned char kind = byte();
             if (kind > 2 && !failed()) {
                 fail("unknown path timeline kind " + std::to_string(kind));
-                break;
+                return;
             }
-            const int frames = count("keys", 8);
-            Value list = keys(frames, [&](Value& key, int frame) {
-                if (kind == 2) {
-                    putFloat(key, "rotateMix");
-                    putFloat(key, "translateMix");
-                } else {
-                    putFloat(key, kKinds[kind]);
-                }
-                curve(key, frame, frames);
-            });
-            if (!failed() && timelines.HasMember(kKinds[kind]))
-                fail("path constraint '" + name + "' keyed twice by " + kKinds[kind]);
-            if (!failed())
-                put(timelines, kKinds[kind], std::move(list));
-        }
-        if (!failed() && path.HasMember(name.c_str()))
-            fail("path constraint '" + name + "' keyed twice");
-        if (!failed())
-            putName(path, name, std::move(timelines));
-    }
-    put(anim, "path", std::move(path));
-    // Deform timelines, by skin, slot and attachment.
-    Value deform(rapidjson::kObjectType);
-    n = count("deform skins", 2);
-    for (int i = 0; i < n && !failed(); ++i) {
-        const std::string& skin = nameAt(_skins, "deform skin");
-        Value slots_(rapidjson::kObjectType);
-        const int slotCount = count("deform slots", 2);
-        for (int s = 0; s < slotCount && !failed(); ++s) {
-            const std::string& slot = nameAt(_slots, "deform slot");
-            Value attachments(rapidjson::kObjectType);
-            const int m = count("deform timelines", 2);
-            for (int k = 0; k < m && !failed(); ++k) {
-                std::string attachmentName;
-                if (!stringRef(&attachmentName) && !failed())
-                    fail("deform keys without an attachment name");
-                const int frames = count("keys", 5);
-                Value list = keys(frames, [&](Value& key, int frame) {
-                    const int end = count("deform values", 4);
-                    if (end > 0) {
-                        put(key, "offset", Value(natural("deform offset")));
-                        if (static_cast<std::size_t>(end) > remaining() / 4)
-                            fail("deform values past the end of the data");
-                        Value values(rapidjson::kArrayType);
-                        for (int v = 0; v < end && !failed(); ++v)
-                            values.PushBack(number(f32()), _a);
-                        put(key, "vertices", std::move(values));
-                    }
-                    curve(key, frame, frames);
-                });
-                if (!failed() && attachments.HasMember(attachmentName.c_str()))
-                    fail("attachment '" + attachmentName + "' deformed twice");
-                if (!failed())
-                    putName(attachments, attachmentName, std::move(list));
-            }
-            if (!failed() && slots_.HasMember(slot.c_str()))
-                fail("slot '" + slot + "' deformed twice");
-            if (!failed())
-                putName(slots_, slot, std::move(attachments));
-        }
-        if (!failed() && deform.HasMember(skin.c_str()))
-            fail("skin '" + skin + "' deformed twice");
-        if (!failed())
-            putName(deform, skin, std::move(slots_));
-    }
-    put(anim, "deform", std::move(deform));
-    // Draw order.
-    const int orders = count("draw order keys", 5);
-    if (orders > 0) {
-        Value list = keys(orders, [&](Value& key, int) {
-            Value offsets(rapidjson::kArrayType);
-            const int m = count("draw order offsets", 2);
-            for (int k = 0; k < m && !failed(); ++k) {
-                Value o(rapidjson::kObjectType);
-                put(o, "slot", text(nameAt(_slots, "draw order slot")));
-                // May be negative: the five-byte form of a negative int.
-                put(o, "offset", Value(static_cast<int>(raw())));
-                offsets.PushBack(o, _a);
-            }
-            put(key, "offsets", std::move(offsets));
-        });
-        put(anim, "drawOrder", std::move(list));
-    }
-    // Events.
-    const int eventKeys = count("event keys", 7);
-    if (eventKeys > 0) {
-        Value list = keys(eventKeys, [&](Value& key, int) {
-            const int e = index(_events.size(), "event");
+            const int frames = keyCount(8);
             if (failed())
                 return;
-            put(key, "name", text(_events[static_cast<std::size_t>(e)]));
-            put(key, "int", Value(signedVarint()));
-            putFloat(key, "float");
-            if (boolean()) {
-                std::string s;
-                string(&s);
-                put(key, "string", text(s));
+            if (kind == 0) {
+                auto timeline =
+                    std::make_unique<PathConstraintTimeline>(TimelineKind::PathConstraintPosition, c, frames);
+                curveKeys(*timeline, frames, 1, data.positionMode == PositionMode::Fixed ? _build.scale() : 1.0f,
+                          duration);
+                out.push_back(std::move(timeline));
+            } else if (kind == 1) {
+                auto timeline =
+                    std::make_unique<PathConstraintTimeline>(TimelineKind::PathConstraintSpacing, c, frames);
+                curveKeys(*timeline, frames, 1, data.spacingMode != SpacingMode::Percent ? _build.scale() : 1.0f,
+                          duration);
+                out.push_back(std::move(timeline));
+            } else {
+                auto timeline = std::make_unique<PathConstraintTimeline>(TimelineKind::PathConstraintMix, c, frames);
+                curveKeys(*timeline, frames, 2, 1.0f, duration);
+                out.push_back(std::move(timeline));
             }
-            if (!failed() && _eventAudio[static_cast<std::size_t>(e)]) {
-                f32(); // volume and balance
-                f32();
-            }
-        });
-        put(anim, "events", std::move(list));
+        }
     }
-    return anim;
+}
+
+void Reader::deformTimelines(Timelines& out, float* duration)
+{
+    const int n = count("deform skins", 2);
+    std::vector<float> read, values;
+    for (int i = 0; i < n && !failed(); ++i) {
+        const Skin& skin = *_data.getSkins()[static_cast<std::size_t>(index(_data.getSkins().size(), "deform skin"))];
+        const int slotCount = count("deform slots", 2);
+        for (int s = 0; s < slotCount && !failed(); ++s) {
+            const int slotIndex = index(_data.getSlots().size(), "deform slot");
+            const int m = count("deform timelines", 2);
+            for (int k = 0; k < m && !failed(); ++k) {
+                const std::string* name = stringRef();
+                if (!name && !failed())
+                    fail("deform keys without an attachment name");
+                const int frames = keyCount(5);
+                if (failed())
+                    return;
+                std::size_t length = 0;
+                const Attachment* target =
+                    _build.deformTarget(skin, slotIndex, *name, static_cast<std::size_t>(frames), &length);
+                if (!target) {
+                    fail(_build.why());
+                    return;
+                }
+                auto timeline = std::make_unique<DeformTimeline>(slotIndex, target, static_cast<int>(length), frames);
+                values.resize(length);
+                float previous = 0.0f;
+                for (int frame = 0; frame < frames && !failed(); ++frame) {
+                    const float time = keyTime(&previous);
+                    const int end = count("deform values", 4, length);
+                    int offset = 0;
+                    read.resize(static_cast<std::size_t>(end));
+                    if (end > 0) {
+                        offset = natural("deform offset");
+                        for (float& v : read)
+                            v = number();
+                    }
+                    if (failed())
+                        return;
+                    if (!_build.deformKey(target, offset, read.data(), read.size(), values.data())) {
+                        fail(_build.why());
+                        return;
+                    }
+                    timeline->setFrame(frame, time, values.data());
+                    curve(*timeline, frame, frames);
+                }
+                *duration = std::max(*duration, timeline->getDuration());
+                out.push_back(std::move(timeline));
+            }
+        }
+    }
+}
+
+void Reader::drawOrderTimeline(Timelines& out, float* duration)
+{
+    const int frames = count("draw order keys", 5);
+    if (frames == 0 || failed())
+        return;
+    auto timeline = std::make_unique<DrawOrderTimeline>(frames);
+    const std::size_t slotCount = _data.getSlots().size();
+    std::vector<std::pair<int, int>> moves;
+    float previous = 0.0f;
+    for (int frame = 0; frame < frames && !failed(); ++frame) {
+        const float time = keyTime(&previous);
+        const int m = count("draw order offsets", 2, slotCount);
+        moves.clear();
+        for (int k = 0; k < m && !failed(); ++k) {
+            const int slot = index(slotCount, "draw order slot");
+            // May be negative: the five-byte form of a negative int.
+            moves.emplace_back(slot, static_cast<int>(raw()));
+        }
+        std::vector<int> order;
+        if (!failed() && !built(_build.drawOrder(moves, &order)))
+            return;
+        timeline->setFrame(frame, time, std::move(order));
+    }
+    *duration = std::max(*duration, timeline->getDuration());
+    out.push_back(std::move(timeline));
+}
+
+void Reader::eventTimeline(Timelines& out, float* duration)
+{
+    const int frames = count("event keys", 7);
+    if (frames == 0 || failed())
+        return;
+    auto timeline = std::make_unique<EventTimeline>();
+    float previous = 0.0f;
+    for (int frame = 0; frame < frames && !failed(); ++frame) {
+        auto event = std::make_unique<spEvent>();
+        event->time = keyTime(&previous);
+        const int e = index(_data.getEvents().size(), "event");
+        if (failed())
+            return;
+        const EventData& data = *_data.getEvents()[static_cast<std::size_t>(e)];
+        event->data = &data;
+        event->intValue = signedVarint();
+        event->floatValue = number();
+        if (boolean())
+            string(&event->stringValue);
+        else
+            event->stringValue = data.stringValue;
+        if (_eventAudio[static_cast<std::size_t>(e)]) {
+            number(); // volume and balance
+            number();
+        }
+        timeline->addEvent(std::move(event));
+    }
+    *duration = std::max(*duration, timeline->getDuration());
+    out.push_back(std::move(timeline));
+}
+
+void Reader::animation()
+{
+    std::string name;
+    string(&name);
+    Timelines timelines;
+    float duration = 0.0f;
+    slotTimelines(timelines, &duration);
+    boneTimelines(timelines, &duration);
+    constraintTimelines(timelines, &duration);
+    deformTimelines(timelines, &duration);
+    drawOrderTimeline(timelines, &duration);
+    eventTimeline(timelines, &duration);
+    if (!failed())
+        built(_build.addAnimation(name, std::move(timelines), duration));
 }
 
 } // namespace
@@ -903,20 +1087,20 @@ SkeletonData* SkeletonBinary::readSkeletonData(const unsigned char* bytes, std::
         e2d::log("Skeleton %s refused: %s", source.c_str(), _error.c_str());
         return nullptr;
     }
-    rapidjson::Document document;
-    Decoder decoder(bytes, length, document.GetAllocator());
-    Value root;
-    if (!decoder.decode(&root)) {
-        _error = decoder.error();
+    if (!std::isfinite(_scale) || _scale == 0.0f) {
+        _error = "the reading scale is zero or not finite";
         e2d::log("Skeleton %s refused: %s", source.c_str(), _error.c_str());
         return nullptr;
     }
-    SkeletonJson json(_loader);
-    json.setScale(_scale);
-    SkeletonData* data = json.readSkeletonDocument(root, source);
-    if (!data)
-        _error = json.getError();
-    return data;
+    std::unique_ptr<SkeletonData> data(new SkeletonData());
+    SkeletonBuilder build(data.get(), _loader, _scale);
+    Reader reader(bytes, length, build, _loader, *data);
+    if (!reader.read()) {
+        _error = reader.error();
+        e2d::log("Skeleton %s refused: %s", source.c_str(), _error.c_str());
+        return nullptr;
+    }
+    return data.release();
 }
 
 } // namespace spine

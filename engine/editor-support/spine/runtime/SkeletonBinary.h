@@ -6,12 +6,15 @@
 // constraints, skins and events named by their index and numbers as
 // big-endian 32-bit floats; counts and indices are variable-length integers
 // (seven bits a byte, low first); strings are a length + 1 (0: none) and
-// their UTF-8 bytes. It is decoded into the same document the JSON form
-// parses to and read by the JSON reader, so both forms are checked alike: a
-// count past the end of the input, a variable-length integer of more than
-// five bytes or out of range, an unknown attachment, timeline or curve kind,
-// a name index out of range, a missing bone or a constraint chasing itself
-// refuses the file whole with one log line (getError() keeps the reason).
+// their UTF-8 bytes. The bytes are read straight into skeleton data, each
+// piece checked by the SkeletonBuilder the JSON reader also uses, so both
+// forms are checked alike. Every count is held to the bytes left before
+// anything is made for it. A count past the end of the input, a
+// variable-length integer of more than five bytes or out of range, an
+// unknown attachment, timeline or curve kind, a name index out of range, a
+// missing bone, a constraint chasing itself or a file of a later format
+// version (4 or more, whose header differs) refuses the file whole with one
+// log line (getError() keeps the reason).
 
 #include <cstddef>
 #include <string>

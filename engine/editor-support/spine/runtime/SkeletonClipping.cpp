@@ -3,6 +3,7 @@
 #include "editor-support/spine/runtime/ClippingAttachment.h"
 #include "editor-support/spine/runtime/MeshAttachment.h"
 #include "editor-support/spine/runtime/PathAttachment.h"
+#include "editor-support/spine/runtime/Slot.h"
 
 #include <cstddef>
 
@@ -15,7 +16,8 @@ void ClippingAttachment::computeWorldVertices(const Slot& slot, float* worldVert
 
 void PathAttachment::computeWorldVertices(const Slot& slot, float* worldVertices) const
 {
-    computeVertices(slot, bones, vertices, worldVerticesLength, worldVertices);
+    const bool deformed = slot.deform.size() == (bones.empty() ? vertices.size() : vertices.size() / 3 * 2);
+    computeVertices(slot, bones, vertices, worldVerticesLength, worldVertices, deformed ? &slot.deform : nullptr);
 }
 
 namespace {

@@ -61,6 +61,7 @@ public:
 private:
     friend class SkeletonJson;
     friend class SkeletonBinary;
+    friend class SkeletonBuilder;
 
     std::vector<std::unique_ptr<BoneData>> _bones;
     std::vector<std::unique_ptr<SlotData>> _slots;

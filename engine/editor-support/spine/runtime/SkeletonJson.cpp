@@ -9,6 +9,7 @@
 #include "editor-support/spine/runtime/PathAttachment.h"
 #include "editor-support/spine/runtime/PointAttachment.h"
 #include "editor-support/spine/runtime/RegionAttachment.h"
+#include "editor-support/spine/runtime/SkeletonBuilder.h"
 #include "editor-support/spine/runtime/SkeletonData.h"
 #include "editor-support/spine/runtime/Skin.h"
 
@@ -97,9 +98,12 @@ SkeletonData* SkeletonJson::readSkeletonDocument(const Value& document, const st
         return refuse("the top level is not an object");
 
     std::unique_ptr<SkeletonData> data(new SkeletonData());
+    SkeletonBuilder build(data.get(), _loader, _scale);
     _data = data.get();
+    _build = &build;
     const bool ok = readDocument(document);
     _data = nullptr;
+    _build = nullptr;
     if (!ok)
         return refuse(_fields.error());
     if (_skippedAttachments > 0 || _skippedTimelines > 0)
@@ -117,11 +121,8 @@ bool SkeletonJson::readDocument(const Value& root)
             !_fields.number(*skeleton, "height", 0.0f, &_data->height) ||
             !_fields.text(*skeleton, "spine", std::string(), &version))
             return false;
-        // Later major versions key rotations, curves and constraints
-        // differently: read them wrongly rather than not at all is worse.
-        if (std::atoi(version.c_str()) >= 4)
-            return fail("format version " + version + " is not read (versions before 4 are)");
-        _data->version = version;
+        if (!_build->checkVersion(version))
+            return built();
     }
     if (const Value* bones = JsonFieldReader::find(root, "bones"))
         if (!readBones(*bones))
@@ -138,12 +139,11 @@ bool SkeletonJson::readDocument(const Value& root)
     if (const Value* path = JsonFieldReader::find(root, "path"))
         if (!readPathConstraints(*path))
             return false;
-    _links.clear();
     if (const Value* skins = JsonFieldReader::find(root, "skins"))
         if (!readSkins(*skins))
             return false;
-    if (!resolveLinks())
-        return false;
+    if (!_build->resolveLinks())
+        return built();
     if (const Value* events = JsonFieldReader::find(root, "events"))
         if (!readEvents(*events))
             return false;
@@ -165,13 +165,8 @@ bool SkeletonJson::readBones(const Value& bones)
         if (!map.IsObject())
             return fail("not an object");
         auto bone = std::make_unique<BoneData>();
-        bone->index = static_cast<int>(_data->_bones.size());
         if (!_fields.text(map, "name", std::string(), &bone->name))
             return false;
-        if (bone->name.empty())
-            return fail("no name");
-        if (_data->findBone(bone->name))
-            return fail("a second bone named '" + bone->name + "'");
         _fields.setContext("bone '" + bone->name + "'");
         std::string parentName;
         if (!_fields.text(map, "parent", std::string(), &parentName))
@@ -182,8 +177,7 @@ bool SkeletonJson::readBones(const Value& bones)
             if (!bone->parent)
                 return fail("unknown parent bone '" + parentName + "' (parents are listed before their children)");
         }
-        float length = 0.0f;
-        if (!_fields.number(map, "length", 0.0f, &length) || !_fields.number(map, "x", 0.0f, &bone->x) ||
+        if (!_fields.number(map, "length", 0.0f, &bone->length) || !_fields.number(map, "x", 0.0f, &bone->x) ||
             !_fields.number(map, "y", 0.0f, &bone->y) || !_fields.number(map, "rotation", 0.0f, &bone->rotation) ||
             !_fields.number(map, "scaleX", 1.0f, &bone->scaleX) ||
             !_fields.number(map, "scaleY", 1.0f, &bone->scaleY) ||
@@ -204,10 +198,8 @@ bool SkeletonJson::readBones(const Value& bones)
         if (found == std::end(kModes))
             return fail("unknown transform mode '" + mode + "'");
         bone->transformMode = found->second;
-        bone->length = length * _scale;
-        bone->x *= _scale;
-        bone->y *= _scale;
-        _data->_bones.push_back(std::move(bone));
+        if (!_build->addBone(std::move(bone)))
+            return built();
     }
     return true;
 }
@@ -224,13 +216,8 @@ bool SkeletonJson::readSlots(const Value& slots)
         if (!map.IsObject())
             return fail("not an object");
         auto slot = std::make_unique<SlotData>();
-        slot->index = static_cast<int>(_data->_slots.size());
         if (!_fields.text(map, "name", std::string(), &slot->name))
             return false;
-        if (slot->name.empty())
-            return fail("no name");
-        if (_data->findSlot(slot->name))
-            return fail("a second slot named '" + slot->name + "'");
         _fields.setContext("slot '" + slot->name + "'");
         std::string boneName, blend;
         std::string dark;
@@ -260,7 +247,8 @@ bool SkeletonJson::readSlots(const Value& slots)
             slot->blendMode = BlendMode::Screen;
         else
             return fail("unknown blend mode '" + blend + "'");
-        _data->_slots.push_back(std::move(slot));
+        if (!_build->addSlot(std::move(slot)))
+            return built();
     }
     return true;
 }
@@ -294,16 +282,12 @@ bool SkeletonJson::readSkins(const Value& skins)
 bool SkeletonJson::readSkin(const std::string& name, const Value& slotMap)
 {
     _fields.setContext("skin '" + name + "'");
-    if (name.empty())
-        return fail("no name");
-    if (_data->findSkin(name))
-        return fail("a second skin of that name");
     if (!slotMap.IsObject())
         return fail("its attachments are not an object");
-    _data->_skins.push_back(std::make_unique<Skin>(name));
-    Skin& skin = *_data->_skins.back();
-    if (name == "default")
-        _data->_defaultSkin = &skin;
+    Skin* made = _build->addSkin(name);
+    if (!made)
+        return built();
+    Skin& skin = *made;
     for (auto slotIt = slotMap.MemberBegin(); slotIt != slotMap.MemberEnd(); ++slotIt) {
         const std::string slotName = JsonFieldReader::memberName(slotIt);
         _fields.setContext("skin '" + name + "'");
@@ -327,8 +311,8 @@ bool SkeletonJson::checkConstraintList(const Value& list, const char* key)
     _fields.setContext(std::string("'") + key + "'");
     if (!list.IsArray())
         return fail("not an array");
-    if (list.Size() > kMaxConstraints)
-        return fail("more than " + std::to_string(kMaxConstraints) + " constraints");
+    if (list.Size() > SkeletonBuilder::kMaxConstraints)
+        return fail("more than " + std::to_string(SkeletonBuilder::kMaxConstraints) + " constraints");
     return true;
 }
 
@@ -342,24 +326,21 @@ bool SkeletonJson::readConstraintHead(const Value& map, const char* kind,
     if (!_fields.text(map, "name", std::string(), &c->name))
         return false;
     _fields.setContext(std::string(kind) + " constraint '" + c->name + "'");
-    if (c->name.empty() || (_data->*findIndex)(c->name) >= 0)
-        return fail("no name, or a second constraint of that name");
+    static_cast<void>(findIndex);
     return _fields.integer(map, "order", 0, &c->order) && _fields.boolean(map, "skin", false, &c->skinRequired) &&
            _fields.text(map, "target", std::string(), target);
 }
 
-bool SkeletonJson::readConstraintBones(const Value& bones, const BoneData* chainStart, const std::string& cycleMessage,
-                                       std::vector<int>* out)
+bool SkeletonJson::readConstraintBones(const Value& map, std::vector<int>* out)
 {
-    for (const Value& name : bones.GetArray()) {
+    const Value* bones = JsonFieldReader::find(map, "bones");
+    if (!bones || !bones->IsArray() || bones->Size() > _data->_bones.size())
+        return fail("'bones' must name the skeleton's bones");
+    for (const Value& name : bones->GetArray()) {
         const int index =
             name.IsString() ? _data->findBoneIndex(std::string(name.GetString(), name.GetStringLength())) : -1;
         if (index < 0)
             return fail("'bones' names a missing bone");
-        // A target that follows a bone it moves would chase itself.
-        for (const BoneData* bone = chainStart; bone; bone = bone->parent)
-            if (bone->index == index)
-                return fail(cycleMessage);
         out->push_back(index);
     }
     return true;
@@ -371,7 +352,6 @@ bool SkeletonJson::readIkConstraints(const Value& list)
         return false;
     for (const Value& map : list.GetArray()) {
         auto constraint = std::make_unique<IkConstraintData>();
-        constraint->index = static_cast<int>(_data->_ikConstraints.size());
         std::string target;
         bool bendPositive = true;
         if (!readConstraintHead(map, "ik", &SkeletonData::findIkConstraintIndex, constraint.get(), &target) ||
@@ -383,25 +363,13 @@ bool SkeletonJson::readIkConstraints(const Value& list)
             !_fields.number(map, "softness", 0.0f, &constraint->softness))
             return false;
         constraint->bendDirection = bendPositive ? 1 : -1;
-        constraint->softness *= _scale;
-        const Value* bones = JsonFieldReader::find(map, "bones");
-        if (!bones || !bones->IsArray() || bones->Empty() || bones->Size() > 2)
-            return fail("'bones' must name one or two bones");
-        if (!readConstraintBones(*bones, nullptr, std::string(), &constraint->bones))
+        if (!readConstraintBones(map, &constraint->bones))
             return false;
-        const auto& dataBones = _data->_bones;
-        if (constraint->bones.size() == 2 && dataBones[static_cast<std::size_t>(constraint->bones[1])]->parent !=
-                                                 dataBones[static_cast<std::size_t>(constraint->bones[0])].get())
-            return fail("the second bone is not a child of the first");
         constraint->target = _data->findBoneIndex(target);
         if (constraint->target < 0)
             return fail("unknown target bone '" + target + "'");
-        // A target posed by the bones it moves would chase itself.
-        for (const BoneData* bone = dataBones[static_cast<std::size_t>(constraint->target)].get(); bone;
-             bone = bone->parent)
-            if (bone->index == constraint->bones[0])
-                return fail("the target '" + target + "' hangs under the bones it moves");
-        _data->_ikConstraints.push_back(std::move(constraint));
+        if (!_build->addIkConstraint(std::move(constraint)))
+            return built();
     }
     return true;
 }
@@ -412,7 +380,6 @@ bool SkeletonJson::readTransformConstraints(const Value& list)
         return false;
     for (const Value& map : list.GetArray()) {
         auto c = std::make_unique<TransformConstraintData>();
-        c->index = static_cast<int>(_data->_transformConstraints.size());
         std::string target;
         if (!readConstraintHead(map, "transform", &SkeletonData::findTransformConstraintIndex, c.get(), &target) ||
             !_fields.boolean(map, "local", false, &c->local) ||
@@ -427,18 +394,13 @@ bool SkeletonJson::readTransformConstraints(const Value& list)
             !_fields.number(map, "scaleMix", 1.0f, &c->scaleMix) ||
             !_fields.number(map, "shearMix", 1.0f, &c->shearMix))
             return false;
-        c->offsetX *= _scale;
-        c->offsetY *= _scale;
-        const Value* bones = JsonFieldReader::find(map, "bones");
-        if (!bones || !bones->IsArray() || bones->Empty() || bones->Size() > _data->_bones.size())
-            return fail("'bones' must name the skeleton's bones");
         c->target = _data->findBoneIndex(target);
         if (c->target < 0)
             return fail("unknown target bone '" + target + "'");
-        if (!readConstraintBones(*bones, _data->_bones[static_cast<std::size_t>(c->target)].get(),
-                                 "the target '" + target + "' is or hangs under a bone it moves", &c->bones))
+        if (!readConstraintBones(map, &c->bones))
             return false;
-        _data->_transformConstraints.push_back(std::move(c));
+        if (!_build->addTransformConstraint(std::move(c)))
+            return built();
     }
     return true;
 }
@@ -449,7 +411,6 @@ bool SkeletonJson::readPathConstraints(const Value& list)
         return false;
     for (const Value& map : list.GetArray()) {
         auto c = std::make_unique<PathConstraintData>();
-        c->index = static_cast<int>(_data->_pathConstraints.size());
         std::string target, positionMode, spacingMode, rotateMode;
         if (!readConstraintHead(map, "path", &SkeletonData::findPathConstraintIndex, c.get(), &target) ||
             !_fields.text(map, "positionMode", "percent", &positionMode) ||
@@ -483,21 +444,13 @@ bool SkeletonJson::readPathConstraints(const Value& list)
             c->rotateMode = RotateMode::ChainScale;
         else
             return fail("unknown rotate mode '" + rotateMode + "'");
-        if (c->positionMode == PositionMode::Fixed)
-            c->position *= _scale;
-        if (c->spacingMode != SpacingMode::Percent)
-            c->spacing *= _scale;
         c->target = _data->findSlotIndex(target);
         if (c->target < 0)
             return fail("unknown target slot '" + target + "'");
-        const Value* bones = JsonFieldReader::find(map, "bones");
-        if (!bones || !bones->IsArray() || bones->Empty() || bones->Size() > _data->_bones.size())
-            return fail("'bones' must name the skeleton's bones");
-        const BoneData* slotBone = _data->_slots[static_cast<std::size_t>(c->target)]->boneData;
-        if (!readConstraintBones(*bones, slotBone, "the path's slot '" + target + "' hangs under a bone it moves",
-                                 &c->bones))
+        if (!readConstraintBones(map, &c->bones))
             return false;
-        _data->_pathConstraints.push_back(std::move(c));
+        if (!_build->addPathConstraint(std::move(c)))
+            return built();
     }
     return true;
 }
@@ -546,7 +499,7 @@ bool SkeletonJson::readSkinBones(Skin& skin, const Value& map)
             return fail("unknown bone '" + std::string(name.GetString(), name.GetStringLength()) + "'");
         skin.getBones().push_back(index);
     }
-    return true;
+    return _build->checkSkinLists(skin) || built();
 }
 
 bool SkeletonJson::readAttachment(Skin& skin, int slotIndex, const std::string& key, const Value& map)
@@ -575,11 +528,7 @@ bool SkeletonJson::readAttachment(Skin& skin, int slotIndex, const std::string& 
 
 bool SkeletonJson::checkMadeAttachment(const Attachment* made, AttachmentType type)
 {
-    if (!made)
-        return fail(_loader->getError());
-    if (made->getType() != type)
-        return fail("the attachment loader made another kind of attachment");
-    return true;
+    return _build->checkMadeAttachment(made, type) || built();
 }
 
 bool SkeletonJson::readRegion(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
@@ -599,13 +548,9 @@ bool SkeletonJson::readRegion(Skin& skin, int slotIndex, const std::string& key,
         !_fields.number(map, "width", 32.0f, &region->width) ||
         !_fields.number(map, "height", 32.0f, &region->height) || !_fields.color(map, "color", &region->color))
         return false;
-    region->x *= _scale;
-    region->y *= _scale;
-    region->width *= _scale;
-    region->height *= _scale;
-    region->updateOffset();
-    _loader->configureAttachment(region);
-    skin.addAttachment(slotIndex, key, guard.release());
+    if (!_build->finishRegion(skin, slotIndex, key, region))
+        return built();
+    guard.release();
     return true;
 }
 
@@ -621,10 +566,8 @@ bool SkeletonJson::readMesh(Skin& skin, int slotIndex, const std::string& key, c
     if (!uvs || !uvs->IsArray() || !triangles || !triangles->IsArray() || !vertices || !vertices->IsArray())
         return fail("a mesh needs the arrays 'uvs', 'triangles' and 'vertices'");
     const std::size_t uvCount = uvs->Size();
-    if (uvCount % 2 != 0 || uvCount < 6 || uvCount / 2 > kMaxMeshVertices)
-        return fail("'uvs' must hold 3 to " + std::to_string(kMaxMeshVertices) + " u, v pairs");
-    if (triangles->Size() % 3 != 0 || triangles->Empty())
-        return fail("'triangles' must hold whole triangles");
+    if (uvCount % 2 != 0 || uvCount < 6 || uvCount / 2 > SkeletonBuilder::kMaxMeshVertices)
+        return fail("'uvs' must hold 3 to " + std::to_string(SkeletonBuilder::kMaxMeshVertices) + " u, v pairs");
 
     AttachmentGuard guard{_loader->createAttachment(skin, AttachmentType::Mesh, name, path)};
     if (!checkMadeAttachment(guard.attachment, AttachmentType::Mesh))
@@ -652,11 +595,9 @@ bool SkeletonJson::readMesh(Skin& skin, int slotIndex, const std::string& key, c
     int hull = 0;
     if (!_fields.integer(map, "hull", 0, &hull) || !_fields.color(map, "color", &mesh->color))
         return false;
-    mesh->hullLength = hull < 0 ? 0 : hull * 2;
-    mesh->worldVerticesLength = static_cast<int>(uvCount);
-    mesh->updateUVs();
-    _loader->configureAttachment(mesh);
-    skin.addAttachment(slotIndex, key, guard.release());
+    if (!_build->finishMesh(skin, slotIndex, key, mesh, hull))
+        return built();
+    guard.release();
     return true;
 }
 
@@ -676,38 +617,8 @@ bool SkeletonJson::readLinkedMesh(Skin& skin, int slotIndex, const std::string& 
     auto* mesh = static_cast<MeshAttachment*>(guard.attachment);
     if (!_fields.color(map, "color", &mesh->color))
         return false;
-    _links.push_back(PendingLink{mesh, skinName, slotIndex, parent, inheritDeform});
-    skin.addAttachment(slotIndex, key, guard.release());
-    return true;
-}
-
-bool SkeletonJson::resolveLinks()
-{
-    for (const PendingLink& link : _links) {
-        _fields.setContext("linked mesh '" + link.mesh->getName() + "'");
-        const Skin* skin = _data->findSkin(link.skin);
-        if (!skin)
-            return fail("unknown skin '" + link.skin + "'");
-        const Attachment* found = skin->getAttachment(link.slotIndex, link.parent);
-        if (!found || found->getType() != AttachmentType::Mesh)
-            return fail("parent mesh '" + link.parent + "' is not in skin '" + link.skin + "'");
-        const auto* parent = static_cast<const MeshAttachment*>(found);
-        // A parent that is itself linked and not yet resolved has no
-        // vertices: links of links are not made by the editor.
-        if (parent->worldVerticesLength == 0)
-            return fail("parent mesh '" + link.parent + "' is itself a linked mesh");
-        MeshAttachment* mesh = link.mesh;
-        mesh->bones = parent->bones;
-        mesh->vertices = parent->vertices;
-        mesh->regionUVs = parent->regionUVs;
-        mesh->triangles = parent->triangles;
-        mesh->hullLength = parent->hullLength;
-        mesh->worldVerticesLength = parent->worldVerticesLength;
-        mesh->deformAttachment = link.inheritDeform ? parent->deformAttachment : mesh;
-        mesh->updateUVs();
-        _loader->configureAttachment(mesh);
-    }
-    _links.clear();
+    _build->addLinkedMesh(skin, slotIndex, key, mesh, skinName, parent, inheritDeform);
+    guard.release();
     return true;
 }
 
@@ -718,12 +629,10 @@ bool SkeletonJson::readVertices(const Value& vertices, int vertexCount, std::vec
     const auto pairs = static_cast<rapidjson::SizeType>(vertexCount) * 2;
     if (valueCount == pairs) {
         out->resize(pairs);
-        for (rapidjson::SizeType i = 0; i < pairs; ++i) {
+        for (rapidjson::SizeType i = 0; i < pairs; ++i)
             if (!_fields.toNumber(vertices[i], "a 'vertices' entry", &(*out)[i]))
                 return false;
-            (*out)[i] *= _scale;
-        }
-        return true;
+        return _build->finishVertices(vertexCount, bones, out) || built();
     }
     // Weighted: per vertex a bone count, then bone index, x, y, weight for
     // each bone.
@@ -745,18 +654,15 @@ bool SkeletonJson::readVertices(const Value& vertices, int vertexCount, std::vec
                 !_fields.toNumber(vertices[cursor + 3], "a weight", &weight))
                 return false;
             cursor += 4;
-            if (bone < 0 || bone >= boneCount)
-                return fail("vertex " + std::to_string(v) + " names bone " + std::to_string(bone) + " of " +
-                            std::to_string(boneCount));
             bones->push_back(bone);
-            out->push_back(x * _scale);
-            out->push_back(y * _scale);
+            out->push_back(x);
+            out->push_back(y);
             out->push_back(weight);
         }
     }
     if (cursor != valueCount)
         return fail("'vertices' holds more values than its weighted vertices use");
-    return true;
+    return _build->finishVertices(vertexCount, bones, out) || built();
 }
 
 bool SkeletonJson::readClipping(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
@@ -775,16 +681,16 @@ bool SkeletonJson::readClipping(Skin& skin, int slotIndex, const std::string& ke
         if (clip->endSlot < 0)
             return fail("unknown end slot '" + end + "'");
     }
-    if (vertexCount < 3 || static_cast<std::size_t>(vertexCount) > kMaxMeshVertices)
-        return fail("a clipping polygon needs 3 to " + std::to_string(kMaxMeshVertices) + " vertices");
+    if (!_build->checkPolygonVertexCount(vertexCount, "a clipping polygon"))
+        return built();
     const Value* vertices = JsonFieldReader::find(map, "vertices");
     if (!vertices || !vertices->IsArray())
         return fail("a clipping polygon needs the array 'vertices'");
     if (!readVertices(*vertices, vertexCount, &clip->bones, &clip->vertices))
         return false;
-    clip->worldVerticesLength = vertexCount * 2;
-    _loader->configureAttachment(clip);
-    skin.addAttachment(slotIndex, key, guard.release());
+    if (!_build->finishClipping(skin, slotIndex, key, clip, vertexCount))
+        return built();
+    guard.release();
     return true;
 }
 
@@ -800,10 +706,8 @@ bool SkeletonJson::readPath(Skin& skin, int slotIndex, const std::string& key, c
         !_fields.boolean(map, "constantSpeed", true, &path->constantSpeed) ||
         !_fields.integer(map, "vertexCount", 0, &vertexCount))
         return false;
-    // Anchors with two handles each: at least two anchors (one closed).
-    if (vertexCount < 3 || vertexCount % 3 != 0 || static_cast<std::size_t>(vertexCount) > kMaxMeshVertices)
-        return fail("a path needs whole segments of vertices (a multiple of 3, up to " +
-                    std::to_string(kMaxMeshVertices) + ")");
+    if (!_build->checkPathVertexCount(vertexCount))
+        return built();
     const Value* vertices = JsonFieldReader::find(map, "vertices");
     if (!vertices || !vertices->IsArray())
         return fail("a path needs the array 'vertices'");
@@ -815,13 +719,12 @@ bool SkeletonJson::readPath(Skin& skin, int slotIndex, const std::string& key, c
     if (!lengths || !lengths->IsArray() || lengths->Size() != segments)
         return fail("a path needs one length per segment");
     path->lengths.resize(segments);
-    for (rapidjson::SizeType i = 0; i < lengths->Size(); ++i) {
+    for (rapidjson::SizeType i = 0; i < lengths->Size(); ++i)
         if (!_fields.toNumber((*lengths)[i], "a segment length", &path->lengths[i]))
             return false;
-        path->lengths[i] *= _scale;
-    }
-    _loader->configureAttachment(path);
-    skin.addAttachment(slotIndex, key, guard.release());
+    if (!_build->finishPath(skin, slotIndex, key, path))
+        return built();
+    guard.release();
     return true;
 }
 
@@ -835,10 +738,9 @@ bool SkeletonJson::readPoint(Skin& skin, int slotIndex, const std::string& key, 
     if (!_fields.number(map, "x", 0.0f, &point->x) || !_fields.number(map, "y", 0.0f, &point->y) ||
         !_fields.number(map, "rotation", 0.0f, &point->rotation) || !_fields.color(map, "color", &point->color))
         return false;
-    point->x *= _scale;
-    point->y *= _scale;
-    _loader->configureAttachment(point);
-    skin.addAttachment(slotIndex, key, guard.release());
+    if (!_build->finishPoint(skin, slotIndex, key, point))
+        return built();
+    guard.release();
     return true;
 }
 
@@ -852,16 +754,16 @@ bool SkeletonJson::readBoundingBox(Skin& skin, int slotIndex, const std::string&
     int vertexCount = 0;
     if (!_fields.integer(map, "vertexCount", 0, &vertexCount))
         return false;
-    if (vertexCount < 3 || static_cast<std::size_t>(vertexCount) > kMaxMeshVertices)
-        return fail("a bounding box needs 3 to " + std::to_string(kMaxMeshVertices) + " vertices");
+    if (!_build->checkPolygonVertexCount(vertexCount, "a bounding box"))
+        return built();
     const Value* vertices = JsonFieldReader::find(map, "vertices");
     if (!vertices || !vertices->IsArray())
         return fail("a bounding box needs the array 'vertices'");
     if (!readVertices(*vertices, vertexCount, &box->bones, &box->vertices))
         return false;
-    box->worldVerticesLength = vertexCount * 2;
-    _loader->configureAttachment(box);
-    skin.addAttachment(slotIndex, key, guard.release());
+    if (!_build->finishBoundingBox(skin, slotIndex, key, box, vertexCount))
+        return built();
+    guard.release();
     return true;
 }
 
@@ -876,13 +778,12 @@ bool SkeletonJson::readEvents(const Value& events)
         _fields.setContext("event '" + event->name + "'");
         if (!it->value.IsObject())
             return fail("not an object");
-        if (_data->findEvent(event->name))
-            return fail("a second event of that name");
         if (!_fields.integer(it->value, "int", 0, &event->intValue) ||
             !_fields.number(it->value, "float", 0.0f, &event->floatValue) ||
             !_fields.text(it->value, "string", std::string(), &event->stringValue))
             return false;
-        _data->_events.push_back(std::move(event));
+        if (!_build->addEvent(std::move(event)))
+            return built();
     }
     return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Reads skeleton data from its JSON form, making attachments through an
-// attachment loader. Every name, index, count and number is checked: a file
+// attachment loader; what the data may be is checked by SkeletonBuilder,
+// which the binary reader shares. Every name, index, count and number is
+// checked: a file
 // that names an unknown bone, slot, skin, event or atlas region, keys a
 // negative or backward time, or is malformed is refused whole with one log
 // line (getError() keeps the reason).
@@ -14,6 +16,7 @@
 
 #include "editor-support/spine/runtime/Attachment.h"
 #include "editor-support/spine/runtime/JsonFieldReader.h"
+#include "editor-support/spine/runtime/SkeletonBuilder.h"
 
 #include <cstddef>
 #include <memory>
@@ -33,12 +36,8 @@ struct BoneData;
 class SkeletonJson {
 public:
     static constexpr std::size_t kMaxFileBytes = 32u << 20;
-    static constexpr std::size_t kMaxBones = 1024;
-    static constexpr std::size_t kMaxSlots = 1024;
-    static constexpr std::size_t kMaxMeshVertices = 65536;
-    static constexpr std::size_t kMaxConstraints = 1024;
-    // Values of all keys of one deform timeline together.
-    static constexpr std::size_t kMaxDeformValues = 4u << 20;
+    static constexpr std::size_t kMaxBones = SkeletonBuilder::kMaxBones;
+    static constexpr std::size_t kMaxSlots = SkeletonBuilder::kMaxSlots;
 
     explicit SkeletonJson(AttachmentLoader* loader) : _loader(loader) {}
 
@@ -50,8 +49,7 @@ public:
     SkeletonData* readSkeletonDataFile(const std::string& path);
     // source names the data in the log line.
     SkeletonData* readSkeletonData(const char* json, std::size_t length, const std::string& source = "skeleton data");
-    // From a document already parsed (or decoded from the binary form: see
-    // SkeletonBinary), checked the same way.
+    // From a document already parsed, checked the same way.
     SkeletonData* readSkeletonDocument(const rapidjson::Value& document, const std::string& source);
 
     const std::string& getError() const { return _error; }
@@ -68,10 +66,8 @@ private:
     template <class Data>
     bool readConstraintHead(const rapidjson::Value& map, const char* kind,
                             int (SkeletonData::*findIndex)(const std::string&) const, Data* c, std::string* target);
-    // Resolves each name of "bones"; when chainStart is set, refuses with
-    // cycleMessage a bone that chainStart is or hangs under.
-    bool readConstraintBones(const rapidjson::Value& bones, const BoneData* chainStart, const std::string& cycleMessage,
-                             std::vector<int>* out);
+    // Resolves each name of the constraint's "bones".
+    bool readConstraintBones(const rapidjson::Value& map, std::vector<int>* out);
     bool readIkConstraints(const rapidjson::Value& list);
     bool readTransformConstraints(const rapidjson::Value& list);
     bool readPathConstraints(const rapidjson::Value& list);
@@ -88,7 +84,6 @@ private:
                              int (SkeletonData::*findIndex)(const std::string&) const, std::vector<int>* out);
     bool readSkinBones(Skin& skin, const rapidjson::Value& map);
     bool readAttachment(Skin& skin, int slotIndex, const std::string& key, const rapidjson::Value& map);
-    // Refuses an attachment the loader failed to make or made of another kind.
     bool checkMadeAttachment(const Attachment* made, AttachmentType type);
     bool readRegion(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
                     const rapidjson::Value& map);
@@ -115,31 +110,23 @@ private:
     bool readDrawOrderTimeline(const rapidjson::Value& keys, std::vector<std::unique_ptr<Timeline>>* out,
                                float* duration);
     bool readEventTimeline(const rapidjson::Value& keys, std::vector<std::unique_ptr<Timeline>>* out, float* duration);
-    // The "time" of key i: present or 0, not negative, not before the
-    // previous key's.
+    // The "time" of a key: present or 0, then checked against the previous.
     bool readKeyTime(const rapidjson::Value& key, float previous, float* time);
     template <class T>
     bool readCurveKeys(const rapidjson::Value& keys, T* timeline, int valuesPerKey, const char* const* valueNames,
                        const float* defaults, float scale, float* duration);
 
     bool fail(const std::string& why) { return _fields.fail(why); }
+    // Refuses with what the builder found wrong.
+    bool built() { return fail(_build->why()); }
 
     AttachmentLoader* _loader;
     float _scale = 1.0f;
     std::string _error;
     JsonFieldReader _fields;
     SkeletonData* _data = nullptr;
+    SkeletonBuilder* _build = nullptr;
     int _skippedAttachments = 0;
-    // Linked meshes read, waiting for their parents (all skins read first).
-    struct PendingLink {
-        MeshAttachment* mesh;
-        std::string skin;
-        int slotIndex;
-        std::string parent;
-        bool inheritDeform;
-    };
-    std::vector<PendingLink> _links;
-    bool resolveLinks();
     bool readCurve(const rapidjson::Value& key, CurveTimeline* timeline, int frame);
     bool readLinkedMesh(Skin& skin, int slotIndex, const std::string& key, const std::string& name,
                         const rapidjson::Value& map);

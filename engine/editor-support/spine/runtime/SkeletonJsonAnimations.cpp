@@ -59,8 +59,6 @@ bool SkeletonJson::readAnimation(const std::string& name, const Value& map)
     _fields.setContext("animation '" + name + "'");
     if (!map.IsObject())
         return fail("not an object");
-    if (_data->findAnimation(name))
-        return fail("a second animation of that name");
     std::vector<std::unique_ptr<Timeline>> timelines;
     float duration = 0.0f;
     for (auto it = map.MemberBegin(); it != map.MemberEnd(); ++it) {
@@ -88,8 +86,8 @@ bool SkeletonJson::readAnimation(const std::string& name, const Value& map)
         if (!ok)
             return false;
     }
-    _data->_animations.push_back(std::make_unique<Animation>(name, std::move(timelines), duration));
-    return true;
+    _fields.setContext("animation '" + name + "'");
+    return _build->addAnimation(name, std::move(timelines), duration) || built();
 }
 
 bool SkeletonJson::readCurve(const Value& key, CurveTimeline* timeline, int frame)
@@ -125,11 +123,7 @@ bool SkeletonJson::readKeyTime(const Value& key, float previous, float* time)
 {
     if (!_fields.number(key, "time", 0.0f, time))
         return false;
-    if (*time < 0.0f)
-        return fail("a key at the negative time " + std::to_string(*time));
-    if (*time < previous)
-        return fail("a key at " + std::to_string(*time) + " after a key at " + std::to_string(previous));
-    return true;
+    return _build->checkKeyTime(previous, *time) || built();
 }
 
 template <class T>
@@ -422,22 +416,16 @@ bool SkeletonJson::readDeformTimelines(const Value& skins, std::vector<std::uniq
                 return fail("the deforms of slot '" + slotName + "' are not an object");
             for (auto it = slotIt->value.MemberBegin(); it != slotIt->value.MemberEnd(); ++it) {
                 const std::string name = JsonFieldReader::memberName(it);
-                const Attachment* found = skin->getAttachment(slotIndex, name);
-                if (!found || found->getType() != AttachmentType::Mesh)
-                    return fail("deform keys of '" + name + "', which is no mesh of slot '" + slotName + "'");
-                const auto* mesh = static_cast<const MeshAttachment*>(found);
                 const Value& keys = it->value;
                 if (!isKeyArray(keys))
                     return fail("the deform keys of '" + name + "' are not a list of objects");
-                const bool weighted = !mesh->bones.empty();
-                // One x, y per unweighted vertex or per weighted bone entry.
-                const std::size_t length = weighted ? mesh->vertices.size() / 3 * 2 : mesh->vertices.size();
-                if (length == 0 || length * keys.Size() > kMaxDeformValues)
-                    return fail("the deform keys of '" + name + "' hold more than " + std::to_string(kMaxDeformValues) +
-                                " values");
-                auto timeline = std::make_unique<DeformTimeline>(slotIndex, mesh, static_cast<int>(length),
+                std::size_t length = 0;
+                const Attachment* target = _build->deformTarget(*skin, slotIndex, name, keys.Size(), &length);
+                if (!target)
+                    return built();
+                auto timeline = std::make_unique<DeformTimeline>(slotIndex, target, static_cast<int>(length),
                                                                  static_cast<int>(keys.Size()));
-                std::vector<float> values(length);
+                std::vector<float> read, values(length);
                 float previous = 0.0f;
                 int frame = 0;
                 for (const Value& key : keys.GetArray()) {
@@ -445,26 +433,21 @@ bool SkeletonJson::readDeformTimelines(const Value& skins, std::vector<std::uniq
                     int offset = 0;
                     if (!readKeyTime(key, previous, &time) || !_fields.integer(key, "offset", 0, &offset))
                         return false;
-                    std::fill(values.begin(), values.end(), 0.0f);
+                    read.clear();
                     const Value* vertices = JsonFieldReader::find(key, "vertices");
                     if (vertices && !vertices->IsNull()) {
                         if (!vertices->IsArray())
                             return fail("deform 'vertices' is not an array");
-                        if (offset < 0 || static_cast<std::size_t>(offset) > length ||
-                            vertices->Size() > length - static_cast<std::size_t>(offset))
-                            return fail("deform keys at offset " + std::to_string(offset) + " run past the " +
-                                        std::to_string(length) + " values of the mesh");
-                        for (rapidjson::SizeType i = 0; i < vertices->Size(); ++i) {
-                            float v = 0.0f;
-                            if (!_fields.toNumber((*vertices)[i], "a deform value", &v))
+                        if (vertices->Size() > length)
+                            return fail("deform keys of '" + name + "' hold more than its " + std::to_string(length) +
+                                        " values");
+                        read.resize(vertices->Size());
+                        for (rapidjson::SizeType i = 0; i < vertices->Size(); ++i)
+                            if (!_fields.toNumber((*vertices)[i], "a deform value", &read[i]))
                                 return false;
-                            values[static_cast<std::size_t>(offset) + i] = v * _scale;
-                        }
                     }
-                    // Unweighted keys are offsets from the setup vertices.
-                    if (!weighted)
-                        for (std::size_t i = 0; i < length; ++i)
-                            values[i] += mesh->vertices[i];
+                    if (!_build->deformKey(target, offset, read.data(), read.size(), values.data()))
+                        return built();
                     timeline->setFrame(frame, time, values.data());
                     if (!readCurve(key, timeline.get(), frame))
                         return false;
@@ -484,7 +467,6 @@ bool SkeletonJson::readDrawOrderTimeline(const Value& keys, std::vector<std::uni
 {
     if (!isKeyArray(keys))
         return fail("not a list of objects");
-    const int slotCount = static_cast<int>(_data->_slots.size());
     auto timeline = std::make_unique<DrawOrderTimeline>(static_cast<int>(keys.Size()));
     float previous = 0.0f;
     int frame = 0;
@@ -497,11 +479,7 @@ bool SkeletonJson::readDrawOrderTimeline(const Value& keys, std::vector<std::uni
         if (offsets && !offsets->IsNull()) {
             if (!offsets->IsArray())
                 return fail("'offsets' is not an array");
-            // Each listed slot moves by its offset; the others keep their
-            // relative order in the places left.
-            order.assign(static_cast<std::size_t>(slotCount), -1);
-            std::vector<int> unchanged;
-            int original = 0;
+            std::vector<std::pair<int, int>> moves;
             for (const Value& entry : offsets->GetArray()) {
                 std::string slotName;
                 int offset = 0;
@@ -511,22 +489,10 @@ bool SkeletonJson::readDrawOrderTimeline(const Value& keys, std::vector<std::uni
                 const int slotIndex = _data->findSlotIndex(slotName);
                 if (slotIndex < 0)
                     return fail("unknown slot '" + slotName + "'");
-                if (slotIndex < original)
-                    return fail("offsets are not listed in slot order at slot '" + slotName + "'");
-                while (original < slotIndex)
-                    unchanged.push_back(original++);
-                const long target = static_cast<long>(original) + offset;
-                if (target < 0 || target >= slotCount || order[static_cast<std::size_t>(target)] != -1)
-                    return fail("slot '" + slotName + "' moves to a place outside the order or already taken");
-                order[static_cast<std::size_t>(target)] = original++;
+                moves.emplace_back(slotIndex, offset);
             }
-            while (original < slotCount)
-                unchanged.push_back(original++);
-            for (int i = slotCount - 1; i >= 0; --i)
-                if (order[static_cast<std::size_t>(i)] == -1) {
-                    order[static_cast<std::size_t>(i)] = unchanged.back();
-                    unchanged.pop_back();
-                }
+            if (!_build->drawOrder(moves, &order))
+                return built();
         }
         timeline->setFrame(frame++, time, std::move(order));
         previous = time;
