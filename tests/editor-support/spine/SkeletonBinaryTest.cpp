@@ -4,9 +4,9 @@
 #include "editor-support/spine/SkeletonBinaryWriter.h"
 #include "editor-support/spine/SkeletonRuntimeFixture.h"
 
-#include "editor-support/spine/runtime/Animation.h"
-#include "editor-support/spine/runtime/Skeleton.h"
-#include "editor-support/spine/runtime/SkeletonBinary.h"
+#include "editor-support/spine/runtime/animation/Animation.h"
+#include "editor-support/spine/runtime/pose/Skeleton.h"
+#include "editor-support/spine/runtime/data/SkeletonBinary.h"
 
 #include <cstdint>
 #include <cstring>
