@@ -5,8 +5,8 @@
 #include "editor-support/spine/SkeletonRuntimeFixture.h"
 
 #include "editor-support/spine/runtime/animation/Animation.h"
-#include "editor-support/spine/runtime/pose/Skeleton.h"
 #include "editor-support/spine/runtime/data/SkeletonBinary.h"
+#include "editor-support/spine/runtime/pose/Skeleton.h"
 
 #include <cstdint>
 #include <cstring>

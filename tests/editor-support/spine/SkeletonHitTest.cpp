@@ -6,8 +6,8 @@
 
 #include "editor-support/spine/runtime/attachments/BoundingBoxAttachment.h"
 #include "editor-support/spine/runtime/attachments/PointAttachment.h"
-#include "editor-support/spine/runtime/pose/Skeleton.h"
 #include "editor-support/spine/runtime/attachments/SkeletonBounds.h"
+#include "editor-support/spine/runtime/pose/Skeleton.h"
 
 namespace e2d {
 namespace {

@@ -8,15 +8,15 @@
 #include "editor-support/spine/runtime/animation/Animation.h"
 #include "editor-support/spine/runtime/animation/AnimationState.h"
 #include "editor-support/spine/runtime/animation/AnimationStateData.h"
-#include "editor-support/spine/runtime/data/Atlas.h"
-#include "editor-support/spine/runtime/data/AtlasAttachmentLoader.h"
 #include "editor-support/spine/runtime/attachments/MeshAttachment.h"
 #include "editor-support/spine/runtime/attachments/RegionAttachment.h"
-#include "editor-support/spine/runtime/pose/Skeleton.h"
+#include "editor-support/spine/runtime/data/Atlas.h"
+#include "editor-support/spine/runtime/data/AtlasAttachmentLoader.h"
 #include "editor-support/spine/runtime/data/SkeletonBinary.h"
 #include "editor-support/spine/runtime/data/SkeletonData.h"
 #include "editor-support/spine/runtime/data/SkeletonJson.h"
 #include "editor-support/spine/runtime/data/Skin.h"
+#include "editor-support/spine/runtime/pose/Skeleton.h"
 
 #include <cstddef>
 #include <cstdint>
