@@ -1,10 +1,10 @@
 #include "editor-support/spine/E2dAttachmentLoader.h"
 
 #include "editor-support/spine/AttachmentVertices.h"
-#include "editor-support/spine/runtime/AtlasPage.h"
-#include "editor-support/spine/runtime/AtlasRegion.h"
-#include "editor-support/spine/runtime/MeshAttachment.h"
-#include "editor-support/spine/runtime/RegionAttachment.h"
+#include "editor-support/spine/runtime/attachments/MeshAttachment.h"
+#include "editor-support/spine/runtime/attachments/RegionAttachment.h"
+#include "editor-support/spine/runtime/data/AtlasPage.h"
+#include "editor-support/spine/runtime/data/AtlasRegion.h"
 
 namespace spine {
 

@@ -4,7 +4,7 @@
 // AttachmentVertices (texture, vertices with texture coordinates, indices) on
 // every region and mesh attachment and deletes it when the attachment goes.
 
-#include "editor-support/spine/runtime/AtlasAttachmentLoader.h"
+#include "editor-support/spine/runtime/data/AtlasAttachmentLoader.h"
 
 #include <memory>
 

@@ -2,12 +2,12 @@
 // the director's texture cache (retained while the atlas lives) and files
 // from FileUtils' search paths.
 
-#include "editor-support/spine/runtime/EngineHooks.h"
+#include "editor-support/spine/runtime/data/EngineHooks.h"
 
 #include "2d/core/Director.h"
 #include "2d/core/TextureCache.h"
 #include "base/Data.h"
-#include "editor-support/spine/runtime/AtlasPage.h"
+#include "editor-support/spine/runtime/data/AtlasPage.h"
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
 

@@ -2,10 +2,10 @@
 
 #include "base/Log.h"
 #include "editor-support/spine/TrackEntryListeners.h"
-#include "editor-support/spine/runtime/AnimationStateData.h"
-#include "editor-support/spine/runtime/Atlas.h"
-#include "editor-support/spine/runtime/Skeleton.h"
-#include "editor-support/spine/runtime/SkeletonData.h"
+#include "editor-support/spine/runtime/animation/AnimationStateData.h"
+#include "editor-support/spine/runtime/data/Atlas.h"
+#include "editor-support/spine/runtime/data/SkeletonData.h"
+#include "editor-support/spine/runtime/pose/Skeleton.h"
 
 #include <new>
 

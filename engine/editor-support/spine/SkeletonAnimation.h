@@ -6,7 +6,7 @@
 // then the state, applies it and poses the bones, all by delta x timeScale.
 
 #include "editor-support/spine/SkeletonRenderer.h"
-#include "editor-support/spine/runtime/AnimationState.h"
+#include "editor-support/spine/runtime/animation/AnimationState.h"
 
 #include <functional>
 #include <string>

@@ -10,7 +10,7 @@
 
 #include "2d/core/BlendProtocol.h"
 #include "2d/core/Node.h"
-#include "editor-support/spine/runtime/SkeletonClipping.h"
+#include "editor-support/spine/runtime/attachments/SkeletonClipping.h"
 
 #include <string>
 #include <vector>

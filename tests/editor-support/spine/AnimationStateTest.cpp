@@ -3,11 +3,11 @@
 
 #include "editor-support/spine/SkeletonRuntimeFixture.h"
 
-#include "editor-support/spine/runtime/Animation.h"
-#include "editor-support/spine/runtime/AnimationState.h"
-#include "editor-support/spine/runtime/AnimationStateData.h"
-#include "editor-support/spine/runtime/EventData.h"
-#include "editor-support/spine/runtime/Skeleton.h"
+#include "editor-support/spine/runtime/animation/Animation.h"
+#include "editor-support/spine/runtime/animation/AnimationState.h"
+#include "editor-support/spine/runtime/animation/AnimationStateData.h"
+#include "editor-support/spine/runtime/data/EventData.h"
+#include "editor-support/spine/runtime/pose/Skeleton.h"
 
 #include <cmath>
 #include <memory>

@@ -4,8 +4,8 @@
 #include "editor-support/spine/SkeletonNodeFixture.h"
 
 #include "2d/core/TextureCache.h"
-#include "editor-support/spine/runtime/AtlasPage.h"
-#include "editor-support/spine/runtime/EngineHooks.h"
+#include "editor-support/spine/runtime/data/AtlasPage.h"
+#include "editor-support/spine/runtime/data/EngineHooks.h"
 #include "renderer/Texture2D.h"
 
 #include <cstdlib>

@@ -5,9 +5,9 @@
 
 #include "editor-support/spine/SkeletonAnimation.h"
 #include "editor-support/spine/TrackEntryListeners.h"
-#include "editor-support/spine/runtime/Animation.h"
-#include "editor-support/spine/runtime/EventData.h"
-#include "editor-support/spine/runtime/Skeleton.h"
+#include "editor-support/spine/runtime/animation/Animation.h"
+#include "editor-support/spine/runtime/data/EventData.h"
+#include "editor-support/spine/runtime/pose/Skeleton.h"
 
 namespace e2d {
 namespace {

@@ -4,9 +4,9 @@
 #include "editor-support/spine/SkeletonBinaryWriter.h"
 #include "editor-support/spine/SkeletonRuntimeFixture.h"
 
-#include "editor-support/spine/runtime/Animation.h"
-#include "editor-support/spine/runtime/Skeleton.h"
-#include "editor-support/spine/runtime/SkeletonBinary.h"
+#include "editor-support/spine/runtime/animation/Animation.h"
+#include "editor-support/spine/runtime/data/SkeletonBinary.h"
+#include "editor-support/spine/runtime/pose/Skeleton.h"
 
 #include <cstdint>
 #include <cstring>
@@ -106,7 +106,8 @@ std::string everyKind()
    "path": {"along": {"position": [{"time": 0, "position": 0.1}, {"time": 1, "position": 0.7}],
                       "spacing": [{"time": 0, "spacing": 0}, {"time": 1, "spacing": 20}],
                       "mix": [{"time": 0}, {"time": 1, "rotateMix": 0.5, "translateMix": 0.5}]}},
-   "deform": {"default": {"mesh": {"sheet": [{"time": 0}, {"time": 1, "offset": 2, "vertices": [3, 4, 5, 6]}]}}},
+   "deform": {"default": {"mesh": {"sheet": [{"time": 0}, {"time": 1, "offset": 2, "vertices": [3, 4, 5, 6]}]},
+                          "rail": {"rail": [{"time": 0}, {"time": 1, "offset": 6, "vertices": [0, 20, 0, 20]}]}}},
    "drawOrder": [{"time": 0.3, "offsets": [{"slot": "copy", "offset": -5}]}, {"time": 0.7}],
    "events": [{"time": 0.1, "name": "step"}, {"time": 0.6, "name": "bare", "int": -7, "float": 2.5,
                "string": "right"}]
@@ -296,21 +297,25 @@ TEST_F(SkeletonBinaryTest, BadInputIsRefusedWholeWithALogLine)
         x.v(0).v(0).v(0).v(0).v(0).v(0);
         return x.out;
     };
-    // A bone of a 1 MB name that a skin lists 70 times: 70 MB of names from
-    // 1 MB of input.
+    // A 1 MB name that 70 attachment keys show: 70 MB of names from 1 MB
+    // of input.
     Bytes amplified;
-    amplified.s("").s("3.8.99").f(0).f(0).f(10).f(10).b(0).v(1).s("a");
-    amplified.v(1).s(std::string(1u << 20, 'n')).f(0).f(0).f(0).f(1).f(1).f(0).f(0).f(0).v(0).b(0);
-    amplified.v(0).v(0).v(0).v(0).v(0).v(1).v(1).v(70);
+    amplified.s("").s("3.8.99").f(0).f(0).f(10).f(10).b(0).v(1).s(std::string(1u << 20, 'n'));
+    amplified.v(1).s("root").f(0).f(0).f(0).f(1).f(1).f(0).f(0).f(0).v(0).b(0);
+    amplified.v(1).s("s").v(0).raw(std::string(8, '\xff')).v(0).v(0);
+    amplified.v(0).v(0).v(0).v(0).v(0).v(0).v(1).s("go").v(1).v(0).v(1).b(0).v(70);
     for (int i = 0; i < 70; ++i)
-        amplified.v(0);
+        amplified.f(0).v(1);
     amplified.v(0).v(0).v(0).v(0).v(0).v(0).v(0);
+    // A later format: an eight-byte hash, then its version.
+    const std::string later = Bytes().raw("\x01\x02\x03\x04\x05\x06\x07\x08").s("4.0.64").f(0).f(0).out;
     const struct {
         const char* what;
         std::string bytes;
         const char* logged;
     } rows[] = {
         {"names copied past the bound", amplified.out, "bytes of names"},
+        {"a later format version", later, "format version 4.0.64 is not read"},
         {"cut short", good.substr(0, good.size() - 1), "the data ends early"},
         {"a count past the end", pastEnd, "a count of 1000000 ik constraints past the end of the data"},
         {"a negative count", negative, "a negative or huge ik constraints"},

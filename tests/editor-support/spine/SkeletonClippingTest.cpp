@@ -2,7 +2,7 @@
 // polygons of either winding keep exactly the covered area, with texture
 // coordinates following the positions.
 
-#include "editor-support/spine/runtime/SkeletonClipping.h"
+#include "editor-support/spine/runtime/attachments/SkeletonClipping.h"
 
 #include <gtest/gtest.h>
 

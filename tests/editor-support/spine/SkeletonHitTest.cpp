@@ -4,10 +4,10 @@
 
 #include "editor-support/spine/SkeletonRuntimeFixture.h"
 
-#include "editor-support/spine/runtime/BoundingBoxAttachment.h"
-#include "editor-support/spine/runtime/PointAttachment.h"
-#include "editor-support/spine/runtime/Skeleton.h"
-#include "editor-support/spine/runtime/SkeletonBounds.h"
+#include "editor-support/spine/runtime/attachments/BoundingBoxAttachment.h"
+#include "editor-support/spine/runtime/attachments/PointAttachment.h"
+#include "editor-support/spine/runtime/attachments/SkeletonBounds.h"
+#include "editor-support/spine/runtime/pose/Skeleton.h"
 
 namespace e2d {
 namespace {

@@ -4,9 +4,9 @@
 
 #include "editor-support/spine/SkeletonRuntimeFixture.h"
 
-#include "editor-support/spine/runtime/AnimationState.h"
-#include "editor-support/spine/runtime/AnimationStateData.h"
-#include "editor-support/spine/runtime/Skeleton.h"
+#include "editor-support/spine/runtime/animation/AnimationState.h"
+#include "editor-support/spine/runtime/animation/AnimationStateData.h"
+#include "editor-support/spine/runtime/pose/Skeleton.h"
 
 #include <cmath>
 

@@ -4,8 +4,10 @@
 
 #include "editor-support/spine/SkeletonRuntimeFixture.h"
 
-#include "editor-support/spine/runtime/Animation.h"
-#include "editor-support/spine/runtime/Skeleton.h"
+#include "editor-support/spine/runtime/animation/Animation.h"
+#include "editor-support/spine/runtime/pose/Skeleton.h"
+
+#include <cmath>
 
 namespace e2d {
 namespace {
@@ -188,6 +190,56 @@ TEST_F(SkeletonPathConstraintTest, TimelinesKeyPositionSpacingAndMixes)
     skeleton.setToSetupPose();
     skeleton.updateWorldTransform();
     EXPECT_NEAR(skeleton.findBone("b1")->worldX, 18.0f, 2e-3f);
+}
+
+TEST_F(SkeletonPathConstraintTest, TheBonesFollowThePathsDeformKeys)
+{
+    // The path "line" keyed whole: at 1 s every vertex 30 to the right. At
+    // 2 s only the end anchor and its handles (from offset 6) are keyed,
+    // lifted by 60: the curve from (0, 0) bends up to (180, 300).
+    const std::string shifted = "[30, 0, 30, 0, 30, 0, 30, 0, 30, 0, 30, 0]";
+    const std::string animation = "\"deform\": {\"default\": {\"p\": {\"path\": " +
+                                  keys({{0.0f, ""},
+                                        {1.0f, "\"vertices\": " + shifted},
+                                        {2.0f, "\"offset\": 6, \"vertices\": [0, 60, 0, 60, 0, 60]"}}) +
+                                  "}}}";
+    test::LoadedSkeleton loaded = load(pathSkeleton(kLine, "\"positionMode\": \"fixed\", \"position\": 30", animation));
+    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+    const spine::Animation& move = *loaded.data->findAnimation("move");
+    // Places 30, 80, 130 along the line: (18, 24), (48, 64), (78, 104),
+    // shifted by half of 30 at 0.5 s and by 30 at 1 s.
+    const struct {
+        float time;
+        Place places[3];
+    } rows[] = {
+        {0.0f, {{18, 24, 53.1301f, 1}, {48, 64, 53.1301f, 1}, {78, 104, 53.1301f, 1}}},
+        {0.5f, {{33, 24, 53.1301f, 1}, {63, 64, 53.1301f, 1}, {93, 104, 53.1301f, 1}}},
+        {1.0f, {{48, 24, 53.1301f, 1}, {78, 64, 53.1301f, 1}, {108, 104, 53.1301f, 1}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("at " + std::to_string(row.time));
+        spine::Skeleton skeleton(loaded.data.get());
+        move.apply(skeleton, -1.0f, row.time, false, nullptr, 1.0f, spine::MixBlend::Setup, spine::MixDirection::In);
+        skeleton.updateWorldTransform();
+        const char* names[] = {"b1", "b2", "b3"};
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(names[i]);
+            const spine::Bone& bone = *skeleton.findBone(names[i]);
+            EXPECT_NEAR(bone.worldX, row.places[i].x, 2e-3f);
+            EXPECT_NEAR(bone.worldY, row.places[i].y, 2e-3f);
+            EXPECT_NEAR(bone.getWorldRotationX(), row.places[i].rotation, 2e-3f);
+        }
+    }
+    // The last anchor keyed alone: the bones leave the straight line.
+    spine::Skeleton bent(loaded.data.get());
+    move.apply(bent, -1.0f, 2.0f, false, nullptr, 1.0f, spine::MixBlend::Setup, spine::MixDirection::In);
+    bent.updateWorldTransform();
+    const spine::Bone& b3 = *bent.findBone("b3");
+    EXPECT_GT(std::abs(b3.worldX * 0.8f - b3.worldY * 0.6f), 1.0f) << b3.worldX << ", " << b3.worldY;
+    // Back to the setup pose, the deform is dropped.
+    bent.setToSetupPose();
+    bent.updateWorldTransform();
+    EXPECT_NEAR(bent.findBone("b3")->worldX, 78.0f, 2e-3f);
 }
 
 TEST_F(SkeletonPathConstraintTest, BadConstraintsAreRefusedWithALogLine)

@@ -3,13 +3,13 @@
 
 #include "editor-support/spine/SkeletonRuntimeFixture.h"
 
-#include "editor-support/spine/runtime/Animation.h"
-#include "editor-support/spine/runtime/AnimationState.h"
-#include "editor-support/spine/runtime/AnimationStateData.h"
-#include "editor-support/spine/runtime/Attachment.h"
-#include "editor-support/spine/runtime/MeshAttachment.h"
-#include "editor-support/spine/runtime/RegionAttachment.h"
-#include "editor-support/spine/runtime/Skeleton.h"
+#include "editor-support/spine/runtime/animation/Animation.h"
+#include "editor-support/spine/runtime/animation/AnimationState.h"
+#include "editor-support/spine/runtime/animation/AnimationStateData.h"
+#include "editor-support/spine/runtime/attachments/Attachment.h"
+#include "editor-support/spine/runtime/attachments/MeshAttachment.h"
+#include "editor-support/spine/runtime/attachments/RegionAttachment.h"
+#include "editor-support/spine/runtime/pose/Skeleton.h"
 
 #include <cmath>
 

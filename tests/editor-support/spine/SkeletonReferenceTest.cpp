@@ -5,10 +5,10 @@
 
 #include "editor-support/spine/SkeletonRuntimeFixture.h"
 
-#include "editor-support/spine/runtime/AnimationState.h"
-#include "editor-support/spine/runtime/AnimationStateData.h"
-#include "editor-support/spine/runtime/MeshAttachment.h"
-#include "editor-support/spine/runtime/Skeleton.h"
+#include "editor-support/spine/runtime/animation/AnimationState.h"
+#include "editor-support/spine/runtime/animation/AnimationStateData.h"
+#include "editor-support/spine/runtime/attachments/MeshAttachment.h"
+#include "editor-support/spine/runtime/pose/Skeleton.h"
 
 #include <cmath>
 #include <fstream>

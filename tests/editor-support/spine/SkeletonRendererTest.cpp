@@ -6,9 +6,9 @@
 #include "editor-support/spine/AttachmentVertices.h"
 #include "editor-support/spine/SkeletonBatch.h"
 #include "editor-support/spine/SkeletonRenderer.h"
-#include "editor-support/spine/runtime/MeshAttachment.h"
-#include "editor-support/spine/runtime/RegionAttachment.h"
-#include "editor-support/spine/runtime/Skeleton.h"
+#include "editor-support/spine/runtime/attachments/MeshAttachment.h"
+#include "editor-support/spine/runtime/attachments/RegionAttachment.h"
+#include "editor-support/spine/runtime/pose/Skeleton.h"
 
 #include <algorithm>
 

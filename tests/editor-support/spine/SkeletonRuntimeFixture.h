@@ -6,10 +6,10 @@
 #include "editor-support/spine/SkeletonFixtures.h"
 
 #include "base/Log.h"
-#include "editor-support/spine/runtime/Atlas.h"
-#include "editor-support/spine/runtime/AtlasAttachmentLoader.h"
-#include "editor-support/spine/runtime/SkeletonData.h"
-#include "editor-support/spine/runtime/SkeletonJson.h"
+#include "editor-support/spine/runtime/data/Atlas.h"
+#include "editor-support/spine/runtime/data/AtlasAttachmentLoader.h"
+#include "editor-support/spine/runtime/data/SkeletonData.h"
+#include "editor-support/spine/runtime/data/SkeletonJson.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "editor-support/spine/SkeletonRuntimeFixture.h"
 
-#include "editor-support/spine/runtime/Skeleton.h"
+#include "editor-support/spine/runtime/pose/Skeleton.h"
 
 namespace e2d {
 namespace {

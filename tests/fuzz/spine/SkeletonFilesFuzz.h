@@ -5,18 +5,18 @@
 // its regions checked against their pages. Shared by the libFuzzer targets
 // and the corpus replay test.
 
-#include "editor-support/spine/runtime/Animation.h"
-#include "editor-support/spine/runtime/AnimationState.h"
-#include "editor-support/spine/runtime/AnimationStateData.h"
-#include "editor-support/spine/runtime/Atlas.h"
-#include "editor-support/spine/runtime/AtlasAttachmentLoader.h"
-#include "editor-support/spine/runtime/MeshAttachment.h"
-#include "editor-support/spine/runtime/RegionAttachment.h"
-#include "editor-support/spine/runtime/Skeleton.h"
-#include "editor-support/spine/runtime/SkeletonBinary.h"
-#include "editor-support/spine/runtime/SkeletonData.h"
-#include "editor-support/spine/runtime/SkeletonJson.h"
-#include "editor-support/spine/runtime/Skin.h"
+#include "editor-support/spine/runtime/animation/Animation.h"
+#include "editor-support/spine/runtime/animation/AnimationState.h"
+#include "editor-support/spine/runtime/animation/AnimationStateData.h"
+#include "editor-support/spine/runtime/attachments/MeshAttachment.h"
+#include "editor-support/spine/runtime/attachments/RegionAttachment.h"
+#include "editor-support/spine/runtime/data/Atlas.h"
+#include "editor-support/spine/runtime/data/AtlasAttachmentLoader.h"
+#include "editor-support/spine/runtime/data/SkeletonBinary.h"
+#include "editor-support/spine/runtime/data/SkeletonData.h"
+#include "editor-support/spine/runtime/data/SkeletonJson.h"
+#include "editor-support/spine/runtime/data/Skin.h"
+#include "editor-support/spine/runtime/pose/Skeleton.h"
 
 #include <cstddef>
 #include <cstdint>

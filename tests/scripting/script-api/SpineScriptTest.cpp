@@ -6,7 +6,7 @@
 #include "base/PoolManager.h"
 #include "base/ScriptEngineManager.h"
 #include "editor-support/spine/SkeletonAnimation.h"
-#include "editor-support/spine/runtime/AnimationState.h"
+#include "editor-support/spine/runtime/animation/AnimationState.h"
 #include "scripting/lua-bindings/registries/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/runtime/LuaEngine.h"
 #include "scripting/lua-bindings/runtime/LuaStack.h"

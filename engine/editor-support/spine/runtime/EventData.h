@@ -1,15 +1,5 @@
 #pragma once
-// A named event of the skeleton data with its default values.
+// The header's old place, still included by the script bindings; it moved
+// to runtime/data/. Remove once nothing includes this path.
 
-#include <string>
-
-namespace spine {
-
-struct EventData {
-    std::string name;
-    int intValue = 0;
-    float floatValue = 0.0f;
-    std::string stringValue;
-};
-
-} // namespace spine
+#include "editor-support/spine/runtime/data/EventData.h"

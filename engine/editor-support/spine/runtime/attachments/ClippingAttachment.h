@@ -1,0 +1,27 @@
+#pragma once
+// A polygon that clips what the following slots draw, up to and including
+// its end slot; never drawn itself.
+
+#include "editor-support/spine/runtime/attachments/Attachment.h"
+
+#include <vector>
+
+namespace spine {
+
+struct Slot;
+
+class ClippingAttachment : public Attachment {
+public:
+    explicit ClippingAttachment(const std::string& name) : Attachment(AttachmentType::Clipping, name) {}
+
+    // The last slot clipped (its index); -1: to the end of the draw order.
+    int endSlot = -1;
+    // As a bounding box's (see BoundingBoxAttachment).
+    std::vector<int> bones;
+    std::vector<float> vertices;
+    int worldVerticesLength = 0;
+
+    void computeWorldVertices(const Slot& slot, float* worldVertices) const;
+};
+
+} // namespace spine

@@ -1,0 +1,141 @@
+#include "editor-support/spine/runtime/attachments/SkeletonClipping.h"
+
+#include "editor-support/spine/runtime/attachments/ClippingAttachment.h"
+#include "editor-support/spine/runtime/attachments/MeshAttachment.h"
+#include "editor-support/spine/runtime/attachments/PathAttachment.h"
+#include "editor-support/spine/runtime/pose/Slot.h"
+
+#include <cstddef>
+
+namespace spine {
+
+void ClippingAttachment::computeWorldVertices(const Slot& slot, float* worldVertices) const
+{
+    computeVertices(slot, bones, vertices, worldVerticesLength, worldVertices);
+}
+
+void PathAttachment::computeWorldVertices(const Slot& slot, float* worldVertices) const
+{
+    const bool deformed = slot.deform.size() == (bones.empty() ? vertices.size() : vertices.size() / 3 * 2);
+    computeVertices(slot, bones, vertices, worldVerticesLength, worldVertices, deformed ? &slot.deform : nullptr);
+}
+
+namespace {
+
+float cross(float ax, float ay, float bx, float by, float cx, float cy)
+{
+    return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
+}
+
+bool insideTriangle(const float* t, float x, float y)
+{
+    return cross(t[0], t[1], t[2], t[3], x, y) >= 0.0f && cross(t[2], t[3], t[4], t[5], x, y) >= 0.0f &&
+           cross(t[4], t[5], t[0], t[1], x, y) >= 0.0f;
+}
+
+// A clipped corner: position and texture coordinates.
+struct Corner {
+    float x, y, u, v;
+};
+
+} // namespace
+
+bool SkeletonClipping::begin(const std::vector<float>& polygon)
+{
+    _pieces.clear();
+    const std::size_t n = polygon.size() / 2;
+    if (n < 3)
+        return false;
+    // Counter-clockwise order.
+    float area = 0.0f;
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++)
+        area += polygon[2 * j] * polygon[2 * i + 1] - polygon[2 * i] * polygon[2 * j + 1];
+    std::vector<std::size_t> remaining(n);
+    for (std::size_t i = 0; i < n; ++i)
+        remaining[i] = area >= 0.0f ? i : n - 1 - i;
+    auto px = [&](std::size_t i) { return polygon[2 * remaining[i]]; };
+    auto py = [&](std::size_t i) { return polygon[2 * remaining[i] + 1]; };
+    // Ear clipping: cut off a convex corner with no other vertex inside.
+    std::size_t guard = 0;
+    while (remaining.size() > 3 && guard++ < n * n) {
+        const std::size_t m = remaining.size();
+        bool cut = false;
+        for (std::size_t i = 0; i < m && !cut; ++i) {
+            const std::size_t a = (i + m - 1) % m, b = i, c = (i + 1) % m;
+            if (cross(px(a), py(a), px(b), py(b), px(c), py(c)) <= 0.0f)
+                continue;
+            const float t[6] = {px(a), py(a), px(b), py(b), px(c), py(c)};
+            bool empty = true;
+            for (std::size_t k = 0; k < m && empty; ++k)
+                if (k != a && k != b && k != c && insideTriangle(t, px(k), py(k)))
+                    empty = false;
+            if (!empty)
+                continue;
+            _pieces.emplace_back(t, t + 6);
+            remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(b));
+            cut = true;
+        }
+        if (!cut)
+            break; // not a simple polygon: keep what was cut
+    }
+    if (remaining.size() == 3 && cross(px(0), py(0), px(1), py(1), px(2), py(2)) > 0.0f)
+        _pieces.push_back({px(0), py(0), px(1), py(1), px(2), py(2)});
+    return !_pieces.empty();
+}
+
+void SkeletonClipping::clipTriangles(const float* positions, const float* uvs, const unsigned short* indices,
+                                     int indexCount, std::vector<float>& outPositions, std::vector<float>& outUVs,
+                                     std::vector<unsigned short>& outIndices) const
+{
+    outPositions.clear();
+    outUVs.clear();
+    outIndices.clear();
+    std::vector<Corner> polygon, next;
+    for (int t = 0; t + 2 < indexCount; t += 3) {
+        for (const std::vector<float>& piece : _pieces) {
+            polygon.clear();
+            for (int k = 0; k < 3; ++k) {
+                const int i = indices[t + k];
+                polygon.push_back(Corner{positions[2 * i], positions[2 * i + 1], uvs[2 * i], uvs[2 * i + 1]});
+            }
+            // Keep what lies left of each edge of the counter-clockwise piece.
+            for (int e = 0; e < 3 && !polygon.empty(); ++e) {
+                const float ax = piece[2 * e], ay = piece[2 * e + 1];
+                const float bx = piece[(2 * e + 2) % 6], by = piece[(2 * e + 3) % 6];
+                next.clear();
+                for (std::size_t k = 0; k < polygon.size(); ++k) {
+                    const Corner& p = polygon[k];
+                    const Corner& q = polygon[(k + 1) % polygon.size()];
+                    const float dp = cross(ax, ay, bx, by, p.x, p.y), dq = cross(ax, ay, bx, by, q.x, q.y);
+                    if (dp >= 0.0f)
+                        next.push_back(p);
+                    if ((dp >= 0.0f) != (dq >= 0.0f)) {
+                        const float s = dp / (dp - dq);
+                        next.push_back(Corner{p.x + (q.x - p.x) * s, p.y + (q.y - p.y) * s, p.u + (q.u - p.u) * s,
+                                              p.v + (q.v - p.v) * s});
+                    }
+                }
+                polygon.swap(next);
+            }
+            if (polygon.size() < 3)
+                continue;
+            // Indices are 16 bits: what would overflow is dropped.
+            const std::size_t base = outPositions.size() / 2;
+            if (base + polygon.size() > 65535)
+                return;
+            for (const Corner& c : polygon) {
+                outPositions.push_back(c.x);
+                outPositions.push_back(c.y);
+                outUVs.push_back(c.u);
+                outUVs.push_back(c.v);
+            }
+            for (std::size_t k = 1; k + 1 < polygon.size(); ++k) {
+                outIndices.push_back(static_cast<unsigned short>(base));
+                outIndices.push_back(static_cast<unsigned short>(base + k));
+                outIndices.push_back(static_cast<unsigned short>(base + k + 1));
+            }
+        }
+    }
+}
+
+} // namespace spine
