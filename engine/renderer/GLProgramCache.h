@@ -6,6 +6,8 @@
 
 #include "renderer/RendererFoundation.h"
 
+#include <GLES2/gl2.h>
+
 #include <string>
 #include <unordered_map>
 
