@@ -25,6 +25,35 @@ function(e2d_add_module target)
   endif()
 endfunction()
 
+# e2d_links_target(<target> <library> <out>): <out> is TRUE when <target>
+# links <library>, directly or through the libraries it links.
+function(e2d_links_target target library out)
+  set(queue ${target})
+  set(seen)
+  set(found FALSE)
+  while(queue)
+    list(POP_FRONT queue t)
+    if(t STREQUAL library)
+      set(found TRUE)
+      break()
+    endif()
+    if(NOT TARGET ${t} OR t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(libs ${t} ${property})
+      if(libs)
+        foreach(lib IN LISTS libs)
+          string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+          list(APPEND queue ${lib})
+        endforeach()
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # e2d_add_test_suite(<name> DIRS <folders under tests/> DEPS <libs> [SHARDS <n>])
 # One GoogleTest executable test_<name> per suite. ctest runs it whole, as one
 # process (label "whole"), or in n processes of a GoogleTest shard each when
@@ -53,6 +82,14 @@ function(e2d_add_test_suite name)
     COMPILE_DEFINITIONS "E2D_LSAN_SUPPRESSIONS=\"${PROJECT_SOURCE_DIR}/tests/support/lsan.supp\"")
   target_compile_definitions(${target} PRIVATE E2D_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${target} PRIVATE ${T_DEPS} e2d_test_support GTest::gtest_main GTest::gmock)
+  # Programs that draw through the renderer link its built-in GL programs
+  # once per process (tests/KeepLinkedPrograms.cpp).
+  e2d_links_target(${target} engine_renderer draws)
+  if(draws)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/KeepLinkedPrograms.cpp)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/KeepLinkedPrograms.cpp PROPERTIES
+      SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
 
   if(name MATCHES "_threaded$")
     set(kind threaded)

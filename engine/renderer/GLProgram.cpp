@@ -280,6 +280,94 @@ bool GLProgram::link()
     return status == GL_TRUE;
 }
 
+bool GLProgram::initWithLinkedProgram(GLuint program)
+{
+    GLint status = 0;
+    if (program && glc::isProgram(program))
+        glc::getProgramiv(program, GL_LINK_STATUS, &status);
+    dropPendingGLErrors();
+    if (status != GL_TRUE)
+        return false;
+    _program = program;
+    _vertShader = _fragShader = 0;
+    _userUniforms.clear();
+    _vertexAttribs.clear();
+    clearUniformValueCache();
+    collectActiveAttributes();
+    collectActiveUniforms();
+    zeroActiveUniforms();
+    return true;
+}
+
+void GLProgram::zeroActiveUniforms()
+{
+    GLint count = 0;
+    GLint maxLength = 0;
+    glc::getProgramiv(_program, GL_ACTIVE_UNIFORMS, &count);
+    glc::getProgramiv(_program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
+    if (count < 1 || maxLength < 1)
+        return;
+    // Set on the program directly, then put back what the state cache
+    // remembers, so that it stays true.
+    const int32_t remembered = GL::currentProgram();
+    glc::useProgram(_program);
+    std::vector<GLchar> name(static_cast<size_t>(maxLength) + 1);
+    std::vector<GLfloat> floats;
+    std::vector<GLint> ints;
+    for (GLint i = 0; i < count; ++i) {
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glc::getActiveUniform(_program, static_cast<GLuint>(i), maxLength, &length, &size, &type, name.data());
+        name[static_cast<size_t>(length)] = '\0';
+        const GLint location = glc::getUniformLocation(_program, name.data());
+        if (location < 0 || size < 1)
+            continue;
+        floats.assign(static_cast<size_t>(size) * 16, 0.0f);
+        ints.assign(static_cast<size_t>(size) * 4, 0);
+        switch (type) {
+        case GL_FLOAT:
+            glc::uniform1fv(location, size, floats.data());
+            break;
+        case GL_FLOAT_VEC2:
+            glc::uniform2fv(location, size, floats.data());
+            break;
+        case GL_FLOAT_VEC3:
+            glc::uniform3fv(location, size, floats.data());
+            break;
+        case GL_FLOAT_VEC4:
+            glc::uniform4fv(location, size, floats.data());
+            break;
+        case GL_FLOAT_MAT2:
+            glc::uniformMatrix2fv(location, size, GL_FALSE, floats.data());
+            break;
+        case GL_FLOAT_MAT3:
+            glc::uniformMatrix3fv(location, size, GL_FALSE, floats.data());
+            break;
+        case GL_FLOAT_MAT4:
+            glc::uniformMatrix4fv(location, size, GL_FALSE, floats.data());
+            break;
+        case GL_INT_VEC2:
+        case GL_BOOL_VEC2:
+            glc::uniform2iv(location, size, ints.data());
+            break;
+        case GL_INT_VEC3:
+        case GL_BOOL_VEC3:
+            glc::uniform3iv(location, size, ints.data());
+            break;
+        case GL_INT_VEC4:
+        case GL_BOOL_VEC4:
+            glc::uniform4iv(location, size, ints.data());
+            break;
+        default:
+            glc::uniform1iv(location, size, ints.data());
+            break; // int, bool, samplers
+        }
+    }
+    glc::useProgram(remembered >= 0 ? static_cast<GLuint>(remembered) : _program);
+    dropPendingGLErrors();
+}
+
 void GLProgram::collectActiveAttributes()
 {
     GLint count = 0;

@@ -101,6 +101,11 @@ public:
                            const std::string& compileTimeHeaders, const std::string& compileTimeDefines);
 
     bool link();
+    // Takes `program`, linked earlier on the current context and held by no
+    // other object, as if it had just been linked here: attributes and
+    // uniforms are read back and every uniform is set to zero, as a new link
+    // leaves it. False (and nothing taken) when it is not a linked program.
+    bool initWithLinkedProgram(GLuint program);
     void use();
     void updateUniforms();
     void reset();
@@ -152,6 +157,7 @@ protected:
     void bindStandardAttributes();
     void collectActiveAttributes();
     void collectActiveUniforms();
+    void zeroActiveUniforms();
     static std::string readShaderLog(GLuint shader);
     void clearUniformValueCache();
 

@@ -4,6 +4,7 @@
 #include "base/events/EventDispatcher.h"
 #include "base/events/EventListenerCustom.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLStateCache.h"
 #include "renderer/RenderEnvironment.h"
 #include "renderer/shaders/BuiltinShaders.h"
 
@@ -15,6 +16,15 @@ namespace e2d {
 namespace {
 
 GLProgramCache* s_sharedGLProgramCache = nullptr;
+
+bool s_keepLinkedPrograms = false;
+
+// Linked built-in programs by their sources (type, vertex and fragment text).
+std::unordered_multimap<std::string, GLuint>& keptPrograms()
+{
+    static std::unordered_multimap<std::string, GLuint> kept;
+    return kept;
+}
 
 struct BuiltinProgram {
     const char* name;
@@ -99,6 +109,26 @@ void GLProgramCache::destroyInstance()
     }
 }
 
+void GLProgramCache::setKeepLinkedPrograms(bool keep)
+{
+    s_keepLinkedPrograms = keep;
+    if (keep)
+        return;
+    for (const auto& entry : keptPrograms())
+        GL::deleteProgram(entry.second);
+    keptPrograms().clear();
+}
+
+bool GLProgramCache::keepsLinkedPrograms()
+{
+    return s_keepLinkedPrograms;
+}
+
+size_t GLProgramCache::keptLinkedPrograms()
+{
+    return keptPrograms().size();
+}
+
 GLProgramCache::~GLProgramCache()
 {
     if (_dispatcher) {
@@ -106,9 +136,20 @@ GLProgramCache::~GLProgramCache()
         _dispatcher->removeEventListener(_recreatedListener);
         _dispatcher->release();
     }
-    for (auto& entry : _programs)
-        if (entry.second)
-            entry.second->release();
+    for (auto& entry : _programs) {
+        GLProgram* program = entry.second;
+        if (!program)
+            continue;
+        // A program another object still holds keeps its GL program; so does
+        // one relinked since the cache loaded it.
+        auto loaded = _loadedFrom.find(program);
+        if (s_keepLinkedPrograms && loaded != _loadedFrom.end() && program->getReferenceCount() == 1 &&
+            program->getProgram() != 0 && program->getProgram() == loaded->second.program) {
+            keptPrograms().emplace(loaded->second.sources, program->getProgram());
+            program->reset();
+        }
+        program->release();
+    }
 }
 
 bool GLProgramCache::init()
@@ -187,11 +228,28 @@ void GLProgramCache::loadDefaultGLProgram(GLProgram* program, int type)
             log("GLProgramCache: \"%s\" needs about %d vertex uniform vectors, the GPU offers %d; it may not link",
                 entry.name, kSkinningUniformVectors, available);
     }
+    _loadedFrom.erase(program);
+    std::string sources;
+    if (s_keepLinkedPrograms) {
+        sources = std::to_string(type) + '\n' + vertex + '\0' + fragment;
+        auto kept = keptPrograms().find(sources);
+        if (kept != keptPrograms().end()) {
+            const GLuint name = kept->second;
+            keptPrograms().erase(kept);
+            if (program->initWithLinkedProgram(name)) {
+                program->updateUniforms();
+                _loadedFrom[program] = {std::move(sources), name};
+                return;
+            }
+        }
+    }
     program->initWithByteArrays(vertex.c_str(), fragment.c_str());
     if (type == kTypePosition_uColor)
         program->bindAttribLocation("aVertex", GLProgram::VERTEX_ATTRIB_POSITION);
     program->link();
     program->updateUniforms();
+    if (s_keepLinkedPrograms && program->getProgram() != 0)
+        _loadedFrom[program] = {std::move(sources), program->getProgram()};
 }
 
 void GLProgramCache::reloadType(int type)
@@ -229,6 +287,7 @@ void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key)
     if (it != _programs.end()) {
         if (it->second == program)
             return;
+        _loadedFrom.erase(it->second);
         if (it->second)
             it->second->release();
         _programs.erase(it);

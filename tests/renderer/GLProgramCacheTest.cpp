@@ -1,4 +1,5 @@
 #include "renderer/GLProgramCache.h"
+#include "base/GLCalls.h"
 #include "base/events/EventDispatcher.h"
 #include "renderer/GLProgram.h"
 #include "renderer/RenderEnvironment.h"
@@ -100,6 +101,49 @@ TEST_F(GLProgramCacheTest, EventsRebuildProgramsUntilTheCacheIsGone)
     GLProgramCache::destroyInstance();
     dispatcher->dispatchCustomEvent("config_file_loaded"); // nobody listens any more
     dispatcher->release();
+}
+
+// Test programs keep the linked built-in programs from one cache to the next
+// (tests/KeepLinkedPrograms.cpp): a new cache gets the same GL programs back,
+// with every uniform zero as after a fresh link; a program still held
+// elsewhere keeps its own.
+TEST_F(GLProgramCacheTest, LinkedProgramsOutliveTheCacheWithUniformsZeroed)
+{
+    ASSERT_TRUE(GLProgramCache::keepsLinkedPrograms());
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    GLProgram* outline = cache->getGLProgram("ShaderLabelOutline");
+    GLProgram* held = cache->getGLProgram("ShaderPositionColor");
+    const GLuint outlineName = outline->getProgram(), heldName = held->getProgram();
+    outline->use();
+    outline->setUniformLocationWith4f(outline->getUniformLocation("u_effectColor"), 1.0f, 0.5f, 0.25f, 1.0f);
+    outline->setUniformLocationWith1i(outline->getUniformLocation("u_effectType"), 3);
+    outline->setUniformLocationWith1i(outline->getBuiltinUniformLocation(GLProgram::UNIFORM_SAMPLER0), 5);
+    held->retain();
+
+    const size_t keptBefore = GLProgramCache::keptLinkedPrograms();
+    GLProgramCache::destroyInstance();
+    EXPECT_EQ(GLProgramCache::keptLinkedPrograms(), keptBefore + GLProgramCache::kTypeMax - 1);
+    EXPECT_EQ(held->getProgram(), heldName);
+
+    cache = GLProgramCache::getInstance();
+    EXPECT_EQ(GLProgramCache::keptLinkedPrograms(), keptBefore);
+    outline = cache->getGLProgram("ShaderLabelOutline");
+    ASSERT_EQ(outline->getProgram(), outlineName);
+    GLfloat colour[4] = {9, 9, 9, 9};
+    glc::getUniformfv(outlineName, outline->getUniformLocation("u_effectColor"), colour);
+    EXPECT_EQ(colour[0] + colour[1] + colour[2] + colour[3], 0.0f);
+    GLint effect = 9, sampler = 9;
+    glc::getUniformiv(outlineName, outline->getUniformLocation("u_effectType"), &effect);
+    glc::getUniformiv(outlineName, outline->getBuiltinUniformLocation(GLProgram::UNIFORM_SAMPLER0), &sampler);
+    EXPECT_EQ(effect, 0);
+    EXPECT_EQ(sampler, 0); // unit 0, as every new program sets it
+    EXPECT_NE(outline->getUniform("u_textColor"), nullptr);
+
+    GLProgram* plain = cache->getGLProgram("ShaderPositionColor");
+    EXPECT_NE(plain, held);
+    EXPECT_NE(plain->getProgram(), 0u);
+    EXPECT_NE(plain->getProgram(), heldName);
+    held->release();
 }
 
 TEST_F(GLProgramCacheTest, AddKeepsCountForSameProgramAndReleasesReplacedOne)
