@@ -1,51 +1,13 @@
 #include "ui/layout/RelativeBox.h"
 
+#include "ui/layout/LayoutBoxDefinitions.h"
+
 #include <new>
 
 namespace e2d {
 namespace ui {
 
-RelativeBox* RelativeBox::create()
-{
-    auto* box = new (std::nothrow) RelativeBox();
-    if (!box)
-        return nullptr;
-    if (!box->init()) {
-        delete box;
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
-}
-
-RelativeBox* RelativeBox::create(const Size& size)
-{
-    auto* box = new (std::nothrow) RelativeBox();
-    if (!box)
-        return nullptr;
-    if (!box->initWithSize(size)) {
-        delete box;
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
-}
-
-bool RelativeBox::init()
-{
-    if (!Layout::init())
-        return false;
-    setLayoutType(Type::RELATIVE);
-    return true;
-}
-
-bool RelativeBox::initWithSize(const Size& size)
-{
-    if (!init())
-        return false;
-    setContentSize(size);
-    return true;
-}
+E2D_LAYOUT_BOX(RelativeBox, RELATIVE)
 
 } // namespace ui
 } // namespace e2d

@@ -32,7 +32,41 @@ struct Reader {
     bool is(const stExpBinNode* node, const char* name) const { return std::strcmp(key(node), name) == 0; }
     int intOf(const stExpBinNode* node) const { return intOfText(text(node)); }
     float floatOf(const stExpBinNode* node) const { return floatOfText(text(node)); }
+    // Calls `visit` with each child of `node`, in order.
+    template <class Visit> void eachChild(const stExpBinNode* node, Visit&& visit) const
+    {
+        const int n = count(node);
+        const stExpBinNode* child = children(node);
+        for (int i = 0; i < n; ++i) {
+            visit(child + i);
+        }
+    }
 };
+
+// Decodes every record of the list `list` with `decode` and hands each one
+// made to `add`, which keeps its own reference.
+template <class Decode, class Add> void addEach(const Reader& in, const stExpBinNode* list, Decode decode, Add add)
+{
+    in.eachChild(list, [&](const stExpBinNode* item) {
+        if (auto* record = decode(in, item)) {
+            add(record);
+            record->release();
+        }
+    });
+}
+
+// The colour of an object node of four values (alpha, red, green, blue);
+// any other node leaves the colour as it is.
+void decodeColor(const Reader& in, const stExpBinNode* node, BaseData* data)
+{
+    if (node->getKind(in.loader) == kKindObject && in.count(node) == 4) {
+        const stExpBinNode* rgba = in.children(node);
+        data->alpha = in.intOf(rgba);
+        data->red = in.intOf(rgba + 1);
+        data->green = in.intOf(rgba + 2);
+        data->blue = in.intOf(rgba + 3);
+    }
+}
 
 void decodeBaseData(const Reader& in, const stExpBinNode* node, BaseData* data)
 {
@@ -57,13 +91,7 @@ void decodeBaseData(const Reader& in, const stExpBinNode* node, BaseData* data)
         } else if (in.is(c, "cY")) {
             data->scaleY = in.floatOf(c);
         } else if (colorKey && in.is(c, "color")) {
-            if (c->getKind(in.loader) == kKindObject && in.count(c) == 4) {
-                const stExpBinNode* rgba = in.children(c);
-                data->alpha = in.intOf(rgba);
-                data->red = in.intOf(rgba + 1);
-                data->green = in.intOf(rgba + 2);
-                data->blue = in.intOf(rgba + 3);
-            }
+            decodeColor(in, c, data);
             data->hasColorInfo = true;
         }
     }
@@ -72,13 +100,7 @@ void decodeBaseData(const Reader& in, const stExpBinNode* node, BaseData* data)
         if (in.count(first) > 0) {
             data->hasColorInfo = true;
         }
-        if (first->getKind(in.loader) == kKindObject && in.count(first) == 4) {
-            const stExpBinNode* rgba = in.children(first);
-            data->alpha = in.intOf(rgba);
-            data->red = in.intOf(rgba + 1);
-            data->green = in.intOf(rgba + 2);
-            data->blue = in.intOf(rgba + 3);
-        }
+        decodeColor(in, first, data);
     }
 }
 
@@ -98,11 +120,7 @@ DisplayData* decodeBoneDisplay(const Reader& in, const stExpBinNode* node)
         }
         sprite->displayName = in.text(child);
         if (n > 2 && in.count(child + 2) > 0) {
-            const stExpBinNode* skin = in.children(child + 2);
-            const int m = in.count(skin);
-            const stExpBinNode* value = in.children(skin);
-            for (int i = 0; i < m; ++i) {
-                const stExpBinNode* c = value + i;
+            in.eachChild(in.children(child + 2), [&](const stExpBinNode* c) {
                 if (in.is(c, "x")) {
                     sprite->skinData.x = in.floatOf(c);
                 } else if (in.is(c, "y")) {
@@ -116,7 +134,7 @@ DisplayData* decodeBoneDisplay(const Reader& in, const stExpBinNode* node)
                 } else if (in.is(c, "kY")) {
                     sprite->skinData.skewY = in.floatOf(c);
                 }
-            }
+            });
             sprite->skinData.x *= in.context->contentScale;
             sprite->skinData.y *= in.context->contentScale;
         }
@@ -149,25 +167,15 @@ BoneData* decodeBone(const Reader& in, const stExpBinNode* node)
         return nullptr;
     }
     decodeBaseData(in, node, bone);
-    const int n = in.count(node);
-    const stExpBinNode* child = in.children(node);
-    for (int i = 0; i < n; ++i) {
-        const stExpBinNode* c = child + i;
+    in.eachChild(node, [&](const stExpBinNode* c) {
         if (in.is(c, "name")) {
             bone->name = in.text(c);
         } else if (in.is(c, "parent")) {
             bone->parentName = in.text(c);
         } else if (in.is(c, "display_data")) {
-            const int m = in.count(c);
-            const stExpBinNode* displays = in.children(c);
-            for (int j = 0; j < m; ++j) {
-                if (DisplayData* display = decodeBoneDisplay(in, displays + j)) {
-                    bone->addDisplayData(display);
-                    display->release();
-                }
-            }
+            addEach(in, c, decodeBoneDisplay, [bone](DisplayData* display) { bone->addDisplayData(display); });
         }
-    }
+    });
     return bone;
 }
 
@@ -186,14 +194,7 @@ ArmatureData* decodeArmature(const Reader& in, const stExpBinNode* node)
     armature->dataVersion = in.floatOf(child + 1);
     in.context->dataVersion = armature->dataVersion;
     armature->name = in.text(child + 2);
-    const int m = in.count(child + 3);
-    const stExpBinNode* bones = in.children(child + 3);
-    for (int i = 0; i < m; ++i) {
-        if (BoneData* bone = decodeBone(in, bones + i)) {
-            armature->addBoneData(bone);
-            bone->release();
-        }
-    }
+    addEach(in, child + 3, decodeBone, [armature](BoneData* bone) { armature->addBoneData(bone); });
     return armature;
 }
 
@@ -205,10 +206,7 @@ FrameData* decodeFrame(const Reader& in, const stExpBinNode* node)
     }
     decodeBaseData(in, node, frame);
     const float version = in.context->dataVersion;
-    const int n = in.count(node);
-    const stExpBinNode* child = in.children(node);
-    for (int i = 0; i < n; ++i) {
-        const stExpBinNode* c = child + i;
+    in.eachChild(node, [&](const stExpBinNode* c) {
         if (in.is(c, "twE")) {
             frame->tweenEasing = in.intOf(c);
         } else if (in.is(c, "dI")) {
@@ -239,7 +237,7 @@ FrameData* decodeFrame(const Reader& in, const stExpBinNode* node)
                 frame->setEasingParams(params, count);
             }
         }
-    }
+    });
     return frame;
 }
 
@@ -250,31 +248,21 @@ MovementBoneData* decodeMovementBone(const Reader& in, const stExpBinNode* node)
         return nullptr;
     }
     const float version = in.context->dataVersion;
-    const int n = in.count(node);
-    const stExpBinNode* child = in.children(node);
-    for (int i = 0; i < n; ++i) {
-        const stExpBinNode* c = child + i;
+    in.eachChild(node, [&](const stExpBinNode* c) {
         if (in.is(c, "name")) {
             track->name = in.text(c);
         } else if (in.is(c, "dl")) {
             track->delay = in.floatOf(c);
         } else if (in.is(c, "frame_data")) {
-            const int m = in.count(c);
-            const stExpBinNode* frames = in.children(c);
-            for (int j = 0; j < m; ++j) {
-                FrameData* frame = decodeFrame(in, frames + j);
-                if (!frame) {
-                    continue;
-                }
+            addEach(in, c, decodeFrame, [track, version](FrameData* frame) {
                 if (version < kVersionFrameIndex) {
                     frame->frameIndex = toFrameIndex(track->duration);
                     track->duration += static_cast<float>(frame->duration);
                 }
                 track->addFrameData(frame);
-                frame->release();
-            }
+            });
         }
-    }
+    });
     if (version < kVersionNoUnwrap) {
         unwrapRotations(track);
     }
@@ -291,10 +279,7 @@ MovementData* decodeMovement(const Reader& in, const stExpBinNode* node)
         return nullptr;
     }
     movement->scale = 1.0f;
-    const int n = in.count(node);
-    const stExpBinNode* child = in.children(node);
-    for (int i = 0; i < n; ++i) {
-        const stExpBinNode* c = child + i;
+    in.eachChild(node, [&](const stExpBinNode* c) {
         if (in.is(c, "name")) {
             movement->name = in.text(c);
         } else if (in.is(c, "lp")) {
@@ -310,16 +295,10 @@ MovementData* decodeMovement(const Reader& in, const stExpBinNode* node)
         } else if (in.is(c, "sc")) {
             movement->scale = in.floatOf(c);
         } else if (in.is(c, "mov_bone_data")) {
-            const int m = in.count(c);
-            const stExpBinNode* tracks = in.children(c);
-            for (int j = 0; j < m; ++j) {
-                if (MovementBoneData* track = decodeMovementBone(in, tracks + j)) {
-                    movement->addMovementBoneData(track);
-                    track->release();
-                }
-            }
+            addEach(in, c, decodeMovementBone,
+                    [movement](MovementBoneData* track) { movement->addMovementBoneData(track); });
         }
-    }
+    });
     return movement;
 }
 
@@ -329,20 +308,15 @@ AnimationData* decodeAnimation(const Reader& in, const stExpBinNode* node)
     if (!animation) {
         return nullptr;
     }
-    const int n = in.count(node);
-    const stExpBinNode* child = in.children(node);
-    for (int i = 0; i < n; ++i) {
-        const stExpBinNode* c = child + i;
+    in.eachChild(node, [&](const stExpBinNode* c) {
         if (in.is(c, "name")) {
             animation->name = in.text(c);
         } else if (in.is(c, "mov_data")) {
-            const int m = in.count(c);
-            const stExpBinNode* movements = in.children(c);
-            for (int j = 0; j < m; ++j) {
-                addCheckedMovement(animation, decodeMovement(in, movements + j), in.context);
-            }
+            in.eachChild(c, [&](const stExpBinNode* item) {
+                addCheckedMovement(animation, decodeMovement(in, item), in.context);
+            });
         }
-    }
+    });
     return animation;
 }
 
@@ -380,10 +354,7 @@ TextureData* decodeTexture(const Reader& in, const stExpBinNode* node)
     if (!texture) {
         return nullptr;
     }
-    const int n = in.count(node);
-    const stExpBinNode* child = in.children(node);
-    for (int i = 0; i < n; ++i) {
-        const stExpBinNode* c = child + i;
+    in.eachChild(node, [&](const stExpBinNode* c) {
         if (in.is(c, "name")) {
             texture->name = in.text(c);
         } else if (in.is(c, "width")) {
@@ -395,16 +366,9 @@ TextureData* decodeTexture(const Reader& in, const stExpBinNode* node)
         } else if (in.is(c, "pY")) {
             texture->pivotY = in.floatOf(c);
         } else if (in.is(c, "contour_data")) {
-            const int m = in.count(c);
-            const stExpBinNode* contours = in.children(c);
-            for (int j = 0; j < m; ++j) {
-                if (ContourData* contour = decodeContour(in, contours + j)) {
-                    texture->addContourData(contour);
-                    contour->release();
-                }
-            }
+            addEach(in, c, decodeContour, [texture](ContourData* contour) { texture->addContourData(contour); });
         }
-    }
+    });
     return texture;
 }
 
@@ -429,22 +393,14 @@ void DataReaderHelper::addDataFromBinary(const std::string& content, DecodeConte
     const stExpBinNode* child = in.children(root);
     for (int i = 0; i < n; ++i) {
         const stExpBinNode* c = child + i;
-        const int m = in.count(c);
-        const stExpBinNode* items = in.children(c);
         if (in.is(c, "content_scale")) {
             context->contentScale = in.floatOf(c);
         } else if (in.is(c, "armature_data")) {
-            for (int j = 0; j < m; ++j) {
-                storeArmature(decodeArmature(in, items + j), context);
-            }
+            in.eachChild(c, [&](const stExpBinNode* item) { storeArmature(decodeArmature(in, item), context); });
         } else if (in.is(c, "animation_data")) {
-            for (int j = 0; j < m; ++j) {
-                storeAnimation(decodeAnimation(in, items + j), context);
-            }
+            in.eachChild(c, [&](const stExpBinNode* item) { storeAnimation(decodeAnimation(in, item), context); });
         } else if (in.is(c, "texture_data")) {
-            for (int j = 0; j < m; ++j) {
-                storeTexture(decodeTexture(in, items + j), context);
-            }
+            in.eachChild(c, [&](const stExpBinNode* item) { storeTexture(decodeTexture(in, item), context); });
         }
     }
 

@@ -19,9 +19,6 @@ namespace studio {
 
 namespace {
 
-const e2d::ObjectFactory::TInfo armatureNodeReaderRegistration("ArmatureNodeReader",
-                                                               &ArmatureNodeReader::createInstance);
-
 // The file name without folder and without its last suffix.
 std::string armatureNameOf(const std::string& path)
 {
@@ -36,19 +33,7 @@ std::string armatureNameOf(const std::string& path)
 
 } // namespace
 
-ArmatureNodeReader* ArmatureNodeReader::getInstance()
-{
-    static ArmatureNodeReader* instance = nullptr;
-    if (!instance) {
-        instance = new (std::nothrow) ArmatureNodeReader();
-    }
-    return instance;
-}
-
-e2d::Ref* ArmatureNodeReader::createInstance()
-{
-    return getInstance();
-}
+STUDIO_READER_REGISTERED(ArmatureNodeReader)
 
 flatbuffers::Offset<flatbuffers::Table> ArmatureNodeReader::buildOptionsTable(const tinyxml2::XMLElement* objectData,
                                                                               flatbuffers::FlatBufferBuilder* builder)
@@ -140,7 +125,7 @@ e2d::Node* ArmatureNodeReader::createNodeFromTable(const flatbuffers::Table* tab
 
 bool ArmatureNodeReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const
 {
-    return options && reinterpret_cast<const csb::CsbArmatureNodeOptions*>(options)->Verify(verifier);
+    return verifyTable<csb::CsbArmatureNodeOptions>(verifier, options);
 }
 
 } // namespace studio

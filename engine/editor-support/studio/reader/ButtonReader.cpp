@@ -24,8 +24,6 @@ namespace studio {
 
 namespace {
 
-const e2d::ObjectFactory::TInfo buttonReaderRegistration("ButtonReader", &ButtonReader::createInstance);
-
 e2d::Color4B buttonColor4Of(const csb::CsbColor* color)
 {
     return e2d::Color4B(color->r(), color->g(), color->b(), color->a());
@@ -33,26 +31,13 @@ e2d::Color4B buttonColor4Of(const csb::CsbColor* color)
 
 } // namespace
 
-ButtonReader* ButtonReader::getInstance()
-{
-    static ButtonReader* instance = nullptr;
-    if (!instance) {
-        instance = new (std::nothrow) ButtonReader();
-    }
-    return instance;
-}
-
-e2d::Ref* ButtonReader::createInstance()
-{
-    return getInstance();
-}
+STUDIO_READER_REGISTERED(ButtonReader)
 
 void ButtonReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidjson::Value& options)
 {
     WidgetReader::applyJsonProperties(widget, options);
-    auto* button = dynamic_cast<e2d::ui::Button*>(widget);
+    auto* button = jsonTarget<e2d::ui::Button>(widget, "ButtonReader", "a button");
     if (!button) {
-        e2d::log("ButtonReader: the widget is not a button; left as it is");
         return;
     }
     const JsonValueHelper* json = JsonValueHelper::getInstance();
@@ -282,11 +267,8 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::buildOptionsTable(const ti
 
 void ButtonReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* table)
 {
-    auto* button = dynamic_cast<e2d::ui::Button*>(node);
-    if (!button || !table) {
-        if (node) {
-            e2d::log("ButtonReader: the node is not a button; left as it is");
-        }
+    auto* button = tableTarget<e2d::ui::Button>(node, table, "ButtonReader", "a button");
+    if (!button) {
         return;
     }
     const auto* options = reinterpret_cast<const csb::CsbButtonOptions*>(table);
@@ -374,17 +356,12 @@ void ButtonReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* 
 
 e2d::Node* ButtonReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    e2d::ui::Button* button = e2d::ui::Button::create();
-    if (button) {
-        applyOptionsTable(button, options);
-    }
-    return button;
+    return createApplied<e2d::ui::Button>(this, options);
 }
 
-bool ButtonReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* table) const
+bool ButtonReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const
 {
-    const auto* options = reinterpret_cast<const csb::CsbButtonOptions*>(table);
-    return options && options->Verify(verifier) && options->widgetOptions();
+    return verifyWidgetTable<csb::CsbButtonOptions>(verifier, options);
 }
 
 } // namespace studio

@@ -16,8 +16,6 @@ namespace studio {
 
 namespace {
 
-const e2d::ObjectFactory::TInfo checkBoxReaderRegistration("CheckBoxReader", &CheckBoxReader::createInstance);
-
 using CheckLoader = void (e2d::ui::AbstractCheckButton::*)(const std::string&, e2d::ui::Widget::TextureType);
 
 // The five images in the order of every road: JSON and document key, XML
@@ -37,19 +35,7 @@ const CheckImage checkImages[] = {
 
 } // namespace
 
-CheckBoxReader* CheckBoxReader::getInstance()
-{
-    static CheckBoxReader* instance = nullptr;
-    if (!instance) {
-        instance = new (std::nothrow) CheckBoxReader();
-    }
-    return instance;
-}
-
-e2d::Ref* CheckBoxReader::createInstance()
-{
-    return getInstance();
-}
+STUDIO_READER_REGISTERED(CheckBoxReader)
 
 int CheckBoxReader::resourceTypeOf(const std::string& type)
 {
@@ -59,9 +45,8 @@ int CheckBoxReader::resourceTypeOf(const std::string& type)
 void CheckBoxReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidjson::Value& options)
 {
     WidgetReader::applyJsonProperties(widget, options);
-    auto* box = dynamic_cast<e2d::ui::CheckBox*>(widget);
+    auto* box = jsonTarget<e2d::ui::CheckBox>(widget, "CheckBoxReader", "a check box");
     if (!box) {
-        e2d::log("CheckBoxReader: the widget is not a check box; left as it is");
         return;
     }
     const JsonValueHelper* json = JsonValueHelper::getInstance();
@@ -145,11 +130,8 @@ flatbuffers::Offset<flatbuffers::Table> CheckBoxReader::buildOptionsTable(const 
 
 void CheckBoxReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* table)
 {
-    auto* box = dynamic_cast<e2d::ui::CheckBox*>(node);
-    if (!box || !table) {
-        if (node) {
-            e2d::log("CheckBoxReader: the node is not a check box; left as it is");
-        }
+    auto* box = tableTarget<e2d::ui::CheckBox>(node, table, "CheckBoxReader", "a check box");
+    if (!box) {
         return;
     }
     const auto* options = reinterpret_cast<const csb::CsbCheckBoxOptions*>(table);
@@ -172,17 +154,12 @@ void CheckBoxReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table
 
 e2d::Node* CheckBoxReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    e2d::ui::CheckBox* box = e2d::ui::CheckBox::create();
-    if (box) {
-        applyOptionsTable(box, options);
-    }
-    return box;
+    return createApplied<e2d::ui::CheckBox>(this, options);
 }
 
-bool CheckBoxReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* table) const
+bool CheckBoxReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const
 {
-    const auto* options = reinterpret_cast<const csb::CsbCheckBoxOptions*>(table);
-    return options && options->Verify(verifier) && options->widgetOptions();
+    return verifyWidgetTable<csb::CsbCheckBoxOptions>(verifier, options);
 }
 
 } // namespace studio

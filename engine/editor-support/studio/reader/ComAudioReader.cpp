@@ -113,7 +113,7 @@ ComAudio* ComAudioReader::createComponentFromTable(const flatbuffers::Table* tab
 
 bool ComAudioReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const
 {
-    return options && reinterpret_cast<const csb::CsbComAudioOptions*>(options)->Verify(verifier);
+    return verifyTable<csb::CsbComAudioOptions>(verifier, options);
 }
 
 } // namespace studio

@@ -20,8 +20,6 @@ namespace studio {
 
 namespace {
 
-const e2d::ObjectFactory::TInfo gameMapReaderRegistration("GameMapReader", &GameMapReader::createInstance);
-
 // Whether a visible layer holds a tile of one of the map's tile sets: a
 // non-empty cell whose number (flip bits cleared) reaches the first number
 // of some tile set, so the smallest first number decides.
@@ -46,19 +44,7 @@ bool layerHasTiles(const e2d::TMXLayerInfo* layer, const e2d::Vector<e2d::TMXTil
 
 } // namespace
 
-GameMapReader* GameMapReader::getInstance()
-{
-    static GameMapReader* instance = nullptr;
-    if (!instance) {
-        instance = new (std::nothrow) GameMapReader();
-    }
-    return instance;
-}
-
-e2d::Ref* GameMapReader::createInstance()
-{
-    return getInstance();
-}
+STUDIO_READER_REGISTERED(GameMapReader)
 
 flatbuffers::Offset<flatbuffers::Table> GameMapReader::buildOptionsTable(const tinyxml2::XMLElement* objectData,
                                                                          flatbuffers::FlatBufferBuilder* builder)
@@ -155,7 +141,7 @@ e2d::Node* GameMapReader::createNodeFromTable(const flatbuffers::Table* table)
 
 bool GameMapReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const
 {
-    return options && reinterpret_cast<const csb::CsbGameMapOptions*>(options)->Verify(verifier);
+    return verifyTable<csb::CsbGameMapOptions>(verifier, options);
 }
 
 } // namespace studio

@@ -14,30 +14,13 @@
 
 namespace studio {
 
-namespace {
-const e2d::ObjectFactory::TInfo imageViewReaderRegistration("ImageViewReader", &ImageViewReader::createInstance);
-}
-
-ImageViewReader* ImageViewReader::getInstance()
-{
-    static ImageViewReader* instance = nullptr;
-    if (!instance) {
-        instance = new (std::nothrow) ImageViewReader();
-    }
-    return instance;
-}
-
-e2d::Ref* ImageViewReader::createInstance()
-{
-    return getInstance();
-}
+STUDIO_READER_REGISTERED(ImageViewReader)
 
 void ImageViewReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidjson::Value& options)
 {
     WidgetReader::applyJsonProperties(widget, options);
-    auto* image = dynamic_cast<e2d::ui::ImageView*>(widget);
+    auto* image = jsonTarget<e2d::ui::ImageView>(widget, "ImageViewReader", "an image view");
     if (!image) {
-        e2d::log("ImageViewReader: the widget is not an image view; left as it is");
         return;
     }
     const JsonValueHelper* json = JsonValueHelper::getInstance();
@@ -149,11 +132,8 @@ flatbuffers::Offset<flatbuffers::Table> ImageViewReader::buildOptionsTable(const
 
 void ImageViewReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* table)
 {
-    auto* image = dynamic_cast<e2d::ui::ImageView*>(node);
-    if (!image || !table) {
-        if (node) {
-            e2d::log("ImageViewReader: the node is not an image view; left as it is");
-        }
+    auto* image = tableTarget<e2d::ui::ImageView>(node, table, "ImageViewReader", "an image view");
+    if (!image) {
         return;
     }
     const auto* options = reinterpret_cast<const csb::CsbImageViewOptions*>(table);
@@ -182,17 +162,12 @@ void ImageViewReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Tabl
 
 e2d::Node* ImageViewReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    e2d::ui::ImageView* image = e2d::ui::ImageView::create();
-    if (image) {
-        applyOptionsTable(image, options);
-    }
-    return image;
+    return createApplied<e2d::ui::ImageView>(this, options);
 }
 
-bool ImageViewReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* table) const
+bool ImageViewReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const
 {
-    const auto* options = reinterpret_cast<const csb::CsbImageViewOptions*>(table);
-    return options && options->Verify(verifier) && options->widgetOptions();
+    return verifyWidgetTable<csb::CsbImageViewOptions>(verifier, options);
 }
 
 } // namespace studio

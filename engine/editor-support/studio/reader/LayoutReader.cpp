@@ -22,8 +22,6 @@ namespace studio {
 
 namespace {
 
-const e2d::ObjectFactory::TInfo layoutReaderRegistration("LayoutReader", &LayoutReader::createInstance);
-
 e2d::Color3B rgbOf(const csb::CsbColor* color)
 {
     return color ? e2d::Color3B(color->r(), color->g(), color->b()) : e2d::Color3B(0, 0, 0);
@@ -40,26 +38,13 @@ e2d::Color3B jsonRgb(const rapidjson::Value& options, const char* r, const char*
 
 } // namespace
 
-LayoutReader* LayoutReader::getInstance()
-{
-    static LayoutReader* instance = nullptr;
-    if (!instance) {
-        instance = new (std::nothrow) LayoutReader();
-    }
-    return instance;
-}
-
-e2d::Ref* LayoutReader::createInstance()
-{
-    return getInstance();
-}
+STUDIO_READER_REGISTERED(LayoutReader)
 
 void LayoutReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidjson::Value& options)
 {
     WidgetReader::applyJsonProperties(widget, options);
-    auto* panel = dynamic_cast<e2d::ui::Layout*>(widget);
+    auto* panel = jsonTarget<e2d::ui::Layout>(widget, "LayoutReader", "a panel");
     if (!panel) {
-        e2d::log("LayoutReader: the widget is not a panel; left as it is");
         return;
     }
     const JsonValueHelper* json = JsonValueHelper::getInstance();
@@ -301,11 +286,8 @@ void LayoutReader::applyPanelSize(e2d::ui::Layout* panel, const csb::CsbLayoutOp
 
 void LayoutReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* table)
 {
-    auto* panel = dynamic_cast<e2d::ui::Layout*>(node);
-    if (!panel || !table) {
-        if (node) {
-            e2d::log("LayoutReader: the node is not a panel; left as it is");
-        }
+    auto* panel = tableTarget<e2d::ui::Layout>(node, table, "LayoutReader", "a panel");
+    if (!panel) {
         return;
     }
     const auto* options = reinterpret_cast<const csb::CsbLayoutOptions*>(table);
@@ -316,17 +298,12 @@ void LayoutReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* 
 
 e2d::Node* LayoutReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    e2d::ui::Layout* panel = e2d::ui::Layout::create();
-    if (panel) {
-        applyOptionsTable(panel, options);
-    }
-    return panel;
+    return createApplied<e2d::ui::Layout>(this, options);
 }
 
-bool LayoutReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* table) const
+bool LayoutReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const
 {
-    const auto* options = reinterpret_cast<const csb::CsbLayoutOptions*>(table);
-    return options && options->Verify(verifier) && options->widgetOptions();
+    return verifyWidgetTable<csb::CsbLayoutOptions>(verifier, options);
 }
 
 } // namespace studio

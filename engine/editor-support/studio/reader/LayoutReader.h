@@ -5,6 +5,8 @@
 // type, on top of the common widget options. The scroll, page and list view
 // readers derive from it and share its panel steps: their tables begin with
 // the same twelve fields.
+// createNodeFromTable gives a panel with the table applied through this
+// reader's own applyOptionsTable.
 
 #include "editor-support/studio/reader/WidgetReader.h"
 
@@ -19,25 +21,9 @@ struct CsbLayoutOptions;
 }
 
 class LayoutReader : public WidgetReader {
-public:
-    static LayoutReader* getInstance();
-    static void destroyInstance() {}
-    static e2d::Ref* createInstance();
-
-    void applyJsonProperties(e2d::ui::Widget* widget, const rapidjson::Value& options) override;
-    void applyDocumentProperties(e2d::ui::Widget* widget, BinDocLoader* loader, stExpBinNode* options) override;
-    flatbuffers::Offset<flatbuffers::Table> buildOptionsTable(const tinyxml2::XMLElement* objectData,
-                                                              flatbuffers::FlatBufferBuilder* builder) override;
-    void applyOptionsTable(e2d::Node* node, const flatbuffers::Table* options) override;
-    // A panel with the table applied through this reader's own
-    // applyOptionsTable.
-    e2d::Node* createNodeFromTable(const flatbuffers::Table* options) override;
-    bool verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
+    STUDIO_WIDGET_READER(LayoutReader);
 
 protected:
-    LayoutReader() = default;
-    ~LayoutReader() override = default;
-
     // The panel fields of the editor's XML, with their starting values.
     struct PanelXml {
         bool clipEnabled = false;

@@ -18,33 +18,18 @@ namespace studio {
 
 namespace {
 
-const e2d::ObjectFactory::TInfo listViewReaderRegistration("ListViewReader", &ListViewReader::createInstance);
-
 using Gravity = e2d::ui::ListView::Gravity;
 using Direction = e2d::ui::ScrollView::Direction;
 
 } // namespace
 
-ListViewReader* ListViewReader::getInstance()
-{
-    static ListViewReader* instance = nullptr;
-    if (!instance) {
-        instance = new (std::nothrow) ListViewReader();
-    }
-    return instance;
-}
-
-e2d::Ref* ListViewReader::createInstance()
-{
-    return getInstance();
-}
+STUDIO_READER_REGISTERED(ListViewReader)
 
 void ListViewReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidjson::Value& options)
 {
     ScrollViewReader::applyJsonProperties(widget, options);
-    auto* list = dynamic_cast<e2d::ui::ListView*>(widget);
+    auto* list = jsonTarget<e2d::ui::ListView>(widget, "ListViewReader", "a list view");
     if (!list) {
-        e2d::log("ListViewReader: the widget is not a list view; left as it is");
         return;
     }
     const JsonValueHelper* json = JsonValueHelper::getInstance();
@@ -122,11 +107,8 @@ flatbuffers::Offset<flatbuffers::Table> ListViewReader::buildOptionsTable(const 
 
 void ListViewReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* table)
 {
-    auto* list = dynamic_cast<e2d::ui::ListView*>(node);
-    if (!list || !table) {
-        if (node) {
-            e2d::log("ListViewReader: the node is not a list view; left as it is");
-        }
+    auto* list = tableTarget<e2d::ui::ListView>(node, table, "ListViewReader", "a list view");
+    if (!list) {
         return;
     }
     const auto* options = reinterpret_cast<const csb::CsbListViewOptions*>(table);
@@ -166,17 +148,12 @@ void ListViewReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table
 
 e2d::Node* ListViewReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    e2d::ui::ListView* list = e2d::ui::ListView::create();
-    if (list) {
-        applyOptionsTable(list, options);
-    }
-    return list;
+    return createApplied<e2d::ui::ListView>(this, options);
 }
 
-bool ListViewReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* table) const
+bool ListViewReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const
 {
-    const auto* options = reinterpret_cast<const csb::CsbListViewOptions*>(table);
-    return options && options->Verify(verifier) && options->widgetOptions();
+    return verifyWidgetTable<csb::CsbListViewOptions>(verifier, options);
 }
 
 } // namespace studio

@@ -17,8 +17,6 @@ namespace studio {
 
 namespace {
 
-const e2d::ObjectFactory::TInfo loadingBarReaderRegistration("LoadingBarReader", &LoadingBarReader::createInstance);
-
 // Codes other than the bar's two are refused (and logged) by the bar.
 e2d::ui::LoadingBar::Direction barDirectionOf(int code)
 {
@@ -27,26 +25,13 @@ e2d::ui::LoadingBar::Direction barDirectionOf(int code)
 
 } // namespace
 
-LoadingBarReader* LoadingBarReader::getInstance()
-{
-    static LoadingBarReader* instance = nullptr;
-    if (!instance) {
-        instance = new (std::nothrow) LoadingBarReader();
-    }
-    return instance;
-}
-
-e2d::Ref* LoadingBarReader::createInstance()
-{
-    return getInstance();
-}
+STUDIO_READER_REGISTERED(LoadingBarReader)
 
 void LoadingBarReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidjson::Value& options)
 {
     WidgetReader::applyJsonProperties(widget, options);
-    auto* bar = dynamic_cast<e2d::ui::LoadingBar*>(widget);
+    auto* bar = jsonTarget<e2d::ui::LoadingBar>(widget, "LoadingBarReader", "a loading bar");
     if (!bar) {
-        e2d::log("LoadingBarReader: the widget is not a loading bar; left as it is");
         return;
     }
     const JsonValueHelper* json = JsonValueHelper::getInstance();
@@ -147,11 +132,8 @@ flatbuffers::Offset<flatbuffers::Table> LoadingBarReader::buildOptionsTable(cons
 
 void LoadingBarReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* table)
 {
-    auto* bar = dynamic_cast<e2d::ui::LoadingBar*>(node);
-    if (!bar || !table) {
-        if (node) {
-            e2d::log("LoadingBarReader: the node is not a loading bar; left as it is");
-        }
+    auto* bar = tableTarget<e2d::ui::LoadingBar>(node, table, "LoadingBarReader", "a loading bar");
+    if (!bar) {
         return;
     }
     const auto* options = reinterpret_cast<const csb::CsbLoadingBarOptions*>(table);
@@ -167,17 +149,12 @@ void LoadingBarReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Tab
 
 e2d::Node* LoadingBarReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    e2d::ui::LoadingBar* bar = e2d::ui::LoadingBar::create();
-    if (bar) {
-        applyOptionsTable(bar, options);
-    }
-    return bar;
+    return createApplied<e2d::ui::LoadingBar>(this, options);
 }
 
-bool LoadingBarReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* table) const
+bool LoadingBarReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const
 {
-    const auto* options = reinterpret_cast<const csb::CsbLoadingBarOptions*>(table);
-    return options && options->Verify(verifier) && options->widgetOptions();
+    return verifyWidgetTable<csb::CsbLoadingBarOptions>(verifier, options);
 }
 
 } // namespace studio

@@ -2,29 +2,14 @@
 // Reader of loading bars (options table CsbLoadingBarOptions): the bar image,
 // the direction it grows from and the percent, on top of the common widget
 // options.
+// createNodeFromTable gives a loading bar with the table applied.
 
 #include "editor-support/studio/reader/WidgetReader.h"
 
 namespace studio {
 
 class LoadingBarReader : public WidgetReader {
-public:
-    static LoadingBarReader* getInstance();
-    static void destroyInstance() {}
-    static e2d::Ref* createInstance();
-
-    void applyJsonProperties(e2d::ui::Widget* widget, const rapidjson::Value& options) override;
-    void applyDocumentProperties(e2d::ui::Widget* widget, BinDocLoader* loader, stExpBinNode* options) override;
-    flatbuffers::Offset<flatbuffers::Table> buildOptionsTable(const tinyxml2::XMLElement* objectData,
-                                                              flatbuffers::FlatBufferBuilder* builder) override;
-    void applyOptionsTable(e2d::Node* node, const flatbuffers::Table* options) override;
-    // A loading bar with the table applied.
-    e2d::Node* createNodeFromTable(const flatbuffers::Table* options) override;
-    bool verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
-
-protected:
-    LoadingBarReader() = default;
-    ~LoadingBarReader() override = default;
+    STUDIO_WIDGET_READER(LoadingBarReader);
 };
 
 } // namespace studio

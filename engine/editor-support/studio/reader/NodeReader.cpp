@@ -17,9 +17,6 @@ namespace studio {
 
 namespace {
 
-NodeReader* nodeReaderInstance = nullptr;
-const e2d::ObjectFactory::TInfo nodeReaderRegistration("NodeReader", &NodeReader::createInstance);
-
 bool isTrue(const char* text)
 {
     return std::strcmp(text, "True") == 0;
@@ -68,18 +65,7 @@ e2d::ui::LayoutComponent::VerticalEdge verticalEdgeOf(const std::string& text)
 
 } // namespace
 
-NodeReader* NodeReader::getInstance()
-{
-    if (!nodeReaderInstance) {
-        nodeReaderInstance = new (std::nothrow) NodeReader();
-    }
-    return nodeReaderInstance;
-}
-
-e2d::Ref* NodeReader::createInstance()
-{
-    return getInstance();
-}
+STUDIO_READER_REGISTERED(NodeReader)
 
 flatbuffers::Offset<flatbuffers::Table> NodeReader::buildOptionsTable(const tinyxml2::XMLElement* objectData,
                                                                       flatbuffers::FlatBufferBuilder* builder)
@@ -330,16 +316,12 @@ void NodeReader::applyLayoutComponentTable(e2d::Node* node, const csb::CsbLayout
 
 e2d::Node* NodeReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    e2d::Node* node = e2d::Node::create();
-    if (node) {
-        applyOptionsTable(node, options);
-    }
-    return node;
+    return createApplied<e2d::Node>(this, options);
 }
 
 bool NodeReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const
 {
-    return options && reinterpret_cast<const csb::CsbWidgetOptions*>(options)->Verify(verifier);
+    return verifyTable<csb::CsbWidgetOptions>(verifier, options);
 }
 
 } // namespace studio

@@ -9,23 +9,7 @@
 
 namespace studio {
 
-namespace {
-const e2d::ObjectFactory::TInfo pageViewReaderRegistration("PageViewReader", &PageViewReader::createInstance);
-}
-
-PageViewReader* PageViewReader::getInstance()
-{
-    static PageViewReader* instance = nullptr;
-    if (!instance) {
-        instance = new (std::nothrow) PageViewReader();
-    }
-    return instance;
-}
-
-e2d::Ref* PageViewReader::createInstance()
-{
-    return getInstance();
-}
+STUDIO_READER_REGISTERED(PageViewReader)
 
 flatbuffers::Offset<flatbuffers::Table> PageViewReader::buildOptionsTable(const tinyxml2::XMLElement* objectData,
                                                                           flatbuffers::FlatBufferBuilder* builder)
@@ -36,11 +20,8 @@ flatbuffers::Offset<flatbuffers::Table> PageViewReader::buildOptionsTable(const 
 
 void PageViewReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* table)
 {
-    auto* view = dynamic_cast<e2d::ui::PageView*>(node);
-    if (!view || !table) {
-        if (node) {
-            e2d::log("PageViewReader: the node is not a page view; left as it is");
-        }
+    auto* view = tableTarget<e2d::ui::PageView>(node, table, "PageViewReader", "a page view");
+    if (!view) {
         return;
     }
     LayoutReader::applyOptionsTable(view, table);
@@ -48,17 +29,12 @@ void PageViewReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table
 
 e2d::Node* PageViewReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    e2d::ui::PageView* view = e2d::ui::PageView::create();
-    if (view) {
-        applyOptionsTable(view, options);
-    }
-    return view;
+    return createApplied<e2d::ui::PageView>(this, options);
 }
 
-bool PageViewReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* table) const
+bool PageViewReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const
 {
-    const auto* options = reinterpret_cast<const csb::CsbPageViewOptions*>(table);
-    return options && options->Verify(verifier) && options->widgetOptions();
+    return verifyWidgetTable<csb::CsbPageViewOptions>(verifier, options);
 }
 
 } // namespace studio

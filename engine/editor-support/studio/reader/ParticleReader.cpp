@@ -18,23 +18,9 @@ namespace studio {
 
 namespace {
 
-const e2d::ObjectFactory::TInfo particleReaderRegistration("ParticleReader", &ParticleReader::createInstance);
-
 } // namespace
 
-ParticleReader* ParticleReader::getInstance()
-{
-    static ParticleReader* instance = nullptr;
-    if (!instance) {
-        instance = new (std::nothrow) ParticleReader();
-    }
-    return instance;
-}
-
-e2d::Ref* ParticleReader::createInstance()
-{
-    return getInstance();
-}
+STUDIO_READER_REGISTERED(ParticleReader)
 
 flatbuffers::Offset<flatbuffers::Table> ParticleReader::buildOptionsTable(const tinyxml2::XMLElement* objectData,
                                                                           flatbuffers::FlatBufferBuilder* builder)
@@ -114,7 +100,7 @@ e2d::Node* ParticleReader::createNodeFromTable(const flatbuffers::Table* table)
 
 bool ParticleReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const
 {
-    return options && reinterpret_cast<const csb::CsbParticleOptions*>(options)->Verify(verifier);
+    return verifyTable<csb::CsbParticleOptions>(verifier, options);
 }
 
 } // namespace studio

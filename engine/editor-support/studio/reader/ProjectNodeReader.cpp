@@ -13,19 +13,7 @@
 
 namespace studio {
 
-ProjectNodeReader* ProjectNodeReader::getInstance()
-{
-    static ProjectNodeReader* instance = nullptr;
-    if (!instance) {
-        instance = new (std::nothrow) ProjectNodeReader();
-    }
-    return instance;
-}
-
-e2d::Ref* ProjectNodeReader::createInstance()
-{
-    return getInstance();
-}
+STUDIO_READER_INSTANCE(ProjectNodeReader)
 
 flatbuffers::Offset<flatbuffers::Table> ProjectNodeReader::buildOptionsTable(const tinyxml2::XMLElement* objectData,
                                                                              flatbuffers::FlatBufferBuilder* builder)
@@ -74,7 +62,7 @@ e2d::Node* ProjectNodeReader::createNodeFromTable(const flatbuffers::Table* /*op
 
 bool ProjectNodeReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const
 {
-    return options && reinterpret_cast<const csb::CsbProjectNodeOptions*>(options)->Verify(verifier);
+    return verifyTable<csb::CsbProjectNodeOptions>(verifier, options);
 }
 
 } // namespace studio

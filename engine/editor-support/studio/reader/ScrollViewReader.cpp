@@ -14,30 +14,13 @@
 
 namespace studio {
 
-namespace {
-const e2d::ObjectFactory::TInfo scrollViewReaderRegistration("ScrollViewReader", &ScrollViewReader::createInstance);
-}
-
-ScrollViewReader* ScrollViewReader::getInstance()
-{
-    static ScrollViewReader* instance = nullptr;
-    if (!instance) {
-        instance = new (std::nothrow) ScrollViewReader();
-    }
-    return instance;
-}
-
-e2d::Ref* ScrollViewReader::createInstance()
-{
-    return getInstance();
-}
+STUDIO_READER_REGISTERED(ScrollViewReader)
 
 void ScrollViewReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidjson::Value& options)
 {
     LayoutReader::applyJsonProperties(widget, options);
-    auto* view = dynamic_cast<e2d::ui::ScrollView*>(widget);
+    auto* view = jsonTarget<e2d::ui::ScrollView>(widget, "ScrollViewReader", "a scroll view");
     if (!view) {
-        e2d::log("ScrollViewReader: the widget is not a scroll view; left as it is");
         return;
     }
     const JsonValueHelper* json = JsonValueHelper::getInstance();
@@ -124,11 +107,8 @@ flatbuffers::Offset<flatbuffers::Table> ScrollViewReader::buildOptionsTable(cons
 
 void ScrollViewReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* table)
 {
-    auto* view = dynamic_cast<e2d::ui::ScrollView*>(node);
-    if (!view || !table) {
-        if (node) {
-            e2d::log("ScrollViewReader: the node is not a scroll view; left as it is");
-        }
+    auto* view = tableTarget<e2d::ui::ScrollView>(node, table, "ScrollViewReader", "a scroll view");
+    if (!view) {
         return;
     }
     const auto* options = reinterpret_cast<const csb::CsbScrollViewOptions*>(table);
@@ -147,17 +127,12 @@ void ScrollViewReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Tab
 
 e2d::Node* ScrollViewReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    e2d::ui::ScrollView* view = e2d::ui::ScrollView::create();
-    if (view) {
-        applyOptionsTable(view, options);
-    }
-    return view;
+    return createApplied<e2d::ui::ScrollView>(this, options);
 }
 
-bool ScrollViewReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* table) const
+bool ScrollViewReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const
 {
-    const auto* options = reinterpret_cast<const csb::CsbScrollViewOptions*>(table);
-    return options && options->Verify(verifier) && options->widgetOptions();
+    return verifyWidgetTable<csb::CsbScrollViewOptions>(verifier, options);
 }
 
 } // namespace studio

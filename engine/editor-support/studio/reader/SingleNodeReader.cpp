@@ -9,23 +9,7 @@
 
 namespace studio {
 
-namespace {
-const e2d::ObjectFactory::TInfo singleNodeReaderRegistration("SingleNodeReader", &SingleNodeReader::createInstance);
-}
-
-SingleNodeReader* SingleNodeReader::getInstance()
-{
-    static SingleNodeReader* instance = nullptr;
-    if (!instance) {
-        instance = new (std::nothrow) SingleNodeReader();
-    }
-    return instance;
-}
-
-e2d::Ref* SingleNodeReader::createInstance()
-{
-    return getInstance();
-}
+STUDIO_READER_REGISTERED(SingleNodeReader)
 
 flatbuffers::Offset<flatbuffers::Table> SingleNodeReader::buildOptionsTable(const tinyxml2::XMLElement* objectData,
                                                                             flatbuffers::FlatBufferBuilder* builder)
@@ -48,16 +32,12 @@ void SingleNodeReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Tab
 
 e2d::Node* SingleNodeReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    e2d::Node* node = e2d::Node::create();
-    if (node) {
-        applyOptionsTable(node, options);
-    }
-    return node;
+    return createApplied<e2d::Node>(this, options);
 }
 
 bool SingleNodeReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const
 {
-    return options && reinterpret_cast<const csb::CsbSingleNodeOptions*>(options)->Verify(verifier);
+    return verifyTable<csb::CsbSingleNodeOptions>(verifier, options);
 }
 
 } // namespace studio

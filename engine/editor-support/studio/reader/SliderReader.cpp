@@ -17,8 +17,6 @@ namespace studio {
 
 namespace {
 
-const e2d::ObjectFactory::TInfo sliderReaderRegistration("SliderReader", &SliderReader::createInstance);
-
 using SliderLoader = void (e2d::ui::Slider::*)(const std::string&, e2d::ui::Widget::TextureType);
 
 // The five images in the order of every road: JSON and document key, XML
@@ -38,26 +36,13 @@ const SliderImage sliderImages[] = {
 
 } // namespace
 
-SliderReader* SliderReader::getInstance()
-{
-    static SliderReader* instance = nullptr;
-    if (!instance) {
-        instance = new (std::nothrow) SliderReader();
-    }
-    return instance;
-}
-
-e2d::Ref* SliderReader::createInstance()
-{
-    return getInstance();
-}
+STUDIO_READER_REGISTERED(SliderReader)
 
 void SliderReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidjson::Value& options)
 {
     WidgetReader::applyJsonProperties(widget, options);
-    auto* slider = dynamic_cast<e2d::ui::Slider*>(widget);
+    auto* slider = jsonTarget<e2d::ui::Slider>(widget, "SliderReader", "a slider");
     if (!slider) {
-        e2d::log("SliderReader: the widget is not a slider; left as it is");
         return;
     }
     const JsonValueHelper* json = JsonValueHelper::getInstance();
@@ -160,11 +145,8 @@ flatbuffers::Offset<flatbuffers::Table> SliderReader::buildOptionsTable(const ti
 
 void SliderReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* table)
 {
-    auto* slider = dynamic_cast<e2d::ui::Slider*>(node);
-    if (!slider || !table) {
-        if (node) {
-            e2d::log("SliderReader: the node is not a slider; left as it is");
-        }
+    auto* slider = tableTarget<e2d::ui::Slider>(node, table, "SliderReader", "a slider");
+    if (!slider) {
         return;
     }
     const auto* options = reinterpret_cast<const csb::CsbSliderOptions*>(table);
@@ -187,17 +169,12 @@ void SliderReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* 
 
 e2d::Node* SliderReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    e2d::ui::Slider* slider = e2d::ui::Slider::create();
-    if (slider) {
-        applyOptionsTable(slider, options);
-    }
-    return slider;
+    return createApplied<e2d::ui::Slider>(this, options);
 }
 
-bool SliderReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* table) const
+bool SliderReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const
 {
-    const auto* options = reinterpret_cast<const csb::CsbSliderOptions*>(table);
-    return options && options->Verify(verifier) && options->widgetOptions();
+    return verifyWidgetTable<csb::CsbSliderOptions>(verifier, options);
 }
 
 } // namespace studio

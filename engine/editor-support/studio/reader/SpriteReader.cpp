@@ -19,8 +19,6 @@ namespace studio {
 
 namespace {
 
-const e2d::ObjectFactory::TInfo spriteReaderRegistration("SpriteReader", &SpriteReader::createInstance);
-
 // The editor's resource kinds: local files are 0, sheet frames 1.
 int resourceTypeOf(const std::string& type)
 {
@@ -33,19 +31,7 @@ int resourceTypeOf(const std::string& type)
 
 } // namespace
 
-SpriteReader* SpriteReader::getInstance()
-{
-    static SpriteReader* instance = nullptr;
-    if (!instance) {
-        instance = new (std::nothrow) SpriteReader();
-    }
-    return instance;
-}
-
-e2d::Ref* SpriteReader::createInstance()
-{
-    return getInstance();
-}
+STUDIO_READER_REGISTERED(SpriteReader)
 
 flatbuffers::Offset<flatbuffers::Table> SpriteReader::buildOptionsTable(const tinyxml2::XMLElement* objectData,
                                                                         flatbuffers::FlatBufferBuilder* builder)
@@ -146,16 +132,12 @@ void SpriteReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* 
 
 e2d::Node* SpriteReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    e2d::Sprite* sprite = e2d::Sprite::create();
-    if (sprite) {
-        applyOptionsTable(sprite, options);
-    }
-    return sprite;
+    return createApplied<e2d::Sprite>(this, options);
 }
 
 bool SpriteReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const
 {
-    return options && reinterpret_cast<const csb::CsbSpriteOptions*>(options)->Verify(verifier);
+    return verifyTable<csb::CsbSpriteOptions>(verifier, options);
 }
 
 } // namespace studio

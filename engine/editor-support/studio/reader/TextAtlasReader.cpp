@@ -21,23 +21,9 @@ namespace studio {
 
 namespace {
 
-const e2d::ObjectFactory::TInfo textAtlasReaderRegistration("TextAtlasReader", &TextAtlasReader::createInstance);
-
 } // namespace
 
-TextAtlasReader* TextAtlasReader::getInstance()
-{
-    static TextAtlasReader* instance = nullptr;
-    if (!instance) {
-        instance = new (std::nothrow) TextAtlasReader();
-    }
-    return instance;
-}
-
-e2d::Ref* TextAtlasReader::createInstance()
-{
-    return getInstance();
-}
+STUDIO_READER_REGISTERED(TextAtlasReader)
 
 void TextAtlasReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidjson::Value& options)
 {
@@ -165,16 +151,12 @@ void TextAtlasReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Tabl
 
 e2d::Node* TextAtlasReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    e2d::ui::TextAtlas* atlas = e2d::ui::TextAtlas::create();
-    if (atlas) {
-        applyOptionsTable(atlas, options);
-    }
-    return atlas;
+    return createApplied<e2d::ui::TextAtlas>(this, options);
 }
 
 bool TextAtlasReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const
 {
-    return options && reinterpret_cast<const csb::CsbTextAtlasOptions*>(options)->Verify(verifier);
+    return verifyTable<csb::CsbTextAtlasOptions>(verifier, options);
 }
 
 } // namespace studio

@@ -21,23 +21,9 @@ namespace studio {
 
 namespace {
 
-const e2d::ObjectFactory::TInfo textBMFontReaderRegistration("TextBMFontReader", &TextBMFontReader::createInstance);
-
 } // namespace
 
-TextBMFontReader* TextBMFontReader::getInstance()
-{
-    static TextBMFontReader* instance = nullptr;
-    if (!instance) {
-        instance = new (std::nothrow) TextBMFontReader();
-    }
-    return instance;
-}
-
-e2d::Ref* TextBMFontReader::createInstance()
-{
-    return getInstance();
-}
+STUDIO_READER_REGISTERED(TextBMFontReader)
 
 void TextBMFontReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidjson::Value& options)
 {
@@ -144,16 +130,12 @@ void TextBMFontReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Tab
 
 e2d::Node* TextBMFontReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    e2d::ui::TextBMFont* label = e2d::ui::TextBMFont::create();
-    if (label) {
-        applyOptionsTable(label, options);
-    }
-    return label;
+    return createApplied<e2d::ui::TextBMFont>(this, options);
 }
 
 bool TextBMFontReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const
 {
-    return options && reinterpret_cast<const csb::CsbTextBMFontOptions*>(options)->Verify(verifier);
+    return verifyTable<csb::CsbTextBMFontOptions>(verifier, options);
 }
 
 } // namespace studio

@@ -21,23 +21,9 @@ namespace studio {
 
 namespace {
 
-const e2d::ObjectFactory::TInfo textFieldReaderRegistration("TextFieldReader", &TextFieldReader::createInstance);
-
 } // namespace
 
-TextFieldReader* TextFieldReader::getInstance()
-{
-    static TextFieldReader* instance = nullptr;
-    if (!instance) {
-        instance = new (std::nothrow) TextFieldReader();
-    }
-    return instance;
-}
-
-e2d::Ref* TextFieldReader::createInstance()
-{
-    return getInstance();
-}
+STUDIO_READER_REGISTERED(TextFieldReader)
 
 void TextFieldReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidjson::Value& options)
 {
@@ -229,16 +215,12 @@ void TextFieldReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Tabl
 
 e2d::Node* TextFieldReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    e2d::ui::TextField* field = e2d::ui::TextField::create();
-    if (field) {
-        applyOptionsTable(field, options);
-    }
-    return field;
+    return createApplied<e2d::ui::TextField>(this, options);
 }
 
 bool TextFieldReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const
 {
-    return options && reinterpret_cast<const csb::CsbTextFieldOptions*>(options)->Verify(verifier);
+    return verifyTable<csb::CsbTextFieldOptions>(verifier, options);
 }
 
 } // namespace studio

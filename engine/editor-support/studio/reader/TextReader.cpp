@@ -21,8 +21,6 @@ namespace studio {
 
 namespace {
 
-const e2d::ObjectFactory::TInfo textReaderRegistration("TextReader", &TextReader::createInstance);
-
 e2d::Color4B color4Of(const csb::CsbColor* color)
 {
     return e2d::Color4B(color->r(), color->g(), color->b(), color->a());
@@ -30,19 +28,7 @@ e2d::Color4B color4Of(const csb::CsbColor* color)
 
 } // namespace
 
-TextReader* TextReader::getInstance()
-{
-    static TextReader* instance = nullptr;
-    if (!instance) {
-        instance = new (std::nothrow) TextReader();
-    }
-    return instance;
-}
-
-e2d::Ref* TextReader::createInstance()
-{
-    return getInstance();
-}
+STUDIO_READER_REGISTERED(TextReader)
 
 void TextReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidjson::Value& options)
 {
@@ -264,16 +250,12 @@ void TextReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* ta
 
 e2d::Node* TextReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    e2d::ui::Text* text = e2d::ui::Text::create();
-    if (text) {
-        applyOptionsTable(text, options);
-    }
-    return text;
+    return createApplied<e2d::ui::Text>(this, options);
 }
 
 bool TextReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const
 {
-    return options && reinterpret_cast<const csb::CsbTextOptions*>(options)->Verify(verifier);
+    return verifyTable<csb::CsbTextOptions>(verifier, options);
 }
 
 } // namespace studio

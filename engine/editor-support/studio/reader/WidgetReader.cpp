@@ -21,8 +21,6 @@ namespace studio {
 
 namespace {
 
-const e2d::ObjectFactory::TInfo widgetReaderRegistration("WidgetReader", &WidgetReader::createInstance);
-
 e2d::ui::LayoutComponent::HorizontalEdge widgetHorizontalEdge(const std::string& text)
 {
     using Edge = e2d::ui::LayoutComponent::HorizontalEdge;
@@ -157,19 +155,7 @@ void readCommonChild(CommonXml& x, const tinyxml2::XMLElement* child)
 
 } // namespace
 
-WidgetReader* WidgetReader::getInstance()
-{
-    static WidgetReader* instance = nullptr;
-    if (!instance) {
-        instance = new (std::nothrow) WidgetReader();
-    }
-    return instance;
-}
-
-e2d::Ref* WidgetReader::createInstance()
-{
-    return getInstance();
-}
+STUDIO_READER_REGISTERED(WidgetReader)
 
 flatbuffers::Offset<flatbuffers::Table> WidgetReader::buildOptionsTable(const tinyxml2::XMLElement* objectData,
                                                                         flatbuffers::FlatBufferBuilder* builder)
@@ -341,16 +327,12 @@ void WidgetReader::applyLayoutComponentTable(e2d::Node* node, const flatbuffers:
 
 e2d::Node* WidgetReader::createNodeFromTable(const flatbuffers::Table* options)
 {
-    e2d::ui::Widget* widget = e2d::ui::Widget::create();
-    if (widget) {
-        applyOptionsTable(widget, options);
-    }
-    return widget;
+    return createApplied<e2d::ui::Widget>(this, options);
 }
 
 bool WidgetReader::verifyOptionsTable(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const
 {
-    return options && reinterpret_cast<const csb::CsbWidgetOptions*>(options)->Verify(verifier);
+    return verifyTable<csb::CsbWidgetOptions>(verifier, options);
 }
 
 bool WidgetReader::xmlBool(const char* text)
@@ -475,6 +457,11 @@ int WidgetReader::locateResource(const csb::CsbResourceData* resource, bool fram
     }
     e2d::log("%s: image '%s' has unknown resource type %d; left unset", what, path->c_str(), type);
     return -1;
+}
+
+void WidgetReader::logRefusedTarget(const char* reader, const char* handed, const char* kind)
+{
+    e2d::log("%s: the %s is not %s; left as it is", reader, handed, kind);
 }
 
 e2d::ui::Widget* WidgetReader::widgetOf(e2d::Node* node, const char* reader)

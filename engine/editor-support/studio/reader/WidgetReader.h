@@ -18,6 +18,7 @@
 
 #include "base/Ref.h"
 #include "editor-support/studio/reader/NodeReaderProtocol.h"
+#include "editor-support/studio/reader/ReaderMembers.h"
 #include "editor-support/studio/reader/WidgetReaderProtocol.h"
 #include "math/Color3B.h"
 #include "math/Color4B.h"
@@ -145,6 +146,31 @@ public:
     // The widget under a node handed to a reader, or null with a log line
     // naming the reader.
     static e2d::ui::Widget* widgetOf(e2d::Node* node, const char* reader);
+    // The widget of class W a concrete reader was handed, or null with a log
+    // line naming the reader and what the widget should be ("ButtonReader",
+    // "a button"). The JSON road refuses any other widget; the table road any
+    // other node, and a missing table (a null node without a log line).
+    template <class W> static W* jsonTarget(e2d::ui::Widget* widget, const char* reader, const char* kind)
+    {
+        auto* target = dynamic_cast<W*>(widget);
+        if (!target) {
+            logRefusedTarget(reader, "widget", kind);
+        }
+        return target;
+    }
+    template <class W>
+    static W* tableTarget(e2d::Node* node, const flatbuffers::Table* table, const char* reader, const char* kind)
+    {
+        auto* target = dynamic_cast<W*>(node);
+        if (!target || !table) {
+            if (node) {
+                logRefusedTarget(reader, "node", kind);
+            }
+            return nullptr;
+        }
+        return target;
+    }
+    static void logRefusedTarget(const char* reader, const char* handed, const char* kind);
     // The common table applied as WidgetReader's applyOptionsTable does,
     // whatever reader calls it.
     void applyWidgetOptions(e2d::Node* node, const csb::CsbWidgetOptions* options);
