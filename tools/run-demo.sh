@@ -7,14 +7,16 @@
 #   E2D_DEMO_BUILD_DIR  build folder (default build/release)
 #   E2D_DEMO_OUT        folder of the screenshots and logs (default: the repository's top folder)
 #   E2D_DEMO_NO_BUILD   1: use the build folder as it is (no install, no build)
-#   E2D_DEMO_MONSTERS   monsters on the map, 1..1000 (default 8; the map-entry
-#                       frame lists them all and the client bounds its size)
+#   E2D_DEMO_MONSTERS   monsters on the map, 1..2000 (default 8; the server
+#                       sends them in as many frames as the client's frame
+#                       bound asks for; past 2,000 the demo no longer keeps
+#                       60 frames a second)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 monsters=${E2D_DEMO_MONSTERS:-8}
-if ! [[ "$monsters" =~ ^[0-9]{1,6}$ ]] || [ "$monsters" -lt 1 ] || [ "$monsters" -gt 1000 ]; then
-  echo "run-demo: E2D_DEMO_MONSTERS=$monsters: the demo map holds 1..1000 monsters (the map-entry frame lists" \
-    "them all and the client takes frames of at most 36,860 bytes)" >&2
+if ! [[ "$monsters" =~ ^[0-9]{1,6}$ ]] || [ "$monsters" -lt 1 ] || [ "$monsters" -gt 2000 ]; then
+  echo "run-demo: E2D_DEMO_MONSTERS=$monsters: the demo map holds 1..2000 monsters (past 2,000 the demo no" \
+    "longer keeps 60 frames a second)" >&2
   exit 2
 fi
 BUILD=${E2D_DEMO_BUILD_DIR:-build/release}
@@ -36,7 +38,7 @@ Environment:
   E2D_DEMO_BUILD_DIR  build folder (default build/release)
   E2D_DEMO_OUT        folder of the screenshots and logs (default: the repository's top folder)
   E2D_DEMO_NO_BUILD   1: use the build folder as it is (no install, no build)
-  E2D_DEMO_MONSTERS   monsters on the map (default 8)
+  E2D_DEMO_MONSTERS   monsters on the map, 1..2000 (default 8)
 EOF
 }
 for arg in "$@"; do
@@ -106,7 +108,12 @@ shots=${shots% }
 if [ "$status" != 0 ]; then
   cat "$OUT/demo-client.log" >&2
 fi
-echo "demo: ${frames:-no frames}, ${packets:-no packets}, script errors $errors, ${shots:+screenshots $shots}${shots:-no screenshots written} (logs: $OUT/demo-client.log $OUT/demo-server.log)"
+if [ -n "$shots" ]; then
+  shots="screenshots $shots"
+else
+  shots="no screenshots written"
+fi
+echo "demo: ${frames:-no frames}, ${packets:-no packets}, script errors $errors, $shots (logs: $OUT/demo-client.log $OUT/demo-server.log)"
 if [ "$status" = 0 ] && [ "$errors" != 0 ]; then
   status=1
 fi

@@ -12,7 +12,7 @@ local net = {
 
 local LOGIN_REQUEST, LOGIN_ANSWER, ENTER_MAP = 101, 102, 103
 local SKILL_CAST = 105
-local LEAVE_VIEW, MOVE_ANSWER, SKILL_HIT = 119, 120, 121
+local ENTER_VIEW, LEAVE_VIEW, MOVE_ANSWER, SKILL_HIT = 118, 119, 120, 121
 
 local schemaReady = false
 
@@ -25,20 +25,31 @@ local function registerSchema()
     return schemaReady
 end
 
--- Reads the entity list of the map entry (see the server's enterMap).
-local function readEntry(a)
-    local entry = {
-        mapId = a:readString(), mapName = a:readString(), resName = a:readString(),
-        playerId = a:readString(), x = a:readUShort(), y = a:readUShort(), things = {},
-    }
+-- Reads a count and that many things (see the server's enterMap), as many
+-- as the frame, which ends at stop, holds.
+local function readThings(a, stop, things)
     local count = a:readUShort()
-    for _ = 1, math.min(count, 1000) do
+    for _ = 1, count do
+        if a:getBytesPos() >= stop then
+            break
+        end
         local t = { id = a:readString(), type = a:readUShort(), x = a:readUShort(), y = a:readUShort() }
         t.name = a:readString()
         t.hp = a:readUShort()
         t.maxHp = a:readUShort()
-        entry.things[#entry.things + 1] = t
+        things[#things + 1] = t
     end
+    return things
+end
+
+-- The map entry: the map, the player, and the first things in view; the
+-- rest follow in ENTER_VIEW frames.
+local function readEntry(a, stop)
+    local entry = {
+        mapId = a:readString(), mapName = a:readString(), resName = a:readString(),
+        playerId = a:readString(), x = a:readUShort(), y = a:readUShort(),
+    }
+    entry.things = readThings(a, stop, {})
     return entry
 end
 
@@ -56,9 +67,14 @@ function onDemoPacket(connection, packet)
         local answer = pb.decode("msg.LoginCheckRes", body)
         release_print("demo: logged in, server time " .. tostring(answer and answer.serverCurTime))
     elseif id == ENTER_MAP then
-        local entry = readEntry(packet)
+        local entry = readEntry(packet, stop)
         if net.onEnterMap then
             net.onEnterMap(entry)
+        end
+    elseif id == ENTER_VIEW then
+        local things = readThings(packet, stop, {})
+        if net.onEnterView then
+            net.onEnterView(things)
         end
     elseif net.handlers[id] then
         net.handlers[id](packet)

@@ -11,6 +11,9 @@ local KEY_ID, KEY_TYPE, KEY_X, KEY_Y, KEY_DIR = 0, 2, 10, 11, 12
 local KEY_SPEED, KEY_HP, KEY_MAX_HP, KEY_NAME, KEY_BLOOD_MODE = 13, 14, 15, 42, 54
 local WALK_TARGET = { x = 10, y = 9 }
 local CAST_FRAMES = { [40] = true, [70] = true, [100] = true }
+-- The most things in view the demo keeps (the server sends them in as many
+-- frames as it likes).
+local MAX_THINGS = 10000
 
 local state = {}
 
@@ -60,13 +63,20 @@ function show_player_title(id, nameNode)
     end
 end
 
-local function walkAnimation(prefix, count, delay)
-    local cache = cc.SpriteFrameCache:getInstance()
-    local frames = {}
-    for i = 0, count - 1 do
-        frames[#frames + 1] = cache:getSpriteFrameByName(prefix .. i .. ".png")
+-- One animation of a walk serves every picture dressed in the same frame
+-- (each runs its own action on it).
+local function walkAnimation(animations, prefix, count, delay)
+    local animation = animations[prefix]
+    if not animation then
+        local cache = cc.SpriteFrameCache:getInstance()
+        local frames = {}
+        for i = 0, count - 1 do
+            frames[#frames + 1] = cache:getSpriteFrameByName(prefix .. i .. ".png")
+        end
+        animation = cc.Animation:createWithSpriteFrames(frames, delay)
+        animations[prefix] = animation
     end
-    return cc.RepeatForever:create(cc.Animate:create(cc.Animation:createWithSpriteFrames(frames, delay)))
+    return cc.RepeatForever:create(cc.Animate:create(animation))
 end
 
 local function thingData(t)
@@ -85,19 +95,27 @@ local function thingData(t)
 end
 
 -- Our own pictures on each sprite's root node, once the sprite has one.
+-- Only the things not dressed yet are looked at (state.undressed, in the
+-- order they came); one whose sprite has no root yet waits for a later frame.
 local function dress(manager)
-    for id, kind in pairs(state.kinds) do
-        if not state.dressed[id] then
+    local pending = state.undressed
+    if #pending == 0 then
+        return
+    end
+    local waiting, animations = {}, {}
+    for _, id in ipairs(pending) do
+        local kind = state.kinds[id]
+        if kind and not state.dressed[id] then
             local thing = manager:getThingById(id)
             local root = thing and thing:getSprite()
             if root then
                 local picture
                 if kind == MONSTER then
                     picture = cc.Sprite:createWithSpriteFrameName("monster_0.png")
-                    picture:runAction(walkAnimation("monster_", 4, 0.15))
+                    picture:runAction(walkAnimation(animations, "monster_", 4, 0.15))
                 else
                     picture = cc.Sprite:createWithSpriteFrameName("player_0.png")
-                    picture:runAction(walkAnimation("player_", 4, 0.12))
+                    picture:runAction(walkAnimation(animations, "player_", 4, 0.12))
                     if kind ~= PLAYER then
                         picture:setScale(COMPANION_SCALE)
                         picture:setColor({ r = 255, g = 220, b = 120 })
@@ -111,9 +129,12 @@ local function dress(manager)
                 thing:updateName(true)
                 thing:showBloodBar(0, true)
                 state.dressed[id] = picture
+            else
+                waiting[#waiting + 1] = id
             end
         end
     end
+    state.undressed = waiting
 end
 
 local function nearestMonster(manager)
@@ -122,10 +143,11 @@ local function nearestMonster(manager)
         return nil
     end
     local best, bestDistance
+    local x, y = me:getLogicX(), me:getLogicY()
     for id, kind in pairs(state.kinds) do
         local thing = kind == MONSTER and manager:getThingById(id)
         if thing then
-            local dx, dy = thing:getLogicX() - me:getLogicX(), thing:getLogicY() - me:getLogicY()
+            local dx, dy = thing:getLogicX() - x, thing:getLogicY() - y
             local distance = dx * dx + dy * dy
             if not bestDistance or distance < bestDistance then
                 best, bestDistance = id, distance
@@ -203,14 +225,26 @@ function world.enter(entry, net)
     local manager = cc.SpriteManager:getInstance()
     store:initClient()
     store:doChangeMap(entry.mapId, entry.mapName, entry.resName, entry.x, entry.y, 4)
-    state = { kinds = {}, dressed = {}, steps = 0, hits = 0, frame = 0 }
+    state = { kinds = {}, dressed = {}, undressed = { entry.playerId }, steps = 0, hits = 0, frame = 0, count = 1 }
     store:addPlayer(thingData({ id = entry.playerId, type = PLAYER, x = entry.x, y = entry.y, name = "HERO",
         hp = 100, maxHp = 100 }), entry.playerId)
     state.kinds[entry.playerId] = PLAYER
-    for _, t in ipairs(entry.things) do
-        store:addSprite(thingData(t), t.id)
-        state.kinds[t.id] = t.type
+    local function addThings(things)
+        for _, t in ipairs(things) do
+            if not state.kinds[t.id] then
+                if state.count >= MAX_THINGS then
+                    release_print("demo: more than " .. MAX_THINGS .. " things in view; the rest are left out")
+                    return
+                end
+                state.count = state.count + 1
+                store:addSprite(thingData(t), t.id)
+                state.kinds[t.id] = t.type
+                state.undressed[#state.undressed + 1] = t.id
+            end
+        end
     end
+    addThings(entry.things)
+    net.onEnterView = addThings
 
     local scene = cc.SceneGame:create()
     local info = hud(scene, entry)
@@ -243,6 +277,9 @@ function world.enter(entry, net)
     end
     net.handlers[net.LEAVE_VIEW] = function(a)
         local id = a:readString()
+        if state.kinds[id] then
+            state.count = state.count - 1
+        end
         state.kinds[id] = nil
         state.dressed[id] = nil
         store:removeSpriteById(id)

@@ -229,6 +229,20 @@ TEST(DemoRunTest, TheDemoScriptsHelpPrintsTheUsageAndStops)
         EXPECT_NE(text.find("xvfb-run -a"), std::string::npos) << text;
         EXPECT_NE(access((dir + "out").c_str(), F_OK), 0) << "nothing was written";
     }
+    // Monster counts outside 1..2000 are refused before anything is built
+    // or started, and the refusal names the limit.
+    for (const char* monsters : {"0", "2001", "20x"}) {
+        SCOPED_TRACE(std::string("E2D_DEMO_MONSTERS=") + monsters);
+        EXPECT_EQ(demoRun({"bash", E2D_SOURCE_DIR "/tools/run-demo.sh"},
+                          {"E2D_DEMO_NO_BUILD=1", "E2D_DEMO_BUILD_DIR=" + dir + "no-build",
+                           "E2D_DEMO_OUT=" + dir + "out", std::string("E2D_DEMO_MONSTERS=") + monsters},
+                          dir + "help.txt"),
+                  2);
+        std::ifstream in(dir + "help.txt");
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("holds 1..2000 monsters"), std::string::npos) << text;
+        EXPECT_NE(access((dir + "out").c_str(), F_OK), 0) << "nothing was written";
+    }
     std::remove((dir + "help.txt").c_str());
     rmdir(dir.c_str());
 }

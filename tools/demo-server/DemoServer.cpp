@@ -1,6 +1,7 @@
 #include "DemoServer.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace e2d {
 
@@ -112,18 +113,20 @@ bool DemoServer::walkable(int x, int y) const
            rows[static_cast<size_t>(y)][static_cast<size_t>(x)] != '#';
 }
 
-bool DemoServer::freeFor(const Monster& walker, int x, int y) const
+int& DemoServer::held(int x, int y)
 {
-    if (!walkable(x, y) || (x == _playerX && y == _playerY) || (x == _petX && y == _petY))
-        return false;
-    for (const Monster& m : _monsters)
-        if (&m != &walker && m.alive && m.x == x && m.y == y)
-            return false;
-    return true;
+    return _held[static_cast<size_t>(y) * mapRows()[0].size() + static_cast<size_t>(x)];
+}
+
+bool DemoServer::freeFor(int x, int y) const
+{
+    return walkable(x, y) && !(x == _playerX && y == _playerY) && !(x == _petX && y == _petY) &&
+           _held[static_cast<size_t>(y) * mapRows()[0].size() + static_cast<size_t>(x)] == 0;
 }
 
 DemoServer::DemoServer(int monsterCount)
-    : _playerX(kPlayerStartX), _playerY(kPlayerStartY), _petX(kPlayerStartX - 1), _petY(kPlayerStartY)
+    : _held(mapRows().size() * mapRows()[0].size(), 0), _playerX(kPlayerStartX), _playerY(kPlayerStartY),
+      _petX(kPlayerStartX - 1), _petY(kPlayerStartY)
 {
     // Monsters patrol free rows, spread along them: rows apart from each
     // other (the names and bars over the heads of one row stay clear of the
@@ -131,6 +134,7 @@ DemoServer::DemoServer(int monsterCount)
     // would stand in front of the player).
     static const int lanes[] = {1, 12, 6};
     const int width = static_cast<int>(mapRows()[0].size());
+    _monsters.reserve(static_cast<size_t>(monsterCount));
     for (int i = 0; i < monsterCount; ++i) {
         Monster m;
         m.id = "mon" + std::to_string(i + 1);
@@ -138,9 +142,14 @@ DemoServer::DemoServer(int monsterCount)
         m.y = lanes[i % 3];
         m.x = 1 + (3 + 5 * i) % (width - 2);
         m.dx = i % 2 ? -1 : 1;
-        // Not on rock nor on a cell already held: the next free one along.
-        for (int tries = 0; tries < width && !freeFor(m, m.x, m.y); ++tries)
+        // Not on rock nor on a cell already held: the next free one along
+        // (when the lanes are full, the first walkable one from there).
+        int tries = 0;
+        for (; tries < width && !freeFor(m.x, m.y); ++tries)
             m.x = (m.x + 1) % width;
+        for (; !walkable(m.x, m.y) || (m.x == _playerX && m.y == _playerY) || (m.x == _petX && m.y == _petY);)
+            m.x = (m.x + 1) % width;
+        ++held(m.x, m.y);
         _monsters.push_back(m);
     }
 }
@@ -160,38 +169,52 @@ std::vector<uint8_t> DemoServer::frame(uint16_t id, const std::vector<uint8_t>& 
     return out;
 }
 
-std::vector<uint8_t> DemoServer::enterMap() const
+std::vector<std::vector<uint8_t>> DemoServer::enterMap() const
 {
-    std::vector<uint8_t> b;
-    putText(b, "1001");
-    putText(b, "MEADOW");
-    putText(b, "demo");
-    putText(b, "hero");
-    put16(b, _playerX);
-    put16(b, _playerY);
-    int alive = 1; // the pet
+    // Each living thing: id, type, cell, name, blood, most blood.
+    std::vector<std::vector<uint8_t>> things;
+    auto addThing = [&](const std::string& id, int type, int x, int y, const std::string& name, int hp, int maxHp) {
+        std::vector<uint8_t> t;
+        putText(t, id);
+        put16(t, type);
+        put16(t, x);
+        put16(t, y);
+        putText(t, name);
+        put16(t, hp);
+        put16(t, maxHp);
+        things.push_back(std::move(t));
+    };
+    addThing("pet1", kPetType, _petX, _petY, "PUP", 1, 1);
     for (const Monster& m : _monsters)
-        alive += m.alive ? 1 : 0;
-    put16(b, alive);
-    putText(b, "pet1");
-    put16(b, kPetType);
-    put16(b, _petX);
-    put16(b, _petY);
-    putText(b, "PUP");
-    put16(b, 1);
-    put16(b, 1);
-    for (const Monster& m : _monsters) {
-        if (!m.alive)
-            continue;
-        putText(b, m.id);
-        put16(b, kMonsterType);
-        put16(b, m.x);
-        put16(b, m.y);
-        putText(b, m.name);
-        put16(b, m.hp);
-        put16(b, m.maxHp);
-    }
-    return b;
+        if (m.alive)
+            addThing(m.id, kMonsterType, m.x, m.y, m.name, m.hp, m.maxHp);
+
+    // The body goes on with a count and as many things as the client's
+    // frame bound leaves room for.
+    size_t next = 0;
+    auto fill = [&](std::vector<uint8_t> body) {
+        const size_t room = kClientMaxFrameLength - 10 - body.size() - 2;
+        size_t used = 0, count = 0;
+        while (next + count < things.size() && count < 0xFFFF && used + things[next + count].size() <= room)
+            used += things[next + count++].size();
+        put16(body, static_cast<int>(count));
+        for (size_t i = next; i < next + count; ++i)
+            body.insert(body.end(), things[i].begin(), things[i].end());
+        next += count;
+        return body;
+    };
+    std::vector<uint8_t> head;
+    putText(head, "1001");
+    putText(head, "MEADOW");
+    putText(head, "demo");
+    putText(head, "hero");
+    put16(head, _playerX);
+    put16(head, _playerY);
+    std::vector<std::vector<uint8_t>> out;
+    out.push_back(frame(kEnterMap, fill(std::move(head))));
+    while (next < things.size())
+        out.push_back(frame(kEnterView, fill({})));
+    return out;
 }
 
 std::vector<std::vector<uint8_t>> DemoServer::onFrame(const ClientFrame& frame, std::string* why)
@@ -214,7 +237,8 @@ std::vector<std::vector<uint8_t>> DemoServer::onFrame(const ClientFrame& frame, 
         put8(answer, 2 << 3);
         putVarint(answer, 1700000001);
         out.push_back(DemoServer::frame(kLoginAnswer, answer));
-        out.push_back(DemoServer::frame(kEnterMap, enterMap()));
+        for (auto& f : enterMap())
+            out.push_back(std::move(f));
         return out;
     }
     if (!_loggedIn)
@@ -254,6 +278,7 @@ std::vector<std::vector<uint8_t>> DemoServer::onFrame(const ClientFrame& frame, 
             out.push_back(DemoServer::frame(kSkillHit, hit));
             if (m.hp == 0) {
                 m.alive = false;
+                --held(m.x, m.y);
                 std::vector<uint8_t> id;
                 putText(id, m.id);
                 out.push_back(DemoServer::frame(kMonsterReset, id));
@@ -277,9 +302,9 @@ std::vector<std::vector<uint8_t>> DemoServer::onTick()
             continue;
         // A monster turns at rock and at the cell of another living thing,
         // so that no two stand on one cell (nor walk through each other).
-        if (!freeFor(m, m.x + m.dx, m.y))
+        if (!freeFor(m.x + m.dx, m.y))
             m.dx = -m.dx;
-        if (!freeFor(m, m.x + m.dx, m.y))
+        if (!freeFor(m.x + m.dx, m.y))
             continue;
         // A path of the cell it stands on and the next one.
         std::vector<uint8_t> b;
@@ -287,7 +312,9 @@ std::vector<std::vector<uint8_t>> DemoServer::onTick()
         put8(b, 2);
         put16(b, m.x);
         put16(b, m.y);
+        --held(m.x, m.y);
         m.x += m.dx;
+        ++held(m.x, m.y);
         put16(b, m.x);
         put16(b, m.y);
         out.push_back(frame(kEntityMove, b));

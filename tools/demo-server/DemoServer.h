@@ -15,8 +15,9 @@ namespace e2d {
 enum DemoMessage : uint16_t {
     kLoginRequest = 101,   // client: the login request of the schema (protobuf body)
     kLoginAnswer = 102,    // server: the login answer of the schema (protobuf body)
-    kEnterMap = 103,       // server: map, main player and the entities in view
+    kEnterMap = 103,       // server: map, main player and the first entities in view
     kSkillCast = 105,      // client: target id
+    kEnterView = 118,      // server: more entities in view (after the map entry)
     kLeaveView = 119,      // server: an entity left the view
     kMoveAnswer = 120,     // server: the player's accepted cell and move count
     kSkillHit = 121,       // server: target id, damage, blood left
@@ -29,6 +30,14 @@ enum DemoMessage : uint16_t {
 
 class DemoServer {
 public:
+    // The longest frame the client takes (the length field's value: the
+    // bytes after the 4-byte length); the entities of a map entry that do
+    // not fit in its frame follow in frames of kEnterView.
+    static constexpr size_t kClientMaxFrameLength = 36860;
+    // The most monsters one map holds: the client's frame time grows with
+    // them, and the demo is meant to run at 60 frames a second.
+    static constexpr int kMaxMonsters = 2000;
+
     // Cells of the demo map; '#' is rock. The resource generator draws the
     // same picture.
     static const std::vector<std::string>& mapRows();
@@ -56,12 +65,16 @@ private:
         bool alive = true;
     };
 
-    std::vector<uint8_t> enterMap() const;
+    // The map entry, then as many kEnterView frames as the rest takes.
+    std::vector<std::vector<uint8_t>> enterMap() const;
     bool walkable(int x, int y) const;
-    // Walkable and held by no other living thing.
-    bool freeFor(const Monster& walker, int x, int y) const;
+    // Walkable and held by no living thing.
+    bool freeFor(int x, int y) const;
+    // Living monsters on a cell.
+    int& held(int x, int y);
 
     std::vector<Monster> _monsters;
+    std::vector<int> _held; // row by row
     bool _loggedIn = false;
     int _playerMoves = 0;
     int _playerX = 0, _playerY = 0;

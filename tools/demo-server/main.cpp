@@ -30,10 +30,7 @@ void onSignal(int)
     g_stop = 1;
 }
 
-// The most monsters one map holds: every living thing is listed in the one
-// map-entry frame (about 31 bytes a monster), and the client accepts frames
-// of at most 36,860 bytes; 1,000 monsters take about 31,000.
-constexpr long long kMaxMonsters = 1000;
+constexpr long long kMaxMonsters = e2d::DemoServer::kMaxMonsters;
 
 struct Options {
     std::string portFile;
@@ -68,9 +65,9 @@ void printHelp()
 {
     std::puts("usage: e2d-demo-server --port-file FILE [--monsters N] [--tick-ms N] [--lifetime-s N]\n"
               "  --port-file FILE  the chosen loopback port is written here once listening\n"
-              "  --monsters N      monsters on the map, 1..1000 (default 8; all are\n"
-              "                    listed in the one map-entry frame, which the client\n"
-              "                    bounds)\n"
+              "  --monsters N      monsters on the map, 1..2000 (default 8; the map entry\n"
+              "                    lists as many as one client frame holds, the rest\n"
+              "                    follow in frames of message 118)\n"
               "  --tick-ms N       milliseconds between world ticks, 10..10000 (default 120)\n"
               "  --lifetime-s N    seconds before the server ends by itself, 1..86400 (default 600)\n"
               "Each client frame is logged on standard output as\n"

@@ -274,6 +274,93 @@ TEST(DemoServerTest, TicksKeepEveryLivingThingOnACellOfItsOwn)
     }
 }
 
+struct EntryThing {
+    std::string id;
+    int type, x, y;
+};
+
+// The things of the map entry (103) and of the frames that go on with it
+// (118): a count, then each thing: id, type, x, y, name, hp, max hp. Checks
+// that every frame is within the client's bound and read to its end.
+std::vector<EntryThing> entryThings(const std::vector<Bytes>& frames)
+{
+    std::vector<EntryThing> out;
+    for (const Bytes& f : frames) {
+        const uint16_t id = serverId(f);
+        if (id != 103 && id != 118)
+            continue;
+        const size_t length = f[0] | (f[1] << 8) | (f[2] << 16) | (f[3] << 24);
+        EXPECT_EQ(length + 4, f.size());
+        EXPECT_LE(length, e2d::DemoServer::kClientMaxFrameLength);
+        size_t at = 14;
+        auto text = [&] {
+            std::string t;
+            while (at < f.size() && f[at] != 0)
+                t += static_cast<char>(f[at++]);
+            ++at;
+            return t;
+        };
+        auto u16 = [&] {
+            const int v = at + 1 < f.size() ? f[at] | (f[at + 1] << 8) : -1;
+            at += 2;
+            return v;
+        };
+        if (id == 103) {
+            for (int i = 0; i < 4; ++i)
+                text();
+            u16();
+            u16();
+        }
+        const int count = u16();
+        EXPECT_GT(count, 0) << "a frame of no things";
+        for (int i = 0; i < count; ++i) {
+            EntryThing t;
+            t.id = text();
+            t.type = u16();
+            t.x = u16();
+            t.y = u16();
+            text();
+            u16();
+            u16();
+            out.push_back(t);
+        }
+        EXPECT_EQ(at, f.size()) << "frame " << id << " read to its end";
+    }
+    return out;
+}
+
+// The map entry lists what one client frame holds; the rest follows in
+// frames of 118, every thing once, none on rock nor on the player's cell.
+TEST(DemoServerTest, MapEntryOfManyMonstersIsSplitWithinTheClientsFrameBound)
+{
+    struct Case {
+        int monsters;
+        size_t frames; // 102, 103 and the 118s
+    } cases[] = {{1, 2}, {1000, 2}, {2000, 3}, {e2d::DemoServer::kMaxMonsters, 3}};
+    const auto& rows = e2d::DemoServer::mapRows();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.monsters) + " monsters");
+        e2d::DemoServer server(c.monsters);
+        std::string why;
+        const auto answers = server.onFrame(make(3, 101, kLogin), &why);
+        ASSERT_EQ(answers.size(), c.frames);
+        EXPECT_EQ(serverId(answers[1]), 103);
+        for (size_t i = 2; i < answers.size(); ++i)
+            EXPECT_EQ(serverId(answers[i]), 118);
+        const auto things = entryThings(answers);
+        ASSERT_EQ(things.size(), static_cast<size_t>(c.monsters) + 1);
+        EXPECT_EQ(things[0].id, "pet1");
+        for (int i = 1; i <= c.monsters; ++i) {
+            const EntryThing& t = things[static_cast<size_t>(i)];
+            ASSERT_EQ(t.id, "mon" + std::to_string(i));
+            EXPECT_EQ(t.type, 502);
+            EXPECT_EQ(rows[static_cast<size_t>(t.y)][static_cast<size_t>(t.x)], '.') << t.id;
+            EXPECT_FALSE(t.x == 10 && t.y == 6) << t.id << " on the player's cell";
+            EXPECT_FALSE(t.x == 9 && t.y == 6) << t.id << " on the pet's cell";
+        }
+    }
+}
+
 TEST(DemoServerTest, ClientFrameCorpusKeepsTheBounds)
 {
     const std::filesystem::path dir = std::filesystem::path(E2D_TEST_SOURCE_DIR) / "fuzz/corpus/demo_client_frames";
