@@ -1,6 +1,6 @@
 #include "scripting/lua-bindings/spine/LuaSkeletonAnimation.h"
 
-#include "editor-support/spine/runtime/Atlas.h"
+#include "editor-support/spine/runtime/data/Atlas.h"
 #include "scripting/lua-bindings/registries/ScriptHandlerMgr.h"
 
 #include <new>

@@ -1,7 +1,7 @@
 #include "scripting/lua-bindings/spine/LuaSpineManual.h"
 
-#include "editor-support/spine/runtime/Animation.h"
-#include "editor-support/spine/runtime/EventData.h"
+#include "editor-support/spine/runtime/animation/Animation.h"
+#include "editor-support/spine/runtime/data/EventData.h"
 #include "scripting/lua-bindings/conversions/LuaBasicConversions.h"
 #include "scripting/lua-bindings/generated/LuaBindingsSp.h"
 #include "scripting/lua-bindings/registries/LuaClassIndex.h"
