@@ -73,6 +73,7 @@ void BM_SkeletonsAnimating(benchmark::State& state)
         benchmark::DoNotOptimize(skeletons.back()->getBones().back()->worldX);
     }
     state.SetItemsProcessed(state.iterations() * kSkeletons * kBones);
+    state.SetLabel("floor: BM_PlainNodeTransformFloor");
 }
 
 // 26 bones in a chain (b0 … b25), two IK targets and a transform target
@@ -177,6 +178,7 @@ void BM_RiggedSkeletonsAnimating(benchmark::State& state)
         benchmark::DoNotOptimize(skeletons.back()->getBones().back()->worldX);
     }
     state.SetItemsProcessed(state.iterations() * kSkeletons * kBones);
+    state.SetLabel("floor: BM_PlainNodeTransformFloor");
 }
 
 void BM_LoadRiggedJson(benchmark::State& state)
@@ -210,6 +212,7 @@ void BM_LoadRiggedBinary(benchmark::State& state)
         benchmark::DoNotOptimize(data.get());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<long long>(bytes.size()));
+    state.SetLabel("peer: BM_LoadRiggedJson");
 }
 
 void BM_PlainNodeTransformFloor(benchmark::State& state)

@@ -5,7 +5,14 @@
 #include "editor-support/spine/SkeletonRuntimeFixture.h"
 
 #include "editor-support/spine/runtime/animation/Animation.h"
+#include "editor-support/spine/runtime/animation/EventTimeline.h"
+#include "editor-support/spine/runtime/attachments/BoundingBoxAttachment.h"
+#include "editor-support/spine/runtime/attachments/ClippingAttachment.h"
+#include "editor-support/spine/runtime/attachments/MeshAttachment.h"
+#include "editor-support/spine/runtime/attachments/PathAttachment.h"
+#include "editor-support/spine/runtime/attachments/PointAttachment.h"
 #include "editor-support/spine/runtime/data/SkeletonBinary.h"
+#include "editor-support/spine/runtime/data/Skin.h"
 #include "editor-support/spine/runtime/pose/Skeleton.h"
 
 #include <cstdint>
@@ -213,6 +220,70 @@ TEST_F(SkeletonBinaryTest, TheSameSkeletonInBothFormsPosesAlike)
         EXPECT_EQ(fromBinary.data->getSkins().size(), fromJson.data->getSkins().size());
         EXPECT_EQ(fromBinary.data->getPathConstraints().size(), fromJson.data->getPathConstraints().size());
         expectSamePose(*fromJson.data, *fromBinary.data, c.skin);
+    }
+}
+
+// What the editor keeps for itself (frames per second, folders, bone and
+// attachment colours, mesh edges and size) and event sounds are read from
+// both forms alike.
+TEST_F(SkeletonBinaryTest, EditorExtrasAndEventSoundsAreReadFromBothForms)
+{
+    const std::string json = R"({
+ "skeleton": {"spine": "3.8.99", "hash": "abc", "x": -5, "y": -6, "width": 50, "height": 60, "fps": 24,
+              "images": "./images/", "audio": "./audio/"},
+ "bones": [{"name": "root", "color": "ff000080"}],
+ "slots": [{"name": "m", "bone": "root"}, {"name": "b", "bone": "root"}, {"name": "p", "bone": "root"},
+           {"name": "t", "bone": "root"}, {"name": "c", "bone": "root"}],
+ "skins": [{"name": "default", "attachments": {
+  "m": {"m": {"type": "mesh", "path": "blue", "uvs": [0,0, 1,0, 1,1], "triangles": [0,1,2], "hull": 3,
+              "vertices": [0,0, 10,0, 10,10], "edges": [0,2, 2,4, 4,0], "width": 12, "height": 14}},
+  "b": {"b": {"type": "boundingbox", "vertexCount": 3, "vertices": [0,0, 1,0, 0,1], "color": "00ff00ff"}},
+  "p": {"p": {"type": "path", "vertexCount": 6, "lengths": [10, 20], "vertices": [0,0, 0,0, 0,0, 10,0, 10,0, 10,0],
+              "color": "0000ffff"}},
+  "t": {"t": {"type": "point", "color": "ffff00ff"}},
+  "c": {"c": {"type": "clipping", "end": "c", "vertexCount": 3, "vertices": [0,0, 1,0, 0,1], "color": "ff00ffff"}}
+ }}],
+ "events": {"boom": {"audio": "boom.ogg", "volume": 0.5, "balance": -0.25}},
+ "animations": {"go": {"events": [{"time": 0.5, "name": "boom", "volume": 0.75, "balance": 1}]}}
+})";
+    test::LoadedSkeleton fromJson = load(json);
+    ASSERT_NE(fromJson.data, nullptr) << (logged.empty() ? "" : logged.back());
+    test::LoadedSkeleton fromBinary = loadBinary(skeletonBinary(json));
+    ASSERT_NE(fromBinary.data, nullptr) << (logged.empty() ? "" : logged.back());
+    for (const test::LoadedSkeleton* loaded : {&fromJson, &fromBinary}) {
+        SCOPED_TRACE(loaded == &fromJson ? "JSON" : "binary");
+        const spine::SkeletonData& data = *loaded->data;
+        EXPECT_EQ(data.hash, "abc");
+        EXPECT_EQ(data.x, -5.0f);
+        EXPECT_EQ(data.y, -6.0f);
+        EXPECT_EQ(data.fps, 24.0f);
+        EXPECT_EQ(data.imagesPath, "./images/");
+        EXPECT_EQ(data.audioPath, "./audio/");
+        EXPECT_EQ(data.getBones()[0]->color.r, 1.0f);
+        EXPECT_NEAR(data.getBones()[0]->color.a, 128.0f / 255.0f, 1e-6f);
+        const spine::Skin& skin = *data.getDefaultSkin();
+        const auto* mesh = static_cast<const spine::MeshAttachment*>(skin.getAttachment(0, "m"));
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->edges, (std::vector<unsigned short>{0, 2, 2, 4, 4, 0}));
+        EXPECT_EQ(mesh->width, 12.0f);
+        EXPECT_EQ(mesh->height, 14.0f);
+        EXPECT_EQ(static_cast<const spine::BoundingBoxAttachment*>(skin.getAttachment(1, "b"))->color.g, 1.0f);
+        EXPECT_EQ(static_cast<const spine::BoundingBoxAttachment*>(skin.getAttachment(1, "b"))->color.r, 0.0f);
+        EXPECT_EQ(static_cast<const spine::PathAttachment*>(skin.getAttachment(2, "p"))->color.b, 1.0f);
+        EXPECT_EQ(static_cast<const spine::PathAttachment*>(skin.getAttachment(2, "p"))->color.r, 0.0f);
+        EXPECT_EQ(static_cast<const spine::PointAttachment*>(skin.getAttachment(3, "t"))->color.b, 0.0f);
+        EXPECT_EQ(static_cast<const spine::ClippingAttachment*>(skin.getAttachment(4, "c"))->color.g, 0.0f);
+        const spine::EventData& boom = *data.getEvents()[0];
+        EXPECT_EQ(boom.audioPath, "boom.ogg");
+        EXPECT_EQ(boom.volume, 0.5f);
+        EXPECT_EQ(boom.balance, -0.25f);
+        spine::Skeleton skeleton(loaded->data.get());
+        std::vector<spine::spEvent*> fired;
+        data.findAnimation("go")->apply(skeleton, 0.0f, 1.0f, false, &fired, 1.0f, spine::MixBlend::Setup,
+                                        spine::MixDirection::In);
+        ASSERT_EQ(fired.size(), 1u);
+        EXPECT_EQ(fired[0]->volume, 0.75f);
+        EXPECT_EQ(fired[0]->balance, 1.0f);
     }
 }
 

@@ -193,6 +193,14 @@ private:
     std::vector<std::string> _strings;
     std::map<std::string, int> _refs;
     std::vector<std::string> _bones, _slots, _ik, _transform, _path, _skins, _events;
+    // The editor's extras are written when the skeleton states "fps".
+    bool _nonessential = false;
+    std::vector<bool> _eventAudio;
+    void extraColour(const Value& a)
+    {
+        if (_nonessential)
+            u32(colour(a, "color", "ffffffff"));
+    }
 };
 
 void Writer::attachment(const std::string& key, const Value& a)
@@ -220,6 +228,7 @@ void Writer::attachment(const std::string& key, const Value& a)
         const int n = static_cast<int>(num(a, "vertexCount", 0));
         varint(static_cast<std::uint32_t>(n));
         vertices(a, n);
+        extraColour(a);
         break;
     }
     case 2: {
@@ -238,6 +247,17 @@ void Writer::attachment(const std::string& key, const Value& a)
         }
         vertices(a, n);
         varint(static_cast<std::uint32_t>(num(a, "hull", 0)));
+        if (_nonessential) {
+            const Value* edges = find(a, "edges");
+            varint(edges ? edges->Size() : 0);
+            if (edges)
+                for (const Value& e : edges->GetArray()) {
+                    byte((e.GetInt() >> 8) & 0xFF);
+                    byte(e.GetInt() & 0xFF);
+                }
+            f32(num(a, "width", 0));
+            f32(num(a, "height", 0));
+        }
         break;
     }
     case 3: {
@@ -249,6 +269,10 @@ void Writer::attachment(const std::string& key, const Value& a)
         text(a, "parent", &parent);
         ref(&parent);
         boolean(flag(a, "deform", true));
+        if (_nonessential) {
+            f32(num(a, "width", 0));
+            f32(num(a, "height", 0));
+        }
         break;
     }
     case 4: {
@@ -260,18 +284,21 @@ void Writer::attachment(const std::string& key, const Value& a)
         const Value& lengths = *find(a, "lengths");
         for (const Value& f : lengths.GetArray())
             f32(static_cast<float>(f.GetDouble()));
+        extraColour(a);
         break;
     }
     case 5:
         f32(num(a, "rotation", 0));
         f32(num(a, "x", 0));
         f32(num(a, "y", 0));
+        extraColour(a);
         break;
     default: {
         varint(static_cast<std::uint32_t>(indexOf(_slots, textOr(a, "end", ""))));
         const int n = static_cast<int>(num(a, "vertexCount", 0));
         varint(static_cast<std::uint32_t>(n));
         vertices(a, n);
+        extraColour(a);
         break;
     }
     }
@@ -438,7 +465,8 @@ void Writer::animation(const Value& anim)
         varint(0);
     } else {
         keys(*events, false, [&](const Value& key) {
-            varint(static_cast<std::uint32_t>(indexOf(_events, textOr(key, "name", ""))));
+            const int e = indexOf(_events, textOr(key, "name", ""));
+            varint(static_cast<std::uint32_t>(e));
             zigzag(static_cast<int>(num(key, "int", 0)));
             f32(num(key, "float", 0));
             std::string s;
@@ -446,6 +474,10 @@ void Writer::animation(const Value& anim)
             boolean(has);
             if (has)
                 string(&s);
+            if (_eventAudio[static_cast<std::size_t>(e)]) {
+                f32(num(key, "volume", 1));
+                f32(num(key, "balance", 0));
+            }
         });
     }
 }
@@ -462,6 +494,7 @@ std::string Writer::write(const Value& root)
     if (!skeleton)
         skeleton = &kEmptyObject;
     const std::string hash = textOr(*skeleton, "hash", ""), version = textOr(*skeleton, "spine", "3.8.99");
+    _nonessential = find(*skeleton, "fps") != nullptr;
     // The body, then the header and string table in front of it.
     for (const Value& b : list("bones").GetArray()) {
         const std::string name = b["name"].GetString();
@@ -479,6 +512,8 @@ std::string Writer::write(const Value& root)
             pick(textOr(b, "transform", "normal"),
                  {"normal", "onlyTranslation", "noRotationOrReflection", "noScale", "noScaleOrReflection"})));
         boolean(flag(b, "skin", false));
+        if (_nonessential)
+            u32(colour(b, "color", "9b9b9bff"));
         _bones.push_back(name);
     }
     std::string body;
@@ -596,7 +631,14 @@ std::string Writer::write(const Value& root)
             std::string s;
             const bool has = text(e->value, "string", &s);
             string(has ? &s : nullptr);
-            string(nullptr); // no audio
+            std::string audio;
+            const bool hasAudio = text(e->value, "audio", &audio);
+            string(hasAudio ? &audio : nullptr);
+            if (hasAudio) {
+                f32(num(e->value, "volume", 1));
+                f32(num(e->value, "balance", 0));
+            }
+            _eventAudio.push_back(hasAudio);
             _events.push_back(name);
         }
     const Value* animations = find(root, "animations");
@@ -612,11 +654,18 @@ std::string Writer::write(const Value& root)
     // Header, strings, bones, then the rest.
     string(&hash);
     string(&version);
-    f32(0);
-    f32(0);
+    f32(num(*skeleton, "x", 0));
+    f32(num(*skeleton, "y", 0));
     f32(num(*skeleton, "width", 0));
     f32(num(*skeleton, "height", 0));
-    boolean(false);
+    boolean(_nonessential);
+    if (_nonessential) {
+        f32(num(*skeleton, "fps", 30));
+        std::string images, audio;
+        const bool hasImages = text(*skeleton, "images", &images), hasAudio = text(*skeleton, "audio", &audio);
+        string(hasImages ? &images : nullptr);
+        string(hasAudio ? &audio : nullptr);
+    }
     varint(static_cast<std::uint32_t>(_strings.size()));
     for (const std::string& s : _strings)
         string(&s);

@@ -14,6 +14,9 @@ struct spEvent {
     int intValue = 0;
     float floatValue = 0.0f;
     std::string stringValue;
+    // Of the event's sound (see EventData).
+    float volume = 1.0f;
+    float balance = 0.0f;
 };
 
 } // namespace spine

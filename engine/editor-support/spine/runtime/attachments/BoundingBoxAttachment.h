@@ -2,6 +2,7 @@
 // A polygon on a bone (or weighted over several) for hit tests; never drawn.
 
 #include "editor-support/spine/runtime/attachments/Attachment.h"
+#include "editor-support/spine/runtime/data/Color.h"
 
 #include <vector>
 
@@ -15,6 +16,8 @@ public:
 
     // As a mesh's: empty for an unweighted polygon, else per vertex the bone
     // count and the bone indices.
+    // How the editor draws it.
+    Color color;
     std::vector<int> bones;
     // Unweighted: x, y per vertex in the slot bone's space. Weighted: x, y,
     // weight per bone entry.

@@ -3,6 +3,7 @@
 // its end slot; never drawn itself.
 
 #include "editor-support/spine/runtime/attachments/Attachment.h"
+#include "editor-support/spine/runtime/data/Color.h"
 
 #include <vector>
 
@@ -17,6 +18,8 @@ public:
     // The last slot clipped (its index); -1: to the end of the draw order.
     int endSlot = -1;
     // As a bounding box's (see BoundingBoxAttachment).
+    // How the editor draws it.
+    Color color;
     std::vector<int> bones;
     std::vector<float> vertices;
     int worldVerticesLength = 0;

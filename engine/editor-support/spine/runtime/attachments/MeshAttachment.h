@@ -34,6 +34,11 @@ public:
     std::vector<float> uvs;
     std::vector<unsigned short> triangles;
     int hullLength = 0;
+    // The editor's: pairs of vertex indices (times two) it draws as edges,
+    // and the size of the image the mesh was made on.
+    std::vector<unsigned short> edges;
+    float width = 0.0f;
+    float height = 0.0f;
     // The mesh whose deform keys this one follows: itself, or for a linked
     // mesh that inherits deforms, its parent's source.
     const MeshAttachment* deformAttachment = this;

@@ -4,6 +4,7 @@
 // move bones along it; it is never drawn.
 
 #include "editor-support/spine/runtime/attachments/Attachment.h"
+#include "editor-support/spine/runtime/data/Color.h"
 
 #include <vector>
 
@@ -16,6 +17,8 @@ public:
     explicit PathAttachment(const std::string& name) : Attachment(AttachmentType::Path, name), serial(nextSerial()) {}
 
     // As a bounding box's (see BoundingBoxAttachment).
+    // How the editor draws it.
+    Color color;
     std::vector<int> bones;
     std::vector<float> vertices;
     int worldVerticesLength = 0;

@@ -2,6 +2,8 @@
 // The setup pose of one bone: its place in the hierarchy and its local
 // transform. Rotation and shear are in degrees.
 
+#include "editor-support/spine/runtime/data/Color.h"
+
 #include <string>
 
 namespace spine {
@@ -37,6 +39,8 @@ struct BoneData {
     TransformMode transformMode = TransformMode::Normal;
     // Only posed while the skeleton wears a skin that lists the bone.
     bool skinRequired = false;
+    // How the editor draws the bone.
+    Color color{0.61f, 0.61f, 0.61f, 1.0f};
 };
 
 } // namespace spine

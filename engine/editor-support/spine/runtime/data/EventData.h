@@ -10,6 +10,11 @@ struct EventData {
     int intValue = 0;
     float floatValue = 0.0f;
     std::string stringValue;
+    // A sound the event plays, from the skeleton's audio folder (empty:
+    // none), at this volume (0..1) and balance (-1 left .. 1 right).
+    std::string audioPath;
+    float volume = 1.0f;
+    float balance = 0.0f;
 };
 
 } // namespace spine

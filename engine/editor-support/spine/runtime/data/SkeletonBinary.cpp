@@ -358,8 +358,8 @@ bool Reader::read()
 
 bool Reader::header()
 {
-    std::string hash, version;
-    string(&hash);
+    std::string version;
+    string(&_data.hash);
     string(&version);
     if (failed() || !looksLikeVersion(version)) {
         const std::string later = laterVersion(_begin, _end);
@@ -370,16 +370,15 @@ bool Reader::header()
     }
     if (failed() || !built(_build.checkVersion(version)))
         return false;
-    number(); // x and y of the bounds
-    number();
+    _data.x = number();
+    _data.y = number();
     _data.width = number();
     _data.height = number();
     _nonessential = boolean();
     if (_nonessential) {
-        number(); // frames per second, images and audio folders
-        std::string ignored;
-        string(&ignored);
-        string(&ignored);
+        _data.fps = number();
+        string(&_data.imagesPath);
+        string(&_data.audioPath);
     }
     return !failed();
 }
@@ -407,7 +406,7 @@ void Reader::bones()
         bone->transformMode = kModes[index(5, "transform mode")];
         bone->skinRequired = boolean();
         if (_nonessential)
-            u32(); // the editor's colour
+            bone->color = toColor(u32());
         if (!failed())
             built(_build.addBone(std::move(bone)));
     }
@@ -633,7 +632,7 @@ void Reader::attachment(Skin& skin, int slotIndex, const std::string& key)
         auto* box = static_cast<BoundingBoxAttachment*>(guard.attachment);
         const int vertexCount = vertexList(&box->bones, &box->vertices);
         if (_nonessential)
-            u32();
+            box->color = toColor(u32());
         ok = !failed() && built(_build.finishBoundingBox(skin, slotIndex, key, box, vertexCount));
         break;
     }
@@ -655,12 +654,13 @@ void Reader::attachment(Skin& skin, int slotIndex, const std::string& key)
             built(_build.finishVertices(vertexCount, &mesh->bones, &mesh->vertices));
         const int hull = natural("hull length");
         if (_nonessential) {
-            const int edges = count("edges", 2);
-            _p += static_cast<std::size_t>(edges) * 2 <= remaining() ? static_cast<std::size_t>(edges) * 2 : 0;
-            if (static_cast<std::size_t>(edges) * 2 > remaining())
-                fail("the data ends early");
-            number(); // width and height
-            number();
+            mesh->edges.resize(static_cast<std::size_t>(count("edges", 2)));
+            for (unsigned short& e : mesh->edges) {
+                const unsigned hi = byte(), lo = byte();
+                e = static_cast<unsigned short>((hi << 8) | lo);
+            }
+            mesh->width = number();
+            mesh->height = number();
         }
         ok = !failed() && built(_build.finishMesh(skin, slotIndex, key, mesh, hull));
         break;
@@ -674,8 +674,8 @@ void Reader::attachment(Skin& skin, int slotIndex, const std::string& key)
             fail("linked mesh '" + key + "' without a parent");
         const bool inheritDeform = boolean();
         if (_nonessential) {
-            number();
-            number();
+            mesh->width = number();
+            mesh->height = number();
         }
         if (failed())
             return;
@@ -709,7 +709,7 @@ void Reader::attachment(Skin& skin, int slotIndex, const std::string& key)
         for (float& v : p->lengths)
             v = number();
         if (_nonessential)
-            u32();
+            p->color = toColor(u32());
         ok = !failed() && built(_build.finishPath(skin, slotIndex, key, p));
         break;
     }
@@ -719,7 +719,7 @@ void Reader::attachment(Skin& skin, int slotIndex, const std::string& key)
         point->x = number();
         point->y = number();
         if (_nonessential)
-            u32();
+            point->color = toColor(u32());
         ok = !failed() && built(_build.finishPoint(skin, slotIndex, key, point));
         break;
     }
@@ -728,7 +728,7 @@ void Reader::attachment(Skin& skin, int slotIndex, const std::string& key)
         clip->endSlot = index(_data.getSlots().size(), "clipping end slot");
         const int vertexCount = vertexList(&clip->bones, &clip->vertices);
         if (_nonessential)
-            u32();
+            clip->color = toColor(u32());
         ok = !failed() && built(_build.finishClipping(skin, slotIndex, key, clip, vertexCount));
         break;
     }
@@ -747,11 +747,10 @@ void Reader::events()
         event->intValue = signedVarint();
         event->floatValue = number();
         string(&event->stringValue);
-        std::string audio;
-        const bool hasAudio = string(&audio);
+        const bool hasAudio = string(&event->audioPath);
         if (hasAudio) {
-            number(); // volume and balance
-            number();
+            event->volume = number();
+            event->balance = number();
         }
         if (failed() || !built(_build.addEvent(std::move(event))))
             return;
@@ -939,7 +938,10 @@ void Reader::deformTimelines(Timelines& out, float* duration)
     const int n = count("deform skins", 2);
     std::vector<float> read, values;
     for (int i = 0; i < n && !failed(); ++i) {
-        const Skin& skin = *_data.getSkins()[static_cast<std::size_t>(index(_data.getSkins().size(), "deform skin"))];
+        const int skinIndex = index(_data.getSkins().size(), "deform skin");
+        if (failed())
+            return;
+        const Skin& skin = *_data.getSkins()[static_cast<std::size_t>(skinIndex)];
         const int slotCount = count("deform slots", 2);
         for (int s = 0; s < slotCount && !failed(); ++s) {
             const int slotIndex = index(_data.getSlots().size(), "deform slot");
@@ -1035,9 +1037,11 @@ void Reader::eventTimeline(Timelines& out, float* duration)
             string(&event->stringValue);
         else
             event->stringValue = data.stringValue;
+        event->volume = data.volume;
+        event->balance = data.balance;
         if (_eventAudio[static_cast<std::size_t>(e)]) {
-            number(); // volume and balance
-            number();
+            event->volume = number();
+            event->balance = number();
         }
         timeline->addEvent(std::move(event));
     }

@@ -353,6 +353,7 @@ bool SkeletonBuilder::resolveLinks()
         mesh->regionUVs = parent->regionUVs;
         mesh->triangles = parent->triangles;
         mesh->hullLength = parent->hullLength;
+        mesh->edges = parent->edges;
         mesh->worldVerticesLength = parent->worldVerticesLength;
         mesh->deformAttachment = link.inheritDeform ? parent->deformAttachment : mesh;
         mesh->updateUVs();

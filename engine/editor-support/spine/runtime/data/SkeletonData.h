@@ -55,8 +55,18 @@ public:
 
     // The editor version that wrote the file ("3.8.99"), when it says.
     std::string version;
+    // The editor's mark of the skeleton's content, when it says.
+    std::string hash;
+    // The setup pose's bounds.
+    float x = 0.0f;
+    float y = 0.0f;
     float width = 0.0f;
     float height = 0.0f;
+    // The editor's frames per second, and the folders its images and
+    // audio files came from (as the editor wrote them; empty when unsaid).
+    float fps = 30.0f;
+    std::string imagesPath;
+    std::string audioPath;
 
 private:
     friend class SkeletonJson;

@@ -119,6 +119,11 @@ bool SkeletonJson::readDocument(const Value& root)
         std::string version;
         if (!_fields.number(*skeleton, "width", 0.0f, &_data->width) ||
             !_fields.number(*skeleton, "height", 0.0f, &_data->height) ||
+            !_fields.number(*skeleton, "x", 0.0f, &_data->x) || !_fields.number(*skeleton, "y", 0.0f, &_data->y) ||
+            !_fields.number(*skeleton, "fps", 30.0f, &_data->fps) ||
+            !_fields.text(*skeleton, "hash", std::string(), &_data->hash) ||
+            !_fields.text(*skeleton, "images", std::string(), &_data->imagesPath) ||
+            !_fields.text(*skeleton, "audio", std::string(), &_data->audioPath) ||
             !_fields.text(*skeleton, "spine", std::string(), &version))
             return false;
         if (!_build->checkVersion(version))
@@ -185,7 +190,7 @@ bool SkeletonJson::readBones(const Value& bones)
             return false;
         std::string mode;
         if (!_fields.text(map, "transform", "normal", &mode) ||
-            !_fields.boolean(map, "skin", false, &bone->skinRequired))
+            !_fields.boolean(map, "skin", false, &bone->skinRequired) || !_fields.color(map, "color", &bone->color))
             return false;
         static const std::pair<const char*, TransformMode> kModes[] = {
             {"normal", TransformMode::Normal},
@@ -593,8 +598,22 @@ bool SkeletonJson::readMesh(Skin& skin, int slotIndex, const std::string& key, c
     if (!readVertices(*vertices, vertexCount, &mesh->bones, &mesh->vertices))
         return false;
     int hull = 0;
-    if (!_fields.integer(map, "hull", 0, &hull) || !_fields.color(map, "color", &mesh->color))
+    if (!_fields.integer(map, "hull", 0, &hull) || !_fields.color(map, "color", &mesh->color) ||
+        !_fields.number(map, "width", 0.0f, &mesh->width) || !_fields.number(map, "height", 0.0f, &mesh->height))
         return false;
+    if (const Value* edges = JsonFieldReader::find(map, "edges")) {
+        if (!edges->IsArray() || edges->Size() > SkeletonBuilder::kMaxMeshVertices * 4)
+            return fail("'edges' is not a list of vertex indices");
+        mesh->edges.resize(edges->Size());
+        for (rapidjson::SizeType i = 0; i < edges->Size(); ++i) {
+            int edge = 0;
+            if (!_fields.toInteger((*edges)[i], "an 'edges' entry", &edge))
+                return false;
+            if (edge < 0 || edge > 0xFFFF)
+                return fail("an 'edges' entry out of range");
+            mesh->edges[i] = static_cast<unsigned short>(edge);
+        }
+    }
     if (!_build->finishMesh(skin, slotIndex, key, mesh, hull))
         return built();
     guard.release();
@@ -615,7 +634,8 @@ bool SkeletonJson::readLinkedMesh(Skin& skin, int slotIndex, const std::string& 
     if (!checkMadeAttachment(guard.attachment, AttachmentType::Mesh))
         return false;
     auto* mesh = static_cast<MeshAttachment*>(guard.attachment);
-    if (!_fields.color(map, "color", &mesh->color))
+    if (!_fields.color(map, "color", &mesh->color) || !_fields.number(map, "width", 0.0f, &mesh->width) ||
+        !_fields.number(map, "height", 0.0f, &mesh->height))
         return false;
     _build->addLinkedMesh(skin, slotIndex, key, mesh, skinName, parent, inheritDeform);
     guard.release();
@@ -674,7 +694,8 @@ bool SkeletonJson::readClipping(Skin& skin, int slotIndex, const std::string& ke
     auto* clip = static_cast<ClippingAttachment*>(guard.attachment);
     std::string end;
     int vertexCount = 0;
-    if (!_fields.text(map, "end", std::string(), &end) || !_fields.integer(map, "vertexCount", 0, &vertexCount))
+    if (!_fields.text(map, "end", std::string(), &end) || !_fields.integer(map, "vertexCount", 0, &vertexCount) ||
+        !_fields.color(map, "color", &clip->color))
         return false;
     if (!end.empty()) {
         clip->endSlot = _data->findSlotIndex(end);
@@ -704,7 +725,7 @@ bool SkeletonJson::readPath(Skin& skin, int slotIndex, const std::string& key, c
     int vertexCount = 0;
     if (!_fields.boolean(map, "closed", false, &path->closed) ||
         !_fields.boolean(map, "constantSpeed", true, &path->constantSpeed) ||
-        !_fields.integer(map, "vertexCount", 0, &vertexCount))
+        !_fields.integer(map, "vertexCount", 0, &vertexCount) || !_fields.color(map, "color", &path->color))
         return false;
     if (!_build->checkPathVertexCount(vertexCount))
         return built();
@@ -752,7 +773,7 @@ bool SkeletonJson::readBoundingBox(Skin& skin, int slotIndex, const std::string&
         return false;
     auto* box = static_cast<BoundingBoxAttachment*>(guard.attachment);
     int vertexCount = 0;
-    if (!_fields.integer(map, "vertexCount", 0, &vertexCount))
+    if (!_fields.integer(map, "vertexCount", 0, &vertexCount) || !_fields.color(map, "color", &box->color))
         return false;
     if (!_build->checkPolygonVertexCount(vertexCount, "a bounding box"))
         return built();
@@ -780,7 +801,11 @@ bool SkeletonJson::readEvents(const Value& events)
             return fail("not an object");
         if (!_fields.integer(it->value, "int", 0, &event->intValue) ||
             !_fields.number(it->value, "float", 0.0f, &event->floatValue) ||
-            !_fields.text(it->value, "string", std::string(), &event->stringValue))
+            !_fields.text(it->value, "string", std::string(), &event->stringValue) ||
+            !_fields.text(it->value, "audio", std::string(), &event->audioPath))
+            return false;
+        if (!event->audioPath.empty() && (!_fields.number(it->value, "volume", 1.0f, &event->volume) ||
+                                          !_fields.number(it->value, "balance", 0.0f, &event->balance)))
             return false;
         if (!_build->addEvent(std::move(event)))
             return built();

@@ -521,6 +521,11 @@ bool SkeletonJson::readEventTimeline(const Value& keys, std::vector<std::unique_
             !_fields.number(key, "float", data->floatValue, &event->floatValue) ||
             !_fields.text(key, "string", data->stringValue, &event->stringValue))
             return false;
+        event->volume = data->volume;
+        event->balance = data->balance;
+        if (!data->audioPath.empty() && (!_fields.number(key, "volume", data->volume, &event->volume) ||
+                                         !_fields.number(key, "balance", data->balance, &event->balance)))
+            return false;
         previous = event->time;
         timeline->addEvent(std::move(event));
     }
