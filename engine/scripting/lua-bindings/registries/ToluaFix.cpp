@@ -87,6 +87,18 @@ bool metatableDerivesFrom(lua_State* L, int mtIndex, const char* type)
     return derived;
 }
 
+// Records the value on top under the pointer in the value root, which keeps
+// it alive; the value stays on top.
+void storeTopInRoot(lua_State* L, void* pointer)
+{
+    lua_pushstring(L, kValueRoot);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_pushlightuserdata(L, pointer);
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
 void pushUserTypeImpl(lua_State* L, void* pointer, const char* typeName, bool withRoot)
 {
     if (!pointer) {
@@ -126,12 +138,7 @@ void pushUserTypeImpl(lua_State* L, void* pointer, const char* typeName, bool wi
     lua_replace(L, -3); // ud ubox
     lua_pop(L, 1);
     if (withRoot) {
-        lua_pushstring(L, kValueRoot);
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        lua_pushlightuserdata(L, pointer);
-        lua_pushvalue(L, -3);
-        lua_rawset(L, -3);
-        lua_pop(L, 1);
+        storeTopInRoot(L, pointer);
     }
 }
 
@@ -422,12 +429,8 @@ void pushUserTypeWithRoot(lua_State* L, void* pointer, const char* typeName)
 
 void addValueToRoot(lua_State* L, void* pointer)
 {
-    lua_pushstring(L, kValueRoot);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    lua_pushlightuserdata(L, pointer);
-    lua_pushvalue(L, -3);
-    lua_rawset(L, -3);
-    lua_pop(L, 2);
+    storeTopInRoot(L, pointer);
+    lua_pop(L, 1);
 }
 
 void removeValueFromRoot(lua_State* L, void* pointer)

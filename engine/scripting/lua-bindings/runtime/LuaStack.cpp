@@ -92,6 +92,21 @@ void logScriptError(lua_State* L, int status)
     }
 }
 
+// A protected call of the function below the numArgs values on top, with
+// the error handler at handlerIndex; `depth` counts the calls in progress
+// while it runs. An error is logged and its message left on top. The call's
+// status.
+int countedCall(lua_State* L, int numArgs, int numResults, int handlerIndex, int& depth)
+{
+    ++depth;
+    const int error = lua_pcall(L, numArgs, numResults, handlerIndex);
+    --depth;
+    if (error) {
+        logScriptError(L, error);
+    }
+    return error;
+}
+
 int luaStackPrint(lua_State* L)
 {
     luaStackRenderPrintArguments(L);
@@ -437,11 +452,7 @@ int LuaStack::executeFunction(int numArgs)
 int LuaStack::callWithHandlerBelow(int numArgs, int handlerIndex)
 {
     lua_State* L = _state;
-    ++_callDepth;
-    const int error = lua_pcall(L, numArgs, 1, handlerIndex);
-    --_callDepth;
-    if (error) {
-        logScriptError(L, error);
+    if (countedCall(L, numArgs, 1, handlerIndex, _callDepth) != 0) {
         lua_pop(L, 2);
         return 0;
     }
@@ -476,11 +487,7 @@ bool LuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResul
         lua_insert(L, -(numArgs + 1));
     }
     const int traceback = insertTraceback(-(numArgs + 1));
-    ++_callDepth;
-    const int error = lua_pcall(L, numArgs, numResults, traceback);
-    --_callDepth;
-    if (error) {
-        logScriptError(L, error);
+    if (countedCall(L, numArgs, numResults, traceback, _callDepth) != 0) {
         lua_settop(L, top > numArgs ? top - numArgs : 0);
         return false;
     }
@@ -530,11 +537,7 @@ bool LuaStack::executeFunctionWithResults(int handler, int numArgs, int numResul
         lua_insert(L, -(numArgs + 1));
     }
     const int traceback = insertTraceback(-(numArgs + 1));
-    ++_callDepth;
-    const int error = lua_pcall(L, numArgs, numResults, traceback);
-    --_callDepth;
-    if (error) {
-        logScriptError(L, error);
+    if (countedCall(L, numArgs, numResults, traceback, _callDepth) != 0) {
         lua_pop(L, traceback == 0 ? 1 : 2);
         return false;
     }
