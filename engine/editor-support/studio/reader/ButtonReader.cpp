@@ -22,15 +22,6 @@
 
 namespace studio {
 
-namespace {
-
-e2d::Color4B buttonColor4Of(const csb::CsbColor* color)
-{
-    return e2d::Color4B(color->r(), color->g(), color->b(), color->a());
-}
-
-} // namespace
-
 STUDIO_READER_REGISTERED(ButtonReader)
 
 void ButtonReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidjson::Value& options)
@@ -53,15 +44,12 @@ void ButtonReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidjson:
                             {"pressedData", &e2d::ui::Button::loadTexturePressed},
                             {"disabledData", &e2d::ui::Button::loadTextureDisabled}};
     for (const Image& image : images) {
-        const rapidjson::Value& resource = json->getMember(options, image.key);
-        const int type = json->getInt(resource, "resourceType", 0);
-        (button->*image.load)(jsonResourcePath(resource, "path", type), textureTypeOf(type));
+        const NamedImage named = jsonImage(options, image.key);
+        (button->*image.load)(named.path, named.type);
     }
 
     if (scale9) {
-        button->setCapInsets(e2d::Rect(json->getFloat(options, "capInsetsX"), json->getFloat(options, "capInsetsY"),
-                                       json->getFloat(options, "capInsetsWidth"),
-                                       json->getFloat(options, "capInsetsHeight")));
+        button->setCapInsets(jsonCapInsets(options, 0));
         if (json->hasMember(options, "scale9Width") && json->hasMember(options, "scale9Height")) {
             button->setContentSize(
                 e2d::Size(json->getFloat(options, "scale9Width"), json->getFloat(options, "scale9Height")));
@@ -87,61 +75,49 @@ void ButtonReader::applyDocumentProperties(e2d::ui::Widget* widget, BinDocLoader
         return;
     }
     beginDocumentProperties(widget);
-    float capX = 0, capY = 0, capWidth = 0, capHeight = 0, scale9Width = 0, scale9Height = 0;
+    float scale9Width = 0, scale9Height = 0;
+    e2d::Rect capInsets(0, 0, 0, 0);
     std::uint8_t titleR = 255, titleG = 255, titleB = 255;
-    const int count = options->getChildCount(loader);
-    stExpBinNode* children = options->getChildren(loader);
-    for (int i = 0; i < count; ++i) {
-        stExpBinNode* child = &children[i];
-        if (applyDocumentBasicKey(widget, loader, child) || applyDocumentColorKey(widget, loader, child)) {
-            continue;
-        }
-        const std::string key = child->getName(loader);
-        const std::string value = child->getValue(loader);
-        if (key == "scale9Enable") {
-            button->setScale9Enabled(parseBoolValue(value));
-        } else if (key == "normalData" || key == "pressedData" || key == "disabledData") {
-            if (child->getChildCount(loader) < 3) {
-                continue;
-            }
-            const int type = parseIntValue(child->getChildren(loader)[2].getValue(loader));
-            const std::string path = documentResourcePath(loader, child, type);
-            if (key == "normalData") {
-                button->loadTextureNormal(path, textureTypeOf(type));
-            } else if (key == "pressedData") {
-                button->loadTexturePressed(path, textureTypeOf(type));
-            } else {
-                button->loadTextureDisabled(path, textureTypeOf(type));
-            }
-        } else if (key == "text") {
-            button->setTitleText(value);
-        } else if (key == "capInsetsX") {
-            capX = parseFloatValue(value);
-        } else if (key == "capInsetsY") {
-            capY = parseFloatValue(value);
-        } else if (key == "capInsetsWidth") {
-            capWidth = parseFloatValue(value);
-        } else if (key == "capInsetsHeight") {
-            capHeight = parseFloatValue(value);
-        } else if (key == "scale9Width") {
-            scale9Width = parseFloatValue(value);
-        } else if (key == "scale9Height") {
-            scale9Height = parseFloatValue(value);
-        } else if (key == "textColorR") {
-            titleR = static_cast<std::uint8_t>(parseIntValue(value));
-        } else if (key == "textColorG") {
-            titleG = static_cast<std::uint8_t>(parseIntValue(value));
-        } else if (key == "textColorB") {
-            titleB = static_cast<std::uint8_t>(parseIntValue(value));
-        } else if (key == "fontSize") {
-            button->setTitleFontSize(parseFloatValue(value));
-        } else if (key == "fontName") {
-            button->setTitleFontName(value);
-        }
-    }
+    eachDocumentKey(widget, loader, options,
+                    [&](const std::string& key, const std::string& value, stExpBinNode* child) {
+                        if (readDocumentCapInset(key, value, &capInsets)) {
+                            return;
+                        }
+                        if (key == "scale9Enable") {
+                            button->setScale9Enabled(parseBoolValue(value));
+                        } else if (key == "normalData" || key == "pressedData" || key == "disabledData") {
+                            const NamedImage named = documentImage(loader, child);
+                            if (!named.found) {
+                                return;
+                            }
+                            if (key == "normalData") {
+                                button->loadTextureNormal(named.path, named.type);
+                            } else if (key == "pressedData") {
+                                button->loadTexturePressed(named.path, named.type);
+                            } else {
+                                button->loadTextureDisabled(named.path, named.type);
+                            }
+                        } else if (key == "text") {
+                            button->setTitleText(value);
+                        } else if (key == "scale9Width") {
+                            scale9Width = parseFloatValue(value);
+                        } else if (key == "scale9Height") {
+                            scale9Height = parseFloatValue(value);
+                        } else if (key == "textColorR") {
+                            titleR = static_cast<std::uint8_t>(parseIntValue(value));
+                        } else if (key == "textColorG") {
+                            titleG = static_cast<std::uint8_t>(parseIntValue(value));
+                        } else if (key == "textColorB") {
+                            titleB = static_cast<std::uint8_t>(parseIntValue(value));
+                        } else if (key == "fontSize") {
+                            button->setTitleFontSize(parseFloatValue(value));
+                        } else if (key == "fontName") {
+                            button->setTitleFontName(value);
+                        }
+                    });
     endDocumentProperties(widget);
     if (button->isScale9Enabled()) {
-        button->setCapInsets(e2d::Rect(capX, capY, capWidth, capHeight));
+        button->setCapInsets(capInsets);
         button->setContentSize(e2d::Size(scale9Width, scale9Height));
     }
     button->setTitleColor(e2d::Color3B(titleR, titleG, titleB));
@@ -154,7 +130,8 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::buildOptionsTable(const ti
 
     bool scale9 = false, localized = false, displayState = true;
     bool outlineEnabled = false, shadowEnabled = false;
-    float capX = 0, capY = 0, capWidth = 0, capHeight = 0, scale9Width = 0, scale9Height = 0;
+    float scale9Width = 0, scale9Height = 0;
+    e2d::Rect insets(0, 0, 0, 0);
     std::string text, fontName;
     int fontSize = 14, outlineSize = 1, shadowBlurRadius = 0;
     float shadowOffsetX = 2, shadowOffsetY = -2;
@@ -166,16 +143,11 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::buildOptionsTable(const ti
     for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
         const std::string name = a->Name();
         const char* value = a->Value();
+        if (readXmlCapInset(name, value, &insets)) {
+            continue;
+        }
         if (name == "Scale9Enable") {
             scale9 = xmlBool(value);
-        } else if (name == "Scale9OriginX") {
-            capX = xmlFloat(value);
-        } else if (name == "Scale9OriginY") {
-            capY = xmlFloat(value);
-        } else if (name == "Scale9Width") {
-            capWidth = xmlFloat(value);
-        } else if (name == "Scale9Height") {
-            capHeight = xmlFloat(value);
         } else if (name == "ButtonText") {
             text = value;
         } else if (name == "IsLocalized") {
@@ -233,7 +205,7 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::buildOptionsTable(const ti
     const auto fontData = writeResource(builder, font);
     const auto textString = builder->CreateString(text);
     const auto fontNameString = builder->CreateString(fontName);
-    const csb::CsbCapInsets capInsets(capX, capY, capWidth, capHeight);
+    const csb::CsbCapInsets capInsets(insets.origin.x, insets.origin.y, insets.size.width, insets.size.height);
     const csb::CsbColor textColorStruct(255, textColor.r, textColor.g, textColor.b);
     const csb::CsbColor outlineColorStruct(outlineColor.a, outlineColor.r, outlineColor.g, outlineColor.b);
     const csb::CsbColor shadowColorStruct(shadowColor.a, shadowColor.r, shadowColor.g, shadowColor.b);
@@ -317,7 +289,7 @@ void ButtonReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* 
 
     if (options->outlineEnabled() && options->outlineColor()) {
         if (e2d::Label* title = button->getTitleRenderer()) {
-            title->enableOutline(buttonColor4Of(options->outlineColor()), options->outlineSize());
+            title->enableOutline(colorOf(options->outlineColor()), options->outlineSize());
         }
     } else {
         const e2d::Value& colorValue = director->getGlobalConfig("DEFAULT_OUTLINE_COLOR");
@@ -330,7 +302,7 @@ void ButtonReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* 
     }
     if (options->shadowEnabled() && options->shadowColor()) {
         if (e2d::Label* title = button->getTitleRenderer()) {
-            title->enableShadow(buttonColor4Of(options->shadowColor()),
+            title->enableShadow(colorOf(options->shadowColor()),
                                 e2d::Size(options->shadowOffsetX(), options->shadowOffsetY()),
                                 options->shadowBlurRadius());
         }

@@ -4,28 +4,20 @@
 #include "base/ObjectFactory.h"
 #include "editor-support/studio/BinDocLoader.h"
 #include "editor-support/studio/CsbWidgets_generated.h"
-#include "editor-support/studio/JsonValueHelper.h"
 #include "editor-support/studio/csb/CsbFile.h"
 #include "ui/widgets/CheckBox.h"
 
 #include <tinyxml2.h>
 
+#include <iterator>
 #include <new>
 
 namespace studio {
 
 namespace {
 
-using CheckLoader = void (e2d::ui::AbstractCheckButton::*)(const std::string&, e2d::ui::Widget::TextureType);
-
-// The five images in the order of every road: JSON and document key, XML
-// child, loading operation.
-struct CheckImage {
-    const char* key;
-    const char* xmlChild;
-    CheckLoader load;
-};
-const CheckImage checkImages[] = {
+// The five images of a check box.
+const WidgetReader::ImageSlot<e2d::ui::AbstractCheckButton> checkImages[] = {
     {"backGroundBoxData", "NormalBackFileData", &e2d::ui::AbstractCheckButton::loadTextureBackGround},
     {"backGroundBoxSelectedData", "PressedBackFileData", &e2d::ui::AbstractCheckButton::loadTextureBackGroundSelected},
     {"frontCrossData", "NodeNormalFileData", &e2d::ui::AbstractCheckButton::loadTextureFrontCross},
@@ -49,12 +41,7 @@ void CheckBoxReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidjso
     if (!box) {
         return;
     }
-    const JsonValueHelper* json = JsonValueHelper::getInstance();
-    for (const CheckImage& image : checkImages) {
-        const rapidjson::Value& resource = json->getMember(options, image.key);
-        const int type = json->getInt(resource, "resourceType", 0);
-        (box->*image.load)(jsonResourcePath(resource, "path", type), textureTypeOf(type));
-    }
+    loadJsonImages(box, options, std::begin(checkImages), std::end(checkImages));
     applyJsonColorProperties(widget, options);
 }
 
@@ -65,21 +52,10 @@ void CheckBoxReader::applyDocumentProperties(e2d::ui::Widget* widget, BinDocLoad
         return;
     }
     beginDocumentProperties(widget);
-    const int count = options->getChildCount(loader);
-    stExpBinNode* children = options->getChildren(loader);
-    for (int i = 0; i < count; ++i) {
-        stExpBinNode* child = &children[i];
-        if (applyDocumentBasicKey(widget, loader, child) || applyDocumentColorKey(widget, loader, child)) {
-            continue;
-        }
-        const std::string key = child->getName(loader);
-        for (const CheckImage& image : checkImages) {
-            if (key == image.key && child->getChildCount(loader) >= 3) {
-                const int type = parseIntValue(child->getChildren(loader)[2].getValue(loader));
-                (box->*image.load)(documentResourcePath(loader, child, type), textureTypeOf(type));
-            }
-        }
-    }
+    eachDocumentKey(widget, loader, options,
+                    [&](const std::string& key, const std::string& /*value*/, stExpBinNode* child) {
+                        loadDocumentImage(box, checkImages, key, loader, child);
+                    });
     endDocumentProperties(widget);
 }
 
@@ -88,7 +64,6 @@ flatbuffers::Offset<flatbuffers::Table> CheckBoxReader::buildOptionsTable(const 
 {
     const auto widgetOptions = WidgetReader::getInstance()->buildOptionsTable(objectData, builder);
     bool selected = false, displayState = true;
-    XmlResource images[5];
     for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
         const std::string name = a->Name();
         if (name == "CheckedState") {
@@ -97,22 +72,9 @@ flatbuffers::Offset<flatbuffers::Table> CheckBoxReader::buildOptionsTable(const 
             displayState = xmlBool(a->Value());
         }
     }
-    for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
-         child = child->NextSiblingElement()) {
-        const std::string name = child->Name();
-        for (std::size_t i = 0; i < 5; ++i) {
-            if (name == checkImages[i].xmlChild) {
-                images[i] = readXmlResource(child);
-                const char* type = child->Attribute("Type");
-                images[i].resourceType = resourceTypeOf(type ? type : "");
-                registerXmlTexture(builder, images[i]);
-            }
-        }
-    }
     flatbuffers::Offset<csb::CsbResourceData> written[5];
-    for (std::size_t i = 0; i < 5; ++i) {
-        written[i] = writeResource(builder, images[i]);
-    }
+    writeXmlImages(objectData, builder, checkImages, written,
+                   [this](const std::string& type) { return resourceTypeOf(type); });
     csb::CsbCheckBoxOptionsBuilder options(*builder);
     options.add_widgetOptions(flatbuffers::Offset<csb::CsbWidgetOptions>(widgetOptions.o));
     options.add_backGroundBoxData(written[0]);
@@ -138,14 +100,7 @@ void CheckBoxReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table
     const csb::CsbResourceData* resources[] = {options->backGroundBoxData(), options->backGroundBoxSelectedData(),
                                                options->frontCrossData(), options->backGroundBoxDisabledData(),
                                                options->frontCrossDisabledData()};
-    const csb::CsbResourceData* const* resource = resources;
-    for (const CheckImage& image : checkImages) {
-        std::string path;
-        const int type = locateResource(*resource++, false, "CheckBoxReader image", &path);
-        if (type >= 0) {
-            (box->*image.load)(path, textureTypeOf(type));
-        }
-    }
+    loadTableImages(box, checkImages, resources, false, "CheckBoxReader image");
     box->setSelected(options->selectedState());
     box->setBright(options->displayState());
     box->setEnabled(options->displayState());

@@ -35,9 +35,7 @@ void ImageViewReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidjs
     if (scale9) {
         image->setContentSize(
             e2d::Size(json->getFloat(options, "scale9Width", 80), json->getFloat(options, "scale9Height", 80)));
-        image->setCapInsets(
-            e2d::Rect(json->getFloat(options, "capInsetsX", 0), json->getFloat(options, "capInsetsY", 0),
-                      json->getFloat(options, "capInsetsWidth", 1), json->getFloat(options, "capInsetsHeight", 1)));
+        image->setCapInsets(jsonCapInsets(options, 1));
     }
     applyJsonColorProperties(widget, options);
 }
@@ -50,39 +48,26 @@ void ImageViewReader::applyDocumentProperties(e2d::ui::Widget* widget, BinDocLoa
         return;
     }
     beginDocumentProperties(widget);
-    float capX = 0, capY = 0, capWidth = 0, capHeight = 0;
-    const int count = options->getChildCount(loader);
-    stExpBinNode* children = options->getChildren(loader);
-    for (int i = 0; i < count; ++i) {
-        stExpBinNode* child = &children[i];
-        if (applyDocumentBasicKey(widget, loader, child) || applyDocumentColorKey(widget, loader, child)) {
-            continue;
-        }
-        const std::string key = child->getName(loader);
-        const std::string value = child->getValue(loader);
-        if (key == "scale9Enable") {
-            image->setScale9Enabled(parseBoolValue(value));
-        } else if (key == "fileNameData") {
-            if (child->getChildCount(loader) >= 3) {
-                const int type = parseIntValue(child->getChildren(loader)[2].getValue(loader));
-                image->loadTexture(documentResourcePath(loader, child, type), textureTypeOf(type));
-            }
-        } else if (key == "scale9Width") {
-            image->setContentSize(e2d::Size(parseFloatValue(value), image->getContentSize().height));
-        } else if (key == "scale9Height") {
-            image->setContentSize(e2d::Size(image->getContentSize().width, parseFloatValue(value)));
-        } else if (key == "capInsetsX") {
-            capX = parseFloatValue(value);
-        } else if (key == "capInsetsY") {
-            capY = parseFloatValue(value);
-        } else if (key == "capInsetsWidth") {
-            capWidth = parseFloatValue(value);
-        } else if (key == "capInsetsHeight") {
-            capHeight = parseFloatValue(value);
-        }
-    }
+    e2d::Rect capInsets(0, 0, 0, 0);
+    eachDocumentKey(widget, loader, options,
+                    [&](const std::string& key, const std::string& value, stExpBinNode* child) {
+                        if (readDocumentCapInset(key, value, &capInsets)) {
+                            return;
+                        }
+                        if (key == "scale9Enable") {
+                            image->setScale9Enabled(parseBoolValue(value));
+                        } else if (key == "fileNameData") {
+                            if (const NamedImage named = documentImage(loader, child); named.found) {
+                                image->loadTexture(named.path, named.type);
+                            }
+                        } else if (key == "scale9Width") {
+                            image->setContentSize(e2d::Size(parseFloatValue(value), image->getContentSize().height));
+                        } else if (key == "scale9Height") {
+                            image->setContentSize(e2d::Size(image->getContentSize().width, parseFloatValue(value)));
+                        }
+                    });
     if (image->isScale9Enabled()) {
-        image->setCapInsets(e2d::Rect(capX, capY, capWidth, capHeight));
+        image->setCapInsets(capInsets);
     }
     endDocumentProperties(widget);
 }
@@ -92,20 +77,15 @@ flatbuffers::Offset<flatbuffers::Table> ImageViewReader::buildOptionsTable(const
 {
     const auto widgetOptions = WidgetReader::getInstance()->buildOptionsTable(objectData, builder);
     bool scale9 = false;
-    float capX = 0, capY = 0, capWidth = 0, capHeight = 0, width = 0, height = 0;
+    float width = 0, height = 0;
+    e2d::Rect insets(0, 0, 0, 0);
     XmlResource file;
     for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
         const std::string name = a->Name();
         if (name == "Scale9Enable") {
             scale9 = xmlBool(a->Value());
-        } else if (name == "Scale9OriginX") {
-            capX = xmlFloat(a->Value());
-        } else if (name == "Scale9OriginY") {
-            capY = xmlFloat(a->Value());
-        } else if (name == "Scale9Width") {
-            capWidth = xmlFloat(a->Value());
-        } else if (name == "Scale9Height") {
-            capHeight = xmlFloat(a->Value());
+        } else {
+            readXmlCapInset(name, a->Value(), &insets);
         }
     }
     for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
@@ -119,7 +99,7 @@ flatbuffers::Offset<flatbuffers::Table> ImageViewReader::buildOptionsTable(const
         }
     }
     const auto fileData = writeResource(builder, file);
-    const csb::CsbCapInsets capInsets(capX, capY, capWidth, capHeight);
+    const csb::CsbCapInsets capInsets(insets.origin.x, insets.origin.y, insets.size.width, insets.size.height);
     const csb::CsbSize scale9Size(width, height);
     csb::CsbImageViewOptionsBuilder options(*builder);
     options.add_widgetOptions(flatbuffers::Offset<csb::CsbWidgetOptions>(widgetOptions.o));

@@ -77,13 +77,10 @@ void LayoutReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidjson:
     panel->setBackGroundColor(single);
     panel->setBackGroundColorOpacity(static_cast<std::uint8_t>(opacity));
 
-    const rapidjson::Value& resource = json->getMember(options, "backGroundImageData");
-    const int type = json->getInt(resource, "resourceType", 0);
-    panel->setBackGroundImage(jsonResourcePath(resource, "path", type), textureTypeOf(type));
+    const NamedImage background = jsonImage(options, "backGroundImageData");
+    panel->setBackGroundImage(background.path, background.type);
     if (scale9) {
-        panel->setBackGroundImageCapInsets(
-            e2d::Rect(json->getFloat(options, "capInsetsX", 0), json->getFloat(options, "capInsetsY", 0),
-                      json->getFloat(options, "capInsetsWidth", 1), json->getFloat(options, "capInsetsHeight", 1)));
+        panel->setBackGroundImageCapInsets(jsonCapInsets(options, 1));
     }
     if (json->hasMember(options, "layoutType")) {
         panel->setLayoutType(static_cast<e2d::ui::Layout::Type>(json->getInt(options, "layoutType", 0)));
@@ -103,63 +100,51 @@ void LayoutReader::applyDocumentProperties(e2d::ui::Widget* widget, BinDocLoader
     }
     beginDocumentProperties(widget);
     int single[3] = {0, 0, 0}, start[3] = {0, 0, 0}, end[3] = {0, 0, 0};
-    float vectorX = 0, vectorY = 0, capX = 0, capY = 0, capWidth = 0, capHeight = 0;
+    float vectorX = 0, vectorY = 0;
+    e2d::Rect capInsets(0, 0, 0, 0);
     int layoutType = 0;
     int opacity = panel->getBackGroundColorOpacity();
-    const int count = options->getChildCount(loader);
-    stExpBinNode* children = options->getChildren(loader);
-    for (int i = 0; i < count; ++i) {
-        stExpBinNode* child = &children[i];
-        if (applyDocumentBasicKey(widget, loader, child) || applyDocumentColorKey(widget, loader, child)) {
-            continue;
-        }
-        const std::string key = child->getName(loader);
-        const std::string value = child->getValue(loader);
-        const char* channels[] = {"bgColorR",      "bgColorG",    "bgColorB",    "bgStartColorR", "bgStartColorG",
-                                  "bgStartColorB", "bgEndColorR", "bgEndColorG", "bgEndColorB"};
-        int* targets[] = {&single[0], &single[1], &single[2], &start[0], &start[1],
-                          &start[2],  &end[0],    &end[1],    &end[2]};
-        bool channel = false;
-        for (int c = 0; c < 9; ++c) {
-            if (key == channels[c]) {
-                *targets[c] = parseIntValue(value);
-                channel = true;
+    eachDocumentKey(
+        widget, loader, options, [&](const std::string& key, const std::string& value, stExpBinNode* child) {
+            if (readDocumentCapInset(key, value, &capInsets)) {
+                return;
             }
-        }
-        if (channel) {
-            continue;
-        }
-        if (key == "adaptScreen") {
-            _isAdaptScreen = parseBoolValue(value);
-        } else if (key == "clipAble") {
-            panel->setClippingEnabled(parseBoolValue(value));
-        } else if (key == "backGroundScale9Enable") {
-            panel->setBackGroundImageScale9Enabled(parseBoolValue(value));
-        } else if (key == "vectorX") {
-            vectorX = parseFloatValue(value);
-        } else if (key == "vectorY") {
-            vectorY = parseFloatValue(value);
-        } else if (key == "bgColorOpacity") {
-            opacity = parseIntValue(value);
-        } else if (key == "colorType") {
-            panel->setBackGroundColorType(static_cast<e2d::ui::Layout::BackGroundColorType>(parseIntValue(value)));
-        } else if (key == "backGroundImageData") {
-            if (child->getChildCount(loader) >= 3) {
-                const int type = parseIntValue(child->getChildren(loader)[2].getValue(loader));
-                panel->setBackGroundImage(documentResourcePath(loader, child, type), textureTypeOf(type));
+            const char* channels[] = {"bgColorR",      "bgColorG",    "bgColorB",    "bgStartColorR", "bgStartColorG",
+                                      "bgStartColorB", "bgEndColorR", "bgEndColorG", "bgEndColorB"};
+            int* targets[] = {&single[0], &single[1], &single[2], &start[0], &start[1],
+                              &start[2],  &end[0],    &end[1],    &end[2]};
+            bool channel = false;
+            for (int c = 0; c < 9; ++c) {
+                if (key == channels[c]) {
+                    *targets[c] = parseIntValue(value);
+                    channel = true;
+                }
             }
-        } else if (key == "capInsetsX") {
-            capX = parseFloatValue(value);
-        } else if (key == "capInsetsY") {
-            capY = parseFloatValue(value);
-        } else if (key == "capInsetsWidth") {
-            capWidth = parseFloatValue(value);
-        } else if (key == "capInsetsHeight") {
-            capHeight = parseFloatValue(value);
-        } else if (key == "layoutType") {
-            layoutType = parseIntValue(value);
-        }
-    }
+            if (channel) {
+                return;
+            }
+            if (key == "adaptScreen") {
+                _isAdaptScreen = parseBoolValue(value);
+            } else if (key == "clipAble") {
+                panel->setClippingEnabled(parseBoolValue(value));
+            } else if (key == "backGroundScale9Enable") {
+                panel->setBackGroundImageScale9Enabled(parseBoolValue(value));
+            } else if (key == "vectorX") {
+                vectorX = parseFloatValue(value);
+            } else if (key == "vectorY") {
+                vectorY = parseFloatValue(value);
+            } else if (key == "bgColorOpacity") {
+                opacity = parseIntValue(value);
+            } else if (key == "colorType") {
+                panel->setBackGroundColorType(static_cast<e2d::ui::Layout::BackGroundColorType>(parseIntValue(value)));
+            } else if (key == "backGroundImageData") {
+                if (const NamedImage named = documentImage(loader, child); named.found) {
+                    panel->setBackGroundImage(named.path, named.type);
+                }
+            } else if (key == "layoutType") {
+                layoutType = parseIntValue(value);
+            }
+        });
     auto rgb = [](const int* c) {
         return e2d::Color3B(static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]),
                             static_cast<std::uint8_t>(c[2]));
@@ -171,7 +156,7 @@ void LayoutReader::applyDocumentProperties(e2d::ui::Widget* widget, BinDocLoader
     panel->setBackGroundImageColor(_color);
     panel->setBackGroundImageOpacity(static_cast<std::uint8_t>(_opacity));
     if (panel->isBackGroundImageScale9Enabled()) {
-        panel->setBackGroundImageCapInsets(e2d::Rect(capX, capY, capWidth, capHeight));
+        panel->setBackGroundImageCapInsets(capInsets);
     }
     panel->setLayoutType(static_cast<e2d::ui::Layout::Type>(layoutType));
     endDocumentProperties(widget);
@@ -196,14 +181,8 @@ LayoutReader::PanelXml LayoutReader::readPanelXml(const tinyxml2::XMLElement* ob
             } else if (xmlBool(value)) {
                 panel.scale9Enabled = true;
             }
-        } else if (name == "Scale9OriginX") {
-            panel.capX = xmlFloat(value);
-        } else if (name == "Scale9OriginY") {
-            panel.capY = xmlFloat(value);
-        } else if (name == "Scale9Width") {
-            panel.capWidth = xmlFloat(value);
-        } else if (name == "Scale9Height") {
-            panel.capHeight = xmlFloat(value);
+        } else {
+            readXmlCapInset(name, value, &panel.capInsets);
         }
     }
     for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;

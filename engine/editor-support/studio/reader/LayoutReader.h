@@ -32,7 +32,7 @@ protected:
         int colorType = 0;
         std::uint8_t bgColorOpacity = 255;
         e2d::Vec2 colorVector{0, -0.5f};
-        float capX = 0, capY = 0, capWidth = 0, capHeight = 0;
+        e2d::Rect capInsets{0, 0, 0, 0};
         float scale9Width = 0, scale9Height = 0;
         XmlResource image;
     };

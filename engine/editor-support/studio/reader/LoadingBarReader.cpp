@@ -35,15 +35,12 @@ void LoadingBarReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidj
         return;
     }
     const JsonValueHelper* json = JsonValueHelper::getInstance();
-    const rapidjson::Value& resource = json->getMember(options, "textureData");
-    const int type = json->getInt(resource, "resourceType", 0);
-    bar->loadTexture(jsonResourcePath(resource, "path", type), textureTypeOf(type));
+    const NamedImage barImage = jsonImage(options, "textureData");
+    bar->loadTexture(barImage.path, barImage.type);
 
     const bool scale9 = json->getBool(options, "scale9Enable", false);
     bar->setScale9Enabled(scale9);
-    const e2d::Rect capInsets(json->getFloat(options, "capInsetsX", 0), json->getFloat(options, "capInsetsY", 0),
-                              json->getFloat(options, "capInsetsWidth", 1),
-                              json->getFloat(options, "capInsetsHeight", 1));
+    const e2d::Rect capInsets = jsonCapInsets(options, 1);
     if (scale9) {
         bar->setCapInsets(capInsets);
     }
@@ -62,39 +59,26 @@ void LoadingBarReader::applyDocumentProperties(e2d::ui::Widget* widget, BinDocLo
     }
     beginDocumentProperties(widget);
     int percent = static_cast<int>(bar->getPercent());
-    float capX = 0, capY = 0, capWidth = 0, capHeight = 0;
-    const int count = options->getChildCount(loader);
-    stExpBinNode* children = options->getChildren(loader);
-    for (int i = 0; i < count; ++i) {
-        stExpBinNode* child = &children[i];
-        if (applyDocumentBasicKey(widget, loader, child) || applyDocumentColorKey(widget, loader, child)) {
-            continue;
-        }
-        const std::string key = child->getName(loader);
-        const std::string value = child->getValue(loader);
-        if (key == "scale9Enable") {
-            bar->setScale9Enabled(parseBoolValue(value));
-        } else if (key == "textureData") {
-            if (child->getChildCount(loader) >= 3) {
-                const int type = parseIntValue(child->getChildren(loader)[2].getValue(loader));
-                bar->loadTexture(documentResourcePath(loader, child, type), textureTypeOf(type));
-            }
-        } else if (key == "capInsetsX") {
-            capX = parseFloatValue(value);
-        } else if (key == "capInsetsY") {
-            capY = parseFloatValue(value);
-        } else if (key == "capInsetsWidth") {
-            capWidth = parseFloatValue(value);
-        } else if (key == "capInsetsHeight") {
-            capHeight = parseFloatValue(value);
-        } else if (key == "direction") {
-            bar->setDirection(barDirectionOf(parseIntValue(value)));
-        } else if (key == "percent") {
-            percent = parseIntValue(value);
-        }
-    }
+    e2d::Rect capInsets(0, 0, 0, 0);
+    eachDocumentKey(widget, loader, options,
+                    [&](const std::string& key, const std::string& value, stExpBinNode* child) {
+                        if (readDocumentCapInset(key, value, &capInsets)) {
+                            return;
+                        }
+                        if (key == "scale9Enable") {
+                            bar->setScale9Enabled(parseBoolValue(value));
+                        } else if (key == "textureData") {
+                            if (const NamedImage named = documentImage(loader, child); named.found) {
+                                bar->loadTexture(named.path, named.type);
+                            }
+                        } else if (key == "direction") {
+                            bar->setDirection(barDirectionOf(parseIntValue(value)));
+                        } else if (key == "percent") {
+                            percent = parseIntValue(value);
+                        }
+                    });
     if (bar->isScale9Enabled()) {
-        bar->setCapInsets(e2d::Rect(capX, capY, capWidth, capHeight));
+        bar->setCapInsets(capInsets);
     }
     bar->setPercent(static_cast<float>(percent));
     endDocumentProperties(widget);

@@ -19,7 +19,7 @@ class NodeReader : public e2d::Ref, public NodeReaderProtocol {
     STUDIO_NODE_READER(NodeReader);
 
     // The node's layout component from the table; nothing when it is absent.
-    void applyLayoutComponentTable(e2d::Node* node, const csb::CsbLayoutComponent* layout);
+    static void applyLayoutComponentTable(e2d::Node* node, const csb::CsbLayoutComponent* layout);
 };
 
 } // namespace studio

@@ -17,7 +17,8 @@ void LayoutReader::addPanelFields(OptionsBuilder& options, flatbuffers::Offset<f
     const csb::CsbColor bgStartColor(255, panel.bgStartColor.r, panel.bgStartColor.g, panel.bgStartColor.b);
     const csb::CsbColor bgEndColor(255, panel.bgEndColor.r, panel.bgEndColor.g, panel.bgEndColor.b);
     const csb::CsbColorVector colorVector(panel.colorVector.x, panel.colorVector.y);
-    const csb::CsbCapInsets capInsets(panel.capX, panel.capY, panel.capWidth, panel.capHeight);
+    const csb::CsbCapInsets capInsets(panel.capInsets.origin.x, panel.capInsets.origin.y, panel.capInsets.size.width,
+                                      panel.capInsets.size.height);
     const csb::CsbSize scale9Size(panel.scale9Width, panel.scale9Height);
     options.add_widgetOptions(flatbuffers::Offset<csb::CsbWidgetOptions>(widgetOptions.o));
     options.add_backGroundImageData(image);

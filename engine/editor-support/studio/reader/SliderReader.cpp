@@ -11,22 +11,15 @@
 #include <tinyxml2.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <new>
 
 namespace studio {
 
 namespace {
 
-using SliderLoader = void (e2d::ui::Slider::*)(const std::string&, e2d::ui::Widget::TextureType);
-
-// The five images in the order of every road: JSON and document key, XML
-// child, loading operation.
-struct SliderImage {
-    const char* key;
-    const char* xmlChild;
-    SliderLoader load;
-};
-const SliderImage sliderImages[] = {
+// The five images of a slider, the bar first.
+const WidgetReader::ImageSlot<e2d::ui::Slider> sliderImages[] = {
     {"barFileNameData", "BackGroundData", &e2d::ui::Slider::loadBarTexture},
     {"ballNormalData", "BallNormalData", &e2d::ui::Slider::loadSlidBallTextureNormal},
     {"ballPressedData", "BallPressedData", &e2d::ui::Slider::loadSlidBallTexturePressed},
@@ -50,15 +43,12 @@ void SliderReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidjson:
     slider->setScale9Enabled(scale9);
     slider->setPercent(json->getInt(options, "percent", 0));
     const float length = json->getFloat(options, "length", 290);
-    for (const SliderImage& image : sliderImages) {
-        const rapidjson::Value& resource = json->getMember(options, image.key);
-        const int type = json->getInt(resource, "resourceType", 0);
-        (slider->*image.load)(jsonResourcePath(resource, "path", type), textureTypeOf(type));
-        // The bar length sizes a nine-slice bar once the bar image is in.
-        if (&image == &sliderImages[0] && scale9) {
-            slider->setContentSize(e2d::Size(length, slider->getContentSize().height));
-        }
+    loadJsonImages(slider, options, std::begin(sliderImages), std::begin(sliderImages) + 1);
+    // The bar length sizes a nine-slice bar once the bar image is in.
+    if (scale9) {
+        slider->setContentSize(e2d::Size(length, slider->getContentSize().height));
     }
+    loadJsonImages(slider, options, std::begin(sliderImages) + 1, std::end(sliderImages));
     applyJsonColorProperties(widget, options);
 }
 
@@ -71,30 +61,18 @@ void SliderReader::applyDocumentProperties(e2d::ui::Widget* widget, BinDocLoader
     beginDocumentProperties(widget);
     int percent = slider->getPercent();
     float length = 0;
-    const int count = options->getChildCount(loader);
-    stExpBinNode* children = options->getChildren(loader);
-    for (int i = 0; i < count; ++i) {
-        stExpBinNode* child = &children[i];
-        if (applyDocumentBasicKey(widget, loader, child) || applyDocumentColorKey(widget, loader, child)) {
-            continue;
-        }
-        const std::string key = child->getName(loader);
-        const std::string value = child->getValue(loader);
-        if (key == "scale9Enable") {
-            slider->setScale9Enabled(parseBoolValue(value));
-        } else if (key == "percent") {
-            percent = parseIntValue(value);
-        } else if (key == "length") {
-            length = parseFloatValue(value);
-        } else {
-            for (const SliderImage& image : sliderImages) {
-                if (key == image.key && child->getChildCount(loader) >= 3) {
-                    const int type = parseIntValue(child->getChildren(loader)[2].getValue(loader));
-                    (slider->*image.load)(documentResourcePath(loader, child, type), textureTypeOf(type));
-                }
-            }
-        }
-    }
+    eachDocumentKey(widget, loader, options,
+                    [&](const std::string& key, const std::string& value, stExpBinNode* child) {
+                        if (key == "scale9Enable") {
+                            slider->setScale9Enabled(parseBoolValue(value));
+                        } else if (key == "percent") {
+                            percent = parseIntValue(value);
+                        } else if (key == "length") {
+                            length = parseFloatValue(value);
+                        } else {
+                            loadDocumentImage(slider, sliderImages, key, loader, child);
+                        }
+                    });
     if (slider->isScale9Enabled()) {
         slider->setContentSize(e2d::Size(length, slider->getContentSize().height));
     }
@@ -108,7 +86,6 @@ flatbuffers::Offset<flatbuffers::Table> SliderReader::buildOptionsTable(const ti
     const auto widgetOptions = WidgetReader::getInstance()->buildOptionsTable(objectData, builder);
     int percent = 0;
     bool displayState = true;
-    XmlResource images[5];
     for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
         const std::string name = a->Name();
         if (name == "PercentInfo") {
@@ -117,20 +94,8 @@ flatbuffers::Offset<flatbuffers::Table> SliderReader::buildOptionsTable(const ti
             displayState = xmlBool(a->Value());
         }
     }
-    for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
-         child = child->NextSiblingElement()) {
-        const std::string name = child->Name();
-        for (std::size_t i = 0; i < 5; ++i) {
-            if (name == sliderImages[i].xmlChild) {
-                images[i] = readXmlResource(child);
-                registerXmlTexture(builder, images[i]);
-            }
-        }
-    }
     flatbuffers::Offset<csb::CsbResourceData> written[5];
-    for (std::size_t i = 0; i < 5; ++i) {
-        written[i] = writeResource(builder, images[i]);
-    }
+    writeXmlImages(objectData, builder, sliderImages, written);
     csb::CsbSliderOptionsBuilder options(*builder);
     options.add_widgetOptions(flatbuffers::Offset<csb::CsbWidgetOptions>(widgetOptions.o));
     options.add_barFileNameData(written[0]);
@@ -153,14 +118,7 @@ void SliderReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* 
     const csb::CsbResourceData* resources[] = {options->barFileNameData(), options->ballNormalData(),
                                                options->ballPressedData(), options->ballDisabledData(),
                                                options->progressBarData()};
-    const csb::CsbResourceData* const* resource = resources;
-    for (const SliderImage& image : sliderImages) {
-        std::string path;
-        const int type = locateResource(*resource++, true, "SliderReader image", &path);
-        if (type >= 0) {
-            (slider->*image.load)(path, textureTypeOf(type));
-        }
-    }
+    loadTableImages(slider, sliderImages, resources, true, "SliderReader image");
     slider->setBright(options->displaystate());
     slider->setEnabled(options->displaystate());
     applyWidgetOptions(slider, options->widgetOptions());

@@ -57,16 +57,9 @@ void TextAtlasReader::applyDocumentProperties(e2d::ui::Widget* widget, BinDocLoa
     // No char map in the document: nothing of the atlas is set.
     int resourceType = -1;
     float itemWidth = 0, itemHeight = 0;
-    const int count = node->getChildCount(loader);
-    stExpBinNode* children = node->getChildren(loader);
-    for (int i = 0; i < count; ++i) {
-        stExpBinNode* child = children + i;
-        if (applyDocumentBasicKey(widget, loader, child) || applyDocumentColorKey(widget, loader, child)) {
-            continue;
-        }
-        const std::string key = child->getName(loader);
+    eachDocumentKey(widget, loader, node, [&](const std::string& key, const std::string& value, stExpBinNode* child) {
         if (key == "stringValue") {
-            text = child->getValue(loader);
+            text = value;
         } else if (key == "charMapFileData") {
             // The resource's children are read by position: name, plist,
             // type.
@@ -74,13 +67,13 @@ void TextAtlasReader::applyDocumentProperties(e2d::ui::Widget* widget, BinDocLoa
                 child->getChildCount(loader) >= 3 ? parseIntValue(child->getChildren(loader)[2].getValue(loader)) : 0;
             charMapFile = documentResourcePath(loader, child, resourceType);
         } else if (key == "itemWidth") {
-            itemWidth = parseFloatValue(child->getValue(loader));
+            itemWidth = parseFloatValue(value);
         } else if (key == "itemHeight") {
-            itemHeight = parseFloatValue(child->getValue(loader));
+            itemHeight = parseFloatValue(value);
         } else if (key == "startCharMap") {
-            startCharMap = child->getValue(loader);
+            startCharMap = value;
         }
-    }
+    });
     if (resourceType == 0 && !charMapFile.empty()) {
         atlas->setProperty(text, charMapFile, static_cast<int>(itemWidth), static_cast<int>(itemHeight), startCharMap);
     }

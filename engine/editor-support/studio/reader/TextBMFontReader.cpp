@@ -51,14 +51,7 @@ void TextBMFontReader::applyDocumentProperties(e2d::ui::Widget* widget, BinDocLo
         return;
     }
     beginDocumentProperties(widget);
-    const int count = node->getChildCount(loader);
-    stExpBinNode* children = node->getChildren(loader);
-    for (int i = 0; i < count; ++i) {
-        stExpBinNode* child = children + i;
-        if (applyDocumentBasicKey(widget, loader, child) || applyDocumentColorKey(widget, loader, child)) {
-            continue;
-        }
-        const std::string key = child->getName(loader);
+    eachDocumentKey(widget, loader, node, [&](const std::string& key, const std::string& value, stExpBinNode* child) {
         if (key == "fileNameData") {
             const int type =
                 child->getChildCount(loader) >= 3 ? parseIntValue(child->getChildren(loader)[2].getValue(loader)) : 0;
@@ -67,9 +60,9 @@ void TextBMFontReader::applyDocumentProperties(e2d::ui::Widget* widget, BinDocLo
                 label->setFntFile(path);
             }
         } else if (key == "text") {
-            label->setString(child->getValue(loader));
+            label->setString(value);
         }
-    }
+    });
     endDocumentProperties(widget);
 }
 

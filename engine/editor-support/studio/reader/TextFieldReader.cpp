@@ -64,37 +64,30 @@ void TextFieldReader::applyDocumentProperties(e2d::ui::Widget* widget, BinDocLoa
         return;
     }
     beginDocumentProperties(widget);
-    const int count = node->getChildCount(loader);
-    stExpBinNode* children = node->getChildren(loader);
-    for (int i = 0; i < count; ++i) {
-        stExpBinNode* child = children + i;
-        if (applyDocumentBasicKey(widget, loader, child) || applyDocumentColorKey(widget, loader, child)) {
-            continue;
-        }
-        const std::string key = child->getName(loader);
-        const std::string value = child->getValue(loader);
-        if (key == "placeHolder") {
-            field->setPlaceHolder(value);
-        } else if (key == "text") {
-            field->setString(value);
-        } else if (key == "fontSize") {
-            field->setFontSize(parseIntValue(value));
-        } else if (key == "fontName") {
-            field->setFontName(TextWidgetSupport::fontFileOrName(std::string(), value));
-        } else if (key == "touchSizeWidth") {
-            field->setTouchSize(e2d::Size(parseFloatValue(value), field->getTouchSize().height));
-        } else if (key == "touchSizeHeight") {
-            field->setTouchSize(e2d::Size(field->getTouchSize().width, parseFloatValue(value)));
-        } else if (key == "maxLengthEnable") {
-            field->setMaxLengthEnabled(parseBoolValue(value));
-        } else if (key == "maxLength") {
-            field->setMaxLength(parseIntValue(value));
-        } else if (key == "passwordEnable") {
-            field->setPasswordEnabled(parseBoolValue(value));
-        } else if (key == "passwordStyleText") {
-            field->setPasswordStyleText(value.c_str());
-        }
-    }
+    eachDocumentKey(widget, loader, node,
+                    [&](const std::string& key, const std::string& value, stExpBinNode* /*child*/) {
+                        if (key == "placeHolder") {
+                            field->setPlaceHolder(value);
+                        } else if (key == "text") {
+                            field->setString(value);
+                        } else if (key == "fontSize") {
+                            field->setFontSize(parseIntValue(value));
+                        } else if (key == "fontName") {
+                            field->setFontName(TextWidgetSupport::fontFileOrName(std::string(), value));
+                        } else if (key == "touchSizeWidth") {
+                            field->setTouchSize(e2d::Size(parseFloatValue(value), field->getTouchSize().height));
+                        } else if (key == "touchSizeHeight") {
+                            field->setTouchSize(e2d::Size(field->getTouchSize().width, parseFloatValue(value)));
+                        } else if (key == "maxLengthEnable") {
+                            field->setMaxLengthEnabled(parseBoolValue(value));
+                        } else if (key == "maxLength") {
+                            field->setMaxLength(parseIntValue(value));
+                        } else if (key == "passwordEnable") {
+                            field->setPasswordEnabled(parseBoolValue(value));
+                        } else if (key == "passwordStyleText") {
+                            field->setPasswordStyleText(value.c_str());
+                        }
+                    });
     endDocumentProperties(widget);
 }
 

@@ -19,15 +19,6 @@
 
 namespace studio {
 
-namespace {
-
-e2d::Color4B color4Of(const csb::CsbColor* color)
-{
-    return e2d::Color4B(color->r(), color->g(), color->b(), color->a());
-}
-
-} // namespace
-
 STUDIO_READER_REGISTERED(TextReader)
 
 void TextReader::applyJsonProperties(e2d::ui::Widget* widget, const rapidjson::Value& options)
@@ -64,33 +55,26 @@ void TextReader::applyDocumentProperties(e2d::ui::Widget* widget, BinDocLoader* 
     }
     beginDocumentProperties(widget);
     const std::string folder = TextWidgetSupport::uiFolder();
-    const int count = node->getChildCount(loader);
-    stExpBinNode* children = node->getChildren(loader);
-    for (int i = 0; i < count; ++i) {
-        stExpBinNode* child = children + i;
-        if (applyDocumentBasicKey(widget, loader, child) || applyDocumentColorKey(widget, loader, child)) {
-            continue;
-        }
-        const std::string key = child->getName(loader);
-        const std::string value = child->getValue(loader);
-        if (key == "touchScaleEnable") {
-            text->setTouchScaleChangeEnabled(parseBoolValue(value));
-        } else if (key == "text") {
-            text->setString(value);
-        } else if (key == "fontSize") {
-            text->setFontSize(static_cast<float>(parseIntValue(value)));
-        } else if (key == "fontName") {
-            text->setFontName(TextWidgetSupport::fontInFolder(folder, value));
-        } else if (key == "areaWidth") {
-            text->setTextAreaSize(e2d::Size(parseFloatValue(value), text->getTextAreaSize().height));
-        } else if (key == "areaHeight") {
-            text->setTextAreaSize(e2d::Size(text->getTextAreaSize().width, parseFloatValue(value)));
-        } else if (key == "hAlignment") {
-            TextWidgetSupport::setHorizontalAlignment(text, parseIntValue(value));
-        } else if (key == "vAlignment") {
-            TextWidgetSupport::setVerticalAlignment(text, parseIntValue(value));
-        }
-    }
+    eachDocumentKey(widget, loader, node,
+                    [&](const std::string& key, const std::string& value, stExpBinNode* /*child*/) {
+                        if (key == "touchScaleEnable") {
+                            text->setTouchScaleChangeEnabled(parseBoolValue(value));
+                        } else if (key == "text") {
+                            text->setString(value);
+                        } else if (key == "fontSize") {
+                            text->setFontSize(static_cast<float>(parseIntValue(value)));
+                        } else if (key == "fontName") {
+                            text->setFontName(TextWidgetSupport::fontInFolder(folder, value));
+                        } else if (key == "areaWidth") {
+                            text->setTextAreaSize(e2d::Size(parseFloatValue(value), text->getTextAreaSize().height));
+                        } else if (key == "areaHeight") {
+                            text->setTextAreaSize(e2d::Size(text->getTextAreaSize().width, parseFloatValue(value)));
+                        } else if (key == "hAlignment") {
+                            TextWidgetSupport::setHorizontalAlignment(text, parseIntValue(value));
+                        } else if (key == "vAlignment") {
+                            TextWidgetSupport::setVerticalAlignment(text, parseIntValue(value));
+                        }
+                    });
     endDocumentProperties(widget);
 }
 
@@ -224,10 +208,10 @@ void TextReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* ta
     TextWidgetSupport::setVerticalAlignment(text, options->vAlignment());
 
     if (options->outlineEnabled() && options->outlineColor()) {
-        text->enableOutline(color4Of(options->outlineColor()), options->outlineSize());
+        text->enableOutline(colorOf(options->outlineColor()), options->outlineSize());
     }
     if (options->shadowEnabled() && options->shadowColor()) {
-        text->enableShadow(color4Of(options->shadowColor()),
+        text->enableShadow(colorOf(options->shadowColor()),
                            e2d::Size(options->shadowOffsetX(), options->shadowOffsetY()), options->shadowBlurRadius());
     }
     text->setString(TextWidgetSupport::shownText(CsbFile::text(options->text()), options->isLocalized()));
@@ -238,7 +222,7 @@ void TextReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* ta
     WidgetReader::getInstance()->applyWidgetOptions(text, widgetOptions);
     text->setColor(nodeColor);
     if (widgetOptions && widgetOptions->color()) {
-        text->setTextColor(color4Of(widgetOptions->color()));
+        text->setTextColor(colorOf(widgetOptions->color()));
     }
 
     text->setUnifySizeEnabled(false);

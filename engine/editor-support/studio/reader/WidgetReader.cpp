@@ -6,6 +6,7 @@
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/csb/CsbFile.h"
 #include "editor-support/studio/csb/CsbSerializer.h"
+#include "editor-support/studio/reader/NodeReader.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeName.h"
 #include "ui/core/Widget.h"
@@ -20,30 +21,6 @@
 namespace studio {
 
 namespace {
-
-e2d::ui::LayoutComponent::HorizontalEdge widgetHorizontalEdge(const std::string& text)
-{
-    using Edge = e2d::ui::LayoutComponent::HorizontalEdge;
-    if (text == "LeftEdge") {
-        return Edge::Left;
-    }
-    if (text == "RightEdge") {
-        return Edge::Right;
-    }
-    return text == "BothEdge" ? Edge::Center : Edge::None;
-}
-
-e2d::ui::LayoutComponent::VerticalEdge widgetVerticalEdge(const std::string& text)
-{
-    using Edge = e2d::ui::LayoutComponent::VerticalEdge;
-    if (text == "BottomEdge") {
-        return Edge::Bottom;
-    }
-    if (text == "TopEdge") {
-        return Edge::Top;
-    }
-    return text == "BothEdge" ? Edge::Center : Edge::None;
-}
 
 // The editor's values of the common table, as read from the XML element.
 struct CommonXml {
@@ -303,26 +280,7 @@ void WidgetReader::applyLayoutComponentTable(e2d::Node* node, const flatbuffers:
     if (!node || !layout) {
         return;
     }
-    e2d::ui::LayoutComponent* component = e2d::ui::LayoutComponent::bindLayoutComponent(node);
-    if (!component) {
-        return;
-    }
-    component->setPositionPercentXEnabled(layout->positionPercentXEnabled());
-    component->setPositionPercentYEnabled(layout->positionPercentYEnabled());
-    component->setPositionPercentX(layout->positionPercentX());
-    component->setPositionPercentY(layout->positionPercentY());
-    component->setPercentWidthEnabled(layout->percentWidthEnabled());
-    component->setPercentHeightEnabled(layout->percentHeightEnabled());
-    component->setPercentWidth(layout->percentWidth());
-    component->setPercentHeight(layout->percentHeight());
-    component->setStretchWidthEnabled(layout->stretchWidthEnabled());
-    component->setStretchHeightEnabled(layout->stretchHeightEnabled());
-    component->setHorizontalEdge(widgetHorizontalEdge(CsbFile::text(layout->horizontalEdge())));
-    component->setVerticalEdge(widgetVerticalEdge(CsbFile::text(layout->verticalEdge())));
-    component->setTopMargin(layout->topMargin());
-    component->setBottomMargin(layout->bottomMargin());
-    component->setLeftMargin(layout->leftMargin());
-    component->setRightMargin(layout->rightMargin());
+    NodeReader::applyLayoutComponentTable(node, layout);
 }
 
 e2d::Node* WidgetReader::createNodeFromTable(const flatbuffers::Table* options)
@@ -350,6 +308,22 @@ std::uint8_t WidgetReader::xmlByte(const char* text)
     return static_cast<std::uint8_t>(std::atoi(text));
 }
 
+bool WidgetReader::readXmlCapInset(const std::string& name, const char* value, e2d::Rect* insets)
+{
+    if (name == "Scale9OriginX") {
+        insets->origin.x = xmlFloat(value);
+    } else if (name == "Scale9OriginY") {
+        insets->origin.y = xmlFloat(value);
+    } else if (name == "Scale9Width") {
+        insets->size.width = xmlFloat(value);
+    } else if (name == "Scale9Height") {
+        insets->size.height = xmlFloat(value);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void WidgetReader::readXmlPair(const tinyxml2::XMLElement* element, const char* xName, const char* yName, float* x,
                                float* y)
 {
@@ -360,6 +334,31 @@ void WidgetReader::readXmlPair(const tinyxml2::XMLElement* element, const char* 
             *y = xmlFloat(a->Value());
         }
     }
+}
+
+void WidgetReader::readXmlImages(const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder,
+                                 const char* const* childNames, XmlResource* images, std::size_t count,
+                                 const std::function<int(const std::string&)>& retype)
+{
+    for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
+         child = child->NextSiblingElement()) {
+        const std::string name = child->Name();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (name == childNames[i]) {
+                images[i] = readXmlResource(child);
+                if (retype) {
+                    const char* type = child->Attribute("Type");
+                    images[i].resourceType = retype(type ? type : "");
+                }
+                registerXmlTexture(builder, images[i]);
+            }
+        }
+    }
+}
+
+e2d::Color4B WidgetReader::colorOf(const csb::CsbColor* color)
+{
+    return e2d::Color4B(color->r(), color->g(), color->b(), color->a());
 }
 
 e2d::Color4B WidgetReader::readXmlColor(const tinyxml2::XMLElement* element, const e2d::Color4B& color, bool withAlpha)

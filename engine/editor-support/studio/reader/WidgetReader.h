@@ -22,17 +22,21 @@
 #include "editor-support/studio/reader/WidgetReaderProtocol.h"
 #include "math/Color3B.h"
 #include "math/Color4B.h"
+#include "math/Rect.h"
 #include "math/Vec2.h"
 #include "ui/core/Widget.h"
 
 #include <rapidjson/fwd.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace studio {
 
 namespace csb {
+struct CsbColor;
 struct CsbResourceData;
 struct CsbWidgetOptions;
 } // namespace csb
@@ -86,6 +90,12 @@ public:
     // anchor point). True when the key was one of the group.
     bool applyDocumentBasicKey(e2d::ui::Widget* widget, BinDocLoader* loader, stExpBinNode* child);
     bool applyDocumentColorKey(e2d::ui::Widget* widget, BinDocLoader* loader, stExpBinNode* child);
+    // The pass of a concrete reader over its options node, between begin
+    // and end: the basic and colour keys are applied here, every other child
+    // is handed to `visit` with its key and value text, in order.
+    using DocumentKeyVisit = std::function<void(const std::string& key, const std::string& value, stExpBinNode* child)>;
+    void eachDocumentKey(e2d::ui::Widget* widget, BinDocLoader* loader, stExpBinNode* options,
+                         const DocumentKeyVisit& visit);
     // A "layoutParameter" node: a linear (type 1) or relative (type 2)
     // parameter with its margin; any other type attaches none.
     void applyDocumentLayoutParameter(e2d::ui::Widget* widget, BinDocLoader* loader, stExpBinNode* node);
@@ -94,12 +104,31 @@ public:
     // the UI file's folder, 1 a sprite-frame name); empty otherwise.
     std::string jsonResourcePath(const rapidjson::Value& resource, const char* key, int type);
     std::string documentResourcePath(BinDocLoader* loader, stExpBinNode* resource, int type);
+    // An image named on an older road, ready for a widget's loading
+    // operation; `found` is false when nothing named it.
+    struct NamedImage {
+        bool found = false;
+        std::string path;
+        e2d::ui::Widget::TextureType type = e2d::ui::Widget::TextureType::LOCAL;
+    };
+    // The image of the JSON resource object options[key] (always found), or
+    // of a binary-document resource node (found when it has its three
+    // children).
+    NamedImage jsonImage(const rapidjson::Value& options, const char* key);
+    NamedImage documentImage(BinDocLoader* loader, stExpBinNode* resource);
     // The binary document's text conversions: C library integers and
     // decimals (text without a number reads 0); a boolean is true only for
     // text that reads exactly 1.
     static int parseIntValue(const std::string& text);
     static bool parseBoolValue(const std::string& text);
     static float parseFloatValue(const std::string& text);
+    // The cap insets of a nine-slice image: from the JSON keys "capInsetsX",
+    // "capInsetsY", "capInsetsWidth" and "capInsetsHeight" (absent ones read
+    // 0, 0, `absentSize`, `absentSize`), or from the same keys of a
+    // binary-document options node one child at a time (true when `key` is
+    // one of them).
+    static e2d::Rect jsonCapInsets(const rapidjson::Value& options, float absentSize);
+    static bool readDocumentCapInset(const std::string& key, const std::string& value, e2d::Rect* insets);
 
     // Shared by the widget readers on the XML and table roads.
 
@@ -116,11 +145,17 @@ public:
     static bool xmlBool(const char* text);
     static float xmlFloat(const char* text);
     static std::uint8_t xmlByte(const char* text);
+    // The editor's cap insets, one attribute at a time: "Scale9OriginX",
+    // "Scale9OriginY", "Scale9Width" and "Scale9Height" (true when `name` is
+    // one of them).
+    static bool readXmlCapInset(const std::string& name, const char* value, e2d::Rect* insets);
     // Two float attributes of an element, by name; absent ones keep *x, *y.
     static void readXmlPair(const tinyxml2::XMLElement* element, const char* xName, const char* yName, float* x,
                             float* y);
     // The channels of a colour element ("A" only with `withAlpha`) over
     // `color`.
+    // A colour of a .csb table, with its alpha.
+    static e2d::Color4B colorOf(const csb::CsbColor* color);
     static e2d::Color4B readXmlColor(const tinyxml2::XMLElement* element, const e2d::Color4B& color, bool withAlpha);
     // The widget texture type of a resource type (1 a sprite frame, else a
     // file).
@@ -146,6 +181,80 @@ public:
     // The widget under a node handed to a reader, or null with a log line
     // naming the reader.
     static e2d::ui::Widget* widgetOf(e2d::Node* node, const char* reader);
+    // A widget with a fixed set of images (a check box's five, a slider's
+    // five) names them in one table of slots, in the order of every road: the
+    // JSON and document key, the editor's XML child and the widget operation
+    // that loads the image (of class W or a base of it).
+    template <class W> struct ImageSlot {
+        const char* key;
+        const char* xmlChild;
+        void (W::*load)(const std::string&, e2d::ui::Widget::TextureType);
+    };
+    // The JSON road: loads the images of slots [first, last).
+    template <class Widget, class Slot>
+    void loadJsonImages(Widget* widget, const rapidjson::Value& options, const Slot* first, const Slot* last)
+    {
+        for (; first != last; ++first) {
+            const NamedImage named = jsonImage(options, first->key);
+            (widget->*first->load)(named.path, named.type);
+        }
+    }
+    // The document road: loads the image of the slot keyed `key` when its
+    // node names one.
+    template <class Widget, class Slot, std::size_t N>
+    void loadDocumentImage(Widget* widget, const Slot (&slots)[N], const std::string& key, BinDocLoader* loader,
+                           stExpBinNode* child)
+    {
+        for (const Slot& slot : slots) {
+            if (key != slot.key) {
+                continue;
+            }
+            if (const NamedImage named = documentImage(loader, child); named.found) {
+                (widget->*slot.load)(named.path, named.type);
+            }
+        }
+    }
+    // The XML road: each slot's image from its child element (the sheet of a
+    // frame listed with `builder`), written once all are read. `retype`, when
+    // given, replaces the resource type read from the child's "Type".
+    template <class Slot, std::size_t N>
+    static void writeXmlImages(const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder,
+                               const Slot (&slots)[N], flatbuffers::Offset<csb::CsbResourceData> (&written)[N],
+                               const std::function<int(const std::string&)>& retype = {})
+    {
+        const char* childNames[N];
+        for (std::size_t i = 0; i < N; ++i) {
+            childNames[i] = slots[i].xmlChild;
+        }
+        XmlResource images[N];
+        readXmlImages(objectData, builder, childNames, images, N, retype);
+        for (std::size_t i = 0; i < N; ++i) {
+            written[i] = writeResource(builder, images[i]);
+        }
+    }
+    // The table road: loads each slot's image from its resource table where
+    // one is found (`frameFallback` as for locateResource; `what` names the
+    // images in log lines).
+    template <class Widget, class Slot, std::size_t N>
+    static void loadTableImages(Widget* widget, const Slot (&slots)[N],
+                                const csb::CsbResourceData* const (&resources)[N], bool frameFallback, const char* what)
+    {
+        for (std::size_t i = 0; i < N; ++i) {
+            std::string path;
+            const int type = locateResource(resources[i], frameFallback, what, &path);
+            const Slot& slot = slots[i];
+            if (type >= 0) {
+                (widget->*slot.load)(path, textureTypeOf(type));
+            }
+        }
+    }
+    // images[i] from the last child element of `objectData` named
+    // childNames[i] (left as it is when there is none), each sheet listed
+    // with `builder` in the order of the children.
+    static void readXmlImages(const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder,
+                              const char* const* childNames, XmlResource* images, std::size_t count,
+                              const std::function<int(const std::string&)>& retype);
+
     // The widget of class W a concrete reader was handed, or null with a log
     // line naming the reader and what the widget should be ("ButtonReader",
     // "a button"). The JSON road refuses any other widget; the table road any

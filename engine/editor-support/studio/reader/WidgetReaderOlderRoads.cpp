@@ -367,4 +367,59 @@ float WidgetReader::parseFloatValue(const std::string& text)
     return static_cast<float>(std::atof(text.c_str()));
 }
 
+void WidgetReader::eachDocumentKey(e2d::ui::Widget* widget, BinDocLoader* loader, stExpBinNode* options,
+                                   const DocumentKeyVisit& visit)
+{
+    const int count = options->getChildCount(loader);
+    stExpBinNode* children = options->getChildren(loader);
+    for (int i = 0; i < count; ++i) {
+        stExpBinNode* child = &children[i];
+        if (applyDocumentBasicKey(widget, loader, child) || applyDocumentColorKey(widget, loader, child)) {
+            continue;
+        }
+        visit(child->getName(loader), child->getValue(loader), child);
+    }
+}
+
+WidgetReader::NamedImage WidgetReader::jsonImage(const rapidjson::Value& options, const char* key)
+{
+    const JsonValueHelper* json = JsonValueHelper::getInstance();
+    const rapidjson::Value& resource = json->getMember(options, key);
+    const int type = json->getInt(resource, "resourceType", 0);
+    return NamedImage{true, jsonResourcePath(resource, "path", type), textureTypeOf(type)};
+}
+
+WidgetReader::NamedImage WidgetReader::documentImage(BinDocLoader* loader, stExpBinNode* resource)
+{
+    if (resource->getChildCount(loader) < 3) {
+        return NamedImage{};
+    }
+    const int type = parseIntValue(resource->getChildren(loader)[2].getValue(loader));
+    return NamedImage{true, documentResourcePath(loader, resource, type), textureTypeOf(type)};
+}
+
+e2d::Rect WidgetReader::jsonCapInsets(const rapidjson::Value& options, float absentSize)
+{
+    const JsonValueHelper* json = JsonValueHelper::getInstance();
+    return e2d::Rect(json->getFloat(options, "capInsetsX", 0), json->getFloat(options, "capInsetsY", 0),
+                     json->getFloat(options, "capInsetsWidth", absentSize),
+                     json->getFloat(options, "capInsetsHeight", absentSize));
+}
+
+bool WidgetReader::readDocumentCapInset(const std::string& key, const std::string& value, e2d::Rect* insets)
+{
+    if (key == "capInsetsX") {
+        insets->origin.x = parseFloatValue(value);
+    } else if (key == "capInsetsY") {
+        insets->origin.y = parseFloatValue(value);
+    } else if (key == "capInsetsWidth") {
+        insets->size.width = parseFloatValue(value);
+    } else if (key == "capInsetsHeight") {
+        insets->size.height = parseFloatValue(value);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 } // namespace studio
