@@ -87,8 +87,6 @@ function(e2d_add_test_suite name)
   e2d_links_target(${target} engine_renderer draws)
   if(draws)
     target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/KeepLinkedPrograms.cpp)
-    set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/KeepLinkedPrograms.cpp PROPERTIES
-      SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
 
   if(name MATCHES "_threaded$")
