@@ -204,6 +204,14 @@ struct JpegDecoded {
 // was decoded before the data ran out.
 constexpr size_t kJpegFirstRowsBytes = 1 << 20;
 
+// Most output bytes one byte of file may stand for. A baseline file spends
+// at least two bits on every 8 x 8 block of every component (a DC code and
+// an end of block), which is 512 bytes of RGB per file byte at 4:2:0
+// sampling; progressive runs of empty blocks and arithmetic coding can
+// describe an image of any size in a few hundred bytes, and are believed
+// only this far.
+constexpr std::int64_t kJpegMaxOutputPerFileByte = 512;
+
 // Plain C data only between setjmp and longjmp: nothing here has a destructor.
 bool jpegDecode(const unsigned char* data, size_t size, std::int64_t maxPixels, JpegDecoded* result)
 {
@@ -234,6 +242,13 @@ bool jpegDecode(const unsigned char* data, size_t size, std::int64_t maxPixels, 
     const std::int64_t width = cinfo.image_width, height = cinfo.image_height;
     if (width == 0 || height == 0 || width * height > maxPixels) {
         log("Image: JPEG of %lld x %lld pixels refused", static_cast<long long>(width), static_cast<long long>(height));
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    const std::int64_t outputBytes = width * height * (cinfo.out_color_space == JCS_GRAYSCALE ? 1 : 3);
+    if (outputBytes > static_cast<std::int64_t>(size) * kJpegMaxOutputPerFileByte) {
+        log("Image: JPEG of %lld x %lld pixels refused: %zu bytes of file cannot hold them",
+            static_cast<long long>(width), static_cast<long long>(height), size);
         jpeg_destroy_decompress(&cinfo);
         return false;
     }

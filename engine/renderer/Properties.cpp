@@ -434,6 +434,12 @@ Properties* Properties::createFromText(const char* bytes, size_t size, const std
             static_cast<size_t>(kMaxFileBytes));
         return nullptr;
     }
+    // Names and values are handed out as C strings: a NUL inside one would
+    // give a name that finds nothing.
+    if (size > 0 && bytes && std::memchr(bytes, 0, size)) {
+        log("Properties: \"%s\" refused: it holds a NUL byte", name.c_str());
+        return nullptr;
+    }
     std::unique_ptr<Properties> root(new Properties());
     size_t entries = 0;
     Reader reader;

@@ -6,10 +6,11 @@
 // "${name}" variables that values may refer to.
 //
 // Not reference counted: createNonRefCounted hands the caller a tree that it
-// deletes. Files are outside input: a file larger than kMaxFileBytes, nested
-// deeper than kMaxDepth, growing past kMaxEntries namespaces and properties
-// (inheritance copies included) or inheriting through a chain longer than
-// kMaxInheritanceChain is refused whole with a log line. An inheritance cycle
+// deletes. Files are outside input: a file larger than kMaxFileBytes or
+// holding a NUL byte, nested deeper than kMaxDepth, growing past kMaxEntries
+// namespaces and properties (inheritance copies included) or inheriting
+// through a chain longer than kMaxInheritanceChain is refused whole with a
+// log line. An inheritance cycle
 // is logged and that inheritance skipped. Anything else that is damaged ends
 // the namespace it is in, as the format says, and the enclosing one reads on.
 // Main thread only; the iterators are per object.

@@ -204,6 +204,40 @@ TEST_F(ImageTest, CutOrOverclaimingJpegFailsWithoutAllocatingTheClaim)
     }
 }
 
+TEST_F(ImageTest, JpegIsBelievedOnlyAsFarAsItsBytesCanHoldThePixels)
+{
+    // Arithmetic coding (and progressive runs of empty blocks) describe a
+    // flat image of any size in a few hundred bytes; a baseline file needs
+    // at least two bits per block of every component.
+    const auto flat = [](int side, int channels) {
+        fx::Pixels p;
+        p.width = p.height = side;
+        p.channels = channels;
+        p.data.assign(size_t(side) * side * channels, 90);
+        return p;
+    };
+    struct Case {
+        const char* name;
+        fx::Bytes file;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"arithmetic, flat 1024 x 1024", fx::jpeg(flat(1024, 1), 90, false, true), false},
+        {"arithmetic and progressive, flat 1024 x 1024 RGB", fx::jpeg(flat(1024, 3), 90, true, true), false},
+        {"arithmetic, a pattern", fx::jpeg(fx::pattern(64, 64, 3), 90, false, true), true},
+        {"progressive Huffman, flat 512 x 512", fx::jpeg(flat(512, 1), 90, true, false), true},
+        {"baseline, flat 512 x 512 RGB", fx::jpeg(flat(512, 3), 90), true},
+    };
+    for (const Case& c : cases) {
+        e2dtest::AllocationProbe probe;
+        ImagePtr image = decode(c.file);
+        EXPECT_EQ(image != nullptr, c.decodes) << c.name << ", " << c.file.size() << " bytes";
+        if (!c.decodes && e2dtest::AllocationProbe::available()) {
+            EXPECT_LT(probe.largest(), size_t(1) << 20) << c.name;
+        }
+    }
+}
+
 TEST_F(ImageTest, PngClaimingMoreThanItsDataIsRefusedBeforeAllocating)
 {
     fx::Bytes file = fx::png(fx::pattern(4, 4, 4));

@@ -218,6 +218,10 @@ TEST(Properties, OutsideInputLimitsAreRefused)
     chain += "s c0 {\n x = 1\n}\n";
     EXPECT_FALSE(parseText(chain));
 
+    // Names and values are C strings to their readers: a NUL byte would
+    // list a property that cannot be found by its name.
+    EXPECT_FALSE(parseText(std::string("m {\n c") + '\0' + "d = 1\n}\n"));
+
     // A line longer than the line limit continues as the next line.
     auto longLine = parseText("m {\n k = " + std::string(3000, 'x') + "\n}\n");
     ASSERT_TRUE(longLine);

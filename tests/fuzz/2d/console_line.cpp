@@ -2,7 +2,7 @@
 // process; every input is one client connection.
 #include "ConsoleLineFuzz.h"
 
-#include "2d/core/DirectorFixture.h"
+#include "fuzz/GLFuzzStart.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,13 +17,7 @@ ConsoleLineFuzz* g_console = nullptr;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     using namespace e2d;
-    HeadlessGLContext* gl = test::GLTestContext::get();
-    if (!gl) {
-        std::fprintf(stderr, "console: no headless EGL display\n");
-        std::abort();
-    }
-    Director* director = Director::getInstance();
-    director->setOpenGLView(GLViewImpl::createWithSurface("fuzz", std::make_unique<test::SharedContextSurface>(gl)));
+    Director* director = test::startFuzzDirector("console");
     g_console = new ConsoleLineFuzz(director->getScheduler());
     return 0;
 }

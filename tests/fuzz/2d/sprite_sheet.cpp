@@ -2,8 +2,8 @@
 // process; every input then runs against the same texture.
 #include "SpriteSheetFuzz.h"
 
-#include "2d/core/DirectorFixture.h"
 #include "2d/core/TextureCache.h"
+#include "fuzz/GLFuzzStart.h"
 #include "support/TempTree.h"
 
 #include <cstdio>
@@ -20,13 +20,7 @@ std::string g_animationFile;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     using namespace e2d;
-    HeadlessGLContext* gl = test::GLTestContext::get();
-    if (!gl) {
-        std::fprintf(stderr, "sprite sheet: no headless EGL display\n");
-        std::abort();
-    }
-    Director* director = Director::getInstance();
-    director->setOpenGLView(GLViewImpl::createWithSurface("fuzz", std::make_unique<test::SharedContextSurface>(gl)));
+    Director* director = test::startFuzzDirector("sprite sheet");
     // Lives as long as the process.
     static test::TempTree tree;
     const fixtures::Bytes png = fixtures::png(spriteSheetFuzzPixels());

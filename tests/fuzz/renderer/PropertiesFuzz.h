@@ -65,11 +65,19 @@ inline std::string readTree(e2d::Properties* p, int depth, Tree* out, bool* plai
         *plain = false;
     p->rewind();
     while (const char* name = p->getNextProperty()) {
-        const char* value = p->getString();
-        if (!value)
-            return "a listed property has no value";
         if (!p->exists(name))
             return std::string("a listed property does not exist: ") + name;
+        const char* value = p->getString();
+        if (!value) {
+            // Only a value naming a variable defined nowhere up the chain
+            // has none: it reads as missing, as the getters' defaults say.
+            if (p->getType() != e2d::Properties::NONE)
+                return std::string("a property without a value has a type: ") + name;
+            out->properties.emplace_back(name, "${}");
+            *plain = false;
+            ++*count;
+            continue;
+        }
         if (p->getType(name) == e2d::Properties::NONE)
             return std::string("a listed property has no type: ") + name;
         out->properties.emplace_back(name, value);

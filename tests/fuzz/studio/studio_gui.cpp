@@ -2,7 +2,7 @@
 // then read as an older UI file, JSON or binary document.
 #include "StudioFilesFuzz.h"
 
-#include "2d/core/DirectorFixture.h"
+#include "fuzz/GLFuzzStart.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,13 +11,7 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     using namespace e2d;
-    HeadlessGLContext* gl = test::GLTestContext::get();
-    if (!gl) {
-        std::fprintf(stderr, "studio gui: no headless EGL display\n");
-        std::abort();
-    }
-    Director::getInstance()->setOpenGLView(
-        GLViewImpl::createWithSurface("fuzz", std::make_unique<test::SharedContextSurface>(gl)));
+    test::startFuzzDirector("studio gui");
     return 0;
 }
 

@@ -3,7 +3,7 @@
 // and read as a scene file.
 #include "StudioFilesFuzz.h"
 
-#include "2d/core/DirectorFixture.h"
+#include "fuzz/GLFuzzStart.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,13 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     using namespace e2d;
     setenv("ALSOFT_DRIVERS", "null", 1);
-    HeadlessGLContext* gl = test::GLTestContext::get();
-    if (!gl) {
-        std::fprintf(stderr, "studio scene: no headless EGL display\n");
-        std::abort();
-    }
-    Director::getInstance()->setOpenGLView(
-        GLViewImpl::createWithSurface("fuzz", std::make_unique<test::SharedContextSurface>(gl)));
+    test::startFuzzDirector("studio scene");
     char folder[] = "/tmp/e2d-scene-fuzz-XXXXXX";
     if (!mkdtemp(folder)) {
         std::fprintf(stderr, "studio scene: no scratch folder\n");

@@ -1,7 +1,7 @@
 // The GL context and the director are made once per process.
 #include "RichTextMarkupFuzz.h"
 
-#include "2d/core/DirectorFixture.h"
+#include "fuzz/GLFuzzStart.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,13 +14,7 @@ const char* const kRichTextFuzzFace = "/usr/share/fonts/truetype/dejavu/DejaVuSa
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     using namespace e2d;
-    HeadlessGLContext* gl = test::GLTestContext::get();
-    if (!gl) {
-        std::fprintf(stderr, "rich text markup: no headless EGL display\n");
-        std::abort();
-    }
-    Director* director = Director::getInstance();
-    director->setOpenGLView(GLViewImpl::createWithSurface("fuzz", std::make_unique<test::SharedContextSurface>(gl)));
+    Director* director = test::startFuzzDirector("rich text markup");
     return 0;
 }
 
