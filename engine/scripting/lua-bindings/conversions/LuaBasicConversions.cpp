@@ -30,6 +30,25 @@ std::int64_t truncate(double value)
     return static_cast<std::int64_t>(t);
 }
 
+std::int32_t truncateInt32(double value)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(truncate(value)));
+}
+
+void readStringField(lua_State* L, int index, const char* key, std::string* out)
+{
+    lua_pushstring(L, key);
+    lua_gettable(L, index);
+    if (lua_type(L, -1) == LUA_TSTRING) {
+        size_t length = 0;
+        const char* text = lua_tolstring(L, -1, &length);
+        out->assign(text, length);
+    } else {
+        out->clear();
+    }
+    lua_pop(L, 1);
+}
+
 void setNumber(lua_State* L, const char* key, double value)
 {
     lua_pushstring(L, key);
@@ -474,7 +493,7 @@ bool readLuaStdVectorInt(lua_State* L, int index, std::vector<int>* out, const c
         if (lua_type(state, -1) != LUA_TNUMBER) {
             return false;
         }
-        *value = static_cast<int>(static_cast<std::uint32_t>(luaconv::truncate(lua_tonumber(state, -1))));
+        *value = luaconv::truncateInt32(lua_tonumber(state, -1));
         return true;
     });
 }

@@ -13,6 +13,12 @@ namespace luaconv {
 // Truncates toward zero and wraps through 64 bits; out-of-range and
 // non-finite numbers give 0.
 std::int64_t truncate(double value);
+// The same, wrapped on to 32 bits.
+std::int32_t truncateInt32(double value);
+
+// table[key] of the table at `index` when it is a string; any other value
+// clears *out.
+void readStringField(lua_State* L, int index, const char* key, std::string* out);
 
 // Each sets table[key] = value on the table at the top of the stack.
 void setNumber(lua_State* L, const char* key, double value);

@@ -44,7 +44,7 @@ void rconvInt(lua_State* L, int index, const char* key, int defaultValue, int* o
 {
     double value = defaultValue;
     if (rconvNumber(L, index, key, &value)) {
-        value = static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(luaconv::truncate(value))));
+        value = static_cast<double>(luaconv::truncateInt32(value));
     }
     *out = static_cast<int>(value);
 }

@@ -2,8 +2,6 @@
 
 #include "scripting/lua-bindings/conversions/LuaConversionSupport.h"
 
-#include <cstdint>
-
 extern "C" {
 #include "lua.h"
 }
@@ -24,8 +22,7 @@ double textNumber(lua_State* L, int index, const char* key, double defaultValue)
 
 int textInteger(lua_State* L, int index, const char* key, int defaultValue)
 {
-    return static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(luaconv::truncate(textNumber(L, index, key, defaultValue))));
+    return luaconv::truncateInt32(textNumber(L, index, key, defaultValue));
 }
 
 } // namespace
@@ -35,16 +32,7 @@ bool readLuaTTFConfig(lua_State* L, int index, TTFConfig* out, const char*)
     if (!L || !out || !lua_istable(L, index)) {
         return false;
     }
-    lua_pushstring(L, "fontFilePath");
-    lua_gettable(L, index);
-    if (lua_type(L, -1) == LUA_TSTRING) {
-        size_t length = 0;
-        const char* path = lua_tolstring(L, -1, &length);
-        out->fontFilePath.assign(path, length);
-    } else {
-        out->fontFilePath.clear();
-    }
-    lua_pop(L, 1);
+    luaconv::readStringField(L, index, "fontFilePath", &out->fontFilePath);
 
     out->fontSize = static_cast<float>(textInteger(L, index, "fontSize", 0));
     out->glyphs = textInteger(L, index, "glyphs", static_cast<int>(GlyphSet::PRINTABLE_ASCII));

@@ -2,8 +2,6 @@
 
 #include "scripting/lua-bindings/conversions/LuaConversionSupport.h"
 
-#include <cstdint>
-
 extern "C" {
 #include "lua.h"
 }
@@ -18,7 +16,7 @@ int timelineIndex(lua_State* L, int index, const char* key)
     lua_gettable(L, index);
     int value = 0;
     if (lua_type(L, -1) == LUA_TNUMBER) {
-        value = static_cast<std::int32_t>(static_cast<std::uint32_t>(luaconv::truncate(lua_tonumber(L, -1))));
+        value = luaconv::truncateInt32(lua_tonumber(L, -1));
     }
     lua_pop(L, 1);
     return value;
@@ -31,16 +29,7 @@ bool readLuaAnimationInfo(lua_State* L, int index, studio::timeline::AnimationIn
     if (!L || !out || !lua_istable(L, index)) {
         return false;
     }
-    lua_pushstring(L, "name");
-    lua_gettable(L, index);
-    if (lua_type(L, -1) == LUA_TSTRING) {
-        size_t length = 0;
-        const char* name = lua_tolstring(L, -1, &length);
-        out->name.assign(name, length);
-    } else {
-        out->name.clear();
-    }
-    lua_pop(L, 1);
+    luaconv::readStringField(L, index, "name", &out->name);
     out->startIndex = timelineIndex(L, index, "startIndex");
     out->endIndex = timelineIndex(L, index, "endIndex");
     return true;

@@ -384,12 +384,7 @@ int removeScriptObjectById(lua_State* L, int scriptId)
     luaL_getmetatable(L, typeName.c_str()); // mt
     pushUboxOfMetatable(L);                 // mt ubox
 
-    lua_pushstring(L, kValueRoot);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    lua_pushlightuserdata(L, pointer);
-    lua_pushnil(L);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
+    removeValueFromRoot(L, pointer);
 
     lua_pushlightuserdata(L, pointer);
     lua_rawget(L, -2); // mt ubox ud
