@@ -7,31 +7,33 @@
 
 #include "ui/layout/Layout.h"
 
+namespace e2d::ui {
+
+// The end of a box's create: the box autoreleased when it was initialised,
+// otherwise deleted (null).
+template <class Box> Box* finishBox(Box* box, bool initialised)
+{
+    if (initialised) {
+        box->autorelease();
+        return box;
+    }
+    delete box;
+    return nullptr;
+}
+
+} // namespace e2d::ui
+
 #define E2D_LAYOUT_BOX(Box, TYPE)                                                                                      \
     Box* Box::create()                                                                                                 \
     {                                                                                                                  \
         auto* box = new (std::nothrow) Box();                                                                          \
-        if (!box)                                                                                                      \
-            return nullptr;                                                                                            \
-        if (!box->init()) {                                                                                            \
-            delete box;                                                                                                \
-            return nullptr;                                                                                            \
-        }                                                                                                              \
-        box->autorelease();                                                                                            \
-        return box;                                                                                                    \
+        return finishBox(box, box && box->init());                                                                     \
     }                                                                                                                  \
                                                                                                                        \
     Box* Box::create(const Size& size)                                                                                 \
     {                                                                                                                  \
         auto* box = new (std::nothrow) Box();                                                                          \
-        if (!box)                                                                                                      \
-            return nullptr;                                                                                            \
-        if (!box->initWithSize(size)) {                                                                                \
-            delete box;                                                                                                \
-            return nullptr;                                                                                            \
-        }                                                                                                              \
-        box->autorelease();                                                                                            \
-        return box;                                                                                                    \
+        return finishBox(box, box && box->initWithSize(size));                                                         \
     }                                                                                                                  \
                                                                                                                        \
     bool Box::init()                                                                                                   \

@@ -51,16 +51,10 @@ void ImageViewReader::applyDocumentProperties(e2d::ui::Widget* widget, BinDocLoa
     e2d::Rect capInsets(0, 0, 0, 0);
     eachDocumentKey(widget, loader, options,
                     [&](const std::string& key, const std::string& value, stExpBinNode* child) {
-                        if (readDocumentCapInset(key, value, &capInsets)) {
+                        if (applyDocumentNineSliceKey(image, "fileNameData", key, value, loader, child, &capInsets)) {
                             return;
                         }
-                        if (key == "scale9Enable") {
-                            image->setScale9Enabled(parseBoolValue(value));
-                        } else if (key == "fileNameData") {
-                            if (const NamedImage named = documentImage(loader, child); named.found) {
-                                image->loadTexture(named.path, named.type);
-                            }
-                        } else if (key == "scale9Width") {
+                        if (key == "scale9Width") {
                             image->setContentSize(e2d::Size(parseFloatValue(value), image->getContentSize().height));
                         } else if (key == "scale9Height") {
                             image->setContentSize(e2d::Size(image->getContentSize().width, parseFloatValue(value)));

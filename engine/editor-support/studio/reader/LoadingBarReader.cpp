@@ -62,16 +62,10 @@ void LoadingBarReader::applyDocumentProperties(e2d::ui::Widget* widget, BinDocLo
     e2d::Rect capInsets(0, 0, 0, 0);
     eachDocumentKey(widget, loader, options,
                     [&](const std::string& key, const std::string& value, stExpBinNode* child) {
-                        if (readDocumentCapInset(key, value, &capInsets)) {
+                        if (applyDocumentNineSliceKey(bar, "textureData", key, value, loader, child, &capInsets)) {
                             return;
                         }
-                        if (key == "scale9Enable") {
-                            bar->setScale9Enabled(parseBoolValue(value));
-                        } else if (key == "textureData") {
-                            if (const NamedImage named = documentImage(loader, child); named.found) {
-                                bar->loadTexture(named.path, named.type);
-                            }
-                        } else if (key == "direction") {
+                        if (key == "direction") {
                             bar->setDirection(barDirectionOf(parseIntValue(value)));
                         } else if (key == "percent") {
                             percent = parseIntValue(value);

@@ -181,6 +181,29 @@ public:
     // The widget under a node handed to a reader, or null with a log line
     // naming the reader.
     static e2d::ui::Widget* widgetOf(e2d::Node* node, const char* reader);
+    // The document keys every nine-slice image widget (an image view, a
+    // loading bar) shares: "scale9Enable", the key `imageKey` of its image
+    // (loaded through loadTexture) and the four cap insets, collected into
+    // `insets`. True when `key` was one of them.
+    template <class W>
+    bool applyDocumentNineSliceKey(W* widget, const char* imageKey, const std::string& key, const std::string& value,
+                                   BinDocLoader* loader, stExpBinNode* child, e2d::Rect* insets)
+    {
+        if (readDocumentCapInset(key, value, insets)) {
+            return true;
+        }
+        if (key == "scale9Enable") {
+            widget->setScale9Enabled(parseBoolValue(value));
+            return true;
+        }
+        if (key != imageKey) {
+            return false;
+        }
+        if (const NamedImage named = documentImage(loader, child); named.found) {
+            widget->loadTexture(named.path, named.type);
+        }
+        return true;
+    }
     // A widget with a fixed set of images (a check box's five, a slider's
     // five) names them in one table of slots, in the order of every road: the
     // JSON and document key, the editor's XML child and the widget operation
