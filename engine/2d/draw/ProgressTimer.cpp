@@ -1,6 +1,5 @@
 #include "2d/draw/ProgressTimer.h"
 
-#include "2d/core/Camera.h"
 #include "2d/sprites/Sprite.h"
 #include "base/GLCalls.h"
 #include "base/Log.h"
@@ -311,10 +310,6 @@ void ProgressTimer::updateBar()
 void ProgressTimer::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
 {
     if (_vertexData.empty() || !_sprite)
-        return;
-    // A timer wholly outside the view draws no pixel: it queues nothing, as
-    // a sprite outside the view does.
-    if (!Camera::isVisibleInPass(transform, _contentSize))
         return;
     _customCommand.init(_globalZOrder, transform, flags);
     _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };

@@ -3,8 +3,7 @@
 // midpoint (RADIAL, clockwise from twelve o'clock unless reversed) or a
 // rectangle grown from a midpoint (BAR). The sprite is held, not a child:
 // the timer draws the sprite's texture through its own vertices with one
-// custom command, from client memory; a timer wholly outside the view
-// queues none.
+// custom command, from client memory.
 //
 // Vertices exist only after a refresh, which only setPercentage (with a new
 // value) and setSprite (when vertices existed) run: after setType or

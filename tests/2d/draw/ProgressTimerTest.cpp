@@ -251,30 +251,6 @@ TEST_F(ProgressTimerTest, DrawnSlicesAndBarsReadBack)
     }
 }
 
-// A timer partly in the view draws its part; one wholly outside queues no
-// draw at all.
-TEST_F(ProgressTimerTest, TimersOutsideTheViewDrawNothing)
-{
-    struct Case {
-        Vec2 position;
-        long draws;
-    } cases[] = {{{10, 128}, 1}, {{-100, 128}, 0}, {{128, -100}, 0}, {{128, 128}, 1}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.position.x) + ", " + std::to_string(c.position.y));
-        ProgressTimer* timer = ProgressTimer::create(solidSprite());
-        timer->setType(ProgressTimer::Type::BAR);
-        timer->setMidpoint(Vec2(0, 0.5f));
-        timer->setBarChangeRate(Vec2(1, 0));
-        timer->setPercentage(100);
-        timer->setPosition(c.position);
-        show(timer);
-        EXPECT_EQ(director->getRenderer()->getDrawnBatches(), c.draws);
-        if (c.draws > 0) {
-            EXPECT_TRUE(GLTestContext::near(pixelUp(static_cast<int>(c.position.x) + 10, 128), kProgressLit, 8));
-        }
-    }
-}
-
 TEST_F(ProgressTimerTest, NothingIsDrawnWithoutVertices)
 {
     ProgressTimer* timer = ProgressTimer::create(solidSprite());
