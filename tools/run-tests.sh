@@ -13,8 +13,13 @@
 #   E2D_CCACHE          OFF builds without ccache even where it is installed
 # Further arguments go to the main ctest run. Each step's time is printed at
 # the end (also when a step fails).
-# The format check runs beside the configure step, which leaves a processor
-# idle.
+# Steps that leave processors idle share them: the format check runs beside
+# the configure step, and the ThreadSanitizer build beside the main test run
+# (its output follows the test output). That build is a session of its own,
+# so the scheduler shares the processors fairly between it and the tests;
+# the tests leave gaps (programs starting, servers answering) that it fills.
+# On two processors both together took 8:47 where one after the other took
+# 11:02.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,13 +41,13 @@ report() {
   printf '  %-28s %4d:%02d%s\n' "all" $(((now - run_start) / 60)) $(((now - run_start) % 60)) \
     "$([ "$status" = 0 ] || echo " (failed, status $status)")"
 }
-# A background step still running when the script ends (a failed step), and
-# where it writes its output until it is shown.
+# Background steps still running when the script ends (a failed step), and
+# where they write their output until it is shown.
 BACKGROUND=()
 LOGS=$(mktemp -d)
 finish() {
   local status=$?
-  for pid in "${BACKGROUND[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${BACKGROUND[@]}"; do kill -- "$pid" 2>/dev/null || true; done
   rm -rf "$LOGS"
   report "$status"
 }
@@ -92,20 +97,30 @@ stage "format check and configure"
 cmake --build "$BUILD" --parallel "$JOBS"
 stage "build ($(basename "$BUILD"))"
 
+# Thread code once more under ThreadSanitizer: the suites labelled threaded
+# (tests under tests/<dir>/threaded/), the only ones a TSan build registers.
+# Built beside the main test run (see the top of this file).
+if [ -z "${E2D_SANITIZE:-}" ]; then
+  TSAN_BUILD=${E2D_TSAN_BUILD_DIR:-build/tsan}
+  # In a process group of its own, so that a failed step ends all of it.
+  setsid nice -n 19 bash -c 'cmake -S . -B "$1" "${@:3}" -DE2D_SANITIZE=thread >/dev/null &&
+    cmake --build "$1" --parallel "$2" --target e2d_threaded_tests' \
+    tsan-build "$TSAN_BUILD" "$JOBS" "${CONFIG[@]}" </dev/null >"$LOGS/tsan-build" 2>&1 &
+  tsan_pid=$!
+  BACKGROUND+=("-$tsan_pid")
+fi
+
 # One process per test program (or per shard of a long one): shared state
 # that one test leaves behind for another shows up here.
 ctest --test-dir "$BUILD" --output-on-failure --parallel "$JOBS" -L whole "$@"
 stage "tests ($(basename "$BUILD"))"
 
-# Thread code once more under ThreadSanitizer: the suites labelled threaded
-# (tests under tests/<dir>/threaded/), the only ones a TSan build registers.
-# (Built after the main tests, not beside them: those keep both processors
-# busy, and a build beside them only slows them down.)
 if [ -z "${E2D_SANITIZE:-}" ]; then
-  TSAN_BUILD=${E2D_TSAN_BUILD_DIR:-build/tsan}
-  cmake -S . -B "$TSAN_BUILD" "${CONFIG[@]}" -DE2D_SANITIZE=thread >/dev/null
-  cmake --build "$TSAN_BUILD" --parallel "$JOBS" --target e2d_threaded_tests
-  stage "build ($(basename "$TSAN_BUILD"))"
+  tsan_status=0
+  wait "$tsan_pid" || tsan_status=$?
+  cat "$LOGS/tsan-build"
+  [ "$tsan_status" = 0 ] || exit "$tsan_status"
+  stage "build ($(basename "$TSAN_BUILD")), rest"
   ctest --test-dir "$TSAN_BUILD" --output-on-failure --parallel "$JOBS" -L whole
   stage "tests ($(basename "$TSAN_BUILD"))"
 fi
