@@ -14,9 +14,12 @@
 # Further arguments go to the main ctest run. Each step's time is printed at
 # the end (also when a step fails).
 # Steps that leave processors idle share them: the format check runs beside
-# the configure step, and the ThreadSanitizer build runs at the lowest
-# priority beside the main test run (its output follows the test output), so
-# it only takes what the tests leave.
+# the configure step, and the ThreadSanitizer build beside the main test run
+# (its output follows the test output). That build is a session of its own,
+# so the scheduler shares the processors fairly between it and the tests;
+# the tests leave gaps (programs starting, servers answering) that it fills.
+# On two processors both together took 8:47 where one after the other took
+# 11:02.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -96,7 +99,7 @@ stage "build ($(basename "$BUILD"))"
 
 # Thread code once more under ThreadSanitizer: the suites labelled threaded
 # (tests under tests/<dir>/threaded/), the only ones a TSan build registers.
-# Built beside the main test run, at the lowest priority.
+# Built beside the main test run (see the top of this file).
 if [ -z "${E2D_SANITIZE:-}" ]; then
   TSAN_BUILD=${E2D_TSAN_BUILD_DIR:-build/tsan}
   # In a process group of its own, so that a failed step ends all of it.

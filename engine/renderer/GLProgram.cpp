@@ -1,6 +1,7 @@
 #include "renderer/GLProgram.h"
 
 #include "base/GLCalls.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderEnvironment.h"
 
@@ -143,7 +144,7 @@ GLProgram::~GLProgram()
     if (_fragShader)
         glc::deleteShader(_fragShader);
     _vertShader = _fragShader = 0;
-    if (_program)
+    if (_program && !GLProgramCache::keepLinkedProgram(_linkedSources, _program))
         GL::deleteProgram(_program);
     clearUniformValueCache();
 }
@@ -182,6 +183,7 @@ bool GLProgram::initWithByteArrays(const GLchar* v, const GLchar* f, const std::
 bool GLProgram::initWithByteArrays(const GLchar* vShaderByteArray, const GLchar* fShaderByteArray,
                                    const std::string& compileTimeHeaders, const std::string& compileTimeDefines)
 {
+    _linkedSources.clear();
     _program = glc::createProgram();
     const std::string defines = convertDefines(compileTimeDefines);
     _vertShader = _fragShader = 0;
@@ -261,6 +263,7 @@ bool GLProgram::link()
 {
     if (!_program)
         return false;
+    _linkedSources.clear();
     bindStandardAttributes();
     glc::linkProgram(_program);
     GLint status = 0;
@@ -289,6 +292,7 @@ bool GLProgram::initWithLinkedProgram(GLuint program)
     if (status != GL_TRUE)
         return false;
     _program = program;
+    _linkedSources.clear();
     _vertShader = _fragShader = 0;
     _userUniforms.clear();
     _vertexAttribs.clear();
@@ -460,6 +464,7 @@ void GLProgram::updateUniforms()
 
 void GLProgram::reset()
 {
+    _linkedSources.clear();
     _vertShader = _fragShader = 0;
     std::memset(_builtInUniforms, 0, sizeof(_builtInUniforms));
     _program = 0;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 namespace e2d {
 
@@ -106,6 +107,10 @@ public:
     // uniforms are read back and every uniform is set to zero, as a new link
     // leaves it. False (and nothing taken) when it is not a linked program.
     bool initWithLinkedProgram(GLuint program);
+    // The key its GL program is kept under when this object goes while the
+    // program cache keeps linked programs (GLProgramCache::setKeepLinkedPrograms);
+    // forgotten on any new compile, link or reset.
+    void setLinkedSources(std::string sources) { _linkedSources = std::move(sources); }
     void use();
     void updateUniforms();
     void reset();
@@ -173,6 +178,7 @@ protected:
     };
     std::unordered_map<GLint, CachedValue> _hashForUniforms;
     uint8_t _flags = 0;
+    std::string _linkedSources;
 };
 
 } // namespace e2d

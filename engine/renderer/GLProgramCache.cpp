@@ -129,6 +129,14 @@ size_t GLProgramCache::keptLinkedPrograms()
     return keptPrograms().size();
 }
 
+bool GLProgramCache::keepLinkedProgram(const std::string& sources, GLuint program)
+{
+    if (!s_keepLinkedPrograms || sources.empty() || program == 0)
+        return false;
+    keptPrograms().emplace(sources, program);
+    return true;
+}
+
 GLProgramCache::~GLProgramCache()
 {
     if (_dispatcher) {
@@ -136,20 +144,9 @@ GLProgramCache::~GLProgramCache()
         _dispatcher->removeEventListener(_recreatedListener);
         _dispatcher->release();
     }
-    for (auto& entry : _programs) {
-        GLProgram* program = entry.second;
-        if (!program)
-            continue;
-        // A program another object still holds keeps its GL program; so does
-        // one relinked since the cache loaded it.
-        auto loaded = _loadedFrom.find(program);
-        if (s_keepLinkedPrograms && loaded != _loadedFrom.end() && program->getReferenceCount() == 1 &&
-            program->getProgram() != 0 && program->getProgram() == loaded->second.program) {
-            keptPrograms().emplace(loaded->second.sources, program->getProgram());
-            program->reset();
-        }
-        program->release();
-    }
+    for (auto& entry : _programs)
+        if (entry.second)
+            entry.second->release();
 }
 
 bool GLProgramCache::init()
@@ -228,7 +225,6 @@ void GLProgramCache::loadDefaultGLProgram(GLProgram* program, int type)
             log("GLProgramCache: \"%s\" needs about %d vertex uniform vectors, the GPU offers %d; it may not link",
                 entry.name, kSkinningUniformVectors, available);
     }
-    _loadedFrom.erase(program);
     std::string sources;
     if (s_keepLinkedPrograms) {
         sources = std::to_string(type) + '\n' + vertex + '\0' + fragment;
@@ -238,7 +234,7 @@ void GLProgramCache::loadDefaultGLProgram(GLProgram* program, int type)
             keptPrograms().erase(kept);
             if (program->initWithLinkedProgram(name)) {
                 program->updateUniforms();
-                _loadedFrom[program] = {std::move(sources), name};
+                program->setLinkedSources(std::move(sources));
                 return;
             }
         }
@@ -249,7 +245,7 @@ void GLProgramCache::loadDefaultGLProgram(GLProgram* program, int type)
     program->link();
     program->updateUniforms();
     if (s_keepLinkedPrograms && program->getProgram() != 0)
-        _loadedFrom[program] = {std::move(sources), program->getProgram()};
+        program->setLinkedSources(std::move(sources));
 }
 
 void GLProgramCache::reloadType(int type)
@@ -287,7 +283,6 @@ void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key)
     if (it != _programs.end()) {
         if (it->second == program)
             return;
-        _loadedFrom.erase(it->second);
         if (it->second)
             it->second->release();
         _programs.erase(it);

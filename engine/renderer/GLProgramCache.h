@@ -68,17 +68,20 @@ public:
 
     // A test program starts and ends a director hundreds of times on one GL
     // context, and linking the built-in programs for each costs more than
-    // most of its tests. With keeping on, a cache that goes leaves the GL
-    // programs of its built-in entries that nobody else holds in a
-    // process-wide store, by their sources; a later cache takes them from
-    // there (uniforms set back to zero) instead of compiling and linking
-    // again. Only for a GL context that lives as long as the process and is
-    // current whenever a cache comes or goes. Turning it off deletes what the
-    // store holds (on the current context).
+    // most of its tests. With keeping on, a built-in program object that goes
+    // (with its cache or after it) leaves its GL program in a process-wide
+    // store, by its sources; a later cache takes it from there (uniforms set
+    // back to zero) instead of compiling and linking again. Only for a GL
+    // context that lives as long as the process and is current whenever
+    // programs come or go. Turning it off deletes what the store holds (on
+    // the current context).
     static void setKeepLinkedPrograms(bool keep);
     static bool keepsLinkedPrograms();
     // How many linked programs the store holds now.
     static size_t keptLinkedPrograms();
+    // Files `program`, linked from `sources`, in the store; false (the caller
+    // deletes it) while keeping is off.
+    static bool keepLinkedProgram(const std::string& sources, GLuint program);
 
     bool init();
     void loadDefaultGLPrograms();
@@ -103,13 +106,6 @@ private:
     void listenForReloads();
 
     std::unordered_map<std::string, GLProgram*> _programs;
-    // While keeping is on: the sources and GL program each built-in entry was
-    // last loaded with, so that the store files it under the right key.
-    struct LoadedFrom {
-        std::string sources;
-        GLuint program = 0;
-    };
-    std::unordered_map<const GLProgram*, LoadedFrom> _loadedFrom;
     // Held so the listeners can be taken out again when the cache goes;
     // otherwise an event after destroyInstance would call into freed memory.
     EventDispatcher* _dispatcher = nullptr;

@@ -103,11 +103,11 @@ TEST_F(GLProgramCacheTest, EventsRebuildProgramsUntilTheCacheIsGone)
     dispatcher->release();
 }
 
-// Test programs keep the linked built-in programs from one cache to the next
+// Test programs keep the linked built-in programs past their objects
 // (tests/KeepLinkedPrograms.cpp): a new cache gets the same GL programs back,
-// with every uniform zero as after a fresh link; a program still held
-// elsewhere keeps its own.
-TEST_F(GLProgramCacheTest, LinkedProgramsOutliveTheCacheWithUniformsZeroed)
+// with every uniform zero as after a fresh link; a program object still held
+// elsewhere keeps its GL program until it goes too.
+TEST_F(GLProgramCacheTest, LinkedProgramsOutliveTheirObjectsWithUniformsZeroed)
 {
     ASSERT_TRUE(GLProgramCache::keepsLinkedPrograms());
     GLProgramCache* cache = GLProgramCache::getInstance();
@@ -143,7 +143,16 @@ TEST_F(GLProgramCacheTest, LinkedProgramsOutliveTheCacheWithUniformsZeroed)
     EXPECT_NE(plain, held);
     EXPECT_NE(plain->getProgram(), 0u);
     EXPECT_NE(plain->getProgram(), heldName);
-    held->release();
+    held->release(); // its GL program joins the store now
+    EXPECT_EQ(GLProgramCache::keptLinkedPrograms(), keptBefore + 1);
+
+    // A built-in object relinked from other sources no longer counts as built in.
+    GLProgram* mabi = cache->getGLProgram("Shader_mabi");
+    mabi->reset();
+    mabi->initWithByteArrays("void main(){gl_Position=vec4(0.0);}", "void main(){gl_FragColor=vec4(1.0);}");
+    ASSERT_TRUE(mabi->link());
+    GLProgramCache::destroyInstance();
+    EXPECT_EQ(GLProgramCache::keptLinkedPrograms(), keptBefore + GLProgramCache::kTypeMax - 1 + 1);
 }
 
 TEST_F(GLProgramCacheTest, AddKeepsCountForSameProgramAndReleasesReplacedOne)
