@@ -361,6 +361,58 @@ void Renderer::applySubQueueState(RenderQueue::QueueGroup group)
         d->setCullFace(false);
 }
 
+// Inline: each drawn sprite passes through both once a frame.
+inline uint32_t Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd)
+{
+    const int vertexCount = static_cast<int>(cmd->getVertexCount());
+    // Copy and transform in one pass: each vertex is read once and written
+    // once.
+    const uint32_t colours =
+        transformVertices(cmd->getVertices(), _verts + _filledVertex, vertexCount, cmd->getModelView());
+
+    const int indexCount = static_cast<int>(cmd->getIndexCount());
+    // Quads in the fixed order need no indices of their own while every
+    // command so far was such quads.
+    if (!_quadsOnly || !isQuadRun(cmd))
+        appendIndices(cmd);
+
+    _filledVertex += vertexCount;
+    _filledIndex += indexCount;
+    return colours;
+}
+
+inline void Renderer::queueTriangles(TrianglesCommand* cmd)
+{
+    const GLsizei indexCount = static_cast<GLsizei>(cmd->getIndexCount());
+    const int64_t materialID = static_cast<int64_t>(cmd->getMaterialID());
+    const uint32_t colours = fillVerticesAndIndices(cmd);
+    if (_batchCount > 0 && !cmd->isSkipBatching() && _prevMaterialID == materialID) {
+        TriBatchToDraw& batch = _triBatchesToDraw[_batchCount - 1];
+        batch.indicesToDraw += indexCount;
+        batch.cmd = cmd;
+        batch.colours &= colours;
+    } else {
+        if (_batchCount + 1 > _triBatchesToDrawCapacity) {
+            const int capacity = static_cast<int>(_triBatchesToDrawCapacity * 1.4);
+            auto* grown = static_cast<TriBatchToDraw*>(
+                std::realloc(_triBatchesToDraw, sizeof(TriBatchToDraw) * static_cast<size_t>(capacity)));
+            if (!grown) {
+                log("Renderer: no memory for %d batch records", capacity);
+                _filledVertex -= static_cast<int>(cmd->getVertexCount());
+                _filledIndex -= indexCount;
+                return;
+            }
+            _triBatchesToDraw = grown;
+            _triBatchesToDrawCapacity = capacity;
+        }
+        const GLsizei offset = _batchCount > 0 ? _triBatchesToDraw[_batchCount - 1].offset +
+                                                     _triBatchesToDraw[_batchCount - 1].indicesToDraw
+                                               : 0;
+        _triBatchesToDraw[_batchCount++] = {cmd, indexCount, offset, colours};
+    }
+    _prevMaterialID = cmd->isSkipBatching() ? -1 : materialID;
+}
+
 void Renderer::visitRenderQueue(RenderQueue& queue)
 {
     _visitingQueues.push_back(&queue);
@@ -461,25 +513,6 @@ void Renderer::processRenderCommand(RenderCommand* command)
     }
 }
 
-uint32_t Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd)
-{
-    const int vertexCount = static_cast<int>(cmd->getVertexCount());
-    // Copy and transform in one pass: each vertex is read once and written
-    // once.
-    const uint32_t colours =
-        transformVertices(cmd->getVertices(), _verts + _filledVertex, vertexCount, cmd->getModelView());
-
-    const int indexCount = static_cast<int>(cmd->getIndexCount());
-    // Quads in the fixed order need no indices of their own while every
-    // command so far was such quads.
-    if (!_quadsOnly || !isQuadRun(cmd))
-        appendIndices(cmd);
-
-    _filledVertex += vertexCount;
-    _filledIndex += indexCount;
-    return colours;
-}
-
 void Renderer::appendIndices(const TrianglesCommand* cmd)
 {
     if (_quadsOnly)
@@ -533,38 +566,6 @@ void Renderer::prefetchAhead(const std::vector<RenderQueue::Entry>& entries, siz
             }
         }
     }
-}
-
-void Renderer::queueTriangles(TrianglesCommand* cmd)
-{
-    const GLsizei indexCount = static_cast<GLsizei>(cmd->getIndexCount());
-    const int64_t materialID = static_cast<int64_t>(cmd->getMaterialID());
-    const uint32_t colours = fillVerticesAndIndices(cmd);
-    if (_batchCount > 0 && !cmd->isSkipBatching() && _prevMaterialID == materialID) {
-        TriBatchToDraw& batch = _triBatchesToDraw[_batchCount - 1];
-        batch.indicesToDraw += indexCount;
-        batch.cmd = cmd;
-        batch.colours &= colours;
-    } else {
-        if (_batchCount + 1 > _triBatchesToDrawCapacity) {
-            const int capacity = static_cast<int>(_triBatchesToDrawCapacity * 1.4);
-            auto* grown = static_cast<TriBatchToDraw*>(
-                std::realloc(_triBatchesToDraw, sizeof(TriBatchToDraw) * static_cast<size_t>(capacity)));
-            if (!grown) {
-                log("Renderer: no memory for %d batch records", capacity);
-                _filledVertex -= static_cast<int>(cmd->getVertexCount());
-                _filledIndex -= indexCount;
-                return;
-            }
-            _triBatchesToDraw = grown;
-            _triBatchesToDrawCapacity = capacity;
-        }
-        const GLsizei offset = _batchCount > 0 ? _triBatchesToDraw[_batchCount - 1].offset +
-                                                     _triBatchesToDraw[_batchCount - 1].indicesToDraw
-                                               : 0;
-        _triBatchesToDraw[_batchCount++] = {cmd, indexCount, offset, colours};
-    }
-    _prevMaterialID = cmd->isSkipBatching() ? -1 : materialID;
 }
 
 void Renderer::drawBatchedTriangles()

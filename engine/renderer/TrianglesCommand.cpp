@@ -39,7 +39,9 @@ void TrianglesCommand::init(float globalOrder, GLuint textureID, GLProgramState*
 {
     RenderCommand::init(globalOrder, mv, flags);
     _triangles = triangles;
-    if (_triangles.indexCount % 3 != 0)
+    // A quad's six indices are whole triangles; only other counts are
+    // checked (a division each).
+    if (_triangles.indexCount != 6 && _triangles.indexCount % 3 != 0)
         _triangles.indexCount -= _triangles.indexCount % 3;
     _mv = mv;
     if (_textureID != textureID || _blendType.src != blendType.src || _blendType.dst != blendType.dst ||

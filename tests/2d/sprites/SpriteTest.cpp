@@ -6,6 +6,7 @@
 #include "2d/sprites/SpriteFrame.h"
 #include "renderer/Texture2D.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,60 @@ TEST_F(SpriteTest, ADrawnSpriteReadsBackItsCellsAndMirrors)
     runFrames(1);
     EXPECT_FALSE(sprite->isInView());
     EXPECT_TRUE(test::GLTestContext::near(pixel(110, 110), 0x000000FFu)) << std::hex << pixel(110, 110);
+}
+
+TEST_F(SpriteTest, NeverRotatedSpritesDrawLikeSpritesTurnedBackToZero)
+{
+    // A sprite never rotated takes the short transform path; one turned and
+    // turned back (its rotation holds a negative zero) the full one. Under a
+    // parent at the origin the model-view is the sprite's own transform,
+    // under a moved parent the product. Every case must draw the same frame
+    // both ways, and draw something where its centre lands.
+    Scene* scene = runScene();
+    const struct Case {
+        const char* label;
+        Vec2 scale, anchor, parentAt, at;
+    } cases[] = {
+        {"plain, centred", Vec2(4, 4), Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(128, 128)},
+        {"stretched, anchored off centre", Vec2(3, 5), Vec2(1.0f, 0.25f), Vec2(0, 0), Vec2(100, 90)},
+        {"mirrored", Vec2(-4, 2), Vec2(0.5f, 0.0f), Vec2(0, 0), Vec2(60, 200)},
+        {"under a moved parent", Vec2(4, 4), Vec2(0.5f, 0.5f), Vec2(30, -20), Vec2(150, 140)},
+        {"straddling the left edge", Vec2(4, 4), Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(2, 128)},
+        {"straddling the top edge", Vec2(4, 4), Vec2(0.5f, 0.5f), Vec2(0, 0), Vec2(128, 254)},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> frames[2];
+        Mat4 transforms[2];
+        for (int turned = 0; turned < 2; ++turned) {
+            Node* parent = Node::create();
+            parent->setPosition(c.parentAt);
+            Sprite* sprite = Sprite::createWithTexture(atlas());
+            sprite->setScale(c.scale.x, c.scale.y);
+            sprite->setAnchorPoint(c.anchor);
+            sprite->setPosition(c.at - c.parentAt);
+            if (turned) {
+                sprite->setRotation(30.0f);
+                sprite->setRotation(0.0f);
+            }
+            parent->addChild(sprite);
+            scene->addChild(parent);
+            runFrames(1);
+            frames[turned] = test::GLTestContext::get()->readPixels();
+            transforms[turned] = sprite->getNodeToParentTransform();
+            scene->removeChild(parent, true);
+        }
+        EXPECT_TRUE(transforms[0] == transforms[1]) << c.label;
+        EXPECT_TRUE(frames[0] == frames[1]) << c.label;
+        // The quad's centre (the atlas is 16 x 16), clamped to the surface:
+        // the straddling cases probe their inside half.
+        const float cx = c.at.x + (0.5f - c.anchor.x) * 16.0f * c.scale.x;
+        const float cy = c.at.y + (0.5f - c.anchor.y) * 16.0f * c.scale.y;
+        const int x = std::min(255, std::max(0, int(cx)));
+        const int y = std::min(255, std::max(0, 255 - int(cy)));
+        const int centre = (y * 256 + x) * 4;
+        ASSERT_EQ(frames[0].size(), std::size_t(256 * 256 * 4)) << c.label;
+        EXPECT_GT(frames[0][centre] + frames[0][centre + 1] + frames[0][centre + 2], 0) << c.label;
+    }
 }
 
 TEST_F(SpriteTest, NineSliceKeepsBordersAndStretchesTheCentre)
