@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -82,8 +83,11 @@ public:
                 writeClosed = true;
             }
             pollfd p{fd, static_cast<short>(POLLIN | (writeClosed ? 0 : POLLOUT)), 0};
-            if (::poll(&p, 1, 100) < 0)
+            if (::poll(&p, 1, 100) < 0) {
+                if (errno == EINTR)
+                    continue; // the fuzzer's timeout alarm
                 break;
+            }
             if (p.revents & POLLOUT) {
                 const ssize_t n = ::send(fd, data + sent, std::min<size_t>(size - sent, 1024), MSG_NOSIGNAL);
                 if (n > 0)
