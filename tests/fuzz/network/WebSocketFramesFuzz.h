@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -176,10 +177,19 @@ private:
         std::thread::id _main = std::this_thread::get_id();
     };
 
+    // A poll woken by a signal (the fuzzer's timeout alarm) polls again for
+    // what is left of the time.
     static bool waitFor(int fd, short events, int timeoutMs)
     {
-        pollfd p{fd, events, 0};
-        return ::poll(&p, 1, timeoutMs) > 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            pollfd p{fd, events, 0};
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const int n = ::poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count())));
+            if (n >= 0 || errno != EINTR)
+                return n > 0;
+        }
     }
 
     int acceptOne()

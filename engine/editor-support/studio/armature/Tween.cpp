@@ -8,6 +8,8 @@
 #include "editor-support/studio/armature/DisplayManager.h"
 #include "editor-support/studio/armature/PoseMath.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 
@@ -81,7 +83,9 @@ void Tween::play(MovementBoneData* track, int blendInFrames, int passLength, int
         }
         _intervalEasing = 0;
     } else if (track->frames.size() > 1) {
-        _passLength = static_cast<int>(static_cast<float>(passLength) * track->scale);
+        // The file's scale can be anything; the pass stays a whole number of frames.
+        const double scaled = static_cast<double>(passLength) * static_cast<double>(track->scale);
+        _passLength = std::isfinite(scaled) ? static_cast<int>(std::clamp<double>(scaled, INT_MIN, INT_MAX)) : 0;
         if (loop != 0 && track->delay != 0.0f) {
             beginInterval(_tweenData, writePose(locateKeyFrames(1.0f - track->delay), _delta));
         } else if (track == previous || blendInFrames == 0) {
