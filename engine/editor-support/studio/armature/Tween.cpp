@@ -13,6 +13,17 @@
 #include <cmath>
 #include <new>
 
+namespace {
+
+// Durations and scales come from the file and can be anything; a count of
+// frames stays a whole number in range (a non-finite one is 0).
+int wholeFrames(double frames)
+{
+    return std::isfinite(frames) ? static_cast<int>(std::clamp<double>(frames, INT_MIN, INT_MAX)) : 0;
+}
+
+} // namespace
+
 namespace studio {
 
 namespace {
@@ -62,7 +73,7 @@ void Tween::play(MovementBoneData* track, int blendInFrames, int passLength, int
     if (!track || track->frames.empty()) {
         return;
     }
-    _frameCount = static_cast<int>(track->duration);
+    _frameCount = wholeFrames(track->duration);
 
     FrameData* next = track->getFrameData(0);
     _tweenData->displayIndex = next->displayIndex;
@@ -83,9 +94,7 @@ void Tween::play(MovementBoneData* track, int blendInFrames, int passLength, int
         }
         _intervalEasing = 0;
     } else if (track->frames.size() > 1) {
-        // The file's scale can be anything; the pass stays a whole number of frames.
-        const double scaled = static_cast<double>(passLength) * static_cast<double>(track->scale);
-        _passLength = std::isfinite(scaled) ? static_cast<int>(std::clamp<double>(scaled, INT_MIN, INT_MAX)) : 0;
+        _passLength = wholeFrames(static_cast<double>(passLength) * static_cast<double>(track->scale));
         if (loop != 0 && track->delay != 0.0f) {
             beginInterval(_tweenData, writePose(locateKeyFrames(1.0f - track->delay), _delta));
         } else if (track == previous || blendInFrames == 0) {
@@ -229,7 +238,7 @@ float Tween::locateKeyFrames(float percent)
             to = frames.at(static_cast<std::size_t>(_toIndex));
 
             if (!from->event.empty() && _animation && !_animation->isFrameEventsMuted()) {
-                _animation->queueFrameEvent(_bone, from->event, from->frameIndex, static_cast<int>(playedTime));
+                _animation->queueFrameEvent(_bone, from->event, from->frameIndex, wholeFrames(playedTime));
             }
             if (playedTime == static_cast<float>(from->frameIndex) || (_lastFrameReached && _fromIndex == n - 1) ||
                 (static_cast<float>(from->frameIndex) <= playedTime &&
