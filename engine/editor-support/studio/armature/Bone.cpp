@@ -7,6 +7,8 @@
 #include "editor-support/studio/armature/PoseMath.h"
 #include "editor-support/studio/armature/Tween.h"
 
+#include <algorithm>
+#include <climits>
 #include <new>
 
 namespace studio {
@@ -168,11 +170,12 @@ void Bone::removeFromParent(bool recursion)
 
 void Bone::updateZOrder()
 {
-    int z = _tweenData->zOrder;
+    // Both orders come from the file; their sum stays in range.
+    long long z = _tweenData->zOrder;
     if (_dataVersion >= COMBINED_DATA_VERSION) {
         z += _boneData->zOrder;
     }
-    setLocalZOrder(z);
+    setLocalZOrder(static_cast<int>(std::clamp<long long>(z, INT_MIN, INT_MAX)));
 }
 
 void Bone::updateColor()
