@@ -1,5 +1,8 @@
 #include "editor-support/studio/armature/BaseData.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <initializer_list>
 #include <new>
 
@@ -9,6 +12,14 @@ namespace {
 constexpr double kHalfTurn = 3.141592653589793;
 // 2π rounded to single precision, as the range limiting subtracts it.
 constexpr float kFullTurnF = 6.2831855f;
+
+// The difference of two colour values from a file, held to the range of an
+// int (values far outside a channel's range would overflow it).
+int channelDifference(int to, int from)
+{
+    const std::int64_t difference = static_cast<std::int64_t>(to) - from;
+    return static_cast<int>(std::clamp<std::int64_t>(difference, INT_MIN, INT_MAX));
+}
 } // namespace
 
 BaseData* BaseData::create()
@@ -53,10 +64,10 @@ void BaseData::computeDelta(BaseData* from, BaseData* to, bool limitRotation)
     scaleY = to->scaleY - from->scaleY;
 
     if (hasColorInfo || from->hasColorInfo || to->hasColorInfo) {
-        alpha = to->alpha - from->alpha;
-        red = to->red - from->red;
-        green = to->green - from->green;
-        blue = to->blue - from->blue;
+        alpha = channelDifference(to->alpha, from->alpha);
+        red = channelDifference(to->red, from->red);
+        green = channelDifference(to->green, from->green);
+        blue = channelDifference(to->blue, from->blue);
         hasColorInfo = true;
     } else {
         alpha = red = green = blue = 0;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <new>
 
 namespace studio {
@@ -185,7 +186,8 @@ void Bone::updateColor()
         return;
     }
     const auto channel = [](int displayed, int tween) {
-        return static_cast<std::uint8_t>((displayed * tween / 255) & 0xff);
+        // In 64 bits: a tween value from a file can be anything an int holds.
+        return static_cast<std::uint8_t>((static_cast<std::int64_t>(displayed) * tween / 255) & 0xff);
     };
     display->setColor(e2d::Color3B(channel(_displayedColor.r, _tweenData->red),
                                    channel(_displayedColor.g, _tweenData->green),

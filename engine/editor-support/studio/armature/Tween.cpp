@@ -313,10 +313,16 @@ FrameData* Tween::writePose(float percent, FrameData* node)
 
 void Tween::writeColor(float percent, FrameData* node)
 {
-    node->alpha = static_cast<int>(static_cast<float>(_fromFrame->alpha) + static_cast<float>(_delta->alpha) * percent);
-    node->red = static_cast<int>(static_cast<float>(_fromFrame->red) + static_cast<float>(_delta->red) * percent);
-    node->green = static_cast<int>(static_cast<float>(_fromFrame->green) + static_cast<float>(_delta->green) * percent);
-    node->blue = static_cast<int>(static_cast<float>(_fromFrame->blue) + static_cast<float>(_delta->blue) * percent);
+    // In single precision as the key frames were made; the result is held to
+    // the range of an int, as eased percents can overshoot far-out values.
+    const auto channel = [percent](int from, int delta) {
+        const float value = static_cast<float>(from) + static_cast<float>(delta) * percent;
+        return std::isfinite(value) ? static_cast<int>(std::clamp<double>(value, INT_MIN, INT_MAX)) : 0;
+    };
+    node->alpha = channel(_fromFrame->alpha, _delta->alpha);
+    node->red = channel(_fromFrame->red, _delta->red);
+    node->green = channel(_fromFrame->green, _delta->green);
+    node->blue = channel(_fromFrame->blue, _delta->blue);
     _bone->updateColor();
 }
 

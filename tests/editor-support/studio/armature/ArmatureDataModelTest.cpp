@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -83,6 +84,26 @@ TEST_F(ArmatureDataModelTest, ComputeDeltaTakesColourWhenAnyStateHasIt)
         EXPECT_EQ(delta.alpha, 55);
         EXPECT_EQ(delta.red, 50);
         EXPECT_EQ(delta.green, 0);
+    }
+}
+
+TEST_F(ArmatureDataModelTest, ColourDifferencesPastTheIntRangeAreHeldToIt)
+{
+    struct Case {
+        int from, to, delta;
+    };
+    const Case cases[] = {
+        {INT_MIN, INT_MAX, INT_MAX}, {INT_MAX, INT_MIN, INT_MIN}, {-5, INT_MAX, INT_MAX}, {255, 0, -255}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        BaseData from;
+        BaseData to;
+        BaseData delta;
+        from.hasColorInfo = true;
+        from.red = c.from;
+        to.red = c.to;
+        delta.computeDelta(&from, &to, false);
+        EXPECT_EQ(delta.red, c.delta);
     }
 }
 
