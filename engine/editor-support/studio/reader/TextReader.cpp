@@ -89,16 +89,15 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::buildOptionsTable(const tiny
     int areaWidth = 0, areaHeight = 0;
     int hAlignment = 0, vAlignment = 0;
     bool touchScaleEnable = false, isCustomSize = false, isLocalized = false;
-    bool outlineEnabled = false, shadowEnabled = false;
-    int outlineSize = 1, shadowBlurRadius = 0;
-    float shadowOffsetX = 2.0f, shadowOffsetY = -2.0f;
-    csb::CsbColor outlineColor(255, 0, 0, 0);
-    csb::CsbColor shadowColor(255, 0, 0, 0);
+    XmlTextEffects effects;
     std::string path, plistFile;
 
     for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
         const std::string name = a->Name();
         const char* value = a->Value();
+        if (effects.readAttribute(name, value)) {
+            continue;
+        }
         if (name == "TouchScaleChangeAble") {
             touchScaleEnable = xmlBool(value);
         } else if (name == "LabelText") {
@@ -131,18 +130,6 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::buildOptionsTable(const tiny
             }
         } else if (name == "IsCustomSize") {
             isCustomSize = xmlBool(value);
-        } else if (name == "OutlineEnabled") {
-            outlineEnabled = xmlBool(value);
-        } else if (name == "OutlineSize") {
-            outlineSize = std::atoi(value);
-        } else if (name == "ShadowEnabled") {
-            shadowEnabled = xmlBool(value);
-        } else if (name == "ShadowOffsetX") {
-            shadowOffsetX = static_cast<float>(std::atof(value));
-        } else if (name == "ShadowOffsetY") {
-            shadowOffsetY = static_cast<float>(std::atof(value));
-        } else if (name == "ShadowBlurRadius") {
-            shadowBlurRadius = std::atoi(value);
         }
     }
     for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
@@ -150,10 +137,8 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::buildOptionsTable(const tiny
         const std::string element = child->Name();
         if (element == "FontResource") {
             TextWidgetSupport::readResource(child, &path, &plistFile);
-        } else if (element == "OutlineColor") {
-            outlineColor = TextWidgetSupport::readColor(child, outlineColor);
-        } else if (element == "ShadowColor") {
-            shadowColor = TextWidgetSupport::readColor(child, shadowColor);
+        } else {
+            effects.readElement(element, child);
         }
     }
 
@@ -174,14 +159,7 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::buildOptionsTable(const tiny
     options.add_vAlignment(vAlignment);
     options.add_touchScaleEnable(touchScaleEnable);
     options.add_isCustomSize(isCustomSize);
-    options.add_outlineEnabled(outlineEnabled);
-    options.add_outlineColor(&outlineColor);
-    options.add_outlineSize(outlineSize);
-    options.add_shadowEnabled(shadowEnabled);
-    options.add_shadowColor(&shadowColor);
-    options.add_shadowOffsetX(shadowOffsetX);
-    options.add_shadowOffsetY(shadowOffsetY);
-    options.add_shadowBlurRadius(shadowBlurRadius);
+    effects.addTo(options);
     options.add_isLocalized(isLocalized);
     return flatbuffers::Offset<flatbuffers::Table>(options.Finish().o);
 }

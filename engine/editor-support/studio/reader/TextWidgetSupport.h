@@ -14,6 +14,37 @@ class XMLElement;
 
 namespace studio {
 
+// The outline and shadow of a text (a label, a button's title) as the
+// editor's XML gives them, and the fields of a .csb options table they fill.
+struct XmlTextEffects {
+    bool outlineEnabled = false;
+    int outlineSize = 1;
+    csb::CsbColor outlineColor = csb::CsbColor(255, 0, 0, 0);
+    bool shadowEnabled = false;
+    float shadowOffsetX = 2.0f;
+    float shadowOffsetY = -2.0f;
+    int shadowBlurRadius = 0;
+    csb::CsbColor shadowColor = csb::CsbColor(255, 0, 0, 0);
+
+    // True when the attribute is one of the effects' ("OutlineEnabled",
+    // "OutlineSize", "ShadowEnabled", "ShadowOffsetX", "ShadowOffsetY",
+    // "ShadowBlurRadius").
+    bool readAttribute(const std::string& name, const char* value);
+    // True for the colour elements "OutlineColor" and "ShadowColor".
+    bool readElement(const std::string& name, const tinyxml2::XMLElement* element);
+    template <class OptionsBuilder> void addTo(OptionsBuilder& options) const
+    {
+        options.add_outlineEnabled(outlineEnabled);
+        options.add_outlineColor(&outlineColor);
+        options.add_outlineSize(outlineSize);
+        options.add_shadowEnabled(shadowEnabled);
+        options.add_shadowColor(&shadowColor);
+        options.add_shadowOffsetX(shadowOffsetX);
+        options.add_shadowOffsetY(shadowOffsetY);
+        options.add_shadowBlurRadius(shadowBlurRadius);
+    }
+};
+
 class TextWidgetSupport {
 public:
     // The folder of the UI file being read ("" or ending in "/").
