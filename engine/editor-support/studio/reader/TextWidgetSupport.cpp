@@ -83,6 +83,42 @@ void TextWidgetSupport::readResource(const tinyxml2::XMLElement* element, std::s
     }
 }
 
+bool XmlTextFont::readAttribute(const std::string& name, const char* value)
+{
+    if (name == "LabelText") {
+        text = value;
+    } else if (name == "IsLocalized") {
+        isLocalized = WidgetReader::xmlBool(value);
+    } else if (name == "FontSize") {
+        fontSize = std::atoi(value);
+    } else if (name == "FontName") {
+        fontName = value;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool XmlTextFont::readElement(const std::string& name, const tinyxml2::XMLElement* element)
+{
+    if (name != "FontResource") {
+        return false;
+    }
+    TextWidgetSupport::readResource(element, &path, &plistFile);
+    return true;
+}
+
+XmlTextFont::Written XmlTextFont::write(flatbuffers::FlatBufferBuilder* builder) const
+{
+    Written written;
+    const auto pathText = builder->CreateString(path);
+    const auto plistText = builder->CreateString(plistFile);
+    written.resource = csb::CreateCsbResourceData(*builder, pathText, plistText, 0);
+    written.fontName = builder->CreateString(fontName);
+    written.text = builder->CreateString(text);
+    return written;
+}
+
 bool XmlTextEffects::readAttribute(const std::string& name, const char* value)
 {
     if (name == "OutlineEnabled") {

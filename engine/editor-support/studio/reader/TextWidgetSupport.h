@@ -14,6 +14,40 @@ class XMLElement;
 
 namespace studio {
 
+// The text and font of a text widget (a label, a text field) as the editor's
+// XML gives them, and the fields of a .csb options table they fill.
+struct XmlTextFont {
+    std::string text;
+    bool isLocalized = false;
+    int fontSize = 20;
+    std::string fontName;
+    std::string path;
+    std::string plistFile;
+
+    // True when the attribute is one of the font's ("LabelText",
+    // "IsLocalized", "FontSize", "FontName").
+    bool readAttribute(const std::string& name, const char* value);
+    // True for the element "FontResource".
+    bool readElement(const std::string& name, const tinyxml2::XMLElement* element);
+
+    // The strings of the table, made before the table is begun.
+    struct Written {
+        flatbuffers::Offset<csb::CsbResourceData> resource;
+        flatbuffers::Offset<flatbuffers::String> fontName;
+        flatbuffers::Offset<flatbuffers::String> text;
+    };
+    Written write(flatbuffers::FlatBufferBuilder* builder) const;
+    // The font resource, font name and size and the text (the localisation
+    // flag is added on its own, last).
+    template <class OptionsBuilder> void addTo(OptionsBuilder& options, const Written& written) const
+    {
+        options.add_fontResource(written.resource);
+        options.add_fontName(written.fontName);
+        options.add_fontSize(fontSize);
+        options.add_text(written.text);
+    }
+};
+
 // The outline and shadow of a text (a label, a button's title) as the
 // editor's XML gives them, and the fields of a .csb options table they fill.
 struct XmlTextEffects {
