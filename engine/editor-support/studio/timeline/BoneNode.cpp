@@ -37,13 +37,7 @@ BoneNode::~BoneNode() = default;
 
 BoneNode* BoneNode::create()
 {
-    auto* bone = new (std::nothrow) BoneNode();
-    if (bone && bone->init()) {
-        bone->autorelease();
-        return bone;
-    }
-    delete bone;
-    return nullptr;
+    return initialized(new (std::nothrow) BoneNode());
 }
 
 BoneNode* BoneNode::create(int length)
@@ -464,6 +458,11 @@ void BoneNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t fla
     _customCommand.func = [this, transform, flags] { drawMarker(transform, flags); };
     if (renderer)
         renderer->addCommand(&_customCommand);
+    markerToViewSpace();
+}
+
+void BoneNode::markerToViewSpace()
+{
     for (int i = 0; i < 4; ++i)
         _markerViewVertices[i] = ViewSpaceColorDraw::toViewSpace(_modelViewTransform, _markerVertices[i], _positionZ);
 }

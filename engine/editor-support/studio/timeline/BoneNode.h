@@ -129,6 +129,9 @@ protected:
     virtual void registerSkin(e2d::Node* skin);
     virtual void unregisterSkin(e2d::Node* skin);
     virtual void updateMarkerVertices();
+    // The marker's corners taken to view space for drawMarker (by draw,
+    // under the current model-view transform).
+    virtual void markerToViewSpace();
     // Run by the renderer: the marker as one triangle fan.
     virtual void drawMarker(const e2d::Mat4& transform, std::uint32_t flags);
     // Writes bone's marker (view space) into the skeleton's batch.
@@ -137,6 +140,17 @@ protected:
     virtual void visitBoneSkins(e2d::Renderer* renderer, BoneNode* bone);
 
     static void setRootSkeleton(BoneNode* bone, SkeletonNode* skeleton) { bone->_rootSkeleton = skeleton; }
+    // The ending of create: the new node once init succeeds (autoreleased),
+    // else deleted and null.
+    template <class N> static N* initialized(N* node)
+    {
+        if (node && node->init()) {
+            node->autorelease();
+            return node;
+        }
+        delete node;
+        return nullptr;
+    }
     // The node's transform caches are to be recomputed.
     void markMarkerDirty();
     // Whether the child is a skin of this bone that the skeleton draws.

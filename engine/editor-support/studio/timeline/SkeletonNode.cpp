@@ -35,13 +35,7 @@ SkeletonNode::~SkeletonNode()
 
 SkeletonNode* SkeletonNode::create()
 {
-    auto* skeleton = new (std::nothrow) SkeletonNode();
-    if (skeleton && skeleton->init()) {
-        skeleton->autorelease();
-        return skeleton;
-    }
-    delete skeleton;
-    return nullptr;
+    return initialized(new (std::nothrow) SkeletonNode());
 }
 
 bool SkeletonNode::init()
@@ -195,12 +189,8 @@ void SkeletonNode::updateColor()
     markMarkerDirty();
 }
 
-void SkeletonNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
+void SkeletonNode::markerToViewSpace()
 {
-    _customCommand.init(_globalZOrder, transform, flags);
-    _customCommand.func = [this, transform, flags] { drawMarker(transform, flags); };
-    if (renderer)
-        renderer->addCommand(&_customCommand);
     for (int i = 0; i < 8; ++i)
         _noMVPVertices[i] = ViewSpaceColorDraw::toViewSpace(_modelViewTransform, _squareVertices[i], _positionZ);
 }
