@@ -423,33 +423,34 @@ void BoneNode::visit(Renderer* renderer, const Mat4& parentTransform, std::uint3
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
     ModelViewStack::pushAndLoad(_modelViewTransform);
     const bool showMarker = isVisitableByVisitingCamera() && _markerShown && !_rootSkeleton;
-    if (!_children.empty()) {
-        sortAllChildren();
-        std::size_t i = 0;
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (child->getLocalZOrder() >= 0)
-                break;
-            if (isSkinDrawnBySkeleton(child))
-                continue;
-            child->retain();
-            child->visit(renderer, _modelViewTransform, flags);
-            child->release();
-        }
+    visitChildren(renderer, flags, true, [&] {
         if (showMarker)
             draw(renderer, _modelViewTransform, flags);
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (isSkinDrawnBySkeleton(child))
-                continue;
-            child->retain();
-            child->visit(renderer, _modelViewTransform, flags);
-            child->release();
-        }
-    } else if (showMarker) {
-        draw(renderer, _modelViewTransform, flags);
-    }
+    });
     ModelViewStack::pop();
+}
+
+void BoneNode::visitChildren(Renderer* renderer, std::uint32_t flags, bool skipSkeletonSkins,
+                             const std::function<void()>& between)
+{
+    if (_children.empty()) {
+        between();
+        return;
+    }
+    sortAllChildren();
+    auto visitChild = [&](Node* child) {
+        if (skipSkeletonSkins && isSkinDrawnBySkeleton(child))
+            return;
+        child->retain();
+        child->visit(renderer, _modelViewTransform, flags);
+        child->release();
+    };
+    std::size_t i = 0;
+    for (; i < _children.size() && _children.at(i)->getLocalZOrder() < 0; ++i)
+        visitChild(_children.at(i));
+    between();
+    for (; i < _children.size(); ++i)
+        visitChild(_children.at(i));
 }
 
 void BoneNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)

@@ -21,6 +21,7 @@
 #include "math/Vec3.h"
 #include "renderer/CustomCommand.h"
 
+#include <functional>
 #include <string>
 
 namespace studio {
@@ -153,6 +154,11 @@ protected:
     }
     // The node's transform caches are to be recomputed.
     void markMarkerDirty();
+    // Visits the children in z order under this node's model-view transform
+    // (with skipSkeletonSkins, not the skins the skeleton draws), calling
+    // between after those below zero (also when there are no children).
+    void visitChildren(e2d::Renderer* renderer, std::uint32_t flags, bool skipSkeletonSkins,
+                       const std::function<void()>& between);
     // Whether the child is a skin of this bone that the skeleton draws.
     bool isSkinDrawnBySkeleton(e2d::Node* child) const;
 

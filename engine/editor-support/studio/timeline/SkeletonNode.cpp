@@ -113,24 +113,7 @@ void SkeletonNode::visit(Renderer* renderer, const Mat4& parentTransform, std::u
         return;
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
     ModelViewStack::pushAndLoad(_modelViewTransform);
-    if (!_children.empty()) {
-        sortAllChildren();
-        std::size_t i = 0;
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (child->getLocalZOrder() >= 0)
-                break;
-            child->retain();
-            child->visit(renderer, _modelViewTransform, flags);
-            child->release();
-        }
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            child->retain();
-            child->visit(renderer, _modelViewTransform, flags);
-            child->release();
-        }
-    }
+    visitChildren(renderer, flags, false, [] {});
 
     refreshDrawOrder();
     // A copy: drawing a skin may change the skeleton.
