@@ -4,6 +4,7 @@
 #include "2d/motion/PointArray.h"
 #include "base/GLCalls.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -99,15 +100,7 @@ bool drawNodeGrow(V2F_C4B_T2F** buffer, int* capacity, int used, int count, cons
 
 DrawNode* DrawNode::create(float defaultLineWidth)
 {
-    auto* node = new (std::nothrow) DrawNode(defaultLineWidth);
-    if (!node)
-        return nullptr;
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return initAutoreleased(new (std::nothrow) DrawNode(defaultLineWidth));
 }
 
 DrawNode::DrawNode(float lineWidth) : _lineWidth(lineWidth), _defaultLineWidth(lineWidth) {}

@@ -3,6 +3,7 @@
 #include "2d/core/Director.h"
 #include "2d/core/ModelViewStack.h"
 #include "2d/grid/GridBase.h"
+#include "base/RefMaking.h"
 #include "renderer/Renderer.h"
 
 #include <new>
@@ -11,15 +12,7 @@ namespace e2d {
 
 NodeGrid* NodeGrid::create()
 {
-    auto* node = new (std::nothrow) NodeGrid();
-    if (!node)
-        return nullptr;
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return initAutoreleased(new (std::nothrow) NodeGrid());
 }
 
 NodeGrid* NodeGrid::create(const Rect& rect)

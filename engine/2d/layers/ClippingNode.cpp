@@ -1,6 +1,7 @@
 #include "2d/layers/ClippingNode.h"
 
 #include "2d/core/ModelViewStack.h"
+#include "base/RefMaking.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
 #include "base/ScriptEvent.h"
@@ -37,28 +38,12 @@ ClippingNode::~ClippingNode()
 
 ClippingNode* ClippingNode::create()
 {
-    auto* node = new (std::nothrow) ClippingNode();
-    if (!node)
-        return nullptr;
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return initAutoreleased(new (std::nothrow) ClippingNode());
 }
 
 ClippingNode* ClippingNode::create(Node* stencil)
 {
-    auto* node = new (std::nothrow) ClippingNode();
-    if (!node)
-        return nullptr;
-    if (!node->init(stencil)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return initAutoreleased(new (std::nothrow) ClippingNode(), [&](ClippingNode* made) { return made->init(stencil); });
 }
 
 bool ClippingNode::init()

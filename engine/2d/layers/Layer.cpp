@@ -1,6 +1,7 @@
 #include "2d/layers/Layer.h"
 
 #include "2d/core/Director.h"
+#include "base/RefMaking.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
 #include "base/ScriptEvent.h"
@@ -36,15 +37,7 @@ Layer::~Layer()
 
 Layer* Layer::create()
 {
-    auto* layer = new (std::nothrow) Layer();
-    if (!layer)
-        return nullptr;
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return initAutoreleased(new (std::nothrow) Layer());
 }
 
 std::string Layer::getDescription() const

@@ -9,6 +9,7 @@
 #include "2d/tilemaps/TMXMapInfo.h"
 #include "2d/tilemaps/TMXTilesetInfo.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "base/StringUtils.h"
 #include "math/AffineTransform.h"
 #include "renderer/GLProgram.h"
@@ -43,15 +44,8 @@ constexpr int kFastTmxBytesPerVertex = 24;
 
 TMXLayer* TMXLayer::create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
 {
-    auto* layer = new (std::nothrow) TMXLayer();
-    if (!layer)
-        return nullptr;
-    if (!layer->initWithTilesetInfo(tilesetInfo, layerInfo, mapInfo)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return initAutoreleased(new (std::nothrow) TMXLayer(),
+                            [&](TMXLayer* made) { return made->initWithTilesetInfo(tilesetInfo, layerInfo, mapInfo); });
 }
 
 TMXLayer::~TMXLayer()

@@ -7,6 +7,7 @@
 #include "2d/tilemaps/TMXObjectGroup.h"
 #include "2d/tilemaps/TMXTiledMap.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "base/StringUtils.h"
 
 #include <algorithm>
@@ -42,15 +43,8 @@ std::size_t TMXTiledMap::getMaxTiles()
 
 TMXTiledMap* TMXTiledMap::create(const std::string& tmxFile)
 {
-    auto* map = new (std::nothrow) TMXTiledMap();
-    if (!map)
-        return nullptr;
-    if (!map->initWithTMXFile(tmxFile)) {
-        delete map;
-        return nullptr;
-    }
-    map->autorelease();
-    return map;
+    return initAutoreleased(new (std::nothrow) TMXTiledMap(),
+                            [&](TMXTiledMap* made) { return made->initWithTMXFile(tmxFile); });
 }
 
 TMXTiledMap* TMXTiledMap::createWithXML(const std::string& tmxString, const std::string& resourcePath)

@@ -6,6 +6,7 @@
 #include "2d/tilemaps/TMXMapInfo.h"
 #include "2d/tilemaps/TMXObjectGroup.h"
 #include "2d/tilemaps/TMXTilesetInfo.h"
+#include "base/RefMaking.h"
 #include "base/StringUtils.h"
 
 #include <algorithm>
@@ -32,15 +33,8 @@ TMXTilesetInfo* tmxTilesetForLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
 
 TMXTiledMap* TMXTiledMap::create(const std::string& tmxFile)
 {
-    auto* map = new (std::nothrow) TMXTiledMap();
-    if (!map)
-        return nullptr;
-    if (!map->initWithTMXFile(tmxFile)) {
-        delete map;
-        return nullptr;
-    }
-    map->autorelease();
-    return map;
+    return initAutoreleased(new (std::nothrow) TMXTiledMap(),
+                            [&](TMXTiledMap* made) { return made->initWithTMXFile(tmxFile); });
 }
 
 TMXTiledMap* TMXTiledMap::createWithXML(const std::string& tmxString, const std::string& resourcePath)

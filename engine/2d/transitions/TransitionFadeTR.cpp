@@ -6,6 +6,7 @@
 #include "2d/grid/FadeOutTRTiles.h"
 #include "2d/grid/NodeGrid.h"
 #include "2d/grid/StopGrid.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -24,15 +25,8 @@ Size fadeTilesTileGridSize()
 
 TransitionFadeTR* TransitionFadeTR::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionFadeTR();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new (std::nothrow) TransitionFadeTR(),
+                            [&](TransitionFadeTR* made) { return made->initWithDuration(duration, scene); });
 }
 
 TransitionFadeTR::TransitionFadeTR()

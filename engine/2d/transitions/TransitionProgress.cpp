@@ -8,6 +8,7 @@
 #include "2d/draw/ProgressTimer.h"
 #include "2d/draw/RenderTexture.h"
 #include "2d/sprites/Sprite.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -15,15 +16,8 @@ namespace e2d {
 
 TransitionProgress* TransitionProgress::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionProgress();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new (std::nothrow) TransitionProgress(),
+                            [&](TransitionProgress* made) { return made->initWithDuration(duration, scene); });
 }
 
 void TransitionProgress::orderScenes()

@@ -1,6 +1,7 @@
 #include "2d/transitions/TransitionProgressHorizontal.h"
 
 #include "2d/draw/ProgressTimer.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -8,15 +9,9 @@ namespace e2d {
 
 TransitionProgressHorizontal* TransitionProgressHorizontal::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionProgressHorizontal();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new (std::nothrow) TransitionProgressHorizontal(), [&](TransitionProgressHorizontal* made) {
+        return made->initWithDuration(duration, scene);
+    });
 }
 
 ProgressTimer* TransitionProgressHorizontal::createProgressTimer(RenderTexture* texture)

@@ -6,6 +6,7 @@
 #include "2d/grid/NodeGrid.h"
 #include "2d/grid/StopGrid.h"
 #include "2d/grid/TurnOffTiles.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -24,15 +25,8 @@ Size turnOffTileGridSize()
 
 TransitionTurnOffTiles* TransitionTurnOffTiles::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionTurnOffTiles();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new (std::nothrow) TransitionTurnOffTiles(),
+                            [&](TransitionTurnOffTiles* made) { return made->initWithDuration(duration, scene); });
 }
 
 TransitionTurnOffTiles::TransitionTurnOffTiles()

@@ -2,6 +2,7 @@
 
 #include "2d/core/Node.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "ui/core/Helper.h"
 
 #include <algorithm>
@@ -72,15 +73,7 @@ LayoutComponent::LayoutComponent()
 
 LayoutComponent* LayoutComponent::create()
 {
-    auto* component = new (std::nothrow) LayoutComponent();
-    if (!component)
-        return nullptr;
-    if (!component->init()) {
-        delete component;
-        return nullptr;
-    }
-    component->autorelease();
-    return component;
+    return initAutoreleased(new (std::nothrow) LayoutComponent());
 }
 
 bool LayoutComponent::init()

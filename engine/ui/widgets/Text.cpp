@@ -3,6 +3,7 @@
 #include "2d/core/Director.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
+#include "base/RefMaking.h"
 #include "platform/FileUtils.h"
 
 #include <cmath>
@@ -24,28 +25,13 @@ Color4B textEffectBytes(const Color4F& c)
 
 Text* Text::create()
 {
-    auto* text = new (std::nothrow) Text();
-    if (!text)
-        return nullptr;
-    if (!text->init()) {
-        delete text;
-        return nullptr;
-    }
-    text->autorelease();
-    return text;
+    return initAutoreleased(new (std::nothrow) Text());
 }
 
 Text* Text::create(const std::string& textContent, const std::string& fontName, float fontSize)
 {
-    auto* text = new (std::nothrow) Text();
-    if (!text)
-        return nullptr;
-    if (!text->init(textContent, fontName, fontSize)) {
-        delete text;
-        return nullptr;
-    }
-    text->autorelease();
-    return text;
+    return initAutoreleased(new (std::nothrow) Text(),
+                            [&](Text* made) { return made->init(textContent, fontName, fontSize); });
 }
 
 Ref* Text::createInstance()

@@ -3,6 +3,7 @@
 #include "2d/text/Label.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
+#include "base/RefMaking.h"
 #include "platform/FileUtils.h"
 
 #include <new>
@@ -16,15 +17,7 @@ const ObjectFactory::TInfo s_textAtlasType("TextAtlas", &TextAtlas::createInstan
 
 TextAtlas* TextAtlas::create()
 {
-    auto* text = new (std::nothrow) TextAtlas();
-    if (!text)
-        return nullptr;
-    if (!text->init()) {
-        delete text;
-        return nullptr;
-    }
-    text->autorelease();
-    return text;
+    return initAutoreleased(new (std::nothrow) TextAtlas());
 }
 
 TextAtlas* TextAtlas::create(const std::string& stringValue, const std::string& charMapFile, int itemWidth,

@@ -3,6 +3,7 @@
 #include "2d/text/Label.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
+#include "base/RefMaking.h"
 #include "platform/FileUtils.h"
 
 #include <new>
@@ -16,15 +17,7 @@ const ObjectFactory::TInfo s_textBMFontType("TextBMFont", &TextBMFont::createIns
 
 TextBMFont* TextBMFont::create()
 {
-    auto* text = new (std::nothrow) TextBMFont();
-    if (!text)
-        return nullptr;
-    if (!text->init()) {
-        delete text;
-        return nullptr;
-    }
-    text->autorelease();
-    return text;
+    return initAutoreleased(new (std::nothrow) TextBMFont());
 }
 
 TextBMFont* TextBMFont::create(const std::string& text, const std::string& filename)
