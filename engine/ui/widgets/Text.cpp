@@ -60,46 +60,16 @@ void Text::createRenderers()
     addProtectedChild(_labelRenderer, -1, -1);
 }
 
-Node* Text::getVirtualRenderer()
-{
-    return _labelRenderer;
-}
-
-Size Text::getVirtualRendererSize() const
-{
-    return _labelRenderer->getContentSize();
-}
-
-void Text::onContentSizeChanged()
-{
-    Widget::onContentSizeChanged();
-    _labelRendererAdaptDirty = true;
-}
-
-void Text::labelChanged()
-{
-    updateContentSizeWithTextureSize(_labelRenderer->getContentSize());
-    _labelRendererAdaptDirty = true;
-}
-
 // ---- text and font --------------------------------------------------------------
 
 void Text::setString(const std::string& text)
 {
-    if (text == _labelRenderer->getString())
-        return;
-    _labelRenderer->setString(text);
-    labelChanged();
+    setLabelString(text);
 }
 
 const std::string& Text::getString() const
 {
     return _labelRenderer->getString();
-}
-
-int Text::getStringLength()
-{
-    return _labelRenderer->getStringLength();
 }
 
 void Text::setFontName(const std::string& name)
