@@ -1,5 +1,6 @@
 #include "2d/layers/ClippingNode.h"
 
+#include "2d/core/ChildVisit.h"
 #include "2d/core/ModelViewStack.h"
 #include "base/RefMaking.h"
 #include "base/ScriptEngineManager.h"
@@ -208,23 +209,10 @@ void ClippingNode::visitContent(Renderer* renderer, std::uint32_t flags)
 {
     const bool drawSelf = isVisitableByVisitingCamera();
     sortAllChildren();
-    std::size_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child->getLocalZOrder() >= 0)
-            break;
-        child->retain();
-        child->visit(renderer, _modelViewTransform, flags);
-        child->release();
-    }
-    if (drawSelf)
-        draw(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        child->retain();
-        child->visit(renderer, _modelViewTransform, flags);
-        child->release();
-    }
+    visitChildrenAroundSelf(_children, renderer, _modelViewTransform, flags, [&] {
+        if (drawSelf)
+            draw(renderer, _modelViewTransform, flags);
+    });
 }
 
 } // namespace e2d

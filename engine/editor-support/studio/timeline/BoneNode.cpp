@@ -1,5 +1,6 @@
 #include "editor-support/studio/timeline/BoneNode.h"
 
+#include "2d/core/ChildVisit.h"
 #include "2d/core/ModelViewStack.h"
 #include "base/GLCalls.h"
 #include "editor-support/studio/timeline/SkeletonNode.h"
@@ -429,32 +430,15 @@ void BoneNode::visit(Renderer* renderer, const Mat4& parentTransform, std::uint3
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
     ModelViewStack::pushAndLoad(_modelViewTransform);
     const bool showMarker = isVisitableByVisitingCamera() && _markerShown && !_rootSkeleton;
-    if (!_children.empty()) {
+    if (!_children.empty())
         sortAllChildren();
-        std::size_t i = 0;
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (child->getLocalZOrder() >= 0)
-                break;
-            if (isSkinDrawnBySkeleton(child))
-                continue;
-            child->retain();
-            child->visit(renderer, _modelViewTransform, flags);
-            child->release();
-        }
-        if (showMarker)
-            draw(renderer, _modelViewTransform, flags);
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (isSkinDrawnBySkeleton(child))
-                continue;
-            child->retain();
-            child->visit(renderer, _modelViewTransform, flags);
-            child->release();
-        }
-    } else if (showMarker) {
-        draw(renderer, _modelViewTransform, flags);
-    }
+    visitChildrenAroundSelf(
+        _children, renderer, _modelViewTransform, flags,
+        [&] {
+            if (showMarker)
+                draw(renderer, _modelViewTransform, flags);
+        },
+        [this](Node* child) { return isSkinDrawnBySkeleton(child); });
     ModelViewStack::pop();
 }
 

@@ -1,5 +1,6 @@
 #include "editor-support/studio/timeline/SkeletonNode.h"
 
+#include "2d/core/ChildVisit.h"
 #include "2d/core/ModelViewStack.h"
 #include "base/GLCalls.h"
 #include "math/AffineTransform.h"
@@ -121,21 +122,7 @@ void SkeletonNode::visit(Renderer* renderer, const Mat4& parentTransform, std::u
     ModelViewStack::pushAndLoad(_modelViewTransform);
     if (!_children.empty()) {
         sortAllChildren();
-        std::size_t i = 0;
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (child->getLocalZOrder() >= 0)
-                break;
-            child->retain();
-            child->visit(renderer, _modelViewTransform, flags);
-            child->release();
-        }
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            child->retain();
-            child->visit(renderer, _modelViewTransform, flags);
-            child->release();
-        }
+        visitChildrenAroundSelf(_children, renderer, _modelViewTransform, flags, [] {});
     }
 
     refreshDrawOrder();
