@@ -49,6 +49,19 @@ ProgressTimer* TransitionProgress::makeTimer(RenderTexture* texture)
     return timer;
 }
 
+ProgressTimer* TransitionProgress::makeBarTimer(RenderTexture* texture, const Vec2& midpoint, const Vec2& barChangeRate,
+                                                float percentage)
+{
+    ProgressTimer* timer = makeTimer(texture);
+    if (!timer)
+        return nullptr;
+    timer->setType(ProgressTimer::Type::BAR);
+    timer->setMidpoint(midpoint);
+    timer->setBarChangeRate(barChangeRate);
+    timer->setPercentage(percentage);
+    return timer;
+}
+
 void TransitionProgress::onEnter()
 {
     TransitionScene::onEnter();

@@ -16,14 +16,7 @@ TransitionProgressHorizontal* TransitionProgressHorizontal::create(float duratio
 
 ProgressTimer* TransitionProgressHorizontal::createProgressTimer(RenderTexture* texture)
 {
-    ProgressTimer* timer = makeTimer(texture);
-    if (!timer)
-        return nullptr;
-    timer->setType(ProgressTimer::Type::BAR);
-    timer->setMidpoint(Vec2(1, 0));
-    timer->setBarChangeRate(Vec2(1, 0));
-    timer->setPercentage(100);
-    return timer;
+    return makeBarTimer(texture, Vec2(1, 0), Vec2(1, 0), 100.0f);
 }
 
 } // namespace e2d

@@ -22,14 +22,7 @@ void TransitionProgressInOut::prepareProgress()
 
 ProgressTimer* TransitionProgressInOut::createProgressTimer(RenderTexture* texture)
 {
-    ProgressTimer* timer = makeTimer(texture);
-    if (!timer)
-        return nullptr;
-    timer->setType(ProgressTimer::Type::BAR);
-    timer->setMidpoint(Vec2(0.5f, 0.5f));
-    timer->setBarChangeRate(Vec2(1, 1));
-    timer->setPercentage(0);
-    return timer;
+    return makeBarTimer(texture, Vec2(0.5f, 0.5f), Vec2(1, 1), 0.0f);
 }
 
 } // namespace e2d

@@ -15,14 +15,7 @@ TransitionProgressOutIn* TransitionProgressOutIn::create(float duration, Scene* 
 
 ProgressTimer* TransitionProgressOutIn::createProgressTimer(RenderTexture* texture)
 {
-    ProgressTimer* timer = makeTimer(texture);
-    if (!timer)
-        return nullptr;
-    timer->setType(ProgressTimer::Type::BAR);
-    timer->setMidpoint(Vec2(0.5f, 0.5f));
-    timer->setBarChangeRate(Vec2(1, 1));
-    timer->setPercentage(100);
-    return timer;
+    return makeBarTimer(texture, Vec2(0.5f, 0.5f), Vec2(1, 1), 100.0f);
 }
 
 } // namespace e2d

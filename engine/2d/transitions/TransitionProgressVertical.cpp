@@ -15,14 +15,7 @@ TransitionProgressVertical* TransitionProgressVertical::create(float duration, S
 
 ProgressTimer* TransitionProgressVertical::createProgressTimer(RenderTexture* texture)
 {
-    ProgressTimer* timer = makeTimer(texture);
-    if (!timer)
-        return nullptr;
-    timer->setType(ProgressTimer::Type::BAR);
-    timer->setMidpoint(Vec2(0, 0));
-    timer->setBarChangeRate(Vec2(0, 1));
-    timer->setPercentage(100);
-    return timer;
+    return makeBarTimer(texture, Vec2(0, 0), Vec2(0, 1), 100.0f);
 }
 
 } // namespace e2d
