@@ -178,6 +178,9 @@ protected:
     int indexOfFarthestChild(FocusDirection direction, Widget* baseWidget);
     float nearestChildDistance(Widget* baseWidget);
     float farthestChildDistance(Widget* baseWidget);
+    // The two above and their distances in one: the farthest or the nearest.
+    int indexOfExtremeChild(FocusDirection direction, Widget* baseWidget, bool farthest);
+    float extremeChildDistance(Widget* baseWidget, bool farthest);
     static Vec2 worldCenterOf(Widget* widget);
     static Size accumulatedLayoutSize(Layout* layout);
     int indexOfFirstFocusableChild();
