@@ -9,6 +9,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
+#include "renderer/StencilClipping.h"
 #include "renderer/StencilStateManager.h"
 
 #include <new>
@@ -170,38 +171,23 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, std::u
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
     ModelViewStack::pushAndLoad(_modelViewTransform);
 
-    _groupCommand.init(_globalZOrder);
-    renderer->addCommand(&_groupCommand);
-    renderer->pushGroup(_groupCommand.getRenderQueueID());
-
     StencilStateManager* manager = _stencilStateManager.get();
-    _beforeVisitCmd.init(_globalZOrder);
-    _beforeVisitCmd.func = [manager] { manager->onBeforeVisit(); };
-    renderer->addCommand(&_beforeVisitCmd);
-
-    const float threshold = manager->getAlphaThreshold();
-    if (threshold < 1.0f) {
-        if (GLProgram* program =
-                GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColorAlphaTest_NoMV")) {
-            const GLint location = program->getUniformLocation(GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE);
-            program->use();
-            program->setUniformLocationWith1f(location, threshold);
-            clippingSetProgram(_stencil, program);
-        }
-    }
-    _stencil->visit(renderer, _modelViewTransform, flags);
-
-    _afterDrawStencilCmd.init(_globalZOrder);
-    _afterDrawStencilCmd.func = [manager] { manager->onAfterDrawStencil(); };
-    renderer->addCommand(&_afterDrawStencilCmd);
-
-    visitContent(renderer, flags);
-
-    _afterVisitCmd.init(_globalZOrder);
-    _afterVisitCmd.func = [manager] { manager->onAfterVisit(); };
-    renderer->addCommand(&_afterVisitCmd);
-
-    renderer->popGroup();
+    queueStencilClipped(
+        renderer, manager, _globalZOrder, {_groupCommand, _beforeVisitCmd, _afterDrawStencilCmd, _afterVisitCmd},
+        [&] {
+            const float threshold = manager->getAlphaThreshold();
+            if (threshold < 1.0f) {
+                if (GLProgram* program =
+                        GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColorAlphaTest_NoMV")) {
+                    const GLint location = program->getUniformLocation(GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE);
+                    program->use();
+                    program->setUniformLocationWith1f(location, threshold);
+                    clippingSetProgram(_stencil, program);
+                }
+            }
+            _stencil->visit(renderer, _modelViewTransform, flags);
+        },
+        [&] { visitContent(renderer, flags); });
     ModelViewStack::pop();
 }
 

@@ -164,7 +164,6 @@ protected:
     // --- clipping --------------------------------------------------------------------
     void visitStencilClipped(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags);
     void visitScissorClipped(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags);
-    void visitChildrenAndSelf(Renderer* renderer, std::uint32_t flags);
     void resizeClippingStencil();
     void beginScissorClipping();
     void endScissorClipping();
