@@ -164,7 +164,6 @@ protected:
     // --- clipping --------------------------------------------------------------------
     void visitStencilClipped(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags);
     void visitScissorClipped(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags);
-    void visitChildrenAndSelf(Renderer* renderer, std::uint32_t flags);
     void resizeClippingStencil();
     void beginScissorClipping();
     void endScissorClipping();
@@ -178,6 +177,9 @@ protected:
     int indexOfFarthestChild(FocusDirection direction, Widget* baseWidget);
     float nearestChildDistance(Widget* baseWidget);
     float farthestChildDistance(Widget* baseWidget);
+    // The two above and their distances in one: the farthest or the nearest.
+    int indexOfExtremeChild(FocusDirection direction, Widget* baseWidget, bool farthest);
+    float extremeChildDistance(Widget* baseWidget, bool farthest);
     static Vec2 worldCenterOf(Widget* widget);
     static Size accumulatedLayoutSize(Layout* layout);
     int indexOfFirstFocusableChild();

@@ -1,7 +1,9 @@
 #include "editor-support/studio/timeline/BoneNode.h"
 
+#include "2d/core/ChildVisit.h"
 #include "2d/core/ModelViewStack.h"
 #include "base/GLCalls.h"
+#include "base/RefMaking.h"
 #include "editor-support/studio/timeline/SkeletonNode.h"
 #include "math/AffineTransform.h"
 #include "math/RectBounds.h"
@@ -37,7 +39,7 @@ BoneNode::~BoneNode() = default;
 
 BoneNode* BoneNode::create()
 {
-    return initialized(new (std::nothrow) BoneNode());
+    return e2d::initAutoreleased(new (std::nothrow) BoneNode());
 }
 
 BoneNode* BoneNode::create(int length)
@@ -423,34 +425,16 @@ void BoneNode::visit(Renderer* renderer, const Mat4& parentTransform, std::uint3
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
     ModelViewStack::pushAndLoad(_modelViewTransform);
     const bool showMarker = isVisitableByVisitingCamera() && _markerShown && !_rootSkeleton;
-    visitChildren(renderer, flags, true, [&] {
-        if (showMarker)
-            draw(renderer, _modelViewTransform, flags);
-    });
+    if (!_children.empty())
+        sortAllChildren();
+    visitChildrenAroundSelf(
+        _children, renderer, _modelViewTransform, flags,
+        [&] {
+            if (showMarker)
+                draw(renderer, _modelViewTransform, flags);
+        },
+        [this](Node* child) { return isSkinDrawnBySkeleton(child); });
     ModelViewStack::pop();
-}
-
-void BoneNode::visitChildren(Renderer* renderer, std::uint32_t flags, bool skipSkeletonSkins,
-                             const std::function<void()>& between)
-{
-    if (_children.empty()) {
-        between();
-        return;
-    }
-    sortAllChildren();
-    auto visitChild = [&](Node* child) {
-        if (skipSkeletonSkins && isSkinDrawnBySkeleton(child))
-            return;
-        child->retain();
-        child->visit(renderer, _modelViewTransform, flags);
-        child->release();
-    };
-    std::size_t i = 0;
-    for (; i < _children.size() && _children.at(i)->getLocalZOrder() < 0; ++i)
-        visitChild(_children.at(i));
-    between();
-    for (; i < _children.size(); ++i)
-        visitChild(_children.at(i));
 }
 
 void BoneNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)

@@ -21,7 +21,6 @@
 #include "math/Vec3.h"
 #include "renderer/CustomCommand.h"
 
-#include <functional>
 #include <string>
 
 namespace studio {
@@ -141,24 +140,8 @@ protected:
     virtual void visitBoneSkins(e2d::Renderer* renderer, BoneNode* bone);
 
     static void setRootSkeleton(BoneNode* bone, SkeletonNode* skeleton) { bone->_rootSkeleton = skeleton; }
-    // The ending of create: the new node once init succeeds (autoreleased),
-    // else deleted and null.
-    template <class N> static N* initialized(N* node)
-    {
-        if (node && node->init()) {
-            node->autorelease();
-            return node;
-        }
-        delete node;
-        return nullptr;
-    }
     // The node's transform caches are to be recomputed.
     void markMarkerDirty();
-    // Visits the children in z order under this node's model-view transform
-    // (with skipSkeletonSkins, not the skins the skeleton draws), calling
-    // between after those below zero (also when there are no children).
-    void visitChildren(e2d::Renderer* renderer, std::uint32_t flags, bool skipSkeletonSkins,
-                       const std::function<void()>& between);
     // Whether the child is a skin of this bone that the skeleton draws.
     bool isSkinDrawnBySkeleton(e2d::Node* child) const;
 

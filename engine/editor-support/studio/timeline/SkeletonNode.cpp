@@ -1,7 +1,9 @@
 #include "editor-support/studio/timeline/SkeletonNode.h"
 
+#include "2d/core/ChildVisit.h"
 #include "2d/core/ModelViewStack.h"
 #include "base/GLCalls.h"
+#include "base/RefMaking.h"
 #include "math/AffineTransform.h"
 #include "math/RectBounds.h"
 #include "math/Vec4.h"
@@ -35,7 +37,7 @@ SkeletonNode::~SkeletonNode()
 
 SkeletonNode* SkeletonNode::create()
 {
-    return initialized(new (std::nothrow) SkeletonNode());
+    return e2d::initAutoreleased(new (std::nothrow) SkeletonNode());
 }
 
 bool SkeletonNode::init()
@@ -113,7 +115,10 @@ void SkeletonNode::visit(Renderer* renderer, const Mat4& parentTransform, std::u
         return;
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
     ModelViewStack::pushAndLoad(_modelViewTransform);
-    visitChildren(renderer, flags, false, [] {});
+    if (!_children.empty()) {
+        sortAllChildren();
+        visitChildrenAroundSelf(_children, renderer, _modelViewTransform, flags, [] {});
+    }
 
     refreshDrawOrder();
     // A copy: drawing a skin may change the skeleton.
