@@ -185,8 +185,10 @@ protected:
     int indexOfFirstFocusableChild();
     Widget* widgetFromIndex(int index);
     Widget* firstNonLayoutDescendant();
-    Widget* previousWidgetInLayout(FocusDirection direction, Widget* current);
-    Widget* nextWidgetInLayout(FocusDirection direction, Widget* current);
+    // The focus moved from current to the child before (forward false) or
+    // after it, passing children that take no focus and looping round when
+    // the layout loops its focus.
+    Widget* neighbourWidgetInLayout(FocusDirection direction, Widget* current, bool forward);
     // Past the first or last child: the Widget search up and out of this
     // Layout, or null when the focus stays where it is.
     Widget* leaveOverEdge(FocusDirection direction, Widget* edgeWidget, Layout* loopBase);

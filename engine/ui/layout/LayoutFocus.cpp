@@ -89,9 +89,9 @@ Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current)
         return current;
     }
     if (direction == back)
-        return previousWidgetInLayout(direction, current);
+        return neighbourWidgetInLayout(direction, current, false);
     if (direction == forward)
-        return nextWidgetInLayout(direction, current);
+        return neighbourWidgetInLayout(direction, current, true);
     return edgeRule();
 }
 
@@ -296,67 +296,35 @@ Widget* Layout::leaveOverEdge(FocusDirection direction, Widget* edgeWidget, Layo
     return nullptr;
 }
 
-Widget* Layout::previousWidgetInLayout(FocusDirection direction, Widget* current)
+Widget* Layout::neighbourWidgetInLayout(FocusDirection direction, Widget* current, bool forward)
 {
     bool anyFocusable = false;
     for (Node* child : _children)
         anyFocusable = anyFocusable || focusEnabledWidget(child);
+    const int count = static_cast<int>(_children.size());
     // Each step moves to another child; more steps than twice the children
     // means the walk is going round non-focusable ones.
     const std::size_t maxSteps = 2 * _children.size() + 2;
     for (std::size_t step = 0; step < maxSteps; ++step) {
         const int k = indexOfChild(_children, current);
         int candidate;
-        if (k > 0) {
-            candidate = k - 1;
+        if (forward ? k + 1 < count : k > 0) {
+            candidate = forward ? k + 1 : k - 1;
         } else if (!_loopFocus) {
             if (Widget* next = leaveOverEdge(direction, current, this))
                 return next;
             break;
         } else if (anyFocusable) {
-            candidate = static_cast<int>(_children.size()) - 1;
+            candidate = forward ? 0 : count - 1;
         } else {
             break;
         }
         Widget* chosen = widgetFromIndex(candidate);
-        if (!chosen)
-            break;
-        if (chosen->isFocusEnabled()) {
-            if (auto* layout = dynamic_cast<Layout*>(chosen)) {
-                layout->_isFocusPassing = true;
-                return layout->findNextFocusedWidget(direction, layout);
-            }
-            dispatchFocusEvent(current, chosen);
-            return chosen;
-        }
-        current = chosen;
-    }
-    return dynamic_cast<Layout*>(current) ? current : getCurrentFocusedWidget();
-}
-
-Widget* Layout::nextWidgetInLayout(FocusDirection direction, Widget* current)
-{
-    bool anyFocusable = false;
-    for (Node* child : _children)
-        anyFocusable = anyFocusable || focusEnabledWidget(child);
-    const std::size_t maxSteps = 2 * _children.size() + 2;
-    for (std::size_t step = 0; step < maxSteps; ++step) {
-        const int candidateAfter = indexOfChild(_children, current) + 1;
-        int candidate;
-        if (candidateAfter < static_cast<int>(_children.size())) {
-            candidate = candidateAfter;
-        } else if (!_loopFocus) {
-            if (Widget* next = leaveOverEdge(direction, current, this))
-                return next;
-            break;
-        } else if (anyFocusable) {
-            candidate = 0;
-        } else {
+        if (!chosen) {
+            if (forward)
+                return current;
             break;
         }
-        Widget* chosen = widgetFromIndex(candidate);
-        if (!chosen)
-            return current;
         if (chosen->isFocusEnabled()) {
             if (auto* layout = dynamic_cast<Layout*>(chosen)) {
                 layout->_isFocusPassing = true;
