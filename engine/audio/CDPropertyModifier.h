@@ -6,6 +6,9 @@
 
 #include "audio/CDFloatInterpolator.h"
 
+#include <memory>
+#include <utility>
+
 class CDPropertyModifier {
 public:
     CDPropertyModifier(int interpolationType, float startVal, float endVal);
@@ -32,4 +35,32 @@ private:
     float _startValue;
     float _endValue;
     bool _stopTargetWhenComplete = false;
+};
+
+// The modifiers of one property of a shared target (kept alive while the
+// modifier lives): Set and Get are the target's setter and getter of the
+// property, Stop its stop action. Without a target nothing is driven and
+// the property reads 0.
+template <class Target, auto Set, auto Get, auto Stop> class CDTargetModifier : public CDPropertyModifier {
+public:
+    CDTargetModifier(std::shared_ptr<Target> target, int interpolationType, float startVal, float endVal)
+        : CDPropertyModifier(interpolationType, startVal, endVal), _target(std::move(target))
+    {
+    }
+
+protected:
+    void _setTargetProperty(float value) override
+    {
+        if (_target)
+            ((*_target).*Set)(value);
+    }
+    float _getTargetProperty() override { return _target ? ((*_target).*Get)() : 0.0f; }
+    void _stopTarget() override
+    {
+        if (_target)
+            ((*_target).*Stop)();
+    }
+
+private:
+    std::shared_ptr<Target> _target;
 };

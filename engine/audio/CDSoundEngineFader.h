@@ -3,20 +3,7 @@
 // action is stopAllSounds.
 
 #include "audio/CDPropertyModifier.h"
+#include "audio/CDSoundEngine.h"
 
-#include <memory>
-
-class CDSoundEngine;
-
-class CDSoundEngineFader : public CDPropertyModifier {
-public:
-    CDSoundEngineFader(std::shared_ptr<CDSoundEngine> target, int interpolationType, float startVal, float endVal);
-
-protected:
-    void _setTargetProperty(float value) override;
-    float _getTargetProperty() override;
-    void _stopTarget() override;
-
-private:
-    std::shared_ptr<CDSoundEngine> _target;
-};
+using CDSoundEngineFader = CDTargetModifier<CDSoundEngine, &CDSoundEngine::setMasterGain, &CDSoundEngine::masterGain,
+                                            &CDSoundEngine::stopAllSounds>;

@@ -3,20 +3,7 @@
 // action is stop.
 
 #include "audio/CDPropertyModifier.h"
+#include "audio/CDSoundSource.h"
 
-#include <memory>
-
-class CDSoundSource;
-
-class CDSoundSourceFader : public CDPropertyModifier {
-public:
-    CDSoundSourceFader(std::shared_ptr<CDSoundSource> target, int interpolationType, float startVal, float endVal);
-
-protected:
-    void _setTargetProperty(float value) override;
-    float _getTargetProperty() override;
-    void _stopTarget() override;
-
-private:
-    std::shared_ptr<CDSoundSource> _target;
-};
+using CDSoundSourceFader =
+    CDTargetModifier<CDSoundSource, &CDSoundSource::setGain, &CDSoundSource::gain, &CDSoundSource::stop>;

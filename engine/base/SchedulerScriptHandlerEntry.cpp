@@ -1,5 +1,6 @@
 #include "base/SchedulerScriptHandlerEntry.h"
 
+#include "base/RefMaking.h"
 #include "base/Timer.h"
 
 #include <new>
@@ -8,15 +9,8 @@ namespace e2d {
 
 SchedulerScriptHandlerEntry* SchedulerScriptHandlerEntry::create(int handler, float interval, bool paused)
 {
-    auto* entry = new (std::nothrow) SchedulerScriptHandlerEntry(handler);
-    if (!entry)
-        return nullptr;
-    if (!entry->init(interval, paused)) {
-        delete entry;
-        return nullptr;
-    }
-    entry->autorelease();
-    return entry;
+    return initAutoreleased(new (std::nothrow) SchedulerScriptHandlerEntry(handler),
+                            [&](SchedulerScriptHandlerEntry* made) { return made->init(interval, paused); });
 }
 
 SchedulerScriptHandlerEntry::SchedulerScriptHandlerEntry(int handler) : ScriptHandlerEntry(handler) {}

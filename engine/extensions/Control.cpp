@@ -1,5 +1,6 @@
 #include "extensions/Control.h"
 
+#include "base/RefMaking.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
 #include "base/ScriptEvent.h"
@@ -26,15 +27,7 @@ Control::~Control()
 
 Control* Control::create()
 {
-    auto* control = new (std::nothrow) Control();
-    if (!control)
-        return nullptr;
-    if (!control->init()) {
-        delete control;
-        return nullptr;
-    }
-    control->autorelease();
-    return control;
+    return initAutoreleased(new (std::nothrow) Control());
 }
 
 bool Control::init()

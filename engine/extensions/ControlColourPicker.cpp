@@ -4,6 +4,7 @@
 #include "2d/sprites/SpriteBatchNode.h"
 #include "2d/sprites/SpriteFrameCache.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "extensions/ControlHuePicker.h"
 #include "extensions/ControlSaturationBrightnessPicker.h"
 #include "extensions/RetainedSlot.h"
@@ -35,15 +36,7 @@ std::uint8_t byteOf(double component)
 
 ControlColourPicker* ControlColourPicker::create()
 {
-    auto* picker = new (std::nothrow) ControlColourPicker();
-    if (!picker)
-        return nullptr;
-    if (!picker->init()) {
-        delete picker;
-        return nullptr;
-    }
-    picker->autorelease();
-    return picker;
+    return initAutoreleased(new (std::nothrow) ControlColourPicker());
 }
 
 ControlColourPicker::~ControlColourPicker()

@@ -1,6 +1,7 @@
 #include "extensions/ControlHuePicker.h"
 
 #include "2d/sprites/Sprite.h"
+#include "base/RefMaking.h"
 #include "extensions/ControlSupport.h"
 #include "extensions/RetainedSlot.h"
 
@@ -24,15 +25,8 @@ constexpr float kSliderInset = 15.0f;
 
 ControlHuePicker* ControlHuePicker::create(Node* target, const Vec2& pos)
 {
-    auto* picker = new (std::nothrow) ControlHuePicker();
-    if (!picker)
-        return nullptr;
-    if (!picker->initWithTargetAndPos(target, pos)) {
-        delete picker;
-        return nullptr;
-    }
-    picker->autorelease();
-    return picker;
+    return initAutoreleased(new (std::nothrow) ControlHuePicker(),
+                            [&](ControlHuePicker* made) { return made->initWithTargetAndPos(target, pos); });
 }
 
 ControlHuePicker::~ControlHuePicker()

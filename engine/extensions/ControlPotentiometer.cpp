@@ -2,6 +2,7 @@
 
 #include "2d/draw/ProgressTimer.h"
 #include "2d/sprites/Sprite.h"
+#include "base/RefMaking.h"
 #include "base/events/Touch.h"
 
 #include <algorithm>
@@ -18,15 +19,9 @@ ControlPotentiometer* ControlPotentiometer::create(const std::string& background
     Sprite* progress = Sprite::create(progressFile);
     Sprite* thumb = Sprite::create(thumbFile);
     ProgressTimer* timer = progress ? ProgressTimer::create(progress) : nullptr;
-    auto* dial = new (std::nothrow) ControlPotentiometer();
-    if (!dial)
-        return nullptr;
-    if (!dial->initWithTrackSprite_ProgressTimer_ThumbSprite(track, timer, thumb)) {
-        delete dial;
-        return nullptr;
-    }
-    dial->autorelease();
-    return dial;
+    return initAutoreleased(new (std::nothrow) ControlPotentiometer(), [&](ControlPotentiometer* made) {
+        return made->initWithTrackSprite_ProgressTimer_ThumbSprite(track, timer, thumb);
+    });
 }
 
 ControlPotentiometer::~ControlPotentiometer()

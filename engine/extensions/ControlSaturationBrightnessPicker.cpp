@@ -1,6 +1,7 @@
 #include "extensions/ControlSaturationBrightnessPicker.h"
 
 #include "2d/sprites/Sprite.h"
+#include "base/RefMaking.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,15 +12,9 @@ namespace extension {
 
 ControlSaturationBrightnessPicker* ControlSaturationBrightnessPicker::create(Node* target, const Vec2& pos)
 {
-    auto* picker = new (std::nothrow) ControlSaturationBrightnessPicker();
-    if (!picker)
-        return nullptr;
-    if (!picker->initWithTargetAndPos(target, pos)) {
-        delete picker;
-        return nullptr;
-    }
-    picker->autorelease();
-    return picker;
+    return initAutoreleased(
+        new (std::nothrow) ControlSaturationBrightnessPicker(),
+        [&](ControlSaturationBrightnessPicker* made) { return made->initWithTargetAndPos(target, pos); });
 }
 
 ControlSaturationBrightnessPicker::~ControlSaturationBrightnessPicker()

@@ -1,6 +1,7 @@
 #include "extensions/ControlSlider.h"
 
 #include "2d/sprites/Sprite.h"
+#include "base/RefMaking.h"
 #include "base/events/Touch.h"
 #include "extensions/ControlSupport.h"
 #include "extensions/RetainedSlot.h"
@@ -26,29 +27,17 @@ ControlSlider* ControlSlider::create(const std::string& bgFile, const std::strin
 
 ControlSlider* ControlSlider::create(Sprite* backgroundSprite, Sprite* progressSprite, Sprite* thumbSprite)
 {
-    auto* slider = new (std::nothrow) ControlSlider();
-    if (!slider)
-        return nullptr;
-    if (!slider->initWithSprites(backgroundSprite, progressSprite, thumbSprite)) {
-        delete slider;
-        return nullptr;
-    }
-    slider->autorelease();
-    return slider;
+    return initAutoreleased(new (std::nothrow) ControlSlider(), [&](ControlSlider* made) {
+        return made->initWithSprites(backgroundSprite, progressSprite, thumbSprite);
+    });
 }
 
 ControlSlider* ControlSlider::create(Sprite* backgroundSprite, Sprite* progressSprite, Sprite* thumbSprite,
                                      Sprite* selectedThumbSprite)
 {
-    auto* slider = new (std::nothrow) ControlSlider();
-    if (!slider)
-        return nullptr;
-    if (!slider->initWithSprites(backgroundSprite, progressSprite, thumbSprite, selectedThumbSprite)) {
-        delete slider;
-        return nullptr;
-    }
-    slider->autorelease();
-    return slider;
+    return initAutoreleased(new (std::nothrow) ControlSlider(), [&](ControlSlider* made) {
+        return made->initWithSprites(backgroundSprite, progressSprite, thumbSprite, selectedThumbSprite);
+    });
 }
 
 ControlSlider::~ControlSlider()

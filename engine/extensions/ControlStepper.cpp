@@ -2,6 +2,7 @@
 
 #include "2d/sprites/Sprite.h"
 #include "2d/text/Label.h"
+#include "base/RefMaking.h"
 #include "base/events/Touch.h"
 #include "extensions/ControlSupport.h"
 #include "extensions/RetainedSlot.h"
@@ -31,15 +32,9 @@ Label* signLabel(const char* sign, const Color3B& colour, const Sprite* on)
 
 ControlStepper* ControlStepper::create(Sprite* minusSprite, Sprite* plusSprite)
 {
-    auto* stepper = new (std::nothrow) ControlStepper();
-    if (!stepper)
-        return nullptr;
-    if (!stepper->initWithMinusSpriteAndPlusSprite(minusSprite, plusSprite)) {
-        delete stepper;
-        return nullptr;
-    }
-    stepper->autorelease();
-    return stepper;
+    return initAutoreleased(new (std::nothrow) ControlStepper(), [&](ControlStepper* made) {
+        return made->initWithMinusSpriteAndPlusSprite(minusSprite, plusSprite);
+    });
 }
 
 ControlStepper::~ControlStepper()

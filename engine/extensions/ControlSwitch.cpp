@@ -1,6 +1,7 @@
 #include "extensions/ControlSwitch.h"
 
 #include "2d/actions/ActionTween.h"
+#include "base/RefMaking.h"
 #include "base/events/Touch.h"
 #include "extensions/ControlSwitchSprite.h"
 
@@ -17,15 +18,9 @@ ControlSwitch* ControlSwitch::create(Sprite* maskSprite, Sprite* onSprite, Sprit
 ControlSwitch* ControlSwitch::create(Sprite* maskSprite, Sprite* onSprite, Sprite* offSprite, Sprite* thumbSprite,
                                      Label* onLabel, Label* offLabel)
 {
-    auto* control = new (std::nothrow) ControlSwitch();
-    if (!control)
-        return nullptr;
-    if (!control->initWithMaskSprite(maskSprite, onSprite, offSprite, thumbSprite, onLabel, offLabel)) {
-        delete control;
-        return nullptr;
-    }
-    control->autorelease();
-    return control;
+    return initAutoreleased(new (std::nothrow) ControlSwitch(), [&](ControlSwitch* made) {
+        return made->initWithMaskSprite(maskSprite, onSprite, offSprite, thumbSprite, onLabel, offLabel);
+    });
 }
 
 ControlSwitch::~ControlSwitch()

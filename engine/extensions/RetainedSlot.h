@@ -1,21 +1,15 @@
 #pragma once
-// Stores a reference-counted object in a member that owns one reference:
-// the new object is retained before the old one is released, so storing
-// the object a slot already holds is safe.
+// Stores a reference-counted object in a member that owns one reference
+// (assignRetained, from base/RefMaking.h: the new object is retained before
+// the old one is released, so storing the object a slot already holds is
+// safe), and empties such a member.
+
+#include "base/RefMaking.h"
 
 namespace e2d {
 namespace extension {
 
-template <typename T> void assignRetained(T*& slot, T* value)
-{
-    if (value == slot)
-        return;
-    if (value)
-        value->retain();
-    if (slot)
-        slot->release();
-    slot = value;
-}
+using e2d::assignRetained;
 
 template <typename T> void clearRetained(T*& slot)
 {

@@ -7,6 +7,7 @@
 #include "2d/core/ModelViewStack.h"
 #include "2d/motion/MoveTo.h"
 #include "base/GLCalls.h"
+#include "base/RefMaking.h"
 #include "base/events/EventListenerTouchOneByOne.h"
 #include "base/events/Touch.h"
 #include "extensions/RetainedSlot.h"
@@ -37,28 +38,13 @@ bool scrollsHorizontally(ScrollView::Direction d)
 
 ScrollView* ScrollView::create()
 {
-    auto* view = new (std::nothrow) ScrollView();
-    if (!view)
-        return nullptr;
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return initAutoreleased(new (std::nothrow) ScrollView());
 }
 
 ScrollView* ScrollView::create(const Size& size, Node* container)
 {
-    auto* view = new (std::nothrow) ScrollView();
-    if (!view)
-        return nullptr;
-    if (!view->initWithViewSize(size, container)) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return initAutoreleased(new (std::nothrow) ScrollView(),
+                            [&](ScrollView* made) { return made->initWithViewSize(size, container); });
 }
 
 ScrollView::~ScrollView()

@@ -1,6 +1,7 @@
 #include "math/Quaternion.h"
 
 #include "math/Mat4.h"
+#include "math/UnitScale.h"
 #include "math/Vec3.h"
 
 #include <cmath>
@@ -34,13 +35,7 @@ void Quaternion::createFromRotationMatrix(const Mat4& m, Quaternion* dst)
 
 void Quaternion::normalize()
 {
-    float n = x * x + y * y + z * z + w * w;
-    if (n == 1.0f)
-        return;
-    n = std::sqrt(n);
-    if (n < 0.000001f)
-        return;
-    n = 1.0f / n;
+    const float n = unitScale(x * x + y * y + z * z + w * w, 0.000001f);
     x *= n;
     y *= n;
     z *= n;

@@ -1,5 +1,7 @@
 #include "math/Vec2.h"
 
+#include "math/UnitScale.h"
+
 #include <cfloat>
 #include <cmath>
 
@@ -19,13 +21,7 @@ float Vec2::distance(const Vec2& v) const
 
 void Vec2::normalize()
 {
-    float n = x * x + y * y;
-    if (n == 1.0f)
-        return;
-    n = std::sqrt(n);
-    if (n < 2e-37f)
-        return;
-    n = 1.0f / n;
+    const float n = unitScale(x * x + y * y, 2e-37f);
     x *= n;
     y *= n;
 }

@@ -1,6 +1,7 @@
 #include "math/Vec3.h"
 
 #include "math/MathUtil.h"
+#include "math/UnitScale.h"
 
 #include <cmath>
 
@@ -31,13 +32,7 @@ float Vec3::length() const
 
 void Vec3::normalize()
 {
-    float n = x * x + y * y + z * z;
-    if (n == 1.0f)
-        return;
-    n = std::sqrt(n);
-    if (n < 2e-37f)
-        return;
-    n = 1.0f / n;
+    const float n = unitScale(x * x + y * y + z * z, 2e-37f);
     x *= n;
     y *= n;
     z *= n;

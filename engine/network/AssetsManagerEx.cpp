@@ -255,12 +255,8 @@ void AssetsManagerEx::checkUpdate()
     if (_updateEntry != UpdateEntry::NONE)
         return;
     UpdaterKeepAlive keepAlive(this);
-    if (!_inited || !_localManifest->isLoaded()) {
-        log("AssetsManagerEx: no local manifest, cannot check for updates");
-        dispatchUpdateEvent(EventAssetsManagerEx::ERROR_NO_LOCAL_MANIFEST);
+    if (!startEntry(UpdateEntry::CHECK, "check for updates"))
         return;
-    }
-    _updateEntry = UpdateEntry::CHECK;
     switch (_updateState) {
     case State::UNCHECKED:
     case State::PREDOWNLOAD_VERSION:
@@ -283,12 +279,8 @@ void AssetsManagerEx::update()
     if (_updateEntry != UpdateEntry::NONE)
         return;
     UpdaterKeepAlive keepAlive(this);
-    if (!_inited || !_localManifest->isLoaded()) {
-        log("AssetsManagerEx: no local manifest, cannot update");
-        dispatchUpdateEvent(EventAssetsManagerEx::ERROR_NO_LOCAL_MANIFEST);
+    if (!startEntry(UpdateEntry::UPDATE, "update"))
         return;
-    }
-    _updateEntry = UpdateEntry::UPDATE;
     switch (_updateState) {
     case State::UNCHECKED:
         _updateState = State::PREDOWNLOAD_VERSION;
@@ -325,6 +317,27 @@ void AssetsManagerEx::update()
     }
 }
 
+bool AssetsManagerEx::startEntry(UpdateEntry entry, const char* action)
+{
+    if (!_inited || !_localManifest->isLoaded()) {
+        log("AssetsManagerEx: no local manifest, cannot %s", action);
+        dispatchUpdateEvent(EventAssetsManagerEx::ERROR_NO_LOCAL_MANIFEST);
+        return false;
+    }
+    _updateEntry = entry;
+    return true;
+}
+
+bool AssetsManagerEx::finishIfUpToDate()
+{
+    if (!_localManifest->versionGreater(_remoteManifest, _versionCompareHandle))
+        return false;
+    _updateState = State::UP_TO_DATE;
+    _fileUtils->removeDirectory(_tempStoragePath);
+    dispatchUpdateEvent(EventAssetsManagerEx::ALREADY_UP_TO_DATE);
+    return true;
+}
+
 void AssetsManagerEx::downloadVersion()
 {
     if (_updateState > State::PREDOWNLOAD_VERSION)
@@ -343,12 +356,8 @@ void AssetsManagerEx::parseVersion()
     if (_updateState != State::VERSION_LOADED)
         return;
     _remoteManifest->setVersion(_remoteVersion);
-    if (_localManifest->versionGreater(_remoteManifest, _versionCompareHandle)) {
-        _updateState = State::UP_TO_DATE;
-        _fileUtils->removeDirectory(_tempStoragePath);
-        dispatchUpdateEvent(EventAssetsManagerEx::ALREADY_UP_TO_DATE);
+    if (finishIfUpToDate())
         return;
-    }
     _updateState = State::NEED_UPDATE;
     if (_updateEntry == UpdateEntry::UPDATE) {
         // Dispatched with the request still running: the manifest comes next.
@@ -388,12 +397,8 @@ void AssetsManagerEx::parseManifest()
         _updateState = State::UNCHECKED;
         return;
     }
-    if (_localManifest->versionGreater(_remoteManifest, _versionCompareHandle)) {
-        _updateState = State::UP_TO_DATE;
-        _fileUtils->removeDirectory(_tempStoragePath);
-        dispatchUpdateEvent(EventAssetsManagerEx::ALREADY_UP_TO_DATE);
+    if (finishIfUpToDate())
         return;
-    }
     _updateState = State::NEED_UPDATE;
     estimateTotalSize();
     // Cleared first so that a listener's update() starts the downloads.

@@ -120,6 +120,12 @@ private:
                              const std::string& message = "", int curleCode = 0, int curlmCode = 0);
 
     // Check and update flow.
+    // The opening of checkUpdate and update: false (logged, ERROR_NO_LOCAL_MANIFEST
+    // dispatched) without a loaded local manifest, else the entry is set.
+    bool startEntry(UpdateEntry entry, const char* action);
+    // When the local manifest is newer than the remote one: up to date, the
+    // temporary folder removed and ALREADY_UP_TO_DATE dispatched (true).
+    bool finishIfUpToDate();
     void downloadVersion();
     void parseVersion();
     void downloadManifest();

@@ -2,6 +2,8 @@
 
 #include "platform/PropertyList.h"
 
+#include "base/StringUtils.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -252,44 +254,28 @@ private:
         return Value(std::string(digits.rbegin(), digits.rend()));
     }
 
-    static void appendUtf8(std::string& out, uint32_t cp)
-    {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
     // Unpaired surrogates become U+FFFD.
     static std::string utf16ToUtf8(const unsigned char* p, size_t units)
     {
-        std::string out;
-        out.reserve(units);
+        std::u32string codePoints;
+        codePoints.reserve(units);
         for (size_t i = 0; i < units; ++i) {
             uint32_t u = (uint32_t(p[2 * i]) << 8) | p[2 * i + 1];
             if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
                 uint32_t low = (uint32_t(p[2 * i + 2]) << 8) | p[2 * i + 3];
                 if (low >= 0xDC00 && low <= 0xDFFF) {
-                    appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                    codePoints += static_cast<char32_t>(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
                     ++i;
                     continue;
                 }
             }
             if (u >= 0xD800 && u <= 0xDFFF)
                 u = 0xFFFD;
-            appendUtf8(out, u);
+            codePoints += static_cast<char32_t>(u);
         }
+        // Every code point is a scalar value here: the conversion holds.
+        std::string out;
+        StringUtils::UTF32ToUTF8(codePoints, out);
         return out;
     }
 

@@ -131,6 +131,27 @@ bool saxIsAttributeNameChar(char c)
     return SaxTables::lookup_attribute_name[static_cast<unsigned char>(c)] != 0;
 }
 
+// Refuses (with a log line) empty XML and XML of more than maxBytes.
+bool saxSizeAccepted(const char* xmlData, size_t dataLength, size_t maxBytes)
+{
+    if (!xmlData || dataLength == 0) {
+        log("SAXParser: empty XML refused");
+        return false;
+    }
+    if (dataLength > maxBytes) {
+        log("SAXParser: XML of %zu bytes refused (more than %zu)", dataLength, maxBytes);
+        return false;
+    }
+    return true;
+}
+
+// Skips the characters of a kind.
+void saxSkip(const char*& t, bool (*isOfKind)(char))
+{
+    while (isOfKind(*t))
+        ++t;
+}
+
 // Skips to just past `terminator`; false at the end of the text.
 bool saxSkipPast(const char*& t, const char* terminator)
 {
@@ -152,8 +173,7 @@ bool saxNestedTooDeep(const char* t, int limit)
         t += 3;
     int depth = 0;
     for (;;) {
-        while (saxIsSpace(*t))
-            ++t;
+        saxSkip(t, saxIsSpace);
         if (*t == '\0')
             return false;
         if (*t != '<') {
@@ -166,10 +186,8 @@ bool saxNestedTooDeep(const char* t, int limit)
         ++t;
         if (depth > 0 && *t == '/') {
             ++t;
-            while (saxIsNameChar(*t))
-                ++t;
-            while (saxIsSpace(*t))
-                ++t;
+            saxSkip(t, saxIsNameChar);
+            saxSkip(t, saxIsSpace);
             if (*t != '>')
                 return false;
             ++t;
@@ -216,23 +234,18 @@ bool saxNestedTooDeep(const char* t, int limit)
         }
         // An element: name, attributes, then '>' (contents follow) or "/>".
         const char* name = t;
-        while (saxIsNameChar(*t))
-            ++t;
+        saxSkip(t, saxIsNameChar);
         if (t == name)
             return false;
-        while (saxIsSpace(*t))
-            ++t;
+        saxSkip(t, saxIsSpace);
         while (saxIsAttributeNameChar(*t)) {
             ++t;
-            while (saxIsAttributeNameChar(*t))
-                ++t;
-            while (saxIsSpace(*t))
-                ++t;
+            saxSkip(t, saxIsAttributeNameChar);
+            saxSkip(t, saxIsSpace);
             if (*t != '=')
                 return false;
             ++t;
-            while (saxIsSpace(*t))
-                ++t;
+            saxSkip(t, saxIsSpace);
             const char quote = *t;
             if (quote != '\'' && quote != '"')
                 return false;
@@ -242,8 +255,7 @@ bool saxNestedTooDeep(const char* t, int limit)
             if (*t != quote)
                 return false;
             ++t;
-            while (saxIsSpace(*t))
-                ++t;
+            saxSkip(t, saxIsSpace);
         }
         if (*t == '>') {
             ++t;
@@ -266,14 +278,8 @@ bool SAXParser::init(const char* /*encoding*/)
 
 bool SAXParser::parse(const char* xmlData, size_t dataLength)
 {
-    if (!xmlData || dataLength == 0) {
-        log("SAXParser: empty XML refused");
+    if (!saxSizeAccepted(xmlData, dataLength, kMaxBytes))
         return false;
-    }
-    if (dataLength > kMaxBytes) {
-        log("SAXParser: XML of %zu bytes refused (more than %zu)", dataLength, static_cast<size_t>(kMaxBytes));
-        return false;
-    }
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (document.Parse(xmlData, dataLength) != tinyxml2::XML_SUCCESS) {
         log("SAXParser: malformed XML refused: %s", document.ErrorStr());
@@ -299,14 +305,8 @@ bool SAXParser::parse(const std::string& filename)
 
 bool SAXParser::parseIntrusive(char* xmlData, size_t dataLength)
 {
-    if (!xmlData || dataLength == 0) {
-        log("SAXParser: empty XML refused");
+    if (!saxSizeAccepted(xmlData, dataLength, kMaxBytes))
         return false;
-    }
-    if (dataLength > kMaxBytes) {
-        log("SAXParser: XML of %zu bytes refused (more than %zu)", dataLength, static_cast<size_t>(kMaxBytes));
-        return false;
-    }
     // The reader needs a terminating NUL the caller's bytes may not have.
     std::vector<char> text(xmlData, xmlData + dataLength);
     text.push_back('\0');

@@ -167,12 +167,14 @@ void UserDefault::removeLegacyEntry(const char* key)
 
 // ---- getters --------------------------------------------------------------
 
-bool UserDefault::getBoolForKey(const char* key, bool defaultValue)
+template <typename T, typename Set, typename FromLegacy, typename FromString, typename FromNumber>
+T UserDefault::readValue(const char* key, const T& defaultValue, Set set, FromLegacy fromLegacy, FromString fromString,
+                         FromNumber fromNumber)
 {
     std::string text;
     if (takeLegacyText(key, text)) {
-        bool v = text == "true";
-        setBoolForKey(key, v); // also removes the legacy entry
+        const T v = fromLegacy(text);
+        (this->*set)(key, v); // also removes the legacy entry
         flush();
         return v;
     }
@@ -180,94 +182,55 @@ bool UserDefault::getBoolForKey(const char* key, bool defaultValue)
     if (!e)
         return defaultValue;
     if (prefsIsNumberKind(e->kind))
-        return e->number != 0.0;
-    if (e->kind == PreferenceStore::Kind::String) {
-        // Leading spaces and sign skipped; Y, y, T, t or a non-zero digit is true.
-        const char* p = e->bytes.c_str();
-        while (*p == ' ' || *p == '\t' || *p == '\n')
-            ++p;
-        if (*p == '+' || *p == '-')
-            ++p;
-        while (*p == '0')
-            ++p;
-        return std::strchr("YyTt123456789", *p) != nullptr && *p != '\0';
-    }
+        return fromNumber(*e);
+    if (e->kind == PreferenceStore::Kind::String)
+        return fromString(e->bytes);
     return defaultValue;
+}
+
+bool UserDefault::getBoolForKey(const char* key, bool defaultValue)
+{
+    return readValue(
+        key, defaultValue, &UserDefault::setBoolForKey, [](const std::string& text) { return text == "true"; },
+        [](const std::string& bytes) {
+            // Leading spaces and sign skipped; Y, y, T, t or a non-zero digit is true.
+            const char* p = bytes.c_str();
+            while (*p == ' ' || *p == '\t' || *p == '\n')
+                ++p;
+            if (*p == '+' || *p == '-')
+                ++p;
+            while (*p == '0')
+                ++p;
+            return std::strchr("YyTt123456789", *p) != nullptr && *p != '\0';
+        },
+        [](const PreferenceStore::Entry& e) { return e.number != 0.0; });
 }
 
 int UserDefault::getIntegerForKey(const char* key, int defaultValue)
 {
-    std::string text;
-    if (takeLegacyText(key, text)) {
-        int v = PreferenceStore::textToInt(text);
-        setIntegerForKey(key, v);
-        flush();
-        return v;
-    }
-    const PreferenceStore::Entry* e = key ? _store->find(key) : nullptr;
-    if (!e)
-        return defaultValue;
-    if (prefsIsNumberKind(e->kind))
-        return PreferenceStore::toInt(e->number, defaultValue);
-    if (e->kind == PreferenceStore::Kind::String)
-        return PreferenceStore::textToInt(e->bytes);
-    return defaultValue;
+    return readValue(
+        key, defaultValue, &UserDefault::setIntegerForKey, PreferenceStore::textToInt, PreferenceStore::textToInt,
+        [defaultValue](const PreferenceStore::Entry& e) { return PreferenceStore::toInt(e.number, defaultValue); });
 }
 
 float UserDefault::getFloatForKey(const char* key, float defaultValue)
 {
-    std::string text;
-    if (takeLegacyText(key, text)) {
-        float v = PreferenceStore::toFloat(std::atof(text.c_str()));
-        setFloatForKey(key, v);
-        flush();
-        return v;
-    }
-    const PreferenceStore::Entry* e = key ? _store->find(key) : nullptr;
-    if (!e)
-        return defaultValue;
-    if (prefsIsNumberKind(e->kind))
-        return PreferenceStore::toFloat(e->number);
-    if (e->kind == PreferenceStore::Kind::String)
-        return PreferenceStore::toFloat(std::atof(e->bytes.c_str()));
-    return defaultValue;
+    const auto fromText = [](const std::string& text) { return PreferenceStore::toFloat(std::atof(text.c_str())); };
+    return readValue(key, defaultValue, &UserDefault::setFloatForKey, fromText, fromText,
+                     [](const PreferenceStore::Entry& e) { return PreferenceStore::toFloat(e.number); });
 }
 
 double UserDefault::getDoubleForKey(const char* key, double defaultValue)
 {
-    std::string text;
-    if (takeLegacyText(key, text)) {
-        double v = std::atof(text.c_str());
-        setDoubleForKey(key, v);
-        flush();
-        return v;
-    }
-    const PreferenceStore::Entry* e = key ? _store->find(key) : nullptr;
-    if (!e)
-        return defaultValue;
-    if (prefsIsNumberKind(e->kind))
-        return e->number;
-    if (e->kind == PreferenceStore::Kind::String)
-        return std::atof(e->bytes.c_str());
-    return defaultValue;
+    const auto fromText = [](const std::string& text) { return std::atof(text.c_str()); };
+    return readValue(key, defaultValue, &UserDefault::setDoubleForKey, fromText, fromText,
+                     [](const PreferenceStore::Entry& e) { return e.number; });
 }
 
 std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue)
 {
-    std::string text;
-    if (takeLegacyText(key, text)) {
-        setStringForKey(key, text);
-        flush();
-        return text;
-    }
-    const PreferenceStore::Entry* e = key ? _store->find(key) : nullptr;
-    if (!e)
-        return defaultValue;
-    if (e->kind == PreferenceStore::Kind::String)
-        return e->bytes;
-    if (prefsIsNumberKind(e->kind))
-        return preferenceNumberAsText(*e);
-    return defaultValue;
+    const auto same = [](const std::string& text) { return text; };
+    return readValue(key, defaultValue, &UserDefault::setStringForKey, same, same, preferenceNumberAsText);
 }
 
 Data UserDefault::getDataForKey(const char* key, const Data& defaultValue)

@@ -53,6 +53,13 @@ private:
     // The legacy entry's text for the key; false when there is none. Found
     // entries with no text are removed on the spot (and reported as none).
     bool takeLegacyText(const char* key, std::string& text);
+    // The typed getters' one walk: a legacy entry is converted by fromLegacy,
+    // moved into the store by set and flushed; else the store's entry of
+    // the key, a string through fromString and a number through fromNumber;
+    // else defaultValue.
+    template <typename T, typename Set, typename FromLegacy, typename FromString, typename FromNumber>
+    T readValue(const char* key, const T& defaultValue, Set set, FromLegacy fromLegacy, FromString fromString,
+                FromNumber fromNumber);
     void removeLegacyEntry(const char* key);
 
     std::unique_ptr<PreferenceStore> _store;

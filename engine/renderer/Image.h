@@ -12,6 +12,7 @@
 #include "base/Ref.h"
 #include "renderer/Texture2D.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -109,6 +110,17 @@ private:
     bool initWithS3TCData(const unsigned char* data, std::int64_t dataLen);
     bool initWithATITCData(const unsigned char* data, std::int64_t dataLen);
     bool decodePvrLevels(const unsigned char* data, std::int64_t dataLen, int formatCode, bool isV3);
+    // One level of a block-compressed file: its offset from the base
+    // pointer, its bytes and its size in pixels.
+    struct BlockLevel {
+        std::int64_t offset, size, w, h;
+    };
+    // Takes the checked levels (at least one) of a DDS or KTX file: kept as
+    // they are in the compressed format when the GPU takes it, otherwise
+    // decoded to RGBA8888 by decode(level bytes, output, width, height).
+    template <class Decode>
+    bool takeBlockLevels(const unsigned char* base, const BlockLevel* levels, std::size_t count, bool gpuTakesFormat,
+                         Texture2D::PixelFormat compressed, Decode decode);
 
     bool saveImageToPNG(const std::string& filePath, bool isToRGB);
     bool saveImageToJPG(const std::string& filePath);

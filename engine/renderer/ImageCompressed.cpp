@@ -427,6 +427,41 @@ bool Image::initWithETCData(const unsigned char* data, std::int64_t dataLen)
     return true;
 }
 
+template <class Decode>
+bool Image::takeBlockLevels(const unsigned char* base, const BlockLevel* levels, std::size_t count, bool gpuTakesFormat,
+                            Texture2D::PixelFormat compressed, Decode decode)
+{
+    if (gpuTakesFormat) {
+        const std::int64_t first = levels[0].offset;
+        const std::int64_t bytes = levels[count - 1].offset + levels[count - 1].size - first;
+        _renderFormat = compressed;
+        _dataLen = bytes;
+        _data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes)));
+        if (!_data)
+            return false;
+        std::memcpy(_data, base + first, static_cast<size_t>(bytes));
+        for (std::size_t i = 0; i < count; ++i)
+            _mipmaps[_numberOfMipmaps++] = {_data + (levels[i].offset - first), static_cast<int>(levels[i].size)};
+        return true;
+    }
+    std::int64_t decodedTotal = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        decodedTotal += levels[i].w * levels[i].h * 4;
+    _renderFormat = Texture2D::PixelFormat::RGBA8888;
+    _dataLen = decodedTotal;
+    _data = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(decodedTotal), 1));
+    if (!_data)
+        return false;
+    std::int64_t decodedOffset = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const BlockLevel& l = levels[i];
+        decode(base + l.offset, _data + decodedOffset, static_cast<int>(l.w), static_cast<int>(l.h));
+        _mipmaps[_numberOfMipmaps++] = {_data + decodedOffset, static_cast<int>(l.w * l.h * 4)};
+        decodedOffset += l.w * l.h * 4;
+    }
+    return true;
+}
+
 bool Image::initWithS3TCData(const unsigned char* data, std::int64_t dataLen)
 {
     if (dataLen < kDdsHeaderSize) {
@@ -463,12 +498,9 @@ bool Image::initWithS3TCData(const unsigned char* data, std::int64_t dataLen)
     const std::int64_t payload = dataLen - kDdsHeaderSize;
     const unsigned char* pixels = data + kDdsHeaderSize;
 
-    // Levels: file offset and size, and the size once decoded.
-    struct Level {
-        std::int64_t offset, size, w, h;
-    };
-    std::vector<Level> walk;
-    std::int64_t w = width, h = height, offset = 0, decodedTotal = 0;
+    // Levels: offset from the first pixel byte, bytes, size in pixels.
+    std::vector<BlockLevel> walk;
+    std::int64_t w = width, h = height, offset = 0;
     for (std::uint32_t i = 0; i < levels && (w || h); ++i) {
         const std::int64_t lw = w ? w : 1, lh = h ? h : 1;
         const std::int64_t size = ((lw + 3) / 4) * ((lh + 3) / 4) * blockBytes;
@@ -478,35 +510,14 @@ bool Image::initWithS3TCData(const unsigned char* data, std::int64_t dataLen)
         }
         walk.push_back({offset, size, lw, lh});
         offset += size;
-        decodedTotal += lw * lh * 4;
         w >>= 1;
         h >>= 1;
     }
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);
-    if (getGPUSupport().s3tc) {
-        _renderFormat = compressed;
-        _dataLen = offset;
-        _data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(offset)));
-        if (!_data)
-            return false;
-        std::memcpy(_data, pixels, static_cast<size_t>(offset));
-        for (const Level& l : walk)
-            _mipmaps[_numberOfMipmaps++] = {_data + l.offset, static_cast<int>(l.size)};
-        return true;
-    }
-    _renderFormat = PF::RGBA8888;
-    _dataLen = decodedTotal;
-    _data = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(decodedTotal), 1));
-    if (!_data)
-        return false;
-    std::int64_t decodedOffset = 0;
-    for (const Level& l : walk) {
-        s3tc_decode(pixels + l.offset, _data + decodedOffset, int(l.w), int(l.h), mode);
-        _mipmaps[_numberOfMipmaps++] = {_data + decodedOffset, static_cast<int>(l.w * l.h * 4)};
-        decodedOffset += l.w * l.h * 4;
-    }
-    return true;
+    return takeBlockLevels(
+        pixels, walk.data(), walk.size(), getGPUSupport().s3tc, compressed,
+        [mode](const unsigned char* in, unsigned char* out, int lw, int lh) { s3tc_decode(in, out, lw, lh, mode); });
 }
 
 bool Image::initWithATITCData(const unsigned char* data, std::int64_t dataLen)
@@ -553,12 +564,9 @@ bool Image::initWithATITCData(const unsigned char* data, std::int64_t dataLen)
     }
     if (!acceptsSize(width, height, "KTX"))
         return false;
-    struct Level {
-        std::int64_t offset, size, w, h;
-    };
-    std::vector<Level> walk;
+    std::vector<BlockLevel> walk;
     std::int64_t offset = kKtxHeaderSize + static_cast<std::int64_t>(keyValueBytes);
-    std::int64_t w = width, h = height, decodedTotal = 0;
+    std::int64_t w = width, h = height;
     for (std::uint32_t i = 0; i < levels; ++i) {
         const std::int64_t lw = w ? w : 1, lh = h ? h : 1;
         const std::int64_t size = blockBytes * ((lw + 3) / 4) * ((lh + 3) / 4);
@@ -569,37 +577,14 @@ bool Image::initWithATITCData(const unsigned char* data, std::int64_t dataLen)
         }
         walk.push_back({offset + 4, size, lw, lh});
         offset += size + 4;
-        decodedTotal += lw * lh * 4;
         w = lw > 1 ? lw / 2 : 1;
         h = lh > 1 ? lh / 2 : 1;
     }
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);
-    if (getGPUSupport().atitc) {
-        const std::int64_t first = walk.front().offset;
-        const std::int64_t bytes = offset - first;
-        _renderFormat = compressed;
-        _dataLen = bytes;
-        _data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes)));
-        if (!_data)
-            return false;
-        std::memcpy(_data, data + first, static_cast<size_t>(bytes));
-        for (const Level& l : walk)
-            _mipmaps[_numberOfMipmaps++] = {_data + (l.offset - first), static_cast<int>(l.size)};
-        return true;
-    }
-    _renderFormat = PF::RGBA8888;
-    _dataLen = decodedTotal;
-    _data = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(decodedTotal), 1));
-    if (!_data)
-        return false;
-    std::int64_t decodedOffset = 0;
-    for (const Level& l : walk) {
-        atitc_decode(data + l.offset, _data + decodedOffset, int(l.w), int(l.h), mode);
-        _mipmaps[_numberOfMipmaps++] = {_data + decodedOffset, static_cast<int>(l.w * l.h * 4)};
-        decodedOffset += l.w * l.h * 4;
-    }
-    return true;
+    return takeBlockLevels(
+        data, walk.data(), walk.size(), getGPUSupport().atitc, compressed,
+        [mode](const unsigned char* in, unsigned char* out, int lw, int lh) { atitc_decode(in, out, lw, lh, mode); });
 }
 
 } // namespace e2d

@@ -1,6 +1,7 @@
 #include "renderer/Material.h"
 
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "platform/FileUtils.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Image.h"
@@ -104,41 +105,20 @@ Material* Material::createWithFilename(const std::string& path)
         log("Material: \"%s\" not found", path.c_str());
         return nullptr;
     }
-    auto* material = new (std::nothrow) Material();
-    if (!material)
-        return nullptr;
-    if (!material->initWithFile(fullPath)) {
-        delete material;
-        return nullptr;
-    }
-    material->autorelease();
-    return material;
+    return initAutoreleased(new (std::nothrow) Material(),
+                            [&](Material* made) { return made->initWithFile(fullPath); });
 }
 
 Material* Material::createWithProperties(Properties* materialProperties)
 {
-    auto* material = new (std::nothrow) Material();
-    if (!material)
-        return nullptr;
-    if (!material->initWithProperties(materialProperties)) {
-        delete material;
-        return nullptr;
-    }
-    material->autorelease();
-    return material;
+    return initAutoreleased(new (std::nothrow) Material(),
+                            [&](Material* made) { return made->initWithProperties(materialProperties); });
 }
 
 Material* Material::createWithGLStateProgram(GLProgramState* programState)
 {
-    auto* material = new (std::nothrow) Material();
-    if (!material)
-        return nullptr;
-    if (!material->initWithProgramState(programState)) {
-        delete material;
-        return nullptr;
-    }
-    material->autorelease();
-    return material;
+    return initAutoreleased(new (std::nothrow) Material(),
+                            [&](Material* made) { return made->initWithProgramState(programState); });
 }
 
 bool Material::initWithProgramState(GLProgramState* programState)

@@ -4,10 +4,13 @@
 #include "base/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/QuadIndices.h"
 #include "renderer/RenderEnvironment.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,16 +98,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity)
 
 void TextureAtlas::setupIndices()
 {
-    for (ssize_t i = 0; i < _capacity; ++i) {
-        unsigned short* q = _indices + 6 * i;
-        const auto base = static_cast<unsigned short>(4 * i);
-        q[0] = base;
-        q[1] = static_cast<unsigned short>(base + 1);
-        q[2] = static_cast<unsigned short>(base + 2);
-        q[3] = static_cast<unsigned short>(base + 3);
-        q[4] = static_cast<unsigned short>(base + 2);
-        q[5] = static_cast<unsigned short>(base + 1);
-    }
+    fillQuadIndices(_indices, static_cast<std::size_t>(std::max<ssize_t>(_capacity, 0)));
 }
 
 void TextureAtlas::setupGLObjects()

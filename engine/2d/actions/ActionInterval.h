@@ -5,6 +5,7 @@
 // always shows the start state; the last step updates with exactly 1.
 
 #include "2d/actions/FiniteTimeAction.h"
+#include "base/RefMaking.h"
 
 namespace e2d {
 
@@ -31,12 +32,7 @@ protected:
     // deleted, when the allocation failed or init refused.
     template <class T, class... Args> static T* initialised(T* action, const Args&... args)
     {
-        if (action && action->initWithDuration(args...)) {
-            action->autorelease();
-            return action;
-        }
-        delete action;
-        return nullptr;
+        return initAutoreleased(action, [&](T* made) { return made->initWithDuration(args...); });
     }
 
     // Updates a held action, unless a secondary script engine takes the

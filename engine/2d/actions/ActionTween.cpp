@@ -2,6 +2,7 @@
 
 #include "2d/actions/ActionTweenDelegate.h"
 #include "2d/core/Node.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -9,16 +10,8 @@ namespace e2d {
 
 ActionTween* ActionTween::create(float duration, const std::string& key, float from, float to)
 {
-    auto* action = new (std::nothrow) ActionTween();
-    if (!action) {
-        return nullptr;
-    }
-    if (!action->initWithDuration(duration, key, from, to)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return initAutoreleased(new (std::nothrow) ActionTween(),
+                            [&](ActionTween* made) { return made->initWithDuration(duration, key, from, to); });
 }
 
 bool ActionTween::initWithDuration(float duration, const std::string& key, float from, float to)

@@ -1,5 +1,7 @@
 #include "2d/actions/CallFunc.h"
 
+#include "base/RefMaking.h"
+
 namespace e2d {
 
 CallFunc* CallFunc::create(const std::function<void()>& func)
@@ -25,16 +27,7 @@ CallFunc::~CallFunc()
 
 void CallFunc::setTargetCallback(Ref* selectorTarget)
 {
-    if (_selectorTarget == selectorTarget) {
-        return;
-    }
-    if (selectorTarget) {
-        selectorTarget->retain();
-    }
-    if (_selectorTarget) {
-        _selectorTarget->release();
-    }
-    _selectorTarget = selectorTarget;
+    assignRetained(_selectorTarget, selectorTarget);
 }
 
 void CallFunc::execute()

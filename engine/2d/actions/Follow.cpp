@@ -3,6 +3,7 @@
 #include "2d/core/Director.h"
 #include "2d/core/Node.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 
 #include <algorithm>
 
@@ -15,13 +16,9 @@ Follow* Follow::create(Node* followedNode, const Rect& rect)
 
 Follow* Follow::createWithOffset(Node* followedNode, float xOffset, float yOffset, const Rect& rect)
 {
-    auto* follow = new Follow();
-    if (!follow->initWithTargetAndOffset(followedNode, xOffset, yOffset, rect)) {
-        delete follow;
-        return nullptr;
-    }
-    follow->autorelease();
-    return follow;
+    return initAutoreleased(new Follow(), [&](Follow* made) {
+        return made->initWithTargetAndOffset(followedNode, xOffset, yOffset, rect);
+    });
 }
 
 bool Follow::initWithTarget(Node* followedNode, const Rect& rect)

@@ -2,6 +2,7 @@
 
 #include "2d/actions/ActionInstant.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 
 #include <cfloat>
 #include <cmath>
@@ -10,13 +11,7 @@ namespace e2d {
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times)
 {
-    auto* repeat = new Repeat();
-    if (!repeat->initWithAction(action, times)) {
-        delete repeat;
-        return nullptr;
-    }
-    repeat->autorelease();
-    return repeat;
+    return initAutoreleased(new Repeat(), [&](Repeat* made) { return made->initWithAction(action, times); });
 }
 
 bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times)
@@ -35,16 +30,7 @@ bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times)
 
 void Repeat::setInnerAction(FiniteTimeAction* action)
 {
-    if (_innerAction == action) {
-        return;
-    }
-    if (action) {
-        action->retain();
-    }
-    if (_innerAction) {
-        _innerAction->release();
-    }
-    _innerAction = action;
+    assignRetained(_innerAction, action);
 }
 
 Repeat::~Repeat()

@@ -1,6 +1,7 @@
 #include "2d/actions/RepeatForever.h"
 
 #include "base/Log.h"
+#include "base/RefMaking.h"
 
 #include <cmath>
 
@@ -8,13 +9,7 @@ namespace e2d {
 
 RepeatForever* RepeatForever::create(ActionInterval* action)
 {
-    auto* repeat = new RepeatForever();
-    if (!repeat->initWithAction(action)) {
-        delete repeat;
-        return nullptr;
-    }
-    repeat->autorelease();
-    return repeat;
+    return initAutoreleased(new RepeatForever(), [&](RepeatForever* made) { return made->initWithAction(action); });
 }
 
 bool RepeatForever::initWithAction(ActionInterval* action)
@@ -29,16 +24,7 @@ bool RepeatForever::initWithAction(ActionInterval* action)
 
 void RepeatForever::setInnerAction(ActionInterval* action)
 {
-    if (_innerAction == action) {
-        return;
-    }
-    if (action) {
-        action->retain();
-    }
-    if (_innerAction) {
-        _innerAction->release();
-    }
-    _innerAction = action;
+    assignRetained(_innerAction, action);
 }
 
 RepeatForever::~RepeatForever()

@@ -1,18 +1,14 @@
 #include "2d/actions/ReverseTime.h"
 
 #include "base/Log.h"
+#include "base/RefMaking.h"
 
 namespace e2d {
 
 ReverseTime* ReverseTime::create(FiniteTimeAction* action)
 {
-    auto* reverseTime = new ReverseTime();
-    if (!reverseTime->initWithAction(action ? action->clone() : nullptr)) {
-        delete reverseTime;
-        return nullptr;
-    }
-    reverseTime->autorelease();
-    return reverseTime;
+    return initAutoreleased(
+        new ReverseTime(), [&](ReverseTime* made) { return made->initWithAction(action ? action->clone() : nullptr); });
 }
 
 bool ReverseTime::initWithAction(FiniteTimeAction* action)

@@ -4,6 +4,7 @@
 #include "2d/actions/ActionPairing.h"
 #include "2d/actions/ExtraAction.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 
 #include <cfloat>
 #include <cstdarg>
@@ -21,24 +22,13 @@ Sequence* Sequence::create(FiniteTimeAction* action1, ...)
 
 Sequence* Sequence::create(const Vector<FiniteTimeAction*>& actions)
 {
-    auto* sequence = new Sequence();
-    if (!sequence->init(actions)) {
-        delete sequence;
-        return nullptr;
-    }
-    sequence->autorelease();
-    return sequence;
+    return initAutoreleased(new Sequence(), [&](Sequence* made) { return made->init(actions); });
 }
 
 Sequence* Sequence::createWithTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction* actionTwo)
 {
-    auto* sequence = new Sequence();
-    if (!sequence->initWithTwoActions(actionOne, actionTwo)) {
-        delete sequence;
-        return nullptr;
-    }
-    sequence->autorelease();
-    return sequence;
+    return initAutoreleased(new Sequence(),
+                            [&](Sequence* made) { return made->initWithTwoActions(actionOne, actionTwo); });
 }
 
 bool Sequence::init(const Vector<FiniteTimeAction*>& actions)

@@ -5,6 +5,7 @@
 #include "2d/actions/ExtraAction.h"
 #include "2d/actions/Sequence.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 
 #include <cstdarg>
 
@@ -21,24 +22,12 @@ Spawn* Spawn::create(FiniteTimeAction* action1, ...)
 
 Spawn* Spawn::create(const Vector<FiniteTimeAction*>& actions)
 {
-    auto* spawn = new Spawn();
-    if (!spawn->init(actions)) {
-        delete spawn;
-        return nullptr;
-    }
-    spawn->autorelease();
-    return spawn;
+    return initAutoreleased(new Spawn(), [&](Spawn* made) { return made->init(actions); });
 }
 
 Spawn* Spawn::createWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* action2)
 {
-    auto* spawn = new Spawn();
-    if (!spawn->initWithTwoActions(action1, action2)) {
-        delete spawn;
-        return nullptr;
-    }
-    spawn->autorelease();
-    return spawn;
+    return initAutoreleased(new Spawn(), [&](Spawn* made) { return made->initWithTwoActions(action1, action2); });
 }
 
 bool Spawn::init(const Vector<FiniteTimeAction*>& actions)

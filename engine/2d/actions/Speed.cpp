@@ -2,18 +2,13 @@
 
 #include "2d/actions/ActionInterval.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 
 namespace e2d {
 
 Speed* Speed::create(ActionInterval* action, float speed)
 {
-    auto* result = new Speed();
-    if (!result->initWithAction(action, speed)) {
-        delete result;
-        return nullptr;
-    }
-    result->autorelease();
-    return result;
+    return initAutoreleased(new Speed(), [&](Speed* made) { return made->initWithAction(action, speed); });
 }
 
 bool Speed::initWithAction(ActionInterval* action, float speed)
@@ -35,13 +30,7 @@ Speed::~Speed()
 
 void Speed::setInnerAction(ActionInterval* action)
 {
-    if (_innerAction == action)
-        return;
-    if (action)
-        action->retain();
-    if (_innerAction)
-        _innerAction->release();
-    _innerAction = action;
+    assignRetained(_innerAction, action);
 }
 
 Speed* Speed::clone() const

@@ -2,18 +2,14 @@
 
 #include "2d/core/Node.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 
 namespace e2d {
 
 TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action)
 {
-    auto* targeted = new TargetedAction();
-    if (!targeted->initWithTarget(target, action)) {
-        delete targeted;
-        return nullptr;
-    }
-    targeted->autorelease();
-    return targeted;
+    return initAutoreleased(new TargetedAction(),
+                            [&](TargetedAction* made) { return made->initWithTarget(target, action); });
 }
 
 bool TargetedAction::initWithTarget(Node* target, FiniteTimeAction* action)
@@ -34,16 +30,7 @@ bool TargetedAction::initWithTarget(Node* target, FiniteTimeAction* action)
 
 void TargetedAction::setForcedTarget(Node* forcedTarget)
 {
-    if (_forcedTarget == forcedTarget) {
-        return;
-    }
-    if (forcedTarget) {
-        forcedTarget->retain();
-    }
-    if (_forcedTarget) {
-        _forcedTarget->release();
-    }
-    _forcedTarget = forcedTarget;
+    assignRetained(_forcedTarget, forcedTarget);
 }
 
 TargetedAction::~TargetedAction()

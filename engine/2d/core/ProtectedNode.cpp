@@ -199,42 +199,31 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::
     std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
     ModelViewStack::pushAndLoad(_modelViewTransform);
 
+    visitChildrenAndSelf(renderer, flags);
+    ModelViewStack::pop();
+}
+
+void ProtectedNode::visitChildrenAndSelf(Renderer* renderer, std::uint32_t flags)
+{
     sortAllChildren();
     sortAllProtectedChildren();
-
-    // Each list is walked with a fresh bound and each child held while it is
-    // visited: drawing code may change the lists.
     auto visitOne = [&](Node* child) {
         child->retain();
         child->visit(renderer, _modelViewTransform, flags);
         child->release();
     };
     std::size_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child->getLocalZOrder() >= 0) {
-            break;
-        }
-        visitOne(child);
-    }
-    std::size_t j = 0;
-    for (; j < _protectedChildren.size(); ++j) {
-        Node* child = _protectedChildren.at(j);
-        if (child->getLocalZOrder() >= 0) {
-            break;
-        }
-        visitOne(child);
-    }
-    if (isVisitableByVisitingCamera()) {
-        draw(renderer, _modelViewTransform, flags);
-    }
-    for (; j < _protectedChildren.size(); ++j) {
-        visitOne(_protectedChildren.at(j));
-    }
-    for (; i < _children.size(); ++i) {
+    for (; i < _children.size() && _children.at(i)->getLocalZOrder() < 0; ++i)
         visitOne(_children.at(i));
-    }
-    ModelViewStack::pop();
+    std::size_t j = 0;
+    for (; j < _protectedChildren.size() && _protectedChildren.at(j)->getLocalZOrder() < 0; ++j)
+        visitOne(_protectedChildren.at(j));
+    if (isVisitableByVisitingCamera())
+        draw(renderer, _modelViewTransform, flags);
+    for (; j < _protectedChildren.size(); ++j)
+        visitOne(_protectedChildren.at(j));
+    for (; i < _children.size(); ++i)
+        visitOne(_children.at(i));
 }
 
 void ProtectedNode::updateDisplayedOpacity(std::uint8_t parentOpacity)

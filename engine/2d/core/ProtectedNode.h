@@ -50,6 +50,13 @@ public:
 protected:
     ProtectedNode() = default;
 
+    // Sorts both child lists and visits them in drawing order around the
+    // node itself: children, then protected children, with a negative local
+    // z; the node; protected children, then children, with the others. Each
+    // list is walked with a fresh bound and each child held while it is
+    // visited: drawing code may change the lists.
+    void visitChildrenAndSelf(Renderer* renderer, std::uint32_t flags);
+
     Vector<Node*> _protectedChildren;
     bool _reorderProtectedChildDirty = false;
 

@@ -2,6 +2,7 @@
 
 #include "2d/core/Camera.h"
 #include "2d/core/Director.h"
+#include "base/RefMaking.h"
 #include "base/StringUtils.h"
 #include "base/events/EventDispatcher.h"
 #include "base/events/EventListenerCustom.h"
@@ -40,13 +41,7 @@ Scene::~Scene()
 
 Scene* Scene::create()
 {
-    auto* scene = new Scene();
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
+    return initAutoreleased(new Scene());
 }
 
 Scene* Scene::createWithSize(const Size& size)

@@ -3,6 +3,7 @@
 #include "2d/core/Director.h"
 #include "2d/core/TextureCache.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/RenderEnvironment.h"
 #include "renderer/Renderer.h"
@@ -16,15 +17,9 @@ namespace e2d {
 
 AtlasNode* AtlasNode::create(const std::string& tile, int tileWidth, int tileHeight, int itemsToRender)
 {
-    auto* node = new (std::nothrow) AtlasNode();
-    if (!node)
-        return nullptr;
-    if (!node->initWithTileFile(tile, tileWidth, tileHeight, itemsToRender)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return initAutoreleased(new (std::nothrow) AtlasNode(), [&](AtlasNode* made) {
+        return made->initWithTileFile(tile, tileWidth, tileHeight, itemsToRender);
+    });
 }
 
 AtlasNode::~AtlasNode()

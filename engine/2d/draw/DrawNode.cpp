@@ -4,6 +4,7 @@
 #include "2d/motion/PointArray.h"
 #include "base/GLCalls.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -20,6 +21,18 @@
 namespace e2d {
 
 namespace {
+
+// Points the three attributes at a bound buffer object (stride 20).
+void bindDrawNodeVertices(GLuint vbo, GLint texCoordLocation)
+{
+    glc::bindBuffer(GL_ARRAY_BUFFER, vbo);
+    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, sizeof(V2F_C4B_T2F),
+                             reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, vertices)));
+    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V2F_C4B_T2F),
+                             reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, colors)));
+    glc::vertexAttribPointer(static_cast<GLuint>(texCoordLocation), 2, GL_FLOAT, GL_FALSE, sizeof(V2F_C4B_T2F),
+                             reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, texCoords)));
+}
 
 // 4 Mi vertices (80 MiB) per buffer: far past any sensible shape, and the
 // byte counts stay well inside a GLsizeiptr and an int.
@@ -99,15 +112,7 @@ bool drawNodeGrow(V2F_C4B_T2F** buffer, int* capacity, int used, int count, cons
 
 DrawNode* DrawNode::create(float defaultLineWidth)
 {
-    auto* node = new (std::nothrow) DrawNode(defaultLineWidth);
-    if (!node)
-        return nullptr;
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return initAutoreleased(new (std::nothrow) DrawNode(defaultLineWidth));
 }
 
 DrawNode::DrawNode(float lineWidth) : _lineWidth(lineWidth), _defaultLineWidth(lineWidth) {}
@@ -174,13 +179,7 @@ void DrawNode::setupBuffer(GLuint* vao, GLuint* vbo, int capacity, const V2F_C4B
 // Points the three attributes at a bound buffer object (stride 20).
 void DrawNode::bindVertexData(GLuint vbo, GLint texCoordLocation)
 {
-    glc::bindBuffer(GL_ARRAY_BUFFER, vbo);
-    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, sizeof(V2F_C4B_T2F),
-                             reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, vertices)));
-    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V2F_C4B_T2F),
-                             reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, colors)));
-    glc::vertexAttribPointer(static_cast<GLuint>(texCoordLocation), 2, GL_FLOAT, GL_FALSE, sizeof(V2F_C4B_T2F),
-                             reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, texCoords)));
+    bindDrawNodeVertices(vbo, texCoordLocation);
 }
 
 bool DrawNode::ensureCapacity(int count)
@@ -235,13 +234,7 @@ void drawNodeSubmit(GLenum mode, GLuint vao, GLuint vbo, bool usesVAO, bool* dir
     } else {
         GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
                                 (1u << static_cast<unsigned>(texCoordLocation)));
-        glc::bindBuffer(GL_ARRAY_BUFFER, vbo);
-        glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, sizeof(V2F_C4B_T2F),
-                                 reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, vertices)));
-        glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V2F_C4B_T2F),
-                                 reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, colors)));
-        glc::vertexAttribPointer(static_cast<GLuint>(texCoordLocation), 2, GL_FLOAT, GL_FALSE, sizeof(V2F_C4B_T2F),
-                                 reinterpret_cast<const void*>(offsetof(V2F_C4B_T2F, texCoords)));
+        bindDrawNodeVertices(vbo, texCoordLocation);
     }
     glc::drawArrays(mode, 0, count);
     glc::bindBuffer(GL_ARRAY_BUFFER, 0);
@@ -251,6 +244,23 @@ void drawNodeSubmit(GLenum mode, GLuint vao, GLuint vbo, bool usesVAO, bool* dir
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(count);
     }
+}
+
+// Makes the named program current for the GL line or point buffer: the
+// transform, the node's opacity as "u_alpha" and its blending. Null when the
+// program is missing.
+GLProgram* useLineOrPointProgram(const char* name, const Mat4& transform, std::uint8_t opacity,
+                                 const BlendFunc& blendFunc)
+{
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    GLProgram* program = cache ? cache->getGLProgram(name) : nullptr;
+    if (!program)
+        return nullptr;
+    program->use();
+    program->setUniformsForBuiltins(transform);
+    program->setUniformLocationWith1f(program->getUniformLocation("u_alpha"), static_cast<float>(opacity) / 255.0f);
+    GL::blendFunc(blendFunc.src, blendFunc.dst);
+    return program;
 }
 
 } // namespace
@@ -269,15 +279,8 @@ void DrawNode::onDraw(const Mat4& transform, std::uint32_t /*flags*/)
 
 void DrawNode::onDrawGLLine(const Mat4& transform, std::uint32_t /*flags*/)
 {
-    GLProgramCache* cache = GLProgramCache::getInstance();
-    GLProgram* program = cache ? cache->getGLProgram("ShaderPositionLengthTextureColor") : nullptr;
-    if (!program)
+    if (!useLineOrPointProgram("ShaderPositionLengthTextureColor", transform, _displayedOpacity, _blendFunc))
         return;
-    program->use();
-    program->setUniformsForBuiltins(transform);
-    program->setUniformLocationWith1f(program->getUniformLocation("u_alpha"),
-                                      static_cast<float>(_displayedOpacity) / 255.0f);
-    GL::blendFunc(_blendFunc.src, _blendFunc.dst);
     glc::lineWidth(_lineWidth);
     drawNodeSubmit(GL_LINES, _vaoGLLine, _vboGLLine, _usesVAO, &_dirtyGLLine, _bufferGLLine, _bufferCapacityGLLine,
                    _bufferCountGLLine, _texCoordLocation);
@@ -285,15 +288,8 @@ void DrawNode::onDrawGLLine(const Mat4& transform, std::uint32_t /*flags*/)
 
 void DrawNode::onDrawGLPoint(const Mat4& transform, std::uint32_t /*flags*/)
 {
-    GLProgramCache* cache = GLProgramCache::getInstance();
-    GLProgram* program = cache ? cache->getGLProgram("ShaderPositionColorTexAsPointsize") : nullptr;
-    if (!program)
+    if (!useLineOrPointProgram("ShaderPositionColorTexAsPointsize", transform, _displayedOpacity, _blendFunc))
         return;
-    program->use();
-    program->setUniformsForBuiltins(transform);
-    program->setUniformLocationWith1f(program->getUniformLocation("u_alpha"),
-                                      static_cast<float>(_displayedOpacity) / 255.0f);
-    GL::blendFunc(_blendFunc.src, _blendFunc.dst);
     drawNodeSubmit(GL_POINTS, _vaoGLPoint, _vboGLPoint, _usesVAO, &_dirtyGLPoint, _bufferGLPoint,
                    _bufferCapacityGLPoint, _bufferCountGLPoint, GLProgram::VERTEX_ATTRIB_TEX_COORD);
 }

@@ -4,6 +4,7 @@
 #include "2d/core/TextureCache.h"
 #include "base/GLCalls.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "math/PolylineStrip.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -20,28 +21,15 @@ namespace e2d {
 MotionStreak* MotionStreak::create(float fade, float minSeg, float stroke, const Color3B& color,
                                    const std::string& path)
 {
-    auto* streak = new (std::nothrow) MotionStreak();
-    if (!streak)
-        return nullptr;
-    if (!streak->initWithFade(fade, minSeg, stroke, color, path)) {
-        delete streak;
-        return nullptr;
-    }
-    streak->autorelease();
-    return streak;
+    return initAutoreleased(new (std::nothrow) MotionStreak(),
+                            [&](MotionStreak* made) { return made->initWithFade(fade, minSeg, stroke, color, path); });
 }
 
 MotionStreak* MotionStreak::create(float fade, float minSeg, float stroke, const Color3B& color, Texture2D* texture)
 {
-    auto* streak = new (std::nothrow) MotionStreak();
-    if (!streak)
-        return nullptr;
-    if (!streak->initWithFade(fade, minSeg, stroke, color, texture)) {
-        delete streak;
-        return nullptr;
-    }
-    streak->autorelease();
-    return streak;
+    return initAutoreleased(new (std::nothrow) MotionStreak(), [&](MotionStreak* made) {
+        return made->initWithFade(fade, minSeg, stroke, color, texture);
+    });
 }
 
 bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Color3B& color, const std::string& path)
@@ -101,13 +89,7 @@ MotionStreak::~MotionStreak()
 
 void MotionStreak::setTexture(Texture2D* texture)
 {
-    if (_texture == texture)
-        return;
-    if (texture)
-        texture->retain();
-    if (_texture)
-        _texture->release();
-    _texture = texture;
+    assignRetained(_texture, texture);
 }
 
 void MotionStreak::tintWithColor(const Color3B& color)

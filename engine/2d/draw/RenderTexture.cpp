@@ -7,6 +7,7 @@
 #include "base/Configuration.h"
 #include "base/GLCalls.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeName.h"
 #include "renderer/Image.h"
@@ -36,13 +37,9 @@ int rendertextureNextPOT(int x)
 
 RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelFormat format, GLuint depthStencilFormat)
 {
-    auto* rt = new RenderTexture();
-    if (!rt->initWithWidthAndHeight(width, height, format, depthStencilFormat)) {
-        delete rt;
-        return nullptr;
-    }
-    rt->autorelease();
-    return rt;
+    return initAutoreleased(new RenderTexture(), [&](RenderTexture* made) {
+        return made->initWithWidthAndHeight(width, height, format, depthStencilFormat);
+    });
 }
 
 RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelFormat format)

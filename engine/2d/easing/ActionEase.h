@@ -8,6 +8,7 @@
 // supplies its curve in update.
 
 #include "2d/actions/ActionInterval.h"
+#include "base/RefMaking.h"
 
 namespace e2d {
 
@@ -34,12 +35,7 @@ protected:
     // deleted, when the allocation failed or init refused (a null action).
     template <class T, class... Args> static T* initialised(T* ease, ActionInterval* action, Args... args)
     {
-        if (ease && ease->initWithAction(action, args...)) {
-            ease->autorelease();
-            return ease;
-        }
-        delete ease;
-        return nullptr;
+        return initAutoreleased(ease, [&](T* made) { return made->initWithAction(action, args...); });
     }
     // A T made over a copy, or the reverse, of the inner action; null
     // without an inner action or when it has no reverse.

@@ -6,6 +6,7 @@
 // grid keeps its constructor protected and befriends the template.
 
 #include "2d/grid/GridBase.h"
+#include "base/RefMaking.h"
 
 #include <GLES2/gl2.h>
 
@@ -46,13 +47,7 @@ protected:
 
     template <class... Args> static Self* initialised(Self* grid, const Args&... args)
     {
-        if (grid && grid->initWithSize(args...)) {
-            grid->autorelease();
-            return grid;
-        }
-        if (grid)
-            grid->release();
-        return nullptr;
+        return initAutoreleased(grid, [&](Self* made) { return made->initWithSize(args...); });
     }
 
     std::vector<GLfloat> _texCoordinates;

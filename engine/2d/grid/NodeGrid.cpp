@@ -1,8 +1,10 @@
 #include "2d/grid/NodeGrid.h"
 
+#include "2d/core/ChildVisit.h"
 #include "2d/core/Director.h"
 #include "2d/core/ModelViewStack.h"
 #include "2d/grid/GridBase.h"
+#include "base/RefMaking.h"
 #include "renderer/Renderer.h"
 
 #include <new>
@@ -11,15 +13,7 @@ namespace e2d {
 
 NodeGrid* NodeGrid::create()
 {
-    auto* node = new (std::nothrow) NodeGrid();
-    if (!node)
-        return nullptr;
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return initAutoreleased(new (std::nothrow) NodeGrid());
 }
 
 NodeGrid* NodeGrid::create(const Rect& rect)
@@ -101,23 +95,10 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, std::uint3
 
     const bool drawSelf = isVisitableByVisitingCamera();
     sortAllChildren();
-    std::size_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child->getLocalZOrder() >= 0)
-            break;
-        child->retain();
-        child->visit(renderer, _modelViewTransform, flags);
-        child->release();
-    }
-    if (drawSelf)
-        draw(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        child->retain();
-        child->visit(renderer, _modelViewTransform, flags);
-        child->release();
-    }
+    visitChildrenAroundSelf(_children, renderer, _modelViewTransform, flags, [&] {
+        if (drawSelf)
+            draw(renderer, _modelViewTransform, flags);
+    });
 
     if (gridActive)
         director->setProjection(beforeProjection);

@@ -1,12 +1,15 @@
 #include "2d/layers/ClippingNode.h"
 
+#include "2d/core/ChildVisit.h"
 #include "2d/core/ModelViewStack.h"
+#include "base/RefMaking.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
 #include "base/ScriptEvent.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
+#include "renderer/StencilClipping.h"
 #include "renderer/StencilStateManager.h"
 
 #include <new>
@@ -37,28 +40,12 @@ ClippingNode::~ClippingNode()
 
 ClippingNode* ClippingNode::create()
 {
-    auto* node = new (std::nothrow) ClippingNode();
-    if (!node)
-        return nullptr;
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return initAutoreleased(new (std::nothrow) ClippingNode());
 }
 
 ClippingNode* ClippingNode::create(Node* stencil)
 {
-    auto* node = new (std::nothrow) ClippingNode();
-    if (!node)
-        return nullptr;
-    if (!node->init(stencil)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return initAutoreleased(new (std::nothrow) ClippingNode(), [&](ClippingNode* made) { return made->init(stencil); });
 }
 
 bool ClippingNode::init()
@@ -184,38 +171,23 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, std::u
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
     ModelViewStack::pushAndLoad(_modelViewTransform);
 
-    _groupCommand.init(_globalZOrder);
-    renderer->addCommand(&_groupCommand);
-    renderer->pushGroup(_groupCommand.getRenderQueueID());
-
     StencilStateManager* manager = _stencilStateManager.get();
-    _beforeVisitCmd.init(_globalZOrder);
-    _beforeVisitCmd.func = [manager] { manager->onBeforeVisit(); };
-    renderer->addCommand(&_beforeVisitCmd);
-
-    const float threshold = manager->getAlphaThreshold();
-    if (threshold < 1.0f) {
-        if (GLProgram* program =
-                GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColorAlphaTest_NoMV")) {
-            const GLint location = program->getUniformLocation(GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE);
-            program->use();
-            program->setUniformLocationWith1f(location, threshold);
-            clippingSetProgram(_stencil, program);
-        }
-    }
-    _stencil->visit(renderer, _modelViewTransform, flags);
-
-    _afterDrawStencilCmd.init(_globalZOrder);
-    _afterDrawStencilCmd.func = [manager] { manager->onAfterDrawStencil(); };
-    renderer->addCommand(&_afterDrawStencilCmd);
-
-    visitContent(renderer, flags);
-
-    _afterVisitCmd.init(_globalZOrder);
-    _afterVisitCmd.func = [manager] { manager->onAfterVisit(); };
-    renderer->addCommand(&_afterVisitCmd);
-
-    renderer->popGroup();
+    queueStencilClipped(
+        renderer, manager, _globalZOrder, {_groupCommand, _beforeVisitCmd, _afterDrawStencilCmd, _afterVisitCmd},
+        [&] {
+            const float threshold = manager->getAlphaThreshold();
+            if (threshold < 1.0f) {
+                if (GLProgram* program =
+                        GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColorAlphaTest_NoMV")) {
+                    const GLint location = program->getUniformLocation(GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE);
+                    program->use();
+                    program->setUniformLocationWith1f(location, threshold);
+                    clippingSetProgram(_stencil, program);
+                }
+            }
+            _stencil->visit(renderer, _modelViewTransform, flags);
+        },
+        [&] { visitContent(renderer, flags); });
     ModelViewStack::pop();
 }
 
@@ -223,23 +195,10 @@ void ClippingNode::visitContent(Renderer* renderer, std::uint32_t flags)
 {
     const bool drawSelf = isVisitableByVisitingCamera();
     sortAllChildren();
-    std::size_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child->getLocalZOrder() >= 0)
-            break;
-        child->retain();
-        child->visit(renderer, _modelViewTransform, flags);
-        child->release();
-    }
-    if (drawSelf)
-        draw(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        child->retain();
-        child->visit(renderer, _modelViewTransform, flags);
-        child->release();
-    }
+    visitChildrenAroundSelf(_children, renderer, _modelViewTransform, flags, [&] {
+        if (drawSelf)
+            draw(renderer, _modelViewTransform, flags);
+    });
 }
 
 } // namespace e2d

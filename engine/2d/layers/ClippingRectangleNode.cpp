@@ -2,6 +2,7 @@
 
 #include "2d/core/Director.h"
 #include "base/GLCalls.h"
+#include "base/RefMaking.h"
 #include "platform/GLView.h"
 #include "renderer/Renderer.h"
 
@@ -13,15 +14,7 @@ namespace e2d {
 
 ClippingRectangleNode* ClippingRectangleNode::create()
 {
-    auto* node = new (std::nothrow) ClippingRectangleNode();
-    if (!node)
-        return nullptr;
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return initAutoreleased(new (std::nothrow) ClippingRectangleNode());
 }
 
 ClippingRectangleNode* ClippingRectangleNode::create(const Rect& clippingRegion)

@@ -1,6 +1,8 @@
 #include "2d/layers/Layer.h"
 
 #include "2d/core/Director.h"
+#include "2d/layers/TouchSetting.h"
+#include "base/RefMaking.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
 #include "base/ScriptEvent.h"
@@ -36,15 +38,7 @@ Layer::~Layer()
 
 Layer* Layer::create()
 {
-    auto* layer = new (std::nothrow) Layer();
-    if (!layer)
-        return nullptr;
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return initAutoreleased(new (std::nothrow) Layer());
 }
 
 std::string Layer::getDescription() const
@@ -95,24 +89,12 @@ void Layer::setTouchEnabled(bool enabled)
 
 void Layer::setTouchMode(int mode)
 {
-    if (_touchMode == mode)
-        return;
-    _touchMode = mode;
-    if (_touchEnabled) {
-        setTouchEnabled(false);
-        setTouchEnabled(true);
-    }
+    changeTouchSetting(this, _touchEnabled, _touchMode, mode);
 }
 
 void Layer::setSwallowsTouches(bool swallowsTouches)
 {
-    if (_swallowsTouches == swallowsTouches)
-        return;
-    _swallowsTouches = swallowsTouches;
-    if (_touchEnabled) {
-        setTouchEnabled(false);
-        setTouchEnabled(true);
-    }
+    changeTouchSetting(this, _touchEnabled, _swallowsTouches, swallowsTouches);
 }
 
 void Layer::sendTouchToScript(int phase, Touch* touch, Event* event, int* result)

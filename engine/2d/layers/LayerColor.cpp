@@ -2,6 +2,7 @@
 
 #include "2d/core/Director.h"
 #include "base/GLCalls.h"
+#include "base/RefMaking.h"
 #include "base/StringUtils.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -16,15 +17,7 @@ namespace e2d {
 
 LayerColor* LayerColor::create()
 {
-    auto* layer = new (std::nothrow) LayerColor();
-    if (!layer)
-        return nullptr;
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return initAutoreleased(new (std::nothrow) LayerColor());
 }
 
 LayerColor* LayerColor::create(const Color4B& color)

@@ -1,6 +1,7 @@
 #include "2d/layers/LayerGradient.h"
 
 #include "2d/core/Director.h"
+#include "base/RefMaking.h"
 #include "base/StringUtils.h"
 
 #include <cmath>
@@ -10,15 +11,7 @@ namespace e2d {
 
 LayerGradient* LayerGradient::create()
 {
-    auto* layer = new (std::nothrow) LayerGradient();
-    if (!layer)
-        return nullptr;
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return initAutoreleased(new (std::nothrow) LayerGradient());
 }
 
 LayerGradient* LayerGradient::create(const Color4B& start, const Color4B& end)

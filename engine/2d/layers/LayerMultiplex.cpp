@@ -2,6 +2,7 @@
 
 #include "2d/core/Director.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "base/StringUtils.h"
 
 #include <new>
@@ -20,15 +21,7 @@ LayerMultiplex* LayerMultiplex::createWithArray(const std::vector<Layer*>& layer
 
 LayerMultiplex* LayerMultiplex::create()
 {
-    auto* multiplex = new (std::nothrow) LayerMultiplex();
-    if (!multiplex)
-        return nullptr;
-    if (!multiplex->init()) {
-        delete multiplex;
-        return nullptr;
-    }
-    multiplex->autorelease();
-    return multiplex;
+    return initAutoreleased(new (std::nothrow) LayerMultiplex());
 }
 
 LayerMultiplex::~LayerMultiplex()

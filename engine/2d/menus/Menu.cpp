@@ -4,6 +4,7 @@
 #include "2d/core/Director.h"
 #include "2d/menus/MenuItem.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "base/StringUtils.h"
 #include "base/events/EventDispatcher.h"
 #include "base/events/EventListenerTouchOneByOne.h"
@@ -39,15 +40,7 @@ Menu* Menu::create()
 
 Menu* Menu::createWithArray(const Vector<MenuItem*>& items)
 {
-    auto* menu = new (std::nothrow) Menu();
-    if (!menu)
-        return nullptr;
-    if (!menu->initWithArray(items)) {
-        delete menu;
-        return nullptr;
-    }
-    menu->autorelease();
-    return menu;
+    return initAutoreleased(new (std::nothrow) Menu(), [&](Menu* made) { return made->initWithArray(items); });
 }
 
 Menu::~Menu()

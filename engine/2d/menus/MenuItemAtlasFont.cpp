@@ -1,6 +1,7 @@
 #include "2d/menus/MenuItemAtlasFont.h"
 
 #include "2d/text/LabelAtlas.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -15,15 +16,9 @@ MenuItemAtlasFont* MenuItemAtlasFont::create(const std::string& text, const std:
 MenuItemAtlasFont* MenuItemAtlasFont::create(const std::string& text, const std::string& charMapFile, int itemWidth,
                                              int itemHeight, char startCharMap, const ccMenuCallback& callback)
 {
-    auto* item = new (std::nothrow) MenuItemAtlasFont();
-    if (!item)
-        return nullptr;
-    if (!item->initWithString(text, charMapFile, itemWidth, itemHeight, startCharMap, callback)) {
-        delete item;
-        return nullptr;
-    }
-    item->autorelease();
-    return item;
+    return initAutoreleased(new (std::nothrow) MenuItemAtlasFont(), [&](MenuItemAtlasFont* made) {
+        return made->initWithString(text, charMapFile, itemWidth, itemHeight, startCharMap, callback);
+    });
 }
 
 bool MenuItemAtlasFont::initWithString(const std::string& text, const std::string& charMapFile, int itemWidth,

@@ -1,6 +1,7 @@
 #include "2d/menus/MenuItemImage.h"
 
 #include "2d/sprites/Sprite.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -15,15 +16,7 @@ Node* menuImageSprite(const std::string& fileName)
 
 MenuItemImage* MenuItemImage::create()
 {
-    auto* item = new (std::nothrow) MenuItemImage();
-    if (!item)
-        return nullptr;
-    if (!item->init()) {
-        delete item;
-        return nullptr;
-    }
-    item->autorelease();
-    return item;
+    return initAutoreleased(new (std::nothrow) MenuItemImage());
 }
 
 MenuItemImage* MenuItemImage::create(const std::string& normalImage, const std::string& selectedImage)

@@ -1,5 +1,7 @@
 #include "2d/motion/LinkedFade.h"
 
+#include "base/RefMaking.h"
+
 namespace e2d {
 
 LinkedFade::~LinkedFade()
@@ -28,16 +30,7 @@ FadeTo* LinkedFade::linkedReverse(LinkedFade* opposite) const
 
 void LinkedFade::setReverseAction(FadeTo* action)
 {
-    if (_reverseAction == action) {
-        return;
-    }
-    if (action) {
-        action->retain();
-    }
-    if (_reverseAction) {
-        _reverseAction->release();
-    }
-    _reverseAction = action;
+    assignRetained(_reverseAction, action);
 }
 
 void LinkedFade::startWithTarget(Node* target)

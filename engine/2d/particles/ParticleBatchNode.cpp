@@ -4,6 +4,7 @@
 #include "2d/core/TextureCache.h"
 #include "2d/particles/ParticleSystemQuad.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/RenderEnvironment.h"
 #include "renderer/Renderer.h"
@@ -16,28 +17,14 @@ namespace e2d {
 
 ParticleBatchNode* ParticleBatchNode::createWithTexture(Texture2D* texture, int capacity)
 {
-    auto* node = new (std::nothrow) ParticleBatchNode();
-    if (!node)
-        return nullptr;
-    if (!node->initWithTexture(texture, capacity)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return initAutoreleased(new (std::nothrow) ParticleBatchNode(),
+                            [&](ParticleBatchNode* made) { return made->initWithTexture(texture, capacity); });
 }
 
 ParticleBatchNode* ParticleBatchNode::create(const std::string& fileImage, int capacity)
 {
-    auto* node = new (std::nothrow) ParticleBatchNode();
-    if (!node)
-        return nullptr;
-    if (!node->initWithFile(fileImage, capacity)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return initAutoreleased(new (std::nothrow) ParticleBatchNode(),
+                            [&](ParticleBatchNode* made) { return made->initWithFile(fileImage, capacity); });
 }
 
 ParticleBatchNode::~ParticleBatchNode()

@@ -4,6 +4,7 @@
 #include "2d/particles/ParticleBatchNode.h"
 #include "2d/particles/ParticleDefaultTexture.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "renderer/Texture2D.h"
 
 #include <algorithm>
@@ -368,13 +369,8 @@ void ParticleSystem::onExit()
 
 void ParticleSystem::setTexture(Texture2D* texture)
 {
-    if (_texture == texture)
+    if (!assignRetained(_texture, texture))
         return;
-    if (texture)
-        texture->retain();
-    if (_texture)
-        _texture->release();
-    _texture = texture;
     refreshBlendFunc();
 }
 

@@ -15,11 +15,13 @@
 #include "2d/core/TextureProtocol.h"
 #include "2d/particles/ParticleData.h"
 #include "2d/particles/ParticlePreset.h"
+#include "base/RefMaking.h"
 #include "base/Value.h"
 #include "base/Vector.h"
 #include "math/Color4F.h"
 
 #include <string>
+#include <utility>
 
 namespace e2d {
 
@@ -195,17 +197,11 @@ protected:
     ~ParticleSystem() override;
 
     // The body of the create functions: runs init(system) on a freshly
-    // allocated system and autoreleases it; null, with the system released,
+    // allocated system and autoreleases it; null, with the system deleted,
     // when the allocation failed or init refused.
     template <class T, class Init> static T* initialised(T* system, Init&& init)
     {
-        if (system && init(system)) {
-            system->autorelease();
-            return system;
-        }
-        if (system)
-            system->release();
-        return nullptr;
+        return initAutoreleased(system, std::forward<Init>(init));
     }
     void refreshBlendFunc();
     // Sets every value a ready-made effect fixes, its position in the

@@ -8,6 +8,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/QuadIndices.h"
 #include "renderer/RenderEnvironment.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
@@ -130,16 +131,7 @@ void ParticleSystemQuad::fillQuadIndices()
 {
     if (!_indices)
         return;
-    for (int i = 0; i < _totalParticles; ++i) {
-        const auto base = static_cast<unsigned short>(4 * i);
-        unsigned short* q = _indices + 6 * i;
-        q[0] = base;
-        q[1] = static_cast<unsigned short>(base + 1);
-        q[2] = static_cast<unsigned short>(base + 2);
-        q[3] = static_cast<unsigned short>(base + 3);
-        q[4] = static_cast<unsigned short>(base + 2);
-        q[5] = static_cast<unsigned short>(base + 1);
-    }
+    e2d::fillQuadIndices(_indices, static_cast<std::size_t>(std::max(_totalParticles, 0)));
 }
 
 void ParticleSystemQuad::createBuffers()

@@ -5,6 +5,7 @@
 #include "2d/sprites/Sprite.h"
 #include "2d/sprites/SpriteFrame.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "base/events/EventCustom.h"
 #include "base/events/EventDispatcher.h"
 
@@ -14,13 +15,7 @@ namespace e2d {
 
 Animate* Animate::create(Animation* animation)
 {
-    auto* action = new Animate();
-    if (!action->initWithAnimation(animation)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
+    return initAutoreleased(new Animate(), [&](Animate* made) { return made->initWithAnimation(animation); });
 }
 
 bool Animate::initWithAnimation(Animation* animation)
@@ -64,13 +59,8 @@ void Animate::computeSplitTimes()
 
 void Animate::setAnimation(Animation* animation)
 {
-    if (_animation == animation)
+    if (!assignRetained(_animation, animation))
         return;
-    if (animation)
-        animation->retain();
-    if (_animation)
-        _animation->release();
-    _animation = animation;
     // A longer frame list would otherwise be read past its start times.
     computeSplitTimes();
 }

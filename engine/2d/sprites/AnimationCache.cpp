@@ -14,6 +14,19 @@ namespace {
 
 AnimationCache* s_sharedAnimationCache = nullptr;
 
+// Calls parse(name, entry) for every animation of the list whose entry is a
+// dictionary; the others are refused with a log line.
+template <class Parse> void forEachAnimationEntry(const ValueMap& animations, Parse&& parse)
+{
+    for (const auto& item : animations) {
+        if (item.second.getType() != Value::Type::MAP) {
+            log("AnimationCache: animation %s refused: its entry is not a dictionary", item.first.c_str());
+            continue;
+        }
+        parse(item.first, item.second.asValueMap());
+    }
+}
+
 const Value* animationEntry(const ValueMap& map, const char* key, Value::Type type)
 {
     auto it = map.find(key);
@@ -140,16 +153,11 @@ void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, con
 void AnimationCache::parseVersion1(const ValueMap& animations)
 {
     SpriteFrameCache* frameCache = SpriteFrameCache::getInstance();
-    for (const auto& item : animations) {
-        if (item.second.getType() != Value::Type::MAP) {
-            log("AnimationCache: animation %s refused: its entry is not a dictionary", item.first.c_str());
-            continue;
-        }
-        const ValueMap& entry = item.second.asValueMap();
+    forEachAnimationEntry(animations, [&](const std::string& animationName, const ValueMap& entry) {
         const Value* names = animationEntry(entry, "frames", Value::Type::VECTOR);
         if (!names || entry.find("delay") == entry.end()) {
-            log("AnimationCache: animation %s refused: \"frames\" or \"delay\" missing", item.first.c_str());
-            continue;
+            log("AnimationCache: animation %s refused: \"frames\" or \"delay\" missing", animationName.c_str());
+            return;
         }
         const float delay = entry.at("delay").asFloat();
         Vector<AnimationFrame*> frames;
@@ -161,30 +169,25 @@ void AnimationCache::parseVersion1(const ValueMap& animations)
                     frames.pushBack(step);
         }
         if (frames.empty())
-            continue;
-        addAnimation(Animation::create(frames, delay, 1), item.first);
-    }
+            return;
+        addAnimation(Animation::create(frames, delay, 1), animationName);
+    });
 }
 
 void AnimationCache::parseVersion2(const ValueMap& animations)
 {
     SpriteFrameCache* frameCache = SpriteFrameCache::getInstance();
-    for (const auto& item : animations) {
-        if (item.second.getType() != Value::Type::MAP) {
-            log("AnimationCache: animation %s refused: its entry is not a dictionary", item.first.c_str());
-            continue;
-        }
-        const ValueMap& entry = item.second.asValueMap();
+    forEachAnimationEntry(animations, [&](const std::string& animationName, const ValueMap& entry) {
         auto frameList = entry.find("frames");
         if (frameList == entry.end())
-            continue;
+            return;
         if (frameList->second.getType() != Value::Type::VECTOR) {
-            log("AnimationCache: animation %s refused: \"frames\" is not an array", item.first.c_str());
-            continue;
+            log("AnimationCache: animation %s refused: \"frames\" is not an array", animationName.c_str());
+            return;
         }
         const ValueVector& list = frameList->second.asValueVector();
         if (list.empty())
-            continue;
+            return;
         auto loopsIt = entry.find("loops");
         const unsigned int loops = loopsIt == entry.end() ? 1u : static_cast<unsigned int>(loopsIt->second.asInt());
         auto restoreIt = entry.find("restoreOriginalFrame");
@@ -211,10 +214,10 @@ void AnimationCache::parseVersion2(const ValueMap& animations)
         }
         Animation* animation = Animation::create(frames, delayPerUnit, loops);
         if (!animation)
-            continue;
+            return;
         animation->setRestoreOriginalFrame(restore);
-        addAnimation(animation, item.first);
-    }
+        addAnimation(animation, animationName);
+    });
 }
 
 } // namespace e2d

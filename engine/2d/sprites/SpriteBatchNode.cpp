@@ -5,6 +5,7 @@
 #include "2d/core/TextureCache.h"
 #include "2d/sprites/Sprite.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
@@ -17,24 +18,14 @@ namespace e2d {
 
 SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, ssize_t capacity)
 {
-    auto* node = new SpriteBatchNode();
-    if (!node->initWithTexture(texture, capacity)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return initAutoreleased(new SpriteBatchNode(),
+                            [&](SpriteBatchNode* made) { return made->initWithTexture(texture, capacity); });
 }
 
 SpriteBatchNode* SpriteBatchNode::create(const std::string& fileImage, ssize_t capacity)
 {
-    auto* node = new SpriteBatchNode();
-    if (!node->initWithFile(fileImage, capacity)) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return initAutoreleased(new SpriteBatchNode(),
+                            [&](SpriteBatchNode* made) { return made->initWithFile(fileImage, capacity); });
 }
 
 SpriteBatchNode::~SpriteBatchNode()

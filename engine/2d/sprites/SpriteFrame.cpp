@@ -2,6 +2,7 @@
 
 #include "2d/core/Director.h"
 #include "2d/core/TextureCache.h"
+#include "base/RefMaking.h"
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
 
@@ -172,13 +173,7 @@ Texture2D* SpriteFrame::getTexture()
 
 void SpriteFrame::setTexture(Texture2D* texture)
 {
-    if (_texture == texture)
-        return;
-    if (texture)
-        texture->retain();
-    if (_texture)
-        _texture->release();
-    _texture = texture;
+    assignRetained(_texture, texture);
 }
 
 SpriteFrame* SpriteFrame::clone() const

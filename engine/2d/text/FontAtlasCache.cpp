@@ -8,6 +8,8 @@
 #include "renderer/Texture2D.h"
 
 #include <cstdio>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace e2d {
@@ -19,6 +21,22 @@ std::string atlasCacheResolvedName(const std::string& fileName)
 {
     FileUtils* files = FileUtils::getInstance();
     return files ? files->getNewFilename(fileName) : fileName;
+}
+
+// The atlas cached under key, or the one made from makeFont()'s font, which
+// is cached under key; null, with nothing cached, when either is refused.
+template <class MakeFont>
+FontAtlas* cachedAtlas(std::unordered_map<std::string, FontAtlas*>& atlases, const std::string& key,
+                       MakeFont&& makeFont)
+{
+    auto it = atlases.find(key);
+    if (it != atlases.end())
+        return it->second;
+    auto* font = makeFont();
+    FontAtlas* atlas = font ? font->createFontAtlas() : nullptr;
+    if (atlas)
+        atlases[key] = atlas;
+    return atlas;
 }
 
 } // namespace
@@ -45,22 +63,11 @@ std::string FontAtlasCache::keyForTTF(const TTFConfig& config)
 
 FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig& config)
 {
-    const std::string key = keyForTTF(config);
-    auto& atlases = atlasMap();
-    auto it = atlases.find(key);
-    if (it != atlases.end())
-        return it->second;
-
-    const bool useDistanceField = config.distanceFieldEnabled && config.outlineSize < 1;
-    FontFreeType* font = FontFreeType::create(atlasCacheResolvedName(config.fontFilePath), config.fontSize,
-                                              config.glyphs, config.customGlyphs, useDistanceField, config.outlineSize);
-    if (!font)
-        return nullptr;
-    FontAtlas* atlas = font->createFontAtlas();
-    if (!atlas)
-        return nullptr;
-    atlases[key] = atlas;
-    return atlas;
+    return cachedAtlas(atlasMap(), keyForTTF(config), [&] {
+        const bool useDistanceField = config.distanceFieldEnabled && config.outlineSize < 1;
+        return FontFreeType::create(atlasCacheResolvedName(config.fontFilePath), config.fontSize, config.glyphs,
+                                    config.customGlyphs, useDistanceField, config.outlineSize);
+    });
 }
 
 std::string FontAtlasCache::keyForFNT(const std::string& fontFileName, const Vec2& imageOffset)
@@ -74,32 +81,13 @@ std::string FontAtlasCache::keyForFNT(const std::string& fontFileName, const Vec
 
 FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset)
 {
-    const std::string key = keyForFNT(fontFileName, imageOffset);
-    auto& atlases = atlasMap();
-    auto it = atlases.find(key);
-    if (it != atlases.end())
-        return it->second;
-    FontFNT* font = FontFNT::create(atlasCacheResolvedName(fontFileName), imageOffset);
-    if (!font)
-        return nullptr;
-    FontAtlas* atlas = font->createFontAtlas();
-    if (!atlas)
-        return nullptr;
-    atlases[key] = atlas;
-    return atlas;
+    return cachedAtlas(atlasMap(), keyForFNT(fontFileName, imageOffset),
+                       [&] { return FontFNT::create(atlasCacheResolvedName(fontFileName), imageOffset); });
 }
 
 FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& plistFile)
 {
-    auto& atlases = atlasMap();
-    auto it = atlases.find(plistFile);
-    if (it != atlases.end())
-        return it->second;
-    FontCharMap* font = FontCharMap::create(plistFile);
-    FontAtlas* atlas = font ? font->createFontAtlas() : nullptr;
-    if (atlas)
-        atlases[plistFile] = atlas;
-    return atlas;
+    return cachedAtlas(atlasMap(), plistFile, [&] { return FontCharMap::create(plistFile); });
 }
 
 FontAtlas* FontAtlasCache::getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
@@ -108,15 +96,8 @@ FontAtlas* FontAtlasCache::getFontAtlasCharMap(Texture2D* texture, int itemWidth
         return nullptr;
     char key[256];
     std::snprintf(key, sizeof(key), "name:%u_%d_%d_%d", texture->getName(), itemWidth, itemHeight, startCharMap);
-    auto& atlases = atlasMap();
-    auto it = atlases.find(key);
-    if (it != atlases.end())
-        return it->second;
-    FontCharMap* font = FontCharMap::create(texture, itemWidth, itemHeight, startCharMap);
-    FontAtlas* atlas = font ? font->createFontAtlas() : nullptr;
-    if (atlas)
-        atlases[key] = atlas;
-    return atlas;
+    return cachedAtlas(atlasMap(), key,
+                       [&] { return FontCharMap::create(texture, itemWidth, itemHeight, startCharMap); });
 }
 
 FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
@@ -124,15 +105,8 @@ FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& charMapFile, i
 {
     char key[256];
     std::snprintf(key, sizeof(key), "%d %d %d %s", itemWidth, itemHeight, startCharMap, charMapFile.c_str());
-    auto& atlases = atlasMap();
-    auto it = atlases.find(key);
-    if (it != atlases.end())
-        return it->second;
-    FontCharMap* font = FontCharMap::create(charMapFile, itemWidth, itemHeight, startCharMap);
-    FontAtlas* atlas = font ? font->createFontAtlas() : nullptr;
-    if (atlas)
-        atlases[key] = atlas;
-    return atlas;
+    return cachedAtlas(atlasMap(), key,
+                       [&] { return FontCharMap::create(charMapFile, itemWidth, itemHeight, startCharMap); });
 }
 
 bool FontAtlasCache::releaseFontAtlas(FontAtlas* atlas)

@@ -45,17 +45,7 @@ void textFieldSetKeyboardOpen(bool open)
 TextFieldTTF* TextFieldTTF::textFieldWithPlaceHolder(const std::string& placeholder, const std::string& fontName,
                                                      float fontSize)
 {
-    auto* field = new (std::nothrow) TextFieldTTF();
-    if (!field)
-        return nullptr;
-    if (!field->initWithPlaceHolder("", fontName, fontSize)) {
-        delete field;
-        return nullptr;
-    }
-    field->autorelease();
-    if (!placeholder.empty())
-        field->setPlaceHolder(placeholder);
-    return field;
+    return madeWithPlaceHolder(new (std::nothrow) TextFieldTTF(), placeholder, fontName, fontSize);
 }
 
 TextFieldTTF::~TextFieldTTF()

@@ -12,6 +12,7 @@
 // is not well-formed UTF-8 is refused with a log line. Main thread only.
 
 #include "2d/text/Label.h"
+#include "base/RefMaking.h"
 #include "base/events/IMEDelegate.h"
 #include "math/Color4B.h"
 
@@ -131,6 +132,18 @@ public:
 
 protected:
     TextFieldTTF() = default;
+
+    // The body of the create functions of text fields: a freshly allocated
+    // field set up with the font, then given the placeholder (an empty one
+    // keeps the default); null, with the field deleted, when init refused.
+    template <class T>
+    static T* madeWithPlaceHolder(T* field, const std::string& placeholder, const std::string& fontName, float fontSize)
+    {
+        field = initAutoreleased(field, [&](T* made) { return made->initWithPlaceHolder("", fontName, fontSize); });
+        if (field && !placeholder.empty())
+            field->setPlaceHolder(placeholder);
+        return field;
+    }
 
     // The displayed string with the cursor mark inserted at the cursor.
     void makeStringSupportCursor(std::string& displayText);

@@ -7,6 +7,7 @@
 #include "2d/tilemaps/TMXObjectGroup.h"
 #include "2d/tilemaps/TMXTiledMap.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "base/StringUtils.h"
 
 #include <algorithm>
@@ -42,61 +43,25 @@ std::size_t TMXTiledMap::getMaxTiles()
 
 TMXTiledMap* TMXTiledMap::create(const std::string& tmxFile)
 {
-    auto* map = new (std::nothrow) TMXTiledMap();
-    if (!map)
-        return nullptr;
-    if (!map->initWithTMXFile(tmxFile)) {
-        delete map;
-        return nullptr;
-    }
-    map->autorelease();
-    return map;
+    return initAutoreleased(new (std::nothrow) TMXTiledMap(),
+                            [&](TMXTiledMap* made) { return made->initWithTMXFile(tmxFile); });
 }
 
 TMXTiledMap* TMXTiledMap::createWithXML(const std::string& tmxString, const std::string& resourcePath)
 {
-    auto* map = new (std::nothrow) TMXTiledMap();
-    if (!map)
-        return nullptr;
-    map->initWithXML(tmxString, resourcePath);
-    map->autorelease();
-    return map;
+    return initAutoreleased(new (std::nothrow) TMXTiledMap(),
+                            [&](TMXTiledMap* made) { return made->initWithXML(tmxString, resourcePath); });
 }
 
 TMXTiledMap::~TMXTiledMap() = default;
-
-bool TMXTiledMap::initWithTMXFile(const std::string& tmxFile)
-{
-    setContentSize(Size::ZERO);
-    TMXMapInfo* mapInfo = TMXMapInfo::create(tmxFile);
-    if (!mapInfo)
-        return false;
-    buildWithMapInfo(mapInfo);
-    return true;
-}
-
-bool TMXTiledMap::initWithXML(const std::string& tmxString, const std::string& resourcePath)
-{
-    setContentSize(Size::ZERO);
-    if (TMXMapInfo* mapInfo = TMXMapInfo::createWithXML(tmxString, resourcePath))
-        buildWithMapInfo(mapInfo);
-    return true;
-}
 
 TMXLayer* TMXTiledMap::parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
 {
     return tmxmap::parseLayer<TMXLayer>(layerInfo, mapInfo);
 }
 
-void TMXTiledMap::buildWithMapInfo(TMXMapInfo* mapInfo)
+void TMXTiledMap::buildLayers(TMXMapInfo* mapInfo)
 {
-    _mapSize = mapInfo->getMapSize();
-    _tileSize = mapInfo->getTileSize();
-    _mapOrientation = mapInfo->getOrientation();
-    _objectGroups = mapInfo->getObjectGroups();
-    _properties = mapInfo->getProperties();
-    _tileProperties = mapInfo->getTileProperties();
-
     std::size_t tiles = 0;
     tmxmap::buildLayers<TMXLayer>(this, mapInfo, [&tiles](TMXLayerInfo* layerInfo) {
         const std::size_t layerTiles = fastTmxTileCount(layerInfo);
@@ -114,21 +79,6 @@ void TMXTiledMap::buildWithMapInfo(TMXMapInfo* mapInfo)
 TMXLayer* TMXTiledMap::getLayer(const std::string& layerName) const
 {
     return tmxmap::layerNamed<TMXLayer>(_children, layerName);
-}
-
-TMXObjectGroup* TMXTiledMap::getObjectGroup(const std::string& groupName) const
-{
-    return tmxmap::objectGroupNamed(_objectGroups, groupName);
-}
-
-Value TMXTiledMap::getProperty(const std::string& propertyName) const
-{
-    return tmxmap::valueAt(_properties, propertyName);
-}
-
-Value TMXTiledMap::getPropertiesForGID(int gid) const
-{
-    return tmxmap::valueAt(_tileProperties, gid);
 }
 
 std::string TMXTiledMap::getDescription() const

@@ -10,10 +10,7 @@
 // past it gets no node, with a log line naming it, and later layers are
 // counted the same way. Main thread only.
 
-#include "2d/core/Node.h"
-#include "2d/tilemaps/TMXObjectGroup.h"
-#include "base/Value.h"
-#include "base/Vector.h"
+#include "2d/tilemaps/TMXMapNode.h"
 
 #include <cstddef>
 #include <string>
@@ -27,7 +24,7 @@ namespace experimental {
 
 class TMXLayer;
 
-class TMXTiledMap : public Node {
+class TMXTiledMap : public TMXMapNode {
 public:
     // Tiles over all layers of one map (about 130 MiB of tiles).
     static constexpr std::size_t kDefaultMaxTiles = 1024u * 1024u;
@@ -42,25 +39,7 @@ public:
 
     ~TMXTiledMap() override;
 
-    bool initWithTMXFile(const std::string& tmxFile);
-    bool initWithXML(const std::string& tmxString, const std::string& resourcePath);
-
     TMXLayer* getLayer(const std::string& layerName) const;
-    TMXObjectGroup* getObjectGroup(const std::string& groupName) const;
-    Value getProperty(const std::string& propertyName) const;
-    Value getPropertiesForGID(int gid) const;
-
-    const Size& getMapSize() const { return _mapSize; }
-    void setMapSize(const Size& size) { _mapSize = size; }
-    const Size& getTileSize() const { return _tileSize; }
-    void setTileSize(const Size& size) { _tileSize = size; }
-    int getMapOrientation() const { return _mapOrientation; }
-    void setMapOrientation(int orientation) { _mapOrientation = orientation; }
-    const Vector<TMXObjectGroup*>& getObjectGroups() const { return _objectGroups; }
-    Vector<TMXObjectGroup*>& getObjectGroups() { return _objectGroups; }
-    void setObjectGroups(const Vector<TMXObjectGroup*>& groups) { _objectGroups = groups; }
-    const ValueMap& getProperties() const { return _properties; }
-    void setProperties(const ValueMap& properties) { _properties = properties; }
 
     // "<FastTMXTiledMap | Tag = %d, Layers = %d" (children; no closing bracket).
     std::string getDescription() const override;
@@ -68,15 +47,8 @@ public:
 protected:
     TMXTiledMap() = default;
 
-    void buildWithMapInfo(TMXMapInfo* mapInfo);
+    void buildLayers(TMXMapInfo* mapInfo) override;
     TMXLayer* parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
-
-    Size _mapSize;
-    Size _tileSize;
-    int _mapOrientation = 0;
-    Vector<TMXObjectGroup*> _objectGroups;
-    ValueMap _properties;
-    ValueMapIntKey _tileProperties;
 };
 
 } // namespace experimental

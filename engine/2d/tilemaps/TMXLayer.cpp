@@ -4,9 +4,11 @@
 #include "2d/core/TextureCache.h"
 #include "2d/sprites/Sprite.h"
 #include "2d/tilemaps/TMXLayerInfo.h"
+#include "2d/tilemaps/TMXMapBuilding.h"
 #include "2d/tilemaps/TMXMapInfo.h"
 #include "2d/tilemaps/TMXTilesetInfo.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "base/StringUtils.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -33,15 +35,8 @@ bool tmxIsOdd(float coordinate)
 
 TMXLayer* TMXLayer::create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
 {
-    auto* layer = new (std::nothrow) TMXLayer();
-    if (!layer)
-        return nullptr;
-    if (!layer->initWithTilesetInfo(tilesetInfo, layerInfo, mapInfo)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return initAutoreleased(new (std::nothrow) TMXLayer(),
+                            [&](TMXLayer* made) { return made->initWithTilesetInfo(tilesetInfo, layerInfo, mapInfo); });
 }
 
 TMXLayer::~TMXLayer()
@@ -154,13 +149,7 @@ void TMXLayer::setTiles(std::uint32_t* tiles)
 
 void TMXLayer::setTileSet(TMXTilesetInfo* info)
 {
-    if (info == _tileSet)
-        return;
-    if (info)
-        info->retain();
-    if (_tileSet)
-        _tileSet->release();
-    _tileSet = info;
+    assignRetained(_tileSet, info);
 }
 
 std::string TMXLayer::getDescription() const
@@ -171,27 +160,18 @@ std::string TMXLayer::getDescription() const
 
 Value TMXLayer::getProperty(const std::string& propertyName) const
 {
-    auto found = _properties.find(propertyName);
-    return found != _properties.end() ? found->second : Value();
+    return tmxmap::valueAt(_properties, propertyName);
 }
 
 void TMXLayer::parseInternalProperties()
 {
-    auto vertexZ = _properties.find("cc_vertexz");
-    if (vertexZ == _properties.end())
+    float alphaValue = 0.0f;
+    if (!tmxmap::readVertexZProperty(_properties, _useAutomaticVertexZ, _vertexZvalue, alphaValue))
         return;
-    const std::string value = vertexZ->second.asString();
-    if (value != "automatic") {
-        _vertexZvalue = std::atoi(value.c_str());
-        return;
-    }
-    _useAutomaticVertexZ = true;
     GLProgram* program = GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColorAlphaTest");
     if (!program)
         return;
     setGLProgramState(GLProgramState::getOrCreateWithGLProgram(program));
-    auto alpha = _properties.find("cc_alpha_func");
-    const float alphaValue = alpha != _properties.end() ? alpha->second.asFloat() : 0.0f;
     program->use();
     program->setUniformLocationWith1f(program->getUniformLocation(GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE),
                                       alphaValue);

@@ -13,6 +13,7 @@
 #include "base/Vector.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 namespace e2d {
@@ -71,6 +72,26 @@ inline TMXObjectGroup* objectGroupNamed(const Vector<TMXObjectGroup*>& groups, c
         if (group && group->getGroupName() == groupName)
             return group;
     return nullptr;
+}
+
+// A layer's "cc_vertexz" property: a number is its fixed vertex z; with
+// "automatic" the rows give the vertex z, automatic is set and the result is
+// true, alphaValue then holding "cc_alpha_func" (0 without one). Without the
+// property nothing changes.
+inline bool readVertexZProperty(const ValueMap& properties, bool& automatic, int& fixedZ, float& alphaValue)
+{
+    auto vertexZ = properties.find("cc_vertexz");
+    if (vertexZ == properties.end())
+        return false;
+    const std::string value = vertexZ->second.asString();
+    if (value != "automatic") {
+        fixedZ = std::atoi(value.c_str());
+        return false;
+    }
+    automatic = true;
+    auto alpha = properties.find("cc_alpha_func");
+    alphaValue = alpha != properties.end() ? alpha->second.asFloat() : 0.0f;
+    return true;
 }
 
 template <class Map, class Key> Value valueAt(const Map& values, const Key& key)

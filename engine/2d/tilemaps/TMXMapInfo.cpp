@@ -6,6 +6,7 @@
 #include "2d/tilemaps/TMXTilesetInfo.h"
 #include "base/Base64.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "base/ZipUtils.h"
 #include "platform/FileUtils.h"
 #include "platform/SAXParser.h"
@@ -116,28 +117,14 @@ Value tmxPointDict(const std::string& piece, const Vec2& groupOffset)
 
 TMXMapInfo* TMXMapInfo::create(const std::string& tmxFile)
 {
-    auto* info = new (std::nothrow) TMXMapInfo();
-    if (!info)
-        return nullptr;
-    if (!info->initWithTMXFile(tmxFile)) {
-        delete info;
-        return nullptr;
-    }
-    info->autorelease();
-    return info;
+    return initAutoreleased(new (std::nothrow) TMXMapInfo(),
+                            [&](TMXMapInfo* made) { return made->initWithTMXFile(tmxFile); });
 }
 
 TMXMapInfo* TMXMapInfo::createWithXML(const std::string& tmxString, const std::string& resourcePath)
 {
-    auto* info = new (std::nothrow) TMXMapInfo();
-    if (!info)
-        return nullptr;
-    if (!info->initWithXML(tmxString, resourcePath)) {
-        delete info;
-        return nullptr;
-    }
-    info->autorelease();
-    return info;
+    return initAutoreleased(new (std::nothrow) TMXMapInfo(),
+                            [&](TMXMapInfo* made) { return made->initWithXML(tmxString, resourcePath); });
 }
 
 TMXMapInfo::TMXMapInfo() = default;

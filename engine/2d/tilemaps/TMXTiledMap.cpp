@@ -6,6 +6,7 @@
 #include "2d/tilemaps/TMXMapInfo.h"
 #include "2d/tilemaps/TMXObjectGroup.h"
 #include "2d/tilemaps/TMXTilesetInfo.h"
+#include "base/RefMaking.h"
 #include "base/StringUtils.h"
 
 #include <algorithm>
@@ -32,25 +33,14 @@ TMXTilesetInfo* tmxTilesetForLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
 
 TMXTiledMap* TMXTiledMap::create(const std::string& tmxFile)
 {
-    auto* map = new (std::nothrow) TMXTiledMap();
-    if (!map)
-        return nullptr;
-    if (!map->initWithTMXFile(tmxFile)) {
-        delete map;
-        return nullptr;
-    }
-    map->autorelease();
-    return map;
+    return initAutoreleased(new (std::nothrow) TMXTiledMap(),
+                            [&](TMXTiledMap* made) { return made->initWithTMXFile(tmxFile); });
 }
 
 TMXTiledMap* TMXTiledMap::createWithXML(const std::string& tmxString, const std::string& resourcePath)
 {
-    auto* map = new (std::nothrow) TMXTiledMap();
-    if (!map)
-        return nullptr;
-    map->initWithXML(tmxString, resourcePath);
-    map->autorelease();
-    return map;
+    return initAutoreleased(new (std::nothrow) TMXTiledMap(),
+                            [&](TMXTiledMap* made) { return made->initWithXML(tmxString, resourcePath); });
 }
 
 TMXTiledMap::~TMXTiledMap() = default;
@@ -58,21 +48,13 @@ TMXTiledMap::~TMXTiledMap() = default;
 bool TMXTiledMap::initWithTMXFile(const std::string& tmxFile)
 {
     _tmxFile = tmxFile;
-    setContentSize(Size::ZERO);
-    TMXMapInfo* mapInfo = TMXMapInfo::create(tmxFile);
-    if (!mapInfo)
-        return false;
-    buildWithMapInfo(mapInfo);
-    return true;
+    return TMXMapNode::initWithTMXFile(tmxFile);
 }
 
 bool TMXTiledMap::initWithXML(const std::string& tmxString, const std::string& resourcePath)
 {
     _tmxFile = tmxString;
-    setContentSize(Size::ZERO);
-    if (TMXMapInfo* mapInfo = TMXMapInfo::createWithXML(tmxString, resourcePath))
-        buildWithMapInfo(mapInfo);
-    return true;
+    return TMXMapNode::initWithXML(tmxString, resourcePath);
 }
 
 TMXLayer* TMXTiledMap::parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
@@ -80,36 +62,14 @@ TMXLayer* TMXTiledMap::parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
     return tmxmap::parseLayer<TMXLayer>(layerInfo, mapInfo);
 }
 
-void TMXTiledMap::buildWithMapInfo(TMXMapInfo* mapInfo)
+void TMXTiledMap::buildLayers(TMXMapInfo* mapInfo)
 {
-    _mapSize = mapInfo->getMapSize();
-    _tileSize = mapInfo->getTileSize();
-    _mapOrientation = mapInfo->getOrientation();
-    _objectGroups = mapInfo->getObjectGroups();
-    _properties = mapInfo->getProperties();
-    _tileProperties = mapInfo->getTileProperties();
-
     _layerCount = tmxmap::buildLayers<TMXLayer>(this, mapInfo, [](TMXLayerInfo*) { return true; });
 }
 
 TMXLayer* TMXTiledMap::getLayer(const std::string& layerName) const
 {
     return tmxmap::layerNamed<TMXLayer>(_children, layerName);
-}
-
-TMXObjectGroup* TMXTiledMap::getObjectGroup(const std::string& groupName) const
-{
-    return tmxmap::objectGroupNamed(_objectGroups, groupName);
-}
-
-Value TMXTiledMap::getProperty(const std::string& propertyName) const
-{
-    return tmxmap::valueAt(_properties, propertyName);
-}
-
-Value TMXTiledMap::getPropertiesForGID(int gid) const
-{
-    return tmxmap::valueAt(_tileProperties, gid);
 }
 
 std::string TMXTiledMap::getDescription() const

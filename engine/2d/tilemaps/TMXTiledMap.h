@@ -6,10 +6,7 @@
 // all empty, or that cannot be shown, gets no node but keeps its number.
 // Main thread only.
 
-#include "2d/core/Node.h"
-#include "2d/tilemaps/TMXObjectGroup.h"
-#include "base/Value.h"
-#include "base/Vector.h"
+#include "2d/tilemaps/TMXMapNode.h"
 
 #include <string>
 
@@ -20,7 +17,7 @@ class TMXLayerInfo;
 class TMXMapInfo;
 class TMXTilesetInfo;
 
-class TMXTiledMap : public Node {
+class TMXTiledMap : public TMXMapNode {
 public:
     // Null when the file cannot be read or is refused.
     static TMXTiledMap* create(const std::string& tmxFile);
@@ -33,24 +30,8 @@ public:
     bool initWithXML(const std::string& tmxString, const std::string& resourcePath);
 
     TMXLayer* getLayer(const std::string& layerName) const;
-    TMXObjectGroup* getObjectGroup(const std::string& groupName) const;
-    Value getProperty(const std::string& propertyName) const;
-    // The GID is looked up as given (flag bits included).
-    Value getPropertiesForGID(int gid) const;
     int getLayerNum() const { return _layerCount; }
     const std::string& getResourceFile() const { return _tmxFile; }
-
-    const Size& getMapSize() const { return _mapSize; }
-    void setMapSize(const Size& size) { _mapSize = size; }
-    const Size& getTileSize() const { return _tileSize; }
-    void setTileSize(const Size& size) { _tileSize = size; }
-    int getMapOrientation() const { return _mapOrientation; }
-    void setMapOrientation(int orientation) { _mapOrientation = orientation; }
-    const Vector<TMXObjectGroup*>& getObjectGroups() const { return _objectGroups; }
-    Vector<TMXObjectGroup*>& getObjectGroups() { return _objectGroups; }
-    void setObjectGroups(const Vector<TMXObjectGroup*>& groups) { _objectGroups = groups; }
-    const ValueMap& getProperties() const { return _properties; }
-    void setProperties(const ValueMap& properties) { _properties = properties; }
 
     // "<TMXTiledMap | Tag = %d, Layers = %d" (children; no closing bracket).
     std::string getDescription() const override;
@@ -58,15 +39,8 @@ public:
 protected:
     TMXTiledMap() = default;
 
-    void buildWithMapInfo(TMXMapInfo* mapInfo);
+    void buildLayers(TMXMapInfo* mapInfo) override;
     TMXLayer* parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
-
-    Size _mapSize;
-    Size _tileSize;
-    int _mapOrientation = 0;
-    Vector<TMXObjectGroup*> _objectGroups;
-    ValueMap _properties;
-    ValueMapIntKey _tileProperties;
     std::string _tmxFile;
     int _layerCount = 0;
 };

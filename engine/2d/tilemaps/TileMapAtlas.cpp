@@ -2,6 +2,7 @@
 
 #include "2d/core/Director.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "platform/FileUtils.h"
 #include "renderer/TGALoader.h"
 #include "renderer/Texture2D.h"
@@ -14,15 +15,9 @@ namespace e2d {
 
 TileMapAtlas* TileMapAtlas::create(const std::string& tile, const std::string& mapFile, int tileWidth, int tileHeight)
 {
-    auto* atlas = new (std::nothrow) TileMapAtlas();
-    if (!atlas)
-        return nullptr;
-    if (!atlas->initWithTileFile(tile, mapFile, tileWidth, tileHeight)) {
-        delete atlas;
-        return nullptr;
-    }
-    atlas->autorelease();
-    return atlas;
+    return initAutoreleased(new (std::nothrow) TileMapAtlas(), [&](TileMapAtlas* made) {
+        return made->initWithTileFile(tile, mapFile, tileWidth, tileHeight);
+    });
 }
 
 TileMapAtlas::~TileMapAtlas()

@@ -9,6 +9,7 @@
 #include "2d/sprites/Sprite.h"
 #include "2d/transitions/TransitionFade.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -16,15 +17,8 @@ namespace e2d {
 
 TransitionCrossFade* TransitionCrossFade::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionCrossFade();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new (std::nothrow) TransitionCrossFade(),
+                            [&](TransitionCrossFade* made) { return made->initWithDuration(duration, scene); });
 }
 
 void TransitionCrossFade::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, std::uint32_t /*flags*/) {}

@@ -1,6 +1,7 @@
 #include "2d/transitions/TransitionFadeBL.h"
 
 #include "2d/grid/FadeOutBLTiles.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -8,15 +9,8 @@ namespace e2d {
 
 TransitionFadeBL* TransitionFadeBL::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionFadeBL();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new (std::nothrow) TransitionFadeBL(),
+                            [&](TransitionFadeBL* made) { return made->initWithDuration(duration, scene); });
 }
 
 ActionInterval* TransitionFadeBL::actionWithSize(const Size& size)

@@ -1,6 +1,7 @@
 #include "2d/transitions/TransitionFadeDown.h"
 
 #include "2d/grid/FadeOutDownTiles.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -8,15 +9,8 @@ namespace e2d {
 
 TransitionFadeDown* TransitionFadeDown::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionFadeDown();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new (std::nothrow) TransitionFadeDown(),
+                            [&](TransitionFadeDown* made) { return made->initWithDuration(duration, scene); });
 }
 
 ActionInterval* TransitionFadeDown::actionWithSize(const Size& size)

@@ -1,76 +1,16 @@
 #include "2d/transitions/TransitionFadeTR.h"
 
-#include "2d/actions/CallFunc.h"
-#include "2d/actions/Sequence.h"
-#include "2d/core/Director.h"
 #include "2d/grid/FadeOutTRTiles.h"
-#include "2d/grid/NodeGrid.h"
-#include "2d/grid/StopGrid.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
 namespace e2d {
 
-namespace {
-
-// Square tiles on the window's longer side: 12 rows, as many columns as fit.
-Size fadeTilesTileGridSize()
-{
-    const Size& win = Director::getInstance()->getWinSize();
-    return Size(static_cast<float>(static_cast<int>(12.0f * win.width / win.height)), 12.0f);
-}
-
-} // namespace
-
 TransitionFadeTR* TransitionFadeTR::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionFadeTR();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
-}
-
-TransitionFadeTR::TransitionFadeTR()
-{
-    _outSceneProxy = NodeGrid::create();
-    if (_outSceneProxy)
-        _outSceneProxy->retain();
-}
-
-TransitionFadeTR::~TransitionFadeTR()
-{
-    if (_outSceneProxy) {
-        // An abandoned run would keep callbacks into this transition alive.
-        _outSceneProxy->stopAllActions();
-        _outSceneProxy->release();
-    }
-}
-
-void TransitionFadeTR::onExit()
-{
-    _outSceneProxy->setTarget(nullptr);
-    _outSceneProxy->onExit();
-    TransitionScene::onExit();
-}
-
-void TransitionFadeTR::orderScenes()
-{
-    _isInSceneOnTop = false;
-}
-
-void TransitionFadeTR::onEnter()
-{
-    TransitionScene::onEnter();
-    _outSceneProxy->setTarget(_outScene);
-    _outSceneProxy->onEnter();
-    ActionInterval* tiles = actionWithSize(fadeTilesTileGridSize());
-    _outSceneProxy->runAction(Sequence::create(easeActionWithAction(tiles), CallFunc::create([this] { finish(); }),
-                                               StopGrid::create(), nullptr));
+    return initAutoreleased(new (std::nothrow) TransitionFadeTR(),
+                            [&](TransitionFadeTR* made) { return made->initWithDuration(duration, scene); });
 }
 
 ActionInterval* TransitionFadeTR::actionWithSize(const Size& size)
@@ -78,21 +18,9 @@ ActionInterval* TransitionFadeTR::actionWithSize(const Size& size)
     return FadeOutTRTiles::create(_duration, size);
 }
 
-ActionInterval* TransitionFadeTR::easeActionWithAction(ActionInterval* action)
+ActionInterval* TransitionFadeTR::tilesWithGridSize(const Size& gridSize)
 {
-    return action;
-}
-
-void TransitionFadeTR::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
-{
-    Scene::draw(renderer, transform, flags);
-    if (_isInSceneOnTop) {
-        _outSceneProxy->visit(renderer, transform, flags);
-        _inScene->visit(renderer, transform, flags);
-    } else {
-        _inScene->visit(renderer, transform, flags);
-        _outSceneProxy->visit(renderer, transform, flags);
-    }
+    return actionWithSize(gridSize);
 }
 
 } // namespace e2d

@@ -1,6 +1,7 @@
 #include "2d/transitions/TransitionFadeUp.h"
 
 #include "2d/grid/FadeOutUpTiles.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -8,15 +9,8 @@ namespace e2d {
 
 TransitionFadeUp* TransitionFadeUp::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionFadeUp();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new (std::nothrow) TransitionFadeUp(),
+                            [&](TransitionFadeUp* made) { return made->initWithDuration(duration, scene); });
 }
 
 ActionInterval* TransitionFadeUp::actionWithSize(const Size& size)

@@ -6,6 +6,7 @@
 #include "2d/core/Director.h"
 #include "2d/motion/JumpBy.h"
 #include "2d/motion/ScaleTo.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -13,15 +14,8 @@ namespace e2d {
 
 TransitionJumpZoom* TransitionJumpZoom::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionJumpZoom();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new (std::nothrow) TransitionJumpZoom(),
+                            [&](TransitionJumpZoom* made) { return made->initWithDuration(duration, scene); });
 }
 
 void TransitionJumpZoom::onEnter()

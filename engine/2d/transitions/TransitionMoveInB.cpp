@@ -1,6 +1,7 @@
 #include "2d/transitions/TransitionMoveInB.h"
 
 #include "2d/core/Director.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -8,15 +9,8 @@ namespace e2d {
 
 TransitionMoveInB* TransitionMoveInB::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionMoveInB();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new (std::nothrow) TransitionMoveInB(),
+                            [&](TransitionMoveInB* made) { return made->initWithDuration(duration, scene); });
 }
 
 void TransitionMoveInB::placeScenes()

@@ -5,6 +5,7 @@
 #include "2d/core/Director.h"
 #include "2d/easing/EaseOut.h"
 #include "2d/motion/MoveTo.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -12,15 +13,8 @@ namespace e2d {
 
 TransitionMoveInL* TransitionMoveInL::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionMoveInL();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new (std::nothrow) TransitionMoveInL(),
+                            [&](TransitionMoveInL* made) { return made->initWithDuration(duration, scene); });
 }
 
 void TransitionMoveInL::onEnter()

@@ -1,6 +1,7 @@
 #include "2d/transitions/TransitionMoveInT.h"
 
 #include "2d/core/Director.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -8,15 +9,8 @@ namespace e2d {
 
 TransitionMoveInT* TransitionMoveInT::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionMoveInT();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new (std::nothrow) TransitionMoveInT(),
+                            [&](TransitionMoveInT* made) { return made->initWithDuration(duration, scene); });
 }
 
 void TransitionMoveInT::placeScenes()

@@ -8,6 +8,7 @@
 #include "2d/draw/ProgressTimer.h"
 #include "2d/draw/RenderTexture.h"
 #include "2d/sprites/Sprite.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -15,15 +16,8 @@ namespace e2d {
 
 TransitionProgress* TransitionProgress::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionProgress();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new (std::nothrow) TransitionProgress(),
+                            [&](TransitionProgress* made) { return made->initWithDuration(duration, scene); });
 }
 
 void TransitionProgress::orderScenes()
@@ -52,6 +46,19 @@ ProgressTimer* TransitionProgress::makeTimer(RenderTexture* texture)
     const Size& size = Director::getInstance()->getWinSize();
     timer->setPosition(size.width / 2, size.height / 2);
     timer->setAnchorPoint(Vec2(0.5f, 0.5f));
+    return timer;
+}
+
+ProgressTimer* TransitionProgress::makeBarTimer(RenderTexture* texture, const Vec2& midpoint, const Vec2& barChangeRate,
+                                                float percentage)
+{
+    ProgressTimer* timer = makeTimer(texture);
+    if (!timer)
+        return nullptr;
+    timer->setType(ProgressTimer::Type::BAR);
+    timer->setMidpoint(midpoint);
+    timer->setBarChangeRate(barChangeRate);
+    timer->setPercentage(percentage);
     return timer;
 }
 

@@ -33,6 +33,9 @@ protected:
     // Shared by the subclasses: a timer over the captured picture, flipped
     // because render targets hold their rows bottom-up.
     static ProgressTimer* makeTimer(RenderTexture* texture);
+    // makeTimer as a bar from the midpoint at the rate, showing the percentage.
+    static ProgressTimer* makeBarTimer(RenderTexture* texture, const Vec2& midpoint, const Vec2& barChangeRate,
+                                       float percentage);
 
     float _to = 0.0f;
     float _from = 0.0f;

@@ -1,6 +1,7 @@
 #include "2d/transitions/TransitionProgressHorizontal.h"
 
 #include "2d/draw/ProgressTimer.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -8,27 +9,14 @@ namespace e2d {
 
 TransitionProgressHorizontal* TransitionProgressHorizontal::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionProgressHorizontal();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new (std::nothrow) TransitionProgressHorizontal(), [&](TransitionProgressHorizontal* made) {
+        return made->initWithDuration(duration, scene);
+    });
 }
 
 ProgressTimer* TransitionProgressHorizontal::createProgressTimer(RenderTexture* texture)
 {
-    ProgressTimer* timer = makeTimer(texture);
-    if (!timer)
-        return nullptr;
-    timer->setType(ProgressTimer::Type::BAR);
-    timer->setMidpoint(Vec2(1, 0));
-    timer->setBarChangeRate(Vec2(1, 0));
-    timer->setPercentage(100);
-    return timer;
+    return makeBarTimer(texture, Vec2(1, 0), Vec2(1, 0), 100.0f);
 }
 
 } // namespace e2d

@@ -1,6 +1,7 @@
 #include "2d/transitions/TransitionProgressInOut.h"
 
 #include "2d/draw/ProgressTimer.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -8,15 +9,8 @@ namespace e2d {
 
 TransitionProgressInOut* TransitionProgressInOut::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionProgressInOut();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new (std::nothrow) TransitionProgressInOut(),
+                            [&](TransitionProgressInOut* made) { return made->initWithDuration(duration, scene); });
 }
 
 void TransitionProgressInOut::prepareProgress()
@@ -28,14 +22,7 @@ void TransitionProgressInOut::prepareProgress()
 
 ProgressTimer* TransitionProgressInOut::createProgressTimer(RenderTexture* texture)
 {
-    ProgressTimer* timer = makeTimer(texture);
-    if (!timer)
-        return nullptr;
-    timer->setType(ProgressTimer::Type::BAR);
-    timer->setMidpoint(Vec2(0.5f, 0.5f));
-    timer->setBarChangeRate(Vec2(1, 1));
-    timer->setPercentage(0);
-    return timer;
+    return makeBarTimer(texture, Vec2(0.5f, 0.5f), Vec2(1, 1), 0.0f);
 }
 
 } // namespace e2d

@@ -1,6 +1,7 @@
 #include "2d/transitions/TransitionProgressRadialCCW.h"
 
 #include "2d/draw/ProgressTimer.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -8,15 +9,8 @@ namespace e2d {
 
 TransitionProgressRadialCCW* TransitionProgressRadialCCW::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionProgressRadialCCW();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new (std::nothrow) TransitionProgressRadialCCW(),
+                            [&](TransitionProgressRadialCCW* made) { return made->initWithDuration(duration, scene); });
 }
 
 ProgressTimer* TransitionProgressRadialCCW::createProgressTimer(RenderTexture* texture)

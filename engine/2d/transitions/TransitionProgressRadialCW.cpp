@@ -1,6 +1,7 @@
 #include "2d/transitions/TransitionProgressRadialCW.h"
 
 #include "2d/draw/ProgressTimer.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -8,15 +9,8 @@ namespace e2d {
 
 TransitionProgressRadialCW* TransitionProgressRadialCW::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionProgressRadialCW();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new (std::nothrow) TransitionProgressRadialCW(),
+                            [&](TransitionProgressRadialCW* made) { return made->initWithDuration(duration, scene); });
 }
 
 ProgressTimer* TransitionProgressRadialCW::createProgressTimer(RenderTexture* texture)

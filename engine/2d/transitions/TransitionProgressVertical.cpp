@@ -1,6 +1,7 @@
 #include "2d/transitions/TransitionProgressVertical.h"
 
 #include "2d/draw/ProgressTimer.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -8,27 +9,13 @@ namespace e2d {
 
 TransitionProgressVertical* TransitionProgressVertical::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionProgressVertical();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new (std::nothrow) TransitionProgressVertical(),
+                            [&](TransitionProgressVertical* made) { return made->initWithDuration(duration, scene); });
 }
 
 ProgressTimer* TransitionProgressVertical::createProgressTimer(RenderTexture* texture)
 {
-    ProgressTimer* timer = makeTimer(texture);
-    if (!timer)
-        return nullptr;
-    timer->setType(ProgressTimer::Type::BAR);
-    timer->setMidpoint(Vec2(0, 0));
-    timer->setBarChangeRate(Vec2(0, 1));
-    timer->setPercentage(100);
-    return timer;
+    return makeBarTimer(texture, Vec2(0, 0), Vec2(0, 1), 100.0f);
 }
 
 } // namespace e2d

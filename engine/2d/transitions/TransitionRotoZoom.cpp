@@ -6,6 +6,7 @@
 #include "2d/actions/Spawn.h"
 #include "2d/motion/RotateBy.h"
 #include "2d/motion/ScaleBy.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -13,15 +14,8 @@ namespace e2d {
 
 TransitionRotoZoom* TransitionRotoZoom::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionRotoZoom();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new (std::nothrow) TransitionRotoZoom(),
+                            [&](TransitionRotoZoom* made) { return made->initWithDuration(duration, scene); });
 }
 
 void TransitionRotoZoom::onEnter()

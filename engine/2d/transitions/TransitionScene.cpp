@@ -2,6 +2,7 @@
 
 #include "2d/core/Director.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
 #include "base/ScriptEvent.h"
@@ -17,15 +18,8 @@ const char* const kSwitchToInSceneKey = "TransitionScene::switchToInScene";
 
 TransitionScene* TransitionScene::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionScene();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new (std::nothrow) TransitionScene(),
+                            [&](TransitionScene* made) { return made->initWithDuration(duration, scene); });
 }
 
 TransitionScene::~TransitionScene()

@@ -3,6 +3,7 @@
 // scenes turn.
 
 #include "2d/transitions/TransitionScene.h"
+#include "base/RefMaking.h"
 
 namespace e2d {
 
@@ -47,12 +48,8 @@ protected:
     // transition would hold no scenes and never end.
     template <class T> static T* initialised(T* transition, float duration, Scene* scene, int orientation)
     {
-        if (transition && transition->initWithDuration(duration, scene, orientation)) {
-            transition->autorelease();
-            return transition;
-        }
-        delete transition;
-        return nullptr;
+        return initAutoreleased(transition,
+                                [&](T* made) { return made->initWithDuration(duration, scene, orientation); });
     }
     int _orientation = 0;
 };

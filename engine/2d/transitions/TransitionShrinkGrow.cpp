@@ -4,6 +4,7 @@
 #include "2d/actions/Sequence.h"
 #include "2d/easing/EaseOut.h"
 #include "2d/motion/ScaleTo.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -11,15 +12,8 @@ namespace e2d {
 
 TransitionShrinkGrow* TransitionShrinkGrow::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionShrinkGrow();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new (std::nothrow) TransitionShrinkGrow(),
+                            [&](TransitionShrinkGrow* made) { return made->initWithDuration(duration, scene); });
 }
 
 void TransitionShrinkGrow::onEnter()

@@ -2,6 +2,7 @@
 
 #include "2d/core/Director.h"
 #include "2d/motion/MoveBy.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -9,15 +10,8 @@ namespace e2d {
 
 TransitionSlideInB* TransitionSlideInB::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionSlideInB();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new (std::nothrow) TransitionSlideInB(),
+                            [&](TransitionSlideInB* made) { return made->initWithDuration(duration, scene); });
 }
 
 void TransitionSlideInB::orderScenes()

@@ -2,6 +2,7 @@
 
 #include "2d/core/Director.h"
 #include "2d/motion/MoveBy.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -9,15 +10,8 @@ namespace e2d {
 
 TransitionSlideInR* TransitionSlideInR::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionSlideInR();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new (std::nothrow) TransitionSlideInR(),
+                            [&](TransitionSlideInR* made) { return made->initWithDuration(duration, scene); });
 }
 
 void TransitionSlideInR::orderScenes()

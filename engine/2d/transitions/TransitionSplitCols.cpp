@@ -6,6 +6,7 @@
 #include "2d/grid/NodeGrid.h"
 #include "2d/grid/SplitCols.h"
 #include "2d/grid/StopGrid.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -13,15 +14,8 @@ namespace e2d {
 
 TransitionSplitCols* TransitionSplitCols::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionSplitCols();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new (std::nothrow) TransitionSplitCols(),
+                            [&](TransitionSplitCols* made) { return made->initWithDuration(duration, scene); });
 }
 
 TransitionSplitCols::TransitionSplitCols()

@@ -1,6 +1,7 @@
 #include "2d/transitions/TransitionSplitRows.h"
 
 #include "2d/grid/SplitRows.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -8,15 +9,8 @@ namespace e2d {
 
 TransitionSplitRows* TransitionSplitRows::create(float duration, Scene* scene)
 {
-    auto* transition = new (std::nothrow) TransitionSplitRows();
-    if (!transition)
-        return nullptr;
-    if (!transition->initWithDuration(duration, scene)) {
-        delete transition;
-        return nullptr;
-    }
-    transition->autorelease();
-    return transition;
+    return initAutoreleased(new (std::nothrow) TransitionSplitRows(),
+                            [&](TransitionSplitRows* made) { return made->initWithDuration(duration, scene); });
 }
 
 ActionInterval* TransitionSplitRows::action()

@@ -194,6 +194,14 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
     const bool isNeedsMutableSet = oneByOneListeners && allAtOnceListeners;
     const std::vector<Touch*>& originalTouches = event->getTouches();
     std::vector<Touch*> mutableTouches(originalTouches);
+    // A listener that stopped the event ends the dispatch; the changes to the
+    // listeners made meanwhile are applied first.
+    auto stopsHere = [&] {
+        if (!event->isStopped())
+            return false;
+        updateListeners(event);
+        return true;
+    };
 
     if (oneByOneListeners) {
         size_t mutableIndex = 0;
@@ -239,10 +247,8 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
                     }
                 }
 
-                if (event->isStopped()) {
-                    updateListeners(event);
+                if (stopsHere())
                     return true;
-                }
                 if (isClaimed && listener->isRegistered() && listener->isSwallowTouches()) {
                     if (isNeedsMutableSet && mutableIndex < mutableTouches.size())
                         mutableTouches.erase(mutableTouches.begin() + static_cast<std::ptrdiff_t>(mutableIndex));
@@ -286,11 +292,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
             default:
                 break;
             }
-            if (event->isStopped()) {
-                updateListeners(event);
-                return true;
-            }
-            return false;
+            return stopsHere();
         };
         dispatchTouchEventToListeners(allAtOnceListeners, onTouchesEvent, false);
         if (event->isStopped())

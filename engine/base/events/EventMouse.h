@@ -3,13 +3,14 @@
 // getLocation family converts them to GL coordinates through the director.
 
 #include "base/events/Event.h"
+#include "base/events/PointerTrail.h"
 #include "math/Vec2.h"
 
 #include <cstdint>
 
 namespace e2d {
 
-class EventMouse : public Event {
+class EventMouse : public Event, public PointerTrail {
 public:
     // Only DOWN to SCROLL reach a listener callback.
     enum class MouseEventType : std::int32_t {
@@ -43,14 +44,6 @@ public:
     float getScrollX() const { return _scrollX; }
     float getScrollY() const { return _scrollY; }
 
-    Vec2 getLocationInView() const { return _point; }
-    Vec2 getPreviousLocationInView() const { return _prevPoint; }
-    Vec2 getStartLocationInView() const { return _startPoint; }
-    Vec2 getLocation() const;
-    Vec2 getPreviousLocation() const;
-    Vec2 getStartLocation() const;
-    Vec2 getDelta() const;
-
 private:
     MouseEventType _mouseEventType;
     int _mouseSubType = 0;
@@ -59,10 +52,6 @@ private:
     float _y = 0.0f;
     float _scrollX = 0.0f;
     float _scrollY = 0.0f;
-    bool _startPointCaptured = false;
-    Vec2 _startPoint;
-    Vec2 _point;
-    Vec2 _prevPoint;
 };
 
 } // namespace e2d

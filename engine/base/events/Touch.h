@@ -5,11 +5,12 @@
 // through the director.
 
 #include "base/Ref.h"
+#include "base/events/PointerTrail.h"
 #include "math/Vec2.h"
 
 namespace e2d {
 
-class Touch : public Ref {
+class Touch : public Ref, public PointerTrail {
 public:
     Touch() = default;
 
@@ -23,21 +24,8 @@ public:
     float getCurrentForce() const { return _curForce; }
     float getMaxForce() const { return _maxForce; }
 
-    Vec2 getLocationInView() const { return _point; }
-    Vec2 getPreviousLocationInView() const { return _prevPoint; }
-    Vec2 getStartLocationInView() const { return _startPoint; }
-
-    Vec2 getLocation() const;
-    Vec2 getPreviousLocation() const;
-    Vec2 getStartLocation() const;
-    Vec2 getDelta() const;
-
 private:
     int _id = 0;
-    bool _startPointCaptured = false;
-    Vec2 _startPoint;
-    Vec2 _point;
-    Vec2 _prevPoint;
     float _curForce = 0.0f;
     float _maxForce = 0.0f;
 };

@@ -2,6 +2,7 @@
 
 #include "base/FileSeam.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "base/legacy/__String.h"
 
 #include <cstdlib>
@@ -24,15 +25,8 @@ __Array* __Array::createWithObject(Ref* object)
 
 __Array* __Array::createWithCapacity(ssize_t capacity)
 {
-    auto* array = new (std::nothrow) __Array();
-    if (!array)
-        return nullptr;
-    if (!array->initWithCapacity(capacity)) {
-        delete array;
-        return nullptr;
-    }
-    array->autorelease();
-    return array;
+    return initAutoreleased(new (std::nothrow) __Array(),
+                            [&](__Array* made) { return made->initWithCapacity(capacity); });
 }
 
 __Array::__Array() = default;

@@ -1,7 +1,6 @@
 #include "editor-support/spine/SkeletonAnimation.h"
 
 #include "base/Log.h"
-#include "editor-support/spine/TrackEntryListeners.h"
 #include "editor-support/spine/runtime/animation/AnimationStateData.h"
 #include "editor-support/spine/runtime/data/Atlas.h"
 #include "editor-support/spine/runtime/data/SkeletonData.h"
@@ -20,53 +19,66 @@ void forwardStateEvent(AnimationState* state, EventType type, spTrackEntry* entr
         node->dispatchStateEvent(entry, type, event);
 }
 
+// Calls the listener of that type when it is set.
+void dispatchTo(const TrackEntryListeners& listeners, spTrackEntry* entry, EventType type, spEvent* event)
+{
+    const std::function<void(spTrackEntry*)>* listener = nullptr;
+    switch (type) {
+    case EventType::Start:
+        listener = &listeners.startListener;
+        break;
+    case EventType::Interrupt:
+        listener = &listeners.interruptListener;
+        break;
+    case EventType::End:
+        listener = &listeners.endListener;
+        break;
+    case EventType::Complete:
+        listener = &listeners.completeListener;
+        break;
+    case EventType::Dispose:
+        listener = &listeners.disposeListener;
+        break;
+    case EventType::Event:
+        if (listeners.eventListener)
+            listeners.eventListener(entry, event);
+        return;
+    }
+    if (listener && *listener)
+        (*listener)(entry);
+}
+
 } // namespace
 
 SkeletonAnimation* SkeletonAnimation::create()
 {
-    auto* node = new (std::nothrow) SkeletonAnimation();
-    if (!node)
-        return nullptr;
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return created(new (std::nothrow) SkeletonAnimation(), [](SkeletonAnimation* node) { return node->init(); });
+}
+
+SkeletonAnimation* SkeletonAnimation::createWithFiles(const std::string& atlasFile,
+                                                      bool (SkeletonRenderer::*read)(const std::string&, Atlas*, float),
+                                                      const std::string& skeletonFile, float scale)
+{
+    return created(new (std::nothrow) SkeletonAnimation(), [&](SkeletonAnimation* node) {
+        Atlas* atlas = Atlas::createFromFile(atlasFile);
+        if (atlas && node->init() && (node->*read)(skeletonFile, atlas, scale))
+            return true;
+        if (!node->_atlas)
+            delete atlas;
+        return false;
+    });
 }
 
 SkeletonAnimation* SkeletonAnimation::createWithJsonFile(const std::string& skeletonJsonFile,
                                                          const std::string& atlasFile, float scale)
 {
-    auto* node = new (std::nothrow) SkeletonAnimation();
-    if (!node)
-        return nullptr;
-    Atlas* atlas = Atlas::createFromFile(atlasFile);
-    if (!atlas || !node->init() || !node->initWithJsonFile(skeletonJsonFile, atlas, scale)) {
-        if (!node->_atlas)
-            delete atlas;
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return createWithFiles(atlasFile, &SkeletonRenderer::initWithJsonFile, skeletonJsonFile, scale);
 }
 
 SkeletonAnimation* SkeletonAnimation::createWithBinaryFile(const std::string& skeletonBinaryFile,
                                                            const std::string& atlasFile, float scale)
 {
-    auto* node = new (std::nothrow) SkeletonAnimation();
-    if (!node)
-        return nullptr;
-    Atlas* atlas = Atlas::createFromFile(atlasFile);
-    if (!atlas || !node->init() || !node->initWithBinaryFile(skeletonBinaryFile, atlas, scale)) {
-        if (!node->_atlas)
-            delete atlas;
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return createWithFiles(atlasFile, &SkeletonRenderer::initWithBinaryFile, skeletonBinaryFile, scale);
 }
 
 SkeletonAnimation::SkeletonAnimation() = default;
@@ -129,24 +141,26 @@ Animation* SkeletonAnimation::findAnimation(const std::string& name) const
     return _skeleton ? _skeleton->getData()->findAnimation(name) : nullptr;
 }
 
-spTrackEntry* SkeletonAnimation::setAnimation(int trackIndex, const std::string& name, bool loop)
+Animation* SkeletonAnimation::animationToPlay(const std::string& name) const
 {
     Animation* animation = findAnimation(name);
     if (!animation || !_state) {
         e2d::log("Spine: Animation not found: %s", name.c_str());
         return nullptr;
     }
-    return _state->setAnimation(trackIndex, animation, loop);
+    return animation;
+}
+
+spTrackEntry* SkeletonAnimation::setAnimation(int trackIndex, const std::string& name, bool loop)
+{
+    Animation* animation = animationToPlay(name);
+    return animation ? _state->setAnimation(trackIndex, animation, loop) : nullptr;
 }
 
 spTrackEntry* SkeletonAnimation::addAnimation(int trackIndex, const std::string& name, bool loop, float delay)
 {
-    Animation* animation = findAnimation(name);
-    if (!animation || !_state) {
-        e2d::log("Spine: Animation not found: %s", name.c_str());
-        return nullptr;
-    }
-    return _state->addAnimation(trackIndex, animation, loop, delay);
+    Animation* animation = animationToPlay(name);
+    return animation ? _state->addAnimation(trackIndex, animation, loop, delay) : nullptr;
 }
 
 void SkeletonAnimation::clearTracks()
@@ -163,65 +177,14 @@ void SkeletonAnimation::clearTrack(int trackIndex)
 
 void SkeletonAnimation::dispatchStateEvent(spTrackEntry* entry, EventType type, spEvent* event)
 {
-    switch (type) {
-    case EventType::Start:
-        if (_startListener)
-            _startListener(entry);
-        break;
-    case EventType::Interrupt:
-        if (_interruptListener)
-            _interruptListener(entry);
-        break;
-    case EventType::End:
-        if (_endListener)
-            _endListener(entry);
-        break;
-    case EventType::Complete:
-        if (_completeListener)
-            _completeListener(entry);
-        break;
-    case EventType::Dispose:
-        if (_disposeListener)
-            _disposeListener(entry);
-        break;
-    case EventType::Event:
-        if (_eventListener)
-            _eventListener(entry, event);
-        break;
-    }
+    dispatchTo(_listeners, entry, type, event);
 }
 
 void SkeletonAnimation::dispatchTrackEntryEvent(spTrackEntry* entry, EventType type, spEvent* event)
 {
     if (!entry || !entry->rendererObject || static_cast<int>(type) >= 6)
         return;
-    auto* listeners = static_cast<TrackEntryListeners*>(entry->rendererObject);
-    switch (type) {
-    case EventType::Start:
-        if (listeners->startListener)
-            listeners->startListener(entry);
-        break;
-    case EventType::Interrupt:
-        if (listeners->interruptListener)
-            listeners->interruptListener(entry);
-        break;
-    case EventType::End:
-        if (listeners->endListener)
-            listeners->endListener(entry);
-        break;
-    case EventType::Complete:
-        if (listeners->completeListener)
-            listeners->completeListener(entry);
-        break;
-    case EventType::Dispose:
-        if (listeners->disposeListener)
-            listeners->disposeListener(entry);
-        break;
-    case EventType::Event:
-        if (listeners->eventListener)
-            listeners->eventListener(entry, event);
-        break;
-    }
+    dispatchTo(*static_cast<TrackEntryListeners*>(entry->rendererObject), entry, type, event);
 }
 
 } // namespace spine

@@ -6,6 +6,7 @@
 // then the state, applies it and poses the bones, all by delta x timeScale.
 
 #include "editor-support/spine/SkeletonRenderer.h"
+#include "editor-support/spine/TrackEntryListeners.h"
 #include "editor-support/spine/runtime/animation/AnimationState.h"
 
 #include <functional>
@@ -46,12 +47,12 @@ public:
     void clearTrack(int trackIndex = 0);
 
     // An empty function removes the listener.
-    void setStartListener(const StartListener& listener) { _startListener = listener; }
-    void setInterruptListener(const InterruptListener& listener) { _interruptListener = listener; }
-    void setEndListener(const EndListener& listener) { _endListener = listener; }
-    void setDisposeListener(const DisposeListener& listener) { _disposeListener = listener; }
-    void setCompleteListener(const CompleteListener& listener) { _completeListener = listener; }
-    void setEventListener(const EventListener& listener) { _eventListener = listener; }
+    void setStartListener(const StartListener& listener) { _listeners.startListener = listener; }
+    void setInterruptListener(const InterruptListener& listener) { _listeners.interruptListener = listener; }
+    void setEndListener(const EndListener& listener) { _listeners.endListener = listener; }
+    void setDisposeListener(const DisposeListener& listener) { _listeners.disposeListener = listener; }
+    void setCompleteListener(const CompleteListener& listener) { _listeners.completeListener = listener; }
+    void setEventListener(const EventListener& listener) { _listeners.eventListener = listener; }
 
     AnimationState* getState() const { return _state; }
 
@@ -67,15 +68,17 @@ protected:
 
 private:
     void disposeState();
+    // createWith*File: the atlas, then the skeleton file through read.
+    static SkeletonAnimation* createWithFiles(const std::string& atlasFile,
+                                              bool (SkeletonRenderer::*read)(const std::string&, Atlas*, float),
+                                              const std::string& skeletonFile, float scale);
+    // The named animation, or null after logging that it is not found (or
+    // that there is no state to play it).
+    Animation* animationToPlay(const std::string& name) const;
 
     AnimationState* _state = nullptr;
     bool _ownsAnimationStateData = false;
-    StartListener _startListener;
-    InterruptListener _interruptListener;
-    EndListener _endListener;
-    DisposeListener _disposeListener;
-    CompleteListener _completeListener;
-    EventListener _eventListener;
+    TrackEntryListeners _listeners;
 };
 
 } // namespace spine

@@ -41,34 +41,20 @@ GLubyte colourByte(float value)
 
 SkeletonRenderer* SkeletonRenderer::create()
 {
-    auto* node = new (std::nothrow) SkeletonRenderer();
-    if (!node)
-        return nullptr;
-    if (!node->init()) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return created(new (std::nothrow) SkeletonRenderer(), [](SkeletonRenderer* node) { return node->init(); });
 }
 
 SkeletonRenderer* SkeletonRenderer::createWithFile(const std::string& skeletonDataFile, const std::string& atlasFile,
                                                    float scale)
 {
-    auto* node = new (std::nothrow) SkeletonRenderer();
-    if (!node)
-        return nullptr;
     // "*.skel" files hold the binary form, all others the JSON form.
     const std::string suffix = ".skel";
     const bool binary = skeletonDataFile.size() >= suffix.size() &&
                         skeletonDataFile.compare(skeletonDataFile.size() - suffix.size(), suffix.size(), suffix) == 0;
-    if (!node->init() || !(binary ? node->initWithBinaryFile(skeletonDataFile, atlasFile, scale)
-                                  : node->initWithJsonFile(skeletonDataFile, atlasFile, scale))) {
-        delete node;
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return created(new (std::nothrow) SkeletonRenderer(), [&](SkeletonRenderer* node) {
+        return node->init() && (binary ? node->initWithBinaryFile(skeletonDataFile, atlasFile, scale)
+                                       : node->initWithJsonFile(skeletonDataFile, atlasFile, scale));
+    });
 }
 
 SkeletonRenderer::SkeletonRenderer() = default;

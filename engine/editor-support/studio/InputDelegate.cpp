@@ -1,6 +1,7 @@
 #include "editor-support/studio/InputDelegate.h"
 
 #include "2d/core/Director.h"
+#include "2d/layers/TouchSetting.h"
 #include "base/events/EventDispatcher.h"
 #include "base/events/EventListenerAcceleration.h"
 #include "base/events/EventListenerKeyboard.h"
@@ -88,24 +89,12 @@ void InputDelegate::setTouchEnabled(bool enabled)
 
 void InputDelegate::setTouchMode(int mode)
 {
-    if (_touchMode == mode)
-        return;
-    _touchMode = mode;
-    if (_touchEnabled) {
-        setTouchEnabled(false);
-        setTouchEnabled(true);
-    }
+    changeTouchSetting(this, _touchEnabled, _touchMode, mode);
 }
 
 void InputDelegate::setTouchPriority(int priority)
 {
-    if (_touchPriority == priority)
-        return;
-    _touchPriority = priority;
-    if (_touchEnabled) {
-        setTouchEnabled(false);
-        setTouchEnabled(true);
-    }
+    changeTouchSetting(this, _touchEnabled, _touchPriority, priority);
 }
 
 void InputDelegate::setAccelerometerEnabled(bool enabled)

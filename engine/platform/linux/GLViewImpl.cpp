@@ -1,6 +1,7 @@
 #include "platform/linux/GLViewImpl.h"
 
 #include "base/Log.h"
+#include "base/StringUtils.h"
 #include "base/events/EventDispatcher.h"
 #include "base/events/EventKeyboard.h"
 #include "base/events/IMEDispatcher.h"
@@ -17,26 +18,13 @@ namespace {
 
 constexpr intptr_t kMouseTouchId = 1;
 
+// Surrogates and values past U+10FFFF give no text.
 std::string glviewimplUtf8(std::uint32_t cp)
 {
     std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        if (cp >= 0xD800 && cp <= 0xDFFF)
-            return out;
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp <= 0x10FFFF) {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF ||
+        !StringUtils::UTF32ToUTF8(std::u32string(1, static_cast<char32_t>(cp)), out))
+        return std::string();
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "2d/layers/LayerColor.h"
 #include "2d/sprites/Sprite.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "base/ScriptEvent.h"
 #include "base/events/EventDispatcher.h"
 #include "base/events/EventListenerTouchOneByOne.h"
@@ -39,15 +40,7 @@ float fractionOf(float value, float extent)
 
 Widget* Widget::create()
 {
-    auto* widget = new (std::nothrow) Widget();
-    if (!widget)
-        return nullptr;
-    if (!widget->init()) {
-        delete widget;
-        return nullptr;
-    }
-    widget->autorelease();
-    return widget;
+    return initAutoreleased(new (std::nothrow) Widget());
 }
 
 Widget::Widget()

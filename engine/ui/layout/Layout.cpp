@@ -5,6 +5,7 @@
 #include "2d/layers/LayerGradient.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
+#include "base/RefMaking.h"
 #include "renderer/StencilStateManager.h"
 #include "ui/core/Scale9Sprite.h"
 #include "ui/layout/LinearHorizontalLayoutManager.h"
@@ -35,15 +36,7 @@ Layout::~Layout()
 
 Layout* Layout::create()
 {
-    auto* layout = new (std::nothrow) Layout();
-    if (!layout)
-        return nullptr;
-    if (!layout->init()) {
-        delete layout;
-        return nullptr;
-    }
-    layout->autorelease();
-    return layout;
+    return initAutoreleased(new (std::nothrow) Layout());
 }
 
 Ref* Layout::createInstance()

@@ -164,7 +164,6 @@ protected:
     // --- clipping --------------------------------------------------------------------
     void visitStencilClipped(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags);
     void visitScissorClipped(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags);
-    void visitChildrenAndSelf(Renderer* renderer, std::uint32_t flags);
     void resizeClippingStencil();
     void beginScissorClipping();
     void endScissorClipping();
@@ -178,13 +177,18 @@ protected:
     int indexOfFarthestChild(FocusDirection direction, Widget* baseWidget);
     float nearestChildDistance(Widget* baseWidget);
     float farthestChildDistance(Widget* baseWidget);
+    // The two above and their distances in one: the farthest or the nearest.
+    int indexOfExtremeChild(FocusDirection direction, Widget* baseWidget, bool farthest);
+    float extremeChildDistance(Widget* baseWidget, bool farthest);
     static Vec2 worldCenterOf(Widget* widget);
     static Size accumulatedLayoutSize(Layout* layout);
     int indexOfFirstFocusableChild();
     Widget* widgetFromIndex(int index);
     Widget* firstNonLayoutDescendant();
-    Widget* previousWidgetInLayout(FocusDirection direction, Widget* current);
-    Widget* nextWidgetInLayout(FocusDirection direction, Widget* current);
+    // The focus moved from current to the child before (forward false) or
+    // after it, passing children that take no focus and looping round when
+    // the layout loops its focus.
+    Widget* neighbourWidgetInLayout(FocusDirection direction, Widget* current, bool forward);
     // Past the first or last child: the Widget search up and out of this
     // Layout, or null when the focus stays where it is.
     Widget* leaveOverEdge(FocusDirection direction, Widget* edgeWidget, Layout* loopBase);

@@ -12,6 +12,7 @@
 #include "base/Log.h"
 #include "platform/GLView.h"
 #include "renderer/Renderer.h"
+#include "renderer/StencilClipping.h"
 #include "renderer/StencilStateManager.h"
 
 #include <algorithm>
@@ -68,29 +69,6 @@ void Layout::resizeClippingStencil()
     _clippingStencil->drawPolygon(corners, 4, green, 0.0f, green);
 }
 
-void Layout::visitChildrenAndSelf(Renderer* renderer, std::uint32_t flags)
-{
-    sortAllChildren();
-    sortAllProtectedChildren();
-    auto visitOne = [&](Node* child) {
-        child->retain();
-        child->visit(renderer, _modelViewTransform, flags);
-        child->release();
-    };
-    std::size_t i = 0;
-    for (; i < _children.size() && _children.at(i)->getLocalZOrder() < 0; ++i)
-        visitOne(_children.at(i));
-    std::size_t j = 0;
-    for (; j < _protectedChildren.size() && _protectedChildren.at(j)->getLocalZOrder() < 0; ++j)
-        visitOne(_protectedChildren.at(j));
-    if (isVisitableByVisitingCamera())
-        draw(renderer, _modelViewTransform, flags);
-    for (; j < _protectedChildren.size(); ++j)
-        visitOne(_protectedChildren.at(j));
-    for (; i < _children.size(); ++i)
-        visitOne(_children.at(i));
-}
-
 void Layout::visitStencilClipped(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)
 {
     if (!_visible)
@@ -102,28 +80,11 @@ void Layout::visitStencilClipped(Renderer* renderer, const Mat4& parentTransform
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
     ModelViewStack::pushAndLoad(_modelViewTransform);
 
-    _groupCommand.init(_globalZOrder);
-    renderer->addCommand(&_groupCommand);
-    renderer->pushGroup(_groupCommand.getRenderQueueID());
-
-    StencilStateManager* manager = _stencilStateManager.get();
-    _beforeVisitCmdStencil.init(_globalZOrder);
-    _beforeVisitCmdStencil.func = [manager] { manager->onBeforeVisit(); };
-    renderer->addCommand(&_beforeVisitCmdStencil);
-
-    _clippingStencil->visit(renderer, _modelViewTransform, flags);
-
-    _afterDrawStencilCmd.init(_globalZOrder);
-    _afterDrawStencilCmd.func = [manager] { manager->onAfterDrawStencil(); };
-    renderer->addCommand(&_afterDrawStencilCmd);
-
-    visitChildrenAndSelf(renderer, flags);
-
-    _afterVisitCmdStencil.init(_globalZOrder);
-    _afterVisitCmdStencil.func = [manager] { manager->onAfterVisit(); };
-    renderer->addCommand(&_afterVisitCmdStencil);
-
-    renderer->popGroup();
+    queueStencilClipped(
+        renderer, _stencilStateManager.get(), _globalZOrder,
+        {_groupCommand, _beforeVisitCmdStencil, _afterDrawStencilCmd, _afterVisitCmdStencil},
+        [&] { _clippingStencil->visit(renderer, _modelViewTransform, flags); },
+        [&] { visitChildrenAndSelf(renderer, flags); });
     ModelViewStack::pop();
 }
 

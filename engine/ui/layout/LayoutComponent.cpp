@@ -2,6 +2,7 @@
 
 #include "2d/core/Node.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "ui/core/Helper.h"
 
 #include <algorithm>
@@ -13,6 +14,17 @@ namespace ui {
 namespace {
 const Vec2 kNoPosition;
 const Size kNoSize;
+
+// The share of the parent's length that value is, 0 in an empty parent;
+// there value itself becomes 0 too when zeroInEmptyParent.
+float shareOfParent(float& value, float parentLength, bool zeroInEmptyParent)
+{
+    if (parentLength != 0.0f)
+        return value / parentLength;
+    if (zeroInEmptyParent)
+        value = 0.0f;
+    return 0.0f;
+}
 
 // One axis of the layout: Start is the left or bottom edge, End the right or
 // top one; margins are measured from those edges.
@@ -72,15 +84,7 @@ LayoutComponent::LayoutComponent()
 
 LayoutComponent* LayoutComponent::create()
 {
-    auto* component = new (std::nothrow) LayoutComponent();
-    if (!component)
-        return nullptr;
-    if (!component->init()) {
-        delete component;
-        return nullptr;
-    }
-    component->autorelease();
-    return component;
+    return initAutoreleased(new (std::nothrow) LayoutComponent());
 }
 
 bool LayoutComponent::init()
@@ -181,20 +185,10 @@ void LayoutComponent::setPosition(const Vec2& position)
     }
     Vec2 p = position;
     const Size& parentSize = parent->getContentSize();
-    if (parentSize.width != 0.0f) {
-        _positionPercentX = p.x / parentSize.width;
-    } else {
-        _positionPercentX = 0.0f;
-        if (_usingPositionPercentX || _horizontalEdge == HorizontalEdge::Center)
-            p.x = 0.0f;
-    }
-    if (parentSize.height != 0.0f) {
-        _positionPercentY = p.y / parentSize.height;
-    } else {
-        _positionPercentY = 0.0f;
-        if (_usingPositionPercentY || _verticalEdge == VerticalEdge::Center)
-            p.y = 0.0f;
-    }
+    _positionPercentX =
+        shareOfParent(p.x, parentSize.width, _usingPositionPercentX || _horizontalEdge == HorizontalEdge::Center);
+    _positionPercentY =
+        shareOfParent(p.y, parentSize.height, _usingPositionPercentY || _verticalEdge == VerticalEdge::Center);
     _owner->setPosition(p);
     refreshHorizontalMargin();
     refreshVerticalMargin();
@@ -282,20 +276,12 @@ void LayoutComponent::setSize(const Size& size)
     }
     Size s = size;
     const Size& parentSize = parent->getContentSize();
-    if (parentSize.width != 0.0f) {
-        _percentWidth = s.width / parentSize.width;
-    } else {
-        _percentWidth = 0.0f;
-        if (_usingPercentWidth || (_horizontalEdge != HorizontalEdge::Center && _usingStretchWidth))
-            s.width = 0.0f;
-    }
-    if (parentSize.height != 0.0f) {
-        _percentHeight = s.height / parentSize.height;
-    } else {
-        _percentHeight = 0.0f;
-        if (_usingPercentHeight || (_verticalEdge != VerticalEdge::Center && _usingStretchHeight))
-            s.height = 0.0f;
-    }
+    _percentWidth =
+        shareOfParent(s.width, parentSize.width,
+                      _usingPercentWidth || (_horizontalEdge != HorizontalEdge::Center && _usingStretchWidth));
+    _percentHeight =
+        shareOfParent(s.height, parentSize.height,
+                      _usingPercentHeight || (_verticalEdge != VerticalEdge::Center && _usingStretchHeight));
     _owner->setContentSize(s);
     refreshHorizontalMargin();
     refreshVerticalMargin();
@@ -319,14 +305,8 @@ void LayoutComponent::setSizeAlong(const SizeAxis& axis, float extent)
         _owner->setContentSize(s);
         return;
     }
-    const float parentExtent = parent->getContentSize().*axis.extent;
-    if (parentExtent != 0.0f) {
-        this->*axis.percent = extent / parentExtent;
-    } else {
-        this->*axis.percent = 0.0f;
-        if (this->*axis.usingPercent)
-            s.*axis.extent = 0.0f;
-    }
+    this->*axis.percent =
+        shareOfParent(s.*axis.extent, parent->getContentSize().*axis.extent, this->*axis.usingPercent);
     _owner->setContentSize(s);
     (this->*axis.refreshMargin)();
 }

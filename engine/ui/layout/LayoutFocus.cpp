@@ -72,34 +72,27 @@ Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current)
             return Widget::findNextFocusedWidget(direction, this);
         return current;
     };
+    // Along the layout's axis focus walks its children; across it the edge
+    // rule applies.
+    FocusDirection back;
+    FocusDirection forward;
     switch (_layoutType) {
     case Type::HORIZONTAL:
-        switch (direction) {
-        case FocusDirection::LEFT:
-            return previousWidgetInLayout(direction, current);
-        case FocusDirection::RIGHT:
-            return nextWidgetInLayout(direction, current);
-        case FocusDirection::UP:
-        case FocusDirection::DOWN:
-            return edgeRule();
-        }
-        return current;
-    case Type::VERTICAL:
-        switch (direction) {
-        case FocusDirection::UP:
-            return previousWidgetInLayout(direction, current);
-        case FocusDirection::DOWN:
-            return nextWidgetInLayout(direction, current);
-        case FocusDirection::LEFT:
-        case FocusDirection::RIGHT:
-            return edgeRule();
-        }
-        return current;
-    case Type::ABSOLUTE:
-    case Type::RELATIVE:
+        back = FocusDirection::LEFT;
+        forward = FocusDirection::RIGHT;
         break;
+    case Type::VERTICAL:
+        back = FocusDirection::UP;
+        forward = FocusDirection::DOWN;
+        break;
+    default:
+        return current;
     }
-    return current;
+    if (direction == back)
+        return neighbourWidgetInLayout(direction, current, false);
+    if (direction == forward)
+        return neighbourWidgetInLayout(direction, current, true);
+    return edgeRule();
 }
 
 Widget* Layout::handFocusToChild(FocusDirection direction, Widget* current)
@@ -158,38 +151,32 @@ void Layout::pickFocusSearch(FocusDirection direction, Widget* baseWidget)
 
 int Layout::indexOfNearestChild(FocusDirection direction, Widget* baseWidget)
 {
-    if (!baseWidget || baseWidget == this)
-        return indexOfFirstFocusableChild();
-    if (!validDirection(direction))
-        return 0;
-    const Vec2 base = worldCenterOf(baseWidget);
-    float best = FLT_MAX;
-    int found = 0;
-    for (std::size_t i = 0; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (!focusEnabledWidget(child))
-            continue;
-        float distance;
-        if (auto* layout = dynamic_cast<Layout*>(child))
-            distance = layout->nearestChildDistance(baseWidget);
-        else
-            distance = (worldCenterOf(static_cast<Widget*>(child)) - base).length();
-        if (distance < best) {
-            found = static_cast<int>(i);
-            best = distance;
-        }
-    }
-    return found;
+    return indexOfExtremeChild(direction, baseWidget, false);
 }
 
 int Layout::indexOfFarthestChild(FocusDirection direction, Widget* baseWidget)
 {
+    return indexOfExtremeChild(direction, baseWidget, true);
+}
+
+float Layout::nearestChildDistance(Widget* baseWidget)
+{
+    return extremeChildDistance(baseWidget, false);
+}
+
+float Layout::farthestChildDistance(Widget* baseWidget)
+{
+    return extremeChildDistance(baseWidget, true);
+}
+
+int Layout::indexOfExtremeChild(FocusDirection direction, Widget* baseWidget, bool farthest)
+{
     if (!baseWidget || baseWidget == this)
         return indexOfFirstFocusableChild();
     if (!validDirection(direction))
         return 0;
     const Vec2 base = worldCenterOf(baseWidget);
-    float best = -FLT_MAX;
+    float best = farthest ? -FLT_MAX : FLT_MAX;
     int found = 0;
     for (std::size_t i = 0; i < _children.size(); ++i) {
         Node* child = _children.at(i);
@@ -197,10 +184,10 @@ int Layout::indexOfFarthestChild(FocusDirection direction, Widget* baseWidget)
             continue;
         float distance;
         if (auto* layout = dynamic_cast<Layout*>(child))
-            distance = layout->farthestChildDistance(baseWidget);
+            distance = layout->extremeChildDistance(baseWidget, farthest);
         else
             distance = (worldCenterOf(static_cast<Widget*>(child)) - base).length();
-        if (distance > best) {
+        if (farthest ? distance > best : distance < best) {
             found = static_cast<int>(i);
             best = distance;
         }
@@ -208,39 +195,20 @@ int Layout::indexOfFarthestChild(FocusDirection direction, Widget* baseWidget)
     return found;
 }
 
-float Layout::nearestChildDistance(Widget* baseWidget)
+float Layout::extremeChildDistance(Widget* baseWidget, bool farthest)
 {
-    float best = FLT_MAX;
+    float best = farthest ? -FLT_MAX : FLT_MAX;
     const Vec2 base = worldCenterOf(baseWidget);
     for (Node* child : _children) {
         float distance;
         if (auto* layout = dynamic_cast<Layout*>(child))
-            distance = layout->nearestChildDistance(baseWidget);
+            distance = layout->extremeChildDistance(baseWidget, farthest);
         else if (focusEnabledWidget(child))
             distance = (worldCenterOf(static_cast<Widget*>(child)) - base).length();
         else
             continue;
         distance = std::trunc(distance);
-        if (distance < best)
-            best = distance;
-    }
-    return best;
-}
-
-float Layout::farthestChildDistance(Widget* baseWidget)
-{
-    float best = -FLT_MAX;
-    const Vec2 base = worldCenterOf(baseWidget);
-    for (Node* child : _children) {
-        float distance;
-        if (auto* layout = dynamic_cast<Layout*>(child))
-            distance = layout->farthestChildDistance(baseWidget);
-        else if (focusEnabledWidget(child))
-            distance = (worldCenterOf(static_cast<Widget*>(child)) - base).length();
-        else
-            continue;
-        distance = std::trunc(distance);
-        if (distance > best)
+        if (farthest ? distance > best : distance < best)
             best = distance;
     }
     return best;
@@ -328,67 +296,35 @@ Widget* Layout::leaveOverEdge(FocusDirection direction, Widget* edgeWidget, Layo
     return nullptr;
 }
 
-Widget* Layout::previousWidgetInLayout(FocusDirection direction, Widget* current)
+Widget* Layout::neighbourWidgetInLayout(FocusDirection direction, Widget* current, bool forward)
 {
     bool anyFocusable = false;
     for (Node* child : _children)
         anyFocusable = anyFocusable || focusEnabledWidget(child);
+    const int count = static_cast<int>(_children.size());
     // Each step moves to another child; more steps than twice the children
     // means the walk is going round non-focusable ones.
     const std::size_t maxSteps = 2 * _children.size() + 2;
     for (std::size_t step = 0; step < maxSteps; ++step) {
         const int k = indexOfChild(_children, current);
         int candidate;
-        if (k > 0) {
-            candidate = k - 1;
+        if (forward ? k + 1 < count : k > 0) {
+            candidate = forward ? k + 1 : k - 1;
         } else if (!_loopFocus) {
             if (Widget* next = leaveOverEdge(direction, current, this))
                 return next;
             break;
         } else if (anyFocusable) {
-            candidate = static_cast<int>(_children.size()) - 1;
+            candidate = forward ? 0 : count - 1;
         } else {
             break;
         }
         Widget* chosen = widgetFromIndex(candidate);
-        if (!chosen)
-            break;
-        if (chosen->isFocusEnabled()) {
-            if (auto* layout = dynamic_cast<Layout*>(chosen)) {
-                layout->_isFocusPassing = true;
-                return layout->findNextFocusedWidget(direction, layout);
-            }
-            dispatchFocusEvent(current, chosen);
-            return chosen;
-        }
-        current = chosen;
-    }
-    return dynamic_cast<Layout*>(current) ? current : getCurrentFocusedWidget();
-}
-
-Widget* Layout::nextWidgetInLayout(FocusDirection direction, Widget* current)
-{
-    bool anyFocusable = false;
-    for (Node* child : _children)
-        anyFocusable = anyFocusable || focusEnabledWidget(child);
-    const std::size_t maxSteps = 2 * _children.size() + 2;
-    for (std::size_t step = 0; step < maxSteps; ++step) {
-        const int candidateAfter = indexOfChild(_children, current) + 1;
-        int candidate;
-        if (candidateAfter < static_cast<int>(_children.size())) {
-            candidate = candidateAfter;
-        } else if (!_loopFocus) {
-            if (Widget* next = leaveOverEdge(direction, current, this))
-                return next;
-            break;
-        } else if (anyFocusable) {
-            candidate = 0;
-        } else {
+        if (!chosen) {
+            if (forward)
+                return current;
             break;
         }
-        Widget* chosen = widgetFromIndex(candidate);
-        if (!chosen)
-            return current;
         if (chosen->isFocusEnabled()) {
             if (auto* layout = dynamic_cast<Layout*>(chosen)) {
                 layout->_isFocusPassing = true;

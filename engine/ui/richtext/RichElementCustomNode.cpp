@@ -1,6 +1,7 @@
 #include "ui/richtext/RichElementCustomNode.h"
 
 #include "2d/core/Node.h"
+#include "base/RefMaking.h"
 
 #include <new>
 
@@ -10,15 +11,8 @@ namespace ui {
 RichElementCustomNode* RichElementCustomNode::create(int tag, const Color3B& color, std::uint8_t opacity,
                                                      Node* customNode)
 {
-    auto* element = new (std::nothrow) RichElementCustomNode();
-    if (!element)
-        return nullptr;
-    if (!element->init(tag, color, opacity, customNode)) {
-        delete element;
-        return nullptr;
-    }
-    element->autorelease();
-    return element;
+    return initAutoreleased(new (std::nothrow) RichElementCustomNode(),
+                            [&](RichElementCustomNode* made) { return made->init(tag, color, opacity, customNode); });
 }
 
 RichElementCustomNode::~RichElementCustomNode()

@@ -1,5 +1,7 @@
 #include "ui/richtext/RichElementImage.h"
 
+#include "base/RefMaking.h"
+
 #include <new>
 
 namespace e2d {
@@ -8,15 +10,9 @@ namespace ui {
 RichElementImage* RichElementImage::create(int tag, const Color3B& color, std::uint8_t opacity,
                                            const std::string& filePath, const std::string& url, int textureType)
 {
-    auto* element = new (std::nothrow) RichElementImage();
-    if (!element)
-        return nullptr;
-    if (!element->init(tag, color, opacity, filePath, url, textureType)) {
-        delete element;
-        return nullptr;
-    }
-    element->autorelease();
-    return element;
+    return initAutoreleased(new (std::nothrow) RichElementImage(), [&](RichElementImage* made) {
+        return made->init(tag, color, opacity, filePath, url, textureType);
+    });
 }
 
 bool RichElementImage::init(int tag, const Color3B& color, std::uint8_t opacity, const std::string& filePath,

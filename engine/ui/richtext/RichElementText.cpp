@@ -1,5 +1,7 @@
 #include "ui/richtext/RichElementText.h"
 
+#include "base/RefMaking.h"
+
 #include <new>
 
 namespace e2d {
@@ -11,16 +13,10 @@ RichElementText* RichElementText::create(int tag, const Color3B& color, std::uin
                                          const Color3B& shadowColor, const Size& shadowOffset, int shadowBlurRadius,
                                          const Color3B& glowColor)
 {
-    auto* element = new (std::nothrow) RichElementText();
-    if (!element)
-        return nullptr;
-    if (!element->init(tag, color, opacity, text, fontName, fontSize, flags, url, outlineColor, outlineSize,
-                       shadowColor, shadowOffset, shadowBlurRadius, glowColor)) {
-        delete element;
-        return nullptr;
-    }
-    element->autorelease();
-    return element;
+    return initAutoreleased(new (std::nothrow) RichElementText(), [&](RichElementText* made) {
+        return made->init(tag, color, opacity, text, fontName, fontSize, flags, url, outlineColor, outlineSize,
+                          shadowColor, shadowOffset, shadowBlurRadius, glowColor);
+    });
 }
 
 bool RichElementText::init(int tag, const Color3B& color, std::uint8_t opacity, const std::string& text,

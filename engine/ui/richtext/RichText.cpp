@@ -1,6 +1,7 @@
 #include "ui/richtext/RichText.h"
 
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "base/StringUtils.h"
 #include "platform/SAXParser.h"
 #include "ui/richtext/MyXMLVisitor.h"
@@ -118,28 +119,13 @@ RichText::~RichText() = default;
 
 RichText* RichText::create()
 {
-    auto* text = new (std::nothrow) RichText();
-    if (!text)
-        return nullptr;
-    if (!text->init()) {
-        delete text;
-        return nullptr;
-    }
-    text->autorelease();
-    return text;
+    return initAutoreleased(new (std::nothrow) RichText());
 }
 
 RichText* RichText::createWithXML(const std::string& xml, const ValueMap& defaults)
 {
-    auto* text = new (std::nothrow) RichText();
-    if (!text)
-        return nullptr;
-    if (!text->initWithXML(xml, defaults)) {
-        delete text;
-        return nullptr;
-    }
-    text->autorelease();
-    return text;
+    return initAutoreleased(new (std::nothrow) RichText(),
+                            [&](RichText* made) { return made->initWithXML(xml, defaults); });
 }
 
 bool RichText::init()

@@ -19,6 +19,16 @@ namespace ui {
 
 // Everything a text element carries into the layout.
 struct RichText::TextRun {
+    // The element's text with all its styling.
+    explicit TextRun(const RichElementText& element)
+        : text(element.getText()), fontName(element.getFontName()), fontSize(element.getFontSize()),
+          color(element.getColor()), opacity(element.getOpacity()), flags(element.getFlags()), url(element.getUrl()),
+          outlineColor(element.getOutlineColor()), outlineSize(element.getOutlineSize()),
+          shadowColor(element.getShadowColor()), shadowOffset(element.getShadowOffset()),
+          shadowBlurRadius(element.getShadowBlurRadius()), glowColor(element.getGlowColor())
+    {
+    }
+
     std::string text;
     std::string fontName;
     float fontSize = 0.0f;
@@ -85,22 +95,10 @@ void RichText::formatText()
         for (RichElement* element : _richElements) {
             switch (element->getType()) {
             case RichElement::Type::TEXT: {
-                auto* text = static_cast<RichElementText*>(element);
-                TextRun run;
-                run.text = text->getText();
-                run.fontName = text->getFontName();
-                run.fontSize = text->getFontSize();
-                run.flags = text->getFlags();
-                run.url = text->getUrl();
-                run.outlineColor = text->getOutlineColor();
-                run.outlineSize = text->getOutlineSize();
-                run.shadowColor = text->getShadowColor();
-                run.shadowOffset = text->getShadowOffset();
-                run.shadowBlurRadius = text->getShadowBlurRadius();
-                run.glowColor = text->getGlowColor();
+                const TextRun run(*static_cast<RichElementText*>(element));
                 if (Text* piece = makeTextPiece(run, run.text)) {
-                    piece->setColor(text->getColor());
-                    piece->setOpacity(text->getOpacity());
+                    piece->setColor(run.color);
+                    piece->setOpacity(run.opacity);
                     pushToLastLine(piece);
                 }
                 break;
@@ -125,22 +123,7 @@ void RichText::formatText()
         for (RichElement* element : _richElements) {
             switch (element->getType()) {
             case RichElement::Type::TEXT: {
-                auto* text = static_cast<RichElementText*>(element);
-                TextRun run;
-                run.text = text->getText();
-                run.fontName = text->getFontName();
-                run.fontSize = text->getFontSize();
-                run.color = text->getColor();
-                run.opacity = text->getOpacity();
-                run.flags = text->getFlags();
-                run.url = text->getUrl();
-                run.outlineColor = text->getOutlineColor();
-                run.outlineSize = text->getOutlineSize();
-                run.shadowColor = text->getShadowColor();
-                run.shadowOffset = text->getShadowOffset();
-                run.shadowBlurRadius = text->getShadowBlurRadius();
-                run.glowColor = text->getGlowColor();
-                layoutTextElement(run);
+                layoutTextElement(TextRun(*static_cast<RichElementText*>(element)));
                 break;
             }
             case RichElement::Type::IMAGE: {

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
+#include "base/RefMaking.h"
 #include "ui/layout/LinearLayoutParameter.h"
 
 #include <cmath>
@@ -41,15 +42,7 @@ ListView::~ListView()
 
 ListView* ListView::create()
 {
-    auto* list = new (std::nothrow) ListView();
-    if (!list)
-        return nullptr;
-    if (!list->init()) {
-        delete list;
-        return nullptr;
-    }
-    list->autorelease();
-    return list;
+    return initAutoreleased(new (std::nothrow) ListView());
 }
 
 Ref* ListView::createInstance()

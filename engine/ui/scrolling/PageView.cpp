@@ -1,6 +1,7 @@
 #include "ui/scrolling/PageView.h"
 
 #include "base/ObjectFactory.h"
+#include "base/RefMaking.h"
 #include "base/events/Touch.h"
 
 #include <algorithm>
@@ -23,15 +24,7 @@ PageView::~PageView() = default;
 
 PageView* PageView::create()
 {
-    auto* view = new (std::nothrow) PageView();
-    if (!view)
-        return nullptr;
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return initAutoreleased(new (std::nothrow) PageView());
 }
 
 Ref* PageView::createInstance()

@@ -3,6 +3,7 @@
 #include "2d/core/Director.h"
 #include "2d/easing/TweenFunction.h"
 #include "base/ObjectFactory.h"
+#include "base/RefMaking.h"
 #include "base/Utils.h"
 #include "base/events/Touch.h"
 #include "platform/Device.h"
@@ -70,15 +71,7 @@ ScrollView::~ScrollView() = default;
 
 ScrollView* ScrollView::create()
 {
-    auto* view = new (std::nothrow) ScrollView();
-    if (!view)
-        return nullptr;
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return initAutoreleased(new (std::nothrow) ScrollView());
 }
 
 Ref* ScrollView::createInstance()

@@ -2,6 +2,7 @@
 
 #include "2d/core/Utils.h"
 #include "2d/sprites/Sprite.h"
+#include "base/RefMaking.h"
 #include "base/ScriptEvent.h"
 #include "ui/core/Scale9Sprite.h"
 
@@ -40,15 +41,7 @@ ScrollViewBar::~ScrollViewBar() = default;
 
 ScrollViewBar* ScrollViewBar::create(ScrollView* parent, ScrollView::Direction direction)
 {
-    auto* bar = new (std::nothrow) ScrollViewBar(parent, direction);
-    if (!bar)
-        return nullptr;
-    if (!bar->init()) {
-        delete bar;
-        return nullptr;
-    }
-    bar->autorelease();
-    return bar;
+    return initAutoreleased(new (std::nothrow) ScrollViewBar(parent, direction));
 }
 
 bool ScrollViewBar::init()

@@ -1,6 +1,7 @@
 #include "ui/textinput/EditBox.h"
 
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
 #include "math/AffineTransform.h"
@@ -21,24 +22,15 @@ const Color4B kEditboxDefaultPlaceholderColor{166, 166, 166, 255};
 
 EditBox* EditBox::create(const Size& size, const std::string& normalImage, TextureType textureType)
 {
-    auto* box = new EditBox();
-    if (!box->initWithSizeAndBackgroundSprite(size, normalImage, textureType)) {
-        delete box;
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
+    return initAutoreleased(new EditBox(), [&](EditBox* made) {
+        return made->initWithSizeAndBackgroundSprite(size, normalImage, textureType);
+    });
 }
 
 EditBox* EditBox::create(const Size& size, Scale9Sprite* normalSprite, Scale9Sprite*, Scale9Sprite*)
 {
-    auto* box = new EditBox();
-    if (!box->initWithSizeAndBackgroundSprite(size, normalSprite)) {
-        delete box;
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
+    return initAutoreleased(new EditBox(),
+                            [&](EditBox* made) { return made->initWithSizeAndBackgroundSprite(size, normalSprite); });
 }
 
 EditBox::~EditBox()

@@ -2,6 +2,7 @@
 
 #include "2d/core/Camera.h"
 #include "base/ObjectFactory.h"
+#include "base/RefMaking.h"
 #include "base/StringUtils.h"
 #include "platform/FileUtils.h"
 #include "ui/core/Helper.h"
@@ -18,15 +19,7 @@ const ObjectFactory::TInfo s_textFieldType("TextField", &TextField::createInstan
 
 TextField* TextField::create()
 {
-    auto* field = new (std::nothrow) TextField();
-    if (!field)
-        return nullptr;
-    if (!field->init()) {
-        delete field;
-        return nullptr;
-    }
-    field->autorelease();
-    return field;
+    return initAutoreleased(new (std::nothrow) TextField());
 }
 
 TextField* TextField::create(const std::string& placeholder, const std::string& fontName, int fontSize)

@@ -10,17 +10,7 @@ namespace ui {
 
 UICCTextField* UICCTextField::create(const std::string& placeholder, const std::string& fontName, float fontSize)
 {
-    auto* field = new (std::nothrow) UICCTextField();
-    if (!field)
-        return nullptr;
-    if (!field->initWithPlaceHolder("", fontName, fontSize)) {
-        delete field;
-        return nullptr;
-    }
-    field->autorelease();
-    if (!placeholder.empty())
-        field->setPlaceHolder(placeholder);
-    return field;
+    return madeWithPlaceHolder(new (std::nothrow) UICCTextField(), placeholder, fontName, fontSize);
 }
 
 void UICCTextField::onEnter()

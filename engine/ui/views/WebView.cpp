@@ -2,6 +2,7 @@
 
 #include "ui/views/WebViewImpl.h"
 
+#include "base/RefMaking.h"
 #include "base/events/Touch.h"
 
 namespace e2d {
@@ -18,13 +19,7 @@ WebView::~WebView()
 
 WebView* WebView::create()
 {
-    auto* webView = new WebView();
-    if (!webView->init()) {
-        delete webView;
-        return nullptr;
-    }
-    webView->autorelease();
-    return webView;
+    return initAutoreleased(new WebView());
 }
 
 bool WebView::init()

@@ -38,6 +38,11 @@ bool AbstractCheckButton::init(const std::string& backGround, const std::string&
 
 void AbstractCheckButton::createRenderers()
 {
+    createBoxRenderers(-1);
+}
+
+void AbstractCheckButton::createBoxRenderers(int localZOrder)
+{
     // Equal z: the order of adding is the order of drawing.
     _backGroundBoxRenderer = Sprite::create();
     _backGroundSelectedBoxRenderer = Sprite::create();
@@ -46,7 +51,7 @@ void AbstractCheckButton::createRenderers()
     _frontCrossDisabledRenderer = Sprite::create();
     for (Sprite* renderer : {_backGroundBoxRenderer, _backGroundSelectedBoxRenderer, _frontCrossRenderer,
                              _backGroundBoxDisabledRenderer, _frontCrossDisabledRenderer})
-        addProtectedChild(renderer, -1, -1);
+        addProtectedChild(renderer, localZOrder, -1);
 }
 
 Node* AbstractCheckButton::getVirtualRenderer()
@@ -309,18 +314,7 @@ void AbstractCheckButton::backGroundTextureScaleChangedWithSize()
 // scales, which the looks apply to the box and the cross.
 void AbstractCheckButton::scaleToContent(Sprite* renderer)
 {
-    if (_ignoreSize) {
-        renderer->setScale(1.0f);
-    } else {
-        const Size textureSize = renderer->getContentSize();
-        if (textureSize.width <= 0.0f || textureSize.height <= 0.0f) {
-            renderer->setScale(1.0f);
-            return;
-        }
-        renderer->setScaleX(_contentSize.width / textureSize.width);
-        renderer->setScaleY(_contentSize.height / textureSize.height);
-    }
-    renderer->setPosition(_contentSize.width / 2.0f, _contentSize.height / 2.0f);
+    fitRendererToContentSize(renderer);
 }
 
 // ---- cloning ----------------------------------------------------------------------------------

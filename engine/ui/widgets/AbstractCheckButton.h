@@ -81,6 +81,8 @@ protected:
     AbstractCheckButton();
 
     void createRenderers() override;
+    // The five images, added as protected children at the local z, tag -1.
+    void createBoxRenderers(int localZOrder);
     void showNormalState() override;
     void showPressedState() override;
     void showDisabledState() override;

@@ -5,6 +5,7 @@
 #include "2d/sprites/SpriteFrameCache.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
+#include "base/RefMaking.h"
 #include "platform/FileUtils.h"
 #include "ui/core/Helper.h"
 #include "ui/core/Scale9Sprite.h"
@@ -40,29 +41,15 @@ Button::~Button()
 
 Button* Button::create()
 {
-    auto* button = new (std::nothrow) Button();
-    if (!button)
-        return nullptr;
-    if (!button->init()) {
-        delete button;
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
+    return initAutoreleased(new (std::nothrow) Button());
 }
 
 Button* Button::create(const std::string& normalImage, const std::string& selectedImage,
                        const std::string& disableImage, TextureType texType)
 {
-    auto* button = new (std::nothrow) Button();
-    if (!button)
-        return nullptr;
-    if (!button->init(normalImage, selectedImage, disableImage, texType)) {
-        delete button;
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
+    return initAutoreleased(new (std::nothrow) Button(), [&](Button* made) {
+        return made->init(normalImage, selectedImage, disableImage, texType);
+    });
 }
 
 Ref* Button::createInstance()

@@ -1,6 +1,7 @@
 #include "ui/widgets/CheckBox.h"
 
 #include "base/ObjectFactory.h"
+#include "base/RefMaking.h"
 #include "ui/core/ScopedRetain.h"
 
 #include <new>
@@ -14,30 +15,16 @@ const ObjectFactory::TInfo s_checkBoxType("CheckBox", &CheckBox::createInstance)
 
 CheckBox* CheckBox::create()
 {
-    auto* box = new (std::nothrow) CheckBox();
-    if (!box)
-        return nullptr;
-    if (!box->init()) {
-        delete box;
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
+    return initAutoreleased(new (std::nothrow) CheckBox());
 }
 
 CheckBox* CheckBox::create(const std::string& backGround, const std::string& backGroundSelected,
                            const std::string& cross, const std::string& backGroundDisabled,
                            const std::string& frontCrossDisabled, TextureType texType)
 {
-    auto* box = new (std::nothrow) CheckBox();
-    if (!box)
-        return nullptr;
-    if (!box->init(backGround, backGroundSelected, cross, backGroundDisabled, frontCrossDisabled, texType)) {
-        delete box;
-        return nullptr;
-    }
-    box->autorelease();
-    return box;
+    return initAutoreleased(new (std::nothrow) CheckBox(), [&](CheckBox* made) {
+        return made->init(backGround, backGroundSelected, cross, backGroundDisabled, frontCrossDisabled, texType);
+    });
 }
 
 CheckBox* CheckBox::create(const std::string& backGround, const std::string& cross, TextureType texType)

@@ -3,6 +3,7 @@
 #include "2d/sprites/SpriteFrameCache.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
+#include "base/RefMaking.h"
 #include "platform/FileUtils.h"
 #include "ui/core/Helper.h"
 #include "ui/core/Scale9Sprite.h"
@@ -19,28 +20,13 @@ const ObjectFactory::TInfo s_imageViewType("ImageView", &ImageView::createInstan
 
 ImageView* ImageView::create()
 {
-    auto* view = new (std::nothrow) ImageView();
-    if (!view)
-        return nullptr;
-    if (!view->init()) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return initAutoreleased(new (std::nothrow) ImageView());
 }
 
 ImageView* ImageView::create(const std::string& imageFileName, TextureType texType)
 {
-    auto* view = new (std::nothrow) ImageView();
-    if (!view)
-        return nullptr;
-    if (!view->init(imageFileName, texType)) {
-        delete view;
-        return nullptr;
-    }
-    view->autorelease();
-    return view;
+    return initAutoreleased(new (std::nothrow) ImageView(),
+                            [&](ImageView* made) { return made->init(imageFileName, texType); });
 }
 
 Ref* ImageView::createInstance()

@@ -3,6 +3,7 @@
 #include "2d/sprites/SpriteFrameCache.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
+#include "base/RefMaking.h"
 #include "platform/FileUtils.h"
 #include "ui/core/Helper.h"
 #include "ui/core/Scale9Sprite.h"
@@ -19,15 +20,7 @@ const ObjectFactory::TInfo s_loadingBarType("LoadingBar", &LoadingBar::createIns
 
 LoadingBar* LoadingBar::create()
 {
-    auto* bar = new (std::nothrow) LoadingBar();
-    if (!bar)
-        return nullptr;
-    if (!bar->init()) {
-        delete bar;
-        return nullptr;
-    }
-    bar->autorelease();
-    return bar;
+    return initAutoreleased(new (std::nothrow) LoadingBar());
 }
 
 LoadingBar* LoadingBar::create(const std::string& textureName, float percentage)

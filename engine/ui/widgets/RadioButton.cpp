@@ -1,6 +1,7 @@
 #include "ui/widgets/RadioButton.h"
 
 #include "base/ObjectFactory.h"
+#include "base/RefMaking.h"
 #include "ui/core/ScopedRetain.h"
 #include "ui/widgets/RadioButtonGroup.h"
 
@@ -16,30 +17,16 @@ const ObjectFactory::TInfo s_radioButtonType("RadioButton", &RadioButton::create
 
 RadioButton* RadioButton::create()
 {
-    auto* button = new (std::nothrow) RadioButton();
-    if (!button)
-        return nullptr;
-    if (!button->init()) {
-        delete button;
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
+    return initAutoreleased(new (std::nothrow) RadioButton());
 }
 
 RadioButton* RadioButton::create(const std::string& backGround, const std::string& backGroundSelected,
                                  const std::string& cross, const std::string& backGroundDisabled,
                                  const std::string& frontCrossDisabled, TextureType texType)
 {
-    auto* button = new (std::nothrow) RadioButton();
-    if (!button)
-        return nullptr;
-    if (!button->init(backGround, backGroundSelected, cross, backGroundDisabled, frontCrossDisabled, texType)) {
-        delete button;
-        return nullptr;
-    }
-    button->autorelease();
-    return button;
+    return initAutoreleased(new (std::nothrow) RadioButton(), [&](RadioButton* made) {
+        return made->init(backGround, backGroundSelected, cross, backGroundDisabled, frontCrossDisabled, texType);
+    });
 }
 
 RadioButton* RadioButton::create(const std::string& backGround, const std::string& cross, TextureType texType)

@@ -1,6 +1,7 @@
 #include "ui/widgets/RadioButtonGroup.h"
 
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "ui/core/ScopedRetain.h"
 #include "ui/widgets/RadioButton.h"
 
@@ -12,15 +13,7 @@ namespace ui {
 
 RadioButtonGroup* RadioButtonGroup::create()
 {
-    auto* group = new (std::nothrow) RadioButtonGroup();
-    if (!group)
-        return nullptr;
-    if (!group->init()) {
-        delete group;
-        return nullptr;
-    }
-    group->autorelease();
-    return group;
+    return initAutoreleased(new (std::nothrow) RadioButtonGroup());
 }
 
 RadioButtonGroup::~RadioButtonGroup()

@@ -5,6 +5,7 @@
 #include "2d/sprites/SpriteFrameCache.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
+#include "base/RefMaking.h"
 #include "base/events/Touch.h"
 #include "platform/FileUtils.h"
 #include "ui/core/Helper.h"
@@ -44,15 +45,7 @@ Slider::~Slider()
 
 Slider* Slider::create()
 {
-    auto* slider = new (std::nothrow) Slider();
-    if (!slider)
-        return nullptr;
-    if (!slider->init()) {
-        delete slider;
-        return nullptr;
-    }
-    slider->autorelease();
-    return slider;
+    return initAutoreleased(new (std::nothrow) Slider());
 }
 
 Slider* Slider::create(const std::string& barTextureName, const std::string& normalBallTextureName, TextureType resType)

@@ -1,6 +1,7 @@
 #include "ui/widgets/TabControl.h"
 
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "ui/layout/Layout.h"
 #include "ui/widgets/TabHeader.h"
 
@@ -26,15 +27,7 @@ TabControl::~TabControl()
 
 TabControl* TabControl::create()
 {
-    auto* control = new (std::nothrow) TabControl();
-    if (!control)
-        return nullptr;
-    if (!control->init()) {
-        delete control;
-        return nullptr;
-    }
-    control->autorelease();
-    return control;
+    return initAutoreleased(new (std::nothrow) TabControl());
 }
 
 void TabControl::onContentSizeChanged()

@@ -54,14 +54,7 @@ TabHeader* TabHeader::create(const std::string& titleStr, const std::string& bac
 
 void TabHeader::createRenderers()
 {
-    _backGroundBoxRenderer = Sprite::create();
-    _backGroundSelectedBoxRenderer = Sprite::create();
-    _frontCrossRenderer = Sprite::create();
-    _backGroundBoxDisabledRenderer = Sprite::create();
-    _frontCrossDisabledRenderer = Sprite::create();
-    for (Sprite* renderer : {_backGroundBoxRenderer, _backGroundSelectedBoxRenderer, _frontCrossRenderer,
-                             _backGroundBoxDisabledRenderer, _frontCrossDisabledRenderer})
-        addProtectedChild(renderer, -2, -1);
+    createBoxRenderers(-2);
     _tabLabelRender = Label::create();
     if (_tabLabelRender)
         addProtectedChild(_tabLabelRender, -1, -1);

@@ -3,6 +3,7 @@
 #include "2d/core/Director.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
+#include "base/RefMaking.h"
 #include "platform/FileUtils.h"
 
 #include <cmath>
@@ -24,28 +25,13 @@ Color4B textEffectBytes(const Color4F& c)
 
 Text* Text::create()
 {
-    auto* text = new (std::nothrow) Text();
-    if (!text)
-        return nullptr;
-    if (!text->init()) {
-        delete text;
-        return nullptr;
-    }
-    text->autorelease();
-    return text;
+    return initAutoreleased(new (std::nothrow) Text());
 }
 
 Text* Text::create(const std::string& textContent, const std::string& fontName, float fontSize)
 {
-    auto* text = new (std::nothrow) Text();
-    if (!text)
-        return nullptr;
-    if (!text->init(textContent, fontName, fontSize)) {
-        delete text;
-        return nullptr;
-    }
-    text->autorelease();
-    return text;
+    return initAutoreleased(new (std::nothrow) Text(),
+                            [&](Text* made) { return made->init(textContent, fontName, fontSize); });
 }
 
 Ref* Text::createInstance()
@@ -74,46 +60,16 @@ void Text::createRenderers()
     addProtectedChild(_labelRenderer, -1, -1);
 }
 
-Node* Text::getVirtualRenderer()
-{
-    return _labelRenderer;
-}
-
-Size Text::getVirtualRendererSize() const
-{
-    return _labelRenderer->getContentSize();
-}
-
-void Text::onContentSizeChanged()
-{
-    Widget::onContentSizeChanged();
-    _labelRendererAdaptDirty = true;
-}
-
-void Text::labelChanged()
-{
-    updateContentSizeWithTextureSize(_labelRenderer->getContentSize());
-    _labelRendererAdaptDirty = true;
-}
-
 // ---- text and font --------------------------------------------------------------
 
 void Text::setString(const std::string& text)
 {
-    if (text == _labelRenderer->getString())
-        return;
-    _labelRenderer->setString(text);
-    labelChanged();
+    setLabelString(text);
 }
 
 const std::string& Text::getString() const
 {
     return _labelRenderer->getString();
-}
-
-int Text::getStringLength()
-{
-    return _labelRenderer->getStringLength();
 }
 
 void Text::setFontName(const std::string& name)

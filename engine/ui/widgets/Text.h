@@ -7,7 +7,7 @@
 // Main thread only.
 
 #include "2d/text/Label.h"
-#include "ui/core/Widget.h"
+#include "ui/widgets/LabelWidget.h"
 
 #include <cstdint>
 #include <string>
@@ -15,7 +15,7 @@
 namespace e2d {
 namespace ui {
 
-class Text : public Widget {
+class Text : public LabelWidget {
 public:
     enum class Type : std::int32_t {
         SYSTEM = 0,
@@ -33,10 +33,6 @@ public:
     bool init() override;
     virtual bool init(const std::string& textContent, const std::string& fontName, float fontSize);
 
-    Node* getVirtualRenderer() override;
-    Size getVirtualRendererSize() const override;
-    void onContentSizeChanged() override;
-
     // The size the text needs without a text area.
     virtual Size getAutoRenderSize();
     virtual Color4B getOutlineColor() const;
@@ -45,7 +41,6 @@ public:
     // --- text and font -------------------------------------------------------------
     void setString(const std::string& text);
     const std::string& getString() const;
-    int getStringLength();
     void setFontName(const std::string& name);
     const std::string& getFontName() const { return _fontName; }
     // Non-finite or negative sizes are refused with a log line.
@@ -96,16 +91,12 @@ protected:
     Widget* createCloneInstance() override;
     void copyClassProperties(Widget* source) override;
 
-    void labelChanged();
-
     bool _touchScaleChangeEnabled = false;
     float _normalScaleValueX = 1.0f;
     float _normalScaleValueY = 1.0f;
     std::string _fontName = "Thonburi";
     float _fontSize = 10.0f;
     float _onSelectedScaleOffset = 0.2f;
-    Label* _labelRenderer = nullptr;
-    bool _labelRendererAdaptDirty = true;
     Type _type = Type::SYSTEM;
 };
 

@@ -3,6 +3,7 @@
 #include "2d/text/Label.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
+#include "base/RefMaking.h"
 #include "platform/FileUtils.h"
 
 #include <new>
@@ -16,15 +17,7 @@ const ObjectFactory::TInfo s_textAtlasType("TextAtlas", &TextAtlas::createInstan
 
 TextAtlas* TextAtlas::create()
 {
-    auto* text = new (std::nothrow) TextAtlas();
-    if (!text)
-        return nullptr;
-    if (!text->init()) {
-        delete text;
-        return nullptr;
-    }
-    text->autorelease();
-    return text;
+    return initAutoreleased(new (std::nothrow) TextAtlas());
 }
 
 TextAtlas* TextAtlas::create(const std::string& stringValue, const std::string& charMapFile, int itemWidth,
@@ -44,25 +37,9 @@ Ref* TextAtlas::createInstance()
 
 void TextAtlas::createRenderers()
 {
-    _labelAtlasRenderer = Label::create();
-    _labelAtlasRenderer->setAnchorPoint(Vec2(0.5f, 0.5f));
-    addProtectedChild(_labelAtlasRenderer, -1, -1);
-}
-
-Node* TextAtlas::getVirtualRenderer()
-{
-    return _labelAtlasRenderer;
-}
-
-Size TextAtlas::getVirtualRendererSize() const
-{
-    return _labelAtlasRenderer ? _labelAtlasRenderer->getContentSize() : Size::ZERO;
-}
-
-void TextAtlas::onContentSizeChanged()
-{
-    Widget::onContentSizeChanged();
-    _labelAtlasRendererAdaptDirty = true;
+    _labelRenderer = Label::create();
+    _labelRenderer->setAnchorPoint(Vec2(0.5f, 0.5f));
+    addProtectedChild(_labelRenderer, -1, -1);
 }
 
 void TextAtlas::setProperty(const std::string& stringValue, const std::string& charMapFile, int itemWidth,
@@ -83,30 +60,20 @@ void TextAtlas::setProperty(const std::string& stringValue, const std::string& c
     _startCharMap = startCharMap;
     // The first byte as a signed char: bytes above 127 come out negative.
     const int start = startCharMap.empty() ? 0 : static_cast<int>(static_cast<signed char>(startCharMap[0]));
-    _labelAtlasRenderer->setCharMap(charMapFile, itemWidth, itemHeight, start);
-    _labelAtlasRenderer->setString(stringValue);
-    updateContentSizeWithTextureSize(_labelAtlasRenderer->getContentSize());
-    _labelAtlasRendererAdaptDirty = true;
+    _labelRenderer->setCharMap(charMapFile, itemWidth, itemHeight, start);
+    _labelRenderer->setString(stringValue);
+    labelChanged();
 }
 
 void TextAtlas::setString(const std::string& value)
 {
-    if (value == _labelAtlasRenderer->getString())
-        return;
-    _stringValue = value;
-    _labelAtlasRenderer->setString(value);
-    updateContentSizeWithTextureSize(_labelAtlasRenderer->getContentSize());
-    _labelAtlasRendererAdaptDirty = true;
+    if (setLabelString(value))
+        _stringValue = value;
 }
 
 const std::string& TextAtlas::getString() const
 {
-    return _labelAtlasRenderer->getString();
-}
-
-int TextAtlas::getStringLength()
-{
-    return _labelAtlasRenderer->getStringLength();
+    return _labelRenderer->getString();
 }
 
 ResourceData TextAtlas::getRenderFile() const
@@ -116,15 +83,15 @@ ResourceData TextAtlas::getRenderFile() const
 
 void TextAtlas::adaptRenderers()
 {
-    if (!_labelAtlasRendererAdaptDirty)
+    if (!_labelRendererAdaptDirty)
         return;
     labelAtlasScaleChangedWithSize();
-    _labelAtlasRendererAdaptDirty = false;
+    _labelRendererAdaptDirty = false;
 }
 
 void TextAtlas::labelAtlasScaleChangedWithSize()
 {
-    fitRendererToContentSize(_labelAtlasRenderer);
+    fitRendererToContentSize(_labelRenderer);
 }
 
 Widget* TextAtlas::createCloneInstance()

@@ -4,7 +4,7 @@
 // string. With a custom size the label is scaled to it. Main thread only.
 
 #include "ui/core/ResourceData.h"
-#include "ui/core/Widget.h"
+#include "ui/widgets/LabelWidget.h"
 
 #include <cstdint>
 #include <string>
@@ -15,7 +15,7 @@ class Label;
 
 namespace ui {
 
-class TextAtlas : public Widget {
+class TextAtlas : public LabelWidget {
 public:
     // Autoreleased; null when init fails.
     static TextAtlas* create();
@@ -26,9 +26,6 @@ public:
     ~TextAtlas() override = default;
 
     std::string getDescription() const override { return "TextAtlas"; }
-    Node* getVirtualRenderer() override;
-    Size getVirtualRendererSize() const override;
-    void onContentSizeChanged() override;
 
     // Sets up the character map and the text, even when nothing changed. A
     // character-map file that does not exist or a cell that is not at least
@@ -38,7 +35,6 @@ public:
     void setString(const std::string& value);
     // The label's text.
     const std::string& getString() const;
-    int getStringLength();
     ResourceData getRenderFile() const;
 
     // Scales the label to the widget's size when that is pending.
@@ -53,13 +49,11 @@ protected:
 
     void labelAtlasScaleChangedWithSize();
 
-    Label* _labelAtlasRenderer = nullptr;
     std::string _stringValue;
     std::string _charMapFileName;
     std::int32_t _itemWidth = 0;
     std::int32_t _itemHeight = 0;
     std::string _startCharMap;
-    bool _labelAtlasRendererAdaptDirty = true;
 };
 
 } // namespace ui

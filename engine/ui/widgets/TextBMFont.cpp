@@ -3,6 +3,7 @@
 #include "2d/text/Label.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
+#include "base/RefMaking.h"
 #include "platform/FileUtils.h"
 
 #include <new>
@@ -16,15 +17,7 @@ const ObjectFactory::TInfo s_textBMFontType("TextBMFont", &TextBMFont::createIns
 
 TextBMFont* TextBMFont::create()
 {
-    auto* text = new (std::nothrow) TextBMFont();
-    if (!text)
-        return nullptr;
-    if (!text->init()) {
-        delete text;
-        return nullptr;
-    }
-    text->autorelease();
-    return text;
+    return initAutoreleased(new (std::nothrow) TextBMFont());
 }
 
 TextBMFont* TextBMFont::create(const std::string& text, const std::string& filename)
@@ -44,24 +37,8 @@ Ref* TextBMFont::createInstance()
 
 void TextBMFont::createRenderers()
 {
-    _labelBMFontRenderer = Label::create();
-    addProtectedChild(_labelBMFontRenderer, -1, -1);
-}
-
-Node* TextBMFont::getVirtualRenderer()
-{
-    return _labelBMFontRenderer;
-}
-
-Size TextBMFont::getVirtualRendererSize() const
-{
-    return _labelBMFontRenderer ? _labelBMFontRenderer->getContentSize() : Size::ZERO;
-}
-
-void TextBMFont::onContentSizeChanged()
-{
-    Widget::onContentSizeChanged();
-    _labelBMFontRendererAdaptDirty = true;
+    _labelRenderer = Label::create();
+    addProtectedChild(_labelRenderer, -1, -1);
 }
 
 void TextBMFont::setFntFile(const std::string& fileName)
@@ -72,35 +49,25 @@ void TextBMFont::setFntFile(const std::string& fileName)
         log("TextBMFont::setFntFile refused: no font file \"%s\"", fileName.c_str());
         return;
     }
-    if (!_labelBMFontRenderer->setBMFontFilePath(fileName, Vec2::ZERO, 0)) {
+    if (!_labelRenderer->setBMFontFilePath(fileName, Vec2::ZERO, 0)) {
         // The label emptied itself: give it back the font it had.
         if (!_fntFileName.empty())
-            _labelBMFontRenderer->setBMFontFilePath(_fntFileName, Vec2::ZERO, 0);
+            _labelRenderer->setBMFontFilePath(_fntFileName, Vec2::ZERO, 0);
         return;
     }
     _fntFileName = fileName;
-    updateContentSizeWithTextureSize(_labelBMFontRenderer->getContentSize());
-    _labelBMFontRendererAdaptDirty = true;
+    labelChanged();
 }
 
 void TextBMFont::setString(const std::string& value)
 {
-    if (value == _labelBMFontRenderer->getString())
-        return;
-    _stringValue = value;
-    _labelBMFontRenderer->setString(value);
-    updateContentSizeWithTextureSize(_labelBMFontRenderer->getContentSize());
-    _labelBMFontRendererAdaptDirty = true;
-}
-
-int TextBMFont::getStringLength()
-{
-    return _labelBMFontRenderer->getStringLength();
+    if (setLabelString(value))
+        _stringValue = value;
 }
 
 void TextBMFont::resetRender()
 {
-    removeProtectedChild(_labelBMFontRenderer, true);
+    removeProtectedChild(_labelRenderer, true);
     createRenderers();
 }
 
@@ -111,15 +78,15 @@ ResourceData TextBMFont::getRenderFile() const
 
 void TextBMFont::adaptRenderers()
 {
-    if (!_labelBMFontRendererAdaptDirty)
+    if (!_labelRendererAdaptDirty)
         return;
     labelBMFontScaleChangedWithSize();
-    _labelBMFontRendererAdaptDirty = false;
+    _labelRendererAdaptDirty = false;
 }
 
 void TextBMFont::labelBMFontScaleChangedWithSize()
 {
-    fitRendererToContentSize(_labelBMFontRenderer);
+    fitRendererToContentSize(_labelRenderer);
 }
 
 Widget* TextBMFont::createCloneInstance()

@@ -4,7 +4,7 @@
 // even after resetRender emptied the label. Main thread only.
 
 #include "ui/core/ResourceData.h"
-#include "ui/core/Widget.h"
+#include "ui/widgets/LabelWidget.h"
 
 #include <string>
 
@@ -14,7 +14,7 @@ class Label;
 
 namespace ui {
 
-class TextBMFont : public Widget {
+class TextBMFont : public LabelWidget {
 public:
     // Autoreleased; null when init fails.
     static TextBMFont* create();
@@ -24,9 +24,6 @@ public:
     ~TextBMFont() override = default;
 
     std::string getDescription() const override { return "TextBMFont"; }
-    Node* getVirtualRenderer() override;
-    Size getVirtualRendererSize() const override;
-    void onContentSizeChanged() override;
 
     // An empty name keeps the current font. A file that does not exist is
     // refused with a log line; one that is not a bitmap font is logged and
@@ -34,8 +31,6 @@ public:
     void setFntFile(const std::string& fileName);
     void setString(const std::string& value);
     const std::string& getString() const { return _stringValue; }
-    // The label's length in characters.
-    int getStringLength();
     // A new, empty label; the font name and text are kept and the size is
     // left as it is.
     void resetRender();
@@ -51,10 +46,8 @@ protected:
 
     void labelBMFontScaleChangedWithSize();
 
-    Label* _labelBMFontRenderer = nullptr;
     std::string _fntFileName;
     std::string _stringValue;
-    bool _labelBMFontRendererAdaptDirty = true;
 };
 
 } // namespace ui

@@ -10,6 +10,7 @@
 #include "editor-support/studio/JsonValueHelper.h"
 #include "editor-support/studio/LocalizationRegistry.h"
 #include "editor-support/studio/csb/CsbFile.h"
+#include "editor-support/studio/reader/TextWidgetSupport.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeName.h"
 #include "ui/widgets/Button.h"
@@ -129,21 +130,18 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::buildOptionsTable(const ti
     const auto widgetOptions = WidgetReader::getInstance()->buildOptionsTable(objectData, builder);
 
     bool scale9 = false, localized = false, displayState = true;
-    bool outlineEnabled = false, shadowEnabled = false;
     float scale9Width = 0, scale9Height = 0;
     e2d::Rect insets(0, 0, 0, 0);
     std::string text, fontName;
-    int fontSize = 14, outlineSize = 1, shadowBlurRadius = 0;
-    float shadowOffsetX = 2, shadowOffsetY = -2;
+    int fontSize = 14;
     e2d::Color4B textColor(255, 255, 255, 255);
-    e2d::Color4B outlineColor(0, 0, 0, 255);
-    e2d::Color4B shadowColor(0, 0, 0, 255);
+    XmlTextEffects effects;
     XmlResource normal, pressed, disabled, font;
 
     for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
         const std::string name = a->Name();
         const char* value = a->Value();
-        if (readXmlCapInset(name, value, &insets)) {
+        if (readXmlCapInset(name, value, &insets) || effects.readAttribute(name, value)) {
             continue;
         }
         if (name == "Scale9Enable") {
@@ -158,23 +156,14 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::buildOptionsTable(const ti
             fontName = value;
         } else if (name == "DisplayState") {
             displayState = xmlBool(value);
-        } else if (name == "OutlineEnabled") {
-            outlineEnabled = xmlBool(value);
-        } else if (name == "OutlineSize") {
-            outlineSize = std::atoi(value);
-        } else if (name == "ShadowEnabled") {
-            shadowEnabled = xmlBool(value);
-        } else if (name == "ShadowOffsetX") {
-            shadowOffsetX = xmlFloat(value);
-        } else if (name == "ShadowOffsetY") {
-            shadowOffsetY = xmlFloat(value);
-        } else if (name == "ShadowBlurRadius") {
-            shadowBlurRadius = std::atoi(value);
         }
     }
     for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
          child = child->NextSiblingElement()) {
         const std::string name = child->Name();
+        if (effects.readElement(name, child)) {
+            continue;
+        }
         if (name == "Size") {
             if (scale9) {
                 readXmlPair(child, "X", "Y", &scale9Width, &scale9Height);
@@ -192,10 +181,6 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::buildOptionsTable(const ti
             registerXmlTexture(builder, disabled);
         } else if (name == "FontResource") {
             font = readXmlResource(child);
-        } else if (name == "OutlineColor") {
-            outlineColor = readXmlColor(child, outlineColor, true);
-        } else if (name == "ShadowColor") {
-            shadowColor = readXmlColor(child, shadowColor, true);
         }
     }
 
@@ -207,8 +192,6 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::buildOptionsTable(const ti
     const auto fontNameString = builder->CreateString(fontName);
     const csb::CsbCapInsets capInsets(insets.origin.x, insets.origin.y, insets.size.width, insets.size.height);
     const csb::CsbColor textColorStruct(255, textColor.r, textColor.g, textColor.b);
-    const csb::CsbColor outlineColorStruct(outlineColor.a, outlineColor.r, outlineColor.g, outlineColor.b);
-    const csb::CsbColor shadowColorStruct(shadowColor.a, shadowColor.r, shadowColor.g, shadowColor.b);
     const csb::CsbSize scale9Size(scale9Width, scale9Height);
 
     csb::CsbButtonOptionsBuilder options(*builder);
@@ -225,14 +208,7 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::buildOptionsTable(const ti
     options.add_scale9Size(&scale9Size);
     options.add_scale9Enabled(scale9);
     options.add_displayState(displayState);
-    options.add_outlineEnabled(outlineEnabled);
-    options.add_outlineColor(&outlineColorStruct);
-    options.add_outlineSize(outlineSize);
-    options.add_shadowEnabled(shadowEnabled);
-    options.add_shadowColor(&shadowColorStruct);
-    options.add_shadowOffsetX(shadowOffsetX);
-    options.add_shadowOffsetY(shadowOffsetY);
-    options.add_shadowBlurRadius(shadowBlurRadius);
+    effects.addTo(options);
     options.add_isLocalized(localized);
     return flatbuffers::Offset<flatbuffers::Table>(options.Finish().o);
 }

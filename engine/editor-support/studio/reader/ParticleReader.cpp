@@ -4,6 +4,7 @@
 #include "base/ObjectFactory.h"
 #include "editor-support/studio/CsbResourceNodes_generated.h"
 #include "editor-support/studio/csb/CsbFile.h"
+#include "editor-support/studio/reader/FileBlendOptions.h"
 #include "editor-support/studio/reader/NodeReader.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeName.h"
@@ -16,49 +17,12 @@
 
 namespace studio {
 
-namespace {
-
-} // namespace
-
 STUDIO_READER_REGISTERED(ParticleReader)
 
 flatbuffers::Offset<flatbuffers::Table> ParticleReader::buildOptionsTable(const tinyxml2::XMLElement* objectData,
                                                                           flatbuffers::FlatBufferBuilder* builder)
 {
-    const auto nodeOptions = NodeReader::getInstance()->buildOptionsTable(objectData, builder);
-
-    std::string path, plistFile;
-    int blendSource = 1, blendDestination = 771;
-    for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
-         child = child->NextSiblingElement()) {
-        const std::string element = child->Name();
-        for (const tinyxml2::XMLAttribute* a = child->FirstAttribute(); a; a = a->Next()) {
-            const std::string name = a->Name();
-            if (element == "FileData") {
-                if (name == "Path") {
-                    path = a->Value();
-                } else if (name == "Plist") {
-                    plistFile = a->Value();
-                }
-            } else if (element == "BlendFunc") {
-                if (name == "Src") {
-                    blendSource = std::atoi(a->Value());
-                } else if (name == "Dst") {
-                    blendDestination = std::atoi(a->Value());
-                }
-            }
-        }
-    }
-
-    const auto pathText = builder->CreateString(path);
-    const auto plistText = builder->CreateString(plistFile);
-    const auto resource = csb::CreateCsbResourceData(*builder, pathText, plistText, 0);
-    const csb::CsbBlendFunc blend(blendSource, blendDestination);
-    csb::CsbParticleOptionsBuilder options(*builder);
-    options.add_nodeOptions(flatbuffers::Offset<csb::CsbWidgetOptions>(nodeOptions.o));
-    options.add_fileNameData(resource);
-    options.add_blendFunc(&blend);
-    return flatbuffers::Offset<flatbuffers::Table>(options.Finish().o);
+    return buildFileAndBlendTable<csb::CsbParticleOptionsBuilder>(objectData, builder, false);
 }
 
 void ParticleReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* table)

@@ -5,6 +5,7 @@
 #include "base/ObjectFactory.h"
 #include "editor-support/studio/csb/CsbFile.h"
 #include "editor-support/studio/csb/CsbSerializer.h"
+#include "editor-support/studio/reader/FileBlendOptions.h"
 #include "editor-support/studio/reader/NodeReader.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeName.h"
@@ -17,69 +18,12 @@
 
 namespace studio {
 
-namespace {
-
-// The editor's resource kinds: local files are 0, sheet frames 1.
-int resourceTypeOf(const std::string& type)
-{
-    CsbSerializer* serializer = CsbSerializer::getInstance();
-    if (serializer) {
-        return serializer->getResourceType(type);
-    }
-    return type == "Normal" || type == "Default" ? 0 : 1;
-}
-
-} // namespace
-
 STUDIO_READER_REGISTERED(SpriteReader)
 
 flatbuffers::Offset<flatbuffers::Table> SpriteReader::buildOptionsTable(const tinyxml2::XMLElement* objectData,
                                                                         flatbuffers::FlatBufferBuilder* builder)
 {
-    const auto nodeOptions = NodeReader::getInstance()->buildOptionsTable(objectData, builder);
-
-    std::string path, plistFile;
-    int resourceType = 0;
-    int blendSource = 1, blendDestination = 771;
-    for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
-         child = child->NextSiblingElement()) {
-        const std::string element = child->Name();
-        for (const tinyxml2::XMLAttribute* a = child->FirstAttribute(); a; a = a->Next()) {
-            const std::string name = a->Name();
-            if (element == "FileData") {
-                if (name == "Path") {
-                    path = a->Value();
-                } else if (name == "Type") {
-                    resourceType = resourceTypeOf(a->Value());
-                } else if (name == "Plist") {
-                    plistFile = a->Value();
-                }
-            } else if (element == "BlendFunc") {
-                if (name == "Src") {
-                    blendSource = std::atoi(a->Value());
-                } else if (name == "Dst") {
-                    blendDestination = std::atoi(a->Value());
-                }
-            }
-        }
-        // A sheet frame's sprite sheet is listed in the converted layout's
-        // root.
-        if (element == "FileData" && resourceType == 1) {
-            if (CsbSerializer* serializer = CsbSerializer::getInstance()) {
-                serializer->addTexture(builder, plistFile);
-            }
-        }
-    }
-
-    const auto pathText = builder->CreateString(path);
-    const auto plistText = builder->CreateString(plistFile);
-    const auto resource = csb::CreateCsbResourceData(*builder, pathText, plistText, resourceType);
-    const csb::CsbBlendFunc blend(blendSource, blendDestination);
-    csb::CsbSpriteOptionsBuilder options(*builder);
-    options.add_nodeOptions(flatbuffers::Offset<csb::CsbWidgetOptions>(nodeOptions.o));
-    options.add_fileNameData(resource);
-    options.add_blendFunc(&blend);
-    return flatbuffers::Offset<flatbuffers::Table>(options.Finish().o);
+    return buildFileAndBlendTable<csb::CsbSpriteOptionsBuilder>(objectData, builder, true);
 }
 
 void SpriteReader::applyOptionsTable(e2d::Node* node, const flatbuffers::Table* table)

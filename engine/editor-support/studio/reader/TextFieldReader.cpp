@@ -96,24 +96,19 @@ flatbuffers::Offset<flatbuffers::Table> TextFieldReader::buildOptionsTable(const
 {
     const auto widgetOptions = WidgetReader::getInstance()->buildOptionsTable(objectData, builder);
 
-    std::string path, plistFile, fontName, text;
+    XmlTextFont font;
     std::string placeHolder = "Text Field";
     std::string passwordStyleText = "*";
-    int fontSize = 20, maxLength = 10;
-    bool maxLengthEnabled = false, passwordEnabled = false, isCustomSize = false, isLocalized = false;
+    int maxLength = 10;
+    bool maxLengthEnabled = false, passwordEnabled = false, isCustomSize = false;
     for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
         const std::string name = a->Name();
         const char* value = a->Value();
+        if (font.readAttribute(name, value)) {
+            continue;
+        }
         if (name == "PlaceHolderText") {
             placeHolder = value;
-        } else if (name == "LabelText") {
-            text = value;
-        } else if (name == "IsLocalized") {
-            isLocalized = xmlBool(value);
-        } else if (name == "FontSize") {
-            fontSize = std::atoi(value);
-        } else if (name == "FontName") {
-            fontName = value;
         } else if (name == "MaxLengthEnable") {
             maxLengthEnabled = xmlBool(value);
         } else if (name == "MaxLengthText") {
@@ -128,24 +123,15 @@ flatbuffers::Offset<flatbuffers::Table> TextFieldReader::buildOptionsTable(const
     }
     for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
          child = child->NextSiblingElement()) {
-        if (std::string(child->Name()) == "FontResource") {
-            TextWidgetSupport::readResource(child, &path, &plistFile);
-        }
+        font.readElement(child->Name(), child);
     }
 
-    const auto pathText = builder->CreateString(path);
-    const auto plistText = builder->CreateString(plistFile);
-    const auto resource = csb::CreateCsbResourceData(*builder, pathText, plistText, 0);
-    const auto fontNameText = builder->CreateString(fontName);
-    const auto textText = builder->CreateString(text);
+    const XmlTextFont::Written fontWritten = font.write(builder);
     const auto placeHolderText = builder->CreateString(placeHolder);
     const auto passwordText = builder->CreateString(passwordStyleText);
     csb::CsbTextFieldOptionsBuilder options(*builder);
     options.add_widgetOptions(flatbuffers::Offset<csb::CsbWidgetOptions>(widgetOptions.o));
-    options.add_fontResource(resource);
-    options.add_fontName(fontNameText);
-    options.add_fontSize(fontSize);
-    options.add_text(textText);
+    font.addTo(options, fontWritten);
     options.add_placeHolder(placeHolderText);
     options.add_passwordEnabled(passwordEnabled);
     options.add_passwordStyleText(passwordText);
@@ -154,7 +140,7 @@ flatbuffers::Offset<flatbuffers::Table> TextFieldReader::buildOptionsTable(const
     options.add_areaWidth(0);
     options.add_areaHeight(0);
     options.add_isCustomSize(isCustomSize);
-    options.add_isLocalized(isLocalized);
+    options.add_isLocalized(font.isLocalized);
     return flatbuffers::Offset<flatbuffers::Table>(options.Finish().o);
 }
 

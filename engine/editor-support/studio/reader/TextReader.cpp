@@ -83,32 +83,21 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::buildOptionsTable(const tiny
 {
     const auto widgetOptions = WidgetReader::getInstance()->buildOptionsTable(objectData, builder);
 
-    std::string fontName;
-    std::string text = "Text Label";
-    int fontSize = 20;
+    XmlTextFont font;
+    font.text = "Text Label";
     int areaWidth = 0, areaHeight = 0;
     int hAlignment = 0, vAlignment = 0;
-    bool touchScaleEnable = false, isCustomSize = false, isLocalized = false;
-    bool outlineEnabled = false, shadowEnabled = false;
-    int outlineSize = 1, shadowBlurRadius = 0;
-    float shadowOffsetX = 2.0f, shadowOffsetY = -2.0f;
-    csb::CsbColor outlineColor(255, 0, 0, 0);
-    csb::CsbColor shadowColor(255, 0, 0, 0);
-    std::string path, plistFile;
+    bool touchScaleEnable = false, isCustomSize = false;
+    XmlTextEffects effects;
 
     for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
         const std::string name = a->Name();
         const char* value = a->Value();
+        if (font.readAttribute(name, value) || effects.readAttribute(name, value)) {
+            continue;
+        }
         if (name == "TouchScaleChangeAble") {
             touchScaleEnable = xmlBool(value);
-        } else if (name == "LabelText") {
-            text = value;
-        } else if (name == "IsLocalized") {
-            isLocalized = xmlBool(value);
-        } else if (name == "FontSize") {
-            fontSize = std::atoi(value);
-        } else if (name == "FontName") {
-            fontName = value;
         } else if (name == "AreaWidth") {
             areaWidth = std::atoi(value);
         } else if (name == "AreaHeight") {
@@ -131,58 +120,28 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::buildOptionsTable(const tiny
             }
         } else if (name == "IsCustomSize") {
             isCustomSize = xmlBool(value);
-        } else if (name == "OutlineEnabled") {
-            outlineEnabled = xmlBool(value);
-        } else if (name == "OutlineSize") {
-            outlineSize = std::atoi(value);
-        } else if (name == "ShadowEnabled") {
-            shadowEnabled = xmlBool(value);
-        } else if (name == "ShadowOffsetX") {
-            shadowOffsetX = static_cast<float>(std::atof(value));
-        } else if (name == "ShadowOffsetY") {
-            shadowOffsetY = static_cast<float>(std::atof(value));
-        } else if (name == "ShadowBlurRadius") {
-            shadowBlurRadius = std::atoi(value);
         }
     }
     for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
          child = child->NextSiblingElement()) {
         const std::string element = child->Name();
-        if (element == "FontResource") {
-            TextWidgetSupport::readResource(child, &path, &plistFile);
-        } else if (element == "OutlineColor") {
-            outlineColor = TextWidgetSupport::readColor(child, outlineColor);
-        } else if (element == "ShadowColor") {
-            shadowColor = TextWidgetSupport::readColor(child, shadowColor);
+        if (!font.readElement(element, child)) {
+            effects.readElement(element, child);
         }
     }
 
-    const auto pathText = builder->CreateString(path);
-    const auto plistText = builder->CreateString(plistFile);
-    const auto resource = csb::CreateCsbResourceData(*builder, pathText, plistText, 0);
-    const auto fontNameText = builder->CreateString(fontName);
-    const auto textText = builder->CreateString(text);
+    const XmlTextFont::Written fontWritten = font.write(builder);
     csb::CsbTextOptionsBuilder options(*builder);
     options.add_widgetOptions(flatbuffers::Offset<csb::CsbWidgetOptions>(widgetOptions.o));
-    options.add_fontResource(resource);
-    options.add_fontName(fontNameText);
-    options.add_fontSize(fontSize);
-    options.add_text(textText);
+    font.addTo(options, fontWritten);
     options.add_areaWidth(areaWidth);
     options.add_areaHeight(areaHeight);
     options.add_hAlignment(hAlignment);
     options.add_vAlignment(vAlignment);
     options.add_touchScaleEnable(touchScaleEnable);
     options.add_isCustomSize(isCustomSize);
-    options.add_outlineEnabled(outlineEnabled);
-    options.add_outlineColor(&outlineColor);
-    options.add_outlineSize(outlineSize);
-    options.add_shadowEnabled(shadowEnabled);
-    options.add_shadowColor(&shadowColor);
-    options.add_shadowOffsetX(shadowOffsetX);
-    options.add_shadowOffsetY(shadowOffsetY);
-    options.add_shadowBlurRadius(shadowBlurRadius);
-    options.add_isLocalized(isLocalized);
+    effects.addTo(options);
+    options.add_isLocalized(font.isLocalized);
     return flatbuffers::Offset<flatbuffers::Table>(options.Finish().o);
 }
 

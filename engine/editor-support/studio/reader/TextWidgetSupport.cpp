@@ -4,6 +4,7 @@
 #include "editor-support/studio/CSLoader.h"
 #include "editor-support/studio/ILocalizationManager.h"
 #include "editor-support/studio/LocalizationRegistry.h"
+#include "editor-support/studio/reader/WidgetReader.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeName.h"
 
@@ -80,6 +81,74 @@ void TextWidgetSupport::readResource(const tinyxml2::XMLElement* element, std::s
             *plistFile = a->Value();
         }
     }
+}
+
+bool XmlTextFont::readAttribute(const std::string& name, const char* value)
+{
+    if (name == "LabelText") {
+        text = value;
+    } else if (name == "IsLocalized") {
+        isLocalized = WidgetReader::xmlBool(value);
+    } else if (name == "FontSize") {
+        fontSize = std::atoi(value);
+    } else if (name == "FontName") {
+        fontName = value;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool XmlTextFont::readElement(const std::string& name, const tinyxml2::XMLElement* element)
+{
+    if (name != "FontResource") {
+        return false;
+    }
+    TextWidgetSupport::readResource(element, &path, &plistFile);
+    return true;
+}
+
+XmlTextFont::Written XmlTextFont::write(flatbuffers::FlatBufferBuilder* builder) const
+{
+    Written written;
+    const auto pathText = builder->CreateString(path);
+    const auto plistText = builder->CreateString(plistFile);
+    written.resource = csb::CreateCsbResourceData(*builder, pathText, plistText, 0);
+    written.fontName = builder->CreateString(fontName);
+    written.text = builder->CreateString(text);
+    return written;
+}
+
+bool XmlTextEffects::readAttribute(const std::string& name, const char* value)
+{
+    if (name == "OutlineEnabled") {
+        outlineEnabled = WidgetReader::xmlBool(value);
+    } else if (name == "OutlineSize") {
+        outlineSize = std::atoi(value);
+    } else if (name == "ShadowEnabled") {
+        shadowEnabled = WidgetReader::xmlBool(value);
+    } else if (name == "ShadowOffsetX") {
+        shadowOffsetX = WidgetReader::xmlFloat(value);
+    } else if (name == "ShadowOffsetY") {
+        shadowOffsetY = WidgetReader::xmlFloat(value);
+    } else if (name == "ShadowBlurRadius") {
+        shadowBlurRadius = std::atoi(value);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool XmlTextEffects::readElement(const std::string& name, const tinyxml2::XMLElement* element)
+{
+    if (name == "OutlineColor") {
+        outlineColor = TextWidgetSupport::readColor(element, outlineColor);
+    } else if (name == "ShadowColor") {
+        shadowColor = TextWidgetSupport::readColor(element, shadowColor);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 csb::CsbColor TextWidgetSupport::readColor(const tinyxml2::XMLElement* element, const csb::CsbColor& color)

@@ -7,6 +7,7 @@
 #include "editor-support/studio/BinDocLoader.h"
 #include "editor-support/studio/JsonValueHelper.h"
 #include "editor-support/studio/gui/GUIReader.h"
+#include "editor-support/studio/gui/WidgetPropertiesReader.h"
 #include "platform/SafeName.h"
 #include "ui/core/Widget.h"
 #include "ui/layout/LinearLayoutParameter.h"
@@ -147,17 +148,8 @@ void WidgetReader::applyJsonColorProperties(e2d::ui::Widget* widget, const rapid
 
 void WidgetReader::applyJsonAnchorPoint(e2d::ui::Widget* widget, const rapidjson::Value& options)
 {
-    JsonValueHelper* json = JsonValueHelper::getInstance();
-    const bool hasX = json->hasMember(options, "anchorPointX");
-    const bool hasY = json->hasMember(options, "anchorPointY");
-    if (!widget || (!hasX && !hasY))
-        return;
-    e2d::Vec2 anchor = widget->getAnchorPoint();
-    if (hasX)
-        anchor.x = json->getFloat(options, "anchorPointX");
-    if (hasY)
-        anchor.y = json->getFloat(options, "anchorPointY");
-    widget->setAnchorPoint(anchor);
+    if (widget)
+        WidgetPropertiesReader::anchorPointFromJson(widget, options);
 }
 
 void WidgetReader::applyDocumentProperties(e2d::ui::Widget* widget, BinDocLoader* loader, stExpBinNode* options)

@@ -1,7 +1,9 @@
 #include "editor-support/studio/timeline/BoneNode.h"
 
+#include "2d/core/ChildVisit.h"
 #include "2d/core/ModelViewStack.h"
 #include "base/GLCalls.h"
+#include "base/RefMaking.h"
 #include "editor-support/studio/timeline/SkeletonNode.h"
 #include "math/AffineTransform.h"
 #include "math/RectBounds.h"
@@ -37,13 +39,7 @@ BoneNode::~BoneNode() = default;
 
 BoneNode* BoneNode::create()
 {
-    auto* bone = new (std::nothrow) BoneNode();
-    if (bone && bone->init()) {
-        bone->autorelease();
-        return bone;
-    }
-    delete bone;
-    return nullptr;
+    return e2d::initAutoreleased(new (std::nothrow) BoneNode());
 }
 
 BoneNode* BoneNode::create(int length)
@@ -429,32 +425,15 @@ void BoneNode::visit(Renderer* renderer, const Mat4& parentTransform, std::uint3
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
     ModelViewStack::pushAndLoad(_modelViewTransform);
     const bool showMarker = isVisitableByVisitingCamera() && _markerShown && !_rootSkeleton;
-    if (!_children.empty()) {
+    if (!_children.empty())
         sortAllChildren();
-        std::size_t i = 0;
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (child->getLocalZOrder() >= 0)
-                break;
-            if (isSkinDrawnBySkeleton(child))
-                continue;
-            child->retain();
-            child->visit(renderer, _modelViewTransform, flags);
-            child->release();
-        }
-        if (showMarker)
-            draw(renderer, _modelViewTransform, flags);
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (isSkinDrawnBySkeleton(child))
-                continue;
-            child->retain();
-            child->visit(renderer, _modelViewTransform, flags);
-            child->release();
-        }
-    } else if (showMarker) {
-        draw(renderer, _modelViewTransform, flags);
-    }
+    visitChildrenAroundSelf(
+        _children, renderer, _modelViewTransform, flags,
+        [&] {
+            if (showMarker)
+                draw(renderer, _modelViewTransform, flags);
+        },
+        [this](Node* child) { return isSkinDrawnBySkeleton(child); });
     ModelViewStack::pop();
 }
 
@@ -464,6 +443,11 @@ void BoneNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t fla
     _customCommand.func = [this, transform, flags] { drawMarker(transform, flags); };
     if (renderer)
         renderer->addCommand(&_customCommand);
+    markerToViewSpace();
+}
+
+void BoneNode::markerToViewSpace()
+{
     for (int i = 0; i < 4; ++i)
         _markerViewVertices[i] = ViewSpaceColorDraw::toViewSpace(_modelViewTransform, _markerVertices[i], _positionZ);
 }

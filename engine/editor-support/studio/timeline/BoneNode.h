@@ -129,6 +129,9 @@ protected:
     virtual void registerSkin(e2d::Node* skin);
     virtual void unregisterSkin(e2d::Node* skin);
     virtual void updateMarkerVertices();
+    // The marker's corners taken to view space for drawMarker (by draw,
+    // under the current model-view transform).
+    virtual void markerToViewSpace();
     // Run by the renderer: the marker as one triangle fan.
     virtual void drawMarker(const e2d::Mat4& transform, std::uint32_t flags);
     // Writes bone's marker (view space) into the skeleton's batch.

@@ -24,13 +24,7 @@ void RotationSkewFrame::setNodeAngles(float x, float y)
 
 Frame* RotationSkewFrame::clone() const
 {
-    RotationSkewFrame* frame = RotationSkewFrame::create();
-    if (frame) {
-        frame->setSkewX(_skewX);
-        frame->setSkewY(_skewY);
-        frame->copyFrameProperties(this);
-    }
-    return frame;
+    return copyInto(RotationSkewFrame::create());
 }
 
 } // namespace timeline

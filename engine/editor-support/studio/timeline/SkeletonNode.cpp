@@ -1,7 +1,9 @@
 #include "editor-support/studio/timeline/SkeletonNode.h"
 
+#include "2d/core/ChildVisit.h"
 #include "2d/core/ModelViewStack.h"
 #include "base/GLCalls.h"
+#include "base/RefMaking.h"
 #include "math/AffineTransform.h"
 #include "math/RectBounds.h"
 #include "math/Vec4.h"
@@ -35,13 +37,7 @@ SkeletonNode::~SkeletonNode()
 
 SkeletonNode* SkeletonNode::create()
 {
-    auto* skeleton = new (std::nothrow) SkeletonNode();
-    if (skeleton && skeleton->init()) {
-        skeleton->autorelease();
-        return skeleton;
-    }
-    delete skeleton;
-    return nullptr;
+    return e2d::initAutoreleased(new (std::nothrow) SkeletonNode());
 }
 
 bool SkeletonNode::init()
@@ -121,21 +117,7 @@ void SkeletonNode::visit(Renderer* renderer, const Mat4& parentTransform, std::u
     ModelViewStack::pushAndLoad(_modelViewTransform);
     if (!_children.empty()) {
         sortAllChildren();
-        std::size_t i = 0;
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (child->getLocalZOrder() >= 0)
-                break;
-            child->retain();
-            child->visit(renderer, _modelViewTransform, flags);
-            child->release();
-        }
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            child->retain();
-            child->visit(renderer, _modelViewTransform, flags);
-            child->release();
-        }
+        visitChildrenAroundSelf(_children, renderer, _modelViewTransform, flags, [] {});
     }
 
     refreshDrawOrder();
@@ -195,12 +177,8 @@ void SkeletonNode::updateColor()
     markMarkerDirty();
 }
 
-void SkeletonNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
+void SkeletonNode::markerToViewSpace()
 {
-    _customCommand.init(_globalZOrder, transform, flags);
-    _customCommand.func = [this, transform, flags] { drawMarker(transform, flags); };
-    if (renderer)
-        renderer->addCommand(&_customCommand);
     for (int i = 0; i < 8; ++i)
         _noMVPVertices[i] = ViewSpaceColorDraw::toViewSpace(_modelViewTransform, _squareVertices[i], _positionZ);
 }

@@ -54,8 +54,6 @@ public:
     // --- BoneNode / Node ---------------------------------------------------
     bool init() override;
     void updateColor() override;
-    void draw(e2d::Renderer* renderer, const e2d::Mat4& transform, std::uint32_t flags) override;
-    using BoneNode::draw;
     void visit(e2d::Renderer* renderer, const e2d::Mat4& parentTransform, std::uint32_t parentFlags) override;
     using BoneNode::visit;
     // The union of every bone's visible skins, in the skeleton's parent's
@@ -68,6 +66,7 @@ protected:
     SkeletonNode();
 
     void updateMarkerVertices() override;
+    void markerToViewSpace() override;
     // Two triangle strips of four corners each.
     void drawMarker(const e2d::Mat4& transform, std::uint32_t flags) override;
 

@@ -44,7 +44,11 @@ void SkewFrame::applyInterpolated(float percent)
 
 Frame* SkewFrame::clone() const
 {
-    SkewFrame* frame = SkewFrame::create();
+    return copyInto(SkewFrame::create());
+}
+
+Frame* SkewFrame::copyInto(SkewFrame* frame) const
+{
     if (frame) {
         frame->setSkewX(_skewX);
         frame->setSkewY(_skewY);

@@ -25,6 +25,9 @@ protected:
     void applyInterpolated(float percent) override;
     // The node angles this key drives.
     virtual void setNodeAngles(float x, float y);
+    // clone's copy of this key's angles and frame properties into a new
+    // frame of the same kind (null passes through).
+    Frame* copyInto(SkewFrame* frame) const;
 
     float _skewX = 0.0f;
     float _skewY = 0.0f;

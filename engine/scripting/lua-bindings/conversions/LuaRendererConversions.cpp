@@ -20,17 +20,24 @@ void rconvGet(lua_State* L, int index, const char* key)
     lua_gettable(L, index);
 }
 
-// A present field converted to a number (non-numeric values give 0);
-// a missing one leaves *out alone. Whether the field was present.
-bool rconvNumber(lua_State* L, int index, const char* key, double* out)
+// A present field through convert (the value on the stack's top); a missing
+// one leaves *out alone. Whether the field was present.
+template <typename T, typename Convert>
+bool rconvField(lua_State* L, int index, const char* key, T* out, Convert convert)
 {
     rconvGet(L, index, key);
     const bool present = !lua_isnil(L, -1);
     if (present) {
-        *out = lua_tonumber(L, -1);
+        *out = convert(L);
     }
     lua_pop(L, 1);
     return present;
+}
+
+// A number field (non-numeric values give 0).
+bool rconvNumber(lua_State* L, int index, const char* key, double* out)
+{
+    return rconvField(L, index, key, out, [](lua_State* state) { return lua_tonumber(state, -1); });
 }
 
 void rconvFloat(lua_State* L, int index, const char* key, float* out)
@@ -49,16 +56,10 @@ void rconvInt(lua_State* L, int index, const char* key, int defaultValue, int* o
     *out = static_cast<int>(value);
 }
 
-// A present boolean field (any value but nil and false counts as true).
+// A boolean field (any value but nil and false counts as true).
 bool rconvFlag(lua_State* L, int index, const char* key, bool* out)
 {
-    rconvGet(L, index, key);
-    const bool present = !lua_isnil(L, -1);
-    if (present) {
-        *out = lua_toboolean(L, -1) != 0;
-    }
-    lua_pop(L, 1);
-    return present;
+    return rconvField(L, index, key, out, [](lua_State* state) { return lua_toboolean(state, -1) != 0; });
 }
 
 template <typename T, typename Reader> void rconvNested(lua_State* L, int index, const char* key, T* out, Reader reader)

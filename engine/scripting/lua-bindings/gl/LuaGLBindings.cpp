@@ -14,6 +14,7 @@
 #include "scripting/lua-bindings/registries/ScriptHandlerMgr.h"
 #include "scripting/lua-bindings/registries/ToluaFix.h"
 #include "scripting/lua-bindings/support/LuaManualRegistration.h"
+#include "scripting/lua-bindings/support/LuaManualSupport.h"
 
 #include <algorithm>
 #include <vector>
@@ -458,17 +459,9 @@ int registerGLNodeManual(lua_State* L)
     if (!L) {
         return 0;
     }
-    lua_pushstring(L, "cc.GLNode");
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) {
-        lua_pushstring(L, "registerScriptDrawHandler");
-        lua_pushcfunction(L, tolua_GLNode_registerScriptDrawHandler);
-        lua_rawset(L, -3);
-        lua_pushstring(L, "unregisterScriptDrawHandler");
-        lua_pushcfunction(L, tolua_GLNode_unregisterScriptDrawHandler);
-        lua_rawset(L, -3);
-    }
-    lua_pop(L, 1);
+    manual::addFunctions(L, "cc.GLNode",
+                         {{"registerScriptDrawHandler", tolua_GLNode_registerScriptDrawHandler},
+                          {"unregisterScriptDrawHandler", tolua_GLNode_unregisterScriptDrawHandler}});
     return 1;
 }
 

@@ -476,33 +476,24 @@ int unregisterScriptHandler(lua_State* L)
 int register_xhr_binding(lua_State* L)
 {
     tolua_open(L);
-    tolua_usertype(L, kType);
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_module(L, "cc", 0);
-    tolua_beginmodule(L, "cc");
-    tolua_cclass(L, "XMLHttpRequest", kType, "cc.Ref", collect);
-    tolua_beginmodule(L, "XMLHttpRequest");
-    tolua_variable(L, "responseType", getResponseType, setResponseType);
-    tolua_variable(L, "withCredentials", getWithCredentials, setWithCredentials);
-    tolua_variable(L, "timeout", getTimeout, setTimeout);
-    tolua_variable(L, "readyState", getReadyState, nullptr);
-    tolua_variable(L, "status", getStatus, nullptr);
-    tolua_variable(L, "statusText", getStatusText, nullptr);
-    tolua_variable(L, "responseText", getResponseText, nullptr);
-    tolua_variable(L, "response", getResponse, nullptr);
-    tolua_function(L, "new", create);
-    tolua_function(L, "open", open);
-    tolua_function(L, "send", send);
-    tolua_function(L, "abort", abort);
-    tolua_function(L, "setRequestHeader", setRequestHeader);
-    tolua_function(L, "getAllResponseHeaders", getAllResponseHeaders);
-    tolua_function(L, "getResponseHeader", getResponseHeader);
-    tolua_function(L, "registerScriptHandler", registerScriptHandler);
-    tolua_function(L, "unregisterScriptHandler", unregisterScriptHandler);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
+    manual::registerClass(L, "cc", "XMLHttpRequest", kType, "cc.Ref", collect,
+                          {{"new", create},
+                           {"open", open},
+                           {"send", send},
+                           {"abort", abort},
+                           {"setRequestHeader", setRequestHeader},
+                           {"getAllResponseHeaders", getAllResponseHeaders},
+                           {"getResponseHeader", getResponseHeader},
+                           {"registerScriptHandler", registerScriptHandler},
+                           {"unregisterScriptHandler", unregisterScriptHandler}},
+                          {{"responseType", getResponseType, setResponseType},
+                           {"withCredentials", getWithCredentials, setWithCredentials},
+                           {"timeout", getTimeout, setTimeout},
+                           {"readyState", getReadyState, nullptr},
+                           {"status", getStatus, nullptr},
+                           {"statusText", getStatusText, nullptr},
+                           {"responseText", getResponseText, nullptr},
+                           {"response", getResponse, nullptr}});
     return 1;
 }
 

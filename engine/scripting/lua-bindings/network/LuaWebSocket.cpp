@@ -8,6 +8,7 @@
 #include "scripting/lua-bindings/registries/ToluaFix.h"
 #include "scripting/lua-bindings/runtime/LuaEngine.h"
 #include "scripting/lua-bindings/runtime/LuaStack.h"
+#include "scripting/lua-bindings/support/LuaManualSupport.h"
 
 #include <cstring>
 #include <new>
@@ -327,24 +328,14 @@ int getProtocol(lua_State* L)
 
 int registerWebSocketClass(lua_State* L)
 {
-    tolua_usertype(L, kType);
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_module(L, "cc", 0);
-    tolua_beginmodule(L, "cc");
-    tolua_cclass(L, "WebSocket", kType, "", collect);
-    tolua_beginmodule(L, "WebSocket");
-    tolua_function(L, "create", create);
-    tolua_function(L, "createByAProtocol", createByAProtocol);
-    tolua_function(L, "createByProtocolArray", createByProtocolArray);
-    tolua_function(L, "getReadyState", getReadyState);
-    tolua_function(L, "close", close);
-    tolua_function(L, "sendString", sendString);
-    tolua_variable(L, "url", getUrl, nullptr);
-    tolua_variable(L, "protocol", getProtocol, nullptr);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
+    manual::registerClass(L, "cc", "WebSocket", kType, "", collect,
+                          {{"create", create},
+                           {"createByAProtocol", createByAProtocol},
+                           {"createByProtocolArray", createByProtocolArray},
+                           {"getReadyState", getReadyState},
+                           {"close", close},
+                           {"sendString", sendString}},
+                          {{"url", getUrl, nullptr}, {"protocol", getProtocol, nullptr}});
     return 1;
 }
 
@@ -353,16 +344,9 @@ int registerWebSocketManual(lua_State* L)
     if (!L) {
         return 0;
     }
-    luaL_getmetatable(L, kType);
-    if (lua_istable(L, -1)) {
-        lua_pushstring(L, "registerScriptHandler");
-        lua_pushcfunction(L, registerScriptHandler);
-        lua_rawset(L, -3);
-        lua_pushstring(L, "unregisterScriptHandler");
-        lua_pushcfunction(L, unregisterScriptHandler);
-        lua_rawset(L, -3);
-    }
-    lua_pop(L, 1);
+    manual::addFunctions(
+        L, kType,
+        {{"registerScriptHandler", registerScriptHandler}, {"unregisterScriptHandler", unregisterScriptHandler}});
     return 1;
 }
 

@@ -151,17 +151,7 @@ int customGUIReaderCreate(lua_State* L)
 int registerCustomGUIReader(lua_State* L)
 {
     tolua_open(L);
-    tolua_usertype(L, kType);
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_module(L, "ccs", 0);
-    tolua_beginmodule(L, "ccs");
-    tolua_cclass(L, "CustomGUIReader", kType, "cc.Ref", nullptr);
-    tolua_beginmodule(L, "CustomGUIReader");
-    tolua_function(L, "create", customGUIReaderCreate);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
+    manual::registerClass(L, "ccs", "CustomGUIReader", kType, "cc.Ref", nullptr, {{"create", customGUIReaderCreate}});
     LuaTypeMaps::add(&typeid(studio::CustomGUIReader), "CustomGUIReader", kType);
     return 1;
 }

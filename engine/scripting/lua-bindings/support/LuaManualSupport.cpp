@@ -78,6 +78,28 @@ bool addFunctions(lua_State* L, const char* scriptType, std::initializer_list<Fu
     return found;
 }
 
+void registerClass(lua_State* L, const char* module, const char* name, const char* type, const char* base,
+                   lua_CFunction collect, std::initializer_list<Function> functions,
+                   std::initializer_list<Property> properties)
+{
+    tolua_usertype(L, type);
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    tolua_module(L, module, 0);
+    tolua_beginmodule(L, module);
+    tolua_cclass(L, name, type, base, collect);
+    tolua_beginmodule(L, name);
+    for (const Function& f : functions) {
+        tolua_function(L, f.name, f.function);
+    }
+    for (const Property& p : properties) {
+        tolua_variable(L, p.name, p.get, p.set);
+    }
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+}
+
 void setCollector(lua_State* L, const char* scriptType, lua_CFunction collector)
 {
     lua_getfield(L, LUA_REGISTRYINDEX, scriptType);

@@ -114,6 +114,21 @@ struct Function {
 // True when the class table was found.
 bool addFunctions(lua_State* L, const char* scriptType, std::initializer_list<Function> functions);
 
+struct Property {
+    const char* name;
+    lua_CFunction get;
+    // Null for a property scripts only read.
+    lua_CFunction set;
+};
+
+// A class registered by hand rather than by a generated module: the script
+// type `type` as `module.name`, over the script type `base` ("" for none),
+// with `collect` (may be null) run when a script-owned value is collected,
+// and its functions and properties.
+void registerClass(lua_State* L, const char* module, const char* name, const char* type, const char* base,
+                   lua_CFunction collect, std::initializer_list<Function> functions,
+                   std::initializer_list<Property> properties = {});
+
 // The garbage-collection entry ".collector" of the script type, used when a
 // script-owned native value of the type is collected.
 void setCollector(lua_State* L, const char* scriptType, lua_CFunction collector);

@@ -1,6 +1,5 @@
 #include "editor-support/spine/runtime/attachments/MeshAttachment.h"
 
-#include "editor-support/spine/runtime/attachments/BoundingBoxAttachment.h"
 #include "editor-support/spine/runtime/data/AtlasPage.h"
 #include "editor-support/spine/runtime/data/AtlasRegion.h"
 #include "editor-support/spine/runtime/pose/Bone.h"
@@ -10,7 +9,7 @@
 namespace spine {
 
 MeshAttachment::MeshAttachment(const std::string& name, const std::string& attachmentPath)
-    : Attachment(AttachmentType::Mesh, name), path(attachmentPath), serial(nextSerial())
+    : VertexAttachment(AttachmentType::Mesh, name), path(attachmentPath), serial(nextSerial())
 {
 }
 
@@ -66,15 +65,12 @@ void MeshAttachment::updateUVs()
     }
 }
 
-void MeshAttachment::computeWorldVertices(const Slot& slot, float* worldVertices) const
+void VertexAttachment::computeWorldVertices(const Slot& slot, float* worldVertices) const
 {
-    const bool deformed = slot.deform.size() == (bones.empty() ? vertices.size() : vertices.size() / 3 * 2);
-    computeVertices(slot, bones, vertices, worldVerticesLength, worldVertices, deformed ? &slot.deform : nullptr);
-}
-
-void computeVertices(const Slot& slot, const std::vector<int>& bones, const std::vector<float>& vertices,
-                     int worldVerticesLength, float* worldVertices, const std::vector<float>* deform)
-{
+    const bool deformable = getType() == AttachmentType::Mesh || getType() == AttachmentType::Path;
+    const std::vector<float>* deform =
+        deformable && slot.deform.size() == (bones.empty() ? vertices.size() : vertices.size() / 3 * 2) ? &slot.deform
+                                                                                                        : nullptr;
     if (bones.empty()) {
         const Bone& bone = slot.bone;
         const std::vector<float>& source = deform ? *deform : vertices;
@@ -105,11 +101,6 @@ void computeVertices(const Slot& slot, const std::vector<int>& bones, const std:
         worldVertices[w] = wx;
         worldVertices[w + 1] = wy;
     }
-}
-
-void BoundingBoxAttachment::computeWorldVertices(const Slot& slot, float* worldVertices) const
-{
-    computeVertices(slot, bones, vertices, worldVerticesLength, worldVertices);
 }
 
 } // namespace spine

@@ -2,23 +2,11 @@
 
 #include "editor-support/spine/runtime/attachments/ClippingAttachment.h"
 #include "editor-support/spine/runtime/attachments/MeshAttachment.h"
-#include "editor-support/spine/runtime/attachments/PathAttachment.h"
 #include "editor-support/spine/runtime/pose/Slot.h"
 
 #include <cstddef>
 
 namespace spine {
-
-void ClippingAttachment::computeWorldVertices(const Slot& slot, float* worldVertices) const
-{
-    computeVertices(slot, bones, vertices, worldVerticesLength, worldVertices);
-}
-
-void PathAttachment::computeWorldVertices(const Slot& slot, float* worldVertices) const
-{
-    const bool deformed = slot.deform.size() == (bones.empty() ? vertices.size() : vertices.size() / 3 * 2);
-    computeVertices(slot, bones, vertices, worldVerticesLength, worldVertices, deformed ? &slot.deform : nullptr);
-}
 
 namespace {
 

@@ -2,21 +2,12 @@
 // The setup of an inverse-kinematics constraint: one bone, or a parent and
 // its child, turned so that the chain reaches toward a target bone.
 
-#include <string>
-#include <vector>
+#include "editor-support/spine/runtime/data/ConstraintData.h"
 
 namespace spine {
 
-struct IkConstraintData {
-    int index = 0;
-    std::string name;
-    // Constraints are applied in this order (then in list order).
-    int order = 0;
-    // Only applied while the worn skin lists the constraint.
-    bool skinRequired = false;
-    // One bone, or a parent and its direct child (skeleton bone indices).
-    std::vector<int> bones;
-    int target = 0;
+// Its bones: one bone, or a parent and its direct child.
+struct IkConstraintData : ConstraintData {
     // 1 or -1: which way a two-bone chain bends.
     int bendDirection = 1;
     // A single bone shrinks (compress) or grows (stretch) along its length

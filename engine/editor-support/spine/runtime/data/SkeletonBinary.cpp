@@ -1,6 +1,5 @@
 #include "editor-support/spine/runtime/data/SkeletonBinary.h"
 
-#include "base/Log.h"
 #include "editor-support/spine/runtime/animation/Animation.h"
 #include "editor-support/spine/runtime/animation/AttachmentTimeline.h"
 #include "editor-support/spine/runtime/animation/ColorTimeline.h"
@@ -22,7 +21,6 @@
 #include "editor-support/spine/runtime/attachments/PointAttachment.h"
 #include "editor-support/spine/runtime/attachments/RegionAttachment.h"
 #include "editor-support/spine/runtime/data/AttachmentLoader.h"
-#include "editor-support/spine/runtime/data/EngineHooks.h"
 #include "editor-support/spine/runtime/data/SkeletonBuilder.h"
 #include "editor-support/spine/runtime/data/SkeletonData.h"
 #include "editor-support/spine/runtime/data/Skin.h"
@@ -37,18 +35,6 @@
 namespace spine {
 
 namespace {
-
-// Disposes an attachment that never reached its skin.
-struct AttachmentGuard {
-    Attachment* attachment;
-    ~AttachmentGuard() { Attachment::dispose(attachment); }
-    Attachment* release()
-    {
-        Attachment* a = attachment;
-        attachment = nullptr;
-        return a;
-    }
-};
 
 Color toColor(std::uint32_t rgba)
 {
@@ -1069,41 +1055,25 @@ void Reader::animation()
 
 SkeletonData* SkeletonBinary::readSkeletonDataFile(const std::string& path)
 {
-    int length = 0;
-    char* bytes = readSkeletalFile(path.c_str(), &length);
-    if (!bytes) {
-        _error = "the file cannot be read";
-        e2d::log("Skeleton file '%s' refused: %s", path.c_str(), _error.c_str());
-        return nullptr;
-    }
-    SkeletonData* data = readSkeletonData(reinterpret_cast<const unsigned char*>(bytes),
-                                          static_cast<std::size_t>(length), "file '" + path + "'");
-    std::free(bytes);
-    return data;
+    return SkeletonBuilder::readFile(
+        path, &_error, [this](const char* bytes, std::size_t length, const std::string& source) {
+            return readSkeletonData(reinterpret_cast<const unsigned char*>(bytes), length, source);
+        });
 }
 
 SkeletonData* SkeletonBinary::readSkeletonData(const unsigned char* bytes, std::size_t length,
                                                const std::string& source)
 {
     _error.clear();
-    if (!bytes || length > kMaxFileBytes) {
-        _error = "its size is over " + std::to_string(kMaxFileBytes) + " bytes";
-        e2d::log("Skeleton %s refused: %s", source.c_str(), _error.c_str());
-        return nullptr;
-    }
-    if (!std::isfinite(_scale) || _scale == 0.0f) {
-        _error = "the reading scale is zero or not finite";
-        e2d::log("Skeleton %s refused: %s", source.c_str(), _error.c_str());
-        return nullptr;
-    }
+    if (!bytes || length > kMaxFileBytes)
+        return SkeletonBuilder::refuse(source, "its size is over " + std::to_string(kMaxFileBytes) + " bytes", &_error);
+    if (!std::isfinite(_scale) || _scale == 0.0f)
+        return SkeletonBuilder::refuse(source, "the reading scale is zero or not finite", &_error);
     std::unique_ptr<SkeletonData> data(new SkeletonData());
     SkeletonBuilder build(data.get(), _loader, _scale);
     Reader reader(bytes, length, build, _loader, *data);
-    if (!reader.read()) {
-        _error = reader.error();
-        e2d::log("Skeleton %s refused: %s", source.c_str(), _error.c_str());
-        return nullptr;
-    }
+    if (!reader.read())
+        return SkeletonBuilder::refuse(source, reader.error(), &_error);
     return data.release();
 }
 

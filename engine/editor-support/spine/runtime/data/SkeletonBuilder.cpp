@@ -1,5 +1,6 @@
 #include "editor-support/spine/runtime/data/SkeletonBuilder.h"
 
+#include "base/Log.h"
 #include "editor-support/spine/runtime/animation/Animation.h"
 #include "editor-support/spine/runtime/attachments/BoundingBoxAttachment.h"
 #include "editor-support/spine/runtime/attachments/ClippingAttachment.h"
@@ -8,6 +9,7 @@
 #include "editor-support/spine/runtime/attachments/PointAttachment.h"
 #include "editor-support/spine/runtime/attachments/RegionAttachment.h"
 #include "editor-support/spine/runtime/data/AttachmentLoader.h"
+#include "editor-support/spine/runtime/data/EngineHooks.h"
 #include "editor-support/spine/runtime/data/SkeletonData.h"
 #include "editor-support/spine/runtime/data/Skin.h"
 
@@ -15,6 +17,24 @@
 #include <cstdlib>
 
 namespace spine {
+
+SkeletonData* SkeletonBuilder::readFile(const std::string& path, std::string* error, const ReadBytes& read)
+{
+    int length = 0;
+    char* bytes = readSkeletalFile(path.c_str(), &length);
+    if (!bytes)
+        return refuse("file '" + path + "'", "the file cannot be read", error);
+    SkeletonData* data = read(bytes, static_cast<std::size_t>(length), "file '" + path + "'");
+    std::free(bytes);
+    return data;
+}
+
+SkeletonData* SkeletonBuilder::refuse(const std::string& source, const std::string& why, std::string* error)
+{
+    *error = why;
+    e2d::log("Skeleton %s refused: %s", source.c_str(), why.c_str());
+    return nullptr;
+}
 
 bool SkeletonBuilder::checkVersion(const std::string& version)
 {

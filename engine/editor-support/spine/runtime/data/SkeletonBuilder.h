@@ -10,6 +10,7 @@
 #include "editor-support/spine/runtime/attachments/Attachment.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -31,6 +32,19 @@ struct PathConstraintData;
 struct SlotData;
 struct TransformConstraintData;
 
+// Disposes an attachment that never reached its skin (both readers make
+// attachments under one).
+struct AttachmentGuard {
+    Attachment* attachment;
+    ~AttachmentGuard() { Attachment::dispose(attachment); }
+    Attachment* release()
+    {
+        Attachment* a = attachment;
+        attachment = nullptr;
+        return a;
+    }
+};
+
 class SkeletonBuilder {
 public:
     static constexpr std::size_t kMaxBones = 1024;
@@ -47,6 +61,14 @@ public:
 
     const std::string& why() const { return _why; }
     float scale() const { return _scale; }
+
+    // The reader's bytes of the file at path come through the host's file
+    // hook and go whole to read (bytes, length, the source for log lines). A
+    // file that cannot be read is refused with one log line and *error set.
+    using ReadBytes = std::function<SkeletonData*(const char* bytes, std::size_t length, const std::string& source)>;
+    static SkeletonData* readFile(const std::string& path, std::string* error, const ReadBytes& read);
+    // Sets *error to why, logs that source is refused, and returns null.
+    static SkeletonData* refuse(const std::string& source, const std::string& why, std::string* error);
 
     // Later major versions key rotations, curves and constraints differently.
     bool checkVersion(const std::string& version);

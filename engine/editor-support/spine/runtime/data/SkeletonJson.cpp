@@ -8,7 +8,6 @@
 #include "editor-support/spine/runtime/attachments/PointAttachment.h"
 #include "editor-support/spine/runtime/attachments/RegionAttachment.h"
 #include "editor-support/spine/runtime/data/AttachmentLoader.h"
-#include "editor-support/spine/runtime/data/EngineHooks.h"
 #include "editor-support/spine/runtime/data/SkeletonBuilder.h"
 #include "editor-support/spine/runtime/data/SkeletonData.h"
 #include "editor-support/spine/runtime/data/Skin.h"
@@ -25,45 +24,20 @@ namespace {
 
 using Value = JsonFieldReader::Value;
 
-// Disposes an attachment that never reached its skin.
-struct AttachmentGuard {
-    Attachment* attachment;
-    ~AttachmentGuard() { Attachment::dispose(attachment); }
-    Attachment* release()
-    {
-        Attachment* a = attachment;
-        attachment = nullptr;
-        return a;
-    }
-};
-
 } // namespace
 
 SkeletonData* SkeletonJson::readSkeletonDataFile(const std::string& path)
 {
-    int length = 0;
-    char* bytes = readSkeletalFile(path.c_str(), &length);
-    if (!bytes) {
-        _error = "the file cannot be read";
-        e2d::log("Skeleton file '%s' refused: %s", path.c_str(), _error.c_str());
-        return nullptr;
-    }
-    SkeletonData* data = readSkeletonData(bytes, static_cast<std::size_t>(length), "file '" + path + "'");
-    std::free(bytes);
-    return data;
+    return SkeletonBuilder::readFile(path, &_error,
+                                     [this](const char* bytes, std::size_t length, const std::string& source) {
+                                         return readSkeletonData(bytes, length, source);
+                                     });
 }
 
 SkeletonData* SkeletonJson::readSkeletonData(const char* json, std::size_t length, const std::string& source)
 {
     _error.clear();
-    _fields = JsonFieldReader();
-    _skippedAttachments = 0;
-    _skippedTimelines = 0;
-    auto refuse = [&](const std::string& why) -> SkeletonData* {
-        _error = why;
-        e2d::log("Skeleton %s refused: %s", source.c_str(), why.c_str());
-        return nullptr;
-    };
+    auto refuse = [&](const std::string& why) { return SkeletonBuilder::refuse(source, why, &_error); };
     if (!json || length > kMaxFileBytes)
         return refuse("its size is over " + std::to_string(kMaxFileBytes) + " bytes");
     if (!std::isfinite(_scale) || _scale == 0.0f)
@@ -87,11 +61,7 @@ SkeletonData* SkeletonJson::readSkeletonDocument(const Value& document, const st
     _fields = JsonFieldReader();
     _skippedAttachments = 0;
     _skippedTimelines = 0;
-    auto refuse = [&](const std::string& why) -> SkeletonData* {
-        _error = why;
-        e2d::log("Skeleton %s refused: %s", source.c_str(), why.c_str());
-        return nullptr;
-    };
+    auto refuse = [&](const std::string& why) { return SkeletonBuilder::refuse(source, why, &_error); };
     if (!std::isfinite(_scale) || _scale == 0.0f)
         return refuse("the reading scale is zero or not finite");
     if (!document.IsObject())

@@ -35,6 +35,8 @@ struct BoneData;
 
 class SkeletonJson {
 public:
+    using Timelines = std::vector<std::unique_ptr<Timeline>>;
+
     static constexpr std::size_t kMaxFileBytes = 32u << 20;
     static constexpr std::size_t kMaxBones = SkeletonBuilder::kMaxBones;
     static constexpr std::size_t kMaxSlots = SkeletonBuilder::kMaxSlots;
@@ -112,9 +114,17 @@ private:
     bool readEventTimeline(const rapidjson::Value& keys, std::vector<std::unique_ptr<Timeline>>* out, float* duration);
     // The "time" of a key: present or 0, then checked against the previous.
     bool readKeyTime(const rapidjson::Value& key, float previous, float* time);
+    // Every timeline's walk over its keys: each key's time (checked against
+    // the previous key's), then readKey(*timeline, key, frame, time) sets
+    // the frame; a curve timeline's key has its curve read too. Once all are
+    // read the timeline goes to out and *duration grows to the timeline's.
+    template <class T, class ReadKey>
+    bool readKeys(const rapidjson::Value& keys, std::unique_ptr<T> timeline, ReadKey readKey, Timelines* out,
+                  float* duration);
     template <class T>
-    bool readCurveKeys(const rapidjson::Value& keys, T* timeline, int valuesPerKey, const char* const* valueNames,
-                       const float* defaults, float scale, float* duration);
+    bool readCurveKeys(const rapidjson::Value& keys, std::unique_ptr<T> made, int valuesPerKey,
+                       const char* const* valueNames, const float* defaults, float scale, Timelines* out,
+                       float* duration);
 
     bool fail(const std::string& why) { return _fields.fail(why); }
     // Refuses with what the builder found wrong.

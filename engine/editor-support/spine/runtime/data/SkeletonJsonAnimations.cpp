@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace spine {
 
@@ -126,51 +127,66 @@ bool SkeletonJson::readKeyTime(const Value& key, float previous, float* time)
     return _build->checkKeyTime(previous, *time) || built();
 }
 
-template <class T>
-bool SkeletonJson::readCurveKeys(const Value& keys, T* timeline, int valuesPerKey, const char* const* valueNames,
-                                 const float* defaults, float scale, float* duration)
+template <class T, class ReadKey>
+bool SkeletonJson::readKeys(const Value& keys, std::unique_ptr<T> timeline, ReadKey readKey, Timelines* out,
+                            float* duration)
 {
     float previous = 0.0f;
     int frame = 0;
     for (const Value& key : keys.GetArray()) {
         float time = 0.0f;
-        if (!readKeyTime(key, previous, &time))
+        if (!readKeyTime(key, previous, &time) || !readKey(*timeline, key, frame, time))
             return false;
-        float values[7] = {};
-        if (valueNames) {
-            for (int i = 0; i < valuesPerKey; ++i) {
-                if (!_fields.number(key, valueNames[i], defaults[i], &values[i]))
-                    return false;
-                values[i] *= scale;
-            }
-        } else if (valuesPerKey == 7) {
-            // A two-colour key: the light colour and the dark one (rrggbb).
-            Color light, dark;
-            std::string darkText;
-            if (!_fields.color(key, "light", &light) || !_fields.text(key, "dark", "000000", &darkText))
+        if constexpr (std::is_base_of<CurveTimeline, T>::value)
+            if (!readCurve(key, timeline.get(), frame))
                 return false;
-            if (darkText.size() != 6 || !Color::parseHex(darkText, &dark))
-                return fail("'dark' is not a colour \"rrggbb\"");
-            const float both[7] = {light.r, light.g, light.b, light.a, dark.r, dark.g, dark.b};
-            std::copy(both, both + 7, values);
-        } else {
-            // A colour key.
-            Color color;
-            if (!_fields.color(key, "color", &color))
-                return false;
-            values[0] = color.r;
-            values[1] = color.g;
-            values[2] = color.b;
-            values[3] = color.a;
-        }
-        timeline->setFrame(frame, time, values);
-        if (!readCurve(key, timeline, frame))
-            return false;
         previous = time;
         ++frame;
     }
     *duration = std::max(*duration, timeline->getDuration());
+    out->push_back(std::move(timeline));
     return true;
+}
+
+template <class T>
+bool SkeletonJson::readCurveKeys(const Value& keys, std::unique_ptr<T> made, int valuesPerKey,
+                                 const char* const* valueNames, const float* defaults, float scale, Timelines* out,
+                                 float* duration)
+{
+    return readKeys(
+        keys, std::move(made),
+        [&](T& timeline, const Value& key, int frame, float time) {
+            float values[7] = {};
+            if (valueNames) {
+                for (int i = 0; i < valuesPerKey; ++i) {
+                    if (!_fields.number(key, valueNames[i], defaults[i], &values[i]))
+                        return false;
+                    values[i] *= scale;
+                }
+            } else if (valuesPerKey == 7) {
+                // A two-colour key: the light colour and the dark one (rrggbb).
+                Color light, dark;
+                std::string darkText;
+                if (!_fields.color(key, "light", &light) || !_fields.text(key, "dark", "000000", &darkText))
+                    return false;
+                if (darkText.size() != 6 || !Color::parseHex(darkText, &dark))
+                    return fail("'dark' is not a colour \"rrggbb\"");
+                const float both[7] = {light.r, light.g, light.b, light.a, dark.r, dark.g, dark.b};
+                std::copy(both, both + 7, values);
+            } else {
+                // A colour key.
+                Color color;
+                if (!_fields.color(key, "color", &color))
+                    return false;
+                values[0] = color.r;
+                values[1] = color.g;
+                values[2] = color.b;
+                values[3] = color.a;
+            }
+            timeline.setFrame(frame, time, values);
+            return true;
+        },
+        out, duration);
 }
 
 bool SkeletonJson::readBoneTimelines(const Value& bones, std::vector<std::unique_ptr<Timeline>>* out, float* duration)
@@ -200,21 +216,17 @@ bool SkeletonJson::readBoneTimelines(const Value& bones, std::vector<std::unique
             const int frames = static_cast<int>(keys.Size());
             bool ok = false;
             if (kind == "rotate") {
-                auto timeline = std::make_unique<RotateTimeline>(boneIndex, frames);
-                ok = readCurveKeys(keys, timeline.get(), 1, kAngle, kZero, 1.0f, duration);
-                out->push_back(std::move(timeline));
+                ok = readCurveKeys(keys, std::make_unique<RotateTimeline>(boneIndex, frames), 1, kAngle, kZero, 1.0f,
+                                   out, duration);
             } else if (kind == "translate") {
-                auto timeline = std::make_unique<TranslateTimeline>(boneIndex, frames);
-                ok = readCurveKeys(keys, timeline.get(), 2, kXY, kZero, _scale, duration);
-                out->push_back(std::move(timeline));
+                ok = readCurveKeys(keys, std::make_unique<TranslateTimeline>(boneIndex, frames), 2, kXY, kZero, _scale,
+                                   out, duration);
             } else if (kind == "scale") {
-                auto timeline = std::make_unique<ScaleTimeline>(boneIndex, frames);
-                ok = readCurveKeys(keys, timeline.get(), 2, kXY, kOne, 1.0f, duration);
-                out->push_back(std::move(timeline));
+                ok = readCurveKeys(keys, std::make_unique<ScaleTimeline>(boneIndex, frames), 2, kXY, kOne, 1.0f, out,
+                                   duration);
             } else {
-                auto timeline = std::make_unique<ShearTimeline>(boneIndex, frames);
-                ok = readCurveKeys(keys, timeline.get(), 2, kXY, kZero, 1.0f, duration);
-                out->push_back(std::move(timeline));
+                ok = readCurveKeys(keys, std::make_unique<ShearTimeline>(boneIndex, frames), 2, kXY, kZero, 1.0f, out,
+                                   duration);
             }
             if (!ok)
                 return false;
@@ -237,42 +249,34 @@ bool SkeletonJson::readSlotTimelines(const Value& slots, std::vector<std::unique
         for (auto it = slotIt->value.MemberBegin(); it != slotIt->value.MemberEnd(); ++it) {
             const std::string kind = JsonFieldReader::memberName(it);
             const Value& keys = it->value;
-            if (kind == "twoColor") {
-                if (!isKeyArray(keys))
-                    return fail("the '" + kind + "' keys of slot '" + slotName + "' are not a list of objects");
-                auto timeline = std::make_unique<TwoColorTimeline>(slotIndex, static_cast<int>(keys.Size()));
-                if (!readCurveKeys(keys, timeline.get(), 7, nullptr, nullptr, 1.0f, duration))
-                    return false;
-                out->push_back(std::move(timeline));
-                continue;
-            }
-            if (kind != "color" && kind != "attachment") {
+            if (kind != "twoColor" && kind != "color" && kind != "attachment") {
                 ++_skippedTimelines;
                 continue;
             }
             if (!isKeyArray(keys))
                 return fail("the '" + kind + "' keys of slot '" + slotName + "' are not a list of objects");
             const int frames = static_cast<int>(keys.Size());
-            if (kind == "color") {
-                auto timeline = std::make_unique<ColorTimeline>(slotIndex, frames);
-                if (!readCurveKeys(keys, timeline.get(), 4, nullptr, nullptr, 1.0f, duration))
-                    return false;
-                out->push_back(std::move(timeline));
-                continue;
+            bool ok = false;
+            if (kind == "twoColor") {
+                ok = readCurveKeys(keys, std::make_unique<TwoColorTimeline>(slotIndex, frames), 7, nullptr, nullptr,
+                                   1.0f, out, duration);
+            } else if (kind == "color") {
+                ok = readCurveKeys(keys, std::make_unique<ColorTimeline>(slotIndex, frames), 4, nullptr, nullptr, 1.0f,
+                                   out, duration);
+            } else {
+                ok = readKeys(
+                    keys, std::make_unique<AttachmentTimeline>(slotIndex, frames),
+                    [&](AttachmentTimeline& timeline, const Value& key, int frame, float time) {
+                        std::string attachmentName;
+                        if (!_fields.text(key, "name", std::string(), &attachmentName))
+                            return false;
+                        timeline.setFrame(frame, time, attachmentName);
+                        return true;
+                    },
+                    out, duration);
             }
-            auto timeline = std::make_unique<AttachmentTimeline>(slotIndex, frames);
-            float previous = 0.0f;
-            int frame = 0;
-            for (const Value& key : keys.GetArray()) {
-                float time = 0.0f;
-                std::string attachmentName;
-                if (!readKeyTime(key, previous, &time) || !_fields.text(key, "name", std::string(), &attachmentName))
-                    return false;
-                timeline->setFrame(frame++, time, attachmentName);
-                previous = time;
-            }
-            *duration = std::max(*duration, timeline->getDuration());
-            out->push_back(std::move(timeline));
+            if (!ok)
+                return false;
         }
     }
     return true;
@@ -300,29 +304,25 @@ bool SkeletonJson::readIkTimelines(const Value& map, std::vector<std::unique_ptr
         const Value& keys = it->value;
         if (!isKeyArray(keys))
             return fail("the keys of ik constraint '" + name + "' are not a list of objects");
-        auto timeline = std::make_unique<IkConstraintTimeline>(index, static_cast<int>(keys.Size()));
-        float previous = 0.0f;
-        int frame = 0;
-        for (const Value& key : keys.GetArray()) {
-            float time = 0.0f;
-            float values[2] = {};
-            bool bendPositive = true, compress = false, stretch = false;
-            if (!readKeyTime(key, previous, &time) || !_fields.number(key, "mix", 1.0f, &values[0]) ||
-                !_fields.number(key, "softness", 0.0f, &values[1]) ||
-                !_fields.boolean(key, "bendPositive", setup.bendDirection > 0, &bendPositive) ||
-                !_fields.boolean(key, "compress", false, &compress) ||
-                !_fields.boolean(key, "stretch", false, &stretch))
-                return false;
-            values[1] *= _scale;
-            timeline->setFrame(frame, time, values);
-            timeline->setFlags(frame, bendPositive ? 1 : -1, compress, stretch);
-            if (!readCurve(key, timeline.get(), frame))
-                return false;
-            previous = time;
-            ++frame;
-        }
-        *duration = std::max(*duration, timeline->getDuration());
-        out->push_back(std::move(timeline));
+        const bool ok = readKeys(
+            keys, std::make_unique<IkConstraintTimeline>(index, static_cast<int>(keys.Size())),
+            [&](IkConstraintTimeline& timeline, const Value& key, int frame, float time) {
+                float values[2] = {};
+                bool bendPositive = true, compress = false, stretch = false;
+                if (!_fields.number(key, "mix", 1.0f, &values[0]) ||
+                    !_fields.number(key, "softness", 0.0f, &values[1]) ||
+                    !_fields.boolean(key, "bendPositive", setup.bendDirection > 0, &bendPositive) ||
+                    !_fields.boolean(key, "compress", false, &compress) ||
+                    !_fields.boolean(key, "stretch", false, &stretch))
+                    return false;
+                values[1] *= _scale;
+                timeline.setFrame(frame, time, values);
+                timeline.setFlags(frame, bendPositive ? 1 : -1, compress, stretch);
+                return true;
+            },
+            out, duration);
+        if (!ok)
+            return false;
     }
     return true;
 }
@@ -341,10 +341,10 @@ bool SkeletonJson::readTransformTimelines(const Value& map, std::vector<std::uni
             return false;
         if (!isKeyArray(it->value))
             return fail("the keys of transform constraint '" + name + "' are not a list of objects");
-        auto timeline = std::make_unique<TransformConstraintTimeline>(index, static_cast<int>(it->value.Size()));
-        if (!readCurveKeys(it->value, timeline.get(), 4, kNames, kOnes, 1.0f, duration))
+        if (!readCurveKeys(it->value,
+                           std::make_unique<TransformConstraintTimeline>(index, static_cast<int>(it->value.Size())), 4,
+                           kNames, kOnes, 1.0f, out, duration))
             return false;
-        out->push_back(std::move(timeline));
     }
     return true;
 }
@@ -371,26 +371,24 @@ bool SkeletonJson::readPathTimelines(const Value& map, std::vector<std::unique_p
             static const char* const kMix[] = {"rotateMix", "translateMix"};
             static const float kZero[] = {0.0f};
             static const float kOnes[] = {1.0f, 1.0f};
-            std::unique_ptr<PathConstraintTimeline> timeline;
+            auto made = [&](TimelineKind timelineKind) {
+                return std::make_unique<PathConstraintTimeline>(timelineKind, index, frames);
+            };
             bool ok;
             if (kind == "position") {
-                timeline =
-                    std::make_unique<PathConstraintTimeline>(TimelineKind::PathConstraintPosition, index, frames);
-                ok = readCurveKeys(kindIt->value, timeline.get(), 1, kPosition, kZero,
-                                   c.positionMode == PositionMode::Fixed ? _scale : 1.0f, duration);
+                ok = readCurveKeys(kindIt->value, made(TimelineKind::PathConstraintPosition), 1, kPosition, kZero,
+                                   c.positionMode == PositionMode::Fixed ? _scale : 1.0f, out, duration);
             } else if (kind == "spacing") {
-                timeline = std::make_unique<PathConstraintTimeline>(TimelineKind::PathConstraintSpacing, index, frames);
-                ok = readCurveKeys(kindIt->value, timeline.get(), 1, kSpacing, kZero,
-                                   c.spacingMode != SpacingMode::Percent ? _scale : 1.0f, duration);
+                ok = readCurveKeys(kindIt->value, made(TimelineKind::PathConstraintSpacing), 1, kSpacing, kZero,
+                                   c.spacingMode != SpacingMode::Percent ? _scale : 1.0f, out, duration);
             } else if (kind == "mix") {
-                timeline = std::make_unique<PathConstraintTimeline>(TimelineKind::PathConstraintMix, index, frames);
-                ok = readCurveKeys(kindIt->value, timeline.get(), 2, kMix, kOnes, 1.0f, duration);
+                ok = readCurveKeys(kindIt->value, made(TimelineKind::PathConstraintMix), 2, kMix, kOnes, 1.0f, out,
+                                   duration);
             } else {
                 return fail("unknown timeline '" + kind + "' of path constraint '" + name + "'");
             }
             if (!ok)
                 return false;
-            out->push_back(std::move(timeline));
         }
     }
     return true;
@@ -423,39 +421,36 @@ bool SkeletonJson::readDeformTimelines(const Value& skins, std::vector<std::uniq
                 const Attachment* target = _build->deformTarget(*skin, slotIndex, name, keys.Size(), &length);
                 if (!target)
                     return built();
-                auto timeline = std::make_unique<DeformTimeline>(slotIndex, target, static_cast<int>(length),
-                                                                 static_cast<int>(keys.Size()));
                 std::vector<float> read, values(length);
-                float previous = 0.0f;
-                int frame = 0;
-                for (const Value& key : keys.GetArray()) {
-                    float time = 0.0f;
-                    int offset = 0;
-                    if (!readKeyTime(key, previous, &time) || !_fields.integer(key, "offset", 0, &offset))
-                        return false;
-                    read.clear();
-                    const Value* vertices = JsonFieldReader::find(key, "vertices");
-                    if (vertices && !vertices->IsNull()) {
-                        if (!vertices->IsArray())
-                            return fail("deform 'vertices' is not an array");
-                        if (vertices->Size() > length)
-                            return fail("deform keys of '" + name + "' hold more than its " + std::to_string(length) +
-                                        " values");
-                        read.resize(vertices->Size());
-                        for (rapidjson::SizeType i = 0; i < vertices->Size(); ++i)
-                            if (!_fields.toNumber((*vertices)[i], "a deform value", &read[i]))
-                                return false;
-                    }
-                    if (!_build->deformKey(target, offset, read.data(), read.size(), values.data()))
-                        return built();
-                    timeline->setFrame(frame, time, values.data());
-                    if (!readCurve(key, timeline.get(), frame))
-                        return false;
-                    previous = time;
-                    ++frame;
-                }
-                *duration = std::max(*duration, timeline->getDuration());
-                out->push_back(std::move(timeline));
+                const bool ok = readKeys(
+                    keys,
+                    std::make_unique<DeformTimeline>(slotIndex, target, static_cast<int>(length),
+                                                     static_cast<int>(keys.Size())),
+                    [&](DeformTimeline& timeline, const Value& key, int frame, float time) {
+                        int offset = 0;
+                        if (!_fields.integer(key, "offset", 0, &offset))
+                            return false;
+                        read.clear();
+                        const Value* vertices = JsonFieldReader::find(key, "vertices");
+                        if (vertices && !vertices->IsNull()) {
+                            if (!vertices->IsArray())
+                                return fail("deform 'vertices' is not an array");
+                            if (vertices->Size() > length)
+                                return fail("deform keys of '" + name + "' hold more than its " +
+                                            std::to_string(length) + " values");
+                            read.resize(vertices->Size());
+                            for (rapidjson::SizeType i = 0; i < vertices->Size(); ++i)
+                                if (!_fields.toNumber((*vertices)[i], "a deform value", &read[i]))
+                                    return false;
+                        }
+                        if (!_build->deformKey(target, offset, read.data(), read.size(), values.data()))
+                            return built();
+                        timeline.setFrame(frame, time, values.data());
+                        return true;
+                    },
+                    out, duration);
+                if (!ok)
+                    return false;
             }
         }
     }
@@ -467,71 +462,64 @@ bool SkeletonJson::readDrawOrderTimeline(const Value& keys, std::vector<std::uni
 {
     if (!isKeyArray(keys))
         return fail("not a list of objects");
-    auto timeline = std::make_unique<DrawOrderTimeline>(static_cast<int>(keys.Size()));
-    float previous = 0.0f;
-    int frame = 0;
-    for (const Value& key : keys.GetArray()) {
-        float time = 0.0f;
-        if (!readKeyTime(key, previous, &time))
-            return false;
-        std::vector<int> order;
-        const Value* offsets = JsonFieldReader::find(key, "offsets");
-        if (offsets && !offsets->IsNull()) {
-            if (!offsets->IsArray())
-                return fail("'offsets' is not an array");
-            std::vector<std::pair<int, int>> moves;
-            for (const Value& entry : offsets->GetArray()) {
-                std::string slotName;
-                int offset = 0;
-                if (!_fields.text(entry, "slot", std::string(), &slotName) ||
-                    !_fields.integer(entry, "offset", 0, &offset))
-                    return false;
-                const int slotIndex = _data->findSlotIndex(slotName);
-                if (slotIndex < 0)
-                    return fail("unknown slot '" + slotName + "'");
-                moves.emplace_back(slotIndex, offset);
+    return readKeys(
+        keys, std::make_unique<DrawOrderTimeline>(static_cast<int>(keys.Size())),
+        [&](DrawOrderTimeline& timeline, const Value& key, int frame, float time) {
+            std::vector<int> order;
+            const Value* offsets = JsonFieldReader::find(key, "offsets");
+            if (offsets && !offsets->IsNull()) {
+                if (!offsets->IsArray())
+                    return fail("'offsets' is not an array");
+                std::vector<std::pair<int, int>> moves;
+                for (const Value& entry : offsets->GetArray()) {
+                    std::string slotName;
+                    int offset = 0;
+                    if (!_fields.text(entry, "slot", std::string(), &slotName) ||
+                        !_fields.integer(entry, "offset", 0, &offset))
+                        return false;
+                    const int slotIndex = _data->findSlotIndex(slotName);
+                    if (slotIndex < 0)
+                        return fail("unknown slot '" + slotName + "'");
+                    moves.emplace_back(slotIndex, offset);
+                }
+                if (!_build->drawOrder(moves, &order))
+                    return built();
             }
-            if (!_build->drawOrder(moves, &order))
-                return built();
-        }
-        timeline->setFrame(frame++, time, std::move(order));
-        previous = time;
-    }
-    *duration = std::max(*duration, timeline->getDuration());
-    out->push_back(std::move(timeline));
-    return true;
+            timeline.setFrame(frame, time, std::move(order));
+            return true;
+        },
+        out, duration);
 }
 
 bool SkeletonJson::readEventTimeline(const Value& keys, std::vector<std::unique_ptr<Timeline>>* out, float* duration)
 {
     if (!isKeyArray(keys))
         return fail("not a list of objects");
-    auto timeline = std::make_unique<EventTimeline>();
-    float previous = 0.0f;
-    for (const Value& key : keys.GetArray()) {
-        auto event = std::make_unique<spEvent>();
-        std::string eventName;
-        if (!readKeyTime(key, previous, &event->time) || !_fields.text(key, "name", std::string(), &eventName))
-            return false;
-        const EventData* data = _data->findEvent(eventName);
-        if (!data)
-            return fail("unknown event '" + eventName + "'");
-        event->data = data;
-        if (!_fields.integer(key, "int", data->intValue, &event->intValue) ||
-            !_fields.number(key, "float", data->floatValue, &event->floatValue) ||
-            !_fields.text(key, "string", data->stringValue, &event->stringValue))
-            return false;
-        event->volume = data->volume;
-        event->balance = data->balance;
-        if (!data->audioPath.empty() && (!_fields.number(key, "volume", data->volume, &event->volume) ||
-                                         !_fields.number(key, "balance", data->balance, &event->balance)))
-            return false;
-        previous = event->time;
-        timeline->addEvent(std::move(event));
-    }
-    *duration = std::max(*duration, timeline->getDuration());
-    out->push_back(std::move(timeline));
-    return true;
+    return readKeys(
+        keys, std::make_unique<EventTimeline>(),
+        [&](EventTimeline& timeline, const Value& key, int /*frame*/, float time) {
+            auto event = std::make_unique<spEvent>();
+            event->time = time;
+            std::string eventName;
+            if (!_fields.text(key, "name", std::string(), &eventName))
+                return false;
+            const EventData* data = _data->findEvent(eventName);
+            if (!data)
+                return fail("unknown event '" + eventName + "'");
+            event->data = data;
+            if (!_fields.integer(key, "int", data->intValue, &event->intValue) ||
+                !_fields.number(key, "float", data->floatValue, &event->floatValue) ||
+                !_fields.text(key, "string", data->stringValue, &event->stringValue))
+                return false;
+            event->volume = data->volume;
+            event->balance = data->balance;
+            if (!data->audioPath.empty() && (!_fields.number(key, "volume", data->volume, &event->volume) ||
+                                             !_fields.number(key, "balance", data->balance, &event->balance)))
+                return false;
+            timeline.addEvent(std::move(event));
+            return true;
+        },
+        out, duration);
 }
 
 } // namespace spine

@@ -11,7 +11,8 @@
 // distances are measured along the curve; without, each segment's share of
 // its curve parameter stands for its share of the length.
 
-#include <string>
+#include "editor-support/spine/runtime/data/ConstraintData.h"
+
 #include <vector>
 
 namespace spine {
@@ -25,14 +26,8 @@ enum class PositionMode : unsigned char { Fixed, Percent };
 enum class SpacingMode : unsigned char { Length, Fixed, Percent };
 enum class RotateMode : unsigned char { Tangent, Chain, ChainScale };
 
-struct PathConstraintData {
-    int index = 0;
-    std::string name;
-    int order = 0;
-    bool skinRequired = false;
-    std::vector<int> bones;
-    // The slot whose path attachment the bones follow.
-    int target = 0;
+// Its target is the slot whose path attachment the bones follow.
+struct PathConstraintData : ConstraintData {
     PositionMode positionMode = PositionMode::Percent;
     SpacingMode spacingMode = SpacingMode::Length;
     RotateMode rotateMode = RotateMode::Tangent;

@@ -3,7 +3,8 @@
 // scale and shear (plus offsets), each mixed by its own amount, either in
 // world space or in local values, absolutely or added to their own.
 
-#include <string>
+#include "editor-support/spine/runtime/data/ConstraintData.h"
+
 #include <vector>
 
 namespace spine {
@@ -11,13 +12,7 @@ namespace spine {
 class Skeleton;
 struct Bone;
 
-struct TransformConstraintData {
-    int index = 0;
-    std::string name;
-    int order = 0;
-    bool skinRequired = false;
-    std::vector<int> bones;
-    int target = 0;
+struct TransformConstraintData : ConstraintData {
     float rotateMix = 1.0f, translateMix = 1.0f, scaleMix = 1.0f, shearMix = 1.0f;
     float offsetRotation = 0.0f, offsetX = 0.0f, offsetY = 0.0f;
     float offsetScaleX = 0.0f, offsetScaleY = 0.0f, offsetShearY = 0.0f;
