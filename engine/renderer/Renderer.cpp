@@ -381,7 +381,7 @@ inline uint32_t Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd)
     return colours;
 }
 
-inline void Renderer::queueTriangles(TrianglesCommand* cmd)
+inline __attribute__((always_inline)) void Renderer::queueTriangles(TrianglesCommand* cmd)
 {
     const GLsizei indexCount = static_cast<GLsizei>(cmd->getIndexCount());
     const int64_t materialID = static_cast<int64_t>(cmd->getMaterialID());
@@ -413,6 +413,16 @@ inline void Renderer::queueTriangles(TrianglesCommand* cmd)
     _prevMaterialID = cmd->isSkipBatching() ? -1 : materialID;
 }
 
+inline __attribute__((always_inline)) void Renderer::processTriangles(TrianglesCommand* cmd)
+{
+    flushMeshRun();
+    if (!fitsInArrays(cmd))
+        return;
+    if (_filledVertex + cmd->getVertexCount() > VBO_SIZE || _filledIndex + cmd->getIndexCount() > INDEX_VBO_SIZE)
+        drawBatchedTriangles();
+    queueTriangles(cmd);
+}
+
 void Renderer::visitRenderQueue(RenderQueue& queue)
 {
     _visitingQueues.push_back(&queue);
@@ -428,7 +438,12 @@ void Renderer::visitRenderQueue(RenderQueue& queue)
         // By index: a custom command may queue more work while we walk.
         for (size_t i = 0; i < commands.size(); ++i) {
             prefetchAhead(commands, i);
-            processRenderCommand(commands[i].command);
+            RenderCommand* command = commands[i].command;
+            // Most commands of a frame are triangles: they skip the switch.
+            if (command->getType() == RenderCommand::Type::TRIANGLES_COMMAND)
+                processTriangles(static_cast<TrianglesCommand*>(command));
+            else
+                processRenderCommand(command);
         }
         flush();
     }
@@ -453,16 +468,9 @@ void Renderer::flush()
 void Renderer::processRenderCommand(RenderCommand* command)
 {
     switch (command->getType()) {
-    case RenderCommand::Type::TRIANGLES_COMMAND: {
-        flushMeshRun();
-        auto* cmd = static_cast<TrianglesCommand*>(command);
-        if (!fitsInArrays(cmd))
-            break;
-        if (_filledVertex + cmd->getVertexCount() > VBO_SIZE || _filledIndex + cmd->getIndexCount() > INDEX_VBO_SIZE)
-            drawBatchedTriangles();
-        queueTriangles(cmd);
+    case RenderCommand::Type::TRIANGLES_COMMAND:
+        processTriangles(static_cast<TrianglesCommand*>(command));
         break;
-    }
     case RenderCommand::Type::MESH_COMMAND: {
         drawBatchedTriangles();
         auto* cmd = static_cast<MeshCommand*>(command);

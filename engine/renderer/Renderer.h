@@ -101,6 +101,8 @@ protected:
     void flushMeshRun();
     void visitRenderQueue(RenderQueue& queue);
     void processRenderCommand(RenderCommand* command);
+    // processRenderCommand's triangles case, inlined into the queue walk.
+    void processTriangles(TrianglesCommand* cmd);
     void applySubQueueState(RenderQueue::QueueGroup group);
     // Returns the command's vertex colours ANDed together.
     uint32_t fillVerticesAndIndices(const TrianglesCommand* cmd);

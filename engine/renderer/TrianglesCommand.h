@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace e2d {
 
 class GLProgram;
@@ -32,22 +36,84 @@ public:
     void init(float globalOrder, Texture2D* texture, GLProgramState* glProgramState, BlendFunc blendType,
               const Triangles& triangles, const Mat4& mv, uint32_t flags);
 
+    // init with the texture's names, for a command filled every frame: when
+    // the command stays 2D, holds whole triangles (a quad's six indices) and
+    // keeps its texture, blend pair and program state, only the order, the
+    // geometry and the model-view are written.
+    void refill(float globalOrder, GLuint textureID, GLuint alphaTextureID, GLProgramState* glProgramState,
+                BlendFunc blendType, const Triangles& triangles, const Mat4& mv, uint32_t flags)
+    {
+        if ((flags & FLAGS_RENDER_AS_3D) == 0 && triangles.indexCount == 6 && textureID == _textureID &&
+            blendType.src == _blendType.src && blendType.dst == _blendType.dst && glProgramState == _glProgramState) {
+            _globalOrder = globalOrder;
+            _is3D = false;
+            _depth = 0;
+            _triangles = triangles;
+#if defined(__SSE2__)
+            // Four vector moves: the plain assignment may become a string
+            // move, whose start-up costs more than the copy.
+            _mm_storeu_ps(_mv.m, _mm_loadu_ps(mv.m));
+            _mm_storeu_ps(_mv.m + 4, _mm_loadu_ps(mv.m + 4));
+            _mm_storeu_ps(_mv.m + 8, _mm_loadu_ps(mv.m + 8));
+            _mm_storeu_ps(_mv.m + 12, _mm_loadu_ps(mv.m + 12));
+#else
+            _mv = mv;
+#endif
+        } else {
+            init(globalOrder, textureID, glProgramState, blendType, triangles, mv, flags);
+        }
+        _alphaTextureID = alphaTextureID;
+    }
+
     void useMaterial() const;
     // Binds the texture and blend pair like useMaterial, but runs `program`
     // with its built-in uniforms instead of the command's program state.
     void useMaterialWithProgram(GLProgram* program) const;
 
-    uint32_t getMaterialID() const { return _materialID; }
-    GLuint getTextureID() const { return _textureID; }
-    GLuint getAlphaTextureID() const { return _alphaTextureID; }
-    const Triangles& getTriangles() const { return _triangles; }
-    ssize_t getVertexCount() const { return _triangles.vertCount; }
-    ssize_t getIndexCount() const { return _triangles.indexCount; }
-    const V3F_C4B_T2F* getVertices() const { return _triangles.verts; }
-    const unsigned short* getIndices() const { return _triangles.indices; }
-    GLProgramState* getGLProgramState() const { return _glProgramState; }
-    BlendFunc getBlendType() const { return _blendType; }
-    const Mat4& getModelView() const { return _mv; }
+    uint32_t getMaterialID() const
+    {
+        return _materialID;
+    }
+    GLuint getTextureID() const
+    {
+        return _textureID;
+    }
+    GLuint getAlphaTextureID() const
+    {
+        return _alphaTextureID;
+    }
+    const Triangles& getTriangles() const
+    {
+        return _triangles;
+    }
+    ssize_t getVertexCount() const
+    {
+        return _triangles.vertCount;
+    }
+    ssize_t getIndexCount() const
+    {
+        return _triangles.indexCount;
+    }
+    const V3F_C4B_T2F* getVertices() const
+    {
+        return _triangles.verts;
+    }
+    const unsigned short* getIndices() const
+    {
+        return _triangles.indices;
+    }
+    GLProgramState* getGLProgramState() const
+    {
+        return _glProgramState;
+    }
+    BlendFunc getBlendType() const
+    {
+        return _blendType;
+    }
+    const Mat4& getModelView() const
+    {
+        return _mv;
+    }
 
     // XXH32 (seed 0) of texture, blend source, blend destination, four zero
     // bytes and the program state's address, all little-endian.

@@ -407,8 +407,16 @@ protected:
     std::uint32_t processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags);
     // Whether the visiting camera (if any) draws this node.
     bool isVisitableByVisitingCamera() const;
+    // processParentFlags for a leaf whose local transform is Node's own
+    // (getNodeToParentTransform not overridden), in one call: flags comes in
+    // as the parent's and leaves as the node's. Returns whether the visiting
+    // camera draws the node (visit's drawSelf); when it does not, flags and
+    // the model-view stay as they were.
+    bool processParentFlagsForLeaf(const Mat4& parentTransform, std::uint32_t& flags);
     void updateRotationQuat();
     void updateRotation3D();
+    template <bool kOwnTransform> bool updateModelView(const Mat4& parentTransform, std::uint32_t& flags);
+    const Mat4& ownNodeToParentTransform() const;
     void markTransformDirty() { _transformDirty = _inverseDirty = _transformUpdated = true; }
     // Script type 2 engines may take a life-cycle event over: true ends the
     // operation.
@@ -454,6 +462,7 @@ protected:
     mutable std::unique_ptr<Mat4[]> _additionalTransform;
     Mat4 _modelViewTransform;
     mutable Mat4 _transform;
+    GLProgramState* _glProgramState = nullptr;
 
     // Not touched by the traversal.
     mutable Mat4 _inverse;
@@ -462,7 +471,6 @@ protected:
     std::size_t _hashOfName = 0;
     void* _userData = nullptr;
     Ref* _userObject = nullptr;
-    GLProgramState* _glProgramState = nullptr;
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;

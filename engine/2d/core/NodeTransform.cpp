@@ -85,16 +85,25 @@ inline bool isIdentityTransform(const Mat4& t)
 #endif
 }
 
+// A derived class's first fields (for a sprite, what its draw reads) follow
+// the node's; a prefetch past the end of a smaller object is harmless.
+constexpr std::size_t kDerivedVisitedBytes = 256;
+
 inline void prefetchNodeForVisit(const Node* node)
 {
     const char* bytes = reinterpret_cast<const char*>(node);
     for (std::size_t offset = 0; offset < kNodeVisitedBytes; offset += 64) {
         __builtin_prefetch(bytes + offset);
     }
+    for (std::size_t offset = 0; offset < kDerivedVisitedBytes; offset += 64) {
+        __builtin_prefetch(bytes + sizeof(Node) + offset);
+    }
 }
 } // namespace
 
-const Mat4& Node::getNodeToParentTransform() const
+// Inlined into the leaf visit below, which knows the transform is Node's
+// own; everyone else reaches it through the virtual getNodeToParentTransform.
+inline __attribute__((always_inline)) const Mat4& Node::ownNodeToParentTransform() const
 {
     if (_transformDirty) {
         // Rotated or skewed: the full product, kept out of line so the
@@ -207,6 +216,11 @@ const Mat4& Node::getNodeToParentTransform() const
     return _transform;
 }
 
+const Mat4& Node::getNodeToParentTransform() const
+{
+    return ownNodeToParentTransform();
+}
+
 AffineTransform Node::getNodeToParentAffineTransform() const
 {
     AffineTransform affine;
@@ -314,9 +328,10 @@ bool Node::isVisitableByVisitingCamera() const
     return !Camera::getVisitingCamera() || (Camera::getVisitingCameraFlag() & _cameraMask) != 0;
 }
 
-std::uint32_t Node::processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags)
+template <bool kOwnTransform>
+inline __attribute__((always_inline)) bool Node::updateModelView(const Mat4& parentTransform, std::uint32_t& flags)
 {
-    if (_usingNormalizedPosition && ((parentFlags & VISIT_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
+    if (_usingNormalizedPosition && ((flags & VISIT_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
         if (_parent) {
             const Size& size = _parent->getContentSize();
             _position.set(_normalizedPosition.x * size.width, _normalizedPosition.y * size.height);
@@ -326,21 +341,33 @@ std::uint32_t Node::processParentFlags(const Mat4& parentTransform, std::uint32_
     }
     // Not drawn by this camera: the changes stay pending for one that is.
     if (!isVisitableByVisitingCamera()) {
-        return parentFlags;
+        return false;
     }
-    std::uint32_t flags = parentFlags;
     flags |= _transformUpdated ? VISIT_TRANSFORM_DIRTY : 0u;
     flags |= _contentSizeDirty ? VISIT_CONTENT_SIZE_DIRTY : 0u;
     if (flags & (VISIT_TRANSFORM_DIRTY | VISIT_CONTENT_SIZE_DIRTY)) {
+        const Mat4& local = kOwnTransform ? ownNodeToParentTransform() : getNodeToParentTransform();
         if (isIdentityTransform(parentTransform)) {
-            _modelViewTransform = getNodeToParentTransform();
+            _modelViewTransform = local;
         } else {
-            Mat4::multiply(parentTransform, getNodeToParentTransform(), &_modelViewTransform);
+            Mat4::multiply(parentTransform, local, &_modelViewTransform);
         }
     }
     _transformUpdated = false;
     _contentSizeDirty = false;
+    return true;
+}
+
+std::uint32_t Node::processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags)
+{
+    std::uint32_t flags = parentFlags;
+    updateModelView<false>(parentTransform, flags);
     return flags;
+}
+
+bool Node::processParentFlagsForLeaf(const Mat4& parentTransform, std::uint32_t& flags)
+{
+    return updateModelView<true>(parentTransform, flags);
 }
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)

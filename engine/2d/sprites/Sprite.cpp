@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <new>
+#include <typeinfo>
 #include <utility>
 
 namespace e2d {
@@ -503,7 +504,9 @@ void Sprite::setOpacityModifyRGB(bool modify)
     updateColor();
 }
 
-void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
+// The body of draw, shared with the leaf visit.
+inline __attribute__((always_inline)) void Sprite::queueQuad(Renderer* renderer, const Mat4& transform,
+                                                             std::uint32_t flags)
 {
     if (!_texture)
         return;
@@ -516,9 +519,29 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags
     }
     if (!_insideBounds)
         return;
-    _trianglesCommand.init(_globalZOrder, _texture, _glProgramState, _blendFunc, _polygonInfo.triangles, transform,
-                           flags);
+    _trianglesCommand.refill(_globalZOrder, _texture->getName(), _texture->getAlphaTextureName(), _glProgramState,
+                             _blendFunc, _polygonInfo.triangles, transform, flags);
     renderer->addCommand(&_trianglesCommand);
+}
+
+void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags)
+{
+    queueQuad(renderer, transform, flags);
+}
+
+void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)
+{
+    if (!_children.empty() || typeid(*this) != typeid(Sprite)) {
+        Node::visit(renderer, parentTransform, parentFlags);
+        return;
+    }
+    if (!_visible)
+        return;
+    // What Node::visit does for a leaf, less the model-view push and pop:
+    // nothing between them reads the stack when the draw is this class's.
+    std::uint32_t flags = parentFlags;
+    if (processParentFlagsForLeaf(parentTransform, flags))
+        queueQuad(renderer, _modelViewTransform, flags);
 }
 
 // The Node setters that move the quad: each does what Node does, then a

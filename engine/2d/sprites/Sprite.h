@@ -120,6 +120,11 @@ public:
     void sortAllChildren() override;
     void updateTransform() override;
     using Node::addChild;
+    // A leaf sprite of this class (not a derived one, whose draw may read
+    // the model-view stack) does the visit's steps in one piece and leaves
+    // the stack alone; anything else visits as every node does.
+    void visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) override;
+    using Node::visit;
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
     void setOpacityModifyRGB(bool modify) override;
     bool isOpacityModifyRGB() const override { return _opacityModifyRGB; }
@@ -192,9 +197,20 @@ protected:
     void freeSlices();
     // Marks the sprite (and its sprite descendants) for a batch update.
     void markTransformChangedForBatch();
+    // Culls against the visiting camera and queues the sprite's command.
+    void queueQuad(Renderer* renderer, const Mat4& transform, std::uint32_t flags);
     static float contentScale();
     // new, init (the callable), then autorelease; null when init fails.
     template <typename Init> static Sprite* createAndInit(Init&& init);
+
+    // What the draw reads every frame comes first, right after the node's
+    // own fields, where the traversal fetches it ahead of the visit.
+    Texture2D* _texture = nullptr;
+    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    bool _insideBounds = true;
+    PolygonInfo _polygonInfo;
+    TrianglesCommand _trianglesCommand;
+    V3F_C4B_T2F_Quad _quad;
 
     TextureAtlas* _textureAtlas = nullptr;
     ssize_t _atlasIndex = -1;
@@ -203,10 +219,7 @@ protected:
     bool _recursiveDirty = false;
     bool _shouldBeHidden = false;
     Mat4 _transformToBatch;
-    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    Texture2D* _texture = nullptr;
     SpriteFrame* _spriteFrame = nullptr;
-    TrianglesCommand _trianglesCommand;
     Rect _rect;
     bool _rectRotated = false;
     Rect _centerRectNormalized{0.0f, 0.0f, 1.0f, 1.0f};
@@ -215,14 +228,11 @@ protected:
     Size _originalContentSize;
     Vec2 _offsetPosition;
     Vec2 _unflippedOffsetPositionFromCenter;
-    V3F_C4B_T2F_Quad _quad;
     V3F_C4B_T2F* _trianglesVertex = nullptr;
     unsigned short* _trianglesIndex = nullptr;
-    PolygonInfo _polygonInfo;
     bool _opacityModifyRGB = false;
     bool _flippedX = false;
     bool _flippedY = false;
-    bool _insideBounds = true;
     std::string _fileName;
     int _fileType = 0;
     bool _stretchEnabled = true;

@@ -1,5 +1,6 @@
 #include "2d/sprites/SpriteFixture.h"
 
+#include "2d/core/ModelViewStack.h"
 #include "2d/core/Scene.h"
 #include "2d/core/TextureCache.h"
 #include "2d/sprites/Sprite.h"
@@ -263,6 +264,128 @@ TEST_F(SpriteTest, NeverRotatedSpritesDrawLikeSpritesTurnedBackToZero)
         const int centre = (y * 256 + x) * 4;
         ASSERT_EQ(frames[0].size(), std::size_t(256 * 256 * 4)) << c.label;
         EXPECT_GT(frames[0][centre] + frames[0][centre + 1] + frames[0][centre + 2], 0) << c.label;
+    }
+}
+
+// A sprite class of its own takes the visit every node takes (push, draw,
+// pop); a plain Sprite that is a leaf takes its own shorter one.
+class NodeVisitedSprite : public Sprite {
+public:
+    static NodeVisitedSprite* createWithTexture(Texture2D* texture)
+    {
+        auto* sprite = new NodeVisitedSprite();
+        if (!sprite->initWithTexture(texture)) {
+            delete sprite;
+            return nullptr;
+        }
+        sprite->autorelease();
+        return sprite;
+    }
+};
+
+TEST_F(SpriteTest, LeafSpritesDrawLikeSpritesVisitedAsNodes)
+{
+    // Every case is drawn twice with the plain Sprite and twice with the
+    // derived class (a second frame after a change, or unchanged): the
+    // frames, the model-view and the culling verdict must match, and the
+    // model-view stack must end each frame as deep as it began.
+    Scene* scene = runScene();
+    using Setup = void (*)(Node * parent, Sprite * sprite, Sprite * neighbour);
+    const struct Case {
+        const char* label;
+        Setup setup;
+        Setup change; // before the second frame; null leaves all as it was
+        bool drawn;   // whether the first frame draws the sprite
+    } cases[] = {
+        {"plain", [](Node*, Sprite*, Sprite*) {}, nullptr, true},
+        {"moved between frames", [](Node*, Sprite*, Sprite*) {},
+         [](Node*, Sprite* s, Sprite*) { s->setPosition(Vec2(90, 170)); }, true},
+        {"rotated and scaled", [](Node*, Sprite* s, Sprite*) { s->setRotation(30.0f), s->setScale(3.0f, 2.0f); },
+         [](Node*, Sprite* s, Sprite*) { s->setRotation(-75.0f); }, true},
+        {"skewed, anchored off centre",
+         [](Node*, Sprite* s, Sprite*) { s->setSkewX(20.0f), s->setSkewY(-10.0f), s->setAnchorPoint(Vec2(1, 0.25f)); },
+         nullptr, true},
+        {"mirrored", [](Node*, Sprite* s, Sprite*) { s->setScale(-4.0f, 2.0f), s->setAnchorPoint(Vec2(0.5f, 0)); },
+         nullptr, true},
+        {"under a moved, turned, scaled parent",
+         [](Node* p, Sprite*, Sprite*) { p->setPosition(Vec2(30, -20)), p->setRotation(15.0f), p->setScale(1.5f); },
+         [](Node* p, Sprite*, Sprite*) { p->setPosition(Vec2(10, 5)); }, true},
+        {"normalized position",
+         [](Node* p, Sprite* s, Sprite*) {
+             p->setContentSize(Size(256, 256));
+             s->setPositionNormalized(Vec2(0.25f, 0.75f));
+         },
+         [](Node*, Sprite* s, Sprite*) { s->setPositionNormalized(Vec2(0.6f, 0.4f)); }, true},
+        {"additional transform",
+         [](Node*, Sprite* s, Sprite*) {
+             Mat4 turn;
+             Mat4::createRotationZ(0.5f, &turn);
+             s->setAdditionalTransform(turn);
+         },
+         nullptr, true},
+        {"tinted, half transparent, over a neighbour",
+         [](Node*, Sprite* s, Sprite* n) {
+             s->setColor(Color3B(255, 128, 0)), s->setOpacity(128);
+             n->setVisible(true);
+         },
+         nullptr, true},
+        {"under its neighbour by global order",
+         [](Node*, Sprite* s, Sprite* n) { s->setGlobalZOrder(1.0f), n->setGlobalZOrder(2.0f), n->setVisible(true); },
+         [](Node*, Sprite* s, Sprite*) { s->setGlobalZOrder(3.0f); }, true},
+        {"with a child", [](Node*, Sprite* s, Sprite*) { s->addChild(Sprite::createWithTexture(s->getTexture())); },
+         nullptr, true},
+        {"straddling the left edge", [](Node*, Sprite* s, Sprite*) { s->setPosition(Vec2(2, 128)); }, nullptr, true},
+        {"culled, then moved into view", [](Node*, Sprite* s, Sprite*) { s->setPosition(Vec2(-500, 128)); },
+         [](Node*, Sprite* s, Sprite*) { s->setPosition(Vec2(60, 60)); }, false},
+        {"not for the default camera", [](Node*, Sprite* s, Sprite*) { s->setCameraMask(2); },
+         [](Node*, Sprite* s, Sprite*) { s->setCameraMask(3); }, false},
+        {"invisible", [](Node*, Sprite* s, Sprite*) { s->setVisible(false); },
+         [](Node*, Sprite* s, Sprite*) { s->setVisible(true); }, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> frames[2][2];
+        Mat4 modelViews[2][2];
+        bool inView[2][2] = {};
+        for (int derived = 0; derived < 2; ++derived) {
+            Node* parent = Node::create();
+            Sprite* sprite =
+                derived ? NodeVisitedSprite::createWithTexture(atlas()) : Sprite::createWithTexture(atlas());
+            ASSERT_NE(sprite, nullptr);
+            sprite->setPosition(Vec2(128, 128));
+            sprite->setScale(4.0f);
+            Sprite* neighbour = Sprite::createWithTexture(atlas());
+            neighbour->setPosition(Vec2(140, 120));
+            neighbour->setScale(4.0f);
+            neighbour->setRotation(90.0f);
+            neighbour->setVisible(false);
+            c.setup(parent, sprite, neighbour);
+            parent->addChild(sprite);
+            parent->addChild(neighbour);
+            scene->addChild(parent);
+            for (int frame = 0; frame < 2; ++frame) {
+                if (frame == 1 && c.change)
+                    c.change(parent, sprite, neighbour);
+                const std::size_t depth = ModelViewStack::depth();
+                runFrames(1);
+                EXPECT_EQ(ModelViewStack::depth(), depth) << c.label;
+                frames[derived][frame] = test::GLTestContext::get()->readPixels();
+                modelViews[derived][frame] = sprite->getModelViewTransform();
+                inView[derived][frame] = sprite->isInView();
+            }
+            scene->removeChild(parent, true);
+        }
+        for (int frame = 0; frame < 2; ++frame) {
+            EXPECT_TRUE(frames[0][frame] == frames[1][frame]) << c.label << ", frame " << frame;
+            EXPECT_TRUE(modelViews[0][frame] == modelViews[1][frame]) << c.label << ", frame " << frame;
+            EXPECT_EQ(inView[0][frame], inView[1][frame]) << c.label << ", frame " << frame;
+        }
+        // Something was drawn where the case draws: the frame is not all
+        // the clear colour.
+        const std::vector<std::uint8_t>& first = frames[0][0];
+        bool painted = false;
+        for (std::size_t i = 0; i + 3 < first.size(); i += 4)
+            painted = painted || first[i] || first[i + 1] || first[i + 2];
+        EXPECT_EQ(painted, c.drawn) << c.label;
     }
 }
 
