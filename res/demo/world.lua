@@ -31,9 +31,10 @@ local BAR_ABOVE_HEAD, NAME_ABOVE_HEAD = 5, 10
 -- Names of monsters in neighbouring cells (50 pixels apart) stay apart.
 local MONSTER_NAME_SIZE = 10
 -- A monster's bar hides 10 s after it was last shown; the demo shows each
--- again before that, every BAR_RESHOW_FRAMES frames, a slice of the crowd
--- in each frame rather than the whole crowd in one.
-local BAR_RESHOW_FRAMES = 120
+-- again before that, once every BAR_RESHOW_S seconds, a slice of the crowd
+-- in each frame (as large as the frame's share of that time) rather than
+-- the whole crowd in one.
+local BAR_RESHOW_S = 2
 -- A crowd that comes into view is dressed over several frames, at most this
 -- many things in one.
 local DRESS_PER_FRAME = 50
@@ -266,7 +267,7 @@ function world.enter(entry, net)
     local manager = cc.SpriteManager:getInstance()
     store:initClient()
     store:doChangeMap(entry.mapId, entry.mapName, entry.resName, entry.x, entry.y, 4)
-    state = { kinds = {}, dressed = {}, undressed = { entry.playerId }, shown = {},
+    state = { kinds = {}, dressed = {}, undressed = { entry.playerId }, shown = {}, reshowNext = 1,
         stats = os.getenv("E2D_DEMO_STATS") == "1", steps = 0, hits = 0, frame = 0, count = 1 }
     store:addPlayer(thingData({ id = entry.playerId, type = PLAYER, x = entry.x, y = entry.y, name = "HERO",
         hp = 100, maxHp = 100 }), entry.playerId)
@@ -331,7 +332,7 @@ function world.enter(entry, net)
     -- The game scene schedules its own update; ours runs on a node of its own.
     local ticker = cc.Node:create()
     scene:addChild(ticker)
-    ticker:scheduleUpdateWithPriorityLua(function()
+    ticker:scheduleUpdateWithPriorityLua(function(dt)
         state.frame = state.frame + 1
         dress(manager)
         if state.stats and state.frame % 50 == 0 then
@@ -352,18 +353,21 @@ function world.enter(entry, net)
             end
             release_print("demo: frame " .. state.frame .. ", monsters in view " .. inView .. " of " .. all)
         end
-        -- Every dressed monster's bar once in BAR_RESHOW_FRAMES frames; the
-        -- ones gone from view leave the list.
+        -- Every dressed monster's bar once in BAR_RESHOW_S seconds, walking
+        -- the list from where the last frame stopped; at its end the ones
+        -- gone from view leave the list.
         local shown = state.shown
-        local slice = state.frame % BAR_RESHOW_FRAMES
-        for i = slice + 1, #shown, BAR_RESHOW_FRAMES do
+        local from = state.reshowNext
+        local to = math.min(#shown, from + math.ceil(#shown * math.max(dt or 0, 0) / BAR_RESHOW_S) - 1)
+        for i = from, to do
             local id = shown[i]
             local thing = state.kinds[id] == MONSTER and state.dressed[id] and manager:getThingById(id)
             if thing then
                 thing:showBloodBar(0, true)
             end
         end
-        if slice == 0 then
+        state.reshowNext = to + 1
+        if state.reshowNext > #shown then
             local kept = {}
             for _, id in ipairs(shown) do
                 if state.dressed[id] then
@@ -371,6 +375,7 @@ function world.enter(entry, net)
                 end
             end
             state.shown = kept
+            state.reshowNext = 1
         end
         if state.frame == 2 then
             local layer = scene:getChildByName("map_alive")
