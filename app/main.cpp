@@ -15,6 +15,7 @@
 #include "platform/linux/GLViewImpl.h"
 #include "platform/linux/LocalChannelService.h"
 #include "platform/linux/LocalCrashReporter.h"
+#include "renderer/Renderer.h"
 #include "shell/AppController.h"
 #include "shell/AppDelegate.h"
 #include "shell/LaunchOptions.h"
@@ -257,6 +258,9 @@ int runFrames(Options& options, e2d::AppController& controller, const ScriptErro
     std::vector<double> frameMs;
     frameMs.reserve(static_cast<size_t>(std::min(options.frames, 1 << 20)));
     Clock::time_point last = Clock::now();
+    // What the renderer drew in the last frames (up to 100), once the
+    // scene has settled.
+    long long drawnBatches = 0, drawnVertices = 0, drawnFrames = 0;
     // Frames are read after they are drawn and before the swap, while the
     // back buffer still holds them.
     e2d::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
@@ -265,6 +269,12 @@ int runFrames(Options& options, e2d::AppController& controller, const ScriptErro
             if (frameMs.size() < frameMs.capacity())
                 frameMs.push_back(std::chrono::duration<double, std::milli>(now - last).count());
             ++framesDrawn;
+            if (framesDrawn > options.frames - 100) {
+                const e2d::Renderer* renderer = e2d::Director::getInstance()->getRenderer();
+                drawnBatches += renderer->getDrawnBatches();
+                drawnVertices += renderer->getDrawnVertices();
+                ++drawnFrames;
+            }
             for (Shot& shot : options.shots)
                 if (shot.frame == framesDrawn)
                     shot.pixels = surface->readPixels();
@@ -293,6 +303,9 @@ int runFrames(Options& options, e2d::AppController& controller, const ScriptErro
         std::sort(frameMs.begin(), frameMs.end());
         p95 = frameMs[std::min(frameMs.size() - 1, frameMs.size() * 95 / 100)];
     }
+    if (drawnFrames > 0)
+        std::printf("e2d-client: the last %lld frame(s) drew %lld batches and %lld vertices a frame\n", drawnFrames,
+                    drawnBatches / drawnFrames, drawnVertices / drawnFrames);
     std::printf("e2d-client: %d frame(s), mean %.3f ms, p95 %.3f ms, script errors %d, screenshot %s (%dx%d)\n",
                 framesDrawn, mean, p95, scriptErrors.errors(), options.screenshot.c_str(), width, height);
     return 0;

@@ -30,9 +30,21 @@ local COMPANION_HEAD_Y = FEET_Y + math.floor(48 * COMPANION_SCALE)
 local BAR_ABOVE_HEAD, NAME_ABOVE_HEAD = 5, 10
 -- Names of monsters in neighbouring cells (50 pixels apart) stay apart.
 local MONSTER_NAME_SIZE = 10
--- A monster's bar hides 10 s after it was last shown; the demo shows them
--- again before that.
-local BAR_RESHOW_FRAMES = 120
+-- A monster's bar hides 10 s after it was last shown; the demo shows each
+-- again before that, once every BAR_RESHOW_S seconds, a slice of the crowd
+-- in each frame (as large as the frame's share of that time) rather than
+-- the whole crowd in one.
+local BAR_RESHOW_S = 2
+-- A crowd that comes into view is dressed over several frames, at most this
+-- many things in one.
+local DRESS_PER_FRAME = 50
+
+-- What is drawn over the heads goes over every body: the bars and the names
+-- of a crowd are drawn after all of its bodies, each kind in one run (the
+-- bodies share their sheet, the names their font), rather than body, bar
+-- and name for one thing after another. The skill's sparks and numbers go
+-- over the heads, and the panel and the banner over the whole world.
+local DRAWN = { BAR = 1, TRAIL = 2, BAR_FILL = 3, NAME = 4, EFFECT = 5, HUD = 6 }
 
 local function headY(id)
     local kind = state.kinds and state.kinds[id]
@@ -47,12 +59,20 @@ function set_blood_pos(id)
     local bar = root and root:getChildByName("mBloodBg")
     if bar then
         bar:setPosition({ x = 25, y = headY(id) + BAR_ABOVE_HEAD })
+        if bar:getGlobalZOrder() ~= DRAWN.BAR then
+            -- Its two children: the trail under the fill.
+            bar:setGlobalZOrder(DRAWN.BAR)
+            for _, part in ipairs(bar:getChildren()) do
+                part:setGlobalZOrder(part:getLocalZOrder() < 10 and DRAWN.TRAIL or DRAWN.BAR_FILL)
+            end
+        end
     end
 end
 
 -- The label sits in the name node, which stands at (25, 10) of the root.
 function set_monster_name(id, label)
     label:setPosition({ x = 0, y = headY(id) + NAME_ABOVE_HEAD - 10 })
+    label:setGlobalZOrder(DRAWN.NAME)
 end
 
 function show_player_title(id, nameNode)
@@ -60,6 +80,7 @@ function show_player_title(id, nameNode)
     local label = nameNode:getChildByName("mNameLabel")
     if label then
         label:setAnchorPoint({ x = 0.5, y = 0 })
+        label:setGlobalZOrder(DRAWN.NAME)
     end
 end
 
@@ -96,16 +117,21 @@ end
 
 -- Our own pictures on each sprite's root node, once the sprite has one.
 -- Only the things not dressed yet are looked at (state.undressed, in the
--- order they came); one whose sprite has no root yet waits for a later frame.
+-- order they came), at most DRESS_PER_FRAME of them; one whose sprite has no
+-- root yet waits for a later frame, and so do the ones past the limit.
 local function dress(manager)
     local pending = state.undressed
     if #pending == 0 then
         return
     end
-    local waiting, animations = {}, {}
+    local waiting, animations, dressed = {}, {}, 0
     for _, id in ipairs(pending) do
         local kind = state.kinds[id]
-        if kind and not state.dressed[id] then
+        if dressed >= DRESS_PER_FRAME then
+            if kind and not state.dressed[id] then
+                waiting[#waiting + 1] = id
+            end
+        elseif kind and not state.dressed[id] then
             local thing = manager:getThingById(id)
             local root = thing and thing:getSprite()
             if root then
@@ -129,6 +155,8 @@ local function dress(manager)
                 thing:updateName(true)
                 thing:showBloodBar(0, true)
                 state.dressed[id] = picture
+                state.shown[#state.shown + 1] = id
+                dressed = dressed + 1
             else
                 waiting[#waiting + 1] = id
             end
@@ -171,6 +199,7 @@ local function showHit(manager, id, damage)
     -- The skill: a spark ball flying from the player, then a burst of sparks.
     local ball = cc.ParticleSystemQuad:create("fx/sparks.plist")
     ball:setPosition(from)
+    ball:setGlobalZOrder(DRAWN.EFFECT)
     layer:addChild(ball, 100)
     ball:runAction(cc.Sequence:create(cc.MoveTo:create(0.25, to), cc.CallFunc:create(function()
         ball:stopSystem()
@@ -178,6 +207,7 @@ local function showHit(manager, id, damage)
     end), cc.DelayTime:create(1.0), cc.RemoveSelf:create()))
     local label = cc.Label:createWithBMFont("ui/demo.fnt", "-" .. damage)
     label:setColor({ r = 255, g = 90, b = 60 })
+    label:setGlobalZOrder(DRAWN.EFFECT)
     label:setPosition({ x = to.x, y = to.y + 30 })
     layer:addChild(label, 101)
     label:runAction(cc.Sequence:create(cc.DelayTime:create(0.25), cc.MoveBy:create(0.8, { x = 0, y = 30 }),
@@ -192,14 +222,17 @@ local function hud(scene, entry)
     panel:setContentSize({ width = 190, height = 50 })
     panel:setAnchorPoint({ x = 0, y = 1 })
     panel:setPosition({ x = 4, y = size.height - 4 })
+    panel:setGlobalZOrder(DRAWN.HUD)
     scene:addChild(panel, 10)
     local title = cc.Label:createWithBMFont("ui/demo.fnt", entry.mapName .. " " .. entry.mapId)
     title:setAnchorPoint({ x = 0, y = 1 })
     title:setPosition({ x = 10, y = size.height - 10 })
+    title:setGlobalZOrder(DRAWN.HUD)
     scene:addChild(title, 11)
     local info = cc.Label:createWithBMFont("ui/demo.fnt", "STEPS 0 HITS 0")
     info:setAnchorPoint({ x = 0, y = 1 })
     info:setPosition({ x = 10, y = size.height - 30 })
+    info:setGlobalZOrder(DRAWN.HUD)
     scene:addChild(info, 11)
     return info
 end
@@ -214,6 +247,15 @@ local function banner(scene)
     armature:setPosition({ x = 206, y = size.height - 84 })
     scene:addChild(armature, 10)
     armature:getAnimation():play("wave")
+    -- Each bone draws the pictures it may show itself.
+    for _, bone in ipairs(armature:getChildren()) do
+        for _, display in ipairs(bone:getDisplayManager():getDecorativeDisplayList()) do
+            local node = display:getDisplay()
+            if node then
+                node:setGlobalZOrder(DRAWN.HUD)
+            end
+        end
+    end
     return armature
 end
 
@@ -225,7 +267,8 @@ function world.enter(entry, net)
     local manager = cc.SpriteManager:getInstance()
     store:initClient()
     store:doChangeMap(entry.mapId, entry.mapName, entry.resName, entry.x, entry.y, 4)
-    state = { kinds = {}, dressed = {}, undressed = { entry.playerId }, steps = 0, hits = 0, frame = 0, count = 1 }
+    state = { kinds = {}, dressed = {}, undressed = { entry.playerId }, shown = {}, reshowNext = 1,
+        stats = os.getenv("E2D_DEMO_STATS") == "1", steps = 0, hits = 0, frame = 0, count = 1 }
     store:addPlayer(thingData({ id = entry.playerId, type = PLAYER, x = entry.x, y = entry.y, name = "HERO",
         hp = 100, maxHp = 100 }), entry.playerId)
     state.kinds[entry.playerId] = PLAYER
@@ -289,16 +332,50 @@ function world.enter(entry, net)
     -- The game scene schedules its own update; ours runs on a node of its own.
     local ticker = cc.Node:create()
     scene:addChild(ticker)
-    ticker:scheduleUpdateWithPriorityLua(function()
+    ticker:scheduleUpdateWithPriorityLua(function(dt)
         state.frame = state.frame + 1
         dress(manager)
-        if state.frame % BAR_RESHOW_FRAMES == 0 then
+        if state.stats and state.frame % 50 == 0 then
+            -- The monsters whose cell is on screen, wholly or in part.
+            local size = cc.Director:getInstance():getWinSize()
+            local inView, all = 0, 0
             for id, kind in pairs(state.kinds) do
-                local thing = kind == MONSTER and state.dressed[id] and manager:getThingById(id)
-                if thing then
-                    thing:showBloodBar(0, true)
+                local thing = kind == MONSTER and manager:getThingById(id)
+                local root = thing and thing:getSprite()
+                if root then
+                    all = all + 1
+                    local p = root:convertToWorldSpace({ x = 25, y = -16 })
+                    if math.abs(p.x - size.width / 2) < size.width / 2 + 25 and
+                        math.abs(p.y - size.height / 2) < size.height / 2 + 16 then
+                        inView = inView + 1
+                    end
                 end
             end
+            release_print("demo: frame " .. state.frame .. ", monsters in view " .. inView .. " of " .. all)
+        end
+        -- Every dressed monster's bar once in BAR_RESHOW_S seconds, walking
+        -- the list from where the last frame stopped; at its end the ones
+        -- gone from view leave the list.
+        local shown = state.shown
+        local from = state.reshowNext
+        local to = math.min(#shown, from + math.ceil(#shown * math.max(dt or 0, 0) / BAR_RESHOW_S) - 1)
+        for i = from, to do
+            local id = shown[i]
+            local thing = state.kinds[id] == MONSTER and state.dressed[id] and manager:getThingById(id)
+            if thing then
+                thing:showBloodBar(0, true)
+            end
+        end
+        state.reshowNext = to + 1
+        if state.reshowNext > #shown then
+            local kept = {}
+            for _, id in ipairs(shown) do
+                if state.dressed[id] then
+                    kept[#kept + 1] = id
+                end
+            end
+            state.shown = kept
+            state.reshowNext = 1
         end
         if state.frame == 2 then
             local layer = scene:getChildByName("map_alive")
@@ -309,6 +386,7 @@ function world.enter(entry, net)
                 local fire = cc.ParticleSystemQuad:create("fx/sparks.plist")
                 local p = map:logicPos2PixesPos(entry.x + 3, entry.y + 4)
                 fire:setPosition({ x = p.x + 25, y = p.y + 10 })
+                fire:setGlobalZOrder(DRAWN.EFFECT)
                 layer:addChild(fire, 50)
             end
         elseif state.frame == 5 then

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -421,6 +422,63 @@ TEST(DemoGameTest, TheFirstCommandPlaysAgainstTheDemoServer)
     for (int f = firstEntryShot; f <= lastEntryShot; ++f)
         std::remove((dir + "entry-" + std::to_string(f) + ".png").c_str());
     for (const char* name : {"demo-login.png", "demo-world.png", "demo-wave.png", "demo-client.log", "demo-server.log"})
+        std::remove((dir + name).c_str());
+    rmdir(dir.c_str());
+}
+
+// A crowd of 2,000 monsters, most of them stacked in the lanes: what is
+// drawn over the heads goes over every body in runs of its own, under the
+// panel and the banner, and every monster in full view still shows its bar
+// with a name over most of them.
+TEST(DemoGameTest, ACrowdDrawsItsHeadsOverTheBodiesInRunsUnderThePanel)
+{
+    const std::string dir = demoTempDir();
+    ASSERT_EQ(demoRun({"bash", E2D_SOURCE_DIR "/tools/run-demo.sh"},
+                      {"E2D_DEMO_NO_BUILD=1", "E2D_DEMO_BUILD_DIR=" E2D_BUILD_DIR, "E2D_DEMO_OUT=" + dir,
+                       "E2D_DEMO_MONSTERS=2000", "E2D_DEMO_STATS=1"}),
+              0);
+    const auto client = demoLines(dir + "demo-client.log");
+    int inView = -1, all = -1;
+    long long batches = -1;
+    bool ran = false;
+    for (const std::string& line : client) {
+        EXPECT_EQ(line.find("LUA ERROR"), std::string::npos) << line;
+        std::sscanf(line.c_str(), "[LUA-print] demo: frame %*d, monsters in view %d of %d", &inView, &all);
+        std::sscanf(line.c_str(), "e2d-client: the last %*d frame(s) drew %lld batches", &batches);
+        ran = ran || line.rfind("e2d-client: 300 frame(s)", 0) == 0;
+    }
+    EXPECT_TRUE(ran);
+    EXPECT_GE(all, 1990) << "the monsters the skill has not killed";
+    EXPECT_GT(inView, 300) << "a crowd in view";
+    // Each monster's bar trail is a draw of its own (in view or not); the
+    // bodies, bars and names of the crowd add a handful of runs to them,
+    // where one thing after another took three or four draws.
+    ASSERT_GT(batches, 0);
+    EXPECT_LT(batches, all + 400);
+
+    PngPixels world;
+    ASSERT_TRUE(demoReadPng(dir + "demo-world.png", world));
+    ASSERT_EQ(world.width, 480);
+    ASSERT_EQ(world.height, 320);
+    // The panel and the banner's pole stay over the top lane's bars and
+    // names.
+    EXPECT_GT(demoShare(world, 156, 14, 172, 22, {36, 44, 72}), 0.9);
+    EXPECT_GT(demoShare(world, 204, 16, 207, 82, {110, 78, 46}), 0.9);
+    const demopx::Image img{world.width, world.height, world.rgba.data()};
+    const auto monsters = demopx::blobs(img, 210, 40, 40, 12, 300);
+    ASSERT_GE(monsters.size(), 4u) << "monsters in full view";
+    size_t named = 0;
+    for (const demopx::Box& body : monsters) {
+        SCOPED_TRACE("monster at " + std::to_string(body.centreX()) + "," + std::to_string(body.y0));
+        const int bar = demopx::barRowOver(img, body, 14, 30, 20, 20, 20);
+        ASSERT_GE(bar, 0) << "no head bar over it within its cell";
+        EXPECT_LE(bar, body.y0 - 2) << "the bar covers the head";
+        const demopx::Box name = demopx::textOver(img, body.centreX(), bar, 16);
+        named += name.x0 <= name.x1 ? 1 : 0;
+    }
+    EXPECT_GE(named * 4, monsters.size() * 3) << "names over the bars";
+
+    for (const char* name : {"demo-login.png", "demo-world.png", "demo-client.log", "demo-server.log"})
         std::remove((dir + name).c_str());
     rmdir(dir.c_str());
 }

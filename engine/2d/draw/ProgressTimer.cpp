@@ -312,7 +312,9 @@ void ProgressTimer::draw(Renderer* renderer, const Mat4& transform, std::uint32_
     if (_vertexData.empty() || !_sprite)
         return;
     _customCommand.init(_globalZOrder, transform, flags);
-    _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
+    _drawTransform = transform;
+    _drawFlags = flags;
+    _customCommand.func = [this] { onDraw(_drawTransform, _drawFlags); };
     renderer->addCommand(&_customCommand);
 }
 

@@ -85,6 +85,10 @@ protected:
     Sprite* _sprite = nullptr;
     std::vector<V2F_C4B_T2F> _vertexData;
     CustomCommand _customCommand;
+    // The transform and flags of the last draw, which its command draws
+    // with (kept here so that queueing the command allocates nothing).
+    Mat4 _drawTransform;
+    std::uint32_t _drawFlags = 0;
     bool _reverseDirection = false;
 };
 
