@@ -92,7 +92,14 @@ TEST_F(VideoThreadTest, TheMainThreadDrainsSeeksAndTakesTheWorkerDownAtAnyMoment
         while (!decoder->drained()) {
             if (decoder->takeFrameDue(clock, frame)) {
                 EXPECT_LE(frame.time, clock);
-                EXPECT_EQ(frame.rgba.size(), static_cast<std::size_t>(frame.width * frame.height * 4));
+                ASSERT_TRUE(frame.hasPlanes());
+                EXPECT_GE(frame.stride[0], frame.width);
+                EXPECT_GE(frame.stride[1], frame.chromaWidth());
+                // The planes are the picture's while it is held: the
+                // brightness of red for the first second, of blue after.
+                const int y = frame.plane[0][static_cast<std::size_t>(frame.stride[0]) * (frame.height - 1) +
+                                             static_cast<std::size_t>(frame.width - 1)];
+                EXPECT_NEAR(y, frame.time < 1.0 - 1e-6 ? 82 : 41, 12) << frame.time;
                 lastShown = frame.time;
             }
             decoder->takeAudio(sound.data(), sound.size(), start);
