@@ -785,11 +785,21 @@ std::size_t VideoViewDecoder::decodeAll(const std::uint8_t* data, std::size_t si
             error = decoder.error();
             return decoder.decodedFrames();
         }
-        if (decoder.takeFrameDue(std::numeric_limits<double>::max(), frame) &&
-            (!frame.hasPlanes() || frame.stride[0] < frame.width || frame.stride[1] < frame.chromaWidth() ||
-             frame.stride[2] < frame.chromaWidth())) {
-            error = "picture of the wrong size";
-            return decoder.decodedFrames();
+        if (decoder.takeFrameDue(std::numeric_limits<double>::max(), frame)) {
+            if (!frame.hasPlanes() || frame.stride[0] < frame.width || frame.stride[1] < frame.chromaWidth() ||
+                frame.stride[2] < frame.chromaWidth()) {
+                error = "picture of the wrong size";
+                return decoder.decodedFrames();
+            }
+            // The last byte of each plane, as the upload reads it: a plane
+            // shorter than its rows say shows up under the memory checks.
+            volatile std::uint8_t last = 0;
+            for (int i = 0; i < 3; ++i) {
+                const std::size_t rows = static_cast<std::size_t>(i == 0 ? frame.height : frame.chromaHeight());
+                last = last ^ frame.plane[i][static_cast<std::size_t>(frame.stride[i]) * (rows - 1) +
+                                             static_cast<std::size_t>(frame.stride[i] - 1)];
+            }
+            (void)last;
         }
         while (decoder.takeAudio(sound.data(), sound.size(), start) > 0) {
         }
