@@ -16,7 +16,10 @@
 //          when none is queued it sleeps until a few are.
 // References: BM_FloorDecodeAndConvert, the floor that also converts every
 // picture to RGBA in memory (what the view did on its worker before the
-// colours moved to the GPU), and BM_FloorPicturesOnly, that without the sound.
+// colours moved to the GPU), and BM_FloorPicturesOnly, that without the sound;
+// BM_ViewDecoderOnly, the view's decoder without the view (the worker's
+// share of the view's cost: its pictures are taken as they fall due and
+// given back, nothing uploaded).
 //
 // Drawing, the GL side of one picture on the machine's GL (a software
 // rasteriser on a headless build machine, where "GPU" work is CPU work):
@@ -261,6 +264,44 @@ void BM_ViewDecodeAndUpload(benchmark::State& state)
     reportPerPicture(state, pictures, cpu);
 }
 BENCHMARK(BM_ViewDecodeAndUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The view's decoder alone, without the view: its worker decodes the file
+// (given afresh each play) and the main thread takes each picture as it falls
+// due and lets its planes go back at once, uploading nothing.
+void BM_ViewDecoderOnly(benchmark::State& state)
+{
+    if (clipPath().empty()) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    long pictures = 0;
+    const double cpu0 = processSeconds();
+    for (auto _ : state) {
+        e2d::VideoViewDecoder decoder;
+        decoder.open(e2d::VideoViewDecoder::SourceKind::FILE, clipPath());
+        e2d::VideoViewFrame frame;
+        double clock = 0.0;
+        while (decoder.status() != e2d::VideoViewDecoder::Status::FAILED) {
+            if (decoder.takeFrameDue(clock, frame)) {
+                ++pictures;
+                // The next picture falls due.
+                clock = frame.time + 1.5 / 25.0;
+                frame.release();
+                decoder.dropAudioBefore(clock);
+                continue;
+            }
+            if (decoder.status() == e2d::VideoViewDecoder::Status::READY && decoder.drained())
+                break;
+            // None queued: sleep until a few are; once everything is read the
+            // sound left over goes.
+            if (decoder.waitForPictures(kBatch, 1.0) && decoder.endTime() > 0.0)
+                decoder.dropAudioBefore(decoder.endTime());
+        }
+    }
+    reportPerPicture(state, pictures, processSeconds() - cpu0);
+    state.SetLabel("floor: BM_FloorDecodeOnly");
+}
+BENCHMARK(BM_ViewDecoderOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // One 640 x 360 picture's planes (or RGBA pixels) going up and being drawn
 // over a surface of its size, the GL work finished each time.
