@@ -520,7 +520,7 @@ double VideoViewDecoder::endTime() const
     return _endTime;
 }
 
-void VideoViewDecoder::seek(double seconds)
+void VideoViewDecoder::seek(double seconds, bool hold)
 {
     {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -535,6 +535,19 @@ void VideoViewDecoder::seek(double seconds)
         _audio.clear();
         _audioSamples = 0;
         _eof = false;
+        _hold = hold;
+        _pictureSinceSeek = false;
+    }
+    _wake.notify_all();
+}
+
+void VideoViewDecoder::go()
+{
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (!_hold)
+            return;
+        _hold = false;
     }
     _wake.notify_all();
 }
@@ -552,7 +565,7 @@ bool VideoViewDecoder::enoughLocked() const
 {
     // A full queue (by count, bytes or sound) is enough too: the worker waits.
     return _frames.size() >= std::max<std::size_t>(_picturesWanted, 1) || (!_frames.empty() && !roomLocked()) ||
-           (_eof && !_seekPending) || _status == Status::FAILED;
+           (_hold && _pictureSinceSeek) || (_eof && !_seekPending) || _status == Status::FAILED;
 }
 
 void VideoViewDecoder::notifyWaiterLocked()
@@ -578,6 +591,8 @@ bool VideoViewDecoder::roomLocked() const
     // Sound may run further ahead (up to kMaxSoundAheadSamples) while few
     // pictures are queued: a file that stores its sound well before its
     // pictures must not hold the pictures back.
+    if (_hold && _pictureSinceSeek)
+        return false;
     return _frames.size() < kMaxFrames && _frameBytes < kMaxQueuedFrameBytes &&
            (_audioSamples < kMaxQueuedSamples ||
             (_frames.size() < kMaxFrames / 2 && _audioSamples < kMaxSoundAheadSamples));
@@ -602,6 +617,7 @@ bool VideoViewDecoder::pushFrame(VideoViewFrame&& frame, std::uint64_t generatio
         return false;
     _frameBytes += frame.bytes();
     _frames.push_back(std::move(frame));
+    _pictureSinceSeek = true;
     ++_decoded;
     // Whoever waits for pictures is woken once enough are there, not for each.
     notifyWaiterLocked();

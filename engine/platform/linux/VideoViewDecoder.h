@@ -131,8 +131,12 @@ public:
     // worker has read everything).
     double endTime() const;
     // Moves the worker to `seconds` (clamped at 0): the queues empty and the
-    // next pictures and sound are those from there on.
-    void seek(double seconds);
+    // next pictures and sound are those from there on. With `hold` the worker
+    // stops once the first picture from there is queued (the one a player
+    // resting there shows) and decodes on only after go().
+    void seek(double seconds, bool hold = false);
+    // Lets a worker held by seek() decode on.
+    void go();
     // Blocks until `count` pictures are queued (1 to kMaxFrames; fewer when
     // the queue is full by its other bounds), the stream has been read to
     // its end or the decoder failed, for at most `seconds`; true when one
@@ -184,6 +188,9 @@ private:
     bool _eof = false;
     double _endTime = 0.0;
     bool _seekPending = false;
+    // Held after the first picture since the last seek (see seek()).
+    bool _hold = false;
+    bool _pictureSinceSeek = false;
     // The first picture after a seek is due at once (it shows the target).
     bool _firstAfterSeek = false;
     double _seekTarget = 0.0;

@@ -217,8 +217,12 @@ void VideoViewLinux::setState(PlaybackState state)
     if (_state == PlaybackState::PLAYING)
         _position = clock();
     _state = state;
-    if (state == PlaybackState::PLAYING)
+    if (state == PlaybackState::PLAYING) {
         _startedAt = now();
+        // A decoder held at the start since the end or a stop decodes on.
+        if (_decoder)
+            _decoder->go();
+    }
     if (_sound && _sound->usable()) {
         if (state == PlaybackState::PLAYING && !_sound->queued.empty())
             alSourcePlay(_sound->source);
@@ -284,8 +288,7 @@ void VideoViewLinux::stop()
         return;
     _position = 0.0;
     restartSound();
-    _decoder->seek(0.0);
-    _awaitingPicture = true;
+    restAtTheStart();
     if (onFinished)
         onFinished();
 }
@@ -355,6 +358,14 @@ void VideoViewLinux::feedSound()
         anchor(heard);
 }
 
+void VideoViewLinux::restAtTheStart()
+{
+    // A stopped player shows the first picture; a local source decodes no
+    // more until it plays again (a network one reads ahead meanwhile).
+    _decoder->seek(0.0, _kind != SourceKind::URL);
+    _awaitingPicture = true;
+}
+
 void VideoViewLinux::reachedTheEnd()
 {
     // The finish is reported while the player still plays, then it rests
@@ -370,8 +381,7 @@ void VideoViewLinux::reachedTheEnd()
     _state = PlaybackState::STOPPED;
     _position = 0.0;
     restartSound();
-    _decoder->seek(0.0);
-    _awaitingPicture = true;
+    restAtTheStart();
     if (_replay)
         setState(PlaybackState::PLAYING);
 }

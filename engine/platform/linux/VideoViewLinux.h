@@ -129,6 +129,8 @@ private:
     void feedSound();
     void restartSound();
     void reachedTheEnd();
+    // Back to the start, stopped, the first picture on show.
+    void restAtTheStart();
     // The frame, or the whole surface in full screen, in GL-view points.
     Rect pictureArea() const;
     void paintControls(NativeViewPainter& painter, const GLView& view);
