@@ -118,6 +118,33 @@ TEST_F(VideoThreadTest, TheMainThreadDrainsSeeksAndTakesTheWorkerDownAtAnyMoment
     }
 }
 
+TEST_F(VideoThreadTest, AWorkerHeldAtASeekDecodesOnlyThePictureThereUntilItGoes)
+{
+    VideoViewDecoder decoder;
+    decoder.open(VideoViewDecoder::SourceKind::FILE, tree.path("clip.mp4"));
+    ASSERT_TRUE(waitFor([&] { return decoder.status() != VideoViewDecoder::Status::OPENING; }));
+    ASSERT_EQ(decoder.status(), VideoViewDecoder::Status::READY) << decoder.error();
+    // Read ahead as far as the queue goes, then back to the start, held.
+    ASSERT_TRUE(decoder.waitForPictures(VideoViewDecoder::kMaxFrames, 30.0));
+    decoder.seek(0.0, true);
+    // The one picture there is enough for a waiter: nothing more comes.
+    ASSERT_TRUE(decoder.waitForPictures(VideoViewDecoder::kMaxFrames, 30.0));
+    const std::size_t decoded = decoder.decodedFrames();
+    VideoViewFrame frame;
+    ASSERT_TRUE(decoder.takeFrameDue(0.0, frame));
+    EXPECT_NEAR(frame.time, 0.0, 1e-6);
+    EXPECT_TRUE(decoder.waitForPictures(1, 30.0)) << "a held worker that showed its picture is not waited for";
+    EXPECT_FALSE(decoder.takeFrameDue(10.0, frame));
+    EXPECT_EQ(decoder.decodedFrames(), decoded);
+    // Going on: the pictures after it, in order.
+    decoder.go();
+    ASSERT_TRUE(decoder.waitForPictures(VideoViewDecoder::kMaxFrames, 30.0));
+    ASSERT_TRUE(decoder.takeFrameDue(1.0 / 25.0 + 1e-6, frame));
+    EXPECT_NEAR(frame.time, 1.0 / 25.0, 1e-6);
+    EXPECT_GT(decoder.decodedFrames(), decoded);
+    EXPECT_EQ(decoder.droppedFrames(), 0u);
+}
+
 TEST_F(VideoThreadTest, TheSoundPlaysThroughTheEngineAudioAndSetsTheClock)
 {
     test::AudioTestDirector director; // the audio engine's updates run on its scheduler
