@@ -1,18 +1,35 @@
 // A 640 x 360 clip (moving colour bars and a tone, 4 seconds at 25 pictures a
-// second), encoded once by the program. Time per picture:
-//   floor: the codec libraries' own loop on one thread over the same file,
-//          opened afresh each time as the view does: demux, decode and
-//          convert the pictures to RGBA, decode and resample the sound to
-//          16-bit stereo at 44.1 kHz (the work the view cannot skip);
-//   BM_FloorPicturesOnly: the same without the sound (a reference);
-//   view:  the video player view, decoding on its worker and uploading each
-//          picture into its texture on a headless GL context: the fake clock
-//          moves one picture on, the main thread takes the picture due,
-//          uploads it and finishes the GL work, and when none is queued it
-//          sleeps until a few are.
-// The goal: view <= 1.3 x floor, both from the same run.
+// second), encoded once by the program. Time per picture.
+//
+// Decoding, the goal's pair (view <= 1.3 x floor, both from the same run):
+//   floor: BM_FloorDecodeOnly, the codec libraries' own loop on one thread
+//          over the same file, opened afresh each time as the view does:
+//          demux, decode the pictures (left in the decoder's Y, U, V planes,
+//          as the view leaves them: the colours are made where the picture
+//          is drawn), decode and resample the sound to 16-bit stereo at
+//          44.1 kHz (the work the view cannot skip);
+//   view:  BM_ViewDecodeAndUpload, the video player view (one view, given
+//          the file afresh for each play), decoding on its worker and
+//          uploading each picture's planes into its textures on a headless
+//          GL context: the fake clock moves one picture on, the main thread
+//          takes the picture due, uploads it and finishes the GL work, and
+//          when none is queued it sleeps until a few are.
+// References: BM_FloorDecodeAndConvert, the floor that also converts every
+// picture to RGBA in memory (what the view did on its worker before the
+// colours moved to the GPU), and BM_FloorPicturesOnly, that without the sound;
+// BM_ViewDecoderOnly, the view's decoder without the view (the worker's
+// share of the view's cost: its pictures are taken as they fall due and
+// given back, nothing uploaded).
+//
+// Drawing, the GL side of one picture on the machine's GL (a software
+// rasteriser on a headless build machine, where "GPU" work is CPU work):
+//   BM_UploadAndDrawPlanes: the view's way, upload the three planes and draw
+//          them over a 640 x 360 surface, the shader making the colours;
+//   peer:  BM_UploadAndDrawRgba, a picture already converted to RGBA
+//          uploaded and drawn as a plain texture.
 #include "fixtures/VideoFixtures.h"
 #include "platform/linux/HeadlessGLContext.h"
+#include "platform/linux/NativeViewPainter.h"
 #include "platform/linux/VideoViewLinux.h"
 
 extern "C" {
@@ -38,6 +55,8 @@ extern "C" {
 namespace {
 
 constexpr int kPictures = 100;
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
 // Pictures the main thread lets the worker queue before it is woken.
 constexpr std::size_t kBatch = 8;
 
@@ -63,8 +82,8 @@ const std::string& clipPath()
 {
     static const std::string path = [] {
         e2d::test::video::ClipSpec spec;
-        spec.width = 640;
-        spec.height = 360;
+        spec.width = kWidth;
+        spec.height = kHeight;
         spec.fps = 25;
         spec.seconds = kPictures / 25.0;
         spec.bars = true;
@@ -80,13 +99,13 @@ const std::string& clipPath()
     return path;
 }
 
-void floorLoop(benchmark::State& state, bool withSound)
+void floorLoop(benchmark::State& state, bool withSound, bool convert = true)
 {
     if (clipPath().empty()) {
         state.SkipWithError("no clip");
         return;
     }
-    std::vector<std::uint8_t> rgba(640 * 360 * 4);
+    std::vector<std::uint8_t> rgba(kWidth * kHeight * 4);
     std::vector<std::int16_t> pcm(44100 * 2);
     long pictures = 0;
     const double cpu0 = processSeconds();
@@ -123,6 +142,12 @@ void floorLoop(benchmark::State& state, bool withSound)
         SwsContext* scaler = nullptr;
         auto drain = [&] {
             while (avcodec_receive_frame(context, frame) == 0) {
+                ++pictures;
+                if (!convert) {
+                    benchmark::DoNotOptimize(frame->data[0]);
+                    av_frame_unref(frame);
+                    continue;
+                }
                 scaler = sws_getCachedContext(scaler, frame->width, frame->height,
                                               static_cast<AVPixelFormat>(frame->format), frame->width, frame->height,
                                               AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
@@ -130,7 +155,7 @@ void floorLoop(benchmark::State& state, bool withSound)
                 int strides[4] = {frame->width * 4, 0, 0, 0};
                 sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
                 benchmark::DoNotOptimize(rgba.data());
-                ++pictures;
+                av_frame_unref(frame);
             }
         };
         auto drainSound = [&] {
@@ -177,6 +202,12 @@ void BM_FloorPicturesOnly(benchmark::State& state)
 }
 BENCHMARK(BM_FloorPicturesOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
+void BM_FloorDecodeOnly(benchmark::State& state)
+{
+    floorLoop(state, true, false);
+}
+BENCHMARK(BM_FloorDecodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
 void BM_ViewDecodeAndUpload(benchmark::State& state)
 {
     if (clipPath().empty()) {
@@ -184,7 +215,7 @@ void BM_ViewDecodeAndUpload(benchmark::State& state)
         return;
     }
     e2d::HeadlessGLContext gl;
-    if (!gl.create(64, 64)) {
+    if (!gl.create(kWidth, kHeight)) {
         state.SkipWithError("no headless GL context");
         return;
     }
@@ -192,11 +223,12 @@ void BM_ViewDecodeAndUpload(benchmark::State& state)
     e2d::VideoViewLinux::setClock([&] { return clock; });
     long pictures = 0;
     double uploadSeconds = 0.0;
+    e2d::VideoViewLinux view;
+    bool finished = false;
+    view.onFinished = [&] { finished = true; };
     const double cpu0 = processSeconds();
     for (auto _ : state) {
-        e2d::VideoViewLinux view;
-        bool finished = false;
-        view.onFinished = [&] { finished = true; };
+        finished = false;
         clock = 0.0;
         view.setURL(e2d::NativeVideoView::SourceKind::FILE, clipPath());
         view.play();
@@ -226,11 +258,117 @@ void BM_ViewDecodeAndUpload(benchmark::State& state)
     }
     const double cpu = processSeconds() - cpu0;
     e2d::VideoViewLinux::setClock(nullptr);
-    state.SetLabel("floor: BM_FloorDecodeAndConvert");
+    state.SetLabel("floor: BM_FloorDecodeOnly");
     // The main thread's share: uploading and finishing the GL work.
     state.counters["upload_per_picture_ms"] = pictures ? uploadSeconds * 1000.0 / static_cast<double>(pictures) : 0.0;
     reportPerPicture(state, pictures, cpu);
 }
 BENCHMARK(BM_ViewDecodeAndUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The view's decoder alone, without the view: its worker decodes the file
+// (given afresh each play) and the main thread takes each picture as it falls
+// due and lets its planes go back at once, uploading nothing.
+void BM_ViewDecoderOnly(benchmark::State& state)
+{
+    if (clipPath().empty()) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    long pictures = 0;
+    const double cpu0 = processSeconds();
+    for (auto _ : state) {
+        e2d::VideoViewDecoder decoder;
+        decoder.open(e2d::VideoViewDecoder::SourceKind::FILE, clipPath());
+        e2d::VideoViewFrame frame;
+        double clock = 0.0;
+        while (decoder.status() != e2d::VideoViewDecoder::Status::FAILED) {
+            if (decoder.takeFrameDue(clock, frame)) {
+                ++pictures;
+                // The next picture falls due.
+                clock = frame.time + 1.5 / 25.0;
+                frame.release();
+                decoder.dropAudioBefore(clock);
+                continue;
+            }
+            if (decoder.status() == e2d::VideoViewDecoder::Status::READY && decoder.drained())
+                break;
+            // None queued: sleep until a few are; once everything is read the
+            // sound left over goes.
+            if (decoder.waitForPictures(kBatch, 1.0) && decoder.endTime() > 0.0)
+                decoder.dropAudioBefore(decoder.endTime());
+        }
+    }
+    reportPerPicture(state, pictures, processSeconds() - cpu0);
+    state.SetLabel("floor: BM_FloorDecodeOnly");
+}
+BENCHMARK(BM_ViewDecoderOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// One 640 x 360 picture's planes (or RGBA pixels) going up and being drawn
+// over a surface of its size, the GL work finished each time.
+void drawLoop(benchmark::State& state, bool planes)
+{
+    e2d::HeadlessGLContext gl;
+    if (!gl.create(kWidth, kHeight)) {
+        state.SkipWithError("no headless GL context");
+        return;
+    }
+    e2d::NativeViewPainter painter;
+    if (!painter.begin(kWidth, kHeight)) {
+        state.SkipWithError("no painter");
+        return;
+    }
+    const e2d::Rect surface(0, 0, kWidth, kHeight);
+    // Grey bars; what the pixels are does not change the work.
+    std::vector<std::uint8_t> y(kWidth * kHeight), u(kWidth * kHeight / 4, 128), v(kWidth * kHeight / 4, 128);
+    std::vector<std::uint8_t> rgba(kWidth * kHeight * 4);
+    for (std::size_t i = 0; i < y.size(); ++i) {
+        y[i] = static_cast<std::uint8_t>(16 + (i % kWidth) * 219 / kWidth);
+        std::fill_n(rgba.begin() + static_cast<std::ptrdiff_t>(i * 4), 3, y[i]);
+        rgba[i * 4 + 3] = 255;
+    }
+    e2d::VideoViewFrame frame;
+    frame.width = kWidth;
+    frame.height = kHeight;
+    const std::uint8_t* data[3] = {y.data(), u.data(), v.data()};
+    for (int i = 0; i < 3; ++i) {
+        frame.plane[i] = data[i];
+        frame.stride[i] = i == 0 ? kWidth : kWidth / 2;
+    }
+    e2d::VideoViewPicture picture;
+    GLuint texture = 0;
+    int textureWidth = 0, textureHeight = 0;
+    const double cpu0 = processSeconds();
+    long pictures = 0;
+    for (auto _ : state) {
+        if (planes) {
+            picture.upload(frame);
+            picture.draw(surface);
+        } else {
+            e2d::NativeViewPainter::uploadTexture(texture, textureWidth, textureHeight, rgba.data(), kWidth, kHeight);
+            painter.drawTexture(surface, texture);
+        }
+        glFinish();
+        ++pictures;
+    }
+    reportPerPicture(state, pictures, processSeconds() - cpu0);
+    painter.end();
+    picture.releaseGL();
+    if (texture)
+        glDeleteTextures(1, &texture);
+    painter.releaseGL();
+}
+
+void BM_UploadAndDrawPlanes(benchmark::State& state)
+{
+    drawLoop(state, true);
+    state.SetLabel("peer: BM_UploadAndDrawRgba");
+}
+BENCHMARK(BM_UploadAndDrawPlanes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+void BM_UploadAndDrawRgba(benchmark::State& state)
+{
+    drawLoop(state, false);
+}
+BENCHMARK(BM_UploadAndDrawRgba)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 } // namespace

@@ -261,6 +261,49 @@ TEST_F(VideoPlayerTest, KeepRatioFitsThePictureAndFullScreenCoversTheSurface)
     EXPECT_TRUE(near(128, 128, 0, 0, 0)) << "hidden";
 }
 
+TEST_F(VideoPlayerTest, PicturesOfOddSizesShowEveryColumnInItsColours)
+{
+    // Moving bars standing still at the start: eight bars of width / 8
+    // pixels, then the first (white) again up to the right edge. Widths that
+    // are no multiple of four (rows padded in the decoder's planes), odd
+    // heights and odd colour-plane sizes.
+    static const int kBars[8][3] = {{255, 255, 255}, {255, 255, 0}, {0, 255, 255}, {0, 255, 0},
+                                    {255, 0, 255},   {255, 0, 0},   {0, 0, 255},   {0, 0, 0}};
+    VideoPlayer* player = makePlayer();
+    for (const auto& size : {std::pair<int, int>{70, 45}, {63, 47}, {98, 30}}) {
+        const int width = size.first, height = size.second;
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        test::video::ClipSpec spec;
+        spec.width = width;
+        spec.height = height;
+        spec.bars = true;
+        spec.seconds = 0.4;
+        spec.toneHz = 0;
+        std::string error;
+        const std::string clip = test::video::clipBytes(spec, &error);
+        ASSERT_FALSE(clip.empty()) << error;
+        const std::string name = "bars" + std::to_string(width) + ".mp4";
+        tree.write(name, clip);
+        player->setFileName(name);
+        ASSERT_TRUE(opened(player));
+        ASSERT_FALSE(nativeOf(player)->hasFailed());
+        ASSERT_TRUE(waitFor([&] { return nativeOf(player)->getShownFrameTime() == 0.0; }));
+        // The picture fills the widget's 80 x 40 at (30, 50).
+        const int bar = width / 8;
+        auto surfaceX = [&](double pictureX) { return 30 + static_cast<int>(pictureX * 80.0 / width); };
+        for (int i = 0; i < 8; ++i) {
+            const int* c = kBars[i];
+            for (int y : {51, kCy, 88})
+                EXPECT_TRUE(near(surfaceX(bar * i + bar / 2.0), y, c[0], c[1], c[2])) << "bar " << i << " at " << y;
+        }
+        // The last columns (the first bar again) up to the very edge, the
+        // corners included: nothing of the rows' padding shows.
+        for (int y : {50, kCy, 89})
+            EXPECT_TRUE(near(109, y, 255, 255, 255)) << "right edge at " << y;
+        EXPECT_TRUE(near(110, kCy, 0, 0, 0)) << "beside the picture";
+    }
+}
+
 // The controls of the widget at (30, 50) of 80 x 40, in design units (y up):
 // a bar over the bottom 16 units, the play/pause button over x 30..46, the
 // full-screen button over x 94..110, the time track over x 50..90.

@@ -47,61 +47,36 @@ std::string videoviewErrorText(int code)
     return text;
 }
 
-struct VideoViewPool {
-    std::mutex mutex;
-    std::vector<VideoViewPixels> buffers;
-    std::size_t bytes = 0;
-};
-
-VideoViewPool& videoviewPool()
-{
-    // Never destroyed: decoders may hand buffers back during static teardown.
-    static auto* s_pool = new VideoViewPool();
-    return *s_pool;
-}
-
 } // namespace
 
-VideoViewPixels VideoViewDecoder::takeBuffer(std::size_t bytes)
+std::size_t VideoViewFrame::bytes() const
 {
-    VideoViewPool& pool = videoviewPool();
-    {
-        std::lock_guard<std::mutex> lock(pool.mutex);
-        // The smallest buffer that holds the picture.
-        auto best = pool.buffers.end();
-        for (auto it = pool.buffers.begin(); it != pool.buffers.end(); ++it)
-            if (it->capacity() >= bytes && (best == pool.buffers.end() || it->capacity() < best->capacity()))
-                best = it;
-        if (best != pool.buffers.end()) {
-            VideoViewPixels buffer = std::move(*best);
-            pool.buffers.erase(best);
-            pool.bytes -= buffer.capacity();
-            return buffer;
-        }
+    if (!hasPlanes())
+        return 0;
+    return static_cast<std::size_t>(stride[0]) * static_cast<std::size_t>(height) +
+           (static_cast<std::size_t>(stride[1]) + static_cast<std::size_t>(stride[2])) *
+               static_cast<std::size_t>(chromaHeight());
+}
+
+void VideoViewFrame::release()
+{
+    av_frame_free(&_holder);
+    for (int i = 0; i < 3; ++i) {
+        plane[i] = nullptr;
+        stride[i] = 0;
     }
-    VideoViewPixels buffer;
-    buffer.reserve(bytes);
-    return buffer;
 }
 
-void VideoViewDecoder::recycleBuffer(VideoViewPixels&& buffer)
+void VideoViewFrame::swap(VideoViewFrame& other) noexcept
 {
-    if (buffer.capacity() == 0)
-        return;
-    VideoViewPixels taken = std::move(buffer);
-    VideoViewPool& pool = videoviewPool();
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    if (pool.buffers.size() >= kPooledBuffers || pool.bytes + taken.capacity() > kMaxPooledBytes)
-        return; // the pool is full: this one is freed
-    pool.bytes += taken.capacity();
-    pool.buffers.push_back(std::move(taken));
-}
-
-std::size_t VideoViewDecoder::pooledBuffers()
-{
-    VideoViewPool& pool = videoviewPool();
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    return pool.buffers.size();
+    std::swap(time, other.time);
+    std::swap(width, other.width);
+    std::swap(height, other.height);
+    std::swap(fullRange, other.fullRange);
+    std::swap(highDefinition, other.highDefinition);
+    std::swap(plane, other.plane);
+    std::swap(stride, other.stride);
+    std::swap(_holder, other._holder);
 }
 
 // Reads a file or a block of memory for the demuxer.
@@ -373,27 +348,49 @@ struct VideoViewDecoder::Worker {
         errorsInARow = 0;
     }
 
-    // Converts the decoded picture in `frame` into `out`; false when it cannot.
+    // Hands the decoded picture in `frame` over to `out` as planes: 8-bit
+    // 4:2:0 as it is (the decoder's buffers change hands, nothing is copied),
+    // any other layout converted to that first. False when it cannot be.
     bool convert(VideoViewFrame& out)
     {
         const int w = frame->width, h = frame->height;
         if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
             return false;
-        scaler = sws_getCachedContext(scaler, w, h, static_cast<AVPixelFormat>(frame->format), w, h, AV_PIX_FMT_RGBA,
-                                      SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!scaler)
+        out.release();
+        AVFrame* holder = av_frame_alloc();
+        if (!holder)
             return false;
-        const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-        if (out.rgba.capacity() < bytes) {
-            recycleBuffer(std::move(out.rgba));
-            out.rgba = takeBuffer(bytes);
+        const auto format = static_cast<AVPixelFormat>(frame->format);
+        const bool fullRange = format == AV_PIX_FMT_YUVJ420P || frame->color_range == AVCOL_RANGE_JPEG;
+        const bool planar = format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
+        out.highDefinition = frame->colorspace == AVCOL_SPC_BT709;
+        if (planar && frame->linesize[0] >= w && frame->linesize[1] >= (w + 1) / 2 &&
+            frame->linesize[2] >= (w + 1) / 2 && frame->data[0] && frame->data[1] && frame->data[2]) {
+            av_frame_move_ref(holder, frame);
+            out.fullRange = fullRange;
+        } else {
+            // Another layout (or rows stored bottom up): the libraries convert
+            // it into planes of our own, in the video range.
+            scaler = sws_getCachedContext(scaler, w, h, format, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
+                                          nullptr, nullptr);
+            holder->format = AV_PIX_FMT_YUV420P;
+            holder->width = w;
+            holder->height = h;
+            if (!scaler || av_frame_get_buffer(holder, 0) < 0 ||
+                sws_scale(scaler, frame->data, frame->linesize, 0, h, holder->data, holder->linesize) != h) {
+                av_frame_free(&holder);
+                return false;
+            }
+            out.fullRange = false;
         }
+        out._holder = holder;
         out.width = w;
         out.height = h;
-        out.rgba.resize(bytes);
-        std::uint8_t* planes[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
-        int strides[4] = {w * 4, 0, 0, 0};
-        return sws_scale(scaler, frame->data, frame->linesize, 0, h, planes, strides) == h;
+        for (int i = 0; i < 3; ++i) {
+            out.plane[i] = holder->data[i];
+            out.stride[i] = holder->linesize[i];
+        }
+        return true;
     }
 
     // Converts the decoded sound in `frame`; false when it cannot.
@@ -422,8 +419,6 @@ VideoViewDecoder::~VideoViewDecoder()
     _wake.notify_all();
     if (_thread.joinable())
         _thread.join();
-    for (VideoViewFrame& f : _frames)
-        recycleBuffer(std::move(f.rgba));
 }
 
 void VideoViewDecoder::open(SourceKind kind, std::string source)
@@ -464,9 +459,8 @@ bool VideoViewDecoder::takeFrameDue(double clock, VideoViewFrame& frame)
         _firstAfterSeek = false;
         if (found)
             ++_dropped;
-        recycleBuffer(std::move(frame.rgba));
         frame = std::move(_frames.front());
-        _frameBytes -= frame.rgba.size();
+        _frameBytes -= frame.bytes();
         _frames.pop_front();
         found = true;
     }
@@ -526,7 +520,7 @@ double VideoViewDecoder::endTime() const
     return _endTime;
 }
 
-void VideoViewDecoder::seek(double seconds)
+void VideoViewDecoder::seek(double seconds, bool hold)
 {
     {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -536,13 +530,24 @@ void VideoViewDecoder::seek(double seconds)
         _firstAfterSeek = true;
         _seekTarget = seconds;
         ++_generation;
-        for (VideoViewFrame& f : _frames)
-            recycleBuffer(std::move(f.rgba));
         _frames.clear();
         _frameBytes = 0;
         _audio.clear();
         _audioSamples = 0;
         _eof = false;
+        _hold = hold;
+        _pictureSinceSeek = false;
+    }
+    _wake.notify_all();
+}
+
+void VideoViewDecoder::go()
+{
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (!_hold)
+            return;
+        _hold = false;
     }
     _wake.notify_all();
 }
@@ -560,7 +565,7 @@ bool VideoViewDecoder::enoughLocked() const
 {
     // A full queue (by count, bytes or sound) is enough too: the worker waits.
     return _frames.size() >= std::max<std::size_t>(_picturesWanted, 1) || (!_frames.empty() && !roomLocked()) ||
-           (_eof && !_seekPending) || _status == Status::FAILED;
+           (_hold && _pictureSinceSeek) || (_eof && !_seekPending) || _status == Status::FAILED;
 }
 
 void VideoViewDecoder::notifyWaiterLocked()
@@ -586,6 +591,8 @@ bool VideoViewDecoder::roomLocked() const
     // Sound may run further ahead (up to kMaxSoundAheadSamples) while few
     // pictures are queued: a file that stores its sound well before its
     // pictures must not hold the pictures back.
+    if (_hold && _pictureSinceSeek)
+        return false;
     return _frames.size() < kMaxFrames && _frameBytes < kMaxQueuedFrameBytes &&
            (_audioSamples < kMaxQueuedSamples ||
             (_frames.size() < kMaxFrames / 2 && _audioSamples < kMaxSoundAheadSamples));
@@ -608,8 +615,9 @@ bool VideoViewDecoder::pushFrame(VideoViewFrame&& frame, std::uint64_t generatio
     _wake.wait(lock, [&] { return _quit || _generation != generation || roomLocked(); });
     if (_quit || _generation != generation)
         return false;
-    _frameBytes += frame.rgba.size();
+    _frameBytes += frame.bytes();
     _frames.push_back(std::move(frame));
+    _pictureSinceSeek = true;
     ++_decoded;
     // Whoever waits for pictures is woken once enough are there, not for each.
     notifyWaiterLocked();
@@ -647,12 +655,7 @@ void VideoViewDecoder::run()
     double skipBefore = 0.0;
     bool flushing = false; // the end of the file was read; the decoders are being drained
     bool pictureSeen = false;
-    // The picture being converted; its buffer goes back to the pool however the worker ends.
-    struct PictureInHand {
-        VideoViewFrame frame;
-        ~PictureInHand() { recycleBuffer(std::move(frame.rgba)); }
-    } inHand;
-    VideoViewFrame& picture = inHand.frame;
+    VideoViewFrame picture;
     std::vector<std::int16_t> sound;
 
     // Everything the decoder `context` of `stream` has ready; false when the
@@ -676,8 +679,7 @@ void VideoViewDecoder::run()
                         pictureSeen = true;
                         w.errorsInARow = 0;
                         kept = pushFrame(std::move(picture), generation);
-                        // A stale picture's buffer goes back to the pool.
-                        recycleBuffer(std::move(picture.rgba));
+                        // A stale picture goes back to the decoder.
                         picture = VideoViewFrame();
                     } else {
                         ++w.errorsInARow;
@@ -799,10 +801,21 @@ std::size_t VideoViewDecoder::decodeAll(const std::uint8_t* data, std::size_t si
             error = decoder.error();
             return decoder.decodedFrames();
         }
-        if (decoder.takeFrameDue(std::numeric_limits<double>::max(), frame) &&
-            frame.rgba.size() != static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height) * 4) {
-            error = "picture of the wrong size";
-            return decoder.decodedFrames();
+        if (decoder.takeFrameDue(std::numeric_limits<double>::max(), frame)) {
+            if (!frame.hasPlanes() || frame.stride[0] < frame.width || frame.stride[1] < frame.chromaWidth() ||
+                frame.stride[2] < frame.chromaWidth()) {
+                error = "picture of the wrong size";
+                return decoder.decodedFrames();
+            }
+            // The last byte of each plane, as the upload reads it: a plane
+            // shorter than its rows say shows up under the memory checks.
+            volatile std::uint8_t last = 0;
+            for (int i = 0; i < 3; ++i) {
+                const std::size_t rows = static_cast<std::size_t>(i == 0 ? frame.height : frame.chromaHeight());
+                last = last ^ frame.plane[i][static_cast<std::size_t>(frame.stride[i]) * (rows - 1) +
+                                             static_cast<std::size_t>(frame.stride[i] - 1)];
+            }
+            (void)last;
         }
         while (decoder.takeAudio(sound.data(), sound.size(), start) > 0) {
         }

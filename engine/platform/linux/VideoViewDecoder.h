@@ -1,7 +1,8 @@
 #pragma once
 // The video player view's decoder: one source (a file, an http(s) URL or
 // bytes in memory) demuxed and decoded on a worker thread of its own. Video
-// frames come out as RGBA rows (top to bottom) with their presentation time,
+// frames come out as Y, U and V planes (4:2:0, 8 bits; the colours are made
+// where the picture is drawn) with their presentation time,
 // sound as interleaved signed 16-bit stereo at kSampleRate, both into small
 // bounded queues the main thread drains; the worker waits while they are
 // full. Seeking flushes both queues and drops what the worker decoded for
@@ -25,30 +26,55 @@
 #include <utility>
 #include <vector>
 
+struct AVFrame;
+
 namespace e2d {
 
-// Bytes that are not zeroed when a buffer grows: every byte of a picture is
-// written by the conversion anyway.
-template <typename T> struct VideoViewUninitialised : std::allocator<T> {
-    template <typename U> struct rebind {
-        using other = VideoViewUninitialised<U>;
-    };
-    VideoViewUninitialised() = default;
-    template <typename U> VideoViewUninitialised(const VideoViewUninitialised<U>&) noexcept {}
-    template <typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-    template <typename U, typename... Args> void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-
-using VideoViewPixels = std::vector<std::uint8_t, VideoViewUninitialised<std::uint8_t>>;
-
+// A decoded picture as three 8-bit planes: Y at the picture's size, U and V
+// at half its width and height (rounded up). Rows run top to bottom,
+// stride[i] bytes apart (never fewer than the plane's width). The planes are
+// the decoder's own buffers, held by reference, not copied; they go back to
+// the decoder when the picture is released or replaced. Move only.
 struct VideoViewFrame {
     double time = 0.0; // seconds from the start of the stream
     int width = 0;
     int height = 0;
-    VideoViewPixels rgba; // width * height * 4 bytes
+    // Y and UV span the whole 0-255 range (instead of 16-235 and 16-240).
+    bool fullRange = false;
+    // The colours are made with the high-definition matrix (instead of the
+    // standard-definition one).
+    bool highDefinition = false;
+    const std::uint8_t* plane[3] = {};
+    int stride[3] = {};
+
+    VideoViewFrame() = default;
+    ~VideoViewFrame() { release(); }
+    VideoViewFrame(VideoViewFrame&& other) noexcept { swap(other); }
+    VideoViewFrame& operator=(VideoViewFrame&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            swap(other);
+        }
+        return *this;
+    }
+    VideoViewFrame(const VideoViewFrame&) = delete;
+    VideoViewFrame& operator=(const VideoViewFrame&) = delete;
+
+    bool hasPlanes() const { return plane[0] != nullptr; }
+    // Rows of the U and V planes.
+    int chromaHeight() const { return (height + 1) / 2; }
+    int chromaWidth() const { return (width + 1) / 2; }
+    // Bytes the three planes take.
+    std::size_t bytes() const;
+    // Lets the planes go (the size and the time stay).
+    void release();
+    void swap(VideoViewFrame& other) noexcept;
+
+private:
+    friend class VideoViewDecoder;
+    // The decoded frame that owns the planes.
+    AVFrame* _holder = nullptr;
 };
 
 class VideoViewDecoder {
@@ -59,9 +85,6 @@ public:
     // Bytes of decoded pictures the queue may hold (and at most kMaxFrames of them).
     static constexpr std::size_t kMaxQueuedFrameBytes = 32u << 20;
     static constexpr std::size_t kMaxFrames = 8;
-    // Picture buffers kept for reuse by the whole process (and their bytes).
-    static constexpr std::size_t kPooledBuffers = kMaxFrames + 4;
-    static constexpr std::size_t kMaxPooledBytes = 64u << 20;
     static constexpr std::size_t kMaxQueuedSamples = kSampleRate * kChannels; // one second
     static constexpr std::size_t kMaxSoundAheadSamples = 8 * kMaxQueuedSamples;
     // A network source that sends nothing for this long fails.
@@ -92,7 +115,7 @@ public:
     Info info() const;
 
     // The newest queued picture due at `clock` (time <= clock) moves into
-    // `frame` (its old buffer is kept for reuse); older due ones are dropped
+    // `frame` (releasing the picture it held); older due ones are dropped
     // and counted. The first picture after a seek (the one showing at the
     // target) is always due. False when none is due.
     bool takeFrameDue(double clock, VideoViewFrame& frame);
@@ -108,8 +131,12 @@ public:
     // worker has read everything).
     double endTime() const;
     // Moves the worker to `seconds` (clamped at 0): the queues empty and the
-    // next pictures and sound are those from there on.
-    void seek(double seconds);
+    // next pictures and sound are those from there on. With `hold` the worker
+    // stops once the first picture from there is queued (the one a player
+    // resting there shows) and decodes on only after go().
+    void seek(double seconds, bool hold = false);
+    // Lets a worker held by seek() decode on.
+    void go();
     // Blocks until `count` pictures are queued (1 to kMaxFrames; fewer when
     // the queue is full by its other bounds), the stream has been read to
     // its end or the decoder failed, for at most `seconds`; true when one
@@ -118,15 +145,6 @@ public:
     bool waitForPictures(std::size_t count, double seconds);
     std::size_t droppedFrames() const;
     std::size_t decodedFrames() const;
-
-    // Picture buffers come from one small pool for the process and go back
-    // to it, so a buffer's pages are touched once rather than on every play
-    // (faulting a fresh buffer in costs more than converting a picture into
-    // it). takeBuffer gives one that holds at least `bytes` without growing;
-    // recycleBuffer keeps one while the pool is under its bounds.
-    static VideoViewPixels takeBuffer(std::size_t bytes);
-    static void recycleBuffer(VideoViewPixels&& buffer);
-    static std::size_t pooledBuffers();
 
     // Reads and decodes a whole stream in memory on the calling thread, with
     // the same bounds and checks the worker applies (the fuzz target's entry).
@@ -170,6 +188,9 @@ private:
     bool _eof = false;
     double _endTime = 0.0;
     bool _seekPending = false;
+    // Held after the first picture since the last seek (see seek()).
+    bool _hold = false;
+    bool _pictureSinceSeek = false;
     // The first picture after a seek is due at once (it shows the target).
     bool _firstAfterSeek = false;
     double _seekTarget = 0.0;

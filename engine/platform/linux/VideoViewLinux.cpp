@@ -1,13 +1,11 @@
 #include "platform/linux/VideoViewLinux.h"
 
-#include "base/GLCalls.h"
 #include "base/Log.h"
 #include "platform/GLView.h"
 #include "platform/linux/NativeViewPainter.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <EGL/egl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -141,6 +139,7 @@ VideoViewLinux::~VideoViewLinux()
     onFinished = nullptr;
     onError = nullptr;
     takeDownPlayer();
+    _picture.releaseGL();
 }
 
 void VideoViewLinux::takeDownPlayer()
@@ -154,17 +153,15 @@ void VideoViewLinux::takeDownPlayer()
     _failed = false;
     _position = 0.0;
     _fullScreen = false;
-    VideoViewDecoder::recycleBuffer(std::move(_shown.rgba));
     _shown = VideoViewFrame();
     _shownTime = -1.0;
     _awaitingPicture = true;
     _uploadPending = false;
     _soundSamples = 0;
     releaseControls();
-    if (_texture && eglGetCurrentContext() != EGL_NO_CONTEXT)
-        glc::deleteTextures(1, &_texture);
-    _texture = 0;
-    _textureWidth = _textureHeight = 0;
+    // The textures stay for the next source; until its first picture is
+    // there nothing is drawn.
+    _picture.clear();
     removeFromView();
 }
 
@@ -220,8 +217,12 @@ void VideoViewLinux::setState(PlaybackState state)
     if (_state == PlaybackState::PLAYING)
         _position = clock();
     _state = state;
-    if (state == PlaybackState::PLAYING)
+    if (state == PlaybackState::PLAYING) {
         _startedAt = now();
+        // A decoder held at the start since the end or a stop decodes on.
+        if (_decoder)
+            _decoder->go();
+    }
     if (_sound && _sound->usable()) {
         if (state == PlaybackState::PLAYING && !_sound->queued.empty())
             alSourcePlay(_sound->source);
@@ -287,8 +288,7 @@ void VideoViewLinux::stop()
         return;
     _position = 0.0;
     restartSound();
-    _decoder->seek(0.0);
-    _awaitingPicture = true;
+    restAtTheStart();
     if (onFinished)
         onFinished();
 }
@@ -358,6 +358,14 @@ void VideoViewLinux::feedSound()
         anchor(heard);
 }
 
+void VideoViewLinux::restAtTheStart()
+{
+    // A stopped player shows the first picture; a local source decodes no
+    // more until it plays again (a network one reads ahead meanwhile).
+    _decoder->seek(0.0, _kind != SourceKind::URL);
+    _awaitingPicture = true;
+}
+
 void VideoViewLinux::reachedTheEnd()
 {
     // The finish is reported while the player still plays, then it rests
@@ -373,8 +381,7 @@ void VideoViewLinux::reachedTheEnd()
     _state = PlaybackState::STOPPED;
     _position = 0.0;
     restartSound();
-    _decoder->seek(0.0);
-    _awaitingPicture = true;
+    restAtTheStart();
     if (_replay)
         setState(PlaybackState::PLAYING);
 }
@@ -435,13 +442,14 @@ Rect VideoViewLinux::pictureInPixels(const GLView& view) const
 
 bool VideoViewLinux::uploadPicture()
 {
-    if (!_uploadPending || _shown.rgba.empty())
+    if (!_uploadPending || !_shown.hasPlanes())
         return false;
-    // Only the newest picture is ever uploaded, once.
+    // Only the newest picture is ever uploaded, once; its planes then go
+    // back to the decoder at once (the size stays for the layout).
     _uploadPending = false;
-    NativeViewPainter::uploadTexture(_texture, _textureWidth, _textureHeight, _shown.rgba.data(), _shown.width,
-                                     _shown.height);
-    return true;
+    const bool uploaded = _picture.upload(_shown);
+    _shown.release();
+    return uploaded;
 }
 
 void VideoViewLinux::paint(NativeViewPainter& painter, const GLView& view)
@@ -453,8 +461,7 @@ void VideoViewLinux::paint(NativeViewPainter& painter, const GLView& view)
     }
     painter.fillRect(area, Color4B(0, 0, 0, 255));
     uploadPicture();
-    if (_texture && _textureWidth > 0)
-        painter.drawTexture(pictureInPixels(view), _texture);
+    _picture.draw(pictureInPixels(view));
     const float scale = view.getContentScaleFactor() > 0.0f ? view.getContentScaleFactor() : 1.0f;
     _surfacePoints = Size(view.getFrameSize().width / scale, view.getFrameSize().height / scale);
     if (_controlsShown)

@@ -2,7 +2,8 @@
 // This port's video player view. A source (a file path or an http(s) URL)
 // is decoded on a worker thread (VideoViewDecoder); each time the view is
 // ticked on the main thread it takes the newest picture that is due, dropping
-// late ones, and the picture is uploaded into the view's texture and drawn
+// late ones, and the picture's planes are uploaded into the view's textures
+// (kept from one play to the next) and drawn, turned into colours on the GPU,
 // over the GL surface at the view's frame (stretched to fill it, or fitted
 // inside it with the picture's proportions when keep-ratio is on; full
 // screen covers the whole surface). Sound goes to OpenAL on the context the
@@ -28,6 +29,7 @@
 #include "platform/NativeVideoView.h"
 #include "platform/linux/NativeOverlay.h"
 #include "platform/linux/VideoViewDecoder.h"
+#include "platform/linux/VideoViewPicture.h"
 
 #include <GLES2/gl2.h>
 
@@ -93,11 +95,17 @@ public:
 
     // Lets the view deliver what is due (also done every frame by the GL view).
     void update() { tick(); }
-    // Uploads the picture taken last into the view's texture when it has
-    // not been yet (painting does this); the GL context must be current, and
-    // outside painting the texture stays bound and the unpack alignment 4.
-    // False when there was nothing new.
+    // Uploads the picture taken last into the view's textures when it has
+    // not been yet (painting does this), and hands its planes back to the
+    // decoder; the GL context must be current, and outside painting the
+    // last texture stays bound and the unpack alignment 4. False when there
+    // was nothing new.
     bool uploadPicture();
+    // Draws the picture uploaded last over `pixels` of the viewport (origin
+    // bottom left), as painting does, for programs that drive the view
+    // themselves; expects a native-view painter's set-up (see
+    // VideoViewPicture::draw). False when there is none.
+    bool drawPicture(const Rect& pixels) { return _picture.draw(pixels); }
     // Blocks until the decoder has `count` pictures queued (see
     // VideoViewDecoder::waitForPictures), has read everything or failed, at
     // most `seconds` (for programs that drive the view themselves; the frame
@@ -106,7 +114,6 @@ public:
     {
         return _decoder && _decoder->waitForPictures(count, seconds);
     }
-    GLuint getTexture() const { return _texture; }
 
 protected:
     void paint(NativeViewPainter& painter, const GLView& view) override;
@@ -122,6 +129,8 @@ private:
     void feedSound();
     void restartSound();
     void reachedTheEnd();
+    // Back to the start, stopped, the first picture on show.
+    void restAtTheStart();
     // The frame, or the whole surface in full screen, in GL-view points.
     Rect pictureArea() const;
     void paintControls(NativeViewPainter& painter, const GLView& view);
@@ -151,9 +160,7 @@ private:
     double _shownTime = -1.0;
     bool _awaitingPicture = true;
     bool _uploadPending = false;
-    GLuint _texture = 0;
-    int _textureWidth = 0;
-    int _textureHeight = 0;
+    VideoViewPicture _picture;
     std::size_t _soundSamples = 0;
 
     bool _controlsShown = false;

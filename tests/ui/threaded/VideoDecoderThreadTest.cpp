@@ -92,7 +92,14 @@ TEST_F(VideoThreadTest, TheMainThreadDrainsSeeksAndTakesTheWorkerDownAtAnyMoment
         while (!decoder->drained()) {
             if (decoder->takeFrameDue(clock, frame)) {
                 EXPECT_LE(frame.time, clock);
-                EXPECT_EQ(frame.rgba.size(), static_cast<std::size_t>(frame.width * frame.height * 4));
+                ASSERT_TRUE(frame.hasPlanes());
+                EXPECT_GE(frame.stride[0], frame.width);
+                EXPECT_GE(frame.stride[1], frame.chromaWidth());
+                // The planes are the picture's while it is held: the
+                // brightness of red for the first second, of blue after.
+                const int y = frame.plane[0][static_cast<std::size_t>(frame.stride[0]) * (frame.height - 1) +
+                                             static_cast<std::size_t>(frame.width - 1)];
+                EXPECT_NEAR(y, frame.time < 1.0 - 1e-6 ? 82 : 41, 12) << frame.time;
                 lastShown = frame.time;
             }
             decoder->takeAudio(sound.data(), sound.size(), start);
@@ -109,6 +116,33 @@ TEST_F(VideoThreadTest, TheMainThreadDrainsSeeksAndTakesTheWorkerDownAtAnyMoment
         EXPECT_GT(lastShown, 1.8);
         EXPECT_NEAR(decoder->endTime(), 2.0, 0.1);
     }
+}
+
+TEST_F(VideoThreadTest, AWorkerHeldAtASeekDecodesOnlyThePictureThereUntilItGoes)
+{
+    VideoViewDecoder decoder;
+    decoder.open(VideoViewDecoder::SourceKind::FILE, tree.path("clip.mp4"));
+    ASSERT_TRUE(waitFor([&] { return decoder.status() != VideoViewDecoder::Status::OPENING; }));
+    ASSERT_EQ(decoder.status(), VideoViewDecoder::Status::READY) << decoder.error();
+    // Read ahead as far as the queue goes, then back to the start, held.
+    ASSERT_TRUE(decoder.waitForPictures(VideoViewDecoder::kMaxFrames, 30.0));
+    decoder.seek(0.0, true);
+    // The one picture there is enough for a waiter: nothing more comes.
+    ASSERT_TRUE(decoder.waitForPictures(VideoViewDecoder::kMaxFrames, 30.0));
+    const std::size_t decoded = decoder.decodedFrames();
+    VideoViewFrame frame;
+    ASSERT_TRUE(decoder.takeFrameDue(0.0, frame));
+    EXPECT_NEAR(frame.time, 0.0, 1e-6);
+    EXPECT_TRUE(decoder.waitForPictures(1, 30.0)) << "a held worker that showed its picture is not waited for";
+    EXPECT_FALSE(decoder.takeFrameDue(10.0, frame));
+    EXPECT_EQ(decoder.decodedFrames(), decoded);
+    // Going on: the pictures after it, in order.
+    decoder.go();
+    ASSERT_TRUE(decoder.waitForPictures(VideoViewDecoder::kMaxFrames, 30.0));
+    ASSERT_TRUE(decoder.takeFrameDue(1.0 / 25.0 + 1e-6, frame));
+    EXPECT_NEAR(frame.time, 1.0 / 25.0, 1e-6);
+    EXPECT_GT(decoder.decodedFrames(), decoded);
+    EXPECT_EQ(decoder.droppedFrames(), 0u);
 }
 
 TEST_F(VideoThreadTest, TheSoundPlaysThroughTheEngineAudioAndSetsTheClock)
