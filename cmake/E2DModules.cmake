@@ -82,6 +82,11 @@ function(e2d_add_test_suite name)
     COMPILE_DEFINITIONS "E2D_LSAN_SUPPRESSIONS=\"${PROJECT_SOURCE_DIR}/tests/support/lsan.supp\"")
   target_compile_definitions(${target} PRIVATE E2D_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${target} PRIVATE ${T_DEPS} e2d_test_support GTest::gtest_main GTest::gmock)
+  # Test sources in unity files twice the libraries' size: each unity file
+  # compiles the test framework's and the engine's inline code it uses once,
+  # and in test files that is most of the work (two test_2d files as one took
+  # a fifth less processor time than apart).
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE 32)
   # Programs that draw through the renderer link its built-in GL programs
   # once per process (tests/KeepLinkedPrograms.cpp).
   e2d_links_target(${target} engine_renderer draws)

@@ -12,9 +12,16 @@ extern "C" {
 // The leak checker's walk of dynamic TLS crashes now and then on the
 // thread-local blocks of the GL driver's dlopen'ed modules (the block bounds it
 // records are garbage); not intercepting __tls_get_addr skips those blocks.
+// The allocator keeps the pages it has rather than handing them back to the
+// system every few seconds, and clears the shadow of large blocks by writing
+// it instead of releasing its pages: each release flushes the page tables of
+// every thread of the process, and the drawing tests, which allocate and free
+// frame-sized blocks all the time, spent a third of their system time there.
+// Neither changes what is checked.
 __attribute__((used)) const char* __asan_default_options()
 {
-    return "halt_on_error=1:detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0";
+    return "halt_on_error=1:detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0:"
+           "allocator_release_to_os_interval_ms=-1:clear_shadow_mmap_threshold=1073741824";
 }
 
 __attribute__((used)) const char* __ubsan_default_options()
