@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <mutex>
 
 namespace e2d {
 
@@ -84,6 +85,184 @@ void GLCallCounter::recordDrawElements(int count)
 }
 
 namespace glc {
+
+namespace held {
+std::atomic<bool> s_pending{false};
+std::atomic<bool> s_testsMayBeOn{true};
+} // namespace held
+
+namespace {
+
+// What a held clear needs to run later exactly as it would have run at once:
+// where (context, surface, frame buffer) and with which values and masks.
+struct HeldClear {
+    EGLContext context = EGL_NO_CONTEXT;
+    EGLSurface surface = EGL_NO_SURFACE;
+    GLint framebuffer = 0;
+    GLbitfield bits = 0;
+    GLfloat depth = 1.0f;
+    GLint stencil = 0;
+    GLuint stencilWriteMask = ~0u;
+};
+
+std::mutex s_heldMutex;
+HeldClear s_held;
+
+GLint boundFramebuffer()
+{
+    GLint bound = 0;
+    ::glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    return bound;
+}
+
+// With s_heldMutex locked, s_held pending and its frame buffer bound in its
+// context: clears as held, then puts back the state it had to change.
+void runHeldClear()
+{
+    held::s_pending.store(false, std::memory_order_relaxed);
+    const HeldClear& h = s_held;
+    const GLboolean scissor = ::glIsEnabled(GL_SCISSOR_TEST);
+    GLboolean depthWrite = GL_TRUE;
+    ::glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+    GLint stencilWrite = 0;
+    ::glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilWrite);
+    GLfloat depth = 1.0f;
+    ::glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
+    GLint stencil = 0;
+    ::glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &stencil);
+    const bool stencilMaskDiffers = static_cast<GLuint>(stencilWrite) != h.stencilWriteMask;
+
+    if (scissor)
+        ::glDisable(GL_SCISSOR_TEST);
+    if (!depthWrite)
+        ::glDepthMask(GL_TRUE);
+    if (stencilMaskDiffers)
+        ::glStencilMaskSeparate(GL_FRONT, h.stencilWriteMask);
+    if (depth != h.depth)
+        ::glClearDepthf(h.depth);
+    if (stencil != h.stencil)
+        ::glClearStencil(h.stencil);
+    if (GLCallCounter::s_enabled)
+        GLCallCounter::record(GLCall::Clear);
+    ::glClear(h.bits);
+    if (stencil != h.stencil)
+        ::glClearStencil(stencil);
+    if (depth != h.depth)
+        ::glClearDepthf(depth);
+    if (stencilMaskDiffers)
+        ::glStencilMaskSeparate(GL_FRONT, static_cast<GLuint>(stencilWrite));
+    if (!depthWrite)
+        ::glDepthMask(GL_FALSE);
+    if (scissor)
+        ::glEnable(GL_SCISSOR_TEST);
+}
+
+bool heldForCurrentTarget()
+{
+    return eglGetCurrentContext() == s_held.context && eglGetCurrentSurface(EGL_DRAW) == s_held.surface &&
+           boundFramebuffer() == s_held.framebuffer;
+}
+
+} // namespace
+
+namespace held {
+
+void settleBeforeDraw()
+{
+    std::lock_guard<std::mutex> lock(s_heldMutex);
+    if (!s_pending.load(std::memory_order_relaxed) || eglGetCurrentContext() != s_held.context)
+        return;
+    if (!::glIsEnabled(GL_DEPTH_TEST) && !::glIsEnabled(GL_STENCIL_TEST)) {
+        // Only an enable through these wrappers can turn either on again.
+        s_testsMayBeOn.store(false, std::memory_order_relaxed);
+        return;
+    }
+    if (heldForCurrentTarget())
+        runHeldClear();
+}
+
+void settleBeforeClear()
+{
+    std::lock_guard<std::mutex> lock(s_heldMutex);
+    if (s_pending.load(std::memory_order_relaxed) && heldForCurrentTarget())
+        runHeldClear();
+}
+
+void forgetFramebuffers(GLsizei n, const GLuint* fbos)
+{
+    std::lock_guard<std::mutex> lock(s_heldMutex);
+    if (!s_pending.load(std::memory_order_relaxed) || s_held.framebuffer == 0 ||
+        eglGetCurrentContext() != s_held.context)
+        return;
+    for (GLsizei i = 0; i < n; ++i)
+        if (static_cast<GLint>(fbos[i]) == s_held.framebuffer)
+            s_pending.store(false, std::memory_order_relaxed);
+}
+
+} // namespace held
+
+void clearHoldingDepthStencil(GLbitfield mask)
+{
+    const GLbitfield depthStencil = mask & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    const EGLContext context = depthStencil ? eglGetCurrentContext() : EGL_NO_CONTEXT;
+    bool hold = context != EGL_NO_CONTEXT && !::glIsEnabled(GL_SCISSOR_TEST);
+    HeldClear next;
+    if (hold) {
+        GLboolean depthWrite = GL_TRUE;
+        ::glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+        GLint stencilBits = 0, stencilWrite = 0;
+        ::glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+        ::glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilWrite);
+        const GLuint allStencil = stencilBits >= 32 ? ~0u : (1u << stencilBits) - 1u;
+        hold =
+            (!(depthStencil & GL_DEPTH_BUFFER_BIT) || depthWrite) &&
+            (!(depthStencil & GL_STENCIL_BUFFER_BIT) || (static_cast<GLuint>(stencilWrite) & allStencil) == allStencil);
+        next.context = context;
+        next.surface = eglGetCurrentSurface(EGL_DRAW);
+        next.framebuffer = boundFramebuffer();
+        next.bits = depthStencil;
+        ::glGetFloatv(GL_DEPTH_CLEAR_VALUE, &next.depth);
+        ::glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &next.stencil);
+        next.stencilWriteMask = static_cast<GLuint>(stencilWrite);
+    }
+    if (hold) {
+        std::lock_guard<std::mutex> lock(s_heldMutex);
+        const bool otherHeld = held::s_pending.load(std::memory_order_relaxed) &&
+                               (s_held.context != next.context || s_held.surface != next.surface ||
+                                s_held.framebuffer != next.framebuffer);
+        if (!otherHeld) {
+            s_held = next;
+            held::s_pending.store(true, std::memory_order_relaxed);
+            held::s_testsMayBeOn.store(true, std::memory_order_relaxed);
+        }
+        hold = !otherHeld;
+    }
+    if (!hold) {
+        clear(mask);
+        return;
+    }
+    if (GLCallCounter::s_enabled)
+        GLCallCounter::record(GLCall::Clear);
+    if (mask & ~depthStencil)
+        ::glClear(mask & ~depthStencil);
+}
+
+void settleHeldClear()
+{
+    held::settleBeforeClear();
+}
+
+bool isDepthStencilClearHeld()
+{
+    return held::s_pending.load(std::memory_order_relaxed);
+}
+
+void forgetHeldClear(void* eglContext)
+{
+    std::lock_guard<std::mutex> lock(s_heldMutex);
+    if (eglContext && s_held.context == static_cast<EGLContext>(eglContext))
+        held::s_pending.store(false, std::memory_order_relaxed);
+}
 
 bool hasVertexArrayEntryPoints()
 {

@@ -13,6 +13,7 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -93,6 +94,20 @@ public:
 
 namespace glc {
 
+// A surface's clear whose depth and stencil half is held back (see
+// clearHoldingDepthStencil below). The draws, clears and frame-buffer
+// deletions look at these flags first; the rest lives in GLCalls.cpp.
+namespace held {
+// A depth and stencil clear is held.
+extern std::atomic<bool> s_pending;
+// The depth or stencil test may be on in the held clear's context (set by
+// every enable of either, cleared once a draw found both off there).
+extern std::atomic<bool> s_testsMayBeOn;
+void settleBeforeDraw();
+void settleBeforeClear();
+void forgetFramebuffers(GLsizei n, const GLuint* fbos);
+} // namespace held
+
 #define E2D_GLC_COUNT(call)                                                                                            \
     do {                                                                                                               \
         if (GLCallCounter::s_enabled)                                                                                  \
@@ -122,6 +137,8 @@ inline void blendFunc(GLenum s, GLenum d)
 inline void enable(GLenum cap)
 {
     E2D_GLC_COUNT(Enable);
+    if (cap == GL_DEPTH_TEST || cap == GL_STENCIL_TEST)
+        held::s_testsMayBeOn.store(true, std::memory_order_relaxed);
     ::glEnable(cap);
 }
 inline void disable(GLenum cap)
@@ -163,11 +180,15 @@ inline void drawElements(GLenum mode, GLsizei count, GLenum type, const void* of
 {
     if (GLCallCounter::s_enabled)
         GLCallCounter::recordDrawElements(count);
+    if (held::s_pending.load(std::memory_order_relaxed) && held::s_testsMayBeOn.load(std::memory_order_relaxed))
+        held::settleBeforeDraw();
     ::glDrawElements(mode, count, type, offset);
 }
 inline void drawArrays(GLenum mode, GLint first, GLsizei count)
 {
     E2D_GLC_COUNT(DrawArrays);
+    if (held::s_pending.load(std::memory_order_relaxed) && held::s_testsMayBeOn.load(std::memory_order_relaxed))
+        held::settleBeforeDraw();
     ::glDrawArrays(mode, first, count);
 }
 inline void depthMask(GLboolean flag)
@@ -272,6 +293,8 @@ inline void uniformMatrix4fv(GLint l, GLsizei n, const GLfloat* v)
 inline void clear(GLbitfield mask)
 {
     E2D_GLC_COUNT(Clear);
+    if ((mask & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)) && held::s_pending.load(std::memory_order_relaxed))
+        held::settleBeforeClear();
     ::glClear(mask);
 }
 inline void clearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a)
@@ -396,6 +419,8 @@ inline void genFramebuffers(GLsizei n, GLuint* out)
 inline void deleteFramebuffers(GLsizei n, const GLuint* fbos)
 {
     E2D_GLC_COUNT(DeleteFramebuffers);
+    if (held::s_pending.load(std::memory_order_relaxed))
+        held::forgetFramebuffers(n, fbos);
     ::glDeleteFramebuffers(n, fbos);
 }
 inline void framebufferTexture2D(GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture, GLint level)
@@ -803,6 +828,30 @@ inline GLboolean isTexture(GLuint name)
 }
 
 #undef E2D_GLC_COUNT
+
+// The surface's clear at the start of a frame: `mask`'s colour part now, its
+// depth and stencil part held back until something could tell the
+// difference: the first draw into the same frame buffer of the same context
+// and surface with the depth or stencil test on, or the first clear there
+// that touches either buffer. A frame that never tests depth or stencil
+// (most 2D frames) then never fills those buffers at all, and what any later
+// draw sees is exactly what the plain clear would have left. The held part
+// runs with the clear values and masks current now (counted as one more
+// Clear) and puts the state it changes back. Falls back to one plain clear
+// without an EGL context, when the scissor test is on, when the depth or
+// stencil write mask does not cover its whole buffer, or while another
+// surface's clear is held; a new hold for the same frame buffer replaces the
+// old one, which it covers.
+void clearHoldingDepthStencil(GLbitfield mask);
+// Whether a depth and stencil clear is held.
+bool isDepthStencilClearHeld();
+// Runs a held clear now when its frame buffer is bound in its context and
+// surface (for a surface about to change hands, e.g. to code that calls GL
+// directly); otherwise leaves it held.
+void settleHeldClear();
+// Drops a clear held for `eglContext` (an EGLContext) without running it:
+// its context is going away.
+void forgetHeldClear(void* eglContext);
 
 // Extension entry points; each is a no-op (or null) without driver support.
 bool hasVertexArrayEntryPoints();

@@ -41,6 +41,13 @@ protected:
     void TearDown() override
     {
         GLCallCounter::setEnabled(false);
+        // No attribute array stays on for the next test: once its buffer is
+        // deleted, a draw would read the stored offset as a memory address.
+        GLint attributes = 0;
+        glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+        for (GLint i = 0; i < attributes; ++i)
+            glDisableVertexAttribArray(static_cast<GLuint>(i));
+        GL::invalidateStateCache();
         RenderEnvironment::overrideShareableVAO(-1);
         RenderEnvironment::overrideMapBuffer(-1);
         GLProgramStateCache::destroyInstance();

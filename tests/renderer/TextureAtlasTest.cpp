@@ -1,5 +1,6 @@
 #include "RendererTestSupport.h"
 
+#include "renderer/GLProgram.h"
 #include "renderer/TextureAtlas.h"
 
 #include <string>

@@ -616,6 +616,9 @@ void Director::purgeDirector()
     if (_openGLView) {
         GLView* view = _openGLView;
         _openGLView = nullptr;
+        // Whoever draws on the surface next finds it as a whole clear left it.
+        if (view->makeContextCurrent())
+            glc::settleHeldClear();
         // end() gives up the director's reference.
         view->end();
     }

@@ -97,7 +97,12 @@ void FrameBuffer::clearFBO()
     glc::clearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
     glc::clearDepthf(_clearDepth);
     glc::clearStencil(_clearStencil);
-    glc::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // The surface's depth and stencil fill waits for the first draw that
+    // tests either: most frames never do.
+    if (_isDefault)
+        glc::clearHoldingDepthStencil(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    else
+        glc::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     restoreFBO();
 }
 

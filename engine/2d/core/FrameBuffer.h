@@ -34,7 +34,9 @@ public:
     // Binds the frame buffer saved by applyFBO.
     void restoreFBO();
     // Clears colour, depth and stencil to this frame buffer's values and
-    // leaves the binding as it was.
+    // leaves the binding as it was. The default frame buffer's depth and
+    // stencil part is held until a draw could see it
+    // (glc::clearHoldingDepthStencil).
     void clearFBO();
 
     void setClearColor(const Color4F& color) { _clearColor = color; }

@@ -106,8 +106,10 @@ void HeadlessGLContext::destroy()
         EGLDisplay display = static_cast<EGLDisplay>(_display);
         if (_context && eglGetCurrentContext() == static_cast<EGLContext>(_context))
             eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (_context)
+        if (_context) {
+            glc::forgetHeldClear(_context);
             eglDestroyContext(display, static_cast<EGLContext>(_context));
+        }
         if (_surface)
             eglDestroySurface(display, static_cast<EGLSurface>(_surface));
     }

@@ -5,6 +5,7 @@
 #include "base/events/EventKeyboard.h"
 #include "platform/linux/HeadlessGLContext.h"
 
+#include <EGL/egl.h>
 #include <SDL.h>
 
 #include <algorithm>
@@ -62,8 +63,10 @@ SdlWindowSurface::~SdlWindowSurface()
     if (_context) {
         if (_multisample.isValid() && makeCurrent())
             _multisample.release();
-        if (SDL_GL_GetCurrentContext() == _context)
+        if (SDL_GL_GetCurrentContext() == _context) {
+            glc::forgetHeldClear(eglGetCurrentContext());
             SDL_GL_MakeCurrent(_window, nullptr);
+        }
         SDL_GL_DeleteContext(_context);
     }
     if (_window) {

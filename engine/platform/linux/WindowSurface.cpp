@@ -8,6 +8,7 @@
 #include "platform/linux/HeadlessGLContext.h"
 
 #define GLFW_INCLUDE_NONE
+#include <EGL/egl.h>
 #include <GLFW/glfw3.h>
 
 #include <cstdlib>
@@ -92,6 +93,8 @@ bool WindowSurface::getClipboardText(std::string& text)
 WindowSurface::~WindowSurface()
 {
     if (_window) {
+        if (glfwGetCurrentContext() == _window)
+            glc::forgetHeldClear(eglGetCurrentContext());
         glfwDestroyWindow(_window);
         _window = nullptr;
         windowsurfaceReleaseGlfw();

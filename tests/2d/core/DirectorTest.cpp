@@ -400,7 +400,8 @@ TEST_F(DirectorTest, StoppedDirectorStoresIntervalsWithoutStarting)
 namespace e2d {
 namespace {
 
-// The frame clears the surface once; the default camera's depth brush draws
+// The frame clears the surface once (its depth and stencil part only when a
+// draw tests them); the default camera's depth brush draws
 // only when something drew since that clear (a later camera's pass), and the
 // pixels are the same either way.
 struct FrameClearCase {
@@ -444,7 +445,10 @@ TEST_P(FrameClearTest, OneClearAndTheDepthBrushOnlyWhereItWritesSomething)
     GLCallCounter::setEnabled(true);
     runFrames(1);
     GLCallCounter::setEnabled(false);
-    EXPECT_EQ(GLCallCounter::count(GLCall::Clear), 1u);
+    // The second camera's depth brush is the frame's first draw that tests
+    // depth: the depth and stencil part of the clear runs just before it.
+    EXPECT_EQ(GLCallCounter::count(GLCall::Clear), c.secondCamera ? 2u : 1u);
+    EXPECT_EQ(glc::isDepthStencilClearHeld(), !c.secondCamera);
     EXPECT_EQ(GLCallCounter::drawElementCounts(), c.draws);
     // y from the top: the sprites sit 64 pixels above the bottom.
     const int row = test::GLTestContext::kHeight - 64;
