@@ -436,15 +436,6 @@ def spark():
     return c
 
 
-def loading_figure():
-    """What a body shows while its clothes load: a grey outline of 24 x 36."""
-    c = Canvas(24, 36)
-    c.ellipse(12, 7, 6, 6, (150, 150, 160, 200))
-    c.rect(4, 14, 16, 22, (150, 150, 160, 200))
-    c.rect(6, 16, 12, 18, (90, 90, 100, 200))
-    return c
-
-
 def particle_list():
     """A burst of orange sparks thrown upwards, falling back."""
     values = [
@@ -538,7 +529,6 @@ def main(argv):
     write(os.path.join(out, "ui", "demo.fnt"), fnt)
     write(os.path.join(out, "fx", "spark.png"), spark().png())
     write(os.path.join(out, "fx", "sparks.plist"), particle_list())
-    write(os.path.join(out, "other", "cloth_loading.png"), loading_figure().png())
     sound(os.path.join(out, "sound", "hit.wav"))
     return 0
 
