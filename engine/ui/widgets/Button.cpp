@@ -9,6 +9,7 @@
 #include "platform/FileUtils.h"
 #include "ui/core/Helper.h"
 #include "ui/core/Scale9Sprite.h"
+#include "ui/widgets/SliceSizing.h"
 
 #include <algorithm>
 #include <cctype>
@@ -249,10 +250,7 @@ void Button::ignoreContentAdaptWithSize(bool ignore)
         updateContentSize();
         return;
     }
-    if (_scale9Enabled && ignore)
-        return;
-    Widget::ignoreContentAdaptWithSize(ignore);
-    _prevIgnoreSize = ignore;
+    ignoreSizeUnlessSliced(*this, _scale9Enabled, _prevIgnoreSize, ignore);
 }
 
 Size Button::getNormalAndTitleSize() const
@@ -346,13 +344,7 @@ void Button::setScale9Enabled(bool enabled)
     _buttonNormalRenderer->setRenderingType(type);
     _buttonClickedRenderer->setRenderingType(type);
     _buttonDisabledRenderer->setRenderingType(type);
-    if (_scale9Enabled) {
-        const bool ignoreBefore = _ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        _prevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(_prevIgnoreSize);
-    }
+    followSizeWhileSliced(*this, _scale9Enabled, _prevIgnoreSize);
     setCapInsetsNormalRenderer(_capInsetsNormal);
     setCapInsetsPressedRenderer(_capInsetsPressed);
     setCapInsetsDisabledRenderer(_capInsetsDisabled);
@@ -662,8 +654,7 @@ void Button::copyClassProperties(Widget* source)
     auto* model = dynamic_cast<Button*>(source);
     if (!model)
         return;
-    _prevIgnoreSize = model->_prevIgnoreSize;
-    setScale9Enabled(model->_scale9Enabled);
+    copySlicing(*this, _prevIgnoreSize, model->_prevIgnoreSize, model->_scale9Enabled);
 
     model->_buttonNormalRenderer->copyTo(_buttonNormalRenderer);
     _normalFileName = model->_normalFileName;

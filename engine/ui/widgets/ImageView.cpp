@@ -7,6 +7,7 @@
 #include "platform/FileUtils.h"
 #include "ui/core/Helper.h"
 #include "ui/core/Scale9Sprite.h"
+#include "ui/widgets/SliceSizing.h"
 
 #include <cmath>
 #include <new>
@@ -82,10 +83,7 @@ void ImageView::onContentSizeChanged()
 
 void ImageView::ignoreContentAdaptWithSize(bool ignore)
 {
-    if (_scale9Enabled && ignore)
-        return;
-    Widget::ignoreContentAdaptWithSize(ignore);
-    _prevIgnoreSize = ignore;
+    ignoreSizeUnlessSliced(*this, _scale9Enabled, _prevIgnoreSize, ignore);
 }
 
 void ImageView::setBlendFunc(const BlendFunc& blendFunc)
@@ -163,13 +161,7 @@ void ImageView::setScale9Enabled(bool enabled)
     _scale9Enabled = enabled;
     _imageRenderer->setRenderingType(enabled ? Scale9Sprite::RenderingType::SLICE
                                              : Scale9Sprite::RenderingType::SIMPLE);
-    if (_scale9Enabled) {
-        const bool ignoreBefore = _ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        _prevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(_prevIgnoreSize);
-    }
+    followSizeWhileSliced(*this, _scale9Enabled, _prevIgnoreSize);
     setCapInsets(_capInsets);
     _imageRendererAdaptDirty = true;
 }
@@ -207,8 +199,7 @@ void ImageView::copyClassProperties(Widget* source)
     auto* model = dynamic_cast<ImageView*>(source);
     if (!model)
         return;
-    _prevIgnoreSize = model->_prevIgnoreSize;
-    setScale9Enabled(model->_scale9Enabled);
+    copySlicing(*this, _prevIgnoreSize, model->_prevIgnoreSize, model->_scale9Enabled);
     if (SpriteFrame* frame = model->_imageRenderer->getSpriteFrame()) {
         _imageRenderer->initWithSpriteFrame(frame);
         setupTexture();

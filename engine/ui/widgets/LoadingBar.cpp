@@ -7,6 +7,7 @@
 #include "platform/FileUtils.h"
 #include "ui/core/Helper.h"
 #include "ui/core/Scale9Sprite.h"
+#include "ui/widgets/SliceSizing.h"
 
 #include <cmath>
 #include <new>
@@ -64,10 +65,7 @@ void LoadingBar::onContentSizeChanged()
 
 void LoadingBar::ignoreContentAdaptWithSize(bool ignore)
 {
-    if (_scale9Enabled && ignore)
-        return;
-    Widget::ignoreContentAdaptWithSize(ignore);
-    _prevIgnoreSize = ignore;
+    ignoreSizeUnlessSliced(*this, _scale9Enabled, _prevIgnoreSize, ignore);
 }
 
 // ---- image --------------------------------------------------------------------------
@@ -182,13 +180,7 @@ void LoadingBar::setScale9Enabled(bool enabled)
         return;
     _scale9Enabled = enabled;
     _barRenderer->setScale9Enabled(_scale9Enabled);
-    if (_scale9Enabled) {
-        const bool ignoreBefore = _ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        _prevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(_prevIgnoreSize);
-    }
+    followSizeWhileSliced(*this, _scale9Enabled, _prevIgnoreSize);
     setCapInsets(_capInsets);
     updateProgressBar();
     _barRendererAdaptDirty = true;
@@ -261,8 +253,7 @@ void LoadingBar::copyClassProperties(Widget* source)
     auto* model = dynamic_cast<LoadingBar*>(source);
     if (!model)
         return;
-    _prevIgnoreSize = model->_prevIgnoreSize;
-    setScale9Enabled(model->_scale9Enabled);
+    copySlicing(*this, _prevIgnoreSize, model->_prevIgnoreSize, model->_scale9Enabled);
     model->_barRenderer->copyTo(_barRenderer);
     // The model's renderer shows only its percent of the image: start the
     // copy from the whole image.

@@ -11,6 +11,7 @@
 #include "ui/core/Helper.h"
 #include "ui/core/Scale9Sprite.h"
 #include "ui/core/ScopedRetain.h"
+#include "ui/widgets/SliceSizing.h"
 
 #include <algorithm>
 #include <climits>
@@ -106,10 +107,7 @@ void Slider::onContentSizeChanged()
 
 void Slider::ignoreContentAdaptWithSize(bool ignore)
 {
-    if (_scale9Enabled && ignore)
-        return;
-    Widget::ignoreContentAdaptWithSize(ignore);
-    _prevIgnoreSize = ignore;
+    ignoreSizeUnlessSliced(*this, _scale9Enabled, _prevIgnoreSize, ignore);
 }
 
 // ---- images -------------------------------------------------------------------------
@@ -456,13 +454,7 @@ void Slider::setScale9Enabled(bool able)
     _scale9Enabled = able;
     _barRenderer->setScale9Enabled(able);
     _progressBarRenderer->setScale9Enabled(able);
-    if (able) {
-        const bool ignoreBefore = _ignoreSize;
-        ignoreContentAdaptWithSize(false);
-        _prevIgnoreSize = ignoreBefore;
-    } else {
-        ignoreContentAdaptWithSize(_prevIgnoreSize);
-    }
+    followSizeWhileSliced(*this, able, _prevIgnoreSize);
     setCapInsetsBarRenderer(_capInsetsBarRenderer);
     setCapInsetProgressBarRenderer(_capInsetsProgressBarRenderer);
     _barRendererAdaptDirty = true;
@@ -514,8 +506,7 @@ void Slider::copyClassProperties(Widget* source)
     auto* model = dynamic_cast<Slider*>(source);
     if (!model)
         return;
-    _prevIgnoreSize = model->_prevIgnoreSize;
-    setScale9Enabled(model->_scale9Enabled);
+    copySlicing(*this, _prevIgnoreSize, model->_prevIgnoreSize, model->_scale9Enabled);
 
     // The model's renderers show only part of their images (the progress
     // is cut to the value, a scale-9 bar has the widget's size): start the
