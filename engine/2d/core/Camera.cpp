@@ -18,6 +18,24 @@ namespace e2d {
 
 namespace {
 
+// A point given in 0..1 across the viewport (x right, y up, z over the depth
+// range) back into world space through the inverse of viewProjection.
+void unprojectFromUnit(const Mat4& viewProjection, Vec4 screen, Vec3* dst)
+{
+    screen.x = screen.x * 2.0f - 1.0f;
+    screen.y = screen.y * 2.0f - 1.0f;
+    screen.z = screen.z * 2.0f - 1.0f;
+    viewProjection.getInversed().transformVector(screen, &screen);
+    if (screen.w != 0.0f) {
+        screen.x /= screen.w;
+        screen.y /= screen.w;
+        screen.z /= screen.w;
+    }
+    dst->x = screen.x;
+    dst->y = screen.y;
+    dst->z = screen.z;
+}
+
 CameraViewport s_defaultViewport;
 
 // What isVisibleInPass needs, gathered once per pass by setVisitingCamera.
@@ -279,35 +297,13 @@ Vec2 Camera::projectToWindowGL(const Mat4& viewProjection, const Size& windowSiz
 void Camera::unproject(const Size& viewport, const Vec3* src, Vec3* dst) const
 {
     Vec4 screen(src->x / viewport.width, (viewport.height - src->y) / viewport.height, src->z, 1.0f);
-    screen.x = screen.x * 2.0f - 1.0f;
-    screen.y = screen.y * 2.0f - 1.0f;
-    screen.z = screen.z * 2.0f - 1.0f;
-    getViewProjectionMatrix().getInversed().transformVector(screen, &screen);
-    if (screen.w != 0.0f) {
-        screen.x /= screen.w;
-        screen.y /= screen.w;
-        screen.z /= screen.w;
-    }
-    dst->x = screen.x;
-    dst->y = screen.y;
-    dst->z = screen.z;
+    unprojectFromUnit(getViewProjectionMatrix(), screen, dst);
 }
 
 void Camera::unprojectGL(const Size& viewport, const Vec3* src, Vec3* dst) const
 {
     Vec4 screen(src->x / viewport.width, src->y / viewport.height, src->z, 1.0f);
-    screen.x = screen.x * 2.0f - 1.0f;
-    screen.y = screen.y * 2.0f - 1.0f;
-    screen.z = screen.z * 2.0f - 1.0f;
-    getViewProjectionMatrix().getInversed().transformVector(screen, &screen);
-    if (screen.w != 0.0f) {
-        screen.x /= screen.w;
-        screen.y /= screen.w;
-        screen.z /= screen.w;
-    }
-    dst->x = screen.x;
-    dst->y = screen.y;
-    dst->z = screen.z;
+    unprojectFromUnit(getViewProjectionMatrix(), screen, dst);
 }
 
 Vec3 Camera::unproject(const Vec3& src) const
