@@ -2,6 +2,7 @@
 
 #include "base/GLCalls.h"
 #include "base/Log.h"
+#include "platform/linux/QuadProgram.h"
 
 namespace e2d {
 
@@ -25,23 +26,6 @@ const char* const kPainterFragmentShader = "precision mediump float;\n"
                                            "void main() {\n"
                                            "    gl_FragColor = texture2D(u_texture, v_texCoord) * u_color;\n"
                                            "}\n";
-
-GLuint painterCompile(GLenum type, const char* source)
-{
-    GLuint shader = glc::createShader(type);
-    glc::shaderSource(shader, 1, &source, nullptr);
-    glc::compileShader(shader);
-    GLint ok = GL_FALSE;
-    glc::getShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char text[256] = {};
-        glc::getShaderInfoLog(shader, sizeof(text) - 1, nullptr, text);
-        log("NativeViewPainter: shader does not painterCompile: %s", text);
-        glc::deleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
 
 GLuint painterMakeTexture()
 {
@@ -101,29 +85,9 @@ bool NativeViewPainter::buildProgram()
         return true;
     if (_failed)
         return false;
-    GLuint vs = painterCompile(GL_VERTEX_SHADER, kPainterVertexShader);
-    GLuint fs = painterCompile(GL_FRAGMENT_SHADER, kPainterFragmentShader);
-    if (!vs || !fs) {
-        if (vs)
-            glc::deleteShader(vs);
-        if (fs)
-            glc::deleteShader(fs);
-        _failed = true;
-        return false;
-    }
-    GLuint program = glc::createProgram();
-    glc::attachShader(program, vs);
-    glc::attachShader(program, fs);
-    glc::bindAttribLocation(program, kPainterPositionAttrib, "a_position");
-    glc::bindAttribLocation(program, kPainterTexCoordAttrib, "a_texCoord");
-    glc::linkProgram(program);
-    glc::deleteShader(vs);
-    glc::deleteShader(fs);
-    GLint linked = GL_FALSE;
-    glc::getProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        log("NativeViewPainter: program does not link");
-        glc::deleteProgram(program);
+    const GLuint program = buildQuadProgram(kPainterVertexShader, kPainterFragmentShader, kPainterPositionAttrib,
+                                            kPainterTexCoordAttrib, "NativeViewPainter");
+    if (!program) {
         _failed = true;
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "base/GLCalls.h"
 #include "base/Log.h"
+#include "platform/linux/QuadProgram.h"
 #include "platform/linux/VideoViewDecoder.h"
 
 #include <EGL/egl.h>
@@ -55,23 +56,6 @@ const char* const kPictureFragmentShader = "#ifdef GL_FRAGMENT_PRECISION_HIGH\n"
                                            "    gl_FragColor = vec4(clamp(rgb, 0.0, 1.0), 1.0);\n"
                                            "}\n";
 
-GLuint pictureCompile(GLenum type, const char* source)
-{
-    GLuint shader = glc::createShader(type);
-    glc::shaderSource(shader, 1, &source, nullptr);
-    glc::compileShader(shader);
-    GLint ok = GL_FALSE;
-    glc::getShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char text[256] = {};
-        glc::getShaderInfoLog(shader, sizeof(text) - 1, nullptr, text);
-        log("VideoViewPicture: shader does not compile: %s", text);
-        glc::deleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
 // The matrix (column by column) and offset that turn normalised Y, U, V
 // into R, G, B.
 void pictureColourMatrix(bool fullRange, bool highDefinition, GLfloat matrix[9], GLfloat offset[3])
@@ -104,29 +88,9 @@ bool VideoViewPicture::buildProgram()
         return true;
     if (_failed)
         return false;
-    GLuint vs = pictureCompile(GL_VERTEX_SHADER, kPictureVertexShader);
-    GLuint fs = pictureCompile(GL_FRAGMENT_SHADER, kPictureFragmentShader);
-    if (!vs || !fs) {
-        if (vs)
-            glc::deleteShader(vs);
-        if (fs)
-            glc::deleteShader(fs);
-        _failed = true;
-        return false;
-    }
-    GLuint program = glc::createProgram();
-    glc::attachShader(program, vs);
-    glc::attachShader(program, fs);
-    glc::bindAttribLocation(program, kPicturePositionAttrib, "a_position");
-    glc::bindAttribLocation(program, kPictureTexCoordAttrib, "a_texCoord");
-    glc::linkProgram(program);
-    glc::deleteShader(vs);
-    glc::deleteShader(fs);
-    GLint linked = GL_FALSE;
-    glc::getProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        log("VideoViewPicture: program does not link");
-        glc::deleteProgram(program);
+    const GLuint program = buildQuadProgram(kPictureVertexShader, kPictureFragmentShader, kPicturePositionAttrib,
+                                            kPictureTexCoordAttrib, "VideoViewPicture");
+    if (!program) {
         _failed = true;
         return false;
     }
