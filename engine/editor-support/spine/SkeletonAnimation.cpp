@@ -1,6 +1,7 @@
 #include "editor-support/spine/SkeletonAnimation.h"
 
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "editor-support/spine/runtime/animation/AnimationStateData.h"
 #include "editor-support/spine/runtime/data/Atlas.h"
 #include "editor-support/spine/runtime/data/SkeletonData.h"
@@ -52,14 +53,15 @@ void dispatchTo(const TrackEntryListeners& listeners, spTrackEntry* entry, Event
 
 SkeletonAnimation* SkeletonAnimation::create()
 {
-    return created(new (std::nothrow) SkeletonAnimation(), [](SkeletonAnimation* node) { return node->init(); });
+    return e2d::initAutoreleased(new (std::nothrow) SkeletonAnimation(),
+                                 [](SkeletonAnimation* node) { return node->init(); });
 }
 
 SkeletonAnimation* SkeletonAnimation::createWithFiles(const std::string& atlasFile,
                                                       bool (SkeletonRenderer::*read)(const std::string&, Atlas*, float),
                                                       const std::string& skeletonFile, float scale)
 {
-    return created(new (std::nothrow) SkeletonAnimation(), [&](SkeletonAnimation* node) {
+    return e2d::initAutoreleased(new (std::nothrow) SkeletonAnimation(), [&](SkeletonAnimation* node) {
         Atlas* atlas = Atlas::createFromFile(atlasFile);
         if (atlas && node->init() && (node->*read)(skeletonFile, atlas, scale))
             return true;

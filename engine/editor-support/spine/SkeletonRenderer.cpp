@@ -4,6 +4,7 @@
 #include "2d/draw/DrawNode.h"
 #include "base/GLCalls.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "base/ScriptEvent.h"
 #include "editor-support/spine/AttachmentVertices.h"
 #include "editor-support/spine/E2dAttachmentLoader.h"
@@ -41,7 +42,8 @@ GLubyte colourByte(float value)
 
 SkeletonRenderer* SkeletonRenderer::create()
 {
-    return created(new (std::nothrow) SkeletonRenderer(), [](SkeletonRenderer* node) { return node->init(); });
+    return e2d::initAutoreleased(new (std::nothrow) SkeletonRenderer(),
+                                 [](SkeletonRenderer* node) { return node->init(); });
 }
 
 SkeletonRenderer* SkeletonRenderer::createWithFile(const std::string& skeletonDataFile, const std::string& atlasFile,
@@ -51,7 +53,7 @@ SkeletonRenderer* SkeletonRenderer::createWithFile(const std::string& skeletonDa
     const std::string suffix = ".skel";
     const bool binary = skeletonDataFile.size() >= suffix.size() &&
                         skeletonDataFile.compare(skeletonDataFile.size() - suffix.size(), suffix.size(), suffix) == 0;
-    return created(new (std::nothrow) SkeletonRenderer(), [&](SkeletonRenderer* node) {
+    return e2d::initAutoreleased(new (std::nothrow) SkeletonRenderer(), [&](SkeletonRenderer* node) {
         return node->init() && (binary ? node->initWithBinaryFile(skeletonDataFile, atlasFile, scale)
                                        : node->initWithJsonFile(skeletonDataFile, atlasFile, scale));
     });

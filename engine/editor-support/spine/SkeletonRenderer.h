@@ -79,20 +79,6 @@ protected:
     SkeletonRenderer();
     ~SkeletonRenderer() override;
 
-    // The create functions' ending: node (fresh from new (std::nothrow))
-    // autoreleased when init(node) succeeds, deleted when it fails (null).
-    template <class Node, class Init> static Node* created(Node* node, Init init)
-    {
-        if (!node)
-            return nullptr;
-        if (!init(node)) {
-            delete static_cast<SkeletonRenderer*>(node);
-            return nullptr;
-        }
-        node->autorelease();
-        return node;
-    }
-
     // The scratch array, grown to hold count floats.
     float* worldVertices(int count) const;
 
