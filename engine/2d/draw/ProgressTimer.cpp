@@ -314,7 +314,8 @@ void ProgressTimer::draw(Renderer* renderer, const Mat4& transform, std::uint32_
     _customCommand.init(_globalZOrder, transform, flags);
     _drawTransform = transform;
     _drawFlags = flags;
-    _customCommand.func = [this] { onDraw(_drawTransform, _drawFlags); };
+    if (!_customCommand.func)
+        _customCommand.func = [this] { onDraw(_drawTransform, _drawFlags); };
     renderer->addCommand(&_customCommand);
 }
 
