@@ -564,7 +564,7 @@ bool VideoViewDecoder::takeFrameDue(double clock, VideoViewFrame& frame)
         found = true;
     }
     if (found)
-        _wake.notify_all();
+        wakeWorkerLocked();
     return found;
 }
 
@@ -588,7 +588,7 @@ std::size_t VideoViewDecoder::takeAudio(std::int16_t* out, std::size_t maxSample
         }
     }
     if (taken)
-        _wake.notify_all();
+        wakeWorkerLocked();
     return taken;
 }
 
@@ -607,7 +607,7 @@ void VideoViewDecoder::dropAudioBefore(double clock)
         dropped = true;
     }
     if (dropped)
-        _wake.notify_all();
+        wakeWorkerLocked();
 }
 
 void VideoViewDecoder::recycleLocked(AudioChunk& chunk)
@@ -672,8 +672,10 @@ bool VideoViewDecoder::waitForPictures(std::size_t count, double seconds)
 bool VideoViewDecoder::enoughLocked() const
 {
     // A (nearly) full queue is enough too: the worker would soon wait.
+    // So is one the worker rests on: it adds none until some are taken.
     return _frames.size() >= std::max<std::size_t>(_picturesWanted, 1) || nearlyFullLocked() ||
-           (_hold && _pictureSinceSeek) || (_eof && !_seekPending) || _status == Status::FAILED;
+           (_resting && !_frames.empty()) || (_hold && _pictureSinceSeek) || (_eof && !_seekPending) ||
+           _status == Status::FAILED;
 }
 
 bool VideoViewDecoder::nearlyFullLocked() const
@@ -705,6 +707,21 @@ std::size_t VideoViewDecoder::decodedFrames() const
     return _decoded;
 }
 
+bool VideoViewDecoder::mayDecodeLocked() const
+{
+    if (!roomLocked())
+        return false;
+    // A worker that found the queue full rests until half of it is taken:
+    // it is woken once for several pictures, not for each.
+    return !_resting || (_frames.size() <= kMaxFrames / 2 && _frameBytes <= kMaxQueuedFrameBytes / 2);
+}
+
+void VideoViewDecoder::wakeWorkerLocked()
+{
+    if (_resting && mayDecodeLocked())
+        _wake.notify_all();
+}
+
 bool VideoViewDecoder::roomLocked() const
 {
     // Sound may run further ahead (up to kMaxSoundAheadSamples) while few
@@ -731,7 +748,9 @@ void VideoViewDecoder::fail(const std::string& message)
 bool VideoViewDecoder::pushFrame(VideoViewFrame&& frame, std::uint64_t generation)
 {
     std::unique_lock<std::mutex> lock(_mutex);
-    _wake.wait(lock, [&] { return _quit || _generation != generation || roomLocked(); });
+    _resting = !roomLocked();
+    _wake.wait(lock, [&] { return _quit || _generation != generation || mayDecodeLocked(); });
+    _resting = false;
     if (_quit || _generation != generation)
         return false;
     _frameBytes += frame.bytes();
@@ -746,7 +765,9 @@ bool VideoViewDecoder::pushFrame(VideoViewFrame&& frame, std::uint64_t generatio
 bool VideoViewDecoder::pushAudio(AudioChunk& chunk, std::uint64_t generation, std::vector<std::int16_t>& next)
 {
     std::unique_lock<std::mutex> lock(_mutex);
-    _wake.wait(lock, [&] { return _quit || _generation != generation || roomLocked(); });
+    _resting = !roomLocked();
+    _wake.wait(lock, [&] { return _quit || _generation != generation || mayDecodeLocked(); });
+    _resting = false;
     if (_quit || _generation != generation) {
         // Stale sound: its buffer is filled again.
         next = std::move(chunk.samples);
@@ -841,7 +862,9 @@ void VideoViewDecoder::run()
     while (!_quit) {
         {
             std::unique_lock<std::mutex> lock(_mutex);
-            _wake.wait(lock, [&] { return _quit || _seekPending || (!_eof && roomLocked()); });
+            _resting = !roomLocked();
+            _wake.wait(lock, [&] { return _quit || _seekPending || (!_eof && mayDecodeLocked()); });
+            _resting = false;
             if (_quit)
                 break;
             if (_seekPending) {

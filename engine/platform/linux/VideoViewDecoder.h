@@ -185,6 +185,10 @@ private:
     // Queues `chunk` and gives `next` a buffer for the following sound.
     bool pushAudio(AudioChunk& chunk, std::uint64_t generation, std::vector<std::int16_t>& next);
     bool roomLocked() const;
+    // Room, and for a resting worker enough of it (see _resting).
+    bool mayDecodeLocked() const;
+    // Wakes a resting worker once it may decode again.
+    void wakeWorkerLocked();
     bool enoughLocked() const;
     bool nearlyFullLocked() const;
     void notifyWaiterLocked();
@@ -205,6 +209,9 @@ private:
     std::size_t _frameBytes = 0;
     // Pictures a reader waits for (0: nobody waits).
     std::size_t _picturesWanted = 0;
+    // The worker waits for room: it found none, and goes on once half the
+    // pictures queued then are taken.
+    bool _resting = false;
     std::deque<AudioChunk> _audio;
     std::size_t _audioSamples = 0;
     // Buffers of sound taken, for the worker to fill again.
