@@ -33,6 +33,13 @@ constexpr int kVideoViewIoBufferSize = 64 * 1024;
 constexpr std::int64_t kVideoViewProbeBytes = 5'000'000;
 // Bad packets in a row after which the decoder gives up.
 constexpr int kVideoViewMaxErrorsInARow = 64;
+// Frames let go of that may wait for the worker at once (more are freed
+// where they are let go of), and emptied frames the worker keeps for its
+// next pictures.
+constexpr std::size_t kVideoViewReturnedFrames = 2 * VideoViewDecoder::kMaxFrames + 4;
+constexpr std::size_t kVideoViewSpareHolders = VideoViewDecoder::kMaxFrames + 2;
+// Buffers of sound kept for the worker to fill again.
+constexpr std::size_t kVideoViewSpareSound = 8;
 
 double videoviewSteadySeconds()
 {
@@ -49,6 +56,55 @@ std::string videoviewErrorText(int code)
 
 } // namespace
 
+struct VideoViewFrameReturns {
+    std::mutex mutex;
+    // Given back, planes still held; never grown past its first capacity
+    // (giving back allocates nothing).
+    std::vector<AVFrame*> frames;
+    // False once the worker is gone: what is let go of is freed there and then.
+    bool open = true;
+
+    VideoViewFrameReturns() { frames.reserve(kVideoViewReturnedFrames); }
+    ~VideoViewFrameReturns()
+    {
+        for (AVFrame*& frame : frames)
+            av_frame_free(&frame);
+    }
+    VideoViewFrameReturns(const VideoViewFrameReturns&) = delete;
+    VideoViewFrameReturns& operator=(const VideoViewFrameReturns&) = delete;
+
+    // False when the frame is not taken (the caller frees it).
+    bool give(AVFrame* frame) noexcept
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!open || frames.size() == frames.capacity())
+            return false;
+        frames.push_back(frame);
+        return true;
+    }
+
+    // Appends what was given back to `out`.
+    void takeAll(std::vector<AVFrame*>& out)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        out.insert(out.end(), frames.begin(), frames.end());
+        frames.clear();
+    }
+
+    // The worker stops: frames given back are freed, and so are later ones.
+    void close()
+    {
+        std::vector<AVFrame*> left;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            open = false;
+            left.swap(frames);
+        }
+        for (AVFrame*& frame : left)
+            av_frame_free(&frame);
+    }
+};
+
 std::size_t VideoViewFrame::bytes() const
 {
     if (!hasPlanes())
@@ -60,7 +116,11 @@ std::size_t VideoViewFrame::bytes() const
 
 void VideoViewFrame::release()
 {
-    av_frame_free(&_holder);
+    // While the worker runs, it lets the planes go on its own thread.
+    if (_holder && !(_returns && _returns->give(_holder)))
+        av_frame_free(&_holder);
+    _holder = nullptr;
+    _returns.reset();
     for (int i = 0; i < 3; ++i) {
         plane[i] = nullptr;
         stride[i] = 0;
@@ -77,6 +137,7 @@ void VideoViewFrame::swap(VideoViewFrame& other) noexcept
     std::swap(plane, other.plane);
     std::swap(stride, other.stride);
     std::swap(_holder, other._holder);
+    std::swap(_returns, other._returns);
 }
 
 // Reads a file or a block of memory for the demuxer.
@@ -160,6 +221,10 @@ struct VideoViewDecoder::Worker {
     SwrContext* resampler = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
+    // Pictures the main thread let go of come back here; emptied, their
+    // frames hold the next pictures.
+    std::shared_ptr<VideoViewFrameReturns> returns;
+    std::vector<AVFrame*> spareHolders;
     double videoEnd = 0.0;
     double audioEnd = 0.0;
     double frameDuration = 1.0 / 30.0;
@@ -167,6 +232,10 @@ struct VideoViewDecoder::Worker {
 
     ~Worker()
     {
+        if (returns)
+            returns->close();
+        for (AVFrame*& holder : spareHolders)
+            av_frame_free(&holder);
         av_packet_free(&packet);
         av_frame_free(&frame);
         swr_free(&resampler);
@@ -287,7 +356,29 @@ struct VideoViewDecoder::Worker {
         packet = av_packet_alloc();
         if (!frame || !packet)
             return "out of memory";
+        spareHolders.reserve(kVideoViewSpareHolders + kVideoViewReturnedFrames);
         return "";
+    }
+
+    // An empty frame to hold a picture: one given back (its planes let go of
+    // here, on the thread that decoded them) or a new one.
+    AVFrame* takeHolder()
+    {
+        if (returns) {
+            const std::size_t before = spareHolders.size();
+            returns->takeAll(spareHolders);
+            for (std::size_t i = before; i < spareHolders.size(); ++i)
+                av_frame_unref(spareHolders[i]);
+            while (spareHolders.size() > kVideoViewSpareHolders) {
+                av_frame_free(&spareHolders.back());
+                spareHolders.pop_back();
+            }
+        }
+        if (spareHolders.empty())
+            return av_frame_alloc();
+        AVFrame* holder = spareHolders.back();
+        spareHolders.pop_back();
+        return holder;
     }
 
     std::string openCodec(int stream, AVCodecContext*& context)
@@ -357,7 +448,7 @@ struct VideoViewDecoder::Worker {
         if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
             return false;
         out.release();
-        AVFrame* holder = av_frame_alloc();
+        AVFrame* holder = takeHolder();
         if (!holder)
             return false;
         const auto format = static_cast<AVPixelFormat>(frame->format);
@@ -384,6 +475,7 @@ struct VideoViewDecoder::Worker {
             out.fullRange = false;
         }
         out._holder = holder;
+        out._returns = returns;
         out.width = w;
         out.height = h;
         for (int i = 0; i < 3; ++i) {
@@ -393,19 +485,24 @@ struct VideoViewDecoder::Worker {
         return true;
     }
 
-    // Converts the decoded sound in `frame`; false when it cannot.
-    bool resample(std::vector<std::int16_t>& out)
+    // Converts the decoded sound in `frame` into the first `length` samples
+    // of `out` (grown when too small, never shrunk: a buffer used before is
+    // written over, not cleared first); false when it cannot.
+    bool resample(std::vector<std::int16_t>& out, std::size_t& length)
     {
+        length = 0;
         const int room = swr_get_out_samples(resampler, frame->nb_samples);
         if (room <= 0 || room > kSampleRate * 4)
             return false;
-        out.resize(static_cast<std::size_t>(room) * kChannels);
+        const std::size_t need = static_cast<std::size_t>(room) * kChannels;
+        if (out.size() < need)
+            out.resize(need);
         std::uint8_t* planes[1] = {reinterpret_cast<std::uint8_t*>(out.data())};
         const int n = swr_convert(resampler, planes, room, const_cast<const std::uint8_t**>(frame->extended_data),
                                   frame->nb_samples);
         if (n < 0)
             return false;
-        out.resize(static_cast<std::size_t>(n) * kChannels);
+        length = static_cast<std::size_t>(n) * kChannels;
         return true;
     }
 };
@@ -430,6 +527,8 @@ void VideoViewDecoder::open(SourceKind kind, std::string source)
     std::call_once(s_quiet, [] { av_log_set_level(AV_LOG_QUIET); });
     _kind = kind;
     _source = std::move(source);
+    _returns = std::make_shared<VideoViewFrameReturns>();
+    _spareSound.reserve(kVideoViewSpareSound);
     _thread = std::thread([this] { run(); });
 }
 
@@ -465,7 +564,7 @@ bool VideoViewDecoder::takeFrameDue(double clock, VideoViewFrame& frame)
         found = true;
     }
     if (found)
-        _wake.notify_all();
+        wakeWorkerLocked();
     return found;
 }
 
@@ -478,16 +577,18 @@ std::size_t VideoViewDecoder::takeAudio(std::int16_t* out, std::size_t maxSample
         AudioChunk& chunk = _audio.front();
         if (taken == 0)
             startTime = chunk.time + static_cast<double>(chunk.offset / kChannels) / kSampleRate;
-        const std::size_t n = std::min(maxSamples - taken, chunk.samples.size() - chunk.offset);
+        const std::size_t n = std::min(maxSamples - taken, chunk.length - chunk.offset);
         std::memcpy(out + taken, chunk.samples.data() + chunk.offset, n * sizeof(std::int16_t));
         taken += n;
         chunk.offset += n;
         _audioSamples -= n;
-        if (chunk.offset == chunk.samples.size())
+        if (chunk.offset == chunk.length) {
+            recycleLocked(chunk);
             _audio.pop_front();
+        }
     }
     if (taken)
-        _wake.notify_all();
+        wakeWorkerLocked();
     return taken;
 }
 
@@ -496,16 +597,23 @@ void VideoViewDecoder::dropAudioBefore(double clock)
     std::lock_guard<std::mutex> lock(_mutex);
     bool dropped = false;
     while (!_audio.empty()) {
-        const AudioChunk& chunk = _audio.front();
-        const double end = chunk.time + static_cast<double>(chunk.samples.size() / kChannels) / kSampleRate;
+        AudioChunk& chunk = _audio.front();
+        const double end = chunk.time + static_cast<double>(chunk.length / kChannels) / kSampleRate;
         if (end > clock)
             break;
-        _audioSamples -= chunk.samples.size() - chunk.offset;
+        _audioSamples -= chunk.length - chunk.offset;
+        recycleLocked(chunk);
         _audio.pop_front();
         dropped = true;
     }
     if (dropped)
-        _wake.notify_all();
+        wakeWorkerLocked();
+}
+
+void VideoViewDecoder::recycleLocked(AudioChunk& chunk)
+{
+    if (_spareSound.size() < kVideoViewSpareSound && chunk.samples.capacity() > 0)
+        _spareSound.push_back(std::move(chunk.samples));
 }
 
 bool VideoViewDecoder::drained() const
@@ -563,9 +671,22 @@ bool VideoViewDecoder::waitForPictures(std::size_t count, double seconds)
 
 bool VideoViewDecoder::enoughLocked() const
 {
-    // A full queue (by count, bytes or sound) is enough too: the worker waits.
-    return _frames.size() >= std::max<std::size_t>(_picturesWanted, 1) || (!_frames.empty() && !roomLocked()) ||
-           (_hold && _pictureSinceSeek) || (_eof && !_seekPending) || _status == Status::FAILED;
+    // A (nearly) full queue is enough too: the worker would soon wait.
+    // So is one the worker rests on: it adds none until some are taken.
+    return _frames.size() >= std::max<std::size_t>(_picturesWanted, 1) || nearlyFullLocked() ||
+           (_resting && !_frames.empty()) || (_hold && _pictureSinceSeek) || (_eof && !_seekPending) ||
+           _status == Status::FAILED;
+}
+
+bool VideoViewDecoder::nearlyFullLocked() const
+{
+    if (_frames.empty())
+        return false;
+    if (!roomLocked())
+        return true;
+    const std::size_t picture = _frames.back().bytes();
+    return _frames.size() + kReaderHeadroom >= kMaxFrames ||
+           _frameBytes + kReaderHeadroom * picture >= kMaxQueuedFrameBytes;
 }
 
 void VideoViewDecoder::notifyWaiterLocked()
@@ -584,6 +705,21 @@ std::size_t VideoViewDecoder::decodedFrames() const
 {
     std::lock_guard<std::mutex> lock(_mutex);
     return _decoded;
+}
+
+bool VideoViewDecoder::mayDecodeLocked() const
+{
+    if (!roomLocked())
+        return false;
+    // A worker that found the queue full rests until half of it is taken:
+    // it is woken once for several pictures, not for each.
+    return !_resting || (_frames.size() <= kMaxFrames / 2 && _frameBytes <= kMaxQueuedFrameBytes / 2);
+}
+
+void VideoViewDecoder::wakeWorkerLocked()
+{
+    if (_resting && mayDecodeLocked())
+        _wake.notify_all();
 }
 
 bool VideoViewDecoder::roomLocked() const
@@ -612,7 +748,9 @@ void VideoViewDecoder::fail(const std::string& message)
 bool VideoViewDecoder::pushFrame(VideoViewFrame&& frame, std::uint64_t generation)
 {
     std::unique_lock<std::mutex> lock(_mutex);
-    _wake.wait(lock, [&] { return _quit || _generation != generation || roomLocked(); });
+    _resting = !roomLocked();
+    _wake.wait(lock, [&] { return _quit || _generation != generation || mayDecodeLocked(); });
+    _resting = false;
     if (_quit || _generation != generation)
         return false;
     _frameBytes += frame.bytes();
@@ -624,14 +762,26 @@ bool VideoViewDecoder::pushFrame(VideoViewFrame&& frame, std::uint64_t generatio
     return true;
 }
 
-bool VideoViewDecoder::pushAudio(AudioChunk&& chunk, std::uint64_t generation)
+bool VideoViewDecoder::pushAudio(AudioChunk& chunk, std::uint64_t generation, std::vector<std::int16_t>& next)
 {
     std::unique_lock<std::mutex> lock(_mutex);
-    _wake.wait(lock, [&] { return _quit || _generation != generation || roomLocked(); });
-    if (_quit || _generation != generation)
+    _resting = !roomLocked();
+    _wake.wait(lock, [&] { return _quit || _generation != generation || mayDecodeLocked(); });
+    _resting = false;
+    if (_quit || _generation != generation) {
+        // Stale sound: its buffer is filled again.
+        next = std::move(chunk.samples);
         return false;
-    _audioSamples += chunk.samples.size();
+    }
+    _audioSamples += chunk.length - chunk.offset;
     _audio.push_back(std::move(chunk));
+    // The next sound goes into a buffer taken before (or a new one).
+    if (!_spareSound.empty()) {
+        next = std::move(_spareSound.back());
+        _spareSound.pop_back();
+    } else {
+        next = std::vector<std::int16_t>();
+    }
     notifyWaiterLocked();
     return true;
 }
@@ -640,6 +790,7 @@ void VideoViewDecoder::run()
 {
     Worker w;
     w.quit = &_quit;
+    w.returns = _returns;
     const std::string problem = w.open(_kind, _source);
     if (!problem.empty()) {
         fail(problem);
@@ -685,25 +836,22 @@ void VideoViewDecoder::run()
                         ++w.errorsInARow;
                     }
                 }
-            } else if (w.resample(sound) && !sound.empty()) {
+            } else if (std::size_t length = 0; w.resample(sound, length) && length > 0) {
                 const double time = t >= 0.0 ? t : w.audioEnd;
-                const double length = static_cast<double>(sound.size() / kChannels) / kSampleRate;
-                w.audioEnd = std::max(w.audioEnd, time + length);
+                const double seconds = static_cast<double>(length / kChannels) / kSampleRate;
+                w.audioEnd = std::max(w.audioEnd, time + seconds);
                 AudioChunk chunk;
                 chunk.time = time;
                 chunk.samples = std::move(sound);
-                if (time < skipBefore) {
-                    // Sound before the seek target is cut off.
-                    const auto skip = static_cast<std::size_t>((skipBefore - time) * kSampleRate) * kChannels;
-                    chunk.offset = std::min(skip, chunk.samples.size());
-                    chunk.samples.erase(chunk.samples.begin(),
-                                        chunk.samples.begin() + static_cast<std::ptrdiff_t>(chunk.offset));
-                    chunk.offset = 0;
-                    chunk.time = skipBefore;
-                }
-                if (!chunk.samples.empty())
-                    kept = pushAudio(std::move(chunk), generation);
-                sound = std::vector<std::int16_t>();
+                chunk.length = length;
+                // Sound before the seek target is cut off (taken as played).
+                if (time < skipBefore)
+                    chunk.offset =
+                        std::min(static_cast<std::size_t>((skipBefore - time) * kSampleRate) * kChannels, length);
+                if (chunk.offset < chunk.length)
+                    kept = pushAudio(chunk, generation, sound);
+                else
+                    sound = std::move(chunk.samples);
             }
             av_frame_unref(w.frame);
             if (!kept || w.errorsInARow >= kVideoViewMaxErrorsInARow)
@@ -714,7 +862,9 @@ void VideoViewDecoder::run()
     while (!_quit) {
         {
             std::unique_lock<std::mutex> lock(_mutex);
-            _wake.wait(lock, [&] { return _quit || _seekPending || (!_eof && roomLocked()); });
+            _resting = !roomLocked();
+            _wake.wait(lock, [&] { return _quit || _seekPending || (!_eof && mayDecodeLocked()); });
+            _resting = false;
             if (_quit)
                 break;
             if (_seekPending) {

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -29,6 +30,13 @@
 struct AVFrame;
 
 namespace e2d {
+
+// Where pictures let go of on the main thread go back to the decoder's
+// worker, which hands their planes back to the decoder on its own thread and
+// keeps the frames to hold its next pictures: the memory of a picture is
+// taken and given back by one thread, never by two at once. Shared by the
+// decoder and the pictures it handed out (which may outlive it).
+struct VideoViewFrameReturns;
 
 // A decoded picture as three 8-bit planes: Y at the picture's size, U and V
 // at half its width and height (rounded up). Rows run top to bottom,
@@ -75,6 +83,8 @@ private:
     friend class VideoViewDecoder;
     // The decoded frame that owns the planes.
     AVFrame* _holder = nullptr;
+    // Where _holder goes when released (null: it is freed there and then).
+    std::shared_ptr<VideoViewFrameReturns> _returns;
 };
 
 class VideoViewDecoder {
@@ -137,11 +147,15 @@ public:
     void seek(double seconds, bool hold = false);
     // Lets a worker held by seek() decode on.
     void go();
-    // Blocks until `count` pictures are queued (1 to kMaxFrames; fewer when
-    // the queue is full by its other bounds), the stream has been read to
-    // its end or the decoder failed, for at most `seconds`; true when one
-    // holds. The worker wakes the waiter once, when that is so, so a reader
-    // that waits for several pictures at a time is woken less often.
+    // Blocks until `count` pictures are queued (1 to kMaxFrames), the queue
+    // is nearly full (room for fewer than kReaderHeadroom more pictures by
+    // count or bytes, or full by its sound), the stream has been read to its
+    // end or the decoder failed, for at most `seconds`; true when one holds.
+    // The worker wakes the waiter once, when that is so, so a reader that
+    // waits for several pictures at a time is woken less often; and it is
+    // woken while the worker still has room, so the worker decodes on while
+    // the reader wakes instead of resting on a full queue.
+    static constexpr std::size_t kReaderHeadroom = 2;
     bool waitForPictures(std::size_t count, double seconds);
     std::size_t droppedFrames() const;
     std::size_t decodedFrames() const;
@@ -153,18 +167,30 @@ public:
 
 private:
     struct Worker;
+    // Sound of one decoded frame: `length` samples of `samples` (which may
+    // hold more: its buffer goes round between the threads and is only ever
+    // grown), `offset` of them taken.
     struct AudioChunk {
         double time = 0.0;
         std::vector<std::int16_t> samples;
+        std::size_t length = 0;
         std::size_t offset = 0;
     };
+    // Keeps a taken chunk's buffer for the worker's next sound (a few at most).
+    void recycleLocked(AudioChunk& chunk);
 
     void run();
     // Called by the worker with the lock not held; false when the picture is stale.
     bool pushFrame(VideoViewFrame&& frame, std::uint64_t generation);
-    bool pushAudio(AudioChunk&& chunk, std::uint64_t generation);
+    // Queues `chunk` and gives `next` a buffer for the following sound.
+    bool pushAudio(AudioChunk& chunk, std::uint64_t generation, std::vector<std::int16_t>& next);
     bool roomLocked() const;
+    // Room, and for a resting worker enough of it (see _resting).
+    bool mayDecodeLocked() const;
+    // Wakes a resting worker once it may decode again.
+    void wakeWorkerLocked();
     bool enoughLocked() const;
+    bool nearlyFullLocked() const;
     void notifyWaiterLocked();
     void fail(const std::string& message);
 
@@ -183,8 +209,13 @@ private:
     std::size_t _frameBytes = 0;
     // Pictures a reader waits for (0: nobody waits).
     std::size_t _picturesWanted = 0;
+    // The worker waits for room: it found none, and goes on once half the
+    // pictures queued then are taken.
+    bool _resting = false;
     std::deque<AudioChunk> _audio;
     std::size_t _audioSamples = 0;
+    // Buffers of sound taken, for the worker to fill again.
+    std::vector<std::vector<std::int16_t>> _spareSound;
     bool _eof = false;
     double _endTime = 0.0;
     bool _seekPending = false;
@@ -200,6 +231,7 @@ private:
 
     SourceKind _kind = SourceKind::FILE;
     std::string _source;
+    std::shared_ptr<VideoViewFrameReturns> _returns;
 };
 
 } // namespace e2d

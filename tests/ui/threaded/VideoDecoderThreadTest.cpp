@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
@@ -143,6 +144,76 @@ TEST_F(VideoThreadTest, AWorkerHeldAtASeekDecodesOnlyThePictureThereUntilItGoes)
     EXPECT_NEAR(frame.time, 1.0 / 25.0, 1e-6);
     EXPECT_GT(decoder.decodedFrames(), decoded);
     EXPECT_EQ(decoder.droppedFrames(), 0u);
+}
+
+TEST_F(VideoThreadTest, TheSoundComesWholeAndInOrderFromTheStartAndFromASeek)
+{
+    VideoViewDecoder decoder;
+    decoder.open(VideoViewDecoder::SourceKind::FILE, tree.path("clip.mp4"));
+    ASSERT_TRUE(waitFor([&] { return decoder.status() != VideoViewDecoder::Status::OPENING; }));
+    ASSERT_EQ(decoder.status(), VideoViewDecoder::Status::READY) << decoder.error();
+    const double sample = 1.0 / VideoViewDecoder::kSampleRate;
+    // Takes of an odd size (sound buffers cut across), the pictures let go
+    // of as they come: each take starts where the one before ended, and
+    // nearly every one carries the tone.
+    struct Case {
+        double from;
+    };
+    for (const Case c : {Case{0.0}, Case{1.0}, Case{0.37}}) {
+        SCOPED_TRACE(c.from);
+        if (c.from > 0.0)
+            decoder.seek(c.from);
+        std::vector<std::int16_t> sound(2 * 733);
+        VideoViewFrame frame;
+        double first = -1.0, next = -1.0, start = 0.0;
+        int takes = 0, silent = 0;
+        ASSERT_TRUE(waitFor([&] {
+            decoder.takeFrameDue(1e9, frame);
+            frame.release();
+            const std::size_t n = decoder.takeAudio(sound.data(), sound.size(), start);
+            if (n > 0) {
+                if (first < 0.0)
+                    first = start;
+                else
+                    EXPECT_NEAR(start, next, 1.5 * sample) << "take " << takes;
+                next = start + static_cast<double>(n / 2) * sample;
+                int loudest = 0;
+                for (std::size_t i = 0; i < n; ++i)
+                    loudest = std::max(loudest, std::abs(static_cast<int>(sound[i])));
+                silent += loudest < 200 ? 1 : 0;
+                ++takes;
+            }
+            return decoder.drained();
+        }));
+        EXPECT_NEAR(first, c.from, 1.5 * sample);
+        EXPECT_NEAR(next, 2.0, 0.05);
+        EXPECT_GT(takes, 20);
+        EXPECT_LE(silent, 3) << "of " << takes << " takes";
+    }
+}
+
+TEST_F(VideoThreadTest, APictureOutlivesItsDecoder)
+{
+    auto decoder = std::make_unique<VideoViewDecoder>();
+    decoder->open(VideoViewDecoder::SourceKind::FILE, tree.path("clip.mp4"));
+    ASSERT_TRUE(decoder->waitForPictures(3, 30.0));
+    VideoViewFrame kept, other;
+    ASSERT_TRUE(decoder->takeFrameDue(0.0, kept));
+    // Pictures let go of while the worker runs go back to it for the next ones.
+    for (int i = 1; i < 6; ++i) {
+        ASSERT_TRUE(waitFor([&] { return decoder->takeFrameDue(i / 25.0 + 1e-6, other); }));
+        EXPECT_NEAR(other.time, i / 25.0, 1e-6);
+        other.release();
+    }
+    // Taken down with a picture still held (and more queued): the picture's
+    // planes stay until it lets them go.
+    decoder.reset();
+    ASSERT_TRUE(kept.hasPlanes());
+    const int y = kept.plane[0][static_cast<std::size_t>(kept.stride[0]) * (kept.height - 1) +
+                                static_cast<std::size_t>(kept.width - 1)];
+    EXPECT_NEAR(y, 82, 12);
+    kept.release();
+    EXPECT_FALSE(kept.hasPlanes());
 }
 
 TEST_F(VideoThreadTest, TheSoundPlaysThroughTheEngineAudioAndSetsTheClock)
