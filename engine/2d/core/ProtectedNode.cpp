@@ -49,28 +49,11 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag)
     if (refusesChild(child, "ProtectedNode::addProtectedChild")) {
         return;
     }
-    if (_protectedChildren.empty()) {
-        _protectedChildren.reserve(4);
-    }
     _reorderProtectedChildDirty = true;
-    _protectedChildren.pushBack(child);
     child->setLocalZOrder(localZOrder);
     child->setTag(tag);
     child->setGlobalZOrder(_globalZOrder);
-    child->setParent(this);
-    child->updateOrderOfArrival();
-    if (_running) {
-        child->onEnter();
-        if (_isTransitionFinished) {
-            child->onEnterTransitionDidFinish();
-        }
-    }
-    if (_cascadeColorEnabled) {
-        updateCascadeColor();
-    }
-    if (_cascadeOpacityEnabled) {
-        updateCascadeOpacity();
-    }
+    attachChild(_protectedChildren, child);
 }
 
 Node* ProtectedNode::getProtectedChildByTag(int tag)
@@ -123,8 +106,7 @@ void ProtectedNode::sortAllProtectedChildren()
     if (!_reorderProtectedChildDirty) {
         return;
     }
-    std::sort(_protectedChildren.begin(), _protectedChildren.end(),
-              [](const Node* a, const Node* b) { return a->getZOrderSortKey() < b->getZOrderSortKey(); });
+    sortByZOrder(_protectedChildren);
     _reorderProtectedChildDirty = false;
 }
 
@@ -153,10 +135,7 @@ void ProtectedNode::runLifeCyclePass(int scriptAction, void (*ownPass)(Protected
         return;
     }
     ownPass(this);
-    Vector<Node*> children(_protectedChildren);
-    for (Node* child : children) {
-        (child->*childPass)();
-    }
+    passToChildren(_protectedChildren, childPass);
 }
 
 void ProtectedNode::onEnter()
