@@ -207,13 +207,7 @@ void ProtectedNode::visitChildrenAndSelf(Renderer* renderer, std::uint32_t flags
 
 void ProtectedNode::updateDisplayedOpacity(std::uint8_t parentOpacity)
 {
-    _displayedOpacity = static_cast<std::uint8_t>(_realOpacity * parentOpacity / 255.0);
-    updateColor();
-    if (_cascadeOpacityEnabled) {
-        for (std::size_t i = 0; i < _children.size(); ++i) {
-            _children.at(i)->updateDisplayedOpacity(_displayedOpacity);
-        }
-    }
+    Node::updateDisplayedOpacity(parentOpacity);
     for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
         _protectedChildren.at(i)->updateDisplayedOpacity(_displayedOpacity);
     }
@@ -221,15 +215,7 @@ void ProtectedNode::updateDisplayedOpacity(std::uint8_t parentOpacity)
 
 void ProtectedNode::updateDisplayedColor(const Color3B& parentColor)
 {
-    _displayedColor.r = static_cast<std::uint8_t>(_realColor.r * parentColor.r / 255.0);
-    _displayedColor.g = static_cast<std::uint8_t>(_realColor.g * parentColor.g / 255.0);
-    _displayedColor.b = static_cast<std::uint8_t>(_realColor.b * parentColor.b / 255.0);
-    updateColor();
-    if (_cascadeColorEnabled) {
-        for (std::size_t i = 0; i < _children.size(); ++i) {
-            _children.at(i)->updateDisplayedColor(_displayedColor);
-        }
-    }
+    Node::updateDisplayedColor(parentColor);
     for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
         _protectedChildren.at(i)->updateDisplayedColor(_displayedColor);
     }
@@ -237,10 +223,7 @@ void ProtectedNode::updateDisplayedColor(const Color3B& parentColor)
 
 void ProtectedNode::disableCascadeOpacity()
 {
-    _displayedOpacity = _realOpacity;
-    for (std::size_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->updateDisplayedOpacity(255);
-    }
+    Node::disableCascadeOpacity();
     for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
         _protectedChildren.at(i)->updateDisplayedOpacity(255);
     }
@@ -248,9 +231,7 @@ void ProtectedNode::disableCascadeOpacity()
 
 void ProtectedNode::disableCascadeColor()
 {
-    for (std::size_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->updateDisplayedColor(Color3B::WHITE);
-    }
+    Node::disableCascadeColor();
     for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
         _protectedChildren.at(i)->updateDisplayedColor(Color3B::WHITE);
     }
