@@ -2,23 +2,18 @@
 
 #include "2d/core/ModelViewStack.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
 #include "base/ScriptEvent.h"
 
-#include <algorithm>
+#include <new>
 
 namespace e2d {
 
 ProtectedNode* ProtectedNode::create()
 {
-    auto* node = new ProtectedNode();
-    if (node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return initAutoreleased(new (std::nothrow) ProtectedNode());
 }
 
 ProtectedNode::~ProtectedNode()
