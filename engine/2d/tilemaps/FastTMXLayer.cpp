@@ -52,11 +52,8 @@ TMXLayer* TMXLayer::create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo,
 TMXLayer::~TMXLayer()
 {
     releaseBuffers();
-    if (_tileSet)
-        _tileSet->release();
     if (_texture)
         _texture->release();
-    delete[] _tiles;
 }
 
 void TMXLayer::releaseBuffers()
@@ -139,26 +136,16 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     return true;
 }
 
-void TMXLayer::setTileSet(TMXTilesetInfo* info)
-{
-    assignRetained(_tileSet, info);
-}
-
 std::string TMXLayer::getDescription() const
 {
     return StringUtils::format("<FastTMXLayer | tag = %d, size = %d,%d>", _tag, static_cast<int>(_mapTileSize.width),
                                static_cast<int>(_mapTileSize.height));
 }
 
-Value TMXLayer::getProperty(const std::string& propertyName) const
-{
-    return tmxmap::valueAt(_properties, propertyName);
-}
-
 void TMXLayer::parseInternalProperties()
 {
     float alphaValue = 0.0f;
-    if (!tmxmap::readVertexZProperty(_properties, _useAutomaticVertexZ, _vertexZvalue, alphaValue))
+    if (!readVertexZ(alphaValue))
         return;
     GLProgram* program = GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColorAlphaTest");
     if (!program)

@@ -41,11 +41,8 @@ TMXLayer* TMXLayer::create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo,
 
 TMXLayer::~TMXLayer()
 {
-    if (_tileSet)
-        _tileSet->release();
     if (_reusedTile)
         _reusedTile->release();
-    delete[] _tiles;
 }
 
 bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
@@ -147,26 +144,16 @@ void TMXLayer::setTiles(std::uint32_t* tiles)
     _tiles = tiles;
 }
 
-void TMXLayer::setTileSet(TMXTilesetInfo* info)
-{
-    assignRetained(_tileSet, info);
-}
-
 std::string TMXLayer::getDescription() const
 {
     return StringUtils::format("<TMXLayer | tag = %d, size = %d,%d>", _tag, static_cast<int>(_mapTileSize.width),
                                static_cast<int>(_mapTileSize.height));
 }
 
-Value TMXLayer::getProperty(const std::string& propertyName) const
-{
-    return tmxmap::valueAt(_properties, propertyName);
-}
-
 void TMXLayer::parseInternalProperties()
 {
     float alphaValue = 0.0f;
-    if (!tmxmap::readVertexZProperty(_properties, _useAutomaticVertexZ, _vertexZvalue, alphaValue))
+    if (!readVertexZ(alphaValue))
         return;
     GLProgram* program = GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColorAlphaTest");
     if (!program)
