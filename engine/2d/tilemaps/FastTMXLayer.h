@@ -78,7 +78,6 @@ protected:
     using GroupKey = std::pair<int, int>;
 
     bool usableCell(const Vec2& tileCoordinate, const char* operation) const;
-    bool isPastTileSet(std::uint32_t gid) const;
     void parseInternalProperties();
     void updateTotalQuads();
     void writeQuad(int quad, int x, int y, std::uint32_t gid, const Size& tileSize, const Size& imageSize);

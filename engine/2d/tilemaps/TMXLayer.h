@@ -84,7 +84,6 @@ protected:
 
     // Checks the coordinate and that the map was not released; logs why not.
     bool usableCell(const Vec2& tileCoordinate, const char* operation) const;
-    bool isPastTileSet(std::uint32_t gid) const;
     int atlasKey(int x, int y) const;
     int cellOfAtlasKey(int key) const;
     // Atlas position of the key, or -1.

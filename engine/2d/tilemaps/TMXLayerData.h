@@ -8,6 +8,7 @@
 
 #include "base/Value.h"
 #include "math/Size.h"
+#include "math/Vec2.h"
 
 #include <cstdint>
 #include <string>
@@ -42,6 +43,15 @@ protected:
     // Reads "cc_vertexz" into the vertex z fields; true when the layer asks
     // for the automatic one, alphaValue then holding its "cc_alpha_func".
     bool readVertexZ(float& alphaValue);
+    // Whether the tile number (flag bits ignored) lies past the tile set's
+    // last tile.
+    bool isPastTileSet(std::uint32_t gid) const;
+    // False, with a log line naming layerClass and operation, for a cell
+    // outside the layer.
+    bool isCellInLayer(const Vec2& pos, const char* layerClass, const char* operation) const;
+    // For setTileGID: true, with a log line, for a tile number (flag bits
+    // cleared) that is neither 0 nor one of the tile set's.
+    bool refusesTile(std::uint32_t gid, const char* layerClass) const;
 
     std::string _layerName;
     Size _layerSize;
