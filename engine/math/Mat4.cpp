@@ -30,20 +30,8 @@ void Mat4::createLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float
                         float upY, float upZ, Mat4* dst)
 {
     const Vec3 eye(eyeX, eyeY, eyeZ);
-    Vec3 up(upX, upY, upZ);
-    up.normalize();
-
-    Vec3 zaxis;
-    Vec3::subtract(eye, Vec3(targetX, targetY, targetZ), &zaxis);
-    zaxis.normalize();
-
-    Vec3 xaxis;
-    Vec3::cross(up, zaxis, &xaxis);
-    xaxis.normalize();
-
-    Vec3 yaxis;
-    Vec3::cross(zaxis, xaxis, &yaxis);
-    yaxis.normalize();
+    Vec3 xaxis, yaxis, zaxis;
+    lookAtAxes(eye, Vec3(targetX, targetY, targetZ), Vec3(upX, upY, upZ), &xaxis, &yaxis, &zaxis);
 
     float* d = dst->m;
     d[0] = xaxis.x;
@@ -282,6 +270,17 @@ Mat4Minors mat4Minors(const float* m)
 float Mat4::determinant() const
 {
     return mat4Minors(m).determinant();
+}
+
+void Mat4::lookAtAxes(const Vec3& eye, const Vec3& target, const Vec3& up, Vec3* xaxis, Vec3* yaxis, Vec3* zaxis)
+{
+    const Vec3 upUnit = up.getNormalized();
+    Vec3::subtract(eye, target, zaxis);
+    zaxis->normalize();
+    Vec3::cross(upUnit, *zaxis, xaxis);
+    xaxis->normalize();
+    Vec3::cross(*zaxis, *xaxis, yaxis);
+    yaxis->normalize();
 }
 
 bool Mat4::inverse()

@@ -35,6 +35,9 @@ public:
     static void createLookAt(const Vec3& eye, const Vec3& target, const Vec3& up, Mat4* dst);
     static void createLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ, float upX,
                              float upY, float upZ, Mat4* dst);
+    // The unit axes of a view from eye towards target: z points back from
+    // target to eye, x is up (normalised) cross z, y is z cross x.
+    static void lookAtAxes(const Vec3& eye, const Vec3& target, const Vec3& up, Vec3* xaxis, Vec3* yaxis, Vec3* zaxis);
     // Field of view in degrees. A half-angle that is a multiple of a right
     // angle (0 or 180 degrees) has no projection: dst is left as it was.
     static void createPerspective(float fieldOfViewDegrees, float aspectRatio, float zNearPlane, float zFarPlane,

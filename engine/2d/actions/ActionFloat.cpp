@@ -14,11 +14,9 @@ ActionFloat* ActionFloat::create(float duration, float from, float to, ActionFlo
 
 bool ActionFloat::initWithDuration(float duration, float from, float to, ActionFloatCallback callback)
 {
-    if (!ActionInterval::initWithDuration(duration)) {
+    if (!initWithRange(duration, from, to)) {
         return false;
     }
-    _from = from;
-    _to = to;
     _callback = std::move(callback);
     return true;
 }
@@ -33,16 +31,10 @@ ActionFloat* ActionFloat::reverse() const
     return create(_duration, _to, _from, _callback);
 }
 
-void ActionFloat::startWithTarget(Node* target)
-{
-    ActionInterval::startWithTarget(target);
-    _delta = _to - _from;
-}
-
 void ActionFloat::update(float time)
 {
     if (_callback) {
-        _callback(_to - _delta * (1.0f - time));
+        _callback(valueAt(time));
     }
 }
 

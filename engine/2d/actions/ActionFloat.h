@@ -1,13 +1,13 @@
 #pragma once
 // Hands a number moving from `from` to `to` over the duration to a callback.
 
-#include "2d/actions/ActionInterval.h"
+#include "2d/actions/ActionFromTo.h"
 
 #include <functional>
 
 namespace e2d {
 
-class ActionFloat : public ActionInterval {
+class ActionFloat : public ActionFromTo {
 public:
     using ActionFloatCallback = std::function<void(float value)>;
 
@@ -16,15 +16,11 @@ public:
 
     ActionFloat* clone() const override;
     ActionFloat* reverse() const override;
-    void startWithTarget(Node* target) override;
     void update(float time) override;
 
 protected:
     ActionFloat() = default;
 
-    float _from = 0.0f;
-    float _to = 0.0f;
-    float _delta = 0.0f;
     ActionFloatCallback _callback;
 };
 

@@ -16,12 +16,10 @@ ActionTween* ActionTween::create(float duration, const std::string& key, float f
 
 bool ActionTween::initWithDuration(float duration, const std::string& key, float from, float to)
 {
-    if (!ActionInterval::initWithDuration(duration)) {
+    if (!initWithRange(duration, from, to)) {
         return false;
     }
     _key = key;
-    _from = from;
-    _to = to;
     return true;
 }
 
@@ -35,16 +33,10 @@ ActionTween* ActionTween::reverse() const
     return create(_duration, _key, _to, _from);
 }
 
-void ActionTween::startWithTarget(Node* target)
-{
-    ActionInterval::startWithTarget(target);
-    _delta = _to - _from;
-}
-
 void ActionTween::update(float time)
 {
     if (auto* delegate = dynamic_cast<ActionTweenDelegate*>(_target)) {
-        delegate->updateTweenAction(_to - _delta * (1.0f - time), _key);
+        delegate->updateTweenAction(valueAt(time), _key);
     }
 }
 

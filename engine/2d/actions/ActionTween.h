@@ -3,13 +3,13 @@
 // ActionTweenDelegate, handing it the current value and the key each update.
 // A target that is not a delegate is left alone.
 
-#include "2d/actions/ActionInterval.h"
+#include "2d/actions/ActionFromTo.h"
 
 #include <string>
 
 namespace e2d {
 
-class ActionTween : public ActionInterval {
+class ActionTween : public ActionFromTo {
 public:
     static ActionTween* create(float duration, const std::string& key, float from, float to);
     bool initWithDuration(float duration, const std::string& key, float from, float to);
@@ -17,16 +17,12 @@ public:
     ActionTween* clone() const override;
     // From and to exchanged.
     ActionTween* reverse() const override;
-    void startWithTarget(Node* target) override;
     void update(float time) override;
 
 protected:
     ActionTween() = default;
 
     std::string _key;
-    float _from = 0.0f;
-    float _to = 0.0f;
-    float _delta = 0.0f;
 };
 
 } // namespace e2d

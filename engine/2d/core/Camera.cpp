@@ -209,15 +209,8 @@ bool Camera::initOrthographic(float zoomX, float zoomY, float nearPlane, float f
 
 void Camera::lookAt(const Vec3& target, const Vec3& up)
 {
-    Vec3 upv = up.getNormalized();
-    Vec3 zaxis = getPosition3D() - target;
-    zaxis.normalize();
-    Vec3 xaxis;
-    Vec3::cross(upv, zaxis, &xaxis);
-    xaxis.normalize();
-    Vec3 yaxis;
-    Vec3::cross(zaxis, xaxis, &yaxis);
-    yaxis.normalize();
+    Vec3 xaxis, yaxis, zaxis;
+    Mat4::lookAtAxes(getPosition3D(), target, up, &xaxis, &yaxis, &zaxis);
     Mat4 rotation;
     rotation.m[0] = xaxis.x;
     rotation.m[1] = xaxis.y;

@@ -6,6 +6,7 @@
 #include "2d/core/NodeServiceSeam.h"
 #include "2d/core/NodeTreeSeam.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "base/Scheduler.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace e2d {
 
@@ -107,13 +109,7 @@ Node::~Node()
 
 Node* Node::create()
 {
-    Node* node = new Node();
-    if (node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return initAutoreleased(new (std::nothrow) Node());
 }
 
 int Node::getAttachedNodeCount()

@@ -402,6 +402,17 @@ protected:
     // (the ordinary or a subclass's own list), or of every child in it.
     void detachChild(Vector<Node*>& list, Node* child, bool cleanup);
     void detachAllChildren(Vector<Node*>& list, bool cleanup);
+    // The linking steps of an accepted child whose z order and tag or name
+    // are written: into list, parented, entered when this node runs, tinted
+    // by the cascades.
+    void attachChild(Vector<Node*>& list, Node* child);
+    // Orders list by z order, then order of arrival.
+    static void sortByZOrder(Vector<Node*>& list);
+    // Runs pass on each child of list, walked on a copy: the pass may change
+    // the list.
+    static void passToChildren(const Vector<Node*>& list, void (Node::*pass)());
+    // Calls a copy of hook when it is set: the hook may replace itself.
+    static void callHook(const std::function<void()>& hook);
     // The parent's flags combined with this node's changes; also brings the
     // model-view matrix up to date.
     std::uint32_t processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags);

@@ -70,6 +70,20 @@ bool nodeTreeEnumerateRecursively(Node* node, const std::vector<std::regex>& com
     return false;
 }
 
+// The exit passes (when the parent runs), the cleanup when asked, and the
+// unlinking from the parent.
+void unlinkChild(Node* child, bool running, bool cleanup)
+{
+    if (running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (cleanup) {
+        child->cleanup();
+    }
+    child->setParent(nullptr);
+}
+
 } // namespace
 
 // --- adding and removing --------------------------------------------------------
@@ -130,18 +144,23 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     if (refusesChild(child, "Node::addChild")) {
         return;
     }
-    if (_children.empty()) {
-        _children.reserve(4);
-    }
     _transformUpdated = true;
     _reorderChildDirty = true;
-    _children.pushBack(child);
     child->_setLocalZOrder(localZOrder);
     if (setTag) {
         child->setTag(tag);
     } else {
         child->setName(name);
     }
+    attachChild(_children, child);
+}
+
+void Node::attachChild(Vector<Node*>& list, Node* child)
+{
+    if (list.empty()) {
+        list.reserve(4);
+    }
+    list.pushBack(child);
     child->setParent(this);
     child->updateOrderOfArrival();
     if (_running) {
@@ -199,14 +218,7 @@ void Node::detachChild(Vector<Node*>& list, Node* child, bool cleanup)
     // The exit passes may run code that changes this list; the child stays
     // alive until it is out of it and is found again by identity.
     child->retain();
-    if (_running) {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    if (cleanup) {
-        child->cleanup();
-    }
-    child->setParent(nullptr);
+    unlinkChild(child, _running, cleanup);
     std::ptrdiff_t index = list.getIndex(child);
     if (index != -1) {
         list.erase(static_cast<std::size_t>(index));
@@ -218,14 +230,7 @@ void Node::detachAllChildren(Vector<Node*>& list, bool cleanup)
 {
     Vector<Node*> children(list);
     for (Node* child : children) {
-        if (_running) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup) {
-            child->cleanup();
-        }
-        child->setParent(nullptr);
+        unlinkChild(child, _running, cleanup);
     }
     list.clear();
 }
@@ -255,12 +260,17 @@ void Node::sortAllChildren()
     if (!_reorderChildDirty) {
         return;
     }
-    std::sort(_children.begin(), _children.end(),
-              [](const Node* a, const Node* b) { return a->_zOrderSortKey < b->_zOrderSortKey; });
+    sortByZOrder(_children);
     _reorderChildDirty = false;
     if (_eventDispatcher) {
         _eventDispatcher->setDirtyForNode(this);
     }
+}
+
+void Node::sortByZOrder(Vector<Node*>& list)
+{
+    std::sort(list.begin(), list.end(),
+              [](const Node* a, const Node* b) { return a->_zOrderSortKey < b->_zOrderSortKey; });
 }
 
 void Node::setParent(Node* parent)
@@ -386,6 +396,22 @@ void Node::sendToLua(int action)
     }
 }
 
+void Node::passToChildren(const Vector<Node*>& list, void (Node::*pass)())
+{
+    Vector<Node*> children(list);
+    for (Node* child : children) {
+        (child->*pass)();
+    }
+}
+
+void Node::callHook(const std::function<void()>& hook)
+{
+    if (hook) {
+        std::function<void()> copy = hook;
+        copy();
+    }
+}
+
 void Node::onEnter()
 {
     if (!_running) {
@@ -394,10 +420,7 @@ void Node::onEnter()
     if (offerToScriptExtended(kNodeScriptEnter)) {
         return;
     }
-    if (_onEnterCallback) {
-        std::function<void()> callback = _onEnterCallback;
-        callback();
-    }
+    callHook(_onEnterCallback);
     if (_componentContainer && !_componentContainer->isEmpty()) {
         _componentContainer->onEnter();
     }
@@ -429,17 +452,9 @@ void Node::onEnterTransitionDidFinish()
     if (offerToScriptExtended(kNodeScriptEnterTransitionDidFinish)) {
         return;
     }
-    if (_onEnterTransitionDidFinishCallback) {
-        std::function<void()> callback = _onEnterTransitionDidFinishCallback;
-        callback();
-    }
+    callHook(_onEnterTransitionDidFinishCallback);
     _isTransitionFinished = true;
-    {
-        Vector<Node*> children(_children);
-        for (Node* child : children) {
-            child->onEnterTransitionDidFinish();
-        }
-    }
+    passToChildren(_children, &Node::onEnterTransitionDidFinish);
     sendToLua(kNodeScriptEnterTransitionDidFinish);
 }
 
@@ -448,16 +463,8 @@ void Node::onExitTransitionDidStart()
     if (offerToScriptExtended(kNodeScriptExitTransitionDidStart)) {
         return;
     }
-    if (_onExitTransitionDidStartCallback) {
-        std::function<void()> callback = _onExitTransitionDidStartCallback;
-        callback();
-    }
-    {
-        Vector<Node*> children(_children);
-        for (Node* child : children) {
-            child->onExitTransitionDidStart();
-        }
-    }
+    callHook(_onExitTransitionDidStartCallback);
+    passToChildren(_children, &Node::onExitTransitionDidStart);
     sendToLua(kNodeScriptExitTransitionDidStart);
 }
 
@@ -469,21 +476,13 @@ void Node::onExit()
     if (offerToScriptExtended(kNodeScriptExit)) {
         return;
     }
-    if (_onExitCallback) {
-        std::function<void()> callback = _onExitCallback;
-        callback();
-    }
+    callHook(_onExitCallback);
     if (_componentContainer && !_componentContainer->isEmpty()) {
         _componentContainer->onExit();
     }
     pause();
     _running = false;
-    {
-        Vector<Node*> children(_children);
-        for (Node* child : children) {
-            child->onExit();
-        }
-    }
+    passToChildren(_children, &Node::onExit);
     sendToLua(kNodeScriptExit);
 }
 
@@ -502,10 +501,7 @@ void Node::cleanup()
     if (_eventDispatcher) {
         _eventDispatcher->removeEventListenersForTarget(this, false);
     }
-    Vector<Node*> children(_children);
-    for (Node* child : children) {
-        child->cleanup();
-    }
+    passToChildren(_children, &Node::cleanup);
 }
 
 } // namespace e2d

@@ -2,23 +2,18 @@
 
 #include "2d/core/ModelViewStack.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
 #include "base/ScriptEvent.h"
 
-#include <algorithm>
+#include <new>
 
 namespace e2d {
 
 ProtectedNode* ProtectedNode::create()
 {
-    auto* node = new ProtectedNode();
-    if (node->init()) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
+    return initAutoreleased(new (std::nothrow) ProtectedNode());
 }
 
 ProtectedNode::~ProtectedNode()
@@ -49,28 +44,11 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag)
     if (refusesChild(child, "ProtectedNode::addProtectedChild")) {
         return;
     }
-    if (_protectedChildren.empty()) {
-        _protectedChildren.reserve(4);
-    }
     _reorderProtectedChildDirty = true;
-    _protectedChildren.pushBack(child);
     child->setLocalZOrder(localZOrder);
     child->setTag(tag);
     child->setGlobalZOrder(_globalZOrder);
-    child->setParent(this);
-    child->updateOrderOfArrival();
-    if (_running) {
-        child->onEnter();
-        if (_isTransitionFinished) {
-            child->onEnterTransitionDidFinish();
-        }
-    }
-    if (_cascadeColorEnabled) {
-        updateCascadeColor();
-    }
-    if (_cascadeOpacityEnabled) {
-        updateCascadeOpacity();
-    }
+    attachChild(_protectedChildren, child);
 }
 
 Node* ProtectedNode::getProtectedChildByTag(int tag)
@@ -123,8 +101,7 @@ void ProtectedNode::sortAllProtectedChildren()
     if (!_reorderProtectedChildDirty) {
         return;
     }
-    std::sort(_protectedChildren.begin(), _protectedChildren.end(),
-              [](const Node* a, const Node* b) { return a->getZOrderSortKey() < b->getZOrderSortKey(); });
+    sortByZOrder(_protectedChildren);
     _reorderProtectedChildDirty = false;
 }
 
@@ -153,10 +130,7 @@ void ProtectedNode::runLifeCyclePass(int scriptAction, void (*ownPass)(Protected
         return;
     }
     ownPass(this);
-    Vector<Node*> children(_protectedChildren);
-    for (Node* child : children) {
-        (child->*childPass)();
-    }
+    passToChildren(_protectedChildren, childPass);
 }
 
 void ProtectedNode::onEnter()
@@ -228,13 +202,7 @@ void ProtectedNode::visitChildrenAndSelf(Renderer* renderer, std::uint32_t flags
 
 void ProtectedNode::updateDisplayedOpacity(std::uint8_t parentOpacity)
 {
-    _displayedOpacity = static_cast<std::uint8_t>(_realOpacity * parentOpacity / 255.0);
-    updateColor();
-    if (_cascadeOpacityEnabled) {
-        for (std::size_t i = 0; i < _children.size(); ++i) {
-            _children.at(i)->updateDisplayedOpacity(_displayedOpacity);
-        }
-    }
+    Node::updateDisplayedOpacity(parentOpacity);
     for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
         _protectedChildren.at(i)->updateDisplayedOpacity(_displayedOpacity);
     }
@@ -242,15 +210,7 @@ void ProtectedNode::updateDisplayedOpacity(std::uint8_t parentOpacity)
 
 void ProtectedNode::updateDisplayedColor(const Color3B& parentColor)
 {
-    _displayedColor.r = static_cast<std::uint8_t>(_realColor.r * parentColor.r / 255.0);
-    _displayedColor.g = static_cast<std::uint8_t>(_realColor.g * parentColor.g / 255.0);
-    _displayedColor.b = static_cast<std::uint8_t>(_realColor.b * parentColor.b / 255.0);
-    updateColor();
-    if (_cascadeColorEnabled) {
-        for (std::size_t i = 0; i < _children.size(); ++i) {
-            _children.at(i)->updateDisplayedColor(_displayedColor);
-        }
-    }
+    Node::updateDisplayedColor(parentColor);
     for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
         _protectedChildren.at(i)->updateDisplayedColor(_displayedColor);
     }
@@ -258,10 +218,7 @@ void ProtectedNode::updateDisplayedColor(const Color3B& parentColor)
 
 void ProtectedNode::disableCascadeOpacity()
 {
-    _displayedOpacity = _realOpacity;
-    for (std::size_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->updateDisplayedOpacity(255);
-    }
+    Node::disableCascadeOpacity();
     for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
         _protectedChildren.at(i)->updateDisplayedOpacity(255);
     }
@@ -269,9 +226,7 @@ void ProtectedNode::disableCascadeOpacity()
 
 void ProtectedNode::disableCascadeColor()
 {
-    for (std::size_t i = 0; i < _children.size(); ++i) {
-        _children.at(i)->updateDisplayedColor(Color3B::WHITE);
-    }
+    Node::disableCascadeColor();
     for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
         _protectedChildren.at(i)->updateDisplayedColor(Color3B::WHITE);
     }

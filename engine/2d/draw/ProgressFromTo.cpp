@@ -1,8 +1,5 @@
 #include "2d/draw/ProgressFromTo.h"
 
-#include "2d/draw/ProgressTimer.h"
-#include "base/Log.h"
-
 namespace e2d {
 
 ProgressFromTo* ProgressFromTo::create(float duration, float fromPercentage, float toPercentage)
@@ -30,21 +27,6 @@ ProgressFromTo* ProgressFromTo::clone() const
 ProgressFromTo* ProgressFromTo::reverse() const
 {
     return create(_duration, _to, _from);
-}
-
-void ProgressFromTo::startWithTarget(Node* target)
-{
-    ActionInterval::startWithTarget(target);
-    _timer = dynamic_cast<ProgressTimer*>(target);
-    if (target && !_timer)
-        log("ProgressFromTo::startWithTarget: target %p refused: it is not a progress timer",
-            static_cast<void*>(target));
-}
-
-void ProgressFromTo::update(float time)
-{
-    if (_timer && _target)
-        _timer->setPercentage(_from + (_to - _from) * time);
 }
 
 } // namespace e2d

@@ -3,13 +3,11 @@
 // that is not a ProgressTimer is refused at start with a log line and left
 // alone.
 
-#include "2d/actions/ActionInterval.h"
+#include "2d/draw/ProgressAction.h"
 
 namespace e2d {
 
-class ProgressTimer;
-
-class ProgressFromTo : public ActionInterval {
+class ProgressFromTo : public ProgressAction {
 public:
     static ProgressFromTo* create(float duration, float fromPercentage, float toPercentage);
     bool initWithDuration(float duration, float fromPercentage, float toPercentage);
@@ -17,15 +15,9 @@ public:
     ProgressFromTo* clone() const override;
     // From and to exchanged.
     ProgressFromTo* reverse() const override;
-    void startWithTarget(Node* target) override;
-    void update(float time) override;
 
 protected:
-    ProgressFromTo() = default;
-
-    float _to = 0.0f;
-    float _from = 0.0f;
-    ProgressTimer* _timer = nullptr;
+    ProgressFromTo() : ProgressAction("ProgressFromTo") {}
 };
 
 } // namespace e2d

@@ -265,22 +265,19 @@ void ProgressTimer::updateBar()
                         0.5f;
     Vec2 min = _midpoint - offset;
     Vec2 max = _midpoint + offset;
-    if (min.x < 0.0f) {
-        max.x += -min.x;
-        min.x = 0.0f;
-    }
-    if (max.x > 1.0f) {
-        min.x -= max.x - 1.0f;
-        max.x = 1.0f;
-    }
-    if (min.y < 0.0f) {
-        max.y += -min.y;
-        min.y = 0.0f;
-    }
-    if (max.y > 1.0f) {
-        min.y -= max.y - 1.0f;
-        max.y = 1.0f;
-    }
+    // Slides the span on one axis back inside 0 to 1, keeping its length.
+    auto slideInside = [](float& low, float& high) {
+        if (low < 0.0f) {
+            high += -low;
+            low = 0.0f;
+        }
+        if (high > 1.0f) {
+            low -= high - 1.0f;
+            high = 1.0f;
+        }
+    };
+    slideInside(min.x, max.x);
+    slideInside(min.y, max.y);
 
     if (!_reverseDirection) {
         if (_vertexData.empty())

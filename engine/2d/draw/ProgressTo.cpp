@@ -1,7 +1,6 @@
 #include "2d/draw/ProgressTo.h"
 
 #include "2d/draw/ProgressTimer.h"
-#include "base/Log.h"
 
 namespace e2d {
 
@@ -33,18 +32,9 @@ ProgressTo* ProgressTo::reverse() const
 
 void ProgressTo::startWithTarget(Node* target)
 {
-    ActionInterval::startWithTarget(target);
-    _timer = dynamic_cast<ProgressTimer*>(target);
-    if (target && !_timer)
-        log("ProgressTo::startWithTarget: target %p refused: it is not a progress timer", static_cast<void*>(target));
+    ProgressAction::startWithTarget(target);
     if (_timer)
         _from = _timer->getPercentage();
-}
-
-void ProgressTo::update(float time)
-{
-    if (_timer && _target)
-        _timer->setPercentage(_from + (_to - _from) * time);
 }
 
 } // namespace e2d

@@ -3,13 +3,11 @@
 // value. A target that is not a ProgressTimer is refused at start with a
 // log line and left alone.
 
-#include "2d/actions/ActionInterval.h"
+#include "2d/draw/ProgressAction.h"
 
 namespace e2d {
 
-class ProgressTimer;
-
-class ProgressTo : public ActionInterval {
+class ProgressTo : public ProgressAction {
 public:
     static ProgressTo* create(float duration, float percent);
     bool initWithDuration(float duration, float percent);
@@ -17,15 +15,11 @@ public:
     ProgressTo* clone() const override;
     // None: the starting percentage is only known at start.
     ProgressTo* reverse() const override;
+    // Takes the timer's percentage as the start.
     void startWithTarget(Node* target) override;
-    void update(float time) override;
 
 protected:
-    ProgressTo() = default;
-
-    float _to = 0.0f;
-    float _from = 0.0f;
-    ProgressTimer* _timer = nullptr;
+    ProgressTo() : ProgressAction("ProgressTo") {}
 };
 
 } // namespace e2d

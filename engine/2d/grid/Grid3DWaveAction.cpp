@@ -6,8 +6,7 @@ bool Grid3DWaveAction::initWithDuration(float duration, const Size& gridSize, un
 {
     if (!Grid3DAction::initWithDuration(duration, gridSize))
         return false;
-    _waves = waves;
-    _amplitude = amplitude;
+    setWaves(waves, amplitude);
     return true;
 }
 

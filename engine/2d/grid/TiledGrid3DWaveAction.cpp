@@ -6,8 +6,7 @@ bool TiledGrid3DWaveAction::initWithDuration(float duration, const Size& gridSiz
 {
     if (!TiledGrid3DAction::initWithDuration(duration, gridSize))
         return false;
-    _waves = waves;
-    _amplitude = amplitude;
+    setWaves(waves, amplitude);
     return true;
 }
 

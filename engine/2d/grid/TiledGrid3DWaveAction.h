@@ -1,27 +1,21 @@
 #pragma once
-// Base of the TiledGrid3DAction effects driven by a count of waves (twirls, jumps)
-// and an amplitude, which the amplitude rate scales (the accelerated amplitude
-// actions set the rate).
+// Base of the TiledGrid3DAction effects driven by a count of waves and an
+// amplitude (GridWaves).
 
+#include "2d/grid/GridWaves.h"
 #include "2d/grid/TiledGrid3DAction.h"
 
 namespace e2d {
 
-class TiledGrid3DWaveAction : public TiledGrid3DAction {
+class TiledGrid3DWaveAction : public TiledGrid3DAction, public GridWaves {
 public:
     bool initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude);
 
-    float getAmplitude() const { return _amplitude; }
-    void setAmplitude(float amplitude) { _amplitude = amplitude; }
     float getAmplitudeRate() override { return _amplitudeRate; }
     void setAmplitudeRate(float amplitudeRate) override { _amplitudeRate = amplitudeRate; }
 
 protected:
     TiledGrid3DWaveAction() = default;
-
-    unsigned int _waves{};
-    float _amplitude{};
-    float _amplitudeRate = 1.0f;
 };
 
 } // namespace e2d

@@ -36,6 +36,14 @@ Layer::~Layer()
         _accelerationListener->release();
 }
 
+void Layer::stretchQuad(Vec2 (&quad)[4], const Size& size)
+{
+    quad[1].x = size.width;
+    quad[2].y = size.height;
+    quad[3].x = size.width;
+    quad[3].y = size.height;
+}
+
 Layer* Layer::create()
 {
     return initAutoreleased(new (std::nothrow) Layer());

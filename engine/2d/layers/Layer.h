@@ -101,6 +101,10 @@ public:
 protected:
     Layer();
 
+    // Stretches a quad whose first corner is the origin (then right bottom,
+    // left top, right top) to size.
+    static void stretchQuad(Vec2 (&quad)[4], const Size& size);
+
     bool _touchEnabled = false;
     bool _accelerometerEnabled = false;
     bool _keyboardEnabled = false;

@@ -75,10 +75,7 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height)
 
 void LayerColor::setContentSize(const Size& size)
 {
-    _squareVertices[1].x = size.width;
-    _squareVertices[2].y = size.height;
-    _squareVertices[3].x = size.width;
-    _squareVertices[3].y = size.height;
+    stretchQuad(_squareVertices, size);
     Layer::setContentSize(size);
 }
 

@@ -61,10 +61,7 @@ bool LayerRadialGradient::initWithColor(const Color4B& startColor, const Color4B
 
 void LayerRadialGradient::setContentSize(const Size& size)
 {
-    _vertices[1].x = size.width;
-    _vertices[2].y = size.height;
-    _vertices[3].x = size.width;
-    _vertices[3].y = size.height;
+    stretchQuad(_vertices, size);
     Layer::setContentSize(size);
 }
 

@@ -79,10 +79,7 @@ Label::~Label()
         if (_resetTextureListener)
             _eventDispatcher->removeEventListener(_resetTextureListener);
     }
-    if (_textSprite)
-        _textSprite->release();
-    if (_shadowNode)
-        _shadowNode->release();
+    releaseSystemFontSprites();
 }
 
 Label* Label::create()
@@ -177,14 +174,7 @@ bool Label::initWithTTF(const TTFConfig& ttfConfig, const std::string& text, Tex
 
 void Label::reset()
 {
-    if (_textSprite) {
-        _textSprite->release();
-        _textSprite = nullptr;
-    }
-    if (_shadowNode) {
-        _shadowNode->release();
-        _shadowNode = nullptr;
-    }
+    releaseSystemFontSprites();
     Node::removeAllChildrenWithCleanup(true);
     _underlineNode = nullptr;
     if (_reusedLetter) {

@@ -210,6 +210,13 @@ protected:
     void updateLetterSpriteScale(Sprite* sprite);
     void computeHorizontalKernings(const std::u32string& text);
     void releaseBatchNodes();
+    // Releases the system font's text sprite and its shadow.
+    void releaseSystemFontSprites();
+    // The line's alignment offset on x; 0 for a line the layout has not
+    // measured.
+    float lineOffsetX(int lineIndex) const;
+    // Where a letter sprite's centre goes in the label.
+    Vec2 letterSpritePosition(const LetterInfo& info, const FontLetterDefinition& def) const;
     void giveBackAtlas();
     void restoreFontSize();
     void rescaleWithRequestedFontSize();

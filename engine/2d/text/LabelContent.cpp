@@ -29,14 +29,7 @@ void Label::updateContent()
         }
         _systemFontDirty = false;
     }
-    if (_textSprite) {
-        _textSprite->release();
-        _textSprite = nullptr;
-    }
-    if (_shadowNode) {
-        _shadowNode->release();
-        _shadowNode = nullptr;
-    }
+    releaseSystemFontSprites();
     bool finished = true;
     if (_fontAtlas) {
         std::u32string utf32;
@@ -142,7 +135,7 @@ bool Label::updateQuads()
                 _reusedRect.size.height = py < _tailoredBottomY ? 0 : py - _tailoredBottomY;
         }
         const auto line = static_cast<std::size_t>(info.lineIndex);
-        const float lineOffset = line < _linesOffsetX.size() ? _linesOffsetX[line] : 0.0f;
+        const float lineOffset = lineOffsetX(info.lineIndex);
         if (_labelWidth > 0) {
             const float px = info.positionX + def.width / 2 * _bmfontScale + lineOffset;
             const float width = _contentSize.width;
@@ -208,13 +201,34 @@ void Label::updateLabelLetters()
             letter->setTextureAtlas(_batchNodes[page]->getTextureAtlas());
             letter->setAtlasIndex(info.atlasIndex);
         }
-        const auto line = static_cast<std::size_t>(info.lineIndex);
-        const float lineOffset = line < _linesOffsetX.size() ? _linesOffsetX[line] : 0.0f;
-        letter->setPosition(
-            Vec2(info.positionX + def.width / 2 + lineOffset, info.positionY - def.height / 2 + _letterOffsetY));
+        letter->setPosition(letterSpritePosition(info, def));
         updateLetterSpriteScale(letter);
         ++it;
     }
+}
+
+void Label::releaseSystemFontSprites()
+{
+    if (_textSprite) {
+        _textSprite->release();
+        _textSprite = nullptr;
+    }
+    if (_shadowNode) {
+        _shadowNode->release();
+        _shadowNode = nullptr;
+    }
+}
+
+float Label::lineOffsetX(int lineIndex) const
+{
+    const auto line = static_cast<std::size_t>(lineIndex);
+    return line < _linesOffsetX.size() ? _linesOffsetX[line] : 0.0f;
+}
+
+Vec2 Label::letterSpritePosition(const LetterInfo& info, const FontLetterDefinition& def) const
+{
+    return Vec2(info.positionX + def.width / 2 + lineOffsetX(info.lineIndex),
+                info.positionY - def.height / 2 + _letterOffsetY);
 }
 
 Sprite* Label::getLetter(int letterIndex)
@@ -245,10 +259,7 @@ Sprite* Label::getLetter(int letterIndex)
             return nullptr;
         letter->setTextureAtlas(_batchNodes[page]->getTextureAtlas());
         letter->setAtlasIndex(info.atlasIndex);
-        const auto line = static_cast<std::size_t>(info.lineIndex);
-        const float lineOffset = line < _linesOffsetX.size() ? _linesOffsetX[line] : 0.0f;
-        letter->setPosition(
-            Vec2(info.positionX + def.width / 2 + lineOffset, info.positionY - def.height / 2 + _letterOffsetY));
+        letter->setPosition(letterSpritePosition(info, def));
         letter->setOpacity(_realOpacity);
     }
     if (!letter)

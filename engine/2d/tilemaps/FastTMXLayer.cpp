@@ -52,11 +52,8 @@ TMXLayer* TMXLayer::create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo,
 TMXLayer::~TMXLayer()
 {
     releaseBuffers();
-    if (_tileSet)
-        _tileSet->release();
     if (_texture)
         _texture->release();
-    delete[] _tiles;
 }
 
 void TMXLayer::releaseBuffers()
@@ -139,26 +136,16 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     return true;
 }
 
-void TMXLayer::setTileSet(TMXTilesetInfo* info)
-{
-    assignRetained(_tileSet, info);
-}
-
 std::string TMXLayer::getDescription() const
 {
     return StringUtils::format("<FastTMXLayer | tag = %d, size = %d,%d>", _tag, static_cast<int>(_mapTileSize.width),
                                static_cast<int>(_mapTileSize.height));
 }
 
-Value TMXLayer::getProperty(const std::string& propertyName) const
-{
-    return tmxmap::valueAt(_properties, propertyName);
-}
-
 void TMXLayer::parseInternalProperties()
 {
     float alphaValue = 0.0f;
-    if (!tmxmap::readVertexZProperty(_properties, _useAutomaticVertexZ, _vertexZvalue, alphaValue))
+    if (!readVertexZ(alphaValue))
         return;
     GLProgram* program = GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColorAlphaTest");
     if (!program)
@@ -172,12 +159,6 @@ void TMXLayer::setupTiles()
     _tileSet->_imageSize = _texture->getContentSizeInPixels();
     _texture->setAliasTexParameters();
     parseInternalProperties();
-}
-
-bool TMXLayer::isPastTileSet(std::uint32_t gid) const
-{
-    const std::uint32_t number = gid & kTMXFlippedMask;
-    return number >= _tileSet->_firstGid && number - _tileSet->_firstGid >= _tileSet->getTileCount();
 }
 
 int TMXLayer::getVertexZForPos(const Vec2& pos) const
@@ -494,12 +475,7 @@ bool TMXLayer::usableCell(const Vec2& pos, const char* operation) const
         log("experimental::TMXLayer::%s refused: the layer has no tiles", operation);
         return false;
     }
-    if (!(pos.x >= 0.0f && pos.x < _layerSize.width && pos.y >= 0.0f && pos.y < _layerSize.height)) {
-        log("experimental::TMXLayer::%s refused: (%g, %g) is outside the %g x %g layer", operation, pos.x, pos.y,
-            _layerSize.width, _layerSize.height);
-        return false;
-    }
-    return true;
+    return isCellInLayer(pos, "experimental::TMXLayer", operation);
 }
 
 std::uint32_t TMXLayer::getTileGIDAt(const Vec2& pos, std::uint32_t* flags) const
@@ -559,11 +535,8 @@ void TMXLayer::setTileGID(std::uint32_t gid, const Vec2& pos, std::uint32_t flag
         return;
     flags &= kTMXFlippedAll;
     gid &= kTMXFlippedMask;
-    if (gid != 0 && (gid < _tileSet->_firstGid || isPastTileSet(gid))) {
-        log("experimental::TMXLayer::setTileGID refused: tile %u is not in the tile set \"%s\"", gid,
-            _tileSet->_name.c_str());
+    if (refusesTile(gid, "experimental::TMXLayer"))
         return;
-    }
     std::uint32_t currentFlags = 0;
     const std::uint32_t currentGID = getTileGIDAt(pos, &currentFlags);
     if (currentGID == gid && currentFlags == flags)

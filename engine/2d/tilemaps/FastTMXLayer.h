@@ -13,6 +13,7 @@
 // image failed to load are refused with a log line. Main thread only.
 
 #include "2d/core/Node.h"
+#include "2d/tilemaps/TMXLayerData.h"
 #include "base/Value.h"
 #include "math/Mat4.h"
 #include "renderer/PrimitiveCommand.h"
@@ -38,7 +39,7 @@ class VertexData;
 
 namespace experimental {
 
-class TMXLayer : public Node {
+class TMXLayer : public Node, public TMXLayerData {
 public:
     static constexpr int kQuadsPerBlock = 65536 / 4;
 
@@ -56,22 +57,8 @@ public:
     void setTileGID(std::uint32_t gid, const Vec2& tileCoordinate, std::uint32_t flags);
     void removeTileAt(const Vec2& tileCoordinate);
     Vec2 getPositionAt(const Vec2& tileCoordinate) const;
-    Value getProperty(const std::string& propertyName) const;
     void setupTileSprite(Sprite* sprite, const Vec2& tileCoordinate, std::uint32_t gid);
 
-    const std::string& getLayerName() const { return _layerName; }
-    void setLayerName(const std::string& name) { _layerName = name; }
-    const Size& getLayerSize() const { return _layerSize; }
-    void setLayerSize(const Size& size) { _layerSize = size; }
-    const Size& getMapTileSize() const { return _mapTileSize; }
-    void setMapTileSize(const Size& size) { _mapTileSize = size; }
-    TMXTilesetInfo* getTileSet() const { return _tileSet; }
-    void setTileSet(TMXTilesetInfo* info);
-    int getLayerOrientation() const { return _layerOrientation; }
-    void setLayerOrientation(int orientation) { _layerOrientation = orientation; }
-    const ValueMap& getProperties() const { return _properties; }
-    ValueMap& getProperties() { return _properties; }
-    void setProperties(const ValueMap& properties) { _properties = properties; }
     const Mat4& getTileToNodeTransform() const { return _tileToNodeTransform; }
     int getVertexZForPos(const Vec2& tileCoordinate) const;
     // Quads drawn by the last draw (the visible cells).
@@ -91,7 +78,6 @@ protected:
     using GroupKey = std::pair<int, int>;
 
     bool usableCell(const Vec2& tileCoordinate, const char* operation) const;
-    bool isPastTileSet(std::uint32_t gid) const;
     void parseInternalProperties();
     void updateTotalQuads();
     void writeQuad(int quad, int x, int y, std::uint32_t gid, const Size& tileSize, const Size& imageSize);
@@ -101,18 +87,9 @@ protected:
     void updatePrimitives();
     void releaseBuffers();
 
-    std::string _layerName;
-    Size _layerSize;
-    Size _mapTileSize;
-    std::uint32_t* _tiles = nullptr;
-    TMXTilesetInfo* _tileSet = nullptr;
-    int _layerOrientation = 0;
-    ValueMap _properties;
     Texture2D* _texture = nullptr;
     // Cells turned into child sprites: cell index -> (sprite, tile number).
     std::map<int, std::pair<Sprite*, std::uint32_t>> _spriteContainer;
-    int _vertexZvalue = 0;
-    bool _useAutomaticVertexZ = false;
     Mat4 _tileToNodeTransform;
     bool _quadsDirty = true;
     std::vector<int> _tileToQuadIndex;

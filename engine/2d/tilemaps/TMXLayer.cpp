@@ -41,11 +41,8 @@ TMXLayer* TMXLayer::create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo,
 
 TMXLayer::~TMXLayer()
 {
-    if (_tileSet)
-        _tileSet->release();
     if (_reusedTile)
         _reusedTile->release();
-    delete[] _tiles;
 }
 
 bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
@@ -147,26 +144,16 @@ void TMXLayer::setTiles(std::uint32_t* tiles)
     _tiles = tiles;
 }
 
-void TMXLayer::setTileSet(TMXTilesetInfo* info)
-{
-    assignRetained(_tileSet, info);
-}
-
 std::string TMXLayer::getDescription() const
 {
     return StringUtils::format("<TMXLayer | tag = %d, size = %d,%d>", _tag, static_cast<int>(_mapTileSize.width),
                                static_cast<int>(_mapTileSize.height));
 }
 
-Value TMXLayer::getProperty(const std::string& propertyName) const
-{
-    return tmxmap::valueAt(_properties, propertyName);
-}
-
 void TMXLayer::parseInternalProperties()
 {
     float alphaValue = 0.0f;
-    if (!tmxmap::readVertexZProperty(_properties, _useAutomaticVertexZ, _vertexZvalue, alphaValue))
+    if (!readVertexZ(alphaValue))
         return;
     GLProgram* program = GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColorAlphaTest");
     if (!program)
@@ -215,12 +202,6 @@ void TMXLayer::setupTiles()
     if (pastTileSet > 0)
         log("TMXLayer: layer \"%s\": %zu tiles name numbers past the tile set \"%s\" (%u tiles); they are left out",
             _layerName.c_str(), pastTileSet, _tileSet->_name.c_str(), _tileSet->getTileCount());
-}
-
-bool TMXLayer::isPastTileSet(std::uint32_t gid) const
-{
-    const std::uint32_t number = gid & kTMXFlippedMask;
-    return number >= _tileSet->_firstGid && number - _tileSet->_firstGid >= _tileSet->getTileCount();
 }
 
 int TMXLayer::atlasKey(int x, int y) const
@@ -429,12 +410,7 @@ bool TMXLayer::usableCell(const Vec2& pos, const char* operation) const
         log("TMXLayer::%s refused: the layer's map was released", operation);
         return false;
     }
-    if (!(pos.x >= 0.0f && pos.x < _layerSize.width && pos.y >= 0.0f && pos.y < _layerSize.height)) {
-        log("TMXLayer::%s refused: (%g, %g) is outside the %g x %g layer", operation, pos.x, pos.y, _layerSize.width,
-            _layerSize.height);
-        return false;
-    }
-    return true;
+    return isCellInLayer(pos, "TMXLayer", operation);
 }
 
 std::uint32_t TMXLayer::getTileGIDAt(const Vec2& pos, std::uint32_t* flags) const
@@ -486,10 +462,8 @@ void TMXLayer::setTileGID(std::uint32_t gid, const Vec2& pos, std::uint32_t flag
         return;
     flags &= kTMXFlippedAll;
     gid &= kTMXFlippedMask;
-    if (gid != 0 && (gid < _tileSet->_firstGid || isPastTileSet(gid))) {
-        log("TMXLayer::setTileGID refused: tile %u is not in the tile set \"%s\"", gid, _tileSet->_name.c_str());
+    if (refusesTile(gid, "TMXLayer"))
         return;
-    }
     std::uint32_t currentFlags = 0;
     const std::uint32_t currentGID = getTileGIDAt(pos, &currentFlags);
     if (currentGID == gid && currentFlags == flags)

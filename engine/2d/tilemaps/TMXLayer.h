@@ -18,6 +18,7 @@
 // experimental::TMXTiledMap has no such limit). Main thread only.
 
 #include "2d/sprites/SpriteBatchNode.h"
+#include "2d/tilemaps/TMXLayerData.h"
 #include "base/Value.h"
 #include "math/Size.h"
 
@@ -32,7 +33,7 @@ class TMXMapInfo;
 class TMXTilesetInfo;
 class Sprite;
 
-class TMXLayer : public SpriteBatchNode {
+class TMXLayer : public SpriteBatchNode, public TMXLayerData {
 public:
     // Null when the tile set is missing, its image cannot be loaded, or the
     // layer has more tiles than a batch holds.
@@ -54,7 +55,6 @@ public:
     void removeTileAt(const Vec2& tileCoordinate);
     // The cell's bottom-left corner in points.
     Vec2 getPositionAt(const Vec2& tileCoordinate) const;
-    Value getProperty(const std::string& propertyName) const;
     // Frees the tile array and the atlas keys; the tile operations are
     // refused afterwards.
     void releaseMap();
@@ -64,22 +64,9 @@ public:
     static void placeTileSprite(Sprite* sprite, const Vec2& position, float vertexZ, std::uint8_t opacity,
                                 std::uint32_t gid);
 
-    const std::string& getLayerName() const { return _layerName; }
-    void setLayerName(const std::string& name) { _layerName = name; }
-    const Size& getLayerSize() const { return _layerSize; }
-    void setLayerSize(const Size& size) { _layerSize = size; }
-    const Size& getMapTileSize() const { return _mapTileSize; }
-    void setMapTileSize(const Size& size) { _mapTileSize = size; }
     std::uint32_t* getTiles() const { return _tiles; }
     // Takes the array (new[], width x height entries); the old one is freed.
     void setTiles(std::uint32_t* tiles);
-    TMXTilesetInfo* getTileSet() const { return _tileSet; }
-    void setTileSet(TMXTilesetInfo* info);
-    int getLayerOrientation() const { return _layerOrientation; }
-    void setLayerOrientation(int orientation) { _layerOrientation = orientation; }
-    const ValueMap& getProperties() const { return _properties; }
-    ValueMap& getProperties() { return _properties; }
-    void setProperties(const ValueMap& properties) { _properties = properties; }
     const std::vector<int>& getAtlasIndexArray() const { return _atlasIndexArray; }
     int getVertexZForPos(const Vec2& tileCoordinate) const;
 
@@ -97,7 +84,6 @@ protected:
 
     // Checks the coordinate and that the map was not released; logs why not.
     bool usableCell(const Vec2& tileCoordinate, const char* operation) const;
-    bool isPastTileSet(std::uint32_t gid) const;
     int atlasKey(int x, int y) const;
     int cellOfAtlasKey(int key) const;
     // Atlas position of the key, or -1.
@@ -111,22 +97,13 @@ protected:
     void parseInternalProperties();
     Vec2 calculateLayerOffset(const Vec2& offset) const;
 
-    std::string _layerName;
     std::uint8_t _opacity = 0;
-    int _vertexZvalue = 0;
-    bool _useAutomaticVertexZ = false;
     Sprite* _reusedTile = nullptr;
     std::vector<int> _atlasIndexArray;
     float _contentScaleFactor = 1.0f;
-    Size _layerSize;
-    Size _mapTileSize;
-    std::uint32_t* _tiles = nullptr;
-    TMXTilesetInfo* _tileSet = nullptr;
-    int _layerOrientation = 0;
     int _staggerAxis = 1;
     int _staggerIndex = 1;
     int _hexSideLength = 0;
-    ValueMap _properties;
     bool _released = false;
 };
 
