@@ -4,18 +4,21 @@
 // vertically by its gravity (bottom, centred, else top) and moved by its
 // left and top margins.
 
-#include "ui/layout/LayoutManager.h"
+#include "ui/layout/LinearLayoutManager.h"
 
 namespace e2d {
 namespace ui {
 
-class LinearHorizontalLayoutManager : public LayoutManager {
+class LinearHorizontalLayoutManager : public LinearLayoutManager {
 public:
     static LinearHorizontalLayoutManager* create();
-    void doLayout(LayoutProtocol* layout) override;
 
 protected:
     LinearHorizontalLayoutManager() = default;
+
+    float firstEdge(const Size& layoutSize) const override;
+    float placeChild(Widget* child, LinearLayoutParameter::LinearGravity gravity, const Margin& margin,
+                     const Size& layoutSize, float edge) const override;
 };
 
 } // namespace ui

@@ -4,18 +4,21 @@
 // its gravity (right, centred, else left) and moved by its left and top
 // margins.
 
-#include "ui/layout/LayoutManager.h"
+#include "ui/layout/LinearLayoutManager.h"
 
 namespace e2d {
 namespace ui {
 
-class LinearVerticalLayoutManager : public LayoutManager {
+class LinearVerticalLayoutManager : public LinearLayoutManager {
 public:
     static LinearVerticalLayoutManager* create();
-    void doLayout(LayoutProtocol* layout) override;
 
 protected:
     LinearVerticalLayoutManager() = default;
+
+    float firstEdge(const Size& layoutSize) const override;
+    float placeChild(Widget* child, LinearLayoutParameter::LinearGravity gravity, const Margin& margin,
+                     const Size& layoutSize, float edge) const override;
 };
 
 } // namespace ui
