@@ -1,9 +1,8 @@
 #include "ui/widgets/AbstractCheckButton.h"
 
 #include "2d/sprites/Sprite.h"
-#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Log.h"
-#include "platform/FileUtils.h"
+#include "ui/widgets/WidgetImage.h"
 
 #include <cmath>
 
@@ -89,19 +88,9 @@ void AbstractCheckButton::loadTextures(const std::string& backGround, const std:
 
 bool AbstractCheckButton::loadInto(Sprite* renderer, const std::string& name, TextureType texType, const char* what)
 {
-    if (texType == TextureType::LOCAL) {
-        if (!name.empty() && !FileUtils::getInstance()->isFileExist(name)) {
-            log("%s::%s refused: no image \"%s\"", getDescription().c_str(), what, name.c_str());
-            return false;
-        }
-        renderer->setTexture(name);
-    } else if (texType == TextureType::PLIST) {
-        if (!name.empty() && !SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
-            log("%s::%s refused: no sprite frame \"%s\"", getDescription().c_str(), what, name.c_str());
-            return false;
-        }
-        renderer->setSpriteFrame(name);
-    }
+    if (!widgetImageExists(name, texType, getDescription().c_str(), what))
+        return false;
+    loadWidgetImage(renderer, name, texType);
     // Any other type loads nothing but still records the name.
     return true;
 }

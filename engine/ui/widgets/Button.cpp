@@ -2,7 +2,6 @@
 
 #include "2d/core/Director.h"
 #include "2d/motion/ScaleTo.h"
-#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "base/RefMaking.h"
@@ -10,6 +9,7 @@
 #include "ui/core/Helper.h"
 #include "ui/core/Scale9Sprite.h"
 #include "ui/widgets/SliceSizing.h"
+#include "ui/widgets/WidgetImage.h"
 
 #include <algorithm>
 #include <cctype>
@@ -108,19 +108,13 @@ void Button::loadTextures(const std::string& normal, const std::string& selected
 
 bool Button::loadLook(Scale9Sprite* renderer, const std::string& name, TextureType texType, const char* what)
 {
-    if (texType == TextureType::LOCAL) {
-        if (!FileUtils::getInstance()->isFileExist(name)) {
-            log("Button::%s refused: no image \"%s\"", what, name.c_str());
-            return false;
-        }
+    // The callers handle an empty name before.
+    if (!widgetImageExists(name, texType, "Button", what))
+        return false;
+    if (texType == TextureType::LOCAL)
         renderer->initWithFile(name);
-    } else if (texType == TextureType::PLIST) {
-        if (!SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
-            log("Button::%s refused: no sprite frame \"%s\"", what, name.c_str());
-            return false;
-        }
+    else if (texType == TextureType::PLIST)
         renderer->initWithSpriteFrameName(name);
-    }
     return true;
 }
 

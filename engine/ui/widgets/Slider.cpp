@@ -2,16 +2,15 @@
 
 #include "2d/core/Camera.h"
 #include "2d/sprites/Sprite.h"
-#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "base/RefMaking.h"
 #include "base/events/Touch.h"
-#include "platform/FileUtils.h"
 #include "ui/core/Helper.h"
 #include "ui/core/Scale9Sprite.h"
 #include "ui/core/ScopedRetain.h"
 #include "ui/widgets/SliceSizing.h"
+#include "ui/widgets/WidgetImage.h"
 
 #include <algorithm>
 #include <climits>
@@ -119,19 +118,9 @@ bool Slider::loadInto(Sprite* renderer, const std::string& name, TextureType tex
         renderer->setTexture(std::string());
         return true;
     }
-    if (texType == TextureType::LOCAL) {
-        if (!FileUtils::getInstance()->isFileExist(name)) {
-            log("Slider::%s refused: no image \"%s\"", what, name.c_str());
-            return false;
-        }
-        renderer->setTexture(name);
-    } else if (texType == TextureType::PLIST) {
-        if (!SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
-            log("Slider::%s refused: no sprite frame \"%s\"", what, name.c_str());
-            return false;
-        }
-        renderer->setSpriteFrame(name);
-    }
+    if (!widgetImageExists(name, texType, "Slider", what))
+        return false;
+    loadWidgetImage(renderer, name, texType);
     return true;
 }
 
