@@ -12,13 +12,10 @@ namespace ui {
 class LinearHorizontalLayoutManager : public LinearLayoutManager {
 public:
     static LinearHorizontalLayoutManager* create();
+    void doLayout(LayoutProtocol* layout) override;
 
 protected:
     LinearHorizontalLayoutManager() = default;
-
-    float firstEdge(const Size& layoutSize) const override;
-    float placeChild(Widget* child, LinearLayoutParameter::LinearGravity gravity, const Margin& margin,
-                     const Size& layoutSize, float edge) const override;
 };
 
 } // namespace ui

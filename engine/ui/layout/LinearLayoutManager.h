@@ -1,8 +1,10 @@
 #pragma once
 // The walk both linear managers share: the widget children whose current
-// parameter is linear, in order, each placed by the direction's rule from
-// the running edge, which the rule then moves past the child. Children
-// without a linear parameter neither move nor move the edge.
+// parameter is linear, in order, each placed after the running edge of the
+// line (a row from the left edge rightwards, or a column from the top edge
+// downwards) by its gravity across the line and its margins, the edge then
+// moving past it. Children without a linear parameter neither move nor
+// move the edge. Adds no virtual operation and no state to LayoutManager.
 
 #include "ui/layout/LayoutManager.h"
 #include "ui/layout/LinearLayoutParameter.h"
@@ -16,18 +18,19 @@ namespace ui {
 struct Margin;
 
 class LinearLayoutManager : public LayoutManager {
-public:
-    void doLayout(LayoutProtocol* layout) override;
-
 protected:
     LinearLayoutManager() = default;
 
-    // Where the running edge starts in a container of that size.
-    virtual float firstEdge(const Size& layoutSize) const = 0;
-    // Places the child after the running edge; gives the edge the next
+    enum class Line { Row, Column };
+    void layOutLine(LayoutProtocol* layout, Line line);
+
+private:
+    // Place one child after the running edge and give the edge the next
     // child starts from.
-    virtual float placeChild(Widget* child, LinearLayoutParameter::LinearGravity gravity, const Margin& margin,
-                             const Size& layoutSize, float edge) const = 0;
+    static float placeInRow(Widget* child, LinearLayoutParameter::LinearGravity gravity, const Margin& margin,
+                            const Size& layoutSize, float edge);
+    static float placeInColumn(Widget* child, LinearLayoutParameter::LinearGravity gravity, const Margin& margin,
+                               const Size& layoutSize, float edge);
 };
 
 } // namespace ui

@@ -12,13 +12,10 @@ namespace ui {
 class LinearVerticalLayoutManager : public LinearLayoutManager {
 public:
     static LinearVerticalLayoutManager* create();
+    void doLayout(LayoutProtocol* layout) override;
 
 protected:
     LinearVerticalLayoutManager() = default;
-
-    float firstEdge(const Size& layoutSize) const override;
-    float placeChild(Widget* child, LinearLayoutParameter::LinearGravity gravity, const Margin& margin,
-                     const Size& layoutSize, float edge) const override;
 };
 
 } // namespace ui
