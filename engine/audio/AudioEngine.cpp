@@ -163,42 +163,41 @@ void AudioEngine::setVolume(int audioID, float volume)
     }
 }
 
+void AudioEngine::switchState(int audioID, AudioInstanceInfo& info, AudioState from, AudioState to)
+{
+    if (info.state != from)
+        return;
+    if (to == AudioState::PAUSED)
+        s_implementation->pause(audioID);
+    else
+        s_implementation->resume(audioID);
+    info.state = to;
+}
+
 void AudioEngine::pause(int audioID)
 {
     auto it = s_instanceTable.find(audioID);
-    if (it != s_instanceTable.end() && it->second.state == AudioState::PLAYING) {
-        s_implementation->pause(audioID);
-        it->second.state = AudioState::PAUSED;
-    }
+    if (it != s_instanceTable.end())
+        switchState(audioID, it->second, AudioState::PLAYING, AudioState::PAUSED);
 }
 
 void AudioEngine::pauseAll()
 {
-    for (auto& entry : s_instanceTable) {
-        if (entry.second.state == AudioState::PLAYING) {
-            s_implementation->pause(entry.first);
-            entry.second.state = AudioState::PAUSED;
-        }
-    }
+    for (auto& entry : s_instanceTable)
+        switchState(entry.first, entry.second, AudioState::PLAYING, AudioState::PAUSED);
 }
 
 void AudioEngine::resume(int audioID)
 {
     auto it = s_instanceTable.find(audioID);
-    if (it != s_instanceTable.end() && it->second.state == AudioState::PAUSED) {
-        s_implementation->resume(audioID);
-        it->second.state = AudioState::PLAYING;
-    }
+    if (it != s_instanceTable.end())
+        switchState(audioID, it->second, AudioState::PAUSED, AudioState::PLAYING);
 }
 
 void AudioEngine::resumeAll()
 {
-    for (auto& entry : s_instanceTable) {
-        if (entry.second.state == AudioState::PAUSED) {
-            s_implementation->resume(entry.first);
-            entry.second.state = AudioState::PLAYING;
-        }
-    }
+    for (auto& entry : s_instanceTable)
+        switchState(entry.first, entry.second, AudioState::PAUSED, AudioState::PLAYING);
 }
 
 void AudioEngine::stop(int audioID)

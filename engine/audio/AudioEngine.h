@@ -102,6 +102,9 @@ protected:
     };
 
     static double now();
+    // Pauses (to PAUSED) or resumes (to PLAYING) the sound when it is in
+    // the state from; any other sound is left alone.
+    static void switchState(int audioID, AudioInstanceInfo& info, AudioState from, AudioState to);
 
     static std::unordered_map<int, AudioInstanceInfo> s_instanceTable;
     static std::unordered_map<std::string, std::list<int>> s_pathTable;

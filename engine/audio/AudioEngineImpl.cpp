@@ -19,6 +19,17 @@ namespace {
 ALCdevice* s_ALDevice = nullptr;
 ALCcontext* s_ALContext = nullptr;
 const char* const kAudioEngineUpdateKey = "AudioEngineImpl::update";
+
+// Takes the error the last OpenAL call on a sound left, printing it with
+// the place and function that made the call; true when there was none.
+bool noSourceError(int place, const char* function, int audioID)
+{
+    const ALenum error = alGetError();
+    if (error == AL_NO_ERROR)
+        return true;
+    std::printf("E/AudioEngine-inl (%d): %s: audio id = %d, error = %x\n", place, function, audioID, error);
+    return false;
+}
 } // namespace
 
 AudioEngineImpl::AudioEngineImpl() = default;
@@ -205,10 +216,7 @@ void AudioEngineImpl::setVolume(int audioID, float volume)
     player->_volume = volume;
     if (player->_ready.load()) {
         alSourcef(player->_source, AL_GAIN, volume);
-        ALenum error = alGetError();
-        if (error != AL_NO_ERROR)
-            std::printf("E/AudioEngine-inl (489): %s: audio id = %d, error = %x\n",
-                        "void e2d::experimental::AudioEngineImpl::setVolume(int, float)", audioID, error);
+        noSourceError(489, "void e2d::experimental::AudioEngineImpl::setVolume(int, float)", audioID);
     }
 }
 
@@ -226,10 +234,7 @@ void AudioEngineImpl::setLoop(int audioID, bool loop)
         return;
     }
     alSourcei(player->_source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-    ALenum error = alGetError();
-    if (error != AL_NO_ERROR)
-        std::printf("E/AudioEngine-inl (510): %s: audio id = %d, error = %x\n",
-                    "void e2d::experimental::AudioEngineImpl::setLoop(int, bool)", audioID, error);
+    noSourceError(510, "void e2d::experimental::AudioEngineImpl::setLoop(int, bool)", audioID);
 }
 
 bool AudioEngineImpl::pause(int audioID)
@@ -239,13 +244,7 @@ bool AudioEngineImpl::pause(int audioID)
         return false;
     alGetError();
     alSourcePause(player->_source);
-    ALenum error = alGetError();
-    if (error != AL_NO_ERROR) {
-        std::printf("E/AudioEngine-inl (527): %s: audio id = %d, error = %x\n",
-                    "bool e2d::experimental::AudioEngineImpl::pause(int)", audioID, error);
-        return false;
-    }
-    return true;
+    return noSourceError(527, "bool e2d::experimental::AudioEngineImpl::pause(int)", audioID);
 }
 
 bool AudioEngineImpl::resume(int audioID)
@@ -255,13 +254,7 @@ bool AudioEngineImpl::resume(int audioID)
         return false;
     alGetError();
     alSourcePlay(player->_source);
-    ALenum error = alGetError();
-    if (error != AL_NO_ERROR) {
-        std::printf("E/AudioEngine-inl (541): %s: audio id = %d, error = %x\n",
-                    "bool e2d::experimental::AudioEngineImpl::resume(int)", audioID, error);
-        return false;
-    }
-    return true;
+    return noSourceError(541, "bool e2d::experimental::AudioEngineImpl::resume(int)", audioID);
 }
 
 void AudioEngineImpl::stop(int audioID)
@@ -322,10 +315,7 @@ bool AudioEngineImpl::setCurrentTime(int audioID, float time)
         return false;
     }
     alSourcef(player->_source, AL_SEC_OFFSET, time);
-    ALenum error = alGetError();
-    if (error != AL_NO_ERROR)
-        std::printf("E/AudioEngine-inl (622): %s: audio id = %d, error = %x\n",
-                    "bool e2d::experimental::AudioEngineImpl::setCurrentTime(int, float)", audioID, error);
+    noSourceError(622, "bool e2d::experimental::AudioEngineImpl::setCurrentTime(int, float)", audioID);
     return true;
 }
 

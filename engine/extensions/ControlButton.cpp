@@ -3,6 +3,7 @@
 #include "2d/motion/ScaleTo.h"
 #include "2d/text/Label.h"
 #include "2d/text/LabelProtocol.h"
+#include "base/RefMaking.h"
 #include "base/events/Touch.h"
 #include "extensions/ControlSupport.h"
 #include "ui/core/Scale9Sprite.h"
@@ -294,24 +295,12 @@ void ControlButton::setBackgroundSpriteFrameForState(SpriteFrame* spriteFrame, S
 
 void ControlButton::setTitleLabel(Node* label)
 {
-    if (label == _titleLabel)
-        return;
-    if (label)
-        label->retain();
-    if (_titleLabel)
-        _titleLabel->release();
-    _titleLabel = label;
+    assignRetained(_titleLabel, label);
 }
 
 void ControlButton::setBackgroundSprite(ui::Scale9Sprite* sprite)
 {
-    if (sprite == _backgroundSprite)
-        return;
-    if (sprite)
-        sprite->retain();
-    if (_backgroundSprite)
-        _backgroundSprite->release();
-    _backgroundSprite = sprite;
+    assignRetained(_backgroundSprite, sprite);
 }
 
 void ControlButton::setPreferredSize(const Size& size)

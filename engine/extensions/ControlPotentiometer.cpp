@@ -55,24 +55,12 @@ bool ControlPotentiometer::initWithTrackSprite_ProgressTimer_ThumbSprite(Sprite*
 
 void ControlPotentiometer::setThumbSprite(Sprite* sprite)
 {
-    if (sprite == _thumbSprite)
-        return;
-    if (sprite)
-        sprite->retain();
-    if (_thumbSprite)
-        _thumbSprite->release();
-    _thumbSprite = sprite;
+    assignRetained(_thumbSprite, sprite);
 }
 
 void ControlPotentiometer::setProgressTimer(ProgressTimer* progressTimer)
 {
-    if (progressTimer == _progressTimer)
-        return;
-    if (progressTimer)
-        progressTimer->retain();
-    if (_progressTimer)
-        _progressTimer->release();
-    _progressTimer = progressTimer;
+    assignRetained(_progressTimer, progressTimer);
 }
 
 void ControlPotentiometer::setEnabled(bool enabled)

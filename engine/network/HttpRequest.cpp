@@ -1,5 +1,7 @@
 #include "network/HttpRequest.h"
 
+#include "base/RefMaking.h"
+
 namespace e2d {
 namespace network {
 
@@ -11,11 +13,7 @@ HttpRequest::~HttpRequest()
 
 void HttpRequest::setResponseCallback(Ref* newTarget, SEL_HttpResponse newSelector)
 {
-    if (newTarget)
-        newTarget->retain();
-    if (target)
-        target->release();
-    target = newTarget;
+    assignRetained(target, newTarget);
     selector = newSelector;
 }
 

@@ -18,32 +18,33 @@ bool AsyncFileOperations::refuseEmptyCallback(bool empty, const char* operation)
     return empty;
 }
 
-void AsyncFileOperations::getStringFromFile(const std::string& filename, std::function<void(std::string)> callback)
+template <typename Result, typename Action>
+void AsyncFileOperations::runOnResolvedName(const char* operation, const std::string& name,
+                                            std::function<void(Result)> callback, Result notFound, bool logNotFound,
+                                            Action&& action)
 {
-    if (refuseEmptyCallback(!callback, "getStringFromFile"))
+    if (refuseEmptyCallback(!callback, operation))
         return;
-    std::string fullPath = asyncFileUtils()->fullPathForFilename(filename);
+    std::string fullPath = asyncFileUtils()->fullPathForFilename(name);
     if (fullPath.empty()) {
-        log("AsyncFileOperations::getStringFromFile: \"%s\" not found", filename.c_str());
-        failEarly(std::move(callback), std::string());
+        if (logNotFound)
+            log("AsyncFileOperations::%s: \"%s\" not found", operation, name.c_str());
+        failEarly(std::move(callback), std::move(notFound));
         return;
     }
-    performOperationOffthread([](const std::string& path) { return asyncFileUtils()->getStringFromFile(path); },
-                              std::move(callback), std::move(fullPath));
+    performOperationOffthread(std::forward<Action>(action), std::move(callback), std::move(fullPath));
+}
+
+void AsyncFileOperations::getStringFromFile(const std::string& filename, std::function<void(std::string)> callback)
+{
+    runOnResolvedName("getStringFromFile", filename, std::move(callback), std::string(), true,
+                      [](const std::string& path) { return asyncFileUtils()->getStringFromFile(path); });
 }
 
 void AsyncFileOperations::getDataFromFile(const std::string& filename, std::function<void(Data)> callback)
 {
-    if (refuseEmptyCallback(!callback, "getDataFromFile"))
-        return;
-    std::string fullPath = asyncFileUtils()->fullPathForFilename(filename);
-    if (fullPath.empty()) {
-        log("AsyncFileOperations::getDataFromFile: \"%s\" not found", filename.c_str());
-        failEarly(std::move(callback), Data());
-        return;
-    }
-    performOperationOffthread([](const std::string& path) { return asyncFileUtils()->getDataFromFile(path); },
-                              std::move(callback), std::move(fullPath));
+    runOnResolvedName("getDataFromFile", filename, std::move(callback), Data(), true,
+                      [](const std::string& path) { return asyncFileUtils()->getDataFromFile(path); });
 }
 
 void AsyncFileOperations::writeStringToFile(std::string dataStr, const std::string& fullPath,
@@ -89,15 +90,8 @@ void AsyncFileOperations::writeValueVectorToFile(ValueVector vecData, const std:
 
 void AsyncFileOperations::isFileExist(const std::string& filename, std::function<void(bool)> callback)
 {
-    if (refuseEmptyCallback(!callback, "isFileExist"))
-        return;
-    std::string fullPath = asyncFileUtils()->fullPathForFilename(filename);
-    if (fullPath.empty()) {
-        failEarly(std::move(callback), false);
-        return;
-    }
-    performOperationOffthread([](const std::string& path) { return asyncFileUtils()->isFileExist(path); },
-                              std::move(callback), std::move(fullPath));
+    runOnResolvedName("isFileExist", filename, std::move(callback), false, false,
+                      [](const std::string& path) { return asyncFileUtils()->isFileExist(path); });
 }
 
 // The directory operations resolve relative names through the lookup state,
@@ -124,16 +118,8 @@ E2D_ASYNC_DIRECTORY_OPERATION(removeDirectory)
 
 void AsyncFileOperations::removeFile(const std::string& filepath, std::function<void(bool)> callback)
 {
-    if (refuseEmptyCallback(!callback, "removeFile"))
-        return;
-    std::string fullPath = asyncFileUtils()->fullPathForFilename(filepath);
-    if (fullPath.empty()) {
-        log("AsyncFileOperations::removeFile: \"%s\" not found", filepath.c_str());
-        failEarly(std::move(callback), false);
-        return;
-    }
-    performOperationOffthread([](const std::string& path) { return asyncFileUtils()->removeFile(path); },
-                              std::move(callback), std::move(fullPath));
+    runOnResolvedName("removeFile", filepath, std::move(callback), false, true,
+                      [](const std::string& path) { return asyncFileUtils()->removeFile(path); });
 }
 
 void AsyncFileOperations::renameFile(const std::string& path, const std::string& oldname, const std::string& name,
@@ -158,51 +144,27 @@ void AsyncFileOperations::renameFile(const std::string& oldfullpath, const std::
 
 void AsyncFileOperations::getFileSize(const std::string& filepath, std::function<void(int64_t)> callback)
 {
-    if (refuseEmptyCallback(!callback, "getFileSize"))
-        return;
-    std::string fullPath = asyncFileUtils()->fullPathForFilename(filepath);
-    if (fullPath.empty()) {
-        // What the synchronous form answers for a name that is not found.
-        failEarly(std::move(callback), int64_t{0});
-        return;
-    }
-    performOperationOffthread([](const std::string& path) { return asyncFileUtils()->getFileSize(path); },
-                              std::move(callback), std::move(fullPath));
+    // A name that is not found gives 0, as the synchronous form answers.
+    runOnResolvedName("getFileSize", filepath, std::move(callback), int64_t{0}, false,
+                      [](const std::string& path) { return asyncFileUtils()->getFileSize(path); });
 }
 
 void AsyncFileOperations::listFilesAsync(const std::string& dirPath,
                                          std::function<void(std::vector<std::string>)> callback)
 {
-    if (refuseEmptyCallback(!callback, "listFilesAsync"))
-        return;
-    std::string fullPath = asyncFileUtils()->fullPathForFilename(dirPath);
-    if (fullPath.empty()) {
-        log("AsyncFileOperations::listFilesAsync: \"%s\" not found", dirPath.c_str());
-        failEarly(std::move(callback), std::vector<std::string>());
-        return;
-    }
-    performOperationOffthread([](const std::string& path) { return asyncFileUtils()->listFiles(path); },
-                              std::move(callback), std::move(fullPath));
+    runOnResolvedName("listFilesAsync", dirPath, std::move(callback), std::vector<std::string>(), true,
+                      [](const std::string& path) { return asyncFileUtils()->listFiles(path); });
 }
 
 void AsyncFileOperations::listFilesRecursivelyAsync(const std::string& dirPath,
                                                     std::function<void(std::vector<std::string>)> callback)
 {
-    if (refuseEmptyCallback(!callback, "listFilesRecursivelyAsync"))
-        return;
-    std::string fullPath = asyncFileUtils()->fullPathForFilename(dirPath);
-    if (fullPath.empty()) {
-        log("AsyncFileOperations::listFilesRecursivelyAsync: \"%s\" not found", dirPath.c_str());
-        failEarly(std::move(callback), std::vector<std::string>());
-        return;
-    }
-    performOperationOffthread(
-        [](const std::string& path) {
-            std::vector<std::string> files;
-            asyncFileUtils()->listFilesRecursively(path, &files);
-            return files;
-        },
-        std::move(callback), std::move(fullPath));
+    runOnResolvedName("listFilesRecursivelyAsync", dirPath, std::move(callback), std::vector<std::string>(), true,
+                      [](const std::string& path) {
+                          std::vector<std::string> files;
+                          asyncFileUtils()->listFilesRecursively(path, &files);
+                          return files;
+                      });
 }
 
 } // namespace e2d

@@ -88,6 +88,14 @@ private:
     }
 
     static bool refuseEmptyCallback(bool empty, const char* operation);
+
+    // The step of the operations on a name: refuses an empty callback,
+    // resolves the name, and runs action(fullPath) on the IO worker; a name
+    // that does not resolve hands notFound to the callback at once (with a
+    // "not found" log line when logNotFound).
+    template <typename Result, typename Action>
+    static void runOnResolvedName(const char* operation, const std::string& name, std::function<void(Result)> callback,
+                                  Result notFound, bool logNotFound, Action&& action);
 };
 
 } // namespace e2d

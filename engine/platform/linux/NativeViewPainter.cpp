@@ -27,13 +27,15 @@ const char* const kPainterFragmentShader = "precision mediump float;\n"
                                            "    gl_FragColor = texture2D(u_texture, v_texCoord) * u_color;\n"
                                            "}\n";
 
-GLuint painterMakeTexture()
+// A new texture, left bound, sampled with the filter and clamped at its
+// edges.
+GLuint painterMakeTexture(GLint filter)
 {
     GLuint texture = 0;
     glc::genTextures(1, &texture);
     glc::bindTexture(GL_TEXTURE_2D, texture);
-    glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return texture;
@@ -131,7 +133,7 @@ bool NativeViewPainter::begin(int surfaceWidth, int surfaceHeight)
         return false;
     }
     if (!_whiteTexture) {
-        _whiteTexture = painterMakeTexture();
+        _whiteTexture = painterMakeTexture(GL_NEAREST);
         const std::uint8_t white[4] = {255, 255, 255, 255};
         glc::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glc::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
@@ -182,7 +184,7 @@ void NativeViewPainter::drawBitmap(float left, float top, const std::uint8_t* rg
     if (!_saved || !rgba || width <= 0 || height <= 0)
         return;
     if (!_bitmapTexture)
-        _bitmapTexture = painterMakeTexture();
+        _bitmapTexture = painterMakeTexture(GL_NEAREST);
     else
         glc::bindTexture(GL_TEXTURE_2D, _bitmapTexture);
     glc::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -200,16 +202,10 @@ void NativeViewPainter::drawTexture(const Rect& pixels, GLuint texture)
 void NativeViewPainter::uploadTexture(GLuint& texture, int& textureWidth, int& textureHeight, const std::uint8_t* rgba,
                                       int width, int height)
 {
-    if (!texture) {
-        glc::genTextures(1, &texture);
+    if (!texture)
+        texture = painterMakeTexture(GL_LINEAR);
+    else
         glc::bindTexture(GL_TEXTURE_2D, texture);
-        glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glc::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    } else {
-        glc::bindTexture(GL_TEXTURE_2D, texture);
-    }
     glc::pixelStorei(GL_UNPACK_ALIGNMENT, 4);
     if (textureWidth != width || textureHeight != height) {
         glc::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);

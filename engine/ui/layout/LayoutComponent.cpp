@@ -6,6 +6,7 @@
 #include "ui/core/Helper.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <new>
 
 namespace e2d {
@@ -27,8 +28,9 @@ float shareOfParent(float& value, float parentLength, bool zeroInEmptyParent)
 }
 
 // One axis of the layout: Start is the left or bottom edge, End the right or
-// top one; margins are measured from those edges.
-enum class AxisEdge { None, Start, End, Center };
+// top one; margins are measured from those edges. Numbered as the
+// component's horizontal and vertical edges.
+enum class AxisEdge : std::int32_t { None = 0, Start = 1, End = 2, Center = 3 };
 
 struct AxisRule {
     AxisEdge edge;
@@ -115,56 +117,133 @@ Node* LayoutComponent::ownerParent() const
     return _owner ? _owner->getParent() : nullptr;
 }
 
+// ---- axes -----------------------------------------------------------------
+
+static_assert(static_cast<std::int32_t>(LayoutComponent::HorizontalEdge::Left) ==
+                      static_cast<std::int32_t>(AxisEdge::Start) &&
+                  static_cast<std::int32_t>(LayoutComponent::HorizontalEdge::Right) ==
+                      static_cast<std::int32_t>(AxisEdge::End) &&
+                  static_cast<std::int32_t>(LayoutComponent::HorizontalEdge::Center) ==
+                      static_cast<std::int32_t>(AxisEdge::Center),
+              "horizontal edges are numbered as the axis edges");
+static_assert(
+    static_cast<std::int32_t>(LayoutComponent::VerticalEdge::Bottom) == static_cast<std::int32_t>(AxisEdge::Start) &&
+        static_cast<std::int32_t>(LayoutComponent::VerticalEdge::Top) == static_cast<std::int32_t>(AxisEdge::End) &&
+        static_cast<std::int32_t>(LayoutComponent::VerticalEdge::Center) == static_cast<std::int32_t>(AxisEdge::Center),
+    "vertical edges are numbered as the axis edges");
+
+const LayoutComponent::Axis LayoutComponent::kXAxis{&Vec2::x,
+                                                    &Size::width,
+                                                    &Node::setPositionX,
+                                                    &LayoutComponent::_leftMargin,
+                                                    &LayoutComponent::_rightMargin,
+                                                    &LayoutComponent::_positionPercentX,
+                                                    &LayoutComponent::_usingPositionPercentX,
+                                                    &LayoutComponent::_percentWidth,
+                                                    &LayoutComponent::_usingPercentWidth,
+                                                    &LayoutComponent::_usingStretchWidth,
+                                                    &LayoutComponent::horizontalEdgeNumber};
+const LayoutComponent::Axis LayoutComponent::kYAxis{&Vec2::y,
+                                                    &Size::height,
+                                                    &Node::setPositionY,
+                                                    &LayoutComponent::_bottomMargin,
+                                                    &LayoutComponent::_topMargin,
+                                                    &LayoutComponent::_positionPercentY,
+                                                    &LayoutComponent::_usingPositionPercentY,
+                                                    &LayoutComponent::_percentHeight,
+                                                    &LayoutComponent::_usingPercentHeight,
+                                                    &LayoutComponent::_usingStretchHeight,
+                                                    &LayoutComponent::verticalEdgeNumber};
+
+bool LayoutComponent::acceptEdge(const Axis& axis, std::int32_t edge, const char* setter)
+{
+    if (edge < static_cast<std::int32_t>(AxisEdge::None) || edge > static_cast<std::int32_t>(AxisEdge::Center)) {
+        log("LayoutComponent::%s refused: unknown edge %d", setter, edge);
+        return false;
+    }
+    if (edge != static_cast<std::int32_t>(AxisEdge::None))
+        this->*axis.usingPositionPercent = false;
+    return true;
+}
+
+bool LayoutComponent::positionFollowsPercent(const Axis& axis) const
+{
+    return this->*axis.usingPositionPercent || (this->*axis.edge)() == static_cast<std::int32_t>(AxisEdge::Center);
+}
+
+bool LayoutComponent::sizeFollowsPercent(const Axis& axis) const
+{
+    return this->*axis.usingPercent ||
+           ((this->*axis.edge)() != static_cast<std::int32_t>(AxisEdge::Center) && this->*axis.usingStretch);
+}
+
+void LayoutComponent::refreshMargin(const Axis& axis)
+{
+    Node* parent = ownerParent();
+    if (!parent)
+        return;
+    const float position = _owner->getPosition().*axis.coordinate;
+    const float anchor = _owner->getAnchorPoint().*axis.coordinate;
+    const float extent = _owner->getContentSize().*axis.extent;
+    this->*axis.startMargin = position - anchor * extent;
+    this->*axis.endMargin = parent->getContentSize().*axis.extent - (position + (1.0f - anchor) * extent);
+}
+
+void LayoutComponent::setPositionPercentAlong(const Axis& axis, float percent)
+{
+    this->*axis.positionPercent = percent;
+    if (!positionFollowsPercent(axis))
+        return;
+    Node* parent = ownerParent();
+    if (!parent)
+        return;
+    (_owner->*axis.setOwnerCoordinate)(parent->getContentSize().*axis.extent * this->*axis.positionPercent);
+    refreshMargin(axis);
+}
+
+void LayoutComponent::setSizeAlong(const Axis& axis, float extent)
+{
+    if (!_owner)
+        return;
+    Size s = _owner->getContentSize();
+    s.*axis.extent = extent;
+    Node* parent = ownerParent();
+    if (!parent) {
+        _owner->setContentSize(s);
+        return;
+    }
+    this->*axis.percent =
+        shareOfParent(s.*axis.extent, parent->getContentSize().*axis.extent, this->*axis.usingPercent);
+    _owner->setContentSize(s);
+    refreshMargin(axis);
+}
+
+void LayoutComponent::setPercentAlong(const Axis& axis, float percent)
+{
+    this->*axis.percent = percent;
+    if (!(this->*axis.usingPercent))
+        return;
+    Node* parent = ownerParent();
+    if (!parent)
+        return;
+    Size s = _owner->getContentSize();
+    s.*axis.extent = parent->getContentSize().*axis.extent * percent;
+    _owner->setContentSize(s);
+    refreshMargin(axis);
+}
+
 // ---- edges ----------------------------------------------------------------
 
 void LayoutComponent::setHorizontalEdge(HorizontalEdge edge)
 {
-    const auto value = static_cast<std::int32_t>(edge);
-    if (value < 0 || value > static_cast<std::int32_t>(HorizontalEdge::Center)) {
-        log("LayoutComponent::setHorizontalEdge refused: unknown edge %d", value);
-        return;
-    }
-    _horizontalEdge = edge;
-    if (_horizontalEdge != HorizontalEdge::None)
-        _usingPositionPercentX = false;
+    if (acceptEdge(kXAxis, static_cast<std::int32_t>(edge), "setHorizontalEdge"))
+        _horizontalEdge = edge;
 }
 
 void LayoutComponent::setVerticalEdge(VerticalEdge edge)
 {
-    const auto value = static_cast<std::int32_t>(edge);
-    if (value < 0 || value > static_cast<std::int32_t>(VerticalEdge::Center)) {
-        log("LayoutComponent::setVerticalEdge refused: unknown edge %d", value);
-        return;
-    }
-    _verticalEdge = edge;
-    if (_verticalEdge != VerticalEdge::None)
-        _usingPositionPercentY = false;
-}
-
-// ---- margins --------------------------------------------------------------
-
-void LayoutComponent::refreshHorizontalMargin()
-{
-    Node* parent = ownerParent();
-    if (!parent)
-        return;
-    const Vec2& position = _owner->getPosition();
-    const Vec2& anchor = _owner->getAnchorPoint();
-    const Size& size = _owner->getContentSize();
-    _leftMargin = position.x - anchor.x * size.width;
-    _rightMargin = parent->getContentSize().width - (position.x + (1.0f - anchor.x) * size.width);
-}
-
-void LayoutComponent::refreshVerticalMargin()
-{
-    Node* parent = ownerParent();
-    if (!parent)
-        return;
-    const Vec2& position = _owner->getPosition();
-    const Vec2& anchor = _owner->getAnchorPoint();
-    const Size& size = _owner->getContentSize();
-    _bottomMargin = position.y - anchor.y * size.height;
-    _topMargin = parent->getContentSize().height - (position.y + (1.0f - anchor.y) * size.height);
+    if (acceptEdge(kYAxis, static_cast<std::int32_t>(edge), "setVerticalEdge"))
+        _verticalEdge = edge;
 }
 
 // ---- position -------------------------------------------------------------
@@ -185,13 +264,12 @@ void LayoutComponent::setPosition(const Vec2& position)
     }
     Vec2 p = position;
     const Size& parentSize = parent->getContentSize();
-    _positionPercentX =
-        shareOfParent(p.x, parentSize.width, _usingPositionPercentX || _horizontalEdge == HorizontalEdge::Center);
-    _positionPercentY =
-        shareOfParent(p.y, parentSize.height, _usingPositionPercentY || _verticalEdge == VerticalEdge::Center);
+    for (const Axis* axis : {&kXAxis, &kYAxis})
+        this->*axis->positionPercent =
+            shareOfParent(p.*axis->coordinate, parentSize.*axis->extent, positionFollowsPercent(*axis));
     _owner->setPosition(p);
-    refreshHorizontalMargin();
-    refreshVerticalMargin();
+    refreshMargin(kXAxis);
+    refreshMargin(kYAxis);
 }
 
 const Vec2& LayoutComponent::getAnchorPosition() const
@@ -226,26 +304,12 @@ void LayoutComponent::setPositionPercentYEnabled(bool enabled)
 
 void LayoutComponent::setPositionPercentX(float percent)
 {
-    _positionPercentX = percent;
-    if (!(_usingPositionPercentX || _horizontalEdge == HorizontalEdge::Center))
-        return;
-    Node* parent = ownerParent();
-    if (!parent)
-        return;
-    _owner->setPositionX(parent->getContentSize().width * _positionPercentX);
-    refreshHorizontalMargin();
+    setPositionPercentAlong(kXAxis, percent);
 }
 
 void LayoutComponent::setPositionPercentY(float percent)
 {
-    _positionPercentY = percent;
-    if (!(_usingPositionPercentY || _verticalEdge == VerticalEdge::Center))
-        return;
-    Node* parent = ownerParent();
-    if (!parent)
-        return;
-    _owner->setPositionY(parent->getContentSize().height * _positionPercentY);
-    refreshVerticalMargin();
+    setPositionPercentAlong(kYAxis, percent);
 }
 
 // ---- size -----------------------------------------------------------------
@@ -276,63 +340,21 @@ void LayoutComponent::setSize(const Size& size)
     }
     Size s = size;
     const Size& parentSize = parent->getContentSize();
-    _percentWidth =
-        shareOfParent(s.width, parentSize.width,
-                      _usingPercentWidth || (_horizontalEdge != HorizontalEdge::Center && _usingStretchWidth));
-    _percentHeight =
-        shareOfParent(s.height, parentSize.height,
-                      _usingPercentHeight || (_verticalEdge != VerticalEdge::Center && _usingStretchHeight));
+    for (const Axis* axis : {&kXAxis, &kYAxis})
+        this->*axis->percent = shareOfParent(s.*axis->extent, parentSize.*axis->extent, sizeFollowsPercent(*axis));
     _owner->setContentSize(s);
-    refreshHorizontalMargin();
-    refreshVerticalMargin();
-}
-
-const LayoutComponent::SizeAxis LayoutComponent::kWidthAxis{&Size::width, &LayoutComponent::_percentWidth,
-                                                            &LayoutComponent::_usingPercentWidth,
-                                                            &LayoutComponent::refreshHorizontalMargin};
-const LayoutComponent::SizeAxis LayoutComponent::kHeightAxis{&Size::height, &LayoutComponent::_percentHeight,
-                                                             &LayoutComponent::_usingPercentHeight,
-                                                             &LayoutComponent::refreshVerticalMargin};
-
-void LayoutComponent::setSizeAlong(const SizeAxis& axis, float extent)
-{
-    if (!_owner)
-        return;
-    Size s = _owner->getContentSize();
-    s.*axis.extent = extent;
-    Node* parent = ownerParent();
-    if (!parent) {
-        _owner->setContentSize(s);
-        return;
-    }
-    this->*axis.percent =
-        shareOfParent(s.*axis.extent, parent->getContentSize().*axis.extent, this->*axis.usingPercent);
-    _owner->setContentSize(s);
-    (this->*axis.refreshMargin)();
-}
-
-void LayoutComponent::setPercentAlong(const SizeAxis& axis, float percent)
-{
-    this->*axis.percent = percent;
-    if (!(this->*axis.usingPercent))
-        return;
-    Node* parent = ownerParent();
-    if (!parent)
-        return;
-    Size s = _owner->getContentSize();
-    s.*axis.extent = parent->getContentSize().*axis.extent * percent;
-    _owner->setContentSize(s);
-    (this->*axis.refreshMargin)();
+    refreshMargin(kXAxis);
+    refreshMargin(kYAxis);
 }
 
 void LayoutComponent::setSizeWidth(float width)
 {
-    setSizeAlong(kWidthAxis, width);
+    setSizeAlong(kXAxis, width);
 }
 
 void LayoutComponent::setSizeHeight(float height)
 {
-    setSizeAlong(kHeightAxis, height);
+    setSizeAlong(kYAxis, height);
 }
 
 void LayoutComponent::setPercentWidthEnabled(bool enabled)
@@ -351,12 +373,12 @@ void LayoutComponent::setPercentHeightEnabled(bool enabled)
 
 void LayoutComponent::setPercentWidth(float percent)
 {
-    setPercentAlong(kWidthAxis, percent);
+    setPercentAlong(kXAxis, percent);
 }
 
 void LayoutComponent::setPercentHeight(float percent)
 {
-    setPercentAlong(kHeightAxis, percent);
+    setPercentAlong(kYAxis, percent);
 }
 
 void LayoutComponent::setUsingPercentContentSize(bool enabled)
@@ -399,20 +421,12 @@ void LayoutComponent::refreshLayout()
     Size size = _owner->getContentSize();
     Vec2 position = _owner->getPosition();
 
-    layoutAxis({_horizontalEdge == HorizontalEdge::None    ? AxisEdge::None
-                : _horizontalEdge == HorizontalEdge::Left  ? AxisEdge::Start
-                : _horizontalEdge == HorizontalEdge::Right ? AxisEdge::End
-                                                           : AxisEdge::Center,
-                _usingStretchWidth, _usingPercentWidth, _usingPositionPercentX, _percentWidth, _positionPercentX,
-                _leftMargin, _rightMargin, anchor.x, parentSize.width},
-               _isPercentOnly, size.width, position.x);
-    layoutAxis({_verticalEdge == VerticalEdge::None     ? AxisEdge::None
-                : _verticalEdge == VerticalEdge::Bottom ? AxisEdge::Start
-                : _verticalEdge == VerticalEdge::Top    ? AxisEdge::End
-                                                        : AxisEdge::Center,
-                _usingStretchHeight, _usingPercentHeight, _usingPositionPercentY, _percentHeight, _positionPercentY,
-                _bottomMargin, _topMargin, anchor.y, parentSize.height},
-               _isPercentOnly, size.height, position.y);
+    for (const Axis* axis : {&kXAxis, &kYAxis})
+        layoutAxis({static_cast<AxisEdge>((this->*axis->edge)()), this->*axis->usingStretch, this->*axis->usingPercent,
+                    this->*axis->usingPositionPercent, this->*axis->percent, this->*axis->positionPercent,
+                    this->*axis->startMargin, this->*axis->endMargin, anchor.*axis->coordinate,
+                    parentSize.*axis->extent},
+                   _isPercentOnly, size.*axis->extent, position.*axis->coordinate);
 
     _owner->setPosition(position);
     _owner->setContentSize(size);

@@ -122,21 +122,42 @@ protected:
     LayoutComponent();
 
     Node* ownerParent() const;
-    void refreshHorizontalMargin();
-    void refreshVerticalMargin();
 
-    // One axis of the size setters: the size's member, the percent, its
-    // switch and the margin refresh of the width or of the height.
-    struct SizeAxis {
+    // One axis of the component: the x axis (width, left and right margins)
+    // or the y axis (height, bottom and top margins), as the coordinate and
+    // extent it reads and writes, the owner's setter of that coordinate, the
+    // axis's members and its edge as a number (0 none, 1 left or bottom,
+    // 2 right or top, 3 centre).
+    struct Axis {
+        float Vec2::*coordinate;
         float Size::*extent;
+        void (Node::*setOwnerCoordinate)(float);
+        float LayoutComponent::*startMargin;
+        float LayoutComponent::*endMargin;
+        float LayoutComponent::*positionPercent;
+        bool LayoutComponent::*usingPositionPercent;
         float LayoutComponent::*percent;
         bool LayoutComponent::*usingPercent;
-        void (LayoutComponent::*refreshMargin)();
+        bool LayoutComponent::*usingStretch;
+        std::int32_t (LayoutComponent::*edge)() const;
     };
-    static const SizeAxis kWidthAxis;
-    static const SizeAxis kHeightAxis;
-    void setSizeAlong(const SizeAxis& axis, float extent);
-    void setPercentAlong(const SizeAxis& axis, float percent);
+    static const Axis kXAxis;
+    static const Axis kYAxis;
+    std::int32_t horizontalEdgeNumber() const { return static_cast<std::int32_t>(_horizontalEdge); }
+    std::int32_t verticalEdgeNumber() const { return static_cast<std::int32_t>(_verticalEdge); }
+
+    // Refuses an unknown edge number with a log line naming the setter;
+    // for a known one other than none, turns the axis's position
+    // percentage off.
+    bool acceptEdge(const Axis& axis, std::int32_t edge, const char* setter);
+    // Whether a position, or a size, set on the axis follows the parent's
+    // extent as a percentage (and is 0 in an empty parent).
+    bool positionFollowsPercent(const Axis& axis) const;
+    bool sizeFollowsPercent(const Axis& axis) const;
+    void refreshMargin(const Axis& axis);
+    void setPositionPercentAlong(const Axis& axis, float percent);
+    void setSizeAlong(const Axis& axis, float extent);
+    void setPercentAlong(const Axis& axis, float percent);
 
     HorizontalEdge _horizontalEdge = HorizontalEdge::None;
     VerticalEdge _verticalEdge = VerticalEdge::None;

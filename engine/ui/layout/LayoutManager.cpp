@@ -18,5 +18,18 @@ Widget* LayoutManager::asWidget(Node* node)
     return widget;
 }
 
+float LayoutManager::alignedPosition(Edge edge, float containerExtent, float anchor, float extent)
+{
+    switch (edge) {
+    case Edge::Start:
+        break;
+    case Edge::Centre:
+        return containerExtent * 0.5f - (0.5f - anchor) * extent;
+    case Edge::End:
+        return containerExtent - (1.0f - anchor) * extent;
+    }
+    return anchor * extent;
+}
+
 } // namespace ui
 } // namespace e2d

@@ -31,6 +31,12 @@ protected:
     // widget class, its next instances are converted directly.
     Widget* asWidget(Node* node);
 
+    // Where along one axis a child's anchor goes for its box (of the given
+    // extent) to sit at the start (left or bottom), the centre or the end
+    // (right or top) of the container's extent.
+    enum class Edge { Start, Centre, End };
+    static float alignedPosition(Edge edge, float containerExtent, float anchor, float extent);
+
 private:
     const std::type_info* _knownWidgetClass = nullptr;
 };

@@ -4,12 +4,12 @@
 // vertically by its gravity (bottom, centred, else top) and moved by its
 // left and top margins.
 
-#include "ui/layout/LayoutManager.h"
+#include "ui/layout/LinearLayoutManager.h"
 
 namespace e2d {
 namespace ui {
 
-class LinearHorizontalLayoutManager : public LayoutManager {
+class LinearHorizontalLayoutManager : public LinearLayoutManager {
 public:
     static LinearHorizontalLayoutManager* create();
     void doLayout(LayoutProtocol* layout) override;

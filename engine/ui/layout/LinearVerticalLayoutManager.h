@@ -4,12 +4,12 @@
 // its gravity (right, centred, else left) and moved by its left and top
 // margins.
 
-#include "ui/layout/LayoutManager.h"
+#include "ui/layout/LinearLayoutManager.h"
 
 namespace e2d {
 namespace ui {
 
-class LinearVerticalLayoutManager : public LayoutManager {
+class LinearVerticalLayoutManager : public LinearLayoutManager {
 public:
     static LinearVerticalLayoutManager* create();
     void doLayout(LayoutProtocol* layout) override;

@@ -76,12 +76,12 @@ bool RelativeLayoutManager::calculateFinalPosition(Widget* child, LayoutProtocol
     if (align <= static_cast<std::int32_t>(Align::PARENT_RIGHT_BOTTOM)) {
         // Inside the container: columns left, centre, right; rows top,
         // centre, bottom.
-        const float left = ap.x * cs.width;
-        const float centreX = ls.width * 0.5f - (0.5f - ap.x) * cs.width;
-        const float right = ls.width - (1.0f - ap.x) * cs.width;
-        const float top = ls.height - (1.0f - ap.y) * cs.height;
-        const float centreY = ls.height * 0.5f - (0.5f - ap.y) * cs.height;
-        const float bottom = ap.y * cs.height;
+        const float left = alignedPosition(Edge::Start, ls.width, ap.x, cs.width);
+        const float centreX = alignedPosition(Edge::Centre, ls.width, ap.x, cs.width);
+        const float right = alignedPosition(Edge::End, ls.width, ap.x, cs.width);
+        const float top = alignedPosition(Edge::End, ls.height, ap.y, cs.height);
+        const float centreY = alignedPosition(Edge::Centre, ls.height, ap.y, cs.height);
+        const float bottom = alignedPosition(Edge::Start, ls.height, ap.y, cs.height);
         switch (parameter->getAlign()) {
         case Align::NONE:
         case Align::PARENT_TOP_LEFT:

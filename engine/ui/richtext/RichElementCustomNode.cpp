@@ -25,11 +25,7 @@ bool RichElementCustomNode::init(int tag, const Color3B& color, std::uint8_t opa
 {
     if (!RichElement::init(tag, color, opacity))
         return false;
-    if (customNode)
-        customNode->retain();
-    if (_customNode)
-        _customNode->release();
-    _customNode = customNode;
+    assignRetained(_customNode, customNode);
     return true;
 }
 

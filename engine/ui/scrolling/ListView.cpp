@@ -142,10 +142,7 @@ void ListView::setItemModel(Widget* model)
 {
     if (!model)
         return;
-    model->retain();
-    if (_model)
-        _model->release();
-    _model = model;
+    assignRetained(_model, model);
 }
 
 void ListView::pushBackDefaultItem()

@@ -1,9 +1,8 @@
 #include "ui/widgets/AbstractCheckButton.h"
 
 #include "2d/sprites/Sprite.h"
-#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Log.h"
-#include "platform/FileUtils.h"
+#include "ui/widgets/WidgetImage.h"
 
 #include <cmath>
 
@@ -67,11 +66,8 @@ Size AbstractCheckButton::getVirtualRendererSize() const
 void AbstractCheckButton::onContentSizeChanged()
 {
     Widget::onContentSizeChanged();
-    _backGroundBoxRendererAdaptDirty = true;
-    _backGroundSelectedBoxRendererAdaptDirty = true;
-    _frontCrossRendererAdaptDirty = true;
-    _backGroundBoxDisabledRendererAdaptDirty = true;
-    _frontCrossDisabledRendererAdaptDirty = true;
+    for (const Look& look : kLooks)
+        this->*look.adaptDirty = true;
 }
 
 // ---- images -------------------------------------------------------------------------
@@ -89,75 +85,73 @@ void AbstractCheckButton::loadTextures(const std::string& backGround, const std:
 
 bool AbstractCheckButton::loadInto(Sprite* renderer, const std::string& name, TextureType texType, const char* what)
 {
-    if (texType == TextureType::LOCAL) {
-        if (!name.empty() && !FileUtils::getInstance()->isFileExist(name)) {
-            log("%s::%s refused: no image \"%s\"", getDescription().c_str(), what, name.c_str());
-            return false;
-        }
-        renderer->setTexture(name);
-    } else if (texType == TextureType::PLIST) {
-        if (!name.empty() && !SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
-            log("%s::%s refused: no sprite frame \"%s\"", getDescription().c_str(), what, name.c_str());
-            return false;
-        }
-        renderer->setSpriteFrame(name);
-    }
+    if (!widgetImageExists(name, texType, getDescription().c_str(), what))
+        return false;
+    loadWidgetImage(renderer, name, texType);
     // Any other type loads nothing but still records the name.
+    return true;
+}
+
+const AbstractCheckButton::Look AbstractCheckButton::kLooks[5] = {
+    {&AbstractCheckButton::_backGroundBoxRenderer, &AbstractCheckButton::_backGroundFileName,
+     &AbstractCheckButton::_backGroundTexType, nullptr, &AbstractCheckButton::_backGroundBoxRendererAdaptDirty,
+     "loadTextureBackGround"},
+    {&AbstractCheckButton::_backGroundSelectedBoxRenderer, &AbstractCheckButton::_backGroundSelectedFileName,
+     &AbstractCheckButton::_backGroundSelectedTexType, &AbstractCheckButton::_isBackgroundSelectedTextureLoaded,
+     &AbstractCheckButton::_backGroundSelectedBoxRendererAdaptDirty, "loadTextureBackGroundSelected"},
+    {&AbstractCheckButton::_frontCrossRenderer, &AbstractCheckButton::_frontCrossFileName,
+     &AbstractCheckButton::_frontCrossTexType, nullptr, &AbstractCheckButton::_frontCrossRendererAdaptDirty,
+     "loadTextureFrontCross"},
+    {&AbstractCheckButton::_backGroundBoxDisabledRenderer, &AbstractCheckButton::_backGroundDisabledFileName,
+     &AbstractCheckButton::_backGroundDisabledTexType, &AbstractCheckButton::_isBackgroundDisabledTextureLoaded,
+     &AbstractCheckButton::_backGroundBoxDisabledRendererAdaptDirty, "loadTextureBackGroundDisabled"},
+    {&AbstractCheckButton::_frontCrossDisabledRenderer, &AbstractCheckButton::_frontCrossDisabledFileName,
+     &AbstractCheckButton::_frontCrossDisabledTexType, &AbstractCheckButton::_isFrontCrossDisabledTextureLoaded,
+     &AbstractCheckButton::_frontCrossDisabledRendererAdaptDirty, "loadTextureFrontCrossDisabled"},
+};
+
+bool AbstractCheckButton::takeLookImage(const Look& look, const std::string& name, TextureType texType)
+{
+    if (!loadInto(this->*look.renderer, name, texType, look.loadSetter))
+        return false;
+    this->*look.fileName = name;
+    this->*look.texType = texType;
+    if (look.textureLoaded)
+        this->*look.textureLoaded = !name.empty();
+    refreshDisplayedColor();
     return true;
 }
 
 void AbstractCheckButton::loadTextureBackGround(const std::string& backGround, TextureType texType)
 {
-    if (!loadInto(_backGroundBoxRenderer, backGround, texType, "loadTextureBackGround"))
+    if (!takeLookImage(kLooks[kBoxLook], backGround, texType))
         return;
-    _backGroundFileName = backGround;
-    _backGroundTexType = texType;
-    refreshDisplayedColor();
     updateContentSizeWithTextureSize(_backGroundBoxRenderer->getContentSize());
     _backGroundBoxRendererAdaptDirty = true;
 }
 
 void AbstractCheckButton::loadTextureBackGroundSelected(const std::string& backGroundSelected, TextureType texType)
 {
-    if (!loadInto(_backGroundSelectedBoxRenderer, backGroundSelected, texType, "loadTextureBackGroundSelected"))
-        return;
-    _backGroundSelectedFileName = backGroundSelected;
-    _backGroundSelectedTexType = texType;
-    _isBackgroundSelectedTextureLoaded = !backGroundSelected.empty();
-    refreshDisplayedColor();
-    _backGroundSelectedBoxRendererAdaptDirty = true;
+    if (takeLookImage(kLooks[kSelectedBoxLook], backGroundSelected, texType))
+        _backGroundSelectedBoxRendererAdaptDirty = true;
 }
 
 void AbstractCheckButton::loadTextureFrontCross(const std::string& cross, TextureType texType)
 {
-    if (!loadInto(_frontCrossRenderer, cross, texType, "loadTextureFrontCross"))
-        return;
-    _frontCrossFileName = cross;
-    _frontCrossTexType = texType;
-    refreshDisplayedColor();
-    _frontCrossRendererAdaptDirty = true;
+    if (takeLookImage(kLooks[kCrossLook], cross, texType))
+        _frontCrossRendererAdaptDirty = true;
 }
 
 void AbstractCheckButton::loadTextureBackGroundDisabled(const std::string& backGroundDisabled, TextureType texType)
 {
-    if (!loadInto(_backGroundBoxDisabledRenderer, backGroundDisabled, texType, "loadTextureBackGroundDisabled"))
-        return;
-    _backGroundDisabledFileName = backGroundDisabled;
-    _backGroundDisabledTexType = texType;
-    _isBackgroundDisabledTextureLoaded = !backGroundDisabled.empty();
-    refreshDisplayedColor();
-    _backGroundBoxDisabledRendererAdaptDirty = true;
+    if (takeLookImage(kLooks[kDisabledBoxLook], backGroundDisabled, texType))
+        _backGroundBoxDisabledRendererAdaptDirty = true;
 }
 
 void AbstractCheckButton::loadTextureFrontCrossDisabled(const std::string& frontCrossDisabled, TextureType texType)
 {
-    if (!loadInto(_frontCrossDisabledRenderer, frontCrossDisabled, texType, "loadTextureFrontCrossDisabled"))
-        return;
-    _frontCrossDisabledFileName = frontCrossDisabled;
-    _frontCrossDisabledTexType = texType;
-    _isFrontCrossDisabledTextureLoaded = !frontCrossDisabled.empty();
-    refreshDisplayedColor();
-    _frontCrossDisabledRendererAdaptDirty = true;
+    if (takeLookImage(kLooks[kDisabledCrossLook], frontCrossDisabled, texType))
+        _frontCrossDisabledRendererAdaptDirty = true;
 }
 
 ResourceData AbstractCheckButton::getBackNormalFile() const

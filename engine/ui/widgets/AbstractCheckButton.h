@@ -95,6 +95,25 @@ protected:
     // Loads name into renderer; false (with a log line naming what) when
     // the file or sprite frame does not exist.
     bool loadInto(Sprite* renderer, const std::string& name, TextureType texType, const char* what);
+
+    // One of the five images (box, selected box, cross, disabled box,
+    // disabled cross): its members (textureLoaded null for the box and the
+    // cross, which keep no such flag) and the name of its setter for log
+    // lines.
+    struct Look {
+        Sprite* AbstractCheckButton::*renderer;
+        std::string AbstractCheckButton::*fileName;
+        TextureType AbstractCheckButton::*texType;
+        bool AbstractCheckButton::*textureLoaded;
+        bool AbstractCheckButton::*adaptDirty;
+        const char* loadSetter;
+    };
+    enum LookIndex : int { kBoxLook, kSelectedBoxLook, kCrossLook, kDisabledBoxLook, kDisabledCrossLook };
+    static const Look kLooks[5];
+    // Loads the named image into the look and records it (an empty name
+    // empties the look); false, with nothing changed, when it is refused.
+    // The look's renderer is marked for adapting by the caller.
+    bool takeLookImage(const Look& look, const std::string& name, TextureType texType);
     void backGroundTextureScaleChangedWithSize();
     void scaleToContent(Sprite* renderer);
     void setBoxAndCrossScale(float scaleX, float scaleY);

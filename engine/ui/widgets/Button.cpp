@@ -2,7 +2,6 @@
 
 #include "2d/core/Director.h"
 #include "2d/motion/ScaleTo.h"
-#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "base/RefMaking.h"
@@ -10,6 +9,7 @@
 #include "ui/core/Helper.h"
 #include "ui/core/Scale9Sprite.h"
 #include "ui/widgets/SliceSizing.h"
+#include "ui/widgets/WidgetImage.h"
 
 #include <algorithm>
 #include <cctype>
@@ -108,33 +108,82 @@ void Button::loadTextures(const std::string& normal, const std::string& selected
 
 bool Button::loadLook(Scale9Sprite* renderer, const std::string& name, TextureType texType, const char* what)
 {
-    if (texType == TextureType::LOCAL) {
-        if (!FileUtils::getInstance()->isFileExist(name)) {
-            log("Button::%s refused: no image \"%s\"", what, name.c_str());
-            return false;
-        }
+    // The callers handle an empty name before.
+    if (!widgetImageExists(name, texType, "Button", what))
+        return false;
+    if (texType == TextureType::LOCAL)
         renderer->initWithFile(name);
-    } else if (texType == TextureType::PLIST) {
-        if (!SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
-            log("Button::%s refused: no sprite frame \"%s\"", what, name.c_str());
-            return false;
-        }
+    else if (texType == TextureType::PLIST)
         renderer->initWithSpriteFrameName(name);
-    }
     return true;
+}
+
+const Button::Look Button::kNormalLook{&Button::_buttonNormalRenderer, &Button::_normalFileName,
+                                       &Button::_normalTexType,        &Button::_normalTextureSize,
+                                       &Button::_normalTextureLoaded,  &Button::_normalTextureAdaptDirty,
+                                       &Button::_capInsetsNormal,      "loadTextureNormal",
+                                       "setCapInsetsNormalRenderer",   &Button::setupNormalTexture};
+const Button::Look Button::kPressedLook{&Button::_buttonClickedRenderer, &Button::_clickedFileName,
+                                        &Button::_pressedTexType,        &Button::_pressedTextureSize,
+                                        &Button::_pressedTextureLoaded,  &Button::_pressedTextureAdaptDirty,
+                                        &Button::_capInsetsPressed,      "loadTexturePressed",
+                                        "setCapInsetsPressedRenderer",   &Button::setupPressedTexture};
+const Button::Look Button::kDisabledLook{&Button::_buttonDisabledRenderer, &Button::_disabledFileName,
+                                         &Button::_disabledTexType,        &Button::_disabledTextureSize,
+                                         &Button::_disabledTextureLoaded,  &Button::_disabledTextureAdaptDirty,
+                                         &Button::_capInsetsDisabled,      "loadTextureDisabled",
+                                         "setCapInsetsDisabledRenderer",   &Button::setupDisabledTexture};
+const Button::Look* const Button::kLooks[3] = {&kNormalLook, &kPressedLook, &kDisabledLook};
+
+bool Button::takeLookImage(const Look& look, const std::string& name, TextureType texType, bool& textureLoaded)
+{
+    Scale9Sprite* renderer = this->*look.renderer;
+    textureLoaded = true;
+    if (name.empty()) {
+        renderer->resetRender();
+        textureLoaded = false;
+    } else if (!loadLook(renderer, name, texType, look.loadSetter)) {
+        return false;
+    }
+    this->*look.fileName = name;
+    this->*look.texType = texType;
+    return true;
+}
+
+void Button::setupLook(const Look& look, bool textureLoaded)
+{
+    this->*look.textureSize = (this->*look.renderer)->getContentSize();
+    refreshDisplayedColor();
+    this->*look.textureLoaded = textureLoaded;
+    this->*look.adaptDirty = true;
+}
+
+void Button::resetLook(const Look& look)
+{
+    (this->*look.fileName).clear();
+    this->*look.texType = TextureType::LOCAL;
+    this->*look.textureSize = Size::ZERO;
+    this->*look.textureLoaded = false;
+    this->*look.adaptDirty = false;
+    (this->*look.renderer)->resetRender();
+}
+
+void Button::setLookCapInsets(const Look& look, const Rect& capInsets)
+{
+    if (!isFiniteRect(capInsets)) {
+        log("Button::%s refused: insets are not finite", look.capInsetsSetter);
+        return;
+    }
+    this->*look.capInsets = Helper::restrictCapInsetRect(capInsets, this->*look.textureSize);
+    if (_scale9Enabled)
+        (this->*look.renderer)->setCapInsets(this->*look.capInsets);
 }
 
 void Button::loadTextureNormal(const std::string& normal, TextureType texType)
 {
-    bool loaded = true;
-    if (normal.empty()) {
-        _buttonNormalRenderer->resetRender();
-        loaded = false;
-    } else if (!loadLook(_buttonNormalRenderer, normal, texType, "loadTextureNormal")) {
+    bool loaded = false;
+    if (!takeLookImage(kNormalLook, normal, texType, loaded))
         return;
-    }
-    _normalFileName = normal;
-    _normalTexType = texType;
     if (!_ignoreSize && _customSize.equals(Size::ZERO))
         _customSize = _buttonNormalRenderer->getContentSize();
     setupNormalTexture(loaded);
@@ -155,76 +204,41 @@ void Button::setupNormalTexture(bool textureLoaded)
 
 void Button::loadTexturePressed(const std::string& selected, TextureType texType)
 {
-    bool loaded = true;
-    if (selected.empty()) {
-        _buttonClickedRenderer->resetRender();
-        loaded = false;
-    } else if (!loadLook(_buttonClickedRenderer, selected, texType, "loadTexturePressed")) {
-        return;
-    }
-    _clickedFileName = selected;
-    _pressedTexType = texType;
-    setupPressedTexture(loaded);
+    bool loaded = false;
+    if (takeLookImage(kPressedLook, selected, texType, loaded))
+        setupPressedTexture(loaded);
 }
 
 void Button::setupPressedTexture(bool textureLoaded)
 {
-    _pressedTextureSize = _buttonClickedRenderer->getContentSize();
-    refreshDisplayedColor();
-    _pressedTextureLoaded = textureLoaded;
-    _pressedTextureAdaptDirty = true;
+    setupLook(kPressedLook, textureLoaded);
 }
 
 void Button::loadTextureDisabled(const std::string& disabled, TextureType texType)
 {
-    bool loaded = true;
-    if (disabled.empty()) {
-        _buttonDisabledRenderer->resetRender();
-        loaded = false;
-    } else if (!loadLook(_buttonDisabledRenderer, disabled, texType, "loadTextureDisabled")) {
-        return;
-    }
-    _disabledFileName = disabled;
-    _disabledTexType = texType;
-    setupDisabledTexture(loaded);
+    bool loaded = false;
+    if (takeLookImage(kDisabledLook, disabled, texType, loaded))
+        setupDisabledTexture(loaded);
 }
 
 void Button::setupDisabledTexture(bool textureLoaded)
 {
-    _disabledTextureSize = _buttonDisabledRenderer->getContentSize();
-    refreshDisplayedColor();
-    _disabledTextureLoaded = textureLoaded;
-    _disabledTextureAdaptDirty = true;
+    setupLook(kDisabledLook, textureLoaded);
 }
 
 void Button::resetNormalRender()
 {
-    _normalFileName.clear();
-    _normalTexType = TextureType::LOCAL;
-    _normalTextureSize = Size::ZERO;
-    _normalTextureLoaded = false;
-    _normalTextureAdaptDirty = false;
-    _buttonNormalRenderer->resetRender();
+    resetLook(kNormalLook);
 }
 
 void Button::resetPressedRender()
 {
-    _clickedFileName.clear();
-    _pressedTexType = TextureType::LOCAL;
-    _pressedTextureSize = Size::ZERO;
-    _pressedTextureLoaded = false;
-    _pressedTextureAdaptDirty = false;
-    _buttonClickedRenderer->resetRender();
+    resetLook(kPressedLook);
 }
 
 void Button::resetDisabledRender()
 {
-    _disabledFileName.clear();
-    _disabledTexType = TextureType::LOCAL;
-    _disabledTextureSize = Size::ZERO;
-    _disabledTextureLoaded = false;
-    _disabledTextureAdaptDirty = false;
-    _buttonDisabledRenderer->resetRender();
+    resetLook(kDisabledLook);
 }
 
 ResourceData Button::getNormalFile() const
@@ -364,35 +378,17 @@ void Button::setCapInsets(const Rect& capInsets)
 
 void Button::setCapInsetsNormalRenderer(const Rect& capInsets)
 {
-    if (!isFiniteRect(capInsets)) {
-        log("Button::setCapInsetsNormalRenderer refused: insets are not finite");
-        return;
-    }
-    _capInsetsNormal = Helper::restrictCapInsetRect(capInsets, _normalTextureSize);
-    if (_scale9Enabled)
-        _buttonNormalRenderer->setCapInsets(_capInsetsNormal);
+    setLookCapInsets(kNormalLook, capInsets);
 }
 
 void Button::setCapInsetsPressedRenderer(const Rect& capInsets)
 {
-    if (!isFiniteRect(capInsets)) {
-        log("Button::setCapInsetsPressedRenderer refused: insets are not finite");
-        return;
-    }
-    _capInsetsPressed = Helper::restrictCapInsetRect(capInsets, _pressedTextureSize);
-    if (_scale9Enabled)
-        _buttonClickedRenderer->setCapInsets(_capInsetsPressed);
+    setLookCapInsets(kPressedLook, capInsets);
 }
 
 void Button::setCapInsetsDisabledRenderer(const Rect& capInsets)
 {
-    if (!isFiniteRect(capInsets)) {
-        log("Button::setCapInsetsDisabledRenderer refused: insets are not finite");
-        return;
-    }
-    _capInsetsDisabled = Helper::restrictCapInsetRect(capInsets, _disabledTextureSize);
-    if (_scale9Enabled)
-        _buttonDisabledRenderer->setCapInsets(_capInsetsDisabled);
+    setLookCapInsets(kDisabledLook, capInsets);
 }
 
 void Button::setZoomScale(float scale)
@@ -656,30 +652,16 @@ void Button::copyClassProperties(Widget* source)
         return;
     copySlicing(*this, _prevIgnoreSize, model->_prevIgnoreSize, model->_scale9Enabled);
 
-    model->_buttonNormalRenderer->copyTo(_buttonNormalRenderer);
-    _normalFileName = model->_normalFileName;
-    _normalTextureSize = model->_normalTextureSize;
-    _normalTexType = model->_normalTexType;
-    _normalTextureLoaded = model->_normalTextureLoaded;
-    setupNormalTexture(!_normalFileName.empty());
-
-    model->_buttonClickedRenderer->copyTo(_buttonClickedRenderer);
-    _clickedFileName = model->_clickedFileName;
-    _pressedTextureSize = model->_pressedTextureSize;
-    _pressedTexType = model->_pressedTexType;
-    _pressedTextureLoaded = model->_pressedTextureLoaded;
-    setupPressedTexture(!_clickedFileName.empty());
-
-    model->_buttonDisabledRenderer->copyTo(_buttonDisabledRenderer);
-    _disabledFileName = model->_disabledFileName;
-    _disabledTextureSize = model->_disabledTextureSize;
-    _disabledTexType = model->_disabledTexType;
-    _disabledTextureLoaded = model->_disabledTextureLoaded;
-    setupDisabledTexture(!_disabledFileName.empty());
-
-    setCapInsetsNormalRenderer(model->_capInsetsNormal);
-    setCapInsetsPressedRenderer(model->_capInsetsPressed);
-    setCapInsetsDisabledRenderer(model->_capInsetsDisabled);
+    for (const Look* look : kLooks) {
+        (model->*look->renderer)->copyTo(this->*look->renderer);
+        this->*look->fileName = model->*look->fileName;
+        this->*look->textureSize = model->*look->textureSize;
+        this->*look->texType = model->*look->texType;
+        this->*look->textureLoaded = model->*look->textureLoaded;
+        (this->*look->setup)(!(this->*look->fileName).empty());
+    }
+    for (const Look* look : kLooks)
+        setLookCapInsets(*look, model->*look->capInsets);
     if (model->_titleRenderer) {
         setTitleText(model->getTitleText());
         setTitleFontName(model->getTitleFontName());

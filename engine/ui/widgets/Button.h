@@ -121,6 +121,34 @@ protected:
     void setupNormalTexture(bool textureLoaded);
     void setupPressedTexture(bool textureLoaded);
     void setupDisabledTexture(bool textureLoaded);
+
+    // One of the three looks (normal, pressed, disabled): its members, the
+    // names of its setters for log lines, and its setup after a load.
+    struct Look {
+        Scale9Sprite* Button::*renderer;
+        std::string Button::*fileName;
+        TextureType Button::*texType;
+        Size Button::*textureSize;
+        bool Button::*textureLoaded;
+        bool Button::*adaptDirty;
+        Rect Button::*capInsets;
+        const char* loadSetter;
+        const char* capInsetsSetter;
+        void (Button::*setup)(bool textureLoaded);
+    };
+    static const Look kNormalLook;
+    static const Look kPressedLook;
+    static const Look kDisabledLook;
+    static const Look* const kLooks[3];
+    // Loads the named image into the look, or empties the look for an
+    // empty name (textureLoaded says which); false, with nothing changed,
+    // when the image is refused.
+    bool takeLookImage(const Look& look, const std::string& name, TextureType texType, bool& textureLoaded);
+    // The setup that the pressed and disabled looks share; the normal look
+    // adds the button's own size to it.
+    void setupLook(const Look& look, bool textureLoaded);
+    void resetLook(const Look& look);
+    void setLookCapInsets(const Look& look, const Rect& capInsets);
     static void stopAndScale(Node* node, float scale);
 
     Scale9Sprite* _buttonNormalRenderer = nullptr;

@@ -1,13 +1,12 @@
 #include "ui/widgets/LoadingBar.h"
 
-#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "base/RefMaking.h"
-#include "platform/FileUtils.h"
 #include "ui/core/Helper.h"
 #include "ui/core/Scale9Sprite.h"
 #include "ui/widgets/SliceSizing.h"
+#include "ui/widgets/WidgetImage.h"
 
 #include <cmath>
 #include <new>
@@ -74,20 +73,11 @@ void LoadingBar::loadTexture(const std::string& texture, TextureType texType)
 {
     if (texture.empty())
         return;
-    if (texType == TextureType::LOCAL && !FileUtils::getInstance()->isFileExist(texture)) {
-        log("LoadingBar::loadTexture refused: no image \"%s\"", texture.c_str());
+    if (!widgetImageExists(texture, texType, "LoadingBar", "loadTexture"))
         return;
-    }
-    if (texType == TextureType::PLIST && !SpriteFrameCache::getInstance()->getSpriteFrameByName(texture)) {
-        log("LoadingBar::loadTexture refused: no sprite frame \"%s\"", texture.c_str());
-        return;
-    }
     _textureFile = texture;
     _renderBarTexType = texType;
-    if (texType == TextureType::LOCAL)
-        _barRenderer->setTexture(texture);
-    else if (texType == TextureType::PLIST)
-        _barRenderer->setSpriteFrame(texture);
+    loadWidgetImage(_barRenderer, texture, texType);
     if (!_ignoreSize && _customSize.equals(Size::ZERO))
         _customSize = _barRenderer->getContentSize();
     setupTexture();

@@ -2,16 +2,15 @@
 
 #include "2d/core/Camera.h"
 #include "2d/sprites/Sprite.h"
-#include "2d/sprites/SpriteFrameCache.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "base/RefMaking.h"
 #include "base/events/Touch.h"
-#include "platform/FileUtils.h"
 #include "ui/core/Helper.h"
 #include "ui/core/Scale9Sprite.h"
 #include "ui/core/ScopedRetain.h"
 #include "ui/widgets/SliceSizing.h"
+#include "ui/widgets/WidgetImage.h"
 
 #include <algorithm>
 #include <climits>
@@ -119,19 +118,9 @@ bool Slider::loadInto(Sprite* renderer, const std::string& name, TextureType tex
         renderer->setTexture(std::string());
         return true;
     }
-    if (texType == TextureType::LOCAL) {
-        if (!FileUtils::getInstance()->isFileExist(name)) {
-            log("Slider::%s refused: no image \"%s\"", what, name.c_str());
-            return false;
-        }
-        renderer->setTexture(name);
-    } else if (texType == TextureType::PLIST) {
-        if (!SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
-            log("Slider::%s refused: no sprite frame \"%s\"", what, name.c_str());
-            return false;
-        }
-        renderer->setSpriteFrame(name);
-    }
+    if (!widgetImageExists(name, texType, "Slider", what))
+        return false;
+    loadWidgetImage(renderer, name, texType);
     return true;
 }
 
@@ -182,42 +171,42 @@ void Slider::loadSlidBallTextures(const std::string& normal, const std::string& 
     loadSlidBallTextureDisabled(disabled, texType);
 }
 
-void Slider::loadSlidBallTextureNormal(const std::string& normal, TextureType resType)
+const Slider::BallLook Slider::kBallNormal{&Slider::_slidBallNormalRenderer, &Slider::_slidBallNormalTextureFile,
+                                           &Slider::_ballNTexType, nullptr, "loadSlidBallTextureNormal"};
+const Slider::BallLook Slider::kBallPressed{&Slider::_slidBallPressedRenderer, &Slider::_slidBallPressedTextureFile,
+                                            &Slider::_ballPTexType, &Slider::_isSliderBallPressedTextureLoaded,
+                                            "loadSlidBallTexturePressed"};
+const Slider::BallLook Slider::kBallDisabled{&Slider::_slidBallDisabledRenderer, &Slider::_slidBallDisabledTextureFile,
+                                             &Slider::_ballDTexType, &Slider::_isSliderBallDisabledTextureLoaded,
+                                             "loadSlidBallTextureDisabled"};
+
+void Slider::loadBallImage(const BallLook& look, const std::string& name, TextureType texType)
 {
-    if (normal.empty()) {
-        _slidBallNormalRenderer->init();
-    } else if (!loadInto(_slidBallNormalRenderer, normal, resType, "loadSlidBallTextureNormal")) {
+    if (name.empty()) {
+        (this->*look.renderer)->init();
+    } else if (!loadInto(this->*look.renderer, name, texType, look.loadSetter)) {
         return;
     }
-    _slidBallNormalTextureFile = normal;
-    _ballNTexType = resType;
+    this->*look.fileName = name;
+    this->*look.texType = texType;
+    if (look.textureLoaded)
+        this->*look.textureLoaded = !name.empty();
     refreshDisplayedColor();
+}
+
+void Slider::loadSlidBallTextureNormal(const std::string& normal, TextureType resType)
+{
+    loadBallImage(kBallNormal, normal, resType);
 }
 
 void Slider::loadSlidBallTexturePressed(const std::string& pressed, TextureType resType)
 {
-    if (pressed.empty()) {
-        _slidBallPressedRenderer->init();
-    } else if (!loadInto(_slidBallPressedRenderer, pressed, resType, "loadSlidBallTexturePressed")) {
-        return;
-    }
-    _slidBallPressedTextureFile = pressed;
-    _ballPTexType = resType;
-    _isSliderBallPressedTextureLoaded = !pressed.empty();
-    refreshDisplayedColor();
+    loadBallImage(kBallPressed, pressed, resType);
 }
 
 void Slider::loadSlidBallTextureDisabled(const std::string& disabled, TextureType resType)
 {
-    if (disabled.empty()) {
-        _slidBallDisabledRenderer->init();
-    } else if (!loadInto(_slidBallDisabledRenderer, disabled, resType, "loadSlidBallTextureDisabled")) {
-        return;
-    }
-    _slidBallDisabledTextureFile = disabled;
-    _ballDTexType = resType;
-    _isSliderBallDisabledTextureLoaded = !disabled.empty();
-    refreshDisplayedColor();
+    loadBallImage(kBallDisabled, disabled, resType);
 }
 
 ResourceData Slider::getBackFile() const

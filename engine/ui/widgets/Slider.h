@@ -124,6 +124,23 @@ protected:
     // Loads name into the renderer, or empties it for an empty name; false
     // (with a log line naming what) when the image does not exist.
     bool loadInto(Sprite* renderer, const std::string& name, TextureType texType, const char* what);
+
+    // One of the ball's three images (normal, pressed, disabled): its
+    // members (textureLoaded null for the normal one, which keeps no such
+    // flag) and the name of its setter for log lines.
+    struct BallLook {
+        Sprite* Slider::*renderer;
+        std::string Slider::*fileName;
+        TextureType Slider::*texType;
+        bool Slider::*textureLoaded;
+        const char* loadSetter;
+    };
+    static const BallLook kBallNormal;
+    static const BallLook kBallPressed;
+    static const BallLook kBallDisabled;
+    // Loads the named image into the ball's look and records it; an empty
+    // name leaves the look with no image. A refused image changes nothing.
+    void loadBallImage(const BallLook& look, const std::string& name, TextureType texType);
     void setupBarTexture();
     void setupProgressBarTexture();
     void barRendererScaleChangedWithSize();
