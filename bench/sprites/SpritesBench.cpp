@@ -19,6 +19,7 @@
 #include "base/PoolManager.h"
 #include "platform/linux/GLViewImpl.h"
 #include "platform/linux/HeadlessGLContext.h"
+#include "renderer/Image.h"
 #include "renderer/Texture2D.h"
 
 #include <GLES2/gl2.h>
@@ -138,13 +139,21 @@ e2d::Director* engineDirector()
     return director;
 }
 
-// The sprites' texture: w x h pixels of the benchmark's picture.
+// The sprites' texture: w x h pixels of the benchmark's picture, taken as
+// premultiplied, as the engine takes every RGBA image it loads from a file
+// (it premultiplies them on loading). The sprites then blend with the
+// floor's pair (one, one minus source alpha) over the floor's bytes: the two
+// draw the same pixels. Taken as straight alpha instead, the engine would
+// blend with source alpha, a multiply per pixel the floor does not do.
 e2d::Texture2D* makeSpriteTexture(int w, int h)
 {
-    auto* texture = new e2d::Texture2D();
     const std::vector<std::uint8_t> pixels = spritePixels(w, h);
-    texture->initWithData(pixels.data(), pixels.size(), e2d::Texture2D::PixelFormat::RGBA8888, w, h,
-                          e2d::Size(static_cast<float>(w), static_cast<float>(h)));
+    auto* image = new e2d::Image();
+    auto* texture = new e2d::Texture2D();
+    if (!image->initWithRawData(pixels.data(), static_cast<std::int64_t>(pixels.size()), w, h, 8, true) ||
+        !texture->initWithImage(image->getTextureSource()))
+        std::abort();
+    image->release();
     texture->setAntiAliasTexParameters();
     return texture;
 }

@@ -4,6 +4,7 @@
 #include "2d/core/CameraBackgroundDepthBrush.h"
 #include "2d/core/Director.h"
 #include "2d/core/FrameBuffer.h"
+#include "2d/core/PassCulling.h"
 #include "2d/core/Scene.h"
 #include "base/GLCalls.h"
 #include "base/StringUtils.h"
@@ -38,20 +39,15 @@ void unprojectFromUnit(const Mat4& viewProjection, Vec4 screen, Vec3* dst)
 
 CameraViewport s_defaultViewport;
 
-// What isVisibleInPass needs, gathered once per pass by setVisitingCamera.
-struct PassCullingData {
-    Mat4 viewProjection;
-    Size windowSize;
-    // The visible area's edges.
-    float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
-};
-PassCullingData s_passCulling;
-
 } // namespace
 
 Camera* Camera::s_visitingCamera = nullptr;
 std::uint16_t Camera::s_visitingCameraFlag = 0;
 bool Camera::s_passCulls = false;
+
+namespace passculling {
+PassData g_pass;
+} // namespace passculling
 
 Camera::Camera()
 {
@@ -101,39 +97,19 @@ void Camera::setVisitingCamera(Camera* camera, std::uint16_t cameraFlag)
     if (!s_passCulls)
         return;
     const Director* director = Director::getInstance();
-    s_passCulling.viewProjection = camera->getViewProjectionMatrix();
-    s_passCulling.windowSize = director->getWinSize();
+    passculling::g_pass.viewProjection = camera->getViewProjectionMatrix();
+    passculling::g_pass.windowSize = director->getWinSize();
     const Vec2 origin = director->getVisibleOrigin();
     const Size visible = director->getVisibleSize();
-    s_passCulling.minX = origin.x;
-    s_passCulling.minY = origin.y;
-    s_passCulling.maxX = origin.x + visible.width;
-    s_passCulling.maxY = origin.y + visible.height;
+    passculling::g_pass.minX = origin.x;
+    passculling::g_pass.minY = origin.y;
+    passculling::g_pass.maxX = origin.x + visible.width;
+    passculling::g_pass.maxY = origin.y + visible.height;
 }
 
 bool Camera::isVisibleInPass(const Mat4& transform, const Size& size)
 {
-    if (!s_passCulls)
-        return true;
-    // Written out in scalars: this runs for every drawn sprite, and only the
-    // centre's window position and the half extents are needed.
-    const PassCullingData& pass = s_passCulling;
-    const float hw = size.width * 0.5f;
-    const float hh = size.height * 0.5f;
-    const float* m = transform.m;
-    const float cx = m[0] * hw + m[4] * hh + m[12];
-    const float cy = m[1] * hw + m[5] * hh + m[13];
-    const float cz = m[2] * hw + m[6] * hh + m[14];
-    const float* p = pass.viewProjection.m;
-    const float clipX = p[0] * cx + p[4] * cy + p[8] * cz + p[12];
-    const float clipY = p[1] * cx + p[5] * cy + p[9] * cz + p[13];
-    const float clipW = p[3] * cx + p[7] * cy + p[11] * cz + p[15];
-    const float screenX = pass.windowSize.width * (clipX / clipW + 1.0f) * 0.5f;
-    const float screenY = pass.windowSize.height * (clipY / clipW + 1.0f) * 0.5f;
-    const float wx = std::max(std::fabs(hw * m[0] + hh * m[4]), std::fabs(hw * m[0] - hh * m[4]));
-    const float wy = std::max(std::fabs(hw * m[1] + hh * m[5]), std::fabs(hw * m[1] - hh * m[5]));
-    return screenX >= pass.minX - wx && screenX <= pass.maxX + wx && screenY >= pass.minY - wy &&
-           screenY <= pass.maxY + wy;
+    return !s_passCulls || passculling::seesNode(transform, size);
 }
 
 Camera* Camera::getDefaultCamera()

@@ -2,6 +2,8 @@
 
 #include "2d/core/Camera.h"
 #include "2d/core/Director.h"
+#include "2d/core/NodeVisitSteps.h"
+#include "2d/core/PassCulling.h"
 #include "2d/core/TextureCache.h"
 #include "2d/sprites/AnimationCache.h"
 #include "2d/sprites/SpriteFrame.h"
@@ -515,7 +517,7 @@ inline __attribute__((always_inline)) void Sprite::queueQuad(Renderer* renderer,
         _insideBounds = true;
     } else if (!Camera::isDefaultCameraVisiting() || (flags & VISIT_TRANSFORM_DIRTY) ||
                camera->isViewProjectionUpdated()) {
-        _insideBounds = Camera::isVisibleInPass(transform, _contentSize);
+        _insideBounds = !Camera::isDefaultCameraVisiting() || passculling::seesNode(transform, _contentSize);
     }
     if (!_insideBounds)
         return;
@@ -540,7 +542,7 @@ void Sprite::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_
     // What Node::visit does for a leaf, less the model-view push and pop:
     // nothing between them reads the stack when the draw is this class's.
     std::uint32_t flags = parentFlags;
-    if (processParentFlagsForLeaf(parentTransform, flags))
+    if (updateModelView<true>(parentTransform, flags))
         queueQuad(renderer, _modelViewTransform, flags);
 }
 

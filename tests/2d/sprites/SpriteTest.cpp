@@ -5,7 +5,12 @@
 #include "2d/core/TextureCache.h"
 #include "2d/sprites/Sprite.h"
 #include "2d/sprites/SpriteFrame.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/Texture2D.h"
+
+#include <GLES2/gl2.h>
 
 #include <algorithm>
 #include <string>
@@ -387,6 +392,103 @@ TEST_F(SpriteTest, LeafSpritesDrawLikeSpritesVisitedAsNodes)
             painted = painted || first[i] || first[i + 1] || first[i + 2];
         EXPECT_EQ(painted, c.drawn) << c.label;
     }
+}
+
+TEST_F(SpriteTest, UntintedSpritesDrawTheSamePixelsAsTintedOnesWould)
+{
+    // Sprites of one texture, untinted and at full opacity, draw without the
+    // colour (their vertices are all opaque white); anything else keeps the
+    // colour program or its own. Two sprites side by side, both in one run
+    // unless a case gives one a program of its own; each case reads back
+    // a cell of each image and which program drew last.
+    Scene* scene = runScene();
+    GLProgram* colourProgram = GLProgramCache::getInstance()->getGLProgram(
+        GLProgramCache::nameForType(GLProgramCache::kTypePositionTextureColor_noMVP));
+    ASSERT_NE(colourProgram, nullptr);
+    GLProgram* greenProgram = GLProgram::createWithByteArrays(
+        "attribute vec4 a_position;\nattribute vec2 a_texCoord;\nattribute vec4 a_color;\n"
+        "varying vec2 v_texCoord;\nvarying vec4 v_colour;\n"
+        "void main() { gl_Position = CC_PMatrix * a_position; v_texCoord = a_texCoord; v_colour = a_color; }\n",
+        "uniform vec4 u_tint;\nvarying vec2 v_texCoord;\nvarying vec4 v_colour;\n"
+        "void main() { gl_FragColor = v_colour * u_tint * texture2D(CC_Texture0, v_texCoord); }\n");
+    ASSERT_NE(greenProgram, nullptr);
+    greenProgram->retain(); // the frames drain the autorelease pool
+    using Setup = void (*)(Sprite * left, Sprite * right, GLProgram * green);
+    enum class Last { UNTINTED, COLOUR, OWN };
+    const struct Case {
+        const char* label;
+        Setup setup;
+        // The white and the red cell of each sprite (left, right).
+        std::uint32_t leftWhite, leftRed, rightWhite, rightRed;
+        Last last; // the program that drew the right-hand sprite
+    } cases[] = {
+        {"white", [](Sprite*, Sprite*, GLProgram*) {}, 0xFFFFFFFF, 0xFF0000FF, 0xFFFFFFFF, 0xFF0000FF, Last::UNTINTED},
+        {"tinted",
+         [](Sprite* l, Sprite* r, GLProgram*) { l->setColor(Color3B(255, 128, 0)), r->setColor(Color3B(0, 255, 255)); },
+         0xFF8000FF, 0xFF0000FF, 0x00FFFFFF, 0x000000FF, Last::COLOUR},
+        {"half opacity", [](Sprite* l, Sprite* r, GLProgram*) { l->setOpacity(128), r->setOpacity(128); }, 0x808080FF,
+         0x800000FF, 0x808080FF, 0x800000FF, Last::COLOUR},
+        {"mixed run: one white, one tinted", [](Sprite*, Sprite* r, GLProgram*) { r->setColor(Color3B(255, 128, 0)); },
+         0xFFFFFFFF, 0xFF0000FF, 0xFF8000FF, 0xFF0000FF, Last::COLOUR},
+        {"white again after a tint",
+         [](Sprite* l, Sprite*, GLProgram*) {
+             l->setColor(Color3B(255, 128, 0));
+             l->setColor(Color3B::WHITE);
+         },
+         0xFFFFFFFF, 0xFF0000FF, 0xFFFFFFFF, 0xFF0000FF, Last::UNTINTED},
+        {"a program of its own, untinted",
+         [](Sprite*, Sprite* r, GLProgram* green) {
+             GLProgramState* state = GLProgramState::create(green);
+             state->setUniformVec4("u_tint", Vec4(0, 1, 0, 1));
+             r->setGLProgramState(state);
+         },
+         0xFFFFFFFF, 0xFF0000FF, 0x00FF00FF, 0x000000FF, Last::OWN},
+    };
+    for (const Case& c : cases) {
+        Sprite* left = Sprite::createWithTexture(atlas());
+        Sprite* right = Sprite::createWithTexture(atlas());
+        ASSERT_TRUE(left && right);
+        // 64 x 64 each; the atlas's white cell is its bottom right, red its
+        // top left.
+        left->setPosition(Vec2(64, 128));
+        right->setPosition(Vec2(192, 128));
+        left->setScale(4.0f);
+        right->setScale(4.0f);
+        c.setup(left, right, greenProgram);
+        scene->addChild(left);
+        scene->addChild(right);
+        runFrames(1);
+        // pixel() counts y from the top.
+        const struct {
+            int x, y;
+            std::uint32_t expected;
+            const char* what;
+        } reads[] = {{80, 144, c.leftWhite, "left white cell"},
+                     {48, 112, c.leftRed, "left red cell"},
+                     {208, 144, c.rightWhite, "right white cell"},
+                     {176, 112, c.rightRed, "right red cell"}};
+        for (const auto& read : reads)
+            EXPECT_TRUE(test::GLTestContext::near(pixel(read.x, read.y), read.expected))
+                << c.label << ", " << read.what << ": " << std::hex << pixel(read.x, read.y);
+        GLint current = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+        const auto program = static_cast<GLuint>(current);
+        switch (c.last) {
+        case Last::UNTINTED:
+            EXPECT_NE(program, colourProgram->getProgram()) << c.label;
+            EXPECT_NE(program, greenProgram->getProgram()) << c.label;
+            break;
+        case Last::COLOUR:
+            EXPECT_EQ(program, colourProgram->getProgram()) << c.label;
+            break;
+        case Last::OWN:
+            EXPECT_EQ(program, greenProgram->getProgram()) << c.label;
+            break;
+        }
+        scene->removeChild(left, true);
+        scene->removeChild(right, true);
+    }
+    greenProgram->release();
 }
 
 TEST_F(SpriteTest, NineSliceKeepsBordersAndStretchesTheCentre)
