@@ -252,8 +252,17 @@ local function keepViewNear(manager, dt)
     if not layer then
         return
     end
+    -- Things move by the wall clock, which a run that steps its frames by a
+    -- fixed time can fall behind: the time since the last look is whichever
+    -- moved further.
+    local wall = cc.GameUtils:getTime() / 1000
+    local elapsed = math.max(dt or 0, wall - (state.viewWall or wall), 0)
+    state.viewWall = wall
+    -- A slow frame widens the reach for a while after it, so that frames
+    -- coming unevenly do not hide and show the same things in turn.
+    state.viewElapsed = math.max(elapsed, (state.viewElapsed or 0) * 0.95)
     local view = viewInLayer(layer)
-    view.reach = THING_SPEED * math.max(VIEW_SWEEP_S, dt or 0) + VIEW_SLACK
+    view.reach = THING_SPEED * math.max(VIEW_SWEEP_S, state.viewElapsed) + VIEW_SLACK
     local fresh, waiting = state.fresh, {}
     for _, id in ipairs(fresh) do
         if state.kinds[id] then
@@ -267,7 +276,7 @@ local function keepViewNear(manager, dt)
     state.fresh = waiting
     local placed = state.placed
     local from = state.placeNext
-    local to = math.min(#placed, from + math.ceil(#placed * math.max(dt or 0, 0) / VIEW_SWEEP_S) - 1)
+    local to = math.min(#placed, from + math.ceil(#placed * elapsed / VIEW_SWEEP_S) - 1)
     for i = from, to do
         local id = placed[i]
         if state.kinds[id] then
