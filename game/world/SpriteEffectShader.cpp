@@ -89,14 +89,15 @@ GLProgram* keptProgram(GLProgram*& slot, const char* fragment)
     return slot;
 }
 
-GLProgramState* retainedState(GLProgram* program)
+// The state in the slot, made from the program when the slot is empty.
+GLProgramState* keptState(GLProgramState*& slot, GLProgram* program)
 {
-    if (!program)
-        return nullptr;
-    GLProgramState* state = GLProgramState::create(program);
-    if (state)
-        state->retain();
-    return state;
+    if (!slot && program) {
+        slot = GLProgramState::create(program);
+        if (slot)
+            slot->retain();
+    }
+    return slot;
 }
 
 } // namespace
@@ -131,10 +132,26 @@ bool SpriteEffectShader::init()
     if (!Sprite::init())
         return false;
     releaseStates();
-    _outlineState = retainedState(keptProgram(s_outlineProgram, kOutlineFrag));
-    _alphaOutlineState = retainedState(keptProgram(s_alphaOutlineProgram, kAlphaOutlineFrag));
-    _alphaState = retainedState(keptProgram(s_alphaProgram, kAlphaFrag));
+    keptProgram(s_outlineProgram, kOutlineFrag);
+    keptProgram(s_alphaOutlineProgram, kAlphaOutlineFrag);
+    keptProgram(s_alphaProgram, kAlphaFrag);
+    _initialised = true;
     return true;
+}
+
+GLProgramState* SpriteEffectShader::getOutlineState() const
+{
+    return _initialised ? keptState(_outlineState, s_outlineProgram) : nullptr;
+}
+
+GLProgramState* SpriteEffectShader::getAlphaOutlineState() const
+{
+    return _initialised ? keptState(_alphaOutlineState, s_alphaOutlineProgram) : nullptr;
+}
+
+GLProgramState* SpriteEffectShader::getAlphaState() const
+{
+    return _initialised ? keptState(_alphaState, s_alphaProgram) : nullptr;
 }
 
 void SpriteEffectShader::switchOutline(bool on, const Color3B& color)
@@ -153,7 +170,7 @@ void SpriteEffectShader::switchOutline(bool on, const Color3B& color)
         value = Vec3(1.0f, 0.2f, 0.3f);
     else
         return;
-    for (GLProgramState* state : {_outlineState, _alphaOutlineState})
+    for (GLProgramState* state : {getOutlineState(), getAlphaOutlineState()})
         if (state)
             state->setUniformVec3("u_outlineColor", value);
 }
@@ -161,14 +178,14 @@ void SpriteEffectShader::switchOutline(bool on, const Color3B& color)
 GLProgramState* SpriteEffectShader::chooseProgramState() const
 {
     Texture2D* alpha = _texture ? _texture->getAlphaTexture() : nullptr;
-    if (alpha && _alphaOutlineState) {
-        GLProgramState* state = _outline ? _alphaOutlineState : _alphaState;
+    if (alpha && getAlphaOutlineState()) {
+        GLProgramState* state = _outline ? getAlphaOutlineState() : getAlphaState();
         if (state)
             state->setUniformTexture("a_texture", alpha);
         return state;
     }
-    if (_outline && _outlineState)
-        return _outlineState;
+    if (_outline && getOutlineState())
+        return getOutlineState();
     return _glProgramState;
 }
 

@@ -2,7 +2,9 @@
 // A sprite that can draw a coloured outline around the opaque part of its
 // image, also for textures whose alpha lives in a separate alpha texture.
 // The three programs are compiled once per process and shared; each sprite
-// holds its own program states. Main thread only.
+// holds its own program states, each made the first time it is asked for
+// (most sprites of a crowd never draw an outline nor a separate alpha).
+// Main thread only.
 
 #include "2d/sprites/Sprite.h"
 
@@ -28,17 +30,19 @@ public:
     bool isOutlineOn() const { return _outline; }
     // The state the next draw uses (tests).
     GLProgramState* chooseProgramState() const;
-    GLProgramState* getOutlineState() const { return _outlineState; }
-    GLProgramState* getAlphaOutlineState() const { return _alphaOutlineState; }
-    GLProgramState* getAlphaState() const { return _alphaState; }
+    // Null before init, or when its program does not compile.
+    GLProgramState* getOutlineState() const;
+    GLProgramState* getAlphaOutlineState() const;
+    GLProgramState* getAlphaState() const;
 
 private:
     void releaseStates();
 
     bool _outline = false;
-    GLProgramState* _outlineState = nullptr;
-    GLProgramState* _alphaOutlineState = nullptr;
-    GLProgramState* _alphaState = nullptr;
+    bool _initialised = false;
+    mutable GLProgramState* _outlineState = nullptr;
+    mutable GLProgramState* _alphaOutlineState = nullptr;
+    mutable GLProgramState* _alphaState = nullptr;
 };
 
 } // namespace e2d

@@ -38,6 +38,22 @@ local BAR_RESHOW_S = 2
 -- A crowd that comes into view is dressed over several frames, at most this
 -- many things in one.
 local DRESS_PER_FRAME = 50
+-- Things outside the view are hidden (neither their nodes are visited nor
+-- their bars drawn) and shown again as they come near. A thing is looked at
+-- once every VIEW_SWEEP_S seconds (or every frame, when frames come slower),
+-- a slice of the crowd in each frame. It shows when its drawing comes within
+-- reach of the view's edge: what a thing at THING_SPEED (faster than a
+-- monster's cell, 50 pixels, in a server tick of 0.12 s, and than the view
+-- following the player's walk) covers between two looks, and VIEW_SLACK
+-- more; it hides only VIEW_HYSTERESIS further out, so that no thing
+-- flickers on the line.
+local VIEW_SWEEP_S = 0.06
+local THING_SPEED = 500
+local VIEW_SLACK, VIEW_HYSTERESIS = 10, 20
+-- What a thing draws around its root node (the top-left corner of its
+-- cell): the body over its feet, the bar and the name over the head, a name
+-- a little wider than its cell.
+local THING_BOX = { x0 = -10, x1 = 60, y0 = FEET_Y - 4, y1 = FEET_Y + 48 + NAME_ABOVE_HEAD + 16 }
 
 -- What is drawn over the heads goes over every body: the bars and the names
 -- of a crowd are drawn after all of its bodies, each kind in one run (the
@@ -59,12 +75,32 @@ function set_blood_pos(id)
     local bar = root and root:getChildByName("mBloodBg")
     if bar then
         bar:setPosition({ x = 25, y = headY(id) + BAR_ABOVE_HEAD })
-        if bar:getGlobalZOrder() ~= DRAWN.BAR then
-            -- Its two children: the trail under the fill.
-            bar:setGlobalZOrder(DRAWN.BAR)
-            for _, part in ipairs(bar:getChildren()) do
-                part:setGlobalZOrder(part:getLocalZOrder() < 10 and DRAWN.TRAIL or DRAWN.BAR_FILL)
+        -- Its two children: the trail under the fill.
+        local trail, fill
+        for _, part in ipairs(bar:getChildren()) do
+            if part:getLocalZOrder() < 10 then
+                trail = part
+            else
+                fill = part
             end
+        end
+        if bar:getGlobalZOrder() ~= DRAWN.BAR then
+            bar:setGlobalZOrder(DRAWN.BAR)
+            if trail then
+                trail:setGlobalZOrder(DRAWN.TRAIL)
+            end
+            if fill then
+                fill:setGlobalZOrder(DRAWN.BAR_FILL)
+            end
+        end
+        -- The trail is as large as the fill and lies under it: it shows only
+        -- while it reaches past the fill (the blood just lost), and is not
+        -- drawn at all while the fill covers it. The bar is placed each time
+        -- it is shown (with a loss, the trail starts past the fill) or
+        -- hidden; a trail that has shrunk under the fill since is hidden at
+        -- the next of these.
+        if trail and fill then
+            trail:setVisible(trail:getPercentage() > fill:getPercent() + 0.01)
         end
     end
 end
@@ -163,6 +199,101 @@ local function dress(manager)
         end
     end
     state.undressed = waiting
+end
+
+-- The view in the space of the layer the things stand on: the window's
+-- corners brought back through the layer's placement.
+local function viewInLayer(layer)
+    local size = cc.Director:getInstance():getWinSize()
+    local a = layer:convertToNodeSpace({ x = 0, y = 0 })
+    local b = layer:convertToNodeSpace({ x = size.width, y = size.height })
+    return { x0 = math.min(a.x, b.x), y0 = math.min(a.y, b.y), x1 = math.max(a.x, b.x), y1 = math.max(a.y, b.y) }
+end
+
+-- Shows or hides one thing by where it stands against the view; false when
+-- it has no root (gone, or not attached yet).
+local function placeInView(manager, id, view)
+    local thing = manager:getThingById(id)
+    local root = thing and thing:getSprite()
+    if not root then
+        return false
+    end
+    local hidden = state.hidden[id]
+    local margin = hidden and view.reach or view.reach + VIEW_HYSTERESIS
+    local x, y = root:getPositionX(), root:getPositionY()
+    local near = x + THING_BOX.x1 > view.x0 - margin and x + THING_BOX.x0 < view.x1 + margin and
+        y + THING_BOX.y1 > view.y0 - margin and y + THING_BOX.y0 < view.y1 + margin
+    if hidden and near then
+        state.hidden[id] = nil
+        -- Not one the world has hidden itself since (a death it shows).
+        if thing:PAttr(8) == 0 then
+            root:setVisible(true)
+            state.shownAgain = state.shownAgain + 1
+            -- Its bar did not refresh while hidden: shown again with the
+            -- blood it has now.
+            if state.dressed[id] and state.kinds[id] == MONSTER then
+                thing:showBloodBar(0, true)
+            end
+        end
+    elseif not hidden and not near and root:isVisible() then
+        -- Only a root the world shows is ours to hide (and to show again).
+        root:setVisible(false)
+        state.hidden[id] = true
+    end
+    return true
+end
+
+-- Every thing but the player: the new ones at once (a crowd entering is not
+-- drawn whole for a sweep), the others a slice each frame, walking the list
+-- from where the last frame stopped; at its end the ones gone leave it.
+local function keepViewNear(manager, dt)
+    local me = manager:getPlayerSprite()
+    local layer = me and me:getSprite() and me:getSprite():getParent()
+    if not layer then
+        return
+    end
+    -- Things move by the wall clock, which a run that steps its frames by a
+    -- fixed time can fall behind: the time since the last look is whichever
+    -- moved further.
+    local wall = cc.GameUtils:getTime() / 1000
+    local elapsed = math.max(dt or 0, wall - (state.viewWall or wall), 0)
+    state.viewWall = wall
+    -- A slow frame widens the reach for a while after it, so that frames
+    -- coming unevenly do not hide and show the same things in turn.
+    state.viewElapsed = math.max(elapsed, (state.viewElapsed or 0) * 0.95)
+    local view = viewInLayer(layer)
+    view.reach = THING_SPEED * math.max(VIEW_SWEEP_S, state.viewElapsed) + VIEW_SLACK
+    local fresh, waiting = state.fresh, {}
+    for _, id in ipairs(fresh) do
+        if state.kinds[id] then
+            if placeInView(manager, id, view) then
+                state.placed[#state.placed + 1] = id
+            else
+                waiting[#waiting + 1] = id
+            end
+        end
+    end
+    state.fresh = waiting
+    local placed = state.placed
+    local from = state.placeNext
+    local to = math.min(#placed, from + math.ceil(#placed * elapsed / VIEW_SWEEP_S) - 1)
+    for i = from, to do
+        local id = placed[i]
+        if state.kinds[id] then
+            placeInView(manager, id, view)
+        end
+    end
+    state.placeNext = to + 1
+    if state.placeNext > #placed then
+        local kept = {}
+        for _, id in ipairs(placed) do
+            if state.kinds[id] then
+                kept[#kept + 1] = id
+            end
+        end
+        state.placed = kept
+        state.placeNext = 1
+    end
 end
 
 local function nearestMonster(manager)
@@ -267,7 +398,8 @@ function world.enter(entry, net)
     local manager = cc.SpriteManager:getInstance()
     store:initClient()
     store:doChangeMap(entry.mapId, entry.mapName, entry.resName, entry.x, entry.y, 4)
-    state = { kinds = {}, dressed = {}, undressed = { entry.playerId }, shown = {}, reshowNext = 1,
+    state = { kinds = {}, dressed = {}, undressed = { entry.playerId }, shown = {}, reshowNext = 1, hidden = {},
+        fresh = {}, placed = {}, placeNext = 1, shownAgain = 0,
         stats = os.getenv("E2D_DEMO_STATS") == "1", steps = 0, hits = 0, frame = 0, count = 1 }
     store:addPlayer(thingData({ id = entry.playerId, type = PLAYER, x = entry.x, y = entry.y, name = "HERO",
         hp = 100, maxHp = 100 }), entry.playerId)
@@ -283,6 +415,7 @@ function world.enter(entry, net)
                 store:addSprite(thingData(t), t.id)
                 state.kinds[t.id] = t.type
                 state.undressed[#state.undressed + 1] = t.id
+                state.fresh[#state.fresh + 1] = t.id
             end
         end
     end
@@ -325,6 +458,7 @@ function world.enter(entry, net)
         end
         state.kinds[id] = nil
         state.dressed[id] = nil
+        state.hidden[id] = nil
         store:removeSpriteById(id)
     end
 
@@ -335,10 +469,14 @@ function world.enter(entry, net)
     ticker:scheduleUpdateWithPriorityLua(function(dt)
         state.frame = state.frame + 1
         dress(manager)
+        keepViewNear(manager, dt)
         if state.stats and state.frame % 50 == 0 then
-            -- The monsters whose cell is on screen, wholly or in part.
+            -- The monsters whose cell is on screen, wholly or in part; of
+            -- them the ones drawn (or dead: the world hides a monster at its
+            -- death) and the ones with their bar shown; and the monsters
+            -- hidden away from the view.
             local size = cc.Director:getInstance():getWinSize()
-            local inView, all = 0, 0
+            local inView, all, drawn, barred, away = 0, 0, 0, 0, 0
             for id, kind in pairs(state.kinds) do
                 local thing = kind == MONSTER and manager:getThingById(id)
                 local root = thing and thing:getSprite()
@@ -348,10 +486,21 @@ function world.enter(entry, net)
                     if math.abs(p.x - size.width / 2) < size.width / 2 + 25 and
                         math.abs(p.y - size.height / 2) < size.height / 2 + 16 then
                         inView = inView + 1
+                        if not root:isVisible() and thing:PAttr(8) ~= 0 then
+                            drawn = drawn + 1
+                        elseif root:isVisible() then
+                            drawn = drawn + 1
+                            local bar = root:getChildByName("mBloodBg")
+                            barred = barred + (bar and bar:isVisible() and 1 or 0)
+                        end
+                    elseif state.hidden[id] then
+                        away = away + 1
                     end
                 end
             end
-            release_print("demo: frame " .. state.frame .. ", monsters in view " .. inView .. " of " .. all)
+            release_print("demo: frame " .. state.frame .. ", monsters in view " .. inView .. " of " .. all ..
+                ", drawn " .. drawn .. ", with a bar " .. barred .. ", hidden away " .. away .. ", shown again " ..
+                state.shownAgain)
         end
         -- Every dressed monster's bar once in BAR_RESHOW_S seconds, walking
         -- the list from where the last frame stopped; at its end the ones
@@ -367,7 +516,8 @@ function world.enter(entry, net)
         local to = math.min(#shown, from + math.ceil(#shown * elapsed / BAR_RESHOW_S) - 1)
         for i = from, to do
             local id = shown[i]
-            local thing = state.kinds[id] == MONSTER and state.dressed[id] and manager:getThingById(id)
+            local thing = state.kinds[id] == MONSTER and state.dressed[id] and not state.hidden[id] and
+                manager:getThingById(id)
             if thing then
                 thing:showBloodBar(0, true)
             end

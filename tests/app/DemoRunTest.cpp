@@ -427,50 +427,56 @@ TEST(DemoGameTest, TheFirstCommandPlaysAgainstTheDemoServer)
     rmdir(dir.c_str());
 }
 
-// A crowd of 2,000 monsters, most of them stacked in the lanes: what is
-// drawn over the heads goes over every body in runs of its own, under the
-// panel and the banner, and every monster in full view still shows its bar
-// with a name over most of them.
-TEST(DemoGameTest, ACrowdDrawsItsHeadsOverTheBodiesInRunsUnderThePanel)
+// What the world's statistics lines (E2D_DEMO_STATS=1) said, every 50
+// frames: the monsters in view, of them the ones drawn and the ones with a
+// bar, the monsters hidden away from the view and the count of those shown
+// again as they came near.
+struct ViewStats {
+    int lines = 0;
+    int inView = -1, all = -1, drawn = -1, barred = -1, away = -1, shownAgain = -1;
+    int mostAway = 0; // the most hidden away in any line
+};
+
+// Reads the client's log: its statistics lines (each checked: every
+// monster in view is drawn, and all but a tenth of them, at least one, show
+// their bar), the batches of the last frames, no script error, 300 frames.
+ViewStats demoViewStats(const std::vector<std::string>& client, long long& batches)
 {
-    const std::string dir = demoTempDir();
-    ASSERT_EQ(demoRun({"bash", E2D_SOURCE_DIR "/tools/run-demo.sh"},
-                      {"E2D_DEMO_NO_BUILD=1", "E2D_DEMO_BUILD_DIR=" E2D_BUILD_DIR, "E2D_DEMO_OUT=" + dir,
-                       "E2D_DEMO_MONSTERS=2000", "E2D_DEMO_STATS=1"}),
-              0);
-    const auto client = demoLines(dir + "demo-client.log");
-    int inView = -1, all = -1;
-    long long batches = -1;
+    ViewStats stats;
     bool ran = false;
     for (const std::string& line : client) {
         EXPECT_EQ(line.find("LUA ERROR"), std::string::npos) << line;
-        std::sscanf(line.c_str(), "[LUA-print] demo: frame %*d, monsters in view %d of %d", &inView, &all);
+        ViewStats s;
+        if (std::sscanf(line.c_str(),
+                        "[LUA-print] demo: frame %*d, monsters in view %d of %d, drawn %d, with a bar %d, hidden away "
+                        "%d, shown again %d",
+                        &s.inView, &s.all, &s.drawn, &s.barred, &s.away, &s.shownAgain) == 6) {
+            SCOPED_TRACE(line);
+            // A monster in view is never one the world hid away from it.
+            EXPECT_EQ(s.drawn, s.inView);
+            // A bar may be missing for a moment: a monster the skill has just
+            // killed, or one whose bar is between hiding and being shown
+            // again when frames come slowly.
+            EXPECT_GE(s.barred + std::max(1, s.inView / 10), s.inView) << "bars of the monsters in view";
+            s.lines = stats.lines + 1;
+            s.mostAway = std::max(stats.mostAway, s.away);
+            stats = s;
+        }
         std::sscanf(line.c_str(), "e2d-client: the last %*d frame(s) drew %lld batches", &batches);
         ran = ran || line.rfind("e2d-client: 300 frame(s)", 0) == 0;
     }
     EXPECT_TRUE(ran);
-    EXPECT_GE(all, 1990) << "the monsters the skill has not killed";
-    EXPECT_GT(inView, 300) << "a crowd in view";
-    // Each monster's bar trail is a draw of its own (in view or not); the
-    // bodies, bars and names of the crowd add a handful of runs to them,
-    // where one thing after another took three or four draws.
-    ASSERT_GT(batches, 0);
-    EXPECT_LT(batches, all + 400);
+    return stats;
+}
 
-    PngPixels world;
-    ASSERT_TRUE(demoReadPng(dir + "demo-world.png", world));
-    ASSERT_EQ(world.width, 480);
-    ASSERT_EQ(world.height, 320);
-    // The panel and the banner's pole stay over the top lane's bars and
-    // names.
-    EXPECT_GT(demoShare(world, 156, 14, 172, 22, {36, 44, 72}), 0.9);
-    EXPECT_GT(demoShare(world, 204, 16, 207, 82, {110, 78, 46}), 0.9);
+// Over every monster in full view of the screenshot its head bar, with a
+// name over most of them (a name may hide under another's in a stack).
+void demoExpectBarsOverBodies(const PngPixels& world)
+{
     const demopx::Image img{world.width, world.height, world.rgba.data()};
     const auto monsters = demopx::blobs(img, 210, 40, 40, 12, 300);
     ASSERT_GE(monsters.size(), 4u) << "monsters in full view";
-    // A body can stand without its bar for a moment: a monster the skill
-    // has just killed, or one whose bar is between hiding and being shown
-    // again when frames come slowly.
+    // A body can stand without its bar for a moment (see above).
     size_t named = 0;
     size_t barred = 0;
     for (const demopx::Box& body : monsters) {
@@ -486,6 +492,71 @@ TEST(DemoGameTest, ACrowdDrawsItsHeadsOverTheBodiesInRunsUnderThePanel)
     // One in ten of them (at least one) may be such a moment.
     EXPECT_GE(barred + std::max<size_t>(1, monsters.size() / 10), monsters.size()) << "head bars over the bodies";
     EXPECT_GE(named * 4, monsters.size() * 3) << "names over the bars";
+}
+
+// A crowd of 2,000 monsters, most of them stacked in the lanes: what is
+// drawn over the heads goes over every body in runs of its own, under the
+// panel and the banner; the monsters away from the view are hidden, and
+// every monster in view still shows its bar with a name over most of them.
+TEST(DemoGameTest, ACrowdDrawsItsHeadsOverTheBodiesInRunsUnderThePanel)
+{
+    const std::string dir = demoTempDir();
+    ASSERT_EQ(demoRun({"bash", E2D_SOURCE_DIR "/tools/run-demo.sh"},
+                      {"E2D_DEMO_NO_BUILD=1", "E2D_DEMO_BUILD_DIR=" E2D_BUILD_DIR, "E2D_DEMO_OUT=" + dir,
+                       "E2D_DEMO_MONSTERS=2000", "E2D_DEMO_STATS=1"}),
+              0);
+    long long batches = -1;
+    const ViewStats stats = demoViewStats(demoLines(dir + "demo-client.log"), batches);
+    ASSERT_GE(stats.lines, 1);
+    EXPECT_GE(stats.all, 1990) << "the monsters the skill has not killed";
+    EXPECT_GT(stats.inView, 300) << "a crowd in view";
+    // Slow frames widen the reach within which things stay shown (they move
+    // further between two looks), so fewer are hidden then.
+    EXPECT_GT(stats.mostAway, 0) << "the crowd away from the view, hidden";
+    EXPECT_LE(stats.inView + stats.away, stats.all);
+    // The bodies, bars and names of the crowd in view are drawn in a handful
+    // of runs, where one thing after another took three or four draws; a
+    // bar's trail (a draw of its own) is hidden while the fill covers it,
+    // and no monster hidden away from the view adds one.
+    ASSERT_GT(batches, 0);
+    EXPECT_LT(batches, 400);
+
+    PngPixels world;
+    ASSERT_TRUE(demoReadPng(dir + "demo-world.png", world));
+    ASSERT_EQ(world.width, 480);
+    ASSERT_EQ(world.height, 320);
+    // The panel and the banner's pole stay over the top lane's bars and
+    // names.
+    EXPECT_GT(demoShare(world, 156, 14, 172, 22, {36, 44, 72}), 0.9);
+    EXPECT_GT(demoShare(world, 204, 16, 207, 82, {110, 78, 46}), 0.9);
+    demoExpectBarsOverBodies(world);
+
+    for (const char* name : {"demo-login.png", "demo-world.png", "demo-client.log", "demo-server.log"})
+        std::remove((dir + name).c_str());
+    rmdir(dir.c_str());
+}
+
+// Forty monsters patrol the lanes, in and out of the view: the ones that
+// walk away are hidden, the ones that walk back are shown again before they
+// reach the view, each with its bar, in every statistics line and in the
+// last frame.
+TEST(DemoGameTest, MonstersWalkingIntoViewShowWithTheirBars)
+{
+    const std::string dir = demoTempDir();
+    ASSERT_EQ(demoRun({"bash", E2D_SOURCE_DIR "/tools/run-demo.sh"},
+                      {"E2D_DEMO_NO_BUILD=1", "E2D_DEMO_BUILD_DIR=" E2D_BUILD_DIR, "E2D_DEMO_OUT=" + dir,
+                       "E2D_DEMO_MONSTERS=40", "E2D_DEMO_STATS=1"}),
+              0);
+    long long batches = -1;
+    const ViewStats stats = demoViewStats(demoLines(dir + "demo-client.log"), batches);
+    ASSERT_GE(stats.lines, 2);
+    EXPECT_GT(stats.inView, 4);
+    EXPECT_GT(stats.mostAway, 0) << "monsters hidden away from the view";
+    EXPECT_GT(stats.shownAgain, 0) << "monsters that walked back into view";
+
+    PngPixels world;
+    ASSERT_TRUE(demoReadPng(dir + "demo-world.png", world));
+    demoExpectBarsOverBodies(world);
 
     for (const char* name : {"demo-login.png", "demo-world.png", "demo-client.log", "demo-server.log"})
         std::remove((dir + name).c_str());
