@@ -99,6 +99,38 @@ template <typename Init> GLProgram* createGLProgram(Init init)
     return program;
 }
 
+// Reads one active attribute or uniform: its name, size and type.
+using ActiveReader = void (*)(GLuint program, GLuint index, GLsizei bufferSize, GLsizei* length, GLint* size,
+                              GLenum* type, GLchar* name);
+
+// Walks a linked program's active attributes or uniforms (counted and their
+// longest name measured by the two queries, each read by read), handing
+// each one's name, size and type to visit.
+template <class Visit>
+void forEachActive(GLuint program, GLenum countQuery, GLenum maxLengthQuery, ActiveReader read, Visit visit)
+{
+    GLint count = 0;
+    glc::getProgramiv(program, countQuery, &count);
+    if (count < 1) {
+        GLchar info[1024];
+        glc::getProgramInfoLog(program, sizeof(info), nullptr, info);
+        return;
+    }
+    GLint maxLength = 0;
+    glc::getProgramiv(program, maxLengthQuery, &maxLength);
+    if (maxLength < 1)
+        return;
+    std::vector<GLchar> name(static_cast<size_t>(maxLength) + 1);
+    for (GLint i = 0; i < count; ++i) {
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        read(program, static_cast<GLuint>(i), maxLength, &length, &size, &type, name.data());
+        name[static_cast<size_t>(length)] = '\0';
+        visit(name.data(), size, type);
+    }
+}
+
 } // namespace
 
 void GLProgram::setFileLoader(FileLoader loader)
@@ -374,61 +406,35 @@ void GLProgram::zeroActiveUniforms()
 
 void GLProgram::collectActiveAttributes()
 {
-    GLint count = 0;
-    glc::getProgramiv(_program, GL_ACTIVE_ATTRIBUTES, &count);
-    if (count < 1) {
-        GLchar info[1024];
-        glc::getProgramInfoLog(_program, sizeof(info), nullptr, info);
-        return;
-    }
-    GLint maxLength = 0;
-    glc::getProgramiv(_program, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &maxLength);
-    if (maxLength < 1)
-        return;
-    std::vector<GLchar> name(static_cast<size_t>(maxLength) + 1);
-    for (GLint i = 0; i < count; ++i) {
-        VertexAttrib attrib;
-        GLsizei length = 0;
-        glc::getActiveAttrib(_program, static_cast<GLuint>(i), maxLength, &length, &attrib.size, &attrib.type,
-                             name.data());
-        name[static_cast<size_t>(length)] = '\0';
-        attrib.name = name.data();
-        attrib.index = static_cast<GLuint>(glc::getAttribLocation(_program, name.data()));
-        _vertexAttribs[attrib.name] = attrib;
-    }
+    forEachActive(_program, GL_ACTIVE_ATTRIBUTES, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, glc::getActiveAttrib,
+                  [this](const GLchar* name, GLint size, GLenum type) {
+                      VertexAttrib attrib;
+                      attrib.size = size;
+                      attrib.type = type;
+                      attrib.name = name;
+                      attrib.index = static_cast<GLuint>(glc::getAttribLocation(_program, name));
+                      _vertexAttribs[attrib.name] = attrib;
+                  });
 }
 
 void GLProgram::collectActiveUniforms()
 {
-    GLint count = 0;
-    glc::getProgramiv(_program, GL_ACTIVE_UNIFORMS, &count);
-    if (count < 1) {
-        GLchar info[1024];
-        glc::getProgramInfoLog(_program, sizeof(info), nullptr, info);
-        return;
-    }
-    GLint maxLength = 0;
-    glc::getProgramiv(_program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
-    if (maxLength < 1)
-        return;
-    std::vector<GLchar> name(static_cast<size_t>(maxLength) + 1);
-    for (GLint i = 0; i < count; ++i) {
-        Uniform uniform;
-        GLsizei length = 0;
-        glc::getActiveUniform(_program, static_cast<GLuint>(i), maxLength, &length, &uniform.size, &uniform.type,
-                              name.data());
-        name[static_cast<size_t>(length)] = '\0';
-        std::string uniformName = name.data();
-        if (uniformName.compare(0, 3, "CC_") == 0)
-            continue;
-        const size_t bracket = uniformName.rfind('[');
-        if (bracket != std::string::npos)
-            uniformName.resize(bracket);
-        uniform.name = uniformName;
-        uniform.location = glc::getUniformLocation(_program, uniformName.c_str());
-        dropPendingGLErrors();
-        _userUniforms[uniformName] = uniform;
-    }
+    forEachActive(_program, GL_ACTIVE_UNIFORMS, GL_ACTIVE_UNIFORM_MAX_LENGTH, glc::getActiveUniform,
+                  [this](const GLchar* name, GLint size, GLenum type) {
+                      std::string uniformName = name;
+                      if (uniformName.compare(0, 3, "CC_") == 0)
+                          return;
+                      const size_t bracket = uniformName.rfind('[');
+                      if (bracket != std::string::npos)
+                          uniformName.resize(bracket);
+                      Uniform uniform;
+                      uniform.size = size;
+                      uniform.type = type;
+                      uniform.name = uniformName;
+                      uniform.location = glc::getUniformLocation(_program, uniformName.c_str());
+                      dropPendingGLErrors();
+                      _userUniforms[uniformName] = uniform;
+                  });
 }
 
 void GLProgram::updateUniforms()

@@ -1,5 +1,6 @@
 #include "renderer/Pass.h"
 
+#include "base/RefMaking.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Technique.h"
@@ -35,13 +36,8 @@ Pass::~Pass()
 
 void Pass::setGLProgramState(GLProgramState* programState)
 {
-    if (programState == _glProgramState)
+    if (!assignRetained(_glProgramState, programState))
         return;
-    if (programState)
-        programState->retain();
-    if (_glProgramState)
-        _glProgramState->release();
-    _glProgramState = programState;
     _hashDirty = true;
 }
 

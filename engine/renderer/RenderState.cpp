@@ -1,6 +1,7 @@
 #include "renderer/RenderState.h"
 
 #include "base/GLCalls.h"
+#include "base/RefMaking.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Texture2D.h"
 
@@ -59,13 +60,7 @@ void RenderState::finalize()
 
 void RenderState::setTexture(Texture2D* texture)
 {
-    if (texture == _texture)
-        return;
-    if (texture)
-        texture->retain();
-    if (_texture)
-        _texture->release();
-    _texture = texture;
+    assignRetained(_texture, texture);
 }
 
 RenderState* RenderState::getTopmost(RenderState* below)

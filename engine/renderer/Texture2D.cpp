@@ -2,6 +2,7 @@
 
 #include "base/GLCalls.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "platform/Device.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -572,11 +573,7 @@ Size Texture2D::getContentSize() const
 
 void Texture2D::setGLProgram(GLProgram* program)
 {
-    if (program)
-        program->retain();
-    if (_shaderProgram)
-        _shaderProgram->release();
-    _shaderProgram = program;
+    assignRetained(_shaderProgram, program);
 }
 
 unsigned int Texture2D::getBitsPerPixelForFormat(PixelFormat format) const

@@ -2,6 +2,7 @@
 
 #include "base/GLCalls.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/QuadIndices.h"
@@ -70,11 +71,7 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, ssize_t capacity)
     }
     _capacity = capacity;
     _totalQuads = 0;
-    if (texture)
-        texture->retain();
-    if (_texture)
-        _texture->release();
-    _texture = texture;
+    assignRetained(_texture, texture);
 
     _quads = static_cast<V3F_C4B_T2F_Quad*>(
         std::calloc(static_cast<size_t>(_capacity) ? static_cast<size_t>(_capacity) : 1, kQuadBytes));
@@ -292,11 +289,7 @@ bool TextureAtlas::resizeCapacity(ssize_t newCapacity)
 
 void TextureAtlas::setTexture(Texture2D* texture)
 {
-    if (texture)
-        texture->retain();
-    if (_texture)
-        _texture->release();
-    _texture = texture;
+    assignRetained(_texture, texture);
 }
 
 void TextureAtlas::drawQuads()

@@ -1,5 +1,6 @@
 #include "renderer/UniformValue.h"
 
+#include "base/RefMaking.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/Texture2D.h"
@@ -190,13 +191,8 @@ void UniformValue::setMat4(const Mat4& value)
 
 void UniformValue::setTexture(Texture2D* texture, GLint textureUnit)
 {
-    if (texture == _texture.texture)
+    if (!assignRetained(_texture.texture, texture))
         return;
-    if (texture)
-        texture->retain();
-    if (_texture.texture)
-        _texture.texture->release();
-    _texture.texture = texture;
     _texture.name = texture ? texture->getName() : 0;
     _texture.unit = textureUnit;
     _type = Type::VALUE;

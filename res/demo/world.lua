@@ -356,9 +356,15 @@ function world.enter(entry, net)
         -- Every dressed monster's bar once in BAR_RESHOW_S seconds, walking
         -- the list from where the last frame stopped; at its end the ones
         -- gone from view leave the list.
+        -- A bar hides by the wall clock, while a run that steps its frames
+        -- by a fixed time can fall behind it: the pass keeps to whichever
+        -- moved further.
+        local wall = cc.GameUtils:getTime() / 1000
+        local elapsed = math.max(dt or 0, wall - (state.reshowWall or wall), 0)
+        state.reshowWall = wall
         local shown = state.shown
         local from = state.reshowNext
-        local to = math.min(#shown, from + math.ceil(#shown * math.max(dt or 0, 0) / BAR_RESHOW_S) - 1)
+        local to = math.min(#shown, from + math.ceil(#shown * elapsed / BAR_RESHOW_S) - 1)
         for i = from, to do
             local id = shown[i]
             local thing = state.kinds[id] == MONSTER and state.dressed[id] and manager:getThingById(id)

@@ -5,6 +5,7 @@
 #include "2d/actions/Spawn.h"
 #include "2d/core/Node.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "editor-support/studio/BinDocLoader.h"
 #include "editor-support/studio/JsonValueHelper.h"
 #include "editor-support/studio/action/ActionFadeFrame.h"
@@ -252,11 +253,7 @@ void ActionNode::bindToRoot(e2d::Ref* root)
 
 void ActionNode::setObject(e2d::Ref* object)
 {
-    if (object)
-        object->retain();
-    if (_object)
-        _object->release();
-    _object = object;
+    e2d::assignRetained(_object, object);
 }
 
 e2d::Node* ActionNode::getActionNode()

@@ -3,6 +3,7 @@
 #include "2d/actions/CallFunc.h"
 #include "2d/core/Director.h"
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "base/Scheduler.h"
 #include "editor-support/studio/BinDocLoader.h"
 #include "editor-support/studio/JsonValueHelper.h"
@@ -84,11 +85,7 @@ void ActionObject::play()
 void ActionObject::play(e2d::CallFunc* func)
 {
     play();
-    if (func)
-        func->retain();
-    if (_callback)
-        _callback->release();
-    _callback = func;
+    e2d::assignRetained(_callback, func);
 }
 
 void ActionObject::pause()

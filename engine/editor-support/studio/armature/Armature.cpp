@@ -380,12 +380,17 @@ void Armature::visit(e2d::Renderer* renderer, const e2d::Mat4& parentTransform, 
         return;
     }
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    if (!isVisitableByVisitingCamera()) {
-        return;
+    if (isVisitableByVisitingCamera()) {
+        drawWithOwnChildren(*this, renderer, flags);
     }
-    e2d::ModelViewStack::pushAndLoad(_modelViewTransform);
-    sortAllChildren();
-    draw(renderer, _modelViewTransform, flags);
+}
+
+void drawWithOwnChildren(e2d::Node& node, e2d::Renderer* renderer, std::uint32_t flags)
+{
+    const e2d::Mat4& modelView = node.getModelViewTransform();
+    e2d::ModelViewStack::pushAndLoad(modelView);
+    node.sortAllChildren();
+    node.draw(renderer, modelView, flags);
     e2d::ModelViewStack::pop();
 }
 

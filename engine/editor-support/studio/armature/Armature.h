@@ -106,4 +106,9 @@ protected:
     ArmatureAnimation* _animation = nullptr;
 };
 
+// Draws a node whose draw() walks its own children (an armature its bones, a
+// batch node its armatures) once, under the node's model-view with its
+// children sorted: the visit of either after its own visibility checks.
+void drawWithOwnChildren(e2d::Node& node, e2d::Renderer* renderer, std::uint32_t flags);
+
 } // namespace studio

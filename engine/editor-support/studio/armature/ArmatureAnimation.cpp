@@ -1,6 +1,7 @@
 #include "editor-support/studio/armature/ArmatureAnimation.h"
 
 #include "base/Log.h"
+#include "base/RefMaking.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/Bone.h"
 #include "editor-support/studio/armature/DisplayManager.h"
@@ -245,30 +246,12 @@ void ArmatureAnimation::gotoAndPause(int frameIndex)
 
 void ArmatureAnimation::setAnimationData(AnimationData* data)
 {
-    if (data == _animationData) {
-        return;
-    }
-    if (data) {
-        data->retain();
-    }
-    if (_animationData) {
-        _animationData->release();
-    }
-    _animationData = data;
+    e2d::assignRetained(_animationData, data);
 }
 
 void ArmatureAnimation::setUserObject(e2d::Ref* userObject)
 {
-    if (userObject == _userObject) {
-        return;
-    }
-    if (userObject) {
-        userObject->retain();
-    }
-    if (_userObject) {
-        _userObject->release();
-    }
-    _userObject = userObject;
+    e2d::assignRetained(_userObject, userObject);
 }
 
 int ArmatureAnimation::getMovementCount() const

@@ -1,6 +1,5 @@
 #include "editor-support/studio/armature/BatchNode.h"
 
-#include "2d/core/ModelViewStack.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
@@ -66,13 +65,9 @@ void BatchNode::visit(e2d::Renderer* renderer, const e2d::Mat4& parentTransform,
         return;
     }
     const std::uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    if (!isVisitableByVisitingCamera()) {
-        return;
+    if (isVisitableByVisitingCamera()) {
+        drawWithOwnChildren(*this, renderer, flags);
     }
-    e2d::ModelViewStack::pushAndLoad(_modelViewTransform);
-    sortAllChildren();
-    draw(renderer, _modelViewTransform, flags);
-    e2d::ModelViewStack::pop();
 }
 
 void BatchNode::openGroup(e2d::Renderer* renderer)

@@ -1,5 +1,6 @@
 #include "editor-support/studio/armature/Bone.h"
 
+#include "base/RefMaking.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/DecorativeDisplay.h"
 #include "editor-support/studio/armature/DisplayBuilder.h"
@@ -108,13 +109,7 @@ void Bone::setChildArmature(Armature* armature)
     if (!armature && _childArmature) {
         _childArmature->setParentBone(nullptr);
     }
-    if (armature) {
-        armature->retain();
-    }
-    if (_childArmature) {
-        _childArmature->release();
-    }
-    _childArmature = armature;
+    e2d::assignRetained(_childArmature, armature);
 }
 
 void Bone::setBlendFunc(const e2d::BlendFunc& blendFunc)

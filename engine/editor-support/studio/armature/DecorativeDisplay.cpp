@@ -1,26 +1,11 @@
 #include "editor-support/studio/armature/DecorativeDisplay.h"
 
+#include "base/RefMaking.h"
 #include "editor-support/studio/armature/ColliderDetector.h"
 
 #include <new>
 
 namespace studio {
-
-namespace {
-template <typename T> void replaceRetained(T*& field, T* value)
-{
-    if (field == value) {
-        return;
-    }
-    if (value) {
-        value->retain();
-    }
-    if (field) {
-        field->release();
-    }
-    field = value;
-}
-} // namespace
 
 DecorativeDisplay* DecorativeDisplay::create()
 {
@@ -42,17 +27,17 @@ DecorativeDisplay::~DecorativeDisplay()
 
 void DecorativeDisplay::setDisplay(e2d::Node* display)
 {
-    replaceRetained(_display, display);
+    e2d::assignRetained(_display, display);
 }
 
 void DecorativeDisplay::setDisplayData(DisplayData* data)
 {
-    replaceRetained(_displayData, data);
+    e2d::assignRetained(_displayData, data);
 }
 
 void DecorativeDisplay::setColliderDetector(ColliderDetector* detector)
 {
-    replaceRetained(_colliderDetector, detector);
+    e2d::assignRetained(_colliderDetector, detector);
 }
 
 } // namespace studio

@@ -48,6 +48,17 @@ template <class T> TableOffset untyped(flatbuffers::Offset<T> offset)
     return TableOffset(offset.o);
 }
 
+// A timeline frame entry holding one frame table, put in by the adder of the
+// table's kind.
+template <class T>
+TableOffset frameEntry(flatbuffers::FlatBufferBuilder& builder,
+                       void (csb::CsbFrameBuilder::*add)(flatbuffers::Offset<T>), flatbuffers::Offset<T> table)
+{
+    csb::CsbFrameBuilder entry(builder);
+    (entry.*add)(table);
+    return untyped(entry.Finish());
+}
+
 // Attribute texts as the editor writes them: C conversions (text that is
 // not a number reads 0), booleans exactly "True".
 const char* text(const tinyxml2::XMLElement* element, const char* name)
@@ -399,25 +410,19 @@ TableOffset CsbSerializer::buildFrame(const std::string& property, const tinyxml
     if (property == "VisibleForFrame") {
         const auto easing = typed<csb::CsbEasingData>(buildEasingData(frame));
         const auto table = csb::CreateCsbBoolFrame(builder, frameIndex, tween, boolOf(frame, "Value", true), easing);
-        csb::CsbFrameBuilder entry(builder);
-        entry.add_boolFrame(table);
-        return untyped(entry.Finish());
+        return frameEntry(builder, &csb::CsbFrameBuilder::add_boolFrame, table);
     }
     if (property == "Position") {
         const auto easing = typed<csb::CsbEasingData>(buildEasingData(frame));
         const csb::CsbPosition position(floatOf(frame, "X", 0.0f), floatOf(frame, "Y", 0.0f));
         const auto table = csb::CreateCsbPointFrame(builder, frameIndex, tween, &position, easing);
-        csb::CsbFrameBuilder entry(builder);
-        entry.add_pointFrame(table);
-        return untyped(entry.Finish());
+        return frameEntry(builder, &csb::CsbFrameBuilder::add_pointFrame, table);
     }
     if (property == "Scale" || property == "RotationSkew" || property == "AnchorPoint") {
         const auto easing = typed<csb::CsbEasingData>(buildEasingData(frame));
         const csb::CsbScale scale(floatOf(frame, "X", 0.0f), floatOf(frame, "Y", 0.0f));
         const auto table = csb::CreateCsbScaleFrame(builder, frameIndex, tween, &scale, easing);
-        csb::CsbFrameBuilder entry(builder);
-        entry.add_scaleFrame(table);
-        return untyped(entry.Finish());
+        return frameEntry(builder, &csb::CsbFrameBuilder::add_scaleFrame, table);
     }
     if (property == "CColor") {
         int red = 0, green = 0, blue = 0;
@@ -431,9 +436,7 @@ TableOffset CsbSerializer::buildFrame(const std::string& property, const tinyxml
         const csb::CsbColor color(255, static_cast<std::uint8_t>(red & 0xff), static_cast<std::uint8_t>(green & 0xff),
                                   static_cast<std::uint8_t>(blue & 0xff));
         const auto table = csb::CreateCsbColorFrame(builder, frameIndex, tween, &color, easing);
-        csb::CsbFrameBuilder entry(builder);
-        entry.add_colorFrame(table);
-        return untyped(entry.Finish());
+        return frameEntry(builder, &csb::CsbFrameBuilder::add_colorFrame, table);
     }
     if (property == "FileData") {
         std::string path, plistFile;
@@ -458,24 +461,18 @@ TableOffset CsbSerializer::buildFrame(const std::string& property, const tinyxml
         const auto resource = csb::CreateCsbResourceData(builder, pathText, plistText, resourceType);
         const auto easing = typed<csb::CsbEasingData>(buildEasingData(frame));
         const auto table = csb::CreateCsbTextureFrame(builder, frameIndex, tween, resource, easing);
-        csb::CsbFrameBuilder entry(builder);
-        entry.add_textureFrame(table);
-        return untyped(entry.Finish());
+        return frameEntry(builder, &csb::CsbFrameBuilder::add_textureFrame, table);
     }
     if (property == "FrameEvent") {
         const auto value = builder.CreateString(stringOf(frame, "Value"));
         const auto easing = typed<csb::CsbEasingData>(buildEasingData(frame));
         const auto table = csb::CreateCsbEventFrame(builder, frameIndex, tween, value, easing);
-        csb::CsbFrameBuilder entry(builder);
-        entry.add_eventFrame(table);
-        return untyped(entry.Finish());
+        return frameEntry(builder, &csb::CsbFrameBuilder::add_eventFrame, table);
     }
     if (property == "Alpha" || property == "ZOrder") {
         const auto easing = typed<csb::CsbEasingData>(buildEasingData(frame));
         const auto table = csb::CreateCsbIntFrame(builder, frameIndex, tween, intOf(frame, "Value", 0), easing);
-        csb::CsbFrameBuilder entry(builder);
-        entry.add_intFrame(table);
-        return untyped(entry.Finish());
+        return frameEntry(builder, &csb::CsbFrameBuilder::add_intFrame, table);
     }
     if (property == "ActionValue") {
         const auto animationName = builder.CreateString(stringOf(frame, "CurrentAniamtionName"));
@@ -483,16 +480,12 @@ TableOffset CsbSerializer::buildFrame(const std::string& property, const tinyxml
         const auto table = csb::CreateCsbInnerActionFrame(builder, frameIndex, tween,
                                                           innerActionTypeOf(frame->Attribute("InnerActionType")),
                                                           animationName, intOf(frame, "SingleFrameIndex", 0), easing);
-        csb::CsbFrameBuilder entry(builder);
-        entry.add_innerActionFrame(table);
-        return untyped(entry.Finish());
+        return frameEntry(builder, &csb::CsbFrameBuilder::add_innerActionFrame, table);
     }
     if (property == "BlendFunc") {
         const csb::CsbBlendFunc blend(intOf(frame, "Src", 1), intOf(frame, "Dst", 771));
         const auto table = csb::CreateCsbBlendFrame(builder, frameIndex, tween, &blend);
-        csb::CsbFrameBuilder entry(builder);
-        entry.add_blendFrame(table);
-        return untyped(entry.Finish());
+        return frameEntry(builder, &csb::CsbFrameBuilder::add_blendFrame, table);
     }
     // Frames of a property no reader knows keep their place, empty.
     csb::CsbFrameBuilder entry(builder);

@@ -8,6 +8,7 @@
 #include "base/Data.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
+#include "base/RefMaking.h"
 #include "editor-support/studio/BinDocLoader.h"
 #include "editor-support/studio/JsonValueHelper.h"
 #include "editor-support/studio/armature/Armature.h"
@@ -95,16 +96,7 @@ e2d::Node* ComRender::getNode()
 
 void ComRender::setNode(e2d::Node* node)
 {
-    if (node == _render) {
-        return;
-    }
-    if (node) {
-        node->retain();
-    }
-    if (_render) {
-        _render->release();
-    }
-    _render = node;
+    e2d::assignRetained(_render, node);
 }
 
 void ComRender::attachToOwner()

@@ -5,6 +5,7 @@
 #include "base/Data.h"
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
+#include "base/RefMaking.h"
 #include "base/Utils.h"
 #include "editor-support/studio/BinDocLoader.h"
 #include "editor-support/studio/ComController.h"
@@ -148,16 +149,7 @@ SceneReader::~SceneReader()
 
 void SceneReader::setCurrentRoot(e2d::Node* root)
 {
-    if (root == _node) {
-        return;
-    }
-    if (root) {
-        root->retain();
-    }
-    if (_node) {
-        _node->release();
-    }
-    _node = root;
+    e2d::assignRetained(_node, root);
 }
 
 void SceneReader::setTarget(const TargetCallback& selector)

@@ -16,35 +16,19 @@ AnchorPointFrame* AnchorPointFrame::create()
     return frame;
 }
 
-void AnchorPointFrame::onEnter(Frame* nextFrame, int /*currentFrameIndex*/)
+void AnchorPointFrame::setNodeValues(float x, float y)
 {
-    if (!_node) {
-        return;
-    }
-    if (_tween) {
-        const auto* next = dynamic_cast<const AnchorPointFrame*>(nextFrame);
-        _deltaAnchor = next ? e2d::Vec2(next->_anchorPoint.x - _anchorPoint.x, next->_anchorPoint.y - _anchorPoint.y)
-                            : e2d::Vec2(0.0f, 0.0f);
-    }
-    _node->setAnchorPoint(_anchorPoint);
+    _node->setAnchorPoint(e2d::Vec2(x, y));
 }
 
-void AnchorPointFrame::applyInterpolated(float percent)
+bool AnchorPointFrame::isSameKind(const Frame* next) const
 {
-    if (_node && (_deltaAnchor.x != 0.0f || _deltaAnchor.y != 0.0f)) {
-        _node->setAnchorPoint(
-            e2d::Vec2(_deltaAnchor.x * percent + _anchorPoint.x, _deltaAnchor.y * percent + _anchorPoint.y));
-    }
+    return dynamic_cast<const AnchorPointFrame*>(next) != nullptr;
 }
 
 Frame* AnchorPointFrame::clone() const
 {
-    AnchorPointFrame* frame = AnchorPointFrame::create();
-    if (frame) {
-        frame->setAnchorPoint(_anchorPoint);
-        frame->copyFrameProperties(this);
-    }
-    return frame;
+    return copyInto(AnchorPointFrame::create());
 }
 
 } // namespace timeline

@@ -2,29 +2,25 @@
 // A key of the node's normalised anchor point, interpolated towards the next
 // key.
 
-#include "editor-support/studio/timeline/Frame.h"
-#include "math/Vec2.h"
+#include "editor-support/studio/timeline/TwoValueFrame.h"
 
 namespace studio {
 namespace timeline {
 
-class AnchorPointFrame : public Frame {
+class AnchorPointFrame : public TwoValueFrame {
 public:
     static AnchorPointFrame* create();
 
-    void setAnchorPoint(const e2d::Vec2& point) { _anchorPoint = point; }
-    const e2d::Vec2& getAnchorPoint() const { return _anchorPoint; }
+    void setAnchorPoint(const e2d::Vec2& point) { _value = point; }
+    const e2d::Vec2& getAnchorPoint() const { return _value; }
 
-    void onEnter(Frame* nextFrame, int currentFrameIndex) override;
     Frame* clone() const override;
 
 protected:
-    AnchorPointFrame() = default;
+    AnchorPointFrame() : TwoValueFrame(e2d::Vec2(0.5f, 0.5f)) {}
 
-    void applyInterpolated(float percent) override;
-
-    e2d::Vec2 _deltaAnchor;
-    e2d::Vec2 _anchorPoint{0.5f, 0.5f};
+    void setNodeValues(float x, float y) override;
+    bool isSameKind(const Frame* next) const override;
 };
 
 } // namespace timeline

@@ -16,34 +16,19 @@ PositionFrame* PositionFrame::create()
     return frame;
 }
 
-void PositionFrame::onEnter(Frame* nextFrame, int /*currentFrameIndex*/)
+void PositionFrame::setNodeValues(float x, float y)
 {
-    if (!_node) {
-        return;
-    }
-    _node->setPosition(_position);
-    if (_tween) {
-        const auto* next = dynamic_cast<const PositionFrame*>(nextFrame);
-        _deltaX = next ? next->_position.x - _position.x : 0.0f;
-        _deltaY = next ? next->_position.y - _position.y : 0.0f;
-    }
+    _node->setPosition(e2d::Vec2(x, y));
 }
 
-void PositionFrame::applyInterpolated(float percent)
+bool PositionFrame::isSameKind(const Frame* next) const
 {
-    if (_node && (_deltaX != 0.0f || _deltaY != 0.0f)) {
-        _node->setPosition(e2d::Vec2(_position.x + _deltaX * percent, _position.y + _deltaY * percent));
-    }
+    return dynamic_cast<const PositionFrame*>(next) != nullptr;
 }
 
 Frame* PositionFrame::clone() const
 {
-    PositionFrame* frame = PositionFrame::create();
-    if (frame) {
-        frame->setPosition(_position);
-        frame->copyFrameProperties(this);
-    }
-    return frame;
+    return copyInto(PositionFrame::create());
 }
 
 } // namespace timeline

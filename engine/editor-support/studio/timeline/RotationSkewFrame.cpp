@@ -16,7 +16,7 @@ RotationSkewFrame* RotationSkewFrame::create()
     return frame;
 }
 
-void RotationSkewFrame::setNodeAngles(float x, float y)
+void RotationSkewFrame::setNodeValues(float x, float y)
 {
     _node->setRotationSkewX(x);
     _node->setRotationSkewY(y);

@@ -15,7 +15,7 @@ public:
 protected:
     RotationSkewFrame() = default;
 
-    void setNodeAngles(float x, float y) override;
+    void setNodeValues(float x, float y) override;
 };
 
 } // namespace timeline

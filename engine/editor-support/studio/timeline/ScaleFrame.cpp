@@ -16,37 +16,20 @@ ScaleFrame* ScaleFrame::create()
     return frame;
 }
 
-void ScaleFrame::onEnter(Frame* nextFrame, int /*currentFrameIndex*/)
+void ScaleFrame::setNodeValues(float x, float y)
 {
-    if (!_node) {
-        return;
-    }
-    _node->setScaleX(_scaleX);
-    _node->setScaleY(_scaleY);
-    if (_tween) {
-        const auto* next = dynamic_cast<const ScaleFrame*>(nextFrame);
-        _deltaScaleX = next ? next->_scaleX - _scaleX : 0.0f;
-        _deltaScaleY = next ? next->_scaleY - _scaleY : 0.0f;
-    }
+    _node->setScaleX(x);
+    _node->setScaleY(y);
 }
 
-void ScaleFrame::applyInterpolated(float percent)
+bool ScaleFrame::isSameKind(const Frame* next) const
 {
-    if (_node && (_deltaScaleX != 0.0f || _deltaScaleY != 0.0f)) {
-        _node->setScaleX(_scaleX + _deltaScaleX * percent);
-        _node->setScaleY(_scaleY + _deltaScaleY * percent);
-    }
+    return dynamic_cast<const ScaleFrame*>(next) != nullptr;
 }
 
 Frame* ScaleFrame::clone() const
 {
-    ScaleFrame* frame = ScaleFrame::create();
-    if (frame) {
-        frame->setScaleX(_scaleX);
-        frame->setScaleY(_scaleY);
-        frame->copyFrameProperties(this);
-    }
-    return frame;
+    return copyInto(ScaleFrame::create());
 }
 
 } // namespace timeline

@@ -1,37 +1,32 @@
 #pragma once
 // A key of the node's scale factors, interpolated towards the next key.
 
-#include "editor-support/studio/timeline/Frame.h"
+#include "editor-support/studio/timeline/TwoValueFrame.h"
 
 namespace studio {
 namespace timeline {
 
-class ScaleFrame : public Frame {
+class ScaleFrame : public TwoValueFrame {
 public:
     static ScaleFrame* create();
 
     void setScale(float scale)
     {
-        _scaleX = scale;
-        _scaleY = scale;
+        _value.x = scale;
+        _value.y = scale;
     }
-    void setScaleX(float scaleX) { _scaleX = scaleX; }
-    void setScaleY(float scaleY) { _scaleY = scaleY; }
-    float getScaleX() const { return _scaleX; }
-    float getScaleY() const { return _scaleY; }
+    void setScaleX(float scaleX) { _value.x = scaleX; }
+    void setScaleY(float scaleY) { _value.y = scaleY; }
+    float getScaleX() const { return _value.x; }
+    float getScaleY() const { return _value.y; }
 
-    void onEnter(Frame* nextFrame, int currentFrameIndex) override;
     Frame* clone() const override;
 
 protected:
-    ScaleFrame() = default;
+    ScaleFrame() : TwoValueFrame(e2d::Vec2(1.0f, 1.0f)) {}
 
-    void applyInterpolated(float percent) override;
-
-    float _scaleX = 1.0f;
-    float _scaleY = 1.0f;
-    float _deltaScaleX = 0.0f;
-    float _deltaScaleY = 0.0f;
+    void setNodeValues(float x, float y) override;
+    bool isSameKind(const Frame* next) const override;
 };
 
 } // namespace timeline

@@ -23,12 +23,9 @@ enum class TransformMode : int {
     NoScaleOrReflection = 4,
 };
 
-struct BoneData {
-    int index = 0;
-    std::string name;
-    // Always listed before this bone in the skeleton data.
-    const BoneData* parent = nullptr;
-    float length = 0.0f;
+// A bone's local transform: its setup pose in the data, its animated pose in
+// a live skeleton.
+struct BoneTransform {
     float x = 0.0f;
     float y = 0.0f;
     float rotation = 0.0f;
@@ -36,6 +33,14 @@ struct BoneData {
     float scaleY = 1.0f;
     float shearX = 0.0f;
     float shearY = 0.0f;
+};
+
+struct BoneData : BoneTransform {
+    int index = 0;
+    std::string name;
+    // Always listed before this bone in the skeleton data.
+    const BoneData* parent = nullptr;
+    float length = 0.0f;
     TransformMode transformMode = TransformMode::Normal;
     // Only posed while the skeleton wears a skin that lists the bone.
     bool skinRequired = false;

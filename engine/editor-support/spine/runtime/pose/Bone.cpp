@@ -21,13 +21,7 @@ Bone::Bone(const BoneData& boneData, Skeleton& owner, Bone* parentBone)
 
 void Bone::setToSetupPose()
 {
-    x = data.x;
-    y = data.y;
-    rotation = data.rotation;
-    scaleX = data.scaleX;
-    scaleY = data.scaleY;
-    shearX = data.shearX;
-    shearY = data.shearY;
+    static_cast<BoneTransform&>(*this) = data;
 }
 
 void Bone::updateWorldTransform()

@@ -12,20 +12,13 @@ constexpr float kPi = 3.14159265358979323846f;
 
 class Skeleton;
 
-struct Bone {
+// The local pose (x to shearY) is the animated one.
+struct Bone : BoneTransform {
     Bone(const BoneData& boneData, Skeleton& owner, Bone* parentBone);
 
     const BoneData& data;
     Skeleton& skeleton;
     Bone* parent;
-
-    float x = 0.0f;
-    float y = 0.0f;
-    float rotation = 0.0f;
-    float scaleX = 1.0f;
-    float scaleY = 1.0f;
-    float shearX = 0.0f;
-    float shearY = 0.0f;
 
     // The local values the world transform was last computed from (a
     // constraint may have changed them from the animated ones).
