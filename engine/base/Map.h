@@ -7,6 +7,7 @@
 
 #include "base/Log.h"
 #include "base/Ref.h"
+#include "base/RefOwningStorage.h"
 
 #include <cstddef>
 #include <string>
@@ -17,10 +18,20 @@
 
 namespace e2d {
 
-template <class K, class V> class Map {
+namespace detail {
+template <class K, class V> struct MapEntryRef {
+    V operator()(const std::pair<const K, V>& entry) const { return entry.second; }
+};
+} // namespace detail
+
+template <class K, class V>
+class Map : protected RefOwningStorage<std::unordered_map<K, V>, detail::MapEntryRef<K, V>> {
     static_assert(std::is_pointer<V>::value, "Map holds pointers to Ref-derived objects");
 
     using Table = std::unordered_map<K, V>;
+    using Storage = RefOwningStorage<Table, detail::MapEntryRef<K, V>>;
+    using Storage::_data;
+    using Storage::releaseAll;
 
 public:
     using iterator = typename Table::iterator;
@@ -28,47 +39,15 @@ public:
 
     Map() { _data.max_load_factor(1.0f); }
     explicit Map(std::size_t capacity) : Map() { _data.reserve(capacity); }
-    Map(const Map& other) : _data(other._data) { retainAll(); }
-    Map(Map&& other) noexcept : _data(std::move(other._data)) { other._data.clear(); }
-    ~Map()
-    {
-        // Checked here rather than at class scope: a class may hold a Map
-        // of its own pointers while it is still incomplete.
-        static_assert(std::is_convertible<V, const Ref*>::value, "Map holds pointers to Ref-derived objects");
-        clear();
-    }
 
-    Map& operator=(const Map& other)
-    {
-        if (this != &other) {
-            Table old(std::move(_data));
-            _data = other._data;
-            retainAll();
-            releaseAll(old);
-        }
-        return *this;
-    }
-    Map& operator=(Map&& other) noexcept
-    {
-        if (this != &other) {
-            Table old(std::move(_data));
-            _data = std::move(other._data);
-            other._data.clear();
-            releaseAll(old);
-        }
-        return *this;
-    }
+    using Storage::begin;
+    using Storage::cbegin;
+    using Storage::cend;
+    using Storage::end;
 
-    iterator begin() { return _data.begin(); }
-    const_iterator begin() const { return _data.begin(); }
-    iterator end() { return _data.end(); }
-    const_iterator end() const { return _data.end(); }
-    const_iterator cbegin() const { return _data.cbegin(); }
-    const_iterator cend() const { return _data.cend(); }
-
-    void reserve(std::size_t n) { _data.reserve(n); }
-    std::size_t size() const { return _data.size(); }
-    bool empty() const { return _data.empty(); }
+    using Storage::empty;
+    using Storage::reserve;
+    using Storage::size;
 
     std::vector<K> keys() const
     {
@@ -137,28 +116,7 @@ public:
         object->release();
         return next;
     }
-    void clear()
-    {
-        Table old(std::move(_data));
-        _data.clear();
-        releaseAll(old);
-    }
-
-private:
-    void retainAll()
-    {
-        for (auto& entry : _data) {
-            entry.second->retain();
-        }
-    }
-    static void releaseAll(const Table& table)
-    {
-        for (const auto& entry : table) {
-            entry.second->release();
-        }
-    }
-
-    Table _data;
+    using Storage::clear;
 };
 
 } // namespace e2d

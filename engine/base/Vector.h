@@ -8,6 +8,7 @@
 
 #include "base/Log.h"
 #include "base/Ref.h"
+#include "base/RefOwningStorage.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -18,8 +19,18 @@
 
 namespace e2d {
 
-template <class T> class Vector {
+namespace detail {
+template <class T> struct VectorEntryRef {
+    T operator()(T entry) const { return entry; }
+};
+} // namespace detail
+
+template <class T> class Vector : protected RefOwningStorage<std::vector<T>, detail::VectorEntryRef<T>> {
     static_assert(std::is_pointer<T>::value, "Vector holds pointers to Ref-derived objects");
+
+    using Storage = RefOwningStorage<std::vector<T>, detail::VectorEntryRef<T>>;
+    using Storage::_data;
+    using Storage::releaseAll;
 
 public:
     using iterator = typename std::vector<T>::iterator;
@@ -36,52 +47,20 @@ public:
             pushBack(object);
         }
     }
-    Vector(const Vector& other) : _data(other._data) { retainAll(); }
-    Vector(Vector&& other) noexcept : _data(std::move(other._data)) { other._data.clear(); }
-    ~Vector()
-    {
-        // Checked here rather than at class scope: a class may hold a Vector
-        // of its own pointers while it is still incomplete.
-        static_assert(std::is_convertible<T, const Ref*>::value, "Vector holds pointers to Ref-derived objects");
-        clear();
-    }
 
-    Vector& operator=(const Vector& other)
-    {
-        if (this != &other) {
-            std::vector<T> old(std::move(_data));
-            _data = other._data;
-            retainAll();
-            releaseAll(old);
-        }
-        return *this;
-    }
-    Vector& operator=(Vector&& other) noexcept
-    {
-        if (this != &other) {
-            std::vector<T> old(std::move(_data));
-            _data = std::move(other._data);
-            other._data.clear();
-            releaseAll(old);
-        }
-        return *this;
-    }
-
-    iterator begin() { return _data.begin(); }
-    const_iterator begin() const { return _data.begin(); }
-    iterator end() { return _data.end(); }
-    const_iterator end() const { return _data.end(); }
-    const_iterator cbegin() const { return _data.cbegin(); }
-    const_iterator cend() const { return _data.cend(); }
+    using Storage::begin;
+    using Storage::cbegin;
+    using Storage::cend;
+    using Storage::end;
     reverse_iterator rbegin() { return _data.rbegin(); }
     const_reverse_iterator rbegin() const { return _data.rbegin(); }
     reverse_iterator rend() { return _data.rend(); }
     const_reverse_iterator rend() const { return _data.rend(); }
 
-    void reserve(std::size_t n) { _data.reserve(n); }
+    using Storage::reserve;
     std::size_t capacity() const { return _data.capacity(); }
-    std::size_t size() const { return _data.size(); }
-    bool empty() const { return _data.empty(); }
+    using Storage::empty;
+    using Storage::size;
     void shrinkToFit() { _data.shrink_to_fit(); }
 
     // -1 when absent.
@@ -198,12 +177,7 @@ public:
         }
         erase(_data.begin() + static_cast<std::ptrdiff_t>(index));
     }
-    void clear()
-    {
-        std::vector<T> old(std::move(_data));
-        _data.clear();
-        releaseAll(old);
-    }
+    using Storage::clear;
 
     void swap(std::size_t index1, std::size_t index2)
     {
@@ -224,20 +198,6 @@ private:
         }
         return true;
     }
-    void retainAll()
-    {
-        for (T object : _data) {
-            object->retain();
-        }
-    }
-    static void releaseAll(const std::vector<T>& objects)
-    {
-        for (T object : objects) {
-            object->release();
-        }
-    }
-
-    std::vector<T> _data;
 };
 
 } // namespace e2d

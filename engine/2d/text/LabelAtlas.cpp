@@ -2,6 +2,7 @@
 
 #include "2d/core/Director.h"
 #include "2d/core/TextureCache.h"
+#include "2d/text/LabelColor.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "base/Value.h"
@@ -170,12 +171,7 @@ void LabelAtlas::updateColor()
 {
     if (!_textureAtlas)
         return;
-    Color4B color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
-    if (_isOpacityModifyRGB) {
-        color.r = static_cast<std::uint8_t>(color.r * _displayedOpacity / 255);
-        color.g = static_cast<std::uint8_t>(color.g * _displayedOpacity / 255);
-        color.b = static_cast<std::uint8_t>(color.b * _displayedOpacity / 255);
-    }
+    const Color4B color = labelQuadColor(_displayedColor, _displayedOpacity, _isOpacityModifyRGB);
     const ssize_t n = std::min<ssize_t>(static_cast<ssize_t>(_string.size()), _textureAtlas->getCapacity());
     V3F_C4B_T2F_Quad* quads = _textureAtlas->getQuads();
     for (ssize_t i = 0; i < n; ++i) {

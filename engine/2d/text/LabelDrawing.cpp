@@ -9,6 +9,7 @@
 #include "2d/sprites/SpriteBatchNode.h"
 #include "2d/text/FontAtlas.h"
 #include "2d/text/Label.h"
+#include "2d/text/LabelColor.h"
 #include "base/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -579,12 +580,7 @@ void Label::updateColor()
 {
     if (_batchNodes.empty())
         return;
-    Color4B color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
-    if (_isOpacityModifyRGB) {
-        color.r = static_cast<std::uint8_t>(color.r * _displayedOpacity / 255.0f);
-        color.g = static_cast<std::uint8_t>(color.g * _displayedOpacity / 255.0f);
-        color.b = static_cast<std::uint8_t>(color.b * _displayedOpacity / 255.0f);
-    }
+    const Color4B color = labelQuadColor(_displayedColor, _displayedOpacity, _isOpacityModifyRGB);
     for (SpriteBatchNode* batch : _batchNodes) {
         TextureAtlas* atlas = batch->getTextureAtlas();
         V3F_C4B_T2F_Quad* quads = atlas->getQuads();

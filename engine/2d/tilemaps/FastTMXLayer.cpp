@@ -11,7 +11,6 @@
 #include "2d/tilemaps/TMXTilesetInfo.h"
 #include "base/Log.h"
 #include "base/RefMaking.h"
-#include "base/StringUtils.h"
 #include "math/AffineTransform.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -138,16 +137,13 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
 
 std::string TMXLayer::getDescription() const
 {
-    return StringUtils::format("<FastTMXLayer | tag = %d, size = %d,%d>", _tag, static_cast<int>(_mapTileSize.width),
-                               static_cast<int>(_mapTileSize.height));
+    return describe("FastTMXLayer", _tag);
 }
 
 void TMXLayer::parseInternalProperties()
 {
     float alphaValue = 0.0f;
-    if (!readVertexZ(alphaValue))
-        return;
-    GLProgram* program = GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColorAlphaTest");
+    GLProgram* program = alphaTestProgram(alphaValue);
     if (!program)
         return;
     setGLProgram(program);
@@ -531,20 +527,9 @@ void TMXLayer::setTileGID(std::uint32_t gid, const Vec2& pos)
 
 void TMXLayer::setTileGID(std::uint32_t gid, const Vec2& pos, std::uint32_t flags)
 {
-    if (!usableCell(pos, "setTileGID"))
+    std::uint32_t currentGID = 0;
+    if (!startTileChange(*this, pos, gid, flags, "experimental::TMXLayer", currentGID))
         return;
-    flags &= kTMXFlippedAll;
-    gid &= kTMXFlippedMask;
-    if (refusesTile(gid, "experimental::TMXLayer"))
-        return;
-    std::uint32_t currentFlags = 0;
-    const std::uint32_t currentGID = getTileGIDAt(pos, &currentFlags);
-    if (currentGID == gid && currentFlags == flags)
-        return;
-    if (gid == 0) {
-        removeTileAt(pos);
-        return;
-    }
     const int cell = static_cast<int>(pos.x) + static_cast<int>(pos.y) * static_cast<int>(_layerSize.width);
     const std::uint32_t gidAndFlags = gid | flags;
     auto found = _spriteContainer.find(cell);

@@ -72,6 +72,8 @@ public:
     using Node::draw;
 
 protected:
+    friend class e2d::TMXLayerData; // the shared start of setTileGID checks the cell through usableCell
+
     TMXLayer() = default;
 
     // A group of quads drawn together: vertex Z, then block.

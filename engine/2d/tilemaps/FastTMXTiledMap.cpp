@@ -7,7 +7,6 @@
 #include "2d/tilemaps/TMXObjectGroup.h"
 #include "2d/tilemaps/TMXTiledMap.h"
 #include "base/Log.h"
-#include "base/RefMaking.h"
 #include "base/StringUtils.h"
 
 #include <algorithm>
@@ -43,14 +42,12 @@ std::size_t TMXTiledMap::getMaxTiles()
 
 TMXTiledMap* TMXTiledMap::create(const std::string& tmxFile)
 {
-    return initAutoreleased(new (std::nothrow) TMXTiledMap(),
-                            [&](TMXTiledMap* made) { return made->initWithTMXFile(tmxFile); });
+    return tmxmap::initFromFile(new (std::nothrow) TMXTiledMap(), tmxFile);
 }
 
 TMXTiledMap* TMXTiledMap::createWithXML(const std::string& tmxString, const std::string& resourcePath)
 {
-    return initAutoreleased(new (std::nothrow) TMXTiledMap(),
-                            [&](TMXTiledMap* made) { return made->initWithXML(tmxString, resourcePath); });
+    return tmxmap::initFromXML(new (std::nothrow) TMXTiledMap(), tmxString, resourcePath);
 }
 
 TMXTiledMap::~TMXTiledMap() = default;

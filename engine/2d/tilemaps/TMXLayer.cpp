@@ -9,9 +9,7 @@
 #include "2d/tilemaps/TMXTilesetInfo.h"
 #include "base/Log.h"
 #include "base/RefMaking.h"
-#include "base/StringUtils.h"
 #include "renderer/GLProgram.h"
-#include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
@@ -146,16 +144,13 @@ void TMXLayer::setTiles(std::uint32_t* tiles)
 
 std::string TMXLayer::getDescription() const
 {
-    return StringUtils::format("<TMXLayer | tag = %d, size = %d,%d>", _tag, static_cast<int>(_mapTileSize.width),
-                               static_cast<int>(_mapTileSize.height));
+    return describe("TMXLayer", _tag);
 }
 
 void TMXLayer::parseInternalProperties()
 {
     float alphaValue = 0.0f;
-    if (!readVertexZ(alphaValue))
-        return;
-    GLProgram* program = GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColorAlphaTest");
+    GLProgram* program = alphaTestProgram(alphaValue);
     if (!program)
         return;
     setGLProgramState(GLProgramState::getOrCreateWithGLProgram(program));
@@ -458,21 +453,12 @@ void TMXLayer::setTileGID(std::uint32_t gid, const Vec2& pos)
 
 void TMXLayer::setTileGID(std::uint32_t gid, const Vec2& pos, std::uint32_t flags)
 {
-    if (!usableCell(pos, "setTileGID"))
-        return;
-    flags &= kTMXFlippedAll;
-    gid &= kTMXFlippedMask;
-    if (refusesTile(gid, "TMXLayer"))
-        return;
-    std::uint32_t currentFlags = 0;
-    const std::uint32_t currentGID = getTileGIDAt(pos, &currentFlags);
-    if (currentGID == gid && currentFlags == flags)
+    std::uint32_t currentGID = 0;
+    if (!startTileChange(*this, pos, gid, flags, "TMXLayer", currentGID))
         return;
     const int x = static_cast<int>(pos.x), y = static_cast<int>(pos.y);
     const std::uint32_t gidAndFlags = gid | flags;
-    if (gid == 0) {
-        removeTileAt(pos);
-    } else if (currentGID == 0) {
+    if (currentGID == 0) {
         insertTileForGID(gidAndFlags, x, y);
     } else {
         const int z = x + y * static_cast<int>(_layerSize.width);

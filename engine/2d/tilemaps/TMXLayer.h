@@ -80,6 +80,8 @@ public:
     using SpriteBatchNode::removeChild;
 
 protected:
+    friend class e2d::TMXLayerData; // the shared start of setTileGID checks the cell through usableCell
+
     TMXLayer() = default;
 
     // Checks the coordinate and that the map was not released; logs why not.

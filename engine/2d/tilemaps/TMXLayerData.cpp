@@ -4,6 +4,9 @@
 #include "2d/tilemaps/TMXTilesetInfo.h"
 #include "base/Log.h"
 #include "base/RefMaking.h"
+#include "base/StringUtils.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
 
 namespace e2d {
 
@@ -27,6 +30,19 @@ Value TMXLayerData::getProperty(const std::string& propertyName) const
 bool TMXLayerData::readVertexZ(float& alphaValue)
 {
     return tmxmap::readVertexZProperty(_properties, _useAutomaticVertexZ, _vertexZvalue, alphaValue);
+}
+
+std::string TMXLayerData::describe(const char* kind, int tag) const
+{
+    return StringUtils::format("<%s | tag = %d, size = %d,%d>", kind, tag, static_cast<int>(_mapTileSize.width),
+                               static_cast<int>(_mapTileSize.height));
+}
+
+GLProgram* TMXLayerData::alphaTestProgram(float& alphaValue)
+{
+    if (!readVertexZ(alphaValue))
+        return nullptr;
+    return GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColorAlphaTest");
 }
 
 bool TMXLayerData::isPastTileSet(std::uint32_t gid) const

@@ -6,6 +6,7 @@
 // and the vertex z the layer's "cc_vertexz" property asks for. A plain
 // base: the layer nodes are Nodes through their first base.
 
+#include "2d/tilemaps/TMXMapInfo.h"
 #include "base/Value.h"
 #include "math/Size.h"
 #include "math/Vec2.h"
@@ -15,6 +16,7 @@
 
 namespace e2d {
 
+class GLProgram;
 class TMXTilesetInfo;
 
 class TMXLayerData {
@@ -52,6 +54,38 @@ protected:
     // For setTileGID: true, with a log line, for a tile number (flag bits
     // cleared) that is neither 0 nor one of the tile set's.
     bool refusesTile(std::uint32_t gid, const char* layerClass) const;
+    // The start both layers' setTileGID share: the cell must be usable, the
+    // flags are cut to the flip bits and gid to the tile number, a foreign
+    // tile is refused, a cell that already holds gid with those flags is left
+    // alone, and tile 0 empties the cell. True when the caller still has to
+    // place gid | flags; currentGID is then the tile the cell holds.
+    template <class Layer>
+    static bool startTileChange(Layer& layer, const Vec2& pos, std::uint32_t& gid, std::uint32_t& flags,
+                                const char* layerClass, std::uint32_t& currentGID)
+    {
+        if (!layer.usableCell(pos, "setTileGID"))
+            return false;
+        flags &= kTMXFlippedAll;
+        gid &= kTMXFlippedMask;
+        if (layer.refusesTile(gid, layerClass))
+            return false;
+        std::uint32_t currentFlags = 0;
+        currentGID = layer.getTileGIDAt(pos, &currentFlags);
+        if (currentGID == gid && currentFlags == flags)
+            return false;
+        if (gid == 0) {
+            layer.removeTileAt(pos);
+            return false;
+        }
+        return true;
+    }
+    // The layer's line for getDescription: "<kind | tag = %d, size = %d,%d>"
+    // with the map's tile size.
+    std::string describe(const char* kind, int tag) const;
+    // The alpha-test program for a layer whose "cc_vertexz" property asks for
+    // the automatic vertex z, alphaValue then holding its "cc_alpha_func";
+    // null otherwise or when the program is missing.
+    GLProgram* alphaTestProgram(float& alphaValue);
 
     std::string _layerName;
     Size _layerSize;

@@ -9,6 +9,7 @@
 #include "2d/tilemaps/TMXMapInfo.h"
 #include "2d/tilemaps/TMXObjectGroup.h"
 #include "2d/tilemaps/TMXTiledMap.h"
+#include "base/RefMaking.h"
 #include "base/Value.h"
 #include "base/Vector.h"
 
@@ -18,6 +19,20 @@
 
 namespace e2d {
 namespace tmxmap {
+
+// Autoreleases the fresh map node once it has read the TMX file; null (the
+// node deleted) when it cannot.
+template <class MapNode> MapNode* initFromFile(MapNode* made, const std::string& tmxFile)
+{
+    return initAutoreleased(made, [&](MapNode* map) { return map->initWithTMXFile(tmxFile); });
+}
+
+// The same from TMX text whose relative paths start at resourcePath.
+template <class MapNode>
+MapNode* initFromXML(MapNode* made, const std::string& tmxString, const std::string& resourcePath)
+{
+    return initAutoreleased(made, [&](MapNode* map) { return map->initWithXML(tmxString, resourcePath); });
+}
 
 // The layer node for a layer, null when it has no tiles or cannot be shown;
 // the node owns the layer's tiles from then on.

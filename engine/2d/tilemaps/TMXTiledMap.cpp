@@ -6,7 +6,6 @@
 #include "2d/tilemaps/TMXMapInfo.h"
 #include "2d/tilemaps/TMXObjectGroup.h"
 #include "2d/tilemaps/TMXTilesetInfo.h"
-#include "base/RefMaking.h"
 #include "base/StringUtils.h"
 
 #include <algorithm>
@@ -33,14 +32,12 @@ TMXTilesetInfo* tmxTilesetForLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
 
 TMXTiledMap* TMXTiledMap::create(const std::string& tmxFile)
 {
-    return initAutoreleased(new (std::nothrow) TMXTiledMap(),
-                            [&](TMXTiledMap* made) { return made->initWithTMXFile(tmxFile); });
+    return tmxmap::initFromFile(new (std::nothrow) TMXTiledMap(), tmxFile);
 }
 
 TMXTiledMap* TMXTiledMap::createWithXML(const std::string& tmxString, const std::string& resourcePath)
 {
-    return initAutoreleased(new (std::nothrow) TMXTiledMap(),
-                            [&](TMXTiledMap* made) { return made->initWithXML(tmxString, resourcePath); });
+    return tmxmap::initFromXML(new (std::nothrow) TMXTiledMap(), tmxString, resourcePath);
 }
 
 TMXTiledMap::~TMXTiledMap() = default;
