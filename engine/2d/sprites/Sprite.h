@@ -177,6 +177,11 @@ protected:
     // Whether a child may join this sprite; batched sprites take only
     // sprites on the batch texture.
     bool acceptsChild(Node* child) const;
+    // A child joining a batched sprite joins its batch node too.
+    void appendChildToBatch(Node* child);
+    // The quad's four corners: the frame's rectangle at its offset, through
+    // the given transform into the batch's space.
+    void placeQuadCorners(const Mat4& transform);
     virtual void applyFlipX();
     virtual void applyFlipY();
     // Both flips: a polygon mirrors its vertices across the middle of the

@@ -75,15 +75,36 @@ bool Sprite::acceptsChild(Node* child) const
     return _renderMode != DrawMode::BATCHED || !_batchNode || _batchNode->acceptsSubtree(child, "Sprite::addChild");
 }
 
-void Sprite::addChild(Node* child, int zOrder, int tag)
+void Sprite::appendChildToBatch(Node* child)
 {
-    if (!acceptsChild(child))
-        return;
     if (_renderMode == DrawMode::BATCHED && _batchNode) {
         _batchNode->appendChild(static_cast<Sprite*>(child));
         if (!_reorderChildDirty)
             markOrderDirtyToBatch();
     }
+}
+
+void Sprite::placeQuadCorners(const Mat4& m)
+{
+    const float z = _positionZ;
+    const float x1 = _offsetPosition.x;
+    const float y1 = _offsetPosition.y;
+    const float x2 = x1 + _rect.size.width;
+    const float y2 = y1 + _rect.size.height;
+    auto corner = [&m, z](float x, float y) {
+        return Vec3(m.m[0] * x + m.m[4] * y + m.m[12], m.m[1] * x + m.m[5] * y + m.m[13], z);
+    };
+    _quad.bl.vertices = corner(x1, y1);
+    _quad.br.vertices = corner(x2, y1);
+    _quad.tl.vertices = corner(x1, y2);
+    _quad.tr.vertices = corner(x2, y2);
+}
+
+void Sprite::addChild(Node* child, int zOrder, int tag)
+{
+    if (!acceptsChild(child))
+        return;
+    appendChildToBatch(child);
     Node::addChild(child, zOrder, tag);
 }
 
@@ -91,11 +112,7 @@ void Sprite::addChild(Node* child, int zOrder, const std::string& name)
 {
     if (!acceptsChild(child))
         return;
-    if (_renderMode == DrawMode::BATCHED && _batchNode) {
-        _batchNode->appendChild(static_cast<Sprite*>(child));
-        if (!_reorderChildDirty)
-            markOrderDirtyToBatch();
-    }
+    appendChildToBatch(child);
     Node::addChild(child, zOrder, name);
 }
 
@@ -164,19 +181,7 @@ void Sprite::updateTransform()
                 _transformToBatch = parentSprite->_transformToBatch * getNodeToParentTransform();
             else
                 _transformToBatch = getNodeToParentTransform();
-            const Mat4& m = _transformToBatch;
-            const float z = _positionZ;
-            const float x1 = _offsetPosition.x;
-            const float y1 = _offsetPosition.y;
-            const float x2 = x1 + _rect.size.width;
-            const float y2 = y1 + _rect.size.height;
-            auto corner = [&m, z](float x, float y) {
-                return Vec3(m.m[0] * x + m.m[4] * y + m.m[12], m.m[1] * x + m.m[5] * y + m.m[13], z);
-            };
-            _quad.bl.vertices = corner(x1, y1);
-            _quad.br.vertices = corner(x2, y1);
-            _quad.tl.vertices = corner(x1, y2);
-            _quad.tr.vertices = corner(x2, y2);
+            placeQuadCorners(_transformToBatch);
             fillTextureCoords(_rect);
         }
         if (_textureAtlas)

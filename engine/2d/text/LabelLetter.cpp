@@ -51,19 +51,7 @@ void LabelLetter::updateColor()
 void LabelLetter::updateTransform()
 {
     if (isDirty()) {
-        const Mat4& m = getNodeToParentTransform();
-        const float x1 = _offsetPosition.x;
-        const float y1 = _offsetPosition.y;
-        const float x2 = x1 + _rect.size.width;
-        const float y2 = y1 + _rect.size.height;
-        const float z = _positionZ;
-        auto corner = [&m, z](float x, float y) {
-            return Vec3(m.m[0] * x + m.m[4] * y + m.m[12], m.m[1] * x + m.m[5] * y + m.m[13], z);
-        };
-        _quad.bl.vertices = corner(x1, y1);
-        _quad.br.vertices = corner(x2, y1);
-        _quad.tl.vertices = corner(x1, y2);
-        _quad.tr.vertices = corner(x2, y2);
+        placeQuadCorners(getNodeToParentTransform());
         if (_textureAtlas && _atlasIndex >= 0 && _atlasIndex < _textureAtlas->getTotalQuads())
             _textureAtlas->updateQuad(&_quad, _atlasIndex);
         _recursiveDirty = false;
