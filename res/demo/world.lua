@@ -201,6 +201,39 @@ local function dress(manager)
     state.undressed = waiting
 end
 
+-- The time since the last call for the same key: the frame's own time, or
+-- the wall clock's when that moved further (a run that steps its frames by a
+-- fixed time falls behind the wall clock when frames come slowly).
+local function wallElapsed(key, dt)
+    local wall = cc.GameUtils:getTime() / 1000
+    local elapsed = math.max(dt or 0, wall - (state[key] or wall), 0)
+    state[key] = wall
+    return elapsed
+end
+
+-- Walks the share of the list state[listKey] that falls to this frame (share
+-- 1 is the whole list), from where the last frame stopped (state[nextKey]);
+-- at its end the entries keep refuses leave the list.
+local function walkSlice(listKey, nextKey, share, visit, keep)
+    local list = state[listKey]
+    local from = state[nextKey]
+    local to = math.min(#list, from + math.ceil(#list * share) - 1)
+    for i = from, to do
+        visit(list[i])
+    end
+    state[nextKey] = to + 1
+    if state[nextKey] > #list then
+        local kept = {}
+        for _, id in ipairs(list) do
+            if keep(id) then
+                kept[#kept + 1] = id
+            end
+        end
+        state[listKey] = kept
+        state[nextKey] = 1
+    end
+end
+
 -- The view in the space of the layer the things stand on: the window's
 -- corners brought back through the layer's placement.
 local function viewInLayer(layer)
@@ -255,9 +288,7 @@ local function keepViewNear(manager, dt)
     -- Things move by the wall clock, which a run that steps its frames by a
     -- fixed time can fall behind: the time since the last look is whichever
     -- moved further.
-    local wall = cc.GameUtils:getTime() / 1000
-    local elapsed = math.max(dt or 0, wall - (state.viewWall or wall), 0)
-    state.viewWall = wall
+    local elapsed = wallElapsed("viewWall", dt)
     -- A slow frame widens the reach for a while after it, so that frames
     -- coming unevenly do not hide and show the same things in turn.
     state.viewElapsed = math.max(elapsed, (state.viewElapsed or 0) * 0.95)
@@ -274,26 +305,13 @@ local function keepViewNear(manager, dt)
         end
     end
     state.fresh = waiting
-    local placed = state.placed
-    local from = state.placeNext
-    local to = math.min(#placed, from + math.ceil(#placed * elapsed / VIEW_SWEEP_S) - 1)
-    for i = from, to do
-        local id = placed[i]
+    walkSlice("placed", "placeNext", elapsed / VIEW_SWEEP_S, function(id)
         if state.kinds[id] then
             placeInView(manager, id, view)
         end
-    end
-    state.placeNext = to + 1
-    if state.placeNext > #placed then
-        local kept = {}
-        for _, id in ipairs(placed) do
-            if state.kinds[id] then
-                kept[#kept + 1] = id
-            end
-        end
-        state.placed = kept
-        state.placeNext = 1
-    end
+    end, function(id)
+        return state.kinds[id]
+    end)
 end
 
 local function nearestMonster(manager)
@@ -508,31 +526,15 @@ function world.enter(entry, net)
         -- A bar hides by the wall clock, while a run that steps its frames
         -- by a fixed time can fall behind it: the pass keeps to whichever
         -- moved further.
-        local wall = cc.GameUtils:getTime() / 1000
-        local elapsed = math.max(dt or 0, wall - (state.reshowWall or wall), 0)
-        state.reshowWall = wall
-        local shown = state.shown
-        local from = state.reshowNext
-        local to = math.min(#shown, from + math.ceil(#shown * elapsed / BAR_RESHOW_S) - 1)
-        for i = from, to do
-            local id = shown[i]
+        walkSlice("shown", "reshowNext", wallElapsed("reshowWall", dt) / BAR_RESHOW_S, function(id)
             local thing = state.kinds[id] == MONSTER and state.dressed[id] and not state.hidden[id] and
                 manager:getThingById(id)
             if thing then
                 thing:showBloodBar(0, true)
             end
-        end
-        state.reshowNext = to + 1
-        if state.reshowNext > #shown then
-            local kept = {}
-            for _, id in ipairs(shown) do
-                if state.dressed[id] then
-                    kept[#kept + 1] = id
-                end
-            end
-            state.shown = kept
-            state.reshowNext = 1
-        end
+        end, function(id)
+            return state.dressed[id]
+        end)
         if state.frame == 2 then
             local layer = scene:getChildByName("map_alive")
             local map = store:getMap()

@@ -437,14 +437,19 @@ struct ViewStats {
     int mostAway = 0; // the most hidden away in any line
 };
 
-// Reads the client's log: its statistics lines (each checked: every
-// monster in view is drawn, and all but a tenth of them, at least one, show
-// their bar), the batches of the last frames, no script error, 300 frames.
-ViewStats demoViewStats(const std::vector<std::string>& client, long long& batches)
+// Runs the demo with this many monsters and statistics lines into dir, then
+// reads the client's log: its statistics lines (each checked: every monster
+// in view is drawn, and all but a tenth of them, at least one, show their
+// bar), the batches of the last frames, no script error, 300 frames.
+ViewStats demoCrowdRun(const std::string& dir, int monsters, long long& batches)
 {
+    EXPECT_EQ(demoRun({"bash", E2D_SOURCE_DIR "/tools/run-demo.sh"},
+                      {"E2D_DEMO_NO_BUILD=1", "E2D_DEMO_BUILD_DIR=" E2D_BUILD_DIR, "E2D_DEMO_OUT=" + dir,
+                       "E2D_DEMO_MONSTERS=" + std::to_string(monsters), "E2D_DEMO_STATS=1"}),
+              0);
     ViewStats stats;
     bool ran = false;
-    for (const std::string& line : client) {
+    for (const std::string& line : demoLines(dir + "demo-client.log")) {
         EXPECT_EQ(line.find("LUA ERROR"), std::string::npos) << line;
         ViewStats s;
         if (std::sscanf(line.c_str(),
@@ -501,12 +506,8 @@ void demoExpectBarsOverBodies(const PngPixels& world)
 TEST(DemoGameTest, ACrowdDrawsItsHeadsOverTheBodiesInRunsUnderThePanel)
 {
     const std::string dir = demoTempDir();
-    ASSERT_EQ(demoRun({"bash", E2D_SOURCE_DIR "/tools/run-demo.sh"},
-                      {"E2D_DEMO_NO_BUILD=1", "E2D_DEMO_BUILD_DIR=" E2D_BUILD_DIR, "E2D_DEMO_OUT=" + dir,
-                       "E2D_DEMO_MONSTERS=2000", "E2D_DEMO_STATS=1"}),
-              0);
     long long batches = -1;
-    const ViewStats stats = demoViewStats(demoLines(dir + "demo-client.log"), batches);
+    const ViewStats stats = demoCrowdRun(dir, 2000, batches);
     ASSERT_GE(stats.lines, 1);
     EXPECT_GE(stats.all, 1990) << "the monsters the skill has not killed";
     EXPECT_GT(stats.inView, 300) << "a crowd in view";
@@ -543,12 +544,8 @@ TEST(DemoGameTest, ACrowdDrawsItsHeadsOverTheBodiesInRunsUnderThePanel)
 TEST(DemoGameTest, MonstersWalkingIntoViewShowWithTheirBars)
 {
     const std::string dir = demoTempDir();
-    ASSERT_EQ(demoRun({"bash", E2D_SOURCE_DIR "/tools/run-demo.sh"},
-                      {"E2D_DEMO_NO_BUILD=1", "E2D_DEMO_BUILD_DIR=" E2D_BUILD_DIR, "E2D_DEMO_OUT=" + dir,
-                       "E2D_DEMO_MONSTERS=40", "E2D_DEMO_STATS=1"}),
-              0);
     long long batches = -1;
-    const ViewStats stats = demoViewStats(demoLines(dir + "demo-client.log"), batches);
+    const ViewStats stats = demoCrowdRun(dir, 40, batches);
     ASSERT_GE(stats.lines, 2);
     EXPECT_GT(stats.inView, 4);
     EXPECT_GT(stats.mostAway, 0) << "monsters hidden away from the view";
