@@ -418,12 +418,6 @@ protected:
     std::uint32_t processParentFlags(const Mat4& parentTransform, std::uint32_t parentFlags);
     // Whether the visiting camera (if any) draws this node.
     bool isVisitableByVisitingCamera() const;
-    // processParentFlags for a leaf whose local transform is Node's own
-    // (getNodeToParentTransform not overridden), in one call: flags comes in
-    // as the parent's and leaves as the node's. Returns whether the visiting
-    // camera draws the node (visit's drawSelf); when it does not, flags and
-    // the model-view stay as they were.
-    bool processParentFlagsForLeaf(const Mat4& parentTransform, std::uint32_t& flags);
     void updateRotationQuat();
     void updateRotation3D();
     template <bool kOwnTransform> bool updateModelView(const Mat4& parentTransform, std::uint32_t& flags);

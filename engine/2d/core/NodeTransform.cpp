@@ -156,11 +156,6 @@ std::uint32_t Node::processParentFlags(const Mat4& parentTransform, std::uint32_
     return flags;
 }
 
-bool Node::processParentFlagsForLeaf(const Mat4& parentTransform, std::uint32_t& flags)
-{
-    return updateModelView<true>(parentTransform, flags);
-}
-
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags)
 {
     if (!_visible) {
