@@ -499,10 +499,11 @@ void demoExpectBarsOverBodies(const PngPixels& world)
     EXPECT_GE(named * 4, monsters.size() * 3) << "names over the bars";
 }
 
-// A crowd of 2,000 monsters, most of them stacked in the lanes: what is
-// drawn over the heads goes over every body in runs of its own, under the
-// panel and the banner; the monsters away from the view are hidden, and
-// every monster in view still shows its bar with a name over most of them.
+// A crowd of 2,000 monsters, each on a cell of its own, the cells in and
+// around the view held first: what is drawn over the heads goes over every
+// body in runs of its own, under the panel and the banner; the monsters
+// away from the view are hidden, and every monster in view still shows its
+// bar with a name over most of them.
 TEST(DemoGameTest, ACrowdDrawsItsHeadsOverTheBodiesInRunsUnderThePanel)
 {
     const std::string dir = demoTempDir();
@@ -510,7 +511,11 @@ TEST(DemoGameTest, ACrowdDrawsItsHeadsOverTheBodiesInRunsUnderThePanel)
     const ViewStats stats = demoCrowdRun(dir, 2000, batches);
     ASSERT_GE(stats.lines, 1);
     EXPECT_GE(stats.all, 1990) << "the monsters the skill has not killed";
-    EXPECT_GT(stats.inView, 300) << "a crowd in view";
+    // The view shows about 110 walkable cells, all held at the start; the
+    // monsters spread into the free cells past the crowd as the run goes on
+    // (the longer it runs, the more: the map has a cell for every monster
+    // and half as many again), which leaves some two thirds of them held.
+    EXPECT_GT(stats.inView, 50) << "a crowd in view";
     // Slow frames widen the reach within which things stay shown (they move
     // further between two looks), so fewer are hidden then.
     EXPECT_GT(stats.mostAway, 0) << "the crowd away from the view, hidden";

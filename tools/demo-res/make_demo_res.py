@@ -19,8 +19,12 @@ import sys
 import wave
 import zlib
 
-# The world: 20 x 14 cells of 50 x 34 pixels; '#' is rock (blocked).
-MAP_ROWS = [
+# The world: a block of 20 x 14 cells of 50 x 34 pixels ('#' is rock,
+# blocked), repeated 4 times across and 3 times down, so that the demo
+# server's largest crowd (2,000 monsters) has a cell for each monster. The
+# demo server (tools/demo-server/DemoServer.cpp) walks the same cells; its
+# test compares them with the map file drawn here.
+MAP_BLOCK = [
     "....................",
     "....................",
     "..##............##..",
@@ -36,6 +40,8 @@ MAP_ROWS = [
     "..##............##..",
     "....................",
 ]
+MAP_BLOCKS_ACROSS, MAP_BLOCKS_DOWN = 4, 3
+MAP_ROWS = [row * MAP_BLOCKS_ACROSS for row in MAP_BLOCK] * MAP_BLOCKS_DOWN
 CELL_W, CELL_H = 50, 34
 TILE = 256
 
@@ -319,24 +325,42 @@ def map_file(rows):
     return out
 
 
+def map_picture(rows):
+    """The whole map picture, one bytes object of RGBA pixels per pixel row:
+    grass with a scatter of darker blades, rock in shades of grey."""
+    width, height = len(rows[0]) * CELL_W, len(rows) * CELL_H
+    grass, dark = bytes(rgba(GRASS)), bytes(rgba(GRASS_DARK))
+    # A rock cell's row: dark stripes 10 pixels wide where (x // 10 + y // 8)
+    # is a multiple of 5; a cell starts on a multiple of 10, so the stripes
+    # depend only on (y // 8) % 5.
+    rock_rows = [b"".join(bytes(rgba(ROCK_DARK if (k + phase) % 5 == 0 else ROCK)) * 10 for k in range(5))
+                 for phase in range(5)]
+    picture = []
+    for my in range(height):
+        # The blades repeat every 97 pixels along a row.
+        period = b"".join(dark if (mx * 7 + my * 13) % 97 < 6 else grass for mx in range(97))
+        line = bytearray((period * (width // 97 + 1))[:width * 4])
+        rock = rock_rows[(my // 8) % 5]
+        for cx, ch in enumerate(rows[my // CELL_H]):
+            if ch == "#":
+                line[cx * CELL_W * 4:(cx + 1) * CELL_W * 4] = rock
+        picture.append(bytes(line))
+    return picture
+
+
 def map_tiles(rows):
     """The map picture cut into 256-pixel tiles, numbered from 1, row 1 at the top."""
     width, height = len(rows[0]) * CELL_W, len(rows) * CELL_H
+    picture = map_picture(rows)
+    grass = bytes(rgba(GRASS))
     tiles = {}
     for r in range(math.ceil(height / TILE)):
         for col in range(math.ceil(width / TILE)):
             c = Canvas(TILE, TILE, rgba(GRASS))
-            for y in range(TILE):
-                for x in range(TILE):
-                    mx, my = col * TILE + x, r * TILE + y
-                    if mx >= width or my >= height:
-                        continue
-                    cx, cy = mx // CELL_W, my // CELL_H
-                    if rows[cy][cx] == "#":
-                        shade = ROCK_DARK if (mx // 10 + my // 8) % 5 == 0 else ROCK
-                        c.set(x, y, rgba(shade))
-                    elif (mx * 7 + my * 13) % 97 < 6:
-                        c.set(x, y, rgba(GRASS_DARK))
+            x0, x1 = col * TILE, min(width, (col + 1) * TILE)
+            for y in range(min(TILE, height - r * TILE)):
+                piece = picture[r * TILE + y][x0 * 4:x1 * 4]
+                c.px[y * TILE * 4:(y + 1) * TILE * 4] = piece + grass * (TILE - (x1 - x0))
             tiles["r%d_c%d.jpg" % (r + 1, col + 1)] = c.png()
     return tiles
 

@@ -1,5 +1,6 @@
 #include "DemoServer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -97,58 +98,99 @@ bool loginAccount(const std::vector<uint8_t>& body, std::string& account)
 
 const std::vector<std::string>& DemoServer::mapRows()
 {
-    static const std::vector<std::string> rows = {
-        "....................", "....................", "..##............##..", "..##....####....##..",
-        "..........#.........", "..........#.........", "....................", "....#...........#...",
-        "....#....###....#...", "....#...........#...", "....................", "..##............##..",
-        "..##............##..", "....................",
-    };
+    static const std::vector<std::string> rows = [] {
+        static const char* const block[kBlockHeight] = {
+            "....................", "....................", "..##............##..", "..##....####....##..",
+            "..........#.........", "..........#.........", "....................", "....#...........#...",
+            "....#....###....#...", "....#...........#...", "....................", "..##............##..",
+            "..##............##..", "....................",
+        };
+        std::vector<std::string> out;
+        out.reserve(kMapHeight);
+        for (int down = 0; down < kBlocksDown; ++down)
+            for (const char* row : block) {
+                std::string line;
+                for (int across = 0; across < kBlocksAcross; ++across)
+                    line += row;
+                out.push_back(line);
+            }
+        return out;
+    }();
     return rows;
 }
 
 bool DemoServer::walkable(int x, int y) const
 {
-    const auto& rows = mapRows();
-    return y >= 0 && y < static_cast<int>(rows.size()) && x >= 0 && x < static_cast<int>(rows[0].size()) &&
-           rows[static_cast<size_t>(y)][static_cast<size_t>(x)] != '#';
+    return y >= 0 && y < kMapHeight && x >= 0 && x < kMapWidth &&
+           mapRows()[static_cast<size_t>(y)][static_cast<size_t>(x)] != '#';
 }
 
 int& DemoServer::held(int x, int y)
 {
-    return _held[static_cast<size_t>(y) * mapRows()[0].size() + static_cast<size_t>(x)];
+    return _held[static_cast<size_t>(y) * kMapWidth + static_cast<size_t>(x)];
 }
 
 bool DemoServer::freeFor(int x, int y) const
 {
     return walkable(x, y) && !(x == _playerX && y == _playerY) && !(x == _petX && y == _petY) &&
-           _held[static_cast<size_t>(y) * mapRows()[0].size() + static_cast<size_t>(x)] == 0;
+           _held[static_cast<size_t>(y) * kMapWidth + static_cast<size_t>(x)] == 0;
+}
+
+bool DemoServer::nextCrowdCell(const std::vector<int>& order, size_t* next, int* x, int* y) const
+{
+    for (; *next < order.size(); ++*next) {
+        const int cx = order[*next] % kMapWidth, cy = order[*next] / kMapWidth;
+        if (freeFor(cx, cy)) {
+            *x = cx;
+            *y = cy;
+            return true;
+        }
+    }
+    return false;
 }
 
 DemoServer::DemoServer(int monsterCount)
-    : _held(mapRows().size() * mapRows()[0].size(), 0), _playerX(kPlayerStartX), _playerY(kPlayerStartY),
+    : _held(static_cast<size_t>(kMapWidth) * kMapHeight, 0), _playerX(kPlayerStartX), _playerY(kPlayerStartY),
       _petX(kPlayerStartX - 1), _petY(kPlayerStartY)
 {
-    // Monsters patrol free rows, spread along them: rows apart from each
-    // other (the names and bars over the heads of one row stay clear of the
-    // row above) and from the two rows below the path's end (a thing there
-    // would stand in front of the player).
+    // The first monsters patrol free rows of the block the player starts
+    // in, spread along them: rows apart from each other (the names and bars
+    // over the heads of one row stay clear of the row above) and from the
+    // two rows below the path's end (a thing there would stand in front of
+    // the player).
     static const int lanes[] = {1, 12, 6};
-    const int width = static_cast<int>(mapRows()[0].size());
-    _monsters.reserve(static_cast<size_t>(monsterCount));
-    for (int i = 0; i < monsterCount; ++i) {
+    // Once a monster's row is full, it takes the free cell nearest to the
+    // player's start (in rings of cells around it, each about the shape of
+    // the view), so that a crowd fills the view first and the cells around
+    // it, the rest further out.
+    std::vector<int> crowdOrder;
+    crowdOrder.reserve(static_cast<size_t>(kMapWidth) * kMapHeight);
+    for (int y = 0; y < kMapHeight; ++y)
+        for (int x = 0; x < kMapWidth; ++x)
+            if (walkable(x, y))
+                crowdOrder.push_back(y * kMapWidth + x);
+    auto ring = [](int cell) {
+        return std::max(std::abs(cell % kMapWidth - kPlayerStartX), std::abs(cell / kMapWidth - kPlayerStartY));
+    };
+    std::stable_sort(crowdOrder.begin(), crowdOrder.end(), [&](int a, int b) { return ring(a) < ring(b); });
+    size_t crowdNext = 0;
+
+    const int count = std::clamp(monsterCount, 0, kMaxMonsters);
+    _monsters.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
         Monster m;
         m.id = "mon" + std::to_string(i + 1);
         m.name = "SLIME " + std::to_string(i + 1);
         m.y = lanes[i % 3];
-        m.x = 1 + (3 + 5 * i) % (width - 2);
+        m.x = 1 + (3 + 5 * i) % (kBlockWidth - 2);
         m.dx = i % 2 ? -1 : 1;
         // Not on rock nor on a cell already held: the next free one along
-        // (when the lanes are full, the first walkable one from there).
+        // the row of the block.
         int tries = 0;
-        for (; tries < width && !freeFor(m.x, m.y); ++tries)
-            m.x = (m.x + 1) % width;
-        for (; !walkable(m.x, m.y) || (m.x == _playerX && m.y == _playerY) || (m.x == _petX && m.y == _petY);)
-            m.x = (m.x + 1) % width;
+        for (; tries < kBlockWidth && !freeFor(m.x, m.y); ++tries)
+            m.x = (m.x + 1) % kBlockWidth;
+        if (tries == kBlockWidth && !nextCrowdCell(crowdOrder, &crowdNext, &m.x, &m.y))
+            break; // every walkable cell is held (more monsters than the map has room for)
         ++held(m.x, m.y);
         _monsters.push_back(m);
     }

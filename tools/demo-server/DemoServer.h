@@ -34,14 +34,28 @@ public:
     // bytes after the 4-byte length); the entities of a map entry that do
     // not fit in its frame follow in frames of kEnterView.
     static constexpr size_t kClientMaxFrameLength = 36860;
-    // The most monsters one map holds: the client's frame time grows with
-    // them, and the demo is meant to run at 60 frames a second.
+    // The most monsters one map holds, each on a cell of its own: the
+    // client's frame time grows with them, and the demo is meant to run at
+    // 60 frames a second.
     static constexpr int kMaxMonsters = 2000;
 
-    // Cells of the demo map; '#' is rock. The resource generator draws the
-    // same picture.
+    // The demo map: a block of kBlockWidth x kBlockHeight cells repeated
+    // kBlocksAcross times across and kBlocksDown times down, so that the
+    // largest crowd has a cell for each monster (no two living things stand
+    // on one cell).
+    static constexpr int kBlockWidth = 20;
+    static constexpr int kBlockHeight = 14;
+    static constexpr int kBlocksAcross = 4;
+    static constexpr int kBlocksDown = 3;
+    static constexpr int kMapWidth = kBlockWidth * kBlocksAcross;
+    static constexpr int kMapHeight = kBlockHeight * kBlocksDown;
+
+    // Cells of the demo map, row by row from the top; '#' is rock. The
+    // resource generator (tools/demo-res) draws the same cells.
     static const std::vector<std::string>& mapRows();
 
+    // Places min(monsterCount, kMaxMonsters) monsters, each on a walkable
+    // cell of its own, none on the player's or its pet's.
     explicit DemoServer(int monsterCount);
 
     // Answers to one client frame (empty when there is none); a refusal
@@ -72,6 +86,9 @@ private:
     bool freeFor(int x, int y) const;
     // Living monsters on a cell.
     int& held(int x, int y);
+    // The next cell of the crowd's order (see the constructor) that is free,
+    // from *next on; false when none is left.
+    bool nextCrowdCell(const std::vector<int>& order, size_t* next, int* x, int* y) const;
 
     std::vector<Monster> _monsters;
     std::vector<int> _held; // row by row

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -359,6 +360,74 @@ TEST(DemoServerTest, MapEntryOfManyMonstersIsSplitWithinTheClientsFrameBound)
             EXPECT_FALSE(t.x == 9 && t.y == 6) << t.id << " on the pet's cell";
         }
     }
+}
+
+// Every monster stands on a walkable cell of its own, off the player's and
+// its pet's: a small crowd in the rows of the start's block as ever, the
+// largest one around the view first and the rest further out; counts past
+// the largest are cut to it.
+TEST(DemoServerTest, EveryMonsterHasACellOfItsOwn)
+{
+    const auto& rows = e2d::DemoServer::mapRows();
+    ASSERT_EQ(rows.size(), static_cast<size_t>(e2d::DemoServer::kMapHeight));
+    for (const std::string& row : rows)
+        ASSERT_EQ(row.size(), static_cast<size_t>(e2d::DemoServer::kMapWidth));
+    const int kMax = e2d::DemoServer::kMaxMonsters;
+    for (int monsters : {8, 40, 1000, kMax, kMax + 1, 1 << 30}) {
+        SCOPED_TRACE(std::to_string(monsters) + " monsters");
+        e2d::DemoServer server(monsters);
+        std::string why;
+        const auto things = entryThings(server.onFrame(make(3, 101, kLogin), &why));
+        ASSERT_EQ(things.size(), static_cast<size_t>(std::min(monsters, kMax)) + 1);
+        std::set<std::pair<int, int>> held = {{10, 6}, {9, 6}}; // the player's and the pet's
+        for (size_t i = 1; i < things.size(); ++i) {
+            const EntryThing& t = things[i];
+            ASSERT_LT(t.y, e2d::DemoServer::kMapHeight) << t.id;
+            ASSERT_LT(t.x, e2d::DemoServer::kMapWidth) << t.id;
+            EXPECT_EQ(rows[static_cast<size_t>(t.y)][static_cast<size_t>(t.x)], '.') << t.id;
+            EXPECT_TRUE(held.insert({t.x, t.y}).second) << t.id << " on a held cell " << t.x << "," << t.y;
+            if (monsters <= 40) {
+                EXPECT_TRUE(t.y == 1 || t.y == 6 || t.y == 12) << t.id << " off the rows it patrols";
+                EXPECT_LT(t.x, e2d::DemoServer::kBlockWidth) << t.id << " outside the start's block";
+            }
+        }
+        if (monsters < kMax)
+            continue;
+        // The view around the start (ten cells across, nine down) is full.
+        for (int y = 2; y <= 10; ++y)
+            for (int x = 5; x <= 15; ++x)
+                if (rows[static_cast<size_t>(y)][static_cast<size_t>(x)] == '.') {
+                    EXPECT_EQ(held.count({x, y}), 1u) << "no monster on " << x << "," << y;
+                }
+    }
+}
+
+// The demo's map file, drawn by tools/demo-res, has the cells the server
+// walks: the same size, rock where the server has rock.
+TEST(DemoServerTest, TheDrawnMapHasTheServersCells)
+{
+    std::ifstream in(std::string(E2D_DEMO_RES_DIR) + "/map/demo.mapo", std::ios::binary);
+    ASSERT_TRUE(in) << "no map file in " << E2D_DEMO_RES_DIR;
+    const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Header: version, pixel size, tile size, cell counts (16 bits each),
+    // a byte, the length of the runs in 16-bit words; then the runs: a cell
+    // value (16 bits) and a count (8 bits).
+    ASSERT_GE(file.size(), 19u);
+    auto u16 = [&](size_t at) { return file[at] | (file[at + 1] << 8); };
+    const int width = u16(10), height = u16(12);
+    EXPECT_EQ(width, e2d::DemoServer::kMapWidth);
+    EXPECT_EQ(height, e2d::DemoServer::kMapHeight);
+    EXPECT_EQ(u16(2), width * 50);
+    EXPECT_EQ(u16(4), height * 34);
+    const size_t runs = (file[15] | (file[16] << 8) | (file[17] << 16) | (size_t(file[18]) << 24)) / 2;
+    ASSERT_GE(file.size(), 19 + runs * 3);
+    std::string cells;
+    for (size_t r = 0; r < runs && cells.size() <= size_t(width) * height; ++r)
+        cells.append(file[19 + r * 3 + 2], u16(19 + r * 3) ? '#' : '.');
+    std::string expected;
+    for (const std::string& row : e2d::DemoServer::mapRows())
+        expected += row;
+    EXPECT_EQ(cells, expected);
 }
 
 TEST(DemoServerTest, ClientFrameCorpusKeepsTheBounds)
