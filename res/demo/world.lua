@@ -188,6 +188,11 @@ local function dress(manager)
                 picture:setAnchorPoint({ x = 0.5, y = 0 })
                 picture:setPosition({ x = 25, y = FEET_Y })
                 root:addChild(picture, -1)
+                -- A thing hidden away from the view walks on the spot only
+                -- once it comes back (see placeInView).
+                if state.hidden[id] then
+                    picture:pause()
+                end
                 thing:updateName(true)
                 thing:showBloodBar(0, true)
                 state.dressed[id] = picture
@@ -256,8 +261,12 @@ local function placeInView(manager, id, view)
     local x, y = root:getPositionX(), root:getPositionY()
     local near = x + THING_BOX.x1 > view.x0 - margin and x + THING_BOX.x0 < view.x1 + margin and
         y + THING_BOX.y1 > view.y0 - margin and y + THING_BOX.y0 < view.y1 + margin
+    local picture = state.dressed[id]
     if hidden and near then
         state.hidden[id] = nil
+        if picture then
+            picture:resume()
+        end
         -- Not one the world has hidden itself since (a death it shows).
         if thing:PAttr(8) == 0 then
             root:setVisible(true)
@@ -270,8 +279,13 @@ local function placeInView(manager, id, view)
         end
     elseif not hidden and not near and root:isVisible() then
         -- Only a root the world shows is ours to hide (and to show again).
+        -- Its picture's walk stops meanwhile: a crowd away from the view
+        -- costs no animation steps in each frame.
         root:setVisible(false)
         state.hidden[id] = true
+        if picture then
+            picture:pause()
+        end
     end
     return true
 end
