@@ -115,14 +115,9 @@ int registerManualE2d(lua_State* L)
                      {"getProgram", lua_e2d_GLProgram_getProgram},
                      {"setUniformLocationF32", lua_e2d_GLProgram_setUniformLocationF32},
                      {"getUniform", lua_e2d_GLProgram_getUniform},
-                     {"setUniformLocationWithMatrix2fv", lua_e2d_GLProgram_setUniformLocationWithMatrix2fv},
-                     {"setUniformLocationWithMatrix3fv", lua_e2d_GLProgram_setUniformLocationWithMatrix3fv},
-                     {"setUniformLocationWithMatrix4fv", lua_e2d_GLProgram_setUniformLocationWithMatrix4fv},
-                     {"setUniformLocationWith2iv", lua_e2d_GLProgram_setUniformLocationWith2iv},
-                     {"setUniformLocationWith3iv", lua_e2d_GLProgram_setUniformLocationWith3iv},
-                     {"setUniformLocationWith4iv", lua_e2d_GLProgram_setUniformLocationWith4iv},
                      {"getVertexAttrib", lua_e2d_GLProgram_getVertexAttrib},
                  });
+    addGLProgramArraySetters(L);
     addFunctions(L, "cc.Texture2D", {{"setTexParameters", lua_e2d_Texture2D_setTexParameters}});
     addFunctions(L, "cc.SpriteBatchNode",
                  {

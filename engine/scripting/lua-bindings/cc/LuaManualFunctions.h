@@ -129,13 +129,9 @@ int lua_e2d_GLProgram_getProgram(lua_State* L);
 int lua_e2d_GLProgram_setUniformLocationF32(lua_State* L);
 int lua_e2d_GLProgram_getUniform(lua_State* L);
 int lua_e2d_GLProgram_getVertexAttrib(lua_State* L);
-int lua_e2d_GLProgram_setUniformLocationWithMatrix2fv(lua_State* L);
-int lua_e2d_GLProgram_setUniformLocationWithMatrix3fv(lua_State* L);
-int lua_e2d_GLProgram_setUniformLocationWithMatrix4fv(lua_State* L);
-int lua_e2d_GLProgram_setUniformLocationWith2iv(lua_State* L);
-int lua_e2d_GLProgram_setUniformLocationWith3iv(lua_State* L);
-int lua_e2d_GLProgram_setUniformLocationWith4iv(lua_State* L);
 int lua_e2d_Texture2D_setTexParameters(lua_State* L);
+// The matrix and integer-vector array setters of "cc.GLProgram".
+void addGLProgramArraySetters(lua_State* L);
 
 // Two-number blend functions (LuaBlendFuncManual.cpp); other argument forms
 // go to the generated lua_e2d_<Class>_setBlendFunc.
