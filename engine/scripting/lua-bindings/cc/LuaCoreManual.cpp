@@ -91,18 +91,14 @@ int registerManualE2d(lua_State* L)
                      {"drawCardinalSpline", tolua_e2d_DrawNode_drawCardinalSpline},
                      {"drawCatmullRom", tolua_e2d_DrawNode_drawCatmullRom},
                      {"drawPoints", tolua_e2d_DrawNode_drawPoints},
-                     {"setBlendFunc", lua_e2d_DrawNode_setBlendFunc_manual},
                  });
     addFunctions(L, "cc.Sprite",
                  {
-                     {"setBlendFunc", lua_e2d_Sprite_setBlendFunc_manual},
                      {"initWithPolygon", lua_e2d_Sprite_initWithPolygon},
                      {"setPolygonInfo", lua_e2d_Sprite_setPolygonInfo},
                      {"create", lua_e2d_Sprite_create},
                  });
-    addFunctions(L, "cc.LayerColor", {{"setBlendFunc", lua_e2d_LayerColor_setBlendFunc_manual}});
     addFunctions(L, "cc.LayerMultiplex", {{"create", tolua_e2d_LayerMultiplex_create}});
-    addFunctions(L, "cc.ParticleSystem", {{"setBlendFunc", lua_e2d_ParticleSystem_setBlendFunc_manual}});
     addFunctions(L, "cc.FileUtils",
                  {
                      {"getStringFromFile", lua_e2d_FileUtils_getStringFromFile},
@@ -119,11 +115,7 @@ int registerManualE2d(lua_State* L)
                  });
     addGLProgramArraySetters(L);
     addFunctions(L, "cc.Texture2D", {{"setTexParameters", lua_e2d_Texture2D_setTexParameters}});
-    addFunctions(L, "cc.SpriteBatchNode",
-                 {
-                     {"getDescendants", lua_e2d_SpriteBatchNode_getDescendants},
-                     {"setBlendFunc", lua_e2d_SpriteBatchNode_setBlendFunc_manual},
-                 });
+    addFunctions(L, "cc.SpriteBatchNode", {{"getDescendants", lua_e2d_SpriteBatchNode_getDescendants}});
     addFunctions(L, "cc.EventListenerKeyboard",
                  {
                      {"create", lua_e2d_EventListenerKeyboard_create},
@@ -152,9 +144,7 @@ int registerManualE2d(lua_State* L)
     addFunctions(L, "cc.EventListenerAcceleration", {{"create", lua_e2d_EventListenerAcceleration_create}});
     addFunctions(L, "cc.ActionCamera", {{"reverse", lua_e2d_ActionCamera_reverse}});
     addFunctions(L, "cc.GridAction", {{"reverse", lua_e2d_GridAction_reverse}});
-    addFunctions(L, "cc.MotionStreak", {{"setBlendFunc", lua_e2d_MotionStreak_setBlendFunc_manual}});
-    addFunctions(L, "cc.AtlasNode", {{"setBlendFunc", lua_e2d_AtlasNode_setBlendFunc_manual}});
-    addFunctions(L, "cc.ParticleBatchNode", {{"setBlendFunc", lua_e2d_ParticleBatchNode_setBlendFunc_manual}});
+    addTwoNumberBlendFuncs(L);
     addFunctions(L, "cc.Label", {{"createWithTTF", lua_e2d_Label_createWithTTF}});
     addFunctions(L, "cc.TMXTiledMap", {{"getPropertiesForGID", lua_e2d_TMXTiledMap_getPropertiesForGID}});
     addFunctions(L, "cc.Console",

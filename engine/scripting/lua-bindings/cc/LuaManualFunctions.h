@@ -133,16 +133,10 @@ int lua_e2d_Texture2D_setTexParameters(lua_State* L);
 // The matrix and integer-vector array setters of "cc.GLProgram".
 void addGLProgramArraySetters(lua_State* L);
 
-// Two-number blend functions (LuaBlendFuncManual.cpp); other argument forms
-// go to the generated lua_e2d_<Class>_setBlendFunc.
-int lua_e2d_DrawNode_setBlendFunc_manual(lua_State* L);
-int lua_e2d_Sprite_setBlendFunc_manual(lua_State* L);
-int lua_e2d_LayerColor_setBlendFunc_manual(lua_State* L);
-int lua_e2d_ParticleSystem_setBlendFunc_manual(lua_State* L);
-int lua_e2d_SpriteBatchNode_setBlendFunc_manual(lua_State* L);
-int lua_e2d_MotionStreak_setBlendFunc_manual(lua_State* L);
-int lua_e2d_AtlasNode_setBlendFunc_manual(lua_State* L);
-int lua_e2d_ParticleBatchNode_setBlendFunc_manual(lua_State* L);
+// setBlendFunc(source, destination) on the drawn node classes
+// (LuaBlendFuncManual.cpp); other argument forms go to the generated
+// lua_e2d_<Class>_setBlendFunc.
+void addTwoNumberBlendFuncs(lua_State* L);
 
 // Input listeners (LuaListenerManual.cpp).
 int lua_e2d_EventListenerKeyboard_create(lua_State* L);
