@@ -77,12 +77,7 @@ int registerManualE2d(lua_State* L)
     LuaTypeMaps::add(&typeid(LuaCallFunc), "CallFunc", "cc.CallFunc");
     addFunctions(L, "cc.CallFunc", {{"create", tolua_e2d_CallFunc_create}});
     addFunctions(L, "cc.Spawn", {{"create", tolua_e2d_Spawn_create}});
-    addFunctions(L, "cc.CardinalSplineBy", {{"create", tolua_e2d_CardinalSplineBy_create}});
-    addFunctions(L, "cc.CardinalSplineTo", {{"create", tolua_e2d_CardinalSplineTo_create}});
-    addFunctions(L, "cc.CatmullRomBy", {{"create", tolua_e2d_CatmullRomBy_create}});
-    addFunctions(L, "cc.CatmullRomTo", {{"create", tolua_e2d_CatmullRomTo_create}});
-    addFunctions(L, "cc.BezierBy", {{"create", tolua_e2d_BezierBy_create}});
-    addFunctions(L, "cc.BezierTo", {{"create", tolua_e2d_BezierTo_create}});
+    addPathActionCreates(L);
     addFunctions(L, "cc.DrawNode",
                  {
                      {"drawPolygon", tolua_e2d_DrawNode_drawPolygon},

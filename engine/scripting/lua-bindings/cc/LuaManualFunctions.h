@@ -84,12 +84,8 @@ int tolua_e2d_Menu_alignItemsInColumns(lua_State* L);
 // Composite and curve actions, draw-node shapes (LuaActionDrawManual.cpp).
 int tolua_e2d_Sequence_create(lua_State* L);
 int tolua_e2d_Spawn_create(lua_State* L);
-int tolua_e2d_CardinalSplineBy_create(lua_State* L);
-int tolua_e2d_CardinalSplineTo_create(lua_State* L);
-int tolua_e2d_CatmullRomBy_create(lua_State* L);
-int tolua_e2d_CatmullRomTo_create(lua_State* L);
-int tolua_e2d_BezierBy_create(lua_State* L);
-int tolua_e2d_BezierTo_create(lua_State* L);
+// create(duration, points[, tension]) of the spline and Bezier actions.
+void addPathActionCreates(lua_State* L);
 int tolua_e2d_DrawNode_drawPolygon(lua_State* L);
 int tolua_e2d_DrawNode_drawSolidPoly(lua_State* L);
 int tolua_e2d_DrawNode_drawPoly(lua_State* L);
