@@ -18,6 +18,9 @@
 #include "scripting/lua-bindings/conversions/LuaBasicConversions.h"
 #include "scripting/lua-bindings/support/LuaManualSupport.h"
 
+#include <cstddef>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 namespace e2d::manual {
@@ -56,57 +59,75 @@ Vector<FiniteTimeAction*> collectActions(lua_State* L, const char* function)
     return actions;
 }
 
-template <typename Action>
-int createSpline(lua_State* L, const char* name, const char* type, int expected, bool withTension)
+// An action class whose create takes a duration and a point table (and, for
+// the cardinal splines, a tension): its script type, the count of arguments
+// it takes, the fewest points that give an action and how the action is made
+// from what was read (null when it cannot be).
+struct PathActionCreate {
+    const char* type;
+    int expected;
+    bool withTension;
+    std::size_t fewestPoints;
+    ActionInterval* (*make)(float duration, const std::vector<Vec2>& points, float tension);
+};
+
+template <typename Action> ActionInterval* makeSpline(float duration, const std::vector<Vec2>& points, float tension)
 {
-    const int argc = argumentCount(L);
-    if (argc != expected) {
-        return countError(L, kCountF1, name, argc, expected);
+    PointArray* array = pointArrayOf(points);
+    if (!array) {
+        return nullptr;
     }
-    double duration = 0;
-    std::vector<Vec2> points;
-    double tension = 0;
-    if (!readLuaNumber(L, 2, &duration, name) || !readLuaVec2Array(L, 3, &points, name)) {
-        return 0;
+    if constexpr (std::is_same_v<Action, CardinalSplineBy> || std::is_same_v<Action, CardinalSplineTo>) {
+        return Action::create(duration, array, tension);
+    } else {
+        return Action::create(duration, array);
     }
-    if (withTension && !readLuaNumber(L, 4, &tension, name)) {
-        return 0;
-    }
-    Action* action = nullptr;
-    if (PointArray* array = pointArrayOf(points)) {
-        if constexpr (std::is_same_v<Action, CardinalSplineBy> || std::is_same_v<Action, CardinalSplineTo>) {
-            action = Action::create(static_cast<float>(duration), array, static_cast<float>(tension));
-        } else {
-            action = Action::create(static_cast<float>(duration), array);
-        }
-    }
-    if (!action) {
-        return countError(L, kCountF1, name, argc, expected);
-    }
-    pushObject(L, action, type);
-    return 1;
 }
 
-template <typename Action> int createBezier(lua_State* L, const char* name, const char* type)
+// The first three points: two control points and the end; later ones are
+// not read.
+template <typename Action> ActionInterval* makeBezier(float duration, const std::vector<Vec2>& points, float)
 {
-    const int argc = argumentCount(L);
-    if (argc != 2) {
-        return countError(L, kCountF1, name, argc, 2);
-    }
-    double duration = 0;
-    std::vector<Vec2> points;
-    if (!readLuaNumber(L, 2, &duration, name) || !readLuaVec2Array(L, 3, &points, name) || points.size() < 3) {
-        return 0;
-    }
     ccBezierConfig config;
     config.controlPoint_1 = points[0];
     config.controlPoint_2 = points[1];
     config.endPosition = points[2];
-    Action* action = Action::create(static_cast<float>(duration), config);
-    if (!action) {
-        return countError(L, kCountF1, name, argc, 2);
+    return Action::create(duration, config);
+}
+
+constexpr PathActionCreate kPathActions[] = {
+    {"cc.CardinalSplineBy", 3, true, 0, makeSpline<CardinalSplineBy>},
+    {"cc.CardinalSplineTo", 3, true, 0, makeSpline<CardinalSplineTo>},
+    {"cc.CatmullRomBy", 2, false, 0, makeSpline<CatmullRomBy>},
+    {"cc.CatmullRomTo", 2, false, 0, makeSpline<CatmullRomTo>},
+    {"cc.BezierBy", 2, false, 3, makeBezier<BezierBy>},
+    {"cc.BezierTo", 2, false, 3, makeBezier<BezierTo>},
+};
+
+int createPathAction(lua_State* L)
+{
+    const auto& row = rowOf<PathActionCreate>(L);
+    const std::string scriptName = std::string(row.type) + ":create";
+    const char* name = scriptName.c_str();
+    const int argc = argumentCount(L);
+    if (argc != row.expected) {
+        return countError(L, kCountF1, name, argc, row.expected);
     }
-    pushObject(L, action, type);
+    double duration = 0;
+    std::vector<Vec2> points;
+    double tension = 0;
+    if (!readLuaNumber(L, 2, &duration, name) || !readLuaVec2Array(L, 3, &points, name) ||
+        points.size() < row.fewestPoints) {
+        return 0;
+    }
+    if (row.withTension && !readLuaNumber(L, 4, &tension, name)) {
+        return 0;
+    }
+    ActionInterval* action = row.make(static_cast<float>(duration), points, static_cast<float>(tension));
+    if (!action) {
+        return countError(L, kCountF1, name, argc, row.expected);
+    }
+    pushObject(L, action, row.type);
     return 1;
 }
 
@@ -173,34 +194,11 @@ int tolua_e2d_Spawn_create(lua_State* L)
     return 1;
 }
 
-int tolua_e2d_CardinalSplineBy_create(lua_State* L)
+void addPathActionCreates(lua_State* L)
 {
-    return createSpline<CardinalSplineBy>(L, "cc.CardinalSplineBy:create", "cc.CardinalSplineBy", 3, true);
-}
-
-int tolua_e2d_CardinalSplineTo_create(lua_State* L)
-{
-    return createSpline<CardinalSplineTo>(L, "cc.CardinalSplineTo:create", "cc.CardinalSplineTo", 3, true);
-}
-
-int tolua_e2d_CatmullRomBy_create(lua_State* L)
-{
-    return createSpline<CatmullRomBy>(L, "cc.CatmullRomBy:create", "cc.CatmullRomBy", 2, false);
-}
-
-int tolua_e2d_CatmullRomTo_create(lua_State* L)
-{
-    return createSpline<CatmullRomTo>(L, "cc.CatmullRomTo:create", "cc.CatmullRomTo", 2, false);
-}
-
-int tolua_e2d_BezierBy_create(lua_State* L)
-{
-    return createBezier<BezierBy>(L, "cc.BezierBy:create", "cc.BezierBy");
-}
-
-int tolua_e2d_BezierTo_create(lua_State* L)
-{
-    return createBezier<BezierTo>(L, "cc.BezierTo:create", "cc.BezierTo");
+    for (const PathActionCreate& row : kPathActions) {
+        addFunctionWithRow(L, row.type, "create", createPathAction, &row);
+    }
 }
 
 int tolua_e2d_DrawNode_drawPolygon(lua_State* L)

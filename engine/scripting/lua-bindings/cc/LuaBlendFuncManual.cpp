@@ -4,6 +4,7 @@
 
 #include "scripting/lua-bindings/cc/LuaManualFunctions.h"
 
+#include "2d/core/BlendProtocol.h"
 #include "2d/draw/AtlasNode.h"
 #include "2d/draw/DrawNode.h"
 #include "2d/draw/MotionStreak.h"
@@ -21,13 +22,38 @@ namespace e2d::manual {
 
 namespace {
 
-template <typename Node> int setBlendFuncOf(lua_State* L, const char* type, lua_CFunction generated)
+// A class whose setBlendFunc also takes two numbers: its script type, the
+// generated function for the other forms, and its object from argument 1.
+struct TwoNumberBlendFunc {
+    const char* type;
+    lua_CFunction generated;
+    BlendProtocol* (*target)(lua_State* L, const char* type, const char* name);
+};
+
+template <typename Node> BlendProtocol* blendTarget(lua_State* L, const char* type, const char* name)
 {
+    return self<Node>(L, type, name);
+}
+
+constexpr TwoNumberBlendFunc kTwoNumberBlendFuncs[] = {
+    {"cc.DrawNode", lua_e2d_DrawNode_setBlendFunc, blendTarget<DrawNode>},
+    {"cc.Sprite", lua_e2d_Sprite_setBlendFunc, blendTarget<Sprite>},
+    {"cc.LayerColor", lua_e2d_LayerColor_setBlendFunc, blendTarget<LayerColor>},
+    {"cc.ParticleSystem", lua_e2d_ParticleSystem_setBlendFunc, blendTarget<ParticleSystem>},
+    {"cc.SpriteBatchNode", lua_e2d_SpriteBatchNode_setBlendFunc, blendTarget<SpriteBatchNode>},
+    {"cc.MotionStreak", lua_e2d_MotionStreak_setBlendFunc, blendTarget<MotionStreak>},
+    {"cc.AtlasNode", lua_e2d_AtlasNode_setBlendFunc, blendTarget<AtlasNode>},
+    {"cc.ParticleBatchNode", lua_e2d_ParticleBatchNode_setBlendFunc, blendTarget<ParticleBatchNode>},
+};
+
+int setBlendFuncFromNumbers(lua_State* L)
+{
+    const auto& form = rowOf<TwoNumberBlendFunc>(L);
     if (lua_gettop(L) != 3) {
-        return generated(L);
+        return form.generated(L);
     }
-    const std::string name = StringUtils::format("%s%s", type, ":setBlendFunc");
-    auto* node = self<Node>(L, type, name.c_str());
+    const std::string name = StringUtils::format("%s%s", form.type, ":setBlendFunc");
+    BlendProtocol* node = form.target(L, form.type, name.c_str());
     std::int32_t source = 0;
     std::int32_t destination = 0;
     if (!readLuaInt32(L, 2, &source, name.c_str()) || !readLuaInt32(L, 3, &destination, name.c_str())) {
@@ -39,44 +65,11 @@ template <typename Node> int setBlendFuncOf(lua_State* L, const char* type, lua_
 
 } // namespace
 
-int lua_e2d_DrawNode_setBlendFunc_manual(lua_State* L)
+void addTwoNumberBlendFuncs(lua_State* L)
 {
-    return setBlendFuncOf<DrawNode>(L, "cc.DrawNode", lua_e2d_DrawNode_setBlendFunc);
-}
-
-int lua_e2d_Sprite_setBlendFunc_manual(lua_State* L)
-{
-    return setBlendFuncOf<Sprite>(L, "cc.Sprite", lua_e2d_Sprite_setBlendFunc);
-}
-
-int lua_e2d_LayerColor_setBlendFunc_manual(lua_State* L)
-{
-    return setBlendFuncOf<LayerColor>(L, "cc.LayerColor", lua_e2d_LayerColor_setBlendFunc);
-}
-
-int lua_e2d_ParticleSystem_setBlendFunc_manual(lua_State* L)
-{
-    return setBlendFuncOf<ParticleSystem>(L, "cc.ParticleSystem", lua_e2d_ParticleSystem_setBlendFunc);
-}
-
-int lua_e2d_SpriteBatchNode_setBlendFunc_manual(lua_State* L)
-{
-    return setBlendFuncOf<SpriteBatchNode>(L, "cc.SpriteBatchNode", lua_e2d_SpriteBatchNode_setBlendFunc);
-}
-
-int lua_e2d_MotionStreak_setBlendFunc_manual(lua_State* L)
-{
-    return setBlendFuncOf<MotionStreak>(L, "cc.MotionStreak", lua_e2d_MotionStreak_setBlendFunc);
-}
-
-int lua_e2d_AtlasNode_setBlendFunc_manual(lua_State* L)
-{
-    return setBlendFuncOf<AtlasNode>(L, "cc.AtlasNode", lua_e2d_AtlasNode_setBlendFunc);
-}
-
-int lua_e2d_ParticleBatchNode_setBlendFunc_manual(lua_State* L)
-{
-    return setBlendFuncOf<ParticleBatchNode>(L, "cc.ParticleBatchNode", lua_e2d_ParticleBatchNode_setBlendFunc);
+    for (const TwoNumberBlendFunc& form : kTwoNumberBlendFuncs) {
+        addFunctionWithRow(L, form.type, "setBlendFunc", setBlendFuncFromNumbers, &form);
+    }
 }
 
 } // namespace e2d::manual

@@ -77,12 +77,7 @@ int registerManualE2d(lua_State* L)
     LuaTypeMaps::add(&typeid(LuaCallFunc), "CallFunc", "cc.CallFunc");
     addFunctions(L, "cc.CallFunc", {{"create", tolua_e2d_CallFunc_create}});
     addFunctions(L, "cc.Spawn", {{"create", tolua_e2d_Spawn_create}});
-    addFunctions(L, "cc.CardinalSplineBy", {{"create", tolua_e2d_CardinalSplineBy_create}});
-    addFunctions(L, "cc.CardinalSplineTo", {{"create", tolua_e2d_CardinalSplineTo_create}});
-    addFunctions(L, "cc.CatmullRomBy", {{"create", tolua_e2d_CatmullRomBy_create}});
-    addFunctions(L, "cc.CatmullRomTo", {{"create", tolua_e2d_CatmullRomTo_create}});
-    addFunctions(L, "cc.BezierBy", {{"create", tolua_e2d_BezierBy_create}});
-    addFunctions(L, "cc.BezierTo", {{"create", tolua_e2d_BezierTo_create}});
+    addPathActionCreates(L);
     addFunctions(L, "cc.DrawNode",
                  {
                      {"drawPolygon", tolua_e2d_DrawNode_drawPolygon},
@@ -91,18 +86,14 @@ int registerManualE2d(lua_State* L)
                      {"drawCardinalSpline", tolua_e2d_DrawNode_drawCardinalSpline},
                      {"drawCatmullRom", tolua_e2d_DrawNode_drawCatmullRom},
                      {"drawPoints", tolua_e2d_DrawNode_drawPoints},
-                     {"setBlendFunc", lua_e2d_DrawNode_setBlendFunc_manual},
                  });
     addFunctions(L, "cc.Sprite",
                  {
-                     {"setBlendFunc", lua_e2d_Sprite_setBlendFunc_manual},
                      {"initWithPolygon", lua_e2d_Sprite_initWithPolygon},
                      {"setPolygonInfo", lua_e2d_Sprite_setPolygonInfo},
                      {"create", lua_e2d_Sprite_create},
                  });
-    addFunctions(L, "cc.LayerColor", {{"setBlendFunc", lua_e2d_LayerColor_setBlendFunc_manual}});
     addFunctions(L, "cc.LayerMultiplex", {{"create", tolua_e2d_LayerMultiplex_create}});
-    addFunctions(L, "cc.ParticleSystem", {{"setBlendFunc", lua_e2d_ParticleSystem_setBlendFunc_manual}});
     addFunctions(L, "cc.FileUtils",
                  {
                      {"getStringFromFile", lua_e2d_FileUtils_getStringFromFile},
@@ -115,20 +106,11 @@ int registerManualE2d(lua_State* L)
                      {"getProgram", lua_e2d_GLProgram_getProgram},
                      {"setUniformLocationF32", lua_e2d_GLProgram_setUniformLocationF32},
                      {"getUniform", lua_e2d_GLProgram_getUniform},
-                     {"setUniformLocationWithMatrix2fv", lua_e2d_GLProgram_setUniformLocationWithMatrix2fv},
-                     {"setUniformLocationWithMatrix3fv", lua_e2d_GLProgram_setUniformLocationWithMatrix3fv},
-                     {"setUniformLocationWithMatrix4fv", lua_e2d_GLProgram_setUniformLocationWithMatrix4fv},
-                     {"setUniformLocationWith2iv", lua_e2d_GLProgram_setUniformLocationWith2iv},
-                     {"setUniformLocationWith3iv", lua_e2d_GLProgram_setUniformLocationWith3iv},
-                     {"setUniformLocationWith4iv", lua_e2d_GLProgram_setUniformLocationWith4iv},
                      {"getVertexAttrib", lua_e2d_GLProgram_getVertexAttrib},
                  });
+    addGLProgramArraySetters(L);
     addFunctions(L, "cc.Texture2D", {{"setTexParameters", lua_e2d_Texture2D_setTexParameters}});
-    addFunctions(L, "cc.SpriteBatchNode",
-                 {
-                     {"getDescendants", lua_e2d_SpriteBatchNode_getDescendants},
-                     {"setBlendFunc", lua_e2d_SpriteBatchNode_setBlendFunc_manual},
-                 });
+    addFunctions(L, "cc.SpriteBatchNode", {{"getDescendants", lua_e2d_SpriteBatchNode_getDescendants}});
     addFunctions(L, "cc.EventListenerKeyboard",
                  {
                      {"create", lua_e2d_EventListenerKeyboard_create},
@@ -157,9 +139,7 @@ int registerManualE2d(lua_State* L)
     addFunctions(L, "cc.EventListenerAcceleration", {{"create", lua_e2d_EventListenerAcceleration_create}});
     addFunctions(L, "cc.ActionCamera", {{"reverse", lua_e2d_ActionCamera_reverse}});
     addFunctions(L, "cc.GridAction", {{"reverse", lua_e2d_GridAction_reverse}});
-    addFunctions(L, "cc.MotionStreak", {{"setBlendFunc", lua_e2d_MotionStreak_setBlendFunc_manual}});
-    addFunctions(L, "cc.AtlasNode", {{"setBlendFunc", lua_e2d_AtlasNode_setBlendFunc_manual}});
-    addFunctions(L, "cc.ParticleBatchNode", {{"setBlendFunc", lua_e2d_ParticleBatchNode_setBlendFunc_manual}});
+    addTwoNumberBlendFuncs(L);
     addFunctions(L, "cc.Label", {{"createWithTTF", lua_e2d_Label_createWithTTF}});
     addFunctions(L, "cc.TMXTiledMap", {{"getPropertiesForGID", lua_e2d_TMXTiledMap_getPropertiesForGID}});
     addFunctions(L, "cc.Console",

@@ -84,12 +84,8 @@ int tolua_e2d_Menu_alignItemsInColumns(lua_State* L);
 // Composite and curve actions, draw-node shapes (LuaActionDrawManual.cpp).
 int tolua_e2d_Sequence_create(lua_State* L);
 int tolua_e2d_Spawn_create(lua_State* L);
-int tolua_e2d_CardinalSplineBy_create(lua_State* L);
-int tolua_e2d_CardinalSplineTo_create(lua_State* L);
-int tolua_e2d_CatmullRomBy_create(lua_State* L);
-int tolua_e2d_CatmullRomTo_create(lua_State* L);
-int tolua_e2d_BezierBy_create(lua_State* L);
-int tolua_e2d_BezierTo_create(lua_State* L);
+// create(duration, points[, tension]) of the spline and Bezier actions.
+void addPathActionCreates(lua_State* L);
 int tolua_e2d_DrawNode_drawPolygon(lua_State* L);
 int tolua_e2d_DrawNode_drawSolidPoly(lua_State* L);
 int tolua_e2d_DrawNode_drawPoly(lua_State* L);
@@ -129,24 +125,14 @@ int lua_e2d_GLProgram_getProgram(lua_State* L);
 int lua_e2d_GLProgram_setUniformLocationF32(lua_State* L);
 int lua_e2d_GLProgram_getUniform(lua_State* L);
 int lua_e2d_GLProgram_getVertexAttrib(lua_State* L);
-int lua_e2d_GLProgram_setUniformLocationWithMatrix2fv(lua_State* L);
-int lua_e2d_GLProgram_setUniformLocationWithMatrix3fv(lua_State* L);
-int lua_e2d_GLProgram_setUniformLocationWithMatrix4fv(lua_State* L);
-int lua_e2d_GLProgram_setUniformLocationWith2iv(lua_State* L);
-int lua_e2d_GLProgram_setUniformLocationWith3iv(lua_State* L);
-int lua_e2d_GLProgram_setUniformLocationWith4iv(lua_State* L);
 int lua_e2d_Texture2D_setTexParameters(lua_State* L);
+// The matrix and integer-vector array setters of "cc.GLProgram".
+void addGLProgramArraySetters(lua_State* L);
 
-// Two-number blend functions (LuaBlendFuncManual.cpp); other argument forms
-// go to the generated lua_e2d_<Class>_setBlendFunc.
-int lua_e2d_DrawNode_setBlendFunc_manual(lua_State* L);
-int lua_e2d_Sprite_setBlendFunc_manual(lua_State* L);
-int lua_e2d_LayerColor_setBlendFunc_manual(lua_State* L);
-int lua_e2d_ParticleSystem_setBlendFunc_manual(lua_State* L);
-int lua_e2d_SpriteBatchNode_setBlendFunc_manual(lua_State* L);
-int lua_e2d_MotionStreak_setBlendFunc_manual(lua_State* L);
-int lua_e2d_AtlasNode_setBlendFunc_manual(lua_State* L);
-int lua_e2d_ParticleBatchNode_setBlendFunc_manual(lua_State* L);
+// setBlendFunc(source, destination) on the drawn node classes
+// (LuaBlendFuncManual.cpp); other argument forms go to the generated
+// lua_e2d_<Class>_setBlendFunc.
+void addTwoNumberBlendFuncs(lua_State* L);
 
 // Input listeners (LuaListenerManual.cpp).
 int lua_e2d_EventListenerKeyboard_create(lua_State* L);

@@ -10,9 +10,11 @@
 #include "scripting/lua-bindings/conversions/LuaRendererConversions.h"
 #include "scripting/lua-bindings/support/LuaManualSupport.h"
 
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 
 namespace e2d::manual {
 
@@ -27,10 +29,33 @@ GLProgram* programSelf(lua_State* L, const char* name)
     return self<GLProgram>(L, "cc.GLProgram", name);
 }
 
-template <typename T, typename Setter>
-int uniformArray(lua_State* L, const char* name, const char* function, const char* blockName, unsigned int perItem,
-                 Setter setter)
+// A setter of uniform arrays: the script function of the same name takes
+// (location, flat number table, count) and reads count * perItem numbers.
+template <typename T> struct UniformArraySetter {
+    const char* method;
+    unsigned int perItem;
+    void (GLProgram::*set)(GLint, const T*, unsigned int);
+};
+
+constexpr UniformArraySetter<GLfloat> kMatrixSetters[] = {
+    {"setUniformLocationWithMatrix2fv", 4, &GLProgram::setUniformLocationWithMatrix2fv},
+    {"setUniformLocationWithMatrix3fv", 9, &GLProgram::setUniformLocationWithMatrix3fv},
+    {"setUniformLocationWithMatrix4fv", 16, &GLProgram::setUniformLocationWithMatrix4fv},
+};
+constexpr UniformArraySetter<GLint> kIntVectorSetters[] = {
+    {"setUniformLocationWith2iv", 2, &GLProgram::setUniformLocationWith2iv},
+    {"setUniformLocationWith3iv", 3, &GLProgram::setUniformLocationWith3iv},
+    {"setUniformLocationWith4iv", 4, &GLProgram::setUniformLocationWith4iv},
+};
+
+template <typename T> int uniformArray(lua_State* L)
 {
+    const auto& setter = rowOf<UniformArraySetter<T>>(L);
+    const std::string scriptName = std::string("cc.GLProgram:") + setter.method;
+    const std::string functionName = std::string("lua_e2d_GLProgram_") + setter.method;
+    const char* name = scriptName.c_str();
+    const char* function = functionName.c_str();
+    const char* blockName = std::is_integral_v<T> ? "intArray" : "matrixArry";
     const int argc = argumentCount(L);
     if (argc != 3) {
         return countError(L, kCountF2, name, argc, 3);
@@ -41,7 +66,7 @@ int uniformArray(lua_State* L, const char* name, const char* function, const cha
     if (!readLuaInt32(L, 2, &location, name) || !readLuaUint32(L, 4, &count, name)) {
         return luaL_error(L, "Parse params error in the %s", function);
     }
-    const std::uint64_t total = static_cast<std::uint64_t>(count) * perItem;
+    const std::uint64_t total = static_cast<std::uint64_t>(count) * setter.perItem;
     std::unique_ptr<T[]> values(total <= kMaxUniformValues ? new (std::nothrow) T[total] : nullptr);
     if (!values) {
         return luaL_error(L, "Allocate %s in the %s failed!", blockName, function);
@@ -54,8 +79,16 @@ int uniformArray(lua_State* L, const char* name, const char* function, const cha
             values[j] = static_cast<T>(v);
         }
     }
-    (program->*setter)(location, values.get(), count);
+    (program->*setter.set)(location, values.get(), count);
     return returnSelf(L);
+}
+
+template <typename T, std::size_t N>
+void addUniformArraySetters(lua_State* L, const UniformArraySetter<T> (&setters)[N])
+{
+    for (const UniformArraySetter<T>& setter : setters) {
+        addFunctionWithRow(L, "cc.GLProgram", setter.method, uniformArray<T>, &setter);
+    }
 }
 
 int programLookup(lua_State* L, const char* name, const char* countName, bool uniform)
@@ -155,46 +188,10 @@ int lua_e2d_GLProgram_getVertexAttrib(lua_State* L)
     return programLookup(L, "cc.GLProgram:getVertexAttrib", "cc.GLProgram:getVertexAttrib", false);
 }
 
-int lua_e2d_GLProgram_setUniformLocationWithMatrix2fv(lua_State* L)
+void addGLProgramArraySetters(lua_State* L)
 {
-    return uniformArray<GLfloat>(L, "cc.GLProgram:setUniformLocationWithMatrix2fv",
-                                 "lua_e2d_GLProgram_setUniformLocationWithMatrix2fv", "matrixArry", 4,
-                                 &GLProgram::setUniformLocationWithMatrix2fv);
-}
-
-int lua_e2d_GLProgram_setUniformLocationWithMatrix3fv(lua_State* L)
-{
-    return uniformArray<GLfloat>(L, "cc.GLProgram:setUniformLocationWithMatrix3fv",
-                                 "lua_e2d_GLProgram_setUniformLocationWithMatrix3fv", "matrixArry", 9,
-                                 &GLProgram::setUniformLocationWithMatrix3fv);
-}
-
-int lua_e2d_GLProgram_setUniformLocationWithMatrix4fv(lua_State* L)
-{
-    return uniformArray<GLfloat>(L, "cc.GLProgram:setUniformLocationWithMatrix4fv",
-                                 "lua_e2d_GLProgram_setUniformLocationWithMatrix4fv", "matrixArry", 16,
-                                 &GLProgram::setUniformLocationWithMatrix4fv);
-}
-
-int lua_e2d_GLProgram_setUniformLocationWith2iv(lua_State* L)
-{
-    return uniformArray<GLint>(L, "cc.GLProgram:setUniformLocationWith2iv",
-                               "lua_e2d_GLProgram_setUniformLocationWith2iv", "intArray", 2,
-                               &GLProgram::setUniformLocationWith2iv);
-}
-
-int lua_e2d_GLProgram_setUniformLocationWith3iv(lua_State* L)
-{
-    return uniformArray<GLint>(L, "cc.GLProgram:setUniformLocationWith3iv",
-                               "lua_e2d_GLProgram_setUniformLocationWith3iv", "intArray", 3,
-                               &GLProgram::setUniformLocationWith3iv);
-}
-
-int lua_e2d_GLProgram_setUniformLocationWith4iv(lua_State* L)
-{
-    return uniformArray<GLint>(L, "cc.GLProgram:setUniformLocationWith4iv",
-                               "lua_e2d_GLProgram_setUniformLocationWith4iv", "intArray", 4,
-                               &GLProgram::setUniformLocationWith4iv);
+    addUniformArraySetters(L, kMatrixSetters);
+    addUniformArraySetters(L, kIntVectorSetters);
 }
 
 int lua_e2d_Texture2D_setTexParameters(lua_State* L)

@@ -62,20 +62,43 @@ int takeHandler(lua_State* L, int index)
     return refScriptFunction(L, index);
 }
 
-bool addFunctions(lua_State* L, const char* scriptType, std::initializer_list<Function> functions)
+namespace {
+
+// Runs store with the class table of the script type on top of the stack;
+// false, storing nothing, when the class is not registered.
+template <typename Store> bool storeIntoClass(lua_State* L, const char* scriptType, Store store)
 {
     lua_pushstring(L, scriptType);
     lua_rawget(L, LUA_REGISTRYINDEX);
     const bool found = lua_istable(L, -1);
     if (found) {
+        store();
+    }
+    lua_pop(L, 1);
+    return found;
+}
+
+} // namespace
+
+bool addFunctions(lua_State* L, const char* scriptType, std::initializer_list<Function> functions)
+{
+    return storeIntoClass(L, scriptType, [&] {
         for (const Function& f : functions) {
             lua_pushstring(L, f.name);
             lua_pushcfunction(L, f.function);
             lua_rawset(L, -3);
         }
-    }
-    lua_pop(L, 1);
-    return found;
+    });
+}
+
+bool addFunctionWithRow(lua_State* L, const char* scriptType, const char* name, lua_CFunction function, const void* row)
+{
+    return storeIntoClass(L, scriptType, [&] {
+        lua_pushstring(L, name);
+        lua_pushlightuserdata(L, const_cast<void*>(row));
+        lua_pushcclosure(L, function, 1);
+        lua_rawset(L, -3);
+    });
 }
 
 void registerClass(lua_State* L, const char* module, const char* name, const char* type, const char* base,

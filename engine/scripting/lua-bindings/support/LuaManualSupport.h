@@ -114,6 +114,17 @@ struct Function {
 // True when the class table was found.
 bool addFunctions(lua_State* L, const char* scriptType, std::initializer_list<Function> functions);
 
+// Stores one function that serves several script functions alike: `row`
+// (static data naming what this one does) goes with it as its first upvalue,
+// read back inside with rowOf. Nothing when the class is not registered;
+// true when the class table was found.
+bool addFunctionWithRow(lua_State* L, const char* scriptType, const char* name, lua_CFunction function,
+                        const void* row);
+template <typename Row> const Row& rowOf(lua_State* L)
+{
+    return *static_cast<const Row*>(lua_touserdata(L, lua_upvalueindex(1)));
+}
+
 struct Property {
     const char* name;
     lua_CFunction get;

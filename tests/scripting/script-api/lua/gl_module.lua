@@ -190,6 +190,12 @@ return {
     test.eq(gl.getError(), 0, 'each setter matched its uniform')
     test.eq(raised(function() program:setUniformLocationWith3iv(pair, {}, 'x') end),
             'Parse params error in the lua_e2d_GLProgram_setUniformLocationWith3iv', 'count not a number')
+    for _, method in ipairs({'setUniformLocationWithMatrix2fv', 'setUniformLocationWithMatrix3fv',
+                             'setUniformLocationWithMatrix4fv', 'setUniformLocationWith2iv',
+                             'setUniformLocationWith3iv', 'setUniformLocationWith4iv'}) do
+      test.eq(raised(function() program[method](program, pair) end),
+              'cc.GLProgram:' .. method .. ' has wrong number of arguments: 1, was expecting 3 \n', method .. ' count')
+    end
     test.eq(raised(function() program:setUniformLocationF32(1) end),
             ' cc.GLProgram:setUniformLocationF32 has wrong number of arguments: 1, was expecting 2\n', 'F7')
     test.eq(raised(function() cc.GLProgram:create('a') end),
