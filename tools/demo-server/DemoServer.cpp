@@ -342,11 +342,14 @@ std::vector<std::vector<uint8_t>> DemoServer::onTick()
     for (Monster& m : _monsters) {
         if (!m.alive)
             continue;
-        // A monster turns at rock and at the cell of another living thing,
-        // so that no two stand on one cell (nor walk through each other).
-        if (!freeFor(m.x + m.dx, m.y))
+        // A monster turns at rock, at the cell of another living thing (so
+        // that no two stand on one cell, nor walk through each other) and at
+        // the edge of the block of the map it stands in (a patrol stays
+        // where it was placed: the lanes by the view keep their monsters).
+        auto canStep = [&](int dx) { return (m.x + dx) / kBlockWidth == m.x / kBlockWidth && freeFor(m.x + dx, m.y); };
+        if (!canStep(m.dx))
             m.dx = -m.dx;
-        if (!freeFor(m.x + m.dx, m.y))
+        if (!canStep(m.dx))
             continue;
         // A path of the cell it stands on and the next one.
         std::vector<uint8_t> b;

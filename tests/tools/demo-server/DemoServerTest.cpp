@@ -216,7 +216,8 @@ TEST(DemoServerTest, TicksWalkMonstersOnFreeCells)
     }
 }
 
-// Monsters on one row turn at each other, at the player and at its pet.
+// Monsters on one row turn at each other, at the player, at its pet and at
+// the edge of their block.
 TEST(DemoServerTest, TicksKeepEveryLivingThingOnACellOfItsOwn)
 {
     e2d::DemoServer server(8);
@@ -267,6 +268,8 @@ TEST(DemoServerTest, TicksKeepEveryLivingThingOnACellOfItsOwn)
                 ++end;
             const std::string id(f.begin() + 14, f.begin() + static_cast<long>(end));
             cells[id] = {f[end + 6] | (f[end + 7] << 8), f[end + 8] | (f[end + 9] << 8)};
+            // A patrol stays in the block of the map it was placed in.
+            EXPECT_LT(cells[id].first, e2d::DemoServer::kBlockWidth) << id << " left its block at tick " << tick;
         }
         std::set<std::pair<int, int>> held;
         for (const auto& [id, cell] : cells)
