@@ -5,6 +5,8 @@
 // two foreground notifications through AudioNotificationCenter.
 // Main thread, like the notifications it observes.
 
+#include "audio/AudioSession.h"
+
 #include <AL/alc.h>
 
 namespace e2d {
@@ -13,12 +15,13 @@ namespace experimental {
 
 class AudioEngineSessionHandler {
 public:
-    static constexpr const char* INTERRUPTION_NOTIFICATION = "AVAudioSessionInterruptionNotification";
-    static constexpr const char* DID_BECOME_ACTIVE_NOTIFICATION = "UIApplicationDidBecomeActiveNotification";
-    static constexpr const char* WILL_RESIGN_ACTIVE_NOTIFICATION = "UIApplicationWillResignActiveNotification";
-    static constexpr const char* CATEGORY_AMBIENT = "AVAudioSessionCategoryAmbient";
-    static constexpr int INTERRUPTION_BEGAN = 1;
-    static constexpr int INTERRUPTION_ENDED = 0;
+    // The session's names (AudioSession) under this class's own.
+    static constexpr const char* INTERRUPTION_NOTIFICATION = AudioSession::kInterruptionNotification;
+    static constexpr const char* DID_BECOME_ACTIVE_NOTIFICATION = AudioSession::kDidBecomeActiveNotification;
+    static constexpr const char* WILL_RESIGN_ACTIVE_NOTIFICATION = AudioSession::kWillResignActiveNotification;
+    static constexpr const char* CATEGORY_AMBIENT = AudioSession::kCategoryAmbient;
+    static constexpr int INTERRUPTION_BEGAN = AudioSession::kInterruptionBegan;
+    static constexpr int INTERRUPTION_ENDED = AudioSession::kInterruptionEnded;
 
     // The context is the one made current again after an interruption.
     explicit AudioEngineSessionHandler(ALCcontext** context);

@@ -17,6 +17,21 @@ namespace e2d {
 
 class AudioSession {
 public:
+    // The platform's names of the session categories and of the session's
+    // and the application's notifications (posted through
+    // AudioNotificationCenter); an interruption carries its type, began or
+    // ended.
+    static constexpr const char* kCategoryAmbient = "AVAudioSessionCategoryAmbient";
+    static constexpr const char* kCategorySoloAmbient = "AVAudioSessionCategorySoloAmbient";
+    static constexpr const char* kCategoryPlayback = "AVAudioSessionCategoryPlayback";
+    static constexpr const char* kCategoryPlayAndRecord = "AVAudioSessionCategoryPlayAndRecord";
+    static constexpr const char* kInterruptionNotification = "AVAudioSessionInterruptionNotification";
+    static constexpr int kInterruptionBegan = 1;
+    static constexpr int kInterruptionEnded = 0;
+    static constexpr const char* kWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+    static constexpr const char* kDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+    static constexpr const char* kWillTerminateNotification = "UIApplicationWillTerminateNotification";
+
     static AudioSession& shared();
 
     bool setCategory(const std::string& category);

@@ -9,6 +9,7 @@
 // so the asynchronous initialiser's thread and the main thread never both
 // create a manager. Everything else is main-thread only.
 
+#include "audio/AudioSession.h"
 #include "audio/CDAudioInterruptProtocol.h"
 #include "audio/CDLongAudioSourceDelegate.h"
 
@@ -38,17 +39,18 @@ enum CDManagerState { CDManagerNotInitialised = 0, CDManagerInitialising = 1, CD
 
 class CDAudioManager : public CDLongAudioSourceDelegate, public CDAudioInterruptProtocol {
 public:
-    static constexpr const char* kInterruptionNotification = "AVAudioSessionInterruptionNotification";
-    static constexpr int kInterruptionBegan = 1;
-    static constexpr int kInterruptionEnded = 0;
-    static constexpr const char* kWillResignActive = "UIApplicationWillResignActiveNotification";
-    static constexpr const char* kDidBecomeActive = "UIApplicationDidBecomeActiveNotification";
-    static constexpr const char* kWillTerminate = "UIApplicationWillTerminateNotification";
+    // The session's names (e2d::AudioSession) under this class's own.
+    static constexpr const char* kInterruptionNotification = e2d::AudioSession::kInterruptionNotification;
+    static constexpr int kInterruptionBegan = e2d::AudioSession::kInterruptionBegan;
+    static constexpr int kInterruptionEnded = e2d::AudioSession::kInterruptionEnded;
+    static constexpr const char* kWillResignActive = e2d::AudioSession::kWillResignActiveNotification;
+    static constexpr const char* kDidBecomeActive = e2d::AudioSession::kDidBecomeActiveNotification;
+    static constexpr const char* kWillTerminate = e2d::AudioSession::kWillTerminateNotification;
+    static constexpr const char* kCategoryAmbient = e2d::AudioSession::kCategoryAmbient;
+    static constexpr const char* kCategorySoloAmbient = e2d::AudioSession::kCategorySoloAmbient;
+    static constexpr const char* kCategoryPlayback = e2d::AudioSession::kCategoryPlayback;
+    static constexpr const char* kCategoryPlayAndRecord = e2d::AudioSession::kCategoryPlayAndRecord;
     static constexpr const char* kCDN_AudioManagerInitialised = "kCDN_AudioManagerInitialised";
-    static constexpr const char* kCategoryAmbient = "AVAudioSessionCategoryAmbient";
-    static constexpr const char* kCategorySoloAmbient = "AVAudioSessionCategorySoloAmbient";
-    static constexpr const char* kCategoryPlayback = "AVAudioSessionCategoryPlayback";
-    static constexpr const char* kCategoryPlayAndRecord = "AVAudioSessionCategoryPlayAndRecord";
     // Activation after an interruption: this many retries, this far apart.
     static constexpr int kActivationRetries = 10;
     static constexpr float kActivationRetrySeconds = 0.5f;

@@ -49,7 +49,7 @@ const BuiltinProgram kBuiltinPrograms[GLProgramCache::kTypeMax] = {
     {"ShaderPositionLengthTextureColor", &kPositionColorLengthTextureVert, &kPositionColorLengthTextureFrag},
     {"ShaderLabelDFNormal", &kPositionTextureColorVert, &kLabelDistanceFieldNormalFrag},
     {"ShaderLabelDFGlow", &kPositionTextureColorVert, &kLabelDistanceFieldGlowFrag},
-    {"ShaderUIGrayScale", &kPositionTextureColorNoMVPVert, &kUIGrayScaleFrag},
+    {"ShaderUIGrayScale", &kPositionTextureColorNoMVPVert, &kGrayLuminanceFrag},
     {"ShaderLabelNormal", &kPositionTextureColorVert, &kLabelNormalFrag},
     {"ShaderLabelOutline", &kPositionTextureColorVert, &kLabelOutlineFrag},
     {"Shader3DPosition", &k3DPositionTextureVert, &k3DColorFrag},

@@ -15,6 +15,7 @@
 #include "renderer/RenderEnvironment.h"
 #include "renderer/RenderState.h"
 #include "renderer/TrianglesCommand.h"
+#include "renderer/VertexTypes.h"
 #include "renderer/shaders/BuiltinShaders.h"
 
 #include <algorithm>
@@ -203,15 +204,7 @@ void Renderer::setupVBOAndVAO()
     glc::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     // Inside the VAO: these switches belong to it, not to the default state
     // the GL cache tracks.
-    glc::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
-    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
-                             reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
-    glc::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
-    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V3F_C4B_T2F),
-                             reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
-    glc::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
-                             reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
+    enableAndPointAttribsAtV3F_C4B_T2F();
     glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     GL::bindVAO(0);
     glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -592,12 +585,7 @@ void Renderer::drawBatchedTriangles()
     } else {
         GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
                                 (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
-        glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
-                                 reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
-        glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V3F_C4B_T2F),
-                                 reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
-        glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
-                                 reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
+        pointAttribsAtV3F_C4B_T2F();
     }
     if (_quadsOnly) {
         glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer);

@@ -9,6 +9,7 @@
 #include "renderer/RenderEnvironment.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
+#include "renderer/VertexTypes.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -24,16 +25,6 @@ namespace {
 
 constexpr size_t kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
 constexpr size_t kQuadIndexBytes = 6 * sizeof(unsigned short);
-
-void setAtlasVertexPointers()
-{
-    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
-                             reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
-    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V3F_C4B_T2F),
-                             reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
-    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
-                             reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
-}
 
 } // namespace
 
@@ -111,7 +102,7 @@ void TextureAtlas::setupGLObjects()
         glc::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
         glc::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
         glc::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-        setAtlasVertexPointers();
+        pointAttribsAtV3F_C4B_T2F();
         glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
         glc::bufferData(GL_ELEMENT_ARRAY_BUFFER,
                         static_cast<GLsizeiptr>(kQuadIndexBytes * static_cast<size_t>(_capacity)), _indices,
@@ -333,7 +324,7 @@ void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start)
         }
         GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
                                 (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
-        setAtlasVertexPointers();
+        pointAttribsAtV3F_C4B_T2F();
         glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
         glc::drawElements(GL_TRIANGLES, static_cast<GLsizei>(numberOfQuads * 6), GL_UNSIGNED_SHORT, indexOffset);
         glc::bindBuffer(GL_ARRAY_BUFFER, 0);

@@ -10,25 +10,13 @@
 #include "renderer/GLProgramState.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderEnvironment.h"
-
-#include <cstddef>
+#include "renderer/VertexTypes.h"
 
 namespace e2d {
 
 namespace {
 
 const GLushort kDepthBrushIndices[6] = {0, 1, 2, 3, 2, 1};
-
-void depthbrushPointAttributes()
-{
-    constexpr GLsizei stride = sizeof(V3F_C4B_T2F);
-    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
-                             reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
-    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                             reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
-    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
-                             reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
-}
 
 } // namespace
 
@@ -75,7 +63,7 @@ bool CameraBackgroundDepthBrush::init()
         glc::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
         glc::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
         glc::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-        depthbrushPointAttributes();
+        pointAttribsAtV3F_C4B_T2F();
         GL::bindVAO(0);
     }
     glc::bindBuffer(GL_ARRAY_BUFFER, 0);
@@ -119,7 +107,7 @@ void CameraBackgroundDepthBrush::drawBackground(Camera* camera)
         glc::bindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
         GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
                                 (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
-        depthbrushPointAttributes();
+        pointAttribsAtV3F_C4B_T2F();
         glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
         glc::drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
         glc::bindBuffer(GL_ARRAY_BUFFER, 0);

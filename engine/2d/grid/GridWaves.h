@@ -21,6 +21,10 @@ protected:
         _amplitude = amplitude;
     }
 
+    // How far the waves have turned at a point of the action (time 0 to 1),
+    // in radians: the count of waves in full turns over the whole action.
+    float wavePhase(float time) const { return time * 3.1415927f * _waves * 2; }
+
     unsigned int _waves{};
     float _amplitude{};
     float _amplitudeRate = 1.0f;

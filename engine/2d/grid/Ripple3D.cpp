@@ -28,13 +28,13 @@ Ripple3D* Ripple3D::clone() const
 
 void Ripple3D::update(float time)
 {
-    const float pi = 3.1415927f;
+    const float phase = wavePhase(time);
     moveVertices([&](Vec3& v, const Vec2&) {
         const float r = (_position - Vec2(v.x, v.y)).length();
         if (r < _radius) {
             const float q = _radius - r;
             const float rate = std::pow(q / _radius, 2.0f);
-            v.z += std::sin(time * pi * _waves * 2 + q * 0.1f) * _amplitude * _amplitudeRate * rate;
+            v.z += std::sin(phase + q * 0.1f) * _amplitude * _amplitudeRate * rate;
         }
     });
 }

@@ -28,13 +28,13 @@ Waves* Waves::clone() const
 
 void Waves::update(float time)
 {
-    const float pi = 3.1415927f;
+    const float phase = wavePhase(time);
     const float a = _amplitude * _amplitudeRate;
     moveVertices([&](Vec3& v, const Vec2&) {
         if (_vertical)
-            v.x = v.x + std::sin(time * pi * _waves * 2 + v.y * 0.01f) * a;
+            v.x = v.x + std::sin(phase + v.y * 0.01f) * a;
         if (_horizontal)
-            v.y = v.y + std::sin(time * pi * _waves * 2 + v.x * 0.01f) * a;
+            v.y = v.y + std::sin(phase + v.x * 0.01f) * a;
     });
 }
 

@@ -7,10 +7,9 @@ namespace e2d {
 
 void Waves3D::update(float time)
 {
-    const float pi = 3.1415927f;
-    moveVertices([&](Vec3& v, const Vec2&) {
-        v.z += std::sin(time * pi * _waves * 2 + (v.y + v.x) * 0.01f) * _amplitude * _amplitudeRate;
-    });
+    const float phase = wavePhase(time);
+    moveVertices(
+        [&](Vec3& v, const Vec2&) { v.z += std::sin(phase + (v.y + v.x) * 0.01f) * _amplitude * _amplitudeRate; });
 }
 
 } // namespace e2d

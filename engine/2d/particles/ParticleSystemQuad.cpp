@@ -13,6 +13,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
+#include "renderer/VertexTypes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,16 +152,7 @@ void ParticleSystemQuad::createBuffers()
     glc::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glc::bufferData(GL_ARRAY_BUFFER, quadBytes, _quads, GL_DYNAMIC_DRAW);
     if (withVAO) {
-        const auto stride = static_cast<GLsizei>(sizeof(V3F_C4B_T2F));
-        glc::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
-        glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, stride,
-                                 reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
-        glc::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
-        glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                                 reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
-        glc::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-        glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, stride,
-                                 reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
+        enableAndPointAttribsAtV3F_C4B_T2F();
     } else {
         glc::bindBuffer(GL_ARRAY_BUFFER, 0);
     }

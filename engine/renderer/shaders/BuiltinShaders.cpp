@@ -453,17 +453,6 @@ void main()
 }
 )";
 
-const char* const kUIGrayScaleFrag = R"(
-varying lowp vec4 v_fragmentColor;
-varying mediump vec2 v_texCoord;
-void main()
-{
-    vec4 c = v_fragmentColor * texture2D(CC_Texture0, v_texCoord);
-    float grey = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
-    gl_FragColor = vec4(grey, grey, grey, c.a);
-}
-)";
-
 const char* const kLabelNormalFrag = R"(
 varying lowp vec4 v_fragmentColor;
 varying mediump vec2 v_texCoord;
@@ -702,18 +691,27 @@ void main()
 }
 )";
 
-const char* const kETC1ASPositionTextureGrayFrag = R"(
+// The luminance grey of a colour (alpha kept): the greyed widgets, the grey
+// game sprites and their twins with a separate alpha texture.
+const std::string kShaderPartLuminanceGrey = R"(
+vec4 luminanceGrey(vec4 c)
+{
+    float grey = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+    return vec4(grey, grey, grey, c.a);
+}
+)";
+
+const std::string kETC1ASPositionTextureGrayFragText = kShaderPartLuminanceGrey + R"(
 varying lowp vec4 v_fragmentColor;
 varying mediump vec2 v_texCoord;
 void main()
 {
     vec4 texColor = vec4(texture2D(CC_Texture0, v_texCoord).rgb, texture2D(CC_Texture1, v_texCoord).r);
     texColor.rgb *= texColor.a;
-    texColor = v_fragmentColor * texColor;
-    float grey = 0.2126 * texColor.r + 0.7152 * texColor.g + 0.0722 * texColor.b;
-    gl_FragColor = vec4(grey, grey, grey, texColor.a);
+    gl_FragColor = luminanceGrey(v_fragmentColor * texColor);
 }
 )";
+const char* const kETC1ASPositionTextureGrayFrag = kETC1ASPositionTextureGrayFragText.c_str();
 
 const char* const kLayerRadialGradientFrag = R"(
 uniform vec4 u_startColor;
@@ -734,16 +732,15 @@ void main()
 }
 )";
 
-const char* const kGrayLuminanceFrag = R"(
+const std::string kGrayLuminanceFragText = kShaderPartLuminanceGrey + R"(
 varying lowp vec4 v_fragmentColor;
 varying mediump vec2 v_texCoord;
 void main()
 {
-    vec4 c = v_fragmentColor * texture2D(CC_Texture0, v_texCoord);
-    float grey = 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
-    gl_FragColor = vec4(grey, grey, grey, c.a);
+    gl_FragColor = luminanceGrey(v_fragmentColor * texture2D(CC_Texture0, v_texCoord));
 }
 )";
+const char* const kGrayLuminanceFrag = kGrayLuminanceFragText.c_str();
 
 const char* const kGrayPetrifiedFrag = R"(
 varying lowp vec4 v_fragmentColor;

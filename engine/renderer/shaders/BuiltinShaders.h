@@ -35,7 +35,6 @@ extern const char* const kPositionTextureA8ColorFrag;
 extern const char* const kPositionColorLengthTextureFrag;
 extern const char* const kLabelDistanceFieldNormalFrag;
 extern const char* const kLabelDistanceFieldGlowFrag;
-extern const char* const kUIGrayScaleFrag;
 extern const char* const kLabelNormalFrag;
 extern const char* const kLabelOutlineFrag;
 extern const char* const k3DColorFrag;
@@ -50,7 +49,7 @@ extern const char* const kCameraClearFrag;
 extern const char* const kETC1ASPositionTextureColorFrag;
 extern const char* const kETC1ASPositionTextureGrayFrag;
 extern const char* const kLayerRadialGradientFrag;
-extern const char* const kGrayLuminanceFrag; // 0.2126 / 0.7152 / 0.0722
+extern const char* const kGrayLuminanceFrag; // 0.2126 / 0.7152 / 0.0722 (the greyed widgets too)
 extern const char* const kGrayPetrifiedFrag; // 0.3086 / 0.6094 / 0.082
 
 } // namespace shaders
