@@ -21,9 +21,10 @@ namespace {
 // subtree is visited.
 constexpr std::size_t kNodeVisitedBytes = 384;
 
-// A derived class's first fields (for a sprite, what its draw reads) follow
-// the node's; a prefetch past the end of a smaller object is harmless.
-constexpr std::size_t kDerivedVisitedBytes = 256;
+// A derived class's first fields (for a sprite, what its draw reads: its
+// texture, its command and its quad) follow the node's; a prefetch past the
+// end of a smaller object is harmless.
+constexpr std::size_t kDerivedVisitedBytes = 448;
 
 inline void prefetchNodeForVisit(const Node* node)
 {
