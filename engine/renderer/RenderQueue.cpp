@@ -52,10 +52,7 @@ void RenderQueue::clear()
 
 void RenderQueue::settleSkipBatching()
 {
-    const bool skip = _lastFiled.command->isSkipBatching();
-    _lastFiled.command = nullptr;
-    if (skip == _lastFiled.skipBatching)
-        return;
+    const bool skip = !_lastFiled.skipBatching;
     TriangleRun& run = _runs[_lastFiled.run];
     if (!skip || run.shape != TriangleRun::SINGLE_QUADS || run.vertexCount == 4) {
         // A run of its own (a command that skips batching never joins one).

@@ -95,8 +95,9 @@ public:
     // into the sub-queue or the queue is drawn.
     void settleLastFiled()
     {
-        if (_lastFiled.command)
+        if (_lastFiled.command && _lastFiled.command->isSkipBatching() != _lastFiled.skipBatching)
             settleSkipBatching();
+        _lastFiled.command = nullptr;
     }
     ssize_t size() const;
     void sort();
@@ -117,6 +118,7 @@ private:
     // Makes a 2D triangles command of global order 0 ready: joins it to the
     // run filed last when nothing came between and it can, else starts a run.
     void fileTriangles(RenderCommand* command);
+    // The flag changed since filing: the run is mended to what it says now.
     void settleSkipBatching();
 
     std::vector<Entry> _commands[QUEUE_COUNT];
