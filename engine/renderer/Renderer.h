@@ -72,6 +72,8 @@ public:
     // benchmark measures this apart from the GL submission. Returns the
     // number of draws it would make.
     size_t batchOnly(RenderQueue::QueueGroup group, int renderQueue = 0);
+    // The shared array the other sub-queues fill; the 2D order-0 sub-queue's
+    // triangles stay in their queue's store.
     const V3F_C4B_T2F* filledVertices() const { return _verts; }
     // Whether the triangles filled so far are all quads in the fixed quad
     // order, drawn from the index buffer uploaded once instead of _indices.

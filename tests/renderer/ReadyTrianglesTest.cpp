@@ -17,7 +17,9 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace e2d;
@@ -69,7 +71,7 @@ public:
     }
 
     QuadCommand* quad(const V3F_C4B_T2F_Quad& q, Texture2D* texture = nullptr, const Mat4& mv = Mat4::IDENTITY,
-                      int count = 1)
+                      int count = 1, bool skipBatching = false)
     {
         V3F_C4B_T2F_Quad* stored = nullptr;
         if (count == 1) {
@@ -87,6 +89,7 @@ public:
         auto cmd = std::make_unique<QuadCommand>();
         cmd->init(z, texture ? texture : white, state, BlendFunc::ALPHA_NON_PREMULTIPLIED, stored,
                   static_cast<ssize_t>(count), mv, 0);
+        cmd->setSkipBatching(skipBatching);
         renderer->addCommand(cmd.get());
         QuadCommand* raw = cmd.get();
         commands.push_back(std::move(cmd));
@@ -172,7 +175,15 @@ struct SceneCase {
     std::vector<int> draws; // expected of both ways
 };
 
-class ReadyTrianglesSceneTest : public ReadyTrianglesTest, public ::testing::WithParamInterface<SceneCase> {};
+// Failures name the scene, not its bytes.
+void PrintTo(const SceneCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Each scene with vertex array objects and with client-side attribute set-up.
+class ReadyTrianglesSceneTest : public ReadyTrianglesTest,
+                                public ::testing::WithParamInterface<std::tuple<SceneCase, bool>> {};
 
 // Quads 2 x 2 pixels apart over the frame, `count` of them from `from`, with
 // colours of their own, or opaque white from quad `whiteFrom` on.
@@ -187,7 +198,8 @@ void gridOfQuads(ReadyTrianglesTest& t, int from, int count, Texture2D* texture 
 
 TEST_P(ReadyTrianglesSceneTest, DrawsWhatReadingTheCommandsDraws)
 {
-    const SceneCase& c = GetParam();
+    const SceneCase& c = std::get<0>(GetParam());
+    RenderEnvironment::overrideShareableVAO(std::get<1>(GetParam()) ? -1 : 0);
     const Frame byCommands = draw(1, c.scene);
     const Frame ready = draw(0, c.scene);
     EXPECT_EQ(byCommands.draws, c.draws);
@@ -231,6 +243,14 @@ const SceneCase kScenes[] = {
          t.quad(makeQuad(100, 10, 20, 20, Color4B(0, 0, 255, 255)));
      },
      {6, 6, 12}},
+    {"skip_batching_cleared_after_filing",
+     [](ReadyTrianglesTest& t) {
+         t.quad(makeQuad(10, 10, 20, 20, Color4B(255, 0, 0, 255)));
+         t.quad(makeQuad(40, 10, 20, 20, Color4B(0, 255, 0, 255)), nullptr, Mat4::IDENTITY, 1, true)
+             ->setSkipBatching(false);
+         t.quad(makeQuad(70, 10, 20, 20, Color4B(0, 0, 255, 255)));
+     },
+     {18}},
     {"materials_alternate",
      [](ReadyTrianglesTest& t) {
          for (int i = 0; i < 6; ++i)
@@ -290,8 +310,12 @@ const SceneCase kScenes[] = {
      {12, 6, 6, 6, 6, 6}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Scenes, ReadyTrianglesSceneTest, ::testing::ValuesIn(kScenes),
-                         [](const ::testing::TestParamInfo<SceneCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Scenes, ReadyTrianglesSceneTest,
+                         ::testing::Combine(::testing::ValuesIn(kScenes), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<SceneCase, bool>>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_vao" : "_client_arrays");
+                         });
 
 // A command filed twice in one frame draws twice, each time with what it held
 // when it was filed (place, colour, texture); reading commands at drawing
