@@ -14,6 +14,7 @@
 #include "renderer/QuadCommand.h"
 #include "renderer/RenderEnvironment.h"
 #include "renderer/RenderState.h"
+#include "renderer/TriangleFill.h"
 #include "renderer/TrianglesCommand.h"
 #include "renderer/VertexTypes.h"
 #include "renderer/shaders/BuiltinShaders.h"
@@ -77,88 +78,6 @@ void Renderer::setupBuffer()
         setupVBO();
     uploadQuadIndices();
 }
-
-namespace {
-
-// Whether a command's indices are its quads in the fixed order: a single
-// quad is compared, a quad command's run is the shared quad array.
-bool isQuadRun(const TrianglesCommand* cmd)
-{
-    const ssize_t vertices = cmd->getVertexCount();
-    const ssize_t indices = cmd->getIndexCount();
-    if (vertices == 4) // the common case first: one sprite's quad
-        return indices == 6 &&
-               std::memcmp(cmd->getIndices(), QuadCommand::kQuadOrder, sizeof(QuadCommand::kQuadOrder)) == 0;
-    if (vertices % 4 != 0 || indices != vertices / 4 * 6)
-        return false;
-    if (vertices == 0)
-        return true;
-    return cmd->getIndices() == QuadCommand::sharedIndices();
-}
-
-// Copies `count` vertices, each position replaced by the model-view applied
-// to (x, y, z, 1), and returns their colours ANDed together. The sums run in
-// the same order on both paths, so both give the same floats.
-uint32_t transformVertices(const V3F_C4B_T2F* in, V3F_C4B_T2F* out, int count, const Mat4& modelView)
-{
-    static_assert(offsetof(V3F_C4B_T2F, colors) == 12 && offsetof(V3F_C4B_T2F, texCoords) == 16,
-                  "position, colour and texture coordinates are packed");
-    const float* m = modelView.m;
-#if defined(__SSE2__)
-    // One vertex per step: the matrix columns scaled by x, y and z give the
-    // new position in three lanes; the colour rides along in the fourth, so
-    // the first 16 bytes go out in one store and the texture coordinates in
-    // a second.
-    const __m128 c0 = _mm_loadu_ps(m);
-    const __m128 c1 = _mm_loadu_ps(m + 4);
-    const __m128 c2 = _mm_loadu_ps(m + 8);
-    const __m128 c3 = _mm_loadu_ps(m + 12);
-    __m128 colours = _mm_castsi128_ps(_mm_set1_epi32(-1));
-    auto one = [&](const V3F_C4B_T2F* vertexIn, V3F_C4B_T2F* vertexOut) {
-        const float* source = reinterpret_cast<const float*>(vertexIn);
-        float* target = reinterpret_cast<float*>(vertexOut);
-        const __m128 head = _mm_loadu_ps(source);
-        colours = _mm_and_ps(colours, head);
-        __m128 p = _mm_mul_ps(c0, _mm_shuffle_ps(head, head, _MM_SHUFFLE(0, 0, 0, 0)));
-        p = _mm_add_ps(p, _mm_mul_ps(c1, _mm_shuffle_ps(head, head, _MM_SHUFFLE(1, 1, 1, 1))));
-        p = _mm_add_ps(p, _mm_mul_ps(c2, _mm_shuffle_ps(head, head, _MM_SHUFFLE(2, 2, 2, 2))));
-        p = _mm_add_ps(p, c3);
-        // (x', y', z', colour): lanes 0-1 of p, then lane 2 of p and lane 3 of head.
-        const __m128 zColour = _mm_shuffle_ps(p, head, _MM_SHUFFLE(3, 3, 2, 2));
-        _mm_storeu_ps(target, _mm_shuffle_ps(p, zColour, _MM_SHUFFLE(2, 0, 1, 0)));
-        std::memcpy(target + 4, source + 4, sizeof(Tex2F));
-    };
-    if (count == 4) { // one sprite's quad, unrolled
-        one(in, out);
-        one(in + 1, out + 1);
-        one(in + 2, out + 2);
-        one(in + 3, out + 3);
-    } else {
-        for (int i = 0; i < count; ++i)
-            one(in + i, out + i);
-    }
-    // The colour rides in lane 3.
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(_mm_castps_si128(colours), 3)));
-#else
-    const float m0 = m[0], m1 = m[1], m2 = m[2], m4 = m[4], m5 = m[5], m6 = m[6];
-    const float m8 = m[8], m9 = m[9], m10 = m[10], m12 = m[12], m13 = m[13], m14 = m[14];
-    uint32_t colours = 0xFFFFFFFFu;
-    for (int i = 0; i < count; ++i) {
-        V3F_C4B_T2F vertex = in[i];
-        uint32_t colour;
-        std::memcpy(&colour, &vertex.colors, sizeof(colour));
-        colours &= colour;
-        const float x = vertex.vertices.x, y = vertex.vertices.y, z = vertex.vertices.z;
-        vertex.vertices.x = m0 * x + m4 * y + m8 * z + m12;
-        vertex.vertices.y = m1 * x + m5 * y + m9 * z + m13;
-        vertex.vertices.z = m2 * x + m6 * y + m10 * z + m14;
-        out[i] = vertex;
-    }
-    return colours;
-#endif
-}
-
-} // namespace
 
 void Renderer::uploadQuadIndices()
 {
@@ -278,6 +197,7 @@ void Renderer::clean()
     _filledVertex = 0;
     _filledIndex = 0;
     _quadsOnly = true;
+    _uploadSource = _verts;
     _lastBatchedMeshCommand = nullptr;
 }
 
@@ -361,12 +281,12 @@ inline uint32_t Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd)
     // Copy and transform in one pass: each vertex is read once and written
     // once.
     const uint32_t colours =
-        transformVertices(cmd->getVertices(), _verts + _filledVertex, vertexCount, cmd->getModelView());
+        trianglefill::transformVertices(cmd->getVertices(), _verts + _filledVertex, vertexCount, cmd->getModelView());
 
     const int indexCount = static_cast<int>(cmd->getIndexCount());
     // Quads in the fixed order need no indices of their own while every
     // command so far was such quads.
-    if (!_quadsOnly || !isQuadRun(cmd))
+    if (!_quadsOnly || !trianglefill::isQuadRun(cmd))
         appendIndices(cmd);
 
     _filledVertex += vertexCount;
@@ -374,15 +294,15 @@ inline uint32_t Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd)
     return colours;
 }
 
-inline __attribute__((always_inline)) void Renderer::queueTriangles(TrianglesCommand* cmd)
+inline __attribute__((always_inline)) bool Renderer::addToBatch(TrianglesCommand* cmd,
+                                                                const RenderQueue::TriangleRun* run, int64_t materialID,
+                                                                bool skipBatching, GLsizei indexCount, uint32_t colours)
 {
-    const GLsizei indexCount = static_cast<GLsizei>(cmd->getIndexCount());
-    const int64_t materialID = static_cast<int64_t>(cmd->getMaterialID());
-    const uint32_t colours = fillVerticesAndIndices(cmd);
-    if (_batchCount > 0 && !cmd->isSkipBatching() && _prevMaterialID == materialID) {
+    if (_batchCount > 0 && !skipBatching && _prevMaterialID == materialID) {
         TriBatchToDraw& batch = _triBatchesToDraw[_batchCount - 1];
         batch.indicesToDraw += indexCount;
         batch.cmd = cmd;
+        batch.run = run;
         batch.colours &= colours;
     } else {
         if (_batchCount + 1 > _triBatchesToDrawCapacity) {
@@ -391,9 +311,7 @@ inline __attribute__((always_inline)) void Renderer::queueTriangles(TrianglesCom
                 std::realloc(_triBatchesToDraw, sizeof(TriBatchToDraw) * static_cast<size_t>(capacity)));
             if (!grown) {
                 log("Renderer: no memory for %d batch records", capacity);
-                _filledVertex -= static_cast<int>(cmd->getVertexCount());
-                _filledIndex -= indexCount;
-                return;
+                return false;
             }
             _triBatchesToDraw = grown;
             _triBatchesToDrawCapacity = capacity;
@@ -401,9 +319,21 @@ inline __attribute__((always_inline)) void Renderer::queueTriangles(TrianglesCom
         const GLsizei offset = _batchCount > 0 ? _triBatchesToDraw[_batchCount - 1].offset +
                                                      _triBatchesToDraw[_batchCount - 1].indicesToDraw
                                                : 0;
-        _triBatchesToDraw[_batchCount++] = {cmd, indexCount, offset, colours};
+        _triBatchesToDraw[_batchCount++] = {cmd, run, indexCount, offset, colours};
     }
-    _prevMaterialID = cmd->isSkipBatching() ? -1 : materialID;
+    _prevMaterialID = skipBatching ? -1 : materialID;
+    return true;
+}
+
+inline __attribute__((always_inline)) void Renderer::queueTriangles(TrianglesCommand* cmd)
+{
+    const GLsizei indexCount = static_cast<GLsizei>(cmd->getIndexCount());
+    const int64_t materialID = static_cast<int64_t>(cmd->getMaterialID());
+    const uint32_t colours = fillVerticesAndIndices(cmd);
+    if (!addToBatch(cmd, nullptr, materialID, cmd->isSkipBatching(), indexCount, colours)) {
+        _filledVertex -= static_cast<int>(cmd->getVertexCount());
+        _filledIndex -= indexCount;
+    }
 }
 
 inline __attribute__((always_inline)) void Renderer::processTriangles(TrianglesCommand* cmd)
@@ -411,14 +341,78 @@ inline __attribute__((always_inline)) void Renderer::processTriangles(TrianglesC
     flushMeshRun();
     if (!fitsInArrays(cmd))
         return;
-    if (_filledVertex + cmd->getVertexCount() > VBO_SIZE || _filledIndex + cmd->getIndexCount() > INDEX_VBO_SIZE)
+    if (_filledVertex + cmd->getVertexCount() > VBO_SIZE || _filledIndex + cmd->getIndexCount() > INDEX_VBO_SIZE ||
+        (_filledVertex > 0 && _uploadSource != _verts))
         drawBatchedTriangles();
+    _uploadSource = _verts;
     queueTriangles(cmd);
+}
+
+inline void Renderer::queueRunPart(const RenderQueue& queue, const RenderQueue::TriangleRun& run, uint32_t firstVertex,
+                                   int vertexCount, int indexCount)
+{
+    // An upload is one stretch of the store: a part that does not follow on
+    // from the pending ones starts the next upload.
+    const V3F_C4B_T2F* source = queue.storedVertices() + firstVertex;
+    if (_filledVertex > 0 && _uploadSource + _filledVertex != source)
+        drawBatchedTriangles();
+    if (_filledVertex == 0)
+        _uploadSource = source;
+    if (!run.quads) {
+        if (_quadsOnly)
+            writeQuadIndicesSoFar();
+        const unsigned short* indexIn = queue.storedIndices() + run.firstIndex;
+        GLushort* indexOut = _indices + _filledIndex;
+        const auto base = static_cast<GLushort>(_filledVertex);
+        for (int i = 0; i < indexCount; ++i)
+            indexOut[i] = static_cast<GLushort>(base + indexIn[i]);
+    } else if (!_quadsOnly) {
+        GLushort* indexOut = _indices + _filledIndex;
+        for (int q = 0; q < vertexCount / 4; ++q) {
+            const auto base = static_cast<GLushort>(_filledVertex + 4 * q);
+            for (int i = 0; i < 6; ++i)
+                indexOut[6 * q + i] = static_cast<GLushort>(base + QuadCommand::kQuadOrder[i]);
+        }
+    }
+    if (addToBatch(nullptr, &run, static_cast<int64_t>(run.materialID), run.skipBatching,
+                   static_cast<GLsizei>(indexCount), run.colours)) {
+        _filledVertex += vertexCount;
+        _filledIndex += indexCount;
+    }
+}
+
+void Renderer::processRun(const RenderQueue& queue, const RenderQueue::TriangleRun& run)
+{
+    flushMeshRun();
+    const auto vertexCount = static_cast<int>(run.vertexCount);
+    const auto indexCount = static_cast<int>(run.indexCount);
+    if (run.shape != RenderQueue::TriangleRun::SINGLE_QUADS) {
+        if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > INDEX_VBO_SIZE)
+            drawBatchedTriangles();
+        queueRunPart(queue, run, run.firstVertex, vertexCount, indexCount);
+        return;
+    }
+    // One quad after another, each drawn with the ones before it while they
+    // fit: the parts end where the commands one by one would have.
+    uint32_t first = run.firstVertex;
+    int quads = vertexCount / 4;
+    while (quads > 0) {
+        const int room = std::min((VBO_SIZE - _filledVertex) / 4, (INDEX_VBO_SIZE - _filledIndex) / 6);
+        if (room <= 0) {
+            drawBatchedTriangles();
+            continue;
+        }
+        const int part = std::min(room, quads);
+        queueRunPart(queue, run, first, part * 4, part * 6);
+        first += static_cast<uint32_t>(part) * 4;
+        quads -= part;
+    }
 }
 
 void Renderer::visitRenderQueue(RenderQueue& queue)
 {
     _visitingQueues.push_back(&queue);
+    queue.settleLastFiled();
     queue.saveRenderState();
     static const RenderQueue::QueueGroup kOrder[] = {RenderQueue::GLOBALZ_NEG, RenderQueue::OPAQUE_3D,
                                                      RenderQueue::TRANSPARENT_3D, RenderQueue::GLOBALZ_ZERO,
@@ -430,8 +424,12 @@ void Renderer::visitRenderQueue(RenderQueue& queue)
         applySubQueueState(group);
         // By index: a custom command may queue more work while we walk.
         for (size_t i = 0; i < commands.size(); ++i) {
-            prefetchAhead(commands, i);
             RenderCommand* command = commands[i].command;
+            if (!command) {
+                processRun(queue, queue.runs()[commands[i].run]);
+                continue;
+            }
+            prefetchAhead(commands, i);
             // Most commands of a frame are triangles: they skip the switch.
             if (command->getType() == RenderCommand::Type::TRIANGLES_COMMAND)
                 processTriangles(static_cast<TrianglesCommand*>(command));
@@ -553,12 +551,14 @@ void Renderer::prefetchAhead(const std::vector<RenderQueue::Entry>& entries, siz
         // A triangles command is line-aligned and read in its first two
         // lines; other commands are few.
         const char* ahead = reinterpret_cast<const char*>(entries[index + kCommandDistance].command);
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(ahead + 64);
+        if (ahead) {
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
     }
     if (index + kVertexDistance < entries.size()) {
         const RenderCommand* near = entries[index + kVertexDistance].command;
-        if (near->getType() == RenderCommand::Type::TRIANGLES_COMMAND) {
+        if (near && near->getType() == RenderCommand::Type::TRIANGLES_COMMAND) {
             const auto* triangles = static_cast<const TrianglesCommand*>(near);
             const char* vertices = reinterpret_cast<const char*>(triangles->getVertices());
             if (vertices && triangles->getVertexCount() <= 4) {
@@ -574,12 +574,17 @@ void Renderer::drawBatchedTriangles()
     if (_batchCount == 0)
         return;
     const size_t batches = static_cast<size_t>(_batchCount);
+    if (_countingOnly) {
+        _countedBatches += batches;
+        resetBatches();
+        return;
+    }
 
     const bool vaoPath = RenderEnvironment::supportsShareableVAO() && RenderEnvironment::supportsMapBuffer();
     if (vaoPath)
         GL::bindVAO(_buffersVAO);
     glc::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glc::bufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(_verts[0])) * _filledVertex, _verts);
+    glc::bufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(_verts[0])) * _filledVertex, _uploadSource);
     if (vaoPath) {
         glc::bindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
@@ -597,13 +602,29 @@ void Renderer::drawBatchedTriangles()
 
     for (size_t i = 0; i < batches; ++i) {
         const TriBatchToDraw& batch = _triBatchesToDraw[i];
-        if (!batch.cmd || batch.indicesToDraw == 0)
+        if ((!batch.cmd && !batch.run) || batch.indicesToDraw == 0)
             continue;
-        GLProgram* untinted = batch.colours == 0xFFFFFFFFu ? untintedProgramFor(batch.cmd) : nullptr;
-        if (untinted)
-            batch.cmd->useMaterialWithProgram(untinted);
-        else
-            batch.cmd->useMaterial();
+        if (const RenderQueue::TriangleRun* run = batch.run) {
+            // What the run's last command held when it was filed.
+            GLProgram* untinted = batch.colours == 0xFFFFFFFFu ? untintedProgramFor(run->programState) : nullptr;
+            GL::bindTexture2D(run->textureID);
+            if (run->alphaTextureID)
+                GL::bindTexture2DN(1, run->alphaTextureID);
+            GL::blendFunc(run->blend.src, run->blend.dst);
+            if (untinted) {
+                untinted->use();
+                untinted->setUniformsForBuiltins(run->modelView);
+            } else if (run->programState) {
+                run->programState->apply(run->modelView);
+            }
+        } else {
+            GLProgram* untinted =
+                batch.colours == 0xFFFFFFFFu ? untintedProgramFor(batch.cmd->getGLProgramState()) : nullptr;
+            if (untinted)
+                batch.cmd->useMaterialWithProgram(untinted);
+            else
+                batch.cmd->useMaterial();
+        }
         glc::drawElements(GL_TRIANGLES, batch.indicesToDraw, GL_UNSIGNED_SHORT,
                           reinterpret_cast<const void*>(static_cast<uintptr_t>(batch.offset) * sizeof(_indices[0])));
         _drawnBatches += 1;
@@ -616,19 +637,24 @@ void Renderer::drawBatchedTriangles()
         glc::bindBuffer(GL_ARRAY_BUFFER, 0);
         glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
+    resetBatches();
+}
+
+void Renderer::resetBatches()
+{
     _batchCount = 0;
     _prevMaterialID = -1;
     _filledVertex = 0;
     _filledIndex = 0;
     _quadsOnly = true;
+    _uploadSource = _verts;
 }
 
-GLProgram* Renderer::untintedProgramFor(const TrianglesCommand* cmd)
+GLProgram* Renderer::untintedProgramFor(GLProgramState* state)
 {
     // White times the texture is the texture: the built-in textured program
     // needs no colour for such a run, and a software rasteriser saves the
     // colour's set-up and interpolation on every triangle and pixel.
-    GLProgramState* state = cmd->getGLProgramState();
     if (!state || _untintedProgramFailed)
         return nullptr;
     static const std::string kTexturedName =
@@ -655,26 +681,23 @@ size_t Renderer::batchOnly(RenderQueue::QueueGroup group, int renderQueue)
 {
     RenderQueue& queue = _renderGroups[static_cast<size_t>(renderQueue)];
     queue.sort();
-    size_t batches = 0;
+    queue.settleLastFiled();
+    _countingOnly = true;
+    _countedBatches = 0;
     std::vector<RenderQueue::Entry>& entries = queue.getSubQueue(group);
     for (size_t i = 0; i < entries.size(); ++i) {
-        prefetchAhead(entries, i);
         RenderCommand* command = entries[i].command;
-        if (command->getType() != RenderCommand::Type::TRIANGLES_COMMAND)
+        if (!command) {
+            processRun(queue, queue.runs()[entries[i].run]);
             continue;
-        auto* cmd = static_cast<TrianglesCommand*>(command);
-        if (!fitsInArrays(cmd))
-            continue;
-        if (_filledVertex + cmd->getVertexCount() > VBO_SIZE || _filledIndex + cmd->getIndexCount() > INDEX_VBO_SIZE) {
-            batches += static_cast<size_t>(_batchCount);
-            _batchCount = 0;
-            _prevMaterialID = -1;
-            _filledVertex = _filledIndex = 0;
-            _quadsOnly = true;
         }
-        queueTriangles(cmd);
+        prefetchAhead(entries, i);
+        if (command->getType() == RenderCommand::Type::TRIANGLES_COMMAND)
+            processTriangles(static_cast<TrianglesCommand*>(command));
     }
-    batches += static_cast<size_t>(_batchCount);
+    drawBatchedTriangles();
+    _countingOnly = false;
+    const size_t batches = _countedBatches;
     clean();
     return batches;
 }

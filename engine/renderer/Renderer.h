@@ -2,7 +2,9 @@
 // Turns the commands queued during a visit into GL calls: files them into
 // render queues, sorts, walks the sub-queues with fixed GL state, and draws
 // runs of equal-material triangles with one glDrawElements each after
-// transforming their vertices on the CPU into one shared array.
+// transforming their vertices on the CPU: 2D triangles at global order 0 as
+// they are filed, into their queue's store (see RenderQueue), the others into
+// one shared array as the queue is drawn.
 
 #include "renderer/RenderQueue.h"
 #include "renderer/RendererFoundation.h"
@@ -67,8 +69,11 @@ public:
     bool isRendering() const { return _isRendering; }
 
     // Queue, sort, batch and fill the CPU arrays without touching GL; the
-    // benchmark measures this apart from the GL submission.
+    // benchmark measures this apart from the GL submission. Returns the
+    // number of draws it would make.
     size_t batchOnly(RenderQueue::QueueGroup group, int renderQueue = 0);
+    // The shared array the other sub-queues fill; the 2D order-0 sub-queue's
+    // triangles stay in their queue's store.
     const V3F_C4B_T2F* filledVertices() const { return _verts; }
     // Whether the triangles filled so far are all quads in the fixed quad
     // order, drawn from the index buffer uploaded once instead of _indices.
@@ -76,7 +81,9 @@ public:
 
 protected:
     struct TriBatchToDraw {
+        // The last command of the batch, or (ready triangles) its last run.
         TrianglesCommand* cmd;
+        const RenderQueue::TriangleRun* run;
         GLsizei indicesToDraw;
         GLsizei offset;
         // The vertex colours of the run ANDed together: all ones when every
@@ -92,6 +99,8 @@ protected:
     void setupVBO();
     void allocateBufferStorage();
     void drawBatchedTriangles();
+    // Forgets the batches pending and what was filled for them.
+    void resetBatches();
     // Appends a command's transformed vertices and indices and extends or
     // starts the batch record of its material.
     void queueTriangles(TrianglesCommand* cmd);
@@ -103,13 +112,23 @@ protected:
     void processRenderCommand(RenderCommand* command);
     // processRenderCommand's triangles case, inlined into the queue walk.
     void processTriangles(TrianglesCommand* cmd);
+    // The queue walk's step for a run of ready triangles: drawn in parts
+    // where the arrays fill up, as its commands one by one would be.
+    void processRun(const RenderQueue& queue, const RenderQueue::TriangleRun& run);
+    // Adds `quads` quads of a run of single quads, or the whole of any other
+    // run, starting at the run's vertex `firstVertex`, to the batches.
+    void queueRunPart(const RenderQueue& queue, const RenderQueue::TriangleRun& run, uint32_t firstVertex,
+                      int vertexCount, int indexCount);
+    // Starts a batch or extends the last one; false when no record can be had.
+    bool addToBatch(TrianglesCommand* cmd, const RenderQueue::TriangleRun* run, int64_t materialID, bool skipBatching,
+                    GLsizei indexCount, uint32_t colours);
     void applySubQueueState(RenderQueue::QueueGroup group);
     // Returns the command's vertex colours ANDed together.
     uint32_t fillVerticesAndIndices(const TrianglesCommand* cmd);
-    // The program that draws a run of opaque white vertices of this command
-    // with the same pixels and no colour to interpolate, or null when its
+    // The program that draws a run of opaque white vertices of this program
+    // state with the same pixels and no colour to interpolate, or null when its
     // program state is not the plain built-in textured one.
-    GLProgram* untintedProgramFor(const TrianglesCommand* cmd);
+    GLProgram* untintedProgramFor(GLProgramState* state);
     // Appends a command's own indices (rebased) once the filled triangles
     // are no longer quads only; kept out of the quad path.
     [[gnu::noinline]] void appendIndices(const TrianglesCommand* cmd);
@@ -128,6 +147,9 @@ protected:
     int _batchCount = 0;
     int64_t _prevMaterialID = -1;
     V3F_C4B_T2F _verts[VBO_SIZE];
+    // Where the vertices of the batches pending come from: _verts, or a
+    // render queue's store of ready triangles.
+    const V3F_C4B_T2F* _uploadSource = _verts;
     GLushort _indices[INDEX_VBO_SIZE];
     GLuint _buffersVAO = 0;
     GLuint _buffersVBO[2] = {0, 0};
@@ -144,6 +166,9 @@ protected:
     int _filledVertex = 0;
     int _filledIndex = 0;
     bool _glViewAssigned = false;
+    // batchOnly: draws are counted into _countedBatches, not made.
+    bool _countingOnly = false;
+    size_t _countedBatches = 0;
     ssize_t _drawnBatches = 0;
     ssize_t _drawnVertices = 0;
     bool _isRendering = false;

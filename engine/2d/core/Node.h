@@ -431,6 +431,11 @@ protected:
     // Ordered by use rather than by meaning: the traversal reads and writes
     // the first few cache lines of every node every frame, so what it touches
     // comes first and the rest follows.
+    //
+    // A sprite's mark that its quad's place changed since its batch last
+    // rewrote it; kept in the node's first cache line (it fills the base
+    // class's tail padding), which moving a node reads anyway.
+    bool _recursiveDirty = false;
     float _rotationX = 0.0f;
     float _rotationY = 0.0f;
     float _rotationZ_X = 0.0f;

@@ -21,9 +21,14 @@ namespace {
 // subtree is visited.
 constexpr std::size_t kNodeVisitedBytes = 384;
 
-// A derived class's first fields (for a sprite, what its draw reads) follow
-// the node's; a prefetch past the end of a smaller object is harmless.
-constexpr std::size_t kDerivedVisitedBytes = 256;
+// A derived class's first fields (for a sprite, what its draw reads: its
+// texture, its command and its quad) follow the node's; a prefetch past the
+// end of a smaller object is harmless.
+constexpr std::size_t kDerivedVisitedBytes = 448;
+
+// Siblings are fetched this many ahead: a leaf sprite's visit is shorter than
+// the trip to memory for its dozen lines.
+constexpr std::size_t kSiblingsAhead = 3;
 
 inline void prefetchNodeForVisit(const Node* node)
 {
@@ -172,12 +177,9 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
         sortAllChildren();
         // Indexed with a fresh bound each step and each child held while it
         // is visited: drawing code may change the list.
-        // Siblings are fetched two ahead: one leaf's visit is shorter than
-        // a trip to memory.
         const std::size_t count = _children.size();
-        prefetchNodeForVisit(_children.at(0));
-        if (count > 1) {
-            prefetchNodeForVisit(_children.at(1));
+        for (std::size_t ahead = 0; ahead < count && ahead < kSiblingsAhead; ++ahead) {
+            prefetchNodeForVisit(_children.at(ahead));
         }
         std::size_t i = 0;
         for (; i < _children.size(); ++i) {
@@ -185,8 +187,8 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
             if (child->_localZOrder >= 0) {
                 break;
             }
-            if (i + 2 < _children.size()) {
-                prefetchNodeForVisit(_children.at(i + 2));
+            if (i + kSiblingsAhead < _children.size()) {
+                prefetchNodeForVisit(_children.at(i + kSiblingsAhead));
             }
             child->retain();
             child->visit(renderer, _modelViewTransform, flags);
@@ -197,8 +199,8 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
         }
         for (; i < _children.size(); ++i) {
             Node* child = _children.at(i);
-            if (i + 2 < _children.size()) {
-                prefetchNodeForVisit(_children.at(i + 2));
+            if (i + kSiblingsAhead < _children.size()) {
+                prefetchNodeForVisit(_children.at(i + kSiblingsAhead));
             }
             child->retain();
             child->visit(renderer, _modelViewTransform, flags);

@@ -221,7 +221,6 @@ protected:
     ssize_t _atlasIndex = -1;
     SpriteBatchNode* _batchNode = nullptr;
     bool _dirty = false;
-    bool _recursiveDirty = false;
     bool _shouldBeHidden = false;
     Mat4 _transformToBatch;
     SpriteFrame* _spriteFrame = nullptr;
