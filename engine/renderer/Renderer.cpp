@@ -409,6 +409,24 @@ void Renderer::processRun(const RenderQueue& queue, const RenderQueue::TriangleR
     }
 }
 
+void Renderer::walkEntries(RenderQueue& queue, std::vector<RenderQueue::Entry>& entries, bool trianglesOnly)
+{
+    // By index: a custom command may queue more work while we walk.
+    for (size_t i = 0; i < entries.size(); ++i) {
+        RenderCommand* command = entries[i].command;
+        if (!command) {
+            processRun(queue, queue.runs()[entries[i].run]);
+            continue;
+        }
+        prefetchAhead(entries, i);
+        // Most commands of a frame are triangles: they skip the switch.
+        if (command->getType() == RenderCommand::Type::TRIANGLES_COMMAND)
+            processTriangles(static_cast<TrianglesCommand*>(command));
+        else if (!trianglesOnly)
+            processRenderCommand(command);
+    }
+}
+
 void Renderer::visitRenderQueue(RenderQueue& queue)
 {
     _visitingQueues.push_back(&queue);
@@ -422,20 +440,7 @@ void Renderer::visitRenderQueue(RenderQueue& queue)
         if (commands.empty())
             continue;
         applySubQueueState(group);
-        // By index: a custom command may queue more work while we walk.
-        for (size_t i = 0; i < commands.size(); ++i) {
-            RenderCommand* command = commands[i].command;
-            if (!command) {
-                processRun(queue, queue.runs()[commands[i].run]);
-                continue;
-            }
-            prefetchAhead(commands, i);
-            // Most commands of a frame are triangles: they skip the switch.
-            if (command->getType() == RenderCommand::Type::TRIANGLES_COMMAND)
-                processTriangles(static_cast<TrianglesCommand*>(command));
-            else
-                processRenderCommand(command);
-        }
+        walkEntries(queue, commands, false);
         flush();
     }
     queue.restoreRenderState();
@@ -684,17 +689,7 @@ size_t Renderer::batchOnly(RenderQueue::QueueGroup group, int renderQueue)
     queue.settleLastFiled();
     _countingOnly = true;
     _countedBatches = 0;
-    std::vector<RenderQueue::Entry>& entries = queue.getSubQueue(group);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        RenderCommand* command = entries[i].command;
-        if (!command) {
-            processRun(queue, queue.runs()[entries[i].run]);
-            continue;
-        }
-        prefetchAhead(entries, i);
-        if (command->getType() == RenderCommand::Type::TRIANGLES_COMMAND)
-            processTriangles(static_cast<TrianglesCommand*>(command));
-    }
+    walkEntries(queue, queue.getSubQueue(group), true);
     drawBatchedTriangles();
     _countingOnly = false;
     const size_t batches = _countedBatches;

@@ -108,6 +108,9 @@ protected:
     void prefetchAhead(const std::vector<RenderQueue::Entry>& entries, size_t index) const;
     void flush();
     void flushMeshRun();
+    // One sub-queue's commands and runs in order; `trianglesOnly` passes over
+    // every command that is not triangles (batchOnly's count).
+    void walkEntries(RenderQueue& queue, std::vector<RenderQueue::Entry>& entries, bool trianglesOnly);
     void visitRenderQueue(RenderQueue& queue);
     void processRenderCommand(RenderCommand* command);
     // processRenderCommand's triangles case, inlined into the queue walk.
