@@ -192,12 +192,7 @@ void Renderer::clean()
 {
     for (auto& queue : _renderGroups)
         queue.clear();
-    _batchCount = 0;
-    _prevMaterialID = -1;
-    _filledVertex = 0;
-    _filledIndex = 0;
-    _quadsOnly = true;
-    _uploadSource = _verts;
+    resetBatches();
     _lastBatchedMeshCommand = nullptr;
 }
 
