@@ -24,20 +24,11 @@
 
 using namespace e2d;
 using e2d::test::GLTestContext;
-using e2d::test::RendererGLTest;
+using e2d::test::makeQuad;
+using e2d::test::RendererDrawTest;
 
 // Named: the suite is built as one unit, beside other files' helpers.
 namespace ready_triangles {
-
-V3F_C4B_T2F_Quad makeQuad(float x, float y, float w, float h, Color4B colour)
-{
-    V3F_C4B_T2F_Quad q;
-    q.bl = {Vec3(x, y, 0), colour, Tex2F(0, 1)};
-    q.br = {Vec3(x + w, y, 0), colour, Tex2F(1, 1)};
-    q.tl = {Vec3(x, y + h, 0), colour, Tex2F(0, 0)};
-    q.tr = {Vec3(x + w, y + h, 0), colour, Tex2F(1, 0)};
-    return q;
-}
 
 // A colour of its own for quad i, never opaque white.
 Color4B colourOf(int i)
@@ -47,29 +38,16 @@ Color4B colourOf(int i)
 }
 
 // The scene builders are public: each case's scene files through them.
-class ReadyTrianglesTest : public RendererGLTest {
+class ReadyTrianglesTest : public RendererDrawTest {
 public:
     void SetUp() override
     {
-        RendererGLTest::SetUp();
+        RendererDrawTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        renderer = std::make_unique<Renderer>();
-        RenderEnvironment::setRenderer(renderer.get());
-        renderer->initGLView();
-        state = GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP");
-        white = makeTexture(1, 1, {0xFFFFFFFF});
         // Row 0 (the top of a quad) red, green; row 1 blue, white.
         checker = makeTexture(2, 2, {0xFF0000FF, 0x00FF00FF, 0x0000FFFF, 0xFFFFFFFF});
     }
-    void TearDown() override
-    {
-        commands.clear();
-        RenderEnvironment::setRenderer(nullptr);
-        renderer.reset();
-        RendererGLTest::TearDown();
-    }
-
     QuadCommand* quad(const V3F_C4B_T2F_Quad& q, Texture2D* texture = nullptr, const Mat4& mv = Mat4::IDENTITY,
                       int count = 1, bool skipBatching = false)
     {
@@ -158,12 +136,8 @@ public:
         return frame;
     }
 
-    std::unique_ptr<Renderer> renderer;
-    GLProgramState* state = nullptr;
-    Texture2D* white = nullptr;
     Texture2D* checker = nullptr;
     float z = 0;
-    std::vector<std::unique_ptr<RenderCommand>> commands;
     std::deque<V3F_C4B_T2F_Quad> quads;
     std::deque<std::vector<V3F_C4B_T2F_Quad>> multi;
     std::deque<std::vector<V3F_C4B_T2F>> triangleVerts;

@@ -11,41 +11,13 @@
 #include <vector>
 
 using namespace e2d;
-using e2d::test::RendererGLTest;
+using e2d::test::makeQuad;
+using e2d::test::RendererDrawTest;
 
 namespace {
 
-V3F_C4B_T2F_Quad makeQuad(float x, float y, float w, float h, Color4B colour)
-{
-    V3F_C4B_T2F_Quad q;
-    q.bl = {Vec3(x, y, 0), colour, Tex2F(0, 1)};
-    q.br = {Vec3(x + w, y, 0), colour, Tex2F(1, 1)};
-    q.tl = {Vec3(x, y + h, 0), colour, Tex2F(0, 0)};
-    q.tr = {Vec3(x + w, y + h, 0), colour, Tex2F(1, 0)};
-    return q;
-}
-
-class RendererTest : public RendererGLTest {
+class RendererTest : public RendererDrawTest {
 protected:
-    void SetUp() override
-    {
-        RendererGLTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        renderer = std::make_unique<Renderer>();
-        RenderEnvironment::setRenderer(renderer.get());
-        renderer->initGLView();
-        state = GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP");
-        white = makeTexture(1, 1, {0xFFFFFFFF});
-    }
-    void TearDown() override
-    {
-        commands.clear();
-        RenderEnvironment::setRenderer(nullptr);
-        renderer.reset();
-        RendererGLTest::TearDown();
-    }
-
     QuadCommand* addQuad(float globalOrder, V3F_C4B_T2F_Quad* quad, Texture2D* texture = nullptr,
                          BlendFunc blend = BlendFunc::ALPHA_NON_PREMULTIPLIED)
     {
@@ -67,11 +39,6 @@ protected:
         commands.push_back(std::move(cmd));
         return raw;
     }
-
-    std::unique_ptr<Renderer> renderer;
-    GLProgramState* state = nullptr;
-    Texture2D* white = nullptr;
-    std::vector<std::unique_ptr<RenderCommand>> commands;
 };
 
 TEST_F(RendererTest, ThreeEqualQuadsDrawWithOneCallOfEighteenIndices)

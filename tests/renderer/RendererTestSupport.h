@@ -6,16 +6,21 @@
 
 #include "base/GLCalls.h"
 #include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
+#include "renderer/RenderCommand.h"
 #include "renderer/RenderEnvironment.h"
 #include "renderer/RenderState.h"
+#include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
+#include "renderer/VertexTypes.h"
 #include "support/FakeRenderDirector.h"
 #include "support/GLTestContext.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,6 +124,47 @@ protected:
 
     // The director the renderer sees: a 256 x 256 orthographic projection.
     FakeRenderDirector renderDirector;
+};
+
+// A w x h quad at x, y of one colour, the texture's v running down.
+inline V3F_C4B_T2F_Quad makeQuad(float x, float y, float w, float h, Color4B colour)
+{
+    V3F_C4B_T2F_Quad q;
+    q.bl = {Vec3(x, y, 0), colour, Tex2F(0, 1)};
+    q.br = {Vec3(x + w, y, 0), colour, Tex2F(1, 1)};
+    q.tl = {Vec3(x, y + h, 0), colour, Tex2F(0, 0)};
+    q.tr = {Vec3(x + w, y + h, 0), colour, Tex2F(1, 0)};
+    return q;
+}
+
+// A renderer of its own over the shared set-up, the textured-colour program
+// without a matrix, a white texture and the commands a test files (kept
+// alive until the frame is drawn).
+class RendererDrawTest : public RendererGLTest {
+public:
+    void SetUp() override
+    {
+        RendererGLTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        renderer = std::make_unique<Renderer>();
+        RenderEnvironment::setRenderer(renderer.get());
+        renderer->initGLView();
+        state = GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP");
+        white = makeTexture(1, 1, {0xFFFFFFFF});
+    }
+    void TearDown() override
+    {
+        commands.clear();
+        RenderEnvironment::setRenderer(nullptr);
+        renderer.reset();
+        RendererGLTest::TearDown();
+    }
+
+    std::unique_ptr<Renderer> renderer;
+    GLProgramState* state = nullptr;
+    Texture2D* white = nullptr;
+    std::vector<std::unique_ptr<RenderCommand>> commands;
 };
 
 } // namespace e2d::test
