@@ -166,6 +166,9 @@ public:
     int getResourceType() const { return _fileType; }
 
 protected:
+    // The batch reads ahead of its children's quad updates.
+    friend class SpriteBatchNode;
+
     Sprite();
 
     virtual void fillTextureCoords(const Rect& rect);
