@@ -607,16 +607,8 @@ void Renderer::drawBatchedTriangles()
         if (const RenderQueue::TriangleRun* run = batch.run) {
             // What the run's last command held when it was filed.
             GLProgram* untinted = batch.colours == 0xFFFFFFFFu ? untintedProgramFor(run->programState) : nullptr;
-            GL::bindTexture2D(run->textureID);
-            if (run->alphaTextureID)
-                GL::bindTexture2DN(1, run->alphaTextureID);
-            GL::blendFunc(run->blend.src, run->blend.dst);
-            if (untinted) {
-                untinted->use();
-                untinted->setUniformsForBuiltins(run->modelView);
-            } else if (run->programState) {
-                run->programState->apply(run->modelView);
-            }
+            TrianglesCommand::useMaterialOf(run->textureID, run->alphaTextureID, run->blend, run->programState,
+                                            run->modelView, untinted);
         } else {
             GLProgram* untinted =
                 batch.colours == 0xFFFFFFFFu ? untintedProgramFor(batch.cmd->getGLProgramState()) : nullptr;

@@ -60,24 +60,29 @@ void TrianglesCommand::init(float globalOrder, Texture2D* texture, GLProgramStat
     _alphaTextureID = texture ? texture->getAlphaTextureName() : 0;
 }
 
+void TrianglesCommand::useMaterialOf(GLuint textureID, GLuint alphaTextureID, const BlendFunc& blend,
+                                     GLProgramState* programState, const Mat4& mv, GLProgram* program)
+{
+    GL::bindTexture2D(textureID);
+    if (alphaTextureID)
+        GL::bindTexture2DN(1, alphaTextureID);
+    GL::blendFunc(blend.src, blend.dst);
+    if (program) {
+        program->use();
+        program->setUniformsForBuiltins(mv);
+    } else if (programState) {
+        programState->apply(mv);
+    }
+}
+
 void TrianglesCommand::useMaterial() const
 {
-    GL::bindTexture2D(_textureID);
-    if (_alphaTextureID)
-        GL::bindTexture2DN(1, _alphaTextureID);
-    GL::blendFunc(_blendType.src, _blendType.dst);
-    if (_glProgramState)
-        _glProgramState->apply(_mv);
+    useMaterialOf(_textureID, _alphaTextureID, _blendType, _glProgramState, _mv, nullptr);
 }
 
 void TrianglesCommand::useMaterialWithProgram(GLProgram* program) const
 {
-    GL::bindTexture2D(_textureID);
-    if (_alphaTextureID)
-        GL::bindTexture2DN(1, _alphaTextureID);
-    GL::blendFunc(_blendType.src, _blendType.dst);
-    program->use();
-    program->setUniformsForBuiltins(_mv);
+    useMaterialOf(_textureID, _alphaTextureID, _blendType, _glProgramState, _mv, program);
 }
 
 } // namespace e2d

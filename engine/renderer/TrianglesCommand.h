@@ -69,6 +69,11 @@ public:
     // Binds the texture and blend pair like useMaterial, but runs `program`
     // with its built-in uniforms instead of the command's program state.
     void useMaterialWithProgram(GLProgram* program) const;
+    // What both bind, from the parts of a material: the texture (and the
+    // alpha texture when there is one), the blend pair, then `program` with
+    // its built-in uniforms when given, else the program state applied.
+    static void useMaterialOf(GLuint textureID, GLuint alphaTextureID, const BlendFunc& blend,
+                              GLProgramState* programState, const Mat4& mv, GLProgram* program);
 
     uint32_t getMaterialID() const
     {
