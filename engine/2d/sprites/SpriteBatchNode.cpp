@@ -326,16 +326,16 @@ void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, std::uint3
     // the walk's cost is fetching each child's few cache lines it reads (its
     // class, its dirty mark, its children). They are fetched a few children
     // ahead, so the fetches overlap.
-    constexpr size_t kAhead = 16;
-    const size_t count = _children.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
-            const auto* ahead = static_cast<const Sprite*>(_children.at(static_cast<ssize_t>(i + kAhead)));
+    constexpr std::ptrdiff_t kAhead = 16;
+    const auto end = _children.end();
+    for (auto it = _children.begin(); it != end; ++it) {
+        if (end - it > kAhead) {
+            const auto* ahead = static_cast<const Sprite*>(*(it + kAhead));
             __builtin_prefetch(ahead);
             __builtin_prefetch(&ahead->_dirty);
             __builtin_prefetch(&ahead->_children);
         }
-        _children.at(static_cast<ssize_t>(i))->updateTransform();
+        (*it)->updateTransform();
     }
     _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform, flags);
     renderer->addCommand(&_batchCommand);
