@@ -214,8 +214,9 @@ void BM_Engine(benchmark::State& state)
 }
 
 // A still layer: the same N sprites placed once in SpriteBatchNodes (12,500
-// each: a batch holds at most 16,384 quads) and never moved. A batch keeps their quads in its own buffer, so a frame
-// does no vertex work for them; set beside BM_Engine (which moves every sprite) to see what moving costs the engine.
+// each: a batch holds at most 16,384 quads) and never moved. A batch keeps their quads in its own buffer and asks its
+// children nothing while none is marked dirty, so a frame does no per-sprite work for them; set beside BM_Engine
+// (which moves every sprite) to see what moving costs the engine.
 void BM_EngineStatic(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));

@@ -80,7 +80,9 @@ public:
     virtual SpriteFrame* getSpriteFrameAlias() const { return getSpriteFrame(); }
     virtual void setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex);
     virtual bool isDirty() const { return _dirty; }
-    virtual void setDirty(bool dirty) { _dirty = dirty; }
+    // Marking a batched sprite dirty also tells its batch node, which skips
+    // asking its children while none is.
+    virtual void setDirty(bool dirty);
     void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
     // Whether the world point lies on a pixel of the sprite with enough alpha.

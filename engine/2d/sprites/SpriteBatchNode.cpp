@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <typeinfo>
 
 namespace e2d {
 
@@ -322,23 +323,34 @@ void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, std::uint3
 {
     if (!_textureAtlas || _textureAtlas->getTotalQuads() == 0)
         return;
-    // Every child is asked every frame; most have nothing to rewrite, so
-    // the walk's cost is fetching each child's few cache lines it reads (its
-    // class, its dirty mark, its children). They are fetched a few children
-    // ahead, so the fetches overlap.
-    constexpr std::ptrdiff_t kAhead = 16;
-    const auto end = _children.end();
-    for (auto it = _children.begin(); it != end; ++it) {
-        if (end - it > kAhead) {
-            const auto* ahead = static_cast<const Sprite*>(*(it + kAhead));
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(&ahead->_dirty);
-            __builtin_prefetch(&ahead->_children);
+    if (_childrenToUpdate || _walkEveryDraw) {
+        // Cleared first: a quad marked during the walk is rewritten next draw.
+        _childrenToUpdate = false;
+        // Most children have nothing to rewrite, so the walk's cost is
+        // fetching the few cache lines of each child it reads (its class, its
+        // dirty mark, its children). They are fetched a few children ahead,
+        // so the fetches overlap.
+        constexpr std::ptrdiff_t kAhead = 16;
+        const auto end = _children.end();
+        for (auto it = _children.begin(); it != end; ++it) {
+            if (end - it > kAhead) {
+                const auto* ahead = static_cast<const Sprite*>(*(it + kAhead));
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(&ahead->_dirty);
+                __builtin_prefetch(&ahead->_children);
+            }
+            (*it)->updateTransform();
         }
-        (*it)->updateTransform();
     }
     _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform, flags);
     renderer->addCommand(&_batchCommand);
+}
+
+void SpriteBatchNode::noteSpriteJoined(const Sprite* sprite)
+{
+    _childrenToUpdate = true;
+    if (typeid(*sprite) != typeid(Sprite))
+        _walkEveryDraw = true;
 }
 
 // --- index operations -------------------------------------------------------------------
@@ -365,6 +377,7 @@ SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* child, int z, int
 {
     if (!child || refusesChild(child, "SpriteBatchNode::addSpriteWithoutQuad"))
         return this;
+    noteSpriteJoined(child);
     child->setAtlasIndex(z);
     auto it = std::find_if(_descendants.begin(), _descendants.end(),
                            [z](const Sprite* s) { return s->getAtlasIndex() >= z; });

@@ -20,6 +20,7 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode)
         _renderMode = DrawMode::BATCHED;
         _transformToBatch = Mat4::IDENTITY;
         _textureAtlas = batchNode->getTextureAtlas();
+        batchNode->noteSpriteJoined(this);
         return;
     }
     if (_renderMode != DrawMode::NINE_SLICE)
@@ -36,6 +37,13 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode)
     _quad.br.vertices = Vec3(x2, y1, 0);
     _quad.tl.vertices = Vec3(x1, y2, 0);
     _quad.tr.vertices = Vec3(x2, y2, 0);
+}
+
+void Sprite::setDirty(bool dirty)
+{
+    _dirty = dirty;
+    if (dirty && _batchNode)
+        _batchNode->markChildrenToUpdate();
 }
 
 void Sprite::markTransformChangedForBatch()

@@ -197,6 +197,76 @@ TEST_F(SpriteBatchNodeTest, HidingAParentCollapsesItsSubtreeUntilShownAgain)
     EXPECT_FLOAT_EQ(batch->getTextureAtlas()->getQuads()[1].bl.vertices.x, 50.0f + 2.0f * (30.0f - 8.0f - 4.0f));
 }
 
+// A batch whose children stayed still does not ask them again; each change
+// that moves a quad still reaches the atlas on the draw after it.
+TEST_F(SpriteBatchNodeTest, AChangeAfterStillFramesReachesTheAtlas)
+{
+    // The child's left edge is 22 in its parent (30 - 2 * 4); the parent at
+    // x 50, scale 2, anchor 4 maps it to 50 + 2 * (22 - 4) = 86 in the batch.
+    const struct {
+        const char* what;
+        void (*change)(SpriteBatchNode* batch, Sprite* parent, Sprite* child);
+        float parentLeft, childLeft;
+    } cases[] = {
+        {"child moved", [](SpriteBatchNode*, Sprite*, Sprite* child) { child->setPosition(Vec2(40, 30)); }, 42, 106},
+        {"parent moved", [](SpriteBatchNode*, Sprite* parent, Sprite*) { parent->setPosition(Vec2(70, 50)); }, 62, 106},
+        {"parent scaled", [](SpriteBatchNode*, Sprite* parent, Sprite*) { parent->setScale(3.0f); }, 38, 104},
+        {"quad overwritten, then the child marked dirty",
+         [](SpriteBatchNode* batch, Sprite*, Sprite* child) {
+             V3F_C4B_T2F_Quad blank{};
+             batch->getTextureAtlas()->updateQuad(&blank, child->getAtlasIndex());
+             child->setDirty(true);
+         },
+         42, 86},
+    };
+    Renderer* renderer = director->getRenderer();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(atlas());
+        Sprite* parent = cell(0, 0, Vec2(50, 50));
+        Sprite* child = cell(1, 1, Vec2(30, 30));
+        parent->addChild(child);
+        batch->addChild(parent);
+        for (int frame = 0; frame < 3; ++frame) {
+            batch->visit(renderer, Mat4::IDENTITY, 0);
+            renderer->clean();
+        }
+        EXPECT_FLOAT_EQ(quadLeft(batch, 1), 86.0f);
+        c.change(batch, parent, child);
+        batch->visit(renderer, Mat4::IDENTITY, 0);
+        renderer->clean();
+        EXPECT_FLOAT_EQ(quadLeft(batch, 0), c.parentLeft);
+        EXPECT_FLOAT_EQ(quadLeft(batch, 1), c.childLeft);
+    }
+}
+
+// A sprite class of its own may do work in updateTransform every frame, so
+// a batch holding one asks every child on every draw.
+TEST_F(SpriteBatchNodeTest, ADerivedSpriteIsAskedOnEveryDraw)
+{
+    struct CountingSprite : Sprite {
+        int updates = 0;
+        void updateTransform() override
+        {
+            ++updates;
+            Sprite::updateTransform();
+        }
+    };
+    auto* counting = new CountingSprite;
+    ASSERT_TRUE(counting->initWithTexture(atlas(), Rect(0, 0, 8, 8)));
+    counting->autorelease();
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(atlas());
+    batch->addChild(cell(1, 1, Vec2(10, 10)));
+    batch->addChild(counting);
+    Renderer* renderer = director->getRenderer();
+    counting->updates = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+        batch->visit(renderer, Mat4::IDENTITY, 0);
+        renderer->clean();
+    }
+    EXPECT_EQ(counting->updates, 3);
+}
+
 TEST_F(SpriteBatchNodeTest, RemovingInTheMiddleShiftsLaterIndices)
 {
     SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(atlas());
