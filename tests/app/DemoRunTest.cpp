@@ -369,42 +369,65 @@ TEST(DemoGameTest, TheFirstCommandPlaysAgainstTheDemoServer)
 
     // Over every thing in view, its head bar, inside its cell and just over
     // its head, and over the bar its name, inside the cell as well, so that
-    // no two names meet.
-    const demopx::Image img{world.width, world.height, world.rgba.data()};
+    // no two names meet. The monsters patrol, so at one frame none may stand
+    // in full view: they are looked for in the wave's frame as well.
     struct Thing {
         const char* what;
         demopx::Box body;
         int barFrom, barTo; // rows over the body's top where the bar's top may be
         bool named;
     };
-    std::vector<Thing> things;
-    for (const demopx::Box& b : demopx::blobs(img, 210, 40, 40, 12, 300))
-        things.push_back({"monster", b, 14, 2, true});
-    const auto heroes = demopx::blobs(img, 40, 90, 230, 12, 300);
-    ASSERT_EQ(heroes.size(), 1u) << "the player's body";
-    things.push_back({"player", heroes[0], 28, 16, true});
-    const auto companions = demopx::blobs(img, 40, 78, 108, 12, 100);
-    ASSERT_EQ(companions.size(), 1u) << "the companion's body";
-    things.push_back({"companion", companions[0], 20, 8, false});
-    EXPECT_GE(things.size(), 3u) << "a monster in full view";
-    std::vector<demopx::Box> names;
-    for (const Thing& t : things) {
-        const int cx = t.body.centreX();
-        SCOPED_TRACE(std::string(t.what) + " at " + std::to_string(cx) + "," + std::to_string(t.body.y0));
-        const int bar = demopx::barRowOver(img, t.body, t.barFrom, 30, 20, 20, 20);
-        ASSERT_GE(bar, 0) << "no head bar over it within its cell";
-        EXPECT_LE(bar, t.body.y0 - t.barTo) << "the bar covers the head";
-        if (!t.named)
-            continue;
-        const demopx::Box name = demopx::textOver(img, cx, bar, 16);
-        ASSERT_LE(name.x0, name.x1) << "no name over the bar";
-        EXPECT_GE(name.x0, cx - 25) << "the name leaves its cell";
-        EXPECT_LE(name.x1, cx + 25) << "the name leaves its cell";
-        for (const demopx::Box& other : names)
-            EXPECT_TRUE(name.x1 < other.x0 || other.x1 < name.x0 || name.y1 < other.y0 || other.y1 < name.y0)
-                << "two names meet";
-        names.push_back(name);
+    auto checkThings = [](const PngPixels& shot, bool withPlayer) {
+        const demopx::Image img{shot.width, shot.height, shot.rgba.data()};
+        std::vector<Thing> things;
+        for (const demopx::Box& b : demopx::blobs(img, 210, 40, 40, 12, 300))
+            things.push_back({"monster", b, 14, 2, true});
+        const std::size_t monsters = things.size();
+        if (withPlayer) {
+            const auto heroes = demopx::blobs(img, 40, 90, 230, 12, 300);
+            EXPECT_EQ(heroes.size(), 1u) << "the player's body";
+            if (heroes.size() == 1)
+                things.push_back({"player", heroes[0], 28, 16, true});
+            const auto companions = demopx::blobs(img, 40, 78, 108, 12, 100);
+            EXPECT_EQ(companions.size(), 1u) << "the companion's body";
+            if (companions.size() == 1)
+                things.push_back({"companion", companions[0], 20, 8, false});
+        }
+        std::vector<demopx::Box> names;
+        for (const Thing& t : things) {
+            const int cx = t.body.centreX();
+            SCOPED_TRACE(std::string(t.what) + " at " + std::to_string(cx) + "," + std::to_string(t.body.y0));
+            const int bar = demopx::barRowOver(img, t.body, t.barFrom, 30, 20, 20, 20);
+            EXPECT_GE(bar, 0) << "no head bar over it within its cell";
+            if (bar < 0)
+                continue;
+            EXPECT_LE(bar, t.body.y0 - t.barTo) << "the bar covers the head";
+            if (!t.named)
+                continue;
+            const demopx::Box name = demopx::textOver(img, cx, bar, 16);
+            EXPECT_LE(name.x0, name.x1) << "no name over the bar";
+            if (name.x0 > name.x1)
+                continue;
+            EXPECT_GE(name.x0, cx - 25) << "the name leaves its cell";
+            EXPECT_LE(name.x1, cx + 25) << "the name leaves its cell";
+            for (const demopx::Box& other : names)
+                EXPECT_TRUE(name.x1 < other.x0 || other.x1 < name.x0 || name.y1 < other.y0 || other.y1 < name.y0)
+                    << "two names meet";
+            names.push_back(name);
+        }
+        return monsters;
+    };
+    std::size_t monstersInView = 0;
+    {
+        SCOPED_TRACE("frame 300");
+        monstersInView += checkThings(world, true);
     }
+    {
+        SCOPED_TRACE("frame 240");
+        monstersInView += checkThings(wave, false);
+    }
+    EXPECT_GE(monstersInView, 1u) << "a monster in full view";
+    const demopx::Image img{world.width, world.height, world.rgba.data()};
 
     // The panel's second line ends clear of the panel's right border.
     int border = -1;
