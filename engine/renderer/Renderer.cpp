@@ -24,10 +24,6 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace e2d {
 
 Renderer::Renderer()
