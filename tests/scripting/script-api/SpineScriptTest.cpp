@@ -199,12 +199,24 @@ TEST_F(SpineScriptTest, AnimationsAndBlendFunctionsFromScripts)
         b = node:getBlendFunc()
         table = b.src .. ',' .. b.dst
         wrongKind = select('#', node:setAnimation('zero', 'short', false))
+        -- Called on another class's object, each does nothing.
+        local other = cc.Sprite:create()
+        b = other:getBlendFunc()
+        ownBlend = b.src .. ',' .. b.dst
+        local SA = sp.SkeletonAnimation
+        foreign = select('#', SA.setAnimation(other, 0, 'short', false)) ..
+                  select('#', SA.addAnimation(other, 0, 'short', false, 1)) ..
+                  select('#', SA.setBlendFunc(other, 770, 1))
+        b = other:getBlendFunc()
+        foreignBlend = b.src .. ',' .. b.dst
     )"),
               "");
     EXPECT_EQ(global("same"), "true");
     EXPECT_EQ(global("pair"), "1,771");
     EXPECT_EQ(global("table"), "770,1");
     EXPECT_EQ(global("wrongKind"), "0");
+    EXPECT_EQ(global("foreign"), "000");
+    EXPECT_EQ(global("foreignBlend"), global("ownBlend"));
     spine::spTrackEntry* current = node()->getState()->getCurrent(0);
     ASSERT_NE(current, nullptr);
     ASSERT_NE(current->next, nullptr);

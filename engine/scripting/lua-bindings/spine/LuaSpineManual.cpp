@@ -11,6 +11,7 @@
 #include "scripting/lua-bindings/runtime/LuaEngine.h"
 #include "scripting/lua-bindings/runtime/LuaStack.h"
 #include "scripting/lua-bindings/spine/LuaSkeletonAnimation.h"
+#include "scripting/lua-bindings/support/LuaGeneratedSupport.h"
 
 #include <cmath>
 #include <string>
@@ -83,9 +84,12 @@ void setField(lua_State* L, const char* key, lua_Number value)
 }
 
 // The node a call is made on (a live "sp.SkeletonAnimation" or derived).
+// Argument 1 as a skeleton animation; null for anything else, another
+// class's object included, so that a call made on it does nothing.
 spine::SkeletonAnimation* selfOf(lua_State* L)
 {
-    return static_cast<spine::SkeletonAnimation*>(static_cast<Ref*>(tolua_tousertype(L, 1, nullptr)));
+    spine::SkeletonAnimation* node = nullptr;
+    return luagen::readObject(L, 1, kScriptType, &node) ? node : nullptr;
 }
 
 // Installs on the node the listener of that event type, calling the script
