@@ -21,10 +21,12 @@ using experimental::AudioProfile;
 
 constexpr const char* kSetFinishCallback = "ccexp.AudioEngine:setFinishCallback";
 
+// Argument 1 as a profile; null for anything else, another class's object
+// included.
 AudioProfile* profile(lua_State* L)
 {
-    void* pointer = tolua_tousertype(L, 1, nullptr);
-    return pointer ? luagen::fromUserValue<AudioProfile>(pointer) : nullptr;
+    AudioProfile* self = nullptr;
+    return luagen::readObject(L, 1, "ccexp.AudioProfile", &self) ? self : nullptr;
 }
 
 // Setters act only as an assignment calls them: the object and one value.

@@ -202,10 +202,12 @@ constexpr const char* kType = "cc.XMLHttpRequest";
 constexpr const char* kMethodCount =
     "'%s' function of XMLHttpRequest wrong number of arguments: %d, was expecting %d\n";
 
+// Argument 1 as a request; null for anything else, another class's object
+// included, so that a call made on it does nothing.
 LuaMinXmlHttpRequest* request(lua_State* L)
 {
-    void* pointer = tolua_tousertype(L, 1, nullptr);
-    return pointer ? luagen::fromUserValue<LuaMinXmlHttpRequest>(pointer) : nullptr;
+    LuaMinXmlHttpRequest* self = nullptr;
+    return luagen::readObject(L, 1, kType, &self) ? self : nullptr;
 }
 
 // The method messages name the function inside the text.

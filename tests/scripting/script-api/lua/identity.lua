@@ -113,5 +113,9 @@ return {
     test.eq(ccexp.AudioEngine:getState(12345), -1, 'no such sound')
     local profile = ccexp.AudioEngine:getDefaultProfile()
     test.eq(tolua.type(profile), 'ccexp.AudioProfile', 'profile type')
+    -- Its field accessors read and write profiles only.
+    local get = getmetatable(profile)['.get']
+    test.eq(type(get.name(profile)), 'string', 'the profile\'s name')
+    test.eq(select('#', get.name(cc.Node:create())), 0, 'another class\'s object has none')
   end},
 }

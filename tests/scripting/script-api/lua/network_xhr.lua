@@ -163,4 +163,14 @@ return {
       test.eq(message:find(case[2], 1, true) ~= nil, true, message)
     end
   end},
+
+  {'methods called on another class\'s object do nothing', function()
+    local other = cc.Node:create()
+    local X = cc.XMLHttpRequest
+    test.eq(select('#', X.open(other, 'GET', test.httpUrl('/text'))), 0, 'open')
+    test.eq(select('#', X.setRequestHeader(other, 'A', 'b')), 0, 'setRequestHeader')
+    test.eq(select('#', X.getAllResponseHeaders(other)), 0, 'getAllResponseHeaders')
+    test.eq(select('#', X.send(other)), 0, 'send')
+    test.eq(other:getChildrenCount(), 0, 'the node is untouched')
+  end},
 }
