@@ -60,13 +60,6 @@ public:
     ssize_t lowestAtlasIndexInChild(Sprite* sprite);
     ssize_t atlasIndexForChild(Sprite* sprite, int z);
 
-    // A plain sprite's updateTransform does nothing until it is marked dirty,
-    // and marking it calls markChildrenToUpdate, so a draw after still frames
-    // skips the walk over the children. A sprite of a derived class may do
-    // more in its updateTransform: once one joins, every draw walks.
-    void markChildrenToUpdate() { _childrenToUpdate = true; }
-    void noteSpriteJoined(const Sprite* sprite);
-
     // Whether the node (and its whole subtree) may be batched here; logs
     // the reason when it may not.
     bool acceptsSubtree(const Node* node, const char* operation) const;
@@ -86,7 +79,18 @@ public:
     using Node::visit;
 
 protected:
+    // Sprites tell their batch node when they join it and when their quad
+    // needs rewriting.
+    friend class Sprite;
+
     SpriteBatchNode() = default;
+
+    // A plain sprite's updateTransform does nothing until it is marked dirty,
+    // and marking it calls markChildrenToUpdate, so a draw after still frames
+    // skips the walk over the children. A sprite of a derived class may do
+    // more in its updateTransform: once one joins, every draw walks.
+    void markChildrenToUpdate() { _childrenToUpdate = true; }
+    void noteSpriteJoined(const Sprite* sprite);
 
     void applyTextureBlend();
     void renumberSubtree(Sprite* sprite, ssize_t& index);
