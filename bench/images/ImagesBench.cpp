@@ -2,7 +2,7 @@
 // decode of the same bytes (the floor): the same transforms, one buffer, no
 // engine code around it.
 #include "fixtures/ImageFixtures.h"
-#include "renderer/Image.h"
+#include "renderer/images/Image.h"
 
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>

@@ -19,8 +19,8 @@
 #include "base/PoolManager.h"
 #include "platform/linux/GLViewImpl.h"
 #include "platform/linux/HeadlessGLContext.h"
-#include "renderer/Image.h"
 #include "renderer/Texture2D.h"
+#include "renderer/images/Image.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>

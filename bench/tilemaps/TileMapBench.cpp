@@ -15,7 +15,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
 #include "platform/linux/GLViewImpl.h"
-#include "renderer/Image.h"
+#include "renderer/images/Image.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>

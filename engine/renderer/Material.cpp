@@ -4,9 +4,9 @@
 #include "base/RefMaking.h"
 #include "platform/FileUtils.h"
 #include "renderer/GLProgramState.h"
-#include "renderer/Image.h"
 #include "renderer/Properties.h"
 #include "renderer/Texture2D.h"
+#include "renderer/images/Image.h"
 
 #include <algorithm>
 #include <cctype>

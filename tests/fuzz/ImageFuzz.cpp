@@ -1,7 +1,7 @@
 #include "ImageFuzz.h"
 
 #include "base/ZipUtils.h"
-#include "renderer/Image.h"
+#include "renderer/images/Image.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -37,12 +37,12 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/GLStateCache.h"
-#include "renderer/Image.h"
 #include "renderer/Material.h"
 #include "renderer/RenderEnvironment.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
+#include "renderer/images/Image.h"
 
 #include <GLES2/gl2.h>
 

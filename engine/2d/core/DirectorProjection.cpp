@@ -15,9 +15,9 @@
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "renderer/GLStateCache.h"
-#include "renderer/Image.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
+#include "renderer/images/Image.h"
 
 #include <GLES2/gl2.h>
 

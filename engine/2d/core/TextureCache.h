@@ -10,8 +10,8 @@
 // requests it holds; it never touches the texture map, GL or a node.
 
 #include "base/Ref.h"
-#include "renderer/Image.h"
 #include "renderer/Texture2D.h"
+#include "renderer/images/Image.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -4,7 +4,7 @@
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "renderer/GLStateCache.h"
-#include "renderer/Image.h"
+#include "renderer/images/Image.h"
 
 #include <memory>
 

@@ -14,9 +14,9 @@
 #include "platform/GLView.h"
 #include "platform/SafeName.h"
 #include "renderer/CustomCommand.h"
-#include "renderer/Image.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
+#include "renderer/images/Image.h"
 
 #include <atomic>
 #include <cfloat>

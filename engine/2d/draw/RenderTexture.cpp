@@ -10,9 +10,9 @@
 #include "base/RefMaking.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeName.h"
-#include "renderer/Image.h"
 #include "renderer/RenderEnvironment.h"
 #include "renderer/Renderer.h"
+#include "renderer/images/Image.h"
 
 #include <algorithm>
 #include <cctype>

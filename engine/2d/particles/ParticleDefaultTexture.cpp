@@ -3,7 +3,7 @@
 #include "2d/core/Director.h"
 #include "2d/core/TextureCache.h"
 #include "base/Log.h"
-#include "renderer/Image.h"
+#include "renderer/images/Image.h"
 
 #include <new>
 

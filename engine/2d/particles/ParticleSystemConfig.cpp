@@ -9,8 +9,8 @@
 #include "base/Log.h"
 #include "base/ZipUtils.h"
 #include "platform/FileUtils.h"
-#include "renderer/Image.h"
 #include "renderer/Texture2D.h"
+#include "renderer/images/Image.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include "2d/sprites/NinePatchImageParser.h"
 
 #include "base/Log.h"
-#include "renderer/Image.h"
 #include "renderer/RenderEnvironment.h"
+#include "renderer/images/Image.h"
 
 #include <algorithm>
 #include <cmath>

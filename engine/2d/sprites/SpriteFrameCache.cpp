@@ -8,8 +8,8 @@
 #include "math/GeometryText.h"
 #include "platform/FileUtils.h"
 #include "platform/SafeName.h"
-#include "renderer/Image.h"
 #include "renderer/Texture2D.h"
+#include "renderer/images/Image.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -5,9 +5,9 @@
 #include "2d/core/Director.h"
 #include "2d/draw/RenderTexture.h"
 #include "2d/sprites/Sprite.h"
-#include "renderer/Image.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
+#include "renderer/images/Image.h"
 
 #include <cmath>
 

@@ -4,9 +4,9 @@
 #include "base/Log.h"
 #include "base/RefMaking.h"
 #include "platform/FileUtils.h"
-#include "renderer/TGALoader.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
+#include "renderer/images/TGALoader.h"
 
 #include <new>
 #include <sstream>

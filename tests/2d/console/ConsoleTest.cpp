@@ -16,7 +16,7 @@
 #include "base/events/EventListenerTouchAllAtOnce.h"
 #include "base/events/Touch.h"
 #include "platform/FileUtils.h"
-#include "renderer/Image.h"
+#include "renderer/images/Image.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "platform/FileUtils.h"
 #include "platform/PlatformDirectorSeam.h"
 #include "renderer/GLProgram.h"
-#include "renderer/Image.h"
 #include "renderer/RenderDirectorSeam.h"
 #include "renderer/RenderEnvironment.h"
+#include "renderer/images/Image.h"
 #include "support/TempTree.h"
 
 namespace e2d {

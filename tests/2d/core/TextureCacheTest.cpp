@@ -1,6 +1,6 @@
 #include "2d/core/TextureCacheFixture.h"
 
-#include "renderer/Image.h"
+#include "renderer/images/Image.h"
 
 #include <cstring>
 

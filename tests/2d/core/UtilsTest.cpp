@@ -10,8 +10,8 @@
 #include "2d/sprites/Sprite.h"
 #include "fixtures/ImageFixtures.h"
 #include "platform/FileUtils.h"
-#include "renderer/Image.h"
 #include "renderer/Texture2D.h"
+#include "renderer/images/Image.h"
 #include "support/TempTree.h"
 
 #include <chrono>

@@ -8,8 +8,8 @@
 #include "base/GLCalls.h"
 #include "fixtures/ImageFixtures.h"
 #include "platform/FileUtils.h"
-#include "renderer/Image.h"
 #include "renderer/Renderer.h"
+#include "renderer/images/Image.h"
 
 #include <string>
 #include <sys/stat.h>

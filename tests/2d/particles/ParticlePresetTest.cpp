@@ -13,7 +13,7 @@
 #include "2d/particles/ParticleSnow.h"
 #include "2d/particles/ParticleSpiral.h"
 #include "2d/particles/ParticleSun.h"
-#include "renderer/Image.h"
+#include "renderer/images/Image.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "2d/sprites/NinePatchImageParser.h"
 
-#include "renderer/Image.h"
 #include "renderer/RenderEnvironment.h"
+#include "renderer/images/Image.h"
 #include "support/FakeRenderDirector.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "renderer/TGALoader.h"
+#include "renderer/images/TGALoader.h"
 
 #include "base/Data.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
-#include "renderer/Image.h"
+#include "renderer/images/Image.h"
 
 #include <cstdlib>
 #include <cstring>

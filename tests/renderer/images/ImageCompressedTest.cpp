@@ -1,4 +1,4 @@
-#include "renderer/Image.h"
+#include "renderer/images/Image.h"
 
 #include "fixtures/ImageFixtures.h"
 

@@ -1,10 +1,10 @@
-#include "renderer/Image.h"
+#include "renderer/images/Image.h"
 
 #include "base/ZipUtils.h"
 #include "fixtures/ImageFixtures.h"
 #include "platform/FileUtils.h"
 #include "platform/linux/FileUtilsLinux.h"
-#include "renderer/TGALoader.h"
+#include "renderer/images/TGALoader.h"
 #include "support/AllocationProbe.h"
 #include "support/TempTree.h"
 

@@ -1,5 +1,5 @@
 // PNG and JPEG: decoding through libpng and libjpeg, and saving.
-#include "renderer/Image.h"
+#include "renderer/images/Image.h"
 
 #include "base/Log.h"
 #include "base/ZipUtils.h"

@@ -1,4 +1,4 @@
-#include "renderer/Etc1Decoder.h"
+#include "renderer/images/Etc1Decoder.h"
 
 #include <cstring>
 

@@ -1,13 +1,13 @@
 // The GPU-oriented containers: PVR v2 and v3, PKM, DDS and KTX. Every size,
 // offset and level count from a header is checked against the buffer before
 // use; formats the GPU does not take are decoded in software.
-#include "renderer/Image.h"
+#include "renderer/images/Image.h"
 
 #include "base/Log.h"
-#include "renderer/ATITCDecoder.h"
-#include "renderer/Etc1Decoder.h"
-#include "renderer/PVRTCDecoder.h"
-#include "renderer/S3TCDecoder.h"
+#include "renderer/images/ATITCDecoder.h"
+#include "renderer/images/Etc1Decoder.h"
+#include "renderer/images/PVRTCDecoder.h"
+#include "renderer/images/S3TCDecoder.h"
 
 #include <atomic>
 #include <cstdlib>

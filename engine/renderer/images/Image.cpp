@@ -1,10 +1,10 @@
-#include "renderer/Image.h"
+#include "renderer/images/Image.h"
 
 #include "base/Data.h"
 #include "base/Log.h"
 #include "base/ZipUtils.h"
 #include "platform/FileUtils.h"
-#include "renderer/TGALoader.h"
+#include "renderer/images/TGALoader.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "renderer/S3TCDecoder.h"
+#include "renderer/images/S3TCDecoder.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "renderer/ATITCDecoder.h"
-#include "renderer/Etc1Decoder.h"
-#include "renderer/PVRTCDecoder.h"
-#include "renderer/S3TCDecoder.h"
+#include "renderer/images/ATITCDecoder.h"
+#include "renderer/images/Etc1Decoder.h"
+#include "renderer/images/PVRTCDecoder.h"
+#include "renderer/images/S3TCDecoder.h"
 
 #include "fixtures/ImageFixtures.h"
 

@@ -1,6 +1,6 @@
-#include "renderer/ATITCDecoder.h"
+#include "renderer/images/ATITCDecoder.h"
 
-#include "renderer/S3TCDecoder.h"
+#include "renderer/images/S3TCDecoder.h"
 
 namespace e2d {
 

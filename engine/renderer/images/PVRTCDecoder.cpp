@@ -1,4 +1,4 @@
-#include "renderer/PVRTCDecoder.h"
+#include "renderer/images/PVRTCDecoder.h"
 
 #include <cstring>
 #include <vector>
