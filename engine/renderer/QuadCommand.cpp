@@ -15,10 +15,10 @@ int s_sharedQuadIndexCapacity = -1;
 
 } // namespace
 
-void QuadCommand::writeQuadIndices(unsigned short* out, int quads)
+void QuadCommand::writeQuadIndices(unsigned short* out, int quads, unsigned short firstVertex)
 {
     for (int q = 0; q < quads; ++q) {
-        const auto base = static_cast<unsigned short>(4 * q);
+        const auto base = static_cast<unsigned short>(firstVertex + 4 * q);
         for (int i = 0; i < 6; ++i)
             out[6 * q + i] = static_cast<unsigned short>(base + kQuadOrder[i]);
     }

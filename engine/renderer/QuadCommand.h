@@ -26,8 +26,9 @@ public:
 
     // The index order of one quad (two triangles over its four vertices).
     static constexpr unsigned short kQuadOrder[6] = {0, 1, 2, 3, 2, 1};
-    // Writes that order for `quads` consecutive quads, four vertices apart.
-    static void writeQuadIndices(unsigned short* out, int quads);
+    // Writes that order for `quads` consecutive quads, four vertices apart,
+    // the first quad's vertices starting at `firstVertex`.
+    static void writeQuadIndices(unsigned short* out, int quads, unsigned short firstVertex = 0);
 
     // The shared array and its capacity in indices; for tests.
     static const unsigned short* sharedIndices();

@@ -1,7 +1,6 @@
 #include "renderer/RenderQueue.h"
 
 #include "base/GLCalls.h"
-#include "base/Log.h"
 #include "renderer/RenderCommand.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
@@ -77,17 +76,10 @@ void RenderQueue::fileTriangles(RenderCommand* command)
 {
     settleLastFiled();
     const auto* cmd = static_cast<const TrianglesCommand*>(command);
+    if (!Renderer::fitsInArrays(cmd))
+        return;
     const ssize_t vertexCount = cmd->getVertexCount();
     const ssize_t indexCount = cmd->getIndexCount();
-    // The renderer's arrays are fixed: a command that cannot fit even alone
-    // would overrun them.
-    if (vertexCount < 0 || indexCount < 0 || vertexCount > Renderer::VBO_SIZE ||
-        indexCount > Renderer::INDEX_VBO_SIZE || (vertexCount > 0 && !cmd->getVertices()) ||
-        (indexCount > 0 && !cmd->getIndices())) {
-        log("Renderer: triangles command of %zd vertices and %zd indices refused (at most %d and %d)", vertexCount,
-            indexCount, Renderer::VBO_SIZE, Renderer::INDEX_VBO_SIZE);
-        return;
-    }
     const auto vertices = static_cast<uint32_t>(vertexCount);
     const auto indices = static_cast<uint32_t>(indexCount);
     if (_storedVertices + vertices > _vertices.size())

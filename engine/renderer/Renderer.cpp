@@ -278,7 +278,7 @@ inline uint32_t Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd)
     // Quads in the fixed order need no indices of their own while every
     // command so far was such quads.
     if (!_quadsOnly || !trianglefill::isQuadRun(cmd))
-        appendIndices(cmd);
+        appendIndices(cmd->getIndices(), indexCount);
 
     _filledVertex += vertexCount;
     _filledIndex += indexCount;
@@ -349,22 +349,10 @@ inline void Renderer::queueRunPart(const RenderQueue& queue, const RenderQueue::
         drawBatchedTriangles();
     if (_filledVertex == 0)
         _uploadSource = source;
-    if (!run.quads) {
-        if (_quadsOnly)
-            writeQuadIndicesSoFar();
-        const unsigned short* indexIn = queue.storedIndices() + run.firstIndex;
-        GLushort* indexOut = _indices + _filledIndex;
-        const auto base = static_cast<GLushort>(_filledVertex);
-        for (int i = 0; i < indexCount; ++i)
-            indexOut[i] = static_cast<GLushort>(base + indexIn[i]);
-    } else if (!_quadsOnly) {
-        GLushort* indexOut = _indices + _filledIndex;
-        for (int q = 0; q < vertexCount / 4; ++q) {
-            const auto base = static_cast<GLushort>(_filledVertex + 4 * q);
-            for (int i = 0; i < 6; ++i)
-                indexOut[6 * q + i] = static_cast<GLushort>(base + QuadCommand::kQuadOrder[i]);
-        }
-    }
+    if (!run.quads)
+        appendIndices(queue.storedIndices() + run.firstIndex, indexCount);
+    else if (!_quadsOnly)
+        QuadCommand::writeQuadIndices(_indices + _filledIndex, vertexCount / 4, static_cast<GLushort>(_filledVertex));
     if (addToBatch(nullptr, &run, static_cast<int64_t>(run.materialID), run.skipBatching,
                    static_cast<GLsizei>(indexCount), run.colours)) {
         _filledVertex += vertexCount;
@@ -508,19 +496,17 @@ void Renderer::processRenderCommand(RenderCommand* command)
     }
 }
 
-void Renderer::appendIndices(const TrianglesCommand* cmd)
+void Renderer::appendIndices(const GLushort* indices, int count)
 {
     if (_quadsOnly)
         writeQuadIndicesSoFar();
-    const int indexCount = static_cast<int>(cmd->getIndexCount());
-    const GLushort* indexIn = cmd->getIndices();
     GLushort* indexOut = _indices + _filledIndex;
     const auto base = static_cast<GLushort>(_filledVertex);
-    for (int i = 0; i < indexCount; ++i)
-        indexOut[i] = static_cast<GLushort>(base + indexIn[i]);
+    for (int i = 0; i < count; ++i)
+        indexOut[i] = static_cast<GLushort>(base + indices[i]);
 }
 
-bool Renderer::fitsInArrays(const TrianglesCommand* cmd) const
+bool Renderer::fitsInArrays(const TrianglesCommand* cmd)
 {
     const auto vertexCount = cmd->getVertexCount();
     const auto indexCount = cmd->getIndexCount();

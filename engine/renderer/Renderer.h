@@ -78,6 +78,10 @@ public:
     // Whether the triangles filled so far are all quads in the fixed quad
     // order, drawn from the index buffer uploaded once instead of _indices.
     bool filledQuadsOnly() const { return _quadsOnly; }
+    // Whether a triangles command can be drawn at all: the arrays are fixed,
+    // so one that cannot fit even alone (or lacks its data) is refused with a
+    // log line.
+    static bool fitsInArrays(const TrianglesCommand* cmd);
 
 protected:
     struct TriBatchToDraw {
@@ -104,7 +108,6 @@ protected:
     // Appends a command's transformed vertices and indices and extends or
     // starts the batch record of its material.
     void queueTriangles(TrianglesCommand* cmd);
-    bool fitsInArrays(const TrianglesCommand* cmd) const;
     void prefetchAhead(const std::vector<RenderQueue::Entry>& entries, size_t index) const;
     void flush();
     void flushMeshRun();
@@ -132,9 +135,10 @@ protected:
     // state with the same pixels and no colour to interpolate, or null when its
     // program state is not the plain built-in textured one.
     GLProgram* untintedProgramFor(GLProgramState* state);
-    // Appends a command's own indices (rebased) once the filled triangles
-    // are no longer quads only; kept out of the quad path.
-    [[gnu::noinline]] void appendIndices(const TrianglesCommand* cmd);
+    // Appends indices of the triangles being added (rebased onto the filled
+    // vertices) once the filled triangles are no longer quads only; kept out
+    // of the quad path.
+    [[gnu::noinline]] void appendIndices(const GLushort* indices, int count);
     // Writes the fixed quad order into _indices for what was filled so far,
     // before the first triangles that are not quads join the arrays.
     void writeQuadIndicesSoFar();
