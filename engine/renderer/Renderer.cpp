@@ -570,9 +570,7 @@ void Renderer::drawBatchedTriangles()
     if (vaoPath) {
         glc::bindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
-        GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
-                                (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
-        pointAttribsAtV3F_C4B_T2F();
+        useAttribsOfV3F_C4B_T2F();
     }
     if (_quadsOnly) {
         glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer);

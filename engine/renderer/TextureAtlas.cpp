@@ -3,7 +3,6 @@
 #include "base/GLCalls.h"
 #include "base/Log.h"
 #include "base/RefMaking.h"
-#include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/QuadIndices.h"
 #include "renderer/RenderEnvironment.h"
@@ -99,10 +98,7 @@ void TextureAtlas::setupGLObjects()
         glc::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
         glc::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kQuadBytes * static_cast<size_t>(_capacity)), _quads,
                         GL_DYNAMIC_DRAW);
-        glc::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
-        glc::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
-        glc::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-        pointAttribsAtV3F_C4B_T2F();
+        enableAndPointAttribsAtV3F_C4B_T2F();
         glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
         glc::bufferData(GL_ELEMENT_ARRAY_BUFFER,
                         static_cast<GLsizeiptr>(kQuadIndexBytes * static_cast<size_t>(_capacity)), _indices,
@@ -322,9 +318,7 @@ void TextureAtlas::drawNumberOfQuads(ssize_t numberOfQuads, ssize_t start)
                                static_cast<GLsizeiptr>(kQuadBytes * static_cast<size_t>(_totalQuads)), _quads);
             _dirty = false;
         }
-        GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
-                                (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
-        pointAttribsAtV3F_C4B_T2F();
+        useAttribsOfV3F_C4B_T2F();
         glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
         glc::drawElements(GL_TRIANGLES, static_cast<GLsizei>(numberOfQuads * 6), GL_UNSIGNED_SHORT, indexOffset);
         glc::bindBuffer(GL_ARRAY_BUFFER, 0);

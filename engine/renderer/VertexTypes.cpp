@@ -2,6 +2,7 @@
 
 #include "base/GLCalls.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLStateCache.h"
 
 #include <cstddef>
 
@@ -35,8 +36,10 @@ void pointV3F_C4B_T2F(bool enable)
 
 } // namespace
 
-void pointAttribsAtV3F_C4B_T2F()
+void useAttribsOfV3F_C4B_T2F()
 {
+    GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
+                            (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
     pointV3F_C4B_T2F(false);
 }
 

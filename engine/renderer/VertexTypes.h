@@ -23,11 +23,12 @@ struct V3F_C4B_T2F {
 };
 static_assert(sizeof(V3F_C4B_T2F) == 24, "the renderer's vertex layout is 24 bytes");
 
-// Points the position, colour and texture-coordinate attribute arrays at
-// V3F_C4B_T2F vertices from the start of the bound array buffer.
-void pointAttribsAtV3F_C4B_T2F();
-// The same, switching each array on before pointing it: for a VAO being
-// recorded, whose switches the GL state cache does not track.
+// Switches the position, colour and texture-coordinate attribute arrays on
+// (only those, through the GL state cache) and points them at V3F_C4B_T2F
+// vertices from the start of the bound array buffer.
+void useAttribsOfV3F_C4B_T2F();
+// The same for a VAO being recorded, whose switches the GL state cache does
+// not track: each array is switched on directly.
 void enableAndPointAttribsAtV3F_C4B_T2F();
 
 // Four vertices: top-left, bottom-left, top-right, bottom-right.

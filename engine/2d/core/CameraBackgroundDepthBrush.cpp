@@ -60,10 +60,7 @@ bool CameraBackgroundDepthBrush::init()
 
     uploadMesh(_quad, sizeof(_quad), kDepthBrushIndices, sizeof(kDepthBrushIndices));
     if (_vao) {
-        glc::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
-        glc::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
-        glc::enableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
-        pointAttribsAtV3F_C4B_T2F();
+        enableAndPointAttribsAtV3F_C4B_T2F();
         GL::bindVAO(0);
     }
     glc::bindBuffer(GL_ARRAY_BUFFER, 0);
@@ -105,9 +102,7 @@ void CameraBackgroundDepthBrush::drawBackground(Camera* camera)
         GL::bindVAO(0);
     } else {
         glc::bindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-        GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
-                                (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
-        pointAttribsAtV3F_C4B_T2F();
+        useAttribsOfV3F_C4B_T2F();
         glc::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
         glc::drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
         glc::bindBuffer(GL_ARRAY_BUFFER, 0);
