@@ -25,8 +25,7 @@ constexpr const char* kSetFinishCallback = "ccexp.AudioEngine:setFinishCallback"
 // included.
 AudioProfile* profile(lua_State* L)
 {
-    AudioProfile* self = nullptr;
-    return luagen::readObject(L, 1, "ccexp.AudioProfile", &self) ? self : nullptr;
+    return manual::object<AudioProfile>(L, 1, "ccexp.AudioProfile");
 }
 
 // Setters act only as an assignment calls them: the object and one value.

@@ -206,8 +206,7 @@ constexpr const char* kMethodCount =
 // included, so that a call made on it does nothing.
 LuaMinXmlHttpRequest* request(lua_State* L)
 {
-    LuaMinXmlHttpRequest* self = nullptr;
-    return luagen::readObject(L, 1, kType, &self) ? self : nullptr;
+    return manual::object<LuaMinXmlHttpRequest>(L, 1, kType);
 }
 
 // The method messages name the function inside the text.

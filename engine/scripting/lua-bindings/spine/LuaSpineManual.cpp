@@ -11,7 +11,7 @@
 #include "scripting/lua-bindings/runtime/LuaEngine.h"
 #include "scripting/lua-bindings/runtime/LuaStack.h"
 #include "scripting/lua-bindings/spine/LuaSkeletonAnimation.h"
-#include "scripting/lua-bindings/support/LuaGeneratedSupport.h"
+#include "scripting/lua-bindings/support/LuaManualSupport.h"
 
 #include <cmath>
 #include <string>
@@ -88,8 +88,7 @@ void setField(lua_State* L, const char* key, lua_Number value)
 // class's object included, so that a call made on it does nothing.
 spine::SkeletonAnimation* selfOf(lua_State* L)
 {
-    spine::SkeletonAnimation* node = nullptr;
-    return luagen::readObject(L, 1, kScriptType, &node) ? node : nullptr;
+    return manual::object<spine::SkeletonAnimation>(L, 1, kScriptType);
 }
 
 // Installs on the node the listener of that event type, calling the script
