@@ -77,12 +77,9 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
 {
     if (!tilesetInfo || !layerInfo || !mapInfo || !layerInfo->_tiles)
         return false;
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(tilesetInfo->_sourceImage);
-    if (!texture) {
-        log("experimental::TMXLayer: layer \"%s\": the tile set image \"%s\" cannot be loaded",
-            layerInfo->_name.c_str(), tilesetInfo->_sourceImage.c_str());
+    Texture2D* texture = loadTilesetTexture(tilesetInfo, "experimental::TMXLayer", layerInfo->_name);
+    if (!texture)
         return false;
-    }
     _texture = texture;
     _texture->retain();
 
@@ -93,21 +90,28 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     setOpacity(layerInfo->_opacity);
     setProperties(layerInfo->getProperties());
     setTileSet(tilesetInfo);
-    _mapTileSize = mapInfo->getTileSize();
-    _layerOrientation = mapInfo->getOrientation();
+    takeMapLayout(mapInfo);
 
     const float scale = fastTmxContentScale();
-    const float tw = _mapTileSize.width, th = _mapTileSize.height;
-    const Vec2& offset = layerInfo->_offset;
-    Vec2 position;
-    if (_layerOrientation == TMXOrientationOrtho)
-        position = Vec2(offset.x * tw, -offset.y * th);
-    else if (_layerOrientation == TMXOrientationIso)
-        position = Vec2(tw / 2 * (offset.x - offset.y), th / 2 * (-offset.x - offset.y));
+    // Staggered layers are not laid out (cell (x, y) at (x, y) points), so
+    // neither is their offset.
+    const Vec2 position =
+        _layerOrientation == TMXOrientationStaggered ? Vec2::ZERO : layerOffsetInPixels(layerInfo->_offset);
     setPosition(position.x / scale, position.y / scale);
-    setContentSize(Size(_layerSize.width * tw / scale, _layerSize.height * th / scale));
+    const Size size = layerSizeInPixels();
+    setContentSize(Size(size.width / scale, size.height / scale));
+    makeTileToNodeTransform();
 
-    // Tile coordinates (x, y, 0, 1) to node points.
+    setGLProgram(GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColor"));
+    _useAutomaticVertexZ = false;
+    _vertexZvalue = 0;
+    return true;
+}
+
+void TMXLayer::makeTileToNodeTransform()
+{
+    const float scale = fastTmxContentScale();
+    const float tw = _mapTileSize.width, th = _mapTileSize.height, hex = static_cast<float>(_hexSideLength);
     const float w = tw / scale, h = th / scale, W = _layerSize.width, H = _layerSize.height;
     _tileToNodeTransform = Mat4::IDENTITY;
     float* m = _tileToNodeTransform.m;
@@ -123,16 +127,27 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
         m[5] = -h / 2;
         m[13] = h * (H - 1);
     } else if (_layerOrientation == TMXOrientationHex) {
-        m[0] = h * 0.8660254f;
-        m[1] = -h / 2;
-        m[5] = -h;
-        m[13] = h * (H - 1);
+        // The grid of the cells before the stagger moves every other row or
+        // column by half a tile (getPositionAt places them exactly); it
+        // bounds the cells in view.
+        const float stepX = _staggerAxis == TMXStaggerAxis_X ? (tw - (tw - hex) / 2) / scale : w;
+        const float stepY = _staggerAxis == TMXStaggerAxis_Y ? (th - (th - hex) / 2) / scale : h;
+        m[0] = stepX;
+        m[5] = -stepY;
+        m[13] = stepY * (H - 1);
+    } else {
+        return;
     }
+    const Vec2& offset = _tileSet ? _tileSet->_tileOffset : Vec2::ZERO;
+    m[12] += offset.x / scale;
+    m[13] -= offset.y / scale;
+}
 
-    setGLProgram(GLProgramCache::getInstance()->getGLProgram("ShaderPositionTextureColor"));
-    _useAutomaticVertexZ = false;
-    _vertexZvalue = 0;
-    return true;
+void TMXLayer::updateColor()
+{
+    // The tiles carry the layer's opacity in their vertex colours.
+    if (getDisplayedOpacity() != _quadOpacity)
+        _quadsDirty = _dirty = true;
 }
 
 std::string TMXLayer::getDescription() const
@@ -171,6 +186,11 @@ int TMXLayer::getVertexZForPos(const Vec2& pos) const
 
 Vec2 TMXLayer::getPositionAt(const Vec2& pos) const
 {
+    if (_layerOrientation == TMXOrientationHex) {
+        const float scale = fastTmxContentScale();
+        const Vec2 corner = tileCornerInPixels(pos);
+        return Vec2(corner.x / scale, corner.y / scale);
+    }
     Vec3 p(pos.x, pos.y, 0.0f);
     _tileToNodeTransform.transformPoint(&p);
     return Vec2(p.x, p.y);
@@ -178,7 +198,8 @@ Vec2 TMXLayer::getPositionAt(const Vec2& pos) const
 
 // --- quads ----------------------------------------------------------------------------
 
-void TMXLayer::writeQuad(int quad, int x, int y, std::uint32_t gid, const Size& tileSize, const Size& imageSize)
+void TMXLayer::writeQuad(int quad, int x, int y, std::uint32_t gid, const Size& tileSize, const Size& imageSize,
+                         const Color4B& colour)
 {
     const Vec2 origin = getPositionAt(Vec2(static_cast<float>(x), static_cast<float>(y)));
     const float z = static_cast<float>(getVertexZForPos(Vec2(static_cast<float>(x), static_cast<float>(y))));
@@ -211,7 +232,7 @@ void TMXLayer::writeQuad(int quad, int x, int y, std::uint32_t gid, const Size& 
     v[2].texCoords = Tex2F(right, bottom);
     v[3].texCoords = Tex2F(right, top);
     for (int i = 0; i < 4; ++i)
-        v[i].colors = Color4B(255, 255, 255, 255);
+        v[i].colors = colour;
 }
 
 void TMXLayer::updateTotalQuads()
@@ -240,23 +261,32 @@ void TMXLayer::updateTotalQuads()
             "they are left out",
             _layerName.c_str(), pastTileSet, _tileSet->_name.c_str(), _tileSet->getTileCount());
 
+    // The layer's opacity as a batch layer's tile sprites carry it.
+    _quadOpacity = getDisplayedOpacity();
+    Color4B colour(255, 255, 255, _quadOpacity);
+    if (_texture->hasPremultipliedAlpha()) {
+        const double factor = _quadOpacity / 255.0;
+        colour.r = colour.g = colour.b = static_cast<std::uint8_t>(colour.r * factor);
+    }
+
     _tileToQuadIndex.assign(cells, -1);
     _totalQuads.assign(count, V3F_C4B_T2F_Quad());
     _indices.assign(count * 6, 0);
     _indicesVertexZOffsets.clear();
+    // Quads are numbered in drawing order, so that the blocks split it.
     int quad = 0;
     for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) {
+        forEachColumn(0, W, [&](int x) {
             const std::size_t cell = static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * W;
             const std::uint32_t gid = _tiles[cell];
             if (!drawable(gid))
-                continue;
+                return;
             _tileToQuadIndex[cell] = quad;
             const int z = getVertexZForPos(Vec2(static_cast<float>(x), static_cast<float>(y)));
             ++_indicesVertexZOffsets[GroupKey(z, quad / kQuadsPerBlock)];
-            writeQuad(quad, x, y, gid, tileSize, imageSize);
+            writeQuad(quad, x, y, gid, tileSize, imageSize, colour);
             ++quad;
-        }
+        });
     }
     // Counts become offsets (in quads) into the index array, groups in
     // ascending vertex Z, then block.
@@ -334,6 +364,11 @@ void TMXLayer::updateVisibleTiles(const Rect& culledRect)
     if (_layerOrientation == TMXOrientationOrtho) {
         overX = std::max(std::ceil(biggest / w) - 1.0f, 0.0f);
         overY = std::max(std::ceil(biggest / h) - 1.0f, 0.0f);
+    } else if (_layerOrientation == TMXOrientationHex) {
+        // One cell more each way for the half tile of the stagger.
+        const float* m = _tileToNodeTransform.m;
+        overX = std::max(std::ceil(biggest / std::fabs(m[0])) - 1.0f, 0.0f) + 1.0f;
+        overY = std::max(std::ceil(biggest / std::fabs(m[5])) - 1.0f, 0.0f) + 1.0f;
     } else if (_layerOrientation == TMXOrientationIso) {
         const Rect over =
             rectApplyTransform(Rect(0.0f, 0.0f, std::max(biggest - w, 0.0f), std::max(biggest - h, 0.0f)), nodeToTile);
@@ -342,22 +377,29 @@ void TMXLayer::updateVisibleTiles(const Rect& culledRect)
     }
 
     const int W = static_cast<int>(_layerSize.width), H = static_cast<int>(_layerSize.height);
-    const auto clampTo = [](float value, int limit) {
+    // A grid that does not map back (a hexagon side that leaves no step
+    // between rows) bounds nothing: every cell is drawn.
+    const float* m = _tileToNodeTransform.m;
+    const float determinant = m[0] * m[5] - m[1] * m[4];
+    const bool bounded = std::isfinite(determinant) && determinant != 0.0f;
+    const auto clampTo = [bounded](float value, int limit, bool end) {
+        if (!bounded || std::isnan(value))
+            return end ? limit : 0;
         return static_cast<int>(std::clamp(value, 0.0f, static_cast<float>(limit)));
     };
-    const int yStart = clampTo(visible.origin.y - overY, H);
-    const int yEnd = clampTo(visible.origin.y + visible.size.height + overY, H);
-    const int xStart = clampTo(visible.origin.x - overX, W);
-    const int xEnd = clampTo(visible.origin.x + visible.size.width + overX, W);
+    const int yStart = clampTo(visible.origin.y - overY, H, false);
+    const int yEnd = clampTo(visible.origin.y + visible.size.height + overY, H, true);
+    const int xStart = clampTo(visible.origin.x - overX, W, false);
+    const int xEnd = clampTo(visible.origin.x + visible.size.width + overX, W, true);
     for (int y = yStart; y < yEnd; ++y) {
-        for (int x = xStart; x < xEnd; ++x) {
+        forEachColumn(xStart, xEnd, [&](int x) {
             const int quad = _tileToQuadIndex[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * W];
             if (quad < 0)
-                continue;
+                return;
             const int z = getVertexZForPos(Vec2(static_cast<float>(x), static_cast<float>(y)));
             auto slot = _indicesVertexZNumber.find(GroupKey(z, quad / kQuadsPerBlock));
             if (slot == _indicesVertexZNumber.end())
-                continue;
+                return;
             const auto base = static_cast<std::size_t>(slot->second++) * 6;
             const auto local = static_cast<unsigned short>((quad % kQuadsPerBlock) * 4);
             _indices[base + 0] = local;
@@ -367,7 +409,7 @@ void TMXLayer::updateVisibleTiles(const Rect& culledRect)
             _indices[base + 4] = static_cast<unsigned short>(local + 2);
             _indices[base + 5] = static_cast<unsigned short>(local + 1);
             ++_visibleQuads;
-        }
+        });
     }
     for (auto it = _indicesVertexZNumber.begin(); it != _indicesVertexZNumber.end();) {
         it->second -= _indicesVertexZOffsets[it->first];

@@ -2,9 +2,10 @@
 // One visible layer of a TMX map for large maps: the tile quads live in the
 // layer's own vertex buffer, and each frame only the cells inside the
 // camera's view are indexed, grouped by vertex Z and drawn with one
-// primitive command per group. Orthogonal and isometric maps are laid out
-// as such; hexagonal maps get a skewed grid and staggered maps none (cell
-// (x, y) at (x, y) points).
+// primitive command per group. Orthogonal, isometric and hexagonal maps are
+// laid out as the batch layer (TMXLayer) lays them out, tile for tile and in
+// the same drawing order, with the layer's opacity; staggered maps are not
+// (cell (x, y) at (x, y) points).
 //
 // Quads are split in blocks of kQuadsPerBlock, each block addressed by its
 // own 16-bit indices, so a layer is not limited to 65,536 vertices; a group
@@ -70,6 +71,8 @@ public:
     using Node::removeChild;
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
     using Node::draw;
+    // A new opacity rebuilds the quads.
+    void updateColor() override;
 
 protected:
     friend class e2d::TMXLayerData; // the shared start of setTileGID checks the cell through usableCell
@@ -82,7 +85,9 @@ protected:
     bool usableCell(const Vec2& tileCoordinate, const char* operation) const;
     void parseInternalProperties();
     void updateTotalQuads();
-    void writeQuad(int quad, int x, int y, std::uint32_t gid, const Size& tileSize, const Size& imageSize);
+    void makeTileToNodeTransform();
+    void writeQuad(int quad, int x, int y, std::uint32_t gid, const Size& tileSize, const Size& imageSize,
+                   const Color4B& colour);
     bool uploadVertices();
     void updateVisibleTiles(const Rect& culledRect);
     void uploadIndices();
@@ -94,6 +99,7 @@ protected:
     std::map<int, std::pair<Sprite*, std::uint32_t>> _spriteContainer;
     Mat4 _tileToNodeTransform;
     bool _quadsDirty = true;
+    std::uint8_t _quadOpacity = 255; // the opacity the quads were built with
     std::vector<int> _tileToQuadIndex;
     // The quads while they are built and uploaded; empty after.
     std::vector<V3F_C4B_T2F_Quad> _totalQuads;

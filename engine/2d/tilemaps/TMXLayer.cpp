@@ -1,7 +1,6 @@
 #include "2d/tilemaps/TMXLayer.h"
 
 #include "2d/core/Director.h"
-#include "2d/core/TextureCache.h"
 #include "2d/sprites/Sprite.h"
 #include "2d/tilemaps/TMXLayerInfo.h"
 #include "2d/tilemaps/TMXMapBuilding.h"
@@ -20,16 +19,6 @@
 #include <new>
 
 namespace e2d {
-
-namespace {
-
-// A row or column is odd when its truncated coordinate leaves 1 divided by 2.
-bool tmxIsOdd(float coordinate)
-{
-    return static_cast<int>(coordinate) % 2 == 1;
-}
-
-} // namespace
 
 TMXLayer* TMXLayer::create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
 {
@@ -59,12 +48,9 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
             layerInfo->_name.c_str(), used, TextureAtlas::kMaxCapacity);
         return false;
     }
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(tilesetInfo->_sourceImage);
-    if (!texture) {
-        log("TMXLayer: layer \"%s\": the tile set image \"%s\" cannot be loaded", layerInfo->_name.c_str(),
-            tilesetInfo->_sourceImage.c_str());
+    Texture2D* texture = loadTilesetTexture(tilesetInfo, "TMXLayer", layerInfo->_name);
+    if (!texture)
         return false;
-    }
     const float capacity = layerInfo->_layerSize.width * layerInfo->_layerSize.height * 0.35f + 1.0f;
     const auto quads = std::min(static_cast<ssize_t>(capacity), TextureAtlas::kMaxCapacity);
     if (!SpriteBatchNode::initWithTexture(texture, quads))
@@ -78,61 +64,17 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     setProperties(layerInfo->getProperties());
     _contentScaleFactor = Director::getInstance()->getContentScaleFactor();
     setTileSet(tilesetInfo);
-    _mapTileSize = mapInfo->getTileSize();
-    _layerOrientation = mapInfo->getOrientation();
-    _staggerAxis = mapInfo->getStaggerAxis();
-    _staggerIndex = mapInfo->getStaggerIndex();
-    _hexSideLength = mapInfo->getHexSideLength();
+    takeMapLayout(mapInfo);
 
-    const Vec2 offset = calculateLayerOffset(layerInfo->_offset);
+    const Vec2 offset = layerOffsetInPixels(layerInfo->_offset);
     setPosition(offset.x / _contentScaleFactor, offset.y / _contentScaleFactor);
     _atlasIndexArray.clear();
     _atlasIndexArray.reserve(used);
-
-    const int width = static_cast<int>(_layerSize.width), height = static_cast<int>(_layerSize.height);
-    Size size(_layerSize.width * _mapTileSize.width, _layerSize.height * _mapTileSize.height);
-    if (_layerOrientation == TMXOrientationHex) {
-        if (_staggerAxis == TMXStaggerAxis_Y) {
-            size.width = (_layerSize.width + 0.5f) * _mapTileSize.width;
-            size.height = (_mapTileSize.height + static_cast<float>(_hexSideLength)) * static_cast<float>(height / 2) +
-                          _mapTileSize.height * static_cast<float>(height % 2);
-        } else {
-            size.width = (_mapTileSize.width + static_cast<float>(_hexSideLength)) * static_cast<float>(width / 2) +
-                         _mapTileSize.width * static_cast<float>(width % 2);
-            size.height = (_layerSize.height + 0.5f) * _mapTileSize.height;
-        }
-    }
+    const Size size = layerSizeInPixels();
     setContentSize(Size(size.width / _contentScaleFactor, size.height / _contentScaleFactor));
     _useAutomaticVertexZ = false;
     _vertexZvalue = 0;
     return true;
-}
-
-Vec2 TMXLayer::calculateLayerOffset(const Vec2& offset) const
-{
-    const float tw = _mapTileSize.width, th = _mapTileSize.height, h = static_cast<float>(_hexSideLength);
-    switch (_layerOrientation) {
-    case TMXOrientationOrtho:
-        return Vec2(offset.x * tw, -offset.y * th);
-    case TMXOrientationIso:
-        return Vec2(tw / 2 * (offset.x - offset.y), th / 2 * (-offset.x - offset.y));
-    case TMXOrientationHex:
-        if (_staggerAxis == TMXStaggerAxis_Y) {
-            const float x = offset.x * tw + (_staggerIndex == TMXStaggerIndex_Even ? std::floor(tw / 2) : 0.0f);
-            return Vec2(x, -offset.y * (th - (tw - h) / 2));
-        }
-        if (_staggerAxis == TMXStaggerAxis_X) {
-            const float y = -offset.y * th + (_staggerIndex == TMXStaggerIndex_Odd ? std::floor(th / 2) : 0.0f);
-            return Vec2(offset.x * (tw - (tw - h) / 2), y);
-        }
-        return Vec2::ZERO;
-    case TMXOrientationStaggered: {
-        const float x = offset.x * tw + (static_cast<int>(std::floor(std::fabs(offset.y))) % 2 == 1 ? tw / 2 : 0.0f);
-        return Vec2(x, -offset.y * th / 2);
-    }
-    default:
-        return Vec2::ZERO;
-    }
 }
 
 void TMXLayer::setTiles(std::uint32_t* tiles)
@@ -171,28 +113,19 @@ void TMXLayer::setupTiles()
     parseInternalProperties();
 
     const int width = static_cast<int>(_layerSize.width), height = static_cast<int>(_layerSize.height);
-    const bool staggeredColumns = _layerOrientation == TMXOrientationHex && _staggerAxis == TMXStaggerAxis_X;
     std::size_t pastTileSet = 0;
     for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            // Hexagonal columns staggered along x are visited odd or even
-            // ones first, so that the atlas keys ascend.
-            int column = x;
-            if (staggeredColumns) {
-                if (_staggerIndex == TMXStaggerIndex_Even)
-                    column = x < width / 2 ? 2 * x + 1 : 2 * (x - width / 2);
-                else
-                    column = x < (width + 1) / 2 ? 2 * x : 2 * (x - (width + 1) / 2) + 1;
-            }
+        // In drawing order, which is the order of the atlas keys.
+        forEachColumn(0, width, [&](int column) {
             const std::uint32_t gid = _tiles[column + y * width];
             if (gid == 0)
-                continue;
+                return;
             if (isPastTileSet(gid)) {
                 ++pastTileSet;
-                continue;
+                return;
             }
             appendTileForGID(gid, column, y);
-        }
+        });
     }
     if (pastTileSet > 0)
         log("TMXLayer: layer \"%s\": %zu tiles name numbers past the tile set \"%s\" (%u tiles); they are left out",
@@ -308,41 +241,7 @@ void TMXLayer::updateTileForGID(std::uint32_t gid, int x, int y)
 
 Vec2 TMXLayer::getPositionAt(const Vec2& pos) const
 {
-    const float W = _layerSize.width, H = _layerSize.height;
-    const float tw = _mapTileSize.width, th = _mapTileSize.height, h = static_cast<float>(_hexSideLength);
-    Vec2 p;
-    switch (_layerOrientation) {
-    case TMXOrientationOrtho:
-        p = Vec2(pos.x * tw, (H - pos.y - 1) * th);
-        break;
-    case TMXOrientationIso:
-        p = Vec2(tw / 2 * (W + pos.x - pos.y - 1), th / 2 * (H * 2 - pos.x - pos.y - 2));
-        break;
-    case TMXOrientationStaggered:
-        p = Vec2(pos.x * tw + (tmxIsOdd(pos.y) ? tw / 2 : 0.0f), (H - pos.y - 1) * th / 2);
-        break;
-    case TMXOrientationHex: {
-        const Vec2& offset = _tileSet ? _tileSet->_tileOffset : Vec2::ZERO;
-        float x = 0.0f, y = 0.0f;
-        if (_staggerAxis == TMXStaggerAxis_Y) {
-            x = pos.x * tw;
-            if (tmxIsOdd(pos.y))
-                x += _staggerIndex == TMXStaggerIndex_Odd ? tw / 2 : -tw / 2;
-            y = (H - pos.y - 1) * (th - (th - h) / 2);
-        } else if (_staggerAxis == TMXStaggerAxis_X) {
-            x = pos.x * (tw - (tw - h) / 2);
-            y = (H - pos.y - 1) * th;
-            if (tmxIsOdd(pos.x))
-                y += _staggerIndex == TMXStaggerIndex_Odd ? -th / 2 : th / 2;
-        } else {
-            break;
-        }
-        p = Vec2(offset.x + x, y - offset.y);
-        break;
-    }
-    default:
-        break;
-    }
+    const Vec2 p = tileCornerInPixels(pos);
     return Vec2(p.x / _contentScaleFactor, p.y / _contentScaleFactor);
 }
 

@@ -53,7 +53,8 @@ public:
     void setTileGID(std::uint32_t gid, const Vec2& tileCoordinate);
     void setTileGID(std::uint32_t gid, const Vec2& tileCoordinate, std::uint32_t flags);
     void removeTileAt(const Vec2& tileCoordinate);
-    // The cell's bottom-left corner in points.
+    // The bottom-left corner of the cell's tile in points, the tile set's
+    // tile offset included.
     Vec2 getPositionAt(const Vec2& tileCoordinate) const;
     // Frees the tile array and the atlas keys; the tile operations are
     // refused afterwards.
@@ -97,15 +98,11 @@ protected:
     void updateTileForGID(std::uint32_t gid, int x, int y);
     void shiftChildAtlasIndices(ssize_t from, ssize_t delta);
     void parseInternalProperties();
-    Vec2 calculateLayerOffset(const Vec2& offset) const;
 
     std::uint8_t _opacity = 0;
     Sprite* _reusedTile = nullptr;
     std::vector<int> _atlasIndexArray;
     float _contentScaleFactor = 1.0f;
-    int _staggerAxis = 1;
-    int _staggerIndex = 1;
-    int _hexSideLength = 0;
     bool _released = false;
 };
 

@@ -1,14 +1,86 @@
 #include "2d/tilemaps/TMXLayerData.h"
 
+#include "2d/core/Director.h"
+#include "2d/core/TextureCache.h"
 #include "2d/tilemaps/TMXMapBuilding.h"
 #include "2d/tilemaps/TMXTilesetInfo.h"
 #include "base/Log.h"
 #include "base/RefMaking.h"
 #include "base/StringUtils.h"
+#include "platform/FileUtils.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
+#include "renderer/Texture2D.h"
+#include "renderer/images/Image.h"
+
+#include <cmath>
+#include <memory>
+#include <new>
+#include <vector>
 
 namespace e2d {
+
+namespace {
+
+// A row or column is odd when its truncated coordinate leaves 1 divided by 2.
+bool tmxIsOdd(float coordinate)
+{
+    return static_cast<int>(coordinate) % 2 == 1;
+}
+
+struct TmxImageReleaser {
+    void operator()(Image* image) const { image->release(); }
+};
+using TmxOwnedImage = std::unique_ptr<Image, TmxImageReleaser>;
+
+// The texture of the image at path with every pixel of the key colour
+// made transparent, cached under a key naming the colour. Images that are
+// not 8-bit RGB or RGBA keep their pixels, with a log line.
+Texture2D* tmxColourKeyedTexture(TextureCache* cache, const std::string& path, const Color3B& key)
+{
+    FileUtils* files = FileUtils::getInstance();
+    const std::string fullPath = files ? files->fullPathForFilename(path) : std::string();
+    if (fullPath.empty())
+        return nullptr;
+    const std::string cacheKey = fullPath + StringUtils::format("#trans=%02x%02x%02x", key.r, key.g, key.b);
+    if (Texture2D* cached = cache->addImage(nullptr, cacheKey))
+        return cached;
+
+    TmxOwnedImage image(new (std::nothrow) Image());
+    if (!image || !image->initWithImageFile(fullPath))
+        return nullptr;
+    const Texture2D::PixelFormat format = image->getRenderFormat();
+    const int channels = format == Texture2D::PixelFormat::RGBA8888 ? 4
+                         : format == Texture2D::PixelFormat::RGB888 ? 3
+                                                                    : 0;
+    const std::size_t pixels =
+        static_cast<std::size_t>(image->getWidth()) * static_cast<std::size_t>(image->getHeight());
+    if (channels == 0 || image->isCompressed() || image->getNumberOfMipmaps() > 1 ||
+        static_cast<std::size_t>(image->getDataLen()) < pixels * static_cast<std::size_t>(channels)) {
+        log("TMX: tile set image \"%s\": a colour key applies to 8-bit RGB or RGBA pixels only; the image is drawn "
+            "without it",
+            path.c_str());
+        return cache->addImage(path);
+    }
+    std::vector<unsigned char> rgba(pixels * 4);
+    const unsigned char* from = image->getData();
+    for (std::size_t i = 0; i < pixels; ++i, from += channels) {
+        unsigned char* to = rgba.data() + i * 4;
+        if (from[0] == key.r && from[1] == key.g && from[2] == key.b)
+            continue; // stays transparent black
+        to[0] = from[0];
+        to[1] = from[1];
+        to[2] = from[2];
+        to[3] = channels == 4 ? from[3] : 255;
+    }
+    TmxOwnedImage keyed(new (std::nothrow) Image());
+    if (!keyed || !keyed->initWithRawData(rgba.data(), static_cast<std::int64_t>(rgba.size()), image->getWidth(),
+                                          image->getHeight(), 8, image->hasPremultipliedAlpha()))
+        return nullptr;
+    return cache->addImage(keyed.get(), cacheKey);
+}
+
+} // namespace
 
 TMXLayerData::~TMXLayerData()
 {
@@ -66,6 +138,112 @@ bool TMXLayerData::refusesTile(std::uint32_t gid, const char* layerClass) const
         return false;
     log("%s::setTileGID refused: tile %u is not in the tile set \"%s\"", layerClass, gid, _tileSet->_name.c_str());
     return true;
+}
+
+Texture2D* TMXLayerData::loadTilesetTexture(const TMXTilesetInfo* tileset, const char* layerClass,
+                                            const std::string& layerName)
+{
+    if (tileset->_sourceImage.empty())
+        return nullptr;
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    Texture2D* texture = tileset->_hasTransparentColor
+                             ? tmxColourKeyedTexture(cache, tileset->_sourceImage, tileset->_transparentColor)
+                             : cache->addImage(tileset->_sourceImage);
+    if (!texture)
+        log("%s: layer \"%s\": the tile set image \"%s\" cannot be loaded", layerClass, layerName.c_str(),
+            tileset->_sourceImage.c_str());
+    return texture;
+}
+
+void TMXLayerData::takeMapLayout(const TMXMapInfo* mapInfo)
+{
+    _mapTileSize = mapInfo->getTileSize();
+    _layerOrientation = mapInfo->getOrientation();
+    _staggerAxis = mapInfo->getStaggerAxis();
+    _staggerIndex = mapInfo->getStaggerIndex();
+    _hexSideLength = mapInfo->getHexSideLength();
+}
+
+Vec2 TMXLayerData::tileCornerInPixels(const Vec2& pos) const
+{
+    const float W = _layerSize.width, H = _layerSize.height;
+    const float tw = _mapTileSize.width, th = _mapTileSize.height, h = static_cast<float>(_hexSideLength);
+    Vec2 p;
+    switch (_layerOrientation) {
+    case TMXOrientationOrtho:
+        p = Vec2(pos.x * tw, (H - pos.y - 1) * th);
+        break;
+    case TMXOrientationIso:
+        p = Vec2(tw / 2 * (W + pos.x - pos.y - 1), th / 2 * (H * 2 - pos.x - pos.y - 2));
+        break;
+    case TMXOrientationStaggered:
+        p = Vec2(pos.x * tw + (tmxIsOdd(pos.y) ? tw / 2 : 0.0f), (H - pos.y - 1) * th / 2);
+        break;
+    case TMXOrientationHex:
+        if (_staggerAxis == TMXStaggerAxis_Y) {
+            p.x = pos.x * tw;
+            if (tmxIsOdd(pos.y))
+                p.x += _staggerIndex == TMXStaggerIndex_Odd ? tw / 2 : -tw / 2;
+            p.y = (H - pos.y - 1) * (th - (th - h) / 2);
+        } else if (_staggerAxis == TMXStaggerAxis_X) {
+            p.x = pos.x * (tw - (tw - h) / 2);
+            p.y = (H - pos.y - 1) * th;
+            if (tmxIsOdd(pos.x))
+                p.y += _staggerIndex == TMXStaggerIndex_Odd ? -th / 2 : th / 2;
+        } else {
+            return Vec2::ZERO;
+        }
+        break;
+    default:
+        return Vec2::ZERO;
+    }
+    // The tile set's offset counts y down, as the map file does.
+    const Vec2& offset = _tileSet ? _tileSet->_tileOffset : Vec2::ZERO;
+    return Vec2(p.x + offset.x, p.y - offset.y);
+}
+
+Vec2 TMXLayerData::layerOffsetInPixels(const Vec2& offset) const
+{
+    const float tw = _mapTileSize.width, th = _mapTileSize.height, h = static_cast<float>(_hexSideLength);
+    switch (_layerOrientation) {
+    case TMXOrientationOrtho:
+        return Vec2(offset.x * tw, -offset.y * th);
+    case TMXOrientationIso:
+        return Vec2(tw / 2 * (offset.x - offset.y), th / 2 * (-offset.x - offset.y));
+    case TMXOrientationHex:
+        if (_staggerAxis == TMXStaggerAxis_Y) {
+            const float x = offset.x * tw + (_staggerIndex == TMXStaggerIndex_Even ? std::floor(tw / 2) : 0.0f);
+            return Vec2(x, -offset.y * (th - (tw - h) / 2));
+        }
+        if (_staggerAxis == TMXStaggerAxis_X) {
+            const float y = -offset.y * th + (_staggerIndex == TMXStaggerIndex_Odd ? std::floor(th / 2) : 0.0f);
+            return Vec2(offset.x * (tw - (tw - h) / 2), y);
+        }
+        return Vec2::ZERO;
+    case TMXOrientationStaggered: {
+        const float x = offset.x * tw + (static_cast<int>(std::floor(std::fabs(offset.y))) % 2 == 1 ? tw / 2 : 0.0f);
+        return Vec2(x, -offset.y * th / 2);
+    }
+    default:
+        return Vec2::ZERO;
+    }
+}
+
+Size TMXLayerData::layerSizeInPixels() const
+{
+    const int width = static_cast<int>(_layerSize.width), height = static_cast<int>(_layerSize.height);
+    Size size(_layerSize.width * _mapTileSize.width, _layerSize.height * _mapTileSize.height);
+    if (_layerOrientation != TMXOrientationHex)
+        return size;
+    const float tw = _mapTileSize.width, th = _mapTileSize.height, h = static_cast<float>(_hexSideLength);
+    if (_staggerAxis == TMXStaggerAxis_Y) {
+        size.width = (_layerSize.width + 0.5f) * tw;
+        size.height = (th + h) * static_cast<float>(height / 2) + th * static_cast<float>(height % 2);
+    } else {
+        size.width = (tw + h) * static_cast<float>(width / 2) + tw * static_cast<float>(width % 2);
+        size.height = (_layerSize.height + 0.5f) * th;
+    }
+    return size;
 }
 
 } // namespace e2d

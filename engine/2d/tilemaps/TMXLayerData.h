@@ -1,10 +1,13 @@
 #pragma once
 // What the two layer nodes (TMXLayer, a sprite batch, and
 // experimental::TMXLayer, with buffers of its own) hold alike of their
-// layer: its name, size in cells, the map's tile size, orientation and
-// properties, the tile set (retained) and the tile array (owned, new[]),
-// and the vertex z the layer's "cc_vertexz" property asks for. A plain
-// base: the layer nodes are Nodes through their first base.
+// layer: its name, size in cells, the map's tile size, orientation, stagger
+// and hexagon side, its properties, the tile set (retained) and the tile
+// array (owned, new[]), and the vertex z the layer's "cc_vertexz" property
+// asks for; and what they compute alike from these: where a cell's tile
+// goes, the layer's offset and size, the order in which a row's tiles are
+// drawn, and the tile set's texture (its colour key applied). A plain base:
+// the layer nodes are Nodes through their first base.
 
 #include "2d/tilemaps/TMXMapInfo.h"
 #include "base/Value.h"
@@ -17,6 +20,7 @@
 namespace e2d {
 
 class GLProgram;
+class Texture2D;
 class TMXTilesetInfo;
 
 class TMXLayerData {
@@ -79,6 +83,42 @@ protected:
         }
         return true;
     }
+    // The tile set image's texture from the director's texture cache. With a
+    // colour key, the texture made from the image with that colour cleared,
+    // cached under a key of its own ("<full path>#trans=rrggbb"). Null when
+    // the image does not load, with a log line naming layerClass and the
+    // layer; silent for a tile set without an image, which the map's reader
+    // reported.
+    static Texture2D* loadTilesetTexture(const TMXTilesetInfo* tileset, const char* layerClass,
+                                         const std::string& layerName);
+    // Takes the map's tile size, orientation, stagger and hexagon side.
+    void takeMapLayout(const TMXMapInfo* mapInfo);
+    // The bottom-left corner of cell (x, y)'s tile in pixels, the tile set's
+    // tile offset included; (0, 0) for an unknown orientation or stagger axis.
+    Vec2 tileCornerInPixels(const Vec2& tileCoordinate) const;
+    // The layer's position in pixels for its offset in tiles.
+    Vec2 layerOffsetInPixels(const Vec2& offsetInTiles) const;
+    // The layer's size in pixels.
+    Size layerSizeInPixels() const;
+    // Calls visit(column) for the columns in [from, to) in the order a row's
+    // tiles are drawn: hexagonal layers staggered along x draw one half of
+    // the columns first (the odd ones for the even stagger index, the even
+    // ones for the odd), then the other half, each left to right; every
+    // other layer draws left to right.
+    template <class Visit> void forEachColumn(int from, int to, Visit visit) const
+    {
+        if (_layerOrientation != TMXOrientationHex || _staggerAxis != TMXStaggerAxis_X) {
+            for (int column = from; column < to; ++column)
+                visit(column);
+            return;
+        }
+        const int firstParity = _staggerIndex == TMXStaggerIndex_Even ? 1 : 0;
+        for (int parity : {firstParity, 1 - firstParity}) {
+            const int start = from + ((from % 2 + 2) % 2 != parity ? 1 : 0);
+            for (int column = start; column < to; column += 2)
+                visit(column);
+        }
+    }
     // The layer's line for getDescription: "<kind | tag = %d, size = %d,%d>"
     // with the map's tile size.
     std::string describe(const char* kind, int tag) const;
@@ -93,6 +133,9 @@ protected:
     std::uint32_t* _tiles = nullptr;
     TMXTilesetInfo* _tileSet = nullptr;
     int _layerOrientation = 0;
+    int _staggerAxis = TMXStaggerAxis_Y;
+    int _staggerIndex = TMXStaggerIndex_Even;
+    int _hexSideLength = 0;
     ValueMap _properties;
     int _vertexZvalue = 0;
     bool _useAutomaticVertexZ = false;

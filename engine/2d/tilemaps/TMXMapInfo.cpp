@@ -97,6 +97,18 @@ std::string tmxFolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// A colour key as the map writes it: six hex digits, "#" allowed before them.
+bool tmxColourKey(const std::string& text, Color3B& colour)
+{
+    const std::string digits = !text.empty() && text.front() == '#' ? text.substr(1) : text;
+    if (digits.size() != 6 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return false;
+    const unsigned long value = std::strtoul(digits.c_str(), nullptr, 16);
+    colour = Color3B(static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
+                     static_cast<std::uint8_t>(value));
+    return true;
+}
+
 Value tmxPointDict(const std::string& piece, const Vec2& groupOffset)
 {
     ValueMap point;
@@ -144,6 +156,7 @@ void TMXMapInfo::internalInit(const std::string& tmxFileName, const std::string&
     _parentElement = TMXPropertyNone;
     _currentFirstGID = -1;
     _failed = false;
+    _hexagonalRotationLogged = false;
 }
 
 bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile)
@@ -367,6 +380,7 @@ void TMXMapInfo::startTileset(const TMXAttributes& attributes)
         tileset->_tileSize = Size(tmxFloat(attributes, "tilewidth"), tmxFloat(attributes, "tileheight"));
         _tilesets.pushBack(tileset);
         tileset->release();
+        _tilesetAwaitingImage = tileset;
         if (!(tileset->_tileSize.width > 0.0f) || !(tileset->_tileSize.height > 0.0f))
             refuse("tile set \"%s\" has no positive tile size", tileset->_name.c_str());
         else if (tileset->_tileSize.width > kMaxTileSide || tileset->_tileSize.height > kMaxTileSide ||
@@ -487,6 +501,8 @@ void TMXMapInfo::startImage(const TMXAttributes& attributes)
     if (_insideImageLayer || _tilesets.empty())
         return;
     TMXTilesetInfo* tileset = _tilesets.back();
+    if (_tilesetAwaitingImage == tileset)
+        _tilesetAwaitingImage = nullptr;
     if (_insideTilesetTile) {
         // A set of separate images, one per tile: not cut from one image, so
         // no tile of it can be drawn right.
@@ -504,6 +520,11 @@ void TMXMapInfo::startImage(const TMXAttributes& attributes)
     const std::string& source = tmxAttribute(attributes, "source");
     tileset->_originSourceImage = source;
     tileset->_sourceImage = resolveMapRelative(source, "tile set image");
+    const std::string& trans = tmxAttribute(attributes, "trans");
+    tileset->_hasTransparentColor = !trans.empty() && tmxColourKey(trans, tileset->_transparentColor);
+    if (!trans.empty() && !tileset->_hasTransparentColor)
+        log("TMX: %s: tile set \"%s\": colour key \"%s\" is not six hex digits; the image is drawn without one",
+            mapName(), tileset->_name.c_str(), trans.c_str());
 }
 
 void TMXMapInfo::startData(const TMXAttributes& attributes)
@@ -635,12 +656,20 @@ void TMXMapInfo::endElement(void* /*ctx*/, const char* name)
         return;
     const std::string element = name;
     if (element == "data") {
+        TMXLayerInfo* layer = _insideData && !_layers.empty() ? _layers.back() : nullptr;
         endData();
+        if (layer)
+            dropHexagonalRotation(layer);
     } else if (element == "map" || element == "layer" || element == "objectgroup" || element == "object") {
         _parentElement = TMXPropertyNone;
     } else if (element == "tileset") {
         _recordFirstGID = true;
         _insideTilesetTile = false;
+        if (_tilesetAwaitingImage) {
+            log("TMX: %s: tile set \"%s\" names no image; its tiles are not drawn", mapName(),
+                _tilesetAwaitingImage->_name.c_str());
+            _tilesetAwaitingImage = nullptr;
+        }
     } else if (element == "tile") {
         _insideTilesetTile = false;
     } else if (element == "imagelayer") {
@@ -708,6 +737,26 @@ void TMXMapInfo::endData()
         _storingCharacters = false;
         _currentString.clear();
     }
+}
+
+void TMXMapInfo::dropHexagonalRotation(TMXLayerInfo* layer)
+{
+    if (!layer->_tiles)
+        return;
+    std::size_t rotated = 0;
+    const std::size_t cells = layer->getTileCount();
+    for (std::size_t i = 0; i < cells; ++i) {
+        if (layer->_tiles[i] & kTMXTileRotatedHexagonal120Flag) {
+            layer->_tiles[i] &= ~kTMXTileRotatedHexagonal120Flag;
+            ++rotated;
+        }
+    }
+    if (rotated == 0 || _hexagonalRotationLogged)
+        return;
+    _hexagonalRotationLogged = true;
+    log("TMX: %s: layer \"%s\": %zu tiles carry the hexagonal 120-degree rotation flag (0x10000000), which is not "
+        "applied; they are drawn unrotated",
+        mapName(), layer->_name.c_str(), rotated);
 }
 
 void TMXMapInfo::storeLayerBytes(TMXLayerInfo* layer, const unsigned char* bytes, std::int64_t length)

@@ -6,7 +6,9 @@
 //
 // A tile cell holds a GID: the low 29 bits are the tile number, the top
 // three bits flip the tile horizontally, vertically and diagonally (a swap
-// of its axes); 0 is an empty cell.
+// of its axes); 0 is an empty cell. The hexagonal 120-degree rotation bit
+// (kTMXTileRotatedHexagonal120Flag) is cleared as the layer data is read,
+// with one log line a map: those tiles are drawn unrotated.
 //
 // Map files are outside input. Refused, each with one log line naming the
 // file and the reason (the initialiser then returns false): malformed XML,
@@ -24,6 +26,9 @@
 // A tile set made of separate tile images (an image inside a "tile") keeps
 // no image, with a log line naming it, so no layer draws from it. Image
 // layers are read past with a log line; their image touches no tile set.
+// A tile set that names no image keeps none, with a log line. An image's
+// colour key ("trans": six hex digits, "#" allowed before them) is kept on
+// its tile set; any other text is dropped with a log line.
 // File names taken from the map (external tile sets, tile set images) may
 // reach anything inside the resource search paths, the map's own folder or
 // the resource path of a map given as text, ".." included; a name that
@@ -50,6 +55,7 @@ namespace e2d {
 constexpr std::uint32_t kTMXTileHorizontalFlag = 0x80000000u;
 constexpr std::uint32_t kTMXTileVerticalFlag = 0x40000000u;
 constexpr std::uint32_t kTMXTileDiagonalFlag = 0x20000000u;
+constexpr std::uint32_t kTMXTileRotatedHexagonal120Flag = 0x10000000u;
 constexpr std::uint32_t kTMXFlippedAll = 0xE0000000u;
 constexpr std::uint32_t kTMXFlippedMask = 0x1FFFFFFFu;
 
@@ -186,6 +192,9 @@ protected:
     void startProperty(const Attributes& attributes);
     void startPoints(const Attributes& attributes, const char* key);
     void endData();
+    // Clears the hexagonal 120-degree rotation bit from the layer's tiles;
+    // the first layer of the map that has one logs it.
+    void dropHexagonalRotation(TMXLayerInfo* layer);
     // Hands the layer exactly width x height GIDs read from little-endian
     // bytes, or refuses them.
     void storeLayerBytes(TMXLayerInfo* layer, const unsigned char* bytes, std::int64_t length);
@@ -225,6 +234,9 @@ protected:
     bool _chunkedData = false;
     // The last tile set found to be made of separate tile images.
     const TMXTilesetInfo* _imageCollection = nullptr;
+    // The tile set being defined until its image is read.
+    const TMXTilesetInfo* _tilesetAwaitingImage = nullptr;
+    bool _hexagonalRotationLogged = false;
     // Cells of the layers read so far.
     std::size_t _mapCells = 0;
 };

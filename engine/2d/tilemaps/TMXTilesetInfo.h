@@ -1,10 +1,12 @@
 #pragma once
 // One tile set as read from a TMX file (or the external file it names): the
 // first tile number (GID) it serves, the tile size, spacing and margin in
-// pixels, the tile offset and its image. Tile number n is the
-// (n - first GID)-th tile of the image, counted row by row.
+// pixels, the tile offset and its image, with the image's colour key when
+// it has one. Tile number n is the (n - first GID)-th tile of the image,
+// counted row by row.
 
 #include "base/Ref.h"
+#include "math/Color3B.h"
 #include "math/Rect.h"
 #include "math/Size.h"
 #include "math/Vec2.h"
@@ -35,6 +37,9 @@ public:
     std::string _sourceImage;
     Size _imageSize;
     std::string _originSourceImage;
+    // The image's colour key: its pixels of this colour are transparent.
+    bool _hasTransparentColor = false;
+    Color3B _transparentColor;
 };
 
 } // namespace e2d

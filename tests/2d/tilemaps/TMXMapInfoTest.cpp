@@ -546,6 +546,83 @@ TEST_F(TMXMapInfoTest, TileSetsOfSeparateImagesAreRefused)
     for (const std::string& line : logged)
         lines += line.find("tile set \"icons\" is made of separate tile images") != std::string::npos;
     EXPECT_EQ(lines, 1);
+    EXPECT_EQ(logged.size(), 1u) << logged.back();
+}
+
+// A tile set that names no image at all says so once; the layer that draws
+// from it then gets no node without a line of its own.
+TEST_F(TMXMapInfoTest, TileSetsWithoutAnImageAreNamed)
+{
+    TmxMap map = smallMap(TmxEncoding::Csv);
+    map.tilesets[0].name = "bare";
+    std::string text = fixtures::tmx(map);
+    const std::string image = "<image source=\"tiles.png\"/>";
+    text.replace(text.find(image), image.size(), "");
+    TMXMapInfo* info = TMXMapInfo::createWithXML(text, "");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->getTilesets().at(0)->_sourceImage, "");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("tile set \"bare\" names no image"), std::string::npos) << logged[0];
+}
+
+// An image's colour key: six hex digits, "#" allowed before them; anything
+// else is dropped with a line naming it.
+TEST_F(TMXMapInfoTest, ColourKeysAreReadFromTheImage)
+{
+    struct Case {
+        const char* attribute;
+        bool keyed;
+        Color3B colour;
+        bool logs;
+    };
+    const std::vector<Case> cases = {
+        {" trans=\"ff00ff\"", true, Color3B(255, 0, 255), false},
+        {" trans=\"#1A2b3C\"", true, Color3B(0x1A, 0x2B, 0x3C), false},
+        {"", false, Color3B(), false},
+        {" trans=\"f0f\"", false, Color3B(), true},
+        {" trans=\"ff00zz\"", false, Color3B(), true},
+        {" trans=\"ff00ff00\"", false, Color3B(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        logged.clear();
+        TmxMap map = smallMap(TmxEncoding::Csv);
+        map.tilesets[0].imageAttributes = c.attribute;
+        TMXMapInfo* info = TMXMapInfo::createWithXML(fixtures::tmx(map), "");
+        ASSERT_NE(info, nullptr);
+        const TMXTilesetInfo* tileset = info->getTilesets().at(0);
+        EXPECT_EQ(tileset->_hasTransparentColor, c.keyed);
+        if (c.keyed) {
+            EXPECT_EQ(tileset->_transparentColor, c.colour);
+        }
+        EXPECT_EQ(loggedContaining("colour key"), c.logs);
+    }
+}
+
+// The hexagonal 120-degree rotation bit is cleared from the tiles in every
+// encoding, the flip bits kept; one line a map names the flag.
+TEST_F(TMXMapInfoTest, TheHexagonalRotationFlagIsClearedWithOneLine)
+{
+    const std::vector<std::uint32_t> gids = {
+        1 | kTMXTileRotatedHexagonal120Flag, 2, 0, 3 | kTMXTileRotatedHexagonal120Flag | kTMXTileHorizontalFlag,
+        kTMXTileRotatedHexagonal120Flag,     6};
+    const std::vector<std::uint32_t> cleared = {1, 2, 0, 3 | kTMXTileHorizontalFlag, 0, 6};
+    for (TmxEncoding encoding : fixtures::allTmxEncodings()) {
+        SCOPED_TRACE(fixtures::tmxEncodingName(encoding));
+        logged.clear();
+        TmxMap map = smallMap(encoding, gids);
+        map.orientation = "hexagonal";
+        map.layers.push_back(map.layers[0]);
+        map.layers[1].name = "second";
+        TMXMapInfo* info = TMXMapInfo::createWithXML(fixtures::tmx(map), "");
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(tilesOf(info->getLayers().at(0)), cleared);
+        EXPECT_EQ(tilesOf(info->getLayers().at(1)), cleared);
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_NE(logged[0].find("layer \"layer\": 3 tiles carry the hexagonal 120-degree rotation flag (0x10000000)"),
+                  std::string::npos)
+            << logged[0];
+    }
 }
 
 // Data in chunks (an infinite map), in every encoding: the layer keeps no

@@ -113,7 +113,7 @@ TEST_F(TMXTiledMapTest, EveryOrientationAndEncodingDrawsItsTiles)
 
 // A map as the editor writes it: in a folder of its own, its tile set image
 // a folder up (shared with other maps), an image layer after its tile layer
-// and a tile set of separate images nothing draws from. Every tile shows.
+// and a tile set of separate images, refused with one line. Every tile shows.
 TEST_F(TMXTiledMapTest, MapsAsTheEditorWritesThemDrawEveryTile)
 {
     TmxMap map = oneLayer(4, 3, kSmallGids, TmxEncoding::Zlib);
@@ -145,6 +145,9 @@ TEST_F(TMXTiledMapTest, MapsAsTheEditorWritesThemDrawEveryTile)
     EXPECT_EQ(fast->getLayer("icons"), nullptr);
     EXPECT_TRUE(loggedContaining("tile set \"icons\" is made of separate tile images"));
     EXPECT_FALSE(loggedContaining("past the tile set"));
+    // That line is the only one about the tile set: the layer drawing from
+    // it is left out without one of its own.
+    EXPECT_FALSE(loggedContaining("cannot be loaded"));
 
     classic->setPosition(40, 40);
     show(classic);

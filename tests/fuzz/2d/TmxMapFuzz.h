@@ -1,9 +1,9 @@
 #pragma once
 // One fuzz input through the TMX reader: the bytes are read as a map text,
 // and whatever it accepts must keep its bounds: tile arrays of exactly
-// width x height cells within the cap, tile sets with usable sizes, tile
-// rectangles computable for every cell. Shared by the libFuzzer target and
-// the corpus replay test.
+// width x height cells within the cap, none keeping the hexagonal rotation
+// bit, tile sets with usable sizes, tile rectangles computable for every
+// cell. Shared by the libFuzzer target and the corpus replay test.
 
 #include "2d/tilemaps/TMXLayerInfo.h"
 #include "2d/tilemaps/TMXMapInfo.h"
@@ -40,6 +40,8 @@ inline std::string runTmxMapInput(const uint8_t* data, size_t size)
                 const e2d::Rect r = tileset->getRectForGID(layer->_tiles[i]);
                 if (r.size.width != tileset->_tileSize.width)
                     problem = "a tile rectangle lost its size";
+                if (layer->_tiles[i] & e2d::kTMXTileRotatedHexagonal120Flag)
+                    problem = "a tile kept the hexagonal rotation bit";
             }
         }
         for (e2d::TMXObjectGroup* group : info->getObjectGroups())
