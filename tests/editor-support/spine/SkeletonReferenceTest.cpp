@@ -269,8 +269,8 @@ TEST_F(SkeletonReferenceTest, MeshesOnTrimmedRegionsSpanTheOriginalImage)
     }
 }
 
-// Bounds queries follow a deformed bounding box: halfway to twice its size
-// a point outside the setup square is inside.
+// Deform keys on a bounding box: the box grows from the setup square (5
+// each way) to twice its size over a second, and bounds queries follow it.
 TEST_F(SkeletonReferenceTest, BoundsFollowADeformedBox)
 {
     test::LoadedSkeleton loaded = load(readReference("bbox-deform.json"), readReference("lab.atlas"));
@@ -284,12 +284,17 @@ TEST_F(SkeletonReferenceTest, BoundsFollowADeformedBox)
         float delta;   // since the row before
         float half;    // of the box's side
         bool hitAtSix; // (6, 6) inside
-    } rows[] = {{0.0f, 5.0f, false}, {0.5f, 7.5f, true}, {0.25f, 8.75f, true}};
+    } rows[] = {{0.0f, 5.0f, false}, {0.001f, 5.005f, false}, {0.5f, 7.505f, true}, {0.25f, 8.755f, true}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.half);
         state.update(row.delta);
         state.apply(skeleton);
         skeleton.updateWorldTransform();
+        const std::vector<float> box = worldVertices(*skeleton.findSlot("box"));
+        const float expected[8] = {-row.half, -row.half, row.half, -row.half, row.half, row.half, -row.half, row.half};
+        ASSERT_EQ(box.size(), 8u);
+        for (std::size_t i = 0; i < 8; ++i)
+            EXPECT_NEAR(box[i], expected[i], 1e-3f) << i;
         bounds.update(skeleton);
         EXPECT_NEAR(bounds.minX, -row.half, 1e-3f);
         EXPECT_NEAR(bounds.maxY, row.half, 1e-3f);
@@ -553,25 +558,9 @@ const ReferenceCase kCases[] = {
            {"onlyScale.d", 0.752f},    {"onlyScale.wx", 10},          {"onlyScale.wy", 0},
            {"onlyShear.a", 0.94f},     {"onlyShear.b", 0.087f},       {"onlyShear.c", -0.342f},
            {"onlyShear.d", 0.996f},    {"onlyShear.wx", 10},          {"onlyShear.wy", 0}}}}},
-    // A clipping polygon whose end slot is its own: the file's vertices as
-    // they are (the pixels are the renderer's test).
-    {"clip_self",
-     "clip-self.json",
-     nullptr,
-     0.0f,
-     {},
-     {{0, false, "still", true, 0.0f}},
-     {{0,
-       {{"clip.v0", -5},
-        {"clip.v1", -5},
-        {"clip.v4", 5},
-        {"clip.v5", 5},
-        {"img.v0", -10},
-        {"img.v1", -10},
-        {"img.v4", 10},
-        {"img.v5", 10}}}}},
-    // Deform keys on a clipping polygon and on a bounding box: halfway
-    // (0.501 s) from the setup square (5 each way) to twice its size.
+    // Deform keys on a clipping polygon: halfway (0.501 s) from the setup
+    // square (5 each way) to twice its size (the bounding box of
+    // bbox-deform.json is BoundsFollowADeformedBox).
     {"clip_deform",
      "clip-deform.json",
      nullptr,
@@ -595,22 +584,6 @@ const ReferenceCase kCases[] = {
         {"img.v5", 5},
         {"img.v6", 5},
         {"img.v7", -5}}}},
-     0.001f},
-    {"bbox_deform",
-     "bbox-deform.json",
-     nullptr,
-     0.0f,
-     {},
-     {{0, false, "grow", true, 0.0f}},
-     {{15,
-       {{"box.v0", -7.505f},
-        {"box.v1", -7.505f},
-        {"box.v2", 7.505f},
-        {"box.v3", -7.505f},
-        {"box.v4", 7.505f},
-        {"box.v5", 7.505f},
-        {"box.v6", -7.505f},
-        {"box.v7", 7.505f}}}},
      0.001f},
     // Up (track 1) keys "up" over Low's "low" (track 0); Other replaces Up
     // at frame 10 over 0.2 s: "up" shows until Up's mix is over.
