@@ -58,9 +58,9 @@ public:
     // What the data holds beyond the numbers and names the file spells out
     // (copies): the values a deform key leaves to the setup vertices, what a
     // linked mesh takes from its parent, the text an event key takes from
-    // its event, the whole order a draw order key fills in, a name of the
-    // binary form's string table wherever it is named. A file of n bytes may
-    // make at most kCopyFloorBytes + n * kCopyBytesPerFileByte bytes of them.
+    // its event, the whole order a draw order key fills in. A file of n
+    // bytes may make at most kCopyFloorBytes + n * kCopyBytesPerFileByte
+    // bytes of them.
     static constexpr std::size_t kCopyFloorBytes = 8u << 20;
     static constexpr std::size_t kCopyBytesPerFileByte = 64;
 
@@ -89,8 +89,8 @@ public:
 
     // Later major versions key rotations, curves and constraints differently.
     bool checkVersion(const std::string& version);
-    // The number before the first dot (0 when there is none; at most a
-    // million however many digits).
+    // The number the text starts with (0 when it starts otherwise; at most
+    // a million however many digits).
     static long majorVersion(const std::string& version);
 
     // The bone's parent is set (or null for a root); its index is given here.
@@ -165,7 +165,7 @@ private:
     // a colour and texture coordinates).
     static constexpr std::size_t kLoaderBytesPerVertex = 32;
     // Past the largest file read: keeps the allowance from overflowing.
-    static constexpr std::size_t kMaxCopyFileBytes = std::size_t(1) << 40;
+    static constexpr std::size_t kMaxCopyFileBytes = std::size_t(64) << 20;
 
     SkeletonData* _data;
     AttachmentLoader* _loader;
