@@ -8,6 +8,7 @@ extern "C" {
 __attribute__((weak)) int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,
                                                                                        std::size_t),
                                                                     void (*freeHook)(const volatile void*));
+__attribute__((weak)) std::size_t __sanitizer_get_allocated_size(const volatile void* p);
 }
 
 namespace e2dtest {
@@ -16,18 +17,34 @@ namespace {
 
 std::atomic<int> s_armed{0};
 std::atomic<std::size_t> s_largest{0};
+std::atomic<std::size_t> s_total{0};
+std::atomic<long long> s_held{0};
+std::atomic<long long> s_peak{0};
 
-// Runs inside the allocator: nothing here may allocate or lock.
+template <class T> void raise(std::atomic<T>& most, T value)
+{
+    T seen = most.load(std::memory_order_relaxed);
+    while (value > seen && !most.compare_exchange_weak(seen, value, std::memory_order_relaxed)) {
+    }
+}
+
+// Run inside the allocator: nothing here may allocate or lock.
 void probeOnMalloc(const volatile void*, std::size_t size)
 {
     if (s_armed.load(std::memory_order_relaxed) == 0)
         return;
-    std::size_t seen = s_largest.load(std::memory_order_relaxed);
-    while (size > seen && !s_largest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
-    }
+    raise(s_largest, size);
+    s_total.fetch_add(size, std::memory_order_relaxed);
+    raise(s_peak,
+          s_held.fetch_add(static_cast<long long>(size), std::memory_order_relaxed) + static_cast<long long>(size));
 }
 
-void probeOnFree(const volatile void*) {}
+void probeOnFree(const volatile void* p)
+{
+    if (s_armed.load(std::memory_order_relaxed) == 0 || !__sanitizer_get_allocated_size)
+        return;
+    s_held.fetch_sub(static_cast<long long>(__sanitizer_get_allocated_size(p)), std::memory_order_relaxed);
+}
 
 bool probeInstall()
 {
@@ -51,6 +68,9 @@ AllocationProbe::AllocationProbe()
 {
     probeInstall();
     s_largest.store(0);
+    s_total.store(0);
+    s_held.store(0);
+    s_peak.store(0);
     s_armed.fetch_add(1);
 }
 
@@ -62,6 +82,16 @@ AllocationProbe::~AllocationProbe()
 std::size_t AllocationProbe::largest() const
 {
     return s_largest.load();
+}
+
+std::size_t AllocationProbe::total() const
+{
+    return s_total.load();
+}
+
+std::size_t AllocationProbe::peak() const
+{
+    return static_cast<std::size_t>(s_peak.load());
 }
 
 } // namespace e2dtest

@@ -1,7 +1,8 @@
 #pragma once
 // Watches heap requests while it lives: the largest single block asked for by
-// any thread. Works through the sanitizer runtime's allocation hooks, so it is
-// only available in sanitized builds; tests skip themselves elsewhere.
+// any thread, all bytes asked for, and the most bytes held at once. Works
+// through the sanitizer runtime's allocation hooks, so it is only available
+// in sanitized builds; tests skip themselves elsewhere.
 
 #include <cstddef>
 
@@ -19,6 +20,11 @@ public:
 
     // Bytes of the largest block requested since construction.
     std::size_t largest() const;
+    // Bytes of all blocks requested since construction.
+    std::size_t total() const;
+    // The most bytes held at once since construction, beyond what was held
+    // then (blocks freed meanwhile that were made before count against it).
+    std::size_t peak() const;
 };
 
 } // namespace e2dtest

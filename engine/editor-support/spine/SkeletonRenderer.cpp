@@ -193,6 +193,7 @@ void SkeletonRenderer::draw(e2d::Renderer* renderer, const e2d::Mat4& transform,
     std::size_t darkSlots = 0;
     std::size_t clippedDraws = 0;
     int clipEnd = -1;
+    const Slot* clipStart = nullptr;
     auto drawSlot = [&](Slot* slot) {
         Attachment* attachment = slot->attachment;
         // Slots of bones the skin does not bring are not shown.
@@ -203,8 +204,10 @@ void SkeletonRenderer::draw(e2d::Renderer* renderer, const e2d::Mat4& transform,
             auto* clip = static_cast<ClippingAttachment*>(attachment);
             std::vector<float> polygon(static_cast<std::size_t>(clip->worldVerticesLength));
             clip->computeWorldVertices(*slot, polygon.data());
-            if (_clipper.begin(polygon))
+            if (_clipper.begin(polygon)) {
                 clipEnd = clip->endSlot;
+                clipStart = slot;
+            }
             return;
         }
         AttachmentVertices* vertices = nullptr;
@@ -307,7 +310,9 @@ void SkeletonRenderer::draw(e2d::Renderer* renderer, const e2d::Mat4& transform,
     };
     for (Slot* slot : _skeleton->getDrawOrder()) {
         drawSlot(slot);
-        if (_clipper.isClipping() && slot->data.index == clipEnd)
+        // A clip ending at its own slot (or at one drawn before it) clips
+        // every slot after it.
+        if (_clipper.isClipping() && slot != clipStart && slot->data.index == clipEnd)
             _clipper.end();
     }
     _clipper.end();

@@ -380,6 +380,8 @@ TEST_F(SkeletonBinaryTest, BadInputIsRefusedWholeWithALogLine)
     amplified.v(0).v(0).v(0).v(0).v(0).v(0).v(0);
     // A later format: an eight-byte hash, then its version.
     const std::string later = Bytes().raw("\x01\x02\x03\x04\x05\x06\x07\x08").s("4.0.64").f(0).f(0).out;
+    // A major number past every integer.
+    const std::string huge = Bytes().s("").s("99999999999999999999.1").f(0).f(0).f(10).f(10).b(0).out;
     const struct {
         const char* what;
         std::string bytes;
@@ -387,6 +389,7 @@ TEST_F(SkeletonBinaryTest, BadInputIsRefusedWholeWithALogLine)
     } rows[] = {
         {"names copied past the bound", amplified.out, "bytes of names"},
         {"a later format version", later, "format version 4.0.64 is not read"},
+        {"a major version past every integer", huge, "format version 99999999999999999999.1 is not read"},
         {"cut short", good.substr(0, good.size() - 1), "the data ends early"},
         {"a count past the end", pastEnd, "a count of 1000000 ik constraints past the end of the data"},
         {"a negative count", negative, "a negative or huge ik constraints"},

@@ -52,7 +52,8 @@ TEST_F(SkeletonCorpusTest, EverySkeletonInputPosesCleanly)
         spine::Atlas::createFromMemory(atlasText.data(), atlasText.size(), "", nullptr, false));
     ASSERT_NE(atlas, nullptr);
     spine::AtlasAttachmentLoader loader(atlas.get());
-    for (const char* name : {"full", "array_skins", "with_bom", "skipped_kinds"}) {
+    for (const char* name : {"full", "array_skins", "with_bom", "skipped_kinds", "reference_clip_deform",
+                             "reference_bbox_deform", "reference_ik_parent_scale"}) {
         spine::SkeletonJson reader(&loader);
         const std::string& bytes = files.at(name);
         std::unique_ptr<spine::SkeletonData> data(reader.readSkeletonData(bytes.data(), bytes.size()));
@@ -77,7 +78,7 @@ TEST_F(SkeletonCorpusTest, EveryBinarySkeletonInputPosesCleanly)
         spine::Atlas::createFromMemory(atlasText.data(), atlasText.size(), "", nullptr, false));
     ASSERT_NE(atlas, nullptr);
     spine::AtlasAttachmentLoader loader(atlas.get());
-    for (const char* name : {"full", "skipped_kinds"}) {
+    for (const char* name : {"full", "skipped_kinds", "reference_clip_deform", "reference_bbox_deform"}) {
         spine::SkeletonBinary reader(&loader);
         const std::string& bytes = files.at(name);
         std::unique_ptr<spine::SkeletonData> data(

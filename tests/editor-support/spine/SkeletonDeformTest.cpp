@@ -119,9 +119,10 @@ TEST_F(SkeletonDeformTest, BadDeformsAndLinksAreRefused)
     } rows[] = {
         {replaced("\"offset\": 2, \"vertices\": [6, 0]", "\"offset\": 7, \"vertices\": [6, 0]"), "run past"},
         {replaced("\"offset\": 2, \"vertices\": [6, 0]", "\"offset\": -1, \"vertices\": [6, 0]"), "run past"},
-        {replaced("\"parent\": \"sheet\", \"deform\"", "\"parent\": \"nothing\", \"deform\""), "parent mesh"},
+        {replaced("\"parent\": \"sheet\", \"deform\"", "\"parent\": \"nothing\", \"deform\""),
+         "'skins': linked mesh 'own' of skin 'default': its parent 'nothing' is not in skin 'default'"},
         {replaced("\"deform\": {\"default\": {\"m\": {\"sheet\":", "\"deform\": {\"default\": {\"m\": {\"copy2\":"),
-         "no mesh"},
+         "which is no vertex attachment of its slot"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.why);

@@ -88,6 +88,17 @@ TEST_F(SkeletonInputTest, BadSkeletonFilesAreRefusedWithALogLine)
         w.animation("a", members);
         return w.str();
     };
+    const std::string triangle = "\"type\": \"mesh\", \"path\": \"red\", \"uvs\": [0,0, 1,0, 0,1], "
+                                 "\"triangles\": [0, 1, 2], \"vertices\": [0,0, 1,0, 0,1]";
+    // Attachments of the slot "hand" beside its region "red", by name and
+    // members.
+    auto withAttachments = [](const std::vector<std::pair<std::string, std::string>>& attachments) {
+        SkeletonJsonWriter w = base();
+        for (const auto& a : attachments)
+            w.attachment("default", "hand", a.first, a.second);
+        return w.str();
+    };
+    const std::string linkTo = "\"type\": \"linkedmesh\", \"path\": \"red\", \"parent\": ";
     const struct {
         const char* label;
         std::string json;
@@ -140,6 +151,22 @@ TEST_F(SkeletonInputTest, BadSkeletonFilesAreRefusedWithALogLine)
                   "\"type\": \"mesh\", \"uvs\": [0,0, 1,0, 0,1], \"triangles\": [0, 1, 2], "
                   "\"vertices\": [1, 0, 0, 0, 1,  3, 0, 0]"),
          "bad weight count"},
+        {"hull past the vertices", withAttachments({{"m", triangle + ", \"hull\": 4"}}),
+         "'hull' counts 4 of the mesh's 3 vertices"},
+        {"hull of two thousand million", withAttachments({{"m", triangle + ", \"hull\": 2000000000"}}),
+         "'hull' counts 2000000000"},
+        // Refusals name the linked mesh as its skin lists it, not by the
+        // attachment name it carries.
+        {"linked mesh of a region", withAttachments({{"l", linkTo + "\"red\""}}),
+         "'skins': linked mesh 'l' of skin 'default': its parent 'red' of skin 'default' is not a mesh"},
+        {"linked mesh of a missing parent", withAttachments({{"l", linkTo + "\"nothing\""}}),
+         "'skins': linked mesh 'l' of skin 'default': its parent 'nothing' is not in skin 'default'"},
+        {"linked mesh of a linked mesh",
+         withAttachments({{"m", triangle}, {"L0", "\"name\": \"P\", " + linkTo + "\"L1\""}, {"L1", linkTo + "\"m\""}}),
+         "'skins': linked mesh 'L0' of skin 'default': its parent 'L1' of skin 'default' is itself a linked mesh"},
+        {"deform keys of a region",
+         withAnimation("\"deform\": {\"default\": {\"hand\": {\"red\": " + keys({{0.0f, ""}}) + "}}}"),
+         "deform keys of 'red', which is no vertex attachment of its slot"},
         {"mesh of one vertex",
          replaced("\"width\": 8, \"height\": 8", "\"type\": \"mesh\", \"uvs\": [0,0], \"triangles\": [0, 0, 0], "
                                                  "\"vertices\": [0,0]"),

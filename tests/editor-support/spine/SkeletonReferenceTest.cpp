@@ -1,13 +1,19 @@
 // Skeleton files of format 3.8 (in reference/) with the values the format
 // means for them: each case is driven frame by frame at 30 frames a second
-// (actions of a frame, then one update, apply and world transform) and the
-// sampled frames compared with the table within 1e-3.
+// (actions of a frame, then one update, apply and world transform; the
+// first update may be a millisecond, to keep frames off key times) and the
+// sampled frames compared with the table within 1e-3. A frame's attachment
+// depends on whether a mix has run its whole time: the clock reads k / 30 s
+// at frame k as the reference did, without the drift of adding up rounded
+// steps.
 
 #include "editor-support/spine/SkeletonRuntimeFixture.h"
 
 #include "editor-support/spine/runtime/animation/AnimationState.h"
 #include "editor-support/spine/runtime/animation/AnimationStateData.h"
 #include "editor-support/spine/runtime/attachments/MeshAttachment.h"
+#include "editor-support/spine/runtime/attachments/RegionAttachment.h"
+#include "editor-support/spine/runtime/attachments/SkeletonBounds.h"
 #include "editor-support/spine/runtime/pose/Skeleton.h"
 
 #include <cmath>
@@ -23,6 +29,8 @@ struct Action {
     const char* animation;
     bool loop;
     float delay;
+    int track = 0;
+    bool additive = false;
 };
 
 struct Mix {
@@ -31,9 +39,10 @@ struct Mix {
     float duration;
 };
 
-// "bone.field": x, y, rot (local), a, b, c, d, wx, wy (world), active (0/1);
-// "slot.field": lr, lg, lb, la (light colour), dr, dg, db (dark colour),
-// shown (0/1: an attachment that is drawn).
+// "bone.field": x, y, rot (local), a, b, c, d, wx, wy (world), tx, ty (the
+// world end of the bone's length), active (0/1); "slot.field": lr, lg, lb,
+// la (light colour), dr, dg, db (dark colour), shown (0/1: an attachment
+// that is drawn), v0 … v7 (world vertex values of the attachment shown).
 struct Probe {
     const char* what;
     float expected;
@@ -42,6 +51,8 @@ struct Probe {
 struct Sample {
     int step;
     std::vector<Probe> probes;
+    // Slot and the name of the attachment it shows ("" for none).
+    std::vector<std::pair<const char*, const char*>> shown = {};
 };
 
 struct ReferenceCase {
@@ -52,6 +63,7 @@ struct ReferenceCase {
     std::vector<Mix> mixes;
     std::vector<Action> actions;
     std::vector<Sample> samples;
+    float firstDelta = 0.0f;
 };
 
 std::string readReference(const std::string& name)
@@ -67,16 +79,41 @@ float wrappedDegrees(float degrees)
     return degrees - 360.0f * std::floor(degrees / 360.0f + 0.5f);
 }
 
+// World vertices of the attachment a slot shows (none for kinds without).
+std::vector<float> worldVertices(const spine::Slot& slot)
+{
+    std::vector<float> out;
+    if (!slot.attachment)
+        return out;
+    if (slot.attachment->getType() == spine::AttachmentType::Region) {
+        out.resize(8);
+        static_cast<const spine::RegionAttachment*>(slot.attachment)->computeWorldVertices(slot.bone, out.data());
+    } else if (const spine::VertexAttachment* vertices = spine::VertexAttachment::of(slot.attachment)) {
+        out.resize(static_cast<std::size_t>(vertices->worldVerticesLength));
+        vertices->computeWorldVertices(slot, out.data());
+    }
+    return out;
+}
+
 // The value a probe reads; false when it names nothing.
 bool readProbe(const spine::Skeleton& skeleton, const std::string& what, float* out)
 {
     const std::size_t dot = what.find('.');
     const std::string name = what.substr(0, dot), field = what.substr(dot + 1);
     if (const spine::Bone* bone = skeleton.findBone(name)) {
-        const std::pair<const char*, float> fields[] = {
-            {"x", bone->x},       {"y", bone->y},      {"rot", bone->rotation}, {"a", bone->a},
-            {"b", bone->b},       {"c", bone->c},      {"d", bone->d},          {"active", bone->active ? 1.0f : 0.0f},
-            {"wx", bone->worldX}, {"wy", bone->worldY}};
+        const float length = bone->data.length;
+        const std::pair<const char*, float> fields[] = {{"x", bone->x},
+                                                        {"y", bone->y},
+                                                        {"rot", bone->rotation},
+                                                        {"a", bone->a},
+                                                        {"b", bone->b},
+                                                        {"c", bone->c},
+                                                        {"d", bone->d},
+                                                        {"active", bone->active ? 1.0f : 0.0f},
+                                                        {"wx", bone->worldX},
+                                                        {"wy", bone->worldY},
+                                                        {"tx", bone->worldX + length * bone->a},
+                                                        {"ty", bone->worldY + length * bone->c}};
         for (const auto& f : fields)
             if (field == f.first) {
                 *out = f.second;
@@ -95,6 +132,14 @@ bool readProbe(const spine::Skeleton& skeleton, const std::string& what, float* 
                 *out = f.second;
                 return true;
             }
+        if (field.size() >= 2 && field[0] == 'v') {
+            const std::vector<float> vertices = worldVertices(*slot);
+            const std::size_t i = static_cast<std::size_t>(std::stoi(field.substr(1)));
+            if (i >= vertices.size())
+                return false;
+            *out = vertices[i];
+            return true;
+        }
     }
     return false;
 }
@@ -117,6 +162,10 @@ TEST_P(SkeletonReferenceTest, GivesTheValuesTheFormatMeans)
         ASSERT_TRUE(stateData.setMix(mix.from, mix.to, mix.duration));
     spine::AnimationState state(&stateData);
 
+    // Each update takes the difference of two readings of a clock at k / 30
+    // s (after the first delta): after k steps the state has run k / 30 s as
+    // near as a float holds it, not k rounded steps.
+    auto clock = [&](int step) { return static_cast<float>(c.firstDelta + step / 30.0); };
     const int lastStep = c.samples.back().step;
     auto sample = c.samples.begin();
     for (int step = 0; step <= lastStep; ++step) {
@@ -125,16 +174,24 @@ TEST_P(SkeletonReferenceTest, GivesTheValuesTheFormatMeans)
                 continue;
             spine::Animation* animation = loaded.data->findAnimation(action.animation);
             ASSERT_NE(animation, nullptr) << action.animation;
-            if (action.add)
-                state.addAnimation(0, animation, action.loop, action.delay);
-            else
-                state.setAnimation(0, animation, action.loop);
+            spine::spTrackEntry* entry = action.add
+                                             ? state.addAnimation(action.track, animation, action.loop, action.delay)
+                                             : state.setAnimation(action.track, animation, action.loop);
+            ASSERT_NE(entry, nullptr);
+            if (action.additive)
+                entry->mixBlend = spine::MixBlend::Add;
         }
-        state.update(step == 0 ? 0.0f : 1.0f / 30.0f);
+        state.update(step == 0 ? c.firstDelta : clock(step) - clock(step - 1));
         state.apply(skeleton);
         skeleton.updateWorldTransform();
         if (sample == c.samples.end() || sample->step != step)
             continue;
+        for (const auto& shown : sample->shown) {
+            const spine::Slot* slot = skeleton.findSlot(shown.first);
+            ASSERT_NE(slot, nullptr) << shown.first;
+            EXPECT_EQ(slot->attachment ? slot->attachment->getName() : std::string(), shown.second)
+                << "frame " << step << ", slot " << shown.first;
+        }
         for (const Probe& probe : sample->probes) {
             float value = 0.0f;
             ASSERT_TRUE(readProbe(skeleton, probe.what, &value)) << probe.what;
@@ -212,13 +269,52 @@ TEST_F(SkeletonReferenceTest, MeshesOnTrimmedRegionsSpanTheOriginalImage)
     }
 }
 
+// Deform keys on a bounding box: the box grows from the setup square (5
+// each way) to twice its size over a second, and bounds queries follow it.
+TEST_F(SkeletonReferenceTest, BoundsFollowADeformedBox)
+{
+    test::LoadedSkeleton loaded = load(readReference("bbox-deform.json"), readReference("lab.atlas"));
+    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+    spine::Skeleton skeleton(loaded.data.get());
+    spine::AnimationStateData stateData(loaded.data.get());
+    spine::AnimationState state(&stateData);
+    state.setAnimation(0, loaded.data->findAnimation("grow"), true);
+    spine::SkeletonBounds bounds;
+    const struct {
+        float delta;   // since the row before
+        float half;    // of the box's side
+        bool hitAtSix; // (6, 6) inside
+    } rows[] = {{0.0f, 5.0f, false}, {0.001f, 5.005f, false}, {0.5f, 7.505f, true}, {0.25f, 8.755f, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.half);
+        state.update(row.delta);
+        state.apply(skeleton);
+        skeleton.updateWorldTransform();
+        const std::vector<float> box = worldVertices(*skeleton.findSlot("box"));
+        const float expected[8] = {-row.half, -row.half, row.half, -row.half, row.half, row.half, -row.half, row.half};
+        ASSERT_EQ(box.size(), 8u);
+        for (std::size_t i = 0; i < 8; ++i)
+            EXPECT_NEAR(box[i], expected[i], 1e-3f) << i;
+        bounds.update(skeleton);
+        EXPECT_NEAR(bounds.minX, -row.half, 1e-3f);
+        EXPECT_NEAR(bounds.maxY, row.half, 1e-3f);
+        EXPECT_EQ(bounds.containsPoint(6, 6) != nullptr, row.hitAtSix);
+    }
+}
+
 // A file of a later major version is refused by its version, with a line.
 TEST_F(SkeletonReferenceTest, LaterFormatVersionsAreRefused)
 {
     const struct {
         const char* version;
         bool read;
-    } rows[] = {{"3.8.99", true}, {"3.7.94", true}, {"4.0.31", false}, {"4.1.00", false}, {"10.0", false}};
+    } rows[] = {{"3.8.99", true},
+                {"3.7.94", true},
+                {"4.0.31", false},
+                {"4.1.00", false},
+                {"10.0", false},
+                // A major number past every integer is still a later one.
+                {"99999999999999999999.1", false}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.version);
         logged.clear();
@@ -302,7 +398,8 @@ const ReferenceCase kCases[] = {
       {19, {{"p.x", -100}, {"p.y", 0}, {"q.x", 0}, {"r.y", 80}, {"s.rot", -170}}},
       {20, {{"p.x", -100}, {"p.y", 0}, {"q.x", 0}, {"r.y", 80}, {"s.rot", -170}}}}},
     // C interrupts the A to B mix at frame 12: B stays at the weight it had
-    // reached while C mixes in over it.
+    // reached while C mixes in over it. s, keyed by A and B but not by C,
+    // fades from A's hold to its setup pose over C's mix.
     {"interrupted_mix",
      "mixlab.json",
      nullptr,
@@ -311,19 +408,19 @@ const ReferenceCase kCases[] = {
      {{0, false, "A", true, 0.0f}, {10, false, "B", true, 0.0f}, {12, false, "C", true, 0.0f}},
      {{10, {{"p.x", 66.6667f}, {"p.y", 0}, {"q.x", 41.6667f}, {"r.y", 13.3333f}, {"s.rot", 173.3333f}}},
       {11, {{"p.x", 33.3333f}, {"p.y", 0}, {"q.x", 33.3333f}, {"r.y", 26.6667f}, {"s.rot", 176.6667f}}},
-      {12, {{"p.x", 37.037f}, {"p.y", 10}, {"q.x", 25}, {"r.y", 22.2222f}, {"s.rot", 175.5556f}}},
-      {13, {{"p.x", 37.037f}, {"p.y", 20}, {"q.x", 16.6667f}, {"r.y", 17.7778f}, {"s.rot", 174.4444f}}},
-      {14, {{"p.x", 33.3333f}, {"p.y", 30}, {"q.x", 8.3333f}, {"r.y", 13.3333f}, {"s.rot", 173.3333f}}},
-      {15, {{"p.x", 25.9259f}, {"p.y", 40}, {"q.x", 0}, {"r.y", 8.8889f}, {"s.rot", 172.2222f}}},
-      {16, {{"p.x", 14.8148f}, {"p.y", 50}, {"q.x", 0}, {"r.y", 4.4444f}, {"s.rot", 171.1111f}}},
-      {17, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 170}}},
-      {18, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 170}}},
-      {19, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 170}}},
-      {20, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 170}}},
-      {21, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 170}}},
-      {22, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 170}}},
-      {23, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 170}}},
-      {24, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 170}}}}},
+      {12, {{"p.x", 37.037f}, {"p.y", 10}, {"q.x", 25}, {"r.y", 22.2222f}, {"s.rot", 155.0926f}}},
+      {13, {{"p.x", 37.037f}, {"p.y", 20}, {"q.x", 16.6667f}, {"r.y", 17.7778f}, {"s.rot", 130.3704f}}},
+      {14, {{"p.x", 33.3333f}, {"p.y", 30}, {"q.x", 8.3333f}, {"r.y", 13.3333f}, {"s.rot", 102.5f}}},
+      {15, {{"p.x", 25.9259f}, {"p.y", 40}, {"q.x", 0}, {"r.y", 8.8889f}, {"s.rot", 71.4815f}}},
+      {16, {{"p.x", 14.8148f}, {"p.y", 50}, {"q.x", 0}, {"r.y", 4.4444f}, {"s.rot", 37.3148f}}},
+      {17, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 0}}},
+      {18, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 0}}},
+      {19, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 0}}},
+      {20, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 0}}},
+      {21, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 0}}},
+      {22, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 0}}},
+      {23, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 0}}},
+      {24, {{"p.x", 0}, {"p.y", 60}, {"q.x", 0}, {"r.y", 0}, {"s.rot", 0}}}}},
     // B and C set in the same frame: B was never applied and is dropped; C
     // mixes from A.
     {"entry_never_applied_is_dropped",
@@ -424,6 +521,138 @@ const ReferenceCase kCases[] = {
       {22, {{"t.x", 0}, {"t.y", 22.3333f}}},
       {23, {{"t.x", 0}, {"t.y", 25.6667f}}},
       {24, {{"t.x", 0}, {"t.y", 29}}}}},
+    // Two-bone chains under parents scaled 2 in x only, mirrored in x and
+    // mirrored in y: every chain's end reaches its target.
+    {"ik_parent_scale",
+     "ik-parent-scale.json",
+     nullptr,
+     0.0f,
+     {},
+     {{0, false, "still", true, 0.0f}},
+     {{0,
+       {{"uniform1.a", 0.531f},      {"uniform1.b", -0.847f},     {"uniform1.c", 0.847f},    {"uniform1.d", 0.531f},
+        {"uniform2.a", 0.969f},      {"uniform2.b", 0.247f},      {"uniform2.c", -0.247f},   {"uniform2.d", 0.969f},
+        {"uniform2.wx", 53.107f},    {"uniform2.wy", 84.733f},    {"uniform2.tx", 150},      {"uniform2.ty", 60},
+        {"stretched1.a", 1.012f},    {"stretched1.b", -0.863f},   {"stretched1.c", 1.725f},  {"stretched1.d", 0.506f},
+        {"stretched2.a", 0.994f},    {"stretched2.b", 0.883f},    {"stretched2.c", -0.263f}, {"stretched2.d", 1.779f},
+        {"stretched2.wx", 50.586f},  {"stretched2.wy", 86.262f},  {"stretched2.tx", 150},    {"stretched2.ty", 60},
+        {"mirroredX1.a", -0.531f},   {"mirroredX1.b", 0.847f},    {"mirroredX1.c", 0.847f},  {"mirroredX1.d", 0.531f},
+        {"mirroredX2.a", -0.969f},   {"mirroredX2.b", -0.247f},   {"mirroredX2.c", -0.247f}, {"mirroredX2.d", 0.969f},
+        {"mirroredX2.wx", -53.107f}, {"mirroredX2.wy", 84.733f},  {"mirroredX2.tx", -150},   {"mirroredX2.ty", 60},
+        {"mirroredY1.a", 0.969f},    {"mirroredY1.b", -0.247f},   {"mirroredY1.c", -0.247f}, {"mirroredY1.d", -0.969f},
+        {"mirroredY2.a", 0.531f},    {"mirroredY2.b", 0.847f},    {"mirroredY2.c", 0.847f},  {"mirroredY2.d", -0.531f},
+        {"mirroredY2.wx", 96.893f},  {"mirroredY2.wy", -24.733f}, {"mirroredY2.tx", 150},    {"mirroredY2.ty", 60}}}}},
+    // World transform constraints in relative mode: the target's world point
+    // is added to the translation; its shear counts from a right angle.
+    {"transform_relative",
+     "transform-relative.json",
+     nullptr,
+     0.0f,
+     {},
+     {{0, false, "still", true, 0.0f}},
+     {{0, {{"onlyTranslate.a", 0.94f}, {"onlyTranslate.b", 0.342f},   {"onlyTranslate.c", -0.342f},
+           {"onlyTranslate.d", 0.94f}, {"onlyTranslate.wx", 56.144f}, {"onlyTranslate.wy", 34.302f},
+           {"onlyRotate.a", 0.906f},   {"onlyRotate.b", -0.423f},     {"onlyRotate.c", 0.423f},
+           {"onlyRotate.d", 0.906f},   {"onlyRotate.wx", 10},         {"onlyRotate.wy", 0},
+           {"onlyScale.a", 1.597f},    {"onlyScale.b", 0.274f},       {"onlyScale.c", -0.581f},
+           {"onlyScale.d", 0.752f},    {"onlyScale.wx", 10},          {"onlyScale.wy", 0},
+           {"onlyShear.a", 0.94f},     {"onlyShear.b", 0.087f},       {"onlyShear.c", -0.342f},
+           {"onlyShear.d", 0.996f},    {"onlyShear.wx", 10},          {"onlyShear.wy", 0}}}}},
+    // Deform keys on a clipping polygon: halfway (0.501 s) from the setup
+    // square (5 each way) to twice its size (the bounding box of
+    // bbox-deform.json is BoundsFollowADeformedBox).
+    {"clip_deform",
+     "clip-deform.json",
+     nullptr,
+     0.0f,
+     {},
+     {{0, false, "grow", true, 0.0f}},
+     {{15,
+       {{"clip.v0", -7.505f},
+        {"clip.v1", -7.505f},
+        {"clip.v2", 7.505f},
+        {"clip.v3", -7.505f},
+        {"clip.v4", 7.505f},
+        {"clip.v5", 7.505f},
+        {"clip.v6", -7.505f},
+        {"clip.v7", 7.505f},
+        {"img.v0", -5},
+        {"img.v1", -5},
+        {"img.v2", -5},
+        {"img.v3", 5},
+        {"img.v4", 5},
+        {"img.v5", 5},
+        {"img.v6", 5},
+        {"img.v7", -5}}}},
+     0.001f},
+    // Up (track 1) keys "up" over Low's "low" (track 0); Other replaces Up
+    // at frame 10 over 0.2 s: "up" shows until Up's mix is over.
+    {"upper_track_mixing_out_shows_its_keys",
+     "layer-attach.json",
+     nullptr,
+     0.2f,
+     {},
+     {{0, false, "Low", true, 0.0f}, {0, false, "Up", true, 0.0f, 1}, {10, false, "Other", true, 0.0f, 1}},
+     {{9, {}, {{"s", "up"}}},
+      {10, {}, {{"s", "up"}}},
+      {11, {}, {{"s", "up"}}},
+      {13, {}, {{"s", "up"}}},
+      {15, {}, {{"s", "up"}}},
+      {16, {}, {{"s", "up"}}},
+      {17, {}, {{"s", "low"}}},
+      {18, {}, {{"s", "low"}}}}},
+    // A keys the region "r" over the mesh "m" and deforms "m"; mixing out it
+    // still shows "r" to its deform keys, which therefore deform nothing,
+    // and the slot is back on "m" undeformed.
+    {"mixing_out_deforms_follow_its_attachment_keys",
+     "mixout-deform.json",
+     nullptr,
+     0.2f,
+     {},
+     {{0, false, "A", true, 0.0f}, {10, false, "B", true, 0.0f}},
+     {{9, {{"s.v0", -5}, {"s.v1", -5}, {"s.v2", -5}, {"s.v3", 5}, {"s.v4", 5}, {"s.v5", 5}}, {{"s", "r"}}},
+      {10, {{"s.v0", -5}, {"s.v1", -5}, {"s.v2", 5}, {"s.v3", -5}, {"s.v4", 5}, {"s.v5", 5}}, {{"s", "m"}}},
+      {12, {{"s.v4", 5}, {"s.v5", 5}, {"s.v6", -5}, {"s.v7", 5}}, {{"s", "m"}}},
+      {14, {{"s.v4", 5}, {"s.v5", 5}}, {{"s", "m"}}},
+      {16, {{"s.v4", 5}, {"s.v5", 5}}, {{"s", "m"}}},
+      {17, {{"s.v4", 5}, {"s.v5", 5}}, {{"s", "m"}}}}},
+    // Up keys "up" at 0.2 s but is replaced at 0.1 s: mixing out, an
+    // additive entry sets no attachment and a replacing one's key does not
+    // stand, so the slot keeps its setup attachment throughout.
+    {"additive_entry_mixing_out_sets_no_attachment",
+     "additive-attach.json",
+     nullptr,
+     0.3f,
+     {},
+     {{0, false, "Base", true, 0.0f}, {0, false, "Up", true, 0.0f, 1, true}, {3, false, "Other", true, 0.0f, 1, true}},
+     {{2, {}, {{"s", "setup"}}},
+      {3, {}, {{"s", "setup"}}},
+      {5, {}, {{"s", "setup"}}},
+      {6, {}, {{"s", "setup"}}},
+      {7, {}, {{"s", "setup"}}},
+      {9, {}, {{"s", "setup"}}},
+      {12, {}, {{"s", "setup"}}},
+      {13, {}, {{"s", "setup"}}},
+      {20, {}, {{"s", "setup"}}},
+      {30, {}, {{"s", "setup"}}}},
+     0.001f},
+    {"replacing_entry_mixing_out_sets_no_attachment",
+     "additive-attach.json",
+     nullptr,
+     0.3f,
+     {},
+     {{0, false, "Base", true, 0.0f}, {0, false, "Up", true, 0.0f, 1}, {3, false, "Other", true, 0.0f, 1}},
+     {{2, {}, {{"s", "setup"}}},
+      {3, {}, {{"s", "setup"}}},
+      {5, {}, {{"s", "setup"}}},
+      {6, {}, {{"s", "setup"}}},
+      {7, {}, {{"s", "setup"}}},
+      {9, {}, {{"s", "setup"}}},
+      {12, {}, {{"s", "setup"}}},
+      {13, {}, {{"s", "setup"}}},
+      {20, {}, {{"s", "setup"}}},
+      {30, {}, {{"s", "setup"}}}},
+     0.001f},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SkeletonReferenceTest, testing::ValuesIn(kCases),

@@ -4,6 +4,7 @@
 #include "editor-support/spine/SkeletonNodeFixture.h"
 
 #include "editor-support/spine/AttachmentVertices.h"
+#include "editor-support/spine/SkeletonAnimation.h"
 #include "editor-support/spine/SkeletonBatch.h"
 #include "editor-support/spine/SkeletonRenderer.h"
 #include "editor-support/spine/runtime/attachments/MeshAttachment.h"
@@ -11,6 +12,8 @@
 #include "editor-support/spine/runtime/pose/Skeleton.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 namespace e2d {
 namespace {
@@ -230,6 +233,89 @@ TEST_F(SkeletonRendererTest, ClippingCutsTheSlotsUpToItsEnd)
     };
     for (const auto& p : probes)
         EXPECT_TRUE(GLTestContext::near(at(p.x, p.y), p.colour)) << p.what << ": " << std::hex << at(p.x, p.y);
+}
+
+// Where a clip ends and what polygon it clips with: an end slot that is the
+// clipping slot itself (the editor's reference file) or one drawn before it
+// clips every slot after it; deform keys move the polygon.
+TEST_F(SkeletonRendererTest, ClippingRunsToTheEndOrFollowsItsDeformedPolygon)
+{
+    std::ifstream in(std::string(E2D_SPINE_REFERENCE_DIR) + "/clip-self.json", std::ios::binary);
+    const std::string clipSelf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(clipSelf.empty());
+    tree.write("clip-self.json", clipSelf);
+    // The reference file's region "sq", 20 x 20 on the root, clipped to 10 x 10.
+    const std::vector<test::skeletons::Cell> cells = {{"sq", 0, 0, 16, 16, 0xFF0000FFu, false, 0},
+                                                      {"green", 16, 0, 16, 16, 0x00FF00FFu, false, 0}};
+    tree.write("clip.atlas", test::skeletons::atlasText("clip.png", 64, 64, cells));
+    tree.write("clip.png", test::skeletons::pagePng(64, 64, cells));
+
+    // A green square (before the clip) and a red one after it, both 40 x 40;
+    // the clip names the green one's slot as its end.
+    test::skeletons::SkeletonJsonWriter before;
+    before.bone("root");
+    before.slot("under", "root", "green").slot("clip", "root", "c").slot("over", "root", "sq");
+    before.region("default", "under", "green", 40, 40).region("default", "over", "sq", 40, 40, 0, 0);
+    before.attachment("default", "clip", "c",
+                      "\"type\": \"clipping\", \"end\": \"under\", \"vertexCount\": 4, "
+                      "\"vertices\": [-5,-5, 5,-5, 5,5, -5,5]");
+    tree.write("clip-before.json", before.str());
+
+    // A 40 x 40 red square under a 60 x 60 clip that a key shrinks to 20 x 20.
+    test::skeletons::SkeletonJsonWriter deformed;
+    deformed.bone("root");
+    deformed.slot("clip", "root", "c").slot("body", "root", "sq");
+    deformed.region("default", "body", "sq", 40, 40);
+    deformed.attachment("default", "clip", "c",
+                        "\"type\": \"clipping\", \"end\": \"body\", \"vertexCount\": 4, "
+                        "\"vertices\": [-30,-30, 30,-30, 30,30, -30,30]");
+    deformed.animation("shrink", "\"deform\": {\"default\": {\"clip\": {\"c\": " +
+                                     test::skeletons::keys({{0.0f, "\"vertices\": [20,20, -20,20, -20,-20, 20,-20]"}}) +
+                                     "}}}");
+    tree.write("clip-deform.json", deformed.str());
+
+    const std::uint32_t red = 0xFF0000FFu, green = 0x00FF00FFu, black = 0x000000FFu;
+    const struct {
+        const char* what;
+        const char* file;
+        const char* animation;
+        std::vector<std::pair<Vec2, std::uint32_t>> probes; // offsets from the root
+    } rows[] = {
+        {"end slot is its own",
+         "clip-self.json",
+         nullptr,
+         {{{3, 3}, red}, {{-3, -3}, red}, {{8, 0}, black}, {{0, -8}, black}}},
+        {"end slot drawn before it",
+         "clip-before.json",
+         nullptr,
+         {{{3, 3}, red}, {{10, 10}, green}, {{-15, 0}, green}}},
+        {"polygon deformed",
+         "clip-deform.json",
+         "shrink",
+         {{{7, 7}, red}, {{-7, 0}, red}, {{15, 15}, black}, {{0, -15}, black}}},
+    };
+    Scene* scene = runScene();
+    Node* previous = nullptr;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (previous)
+            previous->removeFromParent();
+        spine::SkeletonAnimation* node = spine::SkeletonAnimation::createWithJsonFile(row.file, "clip.atlas", 1.0f);
+        ASSERT_NE(node, nullptr) << (logged.empty() ? "" : logged.back());
+        if (row.animation) {
+            ASSERT_NE(node->setAnimation(0, row.animation, true), nullptr);
+        }
+        node->update(0.0f);
+        node->setPosition(128, 128);
+        scene->addChild(node);
+        previous = node;
+        runFrames(1);
+        for (const auto& probe : row.probes) {
+            const int x = 128 + static_cast<int>(probe.first.x), y = 128 + static_cast<int>(probe.first.y);
+            EXPECT_TRUE(GLTestContext::near(at(x, y), probe.second))
+                << "at " << probe.first.x << ", " << probe.first.y << ": " << std::hex << at(x, y);
+        }
+    }
 }
 
 TEST_F(SkeletonRendererTest, BlendModesOfSlotsChooseTheBlendFunction)

@@ -3,6 +3,7 @@
 
 #include "2d/sprites/SpriteFixture.h"
 
+#include "base/Log.h"
 #include "base/PoolManager.h"
 #include "base/ScriptEngineManager.h"
 #include "editor-support/spine/SkeletonAnimation.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 extern "C" {
 #include "lauxlib.h"
@@ -113,6 +115,34 @@ TEST_F(SpineScriptTest, CreateTakesTwoOrThreeArguments)
                          "expecting 2"),
               std::string::npos)
         << error;
+}
+
+// create reads its file as JSON: given a binary skeleton it refuses it,
+// naming the function that reads that form.
+TEST_F(SpineScriptTest, CreateGivenABinaryFileNamesTheBinaryReader)
+{
+    // A binary skeleton of one bone: the header (no hash, version 3.8.99,
+    // no size, no extras), no strings, the bone "root" (scale 1), then empty
+    // lists of slots, constraints, skins, events and animations.
+    const std::string one("\x3f\x80\x00\x00", 4), zero(4, '\0');
+    const std::string bytes = std::string("\x01\x07"
+                                          "3.8.99") +
+                              zero + zero + zero + zero + std::string(2, '\0') + "\x01\x05root" + zero + zero + zero +
+                              one + one + zero + zero + zero + std::string(10, '\0');
+    tree.write("hero.skel", bytes);
+    std::vector<std::string> logged;
+    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    const std::string error =
+        run("refused = sp.SkeletonAnimation:create('hero.skel', 'hero.atlas') == nil\n"
+            "read = sp.SkeletonAnimation:createWithBinaryFile('hero.skel', 'hero.atlas', 1) ~= nil");
+    setLogForwarder(nullptr);
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(global("refused"), "true");
+    EXPECT_EQ(global("read"), "true");
+    ASSERT_FALSE(logged.empty());
+    EXPECT_NE(logged.front().find("malformed JSON at byte 0"), std::string::npos) << logged.front();
+    EXPECT_NE(logged.front().find("binary form, which createWithBinaryFile reads"), std::string::npos)
+        << logged.front();
 }
 
 TEST_F(SpineScriptTest, HandlersReceiveOneTablePerEvent)

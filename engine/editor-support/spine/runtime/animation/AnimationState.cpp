@@ -3,10 +3,12 @@
 #include "base/Log.h"
 #include "editor-support/spine/runtime/animation/Animation.h"
 #include "editor-support/spine/runtime/animation/AnimationStateData.h"
+#include "editor-support/spine/runtime/animation/AttachmentTimeline.h"
 #include "editor-support/spine/runtime/animation/RotateTimeline.h"
 #include "editor-support/spine/runtime/pose/Skeleton.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace spine {
@@ -25,6 +27,11 @@ enum TimelineMode : unsigned char {
     // Held, but released as a later entry that does not key it mixes in.
     HoldMix,
 };
+
+// A slot's attachment state against the state's counter (see apply): set
+// this apply but not keyed, so back to the setup attachment after it; keyed.
+constexpr int kShowSetup = 1;
+constexpr int kKeyed = 2;
 
 float animationTime(const spTrackEntry& entry)
 {
@@ -284,8 +291,12 @@ void AnimationState::apply(Skeleton& skeleton)
         const float time = animationTime(*current);
         const auto& timelines = current->animation->getTimelines();
         if ((i == 0 && mix == 1.0f) || blend == MixBlend::Add) {
-            for (const auto& timeline : timelines)
-                timeline->apply(skeleton, last, time, &_firedEvents, mix, blend, MixDirection::In);
+            for (const auto& timeline : timelines) {
+                if (timeline->getKind() == TimelineKind::Attachment)
+                    applyAttachment(static_cast<const AttachmentTimeline&>(*timeline), skeleton, time, blend, true);
+                else
+                    timeline->apply(skeleton, last, time, &_firedEvents, mix, blend, MixDirection::In);
+            }
         } else {
             const bool firstFrame = current->timelinesRotation.empty();
             if (firstFrame)
@@ -296,6 +307,8 @@ void AnimationState::apply(Skeleton& skeleton)
                 if (timeline.getKind() == TimelineKind::Rotate)
                     applyRotation(timeline, skeleton, time, mix, timelineBlend, current->timelinesRotation, t * 2,
                                   firstFrame);
+                else if (timeline.getKind() == TimelineKind::Attachment)
+                    applyAttachment(static_cast<const AttachmentTimeline&>(timeline), skeleton, time, blend, true);
                 else
                     timeline.apply(skeleton, last, time, &_firedEvents, mix, timelineBlend, MixDirection::In);
             }
@@ -304,6 +317,20 @@ void AnimationState::apply(Skeleton& skeleton)
         _firedEvents.clear();
         current->nextAnimationLast = time;
         current->nextTrackLast = current->trackTime;
+    }
+    // Slots an entry showed an attachment on without keying it (one mixing
+    // out, or one before its first key), that no entry keyed.
+    const int showSetup = _unkeyedState + kShowSetup;
+    for (Slot* slot : skeleton.getSlots())
+        if (slot->attachmentState == showSetup)
+            slot->setAttachmentToSetupPose(skeleton);
+    // A new counter each apply spares clearing every slot's state.
+    if (_unkeyedState >= INT_MAX - 2 * kKeyed) {
+        _unkeyedState = 0;
+        for (Slot* slot : skeleton.getSlots())
+            slot->attachmentState = 0;
+    } else {
+        _unkeyedState += kKeyed;
     }
     drain();
 }
@@ -350,8 +377,6 @@ float AnimationState::applyMixingFrom(spTrackEntry* to, Skeleton& skeleton, MixB
             float alpha = 0.0f;
             switch (from->timelineMode[t]) {
             case Subsequent:
-                if (!attachments && kind == TimelineKind::Attachment)
-                    continue;
                 if (!drawOrder && kind == TimelineKind::DrawOrder)
                     continue;
                 timelineBlend = blend;
@@ -381,12 +406,15 @@ float AnimationState::applyMixingFrom(spTrackEntry* to, Skeleton& skeleton, MixB
                               firstFrame);
                 continue;
             }
-            if (timelineBlend == MixBlend::Setup) {
-                if (kind == TimelineKind::Attachment && attachments)
-                    direction = MixDirection::In;
-                else if (kind == TimelineKind::DrawOrder && drawOrder)
-                    direction = MixDirection::In;
+            if (kind == TimelineKind::Attachment) {
+                // Shown while mixing out, so that deform keys find the
+                // attachment they key; kept only below the threshold.
+                applyAttachment(static_cast<const AttachmentTimeline&>(timeline), skeleton, time, timelineBlend,
+                                attachments);
+                continue;
             }
+            if (timelineBlend == MixBlend::Setup && kind == TimelineKind::DrawOrder && drawOrder)
+                direction = MixDirection::In;
             timeline.apply(skeleton, last, time, events, alpha, timelineBlend, direction);
         }
     }
@@ -396,6 +424,24 @@ float AnimationState::applyMixingFrom(spTrackEntry* to, Skeleton& skeleton, MixB
     from->nextAnimationLast = time;
     from->nextTrackLast = from->trackTime;
     return mix;
+}
+
+void AnimationState::applyAttachment(const AttachmentTimeline& timeline, Skeleton& skeleton, float time, MixBlend blend,
+                                     bool keyed)
+{
+    Slot& slot = *skeleton.getSlots()[static_cast<std::size_t>(timeline.getSlotIndex())];
+    if (!slot.bone.active)
+        return;
+    const std::string* name = timeline.nameAt(time);
+    if (!name && (blend == MixBlend::Setup || blend == MixBlend::First))
+        name = &slot.data.attachmentName;
+    if (name) {
+        slot.setAttachment(name->empty() ? nullptr : skeleton.getAttachment(slot.data.index, *name));
+        if (keyed)
+            slot.attachmentState = _unkeyedState + kKeyed;
+    }
+    if (slot.attachmentState <= _unkeyedState)
+        slot.attachmentState = _unkeyedState + kShowSetup;
 }
 
 void AnimationState::applyRotation(const Timeline& timeline, Skeleton& skeleton, float time, float alpha,
@@ -532,7 +578,9 @@ void AnimationState::computeHold(spTrackEntry* entry)
             for (spTrackEntry* next = to->mixingTo; next; next = next->mixingTo) {
                 if (next->animation->hasTimeline(id))
                     continue;
-                if (entry->mixDuration > 0.0f) {
+                // The first later entry that does not key it fades it out
+                // over its own mix.
+                if (next->mixDuration > 0.0f) {
                     entry->timelineMode[i] = HoldMix;
                     entry->timelineHoldMix[i] = next;
                 }

@@ -9,8 +9,16 @@
 // setup pose over the mix; one keyed by both is held at the outgoing pose
 // while the incoming entry mixes toward its own; a rotation takes the
 // shorter way on the first frame of a mix and keeps that direction. A mix
-// interrupted by a third entry stays at the weight it had reached. An entry
-// replaced before it was ever applied is dropped.
+// interrupted by a third entry stays at the weight it had reached, and a
+// property held for it that the third entry does not key fades to its setup
+// pose over the third entry's mix. An entry replaced before it was ever
+// applied is dropped.
+//
+// Attachments switch: an entry mixing out still shows its attachment keys
+// (so that its deform keys find what they key), but they stand only while
+// its mix is below the entry's attachment threshold; a slot that an entry
+// showed something on that no entry keyed returns to its setup attachment
+// after the tracks. An additive entry mixing out sets no attachment.
 //
 // Events reach the listener after the call that raised them has finished
 // changing the state, in the order raised: start when an entry becomes
@@ -31,6 +39,7 @@ namespace spine {
 
 class AnimationStateData;
 class Animation;
+class AttachmentTimeline;
 class Skeleton;
 
 enum class EventType : int {
@@ -96,6 +105,12 @@ private:
     void setCurrent(int trackIndex, spTrackEntry* entry, bool interrupt);
     bool updateMixingFrom(spTrackEntry* to, float delta);
     float applyMixingFrom(spTrackEntry* to, Skeleton& skeleton, MixBlend blend);
+    // Shows the attachment keyed at time (or, before the first key with the
+    // setup or first blend, the setup one); keyed marks the slot as keyed
+    // this apply, else it returns to its setup attachment after the tracks
+    // unless an entry keys it.
+    void applyAttachment(const AttachmentTimeline& timeline, Skeleton& skeleton, float time, MixBlend blend,
+                         bool keyed);
     void applyRotation(const Timeline& timeline, Skeleton& skeleton, float time, float alpha, MixBlend blend,
                        std::vector<float>& rotations, std::size_t index, bool firstFrame) const;
     void queueEvents(spTrackEntry* entry, float animationTime);
@@ -113,6 +128,8 @@ private:
     std::unordered_set<long long> _propertyIds;
     bool _animationsChanged = false;
     bool _draining = false;
+    // Slots' attachment states at or below it are from earlier applies.
+    int _unkeyedState = 0;
 };
 
 } // namespace spine

@@ -25,19 +25,27 @@ void AttachmentTimeline::apply(Skeleton& skeleton, float, float time, std::vecto
         return;
     // Attachments switch, they do not blend: an animation mixing out from
     // the setup pose hands the slot back to its setup attachment.
-    if (direction == MixDirection::Out && blend == MixBlend::Setup) {
-        slot.setAttachmentToSetupPose(skeleton);
+    if (direction == MixDirection::Out) {
+        if (blend == MixBlend::Setup)
+            slot.setAttachmentToSetupPose(skeleton);
         return;
     }
-    if (_times.empty() || time < _times.front()) {
+    const std::string* name = nameAt(time);
+    if (!name) {
         if (blend == MixBlend::Setup || blend == MixBlend::First)
             slot.setAttachmentToSetupPose(skeleton);
         return;
     }
+    slot.setAttachment(name->empty() ? nullptr : skeleton.getAttachment(_slotIndex, *name));
+}
+
+const std::string* AttachmentTimeline::nameAt(float time) const
+{
+    if (_times.empty() || time < _times.front())
+        return nullptr;
     const std::size_t frame =
         static_cast<std::size_t>(std::upper_bound(_times.begin(), _times.end(), time) - _times.begin()) - 1;
-    const std::string& name = _names[frame];
-    slot.setAttachment(name.empty() ? nullptr : skeleton.getAttachment(_slotIndex, name));
+    return &_names[frame];
 }
 
 } // namespace spine

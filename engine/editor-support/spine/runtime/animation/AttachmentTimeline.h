@@ -1,5 +1,8 @@
 #pragma once
-// Which attachment a slot shows, keyed by name (empty: none).
+// Which attachment a slot shows, keyed by name (empty: none). Applied while
+// its animation mixes out, it hands the slot back to the setup attachment
+// when blending from the setup pose and does nothing otherwise (the
+// animation state applies it its own way, see AnimationState).
 
 #include "editor-support/spine/runtime/animation/Timeline.h"
 
@@ -19,6 +22,8 @@ public:
 
     void setFrame(int frame, float time, const std::string& attachmentName);
     int getSlotIndex() const { return _slotIndex; }
+    // The name keyed at time; null before the first key.
+    const std::string* nameAt(float time) const;
 
 private:
     int _slotIndex;

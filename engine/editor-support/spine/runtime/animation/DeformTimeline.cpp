@@ -1,49 +1,37 @@
 #include "editor-support/spine/runtime/animation/DeformTimeline.h"
 
-#include "editor-support/spine/runtime/attachments/MeshAttachment.h"
-#include "editor-support/spine/runtime/attachments/PathAttachment.h"
+#include "editor-support/spine/runtime/attachments/VertexAttachment.h"
 #include "editor-support/spine/runtime/pose/Skeleton.h"
 
 namespace spine {
 
-DeformTimeline::DeformTimeline(int slotIndex, const Attachment* attachment, int valuesPerKey, int frameCount)
+DeformTimeline::DeformTimeline(int slotIndex, const VertexAttachment* attachment, int valuesPerKey, int frameCount)
     : CurveTimeline(valuesPerKey, frameCount), _slotIndex(slotIndex), _attachment(attachment),
       _valuesPerKey(valuesPerKey)
 {
-    if (attachment->getType() == AttachmentType::Path) {
-        const auto* path = static_cast<const PathAttachment*>(attachment);
-        _bones = &path->bones;
-        _vertices = &path->vertices;
-        _serial = path->serial;
-    } else {
-        const auto* mesh = static_cast<const MeshAttachment*>(attachment);
-        _bones = &mesh->bones;
-        _vertices = &mesh->vertices;
-        _serial = mesh->serial;
-    }
 }
 
 long long DeformTimeline::getPropertyId() const
 {
-    return (static_cast<long long>(TimelineKind::Deform) << 40) + (static_cast<long long>(_serial) << 12) + _slotIndex;
+    return (static_cast<long long>(TimelineKind::Deform) << 40) + (static_cast<long long>(_attachment->serial) << 12) +
+           _slotIndex;
 }
 
 void DeformTimeline::apply(Skeleton& skeleton, float, float time, std::vector<spEvent*>*, float alpha, MixBlend blend,
                            MixDirection) const
 {
     Slot& slot = *skeleton.getSlots()[static_cast<std::size_t>(_slotIndex)];
-    if (!slot.bone.active || !slot.attachment)
+    if (!slot.bone.active)
         return;
-    // Keys of this path or mesh, or of the mesh a linked mesh takes its
+    // Keys of the attachment shown, or of the mesh a linked mesh takes its
     // deforms from.
-    const Attachment* shown = slot.attachment;
-    if (shown->getType() == AttachmentType::Mesh)
-        shown = static_cast<const MeshAttachment*>(shown)->deformAttachment;
-    if (shown != _attachment)
+    const VertexAttachment* shown = VertexAttachment::of(slot.attachment);
+    if (!shown || shown->deformAttachment != _attachment)
         return;
-    const bool weighted = !_bones->empty();
+    const std::vector<float>& setup = _attachment->vertices;
+    const bool weighted = !_attachment->bones.empty();
     // Unweighted: the setup vertices; weighted: no offset.
-    auto setupValue = [&](std::size_t i) { return weighted ? 0.0f : (*_vertices)[i]; };
+    auto setupValue = [&](std::size_t i) { return weighted ? 0.0f : setup[i]; };
     std::vector<float>& deform = slot.deform;
     const std::size_t count = static_cast<std::size_t>(_valuesPerKey);
     if (deform.empty())

@@ -36,8 +36,8 @@ public:
     // Tells the loader, then deletes the attachment.
     static void dispose(Attachment* attachment);
 
-    // Distinct for every call: attachments whose vertices are keyed (meshes
-    // and paths) take one, so keys of two never count as one property.
+    // Distinct for every call: every vertex attachment takes one, so deform
+    // keys of two never count as one property.
     static unsigned nextSerial();
 
 protected:

@@ -1,6 +1,7 @@
 #pragma once
-// A polygon that clips what the following slots draw, up to and including
-// its end slot; never drawn itself.
+// A polygon that clips what the following slots in the draw order draw, up
+// to and including its end slot, or to the end of the draw order when that
+// is its own slot or one drawn before it; never drawn itself.
 
 #include "editor-support/spine/runtime/attachments/VertexAttachment.h"
 

@@ -29,13 +29,6 @@ public:
     std::vector<unsigned short> edges;
     float width = 0.0f;
     float height = 0.0f;
-    // The mesh whose deform keys this one follows: itself, or for a linked
-    // mesh that inherits deforms, its parent's source.
-    const MeshAttachment* deformAttachment = this;
-    // Distinct for every mesh made, so deform keys of two meshes never count
-    // as one property.
-    const unsigned serial;
-
     void updateUVs();
 };
 

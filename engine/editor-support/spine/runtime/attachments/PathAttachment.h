@@ -11,18 +11,13 @@ namespace spine {
 
 class PathAttachment : public VertexAttachment {
 public:
-    explicit PathAttachment(const std::string& name)
-        : VertexAttachment(AttachmentType::Path, name), serial(nextSerial())
-    {
-    }
+    explicit PathAttachment(const std::string& name) : VertexAttachment(AttachmentType::Path, name) {}
     // The length of each segment in the setup pose.
     std::vector<float> lengths;
     // The last anchor joins the first.
     bool closed = false;
     // Positions along the path are spread evenly by length.
     bool constantSpeed = true;
-    // See Attachment::nextSerial.
-    const unsigned serial;
 };
 
 } // namespace spine

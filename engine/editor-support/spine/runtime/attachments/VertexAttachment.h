@@ -6,6 +6,7 @@
 #include "editor-support/spine/runtime/attachments/Attachment.h"
 #include "editor-support/spine/runtime/data/Color.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace spine {
@@ -24,16 +25,29 @@ public:
     std::vector<float> vertices;
     // Floats of computeWorldVertices' output: twice the vertex count.
     int worldVerticesLength = 0;
+    // The attachment whose deform keys this one follows: itself, or for a
+    // linked mesh that inherits deforms, its parent's.
+    const VertexAttachment* deformAttachment = this;
+    // Distinct for every vertex attachment made, so deform keys of two never
+    // count as one property.
+    const unsigned serial;
 
-    // worldVerticesLength floats of skeleton-space positions. A mesh or a
-    // path is deformed by the slot's deform when that holds one value for
-    // each of its vertices' (see DeformTimeline): the deform replaces
-    // unweighted positions and is added to weighted ones (x, y per bone
-    // entry). Boxes and clipping polygons are never deformed.
+    // worldVerticesLength floats of skeleton-space positions, deformed by
+    // the slot's deform when that holds one value for each of its vertices'
+    // (see DeformTimeline): the deform replaces unweighted positions and is
+    // added to weighted ones (x, y per bone entry).
     void computeWorldVertices(const Slot& slot, float* worldVertices) const;
+    // The values a deform of this attachment holds: x, y per unweighted
+    // vertex or per weighted bone entry.
+    std::size_t deformLength() const { return bones.empty() ? vertices.size() : vertices.size() / 3 * 2; }
+
+    // The attachment as a vertex attachment (a mesh, box, clipping polygon
+    // or path), or null.
+    static VertexAttachment* of(Attachment* attachment);
+    static const VertexAttachment* of(const Attachment* attachment);
 
 protected:
-    VertexAttachment(AttachmentType type, const std::string& name) : Attachment(type, name) {}
+    VertexAttachment(AttachmentType type, const std::string& name) : Attachment(type, name), serial(nextSerial()) {}
 };
 
 } // namespace spine

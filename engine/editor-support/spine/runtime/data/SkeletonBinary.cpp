@@ -20,6 +20,7 @@
 #include "editor-support/spine/runtime/attachments/PathAttachment.h"
 #include "editor-support/spine/runtime/attachments/PointAttachment.h"
 #include "editor-support/spine/runtime/attachments/RegionAttachment.h"
+#include "editor-support/spine/runtime/attachments/VertexAttachment.h"
 #include "editor-support/spine/runtime/data/AttachmentLoader.h"
 #include "editor-support/spine/runtime/data/SkeletonBuilder.h"
 #include "editor-support/spine/runtime/data/SkeletonData.h"
@@ -68,7 +69,7 @@ std::string laterVersion(const unsigned char* begin, const unsigned char* end)
     if (n < 2 || n - 1 > static_cast<std::uint32_t>(end - p) || n > 32)
         return std::string();
     const std::string version(reinterpret_cast<const char*>(p), n - 1);
-    return looksLikeVersion(version) && std::atoi(version.c_str()) >= 4 ? version : std::string();
+    return looksLikeVersion(version) && SkeletonBuilder::majorVersion(version) >= 4 ? version : std::string();
 }
 
 using Timelines = std::vector<std::unique_ptr<Timeline>>;
@@ -940,7 +941,7 @@ void Reader::deformTimelines(Timelines& out, float* duration)
                 if (failed())
                     return;
                 std::size_t length = 0;
-                const Attachment* target =
+                const VertexAttachment* target =
                     _build.deformTarget(skin, slotIndex, *name, static_cast<std::size_t>(frames), &length);
                 if (!target) {
                     fail(_build.why());
@@ -1023,6 +1024,8 @@ void Reader::eventTimeline(Timelines& out, float* duration)
             string(&event->stringValue);
         else
             event->stringValue = data.stringValue;
+        if (!failed() && !built(_build.eventKeyText(event->stringValue)))
+            return;
         event->volume = data.volume;
         event->balance = data.balance;
         if (_eventAudio[static_cast<std::size_t>(e)]) {
@@ -1053,6 +1056,29 @@ void Reader::animation()
 
 } // namespace
 
+bool SkeletonBinary::looksBinary(const unsigned char* bytes, std::size_t length)
+{
+    if (!bytes)
+        return false;
+    const unsigned char* end = bytes + length;
+    if (!laterVersion(bytes, end).empty())
+        return true;
+    // Format 3: the hash and the version, each a length + 1 and its bytes.
+    const unsigned char* p = bytes;
+    std::string version;
+    for (int field = 0; field < 2; ++field) {
+        if (p >= end || *p >= 0x80)
+            return false;
+        const std::size_t n = *p++;
+        if (n == 0 || n - 1 > static_cast<std::size_t>(end - p))
+            return false;
+        if (field == 1)
+            version.assign(reinterpret_cast<const char*>(p), n - 1);
+        p += n - 1;
+    }
+    return looksLikeVersion(version);
+}
+
 SkeletonData* SkeletonBinary::readSkeletonDataFile(const std::string& path)
 {
     return SkeletonBuilder::readFile(
@@ -1070,7 +1096,7 @@ SkeletonData* SkeletonBinary::readSkeletonData(const unsigned char* bytes, std::
     if (!std::isfinite(_scale) || _scale == 0.0f)
         return SkeletonBuilder::refuse(source, "the reading scale is zero or not finite", &_error);
     std::unique_ptr<SkeletonData> data(new SkeletonData());
-    SkeletonBuilder build(data.get(), _loader, _scale);
+    SkeletonBuilder build(data.get(), _loader, _scale, length);
     Reader reader(bytes, length, build, _loader, *data);
     if (!reader.read())
         return SkeletonBuilder::refuse(source, reader.error(), &_error);

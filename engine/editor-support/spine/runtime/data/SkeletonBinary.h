@@ -42,6 +42,11 @@ public:
 
     const std::string& getError() const { return _error; }
 
+    // Whether the bytes open as a binary skeleton file of any version does
+    // (its hash and version), for readers of other forms to say what they
+    // were given.
+    static bool looksBinary(const unsigned char* bytes, std::size_t length);
+
 private:
     AttachmentLoader* _loader;
     float _scale = 1.0f;

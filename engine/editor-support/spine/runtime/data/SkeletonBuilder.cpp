@@ -8,6 +8,7 @@
 #include "editor-support/spine/runtime/attachments/PathAttachment.h"
 #include "editor-support/spine/runtime/attachments/PointAttachment.h"
 #include "editor-support/spine/runtime/attachments/RegionAttachment.h"
+#include "editor-support/spine/runtime/attachments/VertexAttachment.h"
 #include "editor-support/spine/runtime/data/AttachmentLoader.h"
 #include "editor-support/spine/runtime/data/EngineHooks.h"
 #include "editor-support/spine/runtime/data/SkeletonData.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_set>
 
 namespace spine {
 
@@ -36,11 +38,32 @@ SkeletonData* SkeletonBuilder::refuse(const std::string& source, const std::stri
     return nullptr;
 }
 
+long SkeletonBuilder::majorVersion(const std::string& version)
+{
+    // A long run of digits is a large number, not one that wraps round.
+    long major = 0;
+    for (char c : version) {
+        if (c < '0' || c > '9')
+            break;
+        major = std::min(major * 10 + (c - '0'), 1000000L);
+    }
+    return major;
+}
+
 bool SkeletonBuilder::checkVersion(const std::string& version)
 {
-    if (std::atoi(version.c_str()) >= 4)
+    if (majorVersion(version) >= 4)
         return fail("format version " + version + " is not read (versions before 4 are)");
     _data->version = version;
+    return true;
+}
+
+bool SkeletonBuilder::spendCopies(std::size_t bytes, const std::string& what)
+{
+    if (bytes > _copyBudget - _copied)
+        return fail(what + " would make the skeleton hold more than " + std::to_string(_copyBudget) +
+                    " bytes beyond what the file spells out");
+    _copied += bytes;
     return true;
 }
 
@@ -280,7 +303,10 @@ bool SkeletonBuilder::finishMesh(Skin& skin, int slotIndex, const std::string& k
         if (index >= vertexCount)
             return fail("triangle index " + std::to_string(index) + " is not one of the " +
                         std::to_string(vertexCount) + " vertices");
-    mesh->hullLength = hull < 0 ? 0 : hull * 2;
+    if (hull < 0 || static_cast<std::size_t>(hull) > vertexCount)
+        return fail("'hull' counts " + std::to_string(hull) + " of the mesh's " + std::to_string(vertexCount) +
+                    " vertices");
+    mesh->hullLength = hull * 2;
     mesh->worldVerticesLength = static_cast<int>(uvCount);
     mesh->updateUVs();
     return give(skin, slotIndex, key, mesh);
@@ -348,25 +374,40 @@ void SkeletonBuilder::addLinkedMesh(Skin& skin, int slotIndex, const std::string
                                     std::string skinName, std::string parent, bool inheritDeform)
 {
     skin.addAttachment(slotIndex, key, mesh);
-    _links.push_back(PendingLink{mesh, skinName.empty() ? "default" : std::move(skinName), slotIndex, std::move(parent),
-                                 inheritDeform});
+    _links.push_back(PendingLink{mesh, &skin, key, skinName.empty() ? "default" : std::move(skinName), slotIndex,
+                                 std::move(parent), inheritDeform});
 }
 
 bool SkeletonBuilder::resolveLinks()
 {
+    std::unordered_set<const Attachment*> linked;
+    for (const PendingLink& link : _links)
+        linked.insert(link.mesh);
     for (const PendingLink& link : _links) {
-        const std::string what = "linked mesh '" + link.mesh->getName() + "': ";
+        // Named as the skin lists it: the attachment's own name may be
+        // another's.
+        const std::string what = "linked mesh '" + link.key + "' of skin '" + link.owner->getName() + "'";
         const Skin* skin = _data->findSkin(link.skin);
         if (!skin)
-            return fail(what + "unknown skin '" + link.skin + "'");
+            return fail(what + ": unknown skin '" + link.skin + "'");
         const Attachment* found = skin->getAttachment(link.slotIndex, link.parent);
-        if (!found || found->getType() != AttachmentType::Mesh)
-            return fail(what + "parent mesh '" + link.parent + "' is not in skin '" + link.skin + "'");
+        if (!found)
+            return fail(what + ": its parent '" + link.parent + "' is not in skin '" + link.skin + "'");
+        if (found->getType() != AttachmentType::Mesh)
+            return fail(what + ": its parent '" + link.parent + "' of skin '" + link.skin + "' is not a mesh");
+        // Links of links are not made by the editor.
+        if (linked.count(found))
+            return fail(what + ": its parent '" + link.parent + "' of skin '" + link.skin +
+                        "' is itself a linked mesh");
         const auto* parent = static_cast<const MeshAttachment*>(found);
-        // A parent that is itself linked and not yet resolved has no
-        // vertices: links of links are not made by the editor.
-        if (parent->worldVerticesLength == 0)
-            return fail(what + "parent mesh '" + link.parent + "' is itself a linked mesh");
+        // The copies below, and the vertices the loader hangs on the mesh.
+        const std::size_t vertexCount = parent->regionUVs.size() / 2;
+        const std::size_t bytes = parent->bones.size() * sizeof(int) + parent->vertices.size() * sizeof(float) +
+                                  parent->regionUVs.size() * 2 * sizeof(float) +
+                                  (parent->triangles.size() + parent->edges.size()) * sizeof(unsigned short) +
+                                  vertexCount * kLoaderBytesPerVertex;
+        if (!spendCopies(bytes, what))
+            return false;
         MeshAttachment* mesh = link.mesh;
         mesh->bones = parent->bones;
         mesh->vertices = parent->vertices;
@@ -392,51 +433,31 @@ bool SkeletonBuilder::checkKeyTime(float previous, float time)
     return true;
 }
 
-namespace {
-
-// The setup vertices of a deformable attachment (a mesh or a path).
-void setupVertices(const Attachment* a, const std::vector<int>** bones, const std::vector<float>** vertices)
+const VertexAttachment* SkeletonBuilder::deformTarget(const Skin& skin, int slotIndex, const std::string& name,
+                                                      std::size_t keys, std::size_t* valuesPerKey)
 {
-    if (a->getType() == AttachmentType::Mesh) {
-        *bones = &static_cast<const MeshAttachment*>(a)->bones;
-        *vertices = &static_cast<const MeshAttachment*>(a)->vertices;
-    } else {
-        *bones = &static_cast<const PathAttachment*>(a)->bones;
-        *vertices = &static_cast<const PathAttachment*>(a)->vertices;
-    }
-}
-
-} // namespace
-
-const Attachment* SkeletonBuilder::deformTarget(const Skin& skin, int slotIndex, const std::string& name,
-                                                std::size_t keys, std::size_t* valuesPerKey)
-{
-    const Attachment* found = skin.getAttachment(slotIndex, name);
-    if (!found || (found->getType() != AttachmentType::Mesh && found->getType() != AttachmentType::Path)) {
-        fail("deform keys of '" + name + "', which is no mesh or path of its slot");
+    const VertexAttachment* found = VertexAttachment::of(skin.getAttachment(slotIndex, name));
+    if (!found) {
+        fail("deform keys of '" + name + "', which is no vertex attachment of its slot");
         return nullptr;
     }
-    const std::vector<int>* bones;
-    const std::vector<float>* vertices;
-    setupVertices(found, &bones, &vertices);
-    // One x, y per unweighted vertex or per weighted bone entry.
-    const std::size_t length = bones->empty() ? vertices->size() : vertices->size() / 3 * 2;
+    const std::size_t length = found->deformLength();
     if (length == 0 || keys == 0 || length > kMaxDeformValues / keys) {
         fail("the deform keys of '" + name + "' hold more than " + std::to_string(kMaxDeformValues) + " values");
         return nullptr;
     }
+    // Every key holds every value, whatever the file spells out.
+    if (!spendCopies(keys * (length + 1) * sizeof(float), "the deform keys of '" + name + "'"))
+        return nullptr;
     *valuesPerKey = length;
     return found;
 }
 
-bool SkeletonBuilder::deformKey(const Attachment* target, int offset, const float* values, std::size_t count,
+bool SkeletonBuilder::deformKey(const VertexAttachment* target, int offset, const float* values, std::size_t count,
                                 float* out)
 {
-    const std::vector<int>* bones;
-    const std::vector<float>* vertices;
-    setupVertices(target, &bones, &vertices);
-    const bool weighted = !bones->empty();
-    const std::size_t length = weighted ? vertices->size() / 3 * 2 : vertices->size();
+    const bool weighted = !target->bones.empty();
+    const std::size_t length = target->deformLength();
     if (offset < 0 || static_cast<std::size_t>(offset) > length || count > length - static_cast<std::size_t>(offset))
         return fail("deform keys at offset " + std::to_string(offset) + " run past the " + std::to_string(length) +
                     " values of '" + target->getName() + "'");
@@ -446,13 +467,15 @@ bool SkeletonBuilder::deformKey(const Attachment* target, int offset, const floa
     // Unweighted keys are offsets from the setup vertices.
     if (!weighted)
         for (std::size_t i = 0; i < length; ++i)
-            out[i] += (*vertices)[i];
+            out[i] += target->vertices[i];
     return true;
 }
 
 bool SkeletonBuilder::drawOrder(const std::vector<std::pair<int, int>>& offsets, std::vector<int>* order)
 {
     const int slotCount = static_cast<int>(_data->_slots.size());
+    if (!spendCopies(static_cast<std::size_t>(slotCount) * sizeof(int), "a draw order key"))
+        return false;
     order->assign(static_cast<std::size_t>(slotCount), -1);
     std::vector<int> unchanged;
     int original = 0;
@@ -478,6 +501,11 @@ bool SkeletonBuilder::drawOrder(const std::vector<std::pair<int, int>>& offsets,
             unchanged.pop_back();
         }
     return true;
+}
+
+bool SkeletonBuilder::eventKeyText(const std::string& text)
+{
+    return spendCopies(text.size(), "an event key's text");
 }
 
 bool SkeletonBuilder::addEvent(std::unique_ptr<EventData> event)

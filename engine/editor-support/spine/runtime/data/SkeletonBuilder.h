@@ -9,6 +9,7 @@
 
 #include "editor-support/spine/runtime/attachments/Attachment.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@ class PathAttachment;
 class SkeletonData;
 class Skin;
 class Timeline;
+class VertexAttachment;
 struct BoneData;
 struct EventData;
 struct IkConstraintData;
@@ -53,14 +55,29 @@ public:
     static constexpr std::size_t kMaxConstraints = 1024;
     // Values of all keys of one deform timeline together.
     static constexpr std::size_t kMaxDeformValues = 4u << 20;
+    // What the data holds beyond the numbers and names the file spells out
+    // (copies): the values a deform key leaves to the setup vertices, what a
+    // linked mesh takes from its parent, the text an event key takes from
+    // its event, the whole order a draw order key fills in. A file of n
+    // bytes may make at most kCopyFloorBytes + n * kCopyBytesPerFileByte
+    // bytes of them.
+    static constexpr std::size_t kCopyFloorBytes = 8u << 20;
+    static constexpr std::size_t kCopyBytesPerFileByte = 64;
 
-    SkeletonBuilder(SkeletonData* data, AttachmentLoader* loader, float scale)
-        : _data(data), _loader(loader), _scale(scale)
+    // fileBytes: the length of the file read (0 for data from elsewhere:
+    // the floor alone).
+    SkeletonBuilder(SkeletonData* data, AttachmentLoader* loader, float scale, std::size_t fileBytes)
+        : _data(data), _loader(loader), _scale(scale),
+          _copyBudget(kCopyFloorBytes + std::min(fileBytes, kMaxCopyFileBytes) * kCopyBytesPerFileByte)
     {
     }
 
     const std::string& why() const { return _why; }
     float scale() const { return _scale; }
+
+    // Counts bytes of copies made for what (named in the refusal); false
+    // once the file's allowance is spent.
+    bool spendCopies(std::size_t bytes, const std::string& what);
 
     // The reader's bytes of the file at path come through the host's file
     // hook and go whole to read (bytes, length, the source for log lines). A
@@ -72,6 +89,9 @@ public:
 
     // Later major versions key rotations, curves and constraints differently.
     bool checkVersion(const std::string& version);
+    // The number the text starts with (0 when it starts otherwise; at most
+    // a million however many digits).
+    static long majorVersion(const std::string& version);
 
     // The bone's parent is set (or null for a root); its index is given here.
     bool addBone(std::unique_ptr<BoneData> bone);
@@ -111,16 +131,18 @@ public:
 
     // A key's time: not negative, not before the previous key's.
     bool checkKeyTime(float previous, float time);
-    // The attachment a deform timeline keys (a mesh or a path in that skin's
-    // slot) and the number of values a key holds, or null.
-    const Attachment* deformTarget(const Skin& skin, int slotIndex, const std::string& name, std::size_t keys,
-                                   std::size_t* valuesPerKey);
+    // The attachment a deform timeline keys (any vertex attachment in that
+    // skin's slot) and the number of values a key holds, or null.
+    const VertexAttachment* deformTarget(const Skin& skin, int slotIndex, const std::string& name, std::size_t keys,
+                                         std::size_t* valuesPerKey);
     // One deform key: count values from offset, the rest zero; unweighted
     // keys are turned from offsets into positions. out holds valuesPerKey.
-    bool deformKey(const Attachment* target, int offset, const float* values, std::size_t count, float* out);
+    bool deformKey(const VertexAttachment* target, int offset, const float* values, std::size_t count, float* out);
     // Slots that move by an offset (in slot order); the others keep their
     // relative order in the places left. order gets the slot in each place.
     bool drawOrder(const std::vector<std::pair<int, int>>& offsets, std::vector<int>* order);
+    // The text an event key takes from its event (or spells itself).
+    bool eventKeyText(const std::string& text);
 
     bool addEvent(std::unique_ptr<EventData> event);
     bool addAnimation(const std::string& name, std::vector<std::unique_ptr<Timeline>> timelines, float duration);
@@ -139,12 +161,23 @@ private:
                               const std::string& cycleMessage);
     bool give(Skin& skin, int slotIndex, const std::string& key, Attachment* attachment);
 
+    // What a renderer's loader may hang on a mesh, per vertex (a position,
+    // a colour and texture coordinates).
+    static constexpr std::size_t kLoaderBytesPerVertex = 32;
+    // Past the largest file read: keeps the allowance from overflowing.
+    static constexpr std::size_t kMaxCopyFileBytes = std::size_t(64) << 20;
+
     SkeletonData* _data;
     AttachmentLoader* _loader;
     float _scale;
     std::string _why;
+    std::size_t _copyBudget;
+    std::size_t _copied = 0;
     struct PendingLink {
         MeshAttachment* mesh;
+        // The skin and the name the linked mesh is listed under.
+        const Skin* owner;
+        std::string key;
         std::string skin;
         int slotIndex;
         std::string parent;

@@ -8,6 +8,7 @@
 #include "editor-support/spine/runtime/attachments/PointAttachment.h"
 #include "editor-support/spine/runtime/attachments/RegionAttachment.h"
 #include "editor-support/spine/runtime/data/AttachmentLoader.h"
+#include "editor-support/spine/runtime/data/SkeletonBinary.h"
 #include "editor-support/spine/runtime/data/SkeletonBuilder.h"
 #include "editor-support/spine/runtime/data/SkeletonData.h"
 #include "editor-support/spine/runtime/data/Skin.h"
@@ -50,12 +51,17 @@ SkeletonData* SkeletonJson::readSkeletonData(const char* json, std::size_t lengt
     rapidjson::Document document;
     // Iterative: nesting depth costs heap, not stack.
     document.Parse<rapidjson::kParseIterativeFlag>(json, length);
-    if (document.HasParseError())
-        return refuse("malformed JSON at byte " + std::to_string(document.GetErrorOffset()));
-    return readSkeletonDocument(document, source);
+    if (document.HasParseError()) {
+        std::string why = "malformed JSON at byte " + std::to_string(document.GetErrorOffset());
+        if (SkeletonBinary::looksBinary(reinterpret_cast<const unsigned char*>(json), length))
+            why += ": the file holds a skeleton in the binary form, which createWithBinaryFile reads";
+        return refuse(why);
+    }
+    return readSkeletonDocument(document, source, length);
 }
 
-SkeletonData* SkeletonJson::readSkeletonDocument(const Value& document, const std::string& source)
+SkeletonData* SkeletonJson::readSkeletonDocument(const Value& document, const std::string& source,
+                                                 std::size_t sourceBytes)
 {
     _error.clear();
     _fields = JsonFieldReader();
@@ -68,7 +74,7 @@ SkeletonData* SkeletonJson::readSkeletonDocument(const Value& document, const st
         return refuse("the top level is not an object");
 
     std::unique_ptr<SkeletonData> data(new SkeletonData());
-    SkeletonBuilder build(data.get(), _loader, _scale);
+    SkeletonBuilder build(data.get(), _loader, _scale, sourceBytes);
     _data = data.get();
     _build = &build;
     const bool ok = readDocument(document);
@@ -117,6 +123,8 @@ bool SkeletonJson::readDocument(const Value& root)
     if (const Value* skins = JsonFieldReader::find(root, "skins"))
         if (!readSkins(*skins))
             return false;
+    // Links are joined once every skin is read: no attachment is being read.
+    _fields.setContext("'skins'");
     if (!_build->resolveLinks())
         return built();
     if (const Value* events = JsonFieldReader::find(root, "events"))

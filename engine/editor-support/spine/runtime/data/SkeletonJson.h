@@ -51,8 +51,11 @@ public:
     SkeletonData* readSkeletonDataFile(const std::string& path);
     // source names the data in the log line.
     SkeletonData* readSkeletonData(const char* json, std::size_t length, const std::string& source = "skeleton data");
-    // From a document already parsed, checked the same way.
-    SkeletonData* readSkeletonDocument(const rapidjson::Value& document, const std::string& source);
+    // From a document already parsed, checked the same way; sourceBytes,
+    // the length of its text, sets what the data may hold beyond what the
+    // text spells out (see SkeletonBuilder).
+    SkeletonData* readSkeletonDocument(const rapidjson::Value& document, const std::string& source,
+                                       std::size_t sourceBytes = 0);
 
     const std::string& getError() const { return _error; }
 

@@ -17,7 +17,7 @@
 #include "editor-support/spine/runtime/animation/TransformConstraintTimeline.h"
 #include "editor-support/spine/runtime/animation/TranslateTimeline.h"
 #include "editor-support/spine/runtime/animation/TwoColorTimeline.h"
-#include "editor-support/spine/runtime/attachments/MeshAttachment.h"
+#include "editor-support/spine/runtime/attachments/VertexAttachment.h"
 #include "editor-support/spine/runtime/data/SkeletonData.h"
 #include "editor-support/spine/runtime/data/Skin.h"
 
@@ -418,7 +418,7 @@ bool SkeletonJson::readDeformTimelines(const Value& skins, std::vector<std::uniq
                 if (!isKeyArray(keys))
                     return fail("the deform keys of '" + name + "' are not a list of objects");
                 std::size_t length = 0;
-                const Attachment* target = _build->deformTarget(*skin, slotIndex, name, keys.Size(), &length);
+                const VertexAttachment* target = _build->deformTarget(*skin, slotIndex, name, keys.Size(), &length);
                 if (!target)
                     return built();
                 std::vector<float> read, values(length);
@@ -511,6 +511,8 @@ bool SkeletonJson::readEventTimeline(const Value& keys, std::vector<std::unique_
                 !_fields.number(key, "float", data->floatValue, &event->floatValue) ||
                 !_fields.text(key, "string", data->stringValue, &event->stringValue))
                 return false;
+            if (!_build->eventKeyText(event->stringValue))
+                return built();
             event->volume = data->volume;
             event->balance = data->balance;
             if (!data->audioPath.empty() && (!_fields.number(key, "volume", data->volume, &event->volume) ||

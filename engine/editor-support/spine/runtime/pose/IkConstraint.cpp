@@ -123,18 +123,40 @@ void IkConstraint::solveTwo(Bone& parent, Bone& child, float targetX, float targ
                                    child.ashearY);
         return;
     }
-    // Work in the parent's parent frame, where the parent sits at (px, py)
-    // and its scale stretches both bone lengths (a uniform scale is
-    // assumed; with unequal scales the x scale stands for both).
+    // The parent is posed without shear: its local transform is then a turn
+    // of its scales. A negative x scale is a half turn and a mirror in y, so
+    // the chain is solved with positive scales in a frame mirrored by
+    // `mirror` and the half turns are given back at the end.
     const float px = parent.ax, py = parent.ay;
-    const float scale = std::fabs(parent.ascaleX);
     float sx = parent.ascaleX;
-    const float cx = child.ax, cy = child.ay;
-    const float l1 = scale * std::sqrt(cx * cx + cy * cy);
-    const float l2 = scale * child.data.length * std::fabs(child.ascaleX);
-    if (l1 < 0.0001f || l2 < 0.0001f) {
+    float parentScaleX = parent.ascaleX, parentScaleY = parent.ascaleY;
+    float parentHalfTurn = 0.0f, mirror = 1.0f;
+    if (parentScaleX < 0.0f) {
+        parentScaleX = -parentScaleX;
+        parentHalfTurn = 180.0f;
+        mirror = -1.0f;
+    }
+    if (parentScaleY < 0.0f) {
+        parentScaleY = -parentScaleY;
+        mirror = -mirror;
+    }
+    float childScaleX = child.ascaleX, childHalfTurn = 0.0f;
+    if (childScaleX < 0.0f) {
+        childScaleX = -childScaleX;
+        childHalfTurn = 180.0f;
+    }
+    // Under unequal scales the child is placed on the parent's x axis, as
+    // the editor does.
+    const bool uniform = std::fabs(parentScaleX - parentScaleY) <= 0.0001f;
+    const float cx = child.ax, cy = uniform ? child.ay : 0.0f;
+    // From the parent's origin to the child's and along the child, in the
+    // parent's parent frame.
+    const float l1 = parentScaleX * std::sqrt(cx * cx + cy * cy);
+    const float length = child.data.length * childScaleX;
+    if (l1 < 0.0001f || length * std::min(parentScaleX, parentScaleY) < 0.0001f) {
         solveOne(parent, targetX, targetY, false, stretch, false, alpha);
-        child.updateWorldTransform(cx, cy, child.arotation, child.ascaleX, child.ascaleY, child.ashearX, child.ashearY);
+        child.updateWorldTransform(child.ax, child.ay, child.arotation, child.ascaleX, child.ascaleY, child.ashearX,
+                                   child.ashearY);
         return;
     }
     float lx = 0.0f, ly = 0.0f;
@@ -142,11 +164,11 @@ void IkConstraint::solveTwo(Bone& parent, Bone& child, float targetX, float targ
         return;
     float tx = lx - px, ty = ly - py;
     float distanceSquared = tx * tx + ty * ty;
-    const float reach = l1 + l2;
     if (softness > 0.0f) {
         // Over [reach - soft, reach + soft] the distance eases (quadratic,
         // out) into [reach - soft, reach]: the chain straightens gradually.
-        const float soft = softness * scale;
+        const float reach = l1 + length * parentScaleX;
+        const float soft = softness * parentScaleX;
         const float distance = std::sqrt(distanceSquared);
         const float over = distance - reach + soft;
         if (over > 0.0f && distance > 0.0f) {
@@ -157,25 +179,75 @@ void IkConstraint::solveTwo(Bone& parent, Bone& child, float targetX, float targ
             distanceSquared = tx * tx + ty * ty;
         }
     }
-    // The angle at the child's joint from the law of cosines.
-    float cosine = (distanceSquared - l1 * l1 - l2 * l2) / (2.0f * l1 * l2);
-    if (cosine < -1.0f) {
-        cosine = -1.0f;
-    } else if (cosine > 1.0f) {
-        cosine = 1.0f;
-        if (stretch)
-            sx *= (std::sqrt(distanceSquared) / reach - 1.0f) * alpha + 1.0f;
-    }
-    const float bend = std::acos(cosine) * static_cast<float>(bendDirection);
-    const float toTarget = std::atan2(ty, tx);
-    const float parentAngle = toTarget - std::atan2(l2 * std::sin(bend), l1 + l2 * cosine);
-    // The child's origin is off the parent's x axis by this much.
-    const float offset = std::atan2(cy, cx);
 
-    const float parentTurn = wrap180((parentAngle - offset) * kDegrees - parent.ashearX - parent.arotation);
-    parent.updateWorldTransform(px, py, parent.arotation + parentTurn * alpha, sx, parent.ascaleY, parent.ashearX,
-                                parent.ashearY);
-    const float childTurn = wrap180((bend + offset) * kDegrees - child.ashearX - child.arotation);
+    // In the mirrored frame turned so that the child's origin lies on the
+    // positive x axis at l1, the child's end is at (l1 + a cos t, b sin t)
+    // for the child's angle t: a circle under equal scales, an ellipse
+    // otherwise. Find t where that end is as far from the parent's origin as
+    // the target; the bend direction picks the side.
+    float tipX = 0.0f, tipY = 0.0f, t = 0.0f;
+    if (uniform) {
+        const float l2 = length * parentScaleX;
+        float cosine = (distanceSquared - l1 * l1 - l2 * l2) / (2.0f * l1 * l2);
+        if (cosine < -1.0f) {
+            cosine = -1.0f;
+        } else if (cosine > 1.0f) {
+            cosine = 1.0f;
+            if (stretch)
+                sx *= (std::sqrt(distanceSquared) / (l1 + l2) - 1.0f) * alpha + 1.0f;
+        }
+        t = std::acos(cosine) * static_cast<float>(bendDirection);
+        tipX = l1 + l2 * cosine;
+        tipY = l2 * std::sin(t);
+    } else {
+        const float a = length * parentScaleX, b = length * parentScaleY;
+        // (a^2 - b^2) c^2 + 2 a l1 c + l1^2 + b^2 - d^2 = 0 for c = cos t.
+        const float qa = a * a - b * b, qb = 2.0f * a * l1, qc = l1 * l1 + b * b - distanceSquared;
+        float cosine = 2.0f; // none yet
+        const float discriminant = qb * qb - 4.0f * qa * qc;
+        if (discriminant >= 0.0f) {
+            // Both roots without cancellation; of those on the ellipse, the
+            // one whose end lies nearer the parent's y axis.
+            const float q = -0.5f * (qb + std::copysign(std::sqrt(discriminant), qb));
+            const float roots[2] = {q / qa, q != 0.0f ? qc / q : 2.0f};
+            for (float root : roots)
+                if (std::fabs(root) <= 1.0f && (cosine > 1.0f || std::fabs(l1 + a * root) < std::fabs(l1 + a * cosine)))
+                    cosine = root;
+        }
+        if (cosine > 1.0f) {
+            // Out of reach: the end nearest to or farthest from the parent's
+            // origin, whichever distance the target's is closer to.
+            float nearest = -1.0f, farthest = 1.0f;
+            auto distanceAt = [&](float c) {
+                const float x = l1 + a * c;
+                return x * x + b * b * (1.0f - c * c);
+            };
+            const float turning = -a * l1 / qa;
+            if (turning > -1.0f && turning < 1.0f) {
+                if (distanceAt(turning) < distanceAt(nearest))
+                    nearest = turning;
+                if (distanceAt(turning) > distanceAt(farthest))
+                    farthest = turning;
+            }
+            cosine = distanceSquared <= (distanceAt(nearest) + distanceAt(farthest)) / 2.0f ? nearest : farthest;
+        }
+        const float sine = std::sqrt(std::max(0.0f, 1.0f - cosine * cosine)) * static_cast<float>(bendDirection);
+        t = std::atan2(sine, cosine);
+        tipX = l1 + a * cosine;
+        tipY = b * sine;
+    }
+    // The turned frame's x axis points from the parent's origin to the
+    // child's; the parent's own x axis is `offset` off it.
+    const float offset = std::atan2(cy * mirror, cx);
+    const float frameAngle = std::atan2(ty, tx) - std::atan2(tipY, tipX);
+
+    const float parentRotation = (frameAngle - offset) * kDegrees - parentHalfTurn;
+    const float parentTurn = wrap180(parentRotation - parent.arotation);
+    parent.updateWorldTransform(px, py, parent.arotation + parentTurn * alpha, sx, parent.ascaleY, 0.0f, 0.0f);
+    // The child's x axis (rotation plus x shear) points along the solved
+    // angle, mirrored back.
+    const float childRotation = (t + offset) * kDegrees * mirror - childHalfTurn - child.ashearX;
+    const float childTurn = wrap180(childRotation - child.arotation);
     child.updateWorldTransform(cx, cy, child.arotation + childTurn * alpha, child.ascaleX, child.ascaleY, child.ashearX,
                                child.ashearY);
 }

@@ -32,7 +32,10 @@ struct IkConstraint {
     // Turns one bone toward (targetX, targetY) of skeleton space.
     static void solveOne(Bone& bone, float targetX, float targetY, bool compress, bool stretch, bool uniform,
                          float alpha);
-    // Turns a parent and its child so the child's end reaches the target.
+    // Turns a parent and its child so the child's end reaches the target,
+    // whatever the signs of their scales and under unequal parent scales
+    // (the child then placed on the parent's x axis); the parent loses its
+    // shear.
     static void solveTwo(Bone& parent, Bone& child, float targetX, float targetY, int bendDirection, bool stretch,
                          float softness, float alpha);
 };

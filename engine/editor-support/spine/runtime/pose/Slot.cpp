@@ -1,6 +1,6 @@
 #include "editor-support/spine/runtime/pose/Slot.h"
 
-#include "editor-support/spine/runtime/attachments/MeshAttachment.h"
+#include "editor-support/spine/runtime/attachments/VertexAttachment.h"
 #include "editor-support/spine/runtime/pose/Skeleton.h"
 
 namespace spine {
@@ -27,11 +27,8 @@ void Slot::setAttachment(Attachment* shown)
 {
     if (shown == attachment)
         return;
-    const auto* before = attachment && attachment->getType() == AttachmentType::Mesh
-                             ? static_cast<const MeshAttachment*>(attachment)
-                             : nullptr;
-    const auto* after =
-        shown && shown->getType() == AttachmentType::Mesh ? static_cast<const MeshAttachment*>(shown) : nullptr;
+    const VertexAttachment* before = VertexAttachment::of(attachment);
+    const VertexAttachment* after = VertexAttachment::of(shown);
     if (!before || !after || before->deformAttachment != after->deformAttachment)
         deform.clear();
     attachment = shown;

@@ -22,8 +22,8 @@ struct Slot {
     // alpha is unused.
     Color darkColor;
     Attachment* attachment = nullptr;
-    // Deformed vertex values of the shown mesh (see DeformTimeline); empty:
-    // the mesh's own vertices.
+    // Deformed vertex values of the shown vertex attachment (see
+    // DeformTimeline); empty: its own vertices.
     std::vector<float> deform;
 
     // Colour and attachment of the setup pose (the attachment is looked up
@@ -33,6 +33,9 @@ struct Slot {
     // A deform is kept only when the new attachment follows the same deform
     // keys as the old one.
     void setAttachment(Attachment* shown);
+    // Kept by the animation state while it applies: whether an entry keyed
+    // the attachment (see AnimationState::apply).
+    int attachmentState = 0;
 };
 
 } // namespace spine

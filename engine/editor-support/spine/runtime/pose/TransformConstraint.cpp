@@ -72,8 +72,9 @@ void TransformConstraint::applyWorld()
             const float x = data.offsetX * ta + data.offsetY * tb + t.worldX;
             const float y = data.offsetX * tc + data.offsetY * td + t.worldY;
             if (data.relative) {
-                bone->worldX += (x - t.worldX) * translateMix;
-                bone->worldY += (y - t.worldY) * translateMix;
+                // The target's world point (and the offset from it) is added.
+                bone->worldX += x * translateMix;
+                bone->worldY += y * translateMix;
             } else {
                 bone->worldX += (x - bone->worldX) * translateMix;
                 bone->worldY += (y - bone->worldY) * translateMix;
@@ -97,13 +98,15 @@ void TransformConstraint::applyWorld()
             }
         }
         if (shearMix > 0.0f) {
-            // The angle between the y and x axes moves toward the target's.
+            // The angle between the y and x axes moves toward the target's;
+            // added, the target's shear is that angle less a right angle.
             const float b = bone->b, d = bone->d;
             const float yAngle = std::atan2(d, b);
             float r = std::atan2(td, tb) - std::atan2(tc, ta);
-            if (!data.relative)
-                r -= yAngle - std::atan2(bone->c, bone->a);
-            r = wrapRadians(r);
+            if (data.relative)
+                r = wrapRadians(r) - kPi / 2.0f;
+            else
+                r = wrapRadians(r - (yAngle - std::atan2(bone->c, bone->a)));
             r = yAngle + (r + offsetShearY) * shearMix;
             const float length = std::sqrt(b * b + d * d);
             bone->b = std::cos(r) * length;
