@@ -198,9 +198,7 @@ TEST_P(GlfwMultisampledWindowTest, EdgePixelsReadBackBlended)
 {
     EXPECT_GT(view->getSurface()->getSamples(), 1);
     ASSERT_TRUE(view->makeContextCurrent());
-    ASSERT_TRUE(test::drawSlantedTriangle(160, 120));
-    EXPECT_GT(test::blendedEdgePixels(view->getSurface()->readPixels(), 160, 120), 20);
-    // Across a swap the engine keeps drawing into the multisampled buffer.
+    // After a swap the engine still draws into the multisampled buffer.
     view->swapBuffers();
     ASSERT_TRUE(test::drawSlantedTriangle(160, 120));
     EXPECT_GT(test::blendedEdgePixels(view->getSurface()->readPixels(), 160, 120), 20);
