@@ -13,8 +13,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libglm-dev
   # GL: EGL + GLES 2 from Mesa (llvmpipe draws headless), SDL2 and GLFW for a window
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libglfw3-dev
-  # a virtual X server for the window test
-  xvfb xauth
+  # a virtual X server for the window tests, and Xlib to send it input
+  xvfb xauth libx11-dev
   # images and compressed data
   libpng-dev zlib1g-dev libjpeg62-turbo-dev libminizip-dev
   # hashing, tables, XML

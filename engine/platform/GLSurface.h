@@ -32,10 +32,15 @@ enum class SurfaceTouchPhase { BEGAN, MOVED, ENDED, CANCELLED };
 class GLSurfaceInput {
 public:
     virtual ~GLSurfaceInput() = default;
-    // The primary mouse button went down or up at (x, y).
-    virtual void onMouseButton(bool pressed, float x, float y) = 0;
-    // The pointer moved to (x, y).
+    // A mouse button went down or up at (x, y). Buttons are numbered as
+    // EventMouse numbers them: 0 the left (primary) one, 1 the right one,
+    // 2 the middle one, 3 and 4 the side buttons.
+    virtual void onMouseButton(int button, bool pressed, float x, float y) = 0;
+    // The pointer moved to (x, y), with or without a button held.
     virtual void onCursorMoved(float x, float y) = 0;
+    // The wheel turned with the pointer at (x, y): scrollX steps to the
+    // right, scrollY steps towards the user (down, as the view's y runs).
+    virtual void onMouseScroll(float /*scrollX*/, float /*scrollY*/, float /*x*/, float /*y*/) {}
     // A character was typed (a Unicode code point); only while text input is on.
     virtual void onCharacter(std::uint32_t codePoint) = 0;
     // A key went down (pressed, or repeated) or up; keyCode is the engine's key code.

@@ -22,8 +22,11 @@ using test::FakePlatformDirector;
 using test::FakeSurface;
 using test::FakeSurfaceState;
 
+// A view the caller owns outright: its autorelease is settled in a pool of
+// its own, so the caller's release deletes it while `state` still lives.
 GLViewImpl* makeView(FakeSurfaceState& state)
 {
+    AutoreleasePool pool("view");
     GLViewImpl* view = GLViewImpl::createWithSurface("test", std::make_unique<FakeSurface>(&state));
     view->retain();
     return view;
@@ -189,13 +192,35 @@ TEST_F(TouchTest, DuplicateIdsInOneCallBeginOnce)
     EXPECT_TRUE(view->getAllTouches().empty());
 }
 
-TEST_F(TouchTest, MouseActsAsOneFinger)
+TEST_F(TouchTest, OnlyTheLeftMouseButtonActsAsOneFinger)
 {
     view->onCursorMoved(100, 100); // no button: nothing
-    view->onMouseButton(true, 100, 100);
+    view->onMouseButton(1, true, 100, 100);
+    view->onCursorMoved(110, 100); // the right button is no finger
+    view->onMouseButton(0, true, 100, 100);
+    view->onMouseButton(0, true, 100, 100); // a second press changes nothing
     view->onCursorMoved(120, 100);
-    view->onMouseButton(false, 120, 100);
+    view->onMouseButton(0, false, 120, 100);
+    view->onMouseButton(1, false, 120, 100);
+    view->onMouseButton(7, true, 120, 100); // no such button
     EXPECT_EQ(log, (std::vector<std::string>{"B0", "M0", "E0"}));
+}
+
+TEST(GLViewTest, ContentScaleFactorSetsBothScales)
+{
+    FakePlatformDirector link;
+    FakeSurfaceState state;
+    GLViewImpl* view = makeView(state);
+    view->setDesignResolutionSize(960, 640, ResolutionPolicy::LETTERBOX);
+    EXPECT_TRUE(view->setContentScaleFactor(2.0f));
+    EXPECT_FLOAT_EQ(view->getScaleX(), 2.0f);
+    EXPECT_FLOAT_EQ(view->getScaleY(), 2.0f);
+    // The surface's own scale (pixels per window point) stays.
+    EXPECT_FLOAT_EQ(view->getContentScaleFactor(), 1.0f);
+    // A design resolution applied again computes them anew.
+    view->setDesignResolutionSize(960, 640, ResolutionPolicy::LETTERBOX);
+    EXPECT_FLOAT_EQ(view->getScaleX(), 1.0f);
+    view->release();
 }
 
 class RecordingIME : public IMEDelegate {
@@ -228,9 +253,12 @@ TEST(GLViewInputTest, TextAndKeysReachTheTextInputDispatcher)
     view->onCharacter(0xD800); // a lone surrogate is not text
     view->onKey(static_cast<int>(EventKeyboard::KeyCode::KEY_BACKSPACE), true);
     view->onKey(static_cast<int>(EventKeyboard::KeyCode::KEY_ENTER), true);
-    EXPECT_EQ(ime.typed, "a\xE4\xB8\xAD\n");
+    view->onKey(static_cast<int>(EventKeyboard::KeyCode::KEY_KP_ENTER), true);
+    // A letter's key is heard by the listeners only; its text comes as typed text.
+    view->onKey(static_cast<int>(EventKeyboard::KeyCode::KEY_A), true);
+    EXPECT_EQ(ime.typed, "a\xE4\xB8\xAD\n\n");
     EXPECT_EQ(ime.deletes, 1);
-    EXPECT_EQ(keyEvents, 2);
+    EXPECT_EQ(keyEvents, 4);
     ime.detachWithIME();
     view->release();
     PoolManager::getInstance()->getCurrentPool()->clear();

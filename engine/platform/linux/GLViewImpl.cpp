@@ -7,6 +7,7 @@
 #include "base/events/IMEDispatcher.h"
 #include "platform/FrameDriver.h"
 #include "platform/PlatformDirectorSeam.h"
+#include "platform/linux/GCControllerConnectionEventHandler.h"
 #include "platform/linux/NativeOverlay.h"
 
 #include <algorithm>
@@ -17,6 +18,8 @@ namespace e2d {
 namespace {
 
 constexpr intptr_t kMouseTouchId = 1;
+// Left, right, middle and the two side buttons.
+constexpr int kMouseButtons = 5;
 
 // Surrogates and values past U+10FFFF give no text.
 std::string glviewimplUtf8(std::uint32_t cp)
@@ -179,6 +182,7 @@ void GLViewImpl::pollEvents()
 {
     if (_surface)
         _surface->pollEvents();
+    GCControllerConnectionEventHandler::pollEvents();
     NativeOverlay::tickAll();
 }
 
@@ -205,24 +209,66 @@ void GLViewImpl::setSwapInterval(int refreshes)
         _surface->setSwapInterval(refreshes);
 }
 
-void GLViewImpl::onMouseButton(bool pressed, float x, float y)
+bool GLViewImpl::setContentScaleFactor(float factor)
 {
-    intptr_t id = kMouseTouchId;
-    if (pressed && !_mouseDown) {
-        _mouseDown = true;
-        dispatchTouchesBegan(1, &id, &x, &y);
-    } else if (!pressed && _mouseDown) {
-        _mouseDown = false;
-        dispatchTouchesEnded(1, &id, &x, &y);
+    _scaleX = factor;
+    _scaleY = factor;
+    return true;
+}
+
+void GLViewImpl::dispatchMouse(EventMouse::MouseEventType type, int button, float x, float y, float scrollX,
+                               float scrollY)
+{
+    PlatformDirectorSeam* director = PlatformDirectorSeam::get();
+    EventDispatcher* dispatcher = director ? director->getEventDispatcher() : nullptr;
+    if (!dispatcher)
+        return;
+    EventMouse event(type);
+    event.setMouseButton(button);
+    // Pixels to view coordinates, as touches are converted.
+    event.setCursorPosition((x - _viewPortRect.origin.x) / _scaleX, (y - _viewPortRect.origin.y) / _scaleY);
+    event.setScrollData(scrollX, scrollY);
+    dispatcher->dispatchEvent(&event);
+}
+
+void GLViewImpl::onMouseButton(int button, bool pressed, float x, float y)
+{
+    if (button < 0 || button >= kMouseButtons)
+        return;
+    if (button == 0) {
+        intptr_t id = kMouseTouchId;
+        if (pressed && !_mouseDown) {
+            _mouseDown = true;
+            dispatchTouchesBegan(1, &id, &x, &y);
+        } else if (!pressed && _mouseDown) {
+            _mouseDown = false;
+            dispatchTouchesEnded(1, &id, &x, &y);
+        }
     }
+    if (pressed)
+        _mouseButtons |= 1u << button;
+    else
+        _mouseButtons &= ~(1u << button);
+    dispatchMouse(pressed ? EventMouse::MouseEventType::MOUSE_DOWN : EventMouse::MouseEventType::MOUSE_UP, button, x,
+                  y);
 }
 
 void GLViewImpl::onCursorMoved(float x, float y)
 {
-    if (!_mouseDown)
-        return;
-    intptr_t id = kMouseTouchId;
-    dispatchTouchesMoved(1, &id, &x, &y);
+    if (_mouseDown) {
+        intptr_t id = kMouseTouchId;
+        dispatchTouchesMoved(1, &id, &x, &y);
+    }
+    int held = -1;
+    for (int b = 0; b < kMouseButtons && held < 0; ++b)
+        if (_mouseButtons & (1u << b))
+            held = b;
+    dispatchMouse(EventMouse::MouseEventType::MOUSE_MOVE, held, x, y);
+}
+
+void GLViewImpl::onMouseScroll(float scrollX, float scrollY, float x, float y)
+{
+    dispatchMouse(EventMouse::MouseEventType::MOUSE_SCROLL, -1, x, y, scrollX, scrollY);
 }
 
 void GLViewImpl::onCharacter(std::uint32_t codePoint)
@@ -298,7 +344,7 @@ void GLViewImpl::onKey(int keyCode, bool pressed)
     if (pressed && _imeOpen) {
         if (code == EventKeyboard::KeyCode::KEY_BACKSPACE)
             IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
-        else if (code == EventKeyboard::KeyCode::KEY_ENTER)
+        else if (code == EventKeyboard::KeyCode::KEY_ENTER || code == EventKeyboard::KeyCode::KEY_KP_ENTER)
             IMEDispatcher::sharedDispatcher()->dispatchInsertText("\n", 1);
         else
             NativeOverlay::offerKey(keyCode);

@@ -1,8 +1,9 @@
 #pragma once
 // The GL view of this platform: a GLView over one GLSurface (a headless EGL
 // pbuffer, or a window when a display exists and one is asked for).
-// In a window the left mouse button acts as one finger and each of the
-// window's fingers as its own touch (ids kept apart from the mouse's);
+// In a window every mouse button, move and wheel turn is an EventMouse, and
+// the left button also acts as one finger; each of the window's fingers is a
+// touch of its own (ids kept apart from the mouse's);
 // typed characters, committed and uncommitted input-method text and keys
 // reach the text-input dispatcher while the keyboard state is open. The
 // frame size is the surface's frame buffer in pixels and follows its
@@ -14,6 +15,7 @@
 // The GLSurfaceInput entries are public so tests and headless runs can
 // inject input the same way the window does.
 
+#include "base/events/EventMouse.h"
 #include "platform/GLSurface.h"
 #include "platform/GLView.h"
 #include "platform/linux/KeyboardStandIn.h"
@@ -50,6 +52,10 @@ public:
     // The surface's pixels per window point (2 on a HiDPI window).
     float getContentScaleFactor() const override { return _contentScale; }
     bool isRetinaDisplay() const override { return _contentScale == 2.0f; }
+    // Both scales (design units to pixels) become `factor` until a design
+    // resolution is applied again; the content scale stays the surface's.
+    // Answers true.
+    bool setContentScaleFactor(float factor) override;
     int getRetinaFactor() const override { return _contentScale >= 2.0f ? 2 : 1; }
 
     GLSurface* getSurface() const { return _surface.get(); }
@@ -68,13 +74,17 @@ public:
     float getKeyboardViewOffset() const { return _keyboard.getViewOffset(); }
     KeyboardStandIn& getKeyboard() { return _keyboard; }
 
-    // GLSurfaceInput: the mouse is finger 1 while the button is held.
-    void onMouseButton(bool pressed, float x, float y) override;
+    // GLSurfaceInput: every button, move and wheel turn goes to the mouse
+    // listeners as an EventMouse in view coordinates (a move carries the
+    // lowest button held, or -1); the left button is also touch 1 from down
+    // to up, and moves while it is held move that touch.
+    void onMouseButton(int button, bool pressed, float x, float y) override;
     void onCursorMoved(float x, float y) override;
+    void onMouseScroll(float scrollX, float scrollY, float x, float y) override;
     // Typed text reaches IMEDispatcher only while the keyboard state is open.
     void onCharacter(std::uint32_t codePoint) override;
     // Sends an EventKeyboard; with the keyboard open, backspace deletes
-    // backward and enter inserts "\n" through IMEDispatcher, and other keys
+    // backward and enter (either) inserts "\n" through IMEDispatcher, and other keys
     // are offered to the native views first (a text control moves its caret).
     void onKey(int keyCode, bool pressed) override;
     // Fingers: at most kMaxTouchesPerCall of a call reach the touch table,
@@ -96,6 +106,8 @@ public:
 
 private:
     explicit GLViewImpl(std::unique_ptr<GLSurface> surface);
+    void dispatchMouse(EventMouse::MouseEventType type, int button, float x, float y, float scrollX = 0.0f,
+                       float scrollY = 0.0f);
 
     std::unique_ptr<GLSurface> _surface;
     KeyboardStandIn _keyboard{*this};
@@ -103,6 +115,8 @@ private:
     std::unique_ptr<NativeViewPainter> _painter;
     bool _imeOpen = false;
     bool _mouseDown = false;
+    // Bit b: mouse button b is held.
+    unsigned _mouseButtons = 0;
     float _contentScale = 1.0f;
     std::string _markedText;
 };

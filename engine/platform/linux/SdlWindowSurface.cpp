@@ -2,8 +2,9 @@
 
 #include "base/GLCalls.h"
 #include "base/Log.h"
-#include "base/events/EventKeyboard.h"
+#include "platform/linux/GCControllerConnectionEventHandler.h"
 #include "platform/linux/HeadlessGLContext.h"
+#include "platform/linux/KeyCodeMap.h"
 
 #include <EGL/egl.h>
 #include <SDL.h>
@@ -25,13 +26,26 @@ bool sdlsurfaceAccepts(std::uint32_t eventWindow, std::uint32_t ours)
     return eventWindow == 0 || eventWindow == ours;
 }
 
-} // namespace
-
-bool SdlWindowSurface::isChosenBackend()
+// The engine's number of an SDL mouse button; -1 for the rest.
+int sdlsurfaceMouseButton(std::uint8_t button)
 {
-    const char* backend = std::getenv("E2D_WINDOW_BACKEND");
-    return !(backend && std::strcmp(backend, "glfw") == 0);
+    switch (button) {
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_RIGHT:
+        return 1;
+    case SDL_BUTTON_MIDDLE:
+        return 2;
+    case SDL_BUTTON_X1:
+        return 3;
+    case SDL_BUTTON_X2:
+        return 4;
+    default:
+        return -1;
+    }
 }
+
+} // namespace
 
 bool SdlWindowSurface::isOffscreenDriver()
 {
@@ -98,6 +112,9 @@ bool SdlWindowSurface::create(const std::string& title, int width, int height, c
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    // Without it SDL cuts compositions longer than its legacy event holds
+    // (31 bytes, about ten CJK characters); it is read when video starts.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return failed("SDL video");
     _videoUp = true;
@@ -239,38 +256,6 @@ std::vector<std::uint8_t> SdlWindowSurface::readPixels() const
     return pixels;
 }
 
-int SdlWindowSurface::engineKeyCode(std::int32_t sdlKey)
-{
-    using K = EventKeyboard::KeyCode;
-    switch (sdlKey) {
-    case SDLK_ESCAPE:
-        return static_cast<int>(K::KEY_ESCAPE);
-    case SDLK_BACKSPACE:
-        return static_cast<int>(K::KEY_BACKSPACE);
-    case SDLK_TAB:
-        return static_cast<int>(K::KEY_TAB);
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        return static_cast<int>(K::KEY_ENTER);
-    case SDLK_HOME:
-        return static_cast<int>(K::KEY_HOME);
-    case SDLK_DELETE:
-        return static_cast<int>(K::KEY_DELETE);
-    case SDLK_END:
-        return static_cast<int>(K::KEY_END);
-    case SDLK_LEFT:
-        return static_cast<int>(K::KEY_LEFT_ARROW);
-    case SDLK_RIGHT:
-        return static_cast<int>(K::KEY_RIGHT_ARROW);
-    case SDLK_UP:
-        return static_cast<int>(K::KEY_UP_ARROW);
-    case SDLK_DOWN:
-        return static_cast<int>(K::KEY_DOWN_ARROW);
-    default:
-        return static_cast<int>(K::KEY_NONE);
-    }
-}
-
 void SdlWindowSurface::handle(const SDL_Event& event)
 {
     const std::uint32_t ours = getWindowID();
@@ -278,6 +263,10 @@ void SdlWindowSurface::handle(const SDL_Event& event)
     switch (event.type) {
     case SDL_QUIT:
         _closeRequested = true;
+        return;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+        GCControllerConnectionEventHandler::handleSdlEvent(event);
         return;
     case SDL_WINDOWEVENT:
         if (!sdlsurfaceAccepts(event.window.windowID, ours))
@@ -298,13 +287,26 @@ void SdlWindowSurface::handle(const SDL_Event& event)
         return;
     switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT ||
-            !sdlsurfaceAccepts(event.button.windowID, ours))
+    case SDL_MOUSEBUTTONUP: {
+        const int button = sdlsurfaceMouseButton(event.button.button);
+        if (event.button.which == SDL_TOUCH_MOUSEID || button < 0 || !sdlsurfaceAccepts(event.button.windowID, ours))
             return;
-        _sink->onMouseButton(event.type == SDL_MOUSEBUTTONDOWN, static_cast<float>(event.button.x) * s,
+        _sink->onMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN, static_cast<float>(event.button.x) * s,
                              static_cast<float>(event.button.y) * s);
         return;
+    }
+    case SDL_MOUSEWHEEL: {
+        if (event.wheel.which == SDL_TOUCH_MOUSEID || !sdlsurfaceAccepts(event.wheel.windowID, ours))
+            return;
+        // SDL's steps grow to the right and away from the user, unless the
+        // system turns them round.
+        const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        const float dx = event.wheel.preciseX != 0.0f ? event.wheel.preciseX : static_cast<float>(event.wheel.x);
+        const float dy = event.wheel.preciseY != 0.0f ? event.wheel.preciseY : static_cast<float>(event.wheel.y);
+        _sink->onMouseScroll(flip * dx, -flip * dy, static_cast<float>(event.wheel.mouseX) * s,
+                             static_cast<float>(event.wheel.mouseY) * s);
+        return;
+    }
     case SDL_MOUSEMOTION:
         if (event.motion.which == SDL_TOUCH_MOUSEID || !sdlsurfaceAccepts(event.motion.windowID, ours))
             return;
@@ -331,7 +333,7 @@ void SdlWindowSurface::handle(const SDL_Event& event)
     case SDL_KEYUP: {
         if (!sdlsurfaceAccepts(event.key.windowID, ours))
             return;
-        int code = engineKeyCode(event.key.keysym.sym);
+        const int code = KeyCodeMap::fromSdl(event.key.keysym.sym, event.key.keysym.mod);
         if (code != 0)
             _sink->onKey(code, event.type == SDL_KEYDOWN);
         return;

@@ -9,12 +9,14 @@
 // Sizes: the window is measured in points, its frame buffer (SDL's drawable)
 // in pixels; their ratio is the content scale (2 on a HiDPI window), taken
 // again whenever the window reports a size change and passed to the sink.
-// Input goes to the sink in frame-buffer pixels: the left mouse button and
-// motion, fingers with their own ids and pressure (SDL's mouse events made
+// Input goes to the sink in frame-buffer pixels: the mouse's buttons, motion
+// and wheel, fingers with their own ids and pressure (SDL's mouse events made
 // from fingers and finger events made from the mouse are dropped, so one
-// contact is reported once), keys as engine key codes, committed text as
-// UTF-8 and the input method's uncommitted text with its cursor and
-// selection. Events of other windows are dropped.
+// contact is reported once), keys as engine key codes (KeyCodeMap),
+// committed text as UTF-8 and the input method's uncommitted text with its
+// cursor and selection, however long (SDL is asked for its extended editing
+// events before it starts). Events of other windows are dropped. Game
+// controllers coming and going go to GCControllerConnectionEventHandler.
 //
 // SDL_VIDEODRIVER picks SDL's video driver; "offscreen" needs no display
 // server and still gives a GLES 2 context (tests and CI use it).
@@ -58,11 +60,6 @@ public:
     bool isTextInputEnabled() const { return _textInput; }
     std::uint32_t getWindowID() const;
 
-    // Engine key code of an SDL key code; 0 for keys the engine has no name for.
-    static int engineKeyCode(std::int32_t sdlKey);
-    // Whether the E2D_WINDOW_BACKEND setting leaves windows to SDL (anything
-    // but "glfw").
-    static bool isChosenBackend();
     // Whether SDL's video driver can make a window without a display server
     // (SDL_VIDEODRIVER is "offscreen").
     static bool isOffscreenDriver();

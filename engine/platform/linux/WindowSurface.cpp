@@ -1,11 +1,12 @@
 #include "platform/linux/WindowSurface.h"
 
 #include "platform/linux/SdlWindowSurface.h"
+#include "platform/linux/WindowBackend.h"
 
 #include "base/GLCalls.h"
 #include "base/Log.h"
-#include "base/events/EventKeyboard.h"
 #include "platform/linux/HeadlessGLContext.h"
+#include "platform/linux/KeyCodeMap.h"
 
 #define GLFW_INCLUDE_NONE
 #include <EGL/egl.h>
@@ -48,7 +49,9 @@ bool GLSurface::isDisplayAvailable()
 {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (SdlWindowSurface::isChosenBackend() && SdlWindowSurface::isOffscreenDriver())
+    WindowBackend::Kind backend = WindowBackend::Kind::SDL;
+    if (WindowBackend::fromEnvironment(&backend, nullptr) && backend == WindowBackend::Kind::SDL &&
+        SdlWindowSurface::isOffscreenDriver())
         return true;
     return (x && *x) || (wayland && *wayland);
 }
@@ -56,21 +59,27 @@ bool GLSurface::isDisplayAvailable()
 std::unique_ptr<GLSurface> GLSurface::createWindow(const std::string& title, int width, int height,
                                                    const GLContextAttrs& attrs, std::string* error)
 {
+    WindowBackend::Kind backend = WindowBackend::Kind::SDL;
+    if (!WindowBackend::fromEnvironment(&backend, error))
+        return nullptr;
     if (!isDisplayAvailable()) {
         if (error)
             *error = "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
         return nullptr;
     }
-    if (SdlWindowSurface::isChosenBackend()) {
+    std::unique_ptr<GLSurface> made;
+    if (backend == WindowBackend::Kind::SDL) {
         auto surface = std::make_unique<SdlWindowSurface>();
-        if (!surface->create(title, width, height, attrs, error))
-            return nullptr;
-        return surface;
+        if (surface->create(title, width, height, attrs, error))
+            made = std::move(surface);
+    } else {
+        auto surface = std::make_unique<WindowSurface>();
+        if (surface->create(title, width, height, attrs, error))
+            made = std::move(surface);
     }
-    auto surface = std::make_unique<WindowSurface>();
-    if (!surface->create(title, width, height, attrs, error))
-        return nullptr;
-    return surface;
+    if (made)
+        WindowBackend::noteInUse(backend);
+    return made;
 }
 
 bool WindowSurface::setClipboardText(const std::string& text)
@@ -93,6 +102,8 @@ bool WindowSurface::getClipboardText(std::string& text)
 WindowSurface::~WindowSurface()
 {
     if (_window) {
+        if (_multisample.isValid() && makeCurrent())
+            _multisample.release();
         if (glfwGetCurrentContext() == _window)
             glc::forgetHeldClear(eglGetCurrentContext());
         glfwDestroyWindow(_window);
@@ -136,9 +147,16 @@ bool WindowSurface::create(const std::string& title, int width, int height, cons
     glfwSetWindowUserPointer(_window, this);
     glfwSetMouseButtonCallback(_window, &WindowSurface::onMouseButton);
     glfwSetCursorPosCallback(_window, &WindowSurface::onCursorPos);
+    glfwSetScrollCallback(_window, &WindowSurface::onScroll);
     glfwSetCharCallback(_window, &WindowSurface::onChar);
     glfwSetKeyCallback(_window, &WindowSurface::onKey);
+    // Key callbacks carry the num-lock state (the keypad's digits or its
+    // navigation keys).
+    glfwSetInputMode(_window, GLFW_LOCK_KEY_MODS, GLFW_TRUE);
+    glfwGetCursorPos(_window, &_cursorX, &_cursorY);
     glfwMakeContextCurrent(_window);
+    if (attrs.multisamplingCount > 1 && !_multisample.create(getWidth(), getHeight(), attrs.multisamplingCount))
+        log("WindowSurface: %d samples asked, drawing without multisampling", attrs.multisamplingCount);
     return true;
 }
 
@@ -169,7 +187,9 @@ bool WindowSurface::isCurrent() const
 
 void WindowSurface::swapBuffers()
 {
+    _multisample.resolveToDefault();
     glfwSwapBuffers(_window);
+    _multisample.bind();
 }
 
 void WindowSurface::setSwapInterval(int refreshes)
@@ -205,6 +225,7 @@ std::vector<std::uint8_t> WindowSurface::readPixels() const
         return {};
     GLint previous = 0;
     glc::getIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    _multisample.resolveToDefault();
     glc::bindFramebuffer(GL_FRAMEBUFFER, 0);
     std::vector<std::uint8_t> pixels = HeadlessGLContext::readFramebuffer(w, h);
     glc::bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
@@ -220,59 +241,40 @@ void WindowSurface::toPixels(double x, double y, float& px, float& py) const
     py = static_cast<float>(wh > 0 ? y * fh / wh : y);
 }
 
-int WindowSurface::engineKeyCode(int glfwKey)
-{
-    using K = EventKeyboard::KeyCode;
-    switch (glfwKey) {
-    case GLFW_KEY_ESCAPE:
-        return static_cast<int>(K::KEY_ESCAPE);
-    case GLFW_KEY_BACKSPACE:
-        return static_cast<int>(K::KEY_BACKSPACE);
-    case GLFW_KEY_TAB:
-        return static_cast<int>(K::KEY_TAB);
-    case GLFW_KEY_ENTER:
-        return static_cast<int>(K::KEY_ENTER);
-    case GLFW_KEY_KP_ENTER:
-        return static_cast<int>(K::KEY_ENTER);
-    case GLFW_KEY_HOME:
-        return static_cast<int>(K::KEY_HOME);
-    case GLFW_KEY_DELETE:
-        return static_cast<int>(K::KEY_DELETE);
-    case GLFW_KEY_END:
-        return static_cast<int>(K::KEY_END);
-    case GLFW_KEY_LEFT:
-        return static_cast<int>(K::KEY_LEFT_ARROW);
-    case GLFW_KEY_RIGHT:
-        return static_cast<int>(K::KEY_RIGHT_ARROW);
-    case GLFW_KEY_UP:
-        return static_cast<int>(K::KEY_UP_ARROW);
-    case GLFW_KEY_DOWN:
-        return static_cast<int>(K::KEY_DOWN_ARROW);
-    default:
-        return static_cast<int>(K::KEY_NONE);
-    }
-}
-
 void WindowSurface::onMouseButton(GLFWwindow* window, int button, int action, int)
 {
     auto* self = static_cast<WindowSurface*>(glfwGetWindowUserPointer(window));
-    if (!self || !self->_sink || button != GLFW_MOUSE_BUTTON_LEFT)
+    // GLFW numbers the left, right, middle and side buttons as the engine does.
+    if (!self || !self->_sink || button < GLFW_MOUSE_BUTTON_1 || button > GLFW_MOUSE_BUTTON_5)
         return;
-    double x = 0, y = 0;
-    glfwGetCursorPos(window, &x, &y);
     float px, py;
-    self->toPixels(x, y, px, py);
-    self->_sink->onMouseButton(action == GLFW_PRESS, px, py);
+    self->toPixels(self->_cursorX, self->_cursorY, px, py);
+    self->_sink->onMouseButton(button - GLFW_MOUSE_BUTTON_1, action == GLFW_PRESS, px, py);
 }
 
 void WindowSurface::onCursorPos(GLFWwindow* window, double x, double y)
 {
     auto* self = static_cast<WindowSurface*>(glfwGetWindowUserPointer(window));
-    if (!self || !self->_sink)
+    if (!self)
+        return;
+    self->_cursorX = x;
+    self->_cursorY = y;
+    if (!self->_sink)
         return;
     float px, py;
     self->toPixels(x, y, px, py);
     self->_sink->onCursorMoved(px, py);
+}
+
+void WindowSurface::onScroll(GLFWwindow* window, double x, double y)
+{
+    auto* self = static_cast<WindowSurface*>(glfwGetWindowUserPointer(window));
+    if (!self || !self->_sink)
+        return;
+    float px, py;
+    self->toPixels(self->_cursorX, self->_cursorY, px, py);
+    // GLFW's offsets grow to the left and away from the user.
+    self->_sink->onMouseScroll(static_cast<float>(-x), static_cast<float>(-y), px, py);
 }
 
 void WindowSurface::onChar(GLFWwindow* window, unsigned int codePoint)
@@ -282,12 +284,12 @@ void WindowSurface::onChar(GLFWwindow* window, unsigned int codePoint)
         self->_sink->onCharacter(codePoint);
 }
 
-void WindowSurface::onKey(GLFWwindow* window, int key, int, int action, int)
+void WindowSurface::onKey(GLFWwindow* window, int key, int, int action, int mods)
 {
     auto* self = static_cast<WindowSurface*>(glfwGetWindowUserPointer(window));
     if (!self || !self->_sink)
         return;
-    int code = engineKeyCode(key);
+    const int code = KeyCodeMap::fromGlfw(key, mods);
     if (code == 0)
         return;
     self->_sink->onKey(code, action != GLFW_RELEASE);

@@ -1,9 +1,14 @@
 #pragma once
-// The windowed GLSurface: a GLFW window whose OpenGL ES 2.0 context is made
-// through EGL. Mouse, key and character callbacks go to the input sink in
-// framebuffer pixels (top-left origin) and engine key codes.
+// The windowed GLSurface on GLFW (E2D_WINDOW_BACKEND=glfw): a GLFW window
+// whose OpenGL ES 2.0 context is made through EGL. Mouse buttons, motion,
+// the wheel, keys and characters go to the input sink in frame-buffer pixels
+// (top-left origin) and engine key codes (KeyCodeMap). A multisampling count
+// in the context attributes makes the engine draw into a MultisampleBuffer,
+// resolved into the window on every swap and read-back, as on SDL's window
+// (none when the context cannot multisample).
 
 #include "platform/GLSurface.h"
+#include "platform/linux/MultisampleBuffer.h"
 
 struct GLFWwindow;
 
@@ -17,6 +22,7 @@ public:
     bool isWindow() const override { return true; }
     int getWidth() const override;
     int getHeight() const override;
+    int getSamples() const override { return _multisample.samples(); }
     bool makeCurrent() override;
     bool isCurrent() const override;
     void swapBuffers() override;
@@ -29,8 +35,7 @@ public:
     void setTextInputEnabled(bool enabled) override { _textInput = enabled; }
     std::vector<std::uint8_t> readPixels() const override;
 
-    // Engine key code of a GLFW key; 0 for keys the engine has no name for.
-    static int engineKeyCode(int glfwKey);
+    GLFWwindow* getWindow() const { return _window; }
 
     // The system clipboard while a window is open; false (nothing done)
     // without one.
@@ -40,6 +45,7 @@ public:
 private:
     static void onMouseButton(GLFWwindow* window, int button, int action, int mods);
     static void onCursorPos(GLFWwindow* window, double x, double y);
+    static void onScroll(GLFWwindow* window, double x, double y);
     static void onChar(GLFWwindow* window, unsigned int codePoint);
     static void onKey(GLFWwindow* window, int key, int scancode, int action, int mods);
     void toPixels(double x, double y, float& px, float& py) const;
@@ -47,6 +53,12 @@ private:
     GLFWwindow* _window = nullptr;
     GLSurfaceInput* _sink = nullptr;
     bool _textInput = false;
+    // Where the pointer was at the last event read (window points): GLFW's
+    // button and wheel events carry no position, and asking for the pointer
+    // gives where it is now, past the events not read yet.
+    double _cursorX = 0.0;
+    double _cursorY = 0.0;
+    MultisampleBuffer _multisample;
 };
 
 } // namespace e2d

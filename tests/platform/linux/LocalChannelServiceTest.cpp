@@ -154,16 +154,20 @@ TEST_F(LocalChannelServiceTest, PayAnswersAndSendsTheResult)
 TEST_F(LocalChannelServiceTest, QueuedAnswersOutliveNoService)
 {
     std::vector<std::function<void()>> leftover;
+    int called = 0;
     {
         LocalChannelService gone;
-        bool called = false;
-        gone.setObserver([&](ChannelNotification, const ValueMap&) { called = true; });
+        gone.setObserver([&](ChannelNotification, const ValueMap&) { ++called; });
         gone.setPoster([&](std::function<void()> f) { leftover.push_back(std::move(f)); });
         gone.showLogin();
+        gone.logout();
     }
+    // Both answers were handed to the main thread, and arrive after the
+    // service went: they tell its observer nothing.
+    ASSERT_EQ(leftover.size(), 2u);
     for (auto& f : leftover)
         f();
-    SUCCEED();
+    EXPECT_EQ(called, 0);
 }
 
 TEST_F(LocalChannelServiceTest, RecordsWhatTheGameAsked)

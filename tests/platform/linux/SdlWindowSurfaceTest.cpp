@@ -1,7 +1,7 @@
 // The SDL window backend under SDL's offscreen video driver: SDL events
 // pushed into its queue (fingers, mouse, text editing and input, window size
-// changes) reach the view's touch listeners and the attached text receiver
-// as the window would deliver them; the content scale follows the window's
+// changes) reach the view's touch listeners, the attached text receiver and
+// an edit box's text control as the window would deliver them; the content scale follows the window's
 // points over its frame buffer's pixels; multisampling reaches the window.
 // Without the offscreen driver the tests skip, except under E2D_CI=1, where
 // they fail.
@@ -19,6 +19,8 @@
 #include "base/events/Touch.h"
 #include "platform/linux/GLViewImpl.h"
 #include "platform/linux/SdlWindowSurface.h"
+#include "platform/linux/TextInputViewLinux.h"
+#include "support/WindowInput.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -48,6 +50,10 @@ class SdlWindowSurfaceTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        // The shared context keeps the GL driver loaded while the window's
+        // display comes and goes: the driver leaves a few blocks behind each
+        // time it is unloaded, which the leak checker cannot name once it is.
+        E2D_REQUIRE_GL();
         GLView::setGLContextAttrs(GLContextAttrs{8, 8, 8, 8, 24, 8, samples});
         view = GLViewImpl::createWithRect("sdl", Rect(0, 0, 160, 120));
         GLView::setGLContextAttrs(GLContextAttrs{});
@@ -205,6 +211,43 @@ TEST_F(SdlWindowSurfaceTest, InputMethodTextReachesTheReceiverOnlyWhileTheKeyboa
     view->setIMEKeyboardState(false);
     EXPECT_FALSE(surface->isTextInputEnabled());
     ime.detachWithIME();
+}
+
+class SdlNullPartner : public NativeTextInputPartner {
+public:
+    int getMaxLength() override { return -1; }
+    void editBoxEditingDidBegin() override {}
+    void editBoxEditingChanged(const std::string& text) override { changes.push_back(text); }
+    void editBoxEditingDidEnd(const std::string& text, TextInputEndAction) override { ended = text; }
+    void refreshInactiveText() override {}
+    std::vector<std::string> changes;
+    std::string ended;
+};
+
+TEST_F(SdlWindowSurfaceTest, ALongCompositionReachesTheEditBoxWhole)
+{
+    // SDL sends compositions past 31 bytes only as extended events, and only
+    // when asked before its video starts.
+    EXPECT_TRUE(SDL_GetHintBoolean(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, SDL_FALSE));
+    SdlNullPartner partner;
+    TextInputViewLinux box(Rect(0, 0, 140, 30), &partner);
+    box.setInputMode(6);
+    box.openKeyboard();
+    ASSERT_TRUE(surface->isTextInputEnabled());
+    // Forty CJK characters: 120 bytes.
+    std::string forty;
+    for (int i = 0; i < 40; ++i)
+        forty += "ä¸­";
+    test::WindowInput input(surface);
+    ASSERT_TRUE(input.composition(forty, 40, 0));
+    view->pollEvents();
+    EXPECT_EQ(box.getMarkedText(), forty);
+    EXPECT_EQ(box.getMarkedCursor(), 40);
+    EXPECT_TRUE(partner.changes.empty()) << "a composition is not a change";
+    // Ending the editing commits it, still whole.
+    box.closeKeyboard();
+    EXPECT_EQ(partner.ended, forty);
+    EXPECT_FALSE(surface->isTextInputEnabled());
 }
 
 TEST_F(SdlWindowSurfaceTest, CandidateWindowRectangleIsGivenInWindowPoints)

@@ -15,10 +15,12 @@
 // port and returns what came back (after the prompt) within 60 frames.
 // uiFile(name) reads an older UI file (the root widget or nil) and
 // armatureManager() gives the armature data manager.
-// ScriptNetworkHarness.h lists the loopback servers and helpers it adds.
+// ScriptNetworkHarness.h lists the loopback servers and helpers it adds,
+// ScriptWindowHarness.h the window whose input comes from a window library.
 
 #include "2d/sprites/SpriteFixture.h"
 #include "ScriptNetworkHarness.h"
+#include "ScriptWindowHarness.h"
 
 #include "base/PoolManager.h"
 #include "base/ScriptEngineManager.h"
@@ -126,11 +128,14 @@ protected:
         installHarness();
         network = std::make_unique<ScriptNetworkHarness>(tree);
         network->install(L);
+        window = std::make_unique<ScriptWindowHarness>();
+        window->install(L);
     }
 
     void TearDown() override
     {
         network.reset();
+        window.reset();
         GLView::resetTouches();
         CSLoader::destroyInstance();
         ::studio::GUIReader::destroyInstance();
@@ -398,6 +403,7 @@ protected:
     LuaEngine* engine = nullptr;
     lua_State* L = nullptr;
     std::unique_ptr<ScriptNetworkHarness> network;
+    std::unique_ptr<ScriptWindowHarness> window;
     static ScriptApiTest* s_current;
 };
 
@@ -422,6 +428,8 @@ std::vector<std::string> luaFiles()
 TEST_P(ScriptApiTest, Runs)
 {
     runFile(std::string(E2D_TEST_SOURCE_DIR) + "/scripting/script-api/lua/" + GetParam());
+    if (!window->missing().empty())
+        E2D_MISSING_DEPENDENCY(window->missing());
 }
 
 INSTANTIATE_TEST_SUITE_P(LuaFiles, ScriptApiTest, testing::ValuesIn(luaFiles()),

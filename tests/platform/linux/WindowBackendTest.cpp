@@ -1,0 +1,78 @@
+// E2D_WINDOW_BACKEND: either backend's name in any case, the default when
+// unset or empty, a refusal with a message for anything else (and no window
+// made), and one log line per backend taken into use.
+
+#include "ScopedEnv.h"
+
+#include "base/Log.h"
+#include "platform/GLSurface.h"
+#include "platform/linux/WindowBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace e2d {
+namespace {
+
+using Kind = WindowBackend::Kind;
+
+TEST(WindowBackendTest, NamesInAnyCaseAndTheDefault)
+{
+    const struct {
+        const char* value;
+        Kind kind;
+    } accepted[] = {
+        {nullptr, Kind::SDL}, {"", Kind::SDL},      {"sdl", Kind::SDL},   {"SDL", Kind::SDL},
+        {"glfw", Kind::GLFW}, {"GLFW", Kind::GLFW}, {"Glfw", Kind::GLFW},
+    };
+    for (const auto& c : accepted) {
+        Kind kind = c.kind == Kind::SDL ? Kind::GLFW : Kind::SDL;
+        std::string error;
+        EXPECT_TRUE(WindowBackend::fromSetting(c.value, &kind, &error)) << (c.value ? c.value : "(unset)");
+        EXPECT_EQ(kind, c.kind) << (c.value ? c.value : "(unset)");
+        EXPECT_TRUE(error.empty());
+    }
+    for (const char* wrong : {"glwf", "sdl2", " glfw", "x11"}) {
+        Kind kind = Kind::SDL;
+        std::string error;
+        EXPECT_FALSE(WindowBackend::fromSetting(wrong, &kind, &error)) << wrong;
+        EXPECT_NE(error.find(std::string("'") + wrong + "'"), std::string::npos) << error;
+        EXPECT_NE(error.find("use sdl or glfw"), std::string::npos) << error;
+    }
+    // A long or strange value is shown cut and on one line.
+    std::string error;
+    Kind kind;
+    const std::string odd = "a\nb" + std::string(100, 'c');
+    EXPECT_FALSE(WindowBackend::fromSetting(odd.c_str(), &kind, &error));
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    EXPECT_NE(error.find("'a?bcc"), std::string::npos) << error;
+    EXPECT_NE(error.find("...'"), std::string::npos) << error;
+}
+
+TEST(WindowBackendTest, AnUnknownBackendMakesNoWindow)
+{
+    test::ScopedEnv driver{"SDL_VIDEODRIVER", "offscreen"};
+    test::ScopedEnv backend{"E2D_WINDOW_BACKEND", "glwf"};
+    std::string error;
+    EXPECT_EQ(GLSurface::createWindow("typo", 64, 48, GLContextAttrs{}, &error), nullptr);
+    EXPECT_NE(error.find("E2D_WINDOW_BACKEND is 'glwf'"), std::string::npos) << error;
+}
+
+TEST(WindowBackendTest, TheBackendInUseIsLoggedOnce)
+{
+    std::vector<std::string> lines;
+    // Whatever was in use before, GLFW is now.
+    WindowBackend::noteInUse(Kind::GLFW);
+    setLogForwarder([&lines](const std::string& line) { lines.push_back(line); });
+    WindowBackend::noteInUse(Kind::SDL);
+    WindowBackend::noteInUse(Kind::SDL);
+    WindowBackend::noteInUse(Kind::GLFW);
+    setLogForwarder({});
+    EXPECT_EQ(lines, (std::vector<std::string>{"GLSurface: windows are made with SDL2 (E2D_WINDOW_BACKEND)",
+                                               "GLSurface: windows are made with GLFW (E2D_WINDOW_BACKEND)"}));
+}
+
+} // namespace
+} // namespace e2d

@@ -1,0 +1,112 @@
+#include "support/VirtualXServer.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace e2d::test {
+
+namespace {
+
+pid_t s_server = -1;
+std::string s_display;
+std::string s_problem;
+
+void virtualxEnd()
+{
+    if (s_server > 0) {
+        kill(s_server, SIGTERM);
+        int status = 0;
+        waitpid(s_server, &status, 0);
+        s_server = -1;
+    }
+}
+
+// Starts Xvfb, which writes the display number it took to `-displayfd`
+// once it accepts clients.
+std::string virtualxStart(std::string* problem)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        *problem = "no pipe for the virtual X server";
+        return {};
+    }
+    // Everything the child needs is made before the fork: only system calls
+    // run between it and the exec.
+    const int writeEnd = fcntl(fds[1], F_DUPFD, 3); // without close-on-exec
+    const std::string fd = std::to_string(writeEnd);
+    const pid_t child = writeEnd < 0 ? -1 : fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        if (writeEnd >= 0)
+            close(writeEnd);
+        *problem = "cannot start a process for the virtual X server";
+        return {};
+    }
+    if (child == 0) {
+        // The server goes with the test program, however it ends.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+        }
+        execlp("Xvfb", "Xvfb", "-screen", "0", "320x240x24", "-nolisten", "tcp", "-displayfd", fd.c_str(),
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(writeEnd);
+    close(fds[1]);
+    s_server = child;
+    std::atexit(virtualxEnd);
+    std::string number;
+    pollfd readable{fds[0], POLLIN, 0};
+    // A loaded machine compiles the server's keyboard map slowly.
+    for (int waited = 0; waited < 20000;) {
+        const int ready = poll(&readable, 1, 100);
+        waited += 100;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            continue;
+        char buffer[16];
+        const ssize_t got = read(fds[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        number.append(buffer, static_cast<std::size_t>(got));
+        if (number.find('\n') != std::string::npos)
+            break;
+    }
+    close(fds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == '\r'))
+        number.pop_back();
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+        virtualxEnd();
+        *problem = "no virtual X server (Xvfb missing, or it did not start within 20 s)";
+        return {};
+    }
+    return ":" + number;
+}
+
+} // namespace
+
+std::string VirtualXServer::display(std::string* problem)
+{
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        s_display = virtualxStart(&s_problem);
+    }
+    if (s_display.empty() && problem)
+        *problem = s_problem;
+    return s_display;
+}
+
+} // namespace e2d::test
