@@ -8,8 +8,10 @@
 // Value has no tag for, is DOUBLE while a double holds it exactly and
 // otherwise STRING with all its digits, so no digit is ever lost.
 // Writing: the inverse, with FLOAT written as a real; NONE, INT_KEY_MAP and
-// text holding a NUL byte cannot be stored and fail the whole write. Keys
-// are written sorted.
+// text holding a NUL byte cannot be stored and fail the whole serialize.
+// Keys are written sorted. The file writers of FileUtils drop the NONE
+// entries of a map (and of every container under it) first, so a NONE fails
+// a file write only inside a vector written as the top-level object.
 
 #include "base/Value.h"
 

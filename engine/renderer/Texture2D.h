@@ -159,6 +159,11 @@ public:
 protected:
     ~Texture2D() override;
 
+    // A derived texture that makes a GL object of another kind (a cube map)
+    // hands its name over here: getName answers it and the destructor
+    // deletes it.
+    void adoptGLName(GLuint name) { _name = name; }
+
 private:
     struct NinePatchInfo {
         Rect capInsetSize;

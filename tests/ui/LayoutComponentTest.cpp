@@ -1,12 +1,14 @@
 // The layout component: percentages and margins recorded by its setters,
 // the refresh by edges, stretching and percentages, and the cascade to the
-// children's components.
+// children's components (through a page view's pages to their widgets).
 
 #include "ui/layout/LayoutComponent.h"
 #include "2d/core/Node.h"
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
 #include "ui/core/Helper.h"
+#include "ui/layout/Layout.h"
+#include "ui/scrolling/PageView.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +221,31 @@ TEST_F(LayoutComponentTest, RefreshCascadesToTheChildrenUnlessSwitchedOff)
     component->refreshLayout();
     EXPECT_EQ(owner->getContentSize().width, 50.0f);
     EXPECT_EQ(grandChild->getPositionX(), 100.0f);
+}
+
+TEST_F(LayoutComponentTest, APageViewLaysOutItsPagesAndRefreshesTheWidgetsOnThem)
+{
+    ui::PageView* view = ui::PageView::create();
+    ASSERT_NE(view, nullptr);
+    view->setContentSize(Size(100, 50));
+    parent->addChild(view);
+    ui::Layout* page = ui::Layout::create();
+    view->addPage(page);
+    view->forceDoLayout();
+    Node* onPage = Node::create();
+    page->addChild(onPage);
+    LayoutComponent* pinned = LayoutComponent::bindLayoutComponent(onPage);
+    pinned->setPositionPercentXEnabled(true);
+    pinned->setPositionPercentX(0.5f);
+    ASSERT_EQ(onPage->getPositionX(), 50.0f);
+
+    LayoutComponent* viewComponent = LayoutComponent::bindLayoutComponent(view);
+    viewComponent->setPercentWidthEnabled(true);
+    viewComponent->setPercentWidth(1.0f);
+    viewComponent->refreshLayout();
+    EXPECT_EQ(view->getContentSize().width, 200.0f);
+    EXPECT_EQ(page->getContentSize().width, 200.0f) << "the pages are laid out at once";
+    EXPECT_EQ(onPage->getPositionX(), 100.0f) << "the widgets on the page follow it";
 }
 
 } // namespace

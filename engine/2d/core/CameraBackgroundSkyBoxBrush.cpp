@@ -109,7 +109,7 @@ void CameraBackgroundSkyBoxBrush::drawBackground(Camera* camera)
     // unit 0.
     _glProgramState->setUniformInt("u_Env", 0);
     _glProgramState->apply(Mat4::IDENTITY);
-    GL::bindTextureN(0, _texture ? _texture->getCubeName() : 0, GL_TEXTURE_CUBE_MAP);
+    GL::bindTextureN(0, _texture ? _texture->getName() : 0, GL_TEXTURE_CUBE_MAP);
 
     glc::enable(GL_DEPTH_TEST);
     glc::depthMask(GL_TRUE);

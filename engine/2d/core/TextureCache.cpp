@@ -99,8 +99,12 @@ Texture2D* TextureCache::addImage(const std::string& path)
     if (!files)
         return nullptr;
     const std::string fullpath = files->fullPathForFilename(path);
-    if (fullpath.empty())
+    if (fullpath.empty()) {
+        // A miss reports itself unless the caller is only probing.
+        if (!path.empty() && files->isPopupNotify())
+            log("TextureCache::addImage: no image file \"%s\"", path.c_str());
         return nullptr;
+    }
     auto it = _textures.find(fullpath);
     if (it != _textures.end())
         return it->second;

@@ -36,7 +36,8 @@ public:
     virtual std::string getDescription() const;
 
     // The cache keeps the reference; the caller gets none. Null when the file
-    // is missing, does not decode or the texture does not initialise.
+    // is missing (one line names it, while FileUtils::isPopupNotify is on),
+    // does not decode or the texture does not initialise.
     Texture2D* addImage(const std::string& filepath);
     Texture2D* addImage(Image* image, const std::string& key);
 

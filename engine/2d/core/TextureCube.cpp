@@ -23,23 +23,20 @@ TextureCube* TextureCube::create(const std::string& positiveX, const std::string
     return cube;
 }
 
-TextureCube::~TextureCube()
-{
-    if (_cubeName)
-        glc::deleteTextures(1, &_cubeName);
-}
-
 bool TextureCube::init(const std::string& positiveX, const std::string& negativeX, const std::string& positiveY,
                        const std::string& negativeY, const std::string& positiveZ, const std::string& negativeZ)
 {
     _imagePaths = {positiveX, negativeX, positiveY, negativeY, positiveZ, negativeZ};
-    if (!_cubeName)
-        glc::genTextures(1, &_cubeName);
-    if (!_cubeName) {
+    if (!getName()) {
+        GLuint name = 0;
+        glc::genTextures(1, &name);
+        adoptGLName(name);
+    }
+    if (!getName()) {
         log("TextureCube: no GL texture name");
         return false;
     }
-    GL::bindTextureN(0, _cubeName, GL_TEXTURE_CUBE_MAP);
+    GL::bindTextureN(0, getName(), GL_TEXTURE_CUBE_MAP);
     glc::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
     _loadedFaces = 0;
     for (int face = 0; face < 6; ++face) {
@@ -86,7 +83,7 @@ bool TextureCube::init(const std::string& positiveX, const std::string& negative
 
 void TextureCube::setTexParameters(const TexParams& params)
 {
-    GL::bindTextureN(0, _cubeName, GL_TEXTURE_CUBE_MAP);
+    GL::bindTextureN(0, getName(), GL_TEXTURE_CUBE_MAP);
     glc::texParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(params.minFilter));
     glc::texParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(params.magFilter));
     glc::texParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, static_cast<GLint>(params.wrapS));

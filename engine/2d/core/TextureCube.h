@@ -2,8 +2,9 @@
 // A cube-map texture built from six image files (+x, -x, +y, -y, +z, -z),
 // sampled linearly with clamped edges; the skybox brush draws it.
 //
-// Its GL object is a cube map, kept in getCubeName(): the 2D name of the
-// Texture2D base stays 0, so 2D binding paths never bind it by mistake.
+// Its GL object is a cube map, and getName() answers it, so a sampler
+// uniform set to the texture (GLProgramState::setUniformTexture, a material
+// sampler) binds the cube; a samplerCube uniform binds it as a cube map.
 // Faces that are neither RGB nor RGBA (grey, grey-alpha, 16-bit) are
 // converted to RGBA8888 before upload; a face that is missing or does not
 // decode is logged and left undefined. Main thread only (GL).
@@ -26,17 +27,15 @@ public:
               const std::string& negativeY, const std::string& positiveZ, const std::string& negativeZ);
     void setTexParameters(const TexParams& params);
 
-    GLuint getCubeName() const { return _cubeName; }
     // How many of the six faces were uploaded.
     int getLoadedFaceCount() const { return _loadedFaces; }
 
 protected:
     TextureCube() = default;
-    ~TextureCube() override;
+    ~TextureCube() override = default;
 
 private:
     std::vector<std::string> _imagePaths;
-    GLuint _cubeName = 0;
     int _loadedFaces = 0;
 };
 

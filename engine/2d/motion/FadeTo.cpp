@@ -3,6 +3,7 @@
 #include <new>
 
 #include "2d/core/Node.h"
+#include "math/TruncatedInt.h"
 
 namespace e2d {
 
@@ -42,9 +43,9 @@ void FadeTo::update(float time)
 {
     if (_target) {
         const float value = _fromOpacity + (_toOpacity - _fromOpacity) * time;
-        // Through int so an eased progress outside [0, 1] wraps instead of
-        // overflowing the conversion.
-        _target->setOpacity(static_cast<std::uint8_t>(static_cast<int>(value)));
+        // Through int so an eased progress outside [0, 1] wraps to a byte;
+        // one far outside ends at the integer range first.
+        _target->setOpacity(static_cast<std::uint8_t>(truncatedInt(value)));
     }
 }
 

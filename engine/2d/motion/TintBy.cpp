@@ -1,6 +1,7 @@
 #include "2d/motion/TintBy.h"
 
 #include "2d/core/Node.h"
+#include "math/TruncatedInt.h"
 
 #include <new>
 
@@ -43,7 +44,9 @@ namespace {
 
 std::uint8_t tintByChannel(std::int16_t from, std::int16_t delta, float time)
 {
-    return static_cast<std::uint8_t>(static_cast<int>(from + delta * time) & 0xFF);
+    // Kept to a byte; an eased time far outside 0..1 ends at the integer
+    // range first.
+    return static_cast<std::uint8_t>(truncatedInt(from + delta * time) & 0xFF);
 }
 
 } // namespace

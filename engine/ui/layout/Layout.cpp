@@ -7,6 +7,7 @@
 #include "base/ObjectFactory.h"
 #include "base/RefMaking.h"
 #include "renderer/StencilStateManager.h"
+#include "ui/core/Helper.h"
 #include "ui/core/Scale9Sprite.h"
 #include "ui/layout/LinearHorizontalLayoutManager.h"
 #include "ui/layout/LinearLayoutParameter.h"
@@ -215,6 +216,11 @@ void Layout::forceDoLayout()
 {
     requestDoLayout();
     doLayout();
+}
+
+void Layout::refreshChildLayoutComponents()
+{
+    Helper::doLayout(this);
 }
 
 LayoutManager* Layout::makeLayoutManager()

@@ -153,6 +153,11 @@ public:
 protected:
     Layout();
 
+    friend class LayoutComponent;
+    // After this layout's own layout component placed and sized it: the
+    // layout components of its children refresh (Helper::doLayout).
+    virtual void refreshChildLayoutComponents();
+
     Widget* createCloneInstance() override;
     void copyClassProperties(Widget* model) override;
 

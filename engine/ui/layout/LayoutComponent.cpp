@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "base/RefMaking.h"
 #include "ui/core/Helper.h"
+#include "ui/layout/Layout.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -430,7 +431,10 @@ void LayoutComponent::refreshLayout()
 
     _owner->setPosition(position);
     _owner->setContentSize(size);
-    Helper::doLayout(_owner);
+    if (auto* layout = dynamic_cast<Layout*>(_owner))
+        layout->refreshChildLayoutComponents();
+    else
+        Helper::doLayout(_owner);
 }
 
 } // namespace ui

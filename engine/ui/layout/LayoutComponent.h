@@ -4,7 +4,9 @@
 // stretched between two margins, and re-applied by refreshLayout. A node
 // has at most one, stored under the component name "__ui_layout";
 // refreshing one refreshes the components of the owner's children after it
-// (Helper::doLayout), so a refresh cascades down the tree.
+// (Helper::doLayout), so a refresh cascades down the tree. A layout owner
+// decides what that means (Layout::refreshChildLayoutComponents): a page
+// view lays its pages out first and refreshes the widgets on each page.
 //
 // Margins and positions are in the parent's units; the owner's position is
 // that of its anchor point. Exclusive pairs: a horizontal edge other than

@@ -3,6 +3,7 @@
 #include "base/ObjectFactory.h"
 #include "base/RefMaking.h"
 #include "base/events/Touch.h"
+#include "ui/core/Helper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -188,6 +189,15 @@ void PageView::doLayout()
     _firstPage = _pages.empty() ? nullptr : _pages.front();
     _lastPage = _pages.empty() ? nullptr : _pages.back();
     _doLayoutDirty = false;
+}
+
+void PageView::refreshChildLayoutComponents()
+{
+    forceDoLayout();
+    // A refresh may change the page list; walk a copy.
+    const Vector<Layout*> pages(_pages);
+    for (Layout* page : pages)
+        Helper::doLayout(page);
 }
 
 // ---- moving and turning --------------------------------------------------------------------------

@@ -109,6 +109,10 @@ public:
 protected:
     PageView();
 
+    // The pages are laid out at once, then the layout components of the
+    // widgets on each page refresh.
+    void refreshChildLayoutComponents() override;
+
     Widget* createCloneInstance() override;
     void copyClassProperties(Widget* source) override;
     void copyClonedChildren(Widget* source) override;

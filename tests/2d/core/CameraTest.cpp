@@ -6,7 +6,11 @@
 #include "2d/core/FrameBuffer.h"
 #include "2d/core/Scene.h"
 #include "2d/core/TextureCube.h"
+#include "base/GLCalls.h"
 #include "platform/FileUtils.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/GLStateCache.h"
 #include "support/GLTestContext.h"
 #include "support/TempTree.h"
 
@@ -147,7 +151,7 @@ TEST_F(CameraTest, CubeTexturesTakeSixFacesAndConvertGrey)
     }
     TextureCube* cube = TextureCube::create(faces[0], faces[1], faces[2], faces[3], faces[4], faces[5]);
     ASSERT_NE(cube, nullptr);
-    EXPECT_NE(cube->getCubeName(), 0u);
+    EXPECT_NE(cube->getName(), 0u);
     EXPECT_EQ(cube->getLoadedFaceCount(), 6);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     TextureCube* missing = TextureCube::create(faces[0], faces[1], faces[2], faces[3], faces[4], tree.path("none.png"));
@@ -156,6 +160,39 @@ TEST_F(CameraTest, CubeTexturesTakeSixFacesAndConvertGrey)
     auto* sky = CameraBackgroundSkyBoxBrush::create(faces[0], faces[1], faces[2], faces[3], faces[4], faces[5]);
     ASSERT_NE(sky, nullptr);
     ASSERT_NE(sky->getTexture(), nullptr);
+}
+
+TEST_F(CameraTest, ASamplerUniformSetToACubeTextureBindsTheCubeMap)
+{
+    test::TempTree tree;
+    std::vector<std::string> faces;
+    for (int i = 0; i < 6; ++i) {
+        faces.push_back(tree.path("face" + std::to_string(i) + ".png"));
+        cubeWriteFace(faces.back(), i == 0 ? 200 : 0, 0, i == 0 ? 0 : 200, true); // +x red, the rest blue
+    }
+    TextureCube* cube = TextureCube::create(faces[0], faces[1], faces[2], faces[3], faces[4], faces[5]);
+    ASSERT_NE(cube, nullptr);
+    ASSERT_NE(cube->getName(), 0u) << "the texture's name is the cube map";
+    GLProgram* program = GLProgram::createWithByteArrays(
+        "attribute vec4 a_position;\nvoid main() { gl_Position = a_position; }\n",
+        "uniform samplerCube u_sky;\nvoid main() { gl_FragColor = textureCube(u_sky, vec3(1.0, 0.0, 0.0)); }\n");
+    ASSERT_NE(program, nullptr);
+    GLProgramState* state = GLProgramState::create(program);
+    ASSERT_NE(state, nullptr);
+    state->setUniformTexture("u_sky", cube);
+
+    glc::viewport(0, 0, test::GLTestContext::kWidth, test::GLTestContext::kHeight);
+    glc::clearColor(0, 0, 0, 1);
+    glc::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    state->apply(Mat4::IDENTITY);
+    static const GLfloat corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    GL::bindVAO(0);
+    glc::bindBuffer(GL_ARRAY_BUFFER, 0);
+    GL::enableVertexAttribs(1u << GLProgram::VERTEX_ATTRIB_POSITION);
+    glc::vertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, corners);
+    glc::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    EXPECT_TRUE(test::GLTestContext::near(pixel(128, 128), 0xC80000FFu)) << std::hex << pixel(128, 128);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "2d/core/TextureCacheFixture.h"
 
+#include "base/Log.h"
 #include "renderer/images/Image.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace fx = e2d::fixtures;
 
@@ -29,10 +32,22 @@ TEST_F(TextureCacheFixture, AddImageCachesByFullPath)
     EXPECT_EQ(cache->getTextureFilePath(t), full("a.png"));
     EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 1>");
 
-    EXPECT_EQ(cache->addImage("missing.png"), nullptr);
     writeImage("junk.png", {1, 2, 3});
     EXPECT_EQ(cache->addImage("junk.png"), nullptr);
     EXPECT_EQ(cache->getTextureForKey("junk.png"), nullptr);
+}
+
+TEST_F(TextureCacheFixture, AMissingFileIsLoggedByNameUnlessProbing)
+{
+    std::vector<std::string> lines;
+    e2d::setLogForwarder([&lines](const std::string& line) { lines.push_back(line); });
+    EXPECT_EQ(cache->addImage("missing.png"), nullptr);
+    files->setPopupNotify(false);
+    EXPECT_EQ(cache->addImage("probed.png"), nullptr);
+    files->setPopupNotify(true);
+    e2d::setLogForwarder(nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\"missing.png\""), std::string::npos) << lines[0];
 }
 
 TEST_F(TextureCacheFixture, ImagesTooLargeForATextureAreNotCached)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace e2d::test {
 namespace {
 
@@ -103,6 +105,34 @@ TEST_F(FadeToTest, TintToAndTintBy)
     back->startWithTarget(node);
     back->update(1.0f);
     EXPECT_EQ(node->getColor(), Color3B(100, 15, 10));
+}
+
+TEST_F(FadeToTest, ProgressFarOutsideTheRangeEndsAtTheIntegerLimits)
+{
+    // Eased progress from a curve with huge control values: the channel
+    // ends at the integer range's limit, kept to a byte; NaN gives 0.
+    struct Case {
+        float time;
+        int opacity;
+        Color3B tint; // TintBy (100, -5, 0) from (200, 10, 10)
+    } cases[] = {
+        {1e30f, 255, Color3B(255, 0, 10)},
+        {-1e30f, 0, Color3B(0, 255, 10)},
+        {std::numeric_limits<float>::quiet_NaN(), 0, Color3B(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        node->setOpacity(0);
+        auto* fade = FadeTo::create(1.0f, 255);
+        fade->startWithTarget(node);
+        fade->update(c.time);
+        EXPECT_EQ(node->getOpacity(), c.opacity) << c.time;
+
+        node->setColor(Color3B(200, 10, 10));
+        auto* tint = TintBy::create(1.0f, 100, -5, 0);
+        tint->startWithTarget(node);
+        tint->update(c.time);
+        EXPECT_EQ(node->getColor(), c.tint) << c.time;
+    }
 }
 
 TEST_F(FadeToTest, BlinkTogglesAndStopRestores)

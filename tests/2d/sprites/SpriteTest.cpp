@@ -5,6 +5,7 @@
 #include "2d/core/TextureCache.h"
 #include "2d/sprites/Sprite.h"
 #include "2d/sprites/SpriteFrame.h"
+#include "base/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -65,7 +66,12 @@ TEST_F(SpriteTest, AnEmptySpriteShowsTheWhiteTexture)
     EXPECT_EQ(sprite->getContentSize(), Size::ZERO);
     EXPECT_EQ(sprite->getDescription(), "Sprite");
 
+    std::vector<std::string> lines;
+    setLogForwarder([&lines](const std::string& line) { lines.push_back(line); });
     EXPECT_EQ(Sprite::create("missing.png"), nullptr);
+    setLogForwarder(nullptr);
+    ASSERT_EQ(lines.size(), 1u) << "one line names the missing file";
+    EXPECT_NE(lines[0].find("\"missing.png\""), std::string::npos) << lines[0];
     EXPECT_EQ(Sprite::create(""), nullptr);
     EXPECT_EQ(Sprite::createWithSpriteFrameName("missing"), nullptr);
     EXPECT_EQ(Sprite::createWithSpriteFrame(nullptr), nullptr);

@@ -7,10 +7,14 @@
 #include "2d/core/Node.h"
 #include "2d/sprites/Sprite.h"
 #include "editor-support/studio/CsbLayout_generated.h"
+#include "editor-support/studio/CsbResourceNodes_generated.h"
 #include "editor-support/studio/CsbWidgets_generated.h"
 #include "editor-support/studio/csb/CsbSerializer.h"
+#include "editor-support/studio/reader/ComAudioReader.h"
+#include "editor-support/studio/scene/ComAudio.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
 #include "editor-support/studio/timeline/EventFrame.h"
+#include "editor-support/studio/timeline/PlayableFrame.h"
 #include "ui/layout/Layout.h"
 #include "ui/widgets/Button.h"
 #include "ui/widgets/Text.h"
@@ -310,6 +314,8 @@ TEST_F(CsbSerializerTest, ConvertedLayoutsLoadWithEveryNodeKind)
           <AbstractNodeData Name="nested" Tag="10" ctype="ProjectNodeObjectData" InnerActionSpeed="2">
             <Position X="7" Y="0"/><FileData Type="Normal" Path="inner.xml"/></AbstractNodeData>
           <AbstractNodeData Name="self" Tag="12" ctype="ProjectNodeObjectData"><FileData Path="outer.xml"/></AbstractNodeData>
+          <AbstractNodeData Name="steps" Tag="13" Loop="True" Volume="3" ctype="SimpleAudioObjectData">
+            <Position X="9" Y="0"/><FileData Type="Normal" Path="steps.wav"/></AbstractNodeData>
         </Children></ObjectData>)"));
 
     Node* root = CSLoader::getInstance()->createNodeWithFlatBuffersForSimulator("outer.xml");
@@ -365,6 +371,15 @@ TEST_F(CsbSerializerTest, ConvertedLayoutsLoadWithEveryNodeKind)
              EXPECT_TRUE(n->getChildren().empty()) << "a layout nesting itself stays an empty node";
              EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
          }},
+        {"steps",
+         [](Node* n) {
+             EXPECT_EQ(n->getPosition().x, 9.0f);
+             auto* audio = dynamic_cast<::studio::ComAudio*>(
+                 n->getComponent(::studio::timeline::PlayableFrame::PLAYABLE_EXTENTION));
+             ASSERT_NE(audio, nullptr) << "the holder carries its sound for the timeline's playable frames";
+             EXPECT_STREQ(audio->getFile(), "steps.wav");
+             EXPECT_TRUE(audio->isLoop());
+         }},
     };
     ASSERT_EQ(root->getChildren().size(), std::size(cases)) << "the unknown class is left out";
     for (const Case& c : cases) {
@@ -397,6 +412,33 @@ TEST_F(CsbSerializerTest, ConvertedLayoutsLoadWithEveryNodeKind)
         action->step(kFrameStep);
     EXPECT_EQ(events, std::vector<int>({10}));
     EXPECT_FLOAT_EQ(plain->getPosition().x, 20.0f);
+}
+
+TEST_F(CsbSerializerTest, AudioObjectsAreWrittenAsSoundOptions)
+{
+    flatbuffers::FlatBufferBuilder* builder = serializer->convertXmlText(editorLayout(R"(
+        <ObjectData Name="Layer" ctype="GameLayerObjectData"><Children>
+          <AbstractNodeData Name="steps" Loop="True" Volume="3" ctype="SimpleAudioObjectData"><FileData Type="Normal" Path="steps.wav"/></AbstractNodeData>
+        </Children></ObjectData>)"),
+                                                                         "audio.xml");
+    ASSERT_NE(builder, nullptr);
+    const csb::CsbNodeTree* holder = csb::GetCsbRoot(builder->GetBufferPointer())->nodeTree()->children()->Get(0);
+    EXPECT_EQ(holder->classname()->str(), "SimpleAudio");
+    const auto* table = reinterpret_cast<const flatbuffers::Table*>(holder->options()->data());
+    ASSERT_NE(table, nullptr);
+    flatbuffers::Verifier verifier(builder->GetBufferPointer(), builder->GetSize());
+    ASSERT_TRUE(::studio::ComAudioReader::getInstance()->verifyOptionsTable(verifier, table));
+    const auto* options = reinterpret_cast<const csb::CsbComAudioOptions*>(table);
+    ASSERT_NE(options->name(), nullptr);
+    EXPECT_EQ(options->name()->str(), "steps");
+    EXPECT_TRUE(options->loop());
+    EXPECT_EQ(options->volume(), 3);
+    ASSERT_NE(options->fileNameData(), nullptr);
+    ASSERT_NE(options->fileNameData()->path(), nullptr);
+    EXPECT_EQ(options->fileNameData()->path()->str(), "steps.wav");
+    EXPECT_EQ(options->fileNameData()->resourceType(), 0);
+    ASSERT_NE(options->nodeOptions(), nullptr);
+    EXPECT_EQ(options->nodeOptions()->name()->str(), "steps") << "the holder node keeps its common properties";
 }
 
 TEST_F(CsbSerializerTest, TextsWithoutLayoutContentAreRefused)

@@ -311,6 +311,50 @@ TEST_F(TimelineTest, EasingCurvesMapTheProgress)
     }
 }
 
+TEST_F(TimelineTest, ColourAndOpacityKeysEndAtTheIntegerRangeUnderHugeEasedProgress)
+{
+    // A custom curve with huge control values, as a file may hold: the eased
+    // progress is far outside 0 .. 1 and the channels end at the integer
+    // range's limit, kept to a byte.
+    struct Case {
+        float control;
+        Color3B color;
+        int opacity;
+    } cases[] = {{1e30f, Color3B(255, 0, 0), 255}, {-1e30f, Color3B(0, 0, 255), 0}};
+    for (const Case& c : cases) {
+        Node* root = taggedNode(1);
+        ActionTimeline* action = ActionTimeline::create();
+        action->setDuration(10);
+        const std::vector<float> curve = {0, c.control, 0, c.control, 0, c.control, 0, c.control};
+        Timeline* colors = Timeline::create();
+        colors->setActionTag(1);
+        Timeline* alphas = Timeline::create();
+        alphas->setActionTag(1);
+        for (unsigned i : {0u, 10u}) {
+            ColorFrame* color = ColorFrame::create();
+            color->setFrameIndex(i);
+            color->setColor(i == 0 ? Color3B(0, 0, 100) : Color3B(255, 0, 50));
+            AlphaFrame* alpha = AlphaFrame::create();
+            alpha->setFrameIndex(i);
+            alpha->setAlpha(i == 0 ? 0 : 255);
+            for (Frame* key : {static_cast<Frame*>(color), static_cast<Frame*>(alpha)}) {
+                key->setTweenType(-1);
+                key->setEasingParams(curve);
+            }
+            colors->addFrame(color);
+            alphas->addFrame(alpha);
+        }
+        action->addTimeline(colors);
+        action->addTimeline(alphas);
+        root->runAction(action);
+        action->gotoFrameAndPlay(0, false);
+        advance(action, 5);
+        EXPECT_EQ(root->getColor(), c.color) << c.control;
+        EXPECT_EQ(root->getOpacity(), c.opacity) << c.control;
+        root->stopAllActions();
+    }
+}
+
 TEST_F(TimelineTest, InnerActionKeysDriveTheNestedTimeline)
 {
     // Outer: 60 frames; the nested node runs its own 40-frame timeline

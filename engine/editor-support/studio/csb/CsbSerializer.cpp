@@ -6,6 +6,7 @@
 #include "editor-support/studio/csb/CsbFile.h"
 #include "editor-support/studio/reader/ButtonReader.h"
 #include "editor-support/studio/reader/CheckBoxReader.h"
+#include "editor-support/studio/reader/ComAudioReader.h"
 #include "editor-support/studio/reader/ImageViewReader.h"
 #include "editor-support/studio/reader/LayoutReader.h"
 #include "editor-support/studio/reader/ListViewReader.h"
@@ -294,9 +295,10 @@ TableOffset CsbSerializer::buildNodeTree(const tinyxml2::XMLElement* objectData,
     if (className == "ProjectNode") {
         options = buildProjectNodeOptions(objectData);
     } else if (className == "SimpleAudio") {
-        // Audio holders keep their common node properties, which the loader
-        // applies to the node that stands in their place.
-        options = SingleNodeReader::getInstance()->buildOptionsTable(objectData, &builder);
+        // The audio reader is not registered with the factory; its table
+        // holds the sound and the holder node's common properties.
+        if (ComAudioReader* audio = ComAudioReader::getInstance())
+            options = audio->buildOptionsTable(objectData, &builder);
     } else {
         const std::string readerName = e2d::CSLoader::toWidgetClassName(className) + "Reader";
         auto* reader = dynamic_cast<NodeReaderProtocol*>(e2d::ObjectFactory::getInstance()->createObject(readerName));

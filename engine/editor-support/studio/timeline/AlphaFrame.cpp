@@ -1,6 +1,7 @@
 #include "editor-support/studio/timeline/AlphaFrame.h"
 
 #include "2d/core/Node.h"
+#include "math/TruncatedInt.h"
 
 #include <new>
 
@@ -31,8 +32,10 @@ void AlphaFrame::onEnter(Frame* nextFrame, int /*currentFrameIndex*/)
 void AlphaFrame::applyInterpolated(float percent)
 {
     if (_node) {
+        // Truncated towards zero, then kept to a byte; an eased percent far
+        // outside 0..1 ends at the integer range first.
         _node->setOpacity(static_cast<std::uint8_t>(
-            static_cast<int>(static_cast<float>(_alpha) + static_cast<float>(_deltaAlpha) * percent)));
+            e2d::truncatedInt(static_cast<float>(_alpha) + static_cast<float>(_deltaAlpha) * percent)));
     }
 }
 

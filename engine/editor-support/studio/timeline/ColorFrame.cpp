@@ -1,6 +1,7 @@
 #include "editor-support/studio/timeline/ColorFrame.h"
 
 #include "2d/core/Node.h"
+#include "math/TruncatedInt.h"
 
 #include <cstdint>
 #include <new>
@@ -11,8 +12,9 @@ namespace timeline {
 namespace {
 std::uint8_t channelAt(std::uint8_t from, int delta, float percent)
 {
-    // Truncated towards zero, then kept to a byte.
-    return static_cast<std::uint8_t>(static_cast<int>(static_cast<float>(from) + static_cast<float>(delta) * percent));
+    // Truncated towards zero, then kept to a byte; an eased percent far
+    // outside 0..1 ends at the integer range first.
+    return static_cast<std::uint8_t>(e2d::truncatedInt(static_cast<float>(from) + static_cast<float>(delta) * percent));
 }
 } // namespace
 
