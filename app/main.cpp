@@ -41,52 +41,32 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitFirstScriptStopped = 3;
-constexpr int kExitFirstScriptUnloadable = 4;
+constexpr int kExitFirstScriptFailed = 4;
 
 // Script errors as the script engine logs them: an error raised in a call
 // into the scripts, and a script that does not compile or decrypt.
 constexpr const char* kScriptErrorLine = "LuaStack: script error";
 constexpr const char* kScriptUnloadableLine = "LuaStack: cannot load ";
 
-// Counts the script errors logged while the client runs, and whether the
-// first script could not be loaded. Lines may come from any thread.
+// Counts the script errors logged while the client runs. Lines may come
+// from any thread.
 class ScriptErrorWatch {
 public:
     ScriptErrorWatch()
     {
         e2d::setLogForwarder([this](const std::string& line) {
-            const bool unloadable = line.rfind(kScriptUnloadableLine, 0) == 0;
-            if (unloadable || line.rfind(kScriptErrorLine, 0) == 0)
+            if (line.rfind(kScriptUnloadableLine, 0) == 0 || line.rfind(kScriptErrorLine, 0) == 0)
                 ++_errors;
-            if (unloadable && _launching && namesFirstScript(line))
-                _firstScriptUnloadable = true;
         });
     }
     ~ScriptErrorWatch() { e2d::setLogForwarder({}); }
     ScriptErrorWatch(const ScriptErrorWatch&) = delete;
     ScriptErrorWatch& operator=(const ScriptErrorWatch&) = delete;
 
-    void setLaunching(bool launching) { _launching = launching; }
-    // Whether a "cannot load" line names the first script itself (its
-    // modules are loaded by it and fail as script errors of their own).
-    static bool namesFirstScript(const std::string& line)
-    {
-        const std::string stem = e2d::AppDelegate::kFirstScript;
-        const std::string source = stem.substr(0, stem.size() - 1); // "main.lua"
-        for (const std::string& name : {stem, source}) {
-            for (const char* before : {"\"", "/"})
-                if (line.find(before + name + "\"") != std::string::npos)
-                    return true;
-        }
-        return false;
-    }
-    bool firstScriptUnloadable() const { return _firstScriptUnloadable; }
     int errors() const { return _errors; }
 
 private:
     std::atomic<int> _errors{0};
-    std::atomic<bool> _launching{false};
-    std::atomic<bool> _firstScriptUnloadable{false};
 };
 
 struct Shot {
@@ -118,7 +98,8 @@ void printHelp()
               "and the script errors logged (\"LuaStack: script error\" and \"LuaStack: cannot load\").\n"
               "exit status: 0 screenshot written, 1 failure, 2 bad arguments,\n"
               "             3 the first script asked not to start the frame loop,\n"
-              "             4 the first script could not be loaded (it does not compile or decrypt)");
+              "             4 the first script failed: it does not compile or decrypt, or its main chunk\n"
+              "               raised an error");
 }
 
 // True when the folder of the file exists and may be written; otherwise a
@@ -351,15 +332,12 @@ int main(int argc, char** argv)
         e2d::AppDelegate app;
         {
             e2d::AppController controller;
-            scriptErrors.setLaunching(true);
             const bool launched = controller.didFinishLaunching(launch, &error);
-            scriptErrors.setLaunching(false);
             if (!launched) {
                 std::fprintf(stderr, "e2d-client: %s\n", error.c_str());
-            } else if (scriptErrors.firstScriptUnloadable()) {
-                std::fprintf(stderr, "e2d-client: the first script could not be loaded (see the log above): no frame "
-                                     "is run\n");
-                status = kExitFirstScriptUnloadable;
+            } else if (app.firstScriptFailed()) {
+                std::fprintf(stderr, "e2d-client: the first script failed (see the log above): no frame is run\n");
+                status = kExitFirstScriptFailed;
             } else if (!e2d::FrameDriver::getInstance()->isRunning()) {
                 std::fprintf(stderr, "e2d-client: the first script returned %d: the frame loop was not started\n",
                              app.getFirstScriptResult());

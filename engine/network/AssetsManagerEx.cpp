@@ -435,8 +435,7 @@ void AssetsManagerEx::startUpdate()
     _nextSavePoint = 0;
     _totalSize = 0;
     _sizeCollected = 0;
-    _percent = _percentByFile = 0;
-    _downloadedSize.clear();
+    resetPhaseProgress();
     _totalEnabled = false;
 
     if (_tempManifest && _tempManifest->isLoaded() && _tempManifest->versionEquals(_remoteManifest)) {

@@ -18,6 +18,13 @@
 // failure there fails the update without installing it. The cached
 // manifest is moved in last, after every file.
 //
+// Progress: every event carries the byte percentage and the file
+// percentage of the download phase. The byte percentage counts each unit's
+// bytes up to its size (the manifest's, or the size the server announced for
+// one the manifest gives none), a finished unit as whole; it stays within 0
+// to 100, never falls within a phase, and reaches 100 when every unit has
+// arrived. A phase without bytes to fetch follows the file percentage.
+//
 // Downloads run on the file downloader, whose callbacks arrive on the main
 // thread. Main thread only.
 
@@ -141,6 +148,14 @@ private:
     void finishDownloads();
     void downloadAssetUnits(const DownloadUnits& units);
     bool verifyDownloadedAsset(const std::string& storagePath, const Manifest::Asset& asset) const;
+    // Records a unit's received bytes (the downloader's count).
+    void setReceivedBytes(const std::string& assetId, double received);
+    // The phase's byte percentage as the received bytes give it now.
+    float bytePercent() const;
+    // Raises the byte percentage to bytePercent() once every unit's size is
+    // known; true when its whole-number part rose.
+    bool raiseBytePercent();
+    void resetPhaseProgress();
 
     // Installation.
     void updateSucceed();
@@ -183,6 +198,12 @@ private:
     int _sizeCollected = 0;
     double _totalSize = 0;
     std::unordered_map<std::string, double> _downloadedSize;
+    // The bytes each unit of the phase counts for in the byte percentage,
+    // their sum (unlike _totalSize, never lowered as units finish), and the
+    // received bytes counted so far, each unit's only up to its size.
+    std::unordered_map<std::string, double> _unitBytes;
+    double _phaseBytes = 0;
+    double _countedBytes = 0;
     int _totalToDownload = 0;
     int _totalWaitToDownload = 0;
     float _nextSavePoint = 0;

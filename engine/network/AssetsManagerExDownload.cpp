@@ -40,6 +40,8 @@ void AssetsManagerEx::batchDownload()
         if (unit.size > 0) {
             _totalSize += unit.size;
             ++_sizeCollected;
+            _unitBytes[unit.assetId] = unit.size;
+            _phaseBytes += unit.size;
         }
         _queue.push_back(unit.assetId);
     }
@@ -124,6 +126,11 @@ void AssetsManagerEx::unitSucceeded(const std::string& assetId)
         _totalSize -= unit->second.size;
         _percentByFile =
             static_cast<float>(_totalToDownload - _totalWaitToDownload) * 100.0f / static_cast<float>(_totalToDownload);
+        // Whole now, whatever its last progress report said (a unit of no
+        // bytes may never have sent one): the event below carries it.
+        const double whole = _unitBytes.emplace(assetId, 0.0).first->second;
+        setReceivedBytes(assetId, whole);
+        raiseBytePercent();
         dispatchUpdateEvent(EventAssetsManagerEx::UPDATE_PROGRESSION);
     }
     dispatchUpdateEvent(EventAssetsManagerEx::ASSET_UPDATED, assetId);
@@ -169,38 +176,65 @@ void AssetsManagerEx::onProgress(double total, double downloaded, const std::str
     PhaseKeepAlive keepAlive(this);
     if (customId == VERSION_ID || customId == MANIFEST_ID) {
         if (total > 0)
-            _percent = static_cast<float>(downloaded * 100.0 / total);
+            _percent = static_cast<float>(std::clamp(downloaded * 100.0 / total, 0.0, 100.0));
         dispatchUpdateEvent(EventAssetsManagerEx::UPDATE_PROGRESSION, customId);
         return;
     }
 
-    double sum = 0;
-    bool found = false;
-    for (auto& entry : _downloadedSize) {
-        if (entry.first == customId) {
-            entry.second = downloaded;
-            found = true;
-        }
-        sum += entry.second;
-    }
-    if (!found) {
+    if (_downloadedSize.find(customId) == _downloadedSize.end()) {
         _tempManifest->setAssetDownloadState(customId, Manifest::DOWNLOADING);
-        _downloadedSize.emplace(customId, downloaded);
         auto unit = _downloadUnits.find(customId);
         if (unit != _downloadUnits.end() && unit->second.size == 0) {
             _totalSize += total;
             ++_sizeCollected;
             if (_sizeCollected == _totalToDownload)
                 _totalEnabled = true;
+            // An unknown size (-1) counts as none.
+            _unitBytes[customId] = std::max(0.0, total);
+            _phaseBytes += std::max(0.0, total);
         }
     }
-    if (_totalEnabled && _updateState == State::UPDATING && _totalSize > 0) {
-        const float percent = static_cast<float>(100.0 * sum / _totalSize);
-        if (static_cast<int>(percent) != static_cast<int>(_percent)) {
-            _percent = percent;
-            dispatchUpdateEvent(EventAssetsManagerEx::UPDATE_PROGRESSION, customId);
-        }
-    }
+    setReceivedBytes(customId, downloaded);
+    if (_updateState == State::UPDATING && raiseBytePercent())
+        dispatchUpdateEvent(EventAssetsManagerEx::UPDATE_PROGRESSION, customId);
+}
+
+void AssetsManagerEx::setReceivedBytes(const std::string& assetId, double received)
+{
+    // Byte counts are whole numbers, so the running sum stays exact.
+    auto size = _unitBytes.find(assetId);
+    const double limit = size == _unitBytes.end() ? 0.0 : size->second;
+    double& entry = _downloadedSize[assetId];
+    _countedBytes += std::clamp(received, 0.0, limit) - std::clamp(entry, 0.0, limit);
+    entry = received;
+}
+
+float AssetsManagerEx::bytePercent() const
+{
+    if (_phaseBytes <= 0)
+        return _percentByFile;
+    return static_cast<float>(std::clamp(100.0 * _countedBytes / _phaseBytes, 0.0, 100.0));
+}
+
+bool AssetsManagerEx::raiseBytePercent()
+{
+    // Every unit sized: by the manifest or its first report, or finished.
+    if (!_totalEnabled && _unitBytes.size() < _downloadUnits.size())
+        return false;
+    const float percent = bytePercent();
+    if (static_cast<int>(percent) <= static_cast<int>(_percent))
+        return false;
+    _percent = percent;
+    return true;
+}
+
+void AssetsManagerEx::resetPhaseProgress()
+{
+    _percent = _percentByFile = 0;
+    _downloadedSize.clear();
+    _unitBytes.clear();
+    _phaseBytes = 0;
+    _countedBytes = 0;
 }
 
 void AssetsManagerEx::finishDownloads()
@@ -228,8 +262,7 @@ void AssetsManagerEx::downloadAssetUnits(const DownloadUnits& units)
     // Copied before the phase state is reset: units may be the failed list.
     const DownloadUnits copy = units;
     _downloadUnits.clear();
-    _downloadedSize.clear();
-    _percent = _percentByFile = 0;
+    resetPhaseProgress();
     _totalToDownload = _totalWaitToDownload = static_cast<int>(copy.size());
     _nextSavePoint = 0;
     _totalEnabled = false;

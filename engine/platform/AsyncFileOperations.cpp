@@ -29,7 +29,7 @@ void AsyncFileOperations::runOnResolvedName(const char* operation, const std::st
     if (fullPath.empty()) {
         if (logNotFound)
             log("AsyncFileOperations::%s: \"%s\" not found", operation, name.c_str());
-        failEarly(std::move(callback), std::move(notFound));
+        failInQueue(std::move(callback), std::move(notFound));
         return;
     }
     performOperationOffthread(std::forward<Action>(action), std::move(callback), std::move(fullPath));
@@ -103,7 +103,7 @@ void AsyncFileOperations::isFileExist(const std::string& filename, std::function
             return;                                                                                                    \
         if (!asyncFileUtils()->isAbsolutePath(fullPath)) {                                                             \
             log("AsyncFileOperations::" #name ": \"%s\" refused: not an absolute path", fullPath.c_str());             \
-            failEarly(std::move(callback), false);                                                                     \
+            failInQueue<bool>(std::move(callback), false);                                                             \
             return;                                                                                                    \
         }                                                                                                              \
         performOperationOffthread([](const std::string& path) { return asyncFileUtils()->name(path); },                \

@@ -7,11 +7,12 @@
 //
 // Names are resolved on the calling thread, so the worker only ever sees
 // absolute paths and never touches the lookup state: a name that does not
-// resolve fails at once (its failure result is handed to the callback
-// without queueing work), and the directory operations refuse relative
-// paths. Arguments are copied into the task, so the caller's values may
-// change or end right after the call. Callers: the main thread. Empty
-// callbacks are refused.
+// resolve fails without touching the file system, and the directory
+// operations refuse relative paths. A failure like that still takes its
+// place in the queue, so its callback never overtakes the callbacks of
+// operations queued before it. Arguments are copied into the task, so the
+// caller's values may change or end right after the call. Callers: the main
+// thread. Empty callbacks are refused.
 
 #include "base/AsyncTaskPool.h"
 #include "base/Data.h"
@@ -63,7 +64,7 @@ public:
     {
         auto task = [action = std::forward<Action>(action), callback = std::move(callback),
                      arguments = std::make_tuple(std::decay_t<Args>(std::forward<Args>(args))...)]() mutable {
-            failEarly<Result>(std::move(callback), std::apply(action, std::move(arguments)));
+            handBack<Result>(std::move(callback), std::apply(action, std::move(arguments)));
         };
         AsyncTaskPool* pool = AsyncTaskPool::getInstance();
         if (!pool) {
@@ -74,9 +75,9 @@ public:
     }
 
 private:
-    // Hands a result to the callback on the main thread: at once for a
-    // refusal, or as the last step of an off-thread task.
-    template <typename Result> static void failEarly(std::function<void(Result)> callback, Result result)
+    // The last step of an off-thread task: hands the result to the callback
+    // on the main thread.
+    template <typename Result> static void handBack(std::function<void(Result)> callback, Result result)
     {
         Scheduler* scheduler = DirectorSeam::scheduler();
         if (!scheduler) {
@@ -89,10 +90,17 @@ private:
 
     static bool refuseEmptyCallback(bool empty, const char* operation);
 
+    // Queues a task that does nothing but hand `result` back, so that a
+    // refusal keeps its place among the operations queued before it.
+    template <typename Result> static void failInQueue(std::function<void(Result)> callback, Result result)
+    {
+        performOperationOffthread([result = std::move(result)]() { return result; }, std::move(callback));
+    }
+
     // The step of the operations on a name: refuses an empty callback,
     // resolves the name, and runs action(fullPath) on the IO worker; a name
-    // that does not resolve hands notFound to the callback at once (with a
-    // "not found" log line when logNotFound).
+    // that does not resolve hands notFound to the callback in queue order
+    // (with a "not found" log line when logNotFound).
     template <typename Result, typename Action>
     static void runOnResolvedName(const char* operation, const std::string& name, std::function<void(Result)> callback,
                                   Result notFound, bool logNotFound, Action&& action);

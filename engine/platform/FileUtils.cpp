@@ -147,6 +147,14 @@ std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, con
     return prefix + getNewFilename(filename);
 }
 
+std::string FileUtils::pathBelowResourceRoot(const std::string& fullPath) const
+{
+    const std::string& root = _defaultResRootPath;
+    if (root.empty() || fullPath.size() <= root.size() || fullPath.compare(0, root.size(), root) != 0)
+        return "";
+    return fullPath.substr(root.size());
+}
+
 bool FileUtils::isFileExist(const std::string& filename) const
 {
     if (isAbsolutePath(filename))

@@ -98,6 +98,9 @@ public:
     virtual std::string getNewFilename(const std::string& filename) const;
 
     const std::string& getDefaultResourceRootPath() const { return _defaultResRootPath; }
+    // The part of a full path below the resource root ("src/main.lua"); ""
+    // when the path lies elsewhere.
+    virtual std::string pathBelowResourceRoot(const std::string& fullPath) const;
     void setDefaultResourceRootPath(const std::string& path);
     void addSearchPath(const std::string& path, bool front = false);
 

@@ -100,6 +100,17 @@ bool readNumberLike(lua_State* L, int index, double* out)
     return false;
 }
 
+std::string looseText(lua_State* L, int index)
+{
+    const int type = lua_type(L, index);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER) {
+        return {};
+    }
+    size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    return std::string(text, length);
+}
+
 void pushPlainObject(lua_State* L, void* object, const std::type_info* runtimeType, const char* declaredType)
 {
     if (!object) {

@@ -41,6 +41,10 @@ uint32_t clampUint32(double value);
 // A number or a numeric string.
 bool readNumberLike(lua_State* L, int index, double* out);
 
+// The loose text reading of the callback bindings: a string as it is (zero
+// bytes kept), a number as its text, anything else "". Never an error.
+std::string looseText(lua_State* L, int index);
+
 // Pushes a plain (not reference-counted) native object under the script
 // type registered for its run-time class, else under the declared type; nil
 // for null. The push neither owns nor tracks the object.

@@ -19,19 +19,8 @@ namespace e2d {
 namespace {
 
 using gamescript::GameCall;
-
-// The loose reading of these bindings: a text is the string value (a number
-// gives its text, anything else ""); a flag is the value's truth.
-std::string looseText(lua_State* L, int index)
-{
-    const int type = lua_type(L, index);
-    if (type != LUA_TSTRING && type != LUA_TNUMBER) {
-        return {};
-    }
-    size_t length = 0;
-    const char* text = lua_tolstring(L, index, &length);
-    return std::string(text, length);
-}
+// Texts are read loosely; a flag is the value's truth.
+using gamescript::looseText;
 
 } // namespace
 

@@ -141,18 +141,6 @@ int lua_e2d_tervault_MsgManager_setParseMsgLimitTime(lua_State* L)
     return call.none();
 }
 
-// The loose reading of the callback bindings: any value, never an error.
-std::string looseString(lua_State* L, int index)
-{
-    const int type = lua_type(L, index);
-    if (type != LUA_TSTRING && type != LUA_TNUMBER) {
-        return {};
-    }
-    size_t length = 0;
-    const char* text = lua_tolstring(L, index, &length);
-    return std::string(text, length);
-}
-
 } // namespace
 
 // host, port, reset, function: no type checks; the port is truncated to an
@@ -170,7 +158,7 @@ int lua_e2d_tervault_MsgManager_connectSocketAsync(lua_State* L)
                           "expecting %d\n",
                           call.argc(), 4);
     }
-    const std::string host = looseString(L, 2);
+    const std::string host = gamescript::looseText(L, 2);
     const double number = lua_tonumber(L, 3);
     const auto port = static_cast<uint16_t>(gamescript::clampUint32(number));
     const bool reset = lua_toboolean(L, 4) != 0;

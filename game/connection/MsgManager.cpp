@@ -437,6 +437,18 @@ void MsgManager::update(float)
     if (socket == nullptr || _stopped) {
         return;
     }
+    // Looked at before the time budget: a frame with no time left for
+    // packets still reports a lost connection. The frames that arrived
+    // before the loss are handed out first, as far as this frame's budget
+    // goes; whatever is left then is dropped with the connection.
+    const bool lost = socket->isClosed();
+    if (dispatchWithinBudget(socket) && lost) {
+        onSocketError(0);
+    }
+}
+
+bool MsgManager::dispatchWithinBudget(ServerSocket* socket)
+{
     const double t0 = _clock->nowMs();
     if (!socket->isClosed()) {
         socket->flush();
@@ -455,7 +467,7 @@ void MsgManager::update(float)
         if (packetsUntilLook <= 0) {
             const double now = _clock->nowMs();
             if (now - t0 > budget) {
-                return;
+                return true;
             }
             if (now - lastLook >= kCheapPacketsMs) {
                 stride = 1;
@@ -473,7 +485,7 @@ void MsgManager::update(float)
                 if (socket->isClosed()) {
                     onSocketError(0);
                 }
-                return;
+                return false;
             }
         }
         if (_listener != nullptr) {
@@ -483,7 +495,7 @@ void MsgManager::update(float)
         --packetsUntilLook;
         ++packetsSinceLook;
         if (_stopped || _currentSocket.get() != socket) {
-            return; // the listener closed or replaced the connection
+            return false; // the listener closed or replaced the connection
         }
     }
 }

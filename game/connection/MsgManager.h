@@ -121,6 +121,10 @@ public:
     MyByteArray* getRecvByteArray() { return _recvArray.get(); }
 
 private:
+    // Hands out received packets while the frame's budget lasts. True when
+    // the budget ran out; false when the packets ran out (a closed socket is
+    // then reported) or a listener stopped or replaced the connection.
+    bool dispatchWithinBudget(ServerSocket* socket);
     void send(int msgId, int extra, uint16_t headerType);
     void startConnectThread(uint64_t generation, std::string host, int port);
     void connectPending(uint64_t generation, const std::string& host, int port);

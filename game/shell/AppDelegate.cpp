@@ -143,6 +143,9 @@ bool AppDelegate::applicationDidFinishLaunching()
     if (files && !files->isFileExist("main.luac") && !files->isFileExist("main.lua"))
         log("AppDelegate: no first script: neither main.luac nor main.lua is on the search paths");
     _firstScriptResult = engine->executeScriptFile(kFirstScript);
+    const LuaStack::ScriptFileOutcome outcome = stack->getLastScriptFileOutcome();
+    _firstScriptFailed =
+        outcome == LuaStack::ScriptFileOutcome::Unloadable || outcome == LuaStack::ScriptFileOutcome::Raised;
     if (_firstScriptResult != 0) {
         log("AppDelegate: the first script returned %d; the frame loop is not started", _firstScriptResult);
         // Setting the animation interval readied the loop; it stays stopped.

@@ -58,6 +58,10 @@ public:
 
     // What the first script's main chunk returned (as an integer).
     int getFirstScriptResult() const { return _firstScriptResult; }
+    // Whether the first script did not load (compile or decrypt) or its
+    // main chunk raised an error. Launching still succeeds then; a client
+    // that should not run frames without its scripts asks here.
+    bool firstScriptFailed() const { return _firstScriptFailed; }
 
 private:
     AudioLifecycle& audio();
@@ -68,6 +72,7 @@ private:
     std::unique_ptr<SchedulerEngineThreadQueue> _engineQueue;
     std::unique_ptr<DispatcherFrameEvents> _frameEvents;
     int _firstScriptResult = 0;
+    bool _firstScriptFailed = false;
 };
 
 } // namespace e2d

@@ -171,13 +171,15 @@ TEST_F(ShellRunTest, FirstScriptResultRules)
         const char* line;
     } cases[] = {
         {"missing", "", 0, "no first script"},
-        {"raises", "error('boom at start')", 0, "script error: "},
+        {"raises", "error('boom at start')", 4, "the first script failed (see the log above): no frame is run"},
+        {"a module it needs does not compile", "require('broken')", 4, "the first script failed"},
         {"returns 1", "return 1", 3, "the frame loop is not started"},
         {"returns true", "return true", 3, "the frame loop is not started"},
         {"returns 0", "release_print('main ran') return 0", 0, "[LUA-print] main ran"},
         {"does not compile", "release_print('never') local x = = 1", 4,
-         "the first script could not be loaded (see the log above): no frame is run"},
+         "the first script failed (see the log above): no frame is run"},
     };
+    tree.write("res/src/broken.lua", "local x = = 1");
     for (const auto& c : cases) {
         std::remove(tree.path("res/main.lua").c_str());
         const RunResult r = run(c.main);
@@ -198,15 +200,18 @@ TEST_F(ShellRunTest, TheClosingLineCountsScriptErrors)
         int least, most;
     } cases[] = {
         {"none", "release_print('fine')", 0, 0},
-        {"at start-up", "error('boom at start')", 1, 1},
-        // Only the first script itself not loading stops the client.
-        {"a module that does not compile", "require('broken')", 1, 2},
+        // A call into the scripts that fails while the first script goes on.
+        {"at start-up", R"lua(
+LuaObjcBridge.callStaticMethod("LuaObjectCBridge", "setPlatfromListener", { listener = function(event)
+    if string.find(event, "^onInit") then error("listener failed") end
+end })
+)lua",
+         1, 1},
         {"in each of three frames", R"lua(
 cc.Director:getInstance():getScheduler():scheduleScriptFunc(function() error('tick failed') end, 0, false)
 )lua",
          2, 3},
     };
-    tree.write("res/src/broken.lua", "local x = = 1");
     for (const auto& c : cases) {
         const RunResult r = run(c.main, 3);
         EXPECT_EQ(r.status, 0) << c.name << "\n" << r.output;
@@ -221,7 +226,7 @@ cc.Director:getInstance():getScheduler():scheduleScriptFunc(function() error('ti
     TempTree none;
     const RunResult help = runClient(none, 1, "x.png", {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.output.find("4 the first script could not be loaded"), std::string::npos) << help.output;
+    EXPECT_NE(help.output.find("4 the first script failed"), std::string::npos) << help.output;
 }
 
 // A game folder of scripts only starts with the default settings; settings
@@ -275,7 +280,9 @@ TEST_F(ShellRunTest, PicturesIntoMissingFoldersAreRefusedBeforeTheFirstFrame)
               std::string::npos);
 }
 
-TEST_F(ShellRunTest, BadFirstScriptsKeepTheClientRunning)
+// A first script whose error handler fails too, or that does not decrypt,
+// ends the client cleanly with the first script's failure status.
+TEST_F(ShellRunTest, BadFirstScriptsEndTheClientCleanly)
 {
     const struct {
         const char* name;
@@ -285,10 +292,10 @@ TEST_F(ShellRunTest, BadFirstScriptsKeepTheClientRunning)
         int status;
     } cases[] = {
         {"error handler that fails", "main.lua",
-         "function __G__TRACKBACK__(m) error('handler broke') end error('first')", "the error handler failed too", 0},
+         "function __G__TRACKBACK__(m) error('handler broke') end error('first')", "the error handler failed too", 4},
         {"handler that recurses until the stack is gone", "main.lua",
          "function __G__TRACKBACK__(m) return 1 + __G__TRACKBACK__(m) end error('first')",
-         "the error handler failed too", 0},
+         "the error handler failed too", 4},
         // A script that does not decrypt cannot be loaded.
         {"encrypted with another key", "main.luac",
          signedScript("release_print('decrypted')", std::string(E2D_SCRIPT_CIPHER_KEY) + "-not",

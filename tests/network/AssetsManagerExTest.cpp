@@ -35,6 +35,7 @@ struct UpdaterEventRecord {
     std::string assetId;
     std::string message;
     int errorCode;
+    float percent;
 };
 using Recorded = UpdaterEventRecord;
 
@@ -79,7 +80,8 @@ protected:
                                             storagePath ? *storagePath : storage, remoteVersion, "project.manifest");
         managers.push_back(manager);
         auto* listener = EventListenerAssetsManagerEx::create(manager, [this](EventAssetsManagerEx* event) {
-            events.push_back({event->getEventCode(), event->getAssetId(), event->getMessage(), event->getCURLECode()});
+            events.push_back({event->getEventCode(), event->getAssetId(), event->getMessage(), event->getCURLECode(),
+                              event->getPercent()});
             if (onEvent)
                 onEvent(event);
         });
@@ -129,6 +131,29 @@ protected:
             if (events[i].code != EventAssetsManagerEx::UPDATE_PROGRESSION)
                 out.push_back(events[i].code);
         return out;
+    }
+
+    // The byte percentage of the download phase begun after `from`: within
+    // 0 to 100, never falling, and reaching 100 once, as a progress bar
+    // needs it.
+    void expectPercentRisesTo100Once(size_t from) const
+    {
+        size_t start = from;
+        while (start < events.size() && events[start].message.rfind("Start to update ", 0) != 0 &&
+               events[start].message.rfind("Resuming from ", 0) != 0)
+            ++start;
+        ASSERT_LT(start, events.size()) << "no download phase began";
+        float last = 0;
+        int reached = 0;
+        for (size_t i = start; i < events.size(); ++i) {
+            const float percent = events[i].percent;
+            EXPECT_GE(percent, 0.0f) << "event " << i;
+            EXPECT_LE(percent, 100.0f) << "event " << i;
+            EXPECT_GE(percent, last) << "event " << i;
+            reached += percent == 100.0f && last < 100.0f ? 1 : 0;
+            last = percent;
+        }
+        EXPECT_EQ(reached, 1);
     }
 
     int count(int code) const
@@ -229,6 +254,7 @@ TEST_F(AssetsManagerExTest, AnIncrementalUpdateFetchesOnlyWhatChanged)
     manager->update();
     ASSERT_TRUE(waitForEnd(from));
     EXPECT_EQ(events.back().code, EventAssetsManagerEx::UPDATE_FINISHED);
+    expectPercentRisesTo100Once(from);
 
     std::vector<std::string> requested = server.paths();
     requested.erase(requested.begin(), requested.begin() + static_cast<long>(requestsBefore));
@@ -316,11 +342,16 @@ TEST_F(AssetsManagerExTest, ADownloadCutShortFailsThenTheRetryCompletes)
 TEST_F(AssetsManagerExTest, AnInterruptedUpdateResumesWhereItStopped)
 {
     const std::string big = e2dtest::TestHttpServer::patternBody(400000);
-    server.publish("2.0", {{"a", "a.txt", "new a"}, {"big", "big.bin", big}});
+    const std::string mid = e2dtest::TestHttpServer::patternBody(40000);
+    server.publish("2.0", {{"a", "a.txt", "new a"}, {"big", "big.bin", big}, {"mid", "mid.bin", mid}});
     UpdateServer::Served slow;
     slow.body = big;
     slow.trickleMs = 30;
     server.put("/pkg/big.bin", slow);
+    UpdateServer::Served cut; // left for the resumed run, whatever the timing
+    cut.body = mid;
+    cut.cutAfterBytes = 20000;
+    server.put("/pkg/mid.bin", cut);
 
     AssetsManagerEx* first = make("2.0");
     continueOnManifest(first);
@@ -342,6 +373,7 @@ TEST_F(AssetsManagerExTest, AnInterruptedUpdateResumesWhereItStopped)
     ASSERT_TRUE(TempTree::exists(tree.path("storage_temp/big.bin.tmp")));
 
     server.put("/pkg/big.bin", big);
+    server.put("/pkg/mid.bin", mid);
     const size_t requestsBefore = server.paths().size();
     AssetsManagerEx* second = make("2.0");
     continueOnManifest(second);
@@ -352,22 +384,28 @@ TEST_F(AssetsManagerExTest, AnInterruptedUpdateResumesWhereItStopped)
     bool resumed = false;
     for (size_t i = from; i < events.size(); ++i)
         resumed =
-            resumed || events[i].message == "Resuming from previous unfinished update, 1 files remains to be finished.";
+            resumed || events[i].message == "Resuming from previous unfinished update, 2 files remains to be finished.";
     EXPECT_TRUE(resumed);
+    expectPercentRisesTo100Once(from);
 
-    // Only the unfinished file came again, from where it stopped.
+    // Only the unfinished files came again, the partial one from where it
+    // stopped.
     std::vector<e2dtest::TestHttpServer::Request> requests = server.http.requests();
     requests.erase(requests.begin(), requests.begin() + static_cast<long>(requestsBefore));
     std::vector<std::string> files;
+    std::string range;
     for (const auto& r : requests) {
         if (r.path != "/project.manifest")
             files.push_back(r.path);
+        if (r.path == "/pkg/big.bin")
+            range = r.header("Range");
     }
-    ASSERT_EQ(files, (std::vector<std::string>{"/pkg/big.bin"}));
-    const std::string range = requests.back().header("Range");
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files, (std::vector<std::string>{"/pkg/big.bin", "/pkg/mid.bin"}));
     EXPECT_EQ(range.compare(0, 6, "bytes="), 0) << range;
     EXPECT_GT(std::strtoll(range.c_str() + 6, nullptr, 10), 0) << range;
     EXPECT_TRUE(TempTree::read(storage + "big.bin") == big);
+    EXPECT_TRUE(TempTree::read(storage + "mid.bin") == mid);
     EXPECT_EQ(TempTree::read(storage + "a.txt"), "new a");
 }
 
@@ -383,6 +421,7 @@ TEST_F(AssetsManagerExTest, AHostileArchiveIsRefusedAndNothingLeavesTheStorage)
 
     using E = EventAssetsManagerEx;
     EXPECT_EQ(events.back().code, E::UPDATE_FAILED);
+    expectPercentRisesTo100Once(0); // every file arrived; the archive was refused after
     bool refused = false;
     for (const Recorded& e : events)
         refused = refused || (e.code == E::ERROR_DECOMPRESS && e.assetId.empty() &&

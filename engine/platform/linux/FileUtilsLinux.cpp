@@ -127,6 +127,13 @@ std::string FileUtilsLinux::getWritablePath() const
     return defaultWritablePath();
 }
 
+std::string FileUtilsLinux::pathBelowResourceRoot(const std::string& fullPath) const
+{
+    if (fullPath.size() > _resourceRoot.size() && fullPath.compare(0, _resourceRoot.size(), _resourceRoot) == 0)
+        return fullPath.substr(_resourceRoot.size());
+    return FileUtils::pathBelowResourceRoot(fullPath);
+}
+
 bool FileUtilsLinux::platformFileExists(const std::string& path) const
 {
     if (path.empty())

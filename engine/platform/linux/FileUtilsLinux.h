@@ -29,6 +29,7 @@ public:
     const std::string& resourceRoot() const { return _resourceRoot; }
 
     std::string getWritablePath() const override;
+    std::string pathBelowResourceRoot(const std::string& fullPath) const override;
 
     ValueMap getValueMapFromFile(const std::string& filename) override;
     ValueMap getValueMapFromData(const char* bytes, int size) override;

@@ -85,16 +85,18 @@ TEST_F(AppStartupTest, TheFirstScriptsResultDecidesTheFrameLoop)
         const char* body; // null: no first script at all
         bool loopRuns;
         const char* logLine;
+        bool failed; // did not load, or its main chunk raised an error
     } cases[] = {
-        {nullptr, true, "no first script"},
-        {"error('boom')", true, "script error"},
-        {"return 1", false, "returned 1"},
-        {"return true", false, "returned 1"},
-        {"return -2.5", false, "returned -2"},
-        {"return 0", true, ""},
-        {"return false", true, ""},
-        {"return 'text'", true, ""},
-        {"", true, ""},
+        {nullptr, true, "no first script", false},
+        {"error('boom')", true, "script error", true},
+        {"pcall(error, 'caught') return 0", true, "", false},
+        {"return 1", false, "returned 1", false},
+        {"return true", false, "returned 1", false},
+        {"return -2.5", false, "returned -2", false},
+        {"return 0", true, "", false},
+        {"return false", true, "", false},
+        {"return 'text'", true, "", false},
+        {"", true, "", false},
     };
     for (const auto& c : cases) {
         TearDown();
@@ -107,6 +109,7 @@ TEST_F(AppStartupTest, TheFirstScriptsResultDecidesTheFrameLoop)
         const std::string name = c.body ? c.body : "(missing)";
         EXPECT_EQ(frameLoopRunning(), c.loopRuns) << name;
         EXPECT_TRUE(logged(c.logLine)) << name;
+        EXPECT_EQ(app->firstScriptFailed(), c.failed) << name;
         // The channel service is set up whatever the script did.
         EXPECT_TRUE(channel.isConfigured()) << name;
         EXPECT_TRUE(PlatformSDK::getInstance()->hasInit()) << name;
@@ -123,16 +126,21 @@ TEST_F(AppStartupTest, BadFirstScriptsAreReportedAndTheLoopRuns)
         std::string bytes;
         const char* logLine;
         const char* ran; // the value of the global "ran" afterwards
+        bool failed;
     } cases[] = {
-        {"wrong key", "main.luac", signedScript("ran = 'yes'", key + "x", sign), "does not decrypt", "nil"},
-        {"right key", "main.luac", signedScript("ran = 'yes'", key, sign), "", "yes"},
-        {"does not compile", "main.lua", "ran = = 1", "cannot load", "nil"},
+        {"wrong key", "main.luac", signedScript("ran = 'yes'", key + "x", sign), "does not decrypt", "nil", true},
+        {"right key", "main.luac", signedScript("ran = 'yes'", key, sign), "", "yes", false},
+        {"does not compile", "main.lua", "ran = = 1", "cannot load", "nil", true},
         {"handler fails too", "main.lua",
          "function __G__TRACKBACK__(m) error('again') end ran = 'started' error('first')",
-         "the error handler failed too", "started"},
+         "the error handler failed too", "started", true},
         {"handler reports", "main.lua",
          "function __G__TRACKBACK__(m) ran = 'handled' return 'handled: ' .. m end error('first')",
-         "script error: handled: ", "handled"},
+         "script error: handled: ", "handled", true},
+        // The chunk is named by its path below the resource root, whatever
+        // the depth of the folder that holds the root.
+        {"named below the root", "src/main.lua", "ran = 'named'\nerror('deep')",
+         "script error: [string \"src/main.lua\"]:2: deep", "named", true},
     };
     for (const auto& c : cases) {
         TearDown();
@@ -145,6 +153,7 @@ TEST_F(AppStartupTest, BadFirstScriptsAreReportedAndTheLoopRuns)
         EXPECT_TRUE(frameLoopRunning()) << c.name;
         EXPECT_TRUE(logged(c.logLine)) << c.name;
         EXPECT_EQ(eval("ran"), c.ran) << c.name;
+        EXPECT_EQ(app->firstScriptFailed(), c.failed) << c.name;
         EXPECT_EQ(runFrames(1), 1) << c.name;
     }
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,6 +132,44 @@ TEST_F(AsyncFileOperationsThreaded, WritesCompleteAndCallBackInOrder)
     EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "map"}));
     EXPECT_EQ(test::TempTree::read(first), "again");
     EXPECT_EQ(fs->getValueMapFromFile(tree.path("writable/map.plist"))["k"].asInt(), 3);
+}
+
+// Refusals made on the calling thread (a name that does not resolve, a
+// relative directory path) call back in queue order too, after the work
+// queued before them, never at once.
+TEST_F(AsyncFileOperationsThreaded, RefusalsCallBackInQueueOrder)
+{
+    std::promise<void> open;
+    std::shared_future<void> gate = open.get_future().share();
+    AsyncTaskPool::getInstance()->enqueue(AsyncTaskPool::TaskType::IO, [gate] { gate.wait(); });
+    std::vector<std::string> order;
+    int done = 0;
+    auto note = [&](const char* what) {
+        order.push_back(what);
+        ++done;
+    };
+    AsyncFileOperations::writeStringToFile(std::string(1 << 20, 'w'), tree.path("writable/large.txt"), [&](bool ok) {
+        EXPECT_TRUE(ok);
+        note("write");
+    });
+    AsyncFileOperations::isFileExist("missing.txt", [&](bool exists) {
+        EXPECT_FALSE(exists);
+        note("exists");
+    });
+    AsyncFileOperations::isDirectoryExist("dir", [&](bool exists) {
+        EXPECT_FALSE(exists);
+        note("directory");
+    });
+    AsyncFileOperations::getStringFromFile("missing.txt", [&](std::string text) {
+        EXPECT_EQ(text, "");
+        note("read");
+    });
+    for (int frame = 0; frame < 3; ++frame)
+        scheduler->update(0.0f);
+    EXPECT_TRUE(order.empty()) << "a refusal called back ahead of the work queued before it";
+    open.set_value();
+    ASSERT_TRUE(stepUntil(done, 4));
+    EXPECT_EQ(order, (std::vector<std::string>{"write", "exists", "directory", "read"}));
 }
 
 TEST_F(AsyncFileOperationsThreaded, DirectoriesListingsAndRenames)

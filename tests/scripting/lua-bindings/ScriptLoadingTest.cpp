@@ -86,20 +86,22 @@ protected:
 
 struct FileChoiceCase {
     const char* requested;
-    bool plainFirst;
     std::vector<const char*> present;
     const char* expectRan;
 };
 
-TEST_F(ScriptLoadingTest, ExecuteScriptFileChoosesBetweenSourceAndCompiledForm)
+// The source form first, in every build: a "main.luac" request runs
+// "main.lua" when that file exists.
+TEST_F(ScriptLoadingTest, ExecuteScriptFilePrefersTheSourceForm)
 {
     const FileChoiceCase cases[] = {
-        {"main.luac", true, {"main.lua", "main.luac"}, "main.lua"},
-        {"main.luac", false, {"main.lua", "main.luac"}, "main.luac"},
-        {"x.lua", true, {"x.luac"}, "x.luac"},
-        {"a.luac.bak", true, {"a.luac"}, "a.luac"},
-        {"a.luac.bak", true, {"a.lua", "a.luac"}, "a.lua"},
-        {"only.lua", false, {"only.lua"}, "only.lua"},
+        {"main.luac", {"main.lua", "main.luac"}, "main.lua"},
+        {"main.lua", {"main.lua", "main.luac"}, "main.lua"},
+        {"main.luac", {"main.luac"}, "main.luac"},
+        {"x.lua", {"x.luac"}, "x.luac"},
+        {"a.luac.bak", {"a.luac"}, "a.luac"},
+        {"a.luac.bak", {"a.lua", "a.luac"}, "a.lua"},
+        {"only.lua", {"only.lua"}, "only.lua"},
     };
     int caseIndex = 0;
     for (const FileChoiceCase& c : cases) {
@@ -112,12 +114,52 @@ TEST_F(ScriptLoadingTest, ExecuteScriptFileChoosesBetweenSourceAndCompiledForm)
             const bool compiled = std::string(name).size() > 5 && std::string(name).rfind(".luac") != std::string::npos;
             files.write(name, !compiled ? body : (caseIndex % 2 ? signedFile(body) : bytecodeOf(body)));
         }
-        stack->setPlainSourceFirst(c.plainFirst);
         run("ran = nil");
         EXPECT_EQ(stack->executeScriptFile(c.requested), 1) << c.requested;
         EXPECT_EQ(eval("ran"), c.expectRan) << c.requested << " case " << caseIndex;
+        EXPECT_EQ(stack->getLastScriptFileOutcome(), LuaStack::ScriptFileOutcome::Ran) << c.requested;
         ++caseIndex;
     }
+}
+
+// A result of 0 tells nothing of how a file ended; the outcome does.
+TEST_F(ScriptLoadingTest, TheOutcomeTellsHowAScriptFileEnded)
+{
+    using Outcome = LuaStack::ScriptFileOutcome;
+    tree.write("fine.lua", "return 0");
+    tree.write("broken.lua", "x = = 1");
+    tree.write("raises.lua", "error('boom')");
+    tree.write("caught.lua", "pcall(error, 'boom')");
+    tree.write("wrongkey.luac", signedFile("return 1", "not the key"));
+    const struct {
+        const char* file;
+        Outcome outcome;
+    } cases[] = {
+        {"fine.lua", Outcome::Ran},   {"broken.lua", Outcome::Unloadable},    {"raises.lua", Outcome::Raised},
+        {"caught.lua", Outcome::Ran}, {"wrongkey.luac", Outcome::Unloadable}, {"nothing.lua", Outcome::Missing},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(stack->executeScriptFile(c.file), 0) << c.file;
+        EXPECT_EQ(stack->getLastScriptFileOutcome(), c.outcome) << c.file;
+    }
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+// Error messages name a script by its path below the resource root, not by
+// an absolute path that the message would cut.
+TEST_F(ScriptLoadingTest, ChunksAreNamedBelowTheResourceRoot)
+{
+    const std::string deep = "a-folder-deep-enough-that-an-absolute-path-would-be-cut/and-deeper/";
+    TempTree root;
+    root.write(deep + "src/game/start.lua", "\nerror('boom')");
+    FileUtils* files = FileUtils::getInstance();
+    const std::string savedRoot = files->getDefaultResourceRootPath();
+    files->setDefaultResourceRootPath(root.path(deep));
+    files->setSearchPaths({"src"});
+    run("function __G__TRACKBACK__(m) lastError = m return m end");
+    EXPECT_EQ(stack->executeScriptFile("game/start.luac"), 0);
+    EXPECT_EQ(eval("lastError"), "[string \"src/game/start.lua\"]:2: boom");
+    files->setDefaultResourceRootPath(savedRoot);
 }
 
 TEST_F(ScriptLoadingTest, RequireSearchesThePathPreferringCompiledModules)

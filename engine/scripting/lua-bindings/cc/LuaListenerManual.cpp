@@ -3,10 +3,12 @@
 // listener's callback of that kind by one that hands the input to the script
 // engine under the type; the engine finds the handler id again. A clone is a
 // fresh listener of the class with copies of the source's script handlers
-// (new ids for the same functions) and nothing else.
+// (new ids for the same functions) and nothing else. A handler type the
+// listener does not take is dropped with a log line.
 
 #include "scripting/lua-bindings/cc/LuaManualFunctions.h"
 
+#include "base/Log.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEvent.h"
 #include "base/events/EventListenerKeyboard.h"
@@ -19,6 +21,7 @@
 #include "scripting/lua-bindings/runtime/LuaEventRecords.h"
 #include "scripting/lua-bindings/support/LuaManualSupport.h"
 
+#include <string>
 #include <vector>
 
 namespace e2d {
@@ -183,6 +186,11 @@ template <typename Listener> int registerListenerHandler(lua_State* L)
     const int handler = takeHandler(L, 2);
     const auto type = static_cast<int>(tolua_tonumber(L, 3, 0));
     if (type < Kind::first || type > Kind::last) {
+        // Dropped, as nothing of the listener would ever call it; said once
+        // so that a script's wrong constant does not go unseen.
+        const std::string given = lua_isnumber(L, 3) ? std::to_string(type) : luaL_typename(L, 3);
+        log("%s: handler type %s does not fit the listener (it takes %d to %d); the handler is dropped", name.c_str(),
+            given.c_str(), Kind::first, Kind::last);
         if (handler != 0) {
             LuaEngine::getInstance()->removeScriptHandler(handler);
         }

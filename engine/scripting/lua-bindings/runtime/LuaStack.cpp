@@ -186,7 +186,6 @@ bool LuaStack::init()
         log("LuaStack: cannot create the script state");
         return false;
     }
-    _plainSourceFirst = defaultPlainSourceFirst();
     lua_State* L = _state;
     luaL_openlibs(L);
     toluafixOpen(L);
@@ -449,10 +448,14 @@ int LuaStack::executeFunction(int numArgs)
     return callWithHandlerBelow(numArgs, insertTraceback(functionIndex));
 }
 
-int LuaStack::callWithHandlerBelow(int numArgs, int handlerIndex)
+int LuaStack::callWithHandlerBelow(int numArgs, int handlerIndex, bool* raised)
 {
     lua_State* L = _state;
-    if (countedCall(L, numArgs, 1, handlerIndex, _callDepth) != 0) {
+    const bool failed = countedCall(L, numArgs, 1, handlerIndex, _callDepth) != 0;
+    if (raised) {
+        *raised = failed;
+    }
+    if (failed) {
         lua_pop(L, 2);
         return 0;
     }

@@ -107,10 +107,11 @@ public:
     int luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize, const char* chunkName);
 
     bool isDecryptionEnabled() const { return _xxteaEnabled; }
-    // Whether executeScriptFile prefers a plain ".lua" over a ".luac" of the
-    // same name (debug builds) or the reverse (release builds).
-    bool isPlainSourceFirst() const { return _plainSourceFirst; }
-    void setPlainSourceFirst(bool first) { _plainSourceFirst = first; }
+    // How the last executeScriptFile ended: its result is 0 alike for a
+    // file that is missing or empty, one that does not load (compile or
+    // decrypt), one whose chunk raised an error and one that returned 0.
+    enum class ScriptFileOutcome { Missing, Unloadable, Raised, Ran };
+    ScriptFileOutcome getLastScriptFileOutcome() const { return _lastScriptFileOutcome; }
     int getCallDepth() const { return _callDepth; }
 
     // The cipher key and sign the build carries.
@@ -144,8 +145,9 @@ private:
     int pushText(const char* text, bool always);
     int insertTraceback(int functionIndex);
     // pcall of the function and arguments above the error handler at
-    // handlerIndex (negative); pops all of them and the handler.
-    int callWithHandlerBelow(int numArgs, int handlerIndex);
+    // handlerIndex (negative); pops all of them and the handler. *raised,
+    // when given, says whether the call ended in an error.
+    int callWithHandlerBelow(int numArgs, int handlerIndex, bool* raised = nullptr);
 
     lua_State* _state = nullptr;
     int _callDepth = 0;
@@ -153,7 +155,7 @@ private:
     int _cleanDepth = 0; // call depth at which _cleanBase was taken
     int _errorHandlerRef = 0;
     bool _xxteaEnabled = false;
-    bool _plainSourceFirst = false;
+    ScriptFileOutcome _lastScriptFileOutcome = ScriptFileOutcome::Missing;
     std::string _xxteaKey;
     std::string _xxteaSign;
 };

@@ -47,6 +47,15 @@ std::string stripScriptSuffix(const std::string& name)
     return name;
 }
 
+// The chunk name of a script file: its path below the resource root, so that
+// error messages name the file however deep the root's folder is; the name
+// as resolved when the file lies elsewhere.
+std::string chunkNameOf(const FileUtils& files, const std::string& fullPath, const std::string& name)
+{
+    std::string below = files.pathBelowResourceRoot(fullPath);
+    return below.empty() ? name : below;
+}
+
 LuaStack* stackOfState(lua_State* L)
 {
     lua_pushlightuserdata(L, const_cast<char*>(kLuaStackRegistryKey));
@@ -57,15 +66,6 @@ LuaStack* stackOfState(lua_State* L)
 }
 
 } // namespace
-
-bool defaultPlainSourceFirst()
-{
-#ifdef E2D_SCRIPT_PLAIN_SOURCE_FIRST
-    return true;
-#else
-    return false;
-#endif
-}
 
 std::string LuaStack::builtinCipherKey()
 {
@@ -107,20 +107,20 @@ int LuaStack::luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize, cons
 
 int LuaStack::executeScriptFile(const char* filename)
 {
+    _lastScriptFileOutcome = ScriptFileOutcome::Missing;
     FileUtils* files = FileUtils::getInstance();
     if (!filename || !files) {
         log("LuaStack: cannot run a script: %s", filename ? "no file system" : "no file name");
         return 0;
     }
+    // The source form first: a ".lua" beside a ".luac" of the same name is
+    // the one that runs (modules found by require prefer the compiled form).
     std::string name = stripScriptSuffix(filename);
-    const std::string source = name + kSourceSuffix;
-    const std::string compiled = name + kCompiledSuffix;
-    const std::string& first = _plainSourceFirst ? source : compiled;
-    const std::string& second = _plainSourceFirst ? compiled : source;
-    if (files->isFileExist(first)) {
-        name = first;
-    } else if (files->isFileExist(second)) {
-        name = second;
+    for (const char* suffix : {kSourceSuffix, kCompiledSuffix}) {
+        if (files->isFileExist(name + suffix)) {
+            name += suffix;
+            break;
+        }
     }
     const std::string fullPath = files->fullPathForFilename(name);
     Data data = files->getDataFromFile(fullPath);
@@ -128,14 +128,20 @@ int LuaStack::executeScriptFile(const char* filename)
         log("LuaStack: cannot run \"%s\": missing, empty or too large", filename);
         return 0;
     }
+    const std::string chunkName = chunkNameOf(*files, fullPath, name);
     if (luaLoadBuffer(_state, reinterpret_cast<const char*>(data.getBytes()), static_cast<int>(data.getSize()),
-                      fullPath.c_str()) != 0) {
+                      chunkName.c_str()) != 0) {
         const char* message = lua_tostring(_state, -1);
         log("LuaStack: cannot load \"%s\": %s", fullPath.c_str(), message ? message : "unknown error");
         lua_pop(_state, 1);
+        _lastScriptFileOutcome = ScriptFileOutcome::Unloadable;
         return 0;
     }
-    return executeFunction(0);
+    bool raised = false;
+    const int result = callWithHandlerBelow(0, insertTraceback(-1), &raised);
+    // Set after the run: scripts the chunk ran on its way set it too.
+    _lastScriptFileOutcome = raised ? ScriptFileOutcome::Raised : ScriptFileOutcome::Ran;
+    return result;
 }
 
 int loadScriptModule(lua_State* L)

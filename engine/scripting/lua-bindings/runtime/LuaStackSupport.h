@@ -11,8 +11,6 @@ inline constexpr char kLuaStackRegistryKey[] = "e2d.LuaStack";
 
 // The module loader installed second in package.loaders.
 int loadScriptModule(lua_State* L);
-// Whether this build lets plain sources shadow compiled ones.
-bool defaultPlainSourceFirst();
 // Numbers truncated toward zero and wrapped to 32 bits through 64; booleans
 // 1/0; anything else (and non-finite numbers) 0.
 int luaResultToInt(lua_State* L, int index);

@@ -239,6 +239,31 @@ TEST_F(MsgManagerTest, LostConnectionIsReportedOnceAfterTheFramesBeforeIt)
     EXPECT_EQ(_listener.errors.size(), 1u);
 }
 
+// Frames with no time left for packets still report a lost connection: the
+// closed socket is looked at before the time budget.
+TEST_F(MsgManagerTest, LostConnectionIsReportedWhenNoTimeIsLeftForPackets)
+{
+    auto manager = makeManager();
+    ASSERT_TRUE(manager->createSocket("127.0.0.1", _server.port()));
+    ASSERT_TRUE(_server.waitForClients(1));
+    ASSERT_TRUE(_server.play({{TestGameServer::frame(77, {7}), 0, true}}));
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!manager->checkSocket() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(manager->checkSocket());
+    MsgManager::setParseMsgLimitTime(0);
+    for (int i = 0; i < 3; ++i) {
+        _events.send("director_before_update");
+        _clock.now += 30.0; // over the 25 ms frame: the budget is -5 ms
+        _events.send("director_after_draw");
+    }
+    MsgManager::setParseMsgLimitTime(-100);
+    EXPECT_EQ(_listener.errors, (std::vector<std::pair<int, int>>{{0, 0}}));
+    EXPECT_TRUE(_listener.packets.empty()) << "no time was left for the frame before the loss";
+    EXPECT_TRUE(manager->isStopped());
+}
+
 // Scripts reconnect from inside the lost-connection listener; the report
 // must not stop the connection the listener just made.
 class ReconnectingListener : public MsgTestListener {
