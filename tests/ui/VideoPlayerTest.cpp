@@ -9,8 +9,13 @@
 
 #include "ui/UIFixture.h"
 
+#include "2d/core/Utils.h"
+#include "base/events/EventCustom.h"
+#include "base/events/EventDispatcher.h"
+#include "base/events/EventListenerCustom.h"
 #include "fixtures/VideoFixtures.h"
 #include "platform/linux/VideoViewLinux.h"
+#include "renderer/images/Image.h"
 #include "support/TestHttpServer.h"
 #include "ui/views/VideoPlayer.h"
 
@@ -615,6 +620,49 @@ TEST_F(VideoPlayerTest, NativeFrameFollowsTheViewScales)
     player->onPlayEvent(static_cast<int>(VideoPlayer::EventType::PLAY_STARTED));
     player->onPlayEvent(static_cast<int>(VideoPlayer::EventType::PLAY_PAUSED));
     EXPECT_FALSE(player->isPlaying());
+}
+
+// A video filling the window is in what reads the frame after it is drawn
+// (the client's --shot and --screenshot) and in captureScreen's image, as the
+// window shows it.
+TEST_F(VideoPlayerTest, ScreenshotsHoldThePictureAsTheWindowShowsIt)
+{
+    VideoPlayer* player = makePlayer();
+    player->setContentSize(Size(256, 256));
+    player->setPosition(Vec2::ZERO);
+    player->setFileName("clip.mp4");
+    ASSERT_TRUE(opened(player));
+    ASSERT_TRUE(waitFor([&] { return nativeOf(player)->getShownFrameTime() == 0.0; }));
+
+    std::uint32_t afterDraw = 0;
+    EventListenerCustom* listener = director->getEventDispatcher()->addCustomEventListener(
+        Director::EVENT_AFTER_DRAW, [&](EventCustom*) { afterDraw = pixel(128, 128); });
+    runFrames(1);
+    director->getEventDispatcher()->removeEventListener(listener);
+    EXPECT_TRUE(near(128, 127, 255, 0, 0)) << "the window";
+    EXPECT_GE(afterDraw >> 24, 200u) << "after drawing: " << std::hex << afterDraw;
+    EXPECT_LE((afterDraw >> 8) & 0xFF, 60u) << "after drawing: " << std::hex << afterDraw;
+
+    const std::string writable = FileUtils::getInstance()->getWritablePath();
+    FileUtils::getInstance()->setWritablePath(tree.root());
+    int calls = 0;
+    std::string written;
+    utils::captureScreen(
+        [&](bool ok, const std::string& file) {
+            ++calls;
+            written = ok ? file : "";
+        },
+        "shot.png");
+    ASSERT_TRUE(waitFor([&] { return calls > 0; }));
+    FileUtils::getInstance()->setWritablePath(writable);
+    ASSERT_FALSE(written.empty());
+    auto* image = new Image();
+    ASSERT_TRUE(image->initWithImageFile(written));
+    const int channels = image->hasAlpha() ? 4 : 3;
+    const unsigned char* middle = image->getData() + (std::size_t(128) * 256 + 128) * channels;
+    EXPECT_GE(middle[0], 200) << "captureScreen";
+    EXPECT_LE(middle[2], 60) << "captureScreen";
+    image->release();
 }
 
 } // namespace
