@@ -517,6 +517,48 @@ TEST_F(VideoPlayerTest, PlayStartsOnceThePictureStreamIsOpenAndUnplayableSources
     }
 }
 
+// Clips of other codecs, H.264 with pictures stored out of order among them,
+// open (nothing decoded while probing) and show their pictures in order.
+TEST_F(VideoPlayerTest, ClipsOfOtherCodecsShowTheirPicturesInOrder)
+{
+    struct Case {
+        const char* name;
+        const char* codec;
+        const char* container;
+        int bFrames;
+        int toneHz;
+    };
+    VideoPlayer* player = makePlayer();
+    for (const Case& c : {Case{"h264.mp4", "libx264", "mp4", 2, 440}, Case{"vp9.webm", "libvpx-vp9", "webm", 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        test::video::ClipSpec spec;
+        spec.videoCodec = c.codec;
+        spec.container = c.container;
+        spec.bFrames = c.bFrames;
+        spec.toneHz = c.toneHz;
+        std::string error;
+        const std::string clip = test::video::clipBytes(spec, &error);
+        ASSERT_FALSE(clip.empty()) << error;
+        tree.write(c.name, clip);
+        events.clear();
+        player->setFileName(c.name);
+        ASSERT_TRUE(opened(player));
+        ASSERT_FALSE(nativeOf(player)->hasFailed());
+        start = clock;
+        player->play();
+        double shown = -1.0;
+        for (double at : {0.3, 0.7, 1.2, 1.8}) {
+            ASSERT_TRUE(advanceTo(player, at)) << at;
+            EXPECT_GT(nativeOf(player)->getShownFrameTime(), shown) << "in order";
+            shown = nativeOf(player)->getShownFrameTime();
+            EXPECT_TRUE(near(kCx, kCy, at < 1.0 ? 255 : 0, 0, at < 1.0 ? 0 : 255)) << at;
+        }
+        clock = start + 2.5;
+        ASSERT_TRUE(waitFor([&] { return hasEvent("completed"); }));
+        EXPECT_EQ(events, (std::vector<std::string>{"started", "completed"}));
+    }
+}
+
 // A seek at or past the clip's end, by the script or by dragging the time
 // track to its right end, ends the play as reaching the end does.
 TEST_F(VideoPlayerTest, ASeekAtOrPastTheEndCompletesThePlay)
