@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -305,6 +304,8 @@ struct WebViewLinuxSignals {
         if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
             return;
         auto* view = static_cast<WebViewLinux*>(data);
+        // The next load starts a process of its own.
+        view->_processHeard = false;
         const char* uri = webkit_web_view_get_uri(webView);
         const std::string url = uri ? uri : "";
         if (reason != WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
@@ -490,11 +491,10 @@ void WebViewLinux::destroyWebView()
     webkit_web_view_stop_loading(_view);
     _bridgeCalls.clear();
     // The page's web process ends with the view, even one busy in a script
-    // that never returns. Inside one of the engine's signals that and
-    // letting the objects go happen on the next pump instead, once the
-    // emission is over.
-    // (A process the engine is still starting is left to end by itself:
-    // ended then, the engine would lose track of it.)
+    // that never returns (one the engine is still starting is left to end by
+    // itself: ended then, the engine would lose track of it). Inside one of
+    // the engine's signals that and letting the objects go happen on the
+    // next pump instead, once the emission is over.
     struct Remains {
         WebKitWebView* view;
         WebKitWebContext* context;
