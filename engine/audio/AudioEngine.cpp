@@ -4,6 +4,7 @@
 #include "audio/AudioWorkerPool.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
+#include "platform/SoundOutputSeam.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +30,15 @@ template <class Map> Map makeTable()
     map.max_load_factor(1.0f);
     return map;
 }
+
+// How the platform's video player reaches the sound output: installed when
+// the program starts, with this library in it.
+class AudioEngineSoundOutput final : public SoundOutputSeam {
+public:
+    bool openSoundOutput() override { return AudioEngine::isEnabled() && AudioEngine::lazyInit(); }
+};
+AudioEngineSoundOutput s_soundOutput;
+[[maybe_unused]] const bool s_soundOutputInstalled = (SoundOutputSeam::install(&s_soundOutput), true);
 } // namespace
 
 const float AudioEngine::TIME_UNKNOWN = -1.0f;

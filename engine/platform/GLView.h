@@ -40,6 +40,12 @@ public:
     virtual void end() = 0;
     virtual bool isOpenGLReady() = 0;
     virtual void swapBuffers() = 0;
+    // Paints the port's views laid over the GL surface (web, video, text
+    // input) onto the frame drawn so far. The director calls it once the
+    // frame is rendered, before the after-draw event, so that whatever reads
+    // the frame then (screenshots) sees what the window shows; a port whose
+    // platform views lie over the surface by themselves has nothing to do.
+    virtual void paintNativeViews() {}
     virtual void setIMEKeyboardState(bool open) = 0;
     virtual bool windowShouldClose() { return false; }
     virtual void pollInputs() { pollEvents(); }

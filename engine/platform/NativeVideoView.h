@@ -2,10 +2,11 @@
 // The platform's video player view, laid over the GL view at a video-player
 // widget's place. The widget owns one; the player inside it exists from the
 // first setURL and is replaced by each later one. Playback-state changes
-// reach the owner through onStateChanged, the end of the video (or its
-// stop) through onFinished, a source that cannot be played (not a video,
-// cut short, a codec the port lacks, an address that does not answer)
-// through onError with the reason.
+// reach the owner through onStateChanged (PLAYING only once the source's
+// picture stream is open), the end of the video (or its stop, or a seek to
+// or past its end while playing) through onFinished, a source that cannot
+// be played (not a video, cut short, a codec the port lacks, an address
+// that does not answer) through onError with the reason.
 //
 // Frames are in GL-view points with the origin at the top left. The view
 // takes the fingers on its picture for its own controls (dispatchTouch);
@@ -43,6 +44,10 @@ public:
 
     // FILE: `address` is a full path; URL: a URL. Takes down the old player first.
     virtual void setURL(SourceKind kind, const std::string& address) = 0;
+    // As setURL, for a source the owner already knows cannot be played (a
+    // file that is not there, a refused name): `address` is never opened,
+    // and the player fails with `why` as an unplayable source does.
+    virtual void setUnplayableSource(SourceKind kind, const std::string& address, const std::string& why) = 0;
     virtual bool hasPlayer() const = 0;
     virtual PlaybackState getPlaybackState() const = 0;
     // Seconds from the start.

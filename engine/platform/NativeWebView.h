@@ -46,7 +46,9 @@ public:
                           const std::string& baseURL) = 0;
     // Creates. With cleanCachedData the request skips cached data and gives up after 60 s.
     virtual void loadUrl(const std::string& url, bool cleanCachedData) = 0;
-    // Creates. `fullPath` is a path on this machine.
+    // Creates. `fullPath` is a path on this machine; one outside the
+    // resource search paths, or a name that is no full path (a resource not
+    // found), is not loaded: the load fails with it as given.
     virtual void loadFile(const std::string& fullPath) = 0;
     virtual void stopLoading() = 0;
     virtual void reload() = 0;
@@ -55,7 +57,8 @@ public:
     virtual void goBack() = 0;
     virtual void goForward() = 0;
     // Creates. The result goes to onResult (may be empty) on a later turn of
-    // the frame loop; never when the view is gone by then.
+    // the frame loop; never when the view is gone by then. A port may give
+    // up on a script that takes too long (not ok).
     virtual void evaluateJS(const std::string& script, ScriptResult onResult) = 0;
     virtual void setScalesPageToFit(bool scales) = 0;
     virtual void setBounces(bool bounces) = 0;

@@ -2,6 +2,7 @@
 // result rules, bad first scripts, and the channel service's preset answers,
 // as a player's machine would see them (exit status, log, screenshot).
 
+#include "fixtures/VideoFixtures.h"
 #include "support/ScriptCipher.h"
 #include "support/TempTree.h"
 
@@ -159,6 +160,56 @@ LuaObjcBridge.callStaticMethod("LuaObjectCBridge", "setPlatfromListener", { list
     EXPECT_TRUE(nearColour(pngPixel(shot, 25, 17), 0xFF0000FFu));
     EXPECT_TRUE(nearColour(pngPixel(shot, 2, 2), 0x000080FFu));
     EXPECT_TRUE(nearColour(pngPixel(shot, 45, 24), 0x000080FFu));
+}
+
+// A video filling the window is in every picture the client keeps: the
+// chosen frame, the last one and the script's own screen capture.
+TEST_F(ShellRunTest, PicturesOfTheScreenHoldTheVideoTheWindowShows)
+{
+    test::video::ClipSpec spec;
+    spec.colours = {{255, 0, 0}};
+    spec.seconds = 4.0;
+    spec.toneHz = 0;
+    std::string error;
+    const std::string clip = test::video::clipBytes(spec, &error);
+    ASSERT_FALSE(clip.empty()) << error;
+    tree.write("res/red.mp4", clip);
+    // Each frame takes 10 ms, so the clip is open and on show well before
+    // the frames the pictures are taken of.
+    tree.write("res/main.lua", R"lua(
+local director = cc.Director:getInstance()
+local scene = cc.Scene:create()
+local player = ccexp.VideoPlayer:create()
+player:setContentSize({width = 64, height = 48})
+player:setAnchorPoint({x = 0, y = 0})
+player:setPosition({x = 0, y = 0})
+scene:addChild(player)
+director:runWithScene(scene)
+player:setFileName('red.mp4')
+local frame = 0
+director:getScheduler():scheduleScriptFunc(function()
+    frame = frame + 1
+    local started = os.clock()
+    while os.clock() - started < 0.01 do end
+    if frame == 90 then
+        cc.utils:captureScreen(function(ok, file) release_print('captured ' .. tostring(ok)) end, 'captured.png')
+    end
+end, 0, false)
+)lua");
+    const RunResult r = runClient(tree, 120, tree.path("shot.png"), {"--shot", "100:" + tree.path("chosen.png")});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("[LUA-print] captured true"), std::string::npos) << r.output;
+    // The picture's red (the clear colour, dark blue, is what shows without it).
+    auto red = [](unsigned int rgba) {
+        return (rgba >> 24) >= 200 && ((rgba >> 16) & 0xFF) <= 60 && ((rgba >> 8) & 0xFF) <= 60;
+    };
+    for (const std::string& picture :
+         {tree.path("shot.png"), tree.path("chosen.png"), tree.path("writable/captured.png")}) {
+        SCOPED_TRACE(picture);
+        for (const auto& at : {std::pair<int, int>{32, 24}, {1, 1}, {62, 46}})
+            EXPECT_TRUE(red(pngPixel(picture, at.first, at.second)))
+                << at.first << "," << at.second << ": " << std::hex << pngPixel(picture, at.first, at.second);
+    }
 }
 
 // The first script's result decides whether frames run at all.

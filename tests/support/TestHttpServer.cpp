@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -48,8 +49,10 @@ bool TestHttpServer::Request::hasHeader(const std::string& name) const
     return false;
 }
 
-TestHttpServer::TestHttpServer()
+TestHttpServer::TestHttpServer(int loopbackHost) : _host("127.0.0." + std::to_string(loopbackHost))
 {
+    if (loopbackHost < 1 || loopbackHost > 254)
+        throw std::runtime_error("TestHttpServer: no such loopback address");
     _listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (_listenFd < 0)
         throw std::runtime_error("TestHttpServer: socket failed");
@@ -57,7 +60,7 @@ TestHttpServer::TestHttpServer()
     ::setsockopt(_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK - 1 + static_cast<std::uint32_t>(loopbackHost));
     if (::bind(_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(_listenFd, 32) != 0) {
         ::close(_listenFd);
         throw std::runtime_error("TestHttpServer: bind/listen failed");
@@ -91,7 +94,7 @@ TestHttpServer::~TestHttpServer()
 
 std::string TestHttpServer::url(const std::string& target) const
 {
-    return "http://127.0.0.1:" + std::to_string(_port) + target;
+    return "http://" + _host + ":" + std::to_string(_port) + target;
 }
 
 void TestHttpServer::route(const std::string& path, Handler handler)

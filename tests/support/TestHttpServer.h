@@ -1,5 +1,6 @@
 #pragma once
-// A small HTTP/1.1 server for tests, on 127.0.0.1 at a free port. Each
+// A small HTTP/1.1 server for tests, on 127.0.0.1 (or another loopback
+// address, 127.0.0.N, for a site of its own) at a free port. Each
 // connection gets a thread and one request; the answer comes from the
 // handler routed for the request's path (404 otherwise) and the connection
 // closes after it. Answers can be chunked, trickled in small writes with
@@ -54,7 +55,9 @@ public:
 
     using Handler = std::function<Response(const Request&)>;
 
-    TestHttpServer();
+    TestHttpServer() : TestHttpServer(1) {}
+    // On 127.0.0.<loopbackHost> (1 to 254).
+    explicit TestHttpServer(int loopbackHost);
     ~TestHttpServer();
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;
@@ -78,6 +81,7 @@ private:
     bool pause(int ms); // false when the server is stopping
 
     int _listenFd = -1;
+    std::string _host;
     int _port = 0;
     std::thread _acceptThread;
 

@@ -42,8 +42,39 @@ std::map<std::string, std::string> videoSeeds()
     bars.container = "matroska";
     seeds["mkv_bars"] = e2d::test::video::clipBytes(bars);
     seeds["text"] = "this is a line of text and no video at all\n";
+    // Headers declaring a picture of 16000 x 16000: the codec's own (a raw
+    // H.264 stream with its first blocks) and a Matroska container's.
+    seeds["h264_16000x16000"] = e2d::test::video::h264Stream(16000, 16000, 1, 100, {0, 128, 255});
+    ClipSpec declared = silent;
+    declared.declaredWidth = 16000;
+    declared.declaredHeight = 16000;
+    seeds["mkv_declares_16000x16000"] = e2d::test::video::clipBytes(declared);
     return seeds;
 }
+
+// Resets the process's peak resident size and answers it later, in bytes.
+class PeakMemory {
+public:
+    PeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+    static std::size_t now()
+    {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmHWM:", 0) == 0)
+                return static_cast<std::size_t>(std::strtoull(line.c_str() + 6, nullptr, 10)) * 1024;
+        return 0;
+    }
+    static std::size_t resident()
+    {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmRSS:", 0) == 0)
+                return static_cast<std::size_t>(std::strtoull(line.c_str() + 6, nullptr, 10)) * 1024;
+        return 0;
+    }
+};
 
 TEST(VideoCorpusReplay, GeneratedSeedsAndCommittedCorpusKeepEveryBound)
 {
@@ -67,7 +98,7 @@ TEST(VideoCorpusReplay, GeneratedSeedsAndCommittedCorpusKeepEveryBound)
             << entry.path();
         ++files;
     }
-    EXPECT_GE(files, 7);
+    EXPECT_GE(files, 9);
 }
 
 TEST(VideoCorpusReplay, WholeStreamsDecodeAndBrokenOnesSayWhy)
@@ -87,6 +118,46 @@ TEST(VideoCorpusReplay, WholeStreamsDecodeAndBrokenOnesSayWhy)
             e2d::VideoViewDecoder::decodeAll(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 64, error);
         EXPECT_GE(pictures, c.pictures);
         EXPECT_EQ(!error.empty(), c.fails) << error;
+    }
+}
+
+// The size a header declares is checked before any picture is decoded: no
+// picture of it is ever allocated, so the peak of the process's memory
+// stays where it was. A small stream of the same making decodes.
+TEST(VideoCorpusReplay, HeaderSizesPastTheBoundAreRefusedBeforeAnyPictureIsDecoded)
+{
+    using e2d::test::video::h264Stream;
+    const auto seeds = videoSeeds();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t pictures;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a small H.264 stream", h264Stream(64, 48, 3, -1, {0, 128, 255}), 3, ""},
+        {"H.264 declaring 16000 x 16000", seeds.at("h264_16000x16000"), 0,
+         "picture size 16000 x 16000 is out of bounds"},
+        {"H.264 one block too wide", h264Stream(4112, 64, 1, 40, {255, 0, 0}), 0,
+         "picture size 4112 x 64 is out of bounds"},
+        {"a Matroska file declaring 16000 x 16000", seeds.at("mkv_declares_16000x16000"), 0,
+         "picture size 16000 x 16000 is out of bounds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        const PeakMemory peak;
+        const std::size_t before = PeakMemory::resident();
+        std::string error;
+        const std::size_t pictures = e2d::VideoViewDecoder::decodeAll(reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                                                      c.bytes.size(), 64, error);
+        EXPECT_EQ(error, c.error);
+        EXPECT_GE(pictures, c.pictures);
+        if (c.pictures == 0) {
+            EXPECT_EQ(pictures, 0u);
+        }
+        // One picture of 16000 x 16000 is 384 MB; a refused one costs nothing like it.
+        EXPECT_LT(PeakMemory::now(), before + (64u << 20)) << "peak " << PeakMemory::now() << ", before " << before;
     }
 }
 

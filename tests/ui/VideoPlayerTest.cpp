@@ -9,14 +9,20 @@
 
 #include "ui/UIFixture.h"
 
+#include "2d/core/Utils.h"
+#include "base/events/EventCustom.h"
+#include "base/events/EventDispatcher.h"
+#include "base/events/EventListenerCustom.h"
 #include "fixtures/VideoFixtures.h"
 #include "platform/linux/VideoViewLinux.h"
+#include "renderer/images/Image.h"
 #include "support/TestHttpServer.h"
 #include "ui/views/VideoPlayer.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 
 namespace e2d {
 namespace {
@@ -37,10 +43,15 @@ protected:
         clipData = clip;
         tree.write("clip.mp4", clip);
         VideoViewLinux::setClock([this] { return clock; });
+        setLogForwarder([this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(logMutex);
+            logLines.push_back(line);
+        });
     }
 
     void TearDown() override
     {
+        setLogForwarder(nullptr);
         if (scene)
             scene->removeAllChildren();
         PoolManager::getInstance()->getCurrentPool()->clear();
@@ -99,6 +110,13 @@ protected:
 
     bool hasEvent(const char* name) const { return std::find(events.begin(), events.end(), name) != events.end(); }
 
+    bool logged(const std::string& text)
+    {
+        std::lock_guard<std::mutex> lock(logMutex);
+        return std::any_of(logLines.begin(), logLines.end(),
+                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    }
+
     // The colour at surface pixel (x, y), y up, is near r, g, b.
     ::testing::AssertionResult near(int x, int y, int r, int g, int b)
     {
@@ -117,6 +135,8 @@ protected:
     double clock = 100.0;
     std::vector<std::string> events;
     std::function<void(VideoPlayer::EventType)> onEvent;
+    std::mutex logMutex;
+    std::vector<std::string> logLines;
 };
 
 std::string VideoPlayerTest::clipError;
@@ -427,30 +447,157 @@ TEST_F(VideoPlayerTest, TheFullScreenButtonMakesTheWholeSurfaceThePicture)
     EXPECT_FALSE(nativeOf(player)->areControlsShown());
 }
 
-TEST_F(VideoPlayerTest, SourcesThatCannotPlayReportAnError)
+// A play asked for at once is reported once the picture stream is open; a
+// source that cannot be played (no picture stream, not a video, cut short,
+// not there, refused) reports only its failure, with the name the script
+// gave in the log and in getFileName.
+TEST_F(VideoPlayerTest, PlayStartsOnceThePictureStreamIsOpenAndUnplayableSourcesOnlyFail)
 {
+    test::video::ClipSpec soundOnly;
+    soundOnly.soundOnly = true;
+    soundOnly.seconds = 0.5;
+    const std::string sound = test::video::clipBytes(soundOnly);
+    ASSERT_FALSE(sound.empty());
+    tree.write("sound.mp4", sound);
     tree.write("text.mp4", "this is a line of text and no video at all\n");
     tree.write("truncated.mp4", clipData.substr(0, clipData.size() / 2));
     tree.write("empty.mp4", "");
     tree.write("head.mp4", clipData.substr(0, 64));
+    struct Case {
+        const char* name;
+        bool plays;
+        const char* fileName; // what getFileName answers ("": the full path)
+        const char* reason;   // in the log line
+    };
+    const Case cases[] = {
+        {"clip.mp4", true, "", ""},
+        {"sound.mp4", false, "", "no video stream"},
+        {"text.mp4", false, "", "cannot be opened as a video"},
+        {"truncated.mp4", false, "", ""},
+        {"empty.mp4", false, "", ""},
+        {"head.mp4", false, "", ""},
+        {"missing.mp4", false, "missing.mp4", "not found among the resources"},
+        {"../clip.mp4", false, "../clip.mp4", "refused"},
+    };
     VideoPlayer* player = makePlayer();
-    for (const char* name : {"text.mp4", "truncated.mp4", "empty.mp4", "head.mp4", "missing.mp4"}) {
-        SCOPED_TRACE(name);
+    bool openWhenStarted = false;
+    bool everPlaying = false;
+    onEvent = [&](VideoPlayer::EventType event) {
+        if (event == VideoPlayer::EventType::PLAY_STARTED)
+            openWhenStarted = nativeOf(player)->getDuration() > 0.0;
+        everPlaying = everPlaying || player->isPlaying();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         events.clear();
-        player->setFileName(name);
-        ASSERT_TRUE(waitFor([&] { return hasEvent("failed"); }));
+        everPlaying = false;
+        player->setFileName(c.name);
+        player->play();
+        const std::string fileName = c.fileName[0] ? c.fileName : tree.path(c.name);
+        EXPECT_EQ(player->getFileName(), fileName);
+        ASSERT_TRUE(waitFor([&] { return hasEvent("started") || hasEvent("failed"); }));
+        runFrames(2);
+        if (c.plays) {
+            EXPECT_EQ(events, std::vector<std::string>{"started"});
+            EXPECT_TRUE(openWhenStarted) << "started before the stream was open";
+            EXPECT_TRUE(player->isPlaying());
+            player->stop();
+            continue;
+        }
+        EXPECT_EQ(events, std::vector<std::string>{"failed"});
+        EXPECT_FALSE(everPlaying);
+        EXPECT_FALSE(player->isPlaying());
+        EXPECT_TRUE(nativeOf(player)->hasFailed());
+        EXPECT_TRUE(logged("'" + fileName + "' cannot be played: " + c.reason)) << "no log line naming it";
+        EXPECT_EQ(player->getFileName(), fileName);
+        // Playing it later does nothing either.
         player->play();
         runFrames(2);
         EXPECT_EQ(events, std::vector<std::string>{"failed"});
-        EXPECT_FALSE(player->isPlaying());
-        EXPECT_TRUE(nativeOf(player)->hasFailed());
     }
-    // Failing while playing stops the player first.
-    events.clear();
-    player->setFileName("truncated.mp4");
-    player->play();
-    ASSERT_TRUE(waitFor([&] { return hasEvent("failed"); }));
-    EXPECT_EQ(events, (std::vector<std::string>{"started", "stopped", "failed"}));
+}
+
+// Clips of other codecs, H.264 with pictures stored out of order among them,
+// open (nothing decoded while probing) and show their pictures in order.
+TEST_F(VideoPlayerTest, ClipsOfOtherCodecsShowTheirPicturesInOrder)
+{
+    struct Case {
+        const char* name;
+        const char* codec;
+        const char* container;
+        int bFrames;
+        int toneHz;
+    };
+    VideoPlayer* player = makePlayer();
+    for (const Case& c : {Case{"h264.mp4", "libx264", "mp4", 2, 440}, Case{"vp9.webm", "libvpx-vp9", "webm", 0, 0}}) {
+        SCOPED_TRACE(c.name);
+        test::video::ClipSpec spec;
+        spec.videoCodec = c.codec;
+        spec.container = c.container;
+        spec.bFrames = c.bFrames;
+        spec.toneHz = c.toneHz;
+        std::string error;
+        const std::string clip = test::video::clipBytes(spec, &error);
+        ASSERT_FALSE(clip.empty()) << error;
+        tree.write(c.name, clip);
+        events.clear();
+        player->setFileName(c.name);
+        ASSERT_TRUE(opened(player));
+        ASSERT_FALSE(nativeOf(player)->hasFailed());
+        start = clock;
+        player->play();
+        double shown = -1.0;
+        for (double at : {0.3, 0.7, 1.2, 1.8}) {
+            ASSERT_TRUE(advanceTo(player, at)) << at;
+            EXPECT_GT(nativeOf(player)->getShownFrameTime(), shown) << "in order";
+            shown = nativeOf(player)->getShownFrameTime();
+            EXPECT_TRUE(near(kCx, kCy, at < 1.0 ? 255 : 0, 0, at < 1.0 ? 0 : 255)) << at;
+        }
+        clock = start + 2.5;
+        ASSERT_TRUE(waitFor([&] { return hasEvent("completed"); }));
+        EXPECT_EQ(events, (std::vector<std::string>{"started", "completed"}));
+    }
+}
+
+// A seek at or past the clip's end, by the script or by dragging the time
+// track to its right end, ends the play as reaching the end does.
+TEST_F(VideoPlayerTest, ASeekAtOrPastTheEndCompletesThePlay)
+{
+    VideoPlayer* player = makePlayer();
+    player->setFileName("clip.mp4");
+    ASSERT_TRUE(opened(player));
+    const double duration = nativeOf(player)->getDuration();
+    ASSERT_GT(duration, 1.9);
+    struct Case {
+        const char* name;
+        std::function<void()> seek;
+    };
+    const Case cases[] = {
+        {"to the end", [&] { player->seekTo(static_cast<float>(duration)); }},
+        {"to 2 s", [&] { player->seekTo(2.0f); }},
+        {"far past the end", [&] { player->seekTo(20.0f); }},
+        {"the track's right end",
+         [&] {
+             tap(kPictureX, kPictureY);
+             touchBegan(kTrackLeft + kTrackWidth, kBarY);
+             touchMoved(kTrackLeft + kTrackWidth + 5.0f, kBarY);
+             touchEnded(kTrackLeft + kTrackWidth + 5.0f, kBarY);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        start = clock;
+        player->play();
+        ASSERT_TRUE(advanceTo(player, 0.5));
+        c.seek();
+        ASSERT_TRUE(waitFor([&] { return hasEvent("completed"); }));
+        runFrames(3);
+        EXPECT_EQ(events, (std::vector<std::string>{"started", "completed"}));
+        EXPECT_FALSE(player->isPlaying());
+        EXPECT_EQ(nativeOf(player)->getPlaybackState(), NativeVideoView::PlaybackState::STOPPED);
+        ASSERT_TRUE(waitFor([&] { return nativeOf(player)->getShownFrameTime() == 0.0; })) << "back at the start";
+    }
 }
 
 TEST_F(VideoPlayerTest, PlaysFromAnHttpServerAndANewSourceTakesTheOldPlayerDown)
@@ -515,6 +662,49 @@ TEST_F(VideoPlayerTest, NativeFrameFollowsTheViewScales)
     player->onPlayEvent(static_cast<int>(VideoPlayer::EventType::PLAY_STARTED));
     player->onPlayEvent(static_cast<int>(VideoPlayer::EventType::PLAY_PAUSED));
     EXPECT_FALSE(player->isPlaying());
+}
+
+// A video filling the window is in what reads the frame after it is drawn
+// (the client's --shot and --screenshot) and in captureScreen's image, as the
+// window shows it.
+TEST_F(VideoPlayerTest, ScreenshotsHoldThePictureAsTheWindowShowsIt)
+{
+    VideoPlayer* player = makePlayer();
+    player->setContentSize(Size(256, 256));
+    player->setPosition(Vec2::ZERO);
+    player->setFileName("clip.mp4");
+    ASSERT_TRUE(opened(player));
+    ASSERT_TRUE(waitFor([&] { return nativeOf(player)->getShownFrameTime() == 0.0; }));
+
+    std::uint32_t afterDraw = 0;
+    EventListenerCustom* listener = director->getEventDispatcher()->addCustomEventListener(
+        Director::EVENT_AFTER_DRAW, [&](EventCustom*) { afterDraw = pixel(128, 128); });
+    runFrames(1);
+    director->getEventDispatcher()->removeEventListener(listener);
+    EXPECT_TRUE(near(128, 127, 255, 0, 0)) << "the window";
+    EXPECT_GE(afterDraw >> 24, 200u) << "after drawing: " << std::hex << afterDraw;
+    EXPECT_LE((afterDraw >> 8) & 0xFF, 60u) << "after drawing: " << std::hex << afterDraw;
+
+    const std::string writable = FileUtils::getInstance()->getWritablePath();
+    FileUtils::getInstance()->setWritablePath(tree.root());
+    int calls = 0;
+    std::string written;
+    utils::captureScreen(
+        [&](bool ok, const std::string& file) {
+            ++calls;
+            written = ok ? file : "";
+        },
+        "shot.png");
+    ASSERT_TRUE(waitFor([&] { return calls > 0; }));
+    FileUtils::getInstance()->setWritablePath(writable);
+    ASSERT_FALSE(written.empty());
+    auto* image = new Image();
+    ASSERT_TRUE(image->initWithImageFile(written));
+    const int channels = image->hasAlpha() ? 4 : 3;
+    const unsigned char* middle = image->getData() + (std::size_t(128) * 256 + 128) * channels;
+    EXPECT_GE(middle[0], 200) << "captureScreen";
+    EXPECT_LE(middle[2], 60) << "captureScreen";
+    image->release();
 }
 
 } // namespace

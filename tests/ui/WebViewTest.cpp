@@ -7,7 +7,9 @@
 
 #include "ui/UIFixture.h"
 
+#include "2d/core/Utils.h"
 #include "platform/linux/WebViewLinux.h"
+#include "renderer/images/Image.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 #include "ui/views/WebView.h"
@@ -17,8 +19,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace e2d {
@@ -60,6 +65,21 @@ std::vector<int> webProcessChildren()
     return pids;
 }
 
+// Resident bytes of a process (0 when it is gone).
+std::size_t residentBytes(int pid)
+{
+    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+    std::size_t pages = 0, resident = 0;
+    if (!(statm >> pages >> resident))
+        return 0;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+bool processGone(int pid)
+{
+    return ::access(("/proc/" + std::to_string(pid)).c_str(), F_OK) != 0;
+}
+
 class WebViewTest : public test::UIFixture {
 protected:
     void SetUp() override
@@ -71,10 +91,17 @@ protected:
             E2D_MISSING_DEPENDENCY("the browser engine's off-screen backend is not installed");
         tree.write("page.html", page("#ff0000", "page"));
         tree.write("next.html", page("#0000ff", "next"));
+        setLogForwarder([this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(engineLogMutex);
+            engineLog.push_back(line);
+        });
     }
 
     void TearDown() override
     {
+        setLogForwarder(nullptr);
+        ::unsetenv("E2D_WEBVIEW_MEMORY_MB");
+        WebViewLinux::setScriptTimeout(0.0);
         if (scene)
             scene->removeAllChildren();
         PoolManager::getInstance()->getCurrentPool()->clear();
@@ -148,7 +175,24 @@ protected:
         return result;
     }
 
+    // An engine log line holding `text` was written.
+    bool logged(const std::string& text)
+    {
+        std::lock_guard<std::mutex> lock(engineLogMutex);
+        return std::any_of(engineLog.begin(), engineLog.end(),
+                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    }
+
+    // Waits (up to 15 s) until no web process of an earlier view is left.
+    void waitForEarlierProcessesToEnd()
+    {
+        const std::vector<int> earlier = webProcessChildren();
+        ASSERT_TRUE(waitFor([&] { return std::all_of(earlier.begin(), earlier.end(), processGone); }, 15.0));
+    }
+
     std::vector<std::string> log;
+    std::mutex engineLogMutex;
+    std::vector<std::string> engineLog;
 };
 
 TEST_F(WebViewTest, HtmlStringIsPaintedAtTheWidgetsRectangle)
@@ -434,6 +478,267 @@ TEST_F(WebViewTest, ClosingTheViewEndsItsWebProcess)
     // Gone altogether: ended and reaped, not left as a zombie.
     auto gone = [](int pid) { return ::access(("/proc/" + std::to_string(pid)).c_str(), F_OK) != 0; };
     EXPECT_TRUE(waitFor([&] { return std::all_of(own.begin(), own.end(), gone); }));
+}
+
+// Pages of five sites (one loopback address each) one after another: the
+// view keeps one web process for its pages (and at most one more the
+// engine starts ahead for the next site); each earlier page's process ends
+// when the navigation leaves it.
+TEST_F(WebViewTest, OneWebProcessServesThePagesOfAViewWhateverTheSites)
+{
+    waitForEarlierProcessesToEnd();
+    std::vector<std::unique_ptr<e2dtest::TestHttpServer>> sites;
+    for (int host = 1; host <= 5; ++host) {
+        sites.push_back(std::make_unique<e2dtest::TestHttpServer>(host));
+        sites.back()->route("/", [host](const e2dtest::TestHttpServer::Request&) {
+            e2dtest::TestHttpServer::Response response;
+            response.body = page("#ffff00", "site " + std::to_string(host));
+            response.headers.emplace_back("Content-Type", "text/html");
+            return response;
+        });
+    }
+    WebView* web = makeWebView();
+    std::vector<int> afterTheSecond;
+    std::size_t mostResident = 0;
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        const std::string url = sites[i]->url("/");
+        web->loadURL(url);
+        ASSERT_TRUE(waitForLog("finish " + url));
+        EXPECT_TRUE(waitFor([] { return webProcessChildren().size() <= 2; }, 10.0))
+            << webProcessChildren().size() << " web processes";
+        std::size_t resident = 0;
+        for (int pid : webProcessChildren())
+            resident += residentBytes(pid);
+        mostResident = std::max(mostResident, resident);
+        if (i == 1)
+            afterTheSecond = webProcessChildren();
+    }
+    EXPECT_EQ(evaluate(web, "document.title"), "site 5");
+    EXPECT_LE(webProcessChildren().size(), 2u);
+    EXPECT_TRUE(waitFor([&] { return std::all_of(afterTheSecond.begin(), afterTheSecond.end(), processGone); }, 10.0))
+        << "the second site's process is still there";
+    // One page process is about 150 MB, a spare one about 90 MB.
+    EXPECT_LT(mostResident, std::size_t(450) << 20) << "web processes held " << (mostResident >> 20) << " MB";
+}
+
+// The memory limit comes from E2D_WEBVIEW_MEMORY_MB; a page that keeps
+// allocating is stopped there, and its load is reported failed with a log
+// line saying why.
+TEST_F(WebViewTest, APageGrowingPastTheMemoryLimitIsStopped)
+{
+    struct Setting {
+        const char* value;
+        unsigned limit;
+    };
+    for (const Setting& setting : {Setting{"", 1024}, Setting{"300", 300}, Setting{"12", 1024}, Setting{"lots", 1024},
+                                   Setting{"99999999", 1024}}) {
+        ::setenv("E2D_WEBVIEW_MEMORY_MB", setting.value, 1);
+        EXPECT_EQ(WebViewLinux::memoryLimitMB(), setting.limit) << "'" << setting.value << "'";
+    }
+    EXPECT_TRUE(logged("E2D_WEBVIEW_MEMORY_MB='12' is not a whole number of MB from 64 to 65536; 1024 is used"));
+
+    waitForEarlierProcessesToEnd();
+    ::setenv("E2D_WEBVIEW_MEMORY_MB", "256", 1);
+    WebView* web = makeWebView();
+    // 2 MB every 10 ms, up to 1 GB (so that a limit that does not hold
+    // cannot take the machine's memory).
+    web->loadHTMLString("<title>growing</title><script>var kept = [];"
+                        "var timer = setInterval(function() {"
+                        "  kept.push(new Float64Array(262144).fill(1));"
+                        "  if (kept.length >= 500) clearInterval(timer);"
+                        "}, 10);</script>");
+    ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+    const std::string url = nativeOf(web)->getCurrentURL();
+    EXPECT_EQ(nativeOf(web)->getMemoryLimitMB(), 256u);
+    std::size_t mostResident = 0;
+    const bool stopped = waitFor(
+        [&] {
+            for (int pid : webProcessChildren())
+                mostResident = std::max(mostResident, residentBytes(pid));
+            return logHas("fail " + url);
+        },
+        20.0);
+    ASSERT_TRUE(stopped) << "a web process grew to " << (mostResident >> 20) << " MB and went on";
+    EXPECT_EQ(log, (std::vector<std::string>{"finish " + url, "fail " + url}));
+    EXPECT_TRUE(logged("was stopped: its web process passed the memory limit of 256 MB (E2D_WEBVIEW_MEMORY_MB)"));
+    // Checked twice a second; the page adds 200 MB a second.
+    EXPECT_LT(mostResident, std::size_t(256 + 400) << 20) << (mostResident >> 20) << " MB";
+}
+
+// A script that never returns answers nothing after the time-out, with a
+// log line; the page's process, still busy in it, ends as soon as the view
+// goes.
+TEST_F(WebViewTest, ALoopingScriptAnswersNothingAndItsProcessEndsWithTheView)
+{
+    waitForEarlierProcessesToEnd();
+    WebViewLinux::setScriptTimeout(1.0);
+    WebView* web = makeWebView();
+    web->loadHTMLString("<p>loop</p>");
+    ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+    const std::vector<int> own = webProcessChildren();
+    ASSERT_FALSE(own.empty());
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(evaluate(web, "while (true) {}").rfind("!", 0), 0u) << "no answer";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+    EXPECT_TRUE(logged("a script gave no answer within 1.0 s"));
+
+    web->removeFromParent();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    // Left to itself the process would loop on for many seconds.
+    EXPECT_TRUE(waitFor([&] { return std::all_of(own.begin(), own.end(), processGone); }, 4.0));
+}
+
+// Loads the engine or this port refuses (a blocked port, a file outside the
+// resources, a resource name that is not there or refused), asked for by the
+// program or by a page itself, report a failure with the URL or name given,
+// and never a finish. (A page's own navigation to a blocked port is not made
+// at all.)
+TEST_F(WebViewTest, RefusedLoadsReportAFailureAndNeverAFinish)
+{
+    ASSERT_EQ(::symlink("/etc/hostname", tree.path("outside.html").c_str()), 0);
+    // A page that goes elsewhere once it is shown.
+    tree.write("goes-outside.html", "<html><head><title>going</title></head><body onload=\"setTimeout(function() {"
+                                    " location.href = 'file:///etc/hostname'; }, 50)\"></body></html>");
+    WebView* web = makeWebView();
+    struct Case {
+        const char* name;
+        std::function<void()> load;
+        std::vector<std::string> reported;
+        const char* why;   // in the engine log
+        const char* title; // of the page shown after it ("": no page)
+    };
+    const std::string goingOutside = fileURL("goes-outside.html");
+    const Case cases[] = {
+        {"a file URL outside",
+         [&] { web->loadURL("file:///etc/hostname"); },
+         {"fail file:///etc/hostname"},
+         "files are reached only inside the resource search paths",
+         "page"},
+        {"a page going outside",
+         [&] { web->loadFile("goes-outside.html"); },
+         {"finish " + goingOutside, "fail file:///etc/hostname"},
+         "a navigation to 'file:///etc/hostname' is refused",
+         "going"},
+        {"a name not there",
+         [&] { web->loadFile("missing.html"); },
+         {"fail missing.html"},
+         "file 'missing.html' is not loaded",
+         "page"},
+        {"a name with ..",
+         [&] { web->loadFile("../page.html"); },
+         {"fail ../page.html"},
+         "file '../page.html' is not loaded",
+         "page"},
+        {"an absolute name",
+         [&] { web->loadFile("/etc/hostname"); },
+         {"fail /etc/hostname"},
+         "file '/etc/hostname' is not loaded",
+         "page"},
+        {"a link out of the resources",
+         [&] { web->loadFile("outside.html"); },
+         {"fail " + tree.path("outside.html")},
+         "outside the resources",
+         "page"},
+        {"port 1", [&] { web->loadURL("http://127.0.0.1:1/"); }, {"fail http://127.0.0.1:1/"}, "port 1 is blocked", ""},
+        {"port 6000",
+         [&] { web->loadURL("http://127.0.0.1:6000/x"); },
+         {"fail http://127.0.0.1:6000/x"},
+         "port 6000 is blocked",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        web->loadFile("page.html");
+        ASSERT_TRUE(waitForLog("finish " + fileURL("page.html")));
+        log.clear();
+        c.load();
+        ASSERT_TRUE(waitForLog(c.reported.back()));
+        EXPECT_TRUE(logged(c.why));
+        runFrames(10);
+        EXPECT_EQ(log, c.reported) << "no finish";
+        if (c.title[0]) {
+            EXPECT_EQ(evaluate(web, "document.title"), c.title);
+        }
+    }
+    // Inside the resources a file URL loads.
+    log.clear();
+    web->loadURL(fileURL("next.html"));
+    ASSERT_TRUE(waitForLog("finish " + fileURL("next.html")));
+}
+
+// A bridge call longer than the URL bound never reaches the callback; at
+// most kMaxWaitingBridgeCalls wait for the next frame, in order, and the
+// rest of a burst is dropped with a log line.
+TEST_F(WebViewTest, BridgeCallsAreBoundedInLengthAndInNumberWaiting)
+{
+    WebView* web = makeWebView();
+    web->setJavascriptInterfaceScheme("game");
+    web->loadHTMLString("<p>bridge</p>");
+    ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+    // Each call from a frame of its own, as pages make them so that none
+    // replaces the one before.
+    web->evaluateJS("window.call = function(url) {"
+                    "  var frame = document.createElement('iframe');"
+                    "  frame.src = url;"
+                    "  document.body.appendChild(frame);"
+                    "}; 0");
+    log.clear();
+    web->evaluateJS("call('game://long?' + 'a'.repeat(16 * 1024 * 1024)); call('game://after')");
+    ASSERT_TRUE(waitForLog("js game://after"));
+    EXPECT_EQ(log, std::vector<std::string>{"js game://after"});
+    EXPECT_TRUE(logged("a navigation to a URL of 16777228 bytes is refused (at most 8192)"));
+
+    // A burst of 3,000 calls arriving while the program is busy for a moment.
+    log.clear();
+    web->evaluateJS("for (var i = 0; i < 3000; i++) call('game://call?' + i + '&' + 'b'.repeat(1000))");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(waitFor([&] { return logged("bridge calls dropped: 64 were already waiting for the frame"); }));
+    runFrames(5);
+    EXPECT_LE(nativeOf(web)->mostWaitingBridgeCalls(), WebViewLinux::kMaxWaitingBridgeCalls);
+    ASSERT_FALSE(log.empty());
+    EXPECT_LT(log.size(), 3000u);
+    // The calls that came through are the burst's, in order.
+    int previous = -1;
+    for (const std::string& entry : log) {
+        const std::string prefix = "js game://call?";
+        ASSERT_EQ(entry.rfind(prefix, 0), 0u) << entry.substr(0, 40);
+        const int number = std::atoi(entry.c_str() + prefix.size());
+        EXPECT_GT(number, previous);
+        previous = number;
+    }
+}
+
+// captureScreen's image holds the page as the window shows it.
+TEST_F(WebViewTest, CaptureScreenHoldsThePage)
+{
+    WebView* web = makeWebView();
+    web->loadHTMLString(page("#00ff00", "shot"));
+    ASSERT_TRUE(waitForColour(100, 40, kGreen));
+    const std::string writable = FileUtils::getInstance()->getWritablePath();
+    FileUtils::getInstance()->setWritablePath(tree.root());
+    int calls = 0;
+    std::string written;
+    utils::captureScreen(
+        [&](bool ok, const std::string& file) {
+            ++calls;
+            written = ok ? file : "";
+        },
+        "shot.png");
+    const bool done = waitFor([&] { return calls > 0; });
+    FileUtils::getInstance()->setWritablePath(writable);
+    ASSERT_TRUE(done);
+    ASSERT_FALSE(written.empty());
+    auto* image = new Image();
+    ASSERT_TRUE(image->initWithImageFile(written));
+    const int channels = image->hasAlpha() ? 4 : 3;
+    // Design point (100, 40) is row 215 from the top; (5, 5) is outside the page.
+    const unsigned char* inside = image->getData() + (std::size_t(215) * 256 + 100) * channels;
+    const unsigned char* outside = image->getData() + (std::size_t(250) * 256 + 5) * channels;
+    EXPECT_EQ(inside[0], 0);
+    EXPECT_EQ(inside[1], 255);
+    EXPECT_EQ(outside[1], 0);
+    image->release();
 }
 
 } // namespace

@@ -338,8 +338,12 @@ void Director::drawScene()
     if (_displayStats)
         showStats();
     _surfaceDepthFresh = false;
-    if (_openGLView)
+    if (_openGLView) {
         _renderer->render();
+        // The platform's views go on the frame now, so what reads it after
+        // drawing (screenshots) sees them as the window does.
+        _openGLView->paintNativeViews();
+    }
     dispatch(_eventAfterDraw);
     popMatrix(MatrixStackType::MODELVIEW);
     ++_totalFrames;

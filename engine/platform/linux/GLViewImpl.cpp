@@ -135,18 +135,27 @@ void GLViewImpl::end()
     release();
 }
 
+void GLViewImpl::paintNativeViews()
+{
+    if (!_surface || _nativeViewsPainted)
+        return;
+    _nativeViewsPainted = true;
+    if (!NativeOverlay::anyOnView())
+        return;
+    if (!_painter)
+        _painter = std::make_unique<NativeViewPainter>();
+    if (_painter->begin(_surface->getWidth(), _surface->getHeight())) {
+        NativeOverlay::paintAll(*_painter, *this);
+        _painter->end();
+    }
+}
+
 void GLViewImpl::swapBuffers()
 {
     if (!_surface)
         return;
-    if (NativeOverlay::anyOnView()) {
-        if (!_painter)
-            _painter = std::make_unique<NativeViewPainter>();
-        if (_painter->begin(_surface->getWidth(), _surface->getHeight())) {
-            NativeOverlay::paintAll(*_painter, *this);
-            _painter->end();
-        }
-    }
+    paintNativeViews();
+    _nativeViewsPainted = false;
     _surface->swapBuffers();
 }
 

@@ -10,8 +10,9 @@
 // changes; the content scale is the surface's pixels per window point.
 // Opening and closing that state posts the keyboard notifications of an
 // on-screen keyboard this platform does not have (see KeyboardStandIn).
-// The port's native views (NativeOverlay) are painted over each frame just
-// before the swap and ticked as the view polls its events.
+// The port's native views (NativeOverlay) are painted over each frame once
+// it is rendered (paintNativeViews, before the after-draw event; else just
+// before the swap) and ticked as the view polls its events.
 // The GLSurfaceInput entries are public so tests and headless runs can
 // inject input the same way the window does.
 
@@ -40,7 +41,9 @@ public:
     // Destroys the frame driver, ends every held touch and releases the view.
     void end() override;
     bool isOpenGLReady() override { return _surface != nullptr; }
+    // Paints the native views first when the frame has not had them yet.
     void swapBuffers() override;
+    void paintNativeViews() override;
     void setIMEKeyboardState(bool open) override;
     bool windowShouldClose() override;
     void pollEvents() override;
@@ -113,6 +116,8 @@ private:
     KeyboardStandIn _keyboard{*this};
     // Paints the native views (text input, web, video) over each frame.
     std::unique_ptr<NativeViewPainter> _painter;
+    // The native views are on the frame being drawn.
+    bool _nativeViewsPainted = false;
     bool _imeOpen = false;
     bool _mouseDown = false;
     // Bit b: mouse button b is held.

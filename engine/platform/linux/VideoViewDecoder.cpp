@@ -31,6 +31,13 @@ constexpr char kVideoViewNetworkFormats[] =
 constexpr int kVideoViewIoBufferSize = 64 * 1024;
 // A stream whose header reading needs more than this many bytes is refused.
 constexpr std::int64_t kVideoViewProbeBytes = 5'000'000;
+// Opening a source (reading its headers and probing its streams) gives up
+// after this long, network waits included.
+constexpr double kVideoViewProbeSeconds = 10.0;
+// Pixels of the largest picture a decoder may make, while probing too: a
+// header declaring more never gets a picture allocated for it.
+constexpr std::int64_t kVideoViewMaxPixels =
+    static_cast<std::int64_t>(VideoViewDecoder::kMaxSide) * VideoViewDecoder::kMaxSide;
 // Bad packets in a row after which the decoder gives up.
 constexpr int kVideoViewMaxErrorsInARow = 64;
 // Frames let go of that may wait for the worker at once (more are freed
@@ -221,6 +228,10 @@ struct VideoViewDecoder::Worker {
     SwrContext* resampler = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
+    // Reads the codec's headers in each picture packet before it is decoded
+    // (on a context of its own), for codecs that have such a reader.
+    AVCodecParserContext* headerReader = nullptr;
+    AVCodecContext* headerContext = nullptr;
     // Pictures the main thread let go of come back here; emptied, their
     // frames hold the next pictures.
     std::shared_ptr<VideoViewFrameReturns> returns;
@@ -240,6 +251,9 @@ struct VideoViewDecoder::Worker {
         av_frame_free(&frame);
         swr_free(&resampler);
         sws_freeContext(scaler);
+        if (headerReader)
+            av_parser_close(headerReader);
+        avcodec_free_context(&headerContext);
         avcodec_free_context(&video);
         avcodec_free_context(&audio);
         avformat_close_input(&format);
@@ -273,6 +287,7 @@ struct VideoViewDecoder::Worker {
         format->interrupt_callback.callback = &Worker::interrupted;
         format->interrupt_callback.opaque = this;
         format->probesize = kVideoViewProbeBytes;
+        format->max_analyze_duration = AV_TIME_BASE;
         AVDictionary* options = nullptr;
         std::string url;
         if (kind == SourceKind::URL) {
@@ -308,28 +323,66 @@ struct VideoViewDecoder::Worker {
             av_dict_set(&options, "protocol_whitelist", "none", 0);
             av_dict_set(&options, "format_whitelist", kVideoViewLocalFormats, 0);
         }
-        armDeadline();
+        // Opening a local source is bounded in time as a whole; a network
+        // one in each of its two steps, as every network wait is.
+        deadline = videoviewSteadySeconds() + (network ? kNetworkTimeoutSeconds : kVideoViewProbeSeconds);
         int rc = avformat_open_input(&format, url.c_str(), nullptr, &options);
         av_dict_free(&options);
         if (rc < 0) {
             // avformat_open_input frees the context when it fails.
             format = nullptr;
-            return "cannot be opened as a video (" + videoviewErrorText(rc) + ")";
+            return interrupted(this) ? "opening took too long"
+                                     : "cannot be opened as a video (" + videoviewErrorText(rc) + ")";
         }
+        // Sizes the container's headers declare are checked before anything
+        // is probed: a stream declaring a picture we would refuse is left
+        // out, and when no video stream is left the source is refused.
+        std::string oversized;
+        bool anyVideo = false;
+        for (unsigned i = 0; i < format->nb_streams; ++i) {
+            AVStream* stream = format->streams[i];
+            if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
+                continue;
+            if (sizeOutOfBounds(stream->codecpar->width, stream->codecpar->height)) {
+                stream->discard = AVDISCARD_ALL;
+                if (oversized.empty())
+                    oversized = sizeText(stream->codecpar->width, stream->codecpar->height);
+            } else {
+                anyVideo = true;
+            }
+        }
+        if (!anyVideo && !oversized.empty())
+            return oversized;
         armDeadline();
-        rc = avformat_find_stream_info(format, nullptr);
+        rc = probeStreams();
+        if (!network)
+            deadline = 0.0;
         if (rc < 0)
-            return "no stream information (" + videoviewErrorText(rc) + ")";
+            return interrupted(this) ? "opening took too long"
+                                     : "no stream information (" + videoviewErrorText(rc) + ")";
 
-        videoStream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        videoStream = bestVideoStream();
         if (videoStream < 0)
-            return "no video stream";
+            return oversized.empty() ? "no video stream" : oversized;
+        // The size the codec's own headers gave while probing, before a
+        // decoder is opened for it.
+        const AVCodecParameters* declared = format->streams[videoStream]->codecpar;
+        if (sizeOutOfBounds(declared->width, declared->height))
+            return sizeText(declared->width, declared->height);
         std::string problem = openCodec(videoStream, video);
         if (!problem.empty())
             return problem;
-        if (video->width <= 0 || video->height <= 0 || video->width > kMaxSide || video->height > kMaxSide)
-            return "picture size " + std::to_string(video->width) + " x " + std::to_string(video->height) +
-                   " is out of bounds";
+        // What the decoder read from the codec's set-up bytes (0: not known
+        // until the first packet's headers).
+        if (sizeOutOfBounds(video->width, video->height))
+            return sizeText(video->width, video->height);
+        headerReader = av_parser_init(video->codec_id);
+        if (headerReader) {
+            headerReader->flags |= PARSER_FLAG_COMPLETE_FRAMES;
+            headerContext = avcodec_alloc_context3(nullptr);
+            if (!headerContext || avcodec_parameters_to_context(headerContext, declared) < 0)
+                return "out of memory";
+        }
         const AVRational rate = av_guess_frame_rate(format, format->streams[videoStream], nullptr);
         if (rate.num > 0 && rate.den > 0) {
             const double d = av_q2d(av_inv_q(rate));
@@ -381,6 +434,67 @@ struct VideoViewDecoder::Worker {
         return holder;
     }
 
+    // The picture size the codec's headers in `p` declare when it is out of
+    // bounds (as a reason), else "".
+    std::string oversizedHeaders(const AVPacket* p)
+    {
+        if (!headerReader || !p->data || p->size <= 0)
+            return "";
+        std::uint8_t* out = nullptr;
+        int outSize = 0;
+        av_parser_parse2(headerReader, headerContext, &out, &outSize, p->data, p->size, AV_NOPTS_VALUE, AV_NOPTS_VALUE,
+                         0);
+        const int width = std::max(headerReader->width, headerReader->coded_width);
+        const int height = std::max(headerReader->height, headerReader->coded_height);
+        if (!sizeOutOfBounds(width, height))
+            return "";
+        return sizeText(headerReader->width > 0 ? headerReader->width : width,
+                        headerReader->height > 0 ? headerReader->height : height);
+    }
+
+    static bool sizeOutOfBounds(int width, int height)
+    {
+        return width < 0 || height < 0 || width > kMaxSide || height > kMaxSide;
+    }
+
+    static std::string sizeText(int width, int height)
+    {
+        return "picture size " + std::to_string(width) + " x " + std::to_string(height) + " is out of bounds";
+    }
+
+    // Reads the first packets (at most kVideoViewProbeBytes, and a second
+    // of the stream) to learn what the container does not say. No picture
+    // is decoded meanwhile: the decoders it opens skip every one (and would
+    // make none larger than kVideoViewMaxPixels); the sizes the codecs'
+    // headers declare are checked before each packet is decoded.
+    int probeStreams()
+    {
+        std::vector<AVDictionary*> perStream(format->nb_streams, nullptr);
+        for (AVDictionary*& options : perStream) {
+            av_dict_set(&options, "skip_frame", "all", 0);
+            av_dict_set_int(&options, "max_pixels", kVideoViewMaxPixels, 0);
+        }
+        const int rc = avformat_find_stream_info(format, perStream.empty() ? nullptr : perStream.data());
+        for (AVDictionary*& options : perStream)
+            av_dict_free(&options);
+        return rc;
+    }
+
+    // The stream the libraries would pick, unless it was left out for its
+    // size; then the first other video stream.
+    int bestVideoStream() const
+    {
+        const int best = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (best < 0 || format->streams[best]->discard != AVDISCARD_ALL)
+            return best;
+        for (unsigned i = 0; i < format->nb_streams; ++i) {
+            const AVStream* stream = format->streams[i];
+            if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && stream->discard != AVDISCARD_ALL)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+
     std::string openCodec(int stream, AVCodecContext*& context)
     {
         const AVCodecParameters* parameters = format->streams[stream]->codecpar;
@@ -395,6 +509,9 @@ struct VideoViewDecoder::Worker {
         context->pkt_timebase = format->streams[stream]->time_base;
         // One thread per decoder: the worker is the decoding thread.
         context->thread_count = 1;
+        // A picture whose size changes mid-stream past the bound is refused
+        // by the decoder before it is allocated.
+        context->max_pixels = kVideoViewMaxPixels;
         const int rc = avcodec_open2(context, codec, nullptr);
         if (rc < 0)
             return std::string("codec '") + codec->name + "' cannot be opened (" + videoviewErrorText(rc) + ")";
@@ -524,12 +641,23 @@ void VideoViewDecoder::open(SourceKind kind, std::string source)
         return;
     // The libraries' own messages stay quiet: the view logs one line of its own.
     static std::once_flag s_quiet;
-    std::call_once(s_quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+    // No single allocation of the libraries may pass kMaxAllocation either:
+    // whatever a stream declares, nothing near its size is allocated.
+    std::call_once(s_quiet, [] {
+        av_log_set_level(AV_LOG_QUIET);
+        av_max_alloc(kMaxAllocation);
+    });
     _kind = kind;
     _source = std::move(source);
     _returns = std::make_shared<VideoViewFrameReturns>();
     _spareSound.reserve(kVideoViewSpareSound);
     _thread = std::thread([this] { run(); });
+}
+
+void VideoViewDecoder::refuse(const std::string& why)
+{
+    if (!_thread.joinable())
+        fail(why);
 }
 
 VideoViewDecoder::Status VideoViewDecoder::status() const
@@ -620,6 +748,12 @@ bool VideoViewDecoder::drained() const
 {
     std::lock_guard<std::mutex> lock(_mutex);
     return _eof && !_seekPending && _frames.empty() && _audio.empty();
+}
+
+bool VideoViewDecoder::endedWithoutAPicture() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _eof && !_seekPending && _frames.empty() && !_pictureSinceSeek;
 }
 
 double VideoViewDecoder::endTime() const
@@ -918,6 +1052,20 @@ void VideoViewDecoder::run()
         AVCodecContext* context = w.packet->stream_index == w.videoStream   ? w.video
                                   : w.packet->stream_index == w.audioStream ? w.audio
                                                                             : nullptr;
+        if (context == w.video) {
+            // A picture the headers declare out of bounds is never decoded:
+            // before the first picture the source fails, later the stream ends there.
+            const std::string oversized = w.oversizedHeaders(w.packet);
+            if (!oversized.empty()) {
+                av_packet_unref(w.packet);
+                if (!pictureSeen) {
+                    fail(oversized);
+                    return;
+                }
+                flushing = true;
+                continue;
+            }
+        }
         if (context) {
             const int sent = avcodec_send_packet(context, w.packet);
             if (sent < 0 && sent != AVERROR(EAGAIN))

@@ -99,6 +99,9 @@ public:
     static constexpr std::size_t kMaxSoundAheadSamples = 8 * kMaxQueuedSamples;
     // A network source that sends nothing for this long fails.
     static constexpr double kNetworkTimeoutSeconds = 10.0;
+    // The largest block the codec libraries may allocate at once in this
+    // process (set when the first decoder opens).
+    static constexpr std::size_t kMaxAllocation = 128u << 20;
 
     enum class SourceKind { FILE, URL, MEMORY };
     enum class Status { OPENING, READY, FAILED };
@@ -119,6 +122,9 @@ public:
     // Starts the worker on a source: FILE a path, URL an http or https URL,
     // MEMORY the bytes themselves. Once per decoder.
     void open(SourceKind kind, std::string source);
+    // Instead of open(): a source that is not opened at all, FAILED at once
+    // with `why`.
+    void refuse(const std::string& why);
 
     Status status() const;
     std::string error() const;
@@ -137,6 +143,9 @@ public:
     void dropAudioBefore(double clock);
     // Every packet read and decoded, and nothing left in the queues.
     bool drained() const;
+    // The stream was read to its end since the last seek (or the start)
+    // without a picture from there on: the seek went to or past the end.
+    bool endedWithoutAPicture() const;
     // The stream time where the last picture or sound ends (valid once the
     // worker has read everything).
     double endTime() const;

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "platform/GLView.h"
+#include "platform/SoundOutputSeam.h"
 #include "platform/linux/NativeViewPainter.h"
 
 #include <AL/al.h>
@@ -151,6 +152,8 @@ void VideoViewLinux::takeDownPlayer()
     _decoder.reset();
     _state = PlaybackState::STOPPED;
     _failed = false;
+    _playWanted = false;
+    _soundTried = false;
     _position = 0.0;
     _fullScreen = false;
     _shown = VideoViewFrame();
@@ -167,12 +170,25 @@ void VideoViewLinux::takeDownPlayer()
 
 void VideoViewLinux::setURL(SourceKind kind, const std::string& address)
 {
+    startPlayer(kind, address, std::string());
+}
+
+void VideoViewLinux::setUnplayableSource(SourceKind kind, const std::string& address, const std::string& why)
+{
+    startPlayer(kind, address, why.empty() ? std::string("cannot be played") : why);
+}
+
+void VideoViewLinux::startPlayer(SourceKind kind, const std::string& address, const std::string& refusal)
+{
     takeDownPlayer();
     _kind = kind;
     _address = address;
     _decoder = std::make_unique<VideoViewDecoder>();
-    _decoder->open(kind == SourceKind::URL ? VideoViewDecoder::SourceKind::URL : VideoViewDecoder::SourceKind::FILE,
-                   address);
+    if (!refusal.empty())
+        _decoder->refuse(refusal);
+    else
+        _decoder->open(kind == SourceKind::URL ? VideoViewDecoder::SourceKind::URL : VideoViewDecoder::SourceKind::FILE,
+                       address);
     setOverlayFrame(Rect(static_cast<float>(_frame[0]), static_cast<float>(_frame[1]), static_cast<float>(_frame[2]),
                          static_cast<float>(_frame[3])));
     // A new player's view shows until someone hides it.
@@ -254,6 +270,12 @@ void VideoViewLinux::play()
         log("VideoViewLinux: '%s' does not play", _address.c_str());
         return;
     }
+    // Playing starts once the picture stream is open (see tick); a source
+    // that fails first reports only its failure.
+    if (const auto status = _decoder->status(); status != VideoViewDecoder::Status::READY) {
+        _playWanted = status == VideoViewDecoder::Status::OPENING;
+        return;
+    }
     if (_finishing && _state == PlaybackState::PLAYING)
         _replay = true;
     else if (_state != PlaybackState::PLAYING)
@@ -262,6 +284,7 @@ void VideoViewLinux::play()
 
 void VideoViewLinux::pause()
 {
+    _playWanted = false;
     if (_decoder && _state == PlaybackState::PLAYING)
         setState(PlaybackState::PAUSED);
 }
@@ -282,6 +305,7 @@ void VideoViewLinux::stop()
 {
     if (!_decoder)
         return;
+    _playWanted = false;
     if (_state != PlaybackState::STOPPED)
         setState(PlaybackState::STOPPED);
     if (!_decoder)
@@ -328,8 +352,17 @@ void VideoViewLinux::setFullScreenEnabled(bool enabled)
 void VideoViewLinux::feedSound()
 {
     const bool wanted = _state == PlaybackState::PLAYING && _decoder->info().hasAudio && !videoviewClockFunction();
-    if (wanted && !_sound)
+    if (wanted && !_sound && !_soundTried) {
+        // The engine's sound output is opened for the clip when nothing has
+        // opened it yet; one try per source.
+        _soundTried = true;
+        if (!alcGetCurrentContext())
+            if (SoundOutputSeam* output = SoundOutputSeam::get())
+                output->openSoundOutput();
         _sound = Sound::make();
+        if (!_sound)
+            log("VideoViewLinux: no sound output; '%s' plays without its sound", _address.c_str());
+    }
     if (!wanted || !_sound || !_sound->usable()) {
         // No output: the sound is thrown away as it falls due.
         _decoder->dropAudioBefore(clock());
@@ -395,6 +428,7 @@ void VideoViewLinux::tick()
         _controlsShown = false;
     if (!_failed && _decoder->status() == VideoViewDecoder::Status::FAILED) {
         _failed = true;
+        _playWanted = false;
         const std::string why = _decoder->error();
         log("VideoViewLinux: '%s' cannot be played: %s", _address.c_str(), why.c_str());
         if (_state != PlaybackState::STOPPED)
@@ -404,6 +438,15 @@ void VideoViewLinux::tick()
         return;
     }
     const bool ready = !_failed && _decoder->status() == VideoViewDecoder::Status::READY;
+    if (ready && _playWanted) {
+        _playWanted = false;
+        if (_state != PlaybackState::PLAYING) {
+            setState(PlaybackState::PLAYING);
+            // The report may have taken the player down.
+            if (!_decoder)
+                return;
+        }
+    }
     // Until the first picture from the start or a seek is there (opening,
     // or a slow source), the clock holds: nothing of the video is skipped.
     if (_state == PlaybackState::PLAYING && _awaitingPicture)
@@ -420,8 +463,11 @@ void VideoViewLinux::tick()
         _uploadPending = true;
         _awaitingPicture = false;
     }
-    if (_state == PlaybackState::PLAYING && _decoder->drained() && now >= _decoder->endTime() &&
-        !(_sound && _sound->usable() && _sound->playing()))
+    // The end: everything shown and heard, or a seek that went to or past
+    // it (no picture comes from there).
+    if (_state == PlaybackState::PLAYING &&
+        ((_awaitingPicture && _decoder->endedWithoutAPicture()) ||
+         (_decoder->drained() && now >= _decoder->endTime() && !(_sound && _sound->usable() && _sound->playing()))))
         reachedTheEnd();
 }
 

@@ -18,13 +18,17 @@
 // picture above them hides them. They also hide after kControlsHideSeconds
 // without a touch while the video plays.
 //
-// Reports: state changes through onStateChanged; the end of the video
-// through onFinished while the player still plays, after which it rests
-// stopped at the start without another state report (play starts it again
-// from the beginning); stop reports STOPPED and then the finish (which a
-// stopped player's owner ignores); a source that cannot be played through
-// onError with a log line, after which the player rests stopped. Main thread
-// only; nothing here ever waits on the worker.
+// Reports: state changes through onStateChanged (a play asked for while the
+// source is still opening reports PLAYING once its picture stream is open,
+// and nothing when it fails to open); the end of the video, or a seek to or
+// past it while playing, through onFinished while the player still plays,
+// after which it rests stopped at the start without another state report
+// (play starts it again from the beginning); stop reports STOPPED and then
+// the finish (which a stopped player's owner ignores); a source that cannot
+// be played through onError with a log line naming it, after which the
+// player rests stopped. A clip with sound opens the engine's sound output
+// (SoundOutputSeam) when nothing has yet. Main thread only; nothing here
+// ever waits on the worker.
 
 #include "platform/NativeVideoView.h"
 #include "platform/linux/NativeOverlay.h"
@@ -51,6 +55,7 @@ public:
     static double now();
 
     void setURL(SourceKind kind, const std::string& address) override;
+    void setUnplayableSource(SourceKind kind, const std::string& address, const std::string& why) override;
     bool hasPlayer() const override { return _decoder != nullptr; }
     PlaybackState getPlaybackState() const override { return _state; }
     double getCurrentPlaybackTime() const override;
@@ -123,6 +128,8 @@ private:
     struct Sound;
 
     void takeDownPlayer();
+    // A new player on `address`; with a refusal it is never opened and fails with it.
+    void startPlayer(SourceKind kind, const std::string& address, const std::string& refusal);
     void setState(PlaybackState state);
     double clock() const;
     void anchor(double position);
@@ -147,6 +154,10 @@ private:
     std::string _address;
     PlaybackState _state = PlaybackState::STOPPED;
     bool _failed = false;
+    // play() came while the source was still opening.
+    bool _playWanted = false;
+    // The sound output was looked for (once per source).
+    bool _soundTried = false;
     bool _finishing = false;
     bool _replay = false;
     // Playback position at _startedAt (while playing) or now (otherwise).

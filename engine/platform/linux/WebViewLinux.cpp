@@ -5,6 +5,7 @@
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/SafeName.h"
+#include "platform/linux/FileUtilsLinux.h"
 #include "platform/linux/NativeViewPainter.h"
 
 #include <EGL/egl.h>
@@ -17,6 +18,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace e2d {
@@ -34,6 +36,18 @@ constexpr auto kWebviewPumpBudget = std::chrono::milliseconds(4);
 constexpr auto kWebviewPumpLinger = std::chrono::seconds(5);
 // Fingers tracked on one page at once.
 constexpr std::size_t kWebviewMaxTouches = 10;
+// The web processes' memory: the setting that changes the limit, its
+// bounds, and how often a web process looks at its own size.
+constexpr const char* kWebviewMemorySetting = "E2D_WEBVIEW_MEMORY_MB";
+constexpr unsigned kWebviewMinMemoryMB = 64;
+constexpr unsigned kWebviewMaxMemoryMB = 65536;
+constexpr double kWebviewMemoryPollSeconds = 0.5;
+
+double& webviewScriptTimeout()
+{
+    static double s_seconds = WebViewLinux::kDefaultScriptTimeoutSeconds;
+    return s_seconds;
+}
 
 bool webviewHasControlCharacter(const std::string& text)
 {
@@ -171,26 +185,41 @@ struct WebViewLinuxSignals {
             return FALSE;
         WebviewSignalScope scope;
         auto* view = static_cast<WebViewLinux*>(data);
+        view->_processHeard = true;
         WebKitNavigationAction* action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        const std::string url = uri ? uri : "";
-        // The callbacks may close the view; the decision and the callables
+        // A URL past the bound is never copied, asked about or bridged.
+        const std::size_t length = uri ? std::strlen(uri) : 0;
+        if (length > WebViewLinux::kMaxURLLength) {
+            log("WebViewLinux: a navigation to a URL of %zu bytes is refused (at most %zu)", length,
+                WebViewLinux::kMaxURLLength);
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        const std::string url(uri ? uri : "", length);
+        const std::string scheme = view->_jsScheme;
+        if (WebViewLinux::decideNavigation(url, scheme, nullptr) == WebViewLinux::Decision::BRIDGE) {
+            // Handed over on the next frame, in order, as long as few wait.
+            webkit_policy_decision_ignore(decision);
+            view->queueBridgeCall(url);
+            return TRUE;
+        }
+        std::string why;
+        if (url != view->_dataLoadBase && !WebViewLinux::isReachable(url, why)) {
+            webkit_policy_decision_ignore(decision);
+            log("WebViewLinux: a navigation to '%s' is refused: %s", url.c_str(), why.c_str());
+            view->failSoon(url);
+            return TRUE;
+        }
+        // The callback may close the view; the decision and the callable
         // are kept for the length of this call.
         g_object_ref(decision);
         const WebViewLinux::ShouldStartLoading ask = view->shouldStartLoading;
-        const WebViewLinux::UrlCallback bridge = view->onJsCallback;
-        const std::string scheme = view->_jsScheme;
-        const bool bridged = WebViewLinux::decideNavigation(url, scheme, nullptr) == WebViewLinux::Decision::BRIDGE;
-        if (bridged) {
-            webkit_policy_decision_ignore(decision);
-            if (bridge)
-                bridge(url);
-        } else if (WebViewLinux::decideNavigation(url, scheme, ask) == WebViewLinux::Decision::LOAD) {
+        if (WebViewLinux::decideNavigation(url, scheme, ask) == WebViewLinux::Decision::LOAD)
             webkit_policy_decision_use(decision);
-        } else {
+        else
             webkit_policy_decision_ignore(decision);
-        }
         g_object_unref(decision);
         return TRUE;
     }
@@ -198,8 +227,30 @@ struct WebViewLinuxSignals {
     static void onLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpointer data)
     {
         auto* view = static_cast<WebViewLinux*>(data);
-        if (event == WEBKIT_LOAD_STARTED)
+        view->_processHeard = true;
+        if (event == WEBKIT_LOAD_STARTED) {
             view->_loadFailed = false;
+            const char* started = webkit_web_view_get_uri(webView);
+            view->_startedURL = started ? started : "";
+        }
+        if (event == WEBKIT_LOAD_COMMITTED && !view->_loadFailed) {
+            // A load the engine refused on its own (a blocked port) commits
+            // an empty page in its place: a failure, not a page.
+            const char* committed = webkit_web_view_get_uri(webView);
+            const std::string asked = view->_startedURL;
+            const std::string askedScheme = WebViewLinux::schemeOf(asked);
+            if (committed && std::strcmp(committed, "about:blank") == 0 && !askedScheme.empty() &&
+                askedScheme != "about") {
+                WebviewSignalScope scope;
+                view->_loadFailed = true;
+                log("WebViewLinux: loading '%s' failed: the browser engine refused it (%s)", asked.c_str(),
+                    WebViewLinux::refusalReason(asked).c_str());
+                const WebViewLinux::UrlCallback failed = view->didFailLoading;
+                if (failed)
+                    failed(asked);
+                return;
+            }
+        }
         // The engine ends a failed load with a finish as well; that one is no page.
         if (event != WEBKIT_LOAD_FINISHED || view->_loadFailed)
             return;
@@ -248,11 +299,28 @@ struct WebViewLinuxSignals {
         return TRUE;
     }
 
-    static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer)
+    static void onWebProcessTerminated(WebKitWebView* webView, WebKitWebProcessTerminationReason reason, gpointer data)
     {
-        if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
-            log("WebViewLinux: the page's web process ended (%s)",
-                reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crashed");
+        if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+            return;
+        auto* view = static_cast<WebViewLinux*>(data);
+        // The next load starts a process of its own.
+        view->_processHeard = false;
+        const char* uri = webkit_web_view_get_uri(webView);
+        const std::string url = uri ? uri : "";
+        if (reason != WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
+            log("WebViewLinux: the web process of '%s' crashed", url.c_str());
+            return;
+        }
+        // The engine stopped a page that grew past the limit: its load (or
+        // the page itself) failed.
+        WebviewSignalScope scope;
+        log("WebViewLinux: the page '%s' was stopped: its web process passed the memory limit of %u MB (%s)",
+            url.c_str(), view->_memoryLimitMB, kWebviewMemorySetting);
+        view->_loadFailed = true;
+        const WebViewLinux::UrlCallback failed = view->didFailLoading;
+        if (failed)
+            failed(url);
     }
 
     static gboolean onRequestTimedOut(gpointer data)
@@ -334,6 +402,8 @@ std::string WebViewLinux::fileURLForPath(const std::string& path)
 WebViewLinux::Decision WebViewLinux::decideNavigation(const std::string& url, const std::string& jsScheme,
                                                       const ShouldStartLoading& ask)
 {
+    if (url.size() > kMaxURLLength)
+        return Decision::REFUSE;
     // Schemes compare without regard to case; a bridge scheme that is no
     // valid scheme matches nothing.
     const std::string bridge = schemeOf(jsScheme + ":");
@@ -378,7 +448,20 @@ bool WebViewLinux::setupWebView()
         _sink);
 
     // A context of its own: its web and network processes end with the view.
-    _context = webkit_web_context_new_ephemeral();
+    // Its pages share one web process (the engine ends a page's process
+    // when a navigation leaves it instead of keeping it for going back),
+    // which the engine stops when it grows past the memory limit.
+    _memoryLimitMB = memoryLimitMB();
+    WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(memory, _memoryLimitMB);
+    webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
+    webkit_memory_pressure_settings_set_poll_interval(memory, kWebviewMemoryPollSeconds);
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
+    _context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                               "memory-pressure-settings", memory, nullptr));
+    g_object_unref(data);
+    webkit_memory_pressure_settings_free(memory);
+    webkit_web_context_set_cache_model(_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     _view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", backend, "web-context", _context, nullptr));
     _cancellable = g_cancellable_new();
     g_signal_connect(_view, "decide-policy", G_CALLBACK(WebViewLinuxSignals::onDecidePolicy), this);
@@ -406,19 +489,34 @@ void WebViewLinux::destroyWebView()
     _sink = nullptr;
     _backend = nullptr;
     webkit_web_view_stop_loading(_view);
-    // Inside one of the engine's signals the objects are let go on the next
-    // pump instead, once the emission is over.
-    GObject* objects[] = {G_OBJECT(_view), G_OBJECT(_context)};
+    _bridgeCalls.clear();
+    // The page's web process ends with the view, even one busy in a script
+    // that never returns (one the engine is still starting is left to end by
+    // itself: ended then, the engine would lose track of it). Inside one of
+    // the engine's signals that and letting the objects go happen on the
+    // next pump instead, once the emission is over.
+    struct Remains {
+        WebKitWebView* view;
+        WebKitWebContext* context;
+        bool running;
+        static void end(gpointer data)
+        {
+            auto* remains = static_cast<Remains*>(data);
+            if (remains->running)
+                webkit_web_view_terminate_web_process(remains->view);
+            g_object_unref(remains->view);
+            g_object_unref(remains->context);
+            delete remains;
+        }
+    };
+    auto* remains = new Remains{_view, _context, _processHeard};
     _view = nullptr;
     _context = nullptr;
-    if (s_webviewSignalDepth > 0) {
-        for (GObject* object : objects)
-            g_idle_add_full(
-                G_PRIORITY_DEFAULT, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, object, g_object_unref);
-    } else {
-        for (GObject* object : objects)
-            g_object_unref(object);
-    }
+    if (s_webviewSignalDepth > 0)
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, remains, &Remains::end);
+    else
+        Remains::end(remains);
     --s_webviewLiveViews;
     WebEnginePump::instance().viewClosed();
     removeFromView();
@@ -442,7 +540,10 @@ void WebViewLinux::loadHTMLString(const std::string& html, const std::string& ba
 void WebViewLinux::loadData(const std::string& data, const std::string& mimeType, const std::string& encoding,
                             const std::string& baseURL)
 {
-    std::string folder = FileUtils::getInstance()->getDefaultResourceRootPath();
+    // The application's resource folder: this port's resource root.
+    FileUtils* files = FileUtils::getInstance();
+    const auto* linuxFiles = dynamic_cast<const FileUtilsLinux*>(files);
+    std::string folder = linuxFiles ? linuxFiles->resourceRoot() : files->getDefaultResourceRootPath();
     if (!baseURL.empty()) {
         folder = joinSafeName(folder, baseURL);
         if (folder.empty()) {
@@ -459,6 +560,9 @@ void WebViewLinux::loadData(const std::string& data, const std::string& mimeType
         failSoon(base);
         return;
     }
+    // The page comes from the program, not from a file at its base URL: the
+    // navigation to the base is let through whether it is reachable or not.
+    _dataLoadBase = base;
     GBytes* bytes = g_bytes_new(data.data(), data.size());
     webkit_web_view_load_bytes(_view, bytes, mimeType.empty() ? nullptr : mimeType.c_str(),
                                encoding.empty() ? nullptr : encoding.c_str(), base.c_str());
@@ -472,6 +576,13 @@ void WebViewLinux::startLoadURL(const std::string& url)
         failSoon(url);
         return;
     }
+    std::string why;
+    if (!isReachable(url, why)) {
+        log("WebViewLinux: '%s' is not loaded: %s", url.c_str(), why.c_str());
+        failSoon(url);
+        return;
+    }
+    _dataLoadBase.clear();
     if (_timeoutSource)
         g_source_remove(_timeoutSource);
     _timeoutSource = 0;
@@ -502,8 +613,16 @@ void WebViewLinux::loadFile(const std::string& fullPath)
         failSoon(fileURLForPath(fullPath));
         return;
     }
-    if (fullPath.empty() || fullPath.find('\0') != std::string::npos) {
-        log("WebViewLinux: no file to load");
+    // A name that is no full path was not found (or was refused) among the
+    // resources; a path outside them is refused. Either fails with the name
+    // as given.
+    std::string why;
+    if (fullPath.empty() || fullPath.front() != '/' || fullPath.find('\0') != std::string::npos)
+        why = "no such file among the resources";
+    else if (!isInsideResources(fullPath))
+        why = "outside the resources (or not there)";
+    if (!why.empty()) {
+        log("WebViewLinux: file '%s' is not loaded: %s", fullPath.c_str(), why.c_str());
         failSoon(fullPath);
         return;
     }
@@ -552,19 +671,52 @@ void WebViewLinux::evaluateJS(const std::string& script, ScriptResult onResult)
             webviewLater(_self, [onResult](WebViewLinux&) { onResult(false, "no browser engine"); });
         return;
     }
+    // The answer comes from the engine or, when it takes too long (a page
+    // looping in a script), from a timer: whichever is first, once.
     struct Pending {
         std::weak_ptr<WebViewLinux*> self;
         ScriptResult onResult;
+        bool answered = false;
+        guint timer = 0;
+
+        void answer(bool ok, const std::string& text)
+        {
+            if (answered)
+                return;
+            answered = true;
+            if (timer)
+                g_source_remove(timer);
+            timer = 0;
+            if (self.expired() || !onResult)
+                return;
+            WebviewSignalScope scope;
+            onResult(ok, text);
+        }
     };
-    auto* pending = new Pending{_self, std::move(onResult)};
+    auto pending = std::make_shared<Pending>();
+    pending->self = _self;
+    pending->onResult = std::move(onResult);
+    const double timeout = webviewScriptTimeout();
+    pending->timer = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(std::lround(timeout * 1000.0)),
+        [](gpointer data) -> gboolean {
+            auto& p = *static_cast<std::shared_ptr<Pending>*>(data);
+            p->timer = 0;
+            if (!p->self.expired())
+                log("WebViewLinux: a script gave no answer within %.1f s; it answers nothing", webviewScriptTimeout());
+            p->answer(false, "no answer within the time allowed");
+            return G_SOURCE_REMOVE;
+        },
+        new std::shared_ptr<Pending>(pending),
+        [](gpointer data) { delete static_cast<std::shared_ptr<Pending>*>(data); });
     webkit_web_view_run_javascript(
         _view, script.c_str(), _cancellable,
         [](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<Pending> p(static_cast<Pending*>(data));
+            std::unique_ptr<std::shared_ptr<Pending>> p(static_cast<std::shared_ptr<Pending>*>(data));
             GError* error = nullptr;
             WebKitJavascriptResult* value =
                 webkit_web_view_run_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-            bool ok = value != nullptr;
+            const bool ok = value != nullptr;
             std::string text;
             if (value) {
                 char* s = jsc_value_to_string(webkit_javascript_result_get_js_value(value));
@@ -573,17 +725,125 @@ void WebViewLinux::evaluateJS(const std::string& script, ScriptResult onResult)
                 webkit_javascript_result_unref(value);
             } else {
                 text = error ? error->message : "no result";
-                if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+                if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) && !(*p)->answered)
                     log("WebViewLinux: script failed: %s", text.c_str());
             }
             if (error)
                 g_error_free(error);
-            if (p->self.expired() || !p->onResult)
-                return;
-            WebviewSignalScope scope;
-            p->onResult(ok, text);
+            (*p)->answer(ok, text);
         },
-        pending);
+        new std::shared_ptr<Pending>(pending));
+}
+
+void WebViewLinux::setScriptTimeout(double seconds)
+{
+    webviewScriptTimeout() = seconds > 0.0 && std::isfinite(seconds) ? seconds : kDefaultScriptTimeoutSeconds;
+}
+
+unsigned WebViewLinux::memoryLimitMB()
+{
+    const char* text = std::getenv(kWebviewMemorySetting);
+    if (!text || !*text)
+        return kDefaultMemoryLimitMB;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (*end != '\0' || value < kWebviewMinMemoryMB || value > kWebviewMaxMemoryMB) {
+        log("WebViewLinux: %s='%s' is not a whole number of MB from %u to %u; %u is used", kWebviewMemorySetting, text,
+            kWebviewMinMemoryMB, kWebviewMaxMemoryMB, kDefaultMemoryLimitMB);
+        return kDefaultMemoryLimitMB;
+    }
+    return static_cast<unsigned>(value);
+}
+
+bool WebViewLinux::isInsideResources(const std::string& path)
+{
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return false;
+    const std::string real = resolved;
+    std::free(resolved);
+    FileUtils* files = FileUtils::getInstance();
+    if (!files)
+        return false;
+    // Relative search paths lie below this port's resource root, which is
+    // one itself.
+    const auto* linuxFiles = dynamic_cast<const FileUtilsLinux*>(files);
+    const std::string base = linuxFiles ? linuxFiles->resourceRoot() : files->getDefaultResourceRootPath();
+    std::vector<std::string> roots = {base};
+    for (const std::string& entry : files->getSearchPaths())
+        roots.push_back(!entry.empty() && entry.front() == '/' ? entry : base + entry);
+    for (const std::string& root : roots) {
+        char* rootResolved = root.empty() ? nullptr : ::realpath(root.c_str(), nullptr);
+        if (!rootResolved)
+            continue;
+        std::string folder = rootResolved;
+        std::free(rootResolved);
+        if (real == folder)
+            return true;
+        if (folder.back() != '/')
+            folder += '/';
+        if (real.compare(0, folder.size(), folder) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool WebViewLinux::isReachable(const std::string& url, std::string& why)
+{
+    if (schemeOf(url) != "file")
+        return true;
+    gchar* host = nullptr;
+    gchar* path = g_filename_from_uri(url.c_str(), &host, nullptr);
+    const bool local = path && (!host || !*host || std::strcmp(host, "localhost") == 0);
+    const bool inside = local && isInsideResources(path);
+    g_free(path);
+    g_free(host);
+    if (!inside)
+        why = "files are reached only inside the resource search paths";
+    return inside;
+}
+
+std::string WebViewLinux::refusalReason(const std::string& url)
+{
+    GUri* parsed = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+    const int port = parsed ? g_uri_get_port(parsed) : -1;
+    if (parsed)
+        g_uri_unref(parsed);
+    if (port > 0)
+        return "port " + std::to_string(port) + " is blocked";
+    return "no reason given";
+}
+
+void WebViewLinux::queueBridgeCall(const std::string& url)
+{
+    if (_bridgeCalls.size() >= kMaxWaitingBridgeCalls) {
+        ++_droppedBridgeCalls;
+        return;
+    }
+    _bridgeCalls.push_back(url);
+    _mostWaitingBridgeCalls = std::max(_mostWaitingBridgeCalls, _bridgeCalls.size());
+}
+
+void WebViewLinux::tick()
+{
+    if (_droppedBridgeCalls > 0) {
+        log("WebViewLinux: %zu bridge calls dropped: %zu were already waiting for the frame", _droppedBridgeCalls,
+            kMaxWaitingBridgeCalls);
+        _droppedBridgeCalls = 0;
+    }
+    if (_bridgeCalls.empty())
+        return;
+    // Each call may close the view (and take these calls with it).
+    std::deque<std::string> calls;
+    calls.swap(_bridgeCalls);
+    const std::weak_ptr<WebViewLinux*> self = _self;
+    for (const std::string& url : calls) {
+        if (self.expired())
+            return;
+        const UrlCallback bridge = onJsCallback;
+        if (bridge)
+            bridge(url);
+    }
 }
 
 void WebViewLinux::setBounces(bool bounces)
@@ -712,6 +972,7 @@ void WebViewLinux::copyFrame(const std::uint8_t* argb, int width, int height, in
     _pixelWidth = width;
     _pixelHeight = height;
     _pixelsDirty = true;
+    _processHeard = true;
     ++_framesReceived;
 }
 

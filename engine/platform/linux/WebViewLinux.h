@@ -12,13 +12,20 @@
 // from another thread. load-finished may come before the page's first
 // painted frame: the texture follows every frame the page sends.
 //
-// Navigations: a URL of the JavaScript-bridge scheme goes to onJsCallback
-// and is never loaded; any other main-frame or frame navigation is put to
-// shouldStartLoading. A finished main-frame load reports the view's current
-// URL; a load that fails before any content arrived reports the URL it was
-// for (not when the program itself refused it or a newer load replaced it).
-// Script alerts are logged. When the engine cannot start (no backend), every
-// load fails at once and scripts report no result. Main thread only.
+// Navigations: a URL of the JavaScript-bridge scheme goes to onJsCallback on
+// the next frame (at most kMaxWaitingBridgeCalls wait; later ones are
+// dropped) and is never loaded; a file URL outside the resource search paths
+// is refused and reported as a failed load; any other main-frame or frame
+// navigation is put to shouldStartLoading. URLs past kMaxURLLength go
+// nowhere. A finished main-frame load reports the view's current URL; a
+// load that fails before any content arrived reports the URL it was for (not
+// when the program itself refused it or a newer load replaced it), and so
+// does one the engine refused on its own (a blocked port) and a page whose
+// web process passed the memory limit. Scripts answer within
+// kDefaultScriptTimeoutSeconds or answer nothing. Script alerts are logged.
+// When the engine cannot start (no backend), every load fails at once and
+// scripts report no result. The view's web process ends with it, even when
+// a script keeps it busy. Main thread only.
 
 #include "platform/NativeWebView.h"
 #include "platform/linux/NativeOverlay.h"
@@ -26,6 +33,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,10 +47,30 @@ namespace e2d {
 
 class WebViewLinux : public NativeWebView, public NativeOverlay {
 public:
-    // URLs longer than this are refused (reported as failed loads).
+    // URLs longer than this are refused: loads (reported as failed),
+    // navigations and bridge calls alike.
     static constexpr std::size_t kMaxURLLength = 8192;
     // Frames larger than this on either side are not shown.
     static constexpr int kMaxFrameSide = 8192;
+    // Bridge calls waiting for the next frame; more are dropped (with a log line).
+    static constexpr std::size_t kMaxWaitingBridgeCalls = 64;
+    // The memory limit of a view's web process, in MB, unless
+    // E2D_WEBVIEW_MEMORY_MB (64 to 65536) says another when the view's
+    // engine starts; a page growing past it is stopped and its load fails.
+    static constexpr unsigned kDefaultMemoryLimitMB = 1024;
+    // A script with no answer after this long answers nothing (not ok).
+    static constexpr double kDefaultScriptTimeoutSeconds = 5.0;
+
+    // Changes the script time-out for later scripts (tests); 0 puts the default back.
+    static void setScriptTimeout(double seconds);
+    // The memory limit a view made now would have.
+    static unsigned memoryLimitMB();
+    // Whether `path` (symbolic links followed) is a resource search path or
+    // lies below one.
+    static bool isInsideResources(const std::string& path);
+    // False (with why) for a file URL outside the resource search paths (or
+    // of another machine); every other URL is reachable.
+    static bool isReachable(const std::string& url, std::string& why);
 
     // True when the browser engine and its off-screen backend start here.
     static bool isEngineAvailable();
@@ -85,6 +113,10 @@ public:
     double lastRequestTimeout() const { return _lastTimeout; }
     // Frames received from the page so far, and the size of the last one.
     int framesReceived() const { return _framesReceived; }
+    // The most bridge calls that ever waited for a frame at once.
+    std::size_t mostWaitingBridgeCalls() const { return _mostWaitingBridgeCalls; }
+    // The memory limit of this view's web process (0 before it started).
+    unsigned getMemoryLimitMB() const { return _memoryLimitMB; }
     int pageFrameWidth() const { return _pixelWidth; }
     int pageFrameHeight() const { return _pixelHeight; }
     // The scheme of a URL (the part before ':'), lower case; empty when it has none.
@@ -100,6 +132,8 @@ public:
 
 protected:
     void paint(NativeViewPainter& painter, const GLView& view) override;
+    // Hands the bridge calls waiting since the last frame to onJsCallback.
+    void tick() override;
 
 private:
     struct FrameSink;
@@ -112,6 +146,9 @@ private:
     void applySize();
     void copyFrame(const std::uint8_t* argb, int width, int height, int stride, bool hasAlpha);
     void startLoadURL(const std::string& url);
+    void queueBridgeCall(const std::string& url);
+    // Why the engine may have refused a load on its own.
+    static std::string refusalReason(const std::string& url);
 
     std::string _jsScheme;
     bool _opaque = true;
@@ -129,6 +166,16 @@ private:
     unsigned _timeoutSource = 0;
     // The load under way failed before any content arrived.
     bool _loadFailed = false;
+    // The URL the load under way started with.
+    std::string _startedURL;
+    // The page's web process has been heard from (it runs).
+    bool _processHeard = false;
+    // The base URL of the page loaded last from a string (until a URL is loaded).
+    std::string _dataLoadBase;
+    unsigned _memoryLimitMB = 0;
+    std::deque<std::string> _bridgeCalls;
+    std::size_t _droppedBridgeCalls = 0;
+    std::size_t _mostWaitingBridgeCalls = 0;
     // A response dropped because it was no page (reported as a failed load).
     std::string _droppedResponse;
     // Tells pending script results and deferred reports whether the view still exists.

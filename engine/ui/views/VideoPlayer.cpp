@@ -156,13 +156,21 @@ void VideoPlayer::draw(Renderer* renderer, const Mat4& transform, std::uint32_t 
 
 void VideoPlayer::setFileName(const std::string& videoPath)
 {
-    if (!isSafeRelativeName(videoPath)) {
-        log("VideoPlayer: file '%s' refused", videoPath.c_str());
-        return;
-    }
-    _videoURL = FileUtils::getInstance()->fullPathForFilename(videoPath);
     _videoSource = Source::VIDEO_FILE;
-    if (_native)
+    // A name that is refused or not found stays the address: it is what the
+    // log and getFileName show, and the player fails on it without opening
+    // anything.
+    const bool safe = isSafeRelativeName(videoPath);
+    const std::string fullPath = safe ? FileUtils::getInstance()->fullPathForFilename(videoPath) : std::string();
+    _videoURL = fullPath.empty() ? videoPath : fullPath;
+    if (!_native)
+        return;
+    if (!safe)
+        _native->setUnplayableSource(NativeVideoView::SourceKind::FILE, videoPath,
+                                     "refused: absolute names and '..' are not resource names");
+    else if (fullPath.empty())
+        _native->setUnplayableSource(NativeVideoView::SourceKind::FILE, videoPath, "not found among the resources");
+    else
         _native->setURL(NativeVideoView::SourceKind::FILE, _videoURL);
 }
 

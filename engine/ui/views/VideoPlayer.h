@@ -26,6 +26,8 @@ namespace ui {
 class VideoPlayer : public e2d::ui::Widget {
 public:
     enum class EventType : std::int32_t {
+        // Once the source's picture stream is open (a play asked for before
+        // that waits for it).
         PLAY_STARTED = 0,
         PLAY_PAUSED = 1,
         PLAY_STOPPED = 2,
@@ -75,7 +77,9 @@ public:
     void pause() override;
 
     // A resource name, looked up through the search paths (absolute names
-    // and ".." are refused).
+    // and ".." are refused). getFileName then answers the full path found,
+    // or the name as given when it was refused or not found (the player
+    // fails on it: PLAY_FAILED, with the name and the reason in the log).
     virtual void setFileName(const std::string& videoPath);
     virtual const std::string& getFileName() const { return _videoURL; }
     virtual void setURL(const std::string& videoURL);

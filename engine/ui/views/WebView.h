@@ -51,7 +51,8 @@ public:
     void loadURL(const std::string& url);
     // With cleanCachedData the request skips cached data and gives up after 60 s.
     void loadURL(const std::string& url, bool cleanCachedData);
-    // A resource name, looked up through the search paths.
+    // A resource name, looked up through the search paths; one that is
+    // refused (absolute, "..") or not found fails the load with the name.
     void loadFile(const std::string& fileName);
     void stopLoading();
     void reload();
@@ -61,7 +62,8 @@ public:
     void goForward();
     // The result is not reported.
     void evaluateJS(const std::string& js);
-    // The result reaches `callback` on a later frame; never after the view is gone.
+    // The result reaches `callback` on a later frame; never after the view is
+    // gone. A platform may give up on a script that takes too long (not ok).
     void evaluateJS(const std::string& js, const ccWebViewEvaluateCallback& callback);
     void setScalesPageToFit(bool scalesPageToFit);
     void setBounces(bool bounce);

@@ -68,11 +68,14 @@ void WebViewImpl::loadFile(const std::string& fileName)
 {
     if (!_native)
         return;
-    if (!isSafeRelativeName(fileName)) {
+    // A name that is refused or not found goes on as it is: the platform
+    // view refuses it too and reports the failed load with that name.
+    std::string fullPath;
+    if (isSafeRelativeName(fileName))
+        fullPath = FileUtils::getInstance()->fullPathForFilename(fileName);
+    else
         log("WebView: file '%s' refused", fileName.c_str());
-        return;
-    }
-    _native->loadFile(FileUtils::getInstance()->fullPathForFilename(fileName));
+    _native->loadFile(fullPath.empty() ? fileName : fullPath);
 }
 
 void WebViewImpl::stopLoading()

@@ -1,9 +1,10 @@
 #pragma once
 // One fuzz input as a URL a page or script hands the Linux web view: the
-// navigation is decided exactly one way, a bridge-scheme URL only goes to the
-// bridge (never asked), any other is asked once with the URL unchanged and
-// the answer holds, and a file URL built from the bytes holds only URL-safe
-// characters. Shared by the libFuzzer target and the corpus replay test.
+// navigation is decided exactly one way, a URL past the length bound is
+// refused unasked, a bridge-scheme URL only goes to the bridge (never
+// asked), any other is asked once with the URL unchanged and the answer
+// holds, and a file URL built from the bytes holds only URL-safe characters. Shared by the libFuzzer target and the
+// corpus replay test.
 
 #include "platform/linux/WebViewLinux.h"
 
@@ -16,7 +17,19 @@ inline std::string runWebNavigationInput(const uint8_t* data, size_t size)
     using e2d::WebViewLinux;
     const std::string url(reinterpret_cast<const char*>(data), size);
     const std::string scheme = WebViewLinux::schemeOf(url);
+    if (url.size() > WebViewLinux::kMaxURLLength) {
+        // Past the bound a URL goes nowhere: not bridged, not asked about, not loaded.
+        int asks = 0;
+        const WebViewLinux::Decision decision = WebViewLinux::decideNavigation(url, "bridge", [&](const std::string&) {
+            ++asks;
+            return true;
+        });
+        if (decision != WebViewLinux::Decision::REFUSE || asks != 0)
+            return "a URL past the length bound was bridged, asked about or loaded";
+    }
     for (const bool answer : {true, false}) {
+        if (url.size() > WebViewLinux::kMaxURLLength)
+            break;
         int asks = 0;
         std::string askedWith;
         auto ask = [&](const std::string& u) {
@@ -43,7 +56,9 @@ inline std::string runWebNavigationInput(const uint8_t* data, size_t size)
             return "the answer did not hold";
     }
     // A bridge scheme that is no scheme bridges nothing.
-    if (WebViewLinux::decideNavigation(url, "no scheme", nullptr) != WebViewLinux::Decision::LOAD)
+    const WebViewLinux::Decision unasked =
+        url.size() > WebViewLinux::kMaxURLLength ? WebViewLinux::Decision::REFUSE : WebViewLinux::Decision::LOAD;
+    if (WebViewLinux::decideNavigation(url, "no scheme", nullptr) != unasked)
         return "an invalid bridge scheme matched";
     for (unsigned char c : WebViewLinux::fileURLForPath(url)) {
         if (c <= 0x20 || c >= 0x7F || c == '?' || c == '#')

@@ -244,6 +244,27 @@ TEST_F(VideoThreadTest, TheSoundPlaysThroughTheEngineAudioAndSetsTheClock)
     experimental::AudioEngine::end();
 }
 
+// Nothing started the engine's audio: the clip opens the sound output
+// itself, and its tone goes out through it.
+TEST_F(VideoThreadTest, AClipWithSoundOpensTheSoundOutputItself)
+{
+    test::AudioTestDirector director; // the audio engine's updates run on its scheduler
+    ASSERT_EQ(experimental::AudioEngine::getImpl(), nullptr) << "an earlier case left the audio open";
+    {
+        VideoViewLinux view;
+        view.setURL(NativeVideoView::SourceKind::FILE, tree.path("clip.mp4"));
+        view.play();
+        ASSERT_TRUE(waitFor([&] {
+            view.update();
+            return view.getQueuedSoundSamples() >= 4096 || view.hasFailed();
+        }));
+        EXPECT_FALSE(view.hasFailed());
+        EXPECT_NE(experimental::AudioEngine::getImpl(), nullptr) << "the player opened the engine's output";
+        view.stop();
+    }
+    experimental::AudioEngine::end();
+}
+
 TEST_F(VideoThreadTest, AHundredPlaysLeaveNoGrowth)
 {
     double clock = 0.0;

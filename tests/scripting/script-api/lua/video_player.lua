@@ -35,7 +35,7 @@ return {
     test.eq(#heard, 0, 'nothing to play yet')
     player:setFileName('clip.mp4')
     player:play()
-    test.eq(player:isPlaying(), true, 'playing')
+    test.eq(test.waitFor(function() return player:isPlaying() end, 10), true, 'playing once the clip is open')
     test.eq(test.waitFor(red, 10), true, 'red at the start')
     player:pause()
     test.frames(5)
@@ -74,5 +74,15 @@ return {
     player:play()
     test.frames(2)
     test.eq(table.concat(heard, ','), '4', 'and does not play')
+  end},
+
+  {'a file that is not there keeps its name and only fails', function()
+    heard = {}
+    player:setFileName('missing.mp4')
+    player:play()
+    test.eq(test.waitFor(function() return heard[1] == 4 end, 10), true, 'failed')
+    test.frames(2)
+    test.eq(table.concat(heard, ','), '4', 'no start before the failure')
+    test.eq(player:getFileName(), 'missing.mp4', 'the name the script gave')
   end},
 }
