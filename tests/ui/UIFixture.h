@@ -7,9 +7,13 @@
 #include "2d/sprites/SpriteFixture.h"
 
 #include "2d/core/Scene.h"
+#include "2d/core/Utils.h"
+#include "platform/FileUtils.h"
 #include "platform/GLView.h"
+#include "renderer/images/Image.h"
 #include "ui/core/Widget.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +57,35 @@ protected:
     std::uint32_t colourAt(int x, int y) { return pixel(x, GLTestContext::kHeight - 1 - y); }
 
     static float flip(float y) { return static_cast<float>(GLTestContext::kHeight) - y; }
+
+    // What a script's utils::captureScreen writes, read back: the file goes
+    // to `folder`, and `waitFor` runs frames until it is written. nullptr
+    // when nothing was written; the caller releases the image.
+    Image* captureScreenImage(const std::string& folder,
+                              const std::function<bool(const std::function<bool()>&)>& waitFor)
+    {
+        FileUtils* files = FileUtils::getInstance();
+        const std::string writable = files->getWritablePath();
+        files->setWritablePath(folder);
+        int calls = 0;
+        std::string written;
+        utils::captureScreen(
+            [&](bool ok, const std::string& file) {
+                ++calls;
+                written = ok ? file : "";
+            },
+            "shot.png");
+        const bool done = waitFor([&] { return calls > 0; });
+        files->setWritablePath(writable);
+        if (!done || written.empty())
+            return nullptr;
+        auto* image = new Image();
+        if (!image->initWithImageFile(written)) {
+            image->release();
+            return nullptr;
+        }
+        return image;
+    }
 
     Scene* scene = nullptr;
 

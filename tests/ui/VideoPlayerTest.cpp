@@ -685,21 +685,8 @@ TEST_F(VideoPlayerTest, ScreenshotsHoldThePictureAsTheWindowShowsIt)
     EXPECT_GE(afterDraw >> 24, 200u) << "after drawing: " << std::hex << afterDraw;
     EXPECT_LE((afterDraw >> 8) & 0xFF, 60u) << "after drawing: " << std::hex << afterDraw;
 
-    const std::string writable = FileUtils::getInstance()->getWritablePath();
-    FileUtils::getInstance()->setWritablePath(tree.root());
-    int calls = 0;
-    std::string written;
-    utils::captureScreen(
-        [&](bool ok, const std::string& file) {
-            ++calls;
-            written = ok ? file : "";
-        },
-        "shot.png");
-    ASSERT_TRUE(waitFor([&] { return calls > 0; }));
-    FileUtils::getInstance()->setWritablePath(writable);
-    ASSERT_FALSE(written.empty());
-    auto* image = new Image();
-    ASSERT_TRUE(image->initWithImageFile(written));
+    Image* image = captureScreenImage(tree.root(), [&](const std::function<bool()>& done) { return waitFor(done); });
+    ASSERT_NE(image, nullptr) << "captureScreen wrote no file";
     const int channels = image->hasAlpha() ? 4 : 3;
     const unsigned char* middle = image->getData() + (std::size_t(128) * 256 + 128) * channels;
     EXPECT_GE(middle[0], 200) << "captureScreen";

@@ -715,22 +715,8 @@ TEST_F(WebViewTest, CaptureScreenHoldsThePage)
     WebView* web = makeWebView();
     web->loadHTMLString(page("#00ff00", "shot"));
     ASSERT_TRUE(waitForColour(100, 40, kGreen));
-    const std::string writable = FileUtils::getInstance()->getWritablePath();
-    FileUtils::getInstance()->setWritablePath(tree.root());
-    int calls = 0;
-    std::string written;
-    utils::captureScreen(
-        [&](bool ok, const std::string& file) {
-            ++calls;
-            written = ok ? file : "";
-        },
-        "shot.png");
-    const bool done = waitFor([&] { return calls > 0; });
-    FileUtils::getInstance()->setWritablePath(writable);
-    ASSERT_TRUE(done);
-    ASSERT_FALSE(written.empty());
-    auto* image = new Image();
-    ASSERT_TRUE(image->initWithImageFile(written));
+    Image* image = captureScreenImage(tree.root(), [&](const std::function<bool()>& done) { return waitFor(done); });
+    ASSERT_NE(image, nullptr) << "captureScreen wrote no file";
     const int channels = image->hasAlpha() ? 4 : 3;
     // Design point (100, 40) is row 215 from the top; (5, 5) is outside the page.
     const unsigned char* inside = image->getData() + (std::size_t(215) * 256 + 100) * channels;
