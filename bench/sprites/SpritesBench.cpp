@@ -1,4 +1,4 @@
-// Moving sprites: N sprites of one texture bounce around an 800 x 600 frame,
+// Moving sprites: N sprites of one texture move around an 800 x 600 frame,
 // each moved every frame, and glFinish ends every frame so the rasteriser's
 // work counts. The engine draws the scene through the director (headless
 // EGL); the SDL2 renderer draws the same scene in the same binary
@@ -7,9 +7,10 @@
 //
 // Scenes: N = 0 (the empty frame), 1, 200 (the demo world's monster count),
 // 10,000, 50,000; 26 x 37 sprites and 2 x 2 sprites (where the CPU decides
-// the frame). Run engine and SDL2 cases in separate processes
-// (--benchmark_filter) so each owns its GL context; tools/bench-peers.sh does
-// that and adds the third peer.
+// the frame); each under two motions, "fall" and "drift" (see Motion), named
+// BM_<program>/<motion>/<N>/<side>. Run engine and SDL2 cases in separate
+// processes (--benchmark_filter) so each owns its GL context;
+// tools/bench-peers.sh does that and adds the third peer.
 
 #include "2d/core/Director.h"
 #include "2d/core/Scene.h"
@@ -66,33 +67,50 @@ std::vector<std::uint8_t> spritePixels(int w, int h)
     return rgba;
 }
 
-// Bouncing motion shared by both peers: a fixed step, gravity, a floor.
+// How the sprites move; every program runs the same motion from the same
+// start, so a motion gives each of them the same work.
+// - Fall: sprites start anywhere with speeds of -5..5 pixels a frame, fall
+//   under gravity and bounce off the bottom edge; after the warm-up they
+//   crowd the bottom 200 rows of the frame.
+// - Drift: sprites start anywhere (another seed) with speeds of -3..3 pixels
+//   a frame, keep them and bounce off all four edges, so they stay spread
+//   over the whole frame.
+enum class Motion { Fall, Drift };
+
 struct Mover {
     float x, y, vx, vy;
 };
 
-std::vector<Mover> makeMovers(int n)
+std::vector<Mover> makeMovers(int n, Motion motion)
 {
     std::vector<Mover> movers(static_cast<size_t>(n));
-    std::uint32_t seed = 12345;
+    std::uint32_t seed = motion == Motion::Fall ? 12345u : 67890u;
     auto next = [&seed]() {
         seed = seed * 1664525u + 1013904223u;
         return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
     };
+    const float speed = motion == Motion::Fall ? 5.0f : 3.0f;
     for (Mover& m : movers)
-        m = {next() * kWidth, next() * kHeight, next() * 10.0f - 5.0f, next() * 10.0f - 5.0f};
+        m = {next() * kWidth, next() * kHeight, next() * 2.0f * speed - speed, next() * 2.0f * speed - speed};
     return movers;
 }
 
-inline void step(Mover& m)
+inline void step(Mover& m, Motion motion)
 {
     m.x += m.vx;
     m.y += m.vy;
-    m.vy -= 0.5f;
     if (m.x < 0 || m.x > kWidth) {
         m.vx = -m.vx;
         m.x = std::clamp(m.x, 0.0f, static_cast<float>(kWidth));
     }
+    if (motion == Motion::Drift) {
+        if (m.y < 0 || m.y > kHeight) {
+            m.vy = -m.vy;
+            m.y = std::clamp(m.y, 0.0f, static_cast<float>(kHeight));
+        }
+        return;
+    }
+    m.vy -= 0.5f;
     if (m.y < 0) {
         m.vy = 8.0f + (m.vx > 0 ? m.vx : -m.vx);
         m.y = 0;
@@ -174,7 +192,7 @@ template <typename Frame> FrameTimes timeFrames(benchmark::State& state, Frame&&
     return times;
 }
 
-void BM_Engine(benchmark::State& state)
+void BM_Engine(benchmark::State& state, Motion motion)
 {
     const int n = static_cast<int>(state.range(0));
     const int side = static_cast<int>(state.range(1));
@@ -186,7 +204,7 @@ void BM_Engine(benchmark::State& state)
     }
     e2d::Texture2D* texture = makeSpriteTexture(w, h);
     e2d::Scene* scene = e2d::Scene::create();
-    std::vector<Mover> movers = makeMovers(n);
+    std::vector<Mover> movers = makeMovers(n, motion);
     std::vector<e2d::Sprite*> sprites;
     sprites.reserve(movers.size());
     for (const Mover& m : movers) {
@@ -200,7 +218,7 @@ void BM_Engine(benchmark::State& state)
 
     auto frame = [&]() {
         for (size_t i = 0; i < movers.size(); ++i) {
-            step(movers[i]);
+            step(movers[i], motion);
             sprites[i]->setPosition(movers[i].x, movers[i].y);
         }
         director->mainLoop();
@@ -232,7 +250,7 @@ void BM_EngineStatic(benchmark::State& state)
     constexpr int kPerBatch = 12500;
     e2d::SpriteBatchNode* layer = nullptr;
     int inLayer = kPerBatch;
-    for (const Mover& m : makeMovers(n)) {
+    for (const Mover& m : makeMovers(n, Motion::Fall)) {
         if (inLayer == kPerBatch) {
             layer = e2d::SpriteBatchNode::createWithTexture(texture, kPerBatch);
             scene->addChild(layer);
@@ -252,7 +270,7 @@ void BM_EngineStatic(benchmark::State& state)
     };
     FrameTimes times = timeFrames(state, frame);
     report(state, times, n);
-    state.SetLabel("peer: BM_Engine (the same sprites moving)");
+    state.SetLabel("peer: BM_Engine/fall (the same sprites moving)");
     director->replaceScene(e2d::Scene::create());
     director->mainLoop();
     texture->release();
@@ -274,7 +292,7 @@ GLuint compileShader(GLenum type, const char* source)
 // writes four vertices per sprite (position, texture coordinate) into one
 // array, uploads it into one buffer and draws every sprite with one call over
 // a fixed index buffer, same texture, same blending, same filtering.
-void BM_Floor(benchmark::State& state)
+void BM_Floor(benchmark::State& state, Motion motion)
 {
     const int n = static_cast<int>(state.range(0));
     const int side = static_cast<int>(state.range(1));
@@ -347,7 +365,7 @@ void BM_Floor(benchmark::State& state)
                    nullptr, GL_DYNAMIC_DRAW);
     ::glEnableVertexAttribArray(0);
     ::glEnableVertexAttribArray(1);
-    std::vector<Mover> movers = makeMovers(n);
+    std::vector<Mover> movers = makeMovers(n, motion);
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
 
     auto frame = [&]() {
@@ -355,7 +373,7 @@ void BM_Floor(benchmark::State& state)
         ::glClear(GL_COLOR_BUFFER_BIT);
         Vertex* out = vertices.data();
         for (Mover& m : movers) {
-            step(m);
+            step(m, motion);
             const float x1 = m.x - fw * 0.5f, y1 = m.y, x2 = x1 + fw, y2 = y1 + fh;
             out[0] = {x1, y1, 0, 1};
             out[1] = {x2, y1, 1, 1};
@@ -388,7 +406,7 @@ void BM_Floor(benchmark::State& state)
 // --- the SDL2 renderer -------------------------------------------------------
 
 #if E2D_BENCH_WITH_SDL2
-void BM_SDL2(benchmark::State& state)
+void BM_SDL2(benchmark::State& state, Motion motion)
 {
     const int n = static_cast<int>(state.range(0));
     const int side = static_cast<int>(state.range(1));
@@ -416,13 +434,13 @@ void BM_SDL2(benchmark::State& state)
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
     SDL_UpdateTexture(texture, nullptr, pixels.data(), w * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    std::vector<Mover> movers = makeMovers(n);
+    std::vector<Mover> movers = makeMovers(n, motion);
 
     auto frame = [&]() {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         for (Mover& m : movers) {
-            step(m);
+            step(m, motion);
             // Same placement as the engine's: anchored at the bottom centre,
             // y up.
             const SDL_FRect dst{m.x - w * 0.5f, kHeight - m.y - h, static_cast<float>(w), static_cast<float>(h)};
@@ -440,24 +458,29 @@ void BM_SDL2(benchmark::State& state)
 }
 #endif
 
-void sceneArgs(benchmark::internal::Benchmark* b)
+// Every scene, each frame timed by hand.
+void movingScenes(benchmark::internal::Benchmark* b)
 {
     for (int side : {26, 2})
         for (int n : {0, 1, 200, 10000, 50000})
             if (n > 0 || side == 26)
                 b->Args({n, side});
+    b->Iterations(kTimedFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_Engine)->Apply(sceneArgs)->Iterations(kTimedFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Engine, fall, Motion::Fall)->Apply(movingScenes);
+BENCHMARK_CAPTURE(BM_Engine, drift, Motion::Drift)->Apply(movingScenes);
 BENCHMARK(BM_EngineStatic)
     ->Args({50000, 2})
     ->Args({50000, 26})
     ->Iterations(kTimedFrames)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Floor)->Apply(sceneArgs)->Iterations(kTimedFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Floor, fall, Motion::Fall)->Apply(movingScenes);
+BENCHMARK_CAPTURE(BM_Floor, drift, Motion::Drift)->Apply(movingScenes);
 #if E2D_BENCH_WITH_SDL2
-BENCHMARK(BM_SDL2)->Apply(sceneArgs)->Iterations(kTimedFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SDL2, fall, Motion::Fall)->Apply(movingScenes);
+BENCHMARK_CAPTURE(BM_SDL2, drift, Motion::Drift)->Apply(movingScenes);
 #endif
 
 } // namespace

@@ -1,7 +1,9 @@
 -- The moving-sprites scene of bench/sprites drawn by LÖVE 11: same image,
--- same motion, same frame counts. Usage: love DIR N SIDE [batch] (SIDE 26 or
--- 2); with "batch" the sprites go through one SpriteBatch refilled each frame.
--- Prints "frame_ms=<median> sprites=<N>" and quits.
+-- same motions, same frame counts. Usage: love DIR N SIDE [batch] [drift]
+-- (SIDE 26 or 2); with "batch" the sprites go through one SpriteBatch
+-- refilled each frame; with "drift" they move under the drift motion instead
+-- of the fall motion. Prints "frame_ms=<median> sprites=<N> motion=<motion>"
+-- and quits.
 local ffi = require("ffi")
 ffi.cdef [[ void glFinish(void); ]]
 local okGL, gl = pcall(ffi.load, "libGL.so.1")
@@ -18,7 +20,11 @@ end
 function love.run()
     local n = tonumber(arg[2]) or 0
     local side = tonumber(arg[3]) or 26
-    local useBatch = arg[4] == "batch"
+    local useBatch, drift = false, false
+    for i = 4, #arg do
+        useBatch = useBatch or arg[i] == "batch"
+        drift = drift or arg[i] == "drift"
+    end
     local w, h = 26, 37
     if side == 2 then
         w, h = 2, 2
@@ -34,18 +40,21 @@ function love.run()
     image:setFilter("linear", "linear")
     local batch = useBatch and n > 0 and love.graphics.newSpriteBatch(image, n, "stream") or nil
 
-    -- Same generator and motion as the C++ scene.
-    local seed = 12345
+    -- Same generator, starts and motions as the C++ scene: fall (gravity, a
+    -- bounce off the bottom edge) and drift (constant speeds, a bounce off
+    -- every edge).
+    local seed = drift and 67890 or 12345
     local function nextRandom()
         seed = (seed * 1664525 + 1013904223) % 4294967296
         return math.floor(seed / 256) / 16777216
     end
+    local speed = drift and 3 or 5
     local xs, ys, vxs, vys = {}, {}, {}, {}
     for i = 1, n do
         xs[i] = nextRandom() * W
         ys[i] = nextRandom() * H
-        vxs[i] = nextRandom() * 10 - 5
-        vys[i] = nextRandom() * 10 - 5
+        vxs[i] = nextRandom() * 2 * speed - speed
+        vys[i] = nextRandom() * 2 * speed - speed
     end
 
     local function frame()
@@ -57,17 +66,25 @@ function love.run()
             batch:clear()
         end
         for i = 1, n do
-            local x, y, vx, vy = xs[i] + vxs[i], ys[i] + vys[i], vxs[i], vys[i] - 0.5
+            local x, y, vx, vy = xs[i] + vxs[i], ys[i] + vys[i], vxs[i], vys[i]
             if x < 0 or x > W then
                 vx = -vx
                 x = math.min(math.max(x, 0), W)
             end
-            if y < 0 then
-                vy = 8 + math.abs(vx)
-                y = 0
-            elseif y > H then
-                vy = 0
-                y = H
+            if drift then
+                if y < 0 or y > H then
+                    vy = -vy
+                    y = math.min(math.max(y, 0), H)
+                end
+            else
+                vy = vy - 0.5
+                if y < 0 then
+                    vy = 8 + math.abs(vx)
+                    y = 0
+                elseif y > H then
+                    vy = 0
+                    y = H
+                end
             end
             xs[i], ys[i], vxs[i], vys[i] = x, y, vx, vy
             if batch then
@@ -94,8 +111,8 @@ function love.run()
             times[i] = (love.timer.getTime() - start) * 1000
         end
         table.sort(times)
-        io.write(string.format("frame_ms=%.4f sprites=%d glfinish=%s\n", times[math.floor(TIMED / 2) + 1], n,
-                               tostring(okGL)))
+        io.write(string.format("frame_ms=%.4f sprites=%d motion=%s glfinish=%s\n", times[math.floor(TIMED / 2) + 1],
+                               n, drift and "drift" or "fall", tostring(okGL)))
         io.flush()
         return 0
     end
