@@ -44,7 +44,7 @@ PACKAGES=(
   # text: font lookup, glyph rasterising (system fonts and TrueType labels), a default sans font
   libfontconfig-dev libfreetype-dev fonts-dejavu-core fonts-wqy-microhei
   # web view: a browser engine that renders pages off screen into shared-memory frames
-  libwpewebkit-1.1-dev libwpebackend-fdo-1.0-dev
+  libwpewebkit-1.1-dev libwpebackend-fdo-1.0-dev libwayland-dev
 )
 
 # Peers the moving-sprites benchmark compares against: never linked into the
