@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -56,22 +57,19 @@ std::map<std::string, std::string> videoSeeds()
 class PeakMemory {
 public:
     PeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-    static std::size_t now()
+    static std::size_t now() { return statusBytes("VmHWM:"); }
+    static std::size_t resident() { return statusBytes("VmRSS:"); }
+
+private:
+    // A "<key> <n> kB" line of /proc/self/status, in bytes (0 when missing).
+    static std::size_t statusBytes(const char* key)
     {
         std::ifstream status("/proc/self/status");
+        const std::size_t keyLength = std::strlen(key);
         std::string line;
         while (std::getline(status, line))
-            if (line.rfind("VmHWM:", 0) == 0)
-                return static_cast<std::size_t>(std::strtoull(line.c_str() + 6, nullptr, 10)) * 1024;
-        return 0;
-    }
-    static std::size_t resident()
-    {
-        std::ifstream status("/proc/self/status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("VmRSS:", 0) == 0)
-                return static_cast<std::size_t>(std::strtoull(line.c_str() + 6, nullptr, 10)) * 1024;
+            if (line.compare(0, keyLength, key) == 0)
+                return static_cast<std::size_t>(std::strtoull(line.c_str() + keyLength, nullptr, 10)) * 1024;
         return 0;
     }
 };

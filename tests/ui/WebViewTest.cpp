@@ -476,8 +476,7 @@ TEST_F(WebViewTest, ClosingTheViewEndsItsWebProcess)
     ASSERT_TRUE(waitFor([&] { return closed; }));
     PoolManager::getInstance()->getCurrentPool()->clear();
     // Gone altogether: ended and reaped, not left as a zombie.
-    auto gone = [](int pid) { return ::access(("/proc/" + std::to_string(pid)).c_str(), F_OK) != 0; };
-    EXPECT_TRUE(waitFor([&] { return std::all_of(own.begin(), own.end(), gone); }));
+    EXPECT_TRUE(waitFor([&] { return std::all_of(own.begin(), own.end(), processGone); }));
 }
 
 // Pages of five sites (one loopback address each) one after another: the
