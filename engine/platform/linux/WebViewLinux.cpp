@@ -43,6 +43,13 @@ constexpr unsigned kWebviewMinMemoryMB = 64;
 constexpr unsigned kWebviewMaxMemoryMB = 65536;
 constexpr double kWebviewMemoryPollSeconds = 0.5;
 
+// The application's resource folder: this port's resource root.
+std::string webviewResourceRoot(FileUtils& files)
+{
+    const auto* linuxFiles = dynamic_cast<const FileUtilsLinux*>(&files);
+    return linuxFiles ? linuxFiles->resourceRoot() : files.getDefaultResourceRootPath();
+}
+
 double& webviewScriptTimeout()
 {
     static double s_seconds = WebViewLinux::kDefaultScriptTimeoutSeconds;
@@ -540,10 +547,7 @@ void WebViewLinux::loadHTMLString(const std::string& html, const std::string& ba
 void WebViewLinux::loadData(const std::string& data, const std::string& mimeType, const std::string& encoding,
                             const std::string& baseURL)
 {
-    // The application's resource folder: this port's resource root.
-    FileUtils* files = FileUtils::getInstance();
-    const auto* linuxFiles = dynamic_cast<const FileUtilsLinux*>(files);
-    std::string folder = linuxFiles ? linuxFiles->resourceRoot() : files->getDefaultResourceRootPath();
+    std::string folder = webviewResourceRoot(*FileUtils::getInstance());
     if (!baseURL.empty()) {
         folder = joinSafeName(folder, baseURL);
         if (folder.empty()) {
@@ -767,8 +771,7 @@ bool WebViewLinux::isInsideResources(const std::string& path)
         return false;
     // Relative search paths lie below this port's resource root, which is
     // one itself.
-    const auto* linuxFiles = dynamic_cast<const FileUtilsLinux*>(files);
-    const std::string base = linuxFiles ? linuxFiles->resourceRoot() : files->getDefaultResourceRootPath();
+    const std::string base = webviewResourceRoot(*files);
     std::vector<std::string> roots = {base};
     for (const std::string& entry : files->getSearchPaths())
         roots.push_back(!entry.empty() && entry.front() == '/' ? entry : base + entry);
