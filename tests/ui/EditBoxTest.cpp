@@ -543,6 +543,93 @@ TEST_F(EditBoxTest, MultiLinePlaceholderFadesOnTheClockWhileAFieldsSwitchesAtOnc
     }
 }
 
+TEST_F(EditBoxTest, TouchBeganOffTheEditedControlEndsEditingAndIsStillDispatched)
+{
+    // The box covers design (10, 150)-(130, 190); the widget (150, 20)-(190, 60).
+    // Input comes in surface pixels, y down, as the window hands it over.
+    enum class Contact { Mouse, Finger };
+    struct Case {
+        const char* name;
+        Contact contact;
+        Vec2 at; // design units, y up
+        EditBox::ReturnType returnType;
+        bool returnPressedBefore;
+        bool ends;
+        const char* widget; // what the widget saw, press to release
+    };
+    const Case cases[] = {
+        {"mouse on the widget", Contact::Mouse, Vec2(170, 40), EditBox::ReturnType::RETURN_GO, false, true,
+         "B E click"},
+        {"finger on the widget", Contact::Finger, Vec2(170, 40), EditBox::ReturnType::RETURN_GO, false, true,
+         "B E click"},
+        {"mouse on empty ground", Contact::Mouse, Vec2(240, 240), EditBox::ReturnType::RETURN_GO, false, true, ""},
+        // The end action is the control's own: a one-line field keeps its
+        // return flag from an earlier return key.
+        {"finger after a return", Contact::Finger, Vec2(170, 40), EditBox::ReturnType::RETURN_NEXT, true, true,
+         "B E click"},
+        // On the control being edited the touch is the control's.
+        {"mouse on the box", Contact::Mouse, Vec2(60, 170), EditBox::ReturnType::RETURN_GO, false, false, ""},
+        {"finger on the box", Contact::Finger, Vec2(125, 155), EditBox::ReturnType::RETURN_GO, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::RecordingScriptEngine* engine = installScriptEngine();
+        EditBox* box = makeBox(Vec2(10, 150));
+        box->registerScriptEditBoxHandler(7);
+        box->setInputMode(EditBox::InputMode::ONE_LINE_TEXT);
+        box->setReturnType(c.returnType);
+        auto* widget = test::RecordingWidget::create();
+        widget->setAnchorPoint(Vec2::ZERO);
+        widget->setPosition(Vec2(150, 20));
+        scene->addChild(widget);
+        if (c.returnPressedBefore) {
+            box->openKeyboard();
+            pressKey(EventKeyboard::KeyCode::KEY_ENTER);
+        }
+        box->openKeyboard();
+        type("hi");
+        ASSERT_TRUE(view->isKeyboardShown());
+        delegate.log.clear();
+
+        const float x = c.at.x;
+        const float y = flip(c.at.y);
+        const intptr_t finger = 3;
+        auto contact = [&](bool down) {
+            if (c.contact == Contact::Mouse)
+                view->onMouseButton(0, down, x, y);
+            else
+                view->onTouches(down ? SurfaceTouchPhase::BEGAN : SurfaceTouchPhase::ENDED, 1, &finger, &x, &y, nullptr,
+                                nullptr);
+        };
+        contact(true);
+        // Editing is over before the touch reaches anyone, and the view
+        // holds the touch only when it was dispatched.
+        EXPECT_EQ(box->isEditing(), !c.ends);
+        EXPECT_EQ(view->isKeyboardShown(), !c.ends);
+        EXPECT_EQ(view->getAllTouches().size(), c.ends ? 1u : 0u);
+        contact(false);
+        EXPECT_TRUE(view->getAllTouches().empty());
+        EXPECT_EQ(widget->joined(), c.widget);
+        EXPECT_STREQ(box->getText(), "hi");
+        if (c.ends) {
+            const int action = c.returnPressedBefore ? 1 : 0;
+            EXPECT_EQ(delegate.log,
+                      (std::vector<std::string>{"endedWith:" + std::to_string(action), "ended", "return"}));
+            EXPECT_TRUE(nativeOf(box)->isHidden());
+        } else {
+            // Still editing: typing goes on where it was.
+            EXPECT_TRUE(delegate.log.empty());
+            type("!");
+            EXPECT_STREQ(box->getText(), "hi!");
+        }
+        const std::vector<std::string> events = commonEventNames(*engine, 7);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "ended"),
+                  (c.returnPressedBefore ? 1 : 0) + (c.ends ? 1 : 0));
+        scene->removeAllChildren();
+        ScriptEngineManager::getInstance()->removeScriptEngine();
+    }
+}
+
 TEST_F(EditBoxTest, InputMethodTextShowsAtTheCaretUntilCommittedOrDropped)
 {
     EditBox* box = makeBox(Vec2(10, 150));

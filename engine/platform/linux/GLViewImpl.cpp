@@ -246,12 +246,14 @@ void GLViewImpl::onMouseButton(int button, bool pressed, float x, float y)
         return;
     if (button == 0) {
         intptr_t id = kMouseTouchId;
+        float tx = x;
+        float ty = y;
         if (pressed && !_mouseDown) {
             _mouseDown = true;
-            dispatchTouchesBegan(1, &id, &x, &y);
+            deliverTouches(SurfaceTouchPhase::BEGAN, 1, &id, &tx, &ty, nullptr, nullptr);
         } else if (!pressed && _mouseDown) {
             _mouseDown = false;
-            dispatchTouchesEnded(1, &id, &x, &y);
+            deliverTouches(SurfaceTouchPhase::ENDED, 1, &id, &tx, &ty, nullptr, nullptr);
         }
     }
     if (pressed)
@@ -266,7 +268,9 @@ void GLViewImpl::onCursorMoved(float x, float y)
 {
     if (_mouseDown) {
         intptr_t id = kMouseTouchId;
-        dispatchTouchesMoved(1, &id, &x, &y);
+        float tx = x;
+        float ty = y;
+        deliverTouches(SurfaceTouchPhase::MOVED, 1, &id, &tx, &ty, nullptr, nullptr);
     }
     int held = -1;
     for (int b = 0; b < kMouseButtons && held < 0; ++b)
@@ -302,20 +306,78 @@ void GLViewImpl::onTouches(SurfaceTouchPhase phase, int count, const intptr_t id
         ff[i] = forces ? forces[i] : 0.0f;
         fm[i] = maxForces ? maxForces[i] : 0.0f;
     }
+    deliverTouches(phase, count, fingers, fx, fy, ff, fm);
+}
+
+int GLViewImpl::dropControlTouches(SurfaceTouchPhase phase, int count, intptr_t ids[], float xs[], float ys[],
+                                   float forces[], float maxForces[])
+{
+    const NativeOverlay* control = NativeOverlay::firstResponder();
+    const bool controlShown = control && !control->isHidden();
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        auto held = std::find(_controlTouches.begin(), _controlTouches.end(), ids[i]);
+        bool controls = false;
+        if (phase == SurfaceTouchPhase::BEGAN) {
+            // The control's frame is in view points; touches come in pixels.
+            controls = controlShown &&
+                       control->getOverlayFrame().containsPoint(Vec2(xs[i] / _contentScale, ys[i] / _contentScale));
+            if (controls && held == _controlTouches.end())
+                _controlTouches.push_back(ids[i]);
+            else if (!controls && held != _controlTouches.end())
+                _controlTouches.erase(held);
+        } else {
+            // A touch stays with what it began on, even once editing is over.
+            controls = held != _controlTouches.end();
+            if (controls && phase != SurfaceTouchPhase::MOVED)
+                _controlTouches.erase(held);
+        }
+        if (controls)
+            continue;
+        ids[kept] = ids[i];
+        xs[kept] = xs[i];
+        ys[kept] = ys[i];
+        if (forces)
+            forces[kept] = forces[i];
+        if (maxForces)
+            maxForces[kept] = maxForces[i];
+        ++kept;
+    }
+    return kept;
+}
+
+void GLViewImpl::deliverTouches(SurfaceTouchPhase phase, int count, intptr_t ids[], float xs[], float ys[],
+                                float forces[], float maxForces[])
+{
+    const int kept = dropControlTouches(phase, count, ids, xs, ys, forces, maxForces);
+    if (count > 0 && kept == 0)
+        return;
     switch (phase) {
     case SurfaceTouchPhase::BEGAN:
-        dispatchTouchesBegan(count, fingers, fx, fy);
+        if (isKeyboardShown())
+            handleTouchesAfterKeyboardShow();
+        dispatchTouchesBegan(kept, ids, xs, ys);
         break;
     case SurfaceTouchPhase::MOVED:
-        dispatchTouchesMoved(count, fingers, fx, fy, ff, fm);
+        if (forces && maxForces)
+            dispatchTouchesMoved(kept, ids, xs, ys, forces, maxForces);
+        else
+            dispatchTouchesMoved(kept, ids, xs, ys);
         break;
     case SurfaceTouchPhase::ENDED:
-        dispatchTouchesEnded(count, fingers, fx, fy);
+        dispatchTouchesEnded(kept, ids, xs, ys);
         break;
     case SurfaceTouchPhase::CANCELLED:
-        dispatchTouchesCancelled(count, fingers, fx, fy);
+        dispatchTouchesCancelled(kept, ids, xs, ys);
         break;
     }
+}
+
+void GLViewImpl::handleTouchesAfterKeyboardShow()
+{
+    // Only a text control holds the keyboard so; the first found gives it up.
+    if (NativeOverlay* responder = NativeOverlay::firstResponder())
+        responder->resignFirstResponder();
 }
 
 void GLViewImpl::onTextInput(const std::string& utf8)

@@ -13,6 +13,11 @@
 // The port's native views (NativeOverlay) are painted over each frame once
 // it is rendered (paintNativeViews, before the after-draw event; else just
 // before the swap) and ticked as the view polls its events.
+// A touch (a finger, or the left button) that begins while the keyboard is
+// up first makes the text control holding it give it up, which ends that
+// control's editing, and is then dispatched as usual. A touch that begins
+// on the shown text control being edited is the control's own: it ends
+// nothing, and neither it nor its moves and end are dispatched.
 // The GLSurfaceInput entries are public so tests and headless runs can
 // inject input the same way the window does.
 
@@ -24,6 +29,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace e2d {
 
@@ -111,6 +117,17 @@ private:
     explicit GLViewImpl(std::unique_ptr<GLSurface> surface);
     void dispatchMouse(EventMouse::MouseEventType type, int button, float x, float y, float scrollX = 0.0f,
                        float scrollY = 0.0f);
+    // Takes out of the arrays the touches that belong to the text control
+    // being edited (those beginning on it, and later phases of those);
+    // answers how many are left for the view, packed at the front.
+    int dropControlTouches(SurfaceTouchPhase phase, int count, intptr_t ids[], float xs[], float ys[], float forces[],
+                           float maxForces[]);
+    // Touches of one phase for the touch table (count at most kMaxTouchesPerCall).
+    void deliverTouches(SurfaceTouchPhase phase, int count, intptr_t ids[], float xs[], float ys[], float forces[],
+                        float maxForces[]);
+    // The keyboard is up and a touch begins on the view: the text control
+    // holding the keyboard gives it up.
+    void handleTouchesAfterKeyboardShow();
 
     std::unique_ptr<GLSurface> _surface;
     KeyboardStandIn _keyboard{*this};
@@ -124,6 +141,9 @@ private:
     unsigned _mouseButtons = 0;
     float _contentScale = 1.0f;
     std::string _markedText;
+    // Touches (mouse and finger ids as dispatched) that began on the text
+    // control being edited and have not ended; each id at most once.
+    std::vector<intptr_t> _controlTouches;
 };
 
 } // namespace e2d

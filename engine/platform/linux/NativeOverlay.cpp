@@ -77,6 +77,14 @@ bool NativeOverlay::offerKey(int keyCode)
     return false;
 }
 
+NativeOverlay* NativeOverlay::firstResponder()
+{
+    for (NativeOverlay* overlay : nativeOverlayList())
+        if (overlay->isFirstResponder())
+            return overlay;
+    return nullptr;
+}
+
 Rect NativeOverlay::frameInPixels(const GLView& view) const
 {
     float scale = view.getContentScaleFactor();

@@ -6,7 +6,10 @@
 // views' notifications on the main run loop. Views are painted in the order
 // they were put on the view. Editing keys (arrows, home, end, forward
 // delete) go to the views as a window system hands them to its focused
-// control: the latest view put on the surface is asked first. Main thread only.
+// control: the latest view put on the surface is asked first. A text control
+// being edited holds the keyboard (it is the first responder); the GL view
+// asks it to give the keyboard up when a touch begins elsewhere on the
+// surface (see GLViewImpl). Main thread only.
 
 #include "math/Rect.h"
 
@@ -35,6 +38,15 @@ public:
     // Offers a pressed key (an EventKeyboard::KeyCode number) to the views
     // on the GL surface, latest first; true when one of them used it.
     static bool offerKey(int keyCode);
+    // The first view on the GL surface, in the order they were put there,
+    // that holds the keyboard; null when none does.
+    static NativeOverlay* firstResponder();
+
+    // Only a text control being edited holds the keyboard.
+    virtual bool isFirstResponder() const { return false; }
+    // Gives the keyboard up, ending the editing; nothing for a view that
+    // does not hold it.
+    virtual void resignFirstResponder() {}
 
     // Frame in GL-view points, origin top left.
     void setOverlayFrame(const Rect& frame) { _frame = frame; }

@@ -419,8 +419,10 @@ void TextInputViewLinux::closeKeyboard()
 
 void TextInputViewLinux::resignFirstResponder()
 {
+    if (!_editState)
+        return;
     // Uncommitted text still standing when editing ends is committed.
-    if (_editState && !_marked.empty()) {
+    if (!_marked.empty()) {
         std::string marked;
         marked.swap(_marked);
         replaceRange(_caret, _caret, marked);

@@ -19,10 +19,12 @@
 // text, beginning to edit and changing the control put the caret at the
 // end. Lines here are the text's own line breaks, not the wrapped lines.
 // On a single-line field a line feed is the return key: it ends editing and
-// inserts nothing; a multi-line view takes it as text. The maximum length
-// counts UTF-16 code units: a change that would make the text longer than
-// it is refused (one that does not lengthen the text never is), and a text
-// found longer after a change is cut, never inside a character.
+// inserts nothing; a multi-line view takes it as text. Either kind also
+// ends when the GL view has it give up the keyboard (a touch begins off
+// it). The maximum length counts UTF-16 code units: a change that would
+// make the text longer than it is refused (one that does not lengthen the
+// text never is), and a text found longer after a change is cut, never
+// inside a character.
 //
 // While editing, the view paints a caret bar in the text colour. A
 // multi-line view fades its placeholder: every change of its text fades the
@@ -121,6 +123,14 @@ public:
     void doAnimationWhenKeyboardMove(float duration, float distance) override;
     TextInputEndAction getEndAction() const override;
 
+    // --- NativeOverlay -----------------------------------------------------------------
+    bool isFirstResponder() const override { return _editState; }
+    // Ends the editing as the return key does, without marking the return
+    // as pressed: uncommitted text is committed, the partner hears the end
+    // with the end action, and the keyboard closes unless another receiver
+    // is attached.
+    void resignFirstResponder() override;
+
     const Control& getControl() const { return _control; }
     int getDataInputMode() const { return _dataInputMode; }
     int getKeyboardReturnType() const { return _keyboardReturnType; }
@@ -166,7 +176,6 @@ protected:
 private:
     // Replaces the control, carrying its settings over.
     void replaceControl(bool multiLine);
-    void resignFirstResponder();
     // Whether a change of `removedUnits` at the end into `replacement` keeps within the maximum length.
     bool shouldChange(int removedUnits, const std::string& replacement);
     void textChanged();

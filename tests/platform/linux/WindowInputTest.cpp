@@ -4,7 +4,9 @@
 // the mouse's buttons, moves and wheel reach the mouse listeners in view
 // coordinates while the left button still makes touches. Without the
 // offscreen driver or Xvfb the tests skip, except under E2D_CI=1, where they
-// fail. Also: GLFW's window multisamples as SDL's does.
+// fail. A click off the text control being edited ends its editing before
+// it is dispatched; one on the control is the control's. Also: GLFW's window
+// multisamples as SDL's does.
 
 #include "support/WindowInput.h"
 #include "../FakePlatformDirector.h"
@@ -23,6 +25,7 @@
 #include "base/events/EventMouse.h"
 #include "base/events/Touch.h"
 #include "platform/linux/GLViewImpl.h"
+#include "platform/linux/TextInputViewLinux.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +182,63 @@ TEST_P(WindowInputTest, MouseButtonsMovesAndTheWheelReachTheMouseListeners)
         "move0@25,30",        "E0@25,30",    "up0@25,30",
     };
     EXPECT_EQ(log, expected);
+    EXPECT_TRUE(view->getAllTouches().empty());
+}
+
+// Reports the end of editing into the test's log, next to the input it sees.
+class EndRecordingPartner : public NativeTextInputPartner {
+public:
+    explicit EndRecordingPartner(std::vector<std::string>& log) : _log(log) {}
+    int getMaxLength() override { return -1; }
+    void editBoxEditingDidBegin() override {}
+    void editBoxEditingChanged(const std::string&) override {}
+    void editBoxEditingDidEnd(const std::string& text, TextInputEndAction action) override
+    {
+        _log.push_back("ended:" + text + ":" + std::to_string(static_cast<int>(action)));
+    }
+    void refreshInactiveText() override {}
+
+private:
+    std::vector<std::string>& _log;
+};
+
+TEST_P(WindowInputTest, ClickOffTheEditedTextControlEndsEditingBeforeItsTouch)
+{
+    listen();
+    EndRecordingPartner partner(log);
+    // Points (20, 30)-(100, 60), top-left origin, in a 160 x 120 window.
+    TextInputViewLinux control(Rect(20, 30, 80, 30), &partner);
+    control.setInputMode(6);
+    control.setVisible(true);
+    control.openKeyboard();
+    control.setText("hi");
+    ASSERT_TRUE(control.isEditing());
+    ASSERT_TRUE(view->isKeyboardShown());
+
+    struct Click {
+        int x, y;
+        std::vector<std::string> seen;
+    };
+    const Click clicks[] = {
+        // On the control: its own click, ending nothing, no touch.
+        {60, 45, {"move-1@60,45", "down0@60,45", "up0@60,45"}},
+        {25, 55, {"move-1@25,55", "down0@25,55", "up0@25,55"}},
+        // Off it: editing ends first, then the click is a touch as ever.
+        {120, 90, {"move-1@120,90", "ended:hi:0", "B0@120,90", "down0@120,90", "E0@120,90", "up0@120,90"}},
+        // With the keyboard down nothing more ends.
+        {60, 45, {"move-1@60,45", "B0@60,45", "down0@60,45", "E0@60,45", "up0@60,45"}},
+    };
+    for (const Click& click : clicks) {
+        SCOPED_TRACE(testing::Message() << click.x << "," << click.y);
+        log.clear();
+        ASSERT_TRUE(input->moveTo(click.x, click.y));
+        ASSERT_TRUE(input->mouseButton(0, true));
+        ASSERT_TRUE(input->mouseButton(0, false));
+        view->pollEvents();
+        EXPECT_EQ(log, click.seen);
+    }
+    EXPECT_FALSE(control.isEditing());
+    EXPECT_FALSE(view->isKeyboardShown());
     EXPECT_TRUE(view->getAllTouches().empty());
 }
 
