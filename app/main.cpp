@@ -339,7 +339,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "e2d-client: the first script failed (see the log above): no frame is run\n");
                 status = kExitFirstScriptFailed;
             } else if (!e2d::FrameDriver::getInstance()->isRunning()) {
-                std::fprintf(stderr, "e2d-client: the first script returned %d: the frame loop was not started\n",
+                std::fprintf(stderr, "e2d-client: the first script returned %.17g: the frame loop was not started\n",
                              app.getFirstScriptResult());
                 status = kExitFirstScriptStopped;
             } else {

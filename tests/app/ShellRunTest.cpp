@@ -226,6 +226,9 @@ TEST_F(ShellRunTest, FirstScriptResultRules)
         {"a module it needs does not compile", "require('broken')", 4, "the first script failed"},
         {"returns 1", "return 1", 3, "the frame loop is not started"},
         {"returns true", "return true", 3, "the frame loop is not started"},
+        // Past 32 bits the number still asks to stop; the line gives it whole.
+        {"returns 2^32", "return 4294967296", 3,
+         "the first script returned 4294967296: the frame loop was not started"},
         {"returns 0", "release_print('main ran') return 0", 0, "[LUA-print] main ran"},
         {"does not compile", "release_print('never') local x = = 1", 4,
          "the first script failed (see the log above): no frame is run"},
