@@ -1,7 +1,9 @@
 // The client's entry: starts the game on a resource root (headless by
 // default, in a window when asked), runs N frames (in a window: until it is
 // closed, unless a count is given) and writes a screenshot of the last one
-// and of any other chosen frames; prints the frame times.
+// and of any other chosen frames; prints the frame times. A URL given on the
+// command line is handed to the application as a URL to open, as a desktop's
+// URL handler does.
 
 #include "2d/core/Director.h"
 #include "base/Log.h"
@@ -85,17 +87,24 @@ struct Options {
     bool framesGiven = false;
     bool window = false;
     std::vector<Shot> shots; // besides the last frame's
+    bool openURLGiven = false;
+    std::string openURL;
 };
 
 void printHelp()
 {
     std::puts("usage: e2d-client [--res DIR] [--screenshot FILE] [--frames N] [--shot N:FILE]... [--window]\n"
+              "                  [--open-url URL]\n"
               "  --res DIR          resource root: main.lua(c), demo.conf, channel.conf (default: res)\n"
               "  --screenshot FILE  PNG written after the last frame (default: screenshot.png)\n"
               "  --frames N         frames to run before the screenshot (default: 1 headless; in a window,\n"
               "                     until the window is closed). A window closed sooner ends the run there.\n"
               "  --shot N:FILE      also write frame N as a PNG (N at most the --frames count); may be repeated\n"
               "  --window           draw in a window (needs a display) instead of headless\n"
+              "  --open-url URL     once the game has started, hand it URL as a URL to open (passed on to\n"
+              "                     the channel service, as a desktop's URL handler would); at most 8192\n"
+              "                     printable ASCII characters with a scheme, anything else is refused\n"
+              "                     with a log line and the game runs without it\n"
               "  --help             this text\n"
               "Without demo.conf in the resource root the default settings are used.\n"
               "The folders of the screenshots must exist before the run.\n"
@@ -183,6 +192,18 @@ bool parseArgs(int argc, char** argv, Options& out)
             out.shots.push_back({static_cast<int>(frame), text.substr(colon + 1), {}});
         } else if (a == "--window") {
             out.window = true;
+        } else if (a == "--open-url") {
+            const char* v = next("--open-url");
+            if (!v)
+                return false;
+            if (out.openURLGiven) {
+                std::fprintf(stderr, "e2d-client: --open-url may be given once\n");
+                return false;
+            }
+            // Checked by the application when it is handed over: a bad URL
+            // is refused there and the game still runs.
+            out.openURL = v;
+            out.openURLGiven = true;
         } else {
             std::fprintf(stderr, "e2d-client: unknown argument '%s' (see --help)\n", a.c_str());
             return false;
@@ -378,6 +399,10 @@ int main(int argc, char** argv)
         {
             e2d::AppController controller;
             const bool launched = controller.didFinishLaunching(launch, &error);
+            // As the platform does once launching is over, whatever the
+            // first script did; a refused URL is logged and the game runs.
+            if (launched && options.openURLGiven)
+                controller.openURL(options.openURL, e2d::ValueMap{});
             if (!launched) {
                 std::fprintf(stderr, "e2d-client: %s\n", error.c_str());
             } else if (app.firstScriptFailed()) {

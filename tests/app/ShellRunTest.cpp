@@ -1,7 +1,7 @@
 // The client run on generated resource roots: the first script and its
-// result rules, bad first scripts, the channel service's preset answers and
-// a window closed by its user, as a player's machine would see them (exit
-// status, log, screenshot).
+// result rules, bad first scripts, the channel service's preset answers, a
+// URL to open from the command line, and a window closed by its user, as a
+// player's machine would see them (exit status, log, screenshot).
 
 #include "fixtures/VideoFixtures.h"
 #include "support/ScriptCipher.h"
@@ -423,6 +423,38 @@ LuaObjcBridge.callStaticMethod("LuaObjectCBridge", "callPlatformFunc", { func = 
     const RunResult bad = run("");
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.output.find("refusing channel.conf: line 1"), std::string::npos) << bad.output;
+}
+
+// A URL given on the command line reaches the channel service once the
+// game has started; a bad one is refused with a log line and the game runs
+// without it.
+TEST_F(ShellRunTest, AURLOnTheCommandLineIsHandedToTheChannel)
+{
+    tree.write("res/main.lua", "release_print('the game started')");
+    const std::string handed = "LocalChannelService: openURLWithOptions: a URL of scheme ";
+    const struct {
+        const char* name;
+        std::vector<std::string> more;
+        int status;
+        std::string line;    // in the output
+        bool reachesChannel; // the channel's line is there
+    } cases[] = {
+        {"a URL", {"--open-url", "e2dgame://join?room=7"}, 0, handed + "'e2dgame' (21 bytes)", true},
+        {"a space in it", {"--open-url", "e2dgame://a b"}, 0, "refusing the URL 'e2dgame://a b' (13 bytes)", false},
+        {"twice", {"--open-url", "a:b", "--open-url", "c:d"}, 2, "--open-url may be given once", false},
+        {"no value", {"--open-url"}, 2, "--open-url needs a value", false},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = runClient(tree, 1, tree.path("shot.png"), c.more);
+        EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.line), std::string::npos) << c.name << "\n" << r.output;
+        EXPECT_EQ(r.output.find(handed) != std::string::npos, c.reachesChannel) << c.name << "\n" << r.output;
+        // The game runs whatever became of the URL.
+        EXPECT_EQ(r.output.find("[LUA-print] the game started") != std::string::npos, c.status == 0) << c.name;
+    }
+    TempTree none;
+    const RunResult help = runClient(none, 1, "x.png", {"--help"});
+    EXPECT_NE(help.output.find("--open-url URL"), std::string::npos) << help.output;
 }
 
 // Waits until the output file holds the text, or the client ends (*ended
