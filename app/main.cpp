@@ -1,6 +1,9 @@
 // The client's entry: starts the game on a resource root (headless by
-// default, in a window when asked), runs N frames and writes a screenshot
-// of the last one and of any other chosen frames; prints the frame times.
+// default, in a window when asked), runs N frames (in a window: until it is
+// closed, unless a count is given) and writes a screenshot of the last one
+// and of any other chosen frames; prints the frame times. A URL given on the
+// command line is handed to the application as a URL to open, as a desktop's
+// URL handler does.
 
 #include "2d/core/Director.h"
 #include "base/Log.h"
@@ -78,25 +81,37 @@ struct Shot {
 struct Options {
     std::string resourceRoot = "res";
     std::string screenshot = "screenshot.png";
+    // 0: until the window is closed. Without --frames, 1 headless and 0 in
+    // a window.
     int frames = 1;
+    bool framesGiven = false;
     bool window = false;
     std::vector<Shot> shots; // besides the last frame's
+    bool openURLGiven = false;
+    std::string openURL;
 };
 
 void printHelp()
 {
     std::puts("usage: e2d-client [--res DIR] [--screenshot FILE] [--frames N] [--shot N:FILE]... [--window]\n"
+              "                  [--open-url URL]\n"
               "  --res DIR          resource root: main.lua(c), demo.conf, channel.conf (default: res)\n"
               "  --screenshot FILE  PNG written after the last frame (default: screenshot.png)\n"
-              "  --frames N         frames to run before the screenshot (default: 1)\n"
-              "  --shot N:FILE      also write frame N (1..frames) as a PNG; may be repeated\n"
+              "  --frames N         frames to run before the screenshot (default: 1 headless; in a window,\n"
+              "                     until the window is closed). A window closed sooner ends the run there.\n"
+              "  --shot N:FILE      also write frame N as a PNG (N at most the --frames count); may be repeated\n"
               "  --window           draw in a window (needs a display) instead of headless\n"
+              "  --open-url URL     once the game has started, hand it URL as a URL to open (passed on to\n"
+              "                     the channel service, as a desktop's URL handler would); at most 8192\n"
+              "                     printable ASCII characters with a scheme, anything else is refused\n"
+              "                     with a log line and the game runs without it\n"
               "  --help             this text\n"
               "Without demo.conf in the resource root the default settings are used.\n"
               "The folders of the screenshots must exist before the run.\n"
               "After the run one line gives the frames drawn, their mean and 95th-percentile time\n"
               "and the script errors logged (\"LuaStack: script error\" and \"LuaStack: cannot load\").\n"
-              "exit status: 0 screenshot written, 1 failure, 2 bad arguments,\n"
+              "exit status: 0 ran (the screenshot is of the last frame drawn, also when the window was\n"
+              "               closed), 1 failure, 2 bad arguments,\n"
               "             3 the first script asked not to start the frame loop,\n"
               "             4 the first script failed: it does not compile or decrypt, or its main chunk\n"
               "               raised an error");
@@ -159,6 +174,7 @@ bool parseArgs(int argc, char** argv, Options& out)
                 return false;
             }
             out.frames = static_cast<int>(frames);
+            out.framesGiven = true;
         } else if (a == "--shot") {
             const char* v = next("--shot");
             if (!v)
@@ -176,13 +192,27 @@ bool parseArgs(int argc, char** argv, Options& out)
             out.shots.push_back({static_cast<int>(frame), text.substr(colon + 1), {}});
         } else if (a == "--window") {
             out.window = true;
+        } else if (a == "--open-url") {
+            const char* v = next("--open-url");
+            if (!v)
+                return false;
+            if (out.openURLGiven) {
+                std::fprintf(stderr, "e2d-client: --open-url may be given once\n");
+                return false;
+            }
+            // Checked by the application when it is handed over: a bad URL
+            // is refused there and the game still runs.
+            out.openURL = v;
+            out.openURLGiven = true;
         } else {
             std::fprintf(stderr, "e2d-client: unknown argument '%s' (see --help)\n", a.c_str());
             return false;
         }
     }
+    if (!out.framesGiven && out.window)
+        out.frames = 0;
     for (const Shot& shot : out.shots)
-        if (shot.frame > out.frames) {
+        if (out.frames > 0 && shot.frame > out.frames) {
             std::fprintf(stderr, "e2d-client: --shot %d:%s is past the last frame (%d)\n", shot.frame,
                          shot.file.c_str(), out.frames);
             return false;
@@ -225,7 +255,8 @@ bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int wid
     return true;
 }
 
-// Runs the launched game for the asked frames and writes the chosen ones.
+// Runs the launched game for the asked frames (or until the window is
+// closed) and writes the chosen ones.
 int runFrames(Options& options, e2d::AppController& controller, const ScriptErrorWatch& scriptErrors)
 {
     // This platform's view: its surface gives the pixels back.
@@ -236,46 +267,76 @@ int runFrames(Options& options, e2d::AppController& controller, const ScriptErro
     // Frame times: from one frame's end of drawing to the next one's, without
     // the reads of kept frames; the first 2^20 frames are counted.
     using Clock = std::chrono::steady_clock;
+    constexpr std::size_t kTimedFrames = std::size_t{1} << 20;
     std::vector<double> frameMs;
-    frameMs.reserve(static_cast<size_t>(std::min(options.frames, 1 << 20)));
+    if (options.frames > 0)
+        frameMs.reserve(std::min(static_cast<std::size_t>(options.frames), kTimedFrames));
     Clock::time_point last = Clock::now();
-    // What the renderer drew in the last frames (up to 100), once the
-    // scene has settled.
-    long long drawnBatches = 0, drawnVertices = 0, drawnFrames = 0;
+    // What the renderer drew in the last 100 frames (once the scene has
+    // settled), kept round-robin since a window's last frame is not known
+    // in advance.
+    struct Drawn {
+        long long batches = 0, vertices = 0;
+    };
+    constexpr std::size_t kDrawnFrames = 100;
+    std::vector<Drawn> drawn;
+    drawn.reserve(kDrawnFrames);
     // Frames are read after they are drawn and before the swap, while the
     // back buffer still holds them.
     e2d::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
         e2d::Director::EVENT_AFTER_DRAW, [&](e2d::EventCustom*) {
             const Clock::time_point now = Clock::now();
-            if (frameMs.size() < frameMs.capacity())
+            if (frameMs.size() < kTimedFrames)
                 frameMs.push_back(std::chrono::duration<double, std::milli>(now - last).count());
             ++framesDrawn;
-            if (framesDrawn > options.frames - 100) {
-                const e2d::Renderer* renderer = e2d::Director::getInstance()->getRenderer();
-                drawnBatches += renderer->getDrawnBatches();
-                drawnVertices += renderer->getDrawnVertices();
-                ++drawnFrames;
-            }
+            const e2d::Renderer* renderer = e2d::Director::getInstance()->getRenderer();
+            const Drawn frame{renderer->getDrawnBatches(), renderer->getDrawnVertices()};
+            if (drawn.size() < kDrawnFrames)
+                drawn.push_back(frame);
+            else
+                drawn[static_cast<std::size_t>(framesDrawn - 1) % kDrawnFrames] = frame;
             for (Shot& shot : options.shots)
                 if (shot.frame == framesDrawn)
                     shot.pixels = surface->readPixels();
-            if (framesDrawn == options.frames)
+            // The close request arrives with the events this frame polled, so
+            // this frame is the last one drawn.
+            if (framesDrawn == options.frames || view->windowShouldClose())
                 pixels = surface->readPixels();
             last = Clock::now();
         });
     e2d::FrameDriver::getInstance()->run(options.frames);
     const int width = surface->getWidth(), height = surface->getHeight();
-    if (pixels.empty()) {
-        std::fprintf(stderr, "e2d-client: no frame was drawn\n");
+    // Closing the window ends the run as the last asked frame does.
+    const bool closed = view->windowShouldClose();
+    if (framesDrawn == 0) {
+        std::fprintf(stderr, "e2d-client: no frame was drawn%s\n", closed ? " before the window was closed" : "");
         return kExitFailure;
     }
+    if (pixels.empty() && !closed) {
+        std::fprintf(stderr, "e2d-client: the frame loop stopped after %d of %d frame(s)\n", framesDrawn,
+                     options.frames);
+        return kExitFailure;
+    }
+    if (closed)
+        std::printf("e2d-client: the window was closed after %d frame(s)\n", framesDrawn);
     for (const Shot& shot : options.shots) {
+        if (shot.pixels.empty() && closed) {
+            std::printf("e2d-client: frame %d was not reached: %s not written\n", shot.frame, shot.file.c_str());
+            continue;
+        }
         if (shot.pixels.empty() || !writePng(shot.file, shot.pixels, width, height))
             return kExitFailure;
         std::printf("e2d-client: frame %d, screenshot %s\n", shot.frame, shot.file.c_str());
     }
-    if (!writePng(options.screenshot, pixels, width, height))
-        return kExitFailure;
+    // Empty only when the window was closed while iconified, with no frame
+    // drawn to read.
+    std::string written = "no screenshot (the window was closed while iconified)";
+    if (!pixels.empty()) {
+        if (!writePng(options.screenshot, pixels, width, height))
+            return kExitFailure;
+        written =
+            "screenshot " + options.screenshot + " (" + std::to_string(width) + "x" + std::to_string(height) + ")";
+    }
     double mean = 0, p95 = 0;
     if (!frameMs.empty()) {
         for (double ms : frameMs)
@@ -284,11 +345,16 @@ int runFrames(Options& options, e2d::AppController& controller, const ScriptErro
         std::sort(frameMs.begin(), frameMs.end());
         p95 = frameMs[std::min(frameMs.size() - 1, frameMs.size() * 95 / 100)];
     }
-    if (drawnFrames > 0)
-        std::printf("e2d-client: the last %lld frame(s) drew %lld batches and %lld vertices a frame\n", drawnFrames,
-                    drawnBatches / drawnFrames, drawnVertices / drawnFrames);
-    std::printf("e2d-client: %d frame(s), mean %.3f ms, p95 %.3f ms, script errors %d, screenshot %s (%dx%d)\n",
-                framesDrawn, mean, p95, scriptErrors.errors(), options.screenshot.c_str(), width, height);
+    long long drawnBatches = 0, drawnVertices = 0;
+    for (const Drawn& frame : drawn) {
+        drawnBatches += frame.batches;
+        drawnVertices += frame.vertices;
+    }
+    const auto drawnFrames = static_cast<long long>(drawn.size());
+    std::printf("e2d-client: the last %lld frame(s) drew %lld batches and %lld vertices a frame\n", drawnFrames,
+                drawnBatches / drawnFrames, drawnVertices / drawnFrames);
+    std::printf("e2d-client: %d frame(s), mean %.3f ms, p95 %.3f ms, script errors %d, %s\n", framesDrawn, mean, p95,
+                scriptErrors.errors(), written.c_str());
     return 0;
 }
 
@@ -333,13 +399,17 @@ int main(int argc, char** argv)
         {
             e2d::AppController controller;
             const bool launched = controller.didFinishLaunching(launch, &error);
+            // As the platform does once launching is over, whatever the
+            // first script did; a refused URL is logged and the game runs.
+            if (launched && options.openURLGiven)
+                controller.openURL(options.openURL, e2d::ValueMap{});
             if (!launched) {
                 std::fprintf(stderr, "e2d-client: %s\n", error.c_str());
             } else if (app.firstScriptFailed()) {
                 std::fprintf(stderr, "e2d-client: the first script failed (see the log above): no frame is run\n");
                 status = kExitFirstScriptFailed;
             } else if (!e2d::FrameDriver::getInstance()->isRunning()) {
-                std::fprintf(stderr, "e2d-client: the first script returned %d: the frame loop was not started\n",
+                std::fprintf(stderr, "e2d-client: the first script returned %.17g: the frame loop was not started\n",
                              app.getFirstScriptResult());
                 status = kExitFirstScriptStopped;
             } else {

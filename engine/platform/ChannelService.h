@@ -45,6 +45,14 @@ struct ChannelOrderRecord {
 
 enum class ChannelNotification : int { INIT_FINISHED = 0, LOGIN = 1, LOGOUT = 2, PAY_RESULT = 3 };
 
+// A user activity handed to the application to continue (a hand-off from
+// another device, a search result, a web link opened in the application).
+struct ChannelUserActivity {
+    std::string activityType;
+    std::string webpageURL;
+    ValueMap userInfo;
+};
+
 // The application's life-cycle calls, passed on to the service.
 enum class ChannelAppEvent : int {
     WILL_RESIGN_ACTIVE = 0,
@@ -70,6 +78,29 @@ public:
     // The one receiver of the notifications; an empty function removes it.
     virtual void setObserver(Observer observer) = 0;
     virtual void applicationEvent(ChannelAppEvent event) = 0;
+
+    // The application's data-carrying callbacks, passed on as they came.
+    // The URL and activity calls answer whether the service handled them;
+    // the application's own answer does not depend on it.
+    //
+    // A URL the application was asked to open, in the platform's three
+    // forms: the URL alone; with the asking application and its annotation;
+    // with the options of the request. The application hands over only
+    // URLs it accepted (bounded, printable, with a scheme); they are data.
+    virtual bool handleOpenURL(const std::string& url) = 0;
+    virtual bool openURLFromSource(const std::string& url, const std::string& sourceApplication,
+                                   const Value& annotation) = 0;
+    virtual bool openURLWithOptions(const std::string& url, const ValueMap& options) = 0;
+    // Called by the service (at most once) with the objects that take up
+    // the activity.
+    using RestorationHandler = std::function<void(const ValueVector& restoringObjects)>;
+    virtual bool continueUserActivity(const ChannelUserActivity& activity, RestorationHandler handler) = 0;
+    // A remote notification's payload; the token as the platform's bytes;
+    // why registering failed.
+    virtual void didReceiveRemoteNotification(const ValueMap& notification) = 0;
+    virtual void didRegisterForRemoteNotifications(const std::string& deviceToken) = 0;
+    virtual void didFailToRegisterForRemoteNotifications(const std::string& error) = 0;
+
     // The orientation mask the service asks for (bit 1 << orientation:
     // 2 portrait, 4 upside down, 8 landscape right, 16 landscape left).
     virtual int supportedOrientations() = 0;

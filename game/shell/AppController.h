@@ -14,6 +14,15 @@
 // Life cycle: entering the background tells the application first and the
 // channel service after; so does returning to the foreground. Resigning
 // and regaining activity and termination only reach the channel service.
+//
+// Callbacks with data (URLs to open, user activities, remote notifications
+// and their registration) are passed on to the channel service. The URL and
+// activity calls answer true whatever the service answered: the
+// application took the request. A URL comes from outside (on this machine,
+// the command line a desktop's URL handler builds): it is passed on only
+// when it has 1 to kMaxURLLength printable ASCII characters and starts with
+// a scheme ("name:"), as data; any other is refused with a log line and
+// goes nowhere.
 // An iconified window is the background here: the frame driver's activity
 // changes arrive as resign-active + enter-background and
 // enter-foreground + become-active.
@@ -22,9 +31,12 @@
 // director (the script engine stays until the application goes). Main
 // thread only; one at a time.
 
+#include "base/Value.h"
+#include "platform/ChannelService.h"
 #include "shell/LaunchOptions.h"
 #include "shell/RootViewController.h"
 
+#include <cstddef>
 #include <string>
 
 namespace e2d {
@@ -37,6 +49,8 @@ public:
     // its own: landscape left and right.
     static constexpr int kLandscapeOrientations = 8 | 16;
     static constexpr int kServiceOrientationChannel = 39;
+    // The longest URL to open passed on.
+    static constexpr std::size_t kMaxURLLength = 8192;
 
     AppController() = default;
     ~AppController();
@@ -52,6 +66,17 @@ public:
     void applicationDidEnterBackground();
     void applicationWillEnterForeground();
     void applicationWillTerminate();
+
+    bool handleOpenURL(const std::string& url);
+    bool openURL(const std::string& url, const std::string& sourceApplication, const Value& annotation);
+    bool openURL(const std::string& url, const ValueMap& options);
+    bool continueUserActivity(const ChannelUserActivity& activity, ChannelService::RestorationHandler handler);
+    void didReceiveRemoteNotification(const ValueMap& notification);
+    void didRegisterForRemoteNotificationsWithDeviceToken(const std::string& deviceToken);
+    void didFailToRegisterForRemoteNotificationsWithError(const std::string& error);
+
+    // Whether a URL from outside may be passed on; otherwise *why says why.
+    static bool acceptsURL(const std::string& url, std::string* why);
 
     // The channel service's answer on the channel that chooses its own
     // orientations, landscape left and right otherwise.

@@ -142,12 +142,15 @@ bool AppDelegate::applicationDidFinishLaunching()
 
     if (files && !files->isFileExist("main.luac") && !files->isFileExist("main.lua"))
         log("AppDelegate: no first script: neither main.luac nor main.lua is on the search paths");
-    _firstScriptResult = engine->executeScriptFile(kFirstScript);
+    engine->executeScriptFile(kFirstScript);
+    // The value whole: a fraction or a number past 32 bits asks to stop as
+    // much as 1 does, though executeScriptFile's int reads 0 for them.
+    _firstScriptResult = stack->getLastScriptFileResult();
     const LuaStack::ScriptFileOutcome outcome = stack->getLastScriptFileOutcome();
     _firstScriptFailed =
         outcome == LuaStack::ScriptFileOutcome::Unloadable || outcome == LuaStack::ScriptFileOutcome::Raised;
     if (_firstScriptResult != 0) {
-        log("AppDelegate: the first script returned %d; the frame loop is not started", _firstScriptResult);
+        log("AppDelegate: the first script returned %.17g; the frame loop is not started", _firstScriptResult);
         // Setting the animation interval readied the loop; it stays stopped.
         FrameDriver::getInstance()->stopMainLoop();
         return false;

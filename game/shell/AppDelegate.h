@@ -56,8 +56,10 @@ public:
     // Not owned; null restores the default.
     void setAudioLifecycle(AudioLifecycle* audio);
 
-    // What the first script's main chunk returned (as an integer).
-    int getFirstScriptResult() const { return _firstScriptResult; }
+    // What the first script's main chunk returned, as a number: a number
+    // as it is, true 1, anything else 0. Non-zero (a fraction or a NaN
+    // included) kept the frame loop stopped.
+    double getFirstScriptResult() const { return _firstScriptResult; }
     // Whether the first script did not load (compile or decrypt) or its
     // main chunk raised an error. Launching still succeeds then; a client
     // that should not run frames without its scripts asks here.
@@ -71,7 +73,7 @@ private:
     AudioLifecycle* _audio = nullptr;
     std::unique_ptr<SchedulerEngineThreadQueue> _engineQueue;
     std::unique_ptr<DispatcherFrameEvents> _frameEvents;
-    int _firstScriptResult = 0;
+    double _firstScriptResult = 0.0;
     bool _firstScriptFailed = false;
 };
 

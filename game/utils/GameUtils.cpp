@@ -1,7 +1,5 @@
 #include "utils/GameUtils.h"
 
-#include "ui/core/Widget.h"
-
 #include "2d/core/Node.h"
 #include "2d/core/Utils.h"
 #include "2d/sprites/Sprite.h"
@@ -157,7 +155,7 @@ Color3B GameUtils::getColorByHex(const std::string& text)
                    static_cast<uint8_t>(hexByte(text, 6)));
 }
 
-void GameUtils::showWebWin(ui::Widget* host, const std::string& url)
+void GameUtils::showWebWin(Node* host, const std::string& url)
 {
     if (!host) {
         return;

@@ -17,10 +17,8 @@
 
 namespace e2d {
 
+class Node;
 class Sprite;
-namespace ui {
-class Widget;
-}
 
 class GameUtils {
 public:
@@ -55,8 +53,9 @@ public:
     static Color3B getColorByHex(const std::string& text);
 
     // The node's web view child "webview" (made when missing) fills the
-    // node and loads the URL. A null node does nothing.
-    static void showWebWin(ui::Widget* host, const std::string& url);
+    // node, whatever kind of node it is, and loads the URL. A null node does
+    // nothing.
+    static void showWebWin(Node* host, const std::string& url);
     // Null when the text does not decode to an image.
     static Sprite* createSpriteFromBase64(const std::string& base64);
 

@@ -1,10 +1,13 @@
 // The client run on generated resource roots: the first script and its
-// result rules, bad first scripts, and the channel service's preset answers,
-// as a player's machine would see them (exit status, log, screenshot).
+// result rules, bad first scripts, the channel service's preset answers, a
+// URL to open from the command line, and a window closed by its user, as a
+// player's machine would see them (exit status, log, screenshot).
 
 #include "fixtures/VideoFixtures.h"
 #include "support/ScriptCipher.h"
 #include "support/TempTree.h"
+#include "support/TestEnvironment.h"
+#include "support/VirtualXServer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -14,10 +17,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -31,40 +37,58 @@ struct RunResult {
     std::string output;
 };
 
-// Runs the client on the tree's "res" folder; its standard output and error
-// are kept.
-RunResult runClient(const TempTree& tree, int frames, const std::string& screenshot,
-                    const std::vector<std::string>& more = {})
+// Starts the client with these arguments and the environment with these
+// settings ("NAME=value", before those of the test's own environment); its
+// standard output and error go to `outPath`. -1 when it cannot start.
+pid_t startClient(const std::vector<std::string>& arguments, const std::vector<std::string>& settings,
+                  const std::string& outPath)
 {
-    const std::string outPath = tree.path("output.txt");
-    std::vector<std::string> args = {E2D_CLIENT_PATH,        "--res",        tree.path("res"), "--frames",
-                                     std::to_string(frames), "--screenshot", screenshot};
-    args.insert(args.end(), more.begin(), more.end());
+    std::vector<std::string> args = {E2D_CLIENT_PATH};
+    args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    std::vector<std::string> envStrings = {"E2D_WRITABLE_PATH=" + tree.path("writable")};
+    std::vector<std::string> envStrings = settings;
     std::vector<char*> envp;
-    for (char** e = environ; *e; ++e)
-        envp.push_back(*e);
     for (auto& e : envStrings)
         envp.push_back(const_cast<char*>(e.c_str()));
+    for (char** e = environ; *e; ++e)
+        envp.push_back(*e);
     envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    RunResult result;
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
+    return rc == 0 ? pid : -1;
+}
+
+// The exit status of a started client, -1 when it did not exit normally.
+int clientStatus(int waitStatus)
+{
+    return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+}
+
+// Runs the client on the tree's "res" folder; its standard output and error
+// are kept.
+RunResult runClient(const TempTree& tree, int frames, const std::string& screenshot,
+                    const std::vector<std::string>& more = {})
+{
+    const std::string outPath = tree.path("output.txt");
+    std::vector<std::string> args = {"--res",        tree.path("res"), "--frames", std::to_string(frames),
+                                     "--screenshot", screenshot};
+    args.insert(args.end(), more.begin(), more.end());
+    RunResult result;
+    const pid_t pid = startClient(args, {"E2D_WRITABLE_PATH=" + tree.path("writable")}, outPath);
+    if (pid < 0)
         return result;
     int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
+    if (waitpid(pid, &status, 0) == pid)
+        result.status = clientStatus(status);
     result.output = TempTree::read(outPath);
     return result;
 }
@@ -226,6 +250,9 @@ TEST_F(ShellRunTest, FirstScriptResultRules)
         {"a module it needs does not compile", "require('broken')", 4, "the first script failed"},
         {"returns 1", "return 1", 3, "the frame loop is not started"},
         {"returns true", "return true", 3, "the frame loop is not started"},
+        // Past 32 bits the number still asks to stop; the line gives it whole.
+        {"returns 2^32", "return 4294967296", 3,
+         "the first script returned 4294967296: the frame loop was not started"},
         {"returns 0", "release_print('main ran') return 0", 0, "[LUA-print] main ran"},
         {"does not compile", "release_print('never') local x = = 1", 4,
          "the first script failed (see the log above): no frame is run"},
@@ -396,6 +423,147 @@ LuaObjcBridge.callStaticMethod("LuaObjectCBridge", "callPlatformFunc", { func = 
     const RunResult bad = run("");
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.output.find("refusing channel.conf: line 1"), std::string::npos) << bad.output;
+}
+
+// A URL given on the command line reaches the channel service once the
+// game has started; a bad one is refused with a log line and the game runs
+// without it.
+TEST_F(ShellRunTest, AURLOnTheCommandLineIsHandedToTheChannel)
+{
+    tree.write("res/main.lua", "release_print('the game started')");
+    const std::string handed = "LocalChannelService: openURLWithOptions: a URL of scheme ";
+    const struct {
+        const char* name;
+        std::vector<std::string> more;
+        int status;
+        std::string line;    // in the output
+        bool reachesChannel; // the channel's line is there
+    } cases[] = {
+        {"a URL", {"--open-url", "e2dgame://join?room=7"}, 0, handed + "'e2dgame' (21 bytes)", true},
+        {"a space in it", {"--open-url", "e2dgame://a b"}, 0, "refusing the URL 'e2dgame://a b' (13 bytes)", false},
+        {"twice", {"--open-url", "a:b", "--open-url", "c:d"}, 2, "--open-url may be given once", false},
+        {"no value", {"--open-url"}, 2, "--open-url needs a value", false},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = runClient(tree, 1, tree.path("shot.png"), c.more);
+        EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.line), std::string::npos) << c.name << "\n" << r.output;
+        EXPECT_EQ(r.output.find(handed) != std::string::npos, c.reachesChannel) << c.name << "\n" << r.output;
+        // The game runs whatever became of the URL.
+        EXPECT_EQ(r.output.find("[LUA-print] the game started") != std::string::npos, c.status == 0) << c.name;
+    }
+    TempTree none;
+    const RunResult help = runClient(none, 1, "x.png", {"--help"});
+    EXPECT_NE(help.output.find("--open-url URL"), std::string::npos) << help.output;
+}
+
+// Waits until the output file holds the text, or the client ends (*ended
+// set, with *exitStatus), or the time is up.
+bool waitForOutput(pid_t pid, const std::string& outPath, const std::string& text, bool* ended, int* exitStatus)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (TempTree::read(outPath).find(text) != std::string::npos)
+            return true;
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            *ended = true;
+            *exitStatus = clientStatus(status);
+            return TempTree::read(outPath).find(text) != std::string::npos;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// The client's exit status once it ends; -1 when it has not ended within
+// the time (it is killed then).
+int waitForEnd(pid_t pid)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return clientStatus(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+// A window runs until its user closes it, with or without a frame count;
+// closing it is a normal end: status 0 and the last frame drawn as the
+// screenshot. Headless, one frame is the default.
+TEST_F(ShellRunTest, AWindowRunsUntilItIsClosedAndClosingIsANormalEnd)
+{
+    std::string problem;
+    const std::string display = VirtualXServer::display(&problem);
+    if (display.empty()) {
+        E2D_MISSING_DEPENDENCY(problem);
+    }
+    tree.write("res/main.lua", R"lua(
+local frames = 0
+cc.Director:getInstance():getScheduler():scheduleScriptFunc(function()
+    frames = frames + 1
+    if frames == 5 then release_print('five frames drawn') end
+end, 0, false)
+)lua");
+    const std::string outPath = tree.path("window-output.txt");
+    const std::string shot = tree.path("window.png");
+    const std::string late = tree.path("late.png");
+    // Each backend of the port once: one without a frame count, one with a
+    // count it never reaches.
+    const struct {
+        const char* backend;
+        std::vector<std::string> frames;
+    } cases[] = {
+        {"sdl", {}},
+        {"glfw", {"--frames", "100000", "--shot", "90000:" + late}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.backend) + (c.frames.empty() ? ", no frame count" : ", 100000 frames"));
+        std::remove(shot.c_str());
+        std::vector<std::string> args = {"--res", tree.path("res"), "--window", "--screenshot", shot};
+        args.insert(args.end(), c.frames.begin(), c.frames.end());
+        // The X and Mesa client libraries keep allocations for the life of
+        // the process that the leak checker cannot attribute.
+        const pid_t pid = startClient(args,
+                                      {"DISPLAY=" + display, std::string("E2D_WINDOW_BACKEND=") + c.backend,
+                                       "ASAN_OPTIONS=detect_leaks=0", "E2D_WRITABLE_PATH=" + tree.path("writable")},
+                                      outPath);
+        ASSERT_GT(pid, 0);
+        bool ended = false;
+        int early = -1;
+        if (!waitForOutput(pid, outPath, "[LUA-print] five frames drawn", &ended, &early)) {
+            if (!ended)
+                waitForEnd(pid);
+            FAIL() << "the window did not run 5 frames (exit status " << early << ")\n" << TempTree::read(outPath);
+        }
+        // The window is there once frames run; the close may need a moment
+        // to reach a client the machine keeps busy.
+        std::string why;
+        bool asked = false;
+        for (int attempt = 0; attempt < 100 && !(asked = VirtualXServer::closeWindowsOf(pid, &why)); ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_TRUE(asked) << why;
+        const int status = waitForEnd(pid);
+        const std::string output = TempTree::read(outPath);
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_NE(output.find("e2d-client: the window was closed after "), std::string::npos) << output;
+        EXPECT_EQ(output.find("no frame was drawn"), std::string::npos) << output;
+        EXPECT_TRUE(nearColour(pngPixel(shot, 32, 24), 0x000080FFu)) << std::hex << pngPixel(shot, 32, 24);
+        if (!c.frames.empty()) {
+            EXPECT_NE(output.find("frame 90000 was not reached"), std::string::npos) << output;
+            EXPECT_NE(access(late.c_str(), F_OK), 0);
+        }
+    }
+    // Headless, without a frame count: one frame.
+    const pid_t pid = startClient({"--res", tree.path("res"), "--screenshot", shot},
+                                  {"E2D_WRITABLE_PATH=" + tree.path("writable")}, outPath);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(waitForEnd(pid), 0);
+    EXPECT_NE(TempTree::read(outPath).find("e2d-client: 1 frame(s), "), std::string::npos) << TempTree::read(outPath);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "support/VirtualXServer.h"
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -9,6 +12,8 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace e2d::test {
 
@@ -107,6 +112,60 @@ std::string VirtualXServer::display(std::string* problem)
     if (s_display.empty() && problem)
         *problem = s_problem;
     return s_display;
+}
+
+bool VirtualXServer::closeWindowsOf(int pid, std::string* problem)
+{
+    const std::string name = display(problem);
+    if (name.empty())
+        return false;
+    Display* x = XOpenDisplay(name.c_str());
+    if (!x) {
+        if (problem)
+            *problem = "cannot open the virtual X display " + name;
+        return false;
+    }
+    const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", False);
+    const Atom protocols = XInternAtom(x, "WM_PROTOCOLS", False);
+    const Atom deleteWindow = XInternAtom(x, "WM_DELETE_WINDOW", False);
+    // The process's windows: the root's children (no window manager
+    // reparents them here) that name it as their owner.
+    std::vector<Window> windows;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count; ++i) {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* value = nullptr;
+            if (XGetWindowProperty(x, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after,
+                                   &value) == Success &&
+                value && format == 32 && items == 1 &&
+                static_cast<int>(*reinterpret_cast<unsigned long*>(value)) == pid)
+                windows.push_back(children[i]);
+            if (value)
+                XFree(value);
+        }
+        if (children)
+            XFree(children);
+    }
+    for (const Window window : windows) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = protocols;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x, window, False, NoEventMask, &event);
+    }
+    XSync(x, False);
+    XCloseDisplay(x);
+    if (windows.empty() && problem)
+        *problem = "no window of process " + std::to_string(pid) + " on " + name;
+    return !windows.empty();
 }
 
 } // namespace e2d::test

@@ -15,6 +15,12 @@ public:
     // server could be started (no Xvfb on the machine, or it did not come up
     // within 20 s).
     static std::string display(std::string* problem);
+
+    // Asks every top-level window of the process `pid` on the server to
+    // close, as a window manager's close button does (a WM_DELETE_WINDOW
+    // message). False with *problem when there is no server or the process
+    // has no window there (yet).
+    static bool closeWindowsOf(int pid, std::string* problem);
 };
 
 } // namespace e2d::test

@@ -5,6 +5,7 @@
 #include "base/Scheduler.h"
 #include "platform/FileUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -246,6 +247,54 @@ void LocalChannelService::initialize()
 void LocalChannelService::applicationEvent(ChannelAppEvent event)
 {
     record(appEventName(event));
+}
+
+bool LocalChannelService::takeURL(const char* call, const std::string& url)
+{
+    record(call);
+    const std::size_t colon = url.find(':');
+    const std::string scheme =
+        colon == std::string::npos ? std::string() : url.substr(0, std::min<std::size_t>(colon, 32));
+    log("LocalChannelService: %s: a URL of scheme '%s' (%zu bytes); the stand-in handles no URL", call, scheme.c_str(),
+        url.size());
+    return false;
+}
+
+bool LocalChannelService::handleOpenURL(const std::string& url)
+{
+    return takeURL("handleOpenURL", url);
+}
+
+bool LocalChannelService::openURLFromSource(const std::string& url, const std::string&, const Value&)
+{
+    return takeURL("openURLFromSource", url);
+}
+
+bool LocalChannelService::openURLWithOptions(const std::string& url, const ValueMap&)
+{
+    return takeURL("openURLWithOptions", url);
+}
+
+bool LocalChannelService::continueUserActivity(const ChannelUserActivity&, RestorationHandler)
+{
+    record("continueUserActivity");
+    log("LocalChannelService: continueUserActivity: the stand-in continues no activity");
+    return false;
+}
+
+void LocalChannelService::didReceiveRemoteNotification(const ValueMap&)
+{
+    record("didReceiveRemoteNotification");
+}
+
+void LocalChannelService::didRegisterForRemoteNotifications(const std::string&)
+{
+    record("didRegisterForRemoteNotifications");
+}
+
+void LocalChannelService::didFailToRegisterForRemoteNotifications(const std::string&)
+{
+    record("didFailToRegisterForRemoteNotifications");
 }
 
 int LocalChannelService::supportedOrientations()

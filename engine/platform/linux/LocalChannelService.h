@@ -13,7 +13,10 @@
 // orientations (the orientation mask it answers). '#' starts a comment.
 //
 // It keeps what the game told it (the calls in order, the last role report
-// and order) so tests and logs can see it. Main thread only.
+// and order) so tests and logs can see it. URLs to open, user activities
+// and remote notifications are recorded and logged (a URL by its scheme and
+// length only, as it may carry a login code) and handled by none: the URL
+// and activity calls answer false. Main thread only.
 
 #include "platform/ChannelService.h"
 
@@ -62,6 +65,14 @@ public:
     void initialize() override;
     void setObserver(Observer observer) override { _observer = std::move(observer); }
     void applicationEvent(ChannelAppEvent event) override;
+    bool handleOpenURL(const std::string& url) override;
+    bool openURLFromSource(const std::string& url, const std::string& sourceApplication,
+                           const Value& annotation) override;
+    bool openURLWithOptions(const std::string& url, const ValueMap& options) override;
+    bool continueUserActivity(const ChannelUserActivity& activity, RestorationHandler handler) override;
+    void didReceiveRemoteNotification(const ValueMap& notification) override;
+    void didRegisterForRemoteNotifications(const std::string& deviceToken) override;
+    void didFailToRegisterForRemoteNotifications(const std::string& error) override;
     int supportedOrientations() override;
     int channelType() override;
     std::string userId() override;
@@ -71,7 +82,8 @@ public:
     int pay(const ChannelOrderRecord& order, const ChannelRoleRecord& role) override;
 
     // What the game asked, in order ("configure", "initialize", "showLogin",
-    // "logout", "reportRole", "pay", and the application events by name).
+    // "logout", "reportRole", "pay", and the application events and
+    // callbacks by name).
     const std::vector<std::string>& getCalls() const { return _calls; }
     bool isConfigured() const { return _configured; }
     bool isLoggedIn() const { return _loggedIn; }
@@ -83,6 +95,7 @@ public:
 
 private:
     void record(const std::string& call);
+    bool takeURL(const char* call, const std::string& url);
     void post(ChannelNotification notification, ValueMap userInfo);
 
     Settings _settings;

@@ -90,11 +90,20 @@ TEST_F(AppStartupTest, TheFirstScriptsResultDecidesTheFrameLoop)
         {nullptr, true, "no first script", false},
         {"error('boom')", true, "script error", true},
         {"pcall(error, 'caught') return 0", true, "", false},
-        {"return 1", false, "returned 1", false},
-        {"return true", false, "returned 1", false},
-        {"return -2.5", false, "returned -2", false},
+        // Any non-zero number or true stops it, whatever its size or
+        // fraction; the log gives the value whole.
+        {"return 1", false, "returned 1;", false},
+        {"return true", false, "returned 1;", false},
+        {"return -1", false, "returned -1;", false},
+        {"return -2.5", false, "returned -2.5;", false},
+        {"return 0.5", false, "returned 0.5;", false},
+        {"return 4294967296", false, "returned 4294967296;", false},
+        {"return -4294967296", false, "returned -4294967296;", false},
+        {"return '7'", false, "returned 7;", false},
         {"return 0", true, "", false},
+        {"return -0.0", true, "", false},
         {"return false", true, "", false},
+        {"return nil", true, "", false},
         {"return 'text'", true, "", false},
         {"", true, "", false},
     };

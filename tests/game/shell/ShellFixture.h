@@ -28,6 +28,10 @@ extern const char* const kShellScriptPrelude;
 
 class ShellFixture : public ::testing::Test {
 public:
+    // Callbacks with data are written with their arguments ("channel
+    // handleOpenURL <url>", maps as key=value pairs, the device token in
+    // hex); the URL and activity calls answer `answer`, and an activity's
+    // restoration handler is called with the text "restored".
     class RecordingChannel : public LocalChannelService {
     public:
         explicit RecordingChannel(std::vector<std::string>& order) : _order(order) {}
@@ -36,8 +40,58 @@ public:
             _order.push_back(std::string("channel ") + appEventName(event));
             LocalChannelService::applicationEvent(event);
         }
+        bool handleOpenURL(const std::string& url) override
+        {
+            _order.push_back("channel handleOpenURL " + url);
+            return answer;
+        }
+        bool openURLFromSource(const std::string& url, const std::string& source, const Value& annotation) override
+        {
+            _order.push_back("channel openURLFromSource " + url + " " + source + " " + annotation.asString());
+            return answer;
+        }
+        bool openURLWithOptions(const std::string& url, const ValueMap& options) override
+        {
+            _order.push_back("channel openURLWithOptions " + url + pairs(options));
+            return answer;
+        }
+        bool continueUserActivity(const ChannelUserActivity& activity, RestorationHandler handler) override
+        {
+            _order.push_back("channel continueUserActivity " + activity.activityType + " " + activity.webpageURL +
+                             pairs(activity.userInfo));
+            if (handler)
+                handler(ValueVector{Value("restored")});
+            return answer;
+        }
+        void didReceiveRemoteNotification(const ValueMap& notification) override
+        {
+            _order.push_back("channel didReceiveRemoteNotification" + pairs(notification));
+        }
+        void didRegisterForRemoteNotifications(const std::string& deviceToken) override
+        {
+            std::string hex;
+            for (unsigned char byte : deviceToken) {
+                hex += "0123456789abcdef"[byte >> 4];
+                hex += "0123456789abcdef"[byte & 15];
+            }
+            _order.push_back("channel didRegisterForRemoteNotifications " + hex);
+        }
+        void didFailToRegisterForRemoteNotifications(const std::string& error) override
+        {
+            _order.push_back("channel didFailToRegisterForRemoteNotifications " + error);
+        }
+
+        bool answer = false;
 
     private:
+        static std::string pairs(const ValueMap& map)
+        {
+            std::string text;
+            for (const auto& entry : map)
+                text += " " + entry.first + "=" + entry.second.asString();
+            return text;
+        }
+
         std::vector<std::string>& _order;
     };
 

@@ -121,6 +121,15 @@ int luaStackReleasePrint(lua_State* L)
 
 } // namespace
 
+double luaResultToNumber(lua_State* L, int index)
+{
+    const lua_Number number = lua_tonumber(L, index);
+    if (number != 0) {
+        return number;
+    }
+    return lua_type(L, index) == LUA_TBOOLEAN && lua_toboolean(L, index) ? 1.0 : 0.0;
+}
+
 int luaResultToInt(lua_State* L, int index)
 {
     // Numbers (and numeric strings) in one call on the common path; 0 from
@@ -448,12 +457,15 @@ int LuaStack::executeFunction(int numArgs)
     return callWithHandlerBelow(numArgs, insertTraceback(functionIndex));
 }
 
-int LuaStack::callWithHandlerBelow(int numArgs, int handlerIndex, bool* raised)
+int LuaStack::callWithHandlerBelow(int numArgs, int handlerIndex, bool* raised, double* wholeResult)
 {
     lua_State* L = _state;
     const bool failed = countedCall(L, numArgs, 1, handlerIndex, _callDepth) != 0;
     if (raised) {
         *raised = failed;
+    }
+    if (wholeResult) {
+        *wholeResult = failed ? 0.0 : luaResultToNumber(L, -1);
     }
     if (failed) {
         lua_pop(L, 2);

@@ -112,6 +112,12 @@ public:
     // decrypt), one whose chunk raised an error and one that returned 0.
     enum class ScriptFileOutcome { Missing, Unloadable, Raised, Ran };
     ScriptFileOutcome getLastScriptFileOutcome() const { return _lastScriptFileOutcome; }
+    // What the last executeScriptFile's main chunk returned, before it was
+    // narrowed to executeScriptFile's int: a number (or numeric string) as
+    // it is, true 1, anything else 0, and 0 when the chunk did not run to
+    // its end. The int reads 0 for 0.5 and wraps 2^32 to 0; whether the
+    // chunk returned a non-zero number or true is asked here.
+    double getLastScriptFileResult() const { return _lastScriptFileResult; }
     int getCallDepth() const { return _callDepth; }
 
     // The cipher key and sign the build carries.
@@ -146,8 +152,9 @@ private:
     int insertTraceback(int functionIndex);
     // pcall of the function and arguments above the error handler at
     // handlerIndex (negative); pops all of them and the handler. *raised,
-    // when given, says whether the call ended in an error.
-    int callWithHandlerBelow(int numArgs, int handlerIndex, bool* raised = nullptr);
+    // when given, says whether the call ended in an error; *wholeResult,
+    // when given, gets the result before it is narrowed to an int.
+    int callWithHandlerBelow(int numArgs, int handlerIndex, bool* raised = nullptr, double* wholeResult = nullptr);
 
     lua_State* _state = nullptr;
     int _callDepth = 0;
@@ -156,6 +163,7 @@ private:
     int _errorHandlerRef = 0;
     bool _xxteaEnabled = false;
     ScriptFileOutcome _lastScriptFileOutcome = ScriptFileOutcome::Missing;
+    double _lastScriptFileResult = 0.0;
     std::string _xxteaKey;
     std::string _xxteaSign;
 };

@@ -108,6 +108,7 @@ int LuaStack::luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize, cons
 int LuaStack::executeScriptFile(const char* filename)
 {
     _lastScriptFileOutcome = ScriptFileOutcome::Missing;
+    _lastScriptFileResult = 0.0;
     FileUtils* files = FileUtils::getInstance();
     if (!filename || !files) {
         log("LuaStack: cannot run a script: %s", filename ? "no file system" : "no file name");
@@ -138,7 +139,7 @@ int LuaStack::executeScriptFile(const char* filename)
         return 0;
     }
     bool raised = false;
-    const int result = callWithHandlerBelow(0, insertTraceback(-1), &raised);
+    const int result = callWithHandlerBelow(0, insertTraceback(-1), &raised, &_lastScriptFileResult);
     // Set after the run: scripts the chunk ran on its way set it too.
     _lastScriptFileOutcome = raised ? ScriptFileOutcome::Raised : ScriptFileOutcome::Ran;
     return result;

@@ -14,6 +14,9 @@ int loadScriptModule(lua_State* L);
 // Numbers truncated toward zero and wrapped to 32 bits through 64; booleans
 // 1/0; anything else (and non-finite numbers) 0.
 int luaResultToInt(lua_State* L, int index);
+// The same value before narrowing: numbers (and numeric strings) whole,
+// true 1, anything else 0.
+double luaResultToNumber(lua_State* L, int index);
 int truncateLuaNumberToInt(double value);
 
 } // namespace e2d
