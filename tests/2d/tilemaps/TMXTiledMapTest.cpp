@@ -226,6 +226,63 @@ TEST_F(TMXTiledMapTest, LayersAreNumberedAmongTheVisibleOnes)
     EXPECT_EQ(empty->getChildrenCount(), 0u);
 }
 
+// A layer draws from one tile set, the last whose first tile number one of
+// its cells reaches: in both maps, cells naming tiles of an earlier set are
+// not drawn, and one line a layer says how many there are.
+TEST_F(TMXTiledMapTest, ALayerDrawsFromOneTileSetAndNamesTheCellsOfOthers)
+{
+    TmxMap map = oneLayer(2, 2, {1, 9, 2, 10});
+    map.tilesets.push_back(fixtures::TmxTileset());
+    map.tilesets.push_back(fixtures::TmxTileset());
+    map.tilesets[1].firstGid = 9;
+    map.tilesets[1].name = "second";
+    map.layers.push_back(map.layers[0]);
+    map.layers[1].name = "mixed";
+    map.layers[1].gids = {9, 1, 1, 1};
+    map.layers.push_back(map.layers[0]);
+    map.layers[2].name = "first only";
+    map.layers[2].gids = {0, 0, 0, 3};
+    const std::string file = writeMap("mixed", map);
+    auto linesNaming = [this](const std::string& text) {
+        return std::count_if(logged.begin(), logged.end(),
+                             [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    for (bool fastMap : {false, true}) {
+        SCOPED_TRACE(fastMap ? "fast" : "batch");
+        logged.clear();
+        Node* node = nullptr;
+        if (fastMap) {
+            experimental::TMXTiledMap* fast = experimental::TMXTiledMap::create(file);
+            ASSERT_NE(fast, nullptr);
+            node = fast;
+        } else {
+            TMXTiledMap* batch = TMXTiledMap::create(file);
+            ASSERT_NE(batch, nullptr);
+            EXPECT_EQ(batch->getLayer("layer")->getTextureAtlas()->getTotalQuads(), 2);
+            EXPECT_EQ(batch->getLayer("mixed")->getTextureAtlas()->getTotalQuads(), 1);
+            EXPECT_EQ(batch->getLayer("first only")->getTextureAtlas()->getTotalQuads(), 1);
+            node = batch;
+        }
+        EXPECT_EQ(linesNaming("layer \"layer\": 2 cells name tiles of other tile sets than \"second\" "
+                              "(tile numbers below 9)"),
+                  1);
+        EXPECT_EQ(linesNaming("layer \"mixed\": 3 cells name tiles of other tile sets than \"second\""), 1);
+        EXPECT_EQ(linesNaming("other tile sets"), 2);
+        // The first layer alone.
+        for (Node* child : node->getChildren())
+            child->setVisible(child->getTag() == 0);
+        node->setPosition(40, 40);
+        show(node);
+        // Cell (1, 0) holds tile 9, the second set's first tile; cell (0, 0)
+        // holds tile 1 of the first set and shows nothing.
+        EXPECT_TRUE(test::GLTestContext::near(pixelAt(40 + 24, 40 + 24), fixtures::tmxTileColor(0), 3))
+            << std::hex << pixelAt(64, 64);
+        EXPECT_TRUE(test::GLTestContext::near(pixelAt(40 + 8, 40 + 24), 0x000000FFu, 3)) << std::hex << pixelAt(48, 64);
+        EXPECT_TRUE(test::GLTestContext::near(pixelAt(40 + 24, 40 + 8), fixtures::tmxTileColor(1), 3))
+            << std::hex << pixelAt(64, 48);
+    }
+}
+
 TEST_F(TMXTiledMapTest, TileOperationsOfTheBatchLayer)
 {
     TMXTiledMap* map = TMXTiledMap::create(writeMap("ops", oneLayer(4, 3, kSmallGids)));
