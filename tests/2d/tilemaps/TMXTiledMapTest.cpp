@@ -31,7 +31,7 @@ struct OrientationCase {
     const char* orientation;
     int tileWidth, tileHeight;
     const char* attributes;
-    bool fastLayout; // the fast layer lays this orientation out
+    bool fastMapShows; // the fast map lays this orientation out (else it refuses the layer)
 };
 
 const std::vector<OrientationCase>& orientationCases()
@@ -96,17 +96,28 @@ TEST_F(TMXTiledMapTest, EveryOrientationAndEncodingDrawsItsTiles)
             EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 10);
             expectCellsDrawn([layer](int x, int y) { return layer->getPositionAt(Vec2(x, y)); }, Vec2(40, 40));
 
+            logged.clear();
             experimental::TMXTiledMap* fast = experimental::TMXTiledMap::create(file);
             ASSERT_NE(fast, nullptr);
             fast->setPosition(40, 40);
             show(fast);
             experimental::TMXLayer* fastLayer = fast->getLayer("ground");
+            EXPECT_EQ(loggedContaining("layer \"ground\" refused: the fast map does not lay out staggered maps"),
+                      !c.fastMapShows);
+            if (!c.fastMapShows) {
+                EXPECT_EQ(fastLayer, nullptr);
+                EXPECT_EQ(fast->getChildrenCount(), 0u);
+                const std::vector<std::uint8_t> frame = test::GLTestContext::get()->readPixels();
+                std::size_t drawn = 0;
+                for (std::size_t i = 0; i < frame.size(); i += 4)
+                    drawn += (frame[i] | frame[i + 1] | frame[i + 2]) != 0;
+                EXPECT_EQ(drawn, 0u);
+                continue;
+            }
             ASSERT_NE(fastLayer, nullptr);
             EXPECT_EQ(fastLayer->getVisibleQuadCount(), 10);
-            if (c.fastLayout) {
-                expectCellsDrawn([fastLayer](int x, int y) { return fastLayer->getPositionAt(Vec2(x, y)); },
-                                 Vec2(40, 40) + fastLayer->getPosition());
-            }
+            expectCellsDrawn([fastLayer](int x, int y) { return fastLayer->getPositionAt(Vec2(x, y)); },
+                             Vec2(40, 40) + fastLayer->getPosition());
         }
     }
 }
