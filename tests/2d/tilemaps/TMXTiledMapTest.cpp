@@ -363,15 +363,58 @@ TEST_F(TMXTiledMapTest, FlipFlagsTurnAndMirrorTiles)
         EXPECT_EQ(sprite->isFlippedX(), c.flippedX);
         EXPECT_EQ(sprite->isFlippedY(), c.flippedY);
     }
+}
 
-    // A horizontally flipped tile in the fast layer mirrors its quad.
-    experimental::TMXTiledMap* fast =
-        experimental::TMXTiledMap::create(writeMap("fastflip", oneLayer(2, 1, {2 | kTMXTileHorizontalFlag, 3})));
-    ASSERT_NE(fast, nullptr);
-    fast->setPosition(60, 60);
-    show(fast);
-    // Tile 2's centre square mirrors onto itself; its colour still shows.
-    EXPECT_TRUE(test::GLTestContext::near(pixelAt(68, 68), fixtures::tmxTileColor(1), 3));
+// Every combination of the three flip bits, drawn by both maps: each
+// quarter of the cell shows the quarter of the tile that the flips bring
+// there (the diagonal bit swaps the tile's axes first).
+TEST_F(TMXTiledMapTest, FlipFlagsDrawTheTileMirroredAndTurned)
+{
+    using Q = fixtures::TmxQuarter;
+    const fixtures::Bytes png = fixtures::png(fixtures::tmxQuarteredTilesetImage(4, 2, 16));
+    tree.write("quartered.png", std::string(png.begin(), png.end()));
+    constexpr std::uint32_t H = kTMXTileHorizontalFlag, V = kTMXTileVerticalFlag, D = kTMXTileDiagonalFlag;
+    struct Case {
+        const char* name;
+        std::uint32_t flags;
+        // The tile's quarters seen at the cell's top left, top right,
+        // bottom left and bottom right.
+        Q topLeft, topRight, bottomLeft, bottomRight;
+    };
+    const std::vector<Case> cases = {
+        {"none", 0, Q::TopLeft, Q::TopRight, Q::BottomLeft, Q::BottomRight},
+        {"horizontal", H, Q::TopRight, Q::TopLeft, Q::BottomRight, Q::BottomLeft},
+        {"vertical", V, Q::BottomLeft, Q::BottomRight, Q::TopLeft, Q::TopRight},
+        {"both", H | V, Q::BottomRight, Q::BottomLeft, Q::TopRight, Q::TopLeft},
+        {"diagonal", D, Q::TopLeft, Q::BottomLeft, Q::TopRight, Q::BottomRight},
+        {"diagonal_horizontal", D | H, Q::BottomLeft, Q::TopLeft, Q::BottomRight, Q::TopRight},
+        {"diagonal_vertical", D | V, Q::TopRight, Q::BottomRight, Q::TopLeft, Q::BottomLeft},
+        {"all", D | H | V, Q::BottomRight, Q::TopRight, Q::BottomLeft, Q::TopLeft},
+    };
+    for (const Case& c : cases) {
+        TmxMap map = oneLayer(1, 1, {2 | c.flags});
+        map.tilesets.push_back(fixtures::TmxTileset());
+        map.tilesets[0].image = "quartered.png";
+        const std::string file = writeMap(std::string("flip_") + c.name, map);
+        for (bool fastMap : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (fastMap ? ", fast" : ", batch"));
+            Node* node = fastMap ? static_cast<Node*>(experimental::TMXTiledMap::create(file))
+                                 : static_cast<Node*>(TMXTiledMap::create(file));
+            ASSERT_NE(node, nullptr);
+            node->setPosition(60, 60);
+            show(node);
+            const struct {
+                float x, y;
+                Q quarter;
+            } seen[] = {{64, 72, c.topLeft}, {72, 72, c.topRight}, {64, 64, c.bottomLeft}, {72, 64, c.bottomRight}};
+            for (const auto& at : seen) {
+                const std::uint32_t expected = fixtures::tmxQuarterColor(1, at.quarter);
+                EXPECT_TRUE(test::GLTestContext::near(pixelAt(at.x, at.y), expected, 3))
+                    << "at " << at.x << "," << at.y << ": " << std::hex << pixelAt(at.x, at.y) << " expected "
+                    << expected;
+            }
+        }
+    }
 }
 
 TEST_F(TMXTiledMapTest, AutomaticVertexZ)
