@@ -212,6 +212,108 @@ TEST_F(TMXTiledMapTest, LayerPositionsAndSizes)
     EXPECT_EQ(map->getMapOrientation(), TMXOrientationIso);
 }
 
+// Where cells of a 4 x 4 layer go, worked out by hand from what the map
+// file means: the bottom-left corner of each cell's tile in the map node
+// (layer position plus getPositionAt), y up from the bottom row. Staggered
+// rows step half a tile height, odd rows half a tile width to the right;
+// hexagonal rows (along y) step (tile height + side) / 2, columns (along x)
+// (tile width + side) / 2, and the stagger index names the rows or columns
+// pushed half a tile right (along y) or down (along x). Both maps place the
+// tiles there and draw them there (the fast map refuses staggered maps).
+TEST_F(TMXTiledMapTest, CellsGoWhereTheMapFileSays)
+{
+    struct Cell {
+        int x, y;
+        float left, bottom;
+    };
+    struct Case {
+        const char* name;
+        const char* orientation;
+        int tileWidth, tileHeight;
+        const char* attributes;
+        std::vector<Cell> cells;
+    };
+    const std::vector<Case> cases = {
+        {"orthogonal 16x16", "orthogonal", 16, 16, "", {{0, 0, 0, 48}, {3, 0, 48, 48}, {1, 2, 16, 16}, {3, 3, 48, 0}}},
+        {"isometric 16x8",
+         "isometric",
+         16,
+         8,
+         "",
+         {{0, 0, 24, 24}, {1, 0, 32, 20}, {0, 1, 16, 20}, {3, 0, 48, 12}, {0, 3, 0, 12}, {3, 3, 24, 0}}},
+        {"staggered 16x8 odd rows right",
+         "staggered",
+         16,
+         8,
+         " staggeraxis=\"y\" staggerindex=\"odd\"",
+         {{0, 0, 0, 12}, {1, 0, 16, 12}, {0, 1, 8, 8}, {3, 1, 56, 8}, {2, 2, 32, 4}, {1, 3, 24, 0}}},
+        // Rows 11 apart: (14 + 8) / 2.
+        {"hexagonal along y, odd rows right",
+         "hexagonal",
+         16,
+         14,
+         " staggeraxis=\"y\" staggerindex=\"odd\" hexsidelength=\"8\"",
+         {{0, 0, 0, 33}, {1, 0, 16, 33}, {0, 1, 8, 22}, {3, 1, 56, 22}, {2, 2, 32, 11}, {1, 3, 24, 0}}},
+        {"hexagonal along y, even rows right",
+         "hexagonal",
+         16,
+         14,
+         " staggeraxis=\"y\" staggerindex=\"even\" hexsidelength=\"8\"",
+         {{0, 0, 8, 33}, {1, 0, 24, 33}, {0, 1, 0, 22}, {3, 1, 48, 22}, {2, 2, 40, 11}, {1, 3, 16, 0}}},
+        // Columns 12 apart: (16 + 8) / 2; the map is 4 x 14 + 7 high.
+        {"hexagonal along x, odd columns down",
+         "hexagonal",
+         16,
+         14,
+         " staggeraxis=\"x\" staggerindex=\"odd\" hexsidelength=\"8\"",
+         {{0, 0, 0, 49}, {1, 0, 12, 42}, {2, 1, 24, 35}, {3, 2, 36, 14}, {0, 3, 0, 7}, {1, 3, 12, 0}}},
+        {"hexagonal along x, even columns down",
+         "hexagonal",
+         16,
+         14,
+         " staggeraxis=\"x\" staggerindex=\"even\" hexsidelength=\"8\"",
+         {{0, 0, 0, 42}, {1, 0, 12, 49}, {2, 1, 24, 28}, {3, 2, 36, 21}, {0, 3, 0, 0}, {1, 3, 12, 7}}},
+    };
+    std::vector<std::uint32_t> gids;
+    for (std::uint32_t i = 0; i < 16; ++i)
+        gids.push_back(i % 8 + 1);
+    const Vec2 origin(40, 40);
+    for (const Case& c : cases) {
+        TmxMap map = oneLayer(4, 4, gids);
+        map.orientation = c.orientation;
+        map.tileWidth = c.tileWidth;
+        map.tileHeight = c.tileHeight;
+        map.attributes = c.attributes;
+        const std::string file = writeMap("cells", map);
+        const bool staggered = std::string(c.orientation) == "staggered";
+        for (bool fastMap : {false, true}) {
+            if (fastMap && staggered)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (fastMap ? ", fast" : ", batch"));
+            Node* node = fastMap ? static_cast<Node*>(experimental::TMXTiledMap::create(file))
+                                 : static_cast<Node*>(TMXTiledMap::create(file));
+            ASSERT_NE(node, nullptr);
+            ASSERT_EQ(node->getChildrenCount(), 1u);
+            node->setPosition(origin);
+            show(node);
+            Node* layer = node->getChildren().at(0);
+            for (const Cell& cell : c.cells) {
+                const Vec2 at(static_cast<float>(cell.x), static_cast<float>(cell.y));
+                const Vec2 placed =
+                    layer->getPosition() + (fastMap ? static_cast<experimental::TMXLayer*>(layer)->getPositionAt(at)
+                                                    : static_cast<TMXLayer*>(layer)->getPositionAt(at));
+                EXPECT_EQ(placed, Vec2(cell.left, cell.bottom)) << "cell " << cell.x << "," << cell.y;
+                // The tile's centre square shows there.
+                const Vec2 centre = origin + Vec2(cell.left + 8, cell.bottom + 8);
+                const std::uint32_t colour = fixtures::tmxTileColor(static_cast<int>(gids[cell.x + cell.y * 4]) - 1);
+                EXPECT_TRUE(test::GLTestContext::near(pixelAt(centre.x, centre.y), colour, 3))
+                    << "cell " << cell.x << "," << cell.y << ": " << std::hex << pixelAt(centre.x, centre.y)
+                    << " expected " << colour;
+            }
+        }
+    }
+}
+
 TEST_F(TMXTiledMapTest, LayersAreNumberedAmongTheVisibleOnes)
 {
     TmxMap three = oneLayer(2, 1, {1, 2});
