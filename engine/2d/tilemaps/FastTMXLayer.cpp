@@ -77,6 +77,12 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
 {
     if (!tilesetInfo || !layerInfo || !mapInfo || !layerInfo->_tiles)
         return false;
+    if (mapInfo->getOrientation() == TMXOrientationStaggered) {
+        log("experimental::TMXLayer: layer \"%s\" refused: the fast map does not lay out staggered maps (TMXTiledMap "
+            "does)",
+            layerInfo->_name.c_str());
+        return false;
+    }
     Texture2D* texture = loadTilesetTexture(tilesetInfo, "experimental::TMXLayer", layerInfo->_name);
     if (!texture)
         return false;
@@ -93,10 +99,7 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     takeMapLayout(mapInfo);
 
     const float scale = fastTmxContentScale();
-    // Staggered layers are not laid out (cell (x, y) at (x, y) points), so
-    // neither is their offset.
-    const Vec2 position =
-        _layerOrientation == TMXOrientationStaggered ? Vec2::ZERO : layerOffsetInPixels(layerInfo->_offset);
+    const Vec2 position = layerOffsetInPixels(layerInfo->_offset);
     setPosition(position.x / scale, position.y / scale);
     const Size size = layerSizeInPixels();
     setContentSize(Size(size.width / scale, size.height / scale));

@@ -4,8 +4,8 @@
 // camera's view are indexed, grouped by vertex Z and drawn with one
 // primitive command per group. Orthogonal, isometric and hexagonal maps are
 // laid out as the batch layer (TMXLayer) lays them out, tile for tile and in
-// the same drawing order, with the layer's opacity; staggered maps are not
-// (cell (x, y) at (x, y) points).
+// the same drawing order, with the layer's opacity; layers of staggered maps
+// are refused with a log line (the batch layer shows them).
 //
 // Quads are split in blocks of kQuadsPerBlock, each block addressed by its
 // own 16-bit indices, so a layer is not limited to 65,536 vertices; a group
@@ -44,7 +44,7 @@ class TMXLayer : public Node, public TMXLayerData {
 public:
     static constexpr int kQuadsPerBlock = 65536 / 4;
 
-    // Null when the tile set image cannot be loaded.
+    // Null when the tile set image cannot be loaded or the map is staggered.
     static TMXLayer* create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
 
     ~TMXLayer() override;

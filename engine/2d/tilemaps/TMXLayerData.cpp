@@ -140,6 +140,16 @@ bool TMXLayerData::refusesTile(std::uint32_t gid, const char* layerClass) const
     return true;
 }
 
+void TMXLayerData::dropHexagonalTurn(std::uint32_t& flags, const char* layerClass) const
+{
+    if (_layerOrientation != TMXOrientationHex || !(flags & kTMXTileRotatedHexagonal60Flag))
+        return;
+    flags &= ~kTMXTileRotatedHexagonal60Flag;
+    log("%s::setTileGID: layer \"%s\": on a hexagonal map the flag 0x20000000 is a 60-degree rotation, which is not "
+        "applied; the tile is set without it",
+        layerClass, _layerName.c_str());
+}
+
 Texture2D* TMXLayerData::loadTilesetTexture(const TMXTilesetInfo* tileset, const char* layerClass,
                                             const std::string& layerName)
 {

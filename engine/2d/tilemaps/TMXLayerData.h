@@ -58,11 +58,16 @@ protected:
     // For setTileGID: true, with a log line, for a tile number (flag bits
     // cleared) that is neither 0 nor one of the tile set's.
     bool refusesTile(std::uint32_t gid, const char* layerClass) const;
+    // For setTileGID on a hexagonal layer: the diagonal bit, which such maps
+    // read as a 60-degree turn that is not drawn, is cleared from flags with
+    // a log line naming layerClass.
+    void dropHexagonalTurn(std::uint32_t& flags, const char* layerClass) const;
     // The start both layers' setTileGID share: the cell must be usable, the
-    // flags are cut to the flip bits and gid to the tile number, a foreign
-    // tile is refused, a cell that already holds gid with those flags is left
-    // alone, and tile 0 empties the cell. True when the caller still has to
-    // place gid | flags; currentGID is then the tile the cell holds.
+    // flags are cut to the flip bits (less a hexagonal layer's diagonal bit)
+    // and gid to the tile number, a foreign tile is refused, a cell that
+    // already holds gid with those flags is left alone, and tile 0 empties
+    // the cell. True when the caller still has to place gid | flags;
+    // currentGID is then the tile the cell holds.
     template <class Layer>
     static bool startTileChange(Layer& layer, const Vec2& pos, std::uint32_t& gid, std::uint32_t& flags,
                                 const char* layerClass, std::uint32_t& currentGID)
@@ -71,6 +76,7 @@ protected:
             return false;
         flags &= kTMXFlippedAll;
         gid &= kTMXFlippedMask;
+        layer.dropHexagonalTurn(flags, layerClass);
         if (layer.refusesTile(gid, layerClass))
             return false;
         std::uint32_t currentFlags = 0;

@@ -1,19 +1,23 @@
 #pragma once
 // What the two map nodes (TMXTiledMap with its batch layers,
 // experimental::TMXTiledMap with its fast layers) do alike: one layer node
-// per visible layer that has tiles, numbered among the visible layers, and
-// the look-ups by name and tile number. Used by their sources only.
+// per visible layer that has tiles, numbered among the visible layers, drawn
+// from one tile set, and the look-ups by name and tile number. Used by their
+// sources only.
 
 #include "2d/core/Node.h"
 #include "2d/tilemaps/TMXLayerInfo.h"
 #include "2d/tilemaps/TMXMapInfo.h"
 #include "2d/tilemaps/TMXObjectGroup.h"
 #include "2d/tilemaps/TMXTiledMap.h"
+#include "2d/tilemaps/TMXTilesetInfo.h"
+#include "base/Log.h"
 #include "base/RefMaking.h"
 #include "base/Value.h"
 #include "base/Vector.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -34,6 +38,23 @@ MapNode* initFromXML(MapNode* made, const std::string& tmxString, const std::str
     return initAutoreleased(made, [&](MapNode* map) { return map->initWithXML(tmxString, resourcePath); });
 }
 
+// A layer draws from one tile set: one line names how many of its cells
+// name tiles of other sets (below the set's first tile number), which are
+// not drawn.
+inline void logCellsOfOtherTilesets(const TMXLayerInfo* layerInfo, const TMXTilesetInfo* tileset)
+{
+    std::size_t others = 0;
+    const std::size_t cells = layerInfo->getTileCount();
+    for (std::size_t i = 0; i < cells; ++i) {
+        const std::uint32_t number = layerInfo->_tiles[i] & kTMXFlippedMask;
+        others += number != 0 && number < tileset->_firstGid;
+    }
+    if (others > 0)
+        log("TMX: layer \"%s\": %zu cells name tiles of other tile sets than \"%s\" (tile numbers below %u); a "
+            "layer draws from one tile set, so they are not drawn",
+            layerInfo->_name.c_str(), others, tileset->_name.c_str(), tileset->_firstGid);
+}
+
 // The layer node for a layer, null when it has no tiles or cannot be shown;
 // the node owns the layer's tiles from then on.
 template <class Layer> Layer* parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo)
@@ -44,6 +65,7 @@ template <class Layer> Layer* parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* ma
     Layer* layer = Layer::create(tileset, layerInfo, mapInfo);
     if (!layer)
         return nullptr;
+    logCellsOfOtherTilesets(layerInfo, tileset);
     layerInfo->_ownTiles = false;
     layer->setupTiles();
     return layer;

@@ -156,7 +156,8 @@ void TMXMapInfo::internalInit(const std::string& tmxFileName, const std::string&
     _parentElement = TMXPropertyNone;
     _currentFirstGID = -1;
     _failed = false;
-    _hexagonalRotationLogged = false;
+    _hexagonal60Logged = false;
+    _hexagonal120Logged = false;
 }
 
 bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile)
@@ -743,20 +744,31 @@ void TMXMapInfo::dropHexagonalRotation(TMXLayerInfo* layer)
 {
     if (!layer->_tiles)
         return;
-    std::size_t rotated = 0;
+    const bool hexagonal = _orientation == TMXOrientationHex;
+    const std::uint32_t dropped = kTMXTileRotatedHexagonal120Flag | (hexagonal ? kTMXTileRotatedHexagonal60Flag : 0u);
+    std::size_t turned60 = 0, turned120 = 0;
     const std::size_t cells = layer->getTileCount();
     for (std::size_t i = 0; i < cells; ++i) {
-        if (layer->_tiles[i] & kTMXTileRotatedHexagonal120Flag) {
-            layer->_tiles[i] &= ~kTMXTileRotatedHexagonal120Flag;
-            ++rotated;
-        }
+        const std::uint32_t gid = layer->_tiles[i];
+        turned60 += (gid & dropped & kTMXTileRotatedHexagonal60Flag) != 0;
+        turned120 += (gid & kTMXTileRotatedHexagonal120Flag) != 0;
+        layer->_tiles[i] = gid & ~dropped;
     }
-    if (rotated == 0 || _hexagonalRotationLogged)
-        return;
-    _hexagonalRotationLogged = true;
-    log("TMX: %s: layer \"%s\": %zu tiles carry the hexagonal 120-degree rotation flag (0x10000000), which is not "
-        "applied; they are drawn unrotated",
-        mapName(), layer->_name.c_str(), rotated);
+    const struct {
+        std::size_t tiles;
+        int degrees;
+        std::uint32_t flag;
+        bool& logged;
+    } turns[] = {{turned60, 60, kTMXTileRotatedHexagonal60Flag, _hexagonal60Logged},
+                 {turned120, 120, kTMXTileRotatedHexagonal120Flag, _hexagonal120Logged}};
+    for (const auto& turn : turns) {
+        if (turn.tiles == 0 || turn.logged)
+            continue;
+        turn.logged = true;
+        log("TMX: %s: layer \"%s\": %zu tiles carry the hexagonal %d-degree rotation flag (0x%08X), which is not "
+            "applied; they are drawn unrotated",
+            mapName(), layer->_name.c_str(), turn.tiles, turn.degrees, static_cast<unsigned>(turn.flag));
+    }
 }
 
 void TMXMapInfo::storeLayerBytes(TMXLayerInfo* layer, const unsigned char* bytes, std::int64_t length)

@@ -6,9 +6,12 @@
 //
 // A tile cell holds a GID: the low 29 bits are the tile number, the top
 // three bits flip the tile horizontally, vertically and diagonally (a swap
-// of its axes); 0 is an empty cell. The hexagonal 120-degree rotation bit
-// (kTMXTileRotatedHexagonal120Flag) is cleared as the layer data is read,
-// with one log line a map: those tiles are drawn unrotated.
+// of its axes); 0 is an empty cell. On hexagonal maps the map editor gives
+// the diagonal bit another meaning, a turn by 60 degrees
+// (kTMXTileRotatedHexagonal60Flag), and adds a turn by 120 degrees
+// (kTMXTileRotatedHexagonal120Flag). Neither turn is drawn: both bits are
+// cleared as the layer data is read, with one log line a map for each, and
+// those tiles are drawn unturned (never mirrored across their diagonal).
 //
 // Map files are outside input. Refused, each with one log line naming the
 // file and the reason (the initialiser then returns false): malformed XML,
@@ -56,6 +59,8 @@ constexpr std::uint32_t kTMXTileHorizontalFlag = 0x80000000u;
 constexpr std::uint32_t kTMXTileVerticalFlag = 0x40000000u;
 constexpr std::uint32_t kTMXTileDiagonalFlag = 0x20000000u;
 constexpr std::uint32_t kTMXTileRotatedHexagonal120Flag = 0x10000000u;
+// The diagonal bit as hexagonal maps read it.
+constexpr std::uint32_t kTMXTileRotatedHexagonal60Flag = kTMXTileDiagonalFlag;
 constexpr std::uint32_t kTMXFlippedAll = 0xE0000000u;
 constexpr std::uint32_t kTMXFlippedMask = 0x1FFFFFFFu;
 
@@ -192,8 +197,9 @@ protected:
     void startProperty(const Attributes& attributes);
     void startPoints(const Attributes& attributes, const char* key);
     void endData();
-    // Clears the hexagonal 120-degree rotation bit from the layer's tiles;
-    // the first layer of the map that has one logs it.
+    // Clears the hexagonal rotation bits from the layer's tiles (the
+    // 60-degree one on hexagonal maps only); the first layer of the map that
+    // has tiles with either bit logs it.
     void dropHexagonalRotation(TMXLayerInfo* layer);
     // Hands the layer exactly width x height GIDs read from little-endian
     // bytes, or refuses them.
@@ -236,7 +242,8 @@ protected:
     const TMXTilesetInfo* _imageCollection = nullptr;
     // The tile set being defined until its image is read.
     const TMXTilesetInfo* _tilesetAwaitingImage = nullptr;
-    bool _hexagonalRotationLogged = false;
+    bool _hexagonal60Logged = false;
+    bool _hexagonal120Logged = false;
     // Cells of the layers read so far.
     std::size_t _mapCells = 0;
 };

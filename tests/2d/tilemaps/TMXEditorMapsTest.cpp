@@ -1,11 +1,13 @@
 // Tile maps as the map editor draws them, read back in pixels: colour-keyed
 // tile set images, tile set offsets in every orientation, the hexagonal
-// rotation flag, and the fast map drawing layer opacity and hexagonal maps
+// rotation flags, and the fast map drawing layer opacity and hexagonal maps
 // exactly as the batch map does.
 
 #include "2d/tilemaps/TmxMapFixture.h"
 
+#include "2d/tilemaps/FastTMXLayer.h"
 #include "2d/tilemaps/FastTMXTiledMap.h"
+#include "2d/tilemaps/TMXLayer.h"
 #include "2d/tilemaps/TMXMapInfo.h"
 #include "2d/tilemaps/TMXTiledMap.h"
 
@@ -260,27 +262,87 @@ TEST_F(TMXEditorMapsTest, TheFastMapLaysHexagonalMapsOutAsTheBatchMapDoes)
     }
 }
 
-// A tile with the hexagonal 120-degree rotation flag is drawn, unrotated,
-// and the flag is named once.
-TEST_F(TMXEditorMapsTest, TilesWithTheHexagonalRotationFlagAreDrawnUnrotated)
+// On a hexagonal map, tiles with the 60-degree (the diagonal bit) or the
+// 120-degree rotation flag are drawn as the same tiles without it, never
+// mirrored across their diagonal, and each flag is named once; a script
+// setting the diagonal bit on such a layer gets the same, with a line. The
+// tiles' quarters differ, so any flip or turn would show.
+TEST_F(TMXEditorMapsTest, HexagonalRotationFlagsAreNamedAndDrawnUnrotated)
 {
+    writeImage("quartered.png", fixtures::tmxQuarteredTilesetImage(4, 2, 16));
+    constexpr std::uint32_t turn60 = kTMXTileDiagonalFlag, turn120 = kTMXTileRotatedHexagonal120Flag;
+    const std::string line60 = "hexagonal 60-degree rotation flag", line120 = "hexagonal 120-degree rotation flag";
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> gids;
+        int lines60, lines120;
+    };
+    const std::vector<Case> cases = {
+        {"turn120", {1 | turn120, 2, 3, 4 | turn120}, 0, 1},
+        {"turn60", {1 | turn60, 2, 3 | turn60, 4}, 1, 0},
+        {"both", {1 | turn60 | turn120, 2 | kTMXTileHorizontalFlag, 3, 4 | turn60}, 1, 1},
+    };
+    auto countLines = [this](const std::string& text) {
+        return static_cast<int>(std::count_if(logged.begin(), logged.end(), [&text](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        }));
+    };
+    for (MapKind kind : {MapKind::Batch, MapKind::Fast}) {
+        for (const Case& c : cases) {
+            const std::string name = std::string("rotation_") + c.name + "_" + kindName(kind);
+            SCOPED_TRACE(name);
+            TmxMap map = oneLayer(2, 2, c.gids);
+            map.orientation = "hexagonal";
+            map.attributes = " staggeraxis=\"y\" staggerindex=\"odd\" hexsidelength=\"8\"";
+            map.tilesets.push_back(fixtures::TmxTileset());
+            map.tilesets[0].image = "quartered.png";
+            logged.clear();
+            const Frame rotated = drawMap(writeMap(name, map), kind);
+            EXPECT_EQ(countLines(line60), c.lines60);
+            EXPECT_EQ(countLines(line120), c.lines120);
+            for (std::uint32_t& gid : map.layers[0].gids)
+                gid &= ~(turn60 | turn120);
+            const Frame plain = drawMap(writeMap(name + "_plain", map), kind);
+            ASSERT_FALSE(rotated.empty());
+            EXPECT_GT(countPixels(plain, fixtures::tmxQuarterColor(0, fixtures::TmxQuarter::TopRight)), 0u);
+            EXPECT_EQ(differingPixels(plain, rotated, 0, 0, name), 0u);
+        }
+    }
+
+    // setTileGID on a hexagonal layer of either map.
+    TmxMap map = oneLayer(2, 2, {1, 2, 3, 4});
+    map.orientation = "hexagonal";
+    map.attributes = " staggeraxis=\"y\" staggerindex=\"odd\" hexsidelength=\"8\"";
+    map.tilesets.push_back(fixtures::TmxTileset());
+    map.tilesets[0].image = "quartered.png";
+    const std::string file = writeMap("set_tile", map);
+    map.layers[0].gids[0] = 2 | kTMXTileHorizontalFlag;
+    const std::string expectedFile = writeMap("set_tile_expected", map);
     for (MapKind kind : {MapKind::Batch, MapKind::Fast}) {
         SCOPED_TRACE(kindName(kind));
+        const Frame expected = drawMap(expectedFile, kind);
         logged.clear();
-        TmxMap map = oneLayer(2, 2, {1 | kTMXTileRotatedHexagonal120Flag, 2, 3, 4 | kTMXTileRotatedHexagonal120Flag});
-        map.orientation = "hexagonal";
-        map.attributes = " staggeraxis=\"y\" staggerindex=\"odd\" hexsidelength=\"8\"";
-        const Frame rotated = drawMap(writeMap("rotated", map), kind);
-        map.layers[0].gids = {1, 2, 3, 4};
-        const Frame plain = drawMap(writeMap("plain", map), kind);
-        ASSERT_FALSE(rotated.empty());
-        EXPECT_EQ(countPixels(rotated, fixtures::tmxTileColor(0)), 64u);
-        EXPECT_EQ(differingPixels(plain, rotated, 0, 0, std::string("rotation_") + kindName(kind)), 0u);
-        int lines = 0;
-        for (const std::string& line : logged)
-            lines += line.find("hexagonal 120-degree rotation flag") != std::string::npos;
-        EXPECT_EQ(lines, 1);
-        EXPECT_FALSE(loggedContaining("past the tile set"));
+        std::uint32_t flags = 0;
+        if (kind == MapKind::Batch) {
+            TMXTiledMap* batch = TMXTiledMap::create(file);
+            ASSERT_NE(batch, nullptr);
+            batch->getLayer("layer")->setTileGID(2, Vec2(0, 0), turn60 | kTMXTileHorizontalFlag);
+            EXPECT_EQ(batch->getLayer("layer")->getTileGIDAt(Vec2(0, 0), &flags), 2u);
+            batch->setPosition(40, 40);
+            show(batch);
+        } else {
+            experimental::TMXTiledMap* fast = experimental::TMXTiledMap::create(file);
+            ASSERT_NE(fast, nullptr);
+            fast->getLayer("layer")->setTileGID(2, Vec2(0, 0), turn60 | kTMXTileHorizontalFlag);
+            EXPECT_EQ(fast->getLayer("layer")->getTileGIDAt(Vec2(0, 0), &flags), 2u);
+            fast->setPosition(40, 40);
+            show(fast);
+        }
+        EXPECT_EQ(flags, kTMXTileHorizontalFlag);
+        EXPECT_TRUE(
+            loggedContaining("layer \"layer\": on a hexagonal map the flag 0x20000000 is a 60-degree rotation"));
+        const Frame drawn = test::GLTestContext::get()->readPixels();
+        EXPECT_EQ(differingPixels(expected, drawn, 0, 0, std::string("set_tile_") + kindName(kind)), 0u);
     }
 }
 

@@ -599,29 +599,51 @@ TEST_F(TMXMapInfoTest, ColourKeysAreReadFromTheImage)
     }
 }
 
-// The hexagonal 120-degree rotation bit is cleared from the tiles in every
-// encoding, the flip bits kept; one line a map names the flag.
-TEST_F(TMXMapInfoTest, TheHexagonalRotationFlagIsClearedWithOneLine)
+// The hexagonal rotation bits are cleared from the tiles in every encoding,
+// the flip bits kept: the 120-degree bit on any map, the diagonal bit (a
+// 60-degree turn) on hexagonal maps only; one line a map names each flag.
+TEST_F(TMXMapInfoTest, TheHexagonalRotationFlagsAreClearedWithOneLineEach)
 {
-    const std::vector<std::uint32_t> gids = {
-        1 | kTMXTileRotatedHexagonal120Flag, 2, 0, 3 | kTMXTileRotatedHexagonal120Flag | kTMXTileHorizontalFlag,
-        kTMXTileRotatedHexagonal120Flag,     6};
-    const std::vector<std::uint32_t> cleared = {1, 2, 0, 3 | kTMXTileHorizontalFlag, 0, 6};
-    for (TmxEncoding encoding : fixtures::allTmxEncodings()) {
-        SCOPED_TRACE(fixtures::tmxEncodingName(encoding));
-        logged.clear();
-        TmxMap map = smallMap(encoding, gids);
-        map.orientation = "hexagonal";
-        map.layers.push_back(map.layers[0]);
-        map.layers[1].name = "second";
-        TMXMapInfo* info = TMXMapInfo::createWithXML(fixtures::tmx(map), "");
-        ASSERT_NE(info, nullptr);
-        EXPECT_EQ(tilesOf(info->getLayers().at(0)), cleared);
-        EXPECT_EQ(tilesOf(info->getLayers().at(1)), cleared);
-        ASSERT_EQ(logged.size(), 1u);
-        EXPECT_NE(logged[0].find("layer \"layer\": 3 tiles carry the hexagonal 120-degree rotation flag (0x10000000)"),
-                  std::string::npos)
-            << logged[0];
+    constexpr std::uint32_t turn60 = kTMXTileDiagonalFlag, turn120 = kTMXTileRotatedHexagonal120Flag,
+                            flipX = kTMXTileHorizontalFlag;
+    const std::string line60 = "tiles carry the hexagonal 60-degree rotation flag (0x20000000)";
+    const std::string line120 = "tiles carry the hexagonal 120-degree rotation flag (0x10000000)";
+    struct Case {
+        const char* orientation;
+        std::vector<std::uint32_t> gids, cleared;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"hexagonal",
+         {1 | turn120, 2, 0, 3 | turn120 | flipX, turn120, 6},
+         {1, 2, 0, 3 | flipX, 0, 6},
+         {"layer \"layer\": 3 " + line120}},
+        {"hexagonal",
+         {1 | turn60, 2 | turn60 | turn120, 0, 3 | turn60 | flipX, 5, 6 | turn120},
+         {1, 2, 0, 3 | flipX, 5, 6},
+         {"layer \"layer\": 3 " + line60, "layer \"layer\": 2 " + line120}},
+        {"orthogonal",
+         {1 | turn60, 2 | turn60 | turn120, 0, 3 | turn60 | flipX, 5, 6},
+         {1 | turn60, 2 | turn60, 0, 3 | turn60 | flipX, 5, 6},
+         {"layer \"layer\": 1 " + line120}},
+    };
+    for (const Case& c : cases) {
+        for (TmxEncoding encoding : fixtures::allTmxEncodings()) {
+            SCOPED_TRACE(std::string(c.orientation) + " " + std::to_string(c.lines.size()) + " lines, " +
+                         fixtures::tmxEncodingName(encoding));
+            logged.clear();
+            TmxMap map = smallMap(encoding, c.gids);
+            map.orientation = c.orientation;
+            map.layers.push_back(map.layers[0]);
+            map.layers[1].name = "second";
+            TMXMapInfo* info = TMXMapInfo::createWithXML(fixtures::tmx(map), "");
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(tilesOf(info->getLayers().at(0)), c.cleared);
+            EXPECT_EQ(tilesOf(info->getLayers().at(1)), c.cleared);
+            ASSERT_EQ(logged.size(), c.lines.size());
+            for (std::size_t i = 0; i < c.lines.size(); ++i)
+                EXPECT_NE(logged[i].find(c.lines[i]), std::string::npos) << logged[i];
+        }
     }
 }
 

@@ -31,7 +31,7 @@ struct OrientationCase {
     const char* orientation;
     int tileWidth, tileHeight;
     const char* attributes;
-    bool fastLayout; // the fast layer lays this orientation out
+    bool fastMapShows; // the fast map lays this orientation out (else it refuses the layer)
 };
 
 const std::vector<OrientationCase>& orientationCases()
@@ -96,17 +96,28 @@ TEST_F(TMXTiledMapTest, EveryOrientationAndEncodingDrawsItsTiles)
             EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 10);
             expectCellsDrawn([layer](int x, int y) { return layer->getPositionAt(Vec2(x, y)); }, Vec2(40, 40));
 
+            logged.clear();
             experimental::TMXTiledMap* fast = experimental::TMXTiledMap::create(file);
             ASSERT_NE(fast, nullptr);
             fast->setPosition(40, 40);
             show(fast);
             experimental::TMXLayer* fastLayer = fast->getLayer("ground");
+            EXPECT_EQ(loggedContaining("layer \"ground\" refused: the fast map does not lay out staggered maps"),
+                      !c.fastMapShows);
+            if (!c.fastMapShows) {
+                EXPECT_EQ(fastLayer, nullptr);
+                EXPECT_EQ(fast->getChildrenCount(), 0u);
+                const std::vector<std::uint8_t> frame = test::GLTestContext::get()->readPixels();
+                std::size_t drawn = 0;
+                for (std::size_t i = 0; i < frame.size(); i += 4)
+                    drawn += (frame[i] | frame[i + 1] | frame[i + 2]) != 0;
+                EXPECT_EQ(drawn, 0u);
+                continue;
+            }
             ASSERT_NE(fastLayer, nullptr);
             EXPECT_EQ(fastLayer->getVisibleQuadCount(), 10);
-            if (c.fastLayout) {
-                expectCellsDrawn([fastLayer](int x, int y) { return fastLayer->getPositionAt(Vec2(x, y)); },
-                                 Vec2(40, 40) + fastLayer->getPosition());
-            }
+            expectCellsDrawn([fastLayer](int x, int y) { return fastLayer->getPositionAt(Vec2(x, y)); },
+                             Vec2(40, 40) + fastLayer->getPosition());
         }
     }
 }
@@ -201,6 +212,108 @@ TEST_F(TMXTiledMapTest, LayerPositionsAndSizes)
     EXPECT_EQ(map->getMapOrientation(), TMXOrientationIso);
 }
 
+// Where cells of a 4 x 4 layer go, worked out by hand from what the map
+// file means: the bottom-left corner of each cell's tile in the map node
+// (layer position plus getPositionAt), y up from the bottom row. Staggered
+// rows step half a tile height, odd rows half a tile width to the right;
+// hexagonal rows (along y) step (tile height + side) / 2, columns (along x)
+// (tile width + side) / 2, and the stagger index names the rows or columns
+// pushed half a tile right (along y) or down (along x). Both maps place the
+// tiles there and draw them there (the fast map refuses staggered maps).
+TEST_F(TMXTiledMapTest, CellsGoWhereTheMapFileSays)
+{
+    struct Cell {
+        int x, y;
+        float left, bottom;
+    };
+    struct Case {
+        const char* name;
+        const char* orientation;
+        int tileWidth, tileHeight;
+        const char* attributes;
+        std::vector<Cell> cells;
+    };
+    const std::vector<Case> cases = {
+        {"orthogonal 16x16", "orthogonal", 16, 16, "", {{0, 0, 0, 48}, {3, 0, 48, 48}, {1, 2, 16, 16}, {3, 3, 48, 0}}},
+        {"isometric 16x8",
+         "isometric",
+         16,
+         8,
+         "",
+         {{0, 0, 24, 24}, {1, 0, 32, 20}, {0, 1, 16, 20}, {3, 0, 48, 12}, {0, 3, 0, 12}, {3, 3, 24, 0}}},
+        {"staggered 16x8 odd rows right",
+         "staggered",
+         16,
+         8,
+         " staggeraxis=\"y\" staggerindex=\"odd\"",
+         {{0, 0, 0, 12}, {1, 0, 16, 12}, {0, 1, 8, 8}, {3, 1, 56, 8}, {2, 2, 32, 4}, {1, 3, 24, 0}}},
+        // Rows 11 apart: (14 + 8) / 2.
+        {"hexagonal along y, odd rows right",
+         "hexagonal",
+         16,
+         14,
+         " staggeraxis=\"y\" staggerindex=\"odd\" hexsidelength=\"8\"",
+         {{0, 0, 0, 33}, {1, 0, 16, 33}, {0, 1, 8, 22}, {3, 1, 56, 22}, {2, 2, 32, 11}, {1, 3, 24, 0}}},
+        {"hexagonal along y, even rows right",
+         "hexagonal",
+         16,
+         14,
+         " staggeraxis=\"y\" staggerindex=\"even\" hexsidelength=\"8\"",
+         {{0, 0, 8, 33}, {1, 0, 24, 33}, {0, 1, 0, 22}, {3, 1, 48, 22}, {2, 2, 40, 11}, {1, 3, 16, 0}}},
+        // Columns 12 apart: (16 + 8) / 2; the map is 4 x 14 + 7 high.
+        {"hexagonal along x, odd columns down",
+         "hexagonal",
+         16,
+         14,
+         " staggeraxis=\"x\" staggerindex=\"odd\" hexsidelength=\"8\"",
+         {{0, 0, 0, 49}, {1, 0, 12, 42}, {2, 1, 24, 35}, {3, 2, 36, 14}, {0, 3, 0, 7}, {1, 3, 12, 0}}},
+        {"hexagonal along x, even columns down",
+         "hexagonal",
+         16,
+         14,
+         " staggeraxis=\"x\" staggerindex=\"even\" hexsidelength=\"8\"",
+         {{0, 0, 0, 42}, {1, 0, 12, 49}, {2, 1, 24, 28}, {3, 2, 36, 21}, {0, 3, 0, 0}, {1, 3, 12, 7}}},
+    };
+    std::vector<std::uint32_t> gids;
+    for (std::uint32_t i = 0; i < 16; ++i)
+        gids.push_back(i % 8 + 1);
+    const Vec2 origin(40, 40);
+    for (const Case& c : cases) {
+        TmxMap map = oneLayer(4, 4, gids);
+        map.orientation = c.orientation;
+        map.tileWidth = c.tileWidth;
+        map.tileHeight = c.tileHeight;
+        map.attributes = c.attributes;
+        const std::string file = writeMap("cells", map);
+        const bool staggered = std::string(c.orientation) == "staggered";
+        for (bool fastMap : {false, true}) {
+            if (fastMap && staggered)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (fastMap ? ", fast" : ", batch"));
+            Node* node = fastMap ? static_cast<Node*>(experimental::TMXTiledMap::create(file))
+                                 : static_cast<Node*>(TMXTiledMap::create(file));
+            ASSERT_NE(node, nullptr);
+            ASSERT_EQ(node->getChildrenCount(), 1u);
+            node->setPosition(origin);
+            show(node);
+            Node* layer = node->getChildren().at(0);
+            for (const Cell& cell : c.cells) {
+                const Vec2 at(static_cast<float>(cell.x), static_cast<float>(cell.y));
+                const Vec2 placed =
+                    layer->getPosition() + (fastMap ? static_cast<experimental::TMXLayer*>(layer)->getPositionAt(at)
+                                                    : static_cast<TMXLayer*>(layer)->getPositionAt(at));
+                EXPECT_EQ(placed, Vec2(cell.left, cell.bottom)) << "cell " << cell.x << "," << cell.y;
+                // The tile's centre square shows there.
+                const Vec2 centre = origin + Vec2(cell.left + 8, cell.bottom + 8);
+                const std::uint32_t colour = fixtures::tmxTileColor(static_cast<int>(gids[cell.x + cell.y * 4]) - 1);
+                EXPECT_TRUE(test::GLTestContext::near(pixelAt(centre.x, centre.y), colour, 3))
+                    << "cell " << cell.x << "," << cell.y << ": " << std::hex << pixelAt(centre.x, centre.y)
+                    << " expected " << colour;
+            }
+        }
+    }
+}
+
 TEST_F(TMXTiledMapTest, LayersAreNumberedAmongTheVisibleOnes)
 {
     TmxMap three = oneLayer(2, 1, {1, 2});
@@ -224,6 +337,63 @@ TEST_F(TMXTiledMapTest, LayersAreNumberedAmongTheVisibleOnes)
     TMXTiledMap* empty = TMXTiledMap::createWithXML("not a map", "");
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->getChildrenCount(), 0u);
+}
+
+// A layer draws from one tile set, the last whose first tile number one of
+// its cells reaches: in both maps, cells naming tiles of an earlier set are
+// not drawn, and one line a layer says how many there are.
+TEST_F(TMXTiledMapTest, ALayerDrawsFromOneTileSetAndNamesTheCellsOfOthers)
+{
+    TmxMap map = oneLayer(2, 2, {1, 9, 2, 10});
+    map.tilesets.push_back(fixtures::TmxTileset());
+    map.tilesets.push_back(fixtures::TmxTileset());
+    map.tilesets[1].firstGid = 9;
+    map.tilesets[1].name = "second";
+    map.layers.push_back(map.layers[0]);
+    map.layers[1].name = "mixed";
+    map.layers[1].gids = {9, 1, 1, 1};
+    map.layers.push_back(map.layers[0]);
+    map.layers[2].name = "first only";
+    map.layers[2].gids = {0, 0, 0, 3};
+    const std::string file = writeMap("mixed", map);
+    auto linesNaming = [this](const std::string& text) {
+        return std::count_if(logged.begin(), logged.end(),
+                             [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    for (bool fastMap : {false, true}) {
+        SCOPED_TRACE(fastMap ? "fast" : "batch");
+        logged.clear();
+        Node* node = nullptr;
+        if (fastMap) {
+            experimental::TMXTiledMap* fast = experimental::TMXTiledMap::create(file);
+            ASSERT_NE(fast, nullptr);
+            node = fast;
+        } else {
+            TMXTiledMap* batch = TMXTiledMap::create(file);
+            ASSERT_NE(batch, nullptr);
+            EXPECT_EQ(batch->getLayer("layer")->getTextureAtlas()->getTotalQuads(), 2);
+            EXPECT_EQ(batch->getLayer("mixed")->getTextureAtlas()->getTotalQuads(), 1);
+            EXPECT_EQ(batch->getLayer("first only")->getTextureAtlas()->getTotalQuads(), 1);
+            node = batch;
+        }
+        EXPECT_EQ(linesNaming("layer \"layer\": 2 cells name tiles of other tile sets than \"second\" "
+                              "(tile numbers below 9)"),
+                  1);
+        EXPECT_EQ(linesNaming("layer \"mixed\": 3 cells name tiles of other tile sets than \"second\""), 1);
+        EXPECT_EQ(linesNaming("other tile sets"), 2);
+        // The first layer alone.
+        for (Node* child : node->getChildren())
+            child->setVisible(child->getTag() == 0);
+        node->setPosition(40, 40);
+        show(node);
+        // Cell (1, 0) holds tile 9, the second set's first tile; cell (0, 0)
+        // holds tile 1 of the first set and shows nothing.
+        EXPECT_TRUE(test::GLTestContext::near(pixelAt(40 + 24, 40 + 24), fixtures::tmxTileColor(0), 3))
+            << std::hex << pixelAt(64, 64);
+        EXPECT_TRUE(test::GLTestContext::near(pixelAt(40 + 8, 40 + 24), 0x000000FFu, 3)) << std::hex << pixelAt(48, 64);
+        EXPECT_TRUE(test::GLTestContext::near(pixelAt(40 + 24, 40 + 8), fixtures::tmxTileColor(1), 3))
+            << std::hex << pixelAt(64, 48);
+    }
 }
 
 TEST_F(TMXTiledMapTest, TileOperationsOfTheBatchLayer)
@@ -295,15 +465,58 @@ TEST_F(TMXTiledMapTest, FlipFlagsTurnAndMirrorTiles)
         EXPECT_EQ(sprite->isFlippedX(), c.flippedX);
         EXPECT_EQ(sprite->isFlippedY(), c.flippedY);
     }
+}
 
-    // A horizontally flipped tile in the fast layer mirrors its quad.
-    experimental::TMXTiledMap* fast =
-        experimental::TMXTiledMap::create(writeMap("fastflip", oneLayer(2, 1, {2 | kTMXTileHorizontalFlag, 3})));
-    ASSERT_NE(fast, nullptr);
-    fast->setPosition(60, 60);
-    show(fast);
-    // Tile 2's centre square mirrors onto itself; its colour still shows.
-    EXPECT_TRUE(test::GLTestContext::near(pixelAt(68, 68), fixtures::tmxTileColor(1), 3));
+// Every combination of the three flip bits, drawn by both maps: each
+// quarter of the cell shows the quarter of the tile that the flips bring
+// there (the diagonal bit swaps the tile's axes first).
+TEST_F(TMXTiledMapTest, FlipFlagsDrawTheTileMirroredAndTurned)
+{
+    using Q = fixtures::TmxQuarter;
+    const fixtures::Bytes png = fixtures::png(fixtures::tmxQuarteredTilesetImage(4, 2, 16));
+    tree.write("quartered.png", std::string(png.begin(), png.end()));
+    constexpr std::uint32_t H = kTMXTileHorizontalFlag, V = kTMXTileVerticalFlag, D = kTMXTileDiagonalFlag;
+    struct Case {
+        const char* name;
+        std::uint32_t flags;
+        // The tile's quarters seen at the cell's top left, top right,
+        // bottom left and bottom right.
+        Q topLeft, topRight, bottomLeft, bottomRight;
+    };
+    const std::vector<Case> cases = {
+        {"none", 0, Q::TopLeft, Q::TopRight, Q::BottomLeft, Q::BottomRight},
+        {"horizontal", H, Q::TopRight, Q::TopLeft, Q::BottomRight, Q::BottomLeft},
+        {"vertical", V, Q::BottomLeft, Q::BottomRight, Q::TopLeft, Q::TopRight},
+        {"both", H | V, Q::BottomRight, Q::BottomLeft, Q::TopRight, Q::TopLeft},
+        {"diagonal", D, Q::TopLeft, Q::BottomLeft, Q::TopRight, Q::BottomRight},
+        {"diagonal_horizontal", D | H, Q::BottomLeft, Q::TopLeft, Q::BottomRight, Q::TopRight},
+        {"diagonal_vertical", D | V, Q::TopRight, Q::BottomRight, Q::TopLeft, Q::BottomLeft},
+        {"all", D | H | V, Q::BottomRight, Q::TopRight, Q::BottomLeft, Q::TopLeft},
+    };
+    for (const Case& c : cases) {
+        TmxMap map = oneLayer(1, 1, {2 | c.flags});
+        map.tilesets.push_back(fixtures::TmxTileset());
+        map.tilesets[0].image = "quartered.png";
+        const std::string file = writeMap(std::string("flip_") + c.name, map);
+        for (bool fastMap : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (fastMap ? ", fast" : ", batch"));
+            Node* node = fastMap ? static_cast<Node*>(experimental::TMXTiledMap::create(file))
+                                 : static_cast<Node*>(TMXTiledMap::create(file));
+            ASSERT_NE(node, nullptr);
+            node->setPosition(60, 60);
+            show(node);
+            const struct {
+                float x, y;
+                Q quarter;
+            } seen[] = {{64, 72, c.topLeft}, {72, 72, c.topRight}, {64, 64, c.bottomLeft}, {72, 64, c.bottomRight}};
+            for (const auto& at : seen) {
+                const std::uint32_t expected = fixtures::tmxQuarterColor(1, at.quarter);
+                EXPECT_TRUE(test::GLTestContext::near(pixelAt(at.x, at.y), expected, 3))
+                    << "at " << at.x << "," << at.y << ": " << std::hex << pixelAt(at.x, at.y) << " expected "
+                    << expected;
+            }
+        }
+    }
 }
 
 TEST_F(TMXTiledMapTest, AutomaticVertexZ)
