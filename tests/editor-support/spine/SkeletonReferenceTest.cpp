@@ -776,6 +776,24 @@ const ReferenceCase kCases[] = {
       {30, world({{"al_scale", {0.698f, 0.69f, -1.181f, 0.812f, -2.303f, -0.335f}},
                   {"al_shear", {0.593f, 0.676f, -1.004f, 1.061f, -1.523f, -0.784f}}})}},
      0.001f},
+    // IK at mix 0.5 on bones posed at 600 and -600 degrees (one bone each)
+    // and on a two-bone chain whose parent is at 600: the change toward the
+    // target is brought into range by one turn only, so each bone ends half
+    // a turn from where a full wrap would put it.
+    {"ik_change_turned_back_once",
+     "ik-wrap.json",
+     nullptr,
+     0.0f,
+     {},
+     {{0, false, "still", true, 0.0f}},
+     {{0, world({{"one600", {-0.841f, -0.541f, 0.541f, -0.841f, 0, 0}},
+                 {"one_m600", {-0.024f, 1, -1, -0.024f, 5, 0}},
+                 {"two600_1", {-0.667f, -0.745f, 0.745f, -0.667f, 15, 0}},
+                 {"two600_2", {-1, 0.03f, -0.03f, -1, -25.042f, 44.684f}}})},
+      {1, world({{"one600", {-0.841f, -0.541f, 0.541f, -0.841f, 0, 0}},
+                 {"one_m600", {-0.024f, 1, -1, -0.024f, 5, 0}},
+                 {"two600_1", {-0.667f, -0.745f, 0.745f, -0.667f, 15, 0}},
+                 {"two600_2", {-1, 0.03f, -0.03f, -1, -25.042f, 44.684f}}})}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SkeletonReferenceTest, testing::ValuesIn(kCases),
