@@ -11,6 +11,12 @@
 //
 // Loading: the rigged skeleton read from its JSON form and from its binary
 // form; the binary read should take at most half the JSON one.
+//
+// Clipping: one frame's clip of a grid of 7,938 small triangles over 200 x
+// 200 under a star of 3,000 corners, the shape of the heaviest clips a file
+// under 100 KB asks for (the clipper stops at its budget), beside the same
+// grid under a star of 40 corners, a large clip of a real file. The heavy
+// frame should stay under 33 ms: 2 s over 60 frames.
 
 #include "editor-support/spine/SkeletonBinaryWriter.h"
 #include "editor-support/spine/SkeletonFixtures.h"
@@ -22,6 +28,7 @@
 #include "editor-support/spine/runtime/animation/AnimationState.h"
 #include "editor-support/spine/runtime/animation/AnimationStateData.h"
 #include "editor-support/spine/runtime/attachments/MeshAttachment.h"
+#include "editor-support/spine/runtime/attachments/SkeletonClipping.h"
 #include "editor-support/spine/runtime/data/Atlas.h"
 #include "editor-support/spine/runtime/data/AtlasAttachmentLoader.h"
 #include "editor-support/spine/runtime/data/SkeletonBinary.h"
@@ -31,6 +38,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -215,6 +223,66 @@ void BM_LoadRiggedBinary(benchmark::State& state)
     state.SetLabel("peer: BM_LoadRiggedJson");
 }
 
+// A star of `corners` corners (tips 100 and 50 from the centre in turn) over
+// a grid of 63 x 63 squares, two triangles each, spanning 200 x 200.
+struct ClipScene {
+    std::vector<float> polygon, positions, uvs;
+    std::vector<unsigned short> indices;
+
+    explicit ClipScene(int corners)
+    {
+        for (int i = 0; i < corners; ++i) {
+            const double angle = 2.0 * 3.14159265358979 * i / corners, radius = i % 2 ? 50.0 : 100.0;
+            polygon.push_back(static_cast<float>(radius * std::cos(angle)));
+            polygon.push_back(static_cast<float>(radius * std::sin(angle)));
+        }
+        constexpr int kSide = 64;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                positions.push_back(-100.0f + 200.0f * x / (kSide - 1));
+                positions.push_back(-100.0f + 200.0f * y / (kSide - 1));
+                uvs.push_back(static_cast<float>(x) / (kSide - 1));
+                uvs.push_back(static_cast<float>(y) / (kSide - 1));
+            }
+        for (int y = 0; y + 1 < kSide; ++y)
+            for (int x = 0; x + 1 < kSide; ++x) {
+                const auto corner = [](int cx, int cy) { return static_cast<unsigned short>(cy * kSide + cx); };
+                for (unsigned short index : {corner(x, y), corner(x + 1, y), corner(x + 1, y + 1), corner(x + 1, y + 1),
+                                             corner(x, y + 1), corner(x, y)})
+                    indices.push_back(index);
+            }
+    }
+};
+
+void clipFrames(benchmark::State& state, int corners)
+{
+    const ClipScene scene(corners);
+    spine::SkeletonClipping clipping;
+    std::vector<float> positions, uvs;
+    std::vector<unsigned short> indices;
+    for (auto _ : state) {
+        clipping.setWorkBudget(spine::SkeletonClipping::kWorkPerFrame);
+        clipping.begin(scene.polygon);
+        clipping.clipTriangles(scene.positions.data(), scene.uvs.data(), scene.indices.data(),
+                               static_cast<int>(scene.indices.size()), positions, uvs, indices);
+        clipping.end();
+        benchmark::DoNotOptimize(indices.data());
+    }
+    state.counters["steps"] = static_cast<double>(clipping.workDone());
+    state.counters["cut"] = clipping.wasCut() ? 1 : 0;
+}
+
+void BM_ClipHeavyFrame(benchmark::State& state)
+{
+    clipFrames(state, 3000);
+    state.SetLabel("peer: BM_ClipRealSizedFrame");
+}
+
+void BM_ClipRealSizedFrame(benchmark::State& state)
+{
+    clipFrames(state, 40);
+}
+
 void BM_PlainNodeTransformFloor(benchmark::State& state)
 {
     std::vector<e2d::Node*> roots;
@@ -256,3 +324,5 @@ BENCHMARK(BM_PlainNodeTransformFloor);
 BENCHMARK(BM_RiggedSkeletonsAnimating);
 BENCHMARK(BM_LoadRiggedJson);
 BENCHMARK(BM_LoadRiggedBinary);
+BENCHMARK(BM_ClipHeavyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClipRealSizedFrame)->Unit(benchmark::kMillisecond);

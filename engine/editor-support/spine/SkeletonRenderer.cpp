@@ -135,6 +135,8 @@ bool SkeletonRenderer::initWithBinaryFile(const std::string& skeletonDataFile, A
 bool SkeletonRenderer::readSkeleton(const std::string& skeletonDataFile, Atlas* atlas, float scale, bool binary)
 {
     disposeSkeleton();
+    _skeletonFile = skeletonDataFile;
+    _clipCutLogged = false;
     _atlas = atlas;
     SkeletonData* data = nullptr;
     if (_atlas) {
@@ -192,22 +194,17 @@ void SkeletonRenderer::draw(e2d::Renderer* renderer, const e2d::Mat4& transform,
 
     std::size_t darkSlots = 0;
     std::size_t clippedDraws = 0;
-    int clipEnd = -1;
-    const Slot* clipStart = nullptr;
+    _clipper.setWorkBudget(SkeletonClipping::kWorkPerFrame);
+    const Slot* cutClip = nullptr;
+    const Slot* clipSlot = nullptr;
     auto drawSlot = [&](Slot* slot) {
         Attachment* attachment = slot->attachment;
         // Slots of bones the skin does not bring are not shown.
         if (!attachment || !slot->bone.active)
             return;
         if (attachment->getType() == AttachmentType::Clipping) {
-            // Clips the following slots up to its end slot.
-            auto* clip = static_cast<ClippingAttachment*>(attachment);
-            std::vector<float> polygon(static_cast<std::size_t>(clip->worldVerticesLength));
-            clip->computeWorldVertices(*slot, polygon.data());
-            if (_clipper.begin(polygon)) {
-                clipEnd = clip->endSlot;
-                clipStart = slot;
-            }
+            if (_clipper.clipStart(*slot, *static_cast<ClippingAttachment*>(attachment)))
+                clipSlot = slot;
             return;
         }
         AttachmentVertices* vertices = nullptr;
@@ -310,12 +307,18 @@ void SkeletonRenderer::draw(e2d::Renderer* renderer, const e2d::Mat4& transform,
     };
     for (Slot* slot : _skeleton->getDrawOrder()) {
         drawSlot(slot);
-        // A clip ending at its own slot (or at one drawn before it) clips
-        // every slot after it.
-        if (_clipper.isClipping() && slot != clipStart && slot->data.index == clipEnd)
-            _clipper.end();
+        if (_clipper.wasCut() && !cutClip)
+            cutClip = clipSlot;
+        _clipper.clipEnd(*slot);
     }
     _clipper.end();
+    if (cutClip && !_clipCutLogged) {
+        // Once per skeleton: the same file is cut short every frame.
+        _clipCutLogged = true;
+        e2d::log("Skeleton %s: the clip in slot '%s' was cut short: more than %zu steps of clipping work in a frame; "
+                 "what it clips beyond them is not drawn",
+                 _skeletonFile.c_str(), cutClip->data.name.c_str(), SkeletonClipping::kWorkPerFrame);
+    }
 
     if (_debugSlots || _debugBones)
         drawDebug(renderer, transform, flags);

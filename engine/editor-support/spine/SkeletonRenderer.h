@@ -81,6 +81,8 @@ protected:
 
     // The scratch array, grown to hold count floats.
     float* worldVertices(int count) const;
+    // The clipper of the draws, with the work of the last one.
+    const SkeletonClipping& clipper() const { return _clipper; }
 
     bool _ownsSkeletonData = false;
     Atlas* _atlas = nullptr;
@@ -112,6 +114,9 @@ private:
     };
     std::vector<ClippedDraw> _clipped;
     SkeletonClipping _clipper;
+    // The skeleton file, named when a clip is cut short (logged once).
+    std::string _skeletonFile;
+    bool _clipCutLogged = false;
 
     bool readSkeleton(const std::string& skeletonDataFile, Atlas* atlas, float scale, bool binary);
     void disposeSkeleton();

@@ -58,5 +58,57 @@ TEST(SkeletonClippingTest, TrianglesKeepTheAreaThePolygonCovers)
     EXPECT_FALSE(clipping.isClipping());
 }
 
+// Cutting up the polygon and clipping spend steps of a budget. Out of steps,
+// the clip stays on and drops the rest: what is drawn is never more than the
+// polygon covers, and the steps spent never pass the budget.
+TEST(SkeletonClippingTest, WorkStopsAtTheBudgetAndDropsTheRest)
+{
+    // The L of the test above over the same square: the first triangle
+    // (below the diagonal) keeps 150 of the L's 300.
+    const std::vector<float> l = {0, 0, 20, 0, 20, 10, 10, 10, 10, 20, 0, 20};
+    const float positions[] = {0, 0, 20, 0, 20, 20, 0, 20};
+    const float uvs[] = {0, 0, 1, 0, 1, 1, 0, 1};
+    const unsigned short indices[] = {0, 1, 2, 2, 3, 0};
+    spine::SkeletonClipping probe;
+    ASSERT_TRUE(probe.begin(l));
+    const std::size_t cutting = probe.workDone(); // steps to cut the L into its 4 triangles
+    ASSERT_GT(cutting, 4u);
+    const struct {
+        const char* what;
+        std::size_t budget;
+        bool cut;
+        float area;
+    } rows[] = {
+        {"a frame's budget", spine::SkeletonClipping::kWorkPerFrame, false, 300},
+        {"enough for every triangle against every piece", cutting + 8, false, 300},
+        {"enough for the first triangle only", cutting + 4, true, 150},
+        {"out while cutting up the polygon", cutting / 2, true, 0},
+        {"none", 0, true, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        spine::SkeletonClipping clipping;
+        clipping.setWorkBudget(row.budget);
+        ASSERT_TRUE(clipping.begin(l));
+        EXPECT_TRUE(clipping.isClipping());
+        std::vector<float> outPositions, outUVs;
+        std::vector<unsigned short> outIndices;
+        clipping.clipTriangles(positions, uvs, indices, 6, outPositions, outUVs, outIndices);
+        EXPECT_EQ(clipping.wasCut(), row.cut);
+        EXPECT_LE(clipping.workDone(), row.budget);
+        EXPECT_NEAR(areaOf(outPositions, outIndices), row.area, 1e-2f);
+        // A clip started after the budget ran out draws nothing either.
+        if (row.cut) {
+            ASSERT_TRUE(clipping.begin({0, 0, 20, 0, 20, 20, 0, 20}));
+            clipping.clipTriangles(positions, uvs, indices, 6, outPositions, outUVs, outIndices);
+            EXPECT_TRUE(outIndices.empty());
+        }
+        // A new budget clears the cut.
+        clipping.setWorkBudget(spine::SkeletonClipping::kWorkPerFrame);
+        EXPECT_FALSE(clipping.wasCut());
+        EXPECT_EQ(clipping.workDone(), 0u);
+    }
+}
+
 } // namespace
 } // namespace e2d

@@ -1,9 +1,11 @@
 // Replays the committed fuzz corpora of the skeleton JSON and atlas readers
 // in the normal build, so inputs that once mattered stay checked. The binary
 // seeds were written by the test writer from JSON seeds and a skeleton of
-// every kind, then some cut short or spoiled.
+// every kind, then some cut short or spoiled; "clip_heavy" (both forms) is
+// clipHeavySkeleton's file, whose clip asks for more than a frame may spend.
 
 #include "editor-support/spine/SkeletonBinaryWriter.h"
+#include "editor-support/spine/SkeletonFixtures.h"
 #include "fuzz/spine/SkeletonFilesFuzz.h"
 
 #include "base/Log.h"
@@ -53,7 +55,8 @@ TEST_F(SkeletonCorpusTest, EverySkeletonInputPosesCleanly)
     ASSERT_NE(atlas, nullptr);
     spine::AtlasAttachmentLoader loader(atlas.get());
     for (const char* name : {"full", "array_skins", "with_bom", "skipped_kinds", "reference_clip_deform",
-                             "reference_bbox_deform", "reference_ik_parent_scale"}) {
+                             "reference_bbox_deform", "reference_ik_parent_scale", "reference_additive_scale",
+                             "reference_transform_channels", "reference_ik_wrap", "clip_heavy"}) {
         spine::SkeletonJson reader(&loader);
         const std::string& bytes = files.at(name);
         std::unique_ptr<spine::SkeletonData> data(reader.readSkeletonData(bytes.data(), bytes.size()));
@@ -78,7 +81,9 @@ TEST_F(SkeletonCorpusTest, EveryBinarySkeletonInputPosesCleanly)
         spine::Atlas::createFromMemory(atlasText.data(), atlasText.size(), "", nullptr, false));
     ASSERT_NE(atlas, nullptr);
     spine::AtlasAttachmentLoader loader(atlas.get());
-    for (const char* name : {"full", "skipped_kinds", "reference_clip_deform", "reference_bbox_deform"}) {
+    for (const char* name :
+         {"full", "skipped_kinds", "reference_clip_deform", "reference_bbox_deform", "reference_additive_scale",
+          "reference_transform_channels", "reference_ik_wrap", "clip_heavy"}) {
         spine::SkeletonBinary reader(&loader);
         const std::string& bytes = files.at(name);
         std::unique_ptr<spine::SkeletonData> data(
@@ -92,8 +97,12 @@ TEST_F(SkeletonCorpusTest, EveryBinarySkeletonInputPosesCleanly)
             reader.readSkeletonData(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
         EXPECT_EQ(data, nullptr) << name;
     }
-    // The seeds follow the writer.
-    EXPECT_EQ(files.at("full"), e2d::test::skeletons::skeletonBinary(corpus("skeleton_json").at("full")));
+    // The seeds follow the writer; the clip that asks for more than a frame
+    // may spend follows its generator.
+    const auto jsonFiles = corpus("skeleton_json");
+    EXPECT_EQ(files.at("full"), e2d::test::skeletons::skeletonBinary(jsonFiles.at("full")));
+    EXPECT_EQ(jsonFiles.at("clip_heavy"), e2d::test::skeletons::clipHeavySkeleton(800, 3000));
+    EXPECT_EQ(files.at("clip_heavy"), e2d::test::skeletons::skeletonBinary(jsonFiles.at("clip_heavy")));
 }
 
 TEST_F(SkeletonCorpusTest, EveryAtlasInputReadsCleanly)

@@ -2,6 +2,7 @@
 
 #include "fixtures/ImageFixtures.h"
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -199,6 +200,36 @@ std::string chainSkeleton(int bones, float seconds)
                          "}";
     }
     writer.animation("wave", "\"bones\": {" + boneTimelines + "}");
+    return writer.str();
+}
+
+std::string clipHeavySkeleton(int corners, int specks)
+{
+    // Two decimals are plenty for tips 50 units apart and keep the file short.
+    auto coordinate = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%.2f", value);
+        return std::string(text);
+    };
+    std::string polygon;
+    for (int i = 0; i < corners; ++i) {
+        const double angle = 2.0 * 3.14159265358979 * i / corners, radius = i % 2 ? 50.0 : 100.0;
+        polygon += (i ? "," : "") + coordinate(radius * std::cos(angle)) + "," + coordinate(radius * std::sin(angle));
+    }
+    std::string triangles = "0,1,2,2,3,0";
+    for (int i = 0; i < specks; ++i)
+        triangles += ",4,5,6";
+    SkeletonJsonWriter writer;
+    writer.bone("root").slot("clip", "root", "star").slot("body", "root", "square");
+    writer.attachment("default", "clip", "star",
+                      "\"type\": \"clipping\", \"end\": \"body\", \"vertexCount\": " + std::to_string(corners) +
+                          ", \"vertices\": [" + polygon + "]");
+    writer.attachment("default", "body", "square",
+                      "\"type\": \"mesh\", \"path\": \"red\", \"uvs\": [0,1, 0,0, 1,0, 1,1, 0,0, 0,0, 0,0], "
+                      "\"triangles\": [" +
+                          triangles +
+                          "], \"vertices\": [-100,-100, -100,100, 100,100, 100,-100, 96,-99, 99,-99, 99,-96], "
+                          "\"hull\": 4");
     return writer.str();
 }
 

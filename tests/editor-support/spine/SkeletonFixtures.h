@@ -76,6 +76,11 @@ std::string num(float value);
 // parent), one region slot per bone on the 8 x 8 region "cell", and an
 // animation "wave" of `seconds` that rotates and translates every bone.
 std::string chainSkeleton(int bones, float seconds);
+// A skeleton whose clipping polygon, a star of `corners` corners (tips 100
+// and 50 from the root in turn), clips one mesh of the region "red": a 200
+// x 200 square, then a speck outside the star listed `specks` times over.
+// Its clipping work grows with corners x specks while the file stays small.
+std::string clipHeavySkeleton(int corners, int specks);
 // An atlas page "chain.png" of 16 x 16 with the region "cell".
 std::string chainAtlas();
 

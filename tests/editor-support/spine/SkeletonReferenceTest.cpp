@@ -1,11 +1,11 @@
 // Skeleton files of format 3.8 (in reference/) with the values the format
 // means for them: each case is driven frame by frame at 30 frames a second
-// (actions of a frame, then one update, apply and world transform; the
-// first update may be a millisecond, to keep frames off key times) and the
-// sampled frames compared with the table within 1e-3. A frame's attachment
-// depends on whether a mix has run its whole time: the clock reads k / 30 s
-// at frame k as the reference did, without the drift of adding up rounded
-// steps.
+// (actions of a frame, then one update, apply and world transform; a case
+// may add a millisecond to every frame that sets an entry, to keep frames
+// off key times) and the sampled frames compared with the table within
+// 1e-3. A frame's attachment depends on whether a mix has run its whole
+// time: the clock reads k / 30 s at frame k as the reference did, without
+// the drift of adding up rounded steps.
 
 #include "editor-support/spine/SkeletonRuntimeFixture.h"
 
@@ -16,8 +16,11 @@
 #include "editor-support/spine/runtime/attachments/SkeletonBounds.h"
 #include "editor-support/spine/runtime/pose/Skeleton.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <sstream>
 
 namespace e2d {
@@ -31,6 +34,7 @@ struct Action {
     float delay;
     int track = 0;
     bool additive = false;
+    float alpha = 1.0f;
 };
 
 struct Mix {
@@ -39,14 +43,26 @@ struct Mix {
     float duration;
 };
 
-// "bone.field": x, y, rot (local), a, b, c, d, wx, wy (world), tx, ty (the
-// world end of the bone's length), active (0/1); "slot.field": lr, lg, lb,
+// "bone.field": x, y, rot, sx, sy (local pose), a, b, c, d, wx, wy (world),
+// tx, ty (the world end of the bone's length), active (0/1); "slot.field": lr, lg, lb,
 // la (light colour), dr, dg, db (dark colour), shown (0/1: an attachment
 // that is drawn), v0 … v7 (world vertex values of the attachment shown).
 struct Probe {
-    const char* what;
+    std::string what;
     float expected;
 };
+
+// Bones' world a, b, c, d, x, y, in the order the reference tables list
+// them, then their pose scale x and y where a row goes on that far.
+std::vector<Probe> world(std::initializer_list<std::pair<const char*, std::vector<float>>> rows)
+{
+    static const char* const fields[] = {"a", "b", "c", "d", "wx", "wy", "sx", "sy"};
+    std::vector<Probe> out;
+    for (const auto& row : rows)
+        for (std::size_t i = 0; i < row.second.size() && i < std::size(fields); ++i)
+            out.push_back({std::string(row.first) + "." + fields[i], row.second[i]});
+    return out;
+}
 
 struct Sample {
     int step;
@@ -63,7 +79,9 @@ struct ReferenceCase {
     std::vector<Mix> mixes;
     std::vector<Action> actions;
     std::vector<Sample> samples;
-    float firstDelta = 0.0f;
+    // Added to the update of every frame that sets an entry (frame 0's
+    // update is this alone).
+    float offset = 0.0f;
 };
 
 std::string readReference(const std::string& name)
@@ -105,6 +123,8 @@ bool readProbe(const spine::Skeleton& skeleton, const std::string& what, float* 
         const std::pair<const char*, float> fields[] = {{"x", bone->x},
                                                         {"y", bone->y},
                                                         {"rot", bone->rotation},
+                                                        {"sx", bone->scaleX},
+                                                        {"sy", bone->scaleY},
                                                         {"a", bone->a},
                                                         {"b", bone->b},
                                                         {"c", bone->c},
@@ -163,9 +183,14 @@ TEST_P(SkeletonReferenceTest, GivesTheValuesTheFormatMeans)
     spine::AnimationState state(&stateData);
 
     // Each update takes the difference of two readings of a clock at k / 30
-    // s (after the first delta): after k steps the state has run k / 30 s as
-    // near as a float holds it, not k rounded steps.
-    auto clock = [&](int step) { return static_cast<float>(c.firstDelta + step / 30.0); };
+    // s (plus the offsets so far): after k steps the state has run k / 30 s
+    // as near as a float holds it, not k rounded steps.
+    auto clock = [&](int step) {
+        int offsets = 0;
+        for (int s = 0; s <= step; ++s)
+            offsets += std::any_of(c.actions.begin(), c.actions.end(), [s](const Action& a) { return a.step == s; });
+        return static_cast<float>(offsets * static_cast<double>(c.offset) + step / 30.0);
+    };
     const int lastStep = c.samples.back().step;
     auto sample = c.samples.begin();
     for (int step = 0; step <= lastStep; ++step) {
@@ -180,8 +205,9 @@ TEST_P(SkeletonReferenceTest, GivesTheValuesTheFormatMeans)
             ASSERT_NE(entry, nullptr);
             if (action.additive)
                 entry->mixBlend = spine::MixBlend::Add;
+            entry->alpha = action.alpha;
         }
-        state.update(step == 0 ? c.firstDelta : clock(step) - clock(step - 1));
+        state.update(step == 0 ? clock(0) : clock(step) - clock(step - 1));
         state.apply(skeleton);
         skeleton.updateWorldTransform();
         if (sample == c.samples.end() || sample->step != step)
@@ -653,6 +679,121 @@ const ReferenceCase kCases[] = {
       {20, {}, {{"s", "setup"}}},
       {30, {}, {{"s", "setup"}}}},
      0.001f},
+    // An added layer (alpha 0.6) fading out while its scale key has the
+    // other sign from the pose beneath: the pose keeps its sign and the key
+    // adds its magnitude. Bone c is mirrored in its setup pose (scale x -1),
+    // so its keys are too.
+    {"additive_scale_mixing_out_keeps_the_sign_beneath",
+     "additive-scale.json",
+     nullptr,
+     0.3f,
+     {},
+     {{0, false, "Base", true, 0.0f},
+      {3, false, "Neg", true, 0.0f, 1, true, 0.6f},
+      {10, false, "Other", true, 0.0f, 1, true, 0.6f}},
+     {{9, world({{"b", {-2.7f, 0, 0, 2.3f, 0, 0, -2.7f, 2.3f}}, {"c", {2.7f, 0, 0, 2.3f, 0, 0, 2.7f, 2.3f}}})},
+      {10, world({{"b", {2.734f, 0, 0, 2.266f, 0, 0, 2.734f, 2.266f}},
+                  {"c", {-2.734f, 0, 0, 2.266f, 0, 0, -2.734f, 2.266f}}})},
+      {11, world({{"b", {2.768f, 0, 0, 2.232f, 0, 0, 2.768f, 2.232f}},
+                  {"c", {-2.768f, 0, 0, 2.232f, 0, 0, -2.768f, 2.232f}}})},
+      {13, world({{"b", {2.834f, 0, 0, 2.166f, 0, 0, 2.834f, 2.166f}},
+                  {"c", {-2.834f, 0, 0, 2.166f, 0, 0, -2.834f, 2.166f}}})},
+      {15, world({{"b", {2.901f, 0, 0, 2.099f, 0, 0, 2.901f, 2.099f}},
+                  {"c", {-2.901f, 0, 0, 2.099f, 0, 0, -2.901f, 2.099f}}})},
+      {17, world({{"b", {2.968f, 0, 0, 2.032f, 0, 0, 2.968f, 2.032f}},
+                  {"c", {-2.968f, 0, 0, 2.032f, 0, 0, -2.968f, 2.032f}}})},
+      {19, world({{"b", {3, 0, 0, 2, 0, 0, 3, 2}}, {"c", {-3, 0, 0, 2, 0, 0, -3, 2}}})},
+      {20, world({{"b", {3, 0, 0, 2, 0, 0, 3, 2}}, {"c", {-3, 0, 0, 2, 0, 0, -3, 2}}})},
+      {25, world({{"b", {3, 0, 0, 2, 0, 0, 3, 2}}, {"c", {-3, 0, 0, 2, 0, 0, -3, 2}}})}},
+     0.001f},
+    // The same with the layers' keys swapped: the added key is positive over
+    // a negative pose.
+    {"additive_scale_mixing_out_over_a_negative_pose",
+     "additive-scale.json",
+     nullptr,
+     0.3f,
+     {},
+     {{0, false, "Neg", true, 0.0f},
+      {3, false, "Base", true, 0.0f, 1, true, 0.6f},
+      {10, false, "Other", true, 0.0f, 1, true, 0.6f}},
+     {{9, world({{"b", {1.7f, 0, 0, 2.1f, 0, 0, 1.7f, 2.1f}}, {"c", {-1.7f, 0, 0, 2.1f, 0, 0, -1.7f, 2.1f}}})},
+      {10, world({{"b", {-2.625f, 0, 0, 2.031f, 0, 0, -2.625f, 2.031f}},
+                  {"c", {2.625f, 0, 0, 2.031f, 0, 0, 2.625f, 2.031f}}})},
+      {11, world({{"b", {-2.359f, 0, 0, 1.965f, 0, 0, -2.359f, 1.965f}},
+                  {"c", {2.359f, 0, 0, 1.965f, 0, 0, 2.359f, 1.965f}}})},
+      {13, world({{"b", {-1.825f, 0, 0, 1.831f, 0, 0, -1.825f, 1.831f}},
+                  {"c", {1.825f, 0, 0, 1.831f, 0, 0, 1.825f, 1.831f}}})},
+      {15, world({{"b", {-1.292f, 0, 0, 1.698f, 0, 0, -1.292f, 1.698f}},
+                  {"c", {1.292f, 0, 0, 1.698f, 0, 0, 1.292f, 1.698f}}})},
+      {17, world({{"b", {-0.759f, 0, 0, 1.565f, 0, 0, -0.759f, 1.565f}},
+                  {"c", {0.759f, 0, 0, 1.565f, 0, 0, 0.759f, 1.565f}}})},
+      {19, world({{"b", {-0.5f, 0, 0, 1.5f, 0, 0, -0.5f, 1.5f}}, {"c", {0.5f, 0, 0, 1.5f, 0, 0, 0.5f, 1.5f}}})},
+      {20, world({{"b", {-0.5f, 0, 0, 1.5f, 0, 0, -0.5f, 1.5f}}, {"c", {0.5f, 0, 0, 1.5f, 0, 0, 0.5f, 1.5f}}})},
+      {25, world({{"b", {-0.5f, 0, 0, 1.5f, 0, 0, -0.5f, 1.5f}}, {"c", {0.5f, 0, 0, 1.5f, 0, 0, 0.5f, 1.5f}}})}},
+     0.001f},
+    // Local transform constraints taking the target's scale (al_scale) and
+    // shear (al_shear) absolutely: the mixed scale becomes the bone's scale
+    // as a factor of its own; the shear follows the target in the same
+    // update.
+    {"transform_local_scale_and_shear_at_setup",
+     "transform-channels.json",
+     nullptr,
+     0.0f,
+     {},
+     {{0, false, "still", true, 0.0f}},
+     {{0, world({{"al_scale", {0.698f, 0.69f, -1.187f, 0.81f, -2.312f, -0.363f}},
+                 {"al_shear", {0.592f, 0.677f, -1.005f, 1.06f, -1.532f, -0.813f}}})},
+      {1, world({{"al_scale", {0.698f, 0.69f, -1.187f, 0.81f, -2.312f, -0.363f}},
+                 {"al_shear", {0.592f, 0.677f, -1.005f, 1.06f, -1.532f, -0.813f}}})}}},
+    {"transform_local_scale_and_shear_following_a_moving_target",
+     "transform-channels.json",
+     nullptr,
+     0.0f,
+     {},
+     {{0, false, "move", true, 0.0f}},
+     {{0, world({{"al_scale", {0.698f, 0.69f, -1.181f, 0.812f, -2.303f, -0.335f}},
+                 {"al_shear", {0.593f, 0.676f, -1.004f, 1.061f, -1.523f, -0.784f}}})},
+      {1, world({{"al_scale", {0.66f, 0.676f, -0.994f, 0.886f, -2.048f, 0.599f}},
+                 {"al_shear", {0.645f, 0.631f, -0.972f, 1.087f, -1.246f, 0.191f}}})},
+      {3, world({{"al_scale", {0.533f, 0.631f, -0.645f, 1.035f, -1.686f, 2.499f}},
+                 {"al_shear", {0.743f, 0.539f, -0.899f, 1.133f, -0.846f, 2.178f}}})},
+      {6, world({{"al_scale", {0.227f, 0.516f, -0.2f, 1.256f, -1.521f, 5.395f}},
+                 {"al_shear", {0.874f, 0.394f, -0.772f, 1.185f, -0.64f, 5.209f}}})},
+      {9, world({{"al_scale", {-0.196f, 0.347f, 0.124f, 1.463f, -1.81f, 8.281f}},
+                 {"al_shear", {0.984f, 0.245f, -0.625f, 1.217f, -0.911f, 8.235f}}})},
+      {12, world({{"al_scale", {-0.703f, 0.125f, 0.305f, 1.645f, -2.547f, 11.086f}},
+                  {"al_shear", {1.07f, 0.094f, -0.464f, 1.228f, -1.652f, 11.181f}}})},
+      {15, world({{"al_scale", {-1.25f, -0.145f, 0.322f, 1.787f, -3.714f, 13.741f}},
+                  {"al_shear", {1.129f, -0.056f, -0.291f, 1.219f, -2.845f, 13.976f}}})},
+      {18, world({{"al_scale", {-0.753f, -0.388f, 0.072f, 1.6f, -5.282f, 16.181f}},
+                  {"al_shear", {1.161f, -0.291f, -0.11f, 1.197f, -4.46f, 16.549f}}})},
+      {21, world({{"al_scale", {-0.221f, -0.578f, -0.014f, 1.385f, -7.212f, 18.346f}},
+                  {"al_shear", {1.164f, -0.518f, 0.073f, 1.128f, -6.458f, 18.837f}}})},
+      {24, world({{"al_scale", {0.306f, -0.711f, 0.068f, 1.153f, -9.458f, 20.182f}},
+                  {"al_shear", {1.138f, -0.728f, 0.254f, 1.015f, -8.79f, 20.785f}}})},
+      {27, world({{"al_scale", {0.788f, -0.787f, 0.312f, 0.917f, -11.962f, 21.644f}},
+                  {"al_shear", {1.085f, -0.911f, 0.429f, 0.862f, -11.397f, 22.345f}}})},
+      {30, world({{"al_scale", {0.698f, 0.69f, -1.181f, 0.812f, -2.303f, -0.335f}},
+                  {"al_shear", {0.593f, 0.676f, -1.004f, 1.061f, -1.523f, -0.784f}}})}},
+     0.001f},
+    // IK at mix 0.5 on bones posed at 600 and -600 degrees (one bone each)
+    // and on a two-bone chain whose parent is at 600: the change toward the
+    // target is brought into range by one turn only, so each bone ends half
+    // a turn from where a full wrap would put it.
+    {"ik_change_turned_back_once",
+     "ik-wrap.json",
+     nullptr,
+     0.0f,
+     {},
+     {{0, false, "still", true, 0.0f}},
+     {{0, world({{"one600", {-0.841f, -0.541f, 0.541f, -0.841f, 0, 0}},
+                 {"one_m600", {-0.024f, 1, -1, -0.024f, 5, 0}},
+                 {"two600_1", {-0.667f, -0.745f, 0.745f, -0.667f, 15, 0}},
+                 {"two600_2", {-1, 0.03f, -0.03f, -1, -25.042f, 44.684f}}})},
+      {1, world({{"one600", {-0.841f, -0.541f, 0.541f, -0.841f, 0, 0}},
+                 {"one_m600", {-0.024f, 1, -1, -0.024f, 5, 0}},
+                 {"two600_1", {-0.667f, -0.745f, 0.745f, -0.667f, 15, 0}},
+                 {"two600_2", {-1, 0.03f, -0.03f, -1, -25.042f, 44.684f}}})}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SkeletonReferenceTest, testing::ValuesIn(kCases),

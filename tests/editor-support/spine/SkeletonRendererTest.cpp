@@ -3,6 +3,7 @@
 
 #include "editor-support/spine/SkeletonNodeFixture.h"
 
+#include "base/RefMaking.h"
 #include "editor-support/spine/AttachmentVertices.h"
 #include "editor-support/spine/SkeletonAnimation.h"
 #include "editor-support/spine/SkeletonBatch.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <new>
 
 namespace e2d {
 namespace {
@@ -315,6 +317,59 @@ TEST_F(SkeletonRendererTest, ClippingRunsToTheEndOrFollowsItsDeformedPolygon)
             EXPECT_TRUE(GLTestContext::near(at(x, y), probe.second))
                 << "at " << probe.first.x << ", " << probe.first.y << ": " << std::hex << at(x, y);
         }
+    }
+}
+
+// A renderer that tells the clipping work of its last draw.
+class ClipWorkRenderer : public spine::SkeletonRenderer {
+public:
+    static ClipWorkRenderer* create(const std::string& skeletonFile, const std::string& atlasFile)
+    {
+        return initAutoreleased(new (std::nothrow) ClipWorkRenderer(), [&](ClipWorkRenderer* node) {
+            return node->init() && node->initWithJsonFile(skeletonFile, atlasFile);
+        });
+    }
+    std::size_t clipWork() const { return clipper().workDone(); }
+};
+
+// A star of 40 corners over a mesh of 2,000 triangles is a large clip of a
+// real file: clipped whole. One of 800 corners over 3,000 triangles (2.7
+// million steps) asks for more than a frame may spend: every frame stops at
+// the budget and one line says so. Either way the square (its first two
+// triangles) shows inside the star only: within its inner circle (radius
+// 50), not beyond its tips.
+TEST_F(SkeletonRendererTest, ClippingWorkStopsAtAFramesBudget)
+{
+    const struct {
+        int corners, specks;
+        bool cut;
+    } rows[] = {{40, 2000, false}, {800, 3000, true}};
+    Scene* scene = runScene();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.corners);
+        logged.clear();
+        tree.write("clip-heavy.json", test::skeletons::clipHeavySkeleton(row.corners, row.specks));
+        ClipWorkRenderer* node = ClipWorkRenderer::create("clip-heavy.json", "figure.atlas");
+        ASSERT_NE(node, nullptr) << (logged.empty() ? "" : logged.back());
+        node->setPosition(128, 128);
+        scene->addChild(node);
+        for (int frame = 0; frame < 2; ++frame) {
+            runFrames(1);
+            if (row.cut)
+                EXPECT_EQ(node->clipWork(), spine::SkeletonClipping::kWorkPerFrame) << "frame " << frame;
+            else
+                EXPECT_LT(node->clipWork(), spine::SkeletonClipping::kWorkPerFrame) << "frame " << frame;
+        }
+        const auto cutLines = std::count_if(logged.begin(), logged.end(), [](const std::string& line) {
+            return line.find("clip-heavy.json") != std::string::npos && line.find("'clip'") != std::string::npos &&
+                   line.find("cut short") != std::string::npos;
+        });
+        EXPECT_EQ(cutLines, row.cut ? 1 : 0);
+        EXPECT_TRUE(GLTestContext::near(at(128, 128), 0xFF0000FFu)) << std::hex << at(128, 128);
+        EXPECT_TRUE(GLTestContext::near(at(98, 128), 0xFF0000FFu)) << std::hex << at(98, 128);
+        EXPECT_TRUE(GLTestContext::near(at(218, 218), 0x000000FFu)) << std::hex << at(218, 218);
+        EXPECT_TRUE(GLTestContext::near(at(38, 38), 0x000000FFu)) << std::hex << at(38, 38);
+        node->removeFromParent();
     }
 }
 

@@ -1,15 +1,18 @@
 #pragma once
 // One fuzz input through the skeleton readers. A skeleton that is read is
-// then posed: every animation is set, queued and mixed on a few tracks and
-// every attachment's world vertices are computed. An atlas that is read has
-// its regions checked against their pages. Shared by the libFuzzer targets
-// and the corpus replay test.
+// then posed: every animation is set, queued and mixed on a few tracks,
+// every attachment's world vertices are computed and clipped by the clips
+// over it, as a frame draws them. An atlas that is read has its regions
+// checked against their pages. Shared by the libFuzzer targets and the
+// corpus replay test.
 
 #include "editor-support/spine/runtime/animation/Animation.h"
 #include "editor-support/spine/runtime/animation/AnimationState.h"
 #include "editor-support/spine/runtime/animation/AnimationStateData.h"
+#include "editor-support/spine/runtime/attachments/ClippingAttachment.h"
 #include "editor-support/spine/runtime/attachments/MeshAttachment.h"
 #include "editor-support/spine/runtime/attachments/RegionAttachment.h"
+#include "editor-support/spine/runtime/attachments/SkeletonClipping.h"
 #include "editor-support/spine/runtime/data/Atlas.h"
 #include "editor-support/spine/runtime/data/AtlasAttachmentLoader.h"
 #include "editor-support/spine/runtime/data/SkeletonBinary.h"
@@ -39,7 +42,7 @@ inline const std::string& skeletonFuzzAtlas()
 inline void ignoreSkeletonEvent(spine::AnimationState*, spine::EventType, spine::spTrackEntry*, spine::spEvent*) {}
 
 // Poses a skeleton that was read: every animation set, queued and mixed on a
-// few tracks, every attachment's world vertices computed.
+// few tracks, every attachment's world vertices computed and clipped.
 inline std::string poseSkeletonFuzzData(spine::SkeletonData* data)
 {
     spine::Skeleton skeleton(data);
@@ -54,8 +57,12 @@ inline std::string poseSkeletonFuzzData(spine::SkeletonData* data)
         if (++n == 9)
             break;
     }
-    std::vector<float> vertices;
+    std::vector<float> vertices, clippedPositions, clippedUVs;
+    std::vector<unsigned short> clippedIndices;
+    static const unsigned short quad[6] = {0, 1, 2, 2, 3, 0};
+    spine::SkeletonClipping clipping;
     for (int step = 0; step < 6; ++step) {
+        clipping.setWorkBudget(spine::SkeletonClipping::kWorkPerFrame);
         state.update(0.13f);
         state.apply(skeleton);
         skeleton.updateWorldTransform();
@@ -65,21 +72,36 @@ inline std::string poseSkeletonFuzzData(spine::SkeletonData* data)
         if (std::set<spine::Slot*>(order.begin(), order.end()).size() != order.size())
             return "the draw order holds a slot twice";
         for (spine::Slot* slot : order) {
-            spine::Attachment* attachment = slot->attachment;
-            if (!attachment)
-                continue;
-            if (attachment->getType() == spine::AttachmentType::Region) {
+            // Slots of bones the skin does not bring are not drawn.
+            spine::Attachment* attachment = slot->bone.active ? slot->attachment : nullptr;
+            if (attachment && attachment->getType() == spine::AttachmentType::Clipping) {
+                clipping.clipStart(*slot, *static_cast<spine::ClippingAttachment*>(attachment));
+            } else if (attachment && attachment->getType() == spine::AttachmentType::Region) {
+                auto* region = static_cast<spine::RegionAttachment*>(attachment);
                 vertices.resize(8);
-                static_cast<spine::RegionAttachment*>(attachment)->computeWorldVertices(slot->bone, vertices.data());
-            } else if (attachment->getType() == spine::AttachmentType::Mesh) {
+                region->computeWorldVertices(slot->bone, vertices.data());
+                if (clipping.isClipping())
+                    clipping.clipTriangles(vertices.data(), region->uvs, quad, 6, clippedPositions, clippedUVs,
+                                           clippedIndices);
+            } else if (attachment && attachment->getType() == spine::AttachmentType::Mesh) {
                 auto* mesh = static_cast<spine::MeshAttachment*>(attachment);
                 vertices.resize(static_cast<std::size_t>(mesh->worldVerticesLength));
                 mesh->computeWorldVertices(*slot, vertices.data());
                 for (unsigned short index : mesh->triangles)
                     if (index >= mesh->worldVerticesLength / 2)
                         return "a mesh index past its vertices";
+                if (mesh->uvs.size() != vertices.size())
+                    return "a mesh with texture coordinates other than its vertices";
+                if (clipping.isClipping())
+                    clipping.clipTriangles(vertices.data(), mesh->uvs.data(), mesh->triangles.data(),
+                                           static_cast<int>(mesh->triangles.size()), clippedPositions, clippedUVs,
+                                           clippedIndices);
             }
+            clipping.clipEnd(*slot);
         }
+        clipping.end();
+        if (clipping.workDone() > spine::SkeletonClipping::kWorkPerFrame)
+            return "clipping worked past its budget";
     }
     for (const auto& skin : data->getSkins())
         skeleton.setSkin(skin->getName());

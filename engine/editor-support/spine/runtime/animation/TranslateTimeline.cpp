@@ -101,7 +101,9 @@ void blendScale(float& current, float setup, float target, float alpha, MixBlend
             current += (std::abs(target) * signOf(current) - current) * alpha;
             break;
         case MixBlend::Add:
-            current += (target - setup) * alpha;
+            // An added key fading out keeps the sign of the pose beneath
+            // it, like the other blends: only its magnitude is added.
+            current += (std::abs(target) * signOf(current) - setup) * alpha;
             break;
         }
         return;

@@ -4,6 +4,7 @@
 #include "editor-support/spine/runtime/attachments/MeshAttachment.h"
 #include "editor-support/spine/runtime/pose/Slot.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace spine {
@@ -28,9 +29,62 @@ struct Corner {
 
 } // namespace
 
-bool SkeletonClipping::begin(const std::vector<float>& polygon)
+void SkeletonClipping::setWorkBudget(std::size_t steps)
+{
+    _budget = steps;
+    _workDone = 0;
+    _cut = false;
+}
+
+bool SkeletonClipping::step()
+{
+    if (_workDone >= _budget) {
+        _cut = true;
+        return false;
+    }
+    ++_workDone;
+    return true;
+}
+
+void SkeletonClipping::addPiece(const float* corners)
+{
+    Piece piece;
+    std::copy(corners, corners + 6, piece.xy);
+    piece.minX = std::min({corners[0], corners[2], corners[4]});
+    piece.maxX = std::max({corners[0], corners[2], corners[4]});
+    piece.minY = std::min({corners[1], corners[3], corners[5]});
+    piece.maxY = std::max({corners[1], corners[3], corners[5]});
+    _pieces.push_back(piece);
+}
+
+void SkeletonClipping::end()
 {
     _pieces.clear();
+    _clipping = false;
+    _startSlot = nullptr;
+    _endSlot = -1;
+}
+
+bool SkeletonClipping::clipStart(const Slot& slot, const ClippingAttachment& clip)
+{
+    std::vector<float> polygon(static_cast<std::size_t>(clip.worldVerticesLength));
+    clip.computeWorldVertices(slot, polygon.data());
+    if (!begin(polygon))
+        return false;
+    _startSlot = &slot;
+    _endSlot = clip.endSlot;
+    return true;
+}
+
+void SkeletonClipping::clipEnd(const Slot& slot)
+{
+    if (_clipping && &slot != _startSlot && slot.data.index == _endSlot)
+        end();
+}
+
+bool SkeletonClipping::begin(const std::vector<float>& polygon)
+{
+    end();
     const std::size_t n = polygon.size() / 2;
     if (n < 3)
         return false;
@@ -44,43 +98,62 @@ bool SkeletonClipping::begin(const std::vector<float>& polygon)
     auto px = [&](std::size_t i) { return polygon[2 * remaining[i]]; };
     auto py = [&](std::size_t i) { return polygon[2 * remaining[i] + 1]; };
     // Ear clipping: cut off a convex corner with no other vertex inside.
+    // Each corner tried and each vertex tested is a step of the budget.
     std::size_t guard = 0;
-    while (remaining.size() > 3 && guard++ < n * n) {
+    while (remaining.size() > 3 && guard++ < n * n && !_cut) {
         const std::size_t m = remaining.size();
         bool cut = false;
-        for (std::size_t i = 0; i < m && !cut; ++i) {
+        for (std::size_t i = 0; i < m && !cut && step(); ++i) {
             const std::size_t a = (i + m - 1) % m, b = i, c = (i + 1) % m;
             if (cross(px(a), py(a), px(b), py(b), px(c), py(c)) <= 0.0f)
                 continue;
             const float t[6] = {px(a), py(a), px(b), py(b), px(c), py(c)};
             bool empty = true;
-            for (std::size_t k = 0; k < m && empty; ++k)
+            for (std::size_t k = 0; k < m && empty && step(); ++k)
                 if (k != a && k != b && k != c && insideTriangle(t, px(k), py(k)))
                     empty = false;
-            if (!empty)
+            if (!empty || _cut)
                 continue;
-            _pieces.emplace_back(t, t + 6);
+            addPiece(t);
             remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(b));
             cut = true;
         }
         if (!cut)
-            break; // not a simple polygon: keep what was cut
+            break; // not a simple polygon (or out of budget): keep what was cut
     }
-    if (remaining.size() == 3 && cross(px(0), py(0), px(1), py(1), px(2), py(2)) > 0.0f)
-        _pieces.push_back({px(0), py(0), px(1), py(1), px(2), py(2)});
-    return !_pieces.empty();
+    if (!_cut && remaining.size() == 3 && cross(px(0), py(0), px(1), py(1), px(2), py(2)) > 0.0f) {
+        const float t[6] = {px(0), py(0), px(1), py(1), px(2), py(2)};
+        addPiece(t);
+    }
+    // Out of budget, the clip stays on and hides what it would clip.
+    _clipping = _cut || !_pieces.empty();
+    return _clipping;
 }
 
 void SkeletonClipping::clipTriangles(const float* positions, const float* uvs, const unsigned short* indices,
                                      int indexCount, std::vector<float>& outPositions, std::vector<float>& outUVs,
-                                     std::vector<unsigned short>& outIndices) const
+                                     std::vector<unsigned short>& outIndices)
 {
     outPositions.clear();
     outUVs.clear();
     outIndices.clear();
     std::vector<Corner> polygon, next;
     for (int t = 0; t + 2 < indexCount; t += 3) {
-        for (const std::vector<float>& piece : _pieces) {
+        float minX = positions[2 * indices[t]], maxX = minX;
+        float minY = positions[2 * indices[t] + 1], maxY = minY;
+        for (int k = 1; k < 3; ++k) {
+            const float x = positions[2 * indices[t + k]], y = positions[2 * indices[t + k] + 1];
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+        for (const Piece& piece : _pieces) {
+            if (!step())
+                return;
+            // Apart from the piece: nothing of the triangle is left.
+            if (maxX < piece.minX || minX > piece.maxX || maxY < piece.minY || minY > piece.maxY)
+                continue;
             polygon.clear();
             for (int k = 0; k < 3; ++k) {
                 const int i = indices[t + k];
@@ -88,8 +161,8 @@ void SkeletonClipping::clipTriangles(const float* positions, const float* uvs, c
             }
             // Keep what lies left of each edge of the counter-clockwise piece.
             for (int e = 0; e < 3 && !polygon.empty(); ++e) {
-                const float ax = piece[2 * e], ay = piece[2 * e + 1];
-                const float bx = piece[(2 * e + 2) % 6], by = piece[(2 * e + 3) % 6];
+                const float ax = piece.xy[2 * e], ay = piece.xy[2 * e + 1];
+                const float bx = piece.xy[(2 * e + 2) % 6], by = piece.xy[(2 * e + 3) % 6];
                 next.clear();
                 for (std::size_t k = 0; k < polygon.size(); ++k) {
                     const Corner& p = polygon[k];

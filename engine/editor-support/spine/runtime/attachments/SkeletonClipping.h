@@ -3,28 +3,79 @@
 // simple one, either winding) is cut into triangles by ear clipping; every
 // triangle drawn is clipped against each of them (each is convex) and the
 // pieces are fanned back into triangles, texture coordinates interpolated.
+//
+// The work is bounded: cutting up the polygon and clipping cost a number of
+// steps of roughly one triangle test each, and a budget set once a frame
+// caps them. Real clipping polygons have tens of vertices and real meshes up
+// to a few thousand triangles, far below the budget; a file that asks for
+// more has the rest of what it clips dropped (nothing of it is drawn), so a
+// clip never shows more than its polygon covers.
 
+#include <cstddef>
 #include <vector>
 
 namespace spine {
 
+class ClippingAttachment;
+struct Slot;
+
 class SkeletonClipping {
 public:
+    // Steps a frame may spend: at most about 7 ms of an optimised build,
+    // well under 1 s over 60 frames. A clip of 100 corners over 10,000
+    // triangles still fits.
+    static constexpr std::size_t kWorkPerFrame = 1000000;
+
+    // Gives the clipper `steps` until the next call and clears the count
+    // and the cut mark.
+    void setWorkBudget(std::size_t steps);
+    std::size_t workDone() const { return _workDone; }
+    // The budget ran out since it was set: something clipped was dropped.
+    bool wasCut() const { return _cut; }
+
     // Starts clipping with the polygon (x, y pairs in skeleton space).
-    // False, leaving clipping off, for fewer than three vertices.
+    // False, leaving clipping off, for fewer than three vertices or a
+    // polygon without a corner to cut off. With the budget spent the
+    // clipping is on and drops everything.
     bool begin(const std::vector<float>& polygon);
-    void end() { _pieces.clear(); }
-    bool isClipping() const { return !_pieces.empty(); }
+    void end();
+    bool isClipping() const { return _clipping; }
+
+    // A clipping attachment shown in a slot starts clipping with its world
+    // polygon; it clips the slots after it in the draw order up to its end
+    // slot, or to the end of the draw order when that is its own slot or
+    // one drawn before it. clipEnd(slot) after each slot drawn ends it at
+    // its end slot. False when the polygon does not clip (see begin).
+    bool clipStart(const Slot& slot, const ClippingAttachment& clip);
+    void clipEnd(const Slot& slot);
 
     // Clips the indexed triangles of positions (x, y) and uvs (u, v):
     // outPositions, outUVs and outIndices receive the visible part.
     void clipTriangles(const float* positions, const float* uvs, const unsigned short* indices, int indexCount,
                        std::vector<float>& outPositions, std::vector<float>& outUVs,
-                       std::vector<unsigned short>& outIndices) const;
+                       std::vector<unsigned short>& outIndices);
 
 private:
-    // Counter-clockwise triangles, x, y per corner.
-    std::vector<std::vector<float>> _pieces;
+    // Takes one step of the budget; false (marking the cut) when none is
+    // left.
+    bool step();
+
+    // A counter-clockwise triangle of the polygon (x, y per corner) and
+    // the box around it.
+    struct Piece {
+        float xy[6];
+        float minX, minY, maxX, maxY;
+    };
+    void addPiece(const float* corners);
+
+    std::vector<Piece> _pieces;
+    bool _clipping = false;
+    std::size_t _budget = kWorkPerFrame;
+    std::size_t _workDone = 0;
+    bool _cut = false;
+    // The slot whose attachment clips, and the index of its end slot.
+    const Slot* _startSlot = nullptr;
+    int _endSlot = -1;
 };
 
 } // namespace spine

@@ -11,9 +11,17 @@ namespace {
 
 constexpr float kDegrees = 180.0f / kPi;
 
-float wrap180(float degrees)
+// A rotation change past half a turn comes back by one turn, once: a bone
+// posed more than a turn and a half from its target keeps the turns beyond
+// that. Files with bones turned past 540 degrees (added layers get there)
+// are made to look right that way.
+float turnOnce(float degrees)
 {
-    return degrees - 360.0f * std::floor(degrees / 360.0f + 0.5f);
+    if (degrees > 180.0f)
+        return degrees - 360.0f;
+    if (degrees < -180.0f)
+        return degrees + 360.0f;
+    return degrees;
 }
 
 // The frame a bone's local values live in: its parent's world transform, or
@@ -100,7 +108,7 @@ void IkConstraint::solveOne(Bone& bone, float targetX, float targetY, bool compr
     float turn = std::atan2(ty, tx) * kDegrees - bone.ashearX - bone.arotation;
     if (bone.ascaleX < 0.0f)
         turn += 180.0f;
-    turn = wrap180(turn);
+    turn = turnOnce(turn);
     float sx = bone.ascaleX, sy = bone.ascaleY;
     if (compress || stretch) {
         const float length = bone.data.length * sx;
@@ -241,13 +249,13 @@ void IkConstraint::solveTwo(Bone& parent, Bone& child, float targetX, float targ
     const float offset = std::atan2(cy * mirror, cx);
     const float frameAngle = std::atan2(ty, tx) - std::atan2(tipY, tipX);
 
-    const float parentRotation = (frameAngle - offset) * kDegrees - parentHalfTurn;
-    const float parentTurn = wrap180(parentRotation - parent.arotation);
+    const float parentRotation = (frameAngle - offset) * kDegrees + parentHalfTurn;
+    const float parentTurn = turnOnce(parentRotation - parent.arotation);
     parent.updateWorldTransform(px, py, parent.arotation + parentTurn * alpha, sx, parent.ascaleY, 0.0f, 0.0f);
     // The child's x axis (rotation plus x shear) points along the solved
     // angle, mirrored back.
-    const float childRotation = (t + offset) * kDegrees * mirror - childHalfTurn - child.ashearX;
-    const float childTurn = wrap180(childRotation - child.arotation);
+    const float childRotation = (t + offset) * kDegrees * mirror + childHalfTurn - child.ashearX;
+    const float childTurn = turnOnce(childRotation - child.arotation);
     child.updateWorldTransform(cx, cy, child.arotation + childTurn * alpha, child.ascaleX, child.ascaleY, child.ashearX,
                                child.ashearY);
 }

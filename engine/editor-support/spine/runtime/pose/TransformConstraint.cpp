@@ -9,6 +9,7 @@ namespace spine {
 namespace {
 
 constexpr float kRadians = kPi / 180.0f;
+constexpr float kSmallestScale = 0.00001f;
 
 float wrapRadians(float r)
 {
@@ -141,8 +142,13 @@ void TransformConstraint::applyLocal()
                 scaleX *= (t.ascaleX - 1.0f + data.offsetScaleX) * scaleMix + 1.0f;
                 scaleY *= (t.ascaleY - 1.0f + data.offsetScaleY) * scaleMix + 1.0f;
             } else {
-                scaleX += (t.ascaleX - scaleX + data.offsetScaleX) * scaleMix;
-                scaleY += (t.ascaleY - scaleY + data.offsetScaleY) * scaleMix;
+                // The mixed scale is taken as a factor of the bone's own and
+                // becomes the bone's scale: files are made to look right
+                // that way. A scale at or near 0 gives no factor and stays.
+                if (std::fabs(scaleX) > kSmallestScale)
+                    scaleX = (scaleX + (t.ascaleX - scaleX + data.offsetScaleX) * scaleMix) / scaleX;
+                if (std::fabs(scaleY) > kSmallestScale)
+                    scaleY = (scaleY + (t.ascaleY - scaleY + data.offsetScaleY) * scaleMix) / scaleY;
             }
         }
         float shearY = bone->ashearY;
