@@ -16,6 +16,8 @@ float FadeOutTRTiles::testFunc(const Size& pos, float time)
 void FadeOutTRTiles::transformTile(const Vec2& pos, float distance)
 {
     TiledGrid3D* grid = tiledGrid();
+    if (!grid)
+        return;
     TileQuad q = grid->restTileAt(pos);
     const Vec2 step = grid->getStep();
     const float hx = step.x / 2.0f * (1.0f - distance);

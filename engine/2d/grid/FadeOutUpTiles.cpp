@@ -16,6 +16,8 @@ float FadeOutUpTiles::testFunc(const Size& pos, float time)
 void FadeOutUpTiles::transformTile(const Vec2& pos, float distance)
 {
     TiledGrid3D* grid = tiledGrid();
+    if (!grid)
+        return;
     TileQuad q = grid->restTileAt(pos);
     const float h = grid->getStep().y / 2.0f * (1.0f - distance);
     q.bl.y += h;

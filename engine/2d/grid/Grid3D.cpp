@@ -1,6 +1,8 @@
 #include "2d/grid/Grid3D.h"
 
 #include "base/GLCalls.h"
+#include "base/Log.h"
+#include "math/TruncatedInt.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderState.h"
@@ -14,31 +16,42 @@ bool Grid3D::acceptsGridSize(const Size& gridSize) const
 {
     if (!GridBase::acceptsGridSize(gridSize))
         return false;
-    const double points = (static_cast<double>(static_cast<unsigned int>(gridSize.width)) + 1) *
-                          (static_cast<double>(static_cast<unsigned int>(gridSize.height)) + 1);
+    // Sizes from scripts can be anything; the huge ones end at the unsigned
+    // range and are refused with the rest.
+    const double points = (static_cast<double>(truncatedInt<unsigned int>(gridSize.width)) + 1) *
+                          (static_cast<double>(truncatedInt<unsigned int>(gridSize.height)) + 1);
     return points <= 65536.0;
 }
 
-std::size_t Grid3D::pointIndex(const Vec2& pos) const
+std::size_t Grid3D::pointIndex(const Vec2& pos, const char* caller) const
 {
-    return static_cast<std::size_t>(pos.x * (_gridSize.height + 1) + pos.y) * 3;
+    // Effects pass their own grid points; scripts may pass anything.
+    const float point = pos.x * (_gridSize.height + 1) + pos.y;
+    if (!(point >= 0.0f && point < static_cast<float>(_vertices.size() / 3))) {
+        log("Grid3D::%s: (%g, %g) refused: no point of the %gx%g grid", caller, static_cast<double>(pos.x),
+            static_cast<double>(pos.y), static_cast<double>(_gridSize.width), static_cast<double>(_gridSize.height));
+        return kNoPoint;
+    }
+    return static_cast<std::size_t>(point) * 3;
 }
 
 Vec3 Grid3D::restVertexAt(const Vec2& pos) const
 {
-    const std::size_t i = pointIndex(pos);
-    return Vec3(_originalVertices[i], _originalVertices[i + 1], _originalVertices[i + 2]);
+    const std::size_t i = pointIndex(pos, "restVertexAt");
+    return i == kNoPoint ? Vec3::ZERO : Vec3(_originalVertices[i], _originalVertices[i + 1], _originalVertices[i + 2]);
 }
 
 Vec3 Grid3D::vertexAt(const Vec2& pos) const
 {
-    const std::size_t i = pointIndex(pos);
-    return Vec3(_vertices[i], _vertices[i + 1], _vertices[i + 2]);
+    const std::size_t i = pointIndex(pos, "vertexAt");
+    return i == kNoPoint ? Vec3::ZERO : Vec3(_vertices[i], _vertices[i + 1], _vertices[i + 2]);
 }
 
 void Grid3D::setVertexAt(const Vec2& pos, const Vec3& vertex)
 {
-    const std::size_t i = pointIndex(pos);
+    const std::size_t i = pointIndex(pos, "setVertexAt");
+    if (i == kNoPoint)
+        return;
     _vertices[i] = vertex.x;
     _vertices[i + 1] = vertex.y;
     _vertices[i + 2] = vertex.z;

@@ -15,7 +15,8 @@ namespace e2d {
 
 class Grid3D : public GridMesh<Grid3D> {
 public:
-    // Positions are (column, row); callers pass valid ones.
+    // Positions are (column, row). One that falls outside the mesh is
+    // refused with a log line: reads give zero, writes change nothing.
     Vec3 restVertexAt(const Vec2& pos) const;
     Vec3 vertexAt(const Vec2& pos) const;
     void setVertexAt(const Vec2& pos, const Vec3& vertex);
@@ -35,7 +36,9 @@ protected:
     friend GridMesh;
     Grid3D() = default;
     bool acceptsGridSize(const Size& gridSize) const override;
-    std::size_t pointIndex(const Vec2& pos) const;
+    static constexpr std::size_t kNoPoint = static_cast<std::size_t>(-1);
+    // The first float of the point in the vertex arrays, or kNoPoint.
+    std::size_t pointIndex(const Vec2& pos, const char* caller) const;
 
     bool _needDepthTestForBlit = false;
     bool _oldDepthTestValue = false;

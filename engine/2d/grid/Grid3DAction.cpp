@@ -12,7 +12,8 @@ GridBase* Grid3DAction::getGrid()
 
 Grid3D* Grid3DAction::grid3D() const
 {
-    return _gridNodeTarget ? dynamic_cast<Grid3D*>(_gridNodeTarget->getGrid()) : nullptr;
+    auto* grid = _gridNodeTarget ? dynamic_cast<Grid3D*>(_gridNodeTarget->getGrid()) : nullptr;
+    return grid && fitsGrid(grid) ? grid : nullptr;
 }
 
 Rect Grid3DAction::getGridRect() const
@@ -23,17 +24,20 @@ Rect Grid3DAction::getGridRect() const
 
 Vec3 Grid3DAction::restVertexAt(const Vec2& pos) const
 {
-    return grid3D()->restVertexAt(pos);
+    Grid3D* grid = grid3D();
+    return grid ? grid->restVertexAt(pos) : Vec3::ZERO;
 }
 
 Vec3 Grid3DAction::vertexAt(const Vec2& pos) const
 {
-    return grid3D()->vertexAt(pos);
+    Grid3D* grid = grid3D();
+    return grid ? grid->vertexAt(pos) : Vec3::ZERO;
 }
 
 void Grid3DAction::setVertexAt(const Vec2& pos, const Vec3& vertex)
 {
-    grid3D()->setVertexAt(pos, vertex);
+    if (Grid3D* grid = grid3D())
+        grid->setVertexAt(pos, vertex);
 }
 
 } // namespace e2d

@@ -13,14 +13,17 @@ class Grid3DAction : public GridAction {
 public:
     GridBase* getGrid() override;
     Rect getGridRect() const;
-    // Forwarded to the target's grid; callers pass valid positions.
+    // Forwarded to the target's grid. Without a grid of the effect's size,
+    // or for a position that is no grid point, reads give zero and writes
+    // change nothing.
     Vec3 restVertexAt(const Vec2& pos) const;
     Vec3 vertexAt(const Vec2& pos) const;
     void setVertexAt(const Vec2& pos, const Vec3& vertex);
 
 protected:
     Grid3DAction() = default;
-    // The target's grid when it is a Grid3D; updates do nothing without one.
+    // The target's grid when it is a Grid3D of the effect's size; updates
+    // do nothing without one.
     Grid3D* grid3D() const;
 
     // The body of the vertex effects' update: sets each vertex, `inset`

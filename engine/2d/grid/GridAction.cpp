@@ -25,8 +25,7 @@ void GridAction::startWithTarget(Node* target)
     }
     GridBase* targetGrid = _gridNodeTarget->getGrid();
     if (targetGrid && targetGrid->getReuseGrid() > 0) {
-        if (targetGrid->isActive() && targetGrid->getGridSize().width == _gridSize.width &&
-            targetGrid->getGridSize().height == _gridSize.height)
+        if (targetGrid->isActive() && fitsGrid(targetGrid))
             targetGrid->reuse();
         return;
     }
@@ -45,6 +44,11 @@ ActionInterval* GridAction::reverse() const
 {
     auto* copy = static_cast<FiniteTimeAction*>(clone());
     return copy ? ReverseTime::create(copy) : nullptr;
+}
+
+bool GridAction::fitsGrid(const GridBase* grid) const
+{
+    return grid->getGridSize().width == _gridSize.width && grid->getGridSize().height == _gridSize.height;
 }
 
 GridBase* GridAction::getGrid()

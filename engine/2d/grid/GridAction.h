@@ -33,6 +33,9 @@ protected:
     // A random whole offset in [-range, range) from the C library generator:
     // how the shaking effects move a point. The range must not be 0.
     static float randomOffset(int range) { return static_cast<float>(std::rand() % (range * 2) - range); }
+    // Whether the grid has the effect's size: the sizes an effect walks are
+    // then those a grid was made with, whatever a script gave the effect.
+    bool fitsGrid(const GridBase* grid) const;
 
     Size _gridSize;
     NodeGrid* _gridNodeTarget = nullptr; // not retained

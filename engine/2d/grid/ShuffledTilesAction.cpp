@@ -1,5 +1,7 @@
 #include "2d/grid/ShuffledTilesAction.h"
 
+#include "math/TruncatedInt.h"
+
 #include <cstdlib>
 #include <utility>
 
@@ -18,7 +20,8 @@ void ShuffledTilesAction::startWithTarget(Node* target)
     TiledGrid3DAction::startWithTarget(target);
     if (_seed != static_cast<unsigned int>(-1))
         std::srand(_seed);
-    _tilesCount = static_cast<unsigned int>(_gridSize.width * _gridSize.height);
+    // The tiles of the grid the effect got: none when its size made no grid.
+    _tilesCount = tiledGrid() ? truncatedInt<unsigned int>(_gridSize.width * _gridSize.height) : 0;
     _tilesOrder.assign(_tilesCount, 0);
     for (unsigned int k = 0; k < _tilesCount; ++k)
         _tilesOrder[k] = k;

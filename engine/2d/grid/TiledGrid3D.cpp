@@ -1,5 +1,7 @@
 #include "2d/grid/TiledGrid3D.h"
 
+#include "base/Log.h"
+#include "math/TruncatedInt.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderEnvironment.h"
@@ -14,14 +16,23 @@ bool TiledGrid3D::acceptsGridSize(const Size& gridSize) const
 {
     if (!GridBase::acceptsGridSize(gridSize))
         return false;
-    const double tiles = static_cast<double>(static_cast<unsigned int>(gridSize.width)) *
-                         static_cast<double>(static_cast<unsigned int>(gridSize.height));
+    // Sizes from scripts can be anything; the huge ones end at the unsigned
+    // range and are refused with the rest.
+    const double tiles = static_cast<double>(truncatedInt<unsigned int>(gridSize.width)) *
+                         static_cast<double>(truncatedInt<unsigned int>(gridSize.height));
     return tiles <= 16384.0;
 }
 
-std::size_t TiledGrid3D::tileIndex(const Vec2& pos) const
+std::size_t TiledGrid3D::tileIndex(const Vec2& pos, const char* caller) const
 {
-    return static_cast<std::size_t>(_gridSize.height * pos.x + pos.y) * 12;
+    // Effects pass their own tiles; scripts may pass anything.
+    const float tile = _gridSize.height * pos.x + pos.y;
+    if (!(tile >= 0.0f && tile < static_cast<float>(_vertices.size() / 12))) {
+        log("TiledGrid3D::%s: (%g, %g) refused: no tile of the %gx%g grid", caller, static_cast<double>(pos.x),
+            static_cast<double>(pos.y), static_cast<double>(_gridSize.width), static_cast<double>(_gridSize.height));
+        return kNoTile;
+    }
+    return static_cast<std::size_t>(tile) * 12;
 }
 
 namespace {
@@ -36,17 +47,21 @@ TileQuad tiledGridQuadAt(const std::vector<GLfloat>& v, std::size_t i)
 
 TileQuad TiledGrid3D::restTileAt(const Vec2& pos) const
 {
-    return tiledGridQuadAt(_originalVertices, tileIndex(pos));
+    const std::size_t i = tileIndex(pos, "restTileAt");
+    return i == kNoTile ? TileQuad{} : tiledGridQuadAt(_originalVertices, i);
 }
 
 TileQuad TiledGrid3D::tileAt(const Vec2& pos) const
 {
-    return tiledGridQuadAt(_vertices, tileIndex(pos));
+    const std::size_t i = tileIndex(pos, "tileAt");
+    return i == kNoTile ? TileQuad{} : tiledGridQuadAt(_vertices, i);
 }
 
 void TiledGrid3D::setTileAt(const Vec2& pos, const TileQuad& quad)
 {
-    const std::size_t i = tileIndex(pos);
+    const std::size_t i = tileIndex(pos, "setTileAt");
+    if (i == kNoTile)
+        return;
     const Vec3* corners[4] = {&quad.bl, &quad.br, &quad.tl, &quad.tr};
     for (int k = 0; k < 4; ++k) {
         _vertices[i + k * 3] = corners[k]->x;

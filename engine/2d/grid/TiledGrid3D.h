@@ -21,7 +21,9 @@ struct TileQuad {
 
 class TiledGrid3D : public GridMesh<TiledGrid3D> {
 public:
-    // Positions are (column, row); callers pass valid ones.
+    // Positions are (column, row). One that falls outside the mesh is
+    // refused with a log line: reads give a quad of zeroes, writes change
+    // nothing.
     TileQuad restTileAt(const Vec2& pos) const;
     TileQuad tileAt(const Vec2& pos) const;
     void setTileAt(const Vec2& pos, const TileQuad& quad);
@@ -33,7 +35,9 @@ protected:
     friend GridMesh;
     TiledGrid3D() = default;
     bool acceptsGridSize(const Size& gridSize) const override;
-    std::size_t tileIndex(const Vec2& pos) const;
+    static constexpr std::size_t kNoTile = static_cast<std::size_t>(-1);
+    // The first float of the tile's quad in the vertex arrays, or kNoTile.
+    std::size_t tileIndex(const Vec2& pos, const char* caller) const;
 };
 
 } // namespace e2d

@@ -11,22 +11,26 @@ GridBase* TiledGrid3DAction::getGrid()
 
 TiledGrid3D* TiledGrid3DAction::tiledGrid() const
 {
-    return _gridNodeTarget ? dynamic_cast<TiledGrid3D*>(_gridNodeTarget->getGrid()) : nullptr;
+    auto* grid = _gridNodeTarget ? dynamic_cast<TiledGrid3D*>(_gridNodeTarget->getGrid()) : nullptr;
+    return grid && fitsGrid(grid) ? grid : nullptr;
 }
 
 TileQuad TiledGrid3DAction::restTileAt(const Vec2& pos) const
 {
-    return tiledGrid()->restTileAt(pos);
+    TiledGrid3D* grid = tiledGrid();
+    return grid ? grid->restTileAt(pos) : TileQuad{};
 }
 
 TileQuad TiledGrid3DAction::tileAt(const Vec2& pos) const
 {
-    return tiledGrid()->tileAt(pos);
+    TiledGrid3D* grid = tiledGrid();
+    return grid ? grid->tileAt(pos) : TileQuad{};
 }
 
 void TiledGrid3DAction::setTileAt(const Vec2& pos, const TileQuad& quad)
 {
-    tiledGrid()->setTileAt(pos, quad);
+    if (TiledGrid3D* grid = tiledGrid())
+        grid->setTileAt(pos, quad);
 }
 
 } // namespace e2d

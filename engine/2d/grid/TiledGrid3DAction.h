@@ -9,14 +9,17 @@ namespace e2d {
 class TiledGrid3DAction : public GridAction {
 public:
     GridBase* getGrid() override;
-    // Forwarded to the target's grid; callers pass valid positions.
+    // Forwarded to the target's grid. Without a grid of the effect's size,
+    // or for a position that is no tile, reads give a quad of zeroes and
+    // writes change nothing.
     TileQuad restTileAt(const Vec2& pos) const;
     TileQuad tileAt(const Vec2& pos) const;
     void setTileAt(const Vec2& pos, const TileQuad& quad);
 
 protected:
     TiledGrid3DAction() = default;
-    // The target's grid when it is tiled; updates do nothing without one.
+    // The target's grid when it is tiled and of the effect's size; updates
+    // do nothing without one.
     TiledGrid3D* tiledGrid() const;
 
     // Calls visit(grid, position) for every tile, column by column (tile

@@ -1,5 +1,7 @@
 #include "2d/grid/TurnOffTiles.h"
 
+#include "math/TruncatedInt.h"
+
 #include <new>
 
 namespace e2d {
@@ -10,7 +12,8 @@ void TurnOffTiles::update(float time)
     if (!grid)
         return;
     const unsigned int rows = static_cast<unsigned int>(_gridSize.height);
-    const unsigned int off = static_cast<unsigned int>(time * _tilesCount);
+    // Eased times far outside 0..1 switch every tile on or off.
+    const unsigned int off = truncatedInt<unsigned int>(time * static_cast<float>(_tilesCount));
     for (unsigned int k = 0; k < _tilesCount && k < _tilesOrder.size(); ++k) {
         const unsigned int n = _tilesOrder[k];
         const Vec2 pos(static_cast<float>(static_cast<unsigned int>(n / _gridSize.height)),

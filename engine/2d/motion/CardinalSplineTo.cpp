@@ -2,7 +2,9 @@
 
 #include "2d/core/Node.h"
 #include "base/Log.h"
+#include "math/TruncatedInt.h"
 
+#include <cmath>
 #include <new>
 
 namespace e2d {
@@ -83,17 +85,28 @@ void CardinalSplineTo::startWithTarget(Node* target)
 
 void CardinalSplineTo::update(float time)
 {
-    if (!_target) {
+    // A time that is no number (a script's, or an ease's of bad parameters)
+    // names no place on the path: the node stays where it is.
+    if (!_target || std::isnan(time)) {
         return;
     }
+    const long last = static_cast<long>(_points->count()) - 1;
     long segment = 0;
     float localTime = 0.0f;
     if (time == 1.0f) {
-        segment = static_cast<long>(_points->count()) - 1;
+        segment = last;
         localTime = 1.0f;
     } else {
-        segment = static_cast<long>(time / _deltaT);
-        localTime = (time - _deltaT * static_cast<float>(segment)) / _deltaT;
+        // From segment -2 down and from one past the last up, all four points
+        // a segment reads are the same end point, so the node is on it.
+        // Far-off times are held at the start of such a segment: the index
+        // stays in range and rounding does not move the node off the point.
+        segment = truncatedInt<long>(time / _deltaT);
+        if (segment < -2 || segment > last + 1) {
+            segment = segment < 0 ? -2 : last + 1;
+        } else {
+            localTime = (time - _deltaT * static_cast<float>(segment)) / _deltaT;
+        }
     }
 
     const Vec2 pp0 = _points->getControlPointAtIndex(segment - 1);

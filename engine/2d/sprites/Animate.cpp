@@ -8,6 +8,7 @@
 #include "base/RefMaking.h"
 #include "base/events/EventCustom.h"
 #include "base/events/EventDispatcher.h"
+#include "math/TruncatedInt.h"
 
 #include <cmath>
 
@@ -134,8 +135,9 @@ void Animate::update(float t)
         return;
     if (t < 1.0f) {
         t *= static_cast<float>(_animation->getLoops());
-        // One loop counted per update, however many a long step passed.
-        const auto loopNumber = static_cast<unsigned int>(t);
+        // One loop counted per update, however many a long step passed. An
+        // eased progress below 0 (or far below) is in no loop yet.
+        const auto loopNumber = truncatedInt<unsigned int>(t);
         if (loopNumber > _executedLoops) {
             _nextFrame = 0;
             ++_executedLoops;

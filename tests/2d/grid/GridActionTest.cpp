@@ -4,18 +4,25 @@
 #include "2d/grid/FadeOutTRTiles.h"
 #include "2d/grid/FlipX3D.h"
 #include "2d/grid/Grid3D.h"
+#include "2d/grid/JumpTiles3D.h"
 #include "2d/grid/NodeGrid.h"
 #include "2d/grid/ReuseGrid.h"
 #include "2d/grid/Ripple3D.h"
 #include "2d/grid/Shaky3D.h"
+#include "2d/grid/ShuffleTiles.h"
 #include "2d/grid/SplitCols.h"
 #include "2d/grid/StopGrid.h"
 #include "2d/grid/TiledGrid3D.h"
 #include "2d/grid/TurnOffTiles.h"
 #include "2d/grid/Waves3D.h"
 #include "2d/layers/LayerColor.h"
+#include "base/Log.h"
 
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <string>
+#include <vector>
 
 namespace e2d {
 namespace {
@@ -31,9 +38,11 @@ protected:
             return;
         node = NodeGrid::create();
         node->retain();
+        setLogForwarder([this](const std::string& line) { logged.push_back(line); });
     }
     void TearDown() override
     {
+        setLogForwarder(nullptr);
         if (node)
             node->release();
         DirectorFixture::TearDown();
@@ -46,10 +55,32 @@ protected:
     }
     Grid3D* grid3D() const { return dynamic_cast<Grid3D*>(node->getGrid()); }
     TiledGrid3D* tiles() const { return dynamic_cast<TiledGrid3D*>(node->getGrid()); }
+    // The current corners of every tile of a 4 x 4 tiled grid, in tile order.
+    std::vector<Vec3> cornersOf4x4() const
+    {
+        std::vector<Vec3> corners;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                const TileQuad q = tiles()->tileAt(Vec2(static_cast<float>(i), static_cast<float>(j)));
+                corners.insert(corners.end(), {q.bl, q.br, q.tl, q.tr});
+            }
+        return corners;
+    }
+    bool loggedLine(const std::string& text) const
+    {
+        for (const std::string& line : logged)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
 
     NodeGrid* node = nullptr;
     ActionInterval* held = nullptr;
+    std::vector<std::string> logged;
 };
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // A 4 x 4 grid over the 256-point window: grid points are 64 points apart.
 TEST_F(GridActionTest, WaveAndRippleDepthsAtFixedTimes)
@@ -160,6 +191,158 @@ TEST_F(GridActionTest, TileEffectsSwitchTilesOffAndOn)
     start(Shaky3D::create(1.0f, Size(2, 2), 0, true));
     held->update(0.5f);
     EXPECT_EQ(grid3D()->vertexAt(Vec2(1, 1)), Vec3(128, 128, 0));
+}
+
+TEST_F(GridActionTest, TimesFarOutsideTheRangeTurnEveryTileOffOrOnAndSendTilesToTheIntegerEnds)
+{
+    // Times a script gives, or an ease with huge or broken parameters.
+    struct Case {
+        float t;
+        int tilesOff;
+    };
+    const Case cases[] = {{kNaN, 0}, {-kInf, 0}, {-1e30f, 0}, {-2.0f, 0}, {2.0f, 16}, {1e30f, 16}, {kInf, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "t " << c.t);
+        start(TurnOffTiles::create(1.0f, Size(4, 4), 7));
+        held->update(c.t);
+        int off = 0;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j)
+                off += tiles()->tileAt(Vec2(static_cast<float>(i), static_cast<float>(j))).tr == Vec3::ZERO;
+        EXPECT_EQ(off, c.tilesOff);
+
+        // Each tile goes its own whole cells times t: a tile that does not
+        // move stays, the others end past two billion points its way.
+        start(ShuffleTiles::create(1.0f, Size(4, 4), 7));
+        auto* shuffle = static_cast<ShuffleTiles*>(held);
+        held->update(c.t);
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) {
+                const Vec2 pos(static_cast<float>(i), static_cast<float>(j));
+                const Size delta = shuffle->getDelta(Size(pos.x, pos.y));
+                const Vec3 moved = tiles()->tileAt(pos).bl;
+                const Vec3 rest = tiles()->restTileAt(pos).bl;
+                for (auto [way, by] : {std::pair{delta.width * c.t, moved.x - rest.x},
+                                       std::pair{delta.height * c.t, moved.y - rest.y}}) {
+                    if (std::isnan(way) || way == 0.0f) {
+                        EXPECT_EQ(by, 0.0f) << i << "," << j;
+                    } else if (std::fabs(way) > 1e10f) {
+                        EXPECT_GE(way > 0 ? by : -by, 2e9f) << i << "," << j;
+                    }
+                }
+            }
+    }
+}
+
+TEST_F(GridActionTest, SizesNoGridTakesMakeNoGridAndLeaveTheOldOneAlone)
+{
+    enum class Kind { VERTICES, TILES };
+    struct Effect {
+        const char* name;
+        Kind kind;
+        std::function<ActionInterval*(const Size&)> make;
+    };
+    const Effect effects[] = {
+        {"waves", Kind::VERTICES, [](const Size& size) { return Waves3D::create(1.0f, size, 1, 10.0f); }},
+        {"turn off", Kind::TILES, [](const Size& size) { return TurnOffTiles::create(1.0f, size, 7); }},
+        {"shuffle", Kind::TILES, [](const Size& size) { return ShuffleTiles::create(1.0f, size, 7); }},
+        {"fade", Kind::TILES, [](const Size& size) { return FadeOutTRTiles::create(1.0f, size); }},
+        {"jump", Kind::TILES, [](const Size& size) { return JumpTiles3D::create(1.0f, size, 1, 10.0f); }},
+    };
+    const Size sizes[] = {Size(1e30f, 4), Size(4, kInf), Size(kNaN, 4), Size(4, -1e30f), Size(4, 5)};
+    for (const Effect& effect : effects) {
+        for (const Size& size : sizes) {
+            SCOPED_TRACE(testing::Message() << effect.name << " " << size.width << "x" << size.height);
+            // A 4 x 4 grid of the same kind, left deformed by an earlier effect.
+            if (effect.kind == Kind::VERTICES)
+                start(Waves3D::create(1.0f, Size(4, 4), 1, 10.0f));
+            else
+                start(JumpTiles3D::create(1.0f, Size(4, 4), 1, 10.0f));
+            held->update(0.25f);
+            GridBase* old = node->getGrid();
+            const std::vector<GLfloat> vertices =
+                effect.kind == Kind::VERTICES ? grid3D()->getVertices() : std::vector<GLfloat>{};
+            const std::vector<Vec3> corners = effect.kind == Kind::TILES ? cornersOf4x4() : std::vector<Vec3>{};
+
+            ActionInterval* action = effect.make(size);
+            ASSERT_NE(action, nullptr);
+            logged.clear();
+            start(action);
+            held->update(0.5f);
+            if (size.width == 4 && size.height == 5) {
+                // A size a grid takes replaces the old grid.
+                EXPECT_NE(node->getGrid(), old);
+                continue;
+            }
+            EXPECT_TRUE(loggedLine("grid could be made"));
+            EXPECT_EQ(node->getGrid(), old);
+            if (effect.kind == Kind::VERTICES) {
+                EXPECT_EQ(grid3D()->getVertices(), vertices);
+            } else {
+                EXPECT_EQ(cornersOf4x4(), corners);
+            }
+        }
+    }
+}
+
+TEST_F(GridActionTest, PositionsOffTheGridReadZeroAndWriteNothing)
+{
+    // Before a start there is no grid at all.
+    Waves3D* waves = Waves3D::create(1.0f, Size(4, 4), 1, 10.0f);
+    waves->setVertexAt(Vec2(1, 1), Vec3(1, 2, 3));
+    EXPECT_EQ(waves->restVertexAt(Vec2(1, 1)), Vec3::ZERO);
+    TurnOffTiles* turnOff = TurnOffTiles::create(1.0f, Size(4, 4), 7);
+    turnOff->turnOffTile(Vec2(1, 1));
+    turnOff->turnOnTile(Vec2(1, 1));
+    FadeOutTRTiles* fade = FadeOutTRTiles::create(1.0f, Size(4, 4));
+    fade->transformTile(Vec2(1, 1), 0.5f);
+    EXPECT_EQ(ShuffleTiles::create(1.0f, Size(4, 4), 7)->getDelta(Size(1, 1)), Size::ZERO);
+
+    // 4 x 4 cells: 25 grid points and 16 tiles; (4, 5) and (4, 0) are one
+    // past the last of each.
+    const Vec2 outside[] = {Vec2(1e30f, 0), Vec2(kNaN, 0), Vec2(0, -kInf),
+                            Vec2(-1, 0),    Vec2(4, 5),    Vec2(-1e30f, 1e30f)};
+    start(waves);
+    held->update(0.25f);
+    const std::vector<GLfloat> vertices = grid3D()->getVertices();
+    for (const Vec2& pos : outside) {
+        SCOPED_TRACE(testing::Message() << "point (" << pos.x << ", " << pos.y << ")");
+        logged.clear();
+        EXPECT_EQ(waves->restVertexAt(pos), Vec3::ZERO);
+        EXPECT_EQ(waves->vertexAt(pos), Vec3::ZERO);
+        waves->setVertexAt(pos, Vec3(1, 2, 3));
+        EXPECT_EQ(grid3D()->getVertices(), vertices);
+        EXPECT_EQ(logged.size(), 3u);
+        EXPECT_TRUE(loggedLine("Grid3D::setVertexAt: (") && loggedLine("refused: no point of the 4x4 grid"));
+    }
+    EXPECT_NE(waves->vertexAt(Vec2(4, 4)), Vec3::ZERO); // the last point is one
+
+    const Vec2 outsideTiles[] = {Vec2(1e30f, 0), Vec2(kNaN, 0), Vec2(0, -kInf), Vec2(-1, 0), Vec2(4, 0)};
+    start(turnOff);
+    held->update(0.5f);
+    const std::vector<Vec3> corners = cornersOf4x4();
+    for (const Vec2& pos : outsideTiles) {
+        SCOPED_TRACE(testing::Message() << "tile (" << pos.x << ", " << pos.y << ")");
+        logged.clear();
+        turnOff->turnOnTile(pos);
+        turnOff->turnOffTile(pos);
+        EXPECT_EQ(cornersOf4x4(), corners);
+        EXPECT_TRUE(loggedLine("TiledGrid3D::setTileAt: (") && loggedLine("refused: no tile of the 4x4 grid"));
+    }
+    start(fade);
+    held->update(0.25f);
+    const std::vector<Vec3> faded = cornersOf4x4();
+    for (const Vec2& pos : outsideTiles)
+        fade->transformTile(pos, 0.5f);
+    EXPECT_EQ(cornersOf4x4(), faded);
+
+    start(ShuffleTiles::create(1.0f, Size(4, 4), 7));
+    auto* shuffle = static_cast<ShuffleTiles*>(held);
+    for (const Size& pos : {Size(1e30f, 0), Size(kNaN, 1), Size(-1, 0), Size(4, 0)})
+        EXPECT_EQ(shuffle->getDelta(pos), Size::ZERO) << pos.width << "," << pos.height;
+    // Far-off parts that cancel out name a tile; the distance to it ends at
+    // the int range.
+    EXPECT_LE(shuffle->getDelta(Size(1e30f, -4e30f)).width, -2e9f);
 }
 
 TEST_F(GridActionTest, SplitColumnsDrawnThroughTheGridNodeMoveThePicture)

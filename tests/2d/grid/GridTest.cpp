@@ -7,6 +7,8 @@
 #include "2d/layers/LayerColor.h"
 #include "renderer/Texture2D.h"
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace e2d {
@@ -99,6 +101,13 @@ TEST_F(GridTest, MeshesThatSixteenBitIndicesCannotReachAreRefused)
     EXPECT_NE(TiledGrid3D::create(Size(128, 128), texture, false), nullptr);
     EXPECT_EQ(Grid3D::create(Size(0, 4), texture, false), nullptr);
     EXPECT_EQ(TiledGrid3D::create(Size(3, 0.5f), texture, false), nullptr);
+    // Sizes from scripts past any integer, infinite or no number.
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Size& size :
+         {Size(1e30f, 1), Size(1, 5e9f), Size(inf, 2), Size(2, inf), Size(NAN, 2), Size(-1e30f, 2)}) {
+        EXPECT_EQ(Grid3D::create(size, texture, false), nullptr) << size.width << "x" << size.height;
+        EXPECT_EQ(TiledGrid3D::create(size, texture, false), nullptr) << size.width << "x" << size.height;
+    }
 }
 
 TEST_F(GridTest, NodeGridDrawsThroughItsGridAndTheMeshMovesThePicture)

@@ -1,6 +1,11 @@
 #include "2d/motion/CardinalSplineTo.h"
 #include "2d/actions/ActionTestSupport.h"
 #include "2d/core/NodeTestSupport.h"
+#include "2d/easing/EaseBezierAction.h"
+#include "2d/easing/EaseElasticIn.h"
+#include "2d/easing/EaseElasticOut.h"
+#include "2d/easing/EaseIn.h"
+#include "2d/easing/EaseOut.h"
 #include "2d/motion/CardinalSplineBy.h"
 #include "2d/motion/CatmullRomBy.h"
 #include "2d/motion/CatmullRomTo.h"
@@ -8,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
+#include <limits>
 
 namespace e2d::test {
 namespace {
@@ -144,6 +151,77 @@ TEST_F(CardinalSplineToTest, ClonesOwnTheirPointsAndTooFewPointsAreRefused)
     EXPECT_EQ(CardinalSplineTo::create(1.0f, splinePoints({Vec2(1, 1)}), 0.5f), nullptr);
     EXPECT_EQ(CardinalSplineBy::create(1.0f, PointArray::create(0), 0.5f), nullptr);
     EXPECT_EQ(CatmullRomTo::create(1.0f, nullptr), nullptr);
+}
+
+TEST_F(CardinalSplineToTest, TimesFarOutsideThePathHoldTheNodeAtAnEndOrWhereItIs)
+{
+    // Times a script gives, or eases with parameters that make them huge,
+    // infinite or no number, through each of the four spline actions.
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    enum class End { FIRST, LAST, UNMOVED };
+    using Wrap = std::function<ActionInterval*(ActionInterval*)>;
+    const Wrap bare = [](ActionInterval* spline) { return spline; };
+    auto bezier = [](float value) {
+        return Wrap([value](ActionInterval* spline) {
+            EaseBezierAction* ease = EaseBezierAction::create(spline);
+            ease->setBezierParamer(value, value, value, value);
+            return ease;
+        });
+    };
+    struct Case {
+        const char* source;
+        Wrap wrap;
+        float t;
+        End end;
+    };
+    const Case cases[] = {
+        {"update", bare, kNaN, End::UNMOVED},
+        {"update", bare, kInf, End::LAST},
+        {"update", bare, 1e30f, End::LAST},
+        {"update", bare, 3.0f, End::LAST},
+        {"update", bare, -kInf, End::FIRST},
+        {"update", bare, -1e30f, End::FIRST},
+        {"bezier 1e30", bezier(1e30f), 0.5f, End::LAST},
+        {"bezier -1e30", bezier(-1e30f), 0.5f, End::FIRST},
+        {"bezier NaN", bezier(kNaN), 0.5f, End::UNMOVED},
+        {"ease in rate -5", [](ActionInterval* a) { return EaseIn::create(a, -5.0f); }, 0.0f, End::LAST},
+        {"ease in rate -5", [](ActionInterval* a) { return EaseIn::create(a, -5.0f); }, 0.5f, End::LAST},
+        {"ease out rate -5", [](ActionInterval* a) { return EaseOut::create(a, -5.0f); }, 0.0f, End::LAST},
+        {"elastic in NaN period", [](ActionInterval* a) { return EaseElasticIn::create(a, kNaN); }, 0.5f, End::UNMOVED},
+        {"elastic out NaN period", [](ActionInterval* a) { return EaseElasticOut::create(a, kNaN); }, 0.5f,
+         End::UNMOVED},
+    };
+    const Vec2 first(0, 0), last(100, 100), home(7, -3);
+    enum class Kind { CARDINAL_TO, CARDINAL_BY, CATMULL_TO, CATMULL_BY };
+    for (Kind kind : {Kind::CARDINAL_TO, Kind::CARDINAL_BY, Kind::CATMULL_TO, Kind::CATMULL_BY}) {
+        const bool relative = kind == Kind::CARDINAL_BY || kind == Kind::CATMULL_BY;
+        for (const Case& c : cases) {
+            PointArray* points = splinePoints({first, Vec2(100, 0), last});
+            ActionInterval* spline = nullptr;
+            switch (kind) {
+            case Kind::CARDINAL_TO:
+                spline = CardinalSplineTo::create(1.0f, points, 0.2f);
+                break;
+            case Kind::CARDINAL_BY:
+                spline = CardinalSplineBy::create(1.0f, points, 0.2f);
+                break;
+            case Kind::CATMULL_TO:
+                spline = CatmullRomTo::create(1.0f, points);
+                break;
+            case Kind::CATMULL_BY:
+                spline = CatmullRomBy::create(1.0f, points);
+                break;
+            }
+            ActionInterval* action = c.wrap(spline);
+            node->setPosition(home);
+            action->startWithTarget(node);
+            action->update(c.t);
+            const Vec2 offset = relative ? home : Vec2::ZERO;
+            const Vec2 expected = c.end == End::UNMOVED ? home : (c.end == End::FIRST ? first : last) + offset;
+            EXPECT_EQ(node->getPosition(), expected) << "kind " << int(kind) << ", " << c.source << " at " << c.t;
+        }
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "base/events/EventDispatcher.h"
 #include "base/events/EventListenerCustom.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,25 @@ TEST_F(AnimateTest, ShowsTheFrameOfEachProgress)
             EXPECT_EQ(shown(), frame) << "at " << t;
             EXPECT_EQ(animate->getCurrentFrameIndex(), frame) << "at " << t;
         }
+    }
+}
+
+TEST_F(AnimateTest, ProgressFarOutsideTheLoopsCountsNoLoop)
+{
+    // Eased progress from curves with huge or broken parameters: below 0 it
+    // is in no loop yet, so the next update still walks the first loop.
+    const float progress[] = {-0.5f, -1e30f, -std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()};
+    for (float t : progress) {
+        SCOPED_TRACE(testing::Message() << "progress " << t);
+        Animate* animate = Animate::create(animation(3));
+        animate->startWithTarget(sprite);
+        animate->update(t);
+        animate->update(0.3f);
+        EXPECT_EQ(shown(), 3);
+        // The second loop starts over at its first frame.
+        animate->update(0.35f);
+        EXPECT_EQ(shown(), 0);
     }
 }
 

@@ -112,13 +112,55 @@ TEST_F(GUIReaderTest, VersionTextsGiveTheirNumbers)
 {
     struct Case {
         const char* text;
+        bool fits;
         int number;
     };
-    const Case cases[] = {{"1.6.0.0", 1600}, {"0.3.0.0", 300}, {"0.2.4.0", 240},    {"1.6.0", 0},
-                          {"", 0},           {"x.y.z.w", 0},   {"12.x.3.4", 12034}, {"1.6.0.0.9", 1600}};
-    for (const Case& c : cases)
+    const Case cases[] = {
+        {"1.6.0.0", true, 1600},
+        {"0.3.0.0", true, 300},
+        {"0.2.4.0", true, 240},
+        {"1.6.0", true, 0},
+        {"", true, 0},
+        {"x.y.z.w", true, 0},
+        {"12.x.3.4", true, 12034},
+        {"1.6.0.0.9", true, 1600},
+        {" +2.-1.4x.0", true, 1940},
+        {"-1.0.0.0", true, -1000},
+        {"2147483.6.4.7", true, 2147483647},
+        {"-2147483.-6.-4.-8", true, -2147483647 - 1},
+        {"0.0.0.2147483647", true, 2147483647},
+        // The number, or a part by itself, past the int range.
+        {"3000000.0.0.0", false, 0},
+        {"-3000000.0.0.0", false, 0},
+        {"2147483.6.4.8", false, 0},
+        {"0.0.0.2147483648", false, 0},
+        {"0.0.0.-2147483649", false, 0},
+        {"99999999999999999999999.0.0.0", false, 0},
+    };
+    for (const Case& c : cases) {
+        logged.clear();
+        int number = -7;
+        EXPECT_EQ(GUIReader::readVersionInteger(c.text, &number), c.fits) << c.text;
+        EXPECT_EQ(number, c.number) << c.text;
         EXPECT_EQ(GUIReader::getInstance()->getVersionInteger(c.text), c.number) << c.text;
+        EXPECT_EQ(loggedLine(std::string("the version '") + c.text + "' is refused"), !c.fits) << c.text;
+    }
     EXPECT_EQ(GUIReader::getInstance()->getVersionInteger(nullptr), 0);
+}
+
+TEST_F(GUIReaderTest, FilesWhoseVersionDoesNotFitAreRefused)
+{
+    UiWidget root{"Panel", R"({"name":"root","width":50,"height":40})", {}};
+    for (Form form : {Form::JSON, Form::DOCUMENT}) {
+        for (const char* version : {"3000000.0.0.0", "-3000000.0.0.0", "1.99999999999.0.0"}) {
+            SCOPED_TRACE(testing::Message() << version << " form " << int(form));
+            logged.clear();
+            EXPECT_EQ(load(fileOf(root, version), form, "ui/huge"), nullptr);
+            const std::string name = form == Form::JSON ? "ui/huge.json" : "ui/huge.csb";
+            EXPECT_TRUE(loggedLine("'" + name + "' is refused: the number of its version '" + version +
+                                   "' does not fit an int"));
+        }
+    }
 }
 
 TEST_F(GUIReaderTest, VersionAndFormChooseTheBuilder)

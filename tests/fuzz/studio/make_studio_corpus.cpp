@@ -338,6 +338,11 @@ int main(int argc, char** argv)
     write(gui, "later-packed.csb", buildUiDocument(laterJson, true));
     const std::string document = buildUiDocument(laterJson, false);
     write(gui, "truncated.csb", document.substr(0, document.size() * 2 / 3));
+    // A version whose number does not fit an int.
+    UiFile hugeVersion = laterFile;
+    hugeVersion.version = "3000000.0.0.0";
+    write(gui, "huge-version.json", buildUiJson(hugeVersion));
+    write(gui, "huge-version.csb", buildUiDocument(buildUiJson(hugeVersion), false));
     // Animations: the runner plays the one named "play".
     UiFile animated;
     animated.tree = UiWidget{"Panel",

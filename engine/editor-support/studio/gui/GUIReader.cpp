@@ -38,8 +38,9 @@
 
 #include <rapidjson/document.h>
 
-#include <cstdlib>
+#include <cctype>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <utility>
@@ -56,6 +57,35 @@ std::unique_ptr<WidgetPropertiesReader> guireaderBuilderFor(int version)
     if (version > 249)
         return std::unique_ptr<WidgetPropertiesReader>(new (std::nothrow) WidgetPropertiesReader0300());
     return std::unique_ptr<WidgetPropertiesReader>(new (std::nothrow) WidgetPropertiesReader0250());
+}
+
+// A part of a version text read as atoi reads it (leading spaces, a sign,
+// then digits up to the first other character); false when it does not fit
+// an int, where atoi has no defined result.
+bool guireaderVersionPart(const std::string& part, long long* value)
+{
+    std::size_t i = 0;
+    while (i < part.size() && std::isspace(static_cast<unsigned char>(part[i])))
+        ++i;
+    const bool negative = i < part.size() && part[i] == '-';
+    if (i < part.size() && (part[i] == '-' || part[i] == '+'))
+        ++i;
+    const long long limit =
+        negative ? -static_cast<long long>(std::numeric_limits<int>::min()) : std::numeric_limits<int>::max();
+    long long magnitude = 0;
+    for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i) {
+        magnitude = magnitude * 10 + (part[i] - '0');
+        if (magnitude > limit)
+            return false;
+    }
+    *value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+void guireaderRefuseVersion(const std::string& fileName, const char* version)
+{
+    e2d::log("GUIReader: '%s' is refused: the number of its version '%s' does not fit an int", fileName.c_str(),
+             version);
 }
 
 // The builder's root widget; a tree without one is logged.
@@ -126,23 +156,40 @@ std::string GUIReader::folderOf(const std::string& fileName)
     return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
 }
 
-int GUIReader::getVersionInteger(const char* version) const
+bool GUIReader::readVersionInteger(const char* version, int* number)
 {
+    *number = 0;
     if (!version || std::strlen(version) < 7)
-        return 0;
-    // Up to four parts between the dots, each read as the C library reads it.
+        return true;
+    // Up to four parts between the dots, each read as the C library's atoi
+    // reads a number: a part that is no number counts 0.
+    static constexpr long long kWeights[4] = {1000, 100, 10, 1};
     const std::string text(version);
-    int parts[4] = {0, 0, 0, 0};
+    long long sum = 0;
     std::size_t start = 0;
     for (int i = 0; i < 4 && start <= text.size(); ++i) {
-        std::size_t dot = text.find('.', start);
-        const std::string part = text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-        parts[i] = std::atoi(part.c_str());
+        const std::size_t dot = text.find('.', start);
+        const std::size_t end = dot == std::string::npos ? text.size() : dot;
+        long long part = 0;
+        if (!guireaderVersionPart(text.substr(start, end - start), &part))
+            return false;
+        sum += part * kWeights[i];
         if (dot == std::string::npos)
             break;
         start = dot + 1;
     }
-    return parts[0] * 1000 + parts[1] * 100 + parts[2] * 10 + parts[3];
+    if (sum < std::numeric_limits<int>::min() || sum > std::numeric_limits<int>::max())
+        return false;
+    *number = static_cast<int>(sum);
+    return true;
+}
+
+int GUIReader::getVersionInteger(const char* version) const
+{
+    int number = 0;
+    if (!readVersionInteger(version, &number))
+        e2d::log("GUIReader: the version '%s' is refused: its number does not fit an int", version);
+    return number;
 }
 
 void GUIReader::recordDesignSize(const std::string& fileName, const e2d::Size& size)
@@ -181,7 +228,12 @@ e2d::ui::Widget* GUIReader::widgetFromJsonText(const std::string& text, const st
         e2d::log("GUIReader: '%s' is %s", fileName.c_str(), refusal);
     }
     const char* version = JsonValueHelper::getInstance()->getString(document, "version");
-    std::unique_ptr<WidgetPropertiesReader> builder = guireaderBuilderFor(version ? getVersionInteger(version) : 0);
+    int number = 0;
+    if (version && !readVersionInteger(version, &number)) {
+        guireaderRefuseVersion(fileName, version);
+        return nullptr;
+    }
+    std::unique_ptr<WidgetPropertiesReader> builder = guireaderBuilderFor(number);
     if (!builder)
         return nullptr;
     return guireaderResult(builder->buildFromJson(document, _filePath, fileName), fileName);
@@ -223,7 +275,11 @@ e2d::ui::Widget* GUIReader::widgetFromBinaryData(const unsigned char* bytes, std
             version = children[i].getValue(&loader);
             break;
         }
-    const int number = getVersionInteger(version.c_str());
+    int number = 0;
+    if (!readVersionInteger(version.c_str(), &number)) {
+        guireaderRefuseVersion(fileName, version.c_str());
+        return nullptr;
+    }
     if (number <= 249) {
         e2d::log("GUIReader: '%s' is a binary UI document of version '%s'; only 0.2.5.0 and later are read",
                  fileName.c_str(), version.c_str());

@@ -12,8 +12,8 @@
 // a member callback in the parse maps; the callback applies the widget's
 // custom properties.
 //
-// A file that cannot be read, or a tree that gives no root widget, gives
-// null with one log line. Main thread only; nothing here is locked.
+// A file that cannot be read, whose version's number does not fit an int,
+// or whose tree gives no root widget, gives null with one log line. Main thread only; nothing here is locked.
 
 #include "base/Ref.h"
 #include "base/Value.h"
@@ -51,7 +51,11 @@ public:
     e2d::ui::Widget* widgetFromBinaryData(const unsigned char* bytes, std::size_t size, const std::string& fileName);
 
     // "a.b.c.d" as a * 1000 + b * 100 + c * 10 + d (a part that is no number
-    // counts 0); a text shorter than 7 characters is 0.
+    // counts 0); a text shorter than 7 characters is 0. A part or a number
+    // that does not fit an int makes readVersionInteger false (and the
+    // number 0); getVersionInteger logs it and gives 0, and the loads refuse
+    // the file.
+    static bool readVersionInteger(const char* version, int* number);
     int getVersionInteger(const char* version) const;
 
     void recordDesignSize(const std::string& fileName, const e2d::Size& size);
