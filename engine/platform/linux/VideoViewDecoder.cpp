@@ -57,6 +57,30 @@ double videoviewSteadySeconds()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+std::mutex& videoviewHookMutex()
+{
+    static std::mutex s_mutex;
+    return s_mutex;
+}
+
+// Guarded by videoviewHookMutex; a worker calls its own copy.
+std::shared_ptr<const std::function<void()>>& videoviewBeforePictureHook()
+{
+    static std::shared_ptr<const std::function<void()>> s_hook;
+    return s_hook;
+}
+
+void videoviewBeforePicture()
+{
+    std::shared_ptr<const std::function<void()>> hook;
+    {
+        std::lock_guard<std::mutex> lock(videoviewHookMutex());
+        hook = videoviewBeforePictureHook();
+    }
+    if (hook)
+        (*hook)();
+}
+
 std::string videoviewErrorText(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -686,6 +710,12 @@ void VideoViewDecoder::open(SourceKind kind, std::string source)
     _thread = std::thread([this] { run(); });
 }
 
+void VideoViewDecoder::setBeforePictureHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(videoviewHookMutex());
+    videoviewBeforePictureHook() = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
+}
+
 void VideoViewDecoder::refuse(const std::string& why)
 {
     if (!_thread.joinable())
@@ -992,6 +1022,7 @@ void VideoViewDecoder::run()
                 // Pictures that end before the seek target are not shown.
                 if (time + w.frameDuration > skipBefore + 1e-6) {
                     if (w.convert(picture)) {
+                        videoviewBeforePicture();
                         picture.time = time;
                         pictureSeen = true;
                         w.errorsInARow = 0;

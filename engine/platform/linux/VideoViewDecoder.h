@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -168,6 +169,10 @@ public:
     bool waitForPictures(std::size_t count, double seconds);
     std::size_t droppedFrames() const;
     std::size_t decodedFrames() const;
+
+    // Tests: a function every worker calls before it queues a picture, with
+    // nothing locked (null: none); one that blocks holds the pictures back.
+    static void setBeforePictureHook(std::function<void()> hook);
 
     // Reads and decodes a whole stream in memory on the calling thread, with
     // the same bounds and checks the worker applies (the fuzz target's entry).
