@@ -562,6 +562,67 @@ TEST_F(VideoPlayerTest, ClipsOfOtherCodecsShowTheirPicturesInOrder)
     }
 }
 
+// Every container and codec pair the libraries decode, with sound and
+// without, with pictures stored out of order or not, and with the sound
+// starting before the pictures (as an encoder's start-up delay leaves it in
+// a container without edit lists): played at once as a script does, it
+// starts, shows its pictures in order and completes.
+TEST_F(VideoPlayerTest, EveryContainerAndCodecPairPlaysStartsAndCompletes)
+{
+    struct Case {
+        const char* name;
+        const char* container;
+        const char* videoCodec;
+        int bFrames;
+        const char* audioCodec; // "": no sound
+        int sampleRate;
+    };
+    const Case cases[] = {
+        {"mpeg4_aac.mp4", "mp4", "mpeg4", 0, "aac", 44100},
+        {"h264_b3_aac.mp4", "mp4", "libx264", 3, "aac", 44100},
+        {"h264_b3.mp4", "mp4", "libx264", 3, "", 0},
+        {"h264_b3_aac.mkv", "matroska", "libx264", 3, "aac", 44100},
+        {"h264_aac.mkv", "matroska", "libx264", 0, "aac", 44100},
+        {"h264_b3.mkv", "matroska", "libx264", 3, "", 0},
+        {"mpeg4_mp3.mkv", "matroska", "mpeg4", 0, "libmp3lame", 44100},
+        {"vp9_opus.mkv", "matroska", "libvpx-vp9", 0, "libopus", 48000},
+        {"vp9_opus.webm", "webm", "libvpx-vp9", 0, "libopus", 48000},
+        {"vp9.webm", "webm", "libvpx-vp9", 0, "", 0},
+    };
+    VideoPlayer* player = makePlayer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::video::ClipSpec spec;
+        spec.seconds = 1.0;
+        spec.container = c.container;
+        spec.videoCodec = c.videoCodec;
+        spec.bFrames = c.bFrames;
+        spec.toneHz = c.audioCodec[0] ? 440 : 0;
+        spec.audioCodec = c.audioCodec;
+        spec.sampleRate = c.sampleRate;
+        std::string error;
+        const std::string clip = test::video::clipBytes(spec, &error);
+        ASSERT_FALSE(clip.empty()) << error;
+        tree.write(c.name, clip);
+        events.clear();
+        start = clock;
+        player->setFileName(c.name);
+        player->play();
+        ASSERT_TRUE(waitFor([&] { return hasEvent("started") || hasEvent("failed"); }));
+        ASSERT_EQ(events, std::vector<std::string>{"started"});
+        double shown = -1.0;
+        for (double at : {0.2, 0.4, 0.7, 0.9}) {
+            ASSERT_TRUE(advanceTo(player, at)) << at;
+            EXPECT_GT(nativeOf(player)->getShownFrameTime(), shown) << "in order";
+            shown = nativeOf(player)->getShownFrameTime();
+            EXPECT_TRUE(near(kCx, kCy, at < 0.5 ? 255 : 0, 0, at < 0.5 ? 0 : 255)) << at;
+        }
+        clock = start + 1.5;
+        ASSERT_TRUE(waitFor([&] { return hasEvent("completed"); }));
+        EXPECT_EQ(events, (std::vector<std::string>{"started", "completed"}));
+    }
+}
+
 // A seek at or past the clip's end, by the script or by dragging the time
 // track to its right end, ends the play as reaching the end does.
 TEST_F(VideoPlayerTest, ASeekAtOrPastTheEndCompletesThePlay)
