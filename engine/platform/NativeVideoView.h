@@ -2,11 +2,11 @@
 // The platform's video player view, laid over the GL view at a video-player
 // widget's place. The widget owns one; the player inside it exists from the
 // first setURL and is replaced by each later one. Playback-state changes
-// reach the owner through onStateChanged (PLAYING only once the source's
-// picture stream is open), the end of the video (or its stop, or a seek to
-// or past its end while playing) through onFinished, a source that cannot
-// be played (not a video, cut short, a codec the port lacks, an address
-// that does not answer) through onError with the reason.
+// reach the owner through onStateChanged (PLAYING only once a picture of
+// where the play starts is on the view), the end of the video (or its stop,
+// or a seek to or past its end while playing) through onFinished, a source
+// that cannot be played (not a video, cut short, a codec the port lacks, an
+// address that does not answer) through onError with the reason.
 //
 // Frames are in GL-view points with the origin at the top left. The view
 // takes the fingers on its picture for its own controls (dispatchTouch);

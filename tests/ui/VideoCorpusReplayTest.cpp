@@ -42,6 +42,15 @@ std::map<std::string, std::string> videoSeeds()
     bars.bars = true;
     bars.container = "matroska";
     seeds["mkv_bars"] = e2d::test::video::clipBytes(bars);
+    // MP3 sound in stereo, then in mono in the same track (two recordings
+    // joined): the resampler set up for the first would read a channel the
+    // second does not have.
+    ClipSpec joined = small;
+    joined.seconds = 0.4;
+    joined.audioCodec = "libmp3lame";
+    joined.soundChangesAt = 0.2;
+    joined.channelsAfter = 1;
+    seeds["mp4_mp3_stereo_then_mono"] = e2d::test::video::clipBytes(joined);
     seeds["text"] = "this is a line of text and no video at all\n";
     // Headers declaring a picture of 16000 x 16000: the codec's own (a raw
     // H.264 stream with its first blocks) and a Matroska container's.
@@ -96,7 +105,7 @@ TEST(VideoCorpusReplay, GeneratedSeedsAndCommittedCorpusKeepEveryBound)
             << entry.path();
         ++files;
     }
-    EXPECT_GE(files, 9);
+    EXPECT_GE(files, 10);
 }
 
 TEST(VideoCorpusReplay, WholeStreamsDecodeAndBrokenOnesSayWhy)
@@ -108,7 +117,8 @@ TEST(VideoCorpusReplay, WholeStreamsDecodeAndBrokenOnesSayWhy)
         bool fails;
     };
     for (const Case& c : {Case{"mp4_tone", 3, false}, Case{"mkv_silent", 3, false}, Case{"mkv_bars", 3, false},
-                          Case{"mp4_truncated", 0, true}, Case{"mp4_header_only", 0, true}, Case{"text", 0, true}}) {
+                          Case{"mp4_mp3_stereo_then_mono", 3, false}, Case{"mp4_truncated", 0, true},
+                          Case{"mp4_header_only", 0, true}, Case{"text", 0, true}}) {
         SCOPED_TRACE(c.seed);
         const std::string& bytes = seeds.at(c.seed);
         std::string error;

@@ -20,8 +20,10 @@
 #include "ui/views/VideoPlayer.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace e2d {
@@ -238,10 +240,11 @@ TEST_F(VideoPlayerTest, StopRestsAtTheStartAndPlayAfterTheEndLoops)
     start = clock;
     player->play();
     clock = start + 2.5;
-    ASSERT_TRUE(waitFor([&] { return hasEvent("completed"); }));
+    // The second start is reported once the first picture is back.
+    ASSERT_TRUE(waitFor([&] { return std::count(events.begin(), events.end(), "started") == 2; }));
     EXPECT_EQ(events, (std::vector<std::string>{"started", "completed", "started"}));
     EXPECT_TRUE(player->isPlaying());
-    ASSERT_TRUE(waitFor([&] { return nativeOf(player)->getShownFrameTime() < 0.1; })) << "the clock waits for it";
+    EXPECT_LT(nativeOf(player)->getShownFrameTime(), 0.1) << "the clock waits for it";
     start = clock;
     ASSERT_TRUE(advanceTo(player, 0.5));
     EXPECT_LT(nativeOf(player)->getShownFrameTime(), 0.6) << "the loop starts over";
@@ -559,6 +562,67 @@ TEST_F(VideoPlayerTest, ClipsOfOtherCodecsShowTheirPicturesInOrder)
     }
 }
 
+// Every container and codec pair the libraries decode, with sound and
+// without, with pictures stored out of order or not, and with the sound
+// starting before the pictures (as an encoder's start-up delay leaves it in
+// a container without edit lists): played at once as a script does, it
+// starts, shows its pictures in order and completes.
+TEST_F(VideoPlayerTest, EveryContainerAndCodecPairPlaysStartsAndCompletes)
+{
+    struct Case {
+        const char* name;
+        const char* container;
+        const char* videoCodec;
+        int bFrames;
+        const char* audioCodec; // "": no sound
+        int sampleRate;
+    };
+    const Case cases[] = {
+        {"mpeg4_aac.mp4", "mp4", "mpeg4", 0, "aac", 44100},
+        {"h264_b3_aac.mp4", "mp4", "libx264", 3, "aac", 44100},
+        {"h264_b3.mp4", "mp4", "libx264", 3, "", 0},
+        {"h264_b3_aac.mkv", "matroska", "libx264", 3, "aac", 44100},
+        {"h264_aac.mkv", "matroska", "libx264", 0, "aac", 44100},
+        {"h264_b3.mkv", "matroska", "libx264", 3, "", 0},
+        {"mpeg4_mp3.mkv", "matroska", "mpeg4", 0, "libmp3lame", 44100},
+        {"vp9_opus.mkv", "matroska", "libvpx-vp9", 0, "libopus", 48000},
+        {"vp9_opus.webm", "webm", "libvpx-vp9", 0, "libopus", 48000},
+        {"vp9.webm", "webm", "libvpx-vp9", 0, "", 0},
+    };
+    VideoPlayer* player = makePlayer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::video::ClipSpec spec;
+        spec.seconds = 1.0;
+        spec.container = c.container;
+        spec.videoCodec = c.videoCodec;
+        spec.bFrames = c.bFrames;
+        spec.toneHz = c.audioCodec[0] ? 440 : 0;
+        spec.audioCodec = c.audioCodec;
+        spec.sampleRate = c.sampleRate;
+        std::string error;
+        const std::string clip = test::video::clipBytes(spec, &error);
+        ASSERT_FALSE(clip.empty()) << error;
+        tree.write(c.name, clip);
+        events.clear();
+        start = clock;
+        player->setFileName(c.name);
+        player->play();
+        ASSERT_TRUE(waitFor([&] { return hasEvent("started") || hasEvent("failed"); }));
+        ASSERT_EQ(events, std::vector<std::string>{"started"});
+        double shown = -1.0;
+        for (double at : {0.2, 0.4, 0.7, 0.9}) {
+            ASSERT_TRUE(advanceTo(player, at)) << at;
+            EXPECT_GT(nativeOf(player)->getShownFrameTime(), shown) << "in order";
+            shown = nativeOf(player)->getShownFrameTime();
+            EXPECT_TRUE(near(kCx, kCy, at < 0.5 ? 255 : 0, 0, at < 0.5 ? 0 : 255)) << at;
+        }
+        clock = start + 1.5;
+        ASSERT_TRUE(waitFor([&] { return hasEvent("completed"); }));
+        EXPECT_EQ(events, (std::vector<std::string>{"started", "completed"}));
+    }
+}
+
 // A seek at or past the clip's end, by the script or by dragging the time
 // track to its right end, ends the play as reaching the end does.
 TEST_F(VideoPlayerTest, ASeekAtOrPastTheEndCompletesThePlay)
@@ -691,6 +755,99 @@ TEST_F(VideoPlayerTest, ScreenshotsHoldThePictureAsTheWindowShowsIt)
     const unsigned char* middle = image->getData() + (std::size_t(128) * 256 + 128) * channels;
     EXPECT_GE(middle[0], 200) << "captureScreen";
     EXPECT_LE(middle[2], 60) << "captureScreen";
+    image->release();
+}
+
+// The decoder's pictures held back until let go of (or for 20 s at most):
+// while held, the source is open and nothing of it is on show.
+class HeldPictures {
+public:
+    HeldPictures()
+    {
+        VideoViewDecoder::setBeforePictureHook([gate = _gate] {
+            std::unique_lock<std::mutex> lock(gate->mutex);
+            gate->changed.wait_for(lock, std::chrono::seconds(20), [&] { return gate->open; });
+        });
+    }
+    ~HeldPictures()
+    {
+        letGo();
+        VideoViewDecoder::setBeforePictureHook(nullptr);
+    }
+    HeldPictures(const HeldPictures&) = delete;
+    HeldPictures& operator=(const HeldPictures&) = delete;
+
+    void letGo()
+    {
+        {
+            std::lock_guard<std::mutex> lock(_gate->mutex);
+            _gate->open = true;
+        }
+        _gate->changed.notify_all();
+    }
+
+private:
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool open = false;
+    };
+    std::shared_ptr<Gate> _gate = std::make_shared<Gate>();
+};
+
+// A screenshot asked for when the play is reported started holds the
+// video's first picture, however late the decoder delivers it: the report
+// waits for the picture. A sprite below the picture, drawn in the same
+// frame, keeps its own texture.
+TEST_F(VideoPlayerTest, AScreenshotTakenWhenThePlayStartsHoldsTheFirstPicture)
+{
+    VideoPlayer* player = makePlayer();
+    player->setContentSize(Size(256, 192));
+    player->setPosition(Vec2(0, 64));
+    Sprite* green = Sprite::create("atlas.png", Rect(8, 0, 8, 8));
+    ASSERT_NE(green, nullptr);
+    green->setAnchorPoint(Vec2::ZERO);
+    green->setScale(32.0f, 8.0f);
+    scene->addChild(green);
+    // The screenshot goes into the test's folder.
+    struct WritablePath {
+        std::string kept = FileUtils::getInstance()->getWritablePath();
+        explicit WritablePath(const std::string& path) { FileUtils::getInstance()->setWritablePath(path); }
+        ~WritablePath() { FileUtils::getInstance()->setWritablePath(kept); }
+    } writable(tree.root());
+    std::string shot;
+    int shots = 0;
+    onEvent = [&](VideoPlayer::EventType event) {
+        if (event == VideoPlayer::EventType::PLAY_STARTED)
+            utils::captureScreen(
+                [&](bool ok, const std::string& file) {
+                    ++shots;
+                    shot = ok ? file : "";
+                },
+                "started.png");
+    };
+    {
+        HeldPictures held;
+        player->setFileName("clip.mp4");
+        player->play();
+        ASSERT_TRUE(waitFor([&] { return nativeOf(player)->getDuration() > 0.0; })) << "the source opens";
+        runFrames(10);
+        EXPECT_EQ(nativeOf(player)->getShownFrameTime(), -1.0) << "no picture while they are held";
+        held.letGo();
+        ASSERT_TRUE(waitFor([&] { return shots > 0; }));
+    }
+    EXPECT_EQ(events, std::vector<std::string>{"started"});
+    ASSERT_FALSE(shot.empty()) << "captureScreen wrote no file";
+    auto* image = new Image();
+    ASSERT_TRUE(image->initWithImageFile(shot));
+    const int channels = image->hasAlpha() ? 4 : 3;
+    // Rows top down: the picture's middle, then the sprite's.
+    const unsigned char* picture = image->getData() + (std::size_t(96) * 256 + 128) * channels;
+    EXPECT_GE(picture[0], 200) << "red in the screenshot";
+    EXPECT_LE(picture[2], 60) << "red in the screenshot";
+    const unsigned char* sprite = image->getData() + (std::size_t(224) * 256 + 128) * channels;
+    EXPECT_LE(sprite[0], 60) << "the sprite's green";
+    EXPECT_GE(sprite[1], 200) << "the sprite's green";
     image->release();
 }
 

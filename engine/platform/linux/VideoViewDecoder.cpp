@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
+#include <libavutil/samplefmt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -38,6 +39,8 @@ constexpr double kVideoViewProbeSeconds = 10.0;
 // header declaring more never gets a picture allocated for it.
 constexpr std::int64_t kVideoViewMaxPixels =
     static_cast<std::int64_t>(VideoViewDecoder::kMaxSide) * VideoViewDecoder::kMaxSide;
+// Channels of sound the resampler mixes down at most (its own limit).
+constexpr int kVideoViewMaxSoundChannels = 64;
 // Bad packets in a row after which the decoder gives up.
 constexpr int kVideoViewMaxErrorsInARow = 64;
 // Frames let go of that may wait for the worker at once (more are freed
@@ -52,6 +55,30 @@ double videoviewSteadySeconds()
 {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::mutex& videoviewHookMutex()
+{
+    static std::mutex s_mutex;
+    return s_mutex;
+}
+
+// Guarded by videoviewHookMutex; a worker calls its own copy.
+std::shared_ptr<const std::function<void()>>& videoviewBeforePictureHook()
+{
+    static std::shared_ptr<const std::function<void()>> s_hook;
+    return s_hook;
+}
+
+void videoviewBeforePicture()
+{
+    std::shared_ptr<const std::function<void()>> hook;
+    {
+        std::lock_guard<std::mutex> lock(videoviewHookMutex());
+        hook = videoviewBeforePictureHook();
+    }
+    if (hook)
+        (*hook)();
 }
 
 std::string videoviewErrorText(int code)
@@ -226,6 +253,12 @@ struct VideoViewDecoder::Worker {
     int audioStream = -1;
     SwsContext* scaler = nullptr;
     SwrContext* resampler = nullptr;
+    // The sound the resampler takes. A stream's sound may change its
+    // channels, rate or sample layout from one frame to the next (joined
+    // recordings); the resampler is set up again for each change.
+    AVChannelLayout resamplerLayout{};
+    int resamplerFormat = AV_SAMPLE_FMT_NONE;
+    int resamplerRate = 0;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     // Reads the codec's headers in each picture packet before it is decoded
@@ -250,6 +283,7 @@ struct VideoViewDecoder::Worker {
         av_packet_free(&packet);
         av_frame_free(&frame);
         swr_free(&resampler);
+        av_channel_layout_uninit(&resamplerLayout);
         sws_freeContext(scaler);
         if (headerReader)
             av_parser_close(headerReader);
@@ -395,15 +429,9 @@ struct VideoViewDecoder::Worker {
             avcodec_free_context(&audio);
             audioStream = -1;
         }
-        if (audio) {
-            AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-            if (swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kSampleRate, &audio->ch_layout,
-                                    audio->sample_fmt, audio->sample_rate, 0, nullptr) < 0 ||
-                swr_init(resampler) < 0) {
-                swr_free(&resampler);
-                avcodec_free_context(&audio);
-                audioStream = -1;
-            }
+        if (audio && !setUpResampler(audio->ch_layout, audio->sample_fmt, audio->sample_rate)) {
+            avcodec_free_context(&audio);
+            audioStream = -1;
         }
         frame = av_frame_alloc();
         packet = av_packet_alloc();
@@ -432,6 +460,29 @@ struct VideoViewDecoder::Worker {
         AVFrame* holder = spareHolders.back();
         spareHolders.pop_back();
         return holder;
+    }
+
+    // A resampler from sound of that layout, sample layout and rate to ours;
+    // false (and none) when there can be none.
+    bool setUpResampler(AVChannelLayout& layout, int format, int rate)
+    {
+        swr_free(&resampler);
+        av_channel_layout_uninit(&resamplerLayout);
+        resamplerFormat = AV_SAMPLE_FMT_NONE;
+        resamplerRate = 0;
+        if (layout.nb_channels <= 0 || layout.nb_channels > kVideoViewMaxSoundChannels || rate <= 0 ||
+            av_get_bytes_per_sample(static_cast<AVSampleFormat>(format)) <= 0)
+            return false;
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        if (swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kSampleRate, &layout,
+                                static_cast<AVSampleFormat>(format), rate, 0, nullptr) < 0 ||
+            swr_init(resampler) < 0 || av_channel_layout_copy(&resamplerLayout, &layout) < 0) {
+            swr_free(&resampler);
+            return false;
+        }
+        resamplerFormat = format;
+        resamplerRate = rate;
+        return true;
     }
 
     // The picture size the codec's headers in `p` declare when it is out of
@@ -551,7 +602,8 @@ struct VideoViewDecoder::Worker {
         avcodec_flush_buffers(video);
         if (audio) {
             avcodec_flush_buffers(audio);
-            swr_init(resampler);
+            if (resampler)
+                swr_init(resampler);
         }
         errorsInARow = 0;
     }
@@ -608,6 +660,10 @@ struct VideoViewDecoder::Worker {
     bool resample(std::vector<std::int16_t>& out, std::size_t& length)
     {
         length = 0;
+        if ((!resampler || frame->format != resamplerFormat || frame->sample_rate != resamplerRate ||
+             av_channel_layout_compare(&frame->ch_layout, &resamplerLayout) != 0) &&
+            !setUpResampler(frame->ch_layout, frame->format, frame->sample_rate))
+            return false;
         const int room = swr_get_out_samples(resampler, frame->nb_samples);
         if (room <= 0 || room > kSampleRate * 4)
             return false;
@@ -652,6 +708,12 @@ void VideoViewDecoder::open(SourceKind kind, std::string source)
     _returns = std::make_shared<VideoViewFrameReturns>();
     _spareSound.reserve(kVideoViewSpareSound);
     _thread = std::thread([this] { run(); });
+}
+
+void VideoViewDecoder::setBeforePictureHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(videoviewHookMutex());
+    videoviewBeforePictureHook() = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
 }
 
 void VideoViewDecoder::refuse(const std::string& why)
@@ -960,6 +1022,7 @@ void VideoViewDecoder::run()
                 // Pictures that end before the seek target are not shown.
                 if (time + w.frameDuration > skipBefore + 1e-6) {
                     if (w.convert(picture)) {
+                        videoviewBeforePicture();
                         picture.time = time;
                         pictureSeen = true;
                         w.errorsInARow = 0;

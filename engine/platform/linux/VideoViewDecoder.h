@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -132,8 +133,9 @@ public:
 
     // The newest queued picture due at `clock` (time <= clock) moves into
     // `frame` (releasing the picture it held); older due ones are dropped
-    // and counted. The first picture after a seek (the one showing at the
-    // target) is always due. False when none is due.
+    // and counted. The first picture after opening or a seek (the one
+    // showing at the start or the target) is always due. False when none
+    // is due.
     bool takeFrameDue(double clock, VideoViewFrame& frame);
     // Up to maxSamples interleaved samples (a whole number of sample frames)
     // into `out`; `startTime` gets the stream time of the first one. 0 when
@@ -168,6 +170,10 @@ public:
     bool waitForPictures(std::size_t count, double seconds);
     std::size_t droppedFrames() const;
     std::size_t decodedFrames() const;
+
+    // Tests: a function every worker calls before it queues a picture, with
+    // nothing locked (null: none); one that blocks holds the pictures back.
+    static void setBeforePictureHook(std::function<void()> hook);
 
     // Reads and decodes a whole stream in memory on the calling thread, with
     // the same bounds and checks the worker applies (the fuzz target's entry).
@@ -231,8 +237,10 @@ private:
     // Held after the first picture since the last seek (see seek()).
     bool _hold = false;
     bool _pictureSinceSeek = false;
-    // The first picture after a seek is due at once (it shows the target).
-    bool _firstAfterSeek = false;
+    // The first picture after a seek is due at once (it shows the target);
+    // so is the first after opening, whatever time the stream gives it: a
+    // player waits for it before its clock runs.
+    bool _firstAfterSeek = true;
     double _seekTarget = 0.0;
     std::uint64_t _generation = 0;
     std::size_t _dropped = 0;

@@ -1,5 +1,6 @@
 #include "platform/linux/VideoViewLinux.h"
 
+#include "base/GLCalls.h"
 #include "base/Log.h"
 #include "platform/GLView.h"
 #include "platform/SoundOutputSeam.h"
@@ -160,6 +161,7 @@ void VideoViewLinux::takeDownPlayer()
     _shownTime = -1.0;
     _awaitingPicture = true;
     _uploadPending = false;
+    _startReportPending = false;
     _soundSamples = 0;
     releaseControls();
     // The textures stay for the next source; until its first picture is
@@ -228,11 +230,38 @@ void VideoViewLinux::anchor(double position)
     _startedAt = now();
 }
 
+bool VideoViewLinux::picturePainted() const
+{
+    return isOnView() && !isHidden() && VideoViewPicture::contextCurrent();
+}
+
+bool VideoViewLinux::pictureOnShow() const
+{
+    // A view nobody paints (hidden, or no GL to paint with) shows its
+    // picture once it is taken.
+    return !_awaitingPicture && (!_uploadPending || !picturePainted());
+}
+
+void VideoViewLinux::uploadKeepingGLState()
+{
+    // Outside painting the renderer's cached texture binding must stay true.
+    GLint bound = 0, alignment = 4;
+    glc::getIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glc::getIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    uploadPicture();
+    glc::bindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    glc::pixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+}
+
 void VideoViewLinux::setState(PlaybackState state)
 {
     if (_state == PlaybackState::PLAYING)
         _position = clock();
     _state = state;
+    // PLAYING is reported once a picture of where the play starts is in the
+    // view's textures: what the owner does on the report (a screenshot)
+    // finds it there. A play left before then was never reported.
+    _startReportPending = state == PlaybackState::PLAYING && !pictureOnShow();
     if (state == PlaybackState::PLAYING) {
         _startedAt = now();
         // A decoder held at the start since the end or a stop decodes on.
@@ -245,7 +274,7 @@ void VideoViewLinux::setState(PlaybackState state)
         else if (state == PlaybackState::PAUSED)
             alSourcePause(_sound->source);
     }
-    if (onStateChanged)
+    if (onStateChanged && !_startReportPending)
         onStateChanged(state);
 }
 
@@ -431,8 +460,14 @@ void VideoViewLinux::tick()
         _playWanted = false;
         const std::string why = _decoder->error();
         log("VideoViewLinux: '%s' cannot be played: %s", _address.c_str(), why.c_str());
-        if (_state != PlaybackState::STOPPED)
+        if (_startReportPending) {
+            // Never reported as playing: only the failure is.
+            _position = 0.0;
+            _state = PlaybackState::STOPPED;
+            _startReportPending = false;
+        } else if (_state != PlaybackState::STOPPED) {
             setState(PlaybackState::STOPPED);
+        }
         if (_decoder && onError)
             onError(why);
         return;
@@ -462,6 +497,23 @@ void VideoViewLinux::tick()
         _shownTime = _shown.time;
         _uploadPending = true;
         _awaitingPicture = false;
+    }
+    if (_startReportPending) {
+        if (!_awaitingPicture) {
+            // Up before the report, not at painting: this frame's painting
+            // and a screenshot asked for on the report show it.
+            if (_uploadPending && picturePainted())
+                uploadKeepingGLState();
+        } else if (!_decoder->endedWithoutAPicture()) {
+            return;
+        }
+        // (A play from a seek past the end shows nothing: it starts and ends.)
+        _startReportPending = false;
+        if (onStateChanged)
+            onStateChanged(PlaybackState::PLAYING);
+        // The report may have taken the player down; the end comes no
+        // sooner than the next tick.
+        return;
     }
     // The end: everything shown and heard, or a seek that went to or past
     // it (no picture comes from there).

@@ -18,17 +18,20 @@
 // picture above them hides them. They also hide after kControlsHideSeconds
 // without a touch while the video plays.
 //
-// Reports: state changes through onStateChanged (a play asked for while the
-// source is still opening reports PLAYING once its picture stream is open,
-// and nothing when it fails to open); the end of the video, or a seek to or
-// past it while playing, through onFinished while the player still plays,
-// after which it rests stopped at the start without another state report
-// (play starts it again from the beginning); stop reports STOPPED and then
-// the finish (which a stopped player's owner ignores); a source that cannot
-// be played through onError with a log line naming it, after which the
-// player rests stopped. A clip with sound opens the engine's sound output
-// (SoundOutputSeam) when nothing has yet. Main thread only; nothing here
-// ever waits on the worker.
+// Reports: state changes through onStateChanged (PLAYING once a picture of
+// where the play starts is in the view's textures, put there as the view is
+// ticked so the frame painted next and a screenshot asked for on the report
+// show it, or once taken when nobody paints the view: a play asked for while
+// the source opens waits for its first picture, a play that fails first
+// reports only the failure, and one left before its picture shows was never
+// reported); the end of the video, or a seek to or past it while playing,
+// through onFinished while the player still plays, after which it rests
+// stopped at the start without another state report (play starts it again
+// from the beginning); stop reports STOPPED and then the finish (which a
+// stopped player's owner ignores); a source that cannot be played through
+// onError with a log line naming it, after which the player rests stopped.
+// A clip with sound opens the engine's sound output (SoundOutputSeam) when
+// nothing has yet. Main thread only; nothing here ever waits on the worker.
 
 #include "platform/NativeVideoView.h"
 #include "platform/linux/NativeOverlay.h"
@@ -131,6 +134,14 @@ private:
     // A new player on `address`; with a refusal it is never opened and fails with it.
     void startPlayer(SourceKind kind, const std::string& address, const std::string& refusal);
     void setState(PlaybackState state);
+    // The view paints its picture (it is on the GL view, not hidden, and a
+    // GL context is current).
+    bool picturePainted() const;
+    // A picture taken since the start or the last seek is in the textures,
+    // or taken when nobody paints the view.
+    bool pictureOnShow() const;
+    // uploadPicture() with the texture binding and the unpack alignment put back.
+    void uploadKeepingGLState();
     double clock() const;
     void anchor(double position);
     void feedSound();
@@ -171,6 +182,8 @@ private:
     double _shownTime = -1.0;
     bool _awaitingPicture = true;
     bool _uploadPending = false;
+    // PLAYING is to be reported once a picture is on show (see setState).
+    bool _startReportPending = false;
     VideoViewPicture _picture;
     std::size_t _soundSamples = 0;
 

@@ -111,6 +111,11 @@ bool VideoViewPicture::buildProgram()
     return true;
 }
 
+bool VideoViewPicture::contextCurrent()
+{
+    return eglGetCurrentContext() != EGL_NO_CONTEXT;
+}
+
 bool VideoViewPicture::inCurrentContext()
 {
     void* current = eglGetCurrentContext();

@@ -28,6 +28,8 @@ public:
     // the binding of the active texture unit and sets the unpack alignment
     // to 4. False when the frame holds no planes.
     bool upload(const VideoViewFrame& frame);
+    // Whether a GL context is current on this thread (pictures can go up).
+    static bool contextCurrent();
     // Whether a picture was uploaded (and which size it has).
     bool hasPicture() const { return _width > 0 && _height > 0; }
     int width() const { return _width; }

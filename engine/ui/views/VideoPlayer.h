@@ -26,8 +26,9 @@ namespace ui {
 class VideoPlayer : public e2d::ui::Widget {
 public:
     enum class EventType : std::int32_t {
-        // Once the source's picture stream is open (a play asked for before
-        // that waits for it).
+        // Once the play's first picture is on the player view (a play asked
+        // for while the source opens waits for it), so a screenshot taken
+        // on this event holds it.
         PLAY_STARTED = 0,
         PLAY_PAUSED = 1,
         PLAY_STOPPED = 2,

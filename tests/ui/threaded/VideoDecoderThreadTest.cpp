@@ -192,6 +192,76 @@ TEST_F(VideoThreadTest, TheSoundComesWholeAndInOrderFromTheStartAndFromASeek)
     }
 }
 
+// Sound whose channels or rate change part way through one track, as
+// recordings joined end to end leave it (the container's header names the
+// first ones): every part comes out whole, in both channels and at its pitch.
+TEST_F(VideoThreadTest, SoundThatChangesItsChannelsOrRateMidStreamComesWholeAtItsPitch)
+{
+    struct Case {
+        const char* name;
+        const char* container;
+        int channels, rate;
+        int channelsAfter, rateAfter;
+    };
+    const Case cases[] = {
+        {"stereo then mono in MP4", "mp4", 2, 44100, 1, 0},
+        {"stereo then mono in Matroska", "matroska", 2, 44100, 1, 0},
+        {"mono then stereo", "mp4", 1, 44100, 2, 0},
+        {"44.1 kHz then 22.05 kHz", "matroska", 2, 44100, 0, 22050},
+    };
+    constexpr double kSeconds = 1.6, kChange = 0.8;
+    constexpr int kTone = 440;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::video::ClipSpec spec;
+        spec.width = spec.height = 16;
+        spec.fps = 10;
+        spec.seconds = kSeconds;
+        spec.container = c.container;
+        spec.audioCodec = "libmp3lame";
+        spec.toneHz = kTone;
+        spec.channels = c.channels;
+        spec.sampleRate = c.rate;
+        spec.soundChangesAt = kChange;
+        spec.channelsAfter = c.channelsAfter;
+        spec.sampleRateAfter = c.rateAfter;
+        std::string error;
+        const std::string clip = test::video::clipBytes(spec, &error);
+        ASSERT_FALSE(clip.empty()) << error;
+
+        VideoViewDecoder decoder;
+        decoder.open(VideoViewDecoder::SourceKind::MEMORY, clip);
+        // Everything the decoder gives, the pictures let go of as they come.
+        std::vector<std::int16_t> sound, take(2 * 1024);
+        VideoViewFrame frame;
+        double start = 0.0;
+        ASSERT_TRUE(waitFor([&] {
+            decoder.takeFrameDue(1e9, frame);
+            frame.release();
+            const std::size_t n = decoder.takeAudio(take.data(), take.size(), start);
+            sound.insert(sound.end(), take.begin(), take.begin() + static_cast<std::ptrdiff_t>(n));
+            return decoder.status() == VideoViewDecoder::Status::FAILED || decoder.drained();
+        }));
+        ASSERT_EQ(decoder.status(), VideoViewDecoder::Status::READY) << decoder.error();
+        const double rate = VideoViewDecoder::kSampleRate;
+        EXPECT_NEAR(static_cast<double>(sound.size() / 2) / rate, kSeconds, 0.1) << "the sound's length";
+        // The tone's pitch from its rising zero crossings in each channel,
+        // in each part (clear of the change and of the ends).
+        for (const auto& part : {std::pair<double, double>{0.1, kChange - 0.1}, {kChange + 0.1, kSeconds - 0.1}}) {
+            for (int channel = 0; channel < 2; ++channel) {
+                const auto from = static_cast<std::size_t>(part.first * rate),
+                           to = static_cast<std::size_t>(part.second * rate);
+                ASSERT_LE(to * 2, sound.size());
+                int rises = 0;
+                for (std::size_t i = from + 1; i < to; ++i)
+                    rises += sound[2 * (i - 1) + channel] < 0 && sound[2 * i + channel] >= 0 ? 1 : 0;
+                EXPECT_NEAR(rises / (part.second - part.first), kTone, kTone * 0.05)
+                    << "channel " << channel << " from " << part.first << " s";
+            }
+        }
+    }
+}
+
 TEST_F(VideoThreadTest, APictureOutlivesItsDecoder)
 {
     auto decoder = std::make_unique<VideoViewDecoder>();
