@@ -136,7 +136,7 @@ int TMXLayer::atlasKey(int x, int y) const
 {
     const int width = static_cast<int>(_layerSize.width);
     const int row = y * width;
-    if (_layerOrientation != TMXOrientationHex || _staggerAxis != TMXStaggerAxis_X)
+    if (!staggersColumns())
         return x + row;
     if (_staggerIndex == TMXStaggerIndex_Even)
         return x % 2 == 1 ? x / 2 + row : x / 2 + width / 2 + row;
@@ -146,7 +146,7 @@ int TMXLayer::atlasKey(int x, int y) const
 int TMXLayer::cellOfAtlasKey(int key) const
 {
     const int width = std::max(static_cast<int>(_layerSize.width), 1);
-    if (_layerOrientation != TMXOrientationHex || _staggerAxis != TMXStaggerAxis_X)
+    if (!staggersColumns())
         return key;
     const int row = key / width, rest = key % width;
     int x;

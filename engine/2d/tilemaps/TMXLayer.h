@@ -7,9 +7,9 @@
 // cell's quad.
 //
 // The atlas index array lists, for each quad in atlas order, the atlas key
-// of its cell (the cell index x + y * width, except in hexagonal layers
-// staggered along x, whose columns are visited odd or even ones first); it
-// stays sorted.
+// of its cell (the cell index x + y * width, except in layers staggered
+// along x, hexagonal or staggered, whose columns are visited odd or even
+// ones first); it stays sorted.
 //
 // Outside input is checked: cell coordinates outside the layer, tile
 // numbers past the tile set's image and tile use after releaseMap are

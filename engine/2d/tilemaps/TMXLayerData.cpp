@@ -172,12 +172,28 @@ void TMXLayerData::takeMapLayout(const TMXMapInfo* mapInfo)
     _staggerAxis = mapInfo->getStaggerAxis();
     _staggerIndex = mapInfo->getStaggerIndex();
     _hexSideLength = mapInfo->getHexSideLength();
+    _staggerStated = mapInfo->isStaggerStated();
+    if (_layerOrientation == TMXOrientationStaggered && !_staggerStated) {
+        _staggerAxis = TMXStaggerAxis_Y;
+        _staggerIndex = TMXStaggerIndex_Odd;
+    }
+}
+
+bool TMXLayerData::staggersColumns() const
+{
+    return (_layerOrientation == TMXOrientationHex || _layerOrientation == TMXOrientationStaggered) &&
+           _staggerAxis == TMXStaggerAxis_X;
+}
+
+float TMXLayerData::hexSide() const
+{
+    return _layerOrientation == TMXOrientationHex ? static_cast<float>(_hexSideLength) : 0.0f;
 }
 
 Vec2 TMXLayerData::tileCornerInPixels(const Vec2& pos) const
 {
     const float W = _layerSize.width, H = _layerSize.height;
-    const float tw = _mapTileSize.width, th = _mapTileSize.height, h = static_cast<float>(_hexSideLength);
+    const float tw = _mapTileSize.width, th = _mapTileSize.height, h = hexSide();
     Vec2 p;
     switch (_layerOrientation) {
     case TMXOrientationOrtho:
@@ -186,10 +202,9 @@ Vec2 TMXLayerData::tileCornerInPixels(const Vec2& pos) const
     case TMXOrientationIso:
         p = Vec2(tw / 2 * (W + pos.x - pos.y - 1), th / 2 * (H * 2 - pos.x - pos.y - 2));
         break;
-    case TMXOrientationStaggered:
-        p = Vec2(pos.x * tw + (tmxIsOdd(pos.y) ? tw / 2 : 0.0f), (H - pos.y - 1) * th / 2);
-        break;
     case TMXOrientationHex:
+    case TMXOrientationStaggered:
+        // A staggered map is a hexagonal one whose hexagons have no side.
         if (_staggerAxis == TMXStaggerAxis_Y) {
             p.x = pos.x * tw;
             if (tmxIsOdd(pos.y))
@@ -230,22 +245,47 @@ Vec2 TMXLayerData::layerOffsetInPixels(const Vec2& offset) const
             return Vec2(offset.x * (tw - (tw - h) / 2), y);
         }
         return Vec2::ZERO;
-    case TMXOrientationStaggered: {
-        const float x = offset.x * tw + (static_cast<int>(std::floor(std::fabs(offset.y))) % 2 == 1 ? tw / 2 : 0.0f);
-        return Vec2(x, -offset.y * th / 2);
-    }
+    case TMXOrientationStaggered:
+        return staggeredLayerOffset(offset);
     default:
         return Vec2::ZERO;
     }
+}
+
+Vec2 TMXLayerData::staggeredLayerOffset(const Vec2& offset) const
+{
+    // As on hexagonal maps, the layer moves half a tile so that the rows or
+    // columns the stagger index names are the ones pushed. On top of that,
+    // its cell (0, 0) goes where the map's cell (ox, oy) goes, so an odd
+    // number of rows (or columns) moves it as far as the stagger pushes
+    // them; a negative count is odd as its positive one is.
+    const float tw = _mapTileSize.width, th = _mapTileSize.height;
+    const float pushed = _staggerIndex == TMXStaggerIndex_Odd ? 1.0f : -1.0f;
+    auto oddCount = [](float count) { return static_cast<int>(std::floor(std::fabs(count))) % 2 == 1; };
+    if (_staggerAxis == TMXStaggerAxis_Y) {
+        float x = offset.x * tw + (oddCount(offset.y) ? pushed * tw / 2 : 0.0f);
+        if (_staggerIndex == TMXStaggerIndex_Even)
+            x += std::floor(tw / 2);
+        return Vec2(x, -offset.y * th / 2);
+    }
+    if (_staggerAxis == TMXStaggerAxis_X) {
+        float y = -offset.y * th - (oddCount(offset.x) ? pushed * th / 2 : 0.0f);
+        if (_staggerIndex == TMXStaggerIndex_Odd)
+            y += std::floor(th / 2);
+        return Vec2(offset.x * tw / 2, y);
+    }
+    return Vec2::ZERO;
 }
 
 Size TMXLayerData::layerSizeInPixels() const
 {
     const int width = static_cast<int>(_layerSize.width), height = static_cast<int>(_layerSize.height);
     Size size(_layerSize.width * _mapTileSize.width, _layerSize.height * _mapTileSize.height);
-    if (_layerOrientation != TMXOrientationHex)
+    const bool hexagonalLayout =
+        _layerOrientation == TMXOrientationHex || (_layerOrientation == TMXOrientationStaggered && _staggerStated);
+    if (!hexagonalLayout)
         return size;
-    const float tw = _mapTileSize.width, th = _mapTileSize.height, h = static_cast<float>(_hexSideLength);
+    const float tw = _mapTileSize.width, th = _mapTileSize.height, h = hexSide();
     if (_staggerAxis == TMXStaggerAxis_Y) {
         size.width = (_layerSize.width + 0.5f) * tw;
         size.height = (th + h) * static_cast<float>(height / 2) + th * static_cast<float>(height % 2);

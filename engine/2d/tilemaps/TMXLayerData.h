@@ -97,23 +97,36 @@ protected:
     // reported.
     static Texture2D* loadTilesetTexture(const TMXTilesetInfo* tileset, const char* layerClass,
                                          const std::string& layerName);
-    // Takes the map's tile size, orientation, stagger and hexagon side.
+    // Takes the map's tile size, orientation, stagger and hexagon side. A
+    // staggered map that names neither its stagger axis nor its index is
+    // laid out along y with its odd rows pushed right, and keeps a size of
+    // whole tiles; one that names either is laid out as a hexagonal map with
+    // a side of 0 (rows half a tile high along y, columns half a tile wide
+    // along x).
     void takeMapLayout(const TMXMapInfo* mapInfo);
+    // Whether every other column is pushed down (hexagonal and staggered
+    // maps along x).
+    bool staggersColumns() const;
+    // The hexagon side the layout uses: 0 on staggered maps.
+    float hexSide() const;
     // The bottom-left corner of cell (x, y)'s tile in pixels, the tile set's
     // tile offset included; (0, 0) for an unknown orientation or stagger axis.
     Vec2 tileCornerInPixels(const Vec2& tileCoordinate) const;
     // The layer's position in pixels for its offset in tiles.
     Vec2 layerOffsetInPixels(const Vec2& offsetInTiles) const;
+    // That of a staggered layer.
+    Vec2 staggeredLayerOffset(const Vec2& offsetInTiles) const;
     // The layer's size in pixels.
     Size layerSizeInPixels() const;
     // Calls visit(column) for the columns in [from, to) in the order a row's
-    // tiles are drawn: hexagonal layers staggered along x draw one half of
-    // the columns first (the odd ones for the even stagger index, the even
-    // ones for the odd), then the other half, each left to right; every
-    // other layer draws left to right.
+    // tiles are drawn: layers staggered along x (hexagonal or staggered)
+    // draw the columns that stay up first (the odd ones for the even stagger
+    // index, the even ones for the odd), then those pushed down, which lie
+    // in front of them, each half left to right; every other layer draws
+    // left to right.
     template <class Visit> void forEachColumn(int from, int to, Visit visit) const
     {
-        if (_layerOrientation != TMXOrientationHex || _staggerAxis != TMXStaggerAxis_X) {
+        if (!staggersColumns()) {
             for (int column = from; column < to; ++column)
                 visit(column);
             return;
@@ -142,6 +155,7 @@ protected:
     int _staggerAxis = TMXStaggerAxis_Y;
     int _staggerIndex = TMXStaggerIndex_Even;
     int _hexSideLength = 0;
+    bool _staggerStated = false;
     ValueMap _properties;
     int _vertexZvalue = 0;
     bool _useAutomaticVertexZ = false;

@@ -334,14 +334,14 @@ void TMXMapInfo::startMap(const TMXAttributes& attributes)
 
     const std::string& axis = tmxAttribute(attributes, "staggeraxis");
     if (axis == "x")
-        _staggerAxis = TMXStaggerAxis_X;
+        setStaggerAxis(TMXStaggerAxis_X);
     else if (axis == "y")
-        _staggerAxis = TMXStaggerAxis_Y;
+        setStaggerAxis(TMXStaggerAxis_Y);
     const std::string& index = tmxAttribute(attributes, "staggerindex");
     if (index == "odd")
-        _staggerIndex = TMXStaggerIndex_Odd;
+        setStaggerIndex(TMXStaggerIndex_Odd);
     else if (index == "even")
-        _staggerIndex = TMXStaggerIndex_Even;
+        setStaggerIndex(TMXStaggerIndex_Even);
 
     _hexSideLength = tmxClampedInt(tmxFloat(attributes, "hexsidelength"));
     _mapSize = Size(tmxFloat(attributes, "width"), tmxFloat(attributes, "height"));

@@ -132,9 +132,23 @@ public:
     int getOrientation() const { return _orientation; }
     void setOrientation(int orientation) { _orientation = orientation; }
     int getStaggerAxis() const { return _staggerAxis; }
-    void setStaggerAxis(int axis) { _staggerAxis = axis; }
+    void setStaggerAxis(int axis)
+    {
+        _staggerAxis = axis;
+        _staggerStated = true;
+    }
     int getStaggerIndex() const { return _staggerIndex; }
-    void setStaggerIndex(int index) { _staggerIndex = index; }
+    void setStaggerIndex(int index)
+    {
+        _staggerIndex = index;
+        _staggerStated = true;
+    }
+    // Whether the map named its stagger axis or index (a known "staggeraxis"
+    // or "staggerindex" value, or a setter). Staggered maps that name
+    // neither are laid out along y with their odd rows pushed right, the
+    // layout such files were made for, rather than by the default axis (y)
+    // and index (even).
+    bool isStaggerStated() const { return _staggerStated; }
     int getHexSideLength() const { return _hexSideLength; }
     void setHexSideLength(int length) { _hexSideLength = length; }
     const Size& getMapSize() const { return _mapSize; }
@@ -242,6 +256,7 @@ protected:
     const TMXTilesetInfo* _imageCollection = nullptr;
     // The tile set being defined until its image is read.
     const TMXTilesetInfo* _tilesetAwaitingImage = nullptr;
+    bool _staggerStated = false;
     bool _hexagonal60Logged = false;
     bool _hexagonal120Logged = false;
     // Cells of the layers read so far.

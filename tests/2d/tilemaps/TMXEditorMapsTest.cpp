@@ -1,6 +1,7 @@
 // Tile maps as the map editor draws them, read back in pixels: colour-keyed
 // tile set images, tile set offsets in every orientation, the hexagonal
-// rotation flags, and the fast map drawing layer opacity and hexagonal maps
+// rotation flags, staggered columns drawn behind the ones pushed in front of
+// them, and the fast map drawing layer opacity and hexagonal maps
 // exactly as the batch map does.
 
 #include "2d/tilemaps/TmxMapFixture.h"
@@ -257,6 +258,61 @@ TEST_F(TMXEditorMapsTest, TheFastMapLaysHexagonalMapsOutAsTheBatchMapDoes)
                 for (int tile = 0; tile < std::min(side * side, 8); ++tile)
                     EXPECT_GT(countPixels(batch, fixtures::tmxTileColor(tile)), 0u) << tile;
                 EXPECT_EQ(differingPixels(batch, fast, 0, 0, name), 0u);
+            }
+        }
+    }
+}
+
+// On a staggered map along x the columns pushed down lie in front of their
+// neighbours, half a tile lower: where the opaque 16 x 16 tiles of a 3 x 1
+// layer (16 x 8 cells, columns 8 apart) overlap, the lower one shows, also
+// after the middle tile is taken out (as a child sprite, which empties its
+// cell) and set again. Points are in the map, y up.
+TEST_F(TMXEditorMapsTest, StaggeredColumnsPushedDownAreDrawnInFront)
+{
+    writeImage("opaque.png", fixtures::tmxOpaqueTilesetImage(4, 2, 16, 4));
+    struct Seen {
+        int x, y, column;
+    };
+    struct Case {
+        const char* index;
+        std::vector<Seen> seen;
+    };
+    const std::vector<Case> cases = {
+        // Column 1 spans y 0..16, columns 0 and 2 y 4..20.
+        {"odd", {{12, 10, 1}, {20, 10, 1}, {4, 10, 0}, {28, 10, 2}, {12, 18, 0}, {20, 18, 2}}},
+        // Columns 0 and 2 span y 0..16, column 1 y 4..20.
+        {"even", {{12, 10, 0}, {20, 10, 2}, {16, 18, 1}, {4, 2, 0}, {28, 2, 2}}},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string("staggered_x_") + c.index;
+        SCOPED_TRACE(name);
+        TmxMap map = smallMap("staggered", 16, 8, "");
+        map.attributes = std::string(" staggeraxis=\"x\" staggerindex=\"") + c.index + "\"";
+        map.width = map.layers[0].width = 3;
+        map.height = map.layers[0].height = 1;
+        map.layers[0].gids = {1, 2, 3};
+        map.tilesets.push_back(fixtures::TmxTileset());
+        map.tilesets[0].image = "opaque.png";
+        TMXTiledMap* tiled = TMXTiledMap::create(writeMap(name, map));
+        ASSERT_NE(tiled, nullptr);
+        tiled->setPosition(40, 40);
+        show(tiled);
+        TMXLayer* layer = tiled->getLayer("layer");
+        ASSERT_NE(layer, nullptr);
+        for (bool setAgain : {false, true}) {
+            if (setAgain) {
+                layer->removeChild(layer->getTileAt(Vec2(1, 0)), true);
+                const std::vector<std::uint32_t> left = {
+                    layer->getTileGIDAt(Vec2(0, 0)), layer->getTileGIDAt(Vec2(1, 0)), layer->getTileGIDAt(Vec2(2, 0))};
+                EXPECT_EQ(left, (std::vector<std::uint32_t>{1, 0, 3}));
+                layer->setTileGID(2, Vec2(1, 0));
+                runFrames(1);
+            }
+            for (const Seen& at : c.seen) {
+                const std::uint32_t drawn = pixelAt(static_cast<float>(40 + at.x), static_cast<float>(40 + at.y));
+                EXPECT_EQ(drawn, fixtures::tmxTileColor(at.column))
+                    << (setAgain ? "set again, " : "") << "at " << at.x << "," << at.y << ": " << std::hex << drawn;
             }
         }
     }

@@ -110,16 +110,22 @@ TEST_F(TMXMapInfoTest, MapAndLayerAttributes)
         std::string orientation;
         std::string attributes;
         int orientationValue, axis, index, side;
+        bool staggerStated;
     };
     const std::vector<Case> cases = {
-        {"orthogonal, defaults", "orthogonal", "", TMXOrientationOrtho, TMXStaggerAxis_Y, TMXStaggerIndex_Even, 0},
-        {"isometric", "isometric", "", TMXOrientationIso, TMXStaggerAxis_Y, TMXStaggerIndex_Even, 0},
+        {"orthogonal, defaults", "orthogonal", "", TMXOrientationOrtho, TMXStaggerAxis_Y, TMXStaggerIndex_Even, 0,
+         false},
+        {"isometric", "isometric", "", TMXOrientationIso, TMXStaggerAxis_Y, TMXStaggerIndex_Even, 0, false},
         {"hexagonal along x, odd", "hexagonal", " staggeraxis=\"x\" staggerindex=\"odd\" hexsidelength=\"6.7\"",
-         TMXOrientationHex, TMXStaggerAxis_X, TMXStaggerIndex_Odd, 6},
+         TMXOrientationHex, TMXStaggerAxis_X, TMXStaggerIndex_Odd, 6, true},
         {"staggered", "staggered", " staggeraxis=\"y\" staggerindex=\"even\"", TMXOrientationStaggered,
-         TMXStaggerAxis_Y, TMXStaggerIndex_Even, 0},
+         TMXStaggerAxis_Y, TMXStaggerIndex_Even, 0, true},
+        {"staggered, index only", "staggered", " staggerindex=\"odd\"", TMXOrientationStaggered, TMXStaggerAxis_Y,
+         TMXStaggerIndex_Odd, 0, true},
+        {"staggered, neither", "staggered", "", TMXOrientationStaggered, TMXStaggerAxis_Y, TMXStaggerIndex_Even, 0,
+         false},
         {"unknown values change nothing", "oblique", " staggeraxis=\"z\" staggerindex=\"third\"", TMXOrientationOrtho,
-         TMXStaggerAxis_Y, TMXStaggerIndex_Even, 0},
+         TMXStaggerAxis_Y, TMXStaggerIndex_Even, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,6 +137,7 @@ TEST_F(TMXMapInfoTest, MapAndLayerAttributes)
         EXPECT_EQ(info->getOrientation(), c.orientationValue);
         EXPECT_EQ(info->getStaggerAxis(), c.axis);
         EXPECT_EQ(info->getStaggerIndex(), c.index);
+        EXPECT_EQ(info->isStaggerStated(), c.staggerStated);
         EXPECT_EQ(info->getHexSideLength(), c.side);
         EXPECT_EQ(info->getMapSize(), Size(3, 2));
         EXPECT_EQ(info->getTileSize(), Size(16, 16));

@@ -215,10 +215,12 @@ TEST_F(TMXTiledMapTest, LayerPositionsAndSizes)
 // Where cells of a 4 x 4 layer go, worked out by hand from what the map
 // file means: the bottom-left corner of each cell's tile in the map node
 // (layer position plus getPositionAt), y up from the bottom row. Staggered
-// rows step half a tile height, odd rows half a tile width to the right;
-// hexagonal rows (along y) step (tile height + side) / 2, columns (along x)
-// (tile width + side) / 2, and the stagger index names the rows or columns
-// pushed half a tile right (along y) or down (along x). Both maps place the
+// rows (along y) step half a tile height and columns (along x) half a tile
+// width; hexagonal rows step (tile height + side) / 2, columns (tile width
+// + side) / 2; the stagger index names the rows or columns pushed half a
+// tile right (along y) or down (along x). A staggered map naming neither
+// axis nor index pushes its odd rows right. A layer moved by (x, y) tiles
+// puts its cell (0, 0) where the map's cell (x, y) is. Both maps place the
 // tiles there and draw them there (the fast map refuses staggered maps).
 TEST_F(TMXTiledMapTest, CellsGoWhereTheMapFileSays)
 {
@@ -232,7 +234,10 @@ TEST_F(TMXTiledMapTest, CellsGoWhereTheMapFileSays)
         int tileWidth, tileHeight;
         const char* attributes;
         std::vector<Cell> cells;
+        const char* layerAttributes = "";
     };
+    const std::vector<Cell> oddRowsRight = {{0, 0, 0, 12}, {1, 0, 16, 12}, {0, 1, 8, 8},
+                                            {3, 1, 56, 8}, {2, 2, 32, 4},  {1, 3, 24, 0}};
     const std::vector<Case> cases = {
         {"orthogonal 16x16", "orthogonal", 16, 16, "", {{0, 0, 0, 48}, {3, 0, 48, 48}, {1, 2, 16, 16}, {3, 3, 48, 0}}},
         {"isometric 16x8",
@@ -241,12 +246,43 @@ TEST_F(TMXTiledMapTest, CellsGoWhereTheMapFileSays)
          8,
          "",
          {{0, 0, 24, 24}, {1, 0, 32, 20}, {0, 1, 16, 20}, {3, 0, 48, 12}, {0, 3, 0, 12}, {3, 3, 24, 0}}},
-        {"staggered 16x8 odd rows right",
+        {"staggered 16x8 odd rows right", "staggered", 16, 8, " staggeraxis=\"y\" staggerindex=\"odd\"", oddRowsRight},
+        {"staggered, no stagger named", "staggered", 16, 8, "", oddRowsRight},
+        {"staggered 16x8 even rows right",
          "staggered",
          16,
          8,
-         " staggeraxis=\"y\" staggerindex=\"odd\"",
-         {{0, 0, 0, 12}, {1, 0, 16, 12}, {0, 1, 8, 8}, {3, 1, 56, 8}, {2, 2, 32, 4}, {1, 3, 24, 0}}},
+         " staggeraxis=\"y\" staggerindex=\"even\"",
+         {{0, 0, 8, 12}, {1, 0, 24, 12}, {0, 1, 0, 8}, {3, 1, 48, 8}, {2, 2, 40, 4}, {1, 3, 16, 0}}},
+        // Columns 8 apart; the map is 4 x 8 + 4 high.
+        {"staggered 16x8 odd columns down",
+         "staggered",
+         16,
+         8,
+         " staggeraxis=\"x\" staggerindex=\"odd\"",
+         {{0, 0, 0, 28}, {1, 0, 8, 24}, {2, 1, 16, 20}, {3, 2, 24, 8}, {0, 3, 0, 4}, {1, 3, 8, 0}}},
+        {"staggered 16x8 even columns down",
+         "staggered",
+         16,
+         8,
+         " staggeraxis=\"x\" staggerindex=\"even\"",
+         {{0, 0, 0, 24}, {1, 0, 8, 28}, {2, 1, 16, 16}, {3, 2, 24, 12}, {0, 3, 0, 0}, {1, 3, 8, 4}}},
+        // The layer's rows keep their own stagger: its odd row 1 lies half
+        // a tile left of its rows 0 and 2.
+        {"staggered 16x8 even rows right, layer a row down",
+         "staggered",
+         16,
+         8,
+         " staggeraxis=\"y\" staggerindex=\"even\"",
+         {{0, 0, 0, 8}, {1, 0, 16, 8}, {0, 1, -8, 4}, {2, 3, 24, -4}},
+         " y=\"1\""},
+        {"staggered 16x8 odd columns down, layer a column right",
+         "staggered",
+         16,
+         8,
+         " staggeraxis=\"x\" staggerindex=\"odd\"",
+         {{0, 0, 8, 24}, {1, 0, 16, 20}, {0, 1, 8, 16}, {3, 2, 32, 4}},
+         " x=\"1\""},
         // Rows 11 apart: (14 + 8) / 2.
         {"hexagonal along y, odd rows right",
          "hexagonal",
@@ -284,6 +320,7 @@ TEST_F(TMXTiledMapTest, CellsGoWhereTheMapFileSays)
         map.tileWidth = c.tileWidth;
         map.tileHeight = c.tileHeight;
         map.attributes = c.attributes;
+        map.layers[0].attributes = c.layerAttributes;
         const std::string file = writeMap("cells", map);
         const bool staggered = std::string(c.orientation) == "staggered";
         for (bool fastMap : {false, true}) {
@@ -311,6 +348,42 @@ TEST_F(TMXTiledMapTest, CellsGoWhereTheMapFileSays)
                     << " expected " << colour;
             }
         }
+    }
+}
+
+// A staggered layer is as large as the map its tiles make up: along y,
+// its columns and the half tile its pushed rows stick out, by rows half a
+// tile apart and the half tile the last one reaches below; along x, the
+// same turned. 5 x 5 cells of 16 x 8: along y 5 x 16 + 8 by 6 x 4, along x
+// 6 x 8 by 5 x 8 + 4. A map naming neither axis nor index keeps a size of
+// whole tiles; one naming either takes the parser's default for the other.
+TEST_F(TMXTiledMapTest, StaggeredLayersAreAsLargeAsTheirStaggerMakesThem)
+{
+    struct Case {
+        const char* attributes;
+        Size size;
+    };
+    const std::vector<Case> cases = {
+        {"", Size(80, 40)},
+        {" staggeraxis=\"y\" staggerindex=\"odd\"", Size(88, 24)},
+        {" staggeraxis=\"y\" staggerindex=\"even\"", Size(88, 24)},
+        {" staggerindex=\"odd\"", Size(88, 24)},
+        {" staggeraxis=\"x\" staggerindex=\"odd\"", Size(48, 44)},
+        {" staggeraxis=\"x\" staggerindex=\"even\"", Size(48, 44)},
+        {" staggeraxis=\"x\"", Size(48, 44)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        TmxMap staggered = oneLayer(5, 5, std::vector<std::uint32_t>(25, 1));
+        staggered.orientation = "staggered";
+        staggered.tileWidth = 16;
+        staggered.tileHeight = 8;
+        staggered.attributes = c.attributes;
+        TMXTiledMap* map = TMXTiledMap::create(writeMap("size", staggered));
+        ASSERT_NE(map, nullptr);
+        ASSERT_NE(map->getLayer("layer"), nullptr);
+        EXPECT_EQ(map->getLayer("layer")->getContentSize(), c.size);
+        EXPECT_EQ(map->getContentSize(), c.size);
     }
 }
 
