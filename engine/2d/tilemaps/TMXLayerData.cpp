@@ -285,12 +285,15 @@ Size TMXLayerData::layerSizeInPixels() const
         _layerOrientation == TMXOrientationHex || (_layerOrientation == TMXOrientationStaggered && _staggerStated);
     if (!hexagonalLayout)
         return size;
+    // Staggered rows (columns) advance by half a tile plus half the side;
+    // the last one reaches a whole tile further, so n of them span
+    // n * (t + h) / 2 + (t - h) / 2, whether n is odd or even.
     const float tw = _mapTileSize.width, th = _mapTileSize.height, h = hexSide();
     if (_staggerAxis == TMXStaggerAxis_Y) {
         size.width = (_layerSize.width + 0.5f) * tw;
-        size.height = (th + h) * static_cast<float>(height / 2) + th * static_cast<float>(height % 2);
+        size.height = height > 0 ? static_cast<float>(height) * (th + h) / 2.0f + (th - h) / 2.0f : 0.0f;
     } else {
-        size.width = (tw + h) * static_cast<float>(width / 2) + tw * static_cast<float>(width % 2);
+        size.width = width > 0 ? static_cast<float>(width) * (tw + h) / 2.0f + (tw - h) / 2.0f : 0.0f;
         size.height = (_layerSize.height + 0.5f) * th;
     }
     return size;

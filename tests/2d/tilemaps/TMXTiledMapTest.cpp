@@ -357,25 +357,39 @@ TEST_F(TMXTiledMapTest, CellsGoWhereTheMapFileSays)
 // same turned. 5 x 5 cells of 16 x 8: along y 5 x 16 + 8 by 6 x 4, along x
 // 6 x 8 by 5 x 8 + 4. A map naming neither axis nor index keeps a size of
 // whole tiles; one naming either takes the parser's default for the other.
+// A staggered or hexagonal layer is as large as its tiles reach: n rows
+// (columns) of a stagger advance by half a tile and half the side each, and
+// the last reaches a whole tile further, for odd and even n alike.
 TEST_F(TMXTiledMapTest, StaggeredLayersAreAsLargeAsTheirStaggerMakesThem)
 {
     struct Case {
+        const char* orientation;
+        int cells; // the layer is cells x cells
         const char* attributes;
         Size size;
     };
+    // Tiles 16 x 8; hexagonal sides 4 along y (of the 8 high tile) and 8
+    // along x (of the 16 wide tile).
     const std::vector<Case> cases = {
-        {"", Size(80, 40)},
-        {" staggeraxis=\"y\" staggerindex=\"odd\"", Size(88, 24)},
-        {" staggeraxis=\"y\" staggerindex=\"even\"", Size(88, 24)},
-        {" staggerindex=\"odd\"", Size(88, 24)},
-        {" staggeraxis=\"x\" staggerindex=\"odd\"", Size(48, 44)},
-        {" staggeraxis=\"x\" staggerindex=\"even\"", Size(48, 44)},
-        {" staggeraxis=\"x\"", Size(48, 44)},
+        {"staggered", 5, "", Size(80, 40)},
+        {"staggered", 4, "", Size(64, 32)},
+        {"staggered", 5, " staggeraxis=\"y\" staggerindex=\"odd\"", Size(88, 24)},
+        {"staggered", 4, " staggeraxis=\"y\" staggerindex=\"odd\"", Size(72, 20)},
+        {"staggered", 5, " staggeraxis=\"y\" staggerindex=\"even\"", Size(88, 24)},
+        {"staggered", 5, " staggerindex=\"odd\"", Size(88, 24)},
+        {"staggered", 5, " staggeraxis=\"x\" staggerindex=\"odd\"", Size(48, 44)},
+        {"staggered", 4, " staggeraxis=\"x\" staggerindex=\"odd\"", Size(40, 36)},
+        {"staggered", 5, " staggeraxis=\"x\" staggerindex=\"even\"", Size(48, 44)},
+        {"staggered", 5, " staggeraxis=\"x\"", Size(48, 44)},
+        {"hexagonal", 5, " staggeraxis=\"y\" staggerindex=\"odd\" hexsidelength=\"4\"", Size(88, 32)},
+        {"hexagonal", 4, " staggeraxis=\"y\" staggerindex=\"odd\" hexsidelength=\"4\"", Size(72, 26)},
+        {"hexagonal", 5, " staggeraxis=\"x\" staggerindex=\"even\" hexsidelength=\"8\"", Size(64, 44)},
+        {"hexagonal", 4, " staggeraxis=\"x\" staggerindex=\"even\" hexsidelength=\"8\"", Size(52, 36)},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.attributes);
-        TmxMap staggered = oneLayer(5, 5, std::vector<std::uint32_t>(25, 1));
-        staggered.orientation = "staggered";
+        SCOPED_TRACE(std::string(c.orientation) + " " + std::to_string(c.cells) + c.attributes);
+        TmxMap staggered = oneLayer(c.cells, c.cells, std::vector<std::uint32_t>(c.cells * c.cells, 1));
+        staggered.orientation = c.orientation;
         staggered.tileWidth = 16;
         staggered.tileHeight = 8;
         staggered.attributes = c.attributes;
