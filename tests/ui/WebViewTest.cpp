@@ -10,6 +10,7 @@
 #include "2d/core/Utils.h"
 #include "platform/linux/WebViewLinux.h"
 #include "renderer/images/Image.h"
+#include "support/TempTree.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 #include "ui/views/WebView.h"
@@ -761,6 +762,71 @@ TEST_F(WebViewTest, RefusedLoadsReportAFailureAndNeverAFinish)
     log.clear();
     web->loadURL(fileURL("next.html"));
     ASSERT_TRUE(waitForLog("finish " + fileURL("next.html")));
+}
+
+// What a page asks for besides itself (scripts, images, styles) comes from
+// files inside the resources only: one outside fails as a missing file does,
+// so its bytes never reach the page and neither does whether it exists.
+// Pages from a file and from a string (whose base is the resource root)
+// alike.
+TEST_F(WebViewTest, APageReachesNoFileOutsideTheResources)
+{
+    test::TempTree outside;
+    for (test::TempTree* folder : {&tree, &outside}) {
+        const std::string name = folder == &tree ? "inside" : "outside";
+        folder->write(name + ".js", "window." + name + "Ran = true;");
+        folder->write(name + ".svg", "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'>"
+                                     "<rect width='4' height='4' fill='red'/></svg>");
+        folder->write(name + ".css", "body { color: rgb(1, 2, 3); }");
+    }
+    // A link inside the resources that leads out of them is outside.
+    ASSERT_EQ(::symlink(outside.path("outside.js").c_str(), tree.path("linked.js").c_str()), 0);
+    const std::string in = WebViewLinux::fileURLForPath(tree.root());
+    const std::string out = WebViewLinux::fileURLForPath(outside.root());
+    struct Request {
+        const char* element;
+        std::string url;
+        const char* expected;
+    };
+    const std::vector<Request> requests = {
+        {"script", in + "inside.js", "load"},       {"script", out + "outside.js", "error"},
+        {"script", in + "linked.js", "error"},      {"script", "file:///etc/passwd", "error"},
+        {"script", "file:///etc/no-such", "error"}, {"img", in + "inside.svg", "load"},
+        {"img", out + "outside.svg", "error"},      {"img", "file:///etc/passwd", "error"},
+        {"link", in + "inside.css", "load"},        {"link", out + "outside.css", "error"},
+    };
+    std::string html = "<html><head><script>var results = [];</script>";
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const Request& r = requests[i];
+        const std::string events = " onload=\"results[" + std::to_string(i) + "] = 'load'\" onerror=\"results[" +
+                                   std::to_string(i) + "] = 'error'\"";
+        if (std::string(r.element) == "link")
+            html += "<link rel='stylesheet' href='" + r.url + "'" + events + ">";
+        else if (std::string(r.element) == "img")
+            html += "<img src='" + r.url + "'" + events + ">";
+        else
+            html += "<script src='" + r.url + "'" + events + "></script>";
+    }
+    html += "</head><body></body></html>";
+    tree.write("requests.html", html);
+
+    WebView* web = makeWebView();
+    for (const bool fromString : {false, true}) {
+        SCOPED_TRACE(fromString ? "a string" : "a file");
+        log.clear();
+        if (fromString)
+            web->loadHTMLString(html);
+        else
+            web->loadFile("requests.html");
+        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+        const std::string all =
+            "results.filter(function(r) { return r; }).length == " + std::to_string(requests.size());
+        ASSERT_TRUE(waitFor([&] { return evaluate(web, all) == "true"; }));
+        for (std::size_t i = 0; i < requests.size(); ++i)
+            EXPECT_EQ(evaluate(web, "results[" + std::to_string(i) + "]"), requests[i].expected)
+                << requests[i].element << " " << requests[i].url;
+        EXPECT_EQ(evaluate(web, "String(window.insideRan) + ' ' + String(window.outsideRan)"), "true undefined");
+    }
 }
 
 // A query or a fragment is no part of the file a URL names: links inside

@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace e2d {
 
 namespace {
@@ -401,6 +403,12 @@ struct WebViewLinuxSignals {
 bool WebViewLinux::isEngineAvailable()
 {
     static const bool s_available = [] {
+        // Without the guard a page could read any file it names.
+        const char* guard = E2D_WEBVIEW_GUARD_DIR "/libe2d_webview_guard.so";
+        if (::access(guard, R_OK) != 0) {
+            log("WebViewLinux: the page request guard '%s' is missing; pages do not load", guard);
+            return false;
+        }
         if (!wpe_loader_init("libWPEBackend-fdo-1.0.so.1")) {
             log("WebViewLinux: the off-screen backend of the browser engine is not installed; pages do not load");
             return false;
@@ -526,6 +534,10 @@ bool WebViewLinux::setupWebView()
     g_object_unref(data);
     webkit_memory_pressure_settings_free(memory);
     webkit_web_context_set_cache_model(_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    // Each web process loads the request guard, which turns away every
+    // request of a page for a file outside the resource folders.
+    webkit_web_context_set_web_extensions_directory(_context, E2D_WEBVIEW_GUARD_DIR);
+    sendResourceFolders(true);
     _view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", backend, "web-context", _context, nullptr));
     _cancellable = g_cancellable_new();
     g_signal_connect(_view, "decide-policy", G_CALLBACK(WebViewLinuxSignals::onDecidePolicy), this);
@@ -624,6 +636,7 @@ void WebViewLinux::loadData(const std::string& data, const std::string& mimeType
     // The page comes from the program, not from a file at its base URL: the
     // navigation to the base is let through whether it is reachable or not.
     _dataLoadBase = base;
+    sendResourceFolders();
     GBytes* bytes = g_bytes_new(data.data(), data.size());
     webkit_web_view_load_bytes(_view, bytes, mimeType.empty() ? nullptr : mimeType.c_str(),
                                encoding.empty() ? nullptr : encoding.c_str(), base.c_str());
@@ -652,6 +665,7 @@ void WebViewLinux::startLoadURL(const std::string& url)
         _timeoutSource =
             g_timeout_add_seconds(kWebviewCleanRequestTimeoutSeconds, WebViewLinuxSignals::onRequestTimedOut, this);
     }
+    sendResourceFolders();
     webkit_web_view_load_uri(_view, url.c_str());
 }
 
@@ -705,8 +719,10 @@ void WebViewLinux::stopLoading()
 
 void WebViewLinux::reload()
 {
-    if (_view)
-        webkit_web_view_reload(_view);
+    if (!_view)
+        return;
+    sendResourceFolders();
+    webkit_web_view_reload(_view);
 }
 
 bool WebViewLinux::canGoBack() const
@@ -841,16 +857,12 @@ unsigned WebViewLinux::memoryLimitMB()
     return static_cast<unsigned>(value);
 }
 
-bool WebViewLinux::isInsideResources(const std::string& path)
+std::vector<std::string> WebViewLinux::resourceFolders()
 {
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return false;
-    const std::string real = resolved;
-    std::free(resolved);
+    std::vector<std::string> folders;
     FileUtils* files = FileUtils::getInstance();
     if (!files)
-        return false;
+        return folders;
     // Relative search paths lie below this port's resource root, which is
     // one itself.
     const std::string base = webviewResourceRoot(*files);
@@ -861,8 +873,20 @@ bool WebViewLinux::isInsideResources(const std::string& path)
         char* rootResolved = root.empty() ? nullptr : ::realpath(root.c_str(), nullptr);
         if (!rootResolved)
             continue;
-        std::string folder = rootResolved;
+        folders.emplace_back(rootResolved);
         std::free(rootResolved);
+    }
+    return folders;
+}
+
+bool WebViewLinux::isInsideResources(const std::string& path)
+{
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return false;
+    const std::string real = resolved;
+    std::free(resolved);
+    for (std::string folder : resourceFolders()) {
         if (real == folder)
             return true;
         if (folder.back() != '/')
@@ -871,6 +895,28 @@ bool WebViewLinux::isInsideResources(const std::string& path)
             return true;
     }
     return false;
+}
+
+void WebViewLinux::sendResourceFolders(bool always)
+{
+    if (!_context)
+        return;
+    std::vector<std::string> folders = resourceFolders();
+    if (!always && folders == _guardFolders && _dataLoadBase == _guardStringBase)
+        return;
+    _guardFolders = std::move(folders);
+    _guardStringBase = _dataLoadBase;
+    auto variant = [this] {
+        GVariantBuilder builder;
+        g_variant_builder_init(&builder, G_VARIANT_TYPE_STRING_ARRAY);
+        for (const std::string& folder : _guardFolders)
+            g_variant_builder_add(&builder, "s", folder.c_str());
+        return g_variant_new("(@ass)", g_variant_builder_end(&builder), _guardStringBase.c_str());
+    };
+    // Processes started from now on get them at their start, running ones
+    // before the next load the program starts.
+    webkit_web_context_set_web_extensions_initialization_user_data(_context, variant());
+    webkit_web_context_send_message_to_all_extensions(_context, webkit_user_message_new("resource-folders", variant()));
 }
 
 bool WebViewLinux::isReachable(const std::string& url, std::string& why)

@@ -12,6 +12,10 @@
 // from another thread. load-finished may come before the page's first
 // painted frame: the texture follows every frame the page sends.
 //
+// Every request a page makes (frames, scripts, images, styles, media) for
+// a file outside the resource search paths is cancelled inside the web
+// process by the request guard (webview-guard/), before the file is read.
+//
 // Navigations: a URL of the JavaScript-bridge scheme goes to onJsCallback on
 // the next frame (at most kMaxWaitingBridgeCalls wait; later ones are
 // dropped) and is never loaded; a file URL outside the resource search paths
@@ -73,6 +77,8 @@ public:
     // Whether `path` (symbolic links followed) is a resource search path or
     // lies below one.
     static bool isInsideResources(const std::string& path);
+    // The resource search paths as real paths (symbolic links followed).
+    static std::vector<std::string> resourceFolders();
     // False (with why) for a file URL outside the resource search paths (or
     // of another machine); every other URL is reachable.
     static bool isReachable(const std::string& url, std::string& why);
@@ -154,6 +160,10 @@ private:
     void copyFrame(const std::uint8_t* argb, int width, int height, int stride, bool hasAlpha);
     void startLoadURL(const std::string& url);
     void queueBridgeCall(const std::string& url);
+    // Tells the web processes' request guard the resource folders (and the
+    // base of a page given as a string), when they changed since it was
+    // last told or `always`.
+    void sendResourceFolders(bool always = false);
     // Sends a script that answers once the page's web process runs scripts.
     void probeProcess();
     // The page's web process runs: scripts waiting for it start their time.
@@ -187,6 +197,9 @@ private:
     // The base URL of the page loaded last from a string (until a URL is loaded).
     std::string _dataLoadBase;
     unsigned _memoryLimitMB = 0;
+    // The resource folders and string page base the request guard was last given.
+    std::vector<std::string> _guardFolders;
+    std::string _guardStringBase;
     std::deque<std::string> _bridgeCalls;
     std::size_t _droppedBridgeCalls = 0;
     std::size_t _mostWaitingBridgeCalls = 0;
