@@ -7,6 +7,7 @@
 #include "platform/SafeName.h"
 #include "platform/linux/FileUtilsLinux.h"
 #include "platform/linux/NativeViewPainter.h"
+#include "platform/linux/webview-guard/FileReach.h"
 
 #include <EGL/egl.h>
 #include <wayland-server.h>
@@ -881,20 +882,7 @@ std::vector<std::string> WebViewLinux::resourceFolders()
 
 bool WebViewLinux::isInsideResources(const std::string& path)
 {
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return false;
-    const std::string real = resolved;
-    std::free(resolved);
-    for (std::string folder : resourceFolders()) {
-        if (real == folder)
-            return true;
-        if (folder.back() != '/')
-            folder += '/';
-        if (real.compare(0, folder.size(), folder) == 0)
-            return true;
-    }
-    return false;
+    return webviewFileReachable(fileURLForPath(path), resourceFolders());
 }
 
 void WebViewLinux::sendResourceFolders(bool always)
@@ -921,20 +909,10 @@ void WebViewLinux::sendResourceFolders(bool always)
 
 bool WebViewLinux::isReachable(const std::string& url, std::string& why)
 {
-    if (schemeOf(url) != "file")
+    if (webviewFileReachable(url, resourceFolders()))
         return true;
-    // The file is what comes before a query or a fragment; an escaped '?'
-    // or '#' (%3F, %23) belongs to the name.
-    const std::string file = url.substr(0, url.find_first_of("?#"));
-    gchar* host = nullptr;
-    gchar* path = g_filename_from_uri(file.c_str(), &host, nullptr);
-    const bool local = path && (!host || !*host || std::strcmp(host, "localhost") == 0);
-    const bool inside = local && isInsideResources(path);
-    g_free(path);
-    g_free(host);
-    if (!inside)
-        why = "files are reached only inside the resource search paths";
-    return inside;
+    why = "files are reached only inside the resource search paths";
+    return false;
 }
 
 std::string WebViewLinux::refusalReason(const std::string& url)

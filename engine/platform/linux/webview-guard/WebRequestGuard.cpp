@@ -8,6 +8,8 @@
 // the page the program gave as a string, "" when none: the engine asks for
 // that page's base, which it does not read).
 
+#include "FileReach.h"
+
 #include <wpe/webkit-web-extension.h>
 
 #include <cstdlib>
@@ -49,31 +51,13 @@ void guardSetFolders(GVariant* parameters)
     g_variant_unref(folders);
 }
 
-// A file URL names the file before its query or fragment; symbolic links
-// are followed, so a link inside a folder that points out of it is outside.
+// The string page's base is the program's own page, which the engine does
+// not read from a file.
 bool guardReaches(const char* uri)
 {
-    if (g_ascii_strncasecmp(uri, "file:", 5) != 0 || (!g_guardStringBase.empty() && g_guardStringBase == uri))
+    if (!g_guardStringBase.empty() && g_guardStringBase == uri)
         return true;
-    const std::string url(uri, std::strcspn(uri, "?#"));
-    gchar* host = nullptr;
-    gchar* path = g_filename_from_uri(url.c_str(), &host, nullptr);
-    const bool local = path && (!host || !*host || std::strcmp(host, "localhost") == 0);
-    char* real = local ? ::realpath(path, nullptr) : nullptr;
-    g_free(path);
-    g_free(host);
-    if (!real)
-        return false;
-    const std::string file = real;
-    std::free(real);
-    for (const std::string& folder : g_guardFolders) {
-        if (file == folder)
-            return true;
-        const std::string prefix = folder.back() == '/' ? folder : folder + "/";
-        if (file.compare(0, prefix.size(), prefix) == 0)
-            return true;
-    }
-    return false;
+    return e2d::webviewFileReachable(uri, g_guardFolders);
 }
 
 gboolean guardOnSendRequest(WebKitWebPage*, WebKitURIRequest* request, WebKitURIResponse*, gpointer)
