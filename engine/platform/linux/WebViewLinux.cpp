@@ -901,7 +901,7 @@ void WebViewLinux::sendResourceFolders(bool always)
             g_variant_builder_add(&builder, "s", folder.c_str());
         return g_variant_new("(@ass)", g_variant_builder_end(&builder), _guardStringBase.c_str());
     };
-    // Processes started from now on get them at their start, running ones
+    // Processes started later get them at their start, running ones
     // before the next load the program starts.
     webkit_web_context_set_web_extensions_initialization_user_data(_context, variant());
     webkit_web_context_send_message_to_all_extensions(_context, webkit_user_message_new("resource-folders", variant()));
