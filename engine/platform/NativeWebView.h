@@ -50,6 +50,9 @@ public:
     // resource search paths, or a name that is no full path (a resource not
     // found), is not loaded: the load fails with it as given.
     virtual void loadFile(const std::string& fullPath) = 0;
+    // Creates. A file name the caller refused (and logged why): nothing is
+    // loaded and the load fails with the name as given.
+    virtual void refuseFile(const std::string& name) = 0;
     virtual void stopLoading() = 0;
     virtual void reload() = 0;
     virtual bool canGoBack() const = 0;

@@ -237,6 +237,37 @@ end, 0, false)
 }
 
 // The first script's result decides whether frames run at all.
+// A script's answer from a web view whose load was refused, and the view
+// closed: the client ends cleanly (the browser engine's own process-wide
+// blocks are no leak of ours).
+TEST_F(ShellRunTest, AClientThatRanAWebPageEndsCleanly)
+{
+    tree.write("res/main.lua", R"lua(
+local director = cc.Director:getInstance()
+local scene = cc.Scene:create()
+local web = ccexp.WebView:create()
+web:setContentSize({width = 64, height = 48})
+scene:addChild(web)
+director:runWithScene(scene)
+local answered = false
+web:loadFile('../outside.html')
+web:evaluateJS('6 * 7', function(sender, result)
+    answered = true
+    release_print('answer ' .. tostring(result))
+    sender:removeFromParent()
+end)
+-- Frames wait a little until the answer, which may take seconds on a busy machine.
+director:getScheduler():scheduleScriptFunc(function()
+    if answered then return end
+    local started = os.clock()
+    while os.clock() - started < 0.015 do end
+end, 0, false)
+)lua");
+    const RunResult r = runClient(tree, 2000, tree.path("shot.png"));
+    EXPECT_NE(r.output.find("[LUA-print] answer 42"), std::string::npos) << r.output;
+    EXPECT_EQ(r.status, 0) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
+}
+
 TEST_F(ShellRunTest, FirstScriptResultRules)
 {
     const struct {

@@ -10,12 +10,14 @@
 #include "2d/core/Utils.h"
 #include "platform/linux/WebViewLinux.h"
 #include "renderer/images/Image.h"
+#include "support/TempTree.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
 #include "ui/views/WebView.h"
 #include "ui/views/WebViewImpl.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -181,6 +183,22 @@ protected:
         std::lock_guard<std::mutex> lock(engineLogMutex);
         return std::any_of(engineLog.begin(), engineLog.end(),
                            [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    }
+
+    // The engine log lines from line `from` on that hold `text`.
+    std::vector<std::string> linesWith(const std::string& text, std::size_t from = 0)
+    {
+        std::lock_guard<std::mutex> lock(engineLogMutex);
+        std::vector<std::string> lines;
+        for (std::size_t i = from; i < engineLog.size(); ++i)
+            if (engineLog[i].find(text) != std::string::npos)
+                lines.push_back(engineLog[i]);
+        return lines;
+    }
+    std::size_t engineLogSize()
+    {
+        std::lock_guard<std::mutex> lock(engineLogMutex);
+        return engineLog.size();
     }
 
     // Waits (up to 15 s) until no web process of an earlier view is left.
@@ -530,12 +548,18 @@ TEST_F(WebViewTest, APageGrowingPastTheMemoryLimitIsStopped)
         const char* value;
         unsigned limit;
     };
-    for (const Setting& setting : {Setting{"", 1024}, Setting{"300", 300}, Setting{"12", 1024}, Setting{"lots", 1024},
-                                   Setting{"99999999", 1024}}) {
+    const Setting settings[] = {
+        {"", 1024},     {"300", 300},   {"160", 160},    {"65536", 65536}, {"12", 1024},
+        {"100", 1024},  {"159", 1024},  {"65537", 1024}, {"lots", 1024},   {"99999999", 1024},
+        {" 300", 1024}, {"+300", 1024}, {"300 ", 1024},  {"0x200", 1024},  {" -18446744073709551316", 1024},
+        {"0300", 300},  {"3e2", 1024},
+    };
+    for (const Setting& setting : settings) {
         ::setenv("E2D_WEBVIEW_MEMORY_MB", setting.value, 1);
         EXPECT_EQ(WebViewLinux::memoryLimitMB(), setting.limit) << "'" << setting.value << "'";
     }
-    EXPECT_TRUE(logged("E2D_WEBVIEW_MEMORY_MB='12' is not a whole number of MB from 64 to 65536; 1024 is used"));
+    EXPECT_TRUE(logged("E2D_WEBVIEW_MEMORY_MB='12' is not a whole number of MB from 160 to 65536; 1024 is used"));
+    EXPECT_TRUE(logged("E2D_WEBVIEW_MEMORY_MB='+300' is not a whole number of MB from 160 to 65536; 1024 is used"));
 
     waitForEarlierProcessesToEnd();
     ::setenv("E2D_WEBVIEW_MEMORY_MB", "256", 1);
@@ -588,11 +612,80 @@ TEST_F(WebViewTest, ALoopingScriptAnswersNothingAndItsProcessEndsWithTheView)
     EXPECT_TRUE(waitFor([&] { return std::all_of(own.begin(), own.end(), processGone); }, 4.0));
 }
 
+// A script sent while the view's web process is still starting (slow on a
+// busy machine; here held back for three script time-outs) answers once the
+// process runs: its time counts from then.
+TEST_F(WebViewTest, AScriptWaitsForItsPagesWebProcessToStart)
+{
+    waitForEarlierProcessesToEnd();
+    WebViewLinux::setScriptTimeout(1.0);
+    struct Case {
+        const char* name;
+        bool loadFirst;
+    };
+    for (const Case& c : {Case{"no page yet", false}, Case{"a page loading", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int> before = webProcessChildren();
+        WebView* web = makeWebView();
+        if (c.loadFirst)
+            web->loadHTMLString("<title>held</title>");
+        std::string result;
+        web->evaluateJS("6 * 7", [&](WebView*, bool ok, const std::string& text) { result = ok ? text : "!" + text; });
+        // The process is launched by the first call; it is stopped before any
+        // frame lets the view hear from it.
+        int held = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!held && std::chrono::steady_clock::now() < deadline) {
+            for (int pid : webProcessChildren())
+                if (std::find(before.begin(), before.end(), pid) == before.end())
+                    held = pid;
+            if (!held)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_NE(held, 0) << "no web process was started";
+        ASSERT_EQ(::kill(held, SIGSTOP), 0);
+        const auto heldUntil = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        waitFor([&] { return std::chrono::steady_clock::now() > heldUntil; }, 5.0);
+        ::kill(held, SIGCONT);
+        EXPECT_TRUE(waitFor([&] { return !result.empty(); }));
+        EXPECT_EQ(result, "42");
+        web->removeFromParent();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+// A web process that dies leaves a failed page, reported with a log line;
+// the next load starts another process and shows its page.
+TEST_F(WebViewTest, AWebProcessThatDiesFailsItsPageAndTheNextLoadStartsAnother)
+{
+    waitForEarlierProcessesToEnd();
+    const std::vector<int> before = webProcessChildren();
+    WebView* web = makeWebView();
+    web->loadFile("page.html");
+    ASSERT_TRUE(waitForLog("finish " + fileURL("page.html")));
+    std::vector<int> own;
+    for (int pid : webProcessChildren())
+        if (std::find(before.begin(), before.end(), pid) == before.end())
+            own.push_back(pid);
+    ASSERT_FALSE(own.empty());
+    log.clear();
+    for (int pid : own)
+        ::kill(pid, SIGKILL);
+    ASSERT_TRUE(waitForLog("fail " + fileURL("page.html")));
+    EXPECT_TRUE(logged("the page '" + fileURL("page.html") + "' failed: its web process ended unexpectedly"));
+    EXPECT_EQ(log, std::vector<std::string>{"fail " + fileURL("page.html")});
+
+    web->loadFile("next.html");
+    ASSERT_TRUE(waitForLog("finish " + fileURL("next.html")));
+    EXPECT_EQ(evaluate(web, "document.title"), "next");
+    EXPECT_TRUE(waitForColour(100, 40, kBlue));
+}
+
 // Loads the engine or this port refuses (a blocked port, a file outside the
 // resources, a resource name that is not there or refused), asked for by the
 // program or by a page itself, report a failure with the URL or name given,
-// and never a finish. (A page's own navigation to a blocked port is not made
-// at all.)
+// and never a finish; a refused resource name is logged once, with the
+// reason. (A page's own navigation to a blocked port is not made at all.)
 TEST_F(WebViewTest, RefusedLoadsReportAFailureAndNeverAFinish)
 {
     ASSERT_EQ(::symlink("/etc/hostname", tree.path("outside.html").c_str()), 0);
@@ -622,17 +715,17 @@ TEST_F(WebViewTest, RefusedLoadsReportAFailureAndNeverAFinish)
         {"a name not there",
          [&] { web->loadFile("missing.html"); },
          {"fail missing.html"},
-         "file 'missing.html' is not loaded",
+         "file 'missing.html' is not loaded: no such file among the resources",
          "page"},
         {"a name with ..",
          [&] { web->loadFile("../page.html"); },
          {"fail ../page.html"},
-         "file '../page.html' is not loaded",
+         "refusing file name '../page.html': it climbs out of its folder with \"..\"",
          "page"},
         {"an absolute name",
          [&] { web->loadFile("/etc/hostname"); },
          {"fail /etc/hostname"},
-         "file '/etc/hostname' is not loaded",
+         "refusing file name '/etc/hostname': it is absolute",
          "page"},
         {"a link out of the resources",
          [&] { web->loadFile("outside.html"); },
@@ -651,11 +744,16 @@ TEST_F(WebViewTest, RefusedLoadsReportAFailureAndNeverAFinish)
         web->loadFile("page.html");
         ASSERT_TRUE(waitForLog("finish " + fileURL("page.html")));
         log.clear();
+        const std::size_t linesBefore = engineLogSize();
         c.load();
         ASSERT_TRUE(waitForLog(c.reported.back()));
-        EXPECT_TRUE(logged(c.why));
         runFrames(10);
         EXPECT_EQ(log, c.reported) << "no finish";
+        // One line says why, and no other line names the load.
+        const std::string named = c.reported.back().substr(5);
+        const std::vector<std::string> lines = linesWith(named, linesBefore);
+        ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+        EXPECT_NE(lines.front().find(c.why), std::string::npos) << lines.front();
         if (c.title[0]) {
             EXPECT_EQ(evaluate(web, "document.title"), c.title);
         }
@@ -664,6 +762,114 @@ TEST_F(WebViewTest, RefusedLoadsReportAFailureAndNeverAFinish)
     log.clear();
     web->loadURL(fileURL("next.html"));
     ASSERT_TRUE(waitForLog("finish " + fileURL("next.html")));
+}
+
+// What a page asks for besides itself (scripts, images, styles) comes from
+// files inside the resources only: one outside fails as a missing file does,
+// so its bytes never reach the page and neither does whether it exists.
+// Pages from a file and from a string (whose base is the resource root)
+// alike.
+TEST_F(WebViewTest, APageReachesNoFileOutsideTheResources)
+{
+    test::TempTree outside;
+    for (test::TempTree* folder : {&tree, &outside}) {
+        const std::string name = folder == &tree ? "inside" : "outside";
+        folder->write(name + ".js", "window." + name + "Ran = true;");
+        folder->write(name + ".svg", "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'>"
+                                     "<rect width='4' height='4' fill='red'/></svg>");
+        folder->write(name + ".css", "body { color: rgb(1, 2, 3); }");
+    }
+    // A link inside the resources that leads out of them is outside.
+    ASSERT_EQ(::symlink(outside.path("outside.js").c_str(), tree.path("linked.js").c_str()), 0);
+    const std::string in = WebViewLinux::fileURLForPath(tree.root());
+    const std::string out = WebViewLinux::fileURLForPath(outside.root());
+    struct Request {
+        const char* element;
+        std::string url;
+        const char* expected;
+    };
+    const std::vector<Request> requests = {
+        {"script", in + "inside.js", "load"},       {"script", out + "outside.js", "error"},
+        {"script", in + "linked.js", "error"},      {"script", "file:///etc/passwd", "error"},
+        {"script", "file:///etc/no-such", "error"}, {"img", in + "inside.svg", "load"},
+        {"img", out + "outside.svg", "error"},      {"img", "file:///etc/passwd", "error"},
+        {"link", in + "inside.css", "load"},        {"link", out + "outside.css", "error"},
+    };
+    std::string html = "<html><head><script>var results = [];</script>";
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        const Request& r = requests[i];
+        const std::string events = " onload=\"results[" + std::to_string(i) + "] = 'load'\" onerror=\"results[" +
+                                   std::to_string(i) + "] = 'error'\"";
+        if (std::string(r.element) == "link")
+            html += "<link rel='stylesheet' href='" + r.url + "'" + events + ">";
+        else if (std::string(r.element) == "img")
+            html += "<img src='" + r.url + "'" + events + ">";
+        else
+            html += "<script src='" + r.url + "'" + events + "></script>";
+    }
+    html += "</head><body></body></html>";
+    tree.write("requests.html", html);
+
+    WebView* web = makeWebView();
+    for (const bool fromString : {false, true}) {
+        SCOPED_TRACE(fromString ? "a string" : "a file");
+        log.clear();
+        if (fromString)
+            web->loadHTMLString(html);
+        else
+            web->loadFile("requests.html");
+        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+        const std::string all =
+            "results.filter(function(r) { return r; }).length == " + std::to_string(requests.size());
+        ASSERT_TRUE(waitFor([&] { return evaluate(web, all) == "true"; }));
+        for (std::size_t i = 0; i < requests.size(); ++i)
+            EXPECT_EQ(evaluate(web, "results[" + std::to_string(i) + "]"), requests[i].expected)
+                << requests[i].element << " " << requests[i].url;
+        EXPECT_EQ(evaluate(web, "String(window.insideRan) + ' ' + String(window.outsideRan)"), "true undefined");
+    }
+}
+
+// A query or a fragment is no part of the file a URL names: links inside
+// the resources that carry one load, asked for by the program or followed
+// by a page, and one outside stays refused.
+TEST_F(WebViewTest, QueriesAndFragmentsDoNotChangeWhichFileIsReached)
+{
+    WebView* web = makeWebView();
+    struct Case {
+        const char* name;
+        std::string target;
+        bool byThePage;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"a query", fileURL("next.html") + "?x=1", false, true},
+        {"a fragment", fileURL("next.html") + "#section2", false, true},
+        {"a query and a fragment", fileURL("next.html") + "?x=1#top", false, true},
+        {"a page's link with a query", "next.html?x=1", true, true},
+        {"a page's link with a fragment", "next.html#section2", true, true},
+        {"outside with a query", "file:///etc/hostname?page.html", false, false},
+        {"outside with a fragment", "file:///etc/hostname#page.html", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        web->loadFile("page.html");
+        ASSERT_TRUE(waitForLog("finish " + fileURL("page.html")));
+        log.clear();
+        if (c.byThePage)
+            web->evaluateJS("location.href = '" + c.target + "'");
+        else
+            web->loadURL(c.target);
+        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+        runFrames(5);
+        if (c.loads) {
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(log.front().rfind("finish " + fileURL("next.html"), 0), 0u) << log.front();
+            EXPECT_EQ(evaluate(web, "document.title"), "next");
+        } else {
+            EXPECT_EQ(log, std::vector<std::string>{"fail " + c.target});
+            EXPECT_EQ(evaluate(web, "document.title"), "page");
+        }
+    }
 }
 
 // A bridge call longer than the URL bound never reaches the callback; at

@@ -7,6 +7,7 @@
 #include "platform/SafeName.h"
 #include "platform/linux/FileUtilsLinux.h"
 #include "platform/linux/NativeViewPainter.h"
+#include "platform/linux/webview-guard/FileReach.h"
 
 #include <EGL/egl.h>
 #include <wayland-server.h>
@@ -21,6 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
 namespace e2d {
 
 namespace {
@@ -34,12 +37,14 @@ constexpr auto kWebviewPumpBudget = std::chrono::milliseconds(4);
 // After the last view closes the pump keeps going this long, so the
 // engine's processes hear that they are done and end.
 constexpr auto kWebviewPumpLinger = std::chrono::seconds(5);
+// A script sent while its page's web process is still starting waits this
+// long for it; its own time limit counts from when the process runs.
+constexpr unsigned kWebviewProcessStartSeconds = 60;
 // Fingers tracked on one page at once.
 constexpr std::size_t kWebviewMaxTouches = 10;
 // The web processes' memory: the setting that changes the limit, its
 // bounds, and how often a web process looks at its own size.
 constexpr const char* kWebviewMemorySetting = "E2D_WEBVIEW_MEMORY_MB";
-constexpr unsigned kWebviewMinMemoryMB = 64;
 constexpr unsigned kWebviewMaxMemoryMB = 65536;
 constexpr double kWebviewMemoryPollSeconds = 0.5;
 
@@ -138,6 +143,62 @@ std::uint32_t webviewEventTime()
 
 } // namespace
 
+// A script waiting for its answer. The answer comes from the engine or,
+// when it takes too long, from a timer: whichever is first, once. The
+// timer first waits for the page's web process to run, then gives the
+// script its own time.
+struct WebViewLinux::PendingScript : std::enable_shared_from_this<PendingScript> {
+    std::weak_ptr<WebViewLinux*> self;
+    ScriptResult onResult;
+    bool answered = false;
+    bool running = false;
+    guint timer = 0;
+
+    void answer(bool ok, const std::string& text)
+    {
+        if (answered)
+            return;
+        answered = true;
+        if (timer)
+            g_source_remove(timer);
+        timer = 0;
+        if (self.expired() || !onResult)
+            return;
+        WebviewSignalScope scope;
+        onResult(ok, text);
+    }
+
+    // Starts the wait for the web process (`processRuns` false) or the
+    // script's own time.
+    void startTimer(bool processRuns)
+    {
+        if (answered)
+            return;
+        if (timer)
+            g_source_remove(timer);
+        running = processRuns;
+        const double seconds = processRuns ? webviewScriptTimeout() : kWebviewProcessStartSeconds;
+        timer = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(std::lround(seconds * 1000.0)), &onTimer,
+                                   new std::shared_ptr<PendingScript>(shared_from_this()),
+                                   [](gpointer data) { delete static_cast<std::shared_ptr<PendingScript>*>(data); });
+    }
+
+    static gboolean onTimer(gpointer data)
+    {
+        const std::shared_ptr<PendingScript> p = *static_cast<std::shared_ptr<PendingScript>*>(data);
+        p->timer = 0;
+        if (!p->self.expired()) {
+            if (p->running)
+                log("WebViewLinux: a script gave no answer within %.1f s; it answers nothing", webviewScriptTimeout());
+            else
+                log("WebViewLinux: a script's page had no running web process within %u s; it answers nothing",
+                    kWebviewProcessStartSeconds);
+        }
+        p->answer(false, "no answer within the time allowed");
+        return G_SOURCE_REMOVE;
+    }
+};
+
 // What the engine's frame callback needs; outlives the view when the
 // engine still holds its backend, and then only hands frames back.
 struct WebViewLinux::FrameSink {
@@ -192,7 +253,7 @@ struct WebViewLinuxSignals {
             return FALSE;
         WebviewSignalScope scope;
         auto* view = static_cast<WebViewLinux*>(data);
-        view->_processHeard = true;
+        view->processHeard();
         WebKitNavigationAction* action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -234,7 +295,7 @@ struct WebViewLinuxSignals {
     static void onLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpointer data)
     {
         auto* view = static_cast<WebViewLinux*>(data);
-        view->_processHeard = true;
+        view->processHeard();
         if (event == WEBKIT_LOAD_STARTED) {
             view->_loadFailed = false;
             const char* started = webkit_web_view_get_uri(webView);
@@ -315,15 +376,14 @@ struct WebViewLinuxSignals {
         view->_processHeard = false;
         const char* uri = webkit_web_view_get_uri(webView);
         const std::string url = uri ? uri : "";
-        if (reason != WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
-            log("WebViewLinux: the web process of '%s' crashed", url.c_str());
-            return;
-        }
-        // The engine stopped a page that grew past the limit: its load (or
-        // the page itself) failed.
+        // The page (or the load under way) is gone with its process.
         WebviewSignalScope scope;
-        log("WebViewLinux: the page '%s' was stopped: its web process passed the memory limit of %u MB (%s)",
-            url.c_str(), view->_memoryLimitMB, kWebviewMemorySetting);
+        if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT)
+            log("WebViewLinux: the page '%s' was stopped: its web process passed the memory limit of %u MB (%s)",
+                url.c_str(), view->_memoryLimitMB, kWebviewMemorySetting);
+        else
+            log("WebViewLinux: the page '%s' failed: its web process ended unexpectedly; the next load starts another",
+                url.c_str());
         view->_loadFailed = true;
         const WebViewLinux::UrlCallback failed = view->didFailLoading;
         if (failed)
@@ -344,6 +404,12 @@ struct WebViewLinuxSignals {
 bool WebViewLinux::isEngineAvailable()
 {
     static const bool s_available = [] {
+        // Without the guard a page could read any file it names.
+        const char* guard = E2D_WEBVIEW_GUARD_DIR "/libe2d_webview_guard.so";
+        if (::access(guard, R_OK) != 0) {
+            log("WebViewLinux: the page request guard '%s' is missing; pages do not load", guard);
+            return false;
+        }
         if (!wpe_loader_init("libWPEBackend-fdo-1.0.so.1")) {
             log("WebViewLinux: the off-screen backend of the browser engine is not installed; pages do not load");
             return false;
@@ -469,6 +535,10 @@ bool WebViewLinux::setupWebView()
     g_object_unref(data);
     webkit_memory_pressure_settings_free(memory);
     webkit_web_context_set_cache_model(_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    // Each web process loads the request guard, which turns away every
+    // request of a page for a file outside the resource folders.
+    webkit_web_context_set_web_extensions_directory(_context, E2D_WEBVIEW_GUARD_DIR);
+    sendResourceFolders(true);
     _view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", backend, "web-context", _context, nullptr));
     _cancellable = g_cancellable_new();
     g_signal_connect(_view, "decide-policy", G_CALLBACK(WebViewLinuxSignals::onDecidePolicy), this);
@@ -567,6 +637,7 @@ void WebViewLinux::loadData(const std::string& data, const std::string& mimeType
     // The page comes from the program, not from a file at its base URL: the
     // navigation to the base is let through whether it is reachable or not.
     _dataLoadBase = base;
+    sendResourceFolders();
     GBytes* bytes = g_bytes_new(data.data(), data.size());
     webkit_web_view_load_bytes(_view, bytes, mimeType.empty() ? nullptr : mimeType.c_str(),
                                encoding.empty() ? nullptr : encoding.c_str(), base.c_str());
@@ -595,6 +666,7 @@ void WebViewLinux::startLoadURL(const std::string& url)
         _timeoutSource =
             g_timeout_add_seconds(kWebviewCleanRequestTimeoutSeconds, WebViewLinuxSignals::onRequestTimedOut, this);
     }
+    sendResourceFolders();
     webkit_web_view_load_uri(_view, url.c_str());
 }
 
@@ -617,9 +689,8 @@ void WebViewLinux::loadFile(const std::string& fullPath)
         failSoon(fileURLForPath(fullPath));
         return;
     }
-    // A name that is no full path was not found (or was refused) among the
-    // resources; a path outside them is refused. Either fails with the name
-    // as given.
+    // A name that is no full path was not found among the resources; a path
+    // outside them is refused. Either fails with the name as given.
     std::string why;
     if (fullPath.empty() || fullPath.front() != '/' || fullPath.find('\0') != std::string::npos)
         why = "no such file among the resources";
@@ -633,6 +704,14 @@ void WebViewLinux::loadFile(const std::string& fullPath)
     startLoadURL(fileURLForPath(fullPath));
 }
 
+void WebViewLinux::refuseFile(const std::string& name)
+{
+    _lastIgnoredCache = false;
+    _lastTimeout = 0.0;
+    setupWebView();
+    failSoon(name);
+}
+
 void WebViewLinux::stopLoading()
 {
     if (_view)
@@ -641,8 +720,10 @@ void WebViewLinux::stopLoading()
 
 void WebViewLinux::reload()
 {
-    if (_view)
-        webkit_web_view_reload(_view);
+    if (!_view)
+        return;
+    sendResourceFolders();
+    webkit_web_view_reload(_view);
 }
 
 bool WebViewLinux::canGoBack() const
@@ -675,48 +756,22 @@ void WebViewLinux::evaluateJS(const std::string& script, ScriptResult onResult)
             webviewLater(_self, [onResult](WebViewLinux&) { onResult(false, "no browser engine"); });
         return;
     }
-    // The answer comes from the engine or, when it takes too long (a page
-    // looping in a script), from a timer: whichever is first, once.
-    struct Pending {
-        std::weak_ptr<WebViewLinux*> self;
-        ScriptResult onResult;
-        bool answered = false;
-        guint timer = 0;
-
-        void answer(bool ok, const std::string& text)
-        {
-            if (answered)
-                return;
-            answered = true;
-            if (timer)
-                g_source_remove(timer);
-            timer = 0;
-            if (self.expired() || !onResult)
-                return;
-            WebviewSignalScope scope;
-            onResult(ok, text);
-        }
-    };
-    auto pending = std::make_shared<Pending>();
+    auto pending = std::make_shared<PendingScript>();
     pending->self = _self;
     pending->onResult = std::move(onResult);
-    const double timeout = webviewScriptTimeout();
-    pending->timer = g_timeout_add_full(
-        G_PRIORITY_DEFAULT, static_cast<guint>(std::lround(timeout * 1000.0)),
-        [](gpointer data) -> gboolean {
-            auto& p = *static_cast<std::shared_ptr<Pending>*>(data);
-            p->timer = 0;
-            if (!p->self.expired())
-                log("WebViewLinux: a script gave no answer within %.1f s; it answers nothing", webviewScriptTimeout());
-            p->answer(false, "no answer within the time allowed");
-            return G_SOURCE_REMOVE;
-        },
-        new std::shared_ptr<Pending>(pending),
-        [](gpointer data) { delete static_cast<std::shared_ptr<Pending>*>(data); });
+    if (_processHeard) {
+        pending->startTimer(true);
+    } else {
+        // A process still starting (slow on a busy machine) takes none of
+        // the script's time.
+        pending->startTimer(false);
+        _scriptsAwaitingProcess.push_back(pending);
+        probeProcess();
+    }
     webkit_web_view_run_javascript(
         _view, script.c_str(), _cancellable,
         [](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<std::shared_ptr<Pending>> p(static_cast<std::shared_ptr<Pending>*>(data));
+            std::unique_ptr<std::shared_ptr<PendingScript>> p(static_cast<std::shared_ptr<PendingScript>*>(data));
             GError* error = nullptr;
             WebKitJavascriptResult* value =
                 webkit_web_view_run_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
@@ -736,7 +791,42 @@ void WebViewLinux::evaluateJS(const std::string& script, ScriptResult onResult)
                 g_error_free(error);
             (*p)->answer(ok, text);
         },
-        new std::shared_ptr<Pending>(pending));
+        new std::shared_ptr<PendingScript>(pending));
+}
+
+void WebViewLinux::probeProcess()
+{
+    if (_processProbeSent)
+        return;
+    _processProbeSent = true;
+    // Scripts run in the order they are sent: this one answers when the
+    // page's web process runs scripts, before any sent after it.
+    webkit_web_view_run_javascript(
+        _view, "0", _cancellable,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::weak_ptr<WebViewLinux*>> self(static_cast<std::weak_ptr<WebViewLinux*>*>(data));
+            WebKitJavascriptResult* value =
+                webkit_web_view_run_javascript_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+            if (value)
+                webkit_javascript_result_unref(value);
+            const auto alive = self->lock();
+            if (!alive)
+                return;
+            WebViewLinux& view = **alive;
+            view._processProbeSent = false;
+            if (value)
+                view.processHeard();
+        },
+        new std::weak_ptr<WebViewLinux*>(_self));
+}
+
+void WebViewLinux::processHeard()
+{
+    _processHeard = true;
+    std::vector<std::shared_ptr<PendingScript>> waiting;
+    waiting.swap(_scriptsAwaitingProcess);
+    for (const auto& pending : waiting)
+        pending->startTimer(true);
 }
 
 void WebViewLinux::setScriptTimeout(double seconds)
@@ -749,26 +839,31 @@ unsigned WebViewLinux::memoryLimitMB()
     const char* text = std::getenv(kWebviewMemorySetting);
     if (!text || !*text)
         return kDefaultMemoryLimitMB;
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(text, &end, 10);
-    if (*end != '\0' || value < kWebviewMinMemoryMB || value > kWebviewMaxMemoryMB) {
+    // Digits only (no sign, no spaces), and few enough that they cannot
+    // overflow before the bounds are checked.
+    unsigned long value = 0;
+    std::size_t digits = 0;
+    for (; text[digits] != '\0'; ++digits) {
+        if (text[digits] < '0' || text[digits] > '9' || digits >= 6) {
+            value = 0;
+            break;
+        }
+        value = value * 10 + static_cast<unsigned long>(text[digits] - '0');
+    }
+    if (value < kMinMemoryLimitMB || value > kWebviewMaxMemoryMB) {
         log("WebViewLinux: %s='%s' is not a whole number of MB from %u to %u; %u is used", kWebviewMemorySetting, text,
-            kWebviewMinMemoryMB, kWebviewMaxMemoryMB, kDefaultMemoryLimitMB);
+            kMinMemoryLimitMB, kWebviewMaxMemoryMB, kDefaultMemoryLimitMB);
         return kDefaultMemoryLimitMB;
     }
     return static_cast<unsigned>(value);
 }
 
-bool WebViewLinux::isInsideResources(const std::string& path)
+std::vector<std::string> WebViewLinux::resourceFolders()
 {
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return false;
-    const std::string real = resolved;
-    std::free(resolved);
+    std::vector<std::string> folders;
     FileUtils* files = FileUtils::getInstance();
     if (!files)
-        return false;
+        return folders;
     // Relative search paths lie below this port's resource root, which is
     // one itself.
     const std::string base = webviewResourceRoot(*files);
@@ -779,31 +874,45 @@ bool WebViewLinux::isInsideResources(const std::string& path)
         char* rootResolved = root.empty() ? nullptr : ::realpath(root.c_str(), nullptr);
         if (!rootResolved)
             continue;
-        std::string folder = rootResolved;
+        folders.emplace_back(rootResolved);
         std::free(rootResolved);
-        if (real == folder)
-            return true;
-        if (folder.back() != '/')
-            folder += '/';
-        if (real.compare(0, folder.size(), folder) == 0)
-            return true;
     }
-    return false;
+    return folders;
+}
+
+bool WebViewLinux::isInsideResources(const std::string& path)
+{
+    return webviewFileReachable(fileURLForPath(path), resourceFolders());
+}
+
+void WebViewLinux::sendResourceFolders(bool always)
+{
+    if (!_context)
+        return;
+    std::vector<std::string> folders = resourceFolders();
+    if (!always && folders == _guardFolders && _dataLoadBase == _guardStringBase)
+        return;
+    _guardFolders = std::move(folders);
+    _guardStringBase = _dataLoadBase;
+    auto variant = [this] {
+        GVariantBuilder builder;
+        g_variant_builder_init(&builder, G_VARIANT_TYPE_STRING_ARRAY);
+        for (const std::string& folder : _guardFolders)
+            g_variant_builder_add(&builder, "s", folder.c_str());
+        return g_variant_new("(@ass)", g_variant_builder_end(&builder), _guardStringBase.c_str());
+    };
+    // Processes started later get them at their start, running ones
+    // before the next load the program starts.
+    webkit_web_context_set_web_extensions_initialization_user_data(_context, variant());
+    webkit_web_context_send_message_to_all_extensions(_context, webkit_user_message_new("resource-folders", variant()));
 }
 
 bool WebViewLinux::isReachable(const std::string& url, std::string& why)
 {
-    if (schemeOf(url) != "file")
+    if (webviewFileReachable(url, resourceFolders()))
         return true;
-    gchar* host = nullptr;
-    gchar* path = g_filename_from_uri(url.c_str(), &host, nullptr);
-    const bool local = path && (!host || !*host || std::strcmp(host, "localhost") == 0);
-    const bool inside = local && isInsideResources(path);
-    g_free(path);
-    g_free(host);
-    if (!inside)
-        why = "files are reached only inside the resource search paths";
-    return inside;
+    why = "files are reached only inside the resource search paths";
+    return false;
 }
 
 std::string WebViewLinux::refusalReason(const std::string& url)
@@ -975,7 +1084,7 @@ void WebViewLinux::copyFrame(const std::uint8_t* argb, int width, int height, in
     _pixelWidth = width;
     _pixelHeight = height;
     _pixelsDirty = true;
-    _processHeard = true;
+    processHeard();
     ++_framesReceived;
 }
 

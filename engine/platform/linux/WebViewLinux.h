@@ -12,6 +12,10 @@
 // from another thread. load-finished may come before the page's first
 // painted frame: the texture follows every frame the page sends.
 //
+// Every request a page makes (frames, scripts, images, styles, media) for
+// a file outside the resource search paths is cancelled inside the web
+// process by the request guard (webview-guard/), before the file is read.
+//
 // Navigations: a URL of the JavaScript-bridge scheme goes to onJsCallback on
 // the next frame (at most kMaxWaitingBridgeCalls wait; later ones are
 // dropped) and is never loaded; a file URL outside the resource search paths
@@ -22,7 +26,8 @@
 // when the program itself refused it or a newer load replaced it), and so
 // does one the engine refused on its own (a blocked port) and a page whose
 // web process passed the memory limit. Scripts answer within
-// kDefaultScriptTimeoutSeconds or answer nothing. Script alerts are logged.
+// kDefaultScriptTimeoutSeconds of the page's web process running (a script
+// sent while it starts waits for it, up to a minute) or answer nothing. Script alerts are logged.
 // When the engine cannot start (no backend), every load fails at once and
 // scripts report no result. The view's web process ends with it, even when
 // a script keeps it busy. Main thread only.
@@ -55,9 +60,13 @@ public:
     // Bridge calls waiting for the next frame; more are dropped (with a log line).
     static constexpr std::size_t kMaxWaitingBridgeCalls = 64;
     // The memory limit of a view's web process, in MB, unless
-    // E2D_WEBVIEW_MEMORY_MB (64 to 65536) says another when the view's
-    // engine starts; a page growing past it is stopped and its load fails.
+    // E2D_WEBVIEW_MEMORY_MB (digits, kMinMemoryLimitMB to 65536) says another
+    // when the view's engine starts; a page growing past it is stopped and
+    // its load fails.
     static constexpr unsigned kDefaultMemoryLimitMB = 1024;
+    // The least limit: a web process showing a one-line page measures about
+    // 140 MB, so a lower limit would stop every page.
+    static constexpr unsigned kMinMemoryLimitMB = 160;
     // A script with no answer after this long answers nothing (not ok).
     static constexpr double kDefaultScriptTimeoutSeconds = 5.0;
 
@@ -68,6 +77,8 @@ public:
     // Whether `path` (symbolic links followed) is a resource search path or
     // lies below one.
     static bool isInsideResources(const std::string& path);
+    // The resource search paths as real paths (symbolic links followed).
+    static std::vector<std::string> resourceFolders();
     // False (with why) for a file URL outside the resource search paths (or
     // of another machine); every other URL is reachable.
     static bool isReachable(const std::string& url, std::string& why);
@@ -85,6 +96,7 @@ public:
                   const std::string& baseURL) override;
     void loadUrl(const std::string& url, bool cleanCachedData) override;
     void loadFile(const std::string& fullPath) override;
+    void refuseFile(const std::string& name) override;
     void stopLoading() override;
     void reload() override;
     bool canGoBack() const override;
@@ -137,6 +149,7 @@ protected:
 
 private:
     struct FrameSink;
+    struct PendingScript;
     friend struct WebViewLinuxSignals;
 
     // Makes the platform view on first need; false when the engine cannot start.
@@ -147,6 +160,14 @@ private:
     void copyFrame(const std::uint8_t* argb, int width, int height, int stride, bool hasAlpha);
     void startLoadURL(const std::string& url);
     void queueBridgeCall(const std::string& url);
+    // Tells the web processes' request guard the resource folders (and the
+    // base of a page given as a string), when they changed since it was
+    // last told or `always`.
+    void sendResourceFolders(bool always = false);
+    // Sends a script that answers once the page's web process runs scripts.
+    void probeProcess();
+    // The page's web process runs: scripts waiting for it start their time.
+    void processHeard();
     // Why the engine may have refused a load on its own.
     static std::string refusalReason(const std::string& url);
 
@@ -170,9 +191,15 @@ private:
     std::string _startedURL;
     // The page's web process has been heard from (it runs).
     bool _processHeard = false;
+    bool _processProbeSent = false;
+    // Scripts sent before the web process ran; their time starts when it does.
+    std::vector<std::shared_ptr<PendingScript>> _scriptsAwaitingProcess;
     // The base URL of the page loaded last from a string (until a URL is loaded).
     std::string _dataLoadBase;
     unsigned _memoryLimitMB = 0;
+    // The resource folders and string page base the request guard was last given.
+    std::vector<std::string> _guardFolders;
+    std::string _guardStringBase;
     std::deque<std::string> _bridgeCalls;
     std::size_t _droppedBridgeCalls = 0;
     std::size_t _mostWaitingBridgeCalls = 0;

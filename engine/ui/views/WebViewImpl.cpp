@@ -68,13 +68,13 @@ void WebViewImpl::loadFile(const std::string& fileName)
 {
     if (!_native)
         return;
-    // A name that is refused or not found goes on as it is: the platform
-    // view refuses it too and reports the failed load with that name.
-    std::string fullPath;
-    if (isSafeRelativeName(fileName))
-        fullPath = FileUtils::getInstance()->fullPathForFilename(fileName);
-    else
-        log("WebView: file '%s' refused", fileName.c_str());
+    // A refused name (the refusal says why) and one not found among the
+    // resources go on as given: the platform view fails the load with it.
+    if (!isSafeRelativeName(fileName)) {
+        _native->refuseFile(fileName);
+        return;
+    }
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(fileName);
     _native->loadFile(fullPath.empty() ? fileName : fullPath);
 }
 

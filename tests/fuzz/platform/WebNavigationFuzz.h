@@ -3,14 +3,18 @@
 // navigation is decided exactly one way, a URL past the length bound is
 // refused unasked, a bridge-scheme URL only goes to the bridge (never
 // asked), any other is asked once with the URL unchanged and the answer
-// holds, and a file URL built from the bytes holds only URL-safe characters. Shared by the libFuzzer target and the
+// holds, and a file URL built from the bytes holds only URL-safe characters;
+// the file check reaches no file when no folder is allowed, and a query or
+// fragment never changes its answer. Shared by the libFuzzer target and the
 // corpus replay test.
 
 #include "platform/linux/WebViewLinux.h"
+#include "platform/linux/webview-guard/FileReach.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 inline std::string runWebNavigationInput(const uint8_t* data, size_t size)
 {
@@ -60,6 +64,17 @@ inline std::string runWebNavigationInput(const uint8_t* data, size_t size)
         url.size() > WebViewLinux::kMaxURLLength ? WebViewLinux::Decision::REFUSE : WebViewLinux::Decision::LOAD;
     if (WebViewLinux::decideNavigation(url, "no scheme", nullptr) != unasked)
         return "an invalid bridge scheme matched";
+    if (url.size() <= WebViewLinux::kMaxURLLength) {
+        const bool fileScheme = scheme == "file";
+        if (e2d::webviewFileReachable(url, {}) == fileScheme)
+            return "with no folder allowed a file URL was reached, or another URL was not";
+        const std::vector<std::string> everything = {"/"};
+        const bool reached = e2d::webviewFileReachable(url, everything);
+        if (url.find_first_of("?#") == std::string::npos &&
+            (e2d::webviewFileReachable(url + "?x=1", everything) != reached ||
+             e2d::webviewFileReachable(url + "#top", everything) != reached))
+            return "a query or a fragment changed which file is reached";
+    }
     for (unsigned char c : WebViewLinux::fileURLForPath(url)) {
         if (c <= 0x20 || c >= 0x7F || c == '?' || c == '#')
             return "a file URL holds an unescaped byte";
