@@ -3,11 +3,45 @@
 #include "2d/actions/ActionInstant.h"
 #include "base/Log.h"
 #include "base/RefMaking.h"
+#include "math/TruncatedInt.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
 namespace e2d {
+
+namespace {
+
+// The repetitions the outermost update running on this thread may still
+// play; the repeats nested in it draw on the same count.
+thread_local unsigned int tl_repetitionsLeft = 0;
+thread_local unsigned int tl_updateDepth = 0;
+
+class RepetitionBudget {
+public:
+    RepetitionBudget()
+    {
+        if (tl_updateDepth++ == 0) {
+            tl_repetitionsLeft = Repeat::kMostRepetitionsPerUpdate;
+        }
+    }
+    ~RepetitionBudget() { --tl_updateDepth; }
+    RepetitionBudget(const RepetitionBudget&) = delete;
+    RepetitionBudget& operator=(const RepetitionBudget&) = delete;
+
+    // False once the update has played its share.
+    bool take()
+    {
+        if (tl_repetitionsLeft == 0) {
+            return false;
+        }
+        --tl_repetitionsLeft;
+        return true;
+    }
+};
+
+} // namespace
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times)
 {
@@ -87,8 +121,32 @@ void Repeat::updateWithoutDuration()
     }
 }
 
+unsigned int Repeat::repetitionsEndedBy(float t) const
+{
+    if (t >= 1.0f) {
+        return _times;
+    }
+    return std::min(_times, truncatedInt<unsigned int>(static_cast<double>(t) * _times));
+}
+
+void Repeat::skipToLastEndedBy(float t)
+{
+    const unsigned int ended = repetitionsEndedBy(t);
+    if (ended <= _total + 1) {
+        return;
+    }
+    log("Repeat::update: time %g ends repetition %u of %u, more than one update plays; %u repetitions before it "
+        "skipped",
+        static_cast<double>(t), ended, _times, ended - 1 - _total);
+    _total = ended - 1;
+}
+
 void Repeat::update(float t)
 {
+    if (std::isnan(t)) {
+        log("Repeat::update: time nan refused: it names no repetition; the repeat stays as it is");
+        return;
+    }
     const float innerShare = _innerAction->getDuration() / _duration;
     if (_times > 0 && !(_innerAction->getDuration() > 0.0f)) {
         updateWithoutDuration();
@@ -96,7 +154,11 @@ void Repeat::update(float t)
     }
 
     if (t >= _nextDt) {
+        RepetitionBudget budget;
         while (_total < _times) {
+            if (!budget.take()) {
+                skipToLastEndedBy(t);
+            }
             updateHeld(_innerAction, 1.0f);
             ++_total;
             _innerAction->stop();
@@ -122,7 +184,10 @@ void Repeat::update(float t)
             updateHeld(_innerAction, t - (_nextDt - innerShare));
         }
     } else {
-        updateHeld(_innerAction, std::fmod(t * static_cast<float>(_times), 1.0f));
+        // Far below zero the product leaves the float range, and infinity
+        // has no fractional part: such a time is the start of a repetition.
+        const float progress = t * static_cast<float>(_times);
+        updateHeld(_innerAction, std::isfinite(progress) ? std::fmod(progress, 1.0f) : 0.0f);
     }
 }
 

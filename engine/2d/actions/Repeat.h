@@ -2,6 +2,14 @@
 // Plays an action a fixed number of times. At every repetition boundary the
 // inner action gets its final update, is stopped and started again, and the
 // frame's remainder is applied to the next repetition.
+//
+// One update plays at most kMostRepetitionsPerUpdate repetitions, those of
+// the repeats nested in it included: a time far past the end (a huge frame
+// step, a script's update, an ease that overshoots) would otherwise play up
+// to about four billion of them, and nested repeats multiply their counts.
+// Past that many, each repeat skips straight to the last repetition the time
+// ends and plays only that one (with a log line). A time that is no number
+// is refused with a log line and changes nothing.
 
 #include "2d/actions/ActionInterval.h"
 
@@ -9,6 +17,8 @@ namespace e2d {
 
 class Repeat : public ActionInterval {
 public:
+    static constexpr unsigned int kMostRepetitionsPerUpdate = 1u << 16;
+
     static Repeat* create(FiniteTimeAction* action, unsigned int times);
     bool initWithAction(FiniteTimeAction* action, unsigned int times);
 
@@ -30,6 +40,11 @@ protected:
     // An inner action of no duration leaves the ratios of the boundaries
     // without a value; it is applied `times` times in one update instead.
     void updateWithoutDuration();
+    // The repetitions that end at or before progress t (all at or past 1).
+    unsigned int repetitionsEndedBy(float t) const;
+    // Counts the repetitions before the last one t ends as played, without
+    // playing them.
+    void skipToLastEndedBy(float t);
 
     unsigned int _times = 0;
     unsigned int _total = 0;

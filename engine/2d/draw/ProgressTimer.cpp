@@ -63,6 +63,12 @@ ProgressTimer::~ProgressTimer()
 
 void ProgressTimer::setPercentage(float percentage)
 {
+    // No number survives the clamp, and every vertex would be computed from it.
+    if (std::isnan(percentage)) {
+        log("ProgressTimer::setPercentage: nan refused: no percentage; the timer stays at %g",
+            static_cast<double>(_percentage));
+        return;
+    }
     if (_percentage == percentage)
         return;
     _percentage = std::clamp(percentage, 0.0f, 100.0f);

@@ -31,7 +31,8 @@ public:
     static ProgressTimer* create(Sprite* sprite);
     bool initWithSprite(Sprite* sprite);
 
-    // Clamped to 0..100; a new value refreshes the vertices.
+    // Clamped to 0..100; a new value refreshes the vertices. A value that is
+    // no number is refused with a log line and the percentage stays.
     void setPercentage(float percentage);
     float getPercentage() const { return _percentage; }
     // Discards the vertices when the type changes.

@@ -60,6 +60,10 @@ void CardinalSplineBy::startWithTarget(Node* target)
 
 void CardinalSplineBy::updatePosition(const Vec2& newPosition)
 {
+    if (!_target) {
+        logUntargetedPosition("CardinalSplineBy", newPosition);
+        return;
+    }
     const Vec2 position = newPosition + _startPosition;
     _target->setPosition(position);
     _previousPosition = position;

@@ -25,6 +25,12 @@ Vec2 ccCardinalSplineAt(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Ve
     return Vec2(x, y);
 }
 
+void CardinalSplineTo::logUntargetedPosition(const char* className, const Vec2& position)
+{
+    log("%s::updatePosition: (%g, %g) refused: the action has no target (it is not running)", className,
+        static_cast<double>(position.x), static_cast<double>(position.y));
+}
+
 CardinalSplineTo* CardinalSplineTo::create(float duration, PointArray* points, float tension)
 {
     return initialised(new (std::nothrow) CardinalSplineTo(), duration, points, tension);
@@ -47,9 +53,13 @@ bool CardinalSplineTo::initWithDuration(float duration, PointArray* points, floa
 
 void CardinalSplineTo::setPoints(PointArray* points)
 {
-    if (points) {
-        points->retain();
+    // Start, update, clone and reverse all read the points.
+    if (!points) {
+        log("CardinalSplineTo::setPoints: a null point array refused; the path keeps its %d points",
+            _points ? static_cast<int>(_points->count()) : 0);
+        return;
     }
+    points->retain();
     if (_points) {
         _points->release();
     }
@@ -125,6 +135,10 @@ void CardinalSplineTo::update(float time)
 
 void CardinalSplineTo::updatePosition(const Vec2& newPosition)
 {
+    if (!_target) {
+        logUntargetedPosition("CardinalSplineTo", newPosition);
+        return;
+    }
     _target->setPosition(newPosition);
     _previousPosition = newPosition;
 }

@@ -20,6 +20,7 @@ public:
     bool initWithDuration(float duration, PointArray* points, float tension);
 
     PointArray* getPoints() const { return _points; }
+    // A null array is refused (with a log line) and the old points stay.
     void setPoints(PointArray* points);
 
     CardinalSplineTo* clone() const override;
@@ -27,13 +28,16 @@ public:
     void startWithTarget(Node* target) override;
     void update(float time) override;
 
-    // Applies a computed position to the target.
+    // Applies a computed position to the target. Scripts may call it on an
+    // action that is not running: without a target it logs and does nothing.
     virtual void updatePosition(const Vec2& newPosition);
 
     ~CardinalSplineTo() override;
 
 protected:
     CardinalSplineTo() = default;
+
+    static void logUntargetedPosition(const char* className, const Vec2& position);
 
     PointArray* _points = nullptr;
     float _deltaT = 0.0f;

@@ -4,8 +4,15 @@
 #include "2d/actions/ReverseTime.h"
 #include "2d/actions/TargetedAction.h"
 #include "2d/core/NodeTestSupport.h"
+#include "base/Log.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace e2d::test {
 namespace {
@@ -20,6 +27,41 @@ protected:
         node = Node::create();
     }
     RecordingInterval* probe(const char* name, float duration) { return RecordingInterval::make(&log, name, duration); }
+};
+
+// What a repeat did with its inner action. Past `kCeiling` updates the probe
+// throws, so a repeat that would play billions of repetitions fails the test
+// at once instead of hanging it.
+struct WorkCount {
+    static constexpr unsigned long kCeiling = 4ul * Repeat::kMostRepetitionsPerUpdate;
+    unsigned long updates = 0;
+    unsigned long updatesWithOne = 0;
+    float last = -1.0f;
+};
+
+class CountingInterval : public ActionInterval {
+public:
+    static CountingInterval* make(WorkCount* count, float duration)
+    {
+        auto* action = new CountingInterval(count);
+        action->initWithDuration(duration);
+        action->autorelease();
+        return action;
+    }
+    CountingInterval* clone() const override { return make(_count, _duration); }
+    CountingInterval* reverse() const override { return make(_count, _duration); }
+    void update(float t) override
+    {
+        if (++_count->updates > WorkCount::kCeiling) {
+            throw std::runtime_error("more inner updates than any bounded update makes");
+        }
+        _count->updatesWithOne += t == 1.0f ? 1 : 0;
+        _count->last = t;
+    }
+
+private:
+    explicit CountingInterval(WorkCount* count) : _count(count) {}
+    WorkCount* _count;
 };
 
 TEST_F(RepeatTest, BoundaryFrameRestartsTheInnerActionWithTheRemainder)
@@ -126,6 +168,123 @@ TEST_F(RepeatTest, TargetedActionRunsOnItsForcedTarget)
     auto* copy = targeted->clone();
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->getForcedTarget(), other);
+}
+
+TEST_F(RepeatTest, TimesFarPastTheEndPlayBoundedWorkAndNoNumberChangesNothing)
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr unsigned int kMost = Repeat::kMostRepetitionsPerUpdate;
+    constexpr unsigned long kBounded = kMost + 1ul; // the last repetition follows the skip
+    enum class Through { UPDATE, STEP };
+    enum class Logs { NOTHING, REFUSAL, SKIP };
+    struct Case {
+        unsigned int times;
+        Through through;
+        float value; // the update's progress, or the time step after the start frame
+        unsigned long updates;
+        float last; // the inner action's last update
+        bool done;
+        Logs logs;
+    };
+    const Case cases[] = {
+        {3, Through::UPDATE, kNaN, 0, -1.0f, false, Logs::REFUSAL},
+        {UINT_MAX, Through::UPDATE, kNaN, 0, -1.0f, false, Logs::REFUSAL},
+        {3, Through::UPDATE, kInf, 3, 1.0f, true, Logs::NOTHING},
+        {UINT_MAX, Through::UPDATE, kInf, kBounded, 1.0f, true, Logs::SKIP},
+        {UINT_MAX, Through::UPDATE, 1e30f, kBounded, 1.0f, true, Logs::SKIP},
+        {UINT_MAX, Through::UPDATE, 1.0f, kBounded, 1.0f, true, Logs::SKIP},
+        {kMost + 2, Through::UPDATE, 1.0f, kBounded, 1.0f, true, Logs::SKIP},
+        // Up to the bound (and one more, which is the last anyway) every
+        // repetition is played.
+        {kMost, Through::UPDATE, 1.0f, kMost, 1.0f, true, Logs::NOTHING},
+        {kMost + 1, Through::UPDATE, 1.0f, kMost + 1ul, 1.0f, true, Logs::NOTHING},
+        {1000, Through::UPDATE, 1.0f, 1000, 1.0f, true, Logs::NOTHING},
+        // Before the start every repetition is at its beginning.
+        {3, Through::UPDATE, -kInf, 1, 0.0f, false, Logs::NOTHING},
+        {UINT_MAX, Through::UPDATE, -1e30f, 1, 0.0f, false, Logs::NOTHING},
+        {3, Through::UPDATE, -1e30f, 1, 0.0f, false, Logs::NOTHING},
+        // A frame step past any end gives progress 1 (after the start
+        // frame's update with 0).
+        {UINT_MAX, Through::STEP, kInf, kBounded + 1, 1.0f, true, Logs::SKIP},
+        {UINT_MAX, Through::STEP, 1e30f, kBounded + 1, 1.0f, true, Logs::SKIP},
+        {UINT_MAX, Through::STEP, kNaN, kBounded + 1, 1.0f, true, Logs::SKIP},
+    };
+    std::vector<std::string> logged;
+    const auto firstLine = [&logged] { return logged.empty() ? std::string() : logged.front(); };
+    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    for (const Case& c : cases) {
+        const std::string what = StringUtils::format(
+            "%u times, %s %g", c.times, c.through == Through::UPDATE ? "update" : "step", static_cast<double>(c.value));
+        WorkCount count;
+        logged.clear();
+        auto* repeat = Repeat::create(CountingInterval::make(&count, 1.0f), c.times);
+        ASSERT_NE(repeat, nullptr);
+        repeat->startWithTarget(node);
+        try {
+            if (c.through == Through::UPDATE) {
+                repeat->update(c.value);
+            } else {
+                repeat->step(0.0f);
+                repeat->step(c.value);
+            }
+        } catch (const std::runtime_error& error) {
+            ADD_FAILURE() << what << ": " << error.what();
+            continue;
+        }
+        EXPECT_EQ(count.updates, c.updates) << what;
+        EXPECT_EQ(count.updatesWithOne, c.last == 1.0f ? c.updates - (c.through == Through::STEP ? 1 : 0) : 0ul)
+            << what;
+        EXPECT_EQ(count.last, c.last) << what;
+        EXPECT_EQ(repeat->isDone(), c.done) << what;
+        switch (c.logs) {
+        case Logs::NOTHING:
+            EXPECT_TRUE(logged.empty()) << what << ": " << firstLine();
+            break;
+        case Logs::REFUSAL:
+            EXPECT_EQ(logged.size(), 1u) << what;
+            EXPECT_EQ(firstLine().rfind("Repeat::update: time nan refused", 0), 0u) << what << ": " << firstLine();
+            break;
+        case Logs::SKIP:
+            EXPECT_EQ(logged.size(), 1u) << what;
+            EXPECT_NE(firstLine().find("repetitions before it skipped"), std::string::npos)
+                << what << ": " << firstLine();
+            break;
+        }
+    }
+    setLogForwarder({});
+}
+
+TEST_F(RepeatTest, NestedRepeatsShareTheBoundOfOneUpdate)
+{
+    // 2^16 x 2^16 repetitions: ended at once, all of them would be about
+    // four billion inner updates.
+    constexpr unsigned int kMost = Repeat::kMostRepetitionsPerUpdate;
+    WorkCount count;
+    auto* inner = Repeat::create(CountingInterval::make(&count, 0.5f), kMost);
+    auto* outer = Repeat::create(inner, kMost);
+    ASSERT_NE(outer, nullptr);
+    std::vector<std::string> logged;
+    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    outer->startWithTarget(node);
+    try {
+        outer->update(1.0f);
+    } catch (const std::runtime_error& error) {
+        ADD_FAILURE() << error.what();
+    }
+    setLogForwarder({});
+    EXPECT_TRUE(outer->isDone());
+    EXPECT_LE(count.updates, kMost + 2ul);
+    EXPECT_EQ(count.last, 1.0f);
+    EXPECT_EQ(logged.size(), 2u) << "the outer and the inner repeat each skip once";
+
+    // The next update has a bound of its own.
+    count = WorkCount();
+    outer->startWithTarget(node);
+    outer->update(0.5f);
+    EXPECT_FALSE(outer->isDone());
+    EXPECT_GE(count.updates, static_cast<unsigned long>(kMost));
+    EXPECT_LE(count.updates, kMost + 3ul);
 }
 
 } // namespace

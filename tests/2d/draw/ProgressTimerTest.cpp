@@ -2,7 +2,12 @@
 
 #include "2d/draw/ProgressTimer.h"
 #include "2d/sprites/Sprite.h"
+#include "base/Log.h"
+#include "base/StringUtils.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -164,6 +169,60 @@ TEST_F(ProgressTimerTest, PercentageClampsAndVertexLifeCycle)
     EXPECT_EQ(timer->getOpacity(), 99);
 
     EXPECT_EQ(ProgressTimer::create(nullptr), nullptr);
+}
+
+TEST_F(ProgressTimerTest, PercentagesPastEitherEndClampAndNoNumberIsRefused)
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float before; // -1: a new timer, its percentage never set
+        float value;
+        float expected;
+    } cases[] = {
+        {25, kNaN, 25},   {-1, kNaN, 0},   {25, kInf, 100},  {25, -kInf, 0},
+        {25, 1e30f, 100}, {25, -1e30f, 0}, {100, kNaN, 100},
+    };
+    std::vector<std::string> logged;
+    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    for (ProgressTimer::Type type : {ProgressTimer::Type::RADIAL, ProgressTimer::Type::BAR}) {
+        for (const Case& c : cases) {
+            const std::string what =
+                std::string(type == ProgressTimer::Type::BAR ? "bar " : "radial ") +
+                StringUtils::format("%g then %g", static_cast<double>(c.before), static_cast<double>(c.value));
+            ProgressTimer* timer = ProgressTimer::create(solidSprite());
+            timer->setType(type);
+            if (c.before >= 0)
+                timer->setPercentage(c.before);
+            // What a timer given the clamped value directly shows.
+            ProgressTimer* reference = ProgressTimer::create(solidSprite());
+            reference->setType(type);
+            if (c.before >= 0)
+                reference->setPercentage(c.before);
+            reference->setPercentage(c.expected);
+
+            logged.clear();
+            timer->setPercentage(c.value);
+            EXPECT_EQ(timer->getPercentage(), c.expected) << what;
+            const std::vector<Vec2> got = alphaPoints(timer);
+            const std::vector<Vec2> expected = alphaPoints(reference);
+            EXPECT_EQ(got.size(), expected.size()) << what;
+            for (std::size_t i = 0; i < std::min(got.size(), expected.size()); ++i) {
+                EXPECT_TRUE(std::isfinite(got[i].x) && std::isfinite(got[i].y)) << what << " vertex " << i;
+                EXPECT_EQ(got[i], expected[i]) << what << " vertex " << i;
+            }
+            if (std::isnan(c.value)) {
+                EXPECT_EQ(logged,
+                          std::vector<std::string>{
+                              "ProgressTimer::setPercentage: nan refused: no percentage; the timer stays at " +
+                              std::to_string(static_cast<int>(c.expected))})
+                    << what;
+            } else {
+                EXPECT_TRUE(logged.empty()) << what;
+            }
+        }
+    }
+    setLogForwarder({});
 }
 
 TEST_F(ProgressTimerTest, DrawnSlicesAndBarsReadBack)

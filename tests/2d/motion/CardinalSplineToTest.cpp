@@ -10,12 +10,15 @@
 #include "2d/motion/CatmullRomBy.h"
 #include "2d/motion/CatmullRomTo.h"
 #include "2d/motion/PointArray.h"
+#include "base/Log.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace e2d::test {
 namespace {
@@ -222,6 +225,64 @@ TEST_F(CardinalSplineToTest, TimesFarOutsideThePathHoldTheNodeAtAnEndOrWhereItIs
             EXPECT_EQ(node->getPosition(), expected) << "kind " << int(kind) << ", " << c.source << " at " << c.t;
         }
     }
+}
+
+TEST_F(CardinalSplineToTest, NullPointsAndPositionsWithoutATargetAreRefused)
+{
+    const Vec2 first(0, 0), middle(100, 0), last(100, 100), home(7, -3);
+    struct Kind {
+        const char* name;
+        bool relative;
+        std::function<CardinalSplineTo*(PointArray*)> make;
+    };
+    const Kind kinds[] = {
+        {"CardinalSplineTo", false, [](PointArray* p) { return CardinalSplineTo::create(1.0f, p, 0.2f); }},
+        {"CardinalSplineBy", true, [](PointArray* p) { return CardinalSplineBy::create(1.0f, p, 0.2f); }},
+        {"CatmullRomTo", false, [](PointArray* p) { return CatmullRomTo::create(1.0f, p); }},
+        {"CatmullRomBy", true, [](PointArray* p) { return CatmullRomBy::create(1.0f, p); }},
+    };
+    std::vector<std::string> logged;
+    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    for (const Kind& kind : kinds) {
+        PointArray* points = splinePoints({first, middle, last});
+        CardinalSplineTo* spline = kind.make(points);
+        ASSERT_NE(spline, nullptr) << kind.name;
+        node->setPosition(home);
+
+        logged.clear();
+        spline->updatePosition(Vec2(40, 40)); // never started
+        EXPECT_EQ(node->getPosition(), home) << kind.name;
+        EXPECT_EQ(logged.size(), 1u) << kind.name;
+        EXPECT_NE(joinLog(logged).find("::updatePosition: (40, 40) refused: the action has no target"),
+                  std::string::npos)
+            << joinLog(logged);
+
+        logged.clear();
+        spline->setPoints(nullptr);
+        EXPECT_EQ(spline->getPoints(), points) << kind.name;
+        EXPECT_EQ(logged,
+                  std::vector<std::string>{
+                      "CardinalSplineTo::setPoints: a null point array refused; the path keeps its 3 points"})
+            << kind.name;
+
+        // The action runs on the points it had.
+        const Vec2 offset = kind.relative ? home : Vec2::ZERO;
+        spline->startWithTarget(node);
+        spline->update(0.5f);
+        EXPECT_EQ(node->getPosition(), middle + offset) << kind.name;
+        spline->update(1.0f);
+        EXPECT_EQ(node->getPosition(), last + offset) << kind.name;
+        ASSERT_NE(spline->clone(), nullptr) << kind.name;
+        ASSERT_NE(spline->reverse(), nullptr) << kind.name;
+        EXPECT_EQ(spline->reverse()->getPoints()->count(), 3u) << kind.name;
+
+        logged.clear();
+        spline->stop();
+        spline->updatePosition(Vec2(40, 40)); // stopped: the target is gone
+        EXPECT_EQ(node->getPosition(), last + offset) << kind.name;
+        EXPECT_EQ(logged.size(), 1u) << kind.name;
+    }
+    setLogForwarder({});
 }
 
 } // namespace

@@ -4,11 +4,15 @@
 
 #include "2d/core/Scene.h"
 #include "2d/layers/LayerColor.h"
+#include "base/Log.h"
 #include "editor-support/studio/timeline/BoneNode.h"
 #include "editor-support/studio/timeline/SkeletonNode.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -62,6 +66,55 @@ TEST_F(BoneNodeTest, MarkerCornersFollowLengthWidthAndAnchor)
     coloured->setDebugDrawColor(Color4F(0, 1, 0, 0.5f));
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(coloured->getMarkerColors()[i], Color4F(0, 1, 0, 0.5f));
+}
+
+TEST_F(BoneNodeTest, MarkerSizesPastTheIntRangeClampAndNoNumberIsRefused)
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kHighest = static_cast<float>(INT_MAX); // 2^31
+    constexpr float kLowest = static_cast<float>(INT_MIN);
+    struct Case {
+        float value;
+        float expected; // NaN: the size set before stays
+    } cases[] = {
+        {kNaN, kNaN},      {kInf, kHighest}, {-kInf, kLowest}, {1e30f, kHighest},
+        {-1e30f, kLowest}, {3e9f, kHighest}, {-7.9f, -7.0f},
+    };
+    std::vector<std::string> logged;
+    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    for (const Case& c : cases) {
+        for (bool length : {true, false}) {
+            BoneNode* b = BoneNode::create();
+            b->setName("arm");
+            b->setDebugDrawLength(30);
+            b->setDebugDrawWidth(12);
+            logged.clear();
+            if (length)
+                b->setDebugDrawLength(c.value);
+            else
+                b->setDebugDrawWidth(c.value);
+            const char* what = length ? "length" : "width";
+            const float got = length ? b->getDebugDrawLength() : b->getDebugDrawWidth();
+            const float other = length ? b->getDebugDrawWidth() : b->getDebugDrawLength();
+            if (std::isnan(c.expected)) {
+                EXPECT_EQ(got, length ? 30.0f : 12.0f) << what << " " << c.value;
+                EXPECT_EQ(logged,
+                          std::vector<std::string>{std::string("BoneNode::setDebugDraw") +
+                                                   (length ? "Length" : "Width") +
+                                                   ": nan refused: no size; the marker of bone \"arm\" keeps 30 x 12"})
+                    << what;
+            } else {
+                EXPECT_EQ(got, c.expected) << what << " " << c.value;
+                EXPECT_TRUE(logged.empty()) << what << " " << c.value;
+            }
+            EXPECT_EQ(other, length ? 12.0f : 30.0f) << what << " " << c.value;
+            // The tip of the kite is at the length, its wings half the width out.
+            EXPECT_EQ(b->getMarkerVertices()[3].x, b->getDebugDrawLength()) << what << " " << c.value;
+            EXPECT_EQ(b->getMarkerVertices()[2].y, b->getDebugDrawWidth() * 0.5f) << what << " " << c.value;
+        }
+    }
+    setLogForwarder({});
 }
 
 TEST_F(BoneNodeTest, SkinsShowHideAndTakeTheBlendFunction)

@@ -3,10 +3,12 @@
 #include "2d/core/ChildVisit.h"
 #include "2d/core/ModelViewStack.h"
 #include "base/GLCalls.h"
+#include "base/Log.h"
 #include "base/RefMaking.h"
 #include "editor-support/studio/timeline/SkeletonNode.h"
 #include "math/AffineTransform.h"
 #include "math/RectBounds.h"
+#include "math/TruncatedInt.h"
 #include "math/Vec4.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -16,6 +18,7 @@
 #include "renderer/ViewSpaceColorDraw.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 using namespace e2d;
@@ -371,15 +374,29 @@ void BoneNode::disableCascadeColor()
 
 // --- marker ----------------------------------------------------------------------
 
+bool BoneNode::isMarkerSize(const char* setter, float value) const
+{
+    if (std::isnan(value)) {
+        e2d::log("BoneNode::%s: nan refused: no size; the marker of bone \"%s\" keeps %d x %d", setter,
+                 getName().c_str(), _markerLength, _markerWidth);
+        return false;
+    }
+    return true;
+}
+
 void BoneNode::setDebugDrawLength(float length)
 {
-    _markerLength = static_cast<int>(length);
+    if (!isMarkerSize("setDebugDrawLength", length))
+        return;
+    _markerLength = truncatedInt(length);
     updateMarkerVertices();
 }
 
 void BoneNode::setDebugDrawWidth(float width)
 {
-    _markerWidth = static_cast<int>(width);
+    if (!isMarkerSize("setDebugDrawWidth", width))
+        return;
+    _markerWidth = truncatedInt(width);
     updateMarkerVertices();
 }
 

@@ -65,7 +65,8 @@ public:
     // --- debug marker ------------------------------------------------------
     virtual void setDebugDrawEnabled(bool enabled) { _markerShown = enabled; }
     virtual bool isDebugDrawEnabled() const { return _markerShown; }
-    // Whole points: 33.7 gives 33.
+    // Whole points: 33.7 gives 33; sizes past the int range give its ends,
+    // and a size that is no number is refused with a log line.
     virtual void setDebugDrawLength(float length);
     virtual float getDebugDrawLength() const { return static_cast<float>(_markerLength); }
     virtual void setDebugDrawWidth(float width);
@@ -129,6 +130,8 @@ protected:
     virtual void registerSkin(e2d::Node* skin);
     virtual void unregisterSkin(e2d::Node* skin);
     virtual void updateMarkerVertices();
+    // False, after a log line, for a marker size that is no number.
+    bool isMarkerSize(const char* setter, float value) const;
     // The marker's corners taken to view space for drawMarker (by draw,
     // under the current model-view transform).
     virtual void markerToViewSpace();

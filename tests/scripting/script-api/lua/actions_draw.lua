@@ -111,6 +111,33 @@ local rest = {
     spline:removeFromParent()
   end},
 
+  {'a spline that is not running moves nothing when given a position', function()
+    local points = {{x = 0, y = 0}, {x = 10, y = 0}, {x = 10, y = 10}}
+    local splines = {
+      {cc.CardinalSplineTo:create(1, points, 0.5), 0},
+      {cc.CardinalSplineBy:create(1, points, 0.5), 1},
+      {cc.CatmullRomTo:create(1, points), 0},
+      {cc.CatmullRomBy:create(1, points), 1},
+    }
+    for _, row in ipairs(splines) do
+      local action, relative = row[1], row[2]
+      local what = tolua.type(action)
+      action:updatePosition({x = 3, y = 4}) -- never started: no target
+      local n = cc.Node:create()
+      n:setPosition(20, 30)
+      action:startWithTarget(n)
+      action:updatePosition({x = 3, y = 4})
+      local x, y = n:getPosition()
+      test.near(x, 3 + 20 * relative, 1e-4, what .. ' running x')
+      test.near(y, 4 + 30 * relative, 1e-4, what .. ' running y')
+      action:stop()
+      action:updatePosition({x = 50, y = 60}) -- stopped: the target is gone
+      x, y = n:getPosition()
+      test.near(x, 3 + 20 * relative, 1e-4, what .. ' stopped x')
+      test.near(y, 4 + 30 * relative, 1e-4, what .. ' stopped y')
+    end
+  end},
+
   {'draw-node shapes from point tables', function()
     draw:drawSolidPoly(square(10, 10, 30), 4, red)
     draw:drawPolygon(square(60, 10, 30), 4, green, 2, white)
