@@ -63,7 +63,10 @@ std::string virtualxStart(std::string* problem)
             dup2(quiet, STDOUT_FILENO);
             dup2(quiet, STDERR_FILENO);
         }
-        execlp("Xvfb", "Xvfb", "-screen", "0", "320x240x24", "-nolisten", "tcp", "-displayfd", fd.c_str(),
+        // No reset when the last client leaves: a reset takes the server
+        // away for as long as it takes to start again, which on a busy
+        // machine is long enough for the next test's window to be refused.
+        execlp("Xvfb", "Xvfb", "-screen", "0", "320x240x24", "-nolisten", "tcp", "-noreset", "-displayfd", fd.c_str(),
                static_cast<char*>(nullptr));
         _exit(127);
     }
