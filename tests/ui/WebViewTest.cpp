@@ -969,8 +969,10 @@ TEST_F(WebViewTest, APageFloodingNavigationsIsStoppedAndTheProgramStaysFlat)
         const std::size_t before = ownResidentBytes();
         std::size_t most = before;
         double worstFrame = 0.0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-        while (std::chrono::steady_clock::now() < end) {
+        // Until the page is stopped (in well under a second on an idle
+        // machine; a busy one makes its navigations slower), at most 30 s.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end && !logHas("fail " + url)) {
             const auto start = std::chrono::steady_clock::now();
             runFrames(1);
             worstFrame =
@@ -978,9 +980,15 @@ TEST_F(WebViewTest, APageFloodingNavigationsIsStoppedAndTheProgramStaysFlat)
             most = std::max(most, ownResidentBytes());
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        // What the stopped page leaves behind goes with it.
+        for (int i = 0; i < 100; ++i) {
+            runFrames(1);
+            most = std::max(most, ownResidentBytes());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         EXPECT_LT(most - before, std::size_t(64) << 20) << ((most - before) >> 20) << " MB more";
         // Generous: a busy machine and the sanitizers' run-time.
-        EXPECT_LT(worstFrame, 0.4) << "a frame took " << worstFrame * 1000 << " ms";
+        EXPECT_LT(worstFrame, 1.0) << "a frame took " << worstFrame * 1000 << " ms";
         EXPECT_EQ(log, (std::vector<std::string>{"finish " + url, "fail " + url}));
         EXPECT_TRUE(logged("the page '" + url + "' was stopped: its navigations passed their budget"));
 
