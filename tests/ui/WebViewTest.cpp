@@ -77,6 +77,26 @@ std::size_t residentBytes(int pid)
     return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_heap_size();
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// Bytes this program holds: its resident size, less what the address
+// sanitizer's allocator keeps free for reuse (the freed blocks it holds back
+// and the pages it never gives back), which would hide what is kept.
+std::size_t ownResidentBytes()
+{
+    std::size_t bytes = residentBytes(::getpid());
+#if defined(__SANITIZE_ADDRESS__)
+    const std::size_t heap = __sanitizer_get_heap_size();
+    const std::size_t live = __sanitizer_get_current_allocated_bytes();
+    if (heap > live)
+        bytes -= std::min(bytes, heap - live);
+#endif
+    return bytes;
+}
+
 bool processGone(int pid)
 {
     return ::access(("/proc/" + std::to_string(pid)).c_str(), F_OK) != 0;
@@ -912,6 +932,100 @@ TEST_F(WebViewTest, BridgeCallsAreBoundedInLengthAndInNumberWaiting)
         EXPECT_GT(number, previous);
         previous = number;
     }
+}
+
+// Pages that navigate frames without end: bridge calls with over-long URLs,
+// or frames of about:blank made and dropped. The browser engine keeps what
+// it asked the program about each one until the page's web process ends,
+// so such a page is stopped (its load fails, one log line says why): the
+// program's memory stays flat and its frames keep their pace. The next load
+// starts a fresh process, and bridge calls reach the callback again.
+TEST_F(WebViewTest, APageFloodingNavigationsIsStoppedAndTheProgramStaysFlat)
+{
+    struct Flood {
+        const char* name;
+        const char* target;
+    };
+    const Flood floods[] = {
+        {"64 KB bridge calls", "'game://call?' + (n++) + 'c'.repeat(65536)"},
+        {"about:blank frames", "'about:blank'"},
+    };
+    for (const Flood& flood : floods) {
+        SCOPED_TRACE(flood.name);
+        waitForEarlierProcessesToEnd();
+        WebView* web = makeWebView();
+        web->setJavascriptInterfaceScheme("game");
+        // 50 frames made and dropped every 5 ms for as long as the page runs.
+        web->loadHTMLString(std::string("<title>flood</title><body><script>var n = 0;"
+                                        "setInterval(function() { for (var i = 0; i < 50; i++) {"
+                                        "  var frame = document.createElement('iframe');"
+                                        "  frame.src = ") +
+                            flood.target +
+                            ";"
+                            "  document.body.appendChild(frame); frame.remove();"
+                            "} }, 5);</script></body>");
+        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+        const std::string url = nativeOf(web)->getCurrentURL();
+        const std::size_t before = ownResidentBytes();
+        std::size_t most = before;
+        double worstFrame = 0.0;
+        // Until the page is stopped (in well under a second on an idle
+        // machine; a busy one makes its navigations slower), at most 30 s.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end && !logHas("fail " + url)) {
+            const auto start = std::chrono::steady_clock::now();
+            runFrames(1);
+            worstFrame =
+                std::max(worstFrame, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            most = std::max(most, ownResidentBytes());
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        // What the stopped page leaves behind goes with it.
+        for (int i = 0; i < 100; ++i) {
+            runFrames(1);
+            most = std::max(most, ownResidentBytes());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_LT(most - before, std::size_t(64) << 20) << ((most - before) >> 20) << " MB more";
+        // Generous: a busy machine and the sanitizers' run-time.
+        EXPECT_LT(worstFrame, 1.0) << "a frame took " << worstFrame * 1000 << " ms";
+        EXPECT_EQ(log, (std::vector<std::string>{"finish " + url, "fail " + url}));
+        EXPECT_TRUE(logged("the page '" + url + "' was stopped: its navigations passed their budget"));
+
+        log.clear();
+        web->loadHTMLString("<title>calm</title><a id='go' href='game://after'>go</a>");
+        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+        web->evaluateJS("document.getElementById('go').click()");
+        ASSERT_TRUE(waitForLog("js game://after"));
+        EXPECT_EQ(evaluate(web, "document.title"), "calm");
+        web->removeFromParent();
+        log.clear();
+    }
+}
+
+// A bridge call of 64 MB: the engine has copied it before the program is
+// asked, so the page is stopped (which lets the copies go) with a log line;
+// it never reaches the callback and the program's memory falls back.
+TEST_F(WebViewTest, AHugeBridgeURLStopsItsPageAndItsCopiesGo)
+{
+    waitForEarlierProcessesToEnd();
+    WebView* web = makeWebView();
+    web->setJavascriptInterfaceScheme("game");
+    web->loadHTMLString("<p>huge</p>");
+    ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+    const std::string url = nativeOf(web)->getCurrentURL();
+    const std::size_t before = ownResidentBytes();
+    log.clear();
+    web->evaluateJS("var frame = document.createElement('iframe');"
+                    "frame.src = 'game://huge?' + 'h'.repeat(64 * 1024 * 1024);"
+                    "document.body.appendChild(frame); 0");
+    ASSERT_TRUE(waitForLog("fail " + url));
+    EXPECT_TRUE(logged("passed their budget (more than 24 MiB of URLs at once or 256 KiB a second)"));
+    EXPECT_TRUE(logged("the page '" + url + "' was stopped: its navigations passed their budget"));
+    runFrames(30);
+    EXPECT_EQ(log, std::vector<std::string>{"fail " + url});
+    const std::size_t after = ownResidentBytes();
+    EXPECT_LT(after, before + (std::size_t(128) << 20)) << ((after - before) >> 20) << " MB more";
 }
 
 // captureScreen's image holds the page as the window shows it.

@@ -254,11 +254,23 @@ struct WebViewLinuxSignals {
         WebviewSignalScope scope;
         auto* view = static_cast<WebViewLinux*>(data);
         view->processHeard();
+        // A page being stopped gets nothing more.
+        if (view->_stoppingPage) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
         WebKitNavigationAction* action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         // A URL past the bound is never copied, asked about or bridged.
         const std::size_t length = uri ? std::strlen(uri) : 0;
+        const std::string passed = view->_navigationBudget.count(length, length > WebViewLinux::kMaxURLLength,
+                                                                 WebNavigationBudget::Clock::now());
+        if (!passed.empty()) {
+            webkit_policy_decision_ignore(decision);
+            view->stopPage(passed);
+            return TRUE;
+        }
         if (length > WebViewLinux::kMaxURLLength) {
             log("WebViewLinux: a navigation to a URL of %zu bytes is refused (at most %zu)", length,
                 WebViewLinux::kMaxURLLength);
@@ -374,6 +386,7 @@ struct WebViewLinuxSignals {
         auto* view = static_cast<WebViewLinux*>(data);
         // The next load starts a process of its own.
         view->_processHeard = false;
+        view->_navigationBudget.reset();
         const char* uri = webkit_web_view_get_uri(webView);
         const std::string url = uri ? uri : "";
         // The page (or the load under way) is gone with its process.
@@ -567,6 +580,8 @@ void WebViewLinux::destroyWebView()
     _backend = nullptr;
     webkit_web_view_stop_loading(_view);
     _bridgeCalls.clear();
+    _stoppingPage = false;
+    _navigationBudget.reset();
     // The page's web process ends with the view, even one busy in a script
     // that never returns (one the engine is still starting is left to end by
     // itself: ended then, the engine would lose track of it). Inside one of
@@ -924,6 +939,45 @@ std::string WebViewLinux::refusalReason(const std::string& url)
     if (port > 0)
         return "port " + std::to_string(port) + " is blocked";
     return "no reason given";
+}
+
+void WebViewLinux::stopPage(const std::string& why)
+{
+    _stoppingPage = true;
+    const char* uri = webkit_web_view_get_uri(_view);
+    const std::string url = uri ? uri : "";
+    log("WebViewLinux: the page '%s' was stopped: its navigations passed their budget (%s); the next load "
+        "starts another web process",
+        url.c_str(), why.c_str());
+    // Ended once the engine's signal is over, ahead of the page's further
+    // navigations (which would keep an idle call waiting).
+    struct Stop {
+        std::weak_ptr<WebViewLinux*> self;
+        WebKitWebView* view;
+        std::string url;
+    };
+    g_idle_add_full(
+        G_PRIORITY_HIGH,
+        [](gpointer data) -> gboolean {
+            auto* stop = static_cast<Stop*>(data);
+            const auto alive = stop->self.lock();
+            if (!alive || (*alive)->_view != stop->view)
+                return G_SOURCE_REMOVE;
+            WebViewLinux& view = **alive;
+            // The engine lets go of everything it kept for the page's
+            // navigations only with its web process.
+            webkit_web_view_terminate_web_process(view._view);
+            view._stoppingPage = false;
+            view._processHeard = false;
+            view._loadFailed = true;
+            view._navigationBudget.reset();
+            WebviewSignalScope scope;
+            const UrlCallback failed = view.didFailLoading;
+            if (failed)
+                failed(stop->url);
+            return G_SOURCE_REMOVE;
+        },
+        new Stop{_self, _view, url}, [](gpointer data) { delete static_cast<Stop*>(data); });
 }
 
 void WebViewLinux::queueBridgeCall(const std::string& url)

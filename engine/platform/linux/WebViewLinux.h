@@ -34,6 +34,7 @@
 
 #include "platform/NativeWebView.h"
 #include "platform/linux/NativeOverlay.h"
+#include "platform/linux/WebNavigationBudget.h"
 
 #include <GLES2/gl2.h>
 
@@ -160,6 +161,9 @@ private:
     void copyFrame(const std::uint8_t* argb, int width, int height, int stride, bool hasAlpha);
     void startLoadURL(const std::string& url);
     void queueBridgeCall(const std::string& url);
+    // Ends the page's web process (on the next pump) because its navigations
+    // passed their budget (`why`), and reports its load failed.
+    void stopPage(const std::string& why);
     // Tells the web processes' request guard the resource folders (and the
     // base of a page given as a string), when they changed since it was
     // last told or `always`.
@@ -200,6 +204,10 @@ private:
     // The resource folders and string page base the request guard was last given.
     std::vector<std::string> _guardFolders;
     std::string _guardStringBase;
+    // What the page's web process has asked through navigations, and
+    // whether it is being ended for asking too much.
+    WebNavigationBudget _navigationBudget;
+    bool _stoppingPage = false;
     std::deque<std::string> _bridgeCalls;
     std::size_t _droppedBridgeCalls = 0;
     std::size_t _mostWaitingBridgeCalls = 0;

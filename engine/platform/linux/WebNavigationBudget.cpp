@@ -1,0 +1,34 @@
+#include "platform/linux/WebNavigationBudget.h"
+
+#include <algorithm>
+
+namespace e2d {
+
+bool WebNavigationBudget::Bucket::take(double amount, double burst, double perSecond, double seconds)
+{
+    used = std::max(0.0, used - perSecond * seconds) + amount;
+    return used <= burst;
+}
+
+std::string WebNavigationBudget::count(std::size_t length, bool overLong, Clock::time_point now)
+{
+    // A clock that went back gives nothing back.
+    const double seconds = _started ? std::max(0.0, std::chrono::duration<double>(now - _last).count()) : 0.0;
+    _started = true;
+    _last = std::max(_last, now);
+    std::string passed;
+    if (!_navigations.take(1, kNavigationBurst, kNavigationsPerSecond, seconds))
+        passed = "more than 4,096 at once or 64 a second";
+    if (!_urlBytes.take(static_cast<double>(length), kURLByteBurst, kURLBytesPerSecond, seconds) && passed.empty())
+        passed = "more than 24 MiB of URLs at once or 256 KiB a second";
+    if (!_overLong.take(overLong ? 1 : 0, kOverLongBurst, kOverLongPerSecond, seconds) && passed.empty())
+        passed = "more than 4 over-long URLs at once or one a second";
+    return passed;
+}
+
+void WebNavigationBudget::reset()
+{
+    *this = WebNavigationBudget();
+}
+
+} // namespace e2d
