@@ -84,17 +84,32 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 // Bytes this program holds: its resident size, less what the address
 // sanitizer's allocator keeps free for reuse (the freed blocks it holds back
-// and the pages it never gives back), which would hide what is kept.
+// and the pages it never gives back), which would hide what is kept. The
+// allocator's figures are read on both sides of the resident size and the
+// reading taken again while they move (the browser engine's threads
+// allocate and free beside it), so all three belong to one moment.
 std::size_t ownResidentBytes()
 {
-    std::size_t bytes = residentBytes(::getpid());
 #if defined(__SANITIZE_ADDRESS__)
-    const std::size_t heap = __sanitizer_get_heap_size();
-    const std::size_t live = __sanitizer_get_current_allocated_bytes();
-    if (heap > live)
-        bytes -= std::min(bytes, heap - live);
-#endif
+    std::size_t bytes = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::size_t heap = __sanitizer_get_heap_size();
+        const std::size_t live = __sanitizer_get_current_allocated_bytes();
+        bytes = residentBytes(::getpid());
+        const std::size_t heapAfter = __sanitizer_get_heap_size();
+        const std::size_t liveAfter = __sanitizer_get_current_allocated_bytes();
+        const std::size_t drift = (heap > heapAfter ? heap - heapAfter : heapAfter - heap) +
+                                  (live > liveAfter ? live - liveAfter : liveAfter - live);
+        if (drift < (std::size_t(1) << 20)) {
+            if (heap > live)
+                bytes -= std::min(bytes, heap - live);
+            break;
+        }
+    }
     return bytes;
+#else
+    return residentBytes(::getpid());
+#endif
 }
 
 bool processGone(int pid)
@@ -914,15 +929,15 @@ TEST_F(WebViewTest, BridgeCallsAreBoundedInLengthAndInNumberWaiting)
     EXPECT_EQ(log, std::vector<std::string>{"js game://after"});
     EXPECT_TRUE(logged("a navigation to a URL of 16777228 bytes is refused (at most 8192)"));
 
-    // A burst of 3,000 calls arriving while the program is busy for a moment.
+    // A burst of 1,000 calls arriving while the program is busy for a moment.
     log.clear();
-    web->evaluateJS("for (var i = 0; i < 3000; i++) call('game://call?' + i + '&' + 'b'.repeat(1000))");
+    web->evaluateJS("for (var i = 0; i < 1000; i++) call('game://call?' + i + '&' + 'b'.repeat(1000))");
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(waitFor([&] { return logged("bridge calls dropped: 64 were already waiting for the frame"); }));
     runFrames(5);
     EXPECT_LE(nativeOf(web)->mostWaitingBridgeCalls(), WebViewLinux::kMaxWaitingBridgeCalls);
     ASSERT_FALSE(log.empty());
-    EXPECT_LT(log.size(), 3000u);
+    EXPECT_LT(log.size(), 1000u);
     // The calls that came through are the burst's, in order.
     int previous = -1;
     for (const std::string& entry : log) {

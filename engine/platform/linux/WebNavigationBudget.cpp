@@ -18,7 +18,7 @@ std::string WebNavigationBudget::count(std::size_t length, bool overLong, Clock:
     _last = std::max(_last, now);
     std::string passed;
     if (!_navigations.take(1, kNavigationBurst, kNavigationsPerSecond, seconds))
-        passed = "more than 4,096 at once or 64 a second";
+        passed = "more than 1,024 at once or 64 a second";
     if (!_urlBytes.take(static_cast<double>(length), kURLByteBurst, kURLBytesPerSecond, seconds) && passed.empty())
         passed = "more than 24 MiB of URLs at once or 256 KiB a second";
     if (!_overLong.take(overLong ? 1 : 0, kOverLongBurst, kOverLongPerSecond, seconds) && passed.empty())

@@ -18,8 +18,9 @@ class WebNavigationBudget {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Navigations: a burst of this many, then this many a second.
-    static constexpr double kNavigationBurst = 4096;
+    // Navigations: a burst of this many, then this many a second. A burst
+    // is sixteen times the bridge calls that can wait for a frame.
+    static constexpr double kNavigationBurst = 1024;
     static constexpr double kNavigationsPerSecond = 64;
     // Bytes of URL (over-long ones included): a burst of this many, then
     // this many a second.

@@ -24,7 +24,7 @@ constexpr std::size_t kMiB = 1024 * 1024;
 // An over-long URL: one byte past what the view keeps.
 constexpr std::size_t kOverLongLength = 8193;
 
-const std::string kNavigations = "more than 4,096 at once or 64 a second";
+const std::string kNavigations = "more than 1,024 at once or 64 a second";
 const std::string kURLBytes = "more than 24 MiB of URLs at once or 256 KiB a second";
 const std::string kOverLong = "more than 4 over-long URLs at once or one a second";
 
@@ -44,7 +44,7 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"short navigations", 16, false, 4096, 64, kNavigations},
+    {"short navigations", 16, false, 1024, 64, kNavigations},
     {"1 MiB URLs", kMiB, false, 24, 0.25, kURLBytes},
     {"over-long URLs", kOverLongLength, true, 4, 1, kOverLong},
 };
@@ -106,14 +106,14 @@ TEST(WebNavigationBudgetTest, FivePercentOverTheRateFailsOnceTheBurstIsUsedUp)
 TEST(WebNavigationBudgetTest, AClockGoingBackGivesNothingBack)
 {
     WebNavigationBudget budget;
-    for (int i = 0; i < 4095; ++i)
+    for (int i = 0; i < 1023; ++i)
         ASSERT_EQ(budget.count(0, false, at(100)), "");
     // Five seconds back: the last place in the bucket, nothing filled back.
     EXPECT_EQ(budget.count(0, false, at(95)), "");
     EXPECT_EQ(budget.count(0, false, at(95)), kNavigations);
 
     WebNavigationBudget ahead;
-    for (int i = 0; i < 4095; ++i)
+    for (int i = 0; i < 1023; ++i)
         ASSERT_EQ(ahead.count(0, false, at(100)), "");
     EXPECT_EQ(ahead.count(0, false, at(95)), "");
     // Forward again: only what passed since the latest time fills back, not
@@ -140,7 +140,7 @@ TEST(WebNavigationBudgetTest, ANavigationPassingSeveralBoundsNamesTheFirstInOrde
         std::string passed;
     };
     const Case cases[] = {
-        {"count, bytes and over-long", 4092, kNavigations},
+        {"count, bytes and over-long", 1020, kNavigations},
         {"bytes and over-long", 0, kURLBytes},
     };
     for (const Case& c : cases) {
@@ -154,14 +154,14 @@ TEST(WebNavigationBudgetTest, ANavigationPassingSeveralBoundsNamesTheFirstInOrde
 TEST(WebNavigationBudgetTest, ResetFillsEveryBucketAgain)
 {
     WebNavigationBudget budget;
-    fillToTheBrim(budget, 4092, at(50));
+    fillToTheBrim(budget, 1020, at(50));
     ASSERT_EQ(budget.count(0, false, at(50)), kNavigations);
     // A new web process, at the same time and at an earlier one: every
     // bound holds its whole burst again.
     for (const double seconds : {50.0, 20.0}) {
         SCOPED_TRACE(seconds);
         budget.reset();
-        fillToTheBrim(budget, 4092, at(seconds));
+        fillToTheBrim(budget, 1020, at(seconds));
         EXPECT_EQ(budget.count(0, false, at(seconds)), kNavigations);
     }
 }
