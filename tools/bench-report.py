@@ -8,7 +8,8 @@ RUN.json is what a benchmark program writes with
 --benchmark_repetitions=N the median of the repetitions is used. A case
 labelled "floor: NAME" or "peer: NAME" gets its ratio to that case from the
 same run. Times are CPU time, or wall-clock time for the cases that ask for
-it (their names end in /real_time). With BEFORE.json (an earlier run, e.g. before a change) the table
+it (their names end in /real_time), or the time a case measured itself (its
+name ends in /manual_time: frames timed one by one). With BEFORE.json (an earlier run, e.g. before a change) the table
 shows both runs' times and ratios side by side, pairing cases by the labels
 of RUN.json.
 """
@@ -28,7 +29,8 @@ def load(path):
             continue
         # CPU time, which a busy machine disturbs less, except for the cases
         # timed by the wall clock (other threads do their work).
-        clock = "real_time" if name.endswith("/real_time") else "cpu_time"
+        # A manual time is stored as the real time.
+        clock = "real_time" if name.endswith(("/real_time", "/manual_time")) else "cpu_time"
         ns = b[clock] * TO_NS.get(b.get("time_unit", "ns"), 1.0)
         name = name.split("/")[0]
         if b.get("run_type") == "aggregate":
@@ -49,7 +51,8 @@ def load(path):
     return times, labels, counters, context
 
 
-COUNTER_KEYS = ("steps", "cost", "cost_over_cheapest", "draws", "material_runs", "ns_per_quad")
+COUNTER_KEYS = ("steps", "cost", "cost_over_cheapest", "draws", "material_runs", "ns_per_quad", "frame_ms_mean",
+                "frame_ms_worst", "frames_over_50ms", "rss_peak_growth_mb", "rss_end_growth_mb", "stopped_at_frame")
 
 
 def reference(label):

@@ -1,0 +1,305 @@
+// Game frames beside a web view on a 60 Hz loop (each frame is
+// Director::mainLoop: the view's pump of the browser engine, the bridge
+// calls and navigation decisions, the scene drawn; the rest of the 16.7 ms
+// slot is slept, as a game waiting for the display does, so the engine's
+// processes run between frames). Time per frame; counters give the mean
+// and the worst frame and how much the program's resident memory grew.
+//
+// A page flooding navigations:
+//   BM_FloodingPageFrames: 50 frames aimed at 64 KB bridge URLs made and
+//          dropped every 5 ms, started by a script just before the first
+//          timed frame and running until the navigation budget stops the
+//          page; then the remaining frames with the stopped page;
+//   BM_FloodingBlankFramesFrames: the same with frames of about:blank
+//          (short URLs: the count of navigations is what the page passes);
+//   floor: BM_CalmPageFrames, the same page whose timer changes a line of
+//          text instead (scripts and repaints, no navigation).
+// A huge bridge URL:
+//   BM_HugeBridgeURLFrames: one frame aimed at a 64 MB bridge URL, made by a
+//          script just before the first timed frame; the worst frame is the
+//          one the URL arrives in;
+//   peer:  BM_SmallBridgeURLFrames, the same with a bridge URL of 64 bytes.
+// Every case starts a fresh view and waits (untimed) for its page to load
+// and for the web processes of the case before it to end.
+
+#include "2d/core/Director.h"
+#include "2d/core/Scene.h"
+#include "base/AutoreleasePool.h"
+#include "base/PoolManager.h"
+#include "platform/linux/GLViewImpl.h"
+#include "platform/linux/WebViewLinux.h"
+#include "ui/views/WebView.h"
+#include "ui/views/WebViewImpl.h"
+
+#include <benchmark/benchmark.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+using e2d::experimental::ui::WebView;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 256;
+constexpr int kHeight = 256;
+// Four seconds of 60 Hz frames for a flooding page and its floor.
+constexpr int kFrames = 240;
+// Eight for a page flooding frames of about:blank: the count of navigations
+// fills more slowly (about 3 s here).
+constexpr int kBlankFloodFrames = 480;
+// Fifteen for a huge bridge URL and its peer: the page takes 5 to 9 s to
+// make the URL and the engine to hand it over.
+constexpr int kHugeFrames = 900;
+// The goal for each game frame.
+constexpr double kFrameGoalSeconds = 0.050;
+constexpr auto kSlot = std::chrono::microseconds(16667);
+constexpr double kMiB = 1024.0 * 1024.0;
+
+std::size_t residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    if (!(statm >> pages >> resident))
+        return 0;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Whether this program still has a child running the engine's web process.
+bool hasWebProcessChild()
+{
+    bool found = false;
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return false;
+    while (dirent* entry = ::readdir(proc)) {
+        const int pid = std::atoi(entry->d_name);
+        if (pid <= 0)
+            continue;
+        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t open = line.find('(');
+        const std::size_t close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        char state = 0;
+        int ppid = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) != 2)
+            continue;
+        if (ppid == ::getpid() && state != 'Z' && line.compare(open + 1, 13, "WPEWebProcess") == 0) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(proc);
+    return found;
+}
+
+e2d::Director* benchDirector()
+{
+    static e2d::Director* director = [] {
+        e2d::Director* d = e2d::Director::getInstance();
+        e2d::GLViewImpl* view = e2d::GLViewImpl::createHeadless("bench-web", kWidth, kHeight);
+        if (!view)
+            return static_cast<e2d::Director*>(nullptr);
+        d->setOpenGLView(view);
+        view->setDesignResolutionSize(kWidth, kHeight, e2d::ResolutionPolicy::LETTERBOX);
+        d->setAnimationInterval(1.0f / 60.0f);
+        d->runWithScene(e2d::Scene::create());
+        d->mainLoop();
+        return d;
+    }();
+    return director;
+}
+
+// Runs frames until `done` holds, paced as the timed ones; false after `seconds`.
+bool frameUntil(e2d::Director* director, const std::function<bool()>& done, double seconds)
+{
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        const auto start = Clock::now();
+        director->mainLoop();
+        std::this_thread::sleep_until(start + kSlot);
+    }
+    return true;
+}
+
+// A page whose timer starts when a script calls start(); `tick` runs every 5 ms.
+std::string pageWith(const std::string& tick)
+{
+    return "<title>bench</title><body><p id='line'>0</p><script>var n = 0;"
+           "function start() { setInterval(function() {" +
+           tick + "}, 5); return 0; }</script></body>";
+}
+
+// 50 frames made and dropped, aimed at `target` (a script expression).
+std::string floodTick(const std::string& target)
+{
+    return "for (var i = 0; i < 50; i++) {"
+           "  var frame = document.createElement('iframe');"
+           "  frame.src = " +
+           target +
+           ";"
+           "  document.body.appendChild(frame); frame.remove();"
+           "}";
+}
+// The same timer changing a line of text.
+const std::string kCalmTick = "document.getElementById('line').textContent = String(n++);";
+
+std::string bridgeFrameScript(std::size_t bytes)
+{
+    return "var frame = document.createElement('iframe');"
+           "frame.src = 'game://huge?' + 'h'.repeat(" +
+           std::to_string(bytes) + ");document.body.appendChild(frame); 0";
+}
+
+// One case: a fresh view with `html` loaded, then `script` sent and the
+// state's iterations as timed frames. `stopped`: the page must be stopped
+// within them (else the case fails).
+void runCase(benchmark::State& state, const std::string& html, const std::string& script, bool stopped)
+{
+    if (!e2d::WebViewLinux::isEngineAvailable()) {
+        state.SkipWithError("the browser engine's off-screen backend is not installed");
+        return;
+    }
+    e2d::Director* director = benchDirector();
+    if (!director) {
+        state.SkipWithError("no headless GL view");
+        return;
+    }
+    if (!frameUntil(
+            director, [] { return !hasWebProcessChild(); }, 15.0)) {
+        state.SkipWithError("the web process of the case before did not end");
+        return;
+    }
+    e2d::Scene* scene = director->getRunningScene();
+    WebView* web = WebView::create();
+    web->setContentSize(e2d::Size(200, 150));
+    web->setAnchorPoint(e2d::Vec2::ZERO);
+    web->setPosition(e2d::Vec2(28, 53));
+    web->setJavascriptInterfaceScheme("game");
+    bool finished = false;
+    int failedAt = -1;
+    int frame = -1;
+    long bridgeCalls = 0;
+    web->setOnDidFinishLoading([&](WebView*, const std::string&) { finished = true; });
+    web->setOnDidFailLoading([&](WebView*, const std::string&) {
+        if (failedAt < 0)
+            failedAt = frame;
+    });
+    web->setOnJSCallback([&](WebView*, const std::string&) { ++bridgeCalls; });
+    scene->addChild(web);
+    web->loadHTMLString(html);
+    if (!frameUntil(
+            director, [&] { return finished || failedAt >= 0; }, 30.0) ||
+        failedAt >= 0) {
+        state.SkipWithError("the page did not load");
+        web->removeFromParent();
+        return;
+    }
+    // Its first frames painted, the page settles.
+    frameUntil(
+        director, [] { return false; }, 0.5);
+    e2d::PoolManager::getInstance()->getCurrentPool()->clear();
+
+    const std::size_t before = residentBytes();
+    std::size_t most = before;
+    double worst = 0.0, total = 0.0;
+    int worstFrame = -1;
+    int overGoal = 0;
+    web->evaluateJS(script);
+    frame = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        director->mainLoop();
+        const auto end = Clock::now();
+        const double seconds = std::chrono::duration<double>(end - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+        overGoal += seconds > kFrameGoalSeconds ? 1 : 0;
+        if (seconds > worst) {
+            worst = seconds;
+            worstFrame = frame;
+        }
+        most = std::max(most, residentBytes());
+        ++frame;
+        std::this_thread::sleep_until(start + kSlot);
+    }
+    const std::size_t after = residentBytes();
+    state.counters["frame_ms_mean"] = frame ? total * 1000.0 / frame : 0.0;
+    state.counters["frame_ms_worst"] = worst * 1000.0;
+    state.counters["worst_at_frame"] = worstFrame;
+    state.counters["frames_over_50ms"] = overGoal;
+    state.counters["rss_peak_growth_mb"] = static_cast<double>(most - before) / kMiB;
+    state.counters["rss_end_growth_mb"] = (static_cast<double>(after) - static_cast<double>(before)) / kMiB;
+    state.counters["rss_before_mb"] = static_cast<double>(before) / kMiB;
+    // The frame the page's failed load was reported in (-1: not stopped).
+    state.counters["stopped_at_frame"] = failedAt;
+    state.counters["bridge_calls"] = static_cast<double>(bridgeCalls);
+
+    web->removeFromParent();
+    director->mainLoop();
+    e2d::PoolManager::getInstance()->getCurrentPool()->clear();
+    if (stopped && failedAt < 0)
+        state.SkipWithError("the page was not stopped within the frames");
+    else if (!stopped && failedAt >= 0)
+        state.SkipWithError("the calm page was stopped");
+}
+
+void BM_CalmPageFrames(benchmark::State& state)
+{
+    runCase(state, pageWith(kCalmTick), "start()", false);
+}
+
+void BM_FloodingPageFrames(benchmark::State& state)
+{
+    runCase(state, pageWith(floodTick("'game://call?' + (n++) + 'c'.repeat(65536)")), "start()", true);
+    state.SetLabel("floor: BM_CalmPageFrames");
+}
+
+void BM_FloodingBlankFramesFrames(benchmark::State& state)
+{
+    runCase(state, pageWith(floodTick("'about:blank'")), "start()", true);
+    state.SetLabel("floor: BM_CalmPageFrames");
+}
+
+void BM_SmallBridgeURLFrames(benchmark::State& state)
+{
+    runCase(state, pageWith(kCalmTick), bridgeFrameScript(64), false);
+}
+
+void BM_HugeBridgeURLFrames(benchmark::State& state)
+{
+    runCase(state, pageWith(kCalmTick), bridgeFrameScript(std::size_t(64) << 20), true);
+    state.SetLabel("peer: BM_SmallBridgeURLFrames");
+}
+
+} // namespace
+
+BENCHMARK(BM_CalmPageFrames)->UseManualTime()->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloodingPageFrames)->UseManualTime()->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloodingBlankFramesFrames)->UseManualTime()->Iterations(kBlankFloodFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallBridgeURLFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HugeBridgeURLFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
