@@ -28,12 +28,12 @@
 #include "base/PoolManager.h"
 #include "platform/linux/GLViewImpl.h"
 #include "platform/linux/WebViewLinux.h"
+#include "support/WebProcesses.h"
 #include "ui/views/WebView.h"
 #include "ui/views/WebViewImpl.h"
 
 #include <benchmark/benchmark.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,37 +72,6 @@ std::size_t residentBytes()
     if (!(statm >> pages >> resident))
         return 0;
     return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
-
-// Whether this program still has a child running the engine's web process.
-bool hasWebProcessChild()
-{
-    bool found = false;
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return false;
-    while (dirent* entry = ::readdir(proc)) {
-        const int pid = std::atoi(entry->d_name);
-        if (pid <= 0)
-            continue;
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        const std::size_t open = line.find('(');
-        const std::size_t close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos)
-            continue;
-        char state = 0;
-        int ppid = 0;
-        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) != 2)
-            continue;
-        if (ppid == ::getpid() && state != 'Z' && line.compare(open + 1, 13, "WPEWebProcess") == 0) {
-            found = true;
-            break;
-        }
-    }
-    ::closedir(proc);
-    return found;
 }
 
 e2d::Director* benchDirector()
@@ -180,7 +149,7 @@ void runCase(benchmark::State& state, const std::string& html, const std::string
         return;
     }
     if (!frameUntil(
-            director, [] { return !hasWebProcessChild(); }, 15.0)) {
+            director, [] { return e2d::test::webProcessChildren().empty(); }, 15.0)) {
         state.SkipWithError("the web process of the case before did not end");
         return;
     }

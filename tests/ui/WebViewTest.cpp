@@ -13,10 +13,10 @@
 #include "support/TempTree.h"
 #include "support/TestEnvironment.h"
 #include "support/TestHttpServer.h"
+#include "support/WebProcesses.h"
 #include "ui/views/WebView.h"
 #include "ui/views/WebViewImpl.h"
 
-#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -36,36 +36,7 @@ using experimental::ui::WebView;
 constexpr std::uint32_t kBlack = 0x000000FFu, kRed = 0xFF0000FFu, kGreen = 0x00FF00FFu, kBlue = 0x0000FFFFu,
                         kYellow = 0xFFFF00FFu;
 
-// Pids of this program's children running the engine's web process.
-std::vector<int> webProcessChildren()
-{
-    std::vector<int> pids;
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return pids;
-    while (dirent* entry = ::readdir(proc)) {
-        const int pid = std::atoi(entry->d_name);
-        if (pid <= 0)
-            continue;
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        // "pid (comm) state ppid ..."; comm may hold spaces, so read after the last ')'.
-        const std::size_t close = line.rfind(')');
-        const std::size_t open = line.find('(');
-        if (close == std::string::npos || open == std::string::npos)
-            continue;
-        const std::string comm = line.substr(open + 1, close - open - 1);
-        char state = 0;
-        int ppid = 0;
-        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) != 2)
-            continue;
-        if (ppid == ::getpid() && comm.rfind("WPEWebProcess", 0) == 0 && state != 'Z')
-            pids.push_back(pid);
-    }
-    ::closedir(proc);
-    return pids;
-}
+using test::webProcessChildren;
 
 // Resident bytes of a process (0 when it is gone).
 std::size_t residentBytes(int pid)
