@@ -65,15 +65,6 @@ constexpr double kFrameGoalSeconds = 0.050;
 constexpr auto kSlot = std::chrono::microseconds(16667);
 constexpr double kMiB = 1024.0 * 1024.0;
 
-std::size_t residentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0, resident = 0;
-    if (!(statm >> pages >> resident))
-        return 0;
-    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
-
 e2d::Director* benchDirector()
 {
     static e2d::Director* director = [] {
@@ -183,7 +174,7 @@ void runCase(benchmark::State& state, const std::string& html, const std::string
         director, [] { return false; }, 0.5);
     e2d::PoolManager::getInstance()->getCurrentPool()->clear();
 
-    const std::size_t before = residentBytes();
+    const std::size_t before = e2d::test::residentBytes(::getpid());
     std::size_t most = before;
     double worst = 0.0, total = 0.0;
     int worstFrame = -1;
@@ -202,11 +193,11 @@ void runCase(benchmark::State& state, const std::string& html, const std::string
             worst = seconds;
             worstFrame = frame;
         }
-        most = std::max(most, residentBytes());
+        most = std::max(most, e2d::test::residentBytes(::getpid()));
         ++frame;
         std::this_thread::sleep_until(start + kSlot);
     }
-    const std::size_t after = residentBytes();
+    const std::size_t after = e2d::test::residentBytes(::getpid());
     state.counters["frame_ms_mean"] = frame ? total * 1000.0 / frame : 0.0;
     state.counters["frame_ms_worst"] = worst * 1000.0;
     state.counters["worst_at_frame"] = worstFrame;

@@ -1,6 +1,7 @@
 #pragma once
-// The browser engine's web processes this program started, read from /proc:
-// what the web view tests and benchmarks wait on and measure.
+// The browser engine's web processes this program started, and the
+// resident size of a process, read from /proc: what the web view tests and
+// benchmarks wait on and measure.
 
 #include <dirent.h>
 #include <unistd.h>
@@ -43,6 +44,16 @@ inline std::vector<int> webProcessChildren()
     }
     ::closedir(proc);
     return pids;
+}
+
+// Resident bytes of a process (0 when it is gone).
+inline std::size_t residentBytes(int pid)
+{
+    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
+    std::size_t pages = 0, resident = 0;
+    if (!(statm >> pages >> resident))
+        return 0;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
 } // namespace e2d::test

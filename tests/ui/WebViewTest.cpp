@@ -36,17 +36,8 @@ using experimental::ui::WebView;
 constexpr std::uint32_t kBlack = 0x000000FFu, kRed = 0xFF0000FFu, kGreen = 0x00FF00FFu, kBlue = 0x0000FFFFu,
                         kYellow = 0xFFFF00FFu;
 
+using test::residentBytes;
 using test::webProcessChildren;
-
-// Resident bytes of a process (0 when it is gone).
-std::size_t residentBytes(int pid)
-{
-    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
-    std::size_t pages = 0, resident = 0;
-    if (!(statm >> pages >> resident))
-        return 0;
-    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" std::size_t __sanitizer_get_heap_size();

@@ -4,6 +4,13 @@
 
 namespace e2d {
 
+// The names below spell the bounds out.
+static_assert(WebNavigationBudget::kNavigationBurst == 1024 && WebNavigationBudget::kNavigationsPerSecond == 64 &&
+                  WebNavigationBudget::kURLByteBurst == 24.0 * 1024 * 1024 &&
+                  WebNavigationBudget::kURLBytesPerSecond == 256.0 * 1024 && WebNavigationBudget::kOverLongBurst == 4 &&
+                  WebNavigationBudget::kOverLongPerSecond == 1,
+              "the names of the bounds passed no longer match the bounds");
+
 bool WebNavigationBudget::Bucket::take(double amount, double burst, double perSecond, double seconds)
 {
     used = std::max(0.0, used - perSecond * seconds) + amount;

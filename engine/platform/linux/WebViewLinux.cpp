@@ -384,23 +384,15 @@ struct WebViewLinuxSignals {
         if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
             return;
         auto* view = static_cast<WebViewLinux*>(data);
-        // The next load starts a process of its own.
-        view->_processHeard = false;
-        view->_navigationBudget.reset();
         const char* uri = webkit_web_view_get_uri(webView);
         const std::string url = uri ? uri : "";
-        // The page (or the load under way) is gone with its process.
-        WebviewSignalScope scope;
         if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT)
             log("WebViewLinux: the page '%s' was stopped: its web process passed the memory limit of %u MB (%s)",
                 url.c_str(), view->_memoryLimitMB, kWebviewMemorySetting);
         else
             log("WebViewLinux: the page '%s' failed: its web process ended unexpectedly; the next load starts another",
                 url.c_str());
-        view->_loadFailed = true;
-        const WebViewLinux::UrlCallback failed = view->didFailLoading;
-        if (failed)
-            failed(url);
+        view->pageProcessGone(url);
     }
 
     static gboolean onRequestTimedOut(gpointer data)
@@ -897,7 +889,7 @@ std::vector<std::string> WebViewLinux::resourceFolders()
 
 bool WebViewLinux::isInsideResources(const std::string& path)
 {
-    return webviewFileReachable(fileURLForPath(path), resourceFolders());
+    return webviewPathInside(path.c_str(), resourceFolders());
 }
 
 void WebViewLinux::sendResourceFolders(bool always)
@@ -924,7 +916,8 @@ void WebViewLinux::sendResourceFolders(bool always)
 
 bool WebViewLinux::isReachable(const std::string& url, std::string& why)
 {
-    if (webviewFileReachable(url, resourceFolders()))
+    // Only file URLs need the folders, which cost a look at the disk each.
+    if (!webviewIsFileURL(url) || webviewFileReachable(url, resourceFolders()))
         return true;
     why = "files are reached only inside the resource search paths";
     return false;
@@ -968,16 +961,23 @@ void WebViewLinux::stopPage(const std::string& why)
             // navigations only with its web process.
             webkit_web_view_terminate_web_process(view._view);
             view._stoppingPage = false;
-            view._processHeard = false;
-            view._loadFailed = true;
-            view._navigationBudget.reset();
-            WebviewSignalScope scope;
-            const UrlCallback failed = view.didFailLoading;
-            if (failed)
-                failed(stop->url);
+            view.pageProcessGone(stop->url);
             return G_SOURCE_REMOVE;
         },
         new Stop{_self, _view, url}, [](gpointer data) { delete static_cast<Stop*>(data); });
+}
+
+void WebViewLinux::pageProcessGone(const std::string& url)
+{
+    // The next load starts a process of its own.
+    _processHeard = false;
+    _navigationBudget.reset();
+    // The page (or the load under way) is gone with its process.
+    _loadFailed = true;
+    WebviewSignalScope scope;
+    const UrlCallback failed = didFailLoading;
+    if (failed)
+        failed(url);
 }
 
 void WebViewLinux::queueBridgeCall(const std::string& url)

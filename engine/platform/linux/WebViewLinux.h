@@ -164,6 +164,9 @@ private:
     // Ends the page's web process (on the next pump) because its navigations
     // passed their budget (`why`), and reports its load failed.
     void stopPage(const std::string& why);
+    // The page's web process has gone (ended by us or on its own): the next
+    // load starts another, and the page's load is reported failed (`url`).
+    void pageProcessGone(const std::string& url);
     // Tells the web processes' request guard the resource folders (and the
     // base of a page given as a string), when they changed since it was
     // last told or `always`.

@@ -13,21 +13,11 @@
 
 namespace e2d {
 
-// True unless `url` is a file URL whose file (symbolic links followed) is
-// not one of `folders` (real paths) or below one. The file is what comes
-// before a query or a fragment (an escaped '?' or '#' belongs to the name);
-// a file of another machine, or one that is not there, is never reached.
-inline bool webviewFileReachable(const std::string& url, const std::vector<std::string>& folders)
+// True when the file at `path` (symbolic links followed) is one of
+// `folders` (real paths) or below one; a file that is not there never is.
+inline bool webviewPathInside(const char* path, const std::vector<std::string>& folders)
 {
-    if (g_ascii_strncasecmp(url.c_str(), "file:", 5) != 0)
-        return true;
-    const std::string file = url.substr(0, url.find_first_of("?#"));
-    gchar* host = nullptr;
-    gchar* path = g_filename_from_uri(file.c_str(), &host, nullptr);
-    const bool local = path && (!host || !*host || std::strcmp(host, "localhost") == 0);
-    char* resolved = local ? ::realpath(path, nullptr) : nullptr;
-    g_free(path);
-    g_free(host);
+    char* resolved = path ? ::realpath(path, nullptr) : nullptr;
     if (!resolved)
         return false;
     const std::string real = resolved;
@@ -42,6 +32,30 @@ inline bool webviewFileReachable(const std::string& url, const std::vector<std::
             return true;
     }
     return false;
+}
+
+// Whether `url` is a file URL, the only kind the folders restrict.
+inline bool webviewIsFileURL(const std::string& url)
+{
+    return g_ascii_strncasecmp(url.c_str(), "file:", 5) == 0;
+}
+
+// True unless `url` is a file URL whose file is not inside `folders` (as
+// webviewPathInside says). The file is what comes before a query or a
+// fragment (an escaped '?' or '#' belongs to the name); a file of another
+// machine is never reached.
+inline bool webviewFileReachable(const std::string& url, const std::vector<std::string>& folders)
+{
+    if (!webviewIsFileURL(url))
+        return true;
+    const std::string file = url.substr(0, url.find_first_of("?#"));
+    gchar* host = nullptr;
+    gchar* path = g_filename_from_uri(file.c_str(), &host, nullptr);
+    const bool local = path && (!host || !*host || std::strcmp(host, "localhost") == 0);
+    const bool inside = local && webviewPathInside(path, folders);
+    g_free(path);
+    g_free(host);
+    return inside;
 }
 
 } // namespace e2d
