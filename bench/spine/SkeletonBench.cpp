@@ -223,18 +223,25 @@ void BM_LoadRiggedBinary(benchmark::State& state)
     state.SetLabel("peer: BM_LoadRiggedJson");
 }
 
-// A star of `corners` corners (tips 100 and 50 from the centre in turn) over
-// a grid of 63 x 63 squares, two triangles each, spanning 200 x 200.
+// A polygon of `corners` corners over a grid of 63 x 63 squares, two
+// triangles each, spanning 200 x 200: a star (tips 100 and 50 from the
+// centre in turn), or a convex one (every corner 100 from it), whose pieces
+// are thin slices from one corner that reach over many triangles each.
 struct ClipScene {
     std::vector<float> polygon, positions, uvs;
     std::vector<unsigned short> indices;
 
-    explicit ClipScene(int corners)
+    ClipScene(int corners, bool star)
     {
-        for (int i = 0; i < corners; ++i) {
-            const double angle = 2.0 * 3.14159265358979 * i / corners, radius = i % 2 ? 50.0 : 100.0;
-            polygon.push_back(static_cast<float>(radius * std::cos(angle)));
-            polygon.push_back(static_cast<float>(radius * std::sin(angle)));
+        if (star) {
+            for (const double value : e2d::test::skeletons::starPolygon(corners))
+                polygon.push_back(static_cast<float>(value));
+        } else {
+            for (int i = 0; i < corners; ++i) {
+                const double angle = 2.0 * 3.14159265358979 * i / corners;
+                polygon.push_back(static_cast<float>(100.0 * std::cos(angle)));
+                polygon.push_back(static_cast<float>(100.0 * std::sin(angle)));
+            }
         }
         constexpr int kSide = 64;
         for (int y = 0; y < kSide; ++y)
@@ -254,14 +261,14 @@ struct ClipScene {
     }
 };
 
-void clipFrames(benchmark::State& state, int corners)
+void clipFrames(benchmark::State& state, int corners, bool star)
 {
-    const ClipScene scene(corners);
+    const ClipScene scene(corners, star);
     spine::SkeletonClipping clipping;
     std::vector<float> positions, uvs;
     std::vector<unsigned short> indices;
     for (auto _ : state) {
-        clipping.setWorkBudget(spine::SkeletonClipping::kWorkPerFrame);
+        clipping.setWorkBudget(spine::SkeletonClipping::kWorkPerDraw);
         clipping.begin(scene.polygon);
         clipping.clipTriangles(scene.positions.data(), scene.uvs.data(), scene.indices.data(),
                                static_cast<int>(scene.indices.size()), positions, uvs, indices);
@@ -274,13 +281,21 @@ void clipFrames(benchmark::State& state, int corners)
 
 void BM_ClipHeavyFrame(benchmark::State& state)
 {
-    clipFrames(state, 3000);
+    clipFrames(state, 3000, true);
+    state.SetLabel("peer: BM_ClipRealSizedFrame");
+}
+
+// The dearest clip per step: 200 convex corners cut into slices whose
+// bounds overlap most of the grid, so nearly every step clips a triangle.
+void BM_ClipConvexFrame(benchmark::State& state)
+{
+    clipFrames(state, 200, false);
     state.SetLabel("peer: BM_ClipRealSizedFrame");
 }
 
 void BM_ClipRealSizedFrame(benchmark::State& state)
 {
-    clipFrames(state, 40);
+    clipFrames(state, 40, true);
 }
 
 void BM_PlainNodeTransformFloor(benchmark::State& state)
@@ -325,4 +340,5 @@ BENCHMARK(BM_RiggedSkeletonsAnimating);
 BENCHMARK(BM_LoadRiggedJson);
 BENCHMARK(BM_LoadRiggedBinary);
 BENCHMARK(BM_ClipHeavyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClipConvexFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClipRealSizedFrame)->Unit(benchmark::kMillisecond);

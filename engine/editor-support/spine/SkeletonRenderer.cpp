@@ -194,7 +194,7 @@ void SkeletonRenderer::draw(e2d::Renderer* renderer, const e2d::Mat4& transform,
 
     std::size_t darkSlots = 0;
     std::size_t clippedDraws = 0;
-    _clipper.setWorkBudget(SkeletonClipping::kWorkPerFrame);
+    _clipper.setWorkBudget(SkeletonClipping::kWorkPerDraw);
     const Slot* cutClip = nullptr;
     const Slot* clipSlot = nullptr;
     auto drawSlot = [&](Slot* slot) {
@@ -207,6 +207,9 @@ void SkeletonRenderer::draw(e2d::Renderer* renderer, const e2d::Mat4& transform,
                 clipSlot = slot;
             return;
         }
+        // A clip out of budget hides what it covers: nothing to work out.
+        if (_clipper.isClipping() && _clipper.wasCut())
+            return;
         AttachmentVertices* vertices = nullptr;
         const Color* attachmentColour = nullptr;
         float* positions = nullptr;
@@ -315,9 +318,9 @@ void SkeletonRenderer::draw(e2d::Renderer* renderer, const e2d::Mat4& transform,
     if (cutClip && !_clipCutLogged) {
         // Once per skeleton: the same file is cut short every frame.
         _clipCutLogged = true;
-        e2d::log("Skeleton %s: the clip in slot '%s' was cut short: more than %zu steps of clipping work in a frame; "
+        e2d::log("Skeleton %s: the clip in slot '%s' was cut short: more than %zu steps of clipping work in one draw; "
                  "what it clips beyond them is not drawn",
-                 _skeletonFile.c_str(), cutClip->data.name.c_str(), SkeletonClipping::kWorkPerFrame);
+                 _skeletonFile.c_str(), cutClip->data.name.c_str(), SkeletonClipping::kWorkPerDraw);
     }
 
     if (_debugSlots || _debugBones)

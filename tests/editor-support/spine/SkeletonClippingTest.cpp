@@ -79,7 +79,7 @@ TEST(SkeletonClippingTest, WorkStopsAtTheBudgetAndDropsTheRest)
         bool cut;
         float area;
     } rows[] = {
-        {"a frame's budget", spine::SkeletonClipping::kWorkPerFrame, false, 300},
+        {"a draw's budget", spine::SkeletonClipping::kWorkPerDraw, false, 300},
         {"enough for every triangle against every piece", cutting + 8, false, 300},
         {"enough for the first triangle only", cutting + 4, true, 150},
         {"out while cutting up the polygon", cutting / 2, true, 0},
@@ -104,7 +104,7 @@ TEST(SkeletonClippingTest, WorkStopsAtTheBudgetAndDropsTheRest)
             EXPECT_TRUE(outIndices.empty());
         }
         // A new budget clears the cut.
-        clipping.setWorkBudget(spine::SkeletonClipping::kWorkPerFrame);
+        clipping.setWorkBudget(spine::SkeletonClipping::kWorkPerDraw);
         EXPECT_FALSE(clipping.wasCut());
         EXPECT_EQ(clipping.workDone(), 0u);
     }

@@ -203,6 +203,17 @@ std::string chainSkeleton(int bones, float seconds)
     return writer.str();
 }
 
+std::vector<double> starPolygon(int corners)
+{
+    std::vector<double> polygon;
+    for (int i = 0; i < corners; ++i) {
+        const double angle = 2.0 * 3.14159265358979 * i / corners, radius = i % 2 ? 50.0 : 100.0;
+        polygon.push_back(radius * std::cos(angle));
+        polygon.push_back(radius * std::sin(angle));
+    }
+    return polygon;
+}
+
 std::string clipHeavySkeleton(int corners, int specks)
 {
     // Two decimals are plenty for tips 50 units apart and keep the file short.
@@ -212,10 +223,8 @@ std::string clipHeavySkeleton(int corners, int specks)
         return std::string(text);
     };
     std::string polygon;
-    for (int i = 0; i < corners; ++i) {
-        const double angle = 2.0 * 3.14159265358979 * i / corners, radius = i % 2 ? 50.0 : 100.0;
-        polygon += (i ? "," : "") + coordinate(radius * std::cos(angle)) + "," + coordinate(radius * std::sin(angle));
-    }
+    for (const double value : starPolygon(corners))
+        polygon += (polygon.empty() ? "" : ",") + coordinate(value);
     std::string triangles = "0,1,2,2,3,0";
     for (int i = 0; i < specks; ++i)
         triangles += ",4,5,6";

@@ -80,6 +80,9 @@ std::string chainSkeleton(int bones, float seconds);
 // and 50 from the root in turn), clips one mesh of the region "red": a 200
 // x 200 square, then a speck outside the star listed `specks` times over.
 // Its clipping work grows with corners x specks while the file stays small.
+// The corners of a star of `corners` corners about the origin, tips 100 and
+// 50 from it in turn (x, y pairs).
+std::vector<double> starPolygon(int corners);
 std::string clipHeavySkeleton(int corners, int specks);
 // An atlas page "chain.png" of 16 x 16 with the region "cell".
 std::string chainAtlas();

@@ -356,9 +356,9 @@ TEST_F(SkeletonRendererTest, ClippingWorkStopsAtAFramesBudget)
         for (int frame = 0; frame < 2; ++frame) {
             runFrames(1);
             if (row.cut)
-                EXPECT_EQ(node->clipWork(), spine::SkeletonClipping::kWorkPerFrame) << "frame " << frame;
+                EXPECT_EQ(node->clipWork(), spine::SkeletonClipping::kWorkPerDraw) << "frame " << frame;
             else
-                EXPECT_LT(node->clipWork(), spine::SkeletonClipping::kWorkPerFrame) << "frame " << frame;
+                EXPECT_LT(node->clipWork(), spine::SkeletonClipping::kWorkPerDraw) << "frame " << frame;
         }
         const auto cutLines = std::count_if(logged.begin(), logged.end(), [](const std::string& line) {
             return line.find("clip-heavy.json") != std::string::npos && line.find("'clip'") != std::string::npos &&

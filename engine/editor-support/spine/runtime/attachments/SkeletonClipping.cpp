@@ -137,6 +137,9 @@ void SkeletonClipping::clipTriangles(const float* positions, const float* uvs, c
     outPositions.clear();
     outUVs.clear();
     outIndices.clear();
+    // With the budget spent nothing more is clipped.
+    if (_cut)
+        return;
     std::vector<Corner> polygon, next;
     for (int t = 0; t + 2 < indexCount; t += 3) {
         float minX = positions[2 * indices[t]], maxX = minX;

@@ -21,10 +21,11 @@ struct Slot;
 
 class SkeletonClipping {
 public:
-    // Steps a frame may spend: at most about 7 ms of an optimised build,
-    // well under 1 s over 60 frames. A clip of 100 corners over 10,000
-    // triangles still fits.
-    static constexpr std::size_t kWorkPerFrame = 1000000;
+    // Steps one node's draw may spend: at most about 10 ms of an optimised
+    // build (a convex clip cut into slices, each step a triangle clipped),
+    // under 1 s over 60 frames. A clip of 100 corners over 10,000 triangles
+    // still fits.
+    static constexpr std::size_t kWorkPerDraw = 1000000;
 
     // Gives the clipper `steps` until the next call and clears the count
     // and the cut mark.
@@ -70,7 +71,7 @@ private:
 
     std::vector<Piece> _pieces;
     bool _clipping = false;
-    std::size_t _budget = kWorkPerFrame;
+    std::size_t _budget = kWorkPerDraw;
     std::size_t _workDone = 0;
     bool _cut = false;
     // The slot whose attachment clips, and the index of its end slot.
