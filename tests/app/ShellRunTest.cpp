@@ -236,7 +236,6 @@ end, 0, false)
     }
 }
 
-// The first script's result decides whether frames run at all.
 // A script's answer from a web view whose load was refused, and the view
 // closed: the client ends cleanly (the browser engine's own process-wide
 // blocks are no leak of ours).
@@ -268,6 +267,7 @@ end, 0, false)
     EXPECT_EQ(r.status, 0) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
 }
 
+// The first script's result decides whether frames run at all.
 TEST_F(ShellRunTest, FirstScriptResultRules)
 {
     const struct {
@@ -557,12 +557,14 @@ end, 0, false)
         std::remove(shot.c_str());
         std::vector<std::string> args = {"--res", tree.path("res"), "--window", "--screenshot", shot};
         args.insert(args.end(), c.frames.begin(), c.frames.end());
-        // The X and Mesa client libraries keep allocations for the life of
-        // the process that the leak checker cannot attribute.
-        const pid_t pid = startClient(args,
-                                      {"DISPLAY=" + display, std::string("E2D_WINDOW_BACKEND=") + c.backend,
-                                       "ASAN_OPTIONS=detect_leaks=0", "E2D_WRITABLE_PATH=" + tree.path("writable")},
-                                      outPath);
+        // The GL driver keeps allocations for the life of the process: the
+        // test programs' list leaves them out of the leak check.
+        const pid_t pid =
+            startClient(args,
+                        {"DISPLAY=" + display, std::string("E2D_WINDOW_BACKEND=") + c.backend,
+                         std::string("LSAN_OPTIONS=suppressions=") + E2D_TEST_SOURCE_DIR + "/support/lsan.supp",
+                         "E2D_WRITABLE_PATH=" + tree.path("writable")},
+                        outPath);
         ASSERT_GT(pid, 0);
         bool ended = false;
         int early = -1;

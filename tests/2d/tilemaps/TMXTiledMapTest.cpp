@@ -351,15 +351,11 @@ TEST_F(TMXTiledMapTest, CellsGoWhereTheMapFileSays)
     }
 }
 
-// A staggered layer is as large as the map its tiles make up: along y,
-// its columns and the half tile its pushed rows stick out, by rows half a
-// tile apart and the half tile the last one reaches below; along x, the
-// same turned. 5 x 5 cells of 16 x 8: along y 5 x 16 + 8 by 6 x 4, along x
-// 6 x 8 by 5 x 8 + 4. A map naming neither axis nor index keeps a size of
-// whole tiles; one naming either takes the parser's default for the other.
 // A staggered or hexagonal layer is as large as its tiles reach: n rows
 // (columns) of a stagger advance by half a tile and half the side each, and
-// the last reaches a whole tile further, for odd and even n alike.
+// the last reaches a whole tile further, for odd and even n alike. A
+// staggered map naming neither axis nor index keeps a size of whole tiles;
+// one naming either takes the parser's default for the other.
 TEST_F(TMXTiledMapTest, StaggeredLayersAreAsLargeAsTheirStaggerMakesThem)
 {
     struct Case {

@@ -38,7 +38,8 @@
 
 #include <rapidjson/document.h>
 
-#include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -64,21 +65,11 @@ std::unique_ptr<WidgetPropertiesReader> guireaderBuilderFor(int version)
 // an int, where atoi has no defined result.
 bool guireaderVersionPart(const std::string& part, long long* value)
 {
-    std::size_t i = 0;
-    while (i < part.size() && std::isspace(static_cast<unsigned char>(part[i])))
-        ++i;
-    const bool negative = i < part.size() && part[i] == '-';
-    if (i < part.size() && (part[i] == '-' || part[i] == '+'))
-        ++i;
-    const long long limit =
-        negative ? -static_cast<long long>(std::numeric_limits<int>::min()) : std::numeric_limits<int>::max();
-    long long magnitude = 0;
-    for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i) {
-        magnitude = magnitude * 10 + (part[i] - '0');
-        if (magnitude > limit)
-            return false;
-    }
-    *value = negative ? -magnitude : magnitude;
+    errno = 0;
+    const long long number = std::strtoll(part.c_str(), nullptr, 10);
+    if (errno == ERANGE || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        return false;
+    *value = number;
     return true;
 }
 

@@ -123,6 +123,8 @@ int luaStackReleasePrint(lua_State* L)
 
 double luaResultToNumber(lua_State* L, int index)
 {
+    // Numbers (and numeric strings) in one call on the common path; 0 from
+    // the conversion also covers everything that is not a number.
     const lua_Number number = lua_tonumber(L, index);
     if (number != 0) {
         return number;
@@ -132,13 +134,7 @@ double luaResultToNumber(lua_State* L, int index)
 
 int luaResultToInt(lua_State* L, int index)
 {
-    // Numbers (and numeric strings) in one call on the common path; 0 from
-    // the conversion also covers everything that is not a number.
-    const lua_Number number = lua_tonumber(L, index);
-    if (number != 0) {
-        return truncateLuaNumberToInt(number);
-    }
-    return lua_type(L, index) == LUA_TBOOLEAN && lua_toboolean(L, index) ? 1 : 0;
+    return truncateLuaNumberToInt(luaResultToNumber(L, index));
 }
 
 int truncateLuaNumberToInt(double value)
@@ -464,16 +460,19 @@ int LuaStack::callWithHandlerBelow(int numArgs, int handlerIndex, bool* raised, 
     if (raised) {
         *raised = failed;
     }
-    if (wholeResult) {
-        *wholeResult = failed ? 0.0 : luaResultToNumber(L, -1);
-    }
     if (failed) {
+        if (wholeResult) {
+            *wholeResult = 0.0;
+        }
         lua_pop(L, 2);
         return 0;
     }
-    const int result = luaResultToInt(L, -1);
+    const double whole = luaResultToNumber(L, -1);
+    if (wholeResult) {
+        *wholeResult = whole;
+    }
     lua_pop(L, 2);
-    return result;
+    return truncateLuaNumberToInt(whole);
 }
 
 int LuaStack::executeFunctionByHandler(int handler, int numArgs)
