@@ -8,8 +8,10 @@
 // step, a script's update, an ease that overshoots) would otherwise play up
 // to about four billion of them, and nested repeats multiply their counts.
 // Past that many, each repeat skips straight to the last repetition the time
-// ends and plays only that one (with a log line). A time that is no number
-// is refused with a log line and changes nothing.
+// ends and plays only that one (with a log line). An inner action that takes
+// no time is not bounded so: its repeat plays every repetition in the update
+// it ends in. A time that is no number is refused with a log line and
+// changes nothing.
 
 #include "2d/actions/ActionInterval.h"
 
