@@ -243,7 +243,10 @@ bool AudioEngineImpl::pause(int audioID)
     if (!player)
         return false;
     alGetError();
-    alSourcePause(player->_source);
+    if (player->_streaming)
+        player->setPaused(true);
+    else
+        alSourcePause(player->_source);
     return noSourceError(527, "bool e2d::experimental::AudioEngineImpl::pause(int)", audioID);
 }
 
@@ -253,7 +256,10 @@ bool AudioEngineImpl::resume(int audioID)
     if (!player)
         return false;
     alGetError();
-    alSourcePlay(player->_source);
+    if (player->_streaming)
+        player->setPaused(false);
+    else
+        alSourcePlay(player->_source);
     return noSourceError(541, "bool e2d::experimental::AudioEngineImpl::resume(int)", audioID);
 }
 
@@ -359,7 +365,7 @@ void AudioEngineImpl::update(float /*dt*/)
                 it = _players.erase(it);
             }
             finished.push_back(Finished{audioID, player, std::string(), false});
-        } else if (player->_ready.load() && sourceState == AL_STOPPED) {
+        } else if (player->_ready.load() && sourceState == AL_STOPPED && player->isOverWhenStopped()) {
             std::string path;
             if (player->_finishCallback)
                 path = AudioEngine::filePathOf(audioID);

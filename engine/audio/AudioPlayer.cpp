@@ -127,62 +127,141 @@ void AudioPlayer::rotateBufferThread(int offsetFrame)
 {
     AudioDecoder decoder;
     std::vector<char> scratch;
-    do {
-        if (!decoder.open(_cache->getFullPath().c_str()))
-            break;
-        const uint32_t framesToRead = _cache->_queBufferFrames;
-        const uint32_t bytesPerFrame = decoder.getBytesPerFrame();
-        scratch.assign(size_t(framesToRead) * bytesPerFrame, 0);
+    if (decoder.open(_cache->getFullPath().c_str())) {
+        scratch.assign(size_t(_cache->_queBufferFrames) * decoder.getBytesPerFrame(), 0);
         if (offsetFrame != 0)
             decoder.seek(uint32_t(offsetFrame));
-
-        const float duration = _cache->getDuration();
-        bool needToExitThread = false;
         while (!_destroyed.load()) {
-            ALint sourceState = 0;
-            alGetSourcei(_source, AL_SOURCE_STATE, &sourceState);
-            if (sourceState == AL_PLAYING) {
-                ALint processed = 0;
-                alGetSourcei(_source, AL_BUFFERS_PROCESSED, &processed);
-                while (processed-- > 0) {
-                    if (_timeDirty.exchange(false)) {
-                        decoder.seek(uint32_t(_currentTime.load() * float(decoder.getSampleRate())));
-                    } else {
-                        float time = _currentTime.load() + ROTATE_STEP_SECONDS;
-                        if (time > duration)
-                            time = _loop.load() ? 0.0f : duration;
-                        _currentTime = time;
-                    }
-
-                    uint32_t framesRead = decoder.readFixedFrames(framesToRead, scratch.data());
-                    if (framesRead == 0) {
-                        if (_loop.load()) {
-                            decoder.seek(0);
-                            framesRead = decoder.readFixedFrames(framesToRead, scratch.data());
-                        } else {
-                            needToExitThread = true;
-                            break;
-                        }
-                    }
-                    ALuint bufferId = 0;
-                    alSourceUnqueueBuffers(_source, 1, &bufferId);
-                    alBufferData(bufferId, _cache->_format, scratch.data(), ALsizei(framesRead * bytesPerFrame),
-                                 ALsizei(decoder.getSampleRate()));
-                    alSourceQueueBuffers(_source, 1, &bufferId);
-                }
-            }
-
+            const bool more = refillQueue(decoder, scratch);
             std::unique_lock<std::mutex> sleepLock(_sleepMutex);
-            if (_destroyed.load() || needToExitThread)
+            if (_destroyed.load() || !more)
                 break;
             if (!_wakeupFlag.load())
                 _sleepCondition.wait_for(sleepLock, std::chrono::milliseconds(75));
             _wakeupFlag = false;
         }
-    } while (false);
-
+    }
+    // Whatever is still queued plays out; once the source stops the sound
+    // is over.
+    _streamEnded = true;
     decoder.close();
     _rotateThreadExited = true;
+}
+
+bool AudioPlayer::refillQueue(AudioDecoder& decoder, std::vector<char>& scratch)
+{
+    std::lock_guard<std::mutex> refillLock(_refillMutex);
+    if (_destroyed.load())
+        return false;
+    if (_refillsHeld.load())
+        return true;
+    ALint sourceState = 0;
+    alGetSourcei(_source, AL_SOURCE_STATE, &sourceState);
+    if (sourceState == AL_STOPPED && _restartPending) {
+        // Refilled while paused: the queue holds only buffers not yet played.
+        if (!_paused.load()) {
+            alSourcePlay(_source);
+            _restartPending = false;
+        }
+        return true;
+    }
+    // A paused source keeps its queue.
+    if (sourceState != AL_PLAYING && sourceState != AL_STOPPED)
+        return true;
+
+    bool more = true;
+    ALint processed = 0;
+    alGetSourcei(_source, AL_BUFFERS_PROCESSED, &processed);
+    int fresh = refillBuffers(decoder, scratch, processed, more);
+    alGetSourcei(_source, AL_SOURCE_STATE, &sourceState);
+    if (sourceState != AL_STOPPED)
+        return more;
+
+    // The source ran dry before its file's end (the end stops this thread
+    // first). A stopped source counts every buffer as processed, but those
+    // queued above came after it stopped and were never played; the ones
+    // before them were. Those are refilled too, or dropped once the file
+    // is read to its end, since playing a stopped source starts at the
+    // head of its queue.
+    ALint queuedCount = 0;
+    alGetSourcei(_source, AL_BUFFERS_QUEUED, &queuedCount);
+    int played = queuedCount - fresh;
+    if (more) {
+        const int refilled = refillBuffers(decoder, scratch, played, more);
+        fresh += refilled;
+        played -= refilled;
+    }
+    for (; played > 0; --played) {
+        ALuint bufferId = 0;
+        alSourceUnqueueBuffers(_source, 1, &bufferId);
+    }
+    if (fresh > 0) {
+        if (_paused.load())
+            _restartPending = true;
+        else
+            alSourcePlay(_source);
+    }
+    return more;
+}
+
+int AudioPlayer::refillBuffers(AudioDecoder& decoder, std::vector<char>& scratch, int count, bool& more)
+{
+    const uint32_t framesToRead = _cache->_queBufferFrames;
+    const uint32_t bytesPerFrame = decoder.getBytesPerFrame();
+    const float duration = _cache->getDuration();
+    int refilled = 0;
+    for (; refilled < count; ++refilled) {
+        if (_timeDirty.exchange(false)) {
+            decoder.seek(uint32_t(_currentTime.load() * float(decoder.getSampleRate())));
+        } else {
+            float time = _currentTime.load() + ROTATE_STEP_SECONDS;
+            if (time > duration)
+                time = _loop.load() ? 0.0f : duration;
+            _currentTime = time;
+        }
+
+        uint32_t framesRead = decoder.readFixedFrames(framesToRead, scratch.data());
+        if (framesRead == 0 && _loop.load()) {
+            decoder.seek(0);
+            framesRead = decoder.readFixedFrames(framesToRead, scratch.data());
+        }
+        if (framesRead == 0) {
+            more = false;
+            break;
+        }
+        ALuint bufferId = 0;
+        alSourceUnqueueBuffers(_source, 1, &bufferId);
+        alBufferData(bufferId, _cache->_format, scratch.data(), ALsizei(framesRead * bytesPerFrame),
+                     ALsizei(decoder.getSampleRate()));
+        alSourceQueueBuffers(_source, 1, &bufferId);
+    }
+    return refilled;
+}
+
+bool AudioPlayer::isOverWhenStopped() const
+{
+    return !_streaming || (_streamEnded.load() && !_restartPending.load());
+}
+
+void AudioPlayer::setPaused(bool paused)
+{
+    std::lock_guard<std::mutex> refillLock(_refillMutex);
+    _paused = paused;
+    if (paused) {
+        alSourcePause(_source);
+        return;
+    }
+    ALint sourceState = 0;
+    alGetSourcei(_source, AL_SOURCE_STATE, &sourceState);
+    if (sourceState != AL_STOPPED) {
+        alSourcePlay(_source);
+    } else if (_restartPending) {
+        alSourcePlay(_source);
+        _restartPending = false;
+    }
+    // A stream that ran dry and was not refilled yet is started again by
+    // the rotate thread's next pass.
+    wakeupRotateThread();
 }
 
 void AudioPlayer::wakeupRotateThread()

@@ -2,12 +2,18 @@
 // Plays one audio id on one OpenAL source. A file decoded whole plays from
 // the cache's buffer; a streamed file queues three buffers from the cache's
 // first chunks and a rotate thread refills each one the source has finished
-// with, decoding the rest of the file with its own decoder.
+// with, decoding the rest of the file with its own decoder. A stream whose
+// refills fell behind (a slow disk, a busy machine) runs dry and its source
+// stops; the rotate thread then refills it and plays on. Only a stream whose
+// file was read to its end (or whose decoder failed) ends when its source
+// stops.
 //
 // Threads: play2d runs on the main thread or a decoding worker (with the
 // implementation's player-table mutex held); destroy on the main thread;
-// the rotate thread takes only the sleep mutex. Lock order: play mutex, then
-// sleep mutex. destroy never holds a lock while it waits for the thread.
+// the rotate thread takes the refill mutex around each refill and the sleep
+// mutex around its wait. Lock order: play mutex, then sleep mutex; the
+// refill mutex is taken alone. destroy never holds a lock while it waits
+// for the thread.
 
 #include <AL/al.h>
 
@@ -19,11 +25,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace e2d {
 namespace experimental {
 
 class AudioCache;
+class AudioDecoder;
 class AudioEngineImpl;
 
 class AudioPlayer {
@@ -42,14 +50,34 @@ public:
     // Any thread; takes no lock.
     void wakeupRotateThread();
 
+    // Streaming players, main thread: pauses or resumes the source. A paused
+    // stream that ran dry is refilled but not started again until resumed.
+    void setPaused(bool paused);
+    // Any thread: while held, the rotate thread refills nothing, as when a
+    // disk stalls; the stream runs dry and waits.
+    void holdRefills(bool held) { _refillsHeld = held; }
+
     bool isStreaming() const { return _streaming; }
     bool isReady() const { return _ready.load(); }
+    // Streaming players: the file has been read to its end (or could not be
+    // read on): once its source stops, the sound is over.
+    bool hasStreamEnded() const { return _streamEnded.load(); }
+    // Whether a stopped source is over: a whole-file sound always, a stream
+    // once its file was read to its end and nothing waits for a resume.
+    bool isOverWhenStopped() const;
     uint32_t getId() const { return _id; }
 
 protected:
     void setCache(AudioCache* cache) { _cache = cache; }
     bool play2d();
     void rotateBufferThread(int offsetFrame);
+    // One pass over the queue: refills each buffer the source has finished
+    // with and starts a source that ran dry again. False once the file has
+    // been read to its end.
+    bool refillQueue(AudioDecoder& decoder, std::vector<char>& scratch);
+    // Refills up to count buffers from the head of the queue; clears more
+    // when the file has been read to its end. Returns how many it refilled.
+    int refillBuffers(AudioDecoder& decoder, std::vector<char>& scratch, int count, bool& more);
 
     AudioCache* _cache = nullptr;
     float _volume = 1.0f;
@@ -70,6 +98,11 @@ protected:
     std::atomic<bool> _timeDirty{false};
     std::atomic<bool> _rotateThreadExited{false};
     std::atomic<bool> _wakeupFlag{false};
+    std::atomic<bool> _streamEnded{false};
+    std::atomic<bool> _paused{false};
+    std::atomic<bool> _refillsHeld{false};
+    std::atomic<bool> _restartPending{false}; // refilled after running dry while paused; set under the refill mutex
+    std::mutex _refillMutex;                  // one refill pass over the queue, and pausing or resuming a stream
 
     std::mutex _playMutex; // held for the whole of play2d
 

@@ -9,6 +9,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -311,11 +312,75 @@ TEST_F(AudioEngineTest, StreamedFileCutsAtSixSecondsAndAStreamPlaysToItsEnd)
     EXPECT_TRUE(AudioEngine::setCurrentTime(streamId, 5.5f));
     AudioEngine::stop(wholeId);
 
-    // After the seek half a second is left: the stream refills from there and ends.
+    // After the seek half a second is left: the stream refills from there and
+    // plays it all before it is reported finished.
+    const auto seekedAt = std::chrono::steady_clock::now();
+    const auto* player = impl->findPlayer(streamId);
     std::vector<int> done;
-    AudioEngine::setFinishCallback(streamId, [&](int id, const std::string&) { done.push_back(id); });
+    float timeAtFinish = 0.0f;
+    double secondsToFinish = 0.0;
+    AudioEngine::setFinishCallback(streamId, [&](int id, const std::string&) {
+        done.push_back(id);
+        timeAtFinish = player->getTime();
+        secondsToFinish = std::chrono::duration<double>(std::chrono::steady_clock::now() - seekedAt).count();
+    });
     ASSERT_TRUE(director.pumpUntil([&] { return !done.empty(); }));
     EXPECT_EQ(done, std::vector<int>{streamId});
+    EXPECT_NEAR(timeAtFinish, 6.0f, 0.05f);
+    EXPECT_GE(secondsToFinish, 0.5);
+}
+
+TEST_F(AudioEngineTest, AStreamThatRunsDryPlaysOnToItsEnd)
+{
+    // 96 kHz stereo streams; 0.3 s are queued at a time.
+    const std::string path = tone("dry.wav", 3.0, 2, 96000);
+    const int id = AudioEngine::play2d(path);
+    ASSERT_TRUE(waitForState(id, State::PLAYING));
+    const auto startedAt = std::chrono::steady_clock::now();
+    auto* player = AudioEngine::getImpl()->findPlayer(id);
+    ASSERT_TRUE(player->isStreaming());
+    double secondsToFinish = 0.0;
+    AudioEngine::setFinishCallback(id, [&](int, const std::string&) {
+        secondsToFinish = std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt).count();
+    });
+    // A stalled disk: the queue runs dry and the source stops.
+    player->holdRefills(true);
+    director.pumpFor(0.6);
+    player = AudioEngine::getImpl()->findPlayer(id);
+    ASSERT_NE(player, nullptr) << "the stream was dropped when it ran dry";
+    EXPECT_EQ(AudioEngine::getState(id), State::PLAYING);
+    EXPECT_FALSE(player->hasStreamEnded());
+    EXPECT_EQ(secondsToFinish, 0.0);
+    player->holdRefills(false);
+    ASSERT_TRUE(director.pumpUntil([&] { return secondsToFinish > 0.0; }));
+    // Every second of the file was played, besides the stall.
+    EXPECT_GE(secondsToFinish, 3.0);
+}
+
+TEST_F(AudioEngineTest, AStreamPausedWhileDryWaitsForItsResume)
+{
+    const std::string path = tone("dry-paused.wav", 3.0, 2, 96000);
+    const int id = AudioEngine::play2d(path);
+    ASSERT_TRUE(waitForState(id, State::PLAYING));
+    const auto startedAt = std::chrono::steady_clock::now();
+    double secondsToFinish = 0.0;
+    AudioEngine::setFinishCallback(id, [&](int, const std::string&) {
+        secondsToFinish = std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt).count();
+    });
+    AudioEngine::getImpl()->findPlayer(id)->holdRefills(true);
+    director.pumpFor(0.6);
+    AudioEngine::pause(id);
+    auto* player = AudioEngine::getImpl()->findPlayer(id);
+    ASSERT_NE(player, nullptr);
+    player->holdRefills(false);
+    // Refilled while paused, but not played.
+    director.pumpFor(1.0);
+    EXPECT_EQ(AudioEngine::getState(id), State::PAUSED);
+    EXPECT_EQ(secondsToFinish, 0.0);
+    AudioEngine::resume(id);
+    ASSERT_TRUE(director.pumpUntil([&] { return secondsToFinish > 0.0; }));
+    // The whole file, besides the stall and the second of pause.
+    EXPECT_GE(secondsToFinish, 4.0);
 }
 
 TEST_F(AudioEngineTest, LoopingStreamWrapsItsTime)
@@ -326,6 +391,12 @@ TEST_F(AudioEngineTest, LoopingStreamWrapsItsTime)
     ASSERT_TRUE(waitForState(id, State::PLAYING));
     ASSERT_TRUE(AudioEngine::getImpl()->findPlayer(id)->isStreaming());
     ASSERT_TRUE(AudioEngine::setCurrentTime(id, 2.7f));
+    // Running dry on the way stops nothing: the loop plays on.
+    AudioEngine::getImpl()->findPlayer(id)->holdRefills(true);
+    director.pumpFor(0.5);
+    auto* player = AudioEngine::getImpl()->findPlayer(id);
+    ASSERT_NE(player, nullptr) << "the stream was dropped when it ran dry";
+    player->holdRefills(false);
     float highest = 0.0f;
     bool wrapped = director.pumpUntil([&] {
         float time = AudioEngine::getCurrentTime(id);
