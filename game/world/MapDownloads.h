@@ -15,6 +15,10 @@ class MapDownloads {
 public:
     // State of a file that is on the device.
     static constexpr int kPresent = 5;
+    // States from this one up to kPresent: the file is on its way. Below it
+    // the file is neither here nor coming (never asked for, or its download
+    // failed).
+    static constexpr int kQueued = 2;
 
     virtual ~MapDownloads() = default;
 

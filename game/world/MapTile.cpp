@@ -10,6 +10,7 @@
 #include "world/MapDownloadListener.h"
 #include "world/MapDownloads.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <sys/time.h>
@@ -160,6 +161,7 @@ bool MapTile::render(uint32_t x, uint32_t y)
         }
     }
     const double start = mapTileNowMs();
+    bool waiting = false;
     CacheMgr* cache = CacheMgr::getInstance();
     MapDownloads* downloads = MapDownloads::get();
     for (uint64_t i = m; i <= lastColumn; ++i) {
@@ -177,7 +179,9 @@ bool MapTile::render(uint32_t x, uint32_t y)
             if (name.empty())
                 continue;
             std::weak_ptr<MapTile*> weak = _self;
-            if (downloads->getDownLoaderState(name) == MapDownloads::kPresent) {
+            const int state = downloads->getDownLoaderState(name);
+            if (state == MapDownloads::kPresent) {
+                _retries.erase(name);
                 if (cache->getTextureForKey(name)) {
                     showTile(index, column, row, name);
                 } else if (!_loading.count(name)) {
@@ -199,24 +203,51 @@ bool MapTile::render(uint32_t x, uint32_t y)
                         _loading.insert(name);
                     }
                 }
-            } else if (!_downloading.count(name)) {
-                MapDownloadListener* listener =
-                    downloads->requestAddWithCallBack(name, false, [weak, name](const std::string&) {
-                        auto owner = weak.lock();
-                        if (!owner || !*owner)
-                            return;
-                        MapTile* self = *owner;
-                        self->render(self->_lastX, self->_lastY);
-                        self->eraseDownloading(name);
-                    });
-                if (listener) {
-                    listener->setArmed(true);
-                    _downloading.insert(name);
-                }
+            } else if (requestDownload(name, state, start)) {
+                waiting = true;
             }
         }
     }
+    return !waiting;
+}
+
+bool MapTile::requestDownload(const std::string& name, int state, double now)
+{
+    if (_downloading.count(name)) {
+        if (state >= MapDownloads::kQueued)
+            return true;
+        // The download failed: the queue dropped our listener without a
+        // call. Ask again once the pause has passed.
+        _downloading.erase(name);
+        Retry& retry = _retries[name];
+        ++retry.failures;
+        const double pause = kRetryFirstPauseMs * std::pow(2.0, std::min(retry.failures - 1, 16));
+        retry.notBeforeMs = now + std::min(pause, kRetryMaxPauseMs);
+    }
+    auto retry = _retries.find(name);
+    if (retry != _retries.end() && now < retry->second.notBeforeMs)
+        return true;
+    std::weak_ptr<MapTile*> weak = _self;
+    MapDownloadListener* listener =
+        MapDownloads::get()->requestAddWithCallBack(name, false, [weak, name](const std::string&) {
+            auto owner = weak.lock();
+            if (!owner || !*owner)
+                return;
+            MapTile* self = *owner;
+            self->render(self->_lastX, self->_lastY);
+            self->eraseDownloading(name);
+        });
+    if (!listener)
+        return false; // refused: the next redraw that reaches the tile tries again
+    listener->setArmed(true);
+    _downloading.insert(name);
     return true;
+}
+
+int MapTile::getFailedDownloads(const std::string& name) const
+{
+    auto it = _retries.find(name);
+    return it == _retries.end() ? 0 : it->second.failures;
 }
 
 } // namespace e2d

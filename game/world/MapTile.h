@@ -4,7 +4,10 @@
 // asynchronous load or a download, spending at most 4 ms of its clock; a
 // finished load or download redraws again. A small first-in first-out set of
 // recent tile textures stays alive so that tiles scrolled back reappear at
-// once. Main thread only.
+// once. A tile whose download failed is asked for again on a later redraw,
+// after a pause that doubles with each failure up to kRetryMaxPauseMs; while
+// one waits, render reports the view incomplete so that redraws go on.
+// Main thread only.
 
 #include <cstdint>
 #include <deque>
@@ -27,6 +30,8 @@ public:
     using Clock = std::function<double()>;
     static constexpr double kBudgetMs = 4.0;
     static constexpr int kMaxCachedTextures = 15;
+    static constexpr double kRetryFirstPauseMs = 1000.0;
+    static constexpr double kRetryMaxPauseMs = 30000.0;
 
     MapTile(MapBackgroundLayer* map, int tileWidth, int tileHeight);
     ~MapTile();
@@ -39,7 +44,9 @@ public:
     // A name that would leave the map folder (see SafeName) is dropped.
     void setResName(const std::string& name);
     // View whose top-left corner is x pixels from the map's left edge and y
-    // from its top edge; true when every tile of the view is shown.
+    // from its top edge; false when the time budget ran out or a tile of the
+    // view is still being downloaded or waits to be asked for again, so
+    // that the owner keeps redrawing.
     bool render(uint32_t x, uint32_t y);
     void eraseLoading(const std::string& name);
     void eraseDownloading(const std::string& name);
@@ -58,10 +65,21 @@ public:
     const std::deque<std::string>& getRecent() const { return _recent; }
     bool isLoading(const std::string& name) const { return _loading.count(name) != 0; }
     bool isDownloading(const std::string& name) const { return _downloading.count(name) != 0; }
+    // Failed downloads of the tile since it was last present.
+    int getFailedDownloads(const std::string& name) const;
 
 private:
     void showTile(uint32_t index, uint32_t column, uint32_t row, const std::string& name);
     void rememberTexture(const std::string& name);
+    // A tile not on the device (download state given): asks for it unless
+    // its download is under way or a failed one's pause has not passed.
+    // True while the tile is on its way or waits to be asked for again.
+    bool requestDownload(const std::string& name, int state, double now);
+
+    struct Retry {
+        int failures = 0;
+        double notBeforeMs = 0.0;
+    };
 
     MapBackgroundLayer* _map;
     uint32_t _tileWidth;
@@ -72,6 +90,7 @@ private:
     std::deque<std::string> _recent;
     std::unordered_set<std::string> _loading;
     std::unordered_set<std::string> _downloading;
+    std::unordered_map<std::string, Retry> _retries;
     uint32_t _columns = 0;
     uint32_t _rows = 0;
     std::vector<uint8_t> _tileState;

@@ -2,11 +2,14 @@
 #include "game/world/WorldTileFixture.h"
 
 #include "fixtures/ImageFixtures.h"
+#include "renderer/GLProgramCache.h"
 #include "support/TestHttpServer.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -24,9 +27,16 @@ protected:
         for (int r = 1; r <= 2; ++r)
             for (int c = 1; c <= 2; ++c) {
                 const e2d::fixtures::Bytes png = e2d::fixtures::png(e2d::fixtures::pattern(8 + r + c, 8, 4));
+                // One tile fails its first request, as on a flaky network.
+                auto failuresLeft = std::make_shared<std::atomic<int>>(r == 1 && c == 2 ? 1 : 0);
                 server.route("/map/m9/r" + std::to_string(r) + "_c" + std::to_string(c) + ".jpg",
-                             [png](const e2dtest::TestHttpServer::Request&) {
+                             [png, failuresLeft](const e2dtest::TestHttpServer::Request&) {
                                  e2dtest::TestHttpServer::Response response;
+                                 if (failuresLeft->fetch_sub(1) > 0) {
+                                     response.status = 503;
+                                     response.reason = "Service Unavailable";
+                                     return response;
+                                 }
                                  response.body.assign(png.begin(), png.end());
                                  return response;
                              });
@@ -58,19 +68,28 @@ TEST_F(MapTileDownloadTest, AMapChangeStreamsTilesFetchedFromTheServer)
     map->attach(layer);
     ASSERT_EQ(e2d::MapDownloads::get(), queue);
 
+    // The first texture would otherwise build every built-in shader inside
+    // the time given to the downloads.
+    ASSERT_NE(e2d::GLProgramCache::getInstance(), nullptr);
+
+    // The game scene redraws while the map says tiles are on their way; the
+    // map's clock runs 100 ms a frame, so the failed tile's pause passes.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (map->getMapTile()->getShownCount() < 4 && std::chrono::steady_clock::now() < deadline) {
-        map->render(0, 0);
+        if (map->needsRedraw())
+            map->render(0, 0);
         scheduler->update(1.0f / 60);
+        now += 100;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_EQ(map->getMapTile()->getShownCount(), 4u);
+    EXPECT_EQ(map->getMapTile()->getFailedDownloads("map/m9/r1_c2.jpg"), 0) << "forgotten once present";
     EXPECT_EQ(queue->getDownLoaderState("map/m9/r2_c2.jpg"), e2d::MapDownloads::kPresent);
     EXPECT_TRUE(e2d::test::TempTree::exists(tree.path("res/map/m9/r1_c1.jpg")));
     int tileRequests = 0;
     for (const auto& request : server.requests())
         tileRequests += request.path.rfind("/map/m9/r", 0) == 0 ? 1 : 0;
-    EXPECT_EQ(tileRequests, 4) << "each tile fetched once";
+    EXPECT_EQ(tileRequests, 5) << "each tile fetched once, the failed one twice";
 }
 
 } // namespace

@@ -166,7 +166,8 @@ TEST_F(MapTileTest, MissingTilesAreRequestedOnceAndEdgesSkipped)
     attachTwice();
     chargePerTile(0.0);
     const size_t miniMapRequests = downloads.requests.size();
-    EXPECT_TRUE(map->render(0, 0)) << "every reachable cell was handled";
+    EXPECT_FALSE(map->render(0, 0)) << "the tiles are on their way";
+    EXPECT_TRUE(map->needsRedraw());
     EXPECT_EQ(downloads.requests.size() - miniMapRequests, 4u);
     EXPECT_TRUE(map->getMapTile()->isDownloading("map/m5/r2_c2.jpg"));
     map->render(0, 0);
@@ -180,6 +181,49 @@ TEST_F(MapTileTest, MissingTilesAreRequestedOnceAndEdgesSkipped)
     attachTwice();
     map->render(0, 0);
     EXPECT_FALSE(map->getMapTile()->isDownloading("map/m6/r1_c1.jpg"));
+}
+
+TEST_F(MapTileTest, AFailedDownloadIsAskedForAgainAfterAPauseThatGrows)
+{
+    makeMap("m8", 256, 256, 10, 10); // one tile
+    attachTwice();
+    const std::string name = "map/m8/r1_c1.jpg";
+    auto tileRequests = [&] {
+        size_t n = 0;
+        for (const auto& r : downloads.requests)
+            n += r.file == name ? 1 : 0;
+        return n;
+    };
+    MapTile* tiles = map->getMapTile();
+    EXPECT_FALSE(map->render(0, 0));
+    ASSERT_EQ(tileRequests(), 1u);
+
+    // Each failure waits twice as long as the one before, up to the bound.
+    size_t expectedRequests = 1;
+    for (double pause : {1000.0, 2000.0, 4000.0, 8000.0, 16000.0, 30000.0, 30000.0}) {
+        downloads.fail(name);
+        const double failedAt = now;
+        EXPECT_FALSE(map->render(0, 0)) << "a tile waiting to be asked again keeps the redraws going";
+        EXPECT_TRUE(map->needsRedraw());
+        EXPECT_FALSE(tiles->isDownloading(name));
+        now = failedAt + pause - 1;
+        map->render(0, 0);
+        EXPECT_EQ(tileRequests(), expectedRequests) << "asked again before a pause of " << pause;
+        now = failedAt + pause;
+        EXPECT_FALSE(map->render(0, 0));
+        EXPECT_EQ(tileRequests(), ++expectedRequests) << "not asked again after a pause of " << pause;
+        EXPECT_TRUE(tiles->isDownloading(name));
+    }
+    EXPECT_EQ(tiles->getFailedDownloads(name), 7);
+
+    // The last request succeeds: the tile shows and its failures are forgotten.
+    writeTile(name, 3);
+    downloads.finish(name);
+    ASSERT_TRUE(pumpUntilIdle());
+    EXPECT_TRUE(map->render(0, 0));
+    EXPECT_TRUE(tiles->isShown(0, 0));
+    EXPECT_EQ(tiles->getFailedDownloads(name), 0);
+    EXPECT_FALSE(map->needsRedraw());
 }
 
 TEST_F(MapTileTest, LayerQueuesDecorationsUntilTheSecondAttach)

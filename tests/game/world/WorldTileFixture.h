@@ -54,6 +54,8 @@ public:
         listener->autorelease();
         listener->retain();
         requests.push_back({file, listener, std::move(done)});
+        if (getDownLoaderState(file) != kPresent)
+            states[file] = kQueued;
         return listener;
     }
     void setDownLoadState(const std::string& file, int state) override { states[file] = state; }
@@ -66,6 +68,16 @@ public:
         for (size_t i = 0; i < requests.size(); ++i)
             if (requests[i].file == file && requests[i].listener->isArmed())
                 requests[i].done(file);
+    }
+
+    // The queue's side of a failed download: missing again, and its
+    // listeners are dropped without a call.
+    void fail(const std::string& file)
+    {
+        states[file] = 1;
+        for (Request& r : requests)
+            if (r.file == file)
+                r.listener->setArmed(false);
     }
 
     std::map<std::string, int> states;

@@ -176,7 +176,7 @@ TEST_F(MapTileThreaded, DownloadThenLoadThenShow)
     const std::string name = "map/m8/r1_c1.jpg";
     writeTile(name, 3);
 
-    EXPECT_TRUE(layerMap->render(0, 0));
+    EXPECT_FALSE(layerMap->render(0, 0)) << "a tile is on its way";
     EXPECT_TRUE(tiles->isDownloading(name));
     // The download finishes: the completion redraws (the file is present now,
     // so a load starts) before it takes the name out of the downloading set.
