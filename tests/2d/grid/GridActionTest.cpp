@@ -201,6 +201,19 @@ TEST_F(GridActionTest, TimesFarOutsideTheRangeTurnEveryTileOffOrOnAndSendTilesTo
         int tilesOff;
     };
     const Case cases[] = {{kNaN, 0}, {-kInf, 0}, {-1e30f, 0}, {-2.0f, 0}, {2.0f, 16}, {1e30f, 16}, {kInf, 16}};
+    // Where the shuffle has moved each tile by its end, in points.
+    std::vector<Vec2> shuffledByTheEnd;
+    start(ShuffleTiles::create(1.0f, Size(4, 4), 7));
+    held->update(1.0f);
+    int movedTiles = 0;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const Vec2 pos(static_cast<float>(i), static_cast<float>(j));
+            const Vec3 way = tiles()->tileAt(pos).bl - tiles()->restTileAt(pos).bl;
+            shuffledByTheEnd.emplace_back(way.x, way.y);
+            movedTiles += way.x != 0.0f || way.y != 0.0f;
+        }
+    ASSERT_GE(movedTiles, 8) << "the shuffle moves most tiles";
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "t " << c.t);
         start(TurnOffTiles::create(1.0f, Size(4, 4), 7));
@@ -211,23 +224,25 @@ TEST_F(GridActionTest, TimesFarOutsideTheRangeTurnEveryTileOffOrOnAndSendTilesTo
                 off += tiles()->tileAt(Vec2(static_cast<float>(i), static_cast<float>(j))).tr == Vec3::ZERO;
         EXPECT_EQ(off, c.tilesOff);
 
-        // Each tile goes its own whole cells times t: a tile that does not
-        // move stays, the others end past two billion points its way.
+        // Each tile goes t times the way it goes by the end: a tile that
+        // does not move stays, the others end past two billion points their
+        // way.
         start(ShuffleTiles::create(1.0f, Size(4, 4), 7));
-        auto* shuffle = static_cast<ShuffleTiles*>(held);
         held->update(c.t);
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j) {
                 const Vec2 pos(static_cast<float>(i), static_cast<float>(j));
-                const Size delta = shuffle->getDelta(Size(pos.x, pos.y));
                 const Vec3 moved = tiles()->tileAt(pos).bl;
                 const Vec3 rest = tiles()->restTileAt(pos).bl;
-                for (auto [way, by] : {std::pair{delta.width * c.t, moved.x - rest.x},
-                                       std::pair{delta.height * c.t, moved.y - rest.y}}) {
+                const Vec2& end = shuffledByTheEnd[i * 4 + j];
+                for (auto [way, by] :
+                     {std::pair{end.x * c.t, moved.x - rest.x}, std::pair{end.y * c.t, moved.y - rest.y}}) {
                     if (std::isnan(way) || way == 0.0f) {
                         EXPECT_EQ(by, 0.0f) << i << "," << j;
                     } else if (std::fabs(way) > 1e10f) {
                         EXPECT_GE(way > 0 ? by : -by, 2e9f) << i << "," << j;
+                    } else {
+                        EXPECT_NEAR(by, way, 1e-3f) << i << "," << j;
                     }
                 }
             }

@@ -40,7 +40,7 @@ modules = table.concat({ type(ccui and ccui.Widget and ccui.Widget.addClickEvent
     type(cc.TableView and cc.TableView.setDataSource), type(ccexp.WebView and ccexp.WebView.setOnDidFinishLoading) }, ",")
 function reported(a, b, c) ShellProbe.note("reported " .. a .. b .. c) end
 )"))
-        GTEST_SKIP() << "no headless EGL display";
+        E2D_MISSING_DEPENDENCY("no headless EGL display");
     EXPECT_EQ(eval("seen"), "function,function,function,function,function,table,table,function");
     // The UI and extension modules with their hand-written functions.
     EXPECT_EQ(eval("modules"), "function,function,function");
@@ -114,7 +114,7 @@ TEST_F(AppStartupTest, TheFirstScriptsResultDecidesTheFrameLoop)
         SetUp();
         const bool ok = c.body ? launch(c.body) : launchAsIs();
         if (!ok)
-            GTEST_SKIP() << "no headless EGL display";
+            E2D_MISSING_DEPENDENCY("no headless EGL display");
         const std::string name = c.body ? c.body : "(missing)";
         EXPECT_EQ(frameLoopRunning(), c.loopRuns) << name;
         EXPECT_TRUE(logged(c.logLine)) << name;
@@ -158,7 +158,7 @@ TEST_F(AppStartupTest, BadFirstScriptsAreReportedAndTheLoopRuns)
         SetUp();
         tree.write("res/" + c.file, c.bytes);
         if (!launchAsIs())
-            GTEST_SKIP() << "no headless EGL display";
+            E2D_MISSING_DEPENDENCY("no headless EGL display");
         EXPECT_TRUE(frameLoopRunning()) << c.name;
         EXPECT_TRUE(logged(c.logLine)) << c.name;
         EXPECT_EQ(eval("ran"), c.ran) << c.name;
@@ -173,7 +173,7 @@ TEST_F(AppStartupTest, BackgroundTellsAudioThenScriptsThenTheChannel)
 function applicationDidEnterBackground() ShellProbe.note("script background") end
 function applicationWillEnterForeground() ShellProbe.note("script foreground") end
 )"))
-        GTEST_SKIP() << "no headless EGL display";
+        E2D_MISSING_DEPENDENCY("no headless EGL display");
     order.clear();
     controller->applicationDidEnterBackground();
     controller->applicationWillEnterForeground();
@@ -196,7 +196,7 @@ function applicationWillEnterForeground() ShellProbe.note("script foreground") e
 TEST_F(AppStartupTest, MissingLifeCycleFunctionsAreSilent)
 {
     if (!launch(""))
-        GTEST_SKIP() << "no headless EGL display";
+        E2D_MISSING_DEPENDENCY("no headless EGL display");
     order.clear();
     controller->applicationDidEnterBackground();
     controller->applicationWillEnterForeground();
@@ -209,7 +209,7 @@ TEST_F(AppStartupTest, MissingLifeCycleFunctionsAreSilent)
 TEST_F(AppStartupTest, OrientationsFollowTheChannel)
 {
     if (!launch(""))
-        GTEST_SKIP() << "no headless EGL display";
+        E2D_MISSING_DEPENDENCY("no headless EGL display");
     EXPECT_EQ(controller->supportedInterfaceOrientations(), 24);
     auto settings = channel.getSettings();
     settings.orientations = 2;
@@ -231,7 +231,7 @@ last = bsReadFile("ignored", "blob.bin")
 missing = bsReadFile("no-such-file")
 wrong = bsReadFile({})
 )"))
-        GTEST_SKIP() << "no headless EGL display";
+        E2D_MISSING_DEPENDENCY("no headless EGL display");
     EXPECT_EQ(eval("#whole"), "5");
     EXPECT_EQ(eval("whole == 'a\\0b\\0c'"), "true");
     EXPECT_EQ(eval("#last"), "5");
@@ -253,7 +253,7 @@ vexorRemoveUserValue("gone")
 vexorLog(0, "net", "lost")
 vexorReportLuaException("bad thing", "traceback here", true)
 )"))
-        GTEST_SKIP() << "no headless EGL display";
+        E2D_MISSING_DEPENDENCY("no headless EGL display");
     EXPECT_EQ(reporter.getUserId(), "u-1");
     EXPECT_EQ(reporter.getTag(), 7);
     EXPECT_EQ(reporter.getUserValues().size(), 1u);

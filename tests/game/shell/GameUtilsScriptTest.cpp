@@ -43,7 +43,7 @@ function describe(host, web)
     return table.concat({tolua.type(web), size.width, size.height, x, y, host:getChildrenCount()}, ' ')
 end
 )"))
-        GTEST_SKIP() << "no headless EGL display";
+        E2D_MISSING_DEPENDENCY("no headless EGL display");
     // Frames run until the load is reported (the engine starts on the
     // view's first load; a busy machine takes seconds).
     auto reported = [&](const std::string& url) {
@@ -85,7 +85,7 @@ end
 TEST_F(GameUtilsScriptTest, CrashReporterUserIdAndWallClock)
 {
     if (!launch(""))
-        GTEST_SKIP() << "no headless EGL display";
+        E2D_MISSING_DEPENDENCY("no headless EGL display");
     run("cc.GameUtils:vexorLogin('player-9')");
     EXPECT_EQ(reporter.getUserId(), "player-9");
 

@@ -35,7 +35,7 @@ void advance(float seconds)
 TEST_F(LuaObjectCBridgeTest, OnInitCarriesTheNineKeyPlatformRecord)
 {
     if (!launch(kListen))
-        GTEST_SKIP() << "no headless EGL display";
+        E2D_MISSING_DEPENDENCY("no headless EGL display");
     const std::string first = eval("events[1]");
     ASSERT_EQ(first.rfind("onInit|", 0), 0u) << first;
     rapidjson::Document record;
@@ -66,7 +66,7 @@ TEST_F(LuaObjectCBridgeTest, PortraitSendsOnlyOnInitAndChangesAreSent)
 {
     DeviceStatus::getInstance()->setStatusBarOrientation(DeviceStatus::InterfaceOrientation::PORTRAIT);
     if (!launch(kListen))
-        GTEST_SKIP() << "no headless EGL display";
+        E2D_MISSING_DEPENDENCY("no headless EGL display");
     EXPECT_EQ(eval("#events"), "1");
     DeviceStatus::getInstance()->setStatusBarOrientation(DeviceStatus::InterfaceOrientation::LANDSCAPE_LEFT);
     EXPECT_EQ(eval("events[2]"), "onStatusBarOrientation|1");
@@ -78,7 +78,7 @@ TEST_F(LuaObjectCBridgeTest, BatteryEventsComeFromNotificationsAndTheTimer)
     tree.write("power_supply/BAT0/capacity", "57\n");
     tree.write("power_supply/BAT0/status", "Charging\n");
     if (!launch(kListen))
-        GTEST_SKIP() << "no headless EGL display";
+        E2D_MISSING_DEPENDENCY("no headless EGL display");
     run(R"(events = {})");
     advance(0.0f); // a timer's first tick only starts its clock
     advance(9.0f);
@@ -109,7 +109,7 @@ TEST_F(LuaObjectCBridgeTest, BatteryEventsComeFromNotificationsAndTheTimer)
 TEST_F(LuaObjectCBridgeTest, UnknownBatteryReadsMinusOneHundred)
 {
     if (!launch(kListen))
-        GTEST_SKIP() << "no headless EGL display";
+        E2D_MISSING_DEPENDENCY("no headless EGL display");
     EXPECT_EQ(eval("select(2, ShellProbe.call('getBatteryQuantity', nil))"), "-100");
     run("events = {}");
     DeviceStatus::getInstance()->notifyBatteryChanged();
@@ -119,7 +119,7 @@ TEST_F(LuaObjectCBridgeTest, UnknownBatteryReadsMinusOneHundred)
 TEST_F(LuaObjectCBridgeTest, PlatformFunctions)
 {
     if (!launch(kListen))
-        GTEST_SKIP() << "no headless EGL display";
+        E2D_MISSING_DEPENDENCY("no headless EGL display");
     run(R"(ShellProbe.call("callPlatformFunc", { func = "copyClipboard", content = "邀请码 42" }))");
     EXPECT_EQ(Clipboard::getText(), "邀请码 42");
     run(R"(ShellProbe.call("callPlatformFunc", { func = "commitUserInfo", subType = 2, roleName = "a" }))");
@@ -147,7 +147,7 @@ TEST_F(LuaObjectCBridgeTest, NetworkTypeFromTheRoutes)
     tree.write("sys/class/net/wwan0/type", "519\n");
     NetworkReachability::setSystemRoots(tree.path("proc"), tree.path("sys"));
     if (!launch(kListen))
-        GTEST_SKIP() << "no headless EGL display";
+        E2D_MISSING_DEPENDENCY("no headless EGL display");
     EXPECT_EQ(eval("select(2, ShellProbe.call('getNetworkType', nil))"), "3");
     EXPECT_TRUE(logged("Current Reachability Status : 3/4G"));
     NetworkReachability::setSystemRoots(tree.path("nothing"), tree.path("nothing"));

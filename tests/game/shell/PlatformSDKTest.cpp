@@ -33,7 +33,7 @@ TEST_F(PlatformSDKTest, LoginSendsTheSevenKeyRecordOnALaterFrame)
     settings.userToken = "tok-123";
     channel.setSettings(settings);
     if (!launch(kLogin))
-        GTEST_SKIP() << "no headless EGL display";
+        E2D_MISSING_DEPENDENCY("no headless EGL display");
     run(R"(platform("login"))");
     EXPECT_EQ(eval("#events"), "0") << "the answer comes on the main thread later";
     runFrames(2);
@@ -67,7 +67,7 @@ TEST_F(PlatformSDKTest, FailedResultsReachOnlyTheLog)
     settings.loginResult = -1;
     channel.setSettings(settings);
     if (!launch(kLogin))
-        GTEST_SKIP() << "no headless EGL display";
+        E2D_MISSING_DEPENDENCY("no headless EGL display");
     // Logged out: logout is not even asked for.
     run(R"(platform("logout"))");
     EXPECT_EQ(channel.getCalls().back(), "initialize");
@@ -92,7 +92,7 @@ TEST_F(PlatformSDKTest, FailedResultsReachOnlyTheLog)
 TEST_F(PlatformSDKTest, PayHandsTheOrderAndRoleToTheService)
 {
     if (!launch(kLogin))
-        GTEST_SKIP() << "no headless EGL display";
+        E2D_MISSING_DEPENDENCY("no headless EGL display");
     run(R"(platform("pay", { id = "gem.60", productName = "60 gems", orderId = "CP-1", count = 2, price = 6.5,
                            curl = "https://pay.example/cb", extra = "x", zoneName = "S1", roleName = "hero",
                            zoneId = 11, roleId = "r-9", roleLevel = 30, vipLevel = 2, balance = 5,

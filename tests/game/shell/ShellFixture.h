@@ -14,6 +14,7 @@
 #include "shell/AppController.h"
 #include "shell/AppDelegate.h"
 #include "support/TempTree.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
