@@ -365,6 +365,16 @@ int main(int argc, char** argv)
     Options options;
     if (!parseArgs(argc, argv, options))
         return kExitUsage;
+    struct stat rootInfo {};
+    if (stat(options.resourceRoot.c_str(), &rootInfo) != 0) {
+        std::fprintf(stderr, "e2d-client: the resource root %s cannot be read: %s\n", options.resourceRoot.c_str(),
+                     std::strerror(errno));
+        return kExitFailure;
+    }
+    if (!S_ISDIR(rootInfo.st_mode)) {
+        std::fprintf(stderr, "e2d-client: the resource root %s is not a folder\n", options.resourceRoot.c_str());
+        return kExitFailure;
+    }
     // Relative resource names resolve below this folder from now on.
     e2d::FileUtilsLinux::setResourceRoot(options.resourceRoot);
     e2d::LaunchOptions launch;
@@ -405,6 +415,12 @@ int main(int argc, char** argv)
                 controller.openURL(options.openURL, e2d::ValueMap{});
             if (!launched) {
                 std::fprintf(stderr, "e2d-client: %s\n", error.c_str());
+            } else if (app.firstScriptMissing()) {
+                std::fprintf(stderr,
+                             "e2d-client: no first script: neither main.luac nor main.lua is in %s (or its src "
+                             "folder): no frame is run\n",
+                             options.resourceRoot.c_str());
+                status = kExitFirstScriptFailed;
             } else if (app.firstScriptFailed()) {
                 std::fprintf(stderr, "e2d-client: the first script failed (see the log above): no frame is run\n");
                 status = kExitFirstScriptFailed;

@@ -140,7 +140,8 @@ bool AppDelegate::applicationDidFinishLaunching()
         files->addSearchPath("src");
     }
 
-    if (files && !files->isFileExist("main.luac") && !files->isFileExist("main.lua"))
+    _firstScriptMissing = files && !files->isFileExist("main.luac") && !files->isFileExist("main.lua");
+    if (_firstScriptMissing)
         log("AppDelegate: no first script: neither main.luac nor main.lua is on the search paths");
     engine->executeScriptFile(kFirstScript);
     // The value whole: a fraction or a number past 32 bits asks to stop as

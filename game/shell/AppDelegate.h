@@ -64,6 +64,9 @@ public:
     // main chunk raised an error. Launching still succeeds then; a client
     // that should not run frames without its scripts asks here.
     bool firstScriptFailed() const { return _firstScriptFailed; }
+    // Whether neither main.luac nor main.lua was on the search paths: the
+    // frame loop runs with nothing in it, as on a device.
+    bool firstScriptMissing() const { return _firstScriptMissing; }
 
 private:
     AudioLifecycle& audio();
@@ -75,6 +78,7 @@ private:
     std::unique_ptr<DispatcherFrameEvents> _frameEvents;
     double _firstScriptResult = 0.0;
     bool _firstScriptFailed = false;
+    bool _firstScriptMissing = false;
 };
 
 } // namespace e2d

@@ -276,7 +276,7 @@ TEST_F(ShellRunTest, FirstScriptResultRules)
         int status;
         const char* line;
     } cases[] = {
-        {"missing", "", 0, "no first script"},
+        {"missing", "", 4, "e2d-client: no first script: neither main.luac nor main.lua is in "},
         {"raises", "error('boom at start')", 4, "the first script failed (see the log above): no frame is run"},
         {"a module it needs does not compile", "require('broken')", 4, "the first script failed"},
         {"returns 1", "return 1", 3, "the frame loop is not started"},
@@ -296,6 +296,33 @@ TEST_F(ShellRunTest, FirstScriptResultRules)
         EXPECT_NE(r.output.find(c.line), std::string::npos) << c.name << "\n" << r.output;
         // The channel service is started in every case.
         EXPECT_NE(r.output.find("LocalChannelService: started"), std::string::npos) << c.name;
+    }
+}
+
+// A resource root that is no folder ends the client before it starts the
+// game, with one line saying why; no screenshot is written.
+TEST_F(ShellRunTest, AResourceRootThatIsNoFolderEndsTheClient)
+{
+    tree.write("plain-file", "not a folder");
+    const struct {
+        std::string root;
+        const char* line;
+    } cases[] = {
+        {tree.path("nonexistent"), "cannot be read: No such file or directory"},
+        {tree.path("plain-file"), "is not a folder"},
+    };
+    const std::string shot = tree.path("never.png");
+    for (const auto& c : cases) {
+        const std::string outPath = tree.path("root-output.txt");
+        const pid_t pid = startClient({"--res", c.root, "--screenshot", shot}, {}, outPath);
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        const std::string output = TempTree::read(outPath);
+        EXPECT_EQ(clientStatus(status), 1) << output;
+        EXPECT_NE(output.find("e2d-client: the resource root " + c.root + " " + c.line), std::string::npos) << output;
+        EXPECT_EQ(output.find("frame(s)"), std::string::npos) << output;
+        EXPECT_NE(access(shot.c_str(), F_OK), 0);
     }
 }
 
@@ -533,10 +560,18 @@ TEST_F(ShellRunTest, AWindowRunsUntilItIsClosedAndClosingIsANormalEnd)
     if (display.empty()) {
         E2D_MISSING_DEPENDENCY(problem);
     }
+    // Each frame paints the window in a colour that counts the frames (red
+    // the low byte, green the high one) and says which it painted: the
+    // screenshot must be the last frame painted.
+    // (Cleared, not drawn: the GL driver keeps what a drawing program makes
+    // in a module it unloads at exit, out of the leak check's sight.)
     tree.write("res/main.lua", R"lua(
+local director = cc.Director:getInstance()
 local frames = 0
-cc.Director:getInstance():getScheduler():scheduleScriptFunc(function()
+director:getScheduler():scheduleScriptFunc(function()
     frames = frames + 1
+    director:setClearColor({r = (frames % 256) / 255, g = (math.floor(frames / 256) % 256) / 255, b = 200 / 255, a = 1})
+    release_print('painted frame ' .. frames)
     if frames == 5 then release_print('five frames drawn') end
 end, 0, false)
 )lua");
@@ -585,7 +620,15 @@ end, 0, false)
         EXPECT_EQ(status, 0) << output;
         EXPECT_NE(output.find("e2d-client: the window was closed after "), std::string::npos) << output;
         EXPECT_EQ(output.find("no frame was drawn"), std::string::npos) << output;
-        EXPECT_TRUE(nearColour(pngPixel(shot, 32, 24), 0x000080FFu)) << std::hex << pngPixel(shot, 32, 24);
+        const std::string painted = "[LUA-print] painted frame ";
+        const std::size_t lastPainted = output.rfind(painted);
+        ASSERT_NE(lastPainted, std::string::npos) << output;
+        const long lastFrame = std::strtol(output.c_str() + lastPainted + painted.size(), nullptr, 10);
+        ASSERT_GE(lastFrame, 5);
+        const unsigned int pixel = pngPixel(shot, 32, 24);
+        EXPECT_EQ(static_cast<long>((pixel >> 24) + ((pixel >> 16) & 0xFF) * 256), lastFrame)
+            << "the screenshot is not the last frame painted: pixel " << std::hex << pixel;
+        EXPECT_EQ(pixel & 0xFFFF, 200u << 8 | 0xFF) << std::hex << pixel;
         if (!c.frames.empty()) {
             EXPECT_NE(output.find("frame 90000 was not reached"), std::string::npos) << output;
             EXPECT_NE(access(late.c_str(), F_OK), 0);
