@@ -93,9 +93,20 @@ Repeat* Repeat::reverse() const
 void Repeat::startWithTarget(Node* target)
 {
     _total = 0;
-    _nextDt = _innerAction->getDuration() / _duration;
+    _nextDt = repetitionShare();
     ActionInterval::startWithTarget(target);
     _innerAction->startWithTarget(target);
+}
+
+float Repeat::repetitionShare() const
+{
+    const float share = _innerAction->getDuration() / _duration;
+    // A total duration past the float range leaves the inner action no
+    // share of it; the repetitions still take equal parts of the progress.
+    if (_times > 0 && !(share > 0.0f && std::isfinite(share))) {
+        return static_cast<float>(1.0 / static_cast<double>(_times));
+    }
+    return share;
 }
 
 void Repeat::stop()
@@ -111,12 +122,21 @@ bool Repeat::isDone() const
 
 void Repeat::updateWithoutDuration()
 {
+    // Every repetition ends at once: past the bound, skip to the last one.
+    RepetitionBudget budget;
     while (_total < _times) {
+        const bool spent = !budget.take();
+        if (spent) {
+            skipToLastEndedBy(1.0f);
+        }
         updateHeld(_innerAction, 1.0f);
         ++_total;
         _innerAction->stop();
         if (_total < _times) {
             _innerAction->startWithTarget(_target);
+        }
+        if (spent) {
+            break;
         }
     }
 }
@@ -147,16 +167,17 @@ void Repeat::update(float t)
         log("Repeat::update: time nan refused: it names no repetition; the repeat stays as it is");
         return;
     }
-    const float innerShare = _innerAction->getDuration() / _duration;
     if (_times > 0 && !(_innerAction->getDuration() > 0.0f)) {
         updateWithoutDuration();
         return;
     }
 
+    const float innerShare = repetitionShare();
     if (t >= _nextDt) {
         RepetitionBudget budget;
         while (_total < _times) {
-            if (!budget.take()) {
+            const bool spent = !budget.take();
+            if (spent) {
                 skipToLastEndedBy(t);
             }
             updateHeld(_innerAction, 1.0f);
@@ -164,7 +185,10 @@ void Repeat::update(float t)
             _innerAction->stop();
             _innerAction->startWithTarget(_target);
             _nextDt = innerShare * static_cast<float>(_total + 1);
-            if (t < _nextDt) {
+            // Past the bound the last repetition t ends was played; with
+            // boundaries too close for a float to tell apart, the rest waits
+            // for the next update.
+            if (spent || t < _nextDt) {
                 break;
             }
         }

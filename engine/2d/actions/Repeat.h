@@ -8,10 +8,11 @@
 // step, a script's update, an ease that overshoots) would otherwise play up
 // to about four billion of them, and nested repeats multiply their counts.
 // Past that many, each repeat skips straight to the last repetition the time
-// ends and plays only that one (with a log line). An inner action that takes
-// no time is not bounded so: its repeat plays every repetition in the update
-// it ends in. A time that is no number is refused with a log line and
-// changes nothing.
+// ends and plays only that one (with a log line). That holds for every
+// inner action: one that takes no time (every repetition ends in the first
+// update) and one whose total duration leaves the float range (the
+// repetitions then take equal parts of the progress) alike. A time that is
+// no number is refused with a log line and changes nothing.
 
 #include "2d/actions/ActionInterval.h"
 
@@ -40,8 +41,10 @@ protected:
     Repeat() = default;
 
     // An inner action of no duration leaves the ratios of the boundaries
-    // without a value; it is applied `times` times in one update instead.
+    // without a value; its repetitions all end in one update instead.
     void updateWithoutDuration();
+    // The progress one repetition takes.
+    float repetitionShare() const;
     // The repetitions that end at or before progress t (all at or past 1).
     unsigned int repetitionsEndedBy(float t) const;
     // Counts the repetitions before the last one t ends as played, without

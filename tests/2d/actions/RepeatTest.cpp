@@ -1,5 +1,6 @@
 #include "2d/actions/Repeat.h"
 #include "2d/actions/ActionTestSupport.h"
+#include "2d/actions/CallFunc.h"
 #include "2d/actions/RepeatForever.h"
 #include "2d/actions/ReverseTime.h"
 #include "2d/actions/TargetedAction.h"
@@ -186,6 +187,7 @@ TEST_F(RepeatTest, TimesFarPastTheEndPlayBoundedWorkAndNoNumberChangesNothing)
         float last; // the inner action's last update
         bool done;
         Logs logs;
+        float inner = 1.0f; // the inner action's duration
     };
     const Case cases[] = {
         {3, Through::UPDATE, kNaN, 0, -1.0f, false, Logs::REFUSAL},
@@ -209,16 +211,26 @@ TEST_F(RepeatTest, TimesFarPastTheEndPlayBoundedWorkAndNoNumberChangesNothing)
         {UINT_MAX, Through::STEP, kInf, kBounded + 1, 1.0f, true, Logs::SKIP},
         {UINT_MAX, Through::STEP, 1e30f, kBounded + 1, 1.0f, true, Logs::SKIP},
         {UINT_MAX, Through::STEP, kNaN, kBounded + 1, 1.0f, true, Logs::SKIP},
+        // An inner action that takes no time ends every repetition in the
+        // first update, whatever its time: the same bound holds.
+        {3, Through::UPDATE, 0.1f, 3, 1.0f, true, Logs::NOTHING, 0.0f},
+        {UINT_MAX, Through::UPDATE, 0.1f, kBounded, 1.0f, true, Logs::SKIP, 0.0f},
+        // A total duration past the float range: the repetitions still
+        // take equal parts of the progress, and a frame never ends one.
+        {UINT_MAX, Through::UPDATE, 1.0f, kBounded, 1.0f, true, Logs::SKIP, 1e30f},
+        {UINT_MAX, Through::STEP, 1e30f, 2, 0.0f, false, Logs::NOTHING, 1e30f},
+        {UINT_MAX, Through::STEP, kInf, kBounded + 1, 1.0f, true, Logs::SKIP, 1e30f},
     };
     std::vector<std::string> logged;
     const auto firstLine = [&logged] { return logged.empty() ? std::string() : logged.front(); };
     setLogForwarder([&](const std::string& line) { logged.push_back(line); });
     for (const Case& c : cases) {
-        const std::string what = StringUtils::format(
-            "%u times, %s %g", c.times, c.through == Through::UPDATE ? "update" : "step", static_cast<double>(c.value));
+        const std::string what =
+            StringUtils::format("%u times of %g s, %s %g", c.times, static_cast<double>(c.inner),
+                                c.through == Through::UPDATE ? "update" : "step", static_cast<double>(c.value));
         WorkCount count;
         logged.clear();
-        auto* repeat = Repeat::create(CountingInterval::make(&count, 1.0f), c.times);
+        auto* repeat = Repeat::create(CountingInterval::make(&count, c.inner), c.times);
         ASSERT_NE(repeat, nullptr);
         repeat->startWithTarget(node);
         try {
@@ -253,6 +265,22 @@ TEST_F(RepeatTest, TimesFarPastTheEndPlayBoundedWorkAndNoNumberChangesNothing)
         }
     }
     setLogForwarder({});
+}
+
+TEST_F(RepeatTest, AnInstantActionRepeatedMillionsOfTimesIsBoundedInItsFrame)
+{
+    unsigned long calls = 0;
+    auto* repeat = Repeat::create(CallFunc::create([&calls] { ++calls; }), 3000000);
+    ASSERT_NE(repeat, nullptr);
+    std::vector<std::string> logged;
+    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    repeat->startWithTarget(node);
+    repeat->step(1.0f / 60);
+    setLogForwarder({});
+    EXPECT_EQ(calls, Repeat::kMostRepetitionsPerUpdate + 1ul) << "the bound, then the last repetition";
+    EXPECT_TRUE(repeat->isDone());
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("repetitions before it skipped"), std::string::npos) << logged[0];
 }
 
 TEST_F(RepeatTest, NestedRepeatsShareTheBoundOfOneUpdate)
