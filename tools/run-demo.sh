@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Plays the demo game: installs what is missing, builds the client and the
 # demo server (Release), starts the server on a free loopback port, runs the
-# client headless for a fixed number of frames (or in a window with --window),
-# writes demo-login.png and demo-world.png, stops the server and prints one
-# line of summary. Arguments go to the client (e2d-client --help).
+# client headless for 300 frames or the --frames given (in a window with
+# --window: until it is closed, or for the --frames given), writes
+# demo-login.png (frame 30, when the run gets there) and demo-world.png, stops
+# the server and prints one line of summary. Arguments go to the client
+# (e2d-client --help).
 #   E2D_DEMO_BUILD_DIR  build folder (default build/release)
 #   E2D_DEMO_OUT        folder of the screenshots and logs (default: the repository's top folder)
 #   E2D_DEMO_NO_BUILD   1: use the build folder as it is (no install, no build)
@@ -27,11 +29,14 @@ usage() {
 usage: tools/run-demo.sh [CLIENT ARGUMENTS...]
 Plays the demo game: installs what is missing, builds the client and the demo
 server (Release), starts the server on a free loopback port, runs the client
-headless for 300 frames, writes demo-login.png (frame 30) and demo-world.png,
-stops the server and prints one line of summary. Exit status: the client's,
-or 1 when a script error was logged.
-  --window            draw in a window (needs a display; without one, run
-                      under a virtual X server: xvfb-run -a tools/run-demo.sh --window)
+headless for 300 frames, writes demo-login.png (frame 30, when the run gets
+there) and demo-world.png (the last frame), stops the server and prints one
+line of summary. Exit status: the client's, or 1 when a script error was
+logged.
+  --frames N          run N frames instead of 300
+  --window            draw in a window until it is closed, or for the --frames
+                      given (needs a display; without one, run under a virtual
+                      X server: xvfb-run -a tools/run-demo.sh --window)
   --help, -h          this text (nothing is built or started)
   other arguments     go to the client (e2d-client --help)
 Environment:
@@ -41,14 +46,36 @@ Environment:
   E2D_DEMO_MONSTERS   monsters on the map, 1..2000 (default 8)
 EOF
 }
-for arg in "$@"; do
-  case "$arg" in
+# The frame count and the window, as the client will read them (the last
+# --frames given counts).
+frames_given=
+window=0
+args=("$@")
+for ((i = 0; i < ${#args[@]}; i++)); do
+  case "${args[$i]}" in
     --help | -h)
       usage
       exit 0
       ;;
+    --window) window=1 ;;
+    --frames) frames_given=${args[$((i + 1))]:-} ;;
   esac
 done
+# Headless, 300 frames unless a count is given; a window without a count runs
+# until it is closed. The login screen is kept when the run can get to frame
+# 30 (a window closed sooner is told so by the client, and that is no error).
+client_args=()
+login_shot=1
+if [ -z "$frames_given" ]; then
+  [ "$window" = 1 ] || client_args+=(--frames 300)
+elif ! [[ "$frames_given" =~ ^[0-9]{1,9}$ ]] || [ "$frames_given" -lt 30 ]; then
+  login_shot=0
+fi
+[ "$login_shot" = 0 ] || client_args+=(--shot 30:"$OUT/demo-login.png")
+# The server outlives any run a person watches; a window left open for longer
+# loses it (the game says so).
+lifetime=300
+[ "$window" = 0 ] || lifetime=3600
 if [ "${E2D_DEMO_NO_BUILD:-0}" != 1 ]; then
   bash tools/install-deps.sh
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DE2D_BUILD_TESTS=OFF -DE2D_SANITIZE=none >/dev/null
@@ -67,7 +94,7 @@ cleanup() {
 trap cleanup EXIT
 
 "$BUILD/tools/demo-server/e2d-demo-server" --port-file "$work/port" --monsters "$monsters" \
-  --lifetime-s 300 >"$OUT/demo-server.log" 2>&1 &
+  --lifetime-s "$lifetime" >"$OUT/demo-server.log" 2>&1 &
 server_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/port" ] && break
@@ -84,8 +111,8 @@ if [ -z "${ALSOFT_DRIVERS:-}" ] && ! ls /dev/snd/pcmC* >/dev/null 2>&1 && [ -z "
   export ALSOFT_DRIVERS=null
 fi
 status=0
-E2D_DEMO_PORT=$port "$BUILD/app/e2d-client" --res "$BUILD/demo-res" --frames 300 \
-  --shot 30:"$OUT/demo-login.png" --screenshot "$OUT/demo-world.png" "$@" >"$OUT/demo-client.log" 2>&1 || status=$?
+E2D_DEMO_PORT=$port "$BUILD/app/e2d-client" --res "$BUILD/demo-res" "${client_args[@]}" \
+  --screenshot "$OUT/demo-world.png" "$@" >"$OUT/demo-client.log" 2>&1 || status=$?
 
 kill "$server_pid" 2>/dev/null || true
 wait "$server_pid" 2>/dev/null || true

@@ -249,6 +249,62 @@ TEST(DemoRunTest, TheDemoScriptsHelpPrintsTheUsageAndStops)
     rmdir(dir.c_str());
 }
 
+// What the demo script asks of the client and the server: 300 frames
+// headless unless a count is given, a window without a count until it is
+// closed, and the login screen kept only when the run gets to frame 30.
+// Stand-ins for both programs write down their arguments.
+TEST(DemoRunTest, TheDemoScriptAsksForTheFramesTheRunWillHave)
+{
+    const std::string dir = demoTempDir();
+    const std::string build = dir + "build/";
+    ASSERT_EQ(demoRun({"mkdir", "-p", build + "app", build + "tools/demo-server", dir + "out"}), 0);
+    std::ofstream(build + "tools/demo-server/e2d-demo-server")
+        << "#!/bin/sh\necho \"$@\" > " << dir << "server-args\n"
+        << "while [ $# -gt 0 ]; do [ \"$1\" = --port-file ] && echo 1 > \"$2\"; shift; done\nexec sleep 30\n";
+    std::ofstream(build + "app/e2d-client") << "#!/bin/sh\necho \"$@\" > " << dir << "client-args\n"
+                                            << "echo 'e2d-client: 20 frame(s), mean 1.000 ms, p95 1.000 ms'\n";
+    ASSERT_EQ(demoRun({"chmod", "+x", build + "tools/demo-server/e2d-demo-server", build + "app/e2d-client"}), 0);
+    const std::string login = "--shot 30:" + dir + "out/demo-login.png";
+    const struct {
+        std::vector<std::string> args;
+        std::string frames; // the --frames the client gets, "" for none
+        bool loginShot;
+        const char* lifetime;
+    } cases[] = {
+        {{}, "300", true, "300"},
+        {{"--frames", "20"}, "20", false, "300"},
+        {{"--frames", "30"}, "30", true, "300"},
+        {{"--window"}, "", true, "3600"},
+        {{"--window", "--frames", "10"}, "10", false, "3600"},
+        {{"--frames", "x"}, "x", false, "300"},
+    };
+    for (const auto& c : cases) {
+        std::string name;
+        for (const std::string& a : c.args)
+            name += a + " ";
+        SCOPED_TRACE(name);
+        std::vector<std::string> run = {"bash", E2D_SOURCE_DIR "/tools/run-demo.sh"};
+        run.insert(run.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(demoRun(run, {"E2D_DEMO_NO_BUILD=1", "E2D_DEMO_BUILD_DIR=" + build, "E2D_DEMO_OUT=" + dir + "out"},
+                          dir + "summary.txt"),
+                  0);
+        const auto client = demoLines(dir + "client-args");
+        const auto server = demoLines(dir + "server-args");
+        ASSERT_EQ(client.size(), 1u);
+        ASSERT_EQ(server.size(), 1u);
+        std::vector<std::string> frames;
+        std::istringstream words(client[0]);
+        for (std::string word, last; words >> word; last = word)
+            if (last == "--frames")
+                frames.push_back(word);
+        EXPECT_EQ(frames, c.frames.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.frames})
+            << client[0];
+        EXPECT_EQ(client[0].find(login) != std::string::npos, c.loginShot) << client[0];
+        EXPECT_NE(server[0].find(std::string("--lifetime-s ") + c.lifetime), std::string::npos) << server[0];
+    }
+    EXPECT_EQ(demoRun({"rm", "-rf", dir}), 0);
+}
+
 // A window without a display: the client says so, and the demo's summary
 // names no screenshot (a stale one from an earlier run included).
 TEST(DemoRunTest, AWindowWithoutADisplayNamesNoScreenshot)
