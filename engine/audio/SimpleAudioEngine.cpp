@@ -1,6 +1,8 @@
 #include "audio/SimpleAudioEngine.h"
 
 #include "audio/SimpleAudioPlatform.h"
+#include "base/Log.h"
+#include "base/StringUtils.h"
 #include "platform/FileUtils.h"
 
 #include <algorithm>
@@ -19,6 +21,17 @@ std::string simpleFullPath(const char* filePath)
     if (!filePath || !fileUtils)
         return std::string();
     return fileUtils->fullPathForFilename(filePath);
+}
+
+// The full path of the file a call is to play or load; "" (with one line
+// naming the call and the file) when there is none.
+std::string fullPathToPlay(const char* call, const char* filePath)
+{
+    std::string path = simpleFullPath(filePath);
+    if (path.empty())
+        e2d::log("SimpleAudioEngine::%s: \"%s\": no such file on the search paths", call,
+                 e2d::StringUtils::forLog(filePath ? filePath : "").c_str());
+    return path;
 }
 
 SimpleAudioPlatform* platformEngine()
@@ -45,14 +58,14 @@ void SimpleAudioEngine::end()
 
 void SimpleAudioEngine::preloadBackgroundMusic(const char* filePath)
 {
-    const std::string path = simpleFullPath(filePath);
+    const std::string path = fullPathToPlay("preloadBackgroundMusic", filePath);
     s_simpleAudioStarted = true;
     platformEngine()->preloadBackgroundMusic(path);
 }
 
 void SimpleAudioEngine::playBackgroundMusic(const char* filePath, bool loop)
 {
-    const std::string path = simpleFullPath(filePath);
+    const std::string path = fullPathToPlay("playBackgroundMusic", filePath);
     s_simpleAudioStarted = true;
     platformEngine()->playBackgroundMusic(path, loop);
 }
@@ -115,9 +128,14 @@ void SimpleAudioEngine::setEffectsVolume(float volume)
 
 unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan, float gain)
 {
-    const std::string path = simpleFullPath(filePath);
+    const std::string path = fullPathToPlay("playEffect", filePath);
     s_simpleAudioStarted = true;
-    return platformEngine()->playEffect(path, loop, pitch, pan, gain);
+    SimpleAudioPlatform* platform = platformEngine();
+    // A file that is not there plays nothing: the mute code, as for a file
+    // that does not load.
+    if (path.empty())
+        return kCDMuteCode;
+    return platform->playEffect(path, loop, pitch, pan, gain);
 }
 
 void SimpleAudioEngine::pauseEffect(unsigned int soundId)
@@ -158,9 +176,11 @@ void SimpleAudioEngine::stopAllEffects()
 
 void SimpleAudioEngine::preloadEffect(const char* filePath)
 {
-    const std::string path = simpleFullPath(filePath);
+    const std::string path = fullPathToPlay("preloadEffect", filePath);
     s_simpleAudioStarted = true;
-    platformEngine()->preloadEffect(path);
+    SimpleAudioPlatform* platform = platformEngine();
+    if (!path.empty())
+        platform->preloadEffect(path);
 }
 
 void SimpleAudioEngine::unloadEffect(const char* filePath)

@@ -91,6 +91,38 @@ int getCharacterCountInUTF8String(const std::string& utf8)
     return count > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(count);
 }
 
+std::string forLog(const std::string& text, std::size_t limit)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::size_t shown = text.size() < limit ? text.size() : limit;
+    // A cut falls between characters, not inside one.
+    while (shown < text.size() && shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80)
+        --shown;
+    std::string out;
+    out.reserve(shown + 32);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (shown < text.size())
+        out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out;
+}
+
 int hexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')

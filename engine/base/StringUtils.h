@@ -32,6 +32,13 @@ bool UTF32ToUTF8(const std::u32string& utf32, std::string& out);
 // Value of one hexadecimal digit (either case), or -1 for any other character.
 int hexDigitValue(char c);
 
+// Outside text made fit for one log line: control bytes (a newline, an
+// escape, DEL) written as \n, \r, \t or \xNN and a backslash doubled, so
+// the text cannot start or forge a line; past `limit` bytes of the text it is
+// cut (between UTF-8 characters) and ends with "... (N bytes)", N the whole
+// text's size.
+std::string forLog(const std::string& text, std::size_t limit = 256);
+
 // Characters up to the first NUL byte; 0 when the text is empty or holds any
 // ill-formed or truncated sequence.
 int getCharacterCountInUTF8String(const std::string& utf8);

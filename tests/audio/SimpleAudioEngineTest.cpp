@@ -4,9 +4,14 @@
 #include "audio/CDAudioManager.h"
 #include "audio/CDSoundEngine.h"
 #include "audio/support/AudioTestSupport.h"
+#include "base/Log.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace e2d::test;
 using SimpleSound::SimpleAudioEngine;
@@ -49,6 +54,33 @@ TEST_F(SimpleAudioEngineTest, VolumesAreClampedAndMissingEffectsMuted)
     EXPECT_FLOAT_EQ(engine->getEffectsVolume(), 0.0f);
     engine->setEffectsVolume(0.25f);
     EXPECT_FLOAT_EQ(engine->getEffectsVolume(), 0.25f);
+}
+
+// A file that is not there is named in one line with what is wrong with it,
+// whichever call names it; an effect then answers with the mute code.
+TEST_F(SimpleAudioEngineTest, AMissingFileIsNamedInOneLine)
+{
+    std::vector<std::string> logged;
+    e2d::setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    const struct {
+        const char* call;
+        std::function<void()> run;
+    } calls[] = {
+        {"playEffect", [&] { EXPECT_EQ(engine->playEffect("none.wav"), kCDMuteCode); }},
+        {"preloadEffect", [&] { engine->preloadEffect("none.wav"); }},
+        {"playBackgroundMusic", [&] { engine->playBackgroundMusic("none.wav"); }},
+        {"preloadBackgroundMusic", [&] { engine->preloadBackgroundMusic("none.wav"); }},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.call);
+        logged.clear();
+        c.run();
+        ASSERT_EQ(logged.size(), 1u) << (logged.empty() ? "" : logged[0] + " / " + logged.back());
+        EXPECT_NE(logged[0].find(std::string("SimpleAudioEngine::") + c.call + ": \"none.wav\""), std::string::npos)
+            << logged[0];
+        EXPECT_NE(logged[0].find("no such file on the search paths"), std::string::npos) << logged[0];
+    }
+    e2d::setLogForwarder({});
 }
 
 TEST_F(SimpleAudioEngineTest, EffectIdsNameSourcesNotPlays)

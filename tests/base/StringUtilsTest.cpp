@@ -159,3 +159,27 @@ TEST(StringUtils, StringUtf8EditsWholeCharacters)
     s.replace("");
     EXPECT_EQ(0u, s.length());
 }
+
+TEST(StringUtilsTest, ForLogEscapesControlBytesAndCutsLongText)
+{
+    const struct {
+        std::string text;
+        std::size_t limit;
+        std::string logged;
+    } cases[] = {
+        {"plain text", 256, "plain text"},
+        {"two\nlines\r\tand \x1b[31mred", 256, "two\\nlines\\r\\tand \\x1b[31mred"},
+        {std::string("nul\0byte\x7f", 9), 256, "nul\\x00byte\\x7f"},
+        {"back\\slash", 256, "back\\\\slash"},
+        {"0123456789", 4, "0123... (10 bytes)"},
+        // Not inside a character: "\xc3\xa9" is one.
+        {"ab\xc3\xa9"
+         "cd",
+         3, "ab... (6 bytes)"},
+        {"", 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(e2d::StringUtils::forLog(c.text, c.limit), c.logged) << c.logged;
+    EXPECT_EQ(e2d::StringUtils::forLog(std::string(1 << 20, 'x')).size(),
+              256u + std::string("... (1048576 bytes)").size());
+}
