@@ -156,20 +156,24 @@ void TMXMapInfo::internalInit(const std::string& tmxFileName, const std::string&
     _parentElement = TMXPropertyNone;
     _currentFirstGID = -1;
     _failed = false;
-    _hexagonal60Logged = false;
-    _hexagonal120Logged = false;
+    _hexagonal60 = HexagonalTurns();
+    _hexagonal120 = HexagonalTurns();
 }
 
 bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile)
 {
     internalInit(tmxFile, std::string());
-    return parseXMLFile(_TMXFileName);
+    const bool parsed = parseXMLFile(_TMXFileName);
+    reportHexagonalRotation();
+    return parsed;
 }
 
 bool TMXMapInfo::initWithXML(const std::string& tmxString, const std::string& resourcePath)
 {
     internalInit(std::string(), resourcePath);
-    return parseXMLString(tmxString);
+    const bool parsed = parseXMLString(tmxString);
+    reportHexagonalRotation();
+    return parsed;
 }
 
 bool TMXMapInfo::parseXMLFile(const std::string& xmlFilename)
@@ -342,6 +346,9 @@ void TMXMapInfo::startMap(const TMXAttributes& attributes)
         setStaggerIndex(TMXStaggerIndex_Odd);
     else if (index == "even")
         setStaggerIndex(TMXStaggerIndex_Even);
+    else if (axis == "x" || axis == "y")
+        // An axis without an index: the map editor reads the index odd.
+        setStaggerIndex(TMXStaggerIndex_Odd);
 
     _hexSideLength = tmxClampedInt(tmxFloat(attributes, "hexsidelength"));
     _mapSize = Size(tmxFloat(attributes, "width"), tmxFloat(attributes, "height"));
@@ -754,20 +761,27 @@ void TMXMapInfo::dropHexagonalRotation(TMXLayerInfo* layer)
         turned120 += (gid & kTMXTileRotatedHexagonal120Flag) != 0;
         layer->_tiles[i] = gid & ~dropped;
     }
+    for (const auto& [tiles, turns] : {std::pair{turned60, &_hexagonal60}, std::pair{turned120, &_hexagonal120}}) {
+        turns->tiles += tiles;
+        turns->layers += tiles != 0;
+    }
+}
+
+void TMXMapInfo::reportHexagonalRotation() const
+{
     const struct {
-        std::size_t tiles;
+        const HexagonalTurns& turns;
         int degrees;
         std::uint32_t flag;
-        bool& logged;
-    } turns[] = {{turned60, 60, kTMXTileRotatedHexagonal60Flag, _hexagonal60Logged},
-                 {turned120, 120, kTMXTileRotatedHexagonal120Flag, _hexagonal120Logged}};
-    for (const auto& turn : turns) {
-        if (turn.tiles == 0 || turn.logged)
+    } reports[] = {{_hexagonal60, 60, kTMXTileRotatedHexagonal60Flag},
+                   {_hexagonal120, 120, kTMXTileRotatedHexagonal120Flag}};
+    for (const auto& report : reports) {
+        if (report.turns.tiles == 0)
             continue;
-        turn.logged = true;
-        log("TMX: %s: layer \"%s\": %zu tiles carry the hexagonal %d-degree rotation flag (0x%08X), which is not "
+        log("TMX: %s: %zu tiles in %zu layer%s carry the hexagonal %d-degree rotation flag (0x%08X), which is not "
             "applied; they are drawn unrotated",
-            mapName(), layer->_name.c_str(), turn.tiles, turn.degrees, static_cast<unsigned>(turn.flag));
+            mapName(), report.turns.tiles, report.turns.layers, report.turns.layers == 1 ? "" : "s", report.degrees,
+            static_cast<unsigned>(report.flag));
     }
 }
 

@@ -212,9 +212,10 @@ protected:
     void startPoints(const Attributes& attributes, const char* key);
     void endData();
     // Clears the hexagonal rotation bits from the layer's tiles (the
-    // 60-degree one on hexagonal maps only); the first layer of the map that
-    // has tiles with either bit logs it.
+    // 60-degree one on hexagonal maps only) and counts them; once the map is
+    // read, one line per bit gives the tiles and layers of the whole map.
     void dropHexagonalRotation(TMXLayerInfo* layer);
+    void reportHexagonalRotation() const;
     // Hands the layer exactly width x height GIDs read from little-endian
     // bytes, or refuses them.
     void storeLayerBytes(TMXLayerInfo* layer, const unsigned char* bytes, std::int64_t length);
@@ -257,8 +258,14 @@ protected:
     // The tile set being defined until its image is read.
     const TMXTilesetInfo* _tilesetAwaitingImage = nullptr;
     bool _staggerStated = false;
-    bool _hexagonal60Logged = false;
-    bool _hexagonal120Logged = false;
+    // Tiles and layers that carried the hexagonal 60- and 120-degree
+    // rotation flags, reported once the whole map is read.
+    struct HexagonalTurns {
+        std::size_t tiles = 0;
+        std::size_t layers = 0;
+    };
+    HexagonalTurns _hexagonal60;
+    HexagonalTurns _hexagonal120;
     // Cells of the layers read so far.
     std::size_t _mapCells = 0;
 };

@@ -283,12 +283,15 @@ TEST_F(TMXEditorMapsTest, StaggeredColumnsPushedDownAreDrawnInFront)
         {"odd", {{12, 10, 1}, {20, 10, 1}, {4, 10, 0}, {28, 10, 2}, {12, 18, 0}, {20, 18, 2}}},
         // Columns 0 and 2 span y 0..16, column 1 y 4..20.
         {"even", {{12, 10, 0}, {20, 10, 2}, {16, 18, 1}, {4, 2, 0}, {28, 2, 2}}},
+        // An axis without an index: the map editor reads it odd.
+        {"", {{12, 10, 1}, {20, 10, 1}, {4, 10, 0}, {28, 10, 2}, {12, 18, 0}, {20, 18, 2}}},
     };
     for (const Case& c : cases) {
-        const std::string name = std::string("staggered_x_") + c.index;
+        const std::string name = std::string("staggered_x_") + (*c.index ? c.index : "no_index");
         SCOPED_TRACE(name);
         TmxMap map = smallMap("staggered", 16, 8, "");
-        map.attributes = std::string(" staggeraxis=\"x\" staggerindex=\"") + c.index + "\"";
+        map.attributes = std::string(" staggeraxis=\"x\"") +
+                         (*c.index ? std::string(" staggerindex=\"") + c.index + "\"" : std::string());
         map.width = map.layers[0].width = 3;
         map.height = map.layers[0].height = 1;
         map.layers[0].gids = {1, 2, 3};

@@ -124,6 +124,11 @@ TEST_F(TMXMapInfoTest, MapAndLayerAttributes)
          TMXStaggerIndex_Odd, 0, true},
         {"staggered, neither", "staggered", "", TMXOrientationStaggered, TMXStaggerAxis_Y, TMXStaggerIndex_Even, 0,
          false},
+        // An axis without an index: odd, as the map editor reads it.
+        {"staggered, axis only", "staggered", " staggeraxis=\"x\"", TMXOrientationStaggered, TMXStaggerAxis_X,
+         TMXStaggerIndex_Odd, 0, true},
+        {"hexagonal, axis only", "hexagonal", " staggeraxis=\"y\" hexsidelength=\"4\"", TMXOrientationHex,
+         TMXStaggerAxis_Y, TMXStaggerIndex_Odd, 4, true},
         {"unknown values change nothing", "oblique", " staggeraxis=\"z\" staggerindex=\"third\"", TMXOrientationOrtho,
          TMXStaggerAxis_Y, TMXStaggerIndex_Even, 0, false},
     };
@@ -608,13 +613,12 @@ TEST_F(TMXMapInfoTest, ColourKeysAreReadFromTheImage)
 
 // The hexagonal rotation bits are cleared from the tiles in every encoding,
 // the flip bits kept: the 120-degree bit on any map, the diagonal bit (a
-// 60-degree turn) on hexagonal maps only; one line a map names each flag.
+// 60-degree turn) on hexagonal maps only; one line a map names each flag
+// with the tiles of all its layers.
 TEST_F(TMXMapInfoTest, TheHexagonalRotationFlagsAreClearedWithOneLineEach)
 {
     constexpr std::uint32_t turn60 = kTMXTileDiagonalFlag, turn120 = kTMXTileRotatedHexagonal120Flag,
                             flipX = kTMXTileHorizontalFlag;
-    const std::string line60 = "tiles carry the hexagonal 60-degree rotation flag (0x20000000)";
-    const std::string line120 = "tiles carry the hexagonal 120-degree rotation flag (0x10000000)";
     struct Case {
         const char* orientation;
         std::vector<std::uint32_t> gids, cleared;
@@ -624,15 +628,16 @@ TEST_F(TMXMapInfoTest, TheHexagonalRotationFlagsAreClearedWithOneLineEach)
         {"hexagonal",
          {1 | turn120, 2, 0, 3 | turn120 | flipX, turn120, 6},
          {1, 2, 0, 3 | flipX, 0, 6},
-         {"layer \"layer\": 3 " + line120}},
+         {": 6 tiles in 2 layers carry the hexagonal 120-degree rotation flag (0x10000000)"}},
         {"hexagonal",
          {1 | turn60, 2 | turn60 | turn120, 0, 3 | turn60 | flipX, 5, 6 | turn120},
          {1, 2, 0, 3 | flipX, 5, 6},
-         {"layer \"layer\": 3 " + line60, "layer \"layer\": 2 " + line120}},
+         {": 6 tiles in 2 layers carry the hexagonal 60-degree",
+          ": 4 tiles in 2 layers carry the hexagonal 120-degree"}},
         {"orthogonal",
          {1 | turn60, 2 | turn60 | turn120, 0, 3 | turn60 | flipX, 5, 6},
          {1 | turn60, 2 | turn60, 0, 3 | turn60 | flipX, 5, 6},
-         {"layer \"layer\": 1 " + line120}},
+         {": 2 tiles in 2 layers carry the hexagonal 120-degree"}},
     };
     for (const Case& c : cases) {
         for (TmxEncoding encoding : fixtures::allTmxEncodings()) {
