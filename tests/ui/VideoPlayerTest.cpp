@@ -851,5 +851,41 @@ TEST_F(VideoPlayerTest, AScreenshotTakenWhenThePlayStartsHoldsTheFirstPicture)
     image->release();
 }
 
+// A play paused or stopped before its first picture is on show was never
+// started: it reports the pause or the stop and no start, also once the
+// picture arrives; a resumed one reports its start with the picture.
+TEST_F(VideoPlayerTest, APlayLeftBeforeItsFirstPictureReportsNoStart)
+{
+    for (const char* leave : {"paused", "stopped"}) {
+        SCOPED_TRACE(leave);
+        events.clear();
+        VideoPlayer* player = makePlayer();
+        {
+            HeldPictures held;
+            player->setFileName("clip.mp4");
+            player->play();
+            ASSERT_TRUE(waitFor([&] { return nativeOf(player)->getDuration() > 0.0; })) << "the source opens";
+            runFrames(5);
+            EXPECT_TRUE(events.empty());
+            if (std::string(leave) == "paused")
+                player->pause();
+            else
+                player->stop();
+            held.letGo();
+            ASSERT_TRUE(waitFor([&] { return nativeOf(player)->getShownFrameTime() >= 0.0; }))
+                << "the first picture arrives";
+            runFrames(5);
+        }
+        EXPECT_EQ(events, std::vector<std::string>{leave});
+        EXPECT_FALSE(player->isPlaying());
+        if (std::string(leave) == "paused") {
+            player->resume();
+            ASSERT_TRUE(waitFor([&] { return events.size() == 2; }));
+            EXPECT_EQ(events, (std::vector<std::string>{"paused", "started"}));
+        }
+        player->removeFromParent();
+    }
+}
+
 } // namespace
 } // namespace e2d
