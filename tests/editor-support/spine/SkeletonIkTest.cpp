@@ -86,6 +86,58 @@ TEST_F(SkeletonIkTest, ChainsReachTheirTargets)
     }
 }
 
+// A mix moves each bone of a chain the short way from its pose toward the
+// solved rotation, a mirrored parent (negative x scale: a half turn and a
+// mirror) included: at half a mix each bone has turned half of the solved
+// change brought within half a turn, never the long way round.
+TEST_F(SkeletonIkTest, AMixTurnsAMirroredChainTheShortWay)
+{
+    const struct {
+        const char* what;
+        float upperRotation, upperScaleX, upperScaleY, lowerScaleX;
+        float targetX, targetY;
+    } rows[] = {
+        {"mirrored parent", -150, -1, 1, 1, 60, 30},
+        {"mirrored parent, turned the other way", 160, -1, 1, 1, -20, -70},
+        {"mirrored parent and child", 170, -1, 1, -1, 40, -60},
+        {"mirrored child", 0, 1, 1, -1, 60, 30},
+        {"parent mirrored in y", -170, 1, -1, 1, -50, 40},
+    };
+    auto wrap = [](float degrees) { return degrees - 360.0f * std::round(degrees / 360.0f); };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        SkeletonJsonWriter w;
+        w.bone("root").bone("upper", "root", 0, 0, row.upperRotation, 50);
+        w.boneExtra("\"scaleX\": " + std::to_string(row.upperScaleX) +
+                    ", \"scaleY\": " + std::to_string(row.upperScaleY));
+        w.bone("lower", "upper", 50, 0, 0, 50).boneExtra("\"scaleX\": " + std::to_string(row.lowerScaleX));
+        w.bone("target", "root").bone("sight", "root").bone("gun", "root");
+        float solvedUpper = 0, solvedLower = 0;
+        for (const char* mix : {"", ", \"mix\": 0.5"}) {
+            test::LoadedSkeleton loaded = load(withConstraints(w.str(), mix, ""));
+            ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+            spine::Skeleton skeleton(loaded.data.get());
+            skeleton.findBone("target")->x = row.targetX;
+            skeleton.findBone("target")->y = row.targetY;
+            skeleton.updateWorldTransform();
+            const spine::Bone& upper = *skeleton.findBone("upper");
+            const spine::Bone& lower = *skeleton.findBone("lower");
+            if (!*mix) {
+                // Solved whole: the end of lower is on the target.
+                EXPECT_NEAR(lower.worldX + 50.0f * lower.a, row.targetX, 1e-2f);
+                EXPECT_NEAR(lower.worldY + 50.0f * lower.c, row.targetY, 1e-2f);
+                solvedUpper = upper.arotation;
+                solvedLower = lower.arotation;
+                continue;
+            }
+            const float upperChange = wrap(solvedUpper - row.upperRotation);
+            const float lowerChange = wrap(solvedLower);
+            EXPECT_NEAR(upper.arotation, row.upperRotation + upperChange / 2, 1e-2f) << "solved " << solvedUpper;
+            EXPECT_NEAR(lower.arotation, lowerChange / 2, 1e-2f) << "solved " << solvedLower;
+        }
+    }
+}
+
 TEST_F(SkeletonIkTest, OneBoneTurnsAndStretchesTowardItsTarget)
 {
     const struct {
