@@ -15,8 +15,9 @@
 // Clipping: one frame's clip of a grid of 7,938 small triangles over 200 x
 // 200 under a star of 3,000 corners, the shape of the heaviest clips a file
 // under 100 KB asks for (the clipper stops at its budget), beside the same
-// grid under a star of 40 corners, a large clip of a real file. The heavy
-// frame should stay under 33 ms: 2 s over 60 frames.
+// grid under a star of 40 corners, a large clip of a real file; and the
+// dearest steps there are (see ClipScene). Every heavy frame should stay
+// under 33 ms, 2 s over 60 frames; the budget aims at 10 ms.
 
 #include "editor-support/spine/SkeletonBinaryWriter.h"
 #include "editor-support/spine/SkeletonFixtures.h"
@@ -227,13 +228,26 @@ void BM_LoadRiggedBinary(benchmark::State& state)
 // triangles each, spanning 200 x 200: a star (tips 100 and 50 from the
 // centre in turn), or a convex one (every corner 100 from it), whose pieces
 // are thin slices from one corner that reach over many triangles each.
+//
+// Or the dearest kind of step: a saw of `corners` / 2 teeth along the
+// diagonal, each tooth a thin piece from corner to corner of the square, over
+// 21,000 copies of one triangle below the saw's lower left end that reaches
+// across the lines of the teeth. Every triangle's box meets every piece's,
+// the triangle misses them all and its clip goes through the piece's edges
+// before nothing is left, so every step clips and nothing is drawn.
+enum class ClipShape { Star, Convex, Saw };
+
 struct ClipScene {
     std::vector<float> polygon, positions, uvs;
     std::vector<unsigned short> indices;
 
-    ClipScene(int corners, bool star)
+    ClipScene(int corners, ClipShape shape)
     {
-        if (star) {
+        if (shape == ClipShape::Saw) {
+            makeSaw(corners / 2);
+            return;
+        }
+        if (shape == ClipShape::Star) {
             for (const double value : e2d::test::skeletons::starPolygon(corners))
                 polygon.push_back(static_cast<float>(value));
         } else {
@@ -259,11 +273,28 @@ struct ClipScene {
                     indices.push_back(index);
             }
     }
+
+    void makeSaw(int teeth)
+    {
+        // Up one end of the square and down the other, half a unit higher
+        // each time; then back round the left.
+        constexpr float kRise = 0.5f;
+        for (int i = 0; i < teeth; ++i) {
+            const float rise = kRise * static_cast<float>(i);
+            polygon.insert(polygon.end(), {-100.0f, -100.0f + rise, 100.0f, 100.0f + rise});
+        }
+        polygon.insert(polygon.end(), {-150.0f, 100.0f + kRise * static_cast<float>(teeth - 1)});
+        // Past the saw's lower left end, across the lines of its teeth.
+        positions = {-60.0f, -250.0f, -300.0f, 150.0f, -300.0f, -250.0f};
+        uvs = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f};
+        for (int t = 0; t < 21000; ++t)
+            indices.insert(indices.end(), {0, 1, 2});
+    }
 };
 
-void clipFrames(benchmark::State& state, int corners, bool star)
+void clipFrames(benchmark::State& state, int corners, ClipShape shape)
 {
-    const ClipScene scene(corners, star);
+    const ClipScene scene(corners, shape);
     spine::SkeletonClipping clipping;
     std::vector<float> positions, uvs;
     std::vector<unsigned short> indices;
@@ -277,11 +308,12 @@ void clipFrames(benchmark::State& state, int corners, bool star)
     }
     state.counters["steps"] = static_cast<double>(clipping.workDone());
     state.counters["cut"] = clipping.wasCut() ? 1 : 0;
+    state.counters["drawn"] = static_cast<double>(indices.size() / 3);
 }
 
 void BM_ClipHeavyFrame(benchmark::State& state)
 {
-    clipFrames(state, 3000, true);
+    clipFrames(state, 3000, ClipShape::Star);
     state.SetLabel("peer: BM_ClipRealSizedFrame");
 }
 
@@ -289,13 +321,20 @@ void BM_ClipHeavyFrame(benchmark::State& state)
 // bounds overlap most of the grid, so nearly every step clips a triangle.
 void BM_ClipConvexFrame(benchmark::State& state)
 {
-    clipFrames(state, 200, false);
+    clipFrames(state, 200, ClipShape::Convex);
+    state.SetLabel("peer: BM_ClipRealSizedFrame");
+}
+
+// The dearest step there is: every one clips a triangle that misses.
+void BM_ClipDearestFrame(benchmark::State& state)
+{
+    clipFrames(state, 200, ClipShape::Saw);
     state.SetLabel("peer: BM_ClipRealSizedFrame");
 }
 
 void BM_ClipRealSizedFrame(benchmark::State& state)
 {
-    clipFrames(state, 40, true);
+    clipFrames(state, 40, ClipShape::Star);
 }
 
 void BM_PlainNodeTransformFloor(benchmark::State& state)
@@ -341,4 +380,5 @@ BENCHMARK(BM_LoadRiggedJson);
 BENCHMARK(BM_LoadRiggedBinary);
 BENCHMARK(BM_ClipHeavyFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClipConvexFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClipDearestFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClipRealSizedFrame)->Unit(benchmark::kMillisecond);

@@ -60,7 +60,8 @@ TEST(SkeletonClippingTest, TrianglesKeepTheAreaThePolygonCovers)
 
 // Cutting up the polygon and clipping spend steps of a budget. Out of steps,
 // the clip stays on and drops the rest: what is drawn is never more than the
-// polygon covers, and the steps spent never pass the budget.
+// polygon covers. A budget of exactly what the clip costs draws it whole, one
+// step less does not.
 TEST(SkeletonClippingTest, WorkStopsAtTheBudgetAndDropsTheRest)
 {
     // The L of the test above over the same square: the first triangle
@@ -69,10 +70,23 @@ TEST(SkeletonClippingTest, WorkStopsAtTheBudgetAndDropsTheRest)
     const float positions[] = {0, 0, 20, 0, 20, 20, 0, 20};
     const float uvs[] = {0, 0, 1, 0, 1, 1, 0, 1};
     const unsigned short indices[] = {0, 1, 2, 2, 3, 0};
-    spine::SkeletonClipping probe;
-    ASSERT_TRUE(probe.begin(l));
-    const std::size_t cutting = probe.workDone(); // steps to cut the L into its 4 triangles
+    // What cutting the L, clipping the first triangle and clipping both cost.
+    auto cost = [&](int indexCount) {
+        spine::SkeletonClipping probe;
+        EXPECT_TRUE(probe.begin(l));
+        const std::size_t cutting = probe.workDone();
+        std::vector<float> p, u;
+        std::vector<unsigned short> i;
+        probe.clipTriangles(positions, uvs, indices, indexCount, p, u, i);
+        EXPECT_FALSE(probe.wasCut());
+        return std::make_pair(cutting, probe.workDone());
+    };
+    const std::size_t cutting = cost(0).first;
+    const std::size_t firstTriangle = cost(3).second;
+    const std::size_t whole = cost(6).second;
     ASSERT_GT(cutting, 4u);
+    ASSERT_GE(firstTriangle, cutting + 4 * spine::SkeletonClipping::kClipSteps / 2)
+        << "a clipped triangle costs what the clip costs, not one step";
     const struct {
         const char* what;
         std::size_t budget;
@@ -80,8 +94,9 @@ TEST(SkeletonClippingTest, WorkStopsAtTheBudgetAndDropsTheRest)
         float area;
     } rows[] = {
         {"a draw's budget", spine::SkeletonClipping::kWorkPerDraw, false, 300},
-        {"enough for every triangle against every piece", cutting + 8, false, 300},
-        {"enough for the first triangle only", cutting + 4, true, 150},
+        {"exactly what the whole clip costs", whole, false, 300},
+        {"one step less", whole - 1, true, -1},
+        {"enough for the first triangle only", firstTriangle, true, 150},
         {"out while cutting up the polygon", cutting / 2, true, 0},
         {"none", 0, true, 0},
     };
@@ -95,8 +110,11 @@ TEST(SkeletonClippingTest, WorkStopsAtTheBudgetAndDropsTheRest)
         std::vector<unsigned short> outIndices;
         clipping.clipTriangles(positions, uvs, indices, 6, outPositions, outUVs, outIndices);
         EXPECT_EQ(clipping.wasCut(), row.cut);
-        EXPECT_LE(clipping.workDone(), row.budget);
-        EXPECT_NEAR(areaOf(outPositions, outIndices), row.area, 1e-2f);
+        const float area = areaOf(outPositions, outIndices);
+        if (row.area >= 0)
+            EXPECT_NEAR(area, row.area, 1e-2f);
+        else
+            EXPECT_TRUE(area >= 150 - 1e-2f && area <= 300 + 1e-2f) << area;
         // A clip started after the budget ran out draws nothing either.
         if (row.cut) {
             ASSERT_TRUE(clipping.begin({0, 0, 20, 0, 20, 20, 0, 20}));

@@ -36,13 +36,14 @@ void SkeletonClipping::setWorkBudget(std::size_t steps)
     _cut = false;
 }
 
-bool SkeletonClipping::step()
+bool SkeletonClipping::step(std::size_t steps)
 {
-    if (_workDone >= _budget) {
+    if (_budget - _workDone < steps) {
+        _workDone = _budget;
         _cut = true;
         return false;
     }
-    ++_workDone;
+    _workDone += steps;
     return true;
 }
 
@@ -103,13 +104,13 @@ bool SkeletonClipping::begin(const std::vector<float>& polygon)
     while (remaining.size() > 3 && guard++ < n * n && !_cut) {
         const std::size_t m = remaining.size();
         bool cut = false;
-        for (std::size_t i = 0; i < m && !cut && step(); ++i) {
+        for (std::size_t i = 0; i < m && !cut && step(1); ++i) {
             const std::size_t a = (i + m - 1) % m, b = i, c = (i + 1) % m;
             if (cross(px(a), py(a), px(b), py(b), px(c), py(c)) <= 0.0f)
                 continue;
             const float t[6] = {px(a), py(a), px(b), py(b), px(c), py(c)};
             bool empty = true;
-            for (std::size_t k = 0; k < m && empty && step(); ++k)
+            for (std::size_t k = 0; k < m && empty && step(1); ++k)
                 if (k != a && k != b && k != c && insideTriangle(t, px(k), py(k)))
                     empty = false;
             if (!empty || _cut)
@@ -140,7 +141,10 @@ void SkeletonClipping::clipTriangles(const float* positions, const float* uvs, c
     // With the budget spent nothing more is clipped.
     if (_cut)
         return;
-    std::vector<Corner> polygon, next;
+    // A triangle clipped by the three edges of a triangle keeps at most six
+    // corners (each edge adds at most one).
+    constexpr int kMaxCorners = 9;
+    Corner polygon[kMaxCorners], next[kMaxCorners];
     for (int t = 0; t + 2 < indexCount; t += 3) {
         float minX = positions[2 * indices[t]], maxX = minX;
         float minY = positions[2 * indices[t] + 1], maxY = minY;
@@ -152,51 +156,54 @@ void SkeletonClipping::clipTriangles(const float* positions, const float* uvs, c
             maxY = std::max(maxY, y);
         }
         for (const Piece& piece : _pieces) {
-            if (!step())
+            if (!step(1))
                 return;
             // Apart from the piece: nothing of the triangle is left.
             if (maxX < piece.minX || minX > piece.maxX || maxY < piece.minY || minY > piece.maxY)
                 continue;
-            polygon.clear();
+            if (!step(kClipSteps - 1))
+                return;
+            int count = 3;
             for (int k = 0; k < 3; ++k) {
                 const int i = indices[t + k];
-                polygon.push_back(Corner{positions[2 * i], positions[2 * i + 1], uvs[2 * i], uvs[2 * i + 1]});
+                polygon[k] = Corner{positions[2 * i], positions[2 * i + 1], uvs[2 * i], uvs[2 * i + 1]};
             }
             // Keep what lies left of each edge of the counter-clockwise piece.
-            for (int e = 0; e < 3 && !polygon.empty(); ++e) {
+            for (int e = 0; e < 3 && count > 0; ++e) {
                 const float ax = piece.xy[2 * e], ay = piece.xy[2 * e + 1];
                 const float bx = piece.xy[(2 * e + 2) % 6], by = piece.xy[(2 * e + 3) % 6];
-                next.clear();
-                for (std::size_t k = 0; k < polygon.size(); ++k) {
+                int kept = 0;
+                for (int k = 0; k < count; ++k) {
                     const Corner& p = polygon[k];
-                    const Corner& q = polygon[(k + 1) % polygon.size()];
+                    const Corner& q = polygon[k + 1 < count ? k + 1 : 0];
                     const float dp = cross(ax, ay, bx, by, p.x, p.y), dq = cross(ax, ay, bx, by, q.x, q.y);
                     if (dp >= 0.0f)
-                        next.push_back(p);
+                        next[kept++] = p;
                     if ((dp >= 0.0f) != (dq >= 0.0f)) {
                         const float s = dp / (dp - dq);
-                        next.push_back(Corner{p.x + (q.x - p.x) * s, p.y + (q.y - p.y) * s, p.u + (q.u - p.u) * s,
-                                              p.v + (q.v - p.v) * s});
+                        next[kept++] = Corner{p.x + (q.x - p.x) * s, p.y + (q.y - p.y) * s, p.u + (q.u - p.u) * s,
+                                              p.v + (q.v - p.v) * s};
                     }
                 }
-                polygon.swap(next);
+                std::copy(next, next + kept, polygon);
+                count = kept;
             }
-            if (polygon.size() < 3)
+            if (count < 3)
                 continue;
             // Indices are 16 bits: what would overflow is dropped.
             const std::size_t base = outPositions.size() / 2;
-            if (base + polygon.size() > 65535)
+            if (base + static_cast<std::size_t>(count) > 65535)
                 return;
-            for (const Corner& c : polygon) {
-                outPositions.push_back(c.x);
-                outPositions.push_back(c.y);
-                outUVs.push_back(c.u);
-                outUVs.push_back(c.v);
+            for (int k = 0; k < count; ++k) {
+                outPositions.push_back(polygon[k].x);
+                outPositions.push_back(polygon[k].y);
+                outUVs.push_back(polygon[k].u);
+                outUVs.push_back(polygon[k].v);
             }
-            for (std::size_t k = 1; k + 1 < polygon.size(); ++k) {
+            for (int k = 1; k + 1 < count; ++k) {
                 outIndices.push_back(static_cast<unsigned short>(base));
-                outIndices.push_back(static_cast<unsigned short>(base + k));
-                outIndices.push_back(static_cast<unsigned short>(base + k + 1));
+                outIndices.push_back(static_cast<unsigned short>(base + static_cast<std::size_t>(k)));
+                outIndices.push_back(static_cast<unsigned short>(base + static_cast<std::size_t>(k) + 1));
             }
         }
     }

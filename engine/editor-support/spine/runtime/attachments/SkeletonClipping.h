@@ -4,12 +4,14 @@
 // triangle drawn is clipped against each of them (each is convex) and the
 // pieces are fanned back into triangles, texture coordinates interpolated.
 //
-// The work is bounded: cutting up the polygon and clipping cost a number of
-// steps of roughly one triangle test each, and a budget set once a frame
-// caps them. Real clipping polygons have tens of vertices and real meshes up
-// to a few thousand triangles, far below the budget; a file that asks for
-// more has the rest of what it clips dropped (nothing of it is drawn), so a
-// clip never shows more than its polygon covers.
+// The work is bounded: cutting up the polygon and clipping cost steps, and a
+// budget set once a frame caps them. A step is what one vertex tested
+// against an ear or one triangle's box tested against a piece costs; a
+// triangle whose box meets a piece's is clipped against it, which costs
+// kClipSteps. Real clipping polygons have tens of vertices and real meshes
+// up to a few thousand triangles, far below the budget; a file that asks
+// for more has the rest of what it clips dropped (nothing of it is drawn),
+// so a clip never shows more than its polygon covers.
 
 #include <cstddef>
 #include <vector>
@@ -21,11 +23,14 @@ struct Slot;
 
 class SkeletonClipping {
 public:
-    // Steps one node's draw may spend: at most about 10 ms of an optimised
-    // build (a convex clip cut into slices, each step a triangle clipped),
-    // under 1 s over 60 frames. A clip of 100 corners over 10,000 triangles
-    // still fits.
-    static constexpr std::size_t kWorkPerDraw = 1000000;
+    // Steps one node's draw may spend: about 10 ms of an optimised build
+    // whatever they are spent on (the dearest, triangles whose boxes meet
+    // every piece and that miss them all, included), so under 1 s over 60
+    // frames. A clip of 100 corners over 10,000 triangles still fits.
+    static constexpr std::size_t kWorkPerDraw = 2000000;
+    // What clipping one triangle against one piece costs, in steps: its
+    // box test and the clip (up to six corners against three edges).
+    static constexpr std::size_t kClipSteps = 16;
 
     // Gives the clipper `steps` until the next call and clears the count
     // and the cut mark.
@@ -57,9 +62,9 @@ public:
                        std::vector<unsigned short>& outIndices);
 
 private:
-    // Takes one step of the budget; false (marking the cut) when none is
-    // left.
-    bool step();
+    // Takes steps of the budget; false (marking the cut and spending the
+    // rest) when fewer are left.
+    bool step(std::size_t steps);
 
     // A counter-clockwise triangle of the polygon (x, y per corner) and
     // the box around it.
