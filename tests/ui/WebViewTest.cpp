@@ -8,6 +8,7 @@
 #include "ui/UIFixture.h"
 
 #include "2d/core/Utils.h"
+#include "platform/linux/FileUtilsLinux.h"
 #include "platform/linux/WebViewLinux.h"
 #include "renderer/images/Image.h"
 #include "support/TempTree.h"
@@ -1003,6 +1004,151 @@ TEST_F(WebViewTest, AHugeBridgeURLStopsItsPageAndItsCopiesGo)
     EXPECT_EQ(log, std::vector<std::string>{"fail " + url});
     const std::size_t after = ownResidentBytes();
     EXPECT_LT(after, before + (std::size_t(128) << 20)) << ((after - before) >> 20) << " MB more";
+}
+
+// A page that hands the program too much text (a dialog past 64 KiB,
+// dialogs or titles in a loop, a script result past its bound) is
+// stopped: its load fails, one line says why, and the next load starts a
+// fresh web process.
+TEST_F(WebViewTest, APageHandingOverTooMuchTextIsStopped)
+{
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a huge alert", "alert('a'.repeat(1 << 20))",
+         "its dialogs passed their budget (a dialog's text of more than 64 KiB)"},
+        {"a huge confirm", "confirm('c'.repeat(1 << 20))",
+         "its dialogs passed their budget (a dialog's text of more than 64 KiB)"},
+        {"a prompt with a huge answer", "prompt('?', 'p'.repeat(1 << 20))",
+         "its dialogs passed their budget (a dialog's text of more than 64 KiB)"},
+        {"alerts without end", "for (var i = 0; i < 100; i++) alert('again ' + i)",
+         "its dialogs passed their budget (more than 16 dialogs at once or 2 a second)"},
+        // The engine hands over at most 1,000 characters of a title; read
+        // back whole, it is a script's result.
+        {"a huge title read back", "document.title = 't'.repeat(5 << 20); document.title",
+         "a script's result passed its bound (a result of 5242880 characters, more than 4194304)"},
+        {"titles without end",
+         "var t = 0; function next() { document.title = 'title ' + (t++); requestAnimationFrame(next); } next(); 0",
+         "its titles passed their budget (more than 64 titles at once or 16 a second)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        waitForEarlierProcessesToEnd();
+        WebView* web = makeWebView();
+        web->loadHTMLString("<title>text</title><p>text</p>");
+        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+        const std::string url = nativeOf(web)->getCurrentURL();
+        const std::size_t from = engineLogSize();
+        log.clear();
+        web->evaluateJS(c.script);
+        ASSERT_TRUE(waitForLog("fail " + url));
+        EXPECT_EQ(linesWith("the page '" + url + "' was stopped: " + c.reason, from).size(), 1u);
+        // No line holds the page's text whole.
+        for (const std::string& line : linesWith("", from))
+            EXPECT_LT(line.size(), 2048u) << line.substr(0, 200);
+        // A fresh process for the next page.
+        log.clear();
+        web->loadHTMLString("<title>calm</title><p>calm</p>");
+        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+        EXPECT_EQ(evaluate(web, "document.title"), "calm");
+        web->removeFromParent();
+        log.clear();
+    }
+}
+
+// A page's dialogs are logged with their control bytes escaped (a newline
+// cannot start a line of its own) and their text cut past 256 bytes, and are
+// answered as closed: a confirm with no, a prompt with nothing.
+TEST_F(WebViewTest, DialogsAreLoggedEscapedAndCutAndAnsweredAsClosed)
+{
+    WebView* web = makeWebView();
+    web->loadHTMLString("<p>dialogs</p>");
+    ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+    const std::size_t from = engineLogSize();
+    EXPECT_EQ(evaluate(web, "alert('one\\nWebViewLinux: forged\\u001b[31m'); 'shown'"), "shown");
+    EXPECT_EQ(linesWith("page alert: one\\nWebViewLinux: forged\\x1b[31m", from).size(), 1u);
+    EXPECT_TRUE(linesWith("forged", from).size() == 1u) << "the newline started no line of its own";
+    EXPECT_EQ(evaluate(web, "alert('x'.repeat(10000)); 'long'"), "long");
+    const std::vector<std::string> cut = linesWith("page alert: xxxx", from);
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_NE(cut[0].find("... (10000 bytes)"), std::string::npos) << cut[0].substr(0, 80);
+    EXPECT_LT(cut[0].size(), 400u);
+    EXPECT_EQ(evaluate(web, "String(confirm('sure?'))"), "false");
+    EXPECT_EQ(evaluate(web, "String(prompt('name?', 'default'))"), "null");
+    EXPECT_EQ(linesWith("page confirm: sure?", from).size(), 1u);
+    EXPECT_EQ(linesWith("page prompt: name?", from).size(), 1u);
+}
+
+// A script's result past kMaxScriptResultCharacters answers not ok, and its
+// page (whose web process the engine's copy came from) is stopped; a result
+// within the bound arrives whole.
+TEST_F(WebViewTest, AScriptResultPastItsBoundAnswersNotOkAndStopsThePage)
+{
+    waitForEarlierProcessesToEnd();
+    WebView* web = makeWebView();
+    web->loadHTMLString("<p>results</p>");
+    ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+    const std::string url = nativeOf(web)->getCurrentURL();
+    EXPECT_EQ(evaluate(web, "'w'.repeat(4 * 1024 * 1024).length"), "4194304");
+    EXPECT_EQ(evaluate(web, "'w'.repeat(4 * 1024 * 1024)").size(), std::size_t(4) << 20);
+    // An array turns into its text as it always did.
+    EXPECT_EQ(evaluate(web, "[1, 2, 3]"), "1,2,3");
+    log.clear();
+    EXPECT_EQ(evaluate(web, "'w'.repeat(4 * 1024 * 1024 + 1)"), "!a result of 4194305 characters, more than 4194304");
+    ASSERT_TRUE(waitForLog("fail " + url));
+    EXPECT_TRUE(logged("the page '" + url + "' was stopped: a script's result passed its bound"));
+}
+
+// The base of a page given as a string must lie inside the resources once
+// its links are followed: a base that is a link to a folder outside is
+// refused, and a page whose base becomes one later cannot frame it.
+TEST_F(WebViewTest, AStringPagesBaseLeadingOutsideIsRefused)
+{
+    // The string page's base lies below the resource root: the test's tree.
+    struct RootedAtTheTree {
+        explicit RootedAtTheTree(const test::TempTree& tree) : tree(tree)
+        {
+            FileUtilsLinux::setResourceRoot(tree.root());
+            reopen();
+        }
+        ~RootedAtTheTree()
+        {
+            FileUtilsLinux::setResourceRoot(kept);
+            reopen();
+        }
+        void reopen() const
+        {
+            FileUtils::destroyInstance();
+            FileUtils::getInstance()->addSearchPath(tree.root(), true);
+        }
+        const test::TempTree& tree;
+        std::string kept = FileUtilsLinux::getResourceRoot();
+    } rooted(tree);
+    test::TempTree outside;
+    outside.write("secret-listing-name.txt", "outside");
+    ASSERT_EQ(::symlink(outside.root().c_str(), tree.path("linked-out").c_str()), 0);
+    WebView* web = makeWebView();
+    web->loadHTMLString("<p>linked</p>", "linked-out/");
+    ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+    EXPECT_EQ(log, std::vector<std::string>{"fail linked-out/"});
+    EXPECT_TRUE(logged("base URL 'linked-out/' refused: it leads outside the resource search paths"));
+
+    // Nothing at the base when the page loads; a link to the outside
+    // folder put there later.
+    log.clear();
+    web->loadHTMLString("<p>later</p>", "later/");
+    ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+    ASSERT_EQ(log.size(), 1u);
+    ASSERT_EQ(log[0].rfind("finish ", 0), 0u) << log[0];
+    ASSERT_EQ(::symlink(outside.root().c_str(), tree.path("later").c_str()), 0);
+    const std::string base = WebViewLinux::fileURLForPath(tree.path("later") + "/");
+    web->evaluateJS(
+        "var frame = document.createElement('iframe'); frame.src = '.'; document.body.appendChild(frame); 0");
+    ASSERT_TRUE(waitFor([&] { return logged("a navigation to '" + base + "' is refused"); }));
+    EXPECT_TRUE(logged("the page's base leads outside the resource search paths"));
 }
 
 // captureScreen's image holds the page as the window shows it.

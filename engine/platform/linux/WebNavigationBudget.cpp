@@ -8,14 +8,8 @@ namespace e2d {
 static_assert(WebNavigationBudget::kNavigationBurst == 1024 && WebNavigationBudget::kNavigationsPerSecond == 64 &&
                   WebNavigationBudget::kURLByteBurst == 24.0 * 1024 * 1024 &&
                   WebNavigationBudget::kURLBytesPerSecond == 256.0 * 1024 && WebNavigationBudget::kOverLongBurst == 4 &&
-                  WebNavigationBudget::kOverLongPerSecond == 1,
+                  WebNavigationBudget::kOverLongPerSecond == 1 && WebNavigationBudget::kNavigationsPerProcess == 8192,
               "the names of the bounds passed no longer match the bounds");
-
-bool WebNavigationBudget::Bucket::take(double amount, double burst, double perSecond, double seconds)
-{
-    used = std::max(0.0, used - perSecond * seconds) + amount;
-    return used <= burst;
-}
 
 std::string WebNavigationBudget::count(std::size_t length, bool overLong, Clock::time_point now)
 {
@@ -30,6 +24,8 @@ std::string WebNavigationBudget::count(std::size_t length, bool overLong, Clock:
         passed = "more than 24 MiB of URLs at once or 256 KiB a second";
     if (!_overLong.take(overLong ? 1 : 0, kOverLongBurst, kOverLongPerSecond, seconds) && passed.empty())
         passed = "more than 4 over-long URLs at once or one a second";
+    if (++_lifetimeNavigations > kNavigationsPerProcess && passed.empty())
+        passed = "more than 8,192 in one web process's life";
     return passed;
 }
 

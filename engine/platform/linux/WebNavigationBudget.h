@@ -4,9 +4,12 @@
 // about (its request and URL) until the page's web process ends; a page that
 // navigates frames without end (bridge calls, frames it makes and drops)
 // would grow the program without bound, and the stream of decisions would
-// stall its frames. Each measure is a bucket that fills back at a steady
-// rate: a burst up to the bucket's size passes, and so does a steady use
-// below the rate; a page that empties one has passed its budget.
+// stall its frames. Each measure is a WebRateBucket; besides them a web
+// process may ask about kNavigationsPerProcess navigations in its life, since
+// what the engine keeps for a frame dropped while its navigation is decided
+// (about 3 KB) stays until the process ends, however slowly the page goes.
+
+#include "platform/linux/WebRateBucket.h"
 
 #include <chrono>
 #include <cstddef>
@@ -29,6 +32,10 @@ public:
     // URLs past the length bound: a burst of this many, then one a second.
     static constexpr double kOverLongBurst = 4;
     static constexpr double kOverLongPerSecond = 1;
+    // Navigations in one web process's life: past this many, the page's
+    // process is ended (about 24 MB kept by the engine at most; a page
+    // making one a second gets more than two hours).
+    static constexpr std::size_t kNavigationsPerProcess = 8192;
 
     // Counts a navigation to a URL of `length` bytes (`overLong`: past the
     // bound the view keeps) made at `now`. Empty while the page keeps to its
@@ -38,16 +45,10 @@ public:
     void reset();
 
 private:
-    struct Bucket {
-        double used = 0;
-        // Takes `amount` out after filling back what `seconds` gave; false
-        // when more than `burst` would then be in use.
-        bool take(double amount, double burst, double perSecond, double seconds);
-    };
-
-    Bucket _navigations;
-    Bucket _urlBytes;
-    Bucket _overLong;
+    WebRateBucket _navigations;
+    WebRateBucket _urlBytes;
+    WebRateBucket _overLong;
+    std::size_t _lifetimeNavigations = 0;
     Clock::time_point _last;
     bool _started = false;
 };

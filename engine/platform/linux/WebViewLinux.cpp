@@ -2,6 +2,7 @@
 
 #include "base/GLCalls.h"
 #include "base/Log.h"
+#include "base/StringUtils.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/SafeName.h"
@@ -22,9 +23,56 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace e2d {
+
+namespace {
+
+// Text from a page (its URLs, dialogs, script errors) as a log line may
+// hold it: control bytes escaped, cut past a sane length.
+std::string pageText(const char* text)
+{
+    return StringUtils::forLog(text ? text : "", 512);
+}
+std::string pageText(const std::string& text)
+{
+    return StringUtils::forLog(text, 512);
+}
+
+// The text of a script's result, read in the result's own context (nothing
+// of the page runs there): false, with its length, when it is longer than
+// kMaxScriptResultCharacters, before the program copies any of it.
+bool webviewResultText(JSCValue* value, std::string& text, double& length)
+{
+    JSCContext* context = jsc_value_get_context(value);
+    JSCValue* measure = jsc_context_evaluate(
+        context, "(function (v, limit) { var s = String(v); return s.length <= limit ? s : s.length; })", -1);
+    JSCValue* measured =
+        jsc_value_function_call(measure, JSC_TYPE_VALUE, value, G_TYPE_DOUBLE,
+                                static_cast<double>(WebViewLinux::kMaxScriptResultCharacters), G_TYPE_NONE);
+    bool fits = true;
+    if (jsc_context_get_exception(context)) {
+        // No text of its own (a symbol): as the engine converts it.
+        jsc_context_clear_exception(context);
+        char* s = jsc_value_to_string(value);
+        text = s ? s : "";
+        g_free(s);
+    } else if (jsc_value_is_number(measured)) {
+        length = jsc_value_to_double(measured);
+        fits = false;
+    } else {
+        char* s = jsc_value_to_string(measured);
+        text = s ? s : "";
+        g_free(s);
+    }
+    g_object_unref(measured);
+    g_object_unref(measure);
+    return fits;
+}
+
+} // namespace
 
 namespace {
 
@@ -243,7 +291,7 @@ struct WebViewLinuxSignals {
             if (webkit_response_policy_decision_is_mime_type_supported(response))
                 return FALSE;
             const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-            log("WebViewLinux: '%s' is not shown: its type is no page", uri ? uri : "");
+            log("WebViewLinux: '%s' is not shown: its type is no page", pageText(uri).c_str());
             static_cast<WebViewLinux*>(data)->_droppedResponse = uri ? uri : "";
             webkit_policy_decision_ignore(decision);
             return TRUE;
@@ -268,7 +316,7 @@ struct WebViewLinuxSignals {
                                                                  WebNavigationBudget::Clock::now());
         if (!passed.empty()) {
             webkit_policy_decision_ignore(decision);
-            view->stopPage(passed);
+            view->stopPage("its navigations passed their budget (" + passed + ")");
             return TRUE;
         }
         if (length > WebViewLinux::kMaxURLLength) {
@@ -285,10 +333,19 @@ struct WebViewLinuxSignals {
             view->queueBridgeCall(url);
             return TRUE;
         }
+        // The base of a page given as a string is the program's page, which
+        // the engine does not read, unless something outside is there.
         std::string why;
-        if (url != view->_dataLoadBase && !WebViewLinux::isReachable(url, why)) {
+        bool reachable = true;
+        if (url != view->_dataLoadBase) {
+            reachable = WebViewLinux::isReachable(url, why);
+        } else if (!webviewStringBaseReachable(url, WebViewLinux::resourceFolders())) {
+            reachable = false;
+            why = "the page's base leads outside the resource search paths";
+        }
+        if (!reachable) {
             webkit_policy_decision_ignore(decision);
-            log("WebViewLinux: a navigation to '%s' is refused: %s", url.c_str(), why.c_str());
+            log("WebViewLinux: a navigation to '%s' is refused: %s", pageText(url).c_str(), why.c_str());
             view->failSoon(url);
             return TRUE;
         }
@@ -323,7 +380,7 @@ struct WebViewLinuxSignals {
                 askedScheme != "about") {
                 WebviewSignalScope scope;
                 view->_loadFailed = true;
-                log("WebViewLinux: loading '%s' failed: the browser engine refused it (%s)", asked.c_str(),
+                log("WebViewLinux: loading '%s' failed: the browser engine refused it (%s)", pageText(asked).c_str(),
                     WebViewLinux::refusalReason(asked).c_str());
                 const WebViewLinux::UrlCallback failed = view->didFailLoading;
                 if (failed)
@@ -361,7 +418,8 @@ struct WebViewLinuxSignals {
         view->_droppedResponse.clear();
         view->_loadFailed = true;
         if (event == WEBKIT_LOAD_STARTED && !refused && failingUri) {
-            log("WebViewLinux: loading '%s' failed: %s", failingUri, error ? error->message : "no reason given");
+            log("WebViewLinux: loading '%s' failed: %s", pageText(failingUri).c_str(),
+                pageText(error ? error->message : "no reason given").c_str());
             const WebViewLinux::UrlCallback failed = view->didFailLoading;
             if (failed)
                 failed(failingUri);
@@ -370,13 +428,45 @@ struct WebViewLinuxSignals {
         return TRUE;
     }
 
-    static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer)
+    // Every dialog is logged and answered as a closed one (a confirm and a
+    // before-unload question with no, a prompt with nothing), within the
+    // page's text budget.
+    static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data)
     {
-        if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_ALERT)
-            return FALSE;
+        auto* view = static_cast<WebViewLinux*>(data);
+        const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+        if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM || type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
+            webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+        if (view->_stoppingPage)
+            return TRUE;
         const char* message = webkit_script_dialog_get_message(dialog);
-        log("WebViewLinux: page alert: %s", message ? message : "");
+        const char* answer = type == WEBKIT_SCRIPT_DIALOG_PROMPT ? webkit_script_dialog_prompt_get_default_text(dialog)
+                                                                 : nullptr;
+        const std::size_t bytes = (message ? std::strlen(message) : 0) + (answer ? std::strlen(answer) : 0);
+        const std::string passed =
+            view->_textBudget.count(WebTextBudget::Kind::Dialog, bytes, WebTextBudget::Clock::now());
+        if (!passed.empty()) {
+            view->stopPage("its dialogs passed their budget (" + passed + ")");
+            return TRUE;
+        }
+        const char* kind = type == WEBKIT_SCRIPT_DIALOG_ALERT     ? "alert"
+                           : type == WEBKIT_SCRIPT_DIALOG_CONFIRM ? "confirm"
+                           : type == WEBKIT_SCRIPT_DIALOG_PROMPT  ? "prompt"
+                                                                  : "question before leaving";
+        log("WebViewLinux: page %s: %s", kind, StringUtils::forLog(message ? message : "").c_str());
         return TRUE;
+    }
+
+    static void onTitleChanged(WebKitWebView* webView, GParamSpec*, gpointer data)
+    {
+        auto* view = static_cast<WebViewLinux*>(data);
+        if (view->_stoppingPage)
+            return;
+        const char* title = webkit_web_view_get_title(webView);
+        const std::string passed = view->_textBudget.count(
+            WebTextBudget::Kind::Title, title ? std::strlen(title) : 0, WebTextBudget::Clock::now());
+        if (!passed.empty())
+            view->stopPage("its titles passed their budget (" + passed + ")");
     }
 
     static void onWebProcessTerminated(WebKitWebView* webView, WebKitWebProcessTerminationReason reason, gpointer data)
@@ -388,10 +478,10 @@ struct WebViewLinuxSignals {
         const std::string url = uri ? uri : "";
         if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT)
             log("WebViewLinux: the page '%s' was stopped: its web process passed the memory limit of %u MB (%s)",
-                url.c_str(), view->_memoryLimitMB, kWebviewMemorySetting);
+                pageText(url).c_str(), view->_memoryLimitMB, kWebviewMemorySetting);
         else
             log("WebViewLinux: the page '%s' failed: its web process ended unexpectedly; the next load starts another",
-                url.c_str());
+                pageText(url).c_str());
         view->pageProcessGone(url);
     }
 
@@ -550,6 +640,7 @@ bool WebViewLinux::setupWebView()
     g_signal_connect(_view, "load-changed", G_CALLBACK(WebViewLinuxSignals::onLoadChanged), this);
     g_signal_connect(_view, "load-failed", G_CALLBACK(WebViewLinuxSignals::onLoadFailed), this);
     g_signal_connect(_view, "script-dialog", G_CALLBACK(WebViewLinuxSignals::onScriptDialog), this);
+    g_signal_connect(_view, "notify::title", G_CALLBACK(WebViewLinuxSignals::onTitleChanged), this);
     g_signal_connect(_view, "web-process-terminated", G_CALLBACK(WebViewLinuxSignals::onWebProcessTerminated), this);
     if (!_opaque || _transparentBackground)
         setBackgroundTransparent();
@@ -574,6 +665,7 @@ void WebViewLinux::destroyWebView()
     _bridgeCalls.clear();
     _stoppingPage = false;
     _navigationBudget.reset();
+    _textBudget.reset();
     // The page's web process ends with the view, even one busy in a script
     // that never returns (one the engine is still starting is left to end by
     // itself: ended then, the engine would lose track of it). Inside one of
@@ -627,8 +719,15 @@ void WebViewLinux::loadData(const std::string& data, const std::string& mimeType
     std::string folder = webviewResourceRoot(*FileUtils::getInstance());
     if (!baseURL.empty()) {
         folder = joinSafeName(folder, baseURL);
-        if (folder.empty()) {
-            log("WebViewLinux: base URL '%s' refused; the page is not loaded", baseURL.c_str());
+        // What is at the base, a link's target included, must lie inside
+        // the resources, as every other file a page reaches.
+        struct stat entry {};
+        const char* why = folder.empty() ? "it would leave the resources" : nullptr;
+        if (!why && ::lstat(folder.c_str(), &entry) == 0 && !isInsideResources(folder))
+            why = "it leads outside the resource search paths";
+        if (why) {
+            log("WebViewLinux: base URL '%s' refused: %s; the page is not loaded",
+                StringUtils::forLog(baseURL).c_str(), why);
             setupWebView();
             failSoon(baseURL);
             return;
@@ -660,7 +759,7 @@ void WebViewLinux::startLoadURL(const std::string& url)
     }
     std::string why;
     if (!isReachable(url, why)) {
-        log("WebViewLinux: '%s' is not loaded: %s", url.c_str(), why.c_str());
+        log("WebViewLinux: '%s' is not loaded: %s", pageText(url).c_str(), why.c_str());
         failSoon(url);
         return;
     }
@@ -704,7 +803,7 @@ void WebViewLinux::loadFile(const std::string& fullPath)
     else if (!isInsideResources(fullPath))
         why = "outside the resources (or not there)";
     if (!why.empty()) {
-        log("WebViewLinux: file '%s' is not loaded: %s", fullPath.c_str(), why.c_str());
+        log("WebViewLinux: file '%s' is not loaded: %s", pageText(fullPath).c_str(), why.c_str());
         failSoon(fullPath);
         return;
     }
@@ -782,17 +881,25 @@ void WebViewLinux::evaluateJS(const std::string& script, ScriptResult onResult)
             GError* error = nullptr;
             WebKitJavascriptResult* value =
                 webkit_web_view_run_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-            const bool ok = value != nullptr;
+            bool ok = value != nullptr;
             std::string text;
             if (value) {
-                char* s = jsc_value_to_string(webkit_javascript_result_get_js_value(value));
-                text = s ? s : "";
-                g_free(s);
+                double length = 0;
+                if (!webviewResultText(webkit_javascript_result_get_js_value(value), text, length)) {
+                    // The engine's copy is here already; it goes with the
+                    // page's web process.
+                    ok = false;
+                    text = "a result of " + std::to_string(static_cast<long long>(length)) +
+                           " characters, more than " + std::to_string(kMaxScriptResultCharacters);
+                    const auto alive = (*p)->self.lock();
+                    if (alive)
+                        (*alive)->stopPage("a script's result passed its bound (" + text + ")");
+                }
                 webkit_javascript_result_unref(value);
             } else {
                 text = error ? error->message : "no result";
                 if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) && !(*p)->answered)
-                    log("WebViewLinux: script failed: %s", text.c_str());
+                    log("WebViewLinux: script failed: %s", pageText(text).c_str());
             }
             if (error)
                 g_error_free(error);
@@ -936,12 +1043,13 @@ std::string WebViewLinux::refusalReason(const std::string& url)
 
 void WebViewLinux::stopPage(const std::string& why)
 {
+    if (_stoppingPage || !_view)
+        return;
     _stoppingPage = true;
     const char* uri = webkit_web_view_get_uri(_view);
     const std::string url = uri ? uri : "";
-    log("WebViewLinux: the page '%s' was stopped: its navigations passed their budget (%s); the next load "
-        "starts another web process",
-        url.c_str(), why.c_str());
+    log("WebViewLinux: the page '%s' was stopped: %s; the next load starts another web process", pageText(url).c_str(),
+        why.c_str());
     // Ended once the engine's signal is over, ahead of the page's further
     // navigations (which would keep an idle call waiting).
     struct Stop {
@@ -972,6 +1080,7 @@ void WebViewLinux::pageProcessGone(const std::string& url)
     // The next load starts a process of its own.
     _processHeard = false;
     _navigationBudget.reset();
+    _textBudget.reset();
     // The page (or the load under way) is gone with its process.
     _loadFailed = true;
     WebviewSignalScope scope;

@@ -27,7 +27,13 @@
 // does one the engine refused on its own (a blocked port) and a page whose
 // web process passed the memory limit. Scripts answer within
 // kDefaultScriptTimeoutSeconds of the page's web process running (a script
-// sent while it starts waits for it, up to a minute) or answer nothing. Script alerts are logged.
+// sent while it starts waits for it, up to a minute) or answer nothing; a
+// result longer than kMaxScriptResultCharacters answers not ok. Dialogs
+// (alert, confirm, prompt) are logged, their text escaped and cut, and
+// answered as closed. A page that asks too much of the program (its
+// navigations, dialogs or titles past their budgets, a script result past
+// its bound) is stopped: its web process ends, its load is reported failed
+// and the next load starts another.
 // When the engine cannot start (no backend), every load fails at once and
 // scripts report no result. The view's web process ends with it, even when
 // a script keeps it busy. Main thread only.
@@ -35,6 +41,7 @@
 #include "platform/NativeWebView.h"
 #include "platform/linux/NativeOverlay.h"
 #include "platform/linux/WebNavigationBudget.h"
+#include "platform/linux/WebTextBudget.h"
 
 #include <GLES2/gl2.h>
 
@@ -68,6 +75,9 @@ public:
     // The least limit: a web process showing a one-line page measures about
     // 140 MB, so a lower limit would stop every page.
     static constexpr unsigned kMinMemoryLimitMB = 160;
+    // A script whose result is longer than this answers not ok, and its page
+    // is stopped (the browser engine copied the result into the program).
+    static constexpr std::size_t kMaxScriptResultCharacters = std::size_t(4) << 20;
     // A script with no answer after this long answers nothing (not ok).
     static constexpr double kDefaultScriptTimeoutSeconds = 5.0;
 
@@ -161,8 +171,9 @@ private:
     void copyFrame(const std::uint8_t* argb, int width, int height, int stride, bool hasAlpha);
     void startLoadURL(const std::string& url);
     void queueBridgeCall(const std::string& url);
-    // Ends the page's web process (on the next pump) because its navigations
-    // passed their budget (`why`), and reports its load failed.
+    // Ends the page's web process (on the next pump) because it asked too
+    // much of the program (`why`, e.g. "its navigations passed their
+    // budget (...)"), and reports its load failed.
     void stopPage(const std::string& why);
     // The page's web process has gone (ended by us or on its own): the next
     // load starts another, and the page's load is reported failed (`url`).
@@ -210,6 +221,8 @@ private:
     // What the page's web process has asked through navigations, and
     // whether it is being ended for asking too much.
     WebNavigationBudget _navigationBudget;
+    // What it has handed over as dialogs and titles.
+    WebTextBudget _textBudget;
     bool _stoppingPage = false;
     std::deque<std::string> _bridgeCalls;
     std::size_t _droppedBridgeCalls = 0;

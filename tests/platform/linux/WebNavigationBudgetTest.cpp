@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <string>
 
@@ -64,16 +66,18 @@ TEST(WebNavigationBudgetTest, ABurstUpToEachBoundPassesAndOneMoreFails)
     EXPECT_EQ(budget.count(1, false, at(10)), kURLBytes);
 }
 
-TEST(WebNavigationBudgetTest, TheSteadyRatePassesForAnHourOnAFullBucket)
+TEST(WebNavigationBudgetTest, TheSteadyRatePassesOnAFullBucket)
 {
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.name);
         WebNavigationBudget budget;
         for (int i = 0; i < kind.burst; ++i)
             ASSERT_EQ(budget.count(kind.length, kind.overLong, at(10)), "");
-        // Each navigation as soon as the rate has given one back.
+        // Each navigation as soon as the rate has given one back, for an
+        // hour or as long as a web process's life allows.
         const double interval = 1.0 / kind.perSecond;
-        const int count = static_cast<int>(3600 / interval);
+        const int count = std::min(static_cast<int>(3600 / interval),
+                                   static_cast<int>(WebNavigationBudget::kNavigationsPerProcess) - kind.burst);
         for (int i = 1; i <= count; ++i)
             ASSERT_EQ(budget.count(kind.length, kind.overLong, at(10 + i * interval)), "") << "navigation " << i;
         // The bucket is full again at the end: one more at once fails.
@@ -81,16 +85,19 @@ TEST(WebNavigationBudgetTest, TheSteadyRatePassesForAnHourOnAFullBucket)
     }
 }
 
-TEST(WebNavigationBudgetTest, FivePercentOverTheRateFailsOnceTheBurstIsUsedUp)
+TEST(WebNavigationBudgetTest, OverTheRateFailsOnceTheBurstIsUsedUp)
 {
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.name);
         WebNavigationBudget budget;
-        // Each navigation takes one and the time since the last gives 1/1.05
-        // back, so the bucket gains 1/21 a navigation from 1 and holds more
-        // than the burst at the 21 * (burst - 1) + 2nd.
-        const double interval = 1.0 / (kind.perSecond * 1.05);
-        const int expected = 21 * (kind.burst - 1) + 2;
+        // Each navigation takes one and the time since the last gives
+        // 1/over back, so the bucket gains 1 - 1/over a navigation from 1
+        // and holds more than the burst at the (burst - 1) / (1 - 1/over) + 2nd:
+        // five percent over the rate, or half as much again for short
+        // navigations, whose burst would otherwise outlast a process's life.
+        const double over = kind.burst > 100 ? 1.5 : 1.05;
+        const double interval = 1.0 / (kind.perSecond * over);
+        const int expected = static_cast<int>(std::lround((kind.burst - 1) / (1 - 1 / over))) + 2;
         int failedAt = 0;
         std::string passed;
         for (int i = 1; i <= 2 * expected && failedAt == 0; ++i) {
@@ -101,6 +108,19 @@ TEST(WebNavigationBudgetTest, FivePercentOverTheRateFailsOnceTheBurstIsUsedUp)
         EXPECT_EQ(passed, kind.passed);
         EXPECT_NEAR(failedAt, expected, 2);
     }
+}
+
+// However slowly it goes, a web process may make kNavigationsPerProcess
+// navigations in its life; a new process starts the count again.
+TEST(WebNavigationBudgetTest, AWebProcessMayMakeSoManyNavigationsInItsLife)
+{
+    const std::string kLifetime = "more than 8,192 in one web process's life";
+    WebNavigationBudget budget;
+    for (std::size_t i = 1; i <= WebNavigationBudget::kNavigationsPerProcess; ++i)
+        ASSERT_EQ(budget.count(16, false, at(10 + 60.0 * static_cast<double>(i))), "") << "navigation " << i;
+    EXPECT_EQ(budget.count(16, false, at(1e7)), kLifetime);
+    budget.reset();
+    EXPECT_EQ(budget.count(16, false, at(1e7)), "");
 }
 
 TEST(WebNavigationBudgetTest, AClockGoingBackGivesNothingBack)

@@ -5,6 +5,7 @@
 // the browser engine's processes, can use it as well.
 
 #include <glib.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +57,23 @@ inline bool webviewFileReachable(const std::string& url, const std::vector<std::
     g_free(path);
     g_free(host);
     return inside;
+}
+
+// The base URL of a page the program gave as a string: the engine asks for
+// it without reading it, but a page framing it ("." ) would have the engine
+// read what is there. Reachable when nothing is at its path, or what is
+// there (symbolic links followed) is inside `folders`.
+inline bool webviewStringBaseReachable(const std::string& url, const std::vector<std::string>& folders)
+{
+    if (webviewFileReachable(url, folders))
+        return true;
+    if (!webviewIsFileURL(url))
+        return false;
+    gchar* path = g_filename_from_uri(url.substr(0, url.find_first_of("?#")).c_str(), nullptr, nullptr);
+    struct stat entry {};
+    const bool nothingThere = path && ::lstat(path, &entry) != 0;
+    g_free(path);
+    return nothingThere;
 }
 
 } // namespace e2d

@@ -52,11 +52,12 @@ void guardSetFolders(GVariant* parameters)
 }
 
 // The string page's base is the program's own page, which the engine does
-// not read from a file.
+// not read from a file: reached unless something outside the folders is
+// there to read.
 bool guardReaches(const char* uri)
 {
     if (!g_guardStringBase.empty() && g_guardStringBase == uri)
-        return true;
+        return e2d::webviewStringBaseReachable(uri, g_guardFolders);
     return e2d::webviewFileReachable(uri, g_guardFolders);
 }
 
