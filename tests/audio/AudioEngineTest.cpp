@@ -47,6 +47,21 @@ protected:
         return director.pumpUntil([&] { return AudioEngine::getState(id) == state; }, seconds);
     }
 
+    // Plays a 3 s stream (96 kHz stereo: 0.3 s are queued at a time) and
+    // returns its id once it plays, -1 when it does not; its finish
+    // callback sets the seconds from then to its end.
+    int playTimedStream(const std::string& name, double& secondsToFinish)
+    {
+        const int id = AudioEngine::play2d(tone(name, 3.0, 2, 96000));
+        if (!waitForState(id, State::PLAYING) || !AudioEngine::getImpl()->findPlayer(id)->isStreaming())
+            return -1;
+        const auto startedAt = std::chrono::steady_clock::now();
+        AudioEngine::setFinishCallback(id, [&secondsToFinish, startedAt](int, const std::string&) {
+            secondsToFinish = std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt).count();
+        });
+        return id;
+    }
+
     AudioTestDirector director;
     TempTree tree;
 };
@@ -332,17 +347,10 @@ TEST_F(AudioEngineTest, StreamedFileCutsAtSixSecondsAndAStreamPlaysToItsEnd)
 
 TEST_F(AudioEngineTest, AStreamThatRunsDryPlaysOnToItsEnd)
 {
-    // 96 kHz stereo streams; 0.3 s are queued at a time.
-    const std::string path = tone("dry.wav", 3.0, 2, 96000);
-    const int id = AudioEngine::play2d(path);
-    ASSERT_TRUE(waitForState(id, State::PLAYING));
-    const auto startedAt = std::chrono::steady_clock::now();
-    auto* player = AudioEngine::getImpl()->findPlayer(id);
-    ASSERT_TRUE(player->isStreaming());
     double secondsToFinish = 0.0;
-    AudioEngine::setFinishCallback(id, [&](int, const std::string&) {
-        secondsToFinish = std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt).count();
-    });
+    const int id = playTimedStream("dry.wav", secondsToFinish);
+    ASSERT_GE(id, 0);
+    auto* player = AudioEngine::getImpl()->findPlayer(id);
     // A stalled disk: the queue runs dry and the source stops.
     player->holdRefills(true);
     director.pumpFor(0.6);
@@ -359,14 +367,9 @@ TEST_F(AudioEngineTest, AStreamThatRunsDryPlaysOnToItsEnd)
 
 TEST_F(AudioEngineTest, AStreamPausedWhileDryWaitsForItsResume)
 {
-    const std::string path = tone("dry-paused.wav", 3.0, 2, 96000);
-    const int id = AudioEngine::play2d(path);
-    ASSERT_TRUE(waitForState(id, State::PLAYING));
-    const auto startedAt = std::chrono::steady_clock::now();
     double secondsToFinish = 0.0;
-    AudioEngine::setFinishCallback(id, [&](int, const std::string&) {
-        secondsToFinish = std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt).count();
-    });
+    const int id = playTimedStream("dry-paused.wav", secondsToFinish);
+    ASSERT_GE(id, 0);
     AudioEngine::getImpl()->findPlayer(id)->holdRefills(true);
     director.pumpFor(0.6);
     AudioEngine::pause(id);

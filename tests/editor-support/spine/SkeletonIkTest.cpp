@@ -9,6 +9,8 @@
 #include "editor-support/spine/runtime/pose/Skeleton.h"
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 namespace e2d {
 namespace {
@@ -40,7 +42,21 @@ std::string withConstraints(const std::string& json, const std::string& arm, con
     return out;
 }
 
-class SkeletonIkTest : public test::SkeletonRuntimeFixture {};
+class SkeletonIkTest : public test::SkeletonRuntimeFixture {
+protected:
+    // Loads the skeleton, puts "target" at (x, y), poses it and hands it to
+    // `check`.
+    void posed(const std::string& json, float x, float y, const std::function<void(spine::Skeleton&)>& check)
+    {
+        test::LoadedSkeleton loaded = load(json);
+        ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+        spine::Skeleton skeleton(loaded.data.get());
+        skeleton.findBone("target")->x = x;
+        skeleton.findBone("target")->y = y;
+        skeleton.updateWorldTransform();
+        check(skeleton);
+    }
+};
 
 TEST_F(SkeletonIkTest, ChainsReachTheirTargets)
 {
@@ -63,26 +79,22 @@ TEST_F(SkeletonIkTest, ChainsReachTheirTargets)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        test::LoadedSkeleton loaded = load(withConstraints(ikWriter().str(), row.arm, ""));
-        ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
-        spine::Skeleton skeleton(loaded.data.get());
-        skeleton.findBone("target")->x = row.targetX;
-        skeleton.findBone("target")->y = row.targetY;
-        skeleton.updateWorldTransform();
-        const spine::Bone& upper = *skeleton.findBone("upper");
-        const spine::Bone& lower = *skeleton.findBone("lower");
-        if (!std::isnan(row.upper)) {
-            EXPECT_NEAR(upper.arotation, row.upper, 1e-2f);
-            EXPECT_NEAR(lower.arotation, row.lower, 1e-2f);
-        }
-        if (!std::isnan(row.endX)) {
-            EXPECT_NEAR(lower.worldX + 50.0f * lower.a, row.endX, 1e-2f);
-            EXPECT_NEAR(lower.worldY + 50.0f * lower.c, row.endY, 1e-2f);
-            EXPECT_NEAR(skeleton.findBone("hand")->worldX, row.endX, 1e-2f);
-            EXPECT_NEAR(skeleton.findBone("hand")->worldY, row.endY, 1e-2f);
-        }
-        // The animated pose itself is left alone.
-        EXPECT_EQ(upper.rotation, 0.0f);
+        posed(withConstraints(ikWriter().str(), row.arm, ""), row.targetX, row.targetY, [&](spine::Skeleton& skeleton) {
+            const spine::Bone& upper = *skeleton.findBone("upper");
+            const spine::Bone& lower = *skeleton.findBone("lower");
+            if (!std::isnan(row.upper)) {
+                EXPECT_NEAR(upper.arotation, row.upper, 1e-2f);
+                EXPECT_NEAR(lower.arotation, row.lower, 1e-2f);
+            }
+            if (!std::isnan(row.endX)) {
+                EXPECT_NEAR(lower.worldX + 50.0f * lower.a, row.endX, 1e-2f);
+                EXPECT_NEAR(lower.worldY + 50.0f * lower.c, row.endY, 1e-2f);
+                EXPECT_NEAR(skeleton.findBone("hand")->worldX, row.endX, 1e-2f);
+                EXPECT_NEAR(skeleton.findBone("hand")->worldY, row.endY, 1e-2f);
+            }
+            // The animated pose itself is left alone.
+            EXPECT_EQ(upper.rotation, 0.0f);
+        });
     }
 }
 
@@ -114,26 +126,22 @@ TEST_F(SkeletonIkTest, AMixTurnsAMirroredChainTheShortWay)
         w.bone("target", "root").bone("sight", "root").bone("gun", "root");
         float solvedUpper = 0, solvedLower = 0;
         for (const char* mix : {"", ", \"mix\": 0.5"}) {
-            test::LoadedSkeleton loaded = load(withConstraints(w.str(), mix, ""));
-            ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
-            spine::Skeleton skeleton(loaded.data.get());
-            skeleton.findBone("target")->x = row.targetX;
-            skeleton.findBone("target")->y = row.targetY;
-            skeleton.updateWorldTransform();
-            const spine::Bone& upper = *skeleton.findBone("upper");
-            const spine::Bone& lower = *skeleton.findBone("lower");
-            if (!*mix) {
-                // Solved whole: the end of lower is on the target.
-                EXPECT_NEAR(lower.worldX + 50.0f * lower.a, row.targetX, 1e-2f);
-                EXPECT_NEAR(lower.worldY + 50.0f * lower.c, row.targetY, 1e-2f);
-                solvedUpper = upper.arotation;
-                solvedLower = lower.arotation;
-                continue;
-            }
-            const float upperChange = wrap(solvedUpper - row.upperRotation);
-            const float lowerChange = wrap(solvedLower);
-            EXPECT_NEAR(upper.arotation, row.upperRotation + upperChange / 2, 1e-2f) << "solved " << solvedUpper;
-            EXPECT_NEAR(lower.arotation, lowerChange / 2, 1e-2f) << "solved " << solvedLower;
+            posed(withConstraints(w.str(), mix, ""), row.targetX, row.targetY, [&](spine::Skeleton& skeleton) {
+                const spine::Bone& upper = *skeleton.findBone("upper");
+                const spine::Bone& lower = *skeleton.findBone("lower");
+                if (!*mix) {
+                    // Solved whole: the end of lower is on the target.
+                    EXPECT_NEAR(lower.worldX + 50.0f * lower.a, row.targetX, 1e-2f);
+                    EXPECT_NEAR(lower.worldY + 50.0f * lower.c, row.targetY, 1e-2f);
+                    solvedUpper = upper.arotation;
+                    solvedLower = lower.arotation;
+                    return;
+                }
+                const float upperChange = wrap(solvedUpper - row.upperRotation);
+                const float lowerChange = wrap(solvedLower);
+                EXPECT_NEAR(upper.arotation, row.upperRotation + upperChange / 2, 1e-2f) << "solved " << solvedUpper;
+                EXPECT_NEAR(lower.arotation, lowerChange / 2, 1e-2f) << "solved " << solvedLower;
+            });
         }
     }
 }
