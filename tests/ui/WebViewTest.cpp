@@ -1059,6 +1059,32 @@ TEST_F(WebViewTest, APageHandingOverTooMuchTextIsStopped)
     }
 }
 
+// A dialog too long for the program never leaves its page's web process:
+// the request guard there keeps it and the page is stopped, so the
+// program's memory does not see the text; its replies stay as the engine
+// gives them to a short dialog.
+TEST_F(WebViewTest, ADialogTooLongStaysInItsPagesProcess)
+{
+    waitForEarlierProcessesToEnd();
+    WebView* web = makeWebView();
+    web->loadHTMLString("<p>dialogs</p>");
+    ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+    const std::string url = nativeOf(web)->getCurrentURL();
+    // Made before the reading starts: the page's own copies are not ours.
+    web->evaluateJS("window.big = 'd'.repeat(64 << 20); 0");
+    EXPECT_EQ(evaluate(web, "String(big.length)"), "67108864");
+    const std::size_t before = ownResidentBytes();
+    std::size_t most = before;
+    log.clear();
+    web->evaluateJS("alert(big)");
+    ASSERT_TRUE(waitFor([&] {
+        most = std::max(most, ownResidentBytes());
+        return logHas("fail " + url);
+    }));
+    EXPECT_TRUE(logged("the page '" + url + "' was stopped: its dialogs passed their budget"));
+    EXPECT_LT(most - before, std::size_t(32) << 20) << ((most - before) >> 20) << " MB more";
+}
+
 // A page's dialogs are logged with their control bytes escaped (a newline
 // cannot start a line of its own) and their text cut past 256 bytes, and are
 // answered as closed: a confirm with no, a prompt with nothing.

@@ -440,8 +440,8 @@ struct WebViewLinuxSignals {
         if (view->_stoppingPage)
             return TRUE;
         const char* message = webkit_script_dialog_get_message(dialog);
-        const char* answer = type == WEBKIT_SCRIPT_DIALOG_PROMPT ? webkit_script_dialog_prompt_get_default_text(dialog)
-                                                                 : nullptr;
+        const char* answer =
+            type == WEBKIT_SCRIPT_DIALOG_PROMPT ? webkit_script_dialog_prompt_get_default_text(dialog) : nullptr;
         const std::size_t bytes = (message ? std::strlen(message) : 0) + (answer ? std::strlen(answer) : 0);
         const std::string passed =
             view->_textBudget.count(WebTextBudget::Kind::Dialog, bytes, WebTextBudget::Clock::now());
@@ -457,14 +457,25 @@ struct WebViewLinuxSignals {
         return TRUE;
     }
 
+    // The request guard in the page's web process reports a dialog whose
+    // text it kept there for being too long.
+    static gboolean onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data)
+    {
+        if (std::strcmp(webkit_user_message_get_name(message), "dialog-too-long") != 0)
+            return FALSE;
+        auto* view = static_cast<WebViewLinux*>(data);
+        view->stopPage("its dialogs passed their budget (a dialog's text of more than 64 KiB)");
+        return TRUE;
+    }
+
     static void onTitleChanged(WebKitWebView* webView, GParamSpec*, gpointer data)
     {
         auto* view = static_cast<WebViewLinux*>(data);
         if (view->_stoppingPage)
             return;
         const char* title = webkit_web_view_get_title(webView);
-        const std::string passed = view->_textBudget.count(
-            WebTextBudget::Kind::Title, title ? std::strlen(title) : 0, WebTextBudget::Clock::now());
+        const std::string passed = view->_textBudget.count(WebTextBudget::Kind::Title, title ? std::strlen(title) : 0,
+                                                           WebTextBudget::Clock::now());
         if (!passed.empty())
             view->stopPage("its titles passed their budget (" + passed + ")");
     }
@@ -641,6 +652,7 @@ bool WebViewLinux::setupWebView()
     g_signal_connect(_view, "load-failed", G_CALLBACK(WebViewLinuxSignals::onLoadFailed), this);
     g_signal_connect(_view, "script-dialog", G_CALLBACK(WebViewLinuxSignals::onScriptDialog), this);
     g_signal_connect(_view, "notify::title", G_CALLBACK(WebViewLinuxSignals::onTitleChanged), this);
+    g_signal_connect(_view, "user-message-received", G_CALLBACK(WebViewLinuxSignals::onUserMessage), this);
     g_signal_connect(_view, "web-process-terminated", G_CALLBACK(WebViewLinuxSignals::onWebProcessTerminated), this);
     if (!_opaque || _transparentBackground)
         setBackgroundTransparent();
@@ -726,8 +738,8 @@ void WebViewLinux::loadData(const std::string& data, const std::string& mimeType
         if (!why && ::lstat(folder.c_str(), &entry) == 0 && !isInsideResources(folder))
             why = "it leads outside the resource search paths";
         if (why) {
-            log("WebViewLinux: base URL '%s' refused: %s; the page is not loaded",
-                StringUtils::forLog(baseURL).c_str(), why);
+            log("WebViewLinux: base URL '%s' refused: %s; the page is not loaded", StringUtils::forLog(baseURL).c_str(),
+                why);
             setupWebView();
             failSoon(baseURL);
             return;
@@ -889,8 +901,8 @@ void WebViewLinux::evaluateJS(const std::string& script, ScriptResult onResult)
                     // The engine's copy is here already; it goes with the
                     // page's web process.
                     ok = false;
-                    text = "a result of " + std::to_string(static_cast<long long>(length)) +
-                           " characters, more than " + std::to_string(kMaxScriptResultCharacters);
+                    text = "a result of " + std::to_string(static_cast<long long>(length)) + " characters, more than " +
+                           std::to_string(kMaxScriptResultCharacters);
                     const auto alive = (*p)->self.lock();
                     if (alive)
                         (*alive)->stopPage("a script's result passed its bound (" + text + ")");

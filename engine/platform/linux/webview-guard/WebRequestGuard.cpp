@@ -6,8 +6,10 @@
 // program when the process starts and again whenever they change (the
 // message "resource-folders": an array of real paths, and the base URL of
 // the page the program gave as a string, "" when none: the engine asks for
-// that page's base, which it does not read).
+// that page's base, which it does not read). It also bounds the text of the
+// pages' dialogs (DialogGuard.h).
 
+#include "DialogGuard.h"
 #include "FileReach.h"
 
 #include <wpe/webkit-web-extension.h>
@@ -87,6 +89,7 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
                                                                                const GVariant* folders)
 {
     guardSetFolders(const_cast<GVariant*>(folders));
+    e2d::guardInstallDialogBound();
     g_signal_connect(extension, "page-created", G_CALLBACK(guardOnPageCreated), nullptr);
     g_signal_connect(extension, "user-message-received", G_CALLBACK(guardOnMessage), nullptr);
 }
