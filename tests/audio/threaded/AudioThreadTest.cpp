@@ -113,6 +113,48 @@ TEST_F(AudioEngineThreads, StopAndUncacheWhileCachesDecodeAndStreamsRotate)
     EXPECT_EQ(AudioEngine::getImpl()->freeSourceCount(), 24u);
 }
 
+// Streams whose refills stall and come back while the main thread pauses,
+// resumes and seeks them: the rotate threads refill and restart sources
+// that ran dry beside the main thread's calls, and every stream still ends
+// (the looping one once stopped).
+TEST_F(AudioEngineThreads, PauseResumeAndSeekWhileStreamsRunDry)
+{
+    const std::string streamed = threadTone(tree, "dry.wav", 1.5, 2, 96000);
+    std::vector<int> ids;
+    for (int i = 0; i < 3; ++i)
+        ids.push_back(AudioEngine::play2d(streamed, i == 2));
+    int finished = 0;
+    for (int id : ids) {
+        ASSERT_NE(id, -1);
+        AudioEngine::setFinishCallback(id, [&](int, const std::string&) { ++finished; });
+    }
+    ASSERT_TRUE(director.pumpUntil([&] {
+        for (int id : ids)
+            if (AudioEngine::getState(id) != State::PLAYING)
+                return false;
+        return true;
+    }));
+    for (int round = 0; round < 6; ++round) {
+        for (int id : ids)
+            if (auto* player = AudioEngine::getImpl()->findPlayer(id))
+                player->holdRefills(round % 2 == 0);
+        director.pumpFor(0.1);
+        for (int id : ids) {
+            AudioEngine::pause(id);
+            AudioEngine::setCurrentTime(id, 0.2f * static_cast<float>(round));
+        }
+        director.pumpFor(0.05);
+        for (int id : ids)
+            AudioEngine::resume(id);
+    }
+    for (int id : ids)
+        if (auto* player = AudioEngine::getImpl()->findPlayer(id))
+            player->holdRefills(false);
+    AudioEngine::stop(ids[2]);
+    ASSERT_TRUE(director.pumpUntil([] { return AudioEngine::getPlayingAudioCount() == 0; }));
+    EXPECT_EQ(finished, 2) << "the two streams that do not loop play to their ends";
+}
+
 TEST_F(AudioEngineThreads, EndRightAfterPlayWaitsForQueuedAndRunningDecodes)
 {
     for (int round = 0; round < 5; ++round) {
