@@ -14,6 +14,17 @@
 //          (short URLs: the count of navigations is what the page passes);
 //   floor: BM_CalmPageFrames, the same page whose timer changes a line of
 //          text instead (scripts and repaints, no navigation).
+// A page making and dropping one frame every 16 ms, for ten minutes: under
+// the navigation budget's rates, but the engine keeps what it asked about
+// each dropped frame until the web process ends, so its process's life is
+// bounded too (the rss counters show the program's growth):
+//   BM_SteadyBridgeFramesFrames: frames aimed at short bridge URLs;
+//   BM_SteadyBlankFramesFrames: frames of about:blank;
+//   floor: BM_CalmPageFrames.
+// Text a page hands over:
+//   BM_HugeAlertFrames, BM_HugeConfirmFrames: a dialog of 256 MiB;
+//   BM_HugeTitleReadBackFrames: a title of 256 MiB read back by a script;
+//   peer:  BM_SmallAlertFrames, an alert of one character.
 // A huge bridge URL:
 //   BM_HugeBridgeURLFrames: one frame aimed at a 64 MB bridge URL, made by a
 //          script just before the first timed frame; the worst frame is the
@@ -60,6 +71,10 @@ constexpr int kBlankFloodFrames = 480;
 // Fifteen for a huge bridge URL and its peer: the page takes 5 to 9 s to
 // make the URL and the engine to hand it over.
 constexpr int kHugeFrames = 900;
+// Ten minutes for a page making and dropping one frame a display frame
+// (E2D_BENCH_STEADY_FRAMES: another count, for a quicker look).
+const int kSteadyFrames =
+    std::getenv("E2D_BENCH_STEADY_FRAMES") ? std::atoi(std::getenv("E2D_BENCH_STEADY_FRAMES")) : 36000;
 // The goal for each game frame.
 constexpr double kFrameGoalSeconds = 0.050;
 constexpr auto kSlot = std::chrono::microseconds(16667);
@@ -128,7 +143,9 @@ std::string bridgeFrameScript(std::size_t bytes)
 // One case: a fresh view with `html` loaded, then `script` sent and the
 // state's iterations as timed frames. `stopped`: the page must be stopped
 // within them (else the case fails).
-void runCase(benchmark::State& state, const std::string& html, const std::string& script, bool stopped)
+enum class Stop { Never, Always, Either };
+
+void runCase(benchmark::State& state, const std::string& html, const std::string& script, Stop stop)
 {
     if (!e2d::WebViewLinux::isEngineAvailable()) {
         state.SkipWithError("the browser engine's off-screen backend is not installed");
@@ -212,38 +229,89 @@ void runCase(benchmark::State& state, const std::string& html, const std::string
     web->removeFromParent();
     director->mainLoop();
     e2d::PoolManager::getInstance()->getCurrentPool()->clear();
-    if (stopped && failedAt < 0)
+    if (stop == Stop::Always && failedAt < 0)
         state.SkipWithError("the page was not stopped within the frames");
-    else if (!stopped && failedAt >= 0)
+    else if (stop == Stop::Never && failedAt >= 0)
         state.SkipWithError("the calm page was stopped");
 }
 
 void BM_CalmPageFrames(benchmark::State& state)
 {
-    runCase(state, pageWith(kCalmTick), "start()", false);
+    runCase(state, pageWith(kCalmTick), "start()", Stop::Never);
 }
 
 void BM_FloodingPageFrames(benchmark::State& state)
 {
-    runCase(state, pageWith(floodTick("'game://call?' + (n++) + 'c'.repeat(65536)")), "start()", true);
+    runCase(state, pageWith(floodTick("'game://call?' + (n++) + 'c'.repeat(65536)")), "start()", Stop::Always);
     state.SetLabel("floor: BM_CalmPageFrames");
 }
 
 void BM_FloodingBlankFramesFrames(benchmark::State& state)
 {
-    runCase(state, pageWith(floodTick("'about:blank'")), "start()", true);
+    runCase(state, pageWith(floodTick("'about:blank'")), "start()", Stop::Always);
+    state.SetLabel("floor: BM_CalmPageFrames");
+}
+
+// One frame made and dropped at each tick of `everyMs`, aimed at `target`.
+std::string steadyPage(const std::string& target, int everyMs)
+{
+    return "<title>bench</title><body><p id='line'>0</p><script>var n = 0;"
+           "function start() { setInterval(function() {"
+           "  var frame = document.createElement('iframe');"
+           "  frame.src = " +
+           target +
+           ";"
+           "  document.body.appendChild(frame); frame.remove();"
+           "}, " +
+           std::to_string(everyMs) + "); return 0; }</script></body>";
+}
+
+void BM_SteadyBridgeFramesFrames(benchmark::State& state)
+{
+    runCase(state, steadyPage("'game://call?' + (n++)", 16), "start()", Stop::Either);
+    state.SetLabel("floor: BM_CalmPageFrames");
+}
+
+void BM_SteadyBlankFramesFrames(benchmark::State& state)
+{
+    runCase(state, steadyPage("'about:blank'", 16), "start()", Stop::Either);
     state.SetLabel("floor: BM_CalmPageFrames");
 }
 
 void BM_SmallBridgeURLFrames(benchmark::State& state)
 {
-    runCase(state, pageWith(kCalmTick), bridgeFrameScript(64), false);
+    runCase(state, pageWith(kCalmTick), bridgeFrameScript(64), Stop::Never);
 }
 
 void BM_HugeBridgeURLFrames(benchmark::State& state)
 {
-    runCase(state, pageWith(kCalmTick), bridgeFrameScript(std::size_t(64) << 20), true);
+    runCase(state, pageWith(kCalmTick), bridgeFrameScript(std::size_t(64) << 20), Stop::Always);
     state.SetLabel("peer: BM_SmallBridgeURLFrames");
+}
+
+// Dialogs and a script's result of 256 MiB, and a dialog of one byte: the
+// worst frame is the one the text arrives in.
+void BM_SmallAlertFrames(benchmark::State& state)
+{
+    runCase(state, pageWith(kCalmTick), "alert('a'); 0", Stop::Never);
+}
+
+void BM_HugeAlertFrames(benchmark::State& state)
+{
+    runCase(state, pageWith(kCalmTick), "alert('a'.repeat(256 << 20)); 0", Stop::Either);
+    state.SetLabel("peer: BM_SmallAlertFrames");
+}
+
+void BM_HugeConfirmFrames(benchmark::State& state)
+{
+    runCase(state, pageWith(kCalmTick), "confirm('c'.repeat(256 << 20)); 0", Stop::Either);
+    state.SetLabel("peer: BM_SmallAlertFrames");
+}
+
+void BM_HugeTitleReadBackFrames(benchmark::State& state)
+{
+    runCase(state, pageWith(kCalmTick), "document.title = 't'.repeat(256 << 20); document.title", Stop::Either);
+    state.SetLabel("peer: BM_SmallAlertFrames");
 }
 
 } // namespace
@@ -251,8 +319,14 @@ void BM_HugeBridgeURLFrames(benchmark::State& state)
 BENCHMARK(BM_CalmPageFrames)->UseManualTime()->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloodingPageFrames)->UseManualTime()->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloodingBlankFramesFrames)->UseManualTime()->Iterations(kBlankFloodFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyBridgeFramesFrames)->UseManualTime()->Iterations(kSteadyFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyBlankFramesFrames)->UseManualTime()->Iterations(kSteadyFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallBridgeURLFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HugeBridgeURLFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallAlertFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HugeAlertFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HugeConfirmFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HugeTitleReadBackFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
