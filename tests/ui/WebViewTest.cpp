@@ -1016,6 +1016,7 @@ TEST_F(WebViewTest, APageHandingOverTooMuchTextIsStopped)
         const char* name;
         std::string script;
         std::string reason;
+        bool again = false;
     };
     const Case cases[] = {
         {"a huge alert", "alert('a'.repeat(1 << 20))",
@@ -1030,9 +1031,10 @@ TEST_F(WebViewTest, APageHandingOverTooMuchTextIsStopped)
         // back whole, it is a script's result.
         {"a huge title read back", "document.title = 't'.repeat(5 << 20); document.title",
          "a script's result passed its bound (a result of 5242880 characters, more than 4194304)"},
-        {"titles without end",
-         "var t = 0; function next() { document.title = 'title ' + (t++); requestAnimationFrame(next); } next(); 0",
-         "its titles passed their budget (more than 64 titles at once or 16 a second)"},
+        // Sent again every frame until the page is stopped: as fast as its
+        // web process runs scripts, however busy the machine.
+        {"titles without end", "document.title = 'title ' + (window.t = (window.t || 0) + 1); 0",
+         "its titles passed their budget (more than 64 titles at once or 16 a second)", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1044,7 +1046,11 @@ TEST_F(WebViewTest, APageHandingOverTooMuchTextIsStopped)
         const std::size_t from = engineLogSize();
         log.clear();
         web->evaluateJS(c.script);
-        ASSERT_TRUE(waitForLog("fail " + url));
+        ASSERT_TRUE(waitFor([&] {
+            for (int i = 0; c.again && i < 20; ++i)
+                web->evaluateJS(c.script);
+            return logHas("fail " + url);
+        }));
         EXPECT_EQ(linesWith("the page '" + url + "' was stopped: " + c.reason, from).size(), 1u);
         // No line holds the page's text whole.
         for (const std::string& line : linesWith("", from))
