@@ -72,10 +72,6 @@ bool webviewResultText(JSCValue* value, std::string& text, double& length)
     return fits;
 }
 
-} // namespace
-
-namespace {
-
 // A request with cleanCachedData gives up after this long.
 constexpr unsigned kWebviewCleanRequestTimeoutSeconds = 60;
 // The frame loop's share of the browser engine's work: at most this many
@@ -463,8 +459,13 @@ struct WebViewLinuxSignals {
     {
         if (std::strcmp(webkit_user_message_get_name(message), "dialog-too-long") != 0)
             return FALSE;
+        // Whatever length the message gives, the guard sends it only for a
+        // text past the bound; the budget names what was passed.
         auto* view = static_cast<WebViewLinux*>(data);
-        view->stopPage("its dialogs passed their budget (a dialog's text of more than 64 KiB)");
+        view->stopPage("its dialogs passed their budget (" +
+                       view->_textBudget.count(WebTextBudget::Kind::Dialog, WebTextBudget::kMaxTextBytes + 1,
+                                               WebTextBudget::Clock::now()) +
+                       ")");
         return TRUE;
     }
 

@@ -4,8 +4,9 @@
 // refused unasked, a bridge-scheme URL only goes to the bridge (never
 // asked), any other is asked once with the URL unchanged and the answer
 // holds, and a file URL built from the bytes holds only URL-safe characters;
-// the file check reaches no file when no folder is allowed, and a query or
-// fragment never changes its answer. Shared by the libFuzzer target and the
+// the file check reaches no file when no folder is allowed, a query or
+// fragment never changes its answer, and a string page's base is reached
+// wherever its file would be. Shared by the libFuzzer target and the
 // corpus replay test.
 
 #include "platform/linux/WebViewLinux.h"
@@ -74,6 +75,12 @@ inline std::string runWebNavigationInput(const uint8_t* data, size_t size)
             (e2d::webviewFileReachable(url + "?x=1", everything) != reached ||
              e2d::webviewFileReachable(url + "#top", everything) != reached))
             return "a query or a fragment changed which file is reached";
+        // A string page's base is reached wherever its file would be, and a
+        // URL that is no file URL always.
+        if (reached && !e2d::webviewStringBaseReachable(url, everything))
+            return "a reachable file was refused as a string page's base";
+        if (!fileScheme && !e2d::webviewStringBaseReachable(url, {}))
+            return "a URL that is no file URL was refused as a string page's base";
     }
     for (unsigned char c : WebViewLinux::fileURLForPath(url)) {
         if (c <= 0x20 || c >= 0x7F || c == '?' || c == '#')
