@@ -21,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -206,14 +207,20 @@ TEST_F(GridActionTest, TimesFarOutsideTheRangeTurnEveryTileOffOrOnAndSendTilesTo
     start(ShuffleTiles::create(1.0f, Size(4, 4), 7));
     held->update(1.0f);
     int movedTiles = 0;
+    std::set<std::pair<float, float>> restCorners, endCorners;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
             const Vec2 pos(static_cast<float>(i), static_cast<float>(j));
-            const Vec3 way = tiles()->tileAt(pos).bl - tiles()->restTileAt(pos).bl;
+            const Vec3 rest = tiles()->restTileAt(pos).bl;
+            const Vec3 way = tiles()->tileAt(pos).bl - rest;
             shuffledByTheEnd.emplace_back(way.x, way.y);
             movedTiles += way.x != 0.0f || way.y != 0.0f;
+            restCorners.emplace(rest.x, rest.y);
+            endCorners.emplace(rest.x + way.x, rest.y + way.y);
         }
     ASSERT_GE(movedTiles, 8) << "the shuffle moves most tiles";
+    // By the end every tile stands where one stood: a shuffle, not a scatter.
+    ASSERT_EQ(endCorners, restCorners);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "t " << c.t);
         start(TurnOffTiles::create(1.0f, Size(4, 4), 7));
