@@ -233,7 +233,14 @@ void DownloaderManager::queueDowload()
 
 void DownloaderManager::remDownFile(const std::string& file, bool releaseListeners)
 {
-    _waitList.erase(std::remove(_waitList.begin(), _waitList.end(), file), _waitList.end());
+    const auto kept = std::remove(_waitList.begin(), _waitList.end(), file);
+    const bool wasWaiting = kept != _waitList.end();
+    _waitList.erase(kept, _waitList.end());
+    // A file taken off the wait list is neither waiting nor being fetched:
+    // left "queued", no later request would ever ask for it again.
+    auto state = _states.find(file);
+    if (wasWaiting && state != _states.end() && state->second == kQueued)
+        state->second = kMissing;
     if (releaseListeners)
         dropListeners(file);
 }

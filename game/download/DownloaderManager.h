@@ -77,6 +77,8 @@ public:
                                       std::function<void(const std::string&)> callback) override;
 
     void queueDowload();
+    // Takes the file off the wait list; a file that was waiting there is
+    // missing again, so that the next request queues it.
     void remDownFile(const std::string& file, bool releaseListeners) override;
     // destoryInstance.
     void destroySingleton() override;

@@ -11,9 +11,9 @@
 #include "world/MapDownloads.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <sys/time.h>
 
 namespace e2d {
 
@@ -25,12 +25,17 @@ double mapTileNowMs()
 {
     if (s_mapTileClock)
         return s_mapTileClock();
-    timeval tv{};
-    gettimeofday(&tv, nullptr);
-    return static_cast<double>(tv.tv_sec) * 1000.0 + static_cast<double>(tv.tv_usec) / 1000.0;
+    return MapTile::steadyNowMs();
 }
 
 } // namespace
+
+double MapTile::steadyNowMs()
+{
+    // Steady: a wall clock set back would hold every retry pause that long.
+    using Ms = std::chrono::duration<double, std::milli>;
+    return Ms(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 void MapTile::setClock(Clock clock)
 {

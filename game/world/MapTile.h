@@ -38,8 +38,11 @@ public:
     MapTile(const MapTile&) = delete;
     MapTile& operator=(const MapTile&) = delete;
 
-    // Null restores the wall clock (seconds and microseconds of the day).
+    // Null restores the default clock, steadyNowMs.
     static void setClock(Clock clock);
+    // Milliseconds of a clock that only moves forward, whatever the system
+    // clock is set to.
+    static double steadyNowMs();
 
     // A name that would leave the map folder (see SafeName) is dropped.
     void setResName(const std::string& name);

@@ -231,13 +231,16 @@ TEST_F(DownloaderManagerTest, QueueEditsLeaveStatesAsTheScriptsExpect)
 {
     manager->setMaxDownCount(0);
     ASSERT_TRUE(manager->requestAdd("a.png", false));
+    ASSERT_TRUE(manager->requestAdd("a.png", false));
+    EXPECT_EQ(manager->getWaitDownDount(), 1) << "a queued file is not queued twice";
     manager->remDownFile("a.png", true);
     EXPECT_EQ(manager->getWaitDownDount(), 0);
-    EXPECT_EQ(manager->getDownLoaderState("a.png"), DownloaderManager::kQueued);
+    // Neither waiting nor fetched: the next request must ask for it again.
+    EXPECT_EQ(manager->getDownLoaderState("a.png"), DownloaderManager::kMissing);
     ASSERT_TRUE(manager->requestAdd("a.png", false));
-    EXPECT_EQ(manager->getWaitDownDount(), 0); // still counted as queued
+    EXPECT_EQ(manager->getWaitDownDount(), 1);
     ASSERT_TRUE(manager->requestAdd("a.png", true));
-    EXPECT_EQ(manager->getWaitDownDount(), 1); // a reset queues it again
+    EXPECT_EQ(manager->getWaitDownDount(), 2); // a reset queues it again
 
     manager->clearDown();
     EXPECT_EQ(manager->getWaitDownDount(), 0);

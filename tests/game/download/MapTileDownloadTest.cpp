@@ -92,4 +92,35 @@ TEST_F(MapTileDownloadTest, AMapChangeStreamsTilesFetchedFromTheServer)
     EXPECT_EQ(tileRequests, 5) << "each tile fetched once, the failed one twice";
 }
 
+TEST_F(MapTileDownloadTest, TilesStillQueuedWhenTheMapIsLeftComeWhenItIsEnteredAgain)
+{
+    ASSERT_NE(e2d::GLProgramCache::getInstance(), nullptr);
+    queue->setMaxDownCount(0); // the queue is busy: every tile waits
+    makeMap("m9", 512, 512, 600, 600);
+    layer = e2d::test::WorldMapLayerNode::make();
+    map->attach(layer);
+    map->attach(layer);
+    map->render(0, 0);
+    const std::string tile = "map/m9/r2_c2.jpg";
+    ASSERT_EQ(queue->getDownLoaderState(tile), e2d::DownloaderManager::kQueued);
+    map.reset(); // the player walks off before any tile came
+
+    queue->setMaxDownCount(3);
+    makeMap("m9", 512, 512, 600, 600);
+    layer = e2d::test::WorldMapLayerNode::make();
+    map->attach(layer);
+    map->attach(layer);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (map->getMapTile()->getShownCount() < 4 && std::chrono::steady_clock::now() < deadline) {
+        if (map->needsRedraw())
+            map->render(0, 0);
+        scheduler->update(1.0f / 60);
+        now += 100;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(map->getMapTile()->getShownCount(), 4u);
+    map->render(0, 0);
+    EXPECT_FALSE(map->needsRedraw()) << "every tile of the view is shown";
+}
+
 } // namespace

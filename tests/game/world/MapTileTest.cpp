@@ -4,6 +4,8 @@
 #include "renderer/Texture2D.h"
 #include "world/MapAnimations.h"
 
+#include <chrono>
+#include <cmath>
 #include <set>
 
 using namespace e2d;
@@ -22,6 +24,16 @@ MapBackgroundLayer* gridOnlyMap(std::unique_ptr<MapBackgroundLayer>& holder, int
     holder->setWindowSize(winWidth, winHeight);
     EXPECT_TRUE(holder->loadMapBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "grid"));
     return holder.get();
+}
+
+TEST(MapTileGeometryTest, RetryPausesAreTimedByAClockThatTheSystemClockDoesNotMove)
+{
+    using Ms = std::chrono::duration<double, std::milli>;
+    const double steady = Ms(std::chrono::steady_clock::now().time_since_epoch()).count();
+    const double wall = Ms(std::chrono::system_clock::now().time_since_epoch()).count();
+    const double tiles = MapTile::steadyNowMs();
+    EXPECT_NEAR(tiles, steady, 1000.0);
+    EXPECT_GT(std::fabs(tiles - wall), 1.0e6) << "the wall clock can be set back, holding every retry that long";
 }
 
 TEST(MapTileGeometryTest, ViewSizeCacheLimitAndNames)
