@@ -356,8 +356,6 @@ void AudioEngineImpl::update(float /*dt*/)
     for (auto it = _players.begin(); it != _players.end();) {
         const int audioID = it->first;
         AudioPlayer* player = it->second;
-        ALint sourceState = 0;
-        alGetSourcei(player->_source, AL_SOURCE_STATE, &sourceState);
         if (player->_removeByEngine.load()) {
             AudioEngine::removeAudio(audioID);
             {
@@ -365,7 +363,7 @@ void AudioEngineImpl::update(float /*dt*/)
                 it = _players.erase(it);
             }
             finished.push_back(Finished{audioID, player, std::string(), false});
-        } else if (player->_ready.load() && sourceState == AL_STOPPED && player->isOverWhenStopped()) {
+        } else if (player->isOver()) {
             std::string path;
             if (player->_finishCallback)
                 path = AudioEngine::filePathOf(audioID);

@@ -243,6 +243,20 @@ bool AudioPlayer::isOverWhenStopped() const
     return !_streaming || (_streamEnded.load() && !_restartPending.load());
 }
 
+bool AudioPlayer::isOver() const
+{
+    if (!_ready.load())
+        return false;
+    const bool overWhenStopped = isOverWhenStopped();
+    if (_endCheckProbe)
+        _endCheckProbe();
+    if (!overWhenStopped)
+        return false;
+    ALint sourceState = 0;
+    alGetSourcei(_source, AL_SOURCE_STATE, &sourceState);
+    return sourceState == AL_STOPPED;
+}
+
 void AudioPlayer::setPaused(bool paused)
 {
     std::lock_guard<std::mutex> refillLock(_refillMutex);

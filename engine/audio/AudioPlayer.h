@@ -65,6 +65,14 @@ public:
     // Whether a stopped source is over: a whole-file sound always, a stream
     // once its file was read to its end and nothing waits for a resume.
     bool isOverWhenStopped() const;
+    // Whether the sound is over: ready, over when stopped, and its source
+    // stopped. The flags are read before the source: the rotate thread
+    // restarts a source that ran dry before it marks the file read to its
+    // end, so a source read stopped first may be playing its last buffers.
+    bool isOver() const;
+    // Tests: called inside isOver between reading the flags and the source.
+    void setEndCheckProbe(std::function<void()> probe) { _endCheckProbe = std::move(probe); }
+    ALuint getSource() const { return _source; }
     uint32_t getId() const { return _id; }
 
 protected:
@@ -105,6 +113,7 @@ protected:
     std::mutex _refillMutex;                  // one refill pass over the queue, and pausing or resuming a stream
 
     std::mutex _playMutex; // held for the whole of play2d
+    std::function<void()> _endCheckProbe;
 
     uint32_t _id;
 

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 using e2d::experimental::AudioEngine;
@@ -365,6 +367,53 @@ TEST_F(AudioEngineTest, AStreamThatRunsDryPlaysOnToItsEnd)
     EXPECT_GE(secondsToFinish, 3.0);
 }
 
+// The update reads whether a stream is over while the rotate thread may be
+// restarting its dry source with the file's last buffers: the finish must
+// come once those have played, never while they play.
+TEST_F(AudioEngineTest, AStreamRestartedWithItsLastBuffersFinishesOnlyWhenTheyHavePlayed)
+{
+    double secondsToFinish = 0.0;
+    const int id = playTimedStream("last-buffers.wav", secondsToFinish);
+    ASSERT_GE(id, 0);
+    auto* player = AudioEngine::getImpl()->findPlayer(id);
+    // 0.4 s are left after the seek; the refills stall, so the three queued
+    // buffers play out and the source stops.
+    player->holdRefills(true);
+    ASSERT_TRUE(AudioEngine::setCurrentTime(id, 2.6f));
+    auto sourceState = [player] {
+        ALint state = 0;
+        alGetSourcei(player->getSource(), AL_SOURCE_STATE, &state);
+        return state;
+    };
+    ASSERT_TRUE(director.pumpUntil([&] { return sourceState() == AL_STOPPED; }));
+    EXPECT_EQ(secondsToFinish, 0.0);
+    // Inside the update's check, the disk comes back: the thread refills the
+    // last 0.4 s, starts the source and marks the file read to its end.
+    std::chrono::steady_clock::time_point releasedAt{};
+    bool released = false;
+    player->setEndCheckProbe([&] {
+        if (released)
+            return;
+        released = true;
+        releasedAt = std::chrono::steady_clock::now();
+        player->holdRefills(false);
+        player->wakeupRotateThread();
+        const auto deadline = releasedAt + std::chrono::seconds(30);
+        while (!player->hasStreamEnded() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    ALint stateAtFinish = 0;
+    double secondsAfterRelease = 0.0;
+    AudioEngine::setFinishCallback(id, [&](int, const std::string&) {
+        alGetSourcei(player->getSource(), AL_SOURCE_STATE, &stateAtFinish);
+        secondsAfterRelease = std::chrono::duration<double>(std::chrono::steady_clock::now() - releasedAt).count();
+    });
+    ASSERT_TRUE(director.pumpUntil([&] { return secondsAfterRelease > 0.0; }));
+    EXPECT_TRUE(released);
+    EXPECT_EQ(stateAtFinish, AL_STOPPED) << "finished while its last buffers played";
+    EXPECT_GE(secondsAfterRelease, 0.35) << "the last 0.4 s were cut";
+}
+
 TEST_F(AudioEngineTest, AStreamPausedWhileDryWaitsForItsResume)
 {
     double secondsToFinish = 0.0;
@@ -409,6 +458,21 @@ TEST_F(AudioEngineTest, LoopingStreamWrapsItsTime)
     });
     EXPECT_TRUE(wrapped) << "highest " << highest;
     EXPECT_EQ(AudioEngine::getState(id), State::PLAYING);
+    // The time above moves with the refills; the source itself must play:
+    // its position moves between two reads.
+    player = AudioEngine::getImpl()->findPlayer(id);
+    ASSERT_NE(player, nullptr);
+    auto position = [player] {
+        ALint state = 0, processed = 0, offset = 0;
+        alGetSourcei(player->getSource(), AL_SOURCE_STATE, &state);
+        alGetSourcei(player->getSource(), AL_BUFFERS_PROCESSED, &processed);
+        alGetSourcei(player->getSource(), AL_SAMPLE_OFFSET, &offset);
+        return std::make_pair(state, std::make_pair(processed, offset));
+    };
+    const auto before = position();
+    EXPECT_TRUE(director.pumpUntil([&] { return position().second != before.second; }))
+        << "the looping stream does not play after it ran dry";
+    EXPECT_EQ(position().first, AL_PLAYING);
 }
 
 TEST_F(AudioEngineTest, EndWhileSoundsPlayLeavesNothingBehind)
