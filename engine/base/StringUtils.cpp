@@ -91,6 +91,45 @@ int getCharacterCountInUTF8String(const std::string& utf8)
     return count > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(count);
 }
 
+namespace {
+
+// Length of the well-formed UTF-8 character at text[i] (ending before end)
+// and its code point, or 0 for a byte that starts none: a stray
+// continuation byte, a lead byte without its continuation bytes, an overlong
+// form, a surrogate or a value past U+10FFFF.
+std::size_t wellFormedCharacterAt(const std::string& text, std::size_t i, std::size_t end, char32_t* codePoint)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    char32_t value = 0, least = 0;
+    if (lead < 0x80) {
+        *codePoint = lead;
+        return 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, value = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, value = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, value = lead & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (end - i < length)
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const unsigned char next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        value = value << 6 | (next & 0x3F);
+    }
+    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    *codePoint = value;
+    return length;
+}
+
+} // namespace
+
 std::string forLog(const std::string& text, std::size_t limit)
 {
     static const char kHex[] = "0123456789abcdef";
@@ -100,23 +139,39 @@ std::string forLog(const std::string& text, std::size_t limit)
         --shown;
     std::string out;
     out.reserve(shown + 32);
-    for (std::size_t i = 0; i < shown; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c < 0x20 || c == 0x7f) {
+    for (std::size_t i = 0; i < shown;) {
+        char32_t codePoint = 0;
+        const std::size_t length = wellFormedCharacterAt(text, i, shown, &codePoint);
+        if (length == 0) {
+            // Not UTF-8: each byte as its value, never raw.
+            const unsigned char c = static_cast<unsigned char>(text[i++]);
             out += "\\x";
             out += kHex[c >> 4];
             out += kHex[c & 15];
-        } else {
-            out += static_cast<char>(c);
+            continue;
         }
+        if (codePoint == '\\') {
+            out += "\\\\";
+        } else if (codePoint == '\n') {
+            out += "\\n";
+        } else if (codePoint == '\r') {
+            out += "\\r";
+        } else if (codePoint == '\t') {
+            out += "\\t";
+        } else if (codePoint < 0x20 || codePoint == 0x7f) {
+            out += "\\x";
+            out += kHex[codePoint >> 4];
+            out += kHex[codePoint & 15];
+        } else if (codePoint >= 0x80 && codePoint <= 0x9f) {
+            // C1 controls: some terminals take U+009B as the start of an
+            // escape sequence.
+            out += "\\u00";
+            out += kHex[codePoint >> 4];
+            out += kHex[codePoint & 15];
+        } else {
+            out.append(text, i, length);
+        }
+        i += length;
     }
     if (shown < text.size())
         out += "... (" + std::to_string(text.size()) + " bytes)";

@@ -33,8 +33,10 @@ bool UTF32ToUTF8(const std::u32string& utf32, std::string& out);
 int hexDigitValue(char c);
 
 // Outside text made fit for one log line: control bytes (a newline, an
-// escape, DEL) written as \n, \r, \t or \xNN and a backslash doubled, so
-// the text cannot start or forge a line; past `limit` bytes of the text it is
+// escape, DEL) written as \n, \r, \t or \xNN, C1 controls (U+0080 to
+// U+009F) as \u00NN, every byte that is not part of well-formed UTF-8 as
+// \xNN and a backslash doubled, so the text cannot start or forge a line
+// nor steer a terminal; past `limit` bytes of the text it is
 // cut (between UTF-8 characters) and ends with "... (N bytes)", N the whole
 // text's size.
 std::string forLog(const std::string& text, std::size_t limit = 256);

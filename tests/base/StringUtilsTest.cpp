@@ -177,6 +177,21 @@ TEST(StringUtilsTest, ForLogEscapesControlBytesAndCutsLongText)
          "cd",
          3, "ab... (6 bytes)"},
         {"", 0, ""},
+        // C1 controls are characters a terminal may obey: escaped.
+        {"csi\xc2\x9b"
+         "31m and \xc2\x85next",
+         256, "csi\\u009b31m and \\u0085next"},
+        {"no-break\xc2\xa0space \xe2\x82\xac \xf0\x9f\x98\x80", 256,
+         "no-break\xc2\xa0space \xe2\x82\xac \xf0\x9f\x98\x80"},
+        // Bytes that are no UTF-8 pass as their values, never raw.
+        {"raw \x9b"
+         "31m",
+         256, "raw \\x9b31m"},
+        {"lead \xc3 alone", 256, "lead \\xc3 alone"},
+        {"overlong \xc0\xaf", 256, "overlong \\xc0\\xaf"},
+        {"surrogate \xed\xa0\x80", 256, "surrogate \\xed\\xa0\\x80"},
+        {"past the range \xf4\x90\x80\x80", 256, "past the range \\xf4\\x90\\x80\\x80"},
+        {"\xff\xfe", 256, "\\xff\\xfe"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(e2d::StringUtils::forLog(c.text, c.limit), c.logged) << c.logged;

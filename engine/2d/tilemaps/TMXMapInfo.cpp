@@ -164,7 +164,9 @@ bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile)
 {
     internalInit(tmxFile, std::string());
     const bool parsed = parseXMLFile(_TMXFileName);
-    reportHexagonalRotation();
+    // A map that failed to read is not drawn: its tiles' turns do not matter.
+    if (parsed)
+        reportHexagonalRotation();
     return parsed;
 }
 
@@ -172,7 +174,9 @@ bool TMXMapInfo::initWithXML(const std::string& tmxString, const std::string& re
 {
     internalInit(std::string(), resourcePath);
     const bool parsed = parseXMLString(tmxString);
-    reportHexagonalRotation();
+    // A map that failed to read is not drawn: its tiles' turns do not matter.
+    if (parsed)
+        reportHexagonalRotation();
     return parsed;
 }
 

@@ -655,6 +655,14 @@ TEST_F(TMXMapInfoTest, TheHexagonalRotationFlagsAreClearedWithOneLineEach)
             ASSERT_EQ(logged.size(), c.lines.size());
             for (std::size_t i = 0; i < c.lines.size(); ++i)
                 EXPECT_NE(logged[i].find(c.lines[i]), std::string::npos) << logged[i];
+
+            // The same map cut short fails to read: its refusal, no rotation line.
+            logged.clear();
+            std::string cut = fixtures::tmx(map);
+            cut.resize(cut.rfind("</layer>"));
+            EXPECT_EQ(TMXMapInfo::createWithXML(cut, ""), nullptr);
+            EXPECT_FALSE(logged.empty());
+            EXPECT_EQ(loggedContaining("rotation flag"), false);
         }
     }
 }
