@@ -111,10 +111,13 @@ void printHelp()
               "After the run one line gives the frames drawn, their mean and 95th-percentile time\n"
               "and the script errors logged (\"LuaStack: script error\" and \"LuaStack: cannot load\").\n"
               "exit status: 0 ran (the screenshot is of the last frame drawn, also when the window was\n"
-              "               closed), 1 failure, 2 bad arguments,\n"
+              "               closed or the game ended the frame loop itself, as its quit does),\n"
+              "             1 failure (a resource root that does not exist, is no folder or cannot be\n"
+              "               read included), 2 bad arguments,\n"
               "             3 the first script asked not to start the frame loop,\n"
-              "             4 the first script failed: it does not compile or decrypt, or its main chunk\n"
-              "               raised an error");
+              "             4 the first script failed: there is neither main.luac nor main.lua (nor in\n"
+              "               src/), it cannot be read, it does not compile or decrypt, or its main\n"
+              "               chunk raised an error");
 }
 
 // True when the folder of the file exists and may be written; otherwise a
@@ -263,6 +266,7 @@ int runFrames(Options& options, e2d::AppController& controller, const ScriptErro
     auto* view = static_cast<e2d::GLViewImpl*>(controller.getViewController().getView());
     e2d::GLSurface* surface = view->getSurface();
     int framesDrawn = 0;
+    bool gameEnded = false;
     std::vector<uint8_t> pixels;
     // Frame times: from one frame's end of drawing to the next one's, without
     // the reads of kept frames; the first 2^20 frames are counted.
@@ -298,9 +302,14 @@ int runFrames(Options& options, e2d::AppController& controller, const ScriptErro
             for (Shot& shot : options.shots)
                 if (shot.frame == framesDrawn)
                     shot.pixels = surface->readPixels();
+            // A game that ends the director (its "quit") does so while it
+            // updates, before this frame is drawn: the next frame ends the
+            // loop instead of drawing.
+            if (e2d::Director::getInstance()->isEndRequested())
+                gameEnded = true;
             // The close request arrives with the events this frame polled, so
             // this frame is the last one drawn.
-            if (framesDrawn == options.frames || view->windowShouldClose())
+            if (framesDrawn == options.frames || view->windowShouldClose() || gameEnded)
                 pixels = surface->readPixels();
             last = Clock::now();
         });
@@ -312,15 +321,17 @@ int runFrames(Options& options, e2d::AppController& controller, const ScriptErro
         std::fprintf(stderr, "e2d-client: no frame was drawn%s\n", closed ? " before the window was closed" : "");
         return kExitFailure;
     }
-    if (pixels.empty() && !closed) {
+    if (pixels.empty() && !closed && !gameEnded) {
         std::fprintf(stderr, "e2d-client: the frame loop stopped after %d of %d frame(s)\n", framesDrawn,
                      options.frames);
         return kExitFailure;
     }
-    if (closed)
+    if (gameEnded)
+        std::printf("e2d-client: the game ended the frame loop after %d frame(s)\n", framesDrawn);
+    else if (closed)
         std::printf("e2d-client: the window was closed after %d frame(s)\n", framesDrawn);
     for (const Shot& shot : options.shots) {
-        if (shot.pixels.empty() && closed) {
+        if (shot.pixels.empty() && (closed || gameEnded)) {
             std::printf("e2d-client: frame %d was not reached: %s not written\n", shot.frame, shot.file.c_str());
             continue;
         }
@@ -373,6 +384,13 @@ int main(int argc, char** argv)
     }
     if (!S_ISDIR(rootInfo.st_mode)) {
         std::fprintf(stderr, "e2d-client: the resource root %s is not a folder\n", options.resourceRoot.c_str());
+        return kExitFailure;
+    }
+    // Listed and entered: otherwise every file below it fails on its own
+    // and the first to be read (the settings) would take the blame.
+    if (access(options.resourceRoot.c_str(), R_OK | X_OK) != 0) {
+        std::fprintf(stderr, "e2d-client: the resource root %s cannot be read: %s\n", options.resourceRoot.c_str(),
+                     std::strerror(errno));
         return kExitFailure;
     }
     // Relative resource names resolve below this folder from now on.

@@ -5,24 +5,32 @@
 # --window: until it is closed, or for the --frames given), writes
 # demo-login.png (frame 30, when the run gets there) and demo-world.png, stops
 # the server and prints one line of summary. Arguments go to the client
-# (e2d-client --help).
-#   E2D_DEMO_BUILD_DIR  build folder (default build/release)
+# (e2d-client --help); the client runs in the folder the script was started
+# from, so relative paths in them, and in the variables below, are taken from
+# there.
+#   E2D_DEMO_BUILD_DIR  build folder (default: build/release in the repository)
 #   E2D_DEMO_OUT        folder of the screenshots and logs (default: the repository's top folder)
 #   E2D_DEMO_NO_BUILD   1: use the build folder as it is (no install, no build)
 #   E2D_DEMO_MONSTERS   monsters on the map, 1..2000 (default 8; the server
 #                       sends them in as many frames as the client's frame
 #                       bound asks for; past 2,000 the demo no longer keeps
 #                       60 frames a second)
+#   E2D_DEMO_STATS      1: the world logs what it draws and hides every 50 frames
 set -euo pipefail
+caller=$PWD
 cd "$(dirname "$0")/.."
-monsters=${E2D_DEMO_MONSTERS:-8}
-if ! [[ "$monsters" =~ ^[0-9]{1,6}$ ]] || [ "$monsters" -lt 1 ] || [ "$monsters" -gt 2000 ]; then
-  echo "run-demo: E2D_DEMO_MONSTERS=$monsters: the demo map holds 1..2000 monsters (past 2,000 the demo no" \
-    "longer keeps 60 frames a second)" >&2
-  exit 2
-fi
-BUILD=${E2D_DEMO_BUILD_DIR:-build/release}
-OUT=${E2D_DEMO_OUT:-.}
+top=$PWD
+# A path as the user meant it: relative ones from the folder they ran in.
+from_caller() {
+  case "$1" in
+    /*) printf '%s' "$1" ;;
+    *) printf '%s/%s' "$caller" "$1" ;;
+  esac
+}
+BUILD=$top/build/release
+[ -z "${E2D_DEMO_BUILD_DIR:-}" ] || BUILD=$(from_caller "$E2D_DEMO_BUILD_DIR")
+OUT=$top
+[ -z "${E2D_DEMO_OUT:-}" ] || OUT=$(from_caller "$E2D_DEMO_OUT")
 
 usage() {
   cat <<'EOF'
@@ -40,10 +48,14 @@ logged.
   --help, -h          this text (nothing is built or started)
   other arguments     go to the client (e2d-client --help)
 Environment:
-  E2D_DEMO_BUILD_DIR  build folder (default build/release)
+  E2D_DEMO_BUILD_DIR  build folder (default: build/release in the repository)
   E2D_DEMO_OUT        folder of the screenshots and logs (default: the repository's top folder)
   E2D_DEMO_NO_BUILD   1: use the build folder as it is (no install, no build)
   E2D_DEMO_MONSTERS   monsters on the map, 1..2000 (default 8)
+  E2D_DEMO_STATS      1: the world logs every 50 frames how many monsters are in
+                      view, drawn and with a bar, hidden away and shown again
+Relative paths, in the arguments and in these variables, are taken from the
+folder the script is run from.
 EOF
 }
 # The frame count and the window, as the client will read them (the last
@@ -61,6 +73,12 @@ for ((i = 0; i < ${#args[@]}; i++)); do
     --frames) frames_given=${args[$((i + 1))]:-} ;;
   esac
 done
+monsters=${E2D_DEMO_MONSTERS:-8}
+if ! [[ "$monsters" =~ ^[0-9]{1,6}$ ]] || [ "$monsters" -lt 1 ] || [ "$monsters" -gt 2000 ]; then
+  echo "run-demo: E2D_DEMO_MONSTERS=$monsters: the demo map holds 1..2000 monsters (past 2,000 the demo no" \
+    "longer keeps 60 frames a second)" >&2
+  exit 2
+fi
 # Headless, 300 frames unless a count is given; a window without a count runs
 # until it is closed. The login screen is kept when the run can get to frame
 # 30 (a window closed sooner is told so by the client, and that is no error).
@@ -111,8 +129,8 @@ if [ -z "${ALSOFT_DRIVERS:-}" ] && ! ls /dev/snd/pcmC* >/dev/null 2>&1 && [ -z "
   export ALSOFT_DRIVERS=null
 fi
 status=0
-E2D_DEMO_PORT=$port "$BUILD/app/e2d-client" --res "$BUILD/demo-res" "${client_args[@]}" \
-  --screenshot "$OUT/demo-world.png" "$@" >"$OUT/demo-client.log" 2>&1 || status=$?
+(cd "$caller" && E2D_DEMO_PORT=$port exec "$BUILD/app/e2d-client" --res "$BUILD/demo-res" "${client_args[@]}" \
+  --screenshot "$OUT/demo-world.png" "$@") >"$OUT/demo-client.log" 2>&1 || status=$?
 
 kill "$server_pid" 2>/dev/null || true
 wait "$server_pid" 2>/dev/null || true
@@ -129,8 +147,11 @@ errors=$(awk '
   /^LuaStack: cannot load / { n++ }
   END { print n + 0 }' "$OUT/demo-client.log")
 # The screenshots the client says it wrote, and no others.
-shots=$(sed -n -e 's/^e2d-client: frame [0-9]*, screenshot \(.*\)$/\1/p' \
-  -e 's/^e2d-client: [0-9]* frame(s), .* screenshot \(.*\) ([0-9]*x[0-9]*)$/\1/p' "$OUT/demo-client.log" | tr '\n' ' ')
+shots=
+while IFS= read -r shot; do
+  shots+="$(from_caller "$shot") "
+done < <(sed -n -e 's/^e2d-client: frame [0-9]*, screenshot \(.*\)$/\1/p' \
+  -e 's/^e2d-client: [0-9]* frame(s), .* screenshot \(.*\) ([0-9]*x[0-9]*)$/\1/p' "$OUT/demo-client.log")
 shots=${shots% }
 if [ "$status" != 0 ]; then
   cat "$OUT/demo-client.log" >&2

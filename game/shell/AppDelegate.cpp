@@ -148,8 +148,9 @@ bool AppDelegate::applicationDidFinishLaunching()
     // much as 1 does, though executeScriptFile's int reads 0 for them.
     _firstScriptResult = stack->getLastScriptFileResult();
     const LuaStack::ScriptFileOutcome outcome = stack->getLastScriptFileOutcome();
-    _firstScriptFailed =
-        outcome == LuaStack::ScriptFileOutcome::Unloadable || outcome == LuaStack::ScriptFileOutcome::Raised;
+    _firstScriptFailed = outcome == LuaStack::ScriptFileOutcome::Unreadable ||
+                         outcome == LuaStack::ScriptFileOutcome::Unloadable ||
+                         outcome == LuaStack::ScriptFileOutcome::Raised;
     if (_firstScriptResult != 0) {
         log("AppDelegate: the first script returned %.17g; the frame loop is not started", _firstScriptResult);
         // Setting the animation interval readied the loop; it stays stopped.

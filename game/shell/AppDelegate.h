@@ -60,9 +60,10 @@ public:
     // as it is, true 1, anything else 0. Non-zero (a fraction or a NaN
     // included) kept the frame loop stopped.
     double getFirstScriptResult() const { return _firstScriptResult; }
-    // Whether the first script did not load (compile or decrypt) or its
-    // main chunk raised an error. Launching still succeeds then; a client
-    // that should not run frames without its scripts asks here.
+    // Whether the first script could not be read, did not load (compile or
+    // decrypt) or its main chunk raised an error. Launching still succeeds
+    // then; a client that should not run frames without its scripts asks
+    // here.
     bool firstScriptFailed() const { return _firstScriptFailed; }
     // Whether neither main.luac nor main.lua was on the search paths: the
     // frame loop runs with nothing in it, as on a device.

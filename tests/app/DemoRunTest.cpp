@@ -221,13 +221,15 @@ TEST(DemoRunTest, TheDemoScriptsHelpPrintsTheUsageAndStops)
         SCOPED_TRACE(help);
         EXPECT_EQ(
             demoRun({"bash", E2D_SOURCE_DIR "/tools/run-demo.sh", "--frames", "5", help},
-                    {"E2D_DEMO_NO_BUILD=1", "E2D_DEMO_BUILD_DIR=" + dir + "no-build", "E2D_DEMO_OUT=" + dir + "out"},
+                    {"E2D_DEMO_NO_BUILD=1", "E2D_DEMO_BUILD_DIR=" + dir + "no-build", "E2D_DEMO_OUT=" + dir + "out",
+                     "E2D_DEMO_MONSTERS=20x"}, // the help is printed whatever the settings
                     dir + "help.txt"),
             0);
         std::ifstream in(dir + "help.txt");
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(text.rfind("usage: tools/run-demo.sh", 0), 0u) << text;
-        EXPECT_NE(text.find("E2D_DEMO_MONSTERS"), std::string::npos) << text;
+        for (const char* variable : {"E2D_DEMO_MONSTERS", "E2D_DEMO_STATS", "E2D_DEMO_OUT", "E2D_DEMO_BUILD_DIR"})
+            EXPECT_NE(text.find(variable), std::string::npos) << variable << "\n" << text;
         EXPECT_NE(text.find("xvfb-run -a"), std::string::npos) << text;
         EXPECT_NE(access((dir + "out").c_str(), F_OK), 0) << "nothing was written";
     }
@@ -302,6 +304,49 @@ TEST(DemoRunTest, TheDemoScriptAsksForTheFramesTheRunWillHave)
         EXPECT_EQ(client[0].find(login) != std::string::npos, c.loginShot) << client[0];
         EXPECT_NE(server[0].find(std::string("--lifetime-s ") + c.lifetime), std::string::npos) << server[0];
     }
+    EXPECT_EQ(demoRun({"rm", "-rf", dir}), 0);
+}
+
+// Relative paths in the variables and the arguments are the user's: taken
+// from the folder the script was run from, not from the repository, and the
+// summary names the files where they are.
+TEST(DemoRunTest, RelativePathsAreTakenFromTheFolderItIsRunFrom)
+{
+    const std::string dir = demoTempDir();
+    const std::string build = dir + "build/";
+    ASSERT_EQ(demoRun({"mkdir", "-p", build + "app", build + "tools/demo-server", dir + "here"}), 0);
+    std::ofstream(build + "tools/demo-server/e2d-demo-server")
+        << "#!/bin/sh\nwhile [ $# -gt 0 ]; do [ \"$1\" = --port-file ] && echo 1 > \"$2\"; shift; done\n"
+        << "exec sleep 30\n";
+    // Writes down where it runs and what it got, and says it wrote the
+    // chosen frame and the last one where it was told to.
+    std::ofstream(build + "app/e2d-client")
+        << "#!/bin/sh\npwd > " << dir << "client-cwd\necho \"$@\" > " << dir << "client-args\n"
+        << "echo 'e2d-client: frame 3, screenshot early.png'\n"
+        << "echo 'e2d-client: 40 frame(s), mean 1.000 ms, p95 1.000 ms, script errors 0, screenshot "
+        << "out/demo-world.png (64x48)'\n";
+    ASSERT_EQ(demoRun({"chmod", "+x", build + "tools/demo-server/e2d-demo-server", build + "app/e2d-client"}), 0);
+    const std::string here = dir + "here";
+    ASSERT_EQ(demoRun({"sh", "-c",
+                       "cd '" + here +
+                           "' && exec bash '" E2D_SOURCE_DIR "/tools/run-demo.sh' --frames 40 "
+                           "--shot 3:early.png"},
+                      {"E2D_DEMO_NO_BUILD=1", "E2D_DEMO_BUILD_DIR=" + build, "E2D_DEMO_OUT=out"}, dir + "summary.txt"),
+              0);
+    const auto cwd = demoLines(dir + "client-cwd");
+    const auto client = demoLines(dir + "client-args");
+    const auto summary = demoLines(dir + "summary.txt");
+    ASSERT_EQ(cwd.size(), 1u);
+    ASSERT_EQ(client.size(), 1u);
+    ASSERT_FALSE(summary.empty());
+    EXPECT_EQ(cwd[0], here) << "the client runs where the user ran the script";
+    EXPECT_NE(client[0].find("--screenshot " + here + "/out/demo-world.png"), std::string::npos) << client[0];
+    EXPECT_NE(client[0].find("--shot 30:" + here + "/out/demo-login.png"), std::string::npos) << client[0];
+    EXPECT_EQ(access((here + "/out/demo-client.log").c_str(), F_OK), 0) << "the log is in the folder asked for";
+    EXPECT_NE(summary.back().find("screenshots " + here + "/early.png " + here + "/out/demo-world.png"),
+              std::string::npos)
+        << summary.back();
+    EXPECT_NE(access((std::string(E2D_SOURCE_DIR) + "/out").c_str(), F_OK), 0) << "nothing in the repository";
     EXPECT_EQ(demoRun({"rm", "-rf", dir}), 0);
 }
 

@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -326,6 +327,99 @@ TEST_F(ShellRunTest, AResourceRootThatIsNoFolderEndsTheClient)
     }
 }
 
+// A game that ends the director itself (its "quit") has run: status 0, its
+// last frame as the screenshot and a line saying so, whatever frame count
+// was asked.
+TEST_F(ShellRunTest, AGameThatEndsItselfHasRun)
+{
+    // Each frame clears to a colour that counts the frames and says which it
+    // painted; the sixth asks the director to end.
+    tree.write("res/main.lua", R"lua(
+local director = cc.Director:getInstance()
+local frames = 0
+director:getScheduler():scheduleScriptFunc(function()
+    frames = frames + 1
+    director:setClearColor({r = frames / 255, g = 0, b = 200 / 255, a = 1})
+    release_print('painted frame ' .. frames)
+    if frames == 6 then director['end'](director) end
+end, 0, false)
+)lua");
+    const std::string early = tree.path("early.png"), late = tree.path("late.png");
+    const RunResult r = runClient(tree, 50, tree.path("shot.png"), {"--shot", "3:" + early, "--shot", "40:" + late});
+    EXPECT_EQ(r.status, 0) << r.output;
+    const std::string ended = "e2d-client: the game ended the frame loop after ";
+    const std::size_t at = r.output.find(ended);
+    ASSERT_NE(at, std::string::npos) << r.output;
+    const long frames = std::strtol(r.output.c_str() + at + ended.size(), nullptr, 10);
+    EXPECT_LT(frames, 10) << r.output;
+    EXPECT_NE(r.output.find("e2d-client: " + std::to_string(frames) + " frame(s), "), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("stopped after"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("[LUA-print] painted frame 7"), std::string::npos) << r.output;
+    EXPECT_EQ(pngPixel(tree.path("shot.png"), 32, 24) >> 24, 6u) << "the screenshot is the last frame painted";
+    EXPECT_LT(pngPixel(early, 32, 24) >> 24, 6u);
+    EXPECT_NE(r.output.find("frame 40 was not reached"), std::string::npos) << r.output;
+    EXPECT_NE(access(late.c_str(), F_OK), 0);
+}
+
+// Runs the client as a user without the right to read what its modes keep
+// from it (the test runs as root on CI machines, which reads everything).
+RunResult runClientWithoutOverride(const TempTree& tree, const std::vector<std::string>& arguments)
+{
+    const std::string outPath = tree.path("unreadable-output.txt");
+    std::vector<std::string> args = {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search",
+                                     E2D_CLIENT_PATH};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    RunResult result;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return result;
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid)
+        result.status = clientStatus(status);
+    result.output = TempTree::read(outPath);
+    return result;
+}
+
+// A first script or a resource root the user may not read ends the client
+// with a line naming it and the reason, before any frame runs.
+TEST_F(ShellRunTest, WhatTheUserMayNotReadIsNamedWithTheReason)
+{
+    if (access("/usr/bin/setpriv", X_OK) != 0) {
+        E2D_MISSING_DEPENDENCY("/usr/bin/setpriv (util-linux) runs the client without the right to read everything");
+    }
+    tree.write("res/main.lua", "release_print('the script ran')");
+    ASSERT_EQ(chmod(tree.path("res/main.lua").c_str(), 0), 0);
+    const std::vector<std::string> common = {"--frames", "3", "--screenshot", tree.path("shot.png")};
+    std::vector<std::string> args = {"--res", tree.path("res")};
+    args.insert(args.end(), common.begin(), common.end());
+    RunResult r = runClientWithoutOverride(tree, args);
+    EXPECT_EQ(r.status, 4) << r.output;
+    EXPECT_NE(r.output.find("cannot run \"" + tree.path("res/main.lua") + "\": Permission denied"), std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("the script ran"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("frame(s)"), std::string::npos) << r.output;
+
+    ASSERT_EQ(chmod(tree.path("res/main.lua").c_str(), 0644), 0);
+    ASSERT_EQ(chmod(tree.path("res").c_str(), 0), 0);
+    r = runClientWithoutOverride(tree, args);
+    ASSERT_EQ(chmod(tree.path("res").c_str(), 0755), 0);
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("e2d-client: the resource root " + tree.path("res") + " cannot be read: Permission denied"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("demo.conf"), std::string::npos) << r.output;
+}
+
 // The closing line counts the script errors logged, at start-up and during
 // the frames.
 TEST_F(ShellRunTest, TheClosingLineCountsScriptErrors)
@@ -362,7 +456,8 @@ cc.Director:getInstance():getScheduler():scheduleScriptFunc(function() error('ti
     TempTree none;
     const RunResult help = runClient(none, 1, "x.png", {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.output.find("4 the first script failed"), std::string::npos) << help.output;
+    for (const char* status : {"4 the first script failed", "cannot be read", "ended the frame loop itself"})
+        EXPECT_NE(help.output.find(status), std::string::npos) << status << "\n" << help.output;
 }
 
 // A game folder of scripts only starts with the default settings; settings

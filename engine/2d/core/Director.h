@@ -129,6 +129,8 @@ public:
     void popToRootScene() { popToSceneStackLevel(1); }
     void popToSceneStackLevel(int level);
     void end() { _purgeDirectorInNextLoop = true; }
+    // Whether end() was called: the frame being drawn is the last one.
+    bool isEndRequested() const { return _purgeDirectorInNextLoop; }
     void restart() { _restartDirectorInNextLoop = true; }
     void reset();
     Scene* getRunningScene() override { return _runningScene; }

@@ -131,12 +131,14 @@ TEST_F(ScriptLoadingTest, TheOutcomeTellsHowAScriptFileEnded)
     tree.write("raises.lua", "error('boom')");
     tree.write("caught.lua", "pcall(error, 'boom')");
     tree.write("wrongkey.luac", signedFile("return 1", "not the key"));
+    tree.write("empty.lua", "");
     const struct {
         const char* file;
         Outcome outcome;
     } cases[] = {
-        {"fine.lua", Outcome::Ran},   {"broken.lua", Outcome::Unloadable},    {"raises.lua", Outcome::Raised},
-        {"caught.lua", Outcome::Ran}, {"wrongkey.luac", Outcome::Unloadable}, {"nothing.lua", Outcome::Missing},
+        {"fine.lua", Outcome::Ran},         {"broken.lua", Outcome::Unloadable},    {"raises.lua", Outcome::Raised},
+        {"caught.lua", Outcome::Ran},       {"wrongkey.luac", Outcome::Unloadable}, {"nothing.lua", Outcome::Missing},
+        {"empty.lua", Outcome::Unreadable},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(stack->executeScriptFile(c.file), 0) << c.file;

@@ -108,9 +108,10 @@ public:
 
     bool isDecryptionEnabled() const { return _xxteaEnabled; }
     // How the last executeScriptFile ended: its result is 0 alike for a
-    // file that is missing or empty, one that does not load (compile or
+    // file that is missing, one that is there but cannot be read (no
+    // permission, empty, too large), one that does not load (compile or
     // decrypt), one whose chunk raised an error and one that returned 0.
-    enum class ScriptFileOutcome { Missing, Unloadable, Raised, Ran };
+    enum class ScriptFileOutcome { Missing, Unreadable, Unloadable, Raised, Ran };
     ScriptFileOutcome getLastScriptFileOutcome() const { return _lastScriptFileOutcome; }
     // What the last executeScriptFile's main chunk returned, before it was
     // narrowed to executeScriptFile's int: a number (or numeric string) as

@@ -9,7 +9,10 @@
 #include "scripting/lua-bindings/runtime/LuaStackSupport.h"
 #include "scripting/lua-bindings/runtime/Xxtea.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -32,6 +35,22 @@ namespace {
 
 constexpr const char kCompiledSuffix[] = ".luac";
 constexpr const char kSourceSuffix[] = ".lua";
+
+// Why a script file that is there gave no bytes to run.
+std::string whyNotRead(const std::string& fullPath, std::int64_t sizeRead)
+{
+    if (sizeRead > INT_MAX)
+        return "larger than 2 GiB";
+    std::FILE* file = std::fopen(fullPath.c_str(), "rb");
+    if (!file)
+        return std::strerror(errno);
+    const bool empty = std::fgetc(file) == EOF && !std::ferror(file);
+    const int error = std::ferror(file) ? errno : 0;
+    std::fclose(file);
+    if (empty)
+        return "the file is empty";
+    return error ? std::strerror(error) : "the file could not be read whole";
+}
 
 // Cuts everything from the last ".luac" on, or else a trailing ".lua".
 std::string stripScriptSuffix(const std::string& name)
@@ -117,16 +136,25 @@ int LuaStack::executeScriptFile(const char* filename)
     // The source form first: a ".lua" beside a ".luac" of the same name is
     // the one that runs (modules found by require prefer the compiled form).
     std::string name = stripScriptSuffix(filename);
+    bool found = false;
     for (const char* suffix : {kSourceSuffix, kCompiledSuffix}) {
         if (files->isFileExist(name + suffix)) {
             name += suffix;
+            found = true;
             break;
         }
     }
     const std::string fullPath = files->fullPathForFilename(name);
     Data data = files->getDataFromFile(fullPath);
     if (data.isNull() || data.getSize() > INT_MAX) {
-        log("LuaStack: cannot run \"%s\": missing, empty or too large", filename);
+        if (!found && !files->isFileExist(name)) {
+            log("LuaStack: cannot run \"%s\": no such file on the search paths", filename);
+            return 0;
+        }
+        // There but not read: name the file that was tried and why.
+        log("LuaStack: cannot run \"%s\": %s", fullPath.c_str(),
+            whyNotRead(fullPath, data.isNull() ? 0 : data.getSize()).c_str());
+        _lastScriptFileOutcome = ScriptFileOutcome::Unreadable;
         return 0;
     }
     const std::string chunkName = chunkNameOf(*files, fullPath, name);
