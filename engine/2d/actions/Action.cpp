@@ -1,10 +1,22 @@
 #include "2d/actions/Action.h"
 
+#include "base/Log.h"
 #include "base/ScriptEngineManager.h"
 #include "base/ScriptEngineProtocol.h"
 #include "base/StringUtils.h"
 
 namespace e2d {
+
+bool Action::takeUpdateCost(const char* who, std::uint64_t cost)
+{
+    if (cost > kMostUpdateCost) {
+        log("%s: one update would reach %llu actions (shared ones once per place), more than %llu; refused", who,
+            static_cast<unsigned long long>(cost), static_cast<unsigned long long>(kMostUpdateCost));
+        return false;
+    }
+    _updateCost = cost;
+    return true;
+}
 
 Action::Action()
 {

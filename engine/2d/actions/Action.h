@@ -8,6 +8,7 @@
 #include "base/Clonable.h"
 #include "base/Ref.h"
 
+#include <cstdint>
 #include <string>
 
 namespace e2d {
@@ -51,6 +52,15 @@ public:
     // an engine). Type 2 engines are offered each update first.
     int getScriptType() const { return _scriptType; }
 
+    // What one update of a tree of actions may cost: actions held by others
+    // (shared ones once per place they are held) could otherwise multiply
+    // until one frame updates billions of them. A tree past it is refused
+    // where it is put together.
+    static constexpr std::uint64_t kMostUpdateCost = std::uint64_t(1) << 16;
+    // The actions one update of this action reaches: itself and, once per
+    // place, every action it holds (a repeat counted for one repetition).
+    std::uint64_t getUpdateCost() const { return _updateCost; }
+
 protected:
     Action();
 
@@ -58,12 +68,17 @@ protected:
     // engine when this action was made under one; true when the engine took
     // the update over and it must not be applied.
     bool sendUpdateEventToScript(float t, Action* action) const;
+    // An action that holds others: false, with a log line naming `who` and
+    // nothing changed, when `cost` passes kMostUpdateCost; otherwise it
+    // becomes this action's cost.
+    bool takeUpdateCost(const char* who, std::uint64_t cost);
 
     Node* _originalTarget = nullptr; // not retained
     Node* _target = nullptr;         // not retained
     int _tag = INVALID_TAG;
     unsigned int _flags = 0;
     int _scriptType = 0;
+    std::uint64_t _updateCost = 1;
 };
 
 } // namespace e2d

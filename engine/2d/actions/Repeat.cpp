@@ -14,8 +14,10 @@ namespace e2d {
 namespace {
 
 // The repetitions the outermost update running on this thread may still
-// play; the repeats nested in it draw on the same count.
+// play, and the action updates they may still reach; the repeats nested in
+// it draw on the same counts.
 thread_local unsigned int tl_repetitionsLeft = 0;
+thread_local std::uint64_t tl_repetitionWorkLeft = 0;
 thread_local unsigned int tl_updateDepth = 0;
 
 class RepetitionBudget {
@@ -24,19 +26,22 @@ public:
     {
         if (tl_updateDepth++ == 0) {
             tl_repetitionsLeft = Repeat::kMostRepetitionsPerUpdate;
+            tl_repetitionWorkLeft = Repeat::kMostRepetitionWorkPerUpdate;
         }
     }
     ~RepetitionBudget() { --tl_updateDepth; }
     RepetitionBudget(const RepetitionBudget&) = delete;
     RepetitionBudget& operator=(const RepetitionBudget&) = delete;
 
-    // False once the update has played its share.
-    bool take()
+    // False once the update has played its share, in repetitions or in
+    // the updates one more repetition (`work`) would reach.
+    bool take(std::uint64_t work)
     {
-        if (tl_repetitionsLeft == 0) {
+        if (tl_repetitionsLeft == 0 || tl_repetitionWorkLeft < work) {
             return false;
         }
         --tl_repetitionsLeft;
+        tl_repetitionWorkLeft -= work;
         return true;
     }
 };
@@ -54,6 +59,9 @@ bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times)
         log("Repeat::initWithAction error: action is nullptr!");
         return false;
     }
+    if (!takeUpdateCost("Repeat", 1 + 4 * action->getUpdateCost())) {
+        return false;
+    }
     initWithDuration(action->getDuration() * static_cast<float>(times));
     _times = times;
     setInnerAction(action);
@@ -64,7 +72,17 @@ bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times)
 
 void Repeat::setInnerAction(FiniteTimeAction* action)
 {
+    // One repetition updates, stops and starts the inner action; the last
+    // may update it once more.
+    if (action && !takeUpdateCost("Repeat", 1 + 4 * action->getUpdateCost())) {
+        return;
+    }
     assignRetained(_innerAction, action);
+}
+
+std::uint64_t Repeat::repetitionWork() const
+{
+    return 3 * _innerAction->getUpdateCost();
 }
 
 Repeat::~Repeat()
@@ -125,7 +143,7 @@ void Repeat::updateWithoutDuration()
     // Every repetition ends at once: past the bound, skip to the last one.
     RepetitionBudget budget;
     while (_total < _times) {
-        const bool spent = !budget.take();
+        const bool spent = !budget.take(repetitionWork());
         if (spent) {
             skipToLastEndedBy(1.0f);
         }
@@ -176,7 +194,7 @@ void Repeat::update(float t)
     if (t >= _nextDt) {
         RepetitionBudget budget;
         while (_total < _times) {
-            const bool spent = !budget.take();
+            const bool spent = !budget.take(repetitionWork());
             if (spent) {
                 skipToLastEndedBy(t);
             }

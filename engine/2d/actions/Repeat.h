@@ -12,7 +12,11 @@
 // inner action: one that takes no time (every repetition ends in the first
 // update) and one whose total duration leaves the float range (the
 // repetitions then take equal parts of the progress) alike. A time that is
-// no number is refused with a log line and changes nothing.
+// no number is refused with a log line and changes nothing. The repetitions
+// of one update also reach at most kMostRepetitionWorkPerUpdate action
+// updates between them (each costs three times its inner action's update
+// cost), so an inner action that holds many others repeats fewer times in
+// one update before the skip.
 
 #include "2d/actions/ActionInterval.h"
 
@@ -21,6 +25,7 @@ namespace e2d {
 class Repeat : public ActionInterval {
 public:
     static constexpr unsigned int kMostRepetitionsPerUpdate = 1u << 16;
+    static constexpr std::uint64_t kMostRepetitionWorkPerUpdate = 4 * kMostUpdateCost;
 
     static Repeat* create(FiniteTimeAction* action, unsigned int times);
     bool initWithAction(FiniteTimeAction* action, unsigned int times);
@@ -43,6 +48,8 @@ protected:
     // An inner action of no duration leaves the ratios of the boundaries
     // without a value; its repetitions all end in one update instead.
     void updateWithoutDuration();
+    // The action updates one repetition reaches.
+    std::uint64_t repetitionWork() const;
     // The progress one repetition takes.
     float repetitionShare() const;
     // The repetitions that end at or before progress t (all at or past 1).

@@ -19,11 +19,15 @@ bool RepeatForever::initWithAction(ActionInterval* action)
         return false;
     }
     setInnerAction(action);
-    return true;
+    return _innerAction == action;
 }
 
 void RepeatForever::setInnerAction(ActionInterval* action)
 {
+    // A step may run the inner action three times (step, start, step twice).
+    if (action && !takeUpdateCost("RepeatForever", 1 + 3 * action->getUpdateCost())) {
+        return;
+    }
     assignRetained(_innerAction, action);
 }
 

@@ -17,6 +17,9 @@ bool ReverseTime::initWithAction(FiniteTimeAction* action)
         log("ReverseTime::initWithAction error: action is null or action equal to _other");
         return false;
     }
+    if (!takeUpdateCost("ReverseTime", 1 + action->getUpdateCost())) {
+        return false;
+    }
     initWithDuration(action->getDuration());
     action->retain();
     if (_other) {
@@ -35,7 +38,9 @@ ReverseTime::~ReverseTime()
 
 ReverseTime* ReverseTime::clone() const
 {
-    return _other ? create(_other->clone()) : nullptr;
+    // create takes its own clone: cloning here as well would copy the held
+    // tree twice at every level of nested reversed times.
+    return _other ? create(_other) : nullptr;
 }
 
 FiniteTimeAction* ReverseTime::reverse() const

@@ -42,6 +42,9 @@ bool Sequence::initWithTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction*
         log("Sequence::initWithTwoActions error: action is nullptr!!");
         return false;
     }
+    if (!takeUpdateCost("Sequence", 1 + actionOne->getUpdateCost() + actionTwo->getUpdateCost())) {
+        return false;
+    }
     initWithDuration(actionOne->getDuration() + actionTwo->getDuration());
     actionOne->retain();
     actionTwo->retain();

@@ -52,6 +52,9 @@ bool Spawn::initWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* acti
     } else if (d1 < d2) {
         one = Sequence::createWithTwoActions(action1, DelayTime::create(d2 - d1));
     }
+    if (!one || !two || !takeUpdateCost("Spawn", 1 + one->getUpdateCost() + two->getUpdateCost())) {
+        return false;
+    }
     one->retain();
     two->retain();
     if (_one) {

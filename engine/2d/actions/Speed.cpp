@@ -19,7 +19,7 @@ bool Speed::initWithAction(ActionInterval* action, float speed)
     }
     setInnerAction(action);
     _speed = speed;
-    return true;
+    return _innerAction == action;
 }
 
 Speed::~Speed()
@@ -30,6 +30,9 @@ Speed::~Speed()
 
 void Speed::setInnerAction(ActionInterval* action)
 {
+    if (action && !takeUpdateCost("Speed", 1 + action->getUpdateCost())) {
+        return;
+    }
     assignRetained(_innerAction, action);
 }
 

@@ -18,6 +18,9 @@ bool TargetedAction::initWithTarget(Node* target, FiniteTimeAction* action)
         log("TargetedAction::initWithTarget error: action is nullptr!");
         return false;
     }
+    if (!takeUpdateCost("TargetedAction", 1 + action->getUpdateCost())) {
+        return false;
+    }
     initWithDuration(action->getDuration());
     setForcedTarget(target);
     action->retain();

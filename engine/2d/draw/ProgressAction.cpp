@@ -3,6 +3,8 @@
 #include "2d/draw/ProgressTimer.h"
 #include "base/Log.h"
 
+#include <cmath>
+
 namespace e2d {
 
 void ProgressAction::startWithTarget(Node* target)
@@ -15,8 +17,20 @@ void ProgressAction::startWithTarget(Node* target)
 
 void ProgressAction::update(float time)
 {
-    if (_timer && _target)
-        _timer->setPercentage(_from + (_to - _from) * time);
+    if (!_timer || !_target)
+        return;
+    const float percentage = _from + (_to - _from) * time;
+    if (std::isnan(percentage)) {
+        // An action of no number never ends: said once, not every frame.
+        if (!_nanRefused)
+            log("%s::update: percentage nan refused (from %g to %g at %g): the timer stays at %g; not said again "
+                "for this action",
+                _name, static_cast<double>(_from), static_cast<double>(_to), static_cast<double>(time),
+                static_cast<double>(_timer->getPercentage()));
+        _nanRefused = true;
+        return;
+    }
+    _timer->setPercentage(percentage);
 }
 
 } // namespace e2d

@@ -2,7 +2,8 @@
 // The base of the progress timer actions (ProgressTo, ProgressFromTo): the
 // percentages from and to, and the timer taken at start. A target that is
 // not a ProgressTimer is refused at start with a log line naming the action
-// and left alone.
+// and left alone; a percentage of no number is refused with one log line for
+// the action's life (one of no number never ends).
 
 #include "2d/actions/ActionInterval.h"
 
@@ -22,6 +23,7 @@ protected:
     float _to = 0.0f;
     float _from = 0.0f;
     ProgressTimer* _timer = nullptr;
+    bool _nanRefused = false;
 };
 
 } // namespace e2d

@@ -6,7 +6,7 @@ namespace e2d {
 
 bool ActionEase::initWithAction(ActionInterval* action)
 {
-    if (!action) {
+    if (!action || !takeUpdateCost("ActionEase", 1 + action->getUpdateCost())) {
         return false;
     }
     if (!ActionInterval::initWithDuration(action->getDuration())) {

@@ -3,13 +3,17 @@
 #include "2d/actions/CallFunc.h"
 #include "2d/actions/RepeatForever.h"
 #include "2d/actions/ReverseTime.h"
+#include "2d/actions/Sequence.h"
+#include "2d/actions/Spawn.h"
 #include "2d/actions/TargetedAction.h"
 #include "2d/core/NodeTestSupport.h"
+#include "2d/easing/EaseIn.h"
 #include "base/Log.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -313,6 +317,88 @@ TEST_F(RepeatTest, NestedRepeatsShareTheBoundOfOneUpdate)
     EXPECT_FALSE(outer->isDone());
     EXPECT_GE(count.updates, static_cast<unsigned long>(kMost));
     EXPECT_LE(count.updates, kMost + 3ul);
+}
+
+// One action held twice, the pair held twice, and so on: each level doubles
+// what one update reaches with one object more. Whatever holds them
+// (sequence, spawn, an ease, a reversed time), the tree is refused where it would
+// pass the bound, and every tree below it plays all its actions in one
+// update.
+TEST_F(RepeatTest, TreesThatShareTheirActionsAreRefusedPastTheBound)
+{
+    using Pair = std::function<ActionInterval*(ActionInterval*)>;
+    const struct {
+        const char* name;
+        Pair pair;
+        int refusedAt; // the level whose tree passes the bound
+    } cases[] = {
+        {"sequence", [](ActionInterval* a) { return Sequence::createWithTwoActions(a, a); }, 16},
+        {"spawn", [](ActionInterval* a) { return Spawn::createWithTwoActions(a, a); }, 16},
+        {"sequence of eases",
+         [](ActionInterval* a) {
+             ActionInterval* eased = EaseIn::create(a, 2.0f);
+             return Sequence::createWithTwoActions(eased, eased);
+         },
+         15},
+        {"spawn of reversed times",
+         [](ActionInterval* a) {
+             ActionInterval* back = ReverseTime::create(a);
+             return back ? Spawn::createWithTwoActions(back, back) : nullptr;
+         },
+         15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkCount count;
+        ActionInterval* tree = CountingInterval::make(&count, 1.0f);
+        ActionInterval* lastAccepted = tree;
+        std::vector<std::string> logged;
+        setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+        int level = 0;
+        for (; level < 30 && tree; ++level) {
+            lastAccepted = tree;
+            tree = c.pair(tree);
+        }
+        setLogForwarder({});
+        EXPECT_EQ(tree, nullptr);
+        EXPECT_EQ(level, c.refusedAt);
+        ASSERT_FALSE(logged.empty());
+        EXPECT_NE(logged[0].find("refused"), std::string::npos) << logged[0];
+        EXPECT_LE(lastAccepted->getUpdateCost(), Action::kMostUpdateCost);
+        // The largest tree accepted plays every one of its 2^(level - 1) leaves.
+        lastAccepted->startWithTarget(node);
+        lastAccepted->update(1.0f);
+        EXPECT_EQ(count.updates, 1ul << (level - 1));
+    }
+}
+
+// A repeat of a tree whose leaves are many repeats fewer times in one update
+// before it skips: a time far past the end costs about the same whatever
+// the tree holds.
+TEST_F(RepeatTest, ARepeatOfAManyLeavedTreeIsBoundedInItsUpdate)
+{
+    WorkCount count;
+    ActionInterval* tree = CountingInterval::make(&count, 1.0f);
+    for (int level = 0; level < 12; ++level)
+        tree = Sequence::createWithTwoActions(tree, tree);
+    ASSERT_NE(tree, nullptr);
+    auto* repeat = Repeat::create(tree, UINT_MAX);
+    ASSERT_NE(repeat, nullptr);
+    std::vector<std::string> logged;
+    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    repeat->startWithTarget(node);
+    try {
+        repeat->update(1.0f);
+    } catch (const std::runtime_error& error) {
+        ADD_FAILURE() << error.what();
+    }
+    setLogForwarder({});
+    EXPECT_TRUE(repeat->isDone());
+    EXPECT_LE(count.updates, Repeat::kMostRepetitionWorkPerUpdate + 2 * 4096ul);
+    EXPECT_GE(count.updates, 4096ul);
+    EXPECT_EQ(count.last, 1.0f);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("repetitions before it skipped"), std::string::npos) << logged[0];
 }
 
 } // namespace

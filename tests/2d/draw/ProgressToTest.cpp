@@ -5,6 +5,11 @@
 #include "2d/draw/ProgressTimer.h"
 #include "2d/draw/ProgressTo.h"
 #include "2d/sprites/Sprite.h"
+#include "base/Log.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include <functional>
 
@@ -46,6 +51,40 @@ TEST_F(ProgressToTest, PercentagesFollowTheProgress)
         }
     }
     EXPECT_EQ(ProgressTo::create(1, 50)->reverse(), nullptr);
+}
+
+// Percentages of no number, stepped for 600 frames as the action manager
+// would: the timer keeps its percentage and one line says why, not one a
+// frame.
+TEST_F(ProgressToTest, APercentageOfNoNumberIsRefusedOnce)
+{
+    const float nan = std::nanf("");
+    const struct {
+        const char* name;
+        std::function<ActionInterval*()> make;
+        const char* line;
+    } cases[] = {
+        {"to, no duration and no percentage", [nan] { return ProgressTo::create(nan, nan); }, "ProgressTo::update"},
+        {"to, no percentage", [nan] { return ProgressTo::create(1, nan); }, "ProgressTo::update"},
+        {"from no number", [nan] { return ProgressFromTo::create(nan, nan, 50); }, "ProgressFromTo::update"},
+    };
+    std::vector<std::string> logged;
+    setLogForwarder([&logged](const std::string& line) { logged.push_back(line); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        logged.clear();
+        ProgressTimer* target = timer();
+        target->setPercentage(40);
+        ActionInterval* action = c.make();
+        ASSERT_NE(action, nullptr);
+        action->startWithTarget(target);
+        for (int frame = 0; frame < 600 && !action->isDone(); ++frame)
+            action->step(1.0f / 60);
+        EXPECT_EQ(target->getPercentage(), 40.0f);
+        ASSERT_EQ(logged.size(), 1u) << (logged.empty() ? "" : logged.back());
+        EXPECT_EQ(logged[0].rfind(std::string(c.line) + ": percentage nan refused", 0), 0u) << logged[0];
+    }
+    setLogForwarder({});
 }
 
 TEST_F(ProgressToTest, ATargetThatIsNotATimerIsLeftAlone)
