@@ -18,13 +18,22 @@
 // grid under a star of 40 corners, a large clip of a real file; and the
 // dearest steps there are (see ClipScene). Every heavy frame should stay
 // under 33 ms, 2 s over 60 frames; the budget aims at 10 ms.
+//
+// Drawing what a clip keeps: a whole frame (update, the node's draw, the
+// renderer and the software rasteriser) of a skeleton whose clipping
+// triangle cuts each of 15 meshes of 8,000 triangles into hexagons, the
+// dearest thing to draw a clip can make, beside the same frame with the 15
+// meshes unclipped. A draw should stay within 10 ms.
 
 #include "editor-support/spine/SkeletonBinaryWriter.h"
 #include "editor-support/spine/SkeletonFixtures.h"
 
+#include "2d/core/Director.h"
 #include "2d/core/Node.h"
+#include "2d/core/Scene.h"
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
+#include "editor-support/spine/SkeletonRenderer.h"
 #include "editor-support/spine/runtime/animation/Animation.h"
 #include "editor-support/spine/runtime/animation/AnimationState.h"
 #include "editor-support/spine/runtime/animation/AnimationStateData.h"
@@ -36,10 +45,18 @@
 #include "editor-support/spine/runtime/data/SkeletonData.h"
 #include "editor-support/spine/runtime/data/SkeletonJson.h"
 #include "editor-support/spine/runtime/pose/Skeleton.h"
+#include "platform/FileUtils.h"
+#include "platform/linux/GLViewImpl.h"
+#include "renderer/Renderer.h"
+
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -373,6 +390,110 @@ void BM_PlainNodeTransformFloor(benchmark::State& state)
 
 } // namespace
 
+// 15 slots, each a mesh of 8,000 copies of one small triangle pointing down
+// (as many as one draw command takes once each is a hexagon); with `clip`,
+// a clipping triangle pointing up over all of them cuts each copy into a
+// hexagon a few pixels across.
+std::string hexagonSkeleton(bool clip)
+{
+    namespace sk = e2d::test::skeletons;
+    std::string triangles = "0,1,2";
+    for (int t = 1; t < 8000; ++t)
+        triangles += ",0,1,2";
+    sk::SkeletonJsonWriter writer;
+    writer.bone("root");
+    if (clip)
+        writer.slot("clip", "root", "up");
+    for (int i = 0; i < 15; ++i)
+        writer.slot("m" + std::to_string(i), "root", "down");
+    if (clip)
+        writer.attachment("default", "clip", "up",
+                          "\"type\": \"clipping\", \"end\": \"m14\", \"vertexCount\": 3, "
+                          "\"vertices\": [0,2, -1.732,-1, 1.732,-1]");
+    for (int i = 0; i < 15; ++i)
+        writer.attachment("default", "m" + std::to_string(i), "down",
+                          "\"type\": \"mesh\", \"path\": \"cell\", \"uvs\": [0.5,1, 1,0, 0,0], \"triangles\": [" +
+                              triangles + "], \"vertices\": [0,-2, 1.732,1, -1.732,1], \"hull\": 3");
+    return writer.str();
+}
+
+// The node, with what its clip spent in the last draw.
+class ClipCountingRenderer : public spine::SkeletonRenderer {
+public:
+    static ClipCountingRenderer* create(const std::string& json, const std::string& atlas)
+    {
+        auto* node = new ClipCountingRenderer();
+        if (!node->initWithJsonFile(json, atlas)) {
+            delete node;
+            return nullptr;
+        }
+        node->autorelease();
+        return node;
+    }
+    std::size_t clipSteps() const { return clipper().workDone(); }
+    bool clipCut() const { return clipper().wasCut(); }
+};
+
+// Frames of a director drawing the skeleton on a headless surface.
+void drawFrames(benchmark::State& state, bool clip)
+{
+    char folder[] = "/tmp/e2d-bench-spine-XXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string dir = std::string(folder) + "/";
+    std::ofstream(dir + "hexagons.json") << hexagonSkeleton(clip);
+    std::ofstream(dir + "chain.atlas") << e2d::test::skeletons::chainAtlas();
+    std::ofstream(dir + "chain.png", std::ios::binary)
+        << e2d::test::skeletons::pagePng(16, 16, {{"cell", 0, 0, 8, 8, 0xFFFFFFFFu, false}});
+    e2d::Director* director = e2d::Director::getInstance();
+    e2d::GLViewImpl* view = e2d::GLViewImpl::createHeadless("bench", 480, 320);
+    if (!view) {
+        state.SkipWithError("no headless GL surface");
+        return;
+    }
+    director->setOpenGLView(view);
+    e2d::FileUtils::getInstance()->addSearchPath(dir, true);
+    e2d::Scene* scene = e2d::Scene::create();
+    director->runWithScene(scene);
+    auto* node = ClipCountingRenderer::create("hexagons.json", "chain.atlas");
+    if (!node) {
+        state.SkipWithError("the generated skeleton was refused");
+        return;
+    }
+    node->setPosition(240, 160);
+    scene->addChild(node);
+    director->mainLoop(kFrame);
+    double worst = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        director->mainLoop(kFrame);
+        worst = std::max(worst,
+                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["worst_ms"] = worst;
+    state.counters["vertices"] = static_cast<double>(director->getRenderer()->getDrawnVertices());
+    state.counters["steps"] = static_cast<double>(node->clipSteps());
+    state.counters["cut"] = node->clipCut() ? 1 : 0;
+    director->end();
+    director->mainLoop();
+    for (const char* file : {"hexagons.json", "chain.atlas", "chain.png"})
+        unlink((dir + file).c_str());
+    rmdir(folder);
+}
+
+void BM_ClippedHexagonsDraw(benchmark::State& state)
+{
+    drawFrames(state, true);
+    state.SetLabel("peer: BM_UnclippedTrianglesDraw");
+}
+
+void BM_UnclippedTrianglesDraw(benchmark::State& state)
+{
+    drawFrames(state, false);
+}
+
 BENCHMARK(BM_SkeletonsAnimating);
 BENCHMARK(BM_PlainNodeTransformFloor);
 BENCHMARK(BM_RiggedSkeletonsAnimating);
@@ -382,3 +503,5 @@ BENCHMARK(BM_ClipHeavyFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClipConvexFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClipDearestFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClipRealSizedFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClippedHexagonsDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnclippedTrianglesDraw)->Unit(benchmark::kMillisecond);

@@ -270,12 +270,14 @@ void SkeletonRenderer::draw(e2d::Renderer* renderer, const e2d::Mat4& transform,
             if (clippedDraws >= _clipped.size())
                 _clipped.emplace_back();
             ClippedDraw& out = _clipped[clippedDraws++];
-            std::vector<float> uvs(static_cast<std::size_t>(triangles.vertCount) * 2);
+            std::vector<float>& uvs = _clipUVs;
+            uvs.resize(static_cast<std::size_t>(triangles.vertCount) * 2);
             for (int i = 0; i < triangles.vertCount; ++i) {
                 uvs[static_cast<std::size_t>(i) * 2] = triangles.verts[i].texCoords.u;
                 uvs[static_cast<std::size_t>(i) * 2 + 1] = triangles.verts[i].texCoords.v;
             }
-            std::vector<float> positionsOut, uvsOut;
+            std::vector<float>& positionsOut = _clippedPositions;
+            std::vector<float>& uvsOut = _clippedUVs;
             _clipper.clipTriangles(positions, uvs.data(), triangles.indices, triangles.indexCount, positionsOut, uvsOut,
                                    out.indices);
             if (out.indices.empty())

@@ -113,6 +113,11 @@ private:
         std::vector<unsigned short> indices;
     };
     std::vector<ClippedDraw> _clipped;
+    // What a clip reads and writes, kept from draw to draw so that a large
+    // clip does not allocate (and fault in) its buffers every frame.
+    std::vector<float> _clipUVs;
+    std::vector<float> _clippedPositions;
+    std::vector<float> _clippedUVs;
     SkeletonClipping _clipper;
     // The skeleton file, named when a clip is cut short (logged once).
     std::string _skeletonFile;

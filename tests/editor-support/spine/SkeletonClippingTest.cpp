@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace e2d {
 namespace {
@@ -126,6 +127,63 @@ TEST(SkeletonClippingTest, WorkStopsAtTheBudgetAndDropsTheRest)
         EXPECT_FALSE(clipping.wasCut());
         EXPECT_EQ(clipping.workDone(), 0u);
     }
+}
+
+// What a clip keeps is drawn after it, and each corner costs the draw more
+// than the clip: a triangle cut into a hexagon by a triangle the other way
+// up costs its clip and six corners. 119,900 such triangles (11 meshes of
+// 10,900) once cost 1.92 million steps, under the budget, and drew 719,400
+// corners; now the draw stops at the budget.
+TEST(SkeletonClippingTest, TheCornersAClipKeepsCountInItsCost)
+{
+    const std::vector<float> up = {0, 100, -86.6f, -50, 86.6f, -50};
+    const float positions[] = {0, -100, 86.6f, 50, -86.6f, 50};
+    const float uvs[] = {0, 0, 1, 0, 1, 1};
+    constexpr std::size_t kHexagon = spine::SkeletonClipping::kClipSteps + 6 * spine::SkeletonClipping::kCornerSteps;
+    struct Clip {
+        std::size_t cutting = 0, spent = 0, corners = 0;
+        bool cut = false;
+    };
+    // One draw: `slots` meshes of `triangles` copies of the triangle each
+    // (at most 10,922 hexagons fit one mesh's 16-bit indices).
+    auto draw = [&](int slots, int triangles) {
+        std::vector<unsigned short> indices;
+        for (int t = 0; t < triangles; ++t)
+            indices.insert(indices.end(), {0, 1, 2});
+        spine::SkeletonClipping clipping;
+        clipping.setWorkBudget(spine::SkeletonClipping::kWorkPerDraw);
+        EXPECT_TRUE(clipping.begin(up));
+        Clip result;
+        result.cutting = clipping.workDone();
+        for (int slot = 0; slot < slots; ++slot) {
+            std::vector<float> outPositions, outUVs;
+            std::vector<unsigned short> outIndices;
+            clipping.clipTriangles(positions, uvs, indices.data(), static_cast<int>(indices.size()), outPositions,
+                                   outUVs, outIndices);
+            result.corners += outPositions.size() / 2;
+        }
+        result.spent = clipping.workDone();
+        result.cut = clipping.wasCut();
+        return result;
+    };
+    const Clip one = draw(1, 1);
+    ASSERT_FALSE(one.cut);
+    ASSERT_EQ(one.corners, 6u) << "a hexagon";
+    EXPECT_EQ(one.spent - one.cutting, kHexagon);
+
+    // As many as the budget pays for are drawn whole; beyond them the draw
+    // stops at the budget.
+    const std::size_t affordable = (spine::SkeletonClipping::kWorkPerDraw - one.cutting) / kHexagon;
+    const int perSlot = 10000;
+    const int slots = static_cast<int>(affordable / perSlot);
+    const Clip within = draw(slots, perSlot);
+    EXPECT_FALSE(within.cut);
+    EXPECT_EQ(within.corners, static_cast<std::size_t>(slots) * perSlot * 6);
+    const Clip flood = draw(11, 10900);
+    EXPECT_TRUE(flood.cut);
+    EXPECT_EQ(flood.spent, spine::SkeletonClipping::kWorkPerDraw);
+    EXPECT_LE(flood.corners, affordable * 6);
+    EXPECT_LT(flood.corners, 719400u / 3) << "the corners 11 meshes of 10,900 such triangles once drew";
 }
 
 } // namespace

@@ -190,6 +190,8 @@ void SkeletonClipping::clipTriangles(const float* positions, const float* uvs, c
             }
             if (count < 3)
                 continue;
+            if (!step(kCornerSteps * static_cast<std::size_t>(count)))
+                return;
             // Indices are 16 bits: what would overflow is dropped.
             const std::size_t base = outPositions.size() / 2;
             if (base + static_cast<std::size_t>(count) > 65535)

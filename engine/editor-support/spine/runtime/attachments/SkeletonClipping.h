@@ -8,7 +8,9 @@
 // budget set once a frame caps them. A step is what one vertex tested
 // against an ear or one triangle's box tested against a piece costs; a
 // triangle whose box meets a piece's is clipped against it, which costs
-// kClipSteps. Real clipping polygons have tens of vertices and real meshes
+// kClipSteps, and each corner the clip keeps costs kCornerSteps more: what
+// the draw does with it after (colour, copy, batch, transform and
+// rasterise) costs more than the clip itself. Real clipping polygons have tens of vertices and real meshes
 // up to a few thousand triangles, far below the budget; a file that asks
 // for more has the rest of what it clips dropped (nothing of it is drawn),
 // so a clip never shows more than its polygon covers.
@@ -25,12 +27,17 @@ class SkeletonClipping {
 public:
     // Steps one node's draw may spend: about 10 ms of an optimised build
     // whatever they are spent on (the dearest, triangles whose boxes meet
-    // every piece and that miss them all, included), so under 1 s over 60
-    // frames. A clip of 100 corners over 10,000 triangles still fits.
+    // every piece and that miss them all, and triangles each cut into a
+    // hexagon that is drawn, included), so under 1 s over 60 frames. A clip
+    // of 100 corners over 10,000 triangles still fits.
     static constexpr std::size_t kWorkPerDraw = 2000000;
     // What clipping one triangle against one piece costs, in steps: its
     // box test and the clip (up to six corners against three edges).
     static constexpr std::size_t kClipSteps = 16;
+    // What each corner a clip keeps costs, in steps: a triangle cut into a
+    // hexagon costs kClipSteps + 6 * kCornerSteps (112), about what drawing
+    // it costs the frame on the CPU.
+    static constexpr std::size_t kCornerSteps = 16;
 
     // Gives the clipper `steps` until the next call and clears the count
     // and the cut mark.
