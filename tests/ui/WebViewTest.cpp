@@ -102,6 +102,7 @@ protected:
         setLogForwarder(nullptr);
         ::unsetenv("E2D_WEBVIEW_MEMORY_MB");
         WebViewLinux::setScriptTimeout(0.0);
+        WebViewLinux::setBudgetClock(nullptr);
         if (scene)
             scene->removeAllChildren();
         PoolManager::getInstance()->getCurrentPool()->clear();
@@ -146,6 +147,28 @@ protected:
                 return false;
             runFrames(1);
             // Leaves the processor to the engine's processes between frames.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    // Runs frames until `done` holds, for as long as the engine gets on
+    // with its work: false once `progress` has not moved for `stall`
+    // seconds (a busy machine slows the engine, never stops it).
+    bool waitWhileProgressing(const std::function<bool()>& done, const std::function<std::size_t()>& progress,
+                              double stall = 60.0)
+    {
+        std::size_t last = progress();
+        auto movedAt = std::chrono::steady_clock::now();
+        while (!done()) {
+            const std::size_t now = progress();
+            if (now != last) {
+                last = now;
+                movedAt = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - movedAt > std::chrono::duration<double>(stall)) {
+                return false;
+            }
+            runFrames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
@@ -918,8 +941,13 @@ TEST_F(WebViewTest, BridgeCallsAreBoundedInLengthAndInNumberWaiting)
 // so such a page is stopped (its load fails, one log line says why): the
 // program's memory stays flat and its frames keep their pace. The next load
 // starts a fresh process, and bridge calls reach the callback again.
+// The budgets' clock stands still: a busy machine makes fewer navigations a
+// second, which the rates would forgive, but the page still passes the
+// burst; the wait lasts as long as the engine keeps asking.
 TEST_F(WebViewTest, APageFloodingNavigationsIsStoppedAndTheProgramStaysFlat)
 {
+    const auto still = std::chrono::steady_clock::now();
+    WebViewLinux::setBudgetClock([still] { return still; });
     struct Flood {
         const char* name;
         const char* target;
@@ -948,16 +976,20 @@ TEST_F(WebViewTest, APageFloodingNavigationsIsStoppedAndTheProgramStaysFlat)
         std::size_t most = before;
         double worstFrame = 0.0;
         // Until the page is stopped (in well under a second on an idle
-        // machine; a busy one makes its navigations slower), at most 30 s.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < end && !logHas("fail " + url)) {
-            const auto start = std::chrono::steady_clock::now();
-            runFrames(1);
-            worstFrame =
-                std::max(worstFrame, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-            most = std::max(most, ownResidentBytes());
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        // machine), for as long as the engine keeps asking about navigations.
+        const WebViewLinux* native = nativeOf(web);
+        EXPECT_TRUE(waitWhileProgressing(
+            [&] {
+                const auto start = std::chrono::steady_clock::now();
+                runFrames(1);
+                worstFrame = std::max(worstFrame,
+                                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                most = std::max(most, ownResidentBytes());
+                return logHas("fail " + url);
+            },
+            [native] { return native->navigationsAsked(); }))
+            << native->navigationsAsked() << " navigations asked";
+        EXPECT_LE(native->navigationsAsked(), 1100u) << "stopped by the burst of 1,024";
         // What the stopped page leaves behind goes with it.
         for (int i = 0; i < 100; ++i) {
             runFrames(1);
@@ -997,6 +1029,10 @@ TEST_F(WebViewTest, AHugeBridgeURLStopsItsPageAndItsCopiesGo)
     web->evaluateJS("var frame = document.createElement('iframe');"
                     "frame.src = 'game://huge?' + 'h'.repeat(64 * 1024 * 1024);"
                     "document.body.appendChild(frame); 0");
+    // Making and sending 64 MB is the engine's work, as slow as the machine
+    // lets it be; once the page is stopped, its failure comes within frames.
+    const std::string stopped = "the page '" + url + "' was stopped";
+    ASSERT_TRUE(waitFor([&] { return logged(stopped); }, 600.0));
     ASSERT_TRUE(waitForLog("fail " + url));
     EXPECT_TRUE(logged("passed their budget (more than 24 MiB of URLs at once or 256 KiB a second)"));
     EXPECT_TRUE(logged("the page '" + url + "' was stopped: its navigations passed their budget"));

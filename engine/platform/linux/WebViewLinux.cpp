@@ -99,6 +99,19 @@ std::string webviewResourceRoot(FileUtils& files)
     return linuxFiles ? linuxFiles->resourceRoot() : files.getDefaultResourceRootPath();
 }
 
+WebViewLinux::BudgetClock& webviewBudgetClock()
+{
+    static WebViewLinux::BudgetClock s_clock;
+    return s_clock;
+}
+
+// The time the budgets of pages are counted at.
+std::chrono::steady_clock::time_point webviewBudgetNow()
+{
+    const WebViewLinux::BudgetClock& clock = webviewBudgetClock();
+    return clock ? clock() : std::chrono::steady_clock::now();
+}
+
 double& webviewScriptTimeout()
 {
     static double s_seconds = WebViewLinux::kDefaultScriptTimeoutSeconds;
@@ -298,6 +311,7 @@ struct WebViewLinuxSignals {
         WebviewSignalScope scope;
         auto* view = static_cast<WebViewLinux*>(data);
         view->processHeard();
+        ++view->_navigationsAsked;
         // A page being stopped gets nothing more.
         if (view->_stoppingPage) {
             webkit_policy_decision_ignore(decision);
@@ -308,8 +322,8 @@ struct WebViewLinuxSignals {
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         // A URL past the bound is never copied, asked about or bridged.
         const std::size_t length = uri ? std::strlen(uri) : 0;
-        const std::string passed = view->_navigationBudget.count(length, length > WebViewLinux::kMaxURLLength,
-                                                                 WebNavigationBudget::Clock::now());
+        const std::string passed =
+            view->_navigationBudget.count(length, length > WebViewLinux::kMaxURLLength, webviewBudgetNow());
         if (!passed.empty()) {
             webkit_policy_decision_ignore(decision);
             view->stopPage("its navigations passed their budget (" + passed + ")");
@@ -439,8 +453,7 @@ struct WebViewLinuxSignals {
         const char* answer =
             type == WEBKIT_SCRIPT_DIALOG_PROMPT ? webkit_script_dialog_prompt_get_default_text(dialog) : nullptr;
         const std::size_t bytes = (message ? std::strlen(message) : 0) + (answer ? std::strlen(answer) : 0);
-        const std::string passed =
-            view->_textBudget.count(WebTextBudget::Kind::Dialog, bytes, WebTextBudget::Clock::now());
+        const std::string passed = view->_textBudget.count(WebTextBudget::Kind::Dialog, bytes, webviewBudgetNow());
         if (!passed.empty()) {
             view->stopPage("its dialogs passed their budget (" + passed + ")");
             return TRUE;
@@ -462,10 +475,10 @@ struct WebViewLinuxSignals {
         // Whatever length the message gives, the guard sends it only for a
         // text past the bound; the budget names what was passed.
         auto* view = static_cast<WebViewLinux*>(data);
-        view->stopPage("its dialogs passed their budget (" +
-                       view->_textBudget.count(WebTextBudget::Kind::Dialog, WebTextBudget::kMaxTextBytes + 1,
-                                               WebTextBudget::Clock::now()) +
-                       ")");
+        view->stopPage(
+            "its dialogs passed their budget (" +
+            view->_textBudget.count(WebTextBudget::Kind::Dialog, WebTextBudget::kMaxTextBytes + 1, webviewBudgetNow()) +
+            ")");
         return TRUE;
     }
 
@@ -475,8 +488,8 @@ struct WebViewLinuxSignals {
         if (view->_stoppingPage)
             return;
         const char* title = webkit_web_view_get_title(webView);
-        const std::string passed = view->_textBudget.count(WebTextBudget::Kind::Title, title ? std::strlen(title) : 0,
-                                                           WebTextBudget::Clock::now());
+        const std::string passed =
+            view->_textBudget.count(WebTextBudget::Kind::Title, title ? std::strlen(title) : 0, webviewBudgetNow());
         if (!passed.empty())
             view->stopPage("its titles passed their budget (" + passed + ")");
     }
@@ -954,6 +967,11 @@ void WebViewLinux::processHeard()
     waiting.swap(_scriptsAwaitingProcess);
     for (const auto& pending : waiting)
         pending->startTimer(true);
+}
+
+void WebViewLinux::setBudgetClock(BudgetClock clock)
+{
+    webviewBudgetClock() = std::move(clock);
 }
 
 void WebViewLinux::setScriptTimeout(double seconds)

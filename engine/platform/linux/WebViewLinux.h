@@ -45,8 +45,10 @@
 
 #include <GLES2/gl2.h>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +85,11 @@ public:
 
     // Changes the script time-out for later scripts (tests); 0 puts the default back.
     static void setScriptTimeout(double seconds);
+    // The clock the pages' budgets are counted by (tests hold it still, so a
+    // page's rates never refill however slowly a busy machine runs it);
+    // null puts the steady clock back.
+    using BudgetClock = std::function<std::chrono::steady_clock::time_point()>;
+    static void setBudgetClock(BudgetClock clock);
     // The memory limit a view made now would have.
     static unsigned memoryLimitMB();
     // Whether `path` (symbolic links followed) is a resource search path or
@@ -138,6 +145,8 @@ public:
     int framesReceived() const { return _framesReceived; }
     // The most bridge calls that ever waited for a frame at once.
     std::size_t mostWaitingBridgeCalls() const { return _mostWaitingBridgeCalls; }
+    // Navigations (bridge calls included) the engine has asked this view about.
+    std::size_t navigationsAsked() const { return _navigationsAsked; }
     // The memory limit of this view's web process (0 before it started).
     unsigned getMemoryLimitMB() const { return _memoryLimitMB; }
     int pageFrameWidth() const { return _pixelWidth; }
@@ -227,6 +236,7 @@ private:
     std::deque<std::string> _bridgeCalls;
     std::size_t _droppedBridgeCalls = 0;
     std::size_t _mostWaitingBridgeCalls = 0;
+    std::size_t _navigationsAsked = 0;
     // A response dropped because it was no page (reported as a failed load).
     std::string _droppedResponse;
     // Tells pending script results and deferred reports whether the view still exists.
