@@ -9,6 +9,7 @@
 
 #include "2d/core/Utils.h"
 #include "platform/linux/FileUtilsLinux.h"
+#include "platform/linux/WebNavigationBudget.h"
 #include "platform/linux/WebViewLinux.h"
 #include "renderer/images/Image.h"
 #include "support/TempTree.h"
@@ -1042,6 +1043,82 @@ TEST_F(WebViewTest, AHugeBridgeURLStopsItsPageAndItsCopiesGo)
     EXPECT_LT(after, before + (std::size_t(128) << 20)) << ((after - before) >> 20) << " MB more";
 }
 
+// A bridge call from a frame that stays (the page's main frame) leaves
+// nothing behind in the program; one from a frame made and dropped leaves
+// what the engine keeps for that frame until the page's web process ends.
+// Only the dropped frames count towards the process's life: a page calling
+// the bridge from its main frame past the 8,192 that once ended it keeps
+// working, every call delivered in order, while a page dropping frames is
+// still stopped. The budgets' clock moves a second for every navigation, as
+// for a page going slowly for hours.
+TEST_F(WebViewTest, OnlyDroppedFramesCountTowardsAWebProcesssLife)
+{
+    auto seconds = std::make_shared<double>(0.0);
+    WebViewLinux::setBudgetClock([seconds] {
+        *seconds += 1.0;
+        return std::chrono::steady_clock::time_point() +
+               std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(*seconds));
+    });
+    const std::string page = "<p>bridge</p><script>window.n = 0; window.call = function (kind) {"
+                             "  var url = 'game://call?' + (n++);"
+                             "  if (kind === 'main') { location.href = url; return; }"
+                             "  var frame = document.createElement('iframe');"
+                             "  frame.src = url; document.body.appendChild(frame); frame.remove();"
+                             "};</script>";
+    {
+        SCOPED_TRACE("the main frame");
+        waitForEarlierProcessesToEnd();
+        WebView* web = makeWebView();
+        web->setJavascriptInterfaceScheme("game");
+        web->loadHTMLString(page);
+        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+        log.clear();
+        runFrames(10);
+        const std::size_t before = ownResidentBytes();
+        constexpr std::size_t kCalls = WebNavigationBudget::kDroppedFramesPerProcess + 200;
+        for (std::size_t sent = 1; sent <= kCalls; ++sent) {
+            web->evaluateJS("call('main'); 0");
+            ASSERT_TRUE(waitFor([&] { return log.size() >= sent; })) << "call " << sent << ": " << log.back();
+            ASSERT_EQ(log.back(), "js game://call?" + std::to_string(sent - 1));
+        }
+        runFrames(10);
+        EXPECT_EQ(log.size(), kCalls) << "no failure, no load";
+        EXPECT_LT(ownResidentBytes(), before + (std::size_t(16) << 20)) << "nothing left behind";
+        web->removeFromParent();
+        log.clear();
+    }
+    {
+        SCOPED_TRACE("frames made and dropped");
+        waitForEarlierProcessesToEnd();
+        WebView* web = makeWebView();
+        web->setJavascriptInterfaceScheme("game");
+        web->loadHTMLString(page);
+        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+        const std::string url = nativeOf(web)->getCurrentURL();
+        log.clear();
+        const WebViewLinux* native = nativeOf(web);
+        const std::size_t asked = native->navigationsAsked();
+        // A batch of 50 at a time, the next once the last has run.
+        bool batchRan = true;
+        ASSERT_TRUE(waitWhileProgressing(
+            [&] {
+                if (batchRan && !logHas("fail " + url)) {
+                    batchRan = false;
+                    web->evaluateJS("for (var i = 0; i < 50; i++) call('dropped'); 0",
+                                    [&batchRan](WebView*, bool, const std::string&) { batchRan = true; });
+                }
+                return logHas("fail " + url);
+            },
+            [native] { return native->navigationsAsked(); }));
+        EXPECT_TRUE(logged("the page '" + url +
+                           "' was stopped: its navigations passed their budget (more than 8,192 frames made and "
+                           "dropped in one web process's life)"));
+        EXPECT_LE(native->navigationsAsked() - asked, 8192u + 1024u) << "bounded as before";
+        web->removeFromParent();
+        log.clear();
+    }
+}
+
 // A page that hands the program too much text (a dialog past 64 KiB,
 // dialogs or titles in a loop, a script result past its bound) is
 // stopped: its load fails, one line says why, and the next load starts a
@@ -1063,10 +1140,18 @@ TEST_F(WebViewTest, APageHandingOverTooMuchTextIsStopped)
          "its dialogs passed their budget (a dialog's text of more than 64 KiB)"},
         {"alerts without end", "for (var i = 0; i < 100; i++) alert('again ' + i)",
          "its dialogs passed their budget (more than 16 dialogs at once or 2 a second)"},
-        // The engine hands over at most 1,000 characters of a title; read
-        // back whole, it is a script's result.
-        {"a huge title read back", "document.title = 't'.repeat(5 << 20); document.title",
-         "a script's result passed its bound (a result of 5242880 characters, more than 4194304)"},
+        // Kept in the page's web process, as a title is set.
+        {"a huge title", "document.title = 't'.repeat(5 << 20); 0",
+         "its titles passed their budget (a title of more than 64 KiB)"},
+        {"a huge title element's text", "document.querySelector('title').textContent = 'e'.repeat(1 << 20); 0",
+         "its titles passed their budget (a title of more than 64 KiB)"},
+        {"a huge text added to the title",
+         "document.querySelector('title').firstChild.appendData('a'.repeat(1 << 20)); 0",
+         "its titles passed their budget (a title of more than 64 KiB)"},
+        {"a huge history URL", "history.pushState(null, '', '#' + 'u'.repeat(8200)); 0",
+         "its navigations passed their budget (history.pushState with a URL of"},
+        {"a huge history URL in place", "history.replaceState(null, '', '?' + 'q'.repeat(1 << 20)); 0",
+         "its navigations passed their budget (history.replaceState with a URL of"},
         // Sent again every frame until the page is stopped: as fast as its
         // web process runs scripts, however busy the machine.
         {"titles without end", "document.title = 'title ' + (window.t = (window.t || 0) + 1); 0",
@@ -1150,24 +1235,98 @@ TEST_F(WebViewTest, DialogsAreLoggedEscapedAndCutAndAnsweredAsClosed)
     EXPECT_EQ(linesWith("page prompt: name?", from).size(), 1u);
 }
 
-// A script's result past kMaxScriptResultCharacters answers not ok, and its
-// page (whose web process the engine's copy came from) is stopped; a result
-// within the bound arrives whole.
-TEST_F(WebViewTest, AScriptResultPastItsBoundAnswersNotOkAndStopsThePage)
+// A script runs and is weighed in its page's web process: a result past
+// kMaxScriptResultCharacters, or one that cannot become text, answers not
+// ok with the reason, and nothing of it reaches the program; the page goes
+// on. A result within the bound arrives whole.
+TEST_F(WebViewTest, AScriptResultPastItsBoundAnswersNotOkAndNeverLeavesItsPage)
 {
     waitForEarlierProcessesToEnd();
     WebView* web = makeWebView();
     web->loadHTMLString("<p>results</p>");
     ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
-    const std::string url = nativeOf(web)->getCurrentURL();
     EXPECT_EQ(evaluate(web, "'w'.repeat(4 * 1024 * 1024).length"), "4194304");
     EXPECT_EQ(evaluate(web, "'w'.repeat(4 * 1024 * 1024)").size(), std::size_t(4) << 20);
     // An array turns into its text as it always did.
     EXPECT_EQ(evaluate(web, "[1, 2, 3]"), "1,2,3");
+    EXPECT_EQ(evaluate(web, "'\\u00e9\\ud83d\\ude00'"), "\u00e9\U0001F600");
+    // Made before the reading starts: the page's own copies are not ours.
+    web->evaluateJS("window.big = 'r'.repeat(512 << 20); window.bytes = new Uint8Array(8 << 20); 0");
+    EXPECT_EQ(evaluate(web, "String(big.length)"), "536870912");
     log.clear();
-    EXPECT_EQ(evaluate(web, "'w'.repeat(4 * 1024 * 1024 + 1)"), "!a result of 4194305 characters, more than 4194304");
-    ASSERT_TRUE(waitForLog("fail " + url));
-    EXPECT_TRUE(logged("the page '" + url + "' was stopped: a script's result passed its bound"));
+    const std::size_t before = ownResidentBytes();
+    std::size_t most = before;
+    const struct {
+        const char* script;
+        const char* answer;
+    } cases[] = {
+        {"'w'.repeat(4 * 1024 * 1024 + 1)", "!a result of 4194305 characters, more than 4194304"},
+        {"big", "!a result of 536870912 characters, more than 4194304"},
+        {"bytes", "!a result of 16777215 characters, more than 4194304"},
+        {"Symbol('no text')", "!the result cannot become text"},
+        {"({ toString: function () { throw new Error('no text either'); } })", "!the result cannot become text"},
+    };
+    for (const auto& c : cases) {
+        std::string result;
+        bool done = false;
+        web->evaluateJS(c.script, [&](WebView*, bool ok, const std::string& text) {
+            result = ok ? text : "!" + text;
+            done = true;
+        });
+        EXPECT_TRUE(waitFor([&] {
+            most = std::max(most, ownResidentBytes());
+            return done;
+        })) << c.script;
+        EXPECT_EQ(result, c.answer) << c.script;
+    }
+    EXPECT_LT(most - before, std::size_t(64) << 20) << ((most - before) >> 20) << " MB more";
+    // The page goes on, unstopped.
+    EXPECT_EQ(evaluate(web, "String(6 * 7)"), "42");
+    runFrames(10);
+    EXPECT_TRUE(log.empty()) << log.front();
+}
+
+// What a page sets in place, a title or a session history URL, is weighed
+// where it is set: a 256 MiB title or a 30 M character history URL never
+// reaches the program, whose memory stays flat, and the page is stopped. A
+// URL within the bound changes the page's URL as it always did.
+TEST_F(WebViewTest, TextAPageSetsInPlaceIsWeighedInItsProcess)
+{
+    const struct {
+        const char* name;
+        const char* script;
+        const char* reason;
+    } cases[] = {
+        {"a 256 MiB title", "document.title = 't'.repeat(256 << 20); 0", "its titles passed their budget"},
+        {"a 30 M character pushed URL", "history.pushState({}, '', '?' + 'p'.repeat(30 << 20)); 0",
+         "its navigations passed their budget (history.pushState"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        waitForEarlierProcessesToEnd();
+        WebView* web = makeWebView();
+        web->loadHTMLString("<title>calm</title><p>in place</p>");
+        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+        const std::string url = nativeOf(web)->getCurrentURL();
+        EXPECT_EQ(evaluate(web, "history.pushState({}, '', '#near'); location.hash"), "#near");
+        EXPECT_EQ(nativeOf(web)->getCurrentURL(), url + "#near");
+        log.clear();
+        const std::size_t before = ownResidentBytes();
+        std::size_t most = before;
+        web->evaluateJS(c.script);
+        ASSERT_TRUE(waitFor([&] {
+            most = std::max(most, ownResidentBytes());
+            return logHas("fail " + url + "#near");
+        }));
+        for (int i = 0; i < 30; ++i) {
+            runFrames(1);
+            most = std::max(most, ownResidentBytes());
+        }
+        EXPECT_TRUE(logged("was stopped: " + std::string(c.reason)));
+        EXPECT_LT(most - before, std::size_t(64) << 20) << ((most - before) >> 20) << " MB more";
+        web->removeFromParent();
+        log.clear();
+    }
 }
 
 // The base of a page given as a string must lie inside the resources once
@@ -1217,6 +1376,53 @@ TEST_F(WebViewTest, AStringPagesBaseLeadingOutsideIsRefused)
         "var frame = document.createElement('iframe'); frame.src = '.'; document.body.appendChild(frame); 0");
     ASSERT_TRUE(waitFor([&] { return logged("a navigation to '" + base + "' is refused"); }));
     EXPECT_TRUE(logged("the page's base leads outside the resource search paths"));
+}
+
+// A folder is never shown, though it lies among the resources: the engine's
+// listing of it would name and link to whatever its links lead to. A page
+// given as a string loads at its folder (the resource root) as ever, again
+// and again, but can neither frame nor fetch that folder.
+TEST_F(WebViewTest, AFolderIsNeverShown)
+{
+    tree.write("shelf/inside.html", page("#00ff00", "inside"));
+    test::TempTree outside;
+    outside.write("secret-size.txt", "outside");
+    ASSERT_EQ(::symlink(outside.path("secret-size.txt").c_str(), tree.path("shelf/link-out").c_str()), 0);
+    WebView* web = makeWebView();
+    const std::string shelf = WebViewLinux::fileURLForPath(tree.path("shelf") + "/");
+    web->loadURL(shelf);
+    ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+    EXPECT_EQ(log, std::vector<std::string>{"fail " + shelf});
+    EXPECT_TRUE(logged("no folder is shown"));
+
+    // At the resource root's folder.
+    std::string base;
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        log.clear();
+        web->loadHTMLString("<title>string</title><p>string</p>");
+        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+        ASSERT_EQ(log.size(), 1u);
+        ASSERT_EQ(log[0].rfind("finish file://", 0), 0u) << log[0];
+        base = log[0].substr(7);
+        ASSERT_EQ(base.back(), '/') << base;
+        EXPECT_EQ(evaluate(web, "document.title"), "string");
+    }
+    // Fetched: the guard in the page's process turns the request away.
+    web->evaluateJS("window.got = 'waiting'; fetch('.').then(function (r) { return r.text(); })"
+                    ".then(function (t) { got = 'listing of ' + t.length; }, function () { got = 'refused'; }); 0");
+    ASSERT_TRUE(waitFor([&] { return evaluate(web, "got") != "waiting"; }));
+    EXPECT_EQ(evaluate(web, "got"), "refused");
+    // Framed: the navigation is refused.
+    const std::size_t from = engineLogSize();
+    web->evaluateJS("var frame = document.createElement('iframe'); frame.src = '.'; "
+                    "document.body.appendChild(frame); 0");
+    ASSERT_TRUE(waitFor([&] { return !linesWith("a navigation to '" + base + "' is refused", from).empty(); }));
+    EXPECT_EQ(evaluate(web, "document.title"), "string");
+    // A page inside it is shown as ever.
+    log.clear();
+    web->loadFile("shelf/inside.html");
+    EXPECT_TRUE(waitForLog("finish " + fileURL("shelf/inside.html"))) << (log.empty() ? "" : log.back());
 }
 
 // captureScreen's image holds the page as the window shows it.

@@ -8,7 +8,7 @@ namespace e2d {
 static_assert(WebNavigationBudget::kNavigationBurst == 1024 && WebNavigationBudget::kNavigationsPerSecond == 64 &&
                   WebNavigationBudget::kURLByteBurst == 24.0 * 1024 * 1024 &&
                   WebNavigationBudget::kURLBytesPerSecond == 256.0 * 1024 && WebNavigationBudget::kOverLongBurst == 4 &&
-                  WebNavigationBudget::kOverLongPerSecond == 1 && WebNavigationBudget::kNavigationsPerProcess == 8192,
+                  WebNavigationBudget::kOverLongPerSecond == 1 && WebNavigationBudget::kDroppedFramesPerProcess == 8192,
               "the names of the bounds passed no longer match the bounds");
 
 std::string WebNavigationBudget::count(std::size_t length, bool overLong, Clock::time_point now)
@@ -24,9 +24,15 @@ std::string WebNavigationBudget::count(std::size_t length, bool overLong, Clock:
         passed = "more than 24 MiB of URLs at once or 256 KiB a second";
     if (!_overLong.take(overLong ? 1 : 0, kOverLongBurst, kOverLongPerSecond, seconds) && passed.empty())
         passed = "more than 4 over-long URLs at once or one a second";
-    if (++_lifetimeNavigations > kNavigationsPerProcess && passed.empty())
-        passed = "more than 8,192 in one web process's life";
     return passed;
+}
+
+std::string WebNavigationBudget::countDroppedFrames(std::size_t frames)
+{
+    _droppedFrames += std::min(frames, kDroppedFramesPerProcess + 1);
+    if (_droppedFrames > kDroppedFramesPerProcess)
+        return "more than 8,192 frames made and dropped in one web process's life";
+    return std::string();
 }
 
 void WebNavigationBudget::reset()

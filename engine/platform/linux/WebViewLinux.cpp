@@ -9,6 +9,8 @@
 #include "platform/linux/FileUtilsLinux.h"
 #include "platform/linux/NativeViewPainter.h"
 #include "platform/linux/webview-guard/FileReach.h"
+#include "platform/linux/webview-guard/PageTextGuard.h"
+#include "platform/linux/webview-guard/ScriptGuard.h"
 
 #include <EGL/egl.h>
 #include <wayland-server.h>
@@ -28,6 +30,11 @@
 
 namespace e2d {
 
+static_assert(WebViewLinux::kMaxScriptResultCharacters == kGuardMaxScriptResultCharacters,
+              "the program and its pages' web processes bound script results alike");
+static_assert(WebViewLinux::kMaxURLLength == kGuardMaxHistoryURLCharacters,
+              "a history URL is bounded as a navigation's");
+
 namespace {
 
 // Text from a page (its URLs, dialogs, script errors) as a log line may
@@ -39,37 +46,6 @@ std::string pageText(const char* text)
 std::string pageText(const std::string& text)
 {
     return StringUtils::forLog(text, 512);
-}
-
-// The text of a script's result, read in the result's own context (nothing
-// of the page runs there): false, with its length, when it is longer than
-// kMaxScriptResultCharacters, before the program copies any of it.
-bool webviewResultText(JSCValue* value, std::string& text, double& length)
-{
-    JSCContext* context = jsc_value_get_context(value);
-    JSCValue* measure = jsc_context_evaluate(
-        context, "(function (v, limit) { var s = String(v); return s.length <= limit ? s : s.length; })", -1);
-    JSCValue* measured =
-        jsc_value_function_call(measure, JSC_TYPE_VALUE, value, G_TYPE_DOUBLE,
-                                static_cast<double>(WebViewLinux::kMaxScriptResultCharacters), G_TYPE_NONE);
-    bool fits = true;
-    if (jsc_context_get_exception(context)) {
-        // No text of its own (a symbol): as the engine converts it.
-        jsc_context_clear_exception(context);
-        char* s = jsc_value_to_string(value);
-        text = s ? s : "";
-        g_free(s);
-    } else if (jsc_value_is_number(measured)) {
-        length = jsc_value_to_double(measured);
-        fits = false;
-    } else {
-        char* s = jsc_value_to_string(measured);
-        text = s ? s : "";
-        g_free(s);
-    }
-    g_object_unref(measured);
-    g_object_unref(measure);
-    return fits;
 }
 
 // A request with cleanCachedData gives up after this long.
@@ -207,6 +183,9 @@ std::uint32_t webviewEventTime()
 struct WebViewLinux::PendingScript : std::enable_shared_from_this<PendingScript> {
     std::weak_ptr<WebViewLinux*> self;
     ScriptResult onResult;
+    // Sent to the page's web process once it runs.
+    std::string script;
+    bool sent = false;
     bool answered = false;
     bool running = false;
     guint timer = 0;
@@ -345,13 +324,20 @@ struct WebViewLinuxSignals {
         }
         // The base of a page given as a string is the program's page, which
         // the engine does not read, unless something outside is there.
+        // Once for each load of such a page; a later navigation to the base
+        // (a frame of ".") is any other file URL's, and a folder is no page.
         std::string why;
         bool reachable = true;
-        if (url != view->_dataLoadBase) {
-            reachable = WebViewLinux::isReachable(url, why);
-        } else if (!webviewStringBaseReachable(url, WebViewLinux::resourceFolders())) {
+        if (url == view->_dataLoadBase && view->_dataLoadBasePending) {
+            view->_dataLoadBasePending = false;
+            if (!webviewStringBaseReachable(url, WebViewLinux::resourceFolders())) {
+                reachable = false;
+                why = "the page's base leads outside the resource search paths";
+            }
+        } else if (!WebViewLinux::isReachable(url, why)) {
             reachable = false;
-            why = "the page's base leads outside the resource search paths";
+            if (url == view->_dataLoadBase)
+                why = "the page's base leads outside the resource search paths or is a folder";
         }
         if (!reachable) {
             webkit_policy_decision_ignore(decision);
@@ -470,6 +456,14 @@ struct WebViewLinuxSignals {
     // text it kept there for being too long.
     static gboolean onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data)
     {
+        if (std::strcmp(webkit_user_message_get_name(message), "frames-dropped") == 0) {
+            onFramesDropped(static_cast<WebViewLinux*>(data), webkit_user_message_get_parameters(message));
+            return TRUE;
+        }
+        if (std::strcmp(webkit_user_message_get_name(message), "page-text-past-bound") == 0) {
+            onPageTextPastBound(static_cast<WebViewLinux*>(data), webkit_user_message_get_parameters(message));
+            return TRUE;
+        }
         if (std::strcmp(webkit_user_message_get_name(message), "dialog-too-long") != 0)
             return FALSE;
         // Whatever length the message gives, the guard sends it only for a
@@ -480,6 +474,40 @@ struct WebViewLinuxSignals {
             view->_textBudget.count(WebTextBudget::Kind::Dialog, WebTextBudget::kMaxTextBytes + 1, webviewBudgetNow()) +
             ")");
         return TRUE;
+    }
+
+    // The request guard counted frames the page made and dropped.
+    static void onFramesDropped(WebViewLinux* view, GVariant* parameters)
+    {
+        double frames = 0;
+        if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(d)")))
+            g_variant_get(parameters, "(d)", &frames);
+        // Whatever the message says, the guard reports whole batches.
+        const double most = static_cast<double>(WebNavigationBudget::kDroppedFramesPerProcess) + 1;
+        const std::size_t count = frames > 0 ? static_cast<std::size_t>(std::min(frames, most)) : 0;
+        const std::string passed = view->_navigationBudget.countDroppedFrames(count);
+        if (!passed.empty())
+            view->stopPage("its navigations passed their budget (" + passed + ")");
+    }
+
+    // The request guard kept a history URL or a title the page set past its
+    // bound (or past the titles' rate) in the page's web process.
+    static void onPageTextPastBound(WebViewLinux* view, GVariant* parameters)
+    {
+        const char* what = "";
+        double length = 0;
+        if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sd)")))
+            g_variant_get(parameters, "(&sd)", &what, &length);
+        const long long characters =
+            std::isfinite(length) && length >= 0 && length < 1e18 ? static_cast<long long>(length) : -1;
+        if (std::strcmp(what, "pushState") == 0 || std::strcmp(what, "replaceState") == 0)
+            view->stopPage("its navigations passed their budget (history." + std::string(what) + " with a URL of " +
+                           std::to_string(characters) + " characters, more than " +
+                           std::to_string(WebViewLinux::kMaxURLLength) + ")");
+        else if (std::strcmp(what, "title") == 0)
+            view->stopPage("its titles passed their budget (a title of more than 64 KiB)");
+        else
+            view->stopPage("its titles passed their budget (more than 64 titles at once or 16 a second)");
     }
 
     static void onTitleChanged(WebKitWebView* webView, GParamSpec*, gpointer data)
@@ -769,7 +797,10 @@ void WebViewLinux::loadData(const std::string& data, const std::string& mimeType
     // The page comes from the program, not from a file at its base URL: the
     // navigation to the base is let through whether it is reachable or not.
     _dataLoadBase = base;
-    sendResourceFolders();
+    _dataLoadBasePending = true;
+    // Always: the guard lets the page's own request for its base through
+    // once for each time it is told.
+    sendResourceFolders(true);
     GBytes* bytes = g_bytes_new(data.data(), data.size());
     webkit_web_view_load_bytes(_view, bytes, mimeType.empty() ? nullptr : mimeType.c_str(),
                                encoding.empty() ? nullptr : encoding.c_str(), base.c_str());
@@ -790,6 +821,7 @@ void WebViewLinux::startLoadURL(const std::string& url)
         return;
     }
     _dataLoadBase.clear();
+    _dataLoadBasePending = false;
     if (_timeoutSource)
         g_source_remove(_timeoutSource);
     _timeoutSource = 0;
@@ -854,7 +886,8 @@ void WebViewLinux::reload()
 {
     if (!_view)
         return;
-    sendResourceFolders();
+    _dataLoadBasePending = !_dataLoadBase.empty();
+    sendResourceFolders(!_dataLoadBase.empty());
     webkit_web_view_reload(_view);
 }
 
@@ -891,42 +924,57 @@ void WebViewLinux::evaluateJS(const std::string& script, ScriptResult onResult)
     auto pending = std::make_shared<PendingScript>();
     pending->self = _self;
     pending->onResult = std::move(onResult);
+    pending->script = script;
     if (_processHeard) {
         pending->startTimer(true);
+        sendScript(pending);
     } else {
         // A process still starting (slow on a busy machine) takes none of
-        // the script's time.
+        // the script's time; the script goes once it runs.
         pending->startTimer(false);
         _scriptsAwaitingProcess.push_back(pending);
         probeProcess();
     }
-    webkit_web_view_run_javascript(
-        _view, script.c_str(), _cancellable,
+}
+
+void WebViewLinux::sendScript(const std::shared_ptr<PendingScript>& pending)
+{
+    if (pending->sent || pending->answered || !_view)
+        return;
+    pending->sent = true;
+    // Run and weighed in the page's web process (the request guard's
+    // ScriptGuard): a result past the bound never leaves it.
+    GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, pending->script.data(), pending->script.size(), 1);
+    std::string().swap(pending->script);
+    webkit_web_view_send_message_to_page(
+        _view, webkit_user_message_new("run-script", g_variant_new("(@ay)", bytes)), _cancellable,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<std::shared_ptr<PendingScript>> p(static_cast<std::shared_ptr<PendingScript>*>(data));
             GError* error = nullptr;
-            WebKitJavascriptResult* value =
-                webkit_web_view_run_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-            bool ok = value != nullptr;
+            WebKitUserMessage* reply =
+                webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            GVariant* parameters = reply ? webkit_user_message_get_parameters(reply) : nullptr;
+            bool ok = false;
             std::string text;
-            if (value) {
-                double length = 0;
-                if (!webviewResultText(webkit_javascript_result_get_js_value(value), text, length)) {
-                    // The engine's copy is here already; it goes with the
-                    // page's web process.
-                    ok = false;
-                    text = "a result of " + std::to_string(static_cast<long long>(length)) + " characters, more than " +
-                           std::to_string(kMaxScriptResultCharacters);
-                    const auto alive = (*p)->self.lock();
-                    if (alive)
-                        (*alive)->stopPage("a script's result passed its bound (" + text + ")");
-                }
-                webkit_javascript_result_unref(value);
+            if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(bay)"))) {
+                gboolean ran = FALSE;
+                GVariant* answer = nullptr;
+                g_variant_get(parameters, "(b@ay)", &ran, &answer);
+                gsize length = 0;
+                const auto* chars = static_cast<const char*>(g_variant_get_fixed_array(answer, &length, 1));
+                // The guard sends at most the bound's characters (or a short reason).
+                text.assign(chars ? chars : "", length);
+                g_variant_unref(answer);
+                ok = ran;
+                if (!ok && !(*p)->answered)
+                    log("WebViewLinux: script failed: %s", pageText(text).c_str());
             } else {
-                text = error ? error->message : "no result";
+                text = error ? error->message : "the page's web process gave no answer";
                 if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) && !(*p)->answered)
                     log("WebViewLinux: script failed: %s", pageText(text).c_str());
             }
+            if (reply)
+                g_object_unref(reply);
             if (error)
                 g_error_free(error);
             (*p)->answer(ok, text);
@@ -965,8 +1013,10 @@ void WebViewLinux::processHeard()
     _processHeard = true;
     std::vector<std::shared_ptr<PendingScript>> waiting;
     waiting.swap(_scriptsAwaitingProcess);
-    for (const auto& pending : waiting)
+    for (const auto& pending : waiting) {
         pending->startTimer(true);
+        sendScript(pending);
+    }
 }
 
 void WebViewLinux::setBudgetClock(BudgetClock clock)
@@ -1057,7 +1107,7 @@ bool WebViewLinux::isReachable(const std::string& url, std::string& why)
     // Only file URLs need the folders, which cost a look at the disk each.
     if (!webviewIsFileURL(url) || webviewFileReachable(url, resourceFolders()))
         return true;
-    why = "files are reached only inside the resource search paths";
+    why = "files are reached only inside the resource search paths, and no folder is shown";
     return false;
 }
 

@@ -27,13 +27,14 @@
 // does one the engine refused on its own (a blocked port) and a page whose
 // web process passed the memory limit. Scripts answer within
 // kDefaultScriptTimeoutSeconds of the page's web process running (a script
-// sent while it starts waits for it, up to a minute) or answer nothing; a
-// result longer than kMaxScriptResultCharacters answers not ok. Dialogs
+// sent while it starts waits for it, up to a minute) or answer nothing;
+// scripts run in the page's web process, where a result longer than
+// kMaxScriptResultCharacters answers not ok without leaving it. Dialogs
 // (alert, confirm, prompt) are logged, their text escaped and cut, and
 // answered as closed. A page that asks too much of the program (its
-// navigations, dialogs or titles past their budgets, a script result past
-// its bound) is stopped: its web process ends, its load is reported failed
-// and the next load starts another.
+// navigations, dialogs, titles or history URLs past their budgets) is
+// stopped: its web process ends, its load is reported failed and the next
+// load starts another.
 // When the engine cannot start (no backend), every load fails at once and
 // scripts report no result. The view's web process ends with it, even when
 // a script keeps it busy. Main thread only.
@@ -77,8 +78,8 @@ public:
     // The least limit: a web process showing a one-line page measures about
     // 140 MB, so a lower limit would stop every page.
     static constexpr unsigned kMinMemoryLimitMB = 160;
-    // A script whose result is longer than this answers not ok, and its page
-    // is stopped (the browser engine copied the result into the program).
+    // A script whose result is longer than this answers not ok: it is run
+    // and weighed in the page's web process, and the result never leaves it.
     static constexpr std::size_t kMaxScriptResultCharacters = std::size_t(4) << 20;
     // A script with no answer after this long answers nothing (not ok).
     static constexpr double kDefaultScriptTimeoutSeconds = 5.0;
@@ -97,8 +98,9 @@ public:
     static bool isInsideResources(const std::string& path);
     // The resource search paths as real paths (symbolic links followed).
     static std::vector<std::string> resourceFolders();
-    // False (with why) for a file URL outside the resource search paths (or
-    // of another machine); every other URL is reachable.
+    // False (with why) for a file URL outside the resource search paths, of
+    // another machine or naming a folder (the engine would show its
+    // listing); every other URL is reachable.
     static bool isReachable(const std::string& url, std::string& why);
 
     // True when the browser engine and its off-screen backend start here.
@@ -193,6 +195,8 @@ private:
     void sendResourceFolders(bool always = false);
     // Sends a script that answers once the page's web process runs scripts.
     void probeProcess();
+    // Sends a pending script to the page's web process to run.
+    void sendScript(const std::shared_ptr<PendingScript>& pending);
     // The page's web process runs: scripts waiting for it start their time.
     void processHeard();
     // Why the engine may have refused a load on its own.
@@ -221,8 +225,10 @@ private:
     bool _processProbeSent = false;
     // Scripts sent before the web process ran; their time starts when it does.
     std::vector<std::shared_ptr<PendingScript>> _scriptsAwaitingProcess;
-    // The base URL of the page loaded last from a string (until a URL is loaded).
+    // The base URL of the page loaded last from a string (until a URL is
+    // loaded), and whether the engine has yet to ask about its load.
     std::string _dataLoadBase;
+    bool _dataLoadBasePending = false;
     unsigned _memoryLimitMB = 0;
     // The resource folders and string page base the request guard was last given.
     std::vector<std::string> _guardFolders;

@@ -74,10 +74,9 @@ TEST(WebNavigationBudgetTest, TheSteadyRatePassesOnAFullBucket)
         for (int i = 0; i < kind.burst; ++i)
             ASSERT_EQ(budget.count(kind.length, kind.overLong, at(10)), "");
         // Each navigation as soon as the rate has given one back, for an
-        // hour or as long as a web process's life allows.
+        // hour: navigations alone never end a web process's life.
         const double interval = 1.0 / kind.perSecond;
-        const int count = std::min(static_cast<int>(3600 / interval),
-                                   static_cast<int>(WebNavigationBudget::kNavigationsPerProcess) - kind.burst);
+        const int count = static_cast<int>(3600 / interval);
         for (int i = 1; i <= count; ++i)
             ASSERT_EQ(budget.count(kind.length, kind.overLong, at(10 + i * interval)), "") << "navigation " << i;
         // The bucket is full again at the end: one more at once fails.
@@ -110,17 +109,26 @@ TEST(WebNavigationBudgetTest, OverTheRateFailsOnceTheBurstIsUsedUp)
     }
 }
 
-// However slowly it goes, a web process may make kNavigationsPerProcess
-// navigations in its life; a new process starts the count again.
-TEST(WebNavigationBudgetTest, AWebProcessMayMakeSoManyNavigationsInItsLife)
+// However slowly they go, a web process's pages may drop
+// kDroppedFramesPerProcess frames in its life (what the engine keeps for
+// each stays until the process ends); a new process starts the count again.
+// Navigations of frames that stay are no part of it: a page calling the
+// bridge once a second for a day keeps to its budget.
+TEST(WebNavigationBudgetTest, AWebProcessMayDropSoManyFramesInItsLife)
 {
-    const std::string kLifetime = "more than 8,192 in one web process's life";
+    const std::string kLifetime = "more than 8,192 frames made and dropped in one web process's life";
     WebNavigationBudget budget;
-    for (std::size_t i = 1; i <= WebNavigationBudget::kNavigationsPerProcess; ++i)
-        ASSERT_EQ(budget.count(16, false, at(10 + 60.0 * static_cast<double>(i))), "") << "navigation " << i;
-    EXPECT_EQ(budget.count(16, false, at(1e7)), kLifetime);
+    for (std::size_t dropped = 64; dropped <= WebNavigationBudget::kDroppedFramesPerProcess; dropped += 64)
+        ASSERT_EQ(budget.countDroppedFrames(64), "") << dropped << " frames";
+    EXPECT_EQ(budget.countDroppedFrames(1), kLifetime);
     budget.reset();
-    EXPECT_EQ(budget.count(16, false, at(1e7)), "");
+    EXPECT_EQ(budget.countDroppedFrames(64), "");
+    // A count no page makes at once is taken as past the bound, not wrapped.
+    EXPECT_EQ(budget.countDroppedFrames(static_cast<std::size_t>(-1)), kLifetime);
+
+    WebNavigationBudget day;
+    for (int second = 1; second <= 24 * 3600; ++second)
+        ASSERT_EQ(day.count(32, false, at(10.0 + second)), "") << "second " << second;
 }
 
 TEST(WebNavigationBudgetTest, AClockGoingBackGivesNothingBack)

@@ -41,39 +41,52 @@ inline bool webviewIsFileURL(const std::string& url)
     return g_ascii_strncasecmp(url.c_str(), "file:", 5) == 0;
 }
 
-// True unless `url` is a file URL whose file is not inside `folders` (as
-// webviewPathInside says). The file is what comes before a query or a
-// fragment (an escaped '?' or '#' belongs to the name); a file of another
-// machine is never reached.
-inline bool webviewFileReachable(const std::string& url, const std::vector<std::string>& folders)
+// The local path a file URL names (what comes before a query or a
+// fragment: an escaped '?' or '#' belongs to the name); null for a file of
+// another machine or no file URL. Freed with g_free.
+inline gchar* webviewLocalPath(const std::string& url)
 {
-    if (!webviewIsFileURL(url))
-        return true;
     const std::string file = url.substr(0, url.find_first_of("?#"));
     gchar* host = nullptr;
     gchar* path = g_filename_from_uri(file.c_str(), &host, nullptr);
     const bool local = path && (!host || !*host || std::strcmp(host, "localhost") == 0);
-    const bool inside = local && webviewPathInside(path, folders);
-    g_free(path);
     g_free(host);
-    return inside;
+    if (!local) {
+        g_free(path);
+        return nullptr;
+    }
+    return path;
 }
 
-// The base URL of a page the program gave as a string: the engine asks for
-// it without reading it, but a page framing it ("." ) would have the engine
-// read what is there. Reachable when nothing is at its path, or what is
-// there (symbolic links followed) is inside `folders`.
+// True unless `url` is a file URL whose file is not inside `folders` (as
+// webviewPathInside says) or is a folder: the engine would show a folder's
+// listing, which names (and links to) whatever its links lead to. A file of
+// another machine is never reached.
+inline bool webviewFileReachable(const std::string& url, const std::vector<std::string>& folders)
+{
+    if (!webviewIsFileURL(url))
+        return true;
+    gchar* path = webviewLocalPath(url);
+    struct stat entry {};
+    const bool reached =
+        path && webviewPathInside(path, folders) && !(::stat(path, &entry) == 0 && S_ISDIR(entry.st_mode));
+    g_free(path);
+    return reached;
+}
+
+// The base URL of a page the program gave as a string, asked for as the
+// page loads: the engine does not read it. Reachable when nothing is at its
+// path, or what is there (symbolic links followed) is inside `folders`, a
+// folder included; a page framing it later (".") is an ordinary file URL.
 inline bool webviewStringBaseReachable(const std::string& url, const std::vector<std::string>& folders)
 {
-    if (webviewFileReachable(url, folders))
-        return true;
     if (!webviewIsFileURL(url))
-        return false;
-    gchar* path = g_filename_from_uri(url.substr(0, url.find_first_of("?#")).c_str(), nullptr, nullptr);
+        return true;
+    gchar* path = webviewLocalPath(url);
     struct stat entry {};
-    const bool nothingThere = path && ::lstat(path, &entry) != 0;
+    const bool reached = path && (webviewPathInside(path, folders) || ::lstat(path, &entry) != 0);
     g_free(path);
-    return nothingThere;
+    return reached;
 }
 
 } // namespace e2d

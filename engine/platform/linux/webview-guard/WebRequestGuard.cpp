@@ -7,10 +7,16 @@
 // message "resource-folders": an array of real paths, and the base URL of
 // the page the program gave as a string, "" when none: the engine asks for
 // that page's base, which it does not read). It also bounds the text of the
-// pages' dialogs (DialogGuard.h).
+// pages' dialogs (DialogGuard.h), their history URLs and titles
+// (PageTextGuard.h), counts the frames they drop (FrameGuard.h), and runs
+// the program's scripts, weighing their results
+// before they leave the process (ScriptGuard.h).
 
 #include "DialogGuard.h"
 #include "FileReach.h"
+#include "FrameGuard.h"
+#include "PageTextGuard.h"
+#include "ScriptGuard.h"
 
 #include <wpe/webkit-web-extension.h>
 
@@ -27,6 +33,9 @@ constexpr std::size_t kGuardMaxFolderLength = 4096;
 
 std::vector<std::string> g_guardFolders;
 std::string g_guardStringBase;
+// The string page's own request for its base, once after each time the
+// program names it; any later request for it is an ordinary one.
+bool g_guardStringBaseOnce = false;
 
 void guardSetFolders(GVariant* parameters)
 {
@@ -39,6 +48,7 @@ void guardSetFolders(GVariant* parameters)
     g_variant_get(parameters, "(@as&s)", &folders, &base);
     if (std::strlen(base) <= kGuardMaxFolderLength)
         g_guardStringBase = base;
+    g_guardStringBaseOnce = !g_guardStringBase.empty();
     GVariantIter iter;
     g_variant_iter_init(&iter, folders);
     const char* folder = nullptr;
@@ -54,12 +64,15 @@ void guardSetFolders(GVariant* parameters)
 }
 
 // The string page's base is the program's own page, which the engine does
-// not read from a file: reached unless something outside the folders is
-// there to read.
+// not read from a file: its load's request is reached unless something
+// outside the folders is there to read. A later request for it (a page
+// framing or fetching ".") is any other file's, and a folder's is not.
 bool guardReaches(const char* uri)
 {
-    if (!g_guardStringBase.empty() && g_guardStringBase == uri)
+    if (g_guardStringBaseOnce && g_guardStringBase == uri) {
+        g_guardStringBaseOnce = false;
         return e2d::webviewStringBaseReachable(uri, g_guardFolders);
+    }
     return e2d::webviewFileReachable(uri, g_guardFolders);
 }
 
@@ -90,6 +103,9 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
 {
     guardSetFolders(const_cast<GVariant*>(folders));
     e2d::guardInstallDialogBound();
+    e2d::guardInstallPageTextBound();
+    e2d::guardInstallFrameCount();
+    e2d::guardInstallScriptRunner(extension);
     g_signal_connect(extension, "page-created", G_CALLBACK(guardOnPageCreated), nullptr);
     g_signal_connect(extension, "user-message-received", G_CALLBACK(guardOnMessage), nullptr);
 }

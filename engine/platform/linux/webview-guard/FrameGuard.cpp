@@ -1,0 +1,102 @@
+#include "FrameGuard.h"
+
+#include <wpe/webkit-web-extension.h>
+
+#include <initializer_list>
+
+namespace e2d {
+
+namespace {
+
+// Runs before any of the page's scripts, so what it keeps (the observer,
+// the getters and methods it reads the removed nodes with) is what the page
+// cannot change later; the observer itself is out of the page's reach.
+const char* const kFrameCountScript = R"JS((function (w, every, report) {
+    var apply = Reflect.apply, own = Object.getOwnPropertyDescriptor;
+    var getter = function (proto, name) {
+        var d = proto && own(proto, name);
+        return d && d.get;
+    };
+    var Observer = w.MutationObserver;
+    var removedOf = getter(w.MutationRecord && w.MutationRecord.prototype, 'removedNodes');
+    var lengthOf = getter(w.NodeList && w.NodeList.prototype, 'length');
+    var itemOf = w.NodeList && w.NodeList.prototype.item;
+    var tagOf = getter(w.Element && w.Element.prototype, 'tagName');
+    var select = w.Element && w.Element.prototype.querySelectorAll;
+    var observe = Observer && Observer.prototype.observe;
+    var doc = w.document;
+    if (!Observer || !removedOf || !lengthOf || !itemOf || !tagOf || !select || !observe || !doc)
+        return;
+    var dropped = 0, told = 0;
+    var framesIn = function (node) {
+        var count = 0;
+        try {
+            var tag = apply(tagOf, node, []);
+            if (tag === 'IFRAME' || tag === 'FRAME' || tag === 'OBJECT' || tag === 'EMBED')
+                count = 1;
+            count += apply(lengthOf, apply(select, node, ['iframe, frame, object, embed']), []);
+        } catch (e) {
+            // Not an element (text, a comment): no frame in it.
+        }
+        return count;
+    };
+    var options = { childList: true, subtree: true };
+    var observer = new Observer(function (records) {
+        for (var r = 0; r < records.length; ++r) {
+            var removed = apply(removedOf, records[r], []);
+            var n = apply(lengthOf, removed, []);
+            for (var i = 0; i < n; ++i)
+                dropped += framesIn(apply(itemOf, removed, [i]));
+        }
+        if (dropped - told >= every) {
+            report(dropped - told);
+            told = dropped;
+        }
+    });
+    apply(observe, observer, [doc, options]);
+    // Frames inside shadow trees are out of the document's observer's sight.
+    var proto = w.Element.prototype;
+    var attach = proto.attachShadow;
+    if (typeof attach === 'function') {
+        proto.attachShadow = function () {
+            var root = apply(attach, this, arguments);
+            apply(observe, observer, [root, options]);
+            return root;
+        };
+    }
+}))JS";
+
+void guardFramesDropped(double total, gpointer data)
+{
+    auto* page = static_cast<WebKitWebPage*>(data);
+    webkit_web_page_send_message_to_view(page, webkit_user_message_new("frames-dropped", g_variant_new("(d)", total)),
+                                         nullptr, nullptr, nullptr);
+}
+
+void guardOnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer)
+{
+    JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+    JSCValue* install = jsc_context_evaluate(context, kFrameCountScript, -1);
+    JSCValue* window = jsc_context_get_global_object(context);
+    JSCValue* every = jsc_value_new_number(context, kGuardDroppedFramesReport);
+    // The page outlives its frames' windows.
+    JSCValue* report = jsc_value_new_function(context, nullptr, G_CALLBACK(guardFramesDropped), page, nullptr,
+                                              G_TYPE_NONE, 1, G_TYPE_DOUBLE);
+    JSCValue* done = jsc_value_function_call(install, JSC_TYPE_VALUE, window, JSC_TYPE_VALUE, every, JSC_TYPE_VALUE,
+                                             report, G_TYPE_NONE);
+    jsc_context_clear_exception(context);
+    for (JSCValue* value : {done, report, every, window, install})
+        if (value)
+            g_object_unref(value);
+    g_object_unref(context);
+}
+
+} // namespace
+
+void guardInstallFrameCount()
+{
+    g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(guardOnWindowObjectCleared),
+                     nullptr);
+}
+
+} // namespace e2d
