@@ -24,6 +24,11 @@
 // Text a page hands over:
 //   BM_HugeAlertFrames, BM_HugeConfirmFrames: a dialog of 256 MiB;
 //   BM_HugeTitleReadBackFrames: a title of 256 MiB read back by a script;
+//   BM_HugeTitleFrames: a title of 256 MiB;
+//   BM_HugeResultReadBackFrames: a string of 512 MiB read back by a script;
+//   BM_HistoryURLsReloadedFrames: a page pushing a history URL of 30 M
+//          characters as it loads, loaded again each time it fails, as a
+//          game that reloads a failed page does, for the steady cases' time;
 //   peer:  BM_SmallAlertFrames, an alert of one character.
 // A huge bridge URL:
 //   BM_HugeBridgeURLFrames: one frame aimed at a 64 MB bridge URL, made by a
@@ -145,7 +150,9 @@ std::string bridgeFrameScript(std::size_t bytes)
 // within them (else the case fails).
 enum class Stop { Never, Always, Either };
 
-void runCase(benchmark::State& state, const std::string& html, const std::string& script, Stop stop)
+// With `reloadOnFail`, a failed page is loaded again on the next frame.
+void runCase(benchmark::State& state, const std::string& html, const std::string& script, Stop stop,
+             bool reloadOnFail = false)
 {
     if (!e2d::WebViewLinux::isEngineAvailable()) {
         state.SkipWithError("the browser engine's off-screen backend is not installed");
@@ -171,10 +178,12 @@ void runCase(benchmark::State& state, const std::string& html, const std::string
     int failedAt = -1;
     int frame = -1;
     long bridgeCalls = 0;
+    long failures = 0;
     web->setOnDidFinishLoading([&](WebView*, const std::string&) { finished = true; });
     web->setOnDidFailLoading([&](WebView*, const std::string&) {
         if (failedAt < 0)
             failedAt = frame;
+        ++failures;
     });
     web->setOnJSCallback([&](WebView*, const std::string&) { ++bridgeCalls; });
     scene->addChild(web);
@@ -196,9 +205,15 @@ void runCase(benchmark::State& state, const std::string& html, const std::string
     double worst = 0.0, total = 0.0;
     int worstFrame = -1;
     int overGoal = 0;
-    web->evaluateJS(script);
+    if (!script.empty())
+        web->evaluateJS(script);
     frame = 0;
+    long reloaded = 0;
     for (auto _ : state) {
+        if (reloadOnFail && reloaded < failures) {
+            reloaded = failures;
+            web->loadHTMLString(html);
+        }
         const auto start = Clock::now();
         director->mainLoop();
         const auto end = Clock::now();
@@ -225,6 +240,7 @@ void runCase(benchmark::State& state, const std::string& html, const std::string
     // The frame the page's failed load was reported in (-1: not stopped).
     state.counters["stopped_at_frame"] = failedAt;
     state.counters["bridge_calls"] = static_cast<double>(bridgeCalls);
+    state.counters["failures"] = static_cast<double>(failures);
 
     web->removeFromParent();
     director->mainLoop();
@@ -314,6 +330,26 @@ void BM_HugeTitleReadBackFrames(benchmark::State& state)
     state.SetLabel("peer: BM_SmallAlertFrames");
 }
 
+void BM_HugeTitleFrames(benchmark::State& state)
+{
+    runCase(state, pageWith(kCalmTick), "document.title = 't'.repeat(256 << 20); 0", Stop::Always);
+    state.SetLabel("peer: BM_SmallAlertFrames");
+}
+
+void BM_HugeResultReadBackFrames(benchmark::State& state)
+{
+    runCase(state, pageWith(kCalmTick), "window.big = 'r'.repeat(512 << 20); big", Stop::Never);
+    state.SetLabel("peer: BM_SmallAlertFrames");
+}
+
+void BM_HistoryURLsReloadedFrames(benchmark::State& state)
+{
+    const std::string html = "<title>history</title><body><p>history</p><script>"
+                             "history.pushState({}, '', '?' + 'p'.repeat(30 << 20));</script></body>";
+    runCase(state, html, "", Stop::Always, true);
+    state.SetLabel("floor: BM_CalmPageFrames");
+}
+
 } // namespace
 
 BENCHMARK(BM_CalmPageFrames)->UseManualTime()->Iterations(kFrames)->Unit(benchmark::kMillisecond);
@@ -327,6 +363,9 @@ BENCHMARK(BM_SmallAlertFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(b
 BENCHMARK(BM_HugeAlertFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HugeConfirmFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HugeTitleReadBackFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HugeTitleFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HugeResultReadBackFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryURLsReloadedFrames)->UseManualTime()->Iterations(kSteadyFrames)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
