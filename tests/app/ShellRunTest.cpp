@@ -40,11 +40,14 @@ struct RunResult {
 
 // Starts the client with these arguments and the environment with these
 // settings ("NAME=value", before those of the test's own environment); its
-// standard output and error go to `outPath`. -1 when it cannot start.
+// standard output and error go to `outPath`. With `through`, the client is
+// started by that program (its path and arguments first). -1 when it cannot
+// start.
 pid_t startClient(const std::vector<std::string>& arguments, const std::vector<std::string>& settings,
-                  const std::string& outPath)
+                  const std::string& outPath, const std::vector<std::string>& through = {})
 {
-    std::vector<std::string> args = {E2D_CLIENT_PATH};
+    std::vector<std::string> args = through;
+    args.push_back(E2D_CLIENT_PATH);
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& a : args)
@@ -366,25 +369,11 @@ end, 0, false)
 RunResult runClientWithoutOverride(const TempTree& tree, const std::vector<std::string>& arguments)
 {
     const std::string outPath = tree.path("unreadable-output.txt");
-    std::vector<std::string> args = {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search",
-                                     E2D_CLIENT_PATH};
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
     RunResult result;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        return result;
+    const pid_t pid =
+        startClient(arguments, {}, outPath, {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search"});
     int status = 0;
-    if (waitpid(pid, &status, 0) == pid)
+    if (pid > 0 && waitpid(pid, &status, 0) == pid)
         result.status = clientStatus(status);
     result.output = TempTree::read(outPath);
     return result;

@@ -185,8 +185,9 @@ protected:
         return waitFor([&] { return colourAt(x, y) == colour; });
     }
 
-    // The script's result once it arrives ("!" and the reason when it failed).
-    std::string evaluate(WebView* web, const std::string& script)
+    // The script's result once it arrives ("!" and the reason when it failed),
+    // waited for up to `seconds`.
+    std::string evaluate(WebView* web, const std::string& script, double seconds = 30.0)
     {
         std::string result;
         bool done = false;
@@ -195,7 +196,7 @@ protected:
             result = ok ? text : "!" + text;
             done = true;
         });
-        EXPECT_TRUE(waitFor([&] { return done; })) << script;
+        EXPECT_TRUE(waitFor([&] { return done; }, seconds)) << script;
         return result;
     }
 
@@ -1251,8 +1252,15 @@ TEST_F(WebViewTest, AScriptResultPastItsBoundAnswersNotOkAndNeverLeavesItsPage)
     EXPECT_EQ(evaluate(web, "[1, 2, 3]"), "1,2,3");
     EXPECT_EQ(evaluate(web, "'\\u00e9\\ud83d\\ude00'"), "\u00e9\U0001F600");
     // Made before the reading starts: the page's own copies are not ours.
-    web->evaluateJS("window.big = 'r'.repeat(512 << 20); window.bytes = new Uint8Array(8 << 20); 0");
-    EXPECT_EQ(evaluate(web, "String(big.length)"), "536870912");
+    // Making and converting hundreds of MB is the page's work, as slow as a
+    // busy machine makes it: the scripts below have all the time they need.
+    constexpr double kPagesTime = 600.0;
+    WebViewLinux::setScriptTimeout(kPagesTime);
+    EXPECT_EQ(evaluate(web,
+                       "window.big = 'r'.repeat(512 << 20); window.bytes = new Uint8Array(8 << 20); "
+                       "String(big.length)",
+                       kPagesTime),
+              "536870912");
     log.clear();
     const std::size_t before = ownResidentBytes();
     std::size_t most = before;
@@ -1273,10 +1281,13 @@ TEST_F(WebViewTest, AScriptResultPastItsBoundAnswersNotOkAndNeverLeavesItsPage)
             result = ok ? text : "!" + text;
             done = true;
         });
-        EXPECT_TRUE(waitFor([&] {
-            most = std::max(most, ownResidentBytes());
-            return done;
-        })) << c.script;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                most = std::max(most, ownResidentBytes());
+                return done;
+            },
+            kPagesTime))
+            << c.script;
         EXPECT_EQ(result, c.answer) << c.script;
     }
     EXPECT_LT(most - before, std::size_t(64) << 20) << ((most - before) >> 20) << " MB more";
@@ -1314,10 +1325,14 @@ TEST_F(WebViewTest, TextAPageSetsInPlaceIsWeighedInItsProcess)
         const std::size_t before = ownResidentBytes();
         std::size_t most = before;
         web->evaluateJS(c.script);
-        ASSERT_TRUE(waitFor([&] {
-            most = std::max(most, ownResidentBytes());
-            return logHas("fail " + url + "#near");
-        }));
+        // Making hundreds of MB is the page's work, as slow as the machine
+        // makes it.
+        ASSERT_TRUE(waitFor(
+            [&] {
+                most = std::max(most, ownResidentBytes());
+                return logHas("fail " + url + "#near");
+            },
+            600.0));
         for (int i = 0; i < 30; ++i) {
             runFrames(1);
             most = std::max(most, ownResidentBytes());

@@ -55,6 +55,20 @@ protected:
         WorldTileFixture::TearDown();
     }
 
+    // The game scene redraws while the map says tiles are on their way; the
+    // map's clock runs 100 ms a frame, so a failed tile's pause passes.
+    void streamUntilShown(std::size_t tiles)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (map->getMapTile()->getShownCount() < tiles && std::chrono::steady_clock::now() < deadline) {
+            if (map->needsRedraw())
+                map->render(0, 0);
+            scheduler->update(1.0f / 60);
+            now += 100;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
     e2dtest::TestHttpServer server;
     e2d::DownloaderManager* queue = nullptr;
     e2d::test::WorldMapLayerNode* layer = nullptr;
@@ -72,16 +86,7 @@ TEST_F(MapTileDownloadTest, AMapChangeStreamsTilesFetchedFromTheServer)
     // the time given to the downloads.
     ASSERT_NE(e2d::GLProgramCache::getInstance(), nullptr);
 
-    // The game scene redraws while the map says tiles are on their way; the
-    // map's clock runs 100 ms a frame, so the failed tile's pause passes.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (map->getMapTile()->getShownCount() < 4 && std::chrono::steady_clock::now() < deadline) {
-        if (map->needsRedraw())
-            map->render(0, 0);
-        scheduler->update(1.0f / 60);
-        now += 100;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    streamUntilShown(4);
     EXPECT_EQ(map->getMapTile()->getShownCount(), 4u);
     EXPECT_EQ(map->getMapTile()->getFailedDownloads("map/m9/r1_c2.jpg"), 0) << "forgotten once present";
     EXPECT_EQ(queue->getDownLoaderState("map/m9/r2_c2.jpg"), e2d::MapDownloads::kPresent);
@@ -110,14 +115,7 @@ TEST_F(MapTileDownloadTest, TilesStillQueuedWhenTheMapIsLeftComeWhenItIsEnteredA
     layer = e2d::test::WorldMapLayerNode::make();
     map->attach(layer);
     map->attach(layer);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (map->getMapTile()->getShownCount() < 4 && std::chrono::steady_clock::now() < deadline) {
-        if (map->needsRedraw())
-            map->render(0, 0);
-        scheduler->update(1.0f / 60);
-        now += 100;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    streamUntilShown(4);
     EXPECT_EQ(map->getMapTile()->getShownCount(), 4u);
     map->render(0, 0);
     EXPECT_FALSE(map->needsRedraw()) << "every tile of the view is shown";

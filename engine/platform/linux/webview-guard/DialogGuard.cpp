@@ -1,8 +1,8 @@
 #include "DialogGuard.h"
 
-#include <wpe/webkit-web-extension.h>
+#include "GuardInstall.h"
 
-#include <initializer_list>
+#include <wpe/webkit-web-extension.h>
 
 namespace e2d {
 
@@ -43,20 +43,8 @@ void guardDialogTooLong(const char* kind, double length, gpointer data)
 
 void guardOnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer)
 {
-    JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-    JSCValue* install = jsc_context_evaluate(context, kDialogBoundScript, -1);
-    JSCValue* window = jsc_context_get_global_object(context);
-    JSCValue* limit = jsc_value_new_number(context, kGuardMaxDialogCharacters);
-    // The page outlives its frames' windows.
-    JSCValue* tooLong = jsc_value_new_function(context, nullptr, G_CALLBACK(guardDialogTooLong), page, nullptr,
-                                               G_TYPE_NONE, 2, G_TYPE_STRING, G_TYPE_DOUBLE);
-    JSCValue* done = jsc_value_function_call(install, JSC_TYPE_VALUE, window, JSC_TYPE_VALUE, limit, JSC_TYPE_VALUE,
-                                             tooLong, G_TYPE_NONE);
-    jsc_context_clear_exception(context);
-    for (JSCValue* value : {done, tooLong, limit, window, install})
-        if (value)
-            g_object_unref(value);
-    g_object_unref(context);
+    guardInstallInWindow(world, page, frame, kDialogBoundScript, {kGuardMaxDialogCharacters},
+                         G_CALLBACK(guardDialogTooLong), {G_TYPE_STRING, G_TYPE_DOUBLE});
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "FrameGuard.h"
 
-#include <wpe/webkit-web-extension.h>
+#include "GuardInstall.h"
 
-#include <initializer_list>
+#include <wpe/webkit-web-extension.h>
 
 namespace e2d {
 
@@ -75,20 +75,8 @@ void guardFramesDropped(double total, gpointer data)
 
 void guardOnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer)
 {
-    JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-    JSCValue* install = jsc_context_evaluate(context, kFrameCountScript, -1);
-    JSCValue* window = jsc_context_get_global_object(context);
-    JSCValue* every = jsc_value_new_number(context, kGuardDroppedFramesReport);
-    // The page outlives its frames' windows.
-    JSCValue* report = jsc_value_new_function(context, nullptr, G_CALLBACK(guardFramesDropped), page, nullptr,
-                                              G_TYPE_NONE, 1, G_TYPE_DOUBLE);
-    JSCValue* done = jsc_value_function_call(install, JSC_TYPE_VALUE, window, JSC_TYPE_VALUE, every, JSC_TYPE_VALUE,
-                                             report, G_TYPE_NONE);
-    jsc_context_clear_exception(context);
-    for (JSCValue* value : {done, report, every, window, install})
-        if (value)
-            g_object_unref(value);
-    g_object_unref(context);
+    guardInstallInWindow(world, page, frame, kFrameCountScript, {kGuardDroppedFramesReport},
+                         G_CALLBACK(guardFramesDropped), {G_TYPE_DOUBLE});
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "PageTextGuard.h"
 
-#include <wpe/webkit-web-extension.h>
+#include "GuardInstall.h"
 
-#include <initializer_list>
+#include <wpe/webkit-web-extension.h>
 
 namespace e2d {
 
@@ -150,24 +150,10 @@ void guardPageTextPastBound(const char* what, double length, gpointer data)
 
 void guardOnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer)
 {
-    JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-    JSCValue* install = jsc_context_evaluate(context, kPageTextBoundScript, -1);
-    JSCValue* window = jsc_context_get_global_object(context);
-    JSCValue* urlLimit = jsc_value_new_number(context, kGuardMaxHistoryURLCharacters);
-    JSCValue* titleLimit = jsc_value_new_number(context, kGuardMaxTitleCharacters);
-    JSCValue* burst = jsc_value_new_number(context, kGuardTitleBurst);
-    JSCValue* perSecond = jsc_value_new_number(context, kGuardTitlesPerSecond);
-    // The page outlives its frames' windows.
-    JSCValue* report = jsc_value_new_function(context, nullptr, G_CALLBACK(guardPageTextPastBound), page, nullptr,
-                                              G_TYPE_NONE, 2, G_TYPE_STRING, G_TYPE_DOUBLE);
-    JSCValue* done =
-        jsc_value_function_call(install, JSC_TYPE_VALUE, window, JSC_TYPE_VALUE, urlLimit, JSC_TYPE_VALUE, titleLimit,
-                                JSC_TYPE_VALUE, burst, JSC_TYPE_VALUE, perSecond, JSC_TYPE_VALUE, report, G_TYPE_NONE);
-    jsc_context_clear_exception(context);
-    for (JSCValue* value : {done, report, perSecond, burst, titleLimit, urlLimit, window, install})
-        if (value)
-            g_object_unref(value);
-    g_object_unref(context);
+    guardInstallInWindow(
+        world, page, frame, kPageTextBoundScript,
+        {kGuardMaxHistoryURLCharacters, kGuardMaxTitleCharacters, kGuardTitleBurst, kGuardTitlesPerSecond},
+        G_CALLBACK(guardPageTextPastBound), {G_TYPE_STRING, G_TYPE_DOUBLE});
 }
 
 } // namespace
