@@ -2,14 +2,24 @@
 // (fan-out 10, 10, 10, 9) whose transforms are all dirty every frame, beside
 // the floor: a plain loop that multiplies the same parent and local matrices
 // for as many nodes. Compare the per-node times (items per second).
+//
+// Action trees that share their actions: the dearest ones a script may
+// build, updated once far past their end (a huge frame step): the largest
+// doubled sequence accepted (one move held 32,768 times over 16 objects) and
+// a repeat of 4,294,967,295 over a doubled sequence of 4,096 moves, beside
+// the floor: 65,536 updates of one move in a plain loop.
 
+#include "2d/actions/Repeat.h"
+#include "2d/actions/Sequence.h"
 #include "2d/core/Node.h"
+#include "2d/motion/MoveBy.h"
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
 #include "math/Mat4.h"
 
 #include <benchmark/benchmark.h>
 
+#include <climits>
 #include <vector>
 
 namespace {
@@ -104,6 +114,71 @@ void BM_FloorMultiplyMatrices(benchmark::State& state)
     tree.root->release();
 }
 BENCHMARK(BM_FloorMultiplyMatrices)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+e2d::ActionInterval* doubledSequence(int levels)
+{
+    e2d::ActionInterval* tree = e2d::MoveBy::create(1.0f, e2d::Vec2(1, 1));
+    for (int level = 0; level < levels && tree; ++level)
+        tree = e2d::Sequence::createWithTwoActions(tree, tree);
+    return tree;
+}
+
+void updateFarPastTheEnd(benchmark::State& state, e2d::ActionInterval* action)
+{
+    e2d::Node* node = e2d::Node::create();
+    node->retain();
+    if (!action) {
+        state.SkipWithError("the tree was refused");
+        return;
+    }
+    action->retain();
+    e2d::PoolManager::getInstance()->getCurrentPool()->clear();
+    for (auto _ : state) {
+        action->startWithTarget(node);
+        action->update(1.0f);
+        benchmark::DoNotOptimize(node->getPositionX());
+    }
+    state.counters["update_cost"] = static_cast<double>(action->getUpdateCost());
+    action->release();
+    node->release();
+}
+
+void BM_LargestSharedSequenceUpdate(benchmark::State& state)
+{
+    updateFarPastTheEnd(state, doubledSequence(15));
+    state.SetLabel("floor: BM_FloorMoveUpdates");
+}
+BENCHMARK(BM_LargestSharedSequenceUpdate)->Unit(benchmark::kMillisecond);
+
+void BM_RepeatOfSharedSequenceUpdate(benchmark::State& state)
+{
+    e2d::ActionInterval* tree = doubledSequence(12);
+    updateFarPastTheEnd(state, tree ? e2d::Repeat::create(tree, UINT_MAX) : nullptr);
+    state.SetLabel("floor: BM_FloorMoveUpdates");
+}
+BENCHMARK(BM_RepeatOfSharedSequenceUpdate)->Unit(benchmark::kMillisecond);
+
+void BM_FloorMoveUpdates(benchmark::State& state)
+{
+    e2d::Node* node = e2d::Node::create();
+    node->retain();
+    e2d::ActionInterval* move = e2d::MoveBy::create(1.0f, e2d::Vec2(1, 1));
+    move->retain();
+    e2d::PoolManager::getInstance()->getCurrentPool()->clear();
+    move->startWithTarget(node);
+    for (auto _ : state) {
+        for (int i = 0; i < 65536; ++i)
+            move->update(static_cast<float>(i & 1));
+        benchmark::DoNotOptimize(node->getPositionX());
+    }
+    move->release();
+    node->release();
+}
+BENCHMARK(BM_FloorMoveUpdates)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
