@@ -35,10 +35,7 @@ const char* const kDialogBoundScript = R"JS((function (w, limit, tooLong) {
 
 void guardDialogTooLong(const char* kind, double length, gpointer data)
 {
-    auto* page = static_cast<WebKitWebPage*>(data);
-    webkit_web_page_send_message_to_view(
-        page, webkit_user_message_new("dialog-too-long", g_variant_new("(sd)", kind ? kind : "", length)), nullptr,
-        nullptr, nullptr);
+    guardTellView(data, "dialog-too-long", g_variant_new("(sd)", kind ? kind : "", length));
 }
 
 void guardOnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer)
@@ -51,8 +48,7 @@ void guardOnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, W
 
 void guardInstallDialogBound()
 {
-    g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(guardOnWindowObjectCleared),
-                     nullptr);
+    guardWatchEveryWindow(G_CALLBACK(guardOnWindowObjectCleared));
 }
 
 } // namespace e2d

@@ -68,9 +68,7 @@ const char* const kFrameCountScript = R"JS((function (w, every, report) {
 
 void guardFramesDropped(double total, gpointer data)
 {
-    auto* page = static_cast<WebKitWebPage*>(data);
-    webkit_web_page_send_message_to_view(page, webkit_user_message_new("frames-dropped", g_variant_new("(d)", total)),
-                                         nullptr, nullptr, nullptr);
+    guardTellView(data, "frames-dropped", g_variant_new("(d)", total));
 }
 
 void guardOnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer)
@@ -83,8 +81,7 @@ void guardOnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, W
 
 void guardInstallFrameCount()
 {
-    g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(guardOnWindowObjectCleared),
-                     nullptr);
+    guardWatchEveryWindow(G_CALLBACK(guardOnWindowObjectCleared));
 }
 
 } // namespace e2d

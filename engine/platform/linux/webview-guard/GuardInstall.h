@@ -5,6 +5,8 @@
 // context for `world`. The report function calls `report` with the
 // arguments of `reportTypes` and the page (which outlives its frames'
 // windows) as its data. A script that fails leaves the window as it was.
+// guardTellView sends the program a message from a report function's page;
+// guardWatchEveryWindow runs a set-up on every frame's window of every page.
 
 #include <wpe/webkit-web-extension.h>
 
@@ -34,6 +36,20 @@ inline void guardInstallInWindow(WebKitScriptWorld* world, WebKitWebPage* page, 
         if (value)
             g_object_unref(value);
     g_object_unref(context);
+}
+
+// `page` is a report function's data; the message takes `parameters` over.
+inline void guardTellView(gpointer page, const char* name, GVariant* parameters)
+{
+    webkit_web_page_send_message_to_view(static_cast<WebKitWebPage*>(page), webkit_user_message_new(name, parameters),
+                                         nullptr, nullptr, nullptr);
+}
+
+// `onWindowCleared` has the signature of the script world's
+// "window-object-cleared" handler.
+inline void guardWatchEveryWindow(GCallback onWindowCleared)
+{
+    g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", onWindowCleared, nullptr);
 }
 
 } // namespace e2d

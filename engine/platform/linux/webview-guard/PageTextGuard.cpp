@@ -142,10 +142,7 @@ const char* const kPageTextBoundScript = R"JS((function (w, urlLimit, titleLimit
 
 void guardPageTextPastBound(const char* what, double length, gpointer data)
 {
-    auto* page = static_cast<WebKitWebPage*>(data);
-    webkit_web_page_send_message_to_view(
-        page, webkit_user_message_new("page-text-past-bound", g_variant_new("(sd)", what ? what : "", length)), nullptr,
-        nullptr, nullptr);
+    guardTellView(data, "page-text-past-bound", g_variant_new("(sd)", what ? what : "", length));
 }
 
 void guardOnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer)
@@ -160,8 +157,7 @@ void guardOnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, W
 
 void guardInstallPageTextBound()
 {
-    g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(guardOnWindowObjectCleared),
-                     nullptr);
+    guardWatchEveryWindow(G_CALLBACK(guardOnWindowObjectCleared));
 }
 
 } // namespace e2d
