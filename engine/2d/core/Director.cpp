@@ -8,6 +8,7 @@
 #include "2d/core/NodeServiceSeam.h"
 #include "2d/core/Scene.h"
 #include "2d/core/TextureCache.h"
+#include "2d/core/Utils.h"
 #include "2d/draw/DrawPrimitives.h"
 #include "2d/sprites/AnimationCache.h"
 #include "2d/sprites/SpriteFrameCache.h"
@@ -571,6 +572,8 @@ void Director::reset()
     _runningScene = nullptr;
     _nextScene = nullptr;
     dispatch(_eventResetDirector);
+    // Before the task pool and its IO worker go.
+    utils::settleCaptureAtDirectorEnd();
     _scheduler->unscheduleAll();
     if (_eventDispatcher)
         _eventDispatcher->removeAllEventListeners();

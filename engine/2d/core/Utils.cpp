@@ -8,6 +8,7 @@
 #include "base/Base64.h"
 #include "base/GLCalls.h"
 #include "base/Log.h"
+#include "base/Scheduler.h"
 #include "base/events/EventDispatcher.h"
 #include "base/events/EventListenerCustom.h"
 #include "platform/FileUtils.h"
@@ -18,11 +19,13 @@
 #include "renderer/Texture2D.h"
 #include "renderer/images/Image.h"
 
-#include <atomic>
 #include <cfloat>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace e2d {
@@ -30,11 +33,109 @@ namespace utils {
 
 namespace {
 
-// The capture state is main-thread only, except the success flag, which the
-// IO worker writes and the completion (back on the main thread) reads.
+// One capture's file, written by the task pool's IO worker or, when the
+// worker has not started it by the next frame, by the main thread itself:
+// the answer comes on the frame after the capture whatever keeps the worker.
+struct CaptureSave {
+    enum class Stage { Waiting, Saving, Saved };
+    std::mutex mutex;
+    std::condition_variable saved;
+    Stage stage = Stage::Waiting; // guarded by mutex
+    bool succeeded = false;       // guarded by mutex
+    Image* image = nullptr;       // released by whoever writes it
+    std::string outputFile;
+
+    CaptureSave() = default;
+    CaptureSave(const CaptureSave&) = delete;
+    CaptureSave& operator=(const CaptureSave&) = delete;
+    // A save nobody wrote (its task dropped with the pool) still frees its
+    // pixels.
+    ~CaptureSave()
+    {
+        if (image)
+            image->release();
+    }
+};
+
+// What only the main thread touches: the caller's function and whether it
+// has had its answer.
+struct CaptureAnswer {
+    std::shared_ptr<CaptureSave> save;
+    std::function<void(bool, const std::string&)> afterCaptured;
+    bool answered = false;
+};
+
+// Longest the main thread waits for a file the worker is writing: past it,
+// the answer comes when the worker is done.
+constexpr auto kCaptureSaveWait = std::chrono::seconds(30);
+
+// The capture state is main-thread only. The listener waits for the frame
+// to read; the save, once read, for its answer.
 EventListenerCustom* s_captureListener = nullptr;
+std::string s_captureListenerFile;
 bool s_capturing = false;
-std::atomic<bool> s_captureSucceeded{false};
+std::shared_ptr<CaptureAnswer> s_captureAnswer;
+
+// Writes the file unless another thread has taken it; false when taken.
+bool captureWrite(CaptureSave& save)
+{
+    {
+        std::lock_guard<std::mutex> lock(save.mutex);
+        if (save.stage != CaptureSave::Stage::Waiting)
+            return false;
+        save.stage = CaptureSave::Stage::Saving;
+    }
+    const bool ok = save.image->saveToFile(save.outputFile, true);
+    save.image->release();
+    save.image = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(save.mutex);
+        save.succeeded = ok;
+        save.stage = CaptureSave::Stage::Saved;
+    }
+    save.saved.notify_all();
+    return true;
+}
+
+// The file written, here or by the worker (waited for); false when the
+// worker is still writing it after the wait.
+bool captureSettle(CaptureSave& save)
+{
+    if (captureWrite(save))
+        return true;
+    std::unique_lock<std::mutex> lock(save.mutex);
+    return save.saved.wait_for(lock, kCaptureSaveWait, [&save] { return save.stage == CaptureSave::Stage::Saved; });
+}
+
+bool captureSucceeded(CaptureSave& save)
+{
+    std::lock_guard<std::mutex> lock(save.mutex);
+    return save.succeeded;
+}
+
+void captureForget(const std::shared_ptr<CaptureAnswer>& answer)
+{
+    answer->answered = true;
+    if (s_captureAnswer == answer) {
+        s_captureAnswer.reset();
+        s_capturing = false;
+    }
+}
+
+// Main thread: answers the capture once its file is written.
+void captureAnswer(const std::shared_ptr<CaptureAnswer>& answer)
+{
+    if (answer->answered)
+        return;
+    CaptureSave& save = *answer->save;
+    if (!captureSettle(save)) {
+        log("captureScreen: \"%s\" is still being written; its result comes when it is done", save.outputFile.c_str());
+        return;
+    }
+    captureForget(answer);
+    if (answer->afterCaptured)
+        answer->afterCaptured(captureSucceeded(save), save.outputFile);
+}
 
 CustomCommand& captureCommand()
 {
@@ -76,8 +177,11 @@ Image* imageFromBase64(const char* base64String, const char* caller)
 void captureScreen(const std::function<void(bool, const std::string&)>& afterCaptured, const std::string& filename)
 {
     if (s_captureListener) {
-        if (s_captureListener->isRegistered())
+        if (s_captureListener->isRegistered()) {
+            log("captureScreen: \"%s\" refused: \"%s\" waits for the frame to capture", filename.c_str(),
+                s_captureListenerFile.c_str());
             return;
+        }
         // The dispatcher it waited on has gone with its director: the frame
         // it waited for never comes.
         s_captureListener->release();
@@ -95,6 +199,7 @@ void captureScreen(const std::function<void(bool, const std::string&)>& afterCap
     s_captureListener = dispatcher->addCustomEventListener(Director::EVENT_AFTER_DRAW, [dispatcher](EventCustom*) {
         EventListenerCustom* listener = s_captureListener;
         s_captureListener = nullptr;
+        s_captureListenerFile.clear();
         dispatcher->removeEventListener(listener);
         if (listener)
             listener->release();
@@ -104,8 +209,33 @@ void captureScreen(const std::function<void(bool, const std::string&)>& afterCap
         renderer->addCommand(&captureCommand());
         renderer->render();
     });
-    if (s_captureListener)
+    if (s_captureListener) {
         s_captureListener->retain();
+        s_captureListenerFile = filename;
+    }
+}
+
+void settleCaptureAtDirectorEnd()
+{
+    if (s_captureListener) {
+        log("captureScreen: \"%s\" not written: the director ended before the frame it waited for was drawn",
+            s_captureListenerFile.c_str());
+        s_captureListener->release();
+        s_captureListener = nullptr;
+    }
+    std::shared_ptr<CaptureAnswer> answer = s_captureAnswer;
+    if (!answer || answer->answered)
+        return;
+    // No frame follows to answer it: the file is finished here and the
+    // result told in the log instead.
+    CaptureSave& save = *answer->save;
+    if (!captureSettle(save))
+        log("captureScreen: \"%s\" is still being written as the director ends; its callback is not run",
+            save.outputFile.c_str());
+    else
+        log("captureScreen: \"%s\" %s as the director ended; its callback is not run (no frame follows)",
+            save.outputFile.c_str(), captureSucceeded(save) ? "written" : "not written (see above)");
+    captureForget(answer);
 }
 
 void onCaptureScreen(const std::function<void(bool, const std::string&)>& afterCaptured, const std::string& filename)
@@ -163,24 +293,28 @@ void onCaptureScreen(const std::function<void(bool, const std::string&)>& afterC
         fail(outputFile);
         return;
     }
-    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
-    if (!pool) {
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    if (!scheduler) {
+        log("captureScreen: \"%s\" not written: no scheduler to answer it", outputFile.c_str());
         image->release();
         fail(outputFile);
         return;
     }
-    pool->enqueue(
-        AsyncTaskPool::TaskType::IO,
-        [afterCaptured, outputFile](void*) {
-            if (afterCaptured)
-                afterCaptured(s_captureSucceeded.load(), outputFile);
-            s_capturing = false;
-        },
-        nullptr,
-        [image, outputFile] {
-            s_captureSucceeded.store(image->saveToFile(outputFile, true));
-            image->release();
-        });
+    auto save = std::make_shared<CaptureSave>();
+    save->image = image;
+    save->outputFile = outputFile;
+    auto answer = std::make_shared<CaptureAnswer>();
+    answer->save = save;
+    answer->afterCaptured = afterCaptured;
+    s_captureAnswer = answer;
+    // The worker writes the file while the frame goes on; the next frame's
+    // update answers, writing it itself when the worker has not begun. The
+    // worker's own completion answers only when that wait ran out.
+    if (AsyncTaskPool* pool = AsyncTaskPool::getInstance())
+        pool->enqueue(
+            AsyncTaskPool::TaskType::IO, [answer](void*) { captureAnswer(answer); }, nullptr,
+            [save] { captureWrite(*save); });
+    scheduler->performFunctionInEngineThread([answer] { captureAnswer(answer); });
 }
 
 std::vector<Node*> findChildren(const Node& node, const std::string& name)

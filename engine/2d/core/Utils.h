@@ -18,16 +18,24 @@ class Sprite;
 namespace utils {
 
 // Saves what the next frame draws into an image file and reports
-// (succeeded, output file) later on the main thread. A relative name is
-// placed under the writable path (names that would leave it are refused);
-// ".png" anywhere in the name gives a PNG, anything else a JPEG. The pixels
-// are read after the whole frame has been drawn, before the buffers swap;
-// the file is written on the task pool's IO worker.
+// (succeeded, output file) on the main thread in the update of the frame
+// after it. A relative name is placed under the writable path (names that
+// would leave it are refused); ".png" anywhere in the name gives a PNG,
+// anything else a JPEG. The pixels are read after the whole frame has been
+// drawn, before the buffers swap; the file is written on the task pool's IO
+// worker, or by the main thread when that worker has not begun it by the
+// next frame's update, so the answer never waits on other IO work.
 //
 // One capture at a time: a request made while another waits for its frame
-// is dropped (its callback never runs); one made while a file is still
-// being written reports (false, file name) when its frame comes.
+// is refused with a log line (its callback never runs); one made while a
+// file is still being written reports (false, file name) when its frame
+// comes.
 void captureScreen(const std::function<void(bool, const std::string&)>& afterCaptured, const std::string& filename);
+
+// The director calls this as it ends: a capture still waiting for its
+// frame is not written, one whose frame was read is written now; either is
+// told in one log line naming the file, and no callback runs.
+void settleCaptureAtDirectorEnd();
 
 // The capture command's body: reads the frame buffer of the Director's GL
 // view, flips it upright and hands it to the IO worker.

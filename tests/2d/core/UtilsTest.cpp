@@ -8,6 +8,8 @@
 #include "2d/core/Utils.h"
 #include "2d/layers/LayerColor.h"
 #include "2d/sprites/Sprite.h"
+#include "base/AsyncTaskPool.h"
+#include "base/Log.h"
 #include "fixtures/ImageFixtures.h"
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
@@ -15,6 +17,8 @@
 #include "support/TempTree.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace e2d {
@@ -173,6 +177,116 @@ TEST_F(UtilsDirectorTest, CaptureWritesAnUprightImageOfTheScreen)
     ASSERT_TRUE(runUntil([&] { return result.calls > 0; }));
     EXPECT_FALSE(result.succeeded);
     EXPECT_EQ(result.file, "../escape.png");
+}
+
+// Holds the task pool's IO worker in a task of its own until released (or a
+// minute has passed), as other file work on a loaded machine would.
+class BusyIOWorker {
+public:
+    BusyIOWorker()
+    {
+        AsyncTaskPool::getInstance()->enqueue(AsyncTaskPool::TaskType::IO, [this] {
+            std::unique_lock<std::mutex> lock(_mutex);
+            _started = true;
+            _changed.notify_all();
+            _changed.wait_for(lock, std::chrono::minutes(1), [this] { return _released; });
+        });
+        std::unique_lock<std::mutex> lock(_mutex);
+        _changed.wait_for(lock, std::chrono::minutes(1), [this] { return _started; });
+    }
+    ~BusyIOWorker() { release(); }
+    BusyIOWorker(const BusyIOWorker&) = delete;
+    BusyIOWorker& operator=(const BusyIOWorker&) = delete;
+
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _released = true;
+        _changed.notify_all();
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _started = false;
+    bool _released = false;
+};
+
+// The answer comes in the update of the frame after the captured one, also
+// when the IO worker is kept busy by other work.
+TEST_F(UtilsDirectorTest, ACaptureIsAnsweredOnTheNextFrameWhateverKeepsTheWorker)
+{
+    director->runWithScene(Scene::create());
+    runFrames(1);
+    FileUtils::getInstance()->setWritablePath(tree.root());
+    BusyIOWorker busy;
+    int calls = 0;
+    bool succeeded = false;
+    utils::captureScreen(
+        [&](bool ok, const std::string&) {
+            ++calls;
+            succeeded = ok;
+        },
+        "busy.png");
+    runFrames(1); // drawn and read
+    EXPECT_EQ(calls, 0);
+    runFrames(1);
+    EXPECT_EQ(calls, 1) << "answered on the frame after the captured one";
+    EXPECT_TRUE(succeeded);
+    EXPECT_TRUE(test::TempTree::exists(tree.path("busy.png")));
+    // The worker's own turn at it, once free, answers nothing more.
+    busy.release();
+    runUntil([] { return false; });
+    EXPECT_EQ(calls, 1);
+}
+
+// A capture the director ends before answering: one whose frame was read is
+// written, one still waiting for its frame is not; either says so in one
+// line naming the file, and no callback runs.
+TEST_F(UtilsDirectorTest, ACaptureTheDirectorEndsBeforeAnsweringIsToldInTheLog)
+{
+    const struct {
+        const char* name;
+        int framesBeforeTheEnd;
+        bool written;
+        const char* line;
+    } cases[] = {
+        {"read, not answered", 1, true, "\" written as the director ended; its callback is not run"},
+        {"waiting for its frame", 0, false,
+         "\" not written: the director ended before the frame it waited for was drawn"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        director->runWithScene(Scene::create());
+        runFrames(1);
+        FileUtils::getInstance()->setWritablePath(tree.root());
+        const std::string file = std::string("end-") + std::to_string(c.framesBeforeTheEnd) + ".png";
+        std::mutex linesMutex;
+        std::vector<std::string> lines;
+        setLogForwarder([&](const std::string& line) {
+            std::lock_guard<std::mutex> lock(linesMutex);
+            lines.push_back(line);
+        });
+        int calls = 0;
+        utils::captureScreen([&](bool, const std::string&) { ++calls; }, file);
+        if (c.framesBeforeTheEnd > 0)
+            runFrames(c.framesBeforeTheEnd);
+        director->end();
+        director->mainLoop();
+        setLogForwarder({});
+        EXPECT_EQ(calls, 0);
+        EXPECT_EQ(test::TempTree::exists(tree.path(file)), c.written);
+        int named = 0;
+        for (const std::string& line : lines)
+            named += line.find("captureScreen: \"") != std::string::npos && line.find(file) != std::string::npos;
+        EXPECT_EQ(named, 1);
+        bool said = false;
+        for (const std::string& line : lines)
+            said = said || line.find(file + c.line) != std::string::npos;
+        EXPECT_TRUE(said) << (lines.empty() ? std::string("no line") : lines.back());
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
-// Screen captures hand their image to the task pool's IO worker and their
-// result back to the main thread; several in a row each get their own file.
+// Screen captures hand their image to the task pool's IO worker, which the
+// main thread waits for (or writes in place of) on the next frame; several
+// in a row each get their own file and their answer on the frame after
+// their own.
 
 #include "2d/core/DirectorFixture.h"
 
@@ -50,10 +52,11 @@ TEST_F(CaptureScreenThreaded, CapturesInARowEachWriteTheirFile)
                 succeeded = ok;
             },
             name);
-        for (int frame = 0; frame < 300 && calls == 0; ++frame) {
-            runFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        runFrames(1);
+        // The worker has had a moment at it (or not, on a busy machine).
+        std::this_thread::sleep_for(std::chrono::milliseconds(i * 5));
+        EXPECT_EQ(calls, 0) << name;
+        runFrames(1);
         ASSERT_EQ(calls, 1) << name;
         EXPECT_TRUE(succeeded) << name;
         EXPECT_TRUE(e2d::test::TempTree::exists(tree.path(name))) << name;
