@@ -39,8 +39,9 @@ Plays the demo game: installs what is missing, builds the client and the demo
 server (Release), starts the server on a free loopback port, runs the client
 headless for 300 frames, writes demo-login.png (frame 30, when the run gets
 there) and demo-world.png (the last frame), stops the server and prints one
-line of summary. Exit status: the client's, or 1 when a script error was
-logged.
+line of summary. Exit status: the client's (e2d-client --help lists them), 1
+when a script error was logged, 2 when E2D_DEMO_MONSTERS is not a count from 1
+to 2000 (nothing is built or started then).
   --frames N          run N frames instead of 300
   --window            draw in a window until it is closed, or for the --frames
                       given (needs a display; without one, run under a virtual

@@ -18,8 +18,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -153,6 +156,13 @@ TEST(DemoRunTest, WindowUnderAVirtualServerShowsTheHeadlessFrame)
     rmdir(dir.c_str());
 }
 
+// A text file whole.
+std::string demoText(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // The lines of a text file.
 std::vector<std::string> demoLines(const std::string& path)
 {
@@ -213,6 +223,31 @@ bool demoFlat(const PngPixels& png)
     return true;
 }
 
+// The settings a run of the demo reads from the environment: those the
+// script reads ($NAME, ${NAME…}) and those the demo's own scripts read
+// (os.getenv), less the one the script sets for them itself (the port).
+std::set<std::string> demoScriptSettings()
+{
+    const std::string script = demoText(E2D_SOURCE_DIR "/tools/run-demo.sh");
+    std::set<std::string> found;
+    auto collect = [&found](const std::string& text, const std::regex& pattern) {
+        for (std::sregex_iterator match(text.begin(), text.end(), pattern), last; match != last; ++match)
+            found.insert((*match)[1].str());
+    };
+    collect(script, std::regex("\\$\\{?(E2D_[A-Z0-9_]+)"));
+    const std::regex luaRead("os\\.getenv\\(\"(E2D_[A-Z0-9_]+)\"\\)");
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(E2D_SOURCE_DIR "/res", error), end; !error && it != end;
+         it.increment(error))
+        if (it->is_regular_file() && it->path().extension() == ".lua")
+            collect(demoText(it->path().string()), luaRead);
+    // A setting given to a command (NAME=$value command …).
+    const std::regex assigned("(?:^|\\s)(E2D_[A-Z0-9_]+)=\\$[A-Za-z_]+\\s");
+    for (std::sregex_iterator match(script.begin(), script.end(), assigned), last; match != last; ++match)
+        found.erase((*match)[1].str());
+    return found;
+}
+
 // The demo script's usage needs nothing built and starts nothing.
 TEST(DemoRunTest, TheDemoScriptsHelpPrintsTheUsageAndStops)
 {
@@ -228,8 +263,11 @@ TEST(DemoRunTest, TheDemoScriptsHelpPrintsTheUsageAndStops)
         std::ifstream in(dir + "help.txt");
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(text.rfind("usage: tools/run-demo.sh", 0), 0u) << text;
-        for (const char* variable : {"E2D_DEMO_MONSTERS", "E2D_DEMO_STATS", "E2D_DEMO_OUT", "E2D_DEMO_BUILD_DIR"})
-            EXPECT_NE(text.find(variable), std::string::npos) << variable << "\n" << text;
+        const std::set<std::string> variables = demoScriptSettings();
+        EXPECT_GE(variables.size(), 5u) << "the script and the demo's scripts were not found";
+        for (const std::string& variable : variables)
+            EXPECT_NE(text.find("  " + variable + " "), std::string::npos) << variable << "\n" << text;
+        EXPECT_NE(text.find("2 when E2D_DEMO_MONSTERS"), std::string::npos) << text;
         EXPECT_NE(text.find("xvfb-run -a"), std::string::npos) << text;
         EXPECT_NE(access((dir + "out").c_str(), F_OK), 0) << "nothing was written";
     }
@@ -396,6 +434,11 @@ TEST(DemoGameTest, TheFirstCommandPlaysAgainstTheDemoServer)
         clientText += line + "\n";
     EXPECT_EQ(clientText.find("LUA ERROR"), std::string::npos) << clientText;
     EXPECT_NE(clientText.find("e2d-client: 300 frame(s)"), std::string::npos) << clientText;
+    // The demo ships every picture its world asks for: the log names none
+    // as missing (the placeholder a thing shows while its clothes load
+    // among them).
+    for (const char* missing : {"no image file", "cloth_loading"})
+        EXPECT_EQ(clientText.find(missing), std::string::npos) << missing << "\n" << clientText;
 
     // The login: the schema's login request with the typed account.
     const auto logins = demoFrames(server, 3, 101);

@@ -460,6 +460,22 @@ def spark():
     return c
 
 
+def cloth_loading():
+    """The picture the world puts on a thing while its clothes load: one
+    cell, 50 x 34, centred on the thing's cell, clear but for a faint grey
+    ring on the ground at the feet. The world asks for it for every thing it
+    places; the demo's things wear none of the world's clothes, so the world
+    keeps it hidden with their bodies while the demo's own pictures show."""
+    c = Canvas(50, 34)
+    cx, cy, rx, ry = 24.5, 29.5, 15.0, 4.0
+    for y in range(c.height):
+        for x in range(c.width):
+            d = math.hypot((x - cx) / rx, (y - cy) / ry)
+            if 0.7 <= d <= 1.0:
+                c.set(x, y, (70, 70, 80, 110))
+    return c
+
+
 def particle_list():
     """A burst of orange sparks thrown upwards, falling back."""
     values = [
@@ -552,6 +568,7 @@ def main(argv):
     write(os.path.join(out, "ui", "demo_font.png"), font.png())
     write(os.path.join(out, "ui", "demo.fnt"), fnt)
     write(os.path.join(out, "fx", "spark.png"), spark().png())
+    write(os.path.join(out, "other", "cloth_loading.png"), cloth_loading().png())
     write(os.path.join(out, "fx", "sparks.plist"), particle_list())
     sound(os.path.join(out, "sound", "hit.wav"))
     return 0
