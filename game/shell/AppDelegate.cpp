@@ -24,6 +24,8 @@
 #include "shell/LuaObjectCBridge.h"
 #include "shell/ShellSettings.h"
 
+#include <cstdio>
+
 namespace e2d {
 
 namespace {
@@ -147,16 +149,28 @@ bool AppDelegate::applicationDidFinishLaunching()
     // The value whole: a fraction or a number past 32 bits asks to stop as
     // much as 1 does, though executeScriptFile's int reads 0 for them.
     _firstScriptResult = stack->getLastScriptFileResult();
+    _firstScriptResultShown = stack->getLastScriptFileResultShown();
+    // A numeric string is a number to the script engine.
+    if (stack->getLastScriptFileResultShown().rfind("the string ", 0) == 0 && _firstScriptResult != 0) {
+        char number[40];
+        std::snprintf(number, sizeof number, "%.17g", _firstScriptResult);
+        _firstScriptResultShown += std::string(", read as the number ") + number;
+    }
     const LuaStack::ScriptFileOutcome outcome = stack->getLastScriptFileOutcome();
     _firstScriptFailed = outcome == LuaStack::ScriptFileOutcome::Unreadable ||
                          outcome == LuaStack::ScriptFileOutcome::Unloadable ||
                          outcome == LuaStack::ScriptFileOutcome::Raised;
     if (_firstScriptResult != 0) {
-        log("AppDelegate: the first script returned %.17g; the frame loop is not started", _firstScriptResult);
+        log("AppDelegate: the first script returned %s; the frame loop is not started (true or a non-zero number "
+            "keeps it stopped)",
+            _firstScriptResultShown.c_str());
         // Setting the animation interval readied the loop; it stays stopped.
         FrameDriver::getInstance()->stopMainLoop();
         return false;
     }
+    if (outcome == LuaStack::ScriptFileOutcome::Ran && _firstScriptResultShown != "nothing")
+        log("AppDelegate: the first script returned %s, neither true nor a non-zero number; the frame loop runs",
+            _firstScriptResultShown.c_str());
     return true;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/Application.h"
 
 #include <memory>
+#include <string>
 
 namespace e2d {
 
@@ -60,6 +61,10 @@ public:
     // as it is, true 1, anything else 0. Non-zero (a fraction or a NaN
     // included) kept the frame loop stopped.
     double getFirstScriptResult() const { return _firstScriptResult; }
+    // The same result as the script gave it, for a line that names it:
+    // "true", "0.5", "the string \"7\", read as the number 7", "a table",
+    // "nothing" (no value, nil, or a chunk that did not run to its end).
+    const std::string& getFirstScriptResultShown() const { return _firstScriptResultShown; }
     // Whether the first script could not be read, did not load (compile or
     // decrypt) or its main chunk raised an error. Launching still succeeds
     // then; a client that should not run frames without its scripts asks
@@ -78,6 +83,7 @@ private:
     std::unique_ptr<SchedulerEngineThreadQueue> _engineQueue;
     std::unique_ptr<DispatcherFrameEvents> _frameEvents;
     double _firstScriptResult = 0.0;
+    std::string _firstScriptResultShown = "nothing";
     bool _firstScriptFailed = false;
     bool _firstScriptMissing = false;
 };

@@ -91,20 +91,22 @@ TEST_F(AppStartupTest, TheFirstScriptsResultDecidesTheFrameLoop)
         {"error('boom')", true, "script error", true},
         {"pcall(error, 'caught') return 0", true, "", false},
         // Any non-zero number or true stops it, whatever its size or
-        // fraction; the log gives the value whole.
+        // fraction; the log names the value as the script gave it.
         {"return 1", false, "returned 1;", false},
-        {"return true", false, "returned 1;", false},
+        {"return true", false, "returned true;", false},
         {"return -1", false, "returned -1;", false},
         {"return -2.5", false, "returned -2.5;", false},
         {"return 0.5", false, "returned 0.5;", false},
         {"return 4294967296", false, "returned 4294967296;", false},
         {"return -4294967296", false, "returned -4294967296;", false},
-        {"return '7'", false, "returned 7;", false},
-        {"return 0", true, "", false},
-        {"return -0.0", true, "", false},
-        {"return false", true, "", false},
+        {"return '7'", false, "returned the string \"7\", read as the number 7;", false},
+        // Any other value starts it, and the log says why.
+        {"return 0", true, "returned 0, neither true nor a non-zero number; the frame loop runs", false},
+        {"return -0.0", true, "returned -0, neither", false},
+        {"return false", true, "returned false, neither", false},
         {"return nil", true, "", false},
-        {"return 'text'", true, "", false},
+        {"return 'text'", true, "returned the string \"text\", neither", false},
+        {"return {}", true, "returned a table, neither", false},
         {"", true, "", false},
     };
     for (const auto& c : cases) {
@@ -118,6 +120,7 @@ TEST_F(AppStartupTest, TheFirstScriptsResultDecidesTheFrameLoop)
         const std::string name = c.body ? c.body : "(missing)";
         EXPECT_EQ(frameLoopRunning(), c.loopRuns) << name;
         EXPECT_TRUE(logged(c.logLine)) << name;
+        EXPECT_FALSE(logged("returned nothing")) << name;
         EXPECT_EQ(app->firstScriptFailed(), c.failed) << name;
         // The channel service is set up whatever the script did.
         EXPECT_TRUE(channel.isConfigured()) << name;

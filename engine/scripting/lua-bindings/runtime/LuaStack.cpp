@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <string>
 
@@ -130,6 +131,48 @@ double luaResultToNumber(lua_State* L, int index)
         return number;
     }
     return lua_type(L, index) == LUA_TBOOLEAN && lua_toboolean(L, index) ? 1.0 : 0.0;
+}
+
+std::string luaValueShown(lua_State* L, int index)
+{
+    switch (lua_type(L, index)) {
+    case LUA_TNONE:
+    case LUA_TNIL:
+        return "nothing";
+    case LUA_TBOOLEAN:
+        return lua_toboolean(L, index) ? "true" : "false";
+    case LUA_TNUMBER: {
+        // The engine's own number format, on a copy so that the value at
+        // index keeps its type.
+        lua_pushvalue(L, index);
+        const char* text = lua_tostring(L, -1);
+        std::string shown = text ? text : "a number";
+        lua_pop(L, 1);
+        return shown;
+    }
+    case LUA_TSTRING: {
+        constexpr std::size_t kShownBytes = 64;
+        std::size_t length = 0;
+        const char* bytes = lua_tolstring(L, index, &length);
+        std::string shown = "\"";
+        for (std::size_t i = 0; i < length && i < kShownBytes; ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            if (byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\') {
+                shown += static_cast<char>(byte);
+            } else {
+                char escaped[5];
+                std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+                shown += escaped;
+            }
+        }
+        shown += "\"";
+        if (length > kShownBytes)
+            shown += "... (" + std::to_string(length) + " bytes)";
+        return "the string " + shown;
+    }
+    default:
+        return std::string("a ") + lua_typename(L, lua_type(L, index));
+    }
 }
 
 int luaResultToInt(lua_State* L, int index)
@@ -453,7 +496,8 @@ int LuaStack::executeFunction(int numArgs)
     return callWithHandlerBelow(numArgs, insertTraceback(functionIndex));
 }
 
-int LuaStack::callWithHandlerBelow(int numArgs, int handlerIndex, bool* raised, double* wholeResult)
+int LuaStack::callWithHandlerBelow(int numArgs, int handlerIndex, bool* raised, double* wholeResult,
+                                   std::string* shownResult)
 {
     lua_State* L = _state;
     const bool failed = countedCall(L, numArgs, 1, handlerIndex, _callDepth) != 0;
@@ -464,12 +508,18 @@ int LuaStack::callWithHandlerBelow(int numArgs, int handlerIndex, bool* raised, 
         if (wholeResult) {
             *wholeResult = 0.0;
         }
+        if (shownResult) {
+            *shownResult = "nothing";
+        }
         lua_pop(L, 2);
         return 0;
     }
     const double whole = luaResultToNumber(L, -1);
     if (wholeResult) {
         *wholeResult = whole;
+    }
+    if (shownResult) {
+        *shownResult = luaValueShown(L, -1);
     }
     lua_pop(L, 2);
     return truncateLuaNumberToInt(whole);

@@ -119,6 +119,10 @@ public:
     // its end. The int reads 0 for 0.5 and wraps 2^32 to 0; whether the
     // chunk returned a non-zero number or true is asked here.
     double getLastScriptFileResult() const { return _lastScriptFileResult; }
+    // The same result as the script gave it, for a log line: "true", "0.5",
+    // "the string \"7\"", "a table" …; "nothing" when the chunk returned
+    // nothing or nil, or did not run to its end.
+    const std::string& getLastScriptFileResultShown() const { return _lastScriptFileResultShown; }
     int getCallDepth() const { return _callDepth; }
 
     // The cipher key and sign the build carries.
@@ -154,8 +158,10 @@ private:
     // pcall of the function and arguments above the error handler at
     // handlerIndex (negative); pops all of them and the handler. *raised,
     // when given, says whether the call ended in an error; *wholeResult,
-    // when given, gets the result before it is narrowed to an int.
-    int callWithHandlerBelow(int numArgs, int handlerIndex, bool* raised = nullptr, double* wholeResult = nullptr);
+    // when given, gets the result before it is narrowed to an int, and
+    // *shownResult the result as the script gave it.
+    int callWithHandlerBelow(int numArgs, int handlerIndex, bool* raised = nullptr, double* wholeResult = nullptr,
+                             std::string* shownResult = nullptr);
 
     lua_State* _state = nullptr;
     int _callDepth = 0;
@@ -165,6 +171,7 @@ private:
     bool _xxteaEnabled = false;
     ScriptFileOutcome _lastScriptFileOutcome = ScriptFileOutcome::Missing;
     double _lastScriptFileResult = 0.0;
+    std::string _lastScriptFileResultShown = "nothing";
     std::string _xxteaKey;
     std::string _xxteaSign;
 };

@@ -128,6 +128,7 @@ int LuaStack::executeScriptFile(const char* filename)
 {
     _lastScriptFileOutcome = ScriptFileOutcome::Missing;
     _lastScriptFileResult = 0.0;
+    _lastScriptFileResultShown = "nothing";
     FileUtils* files = FileUtils::getInstance();
     if (!filename || !files) {
         log("LuaStack: cannot run a script: %s", filename ? "no file system" : "no file name");
@@ -167,7 +168,8 @@ int LuaStack::executeScriptFile(const char* filename)
         return 0;
     }
     bool raised = false;
-    const int result = callWithHandlerBelow(0, insertTraceback(-1), &raised, &_lastScriptFileResult);
+    const int result =
+        callWithHandlerBelow(0, insertTraceback(-1), &raised, &_lastScriptFileResult, &_lastScriptFileResultShown);
     // Set after the run: scripts the chunk ran on its way set it too.
     _lastScriptFileOutcome = raised ? ScriptFileOutcome::Raised : ScriptFileOutcome::Ran;
     return result;

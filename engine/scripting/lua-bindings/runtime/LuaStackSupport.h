@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the script bridge's own sources; not for other modules.
 
+#include <string>
+
 struct lua_State;
 
 namespace e2d {
@@ -18,5 +20,10 @@ int luaResultToInt(lua_State* L, int index);
 // true 1, anything else 0.
 double luaResultToNumber(lua_State* L, int index);
 int truncateLuaNumberToInt(double value);
+// A value as a script wrote it, for a log line: true, false, a number as
+// the script engine prints it, a string in quotes (bytes that are not
+// printable ASCII, quotes and backslashes as \xNN; the first 64 bytes and
+// the length of a longer one), "nothing" for nil, or its kind ("a table").
+std::string luaValueShown(lua_State* L, int index);
 
 } // namespace e2d
