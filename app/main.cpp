@@ -107,17 +107,39 @@ void printHelp()
               "                     with a log line and the game runs without it\n"
               "  --help             this text\n"
               "Without demo.conf in the resource root the default settings are used.\n"
-              "The folders of the screenshots must exist before the run.\n"
+              "The folders of the screenshots must exist and be writable before the run.\n"
               "After the run one line gives the frames drawn, their mean and 95th-percentile time\n"
               "and the script errors logged (\"LuaStack: script error\" and \"LuaStack: cannot load\").\n"
+              "A game quits by ending the director: local d = cc.Director:getInstance(); d['end'](d)\n"
+              "(end is a Lua keyword, hence the brackets; the director has no endToLua).\n"
+              "environment:\n"
+              "  E2D_WINDOW_BACKEND     with --window: sdl (default) or glfw, in either case; any other\n"
+              "                         value makes no window and says why. A window needs DISPLAY or\n"
+              "                         WAYLAND_DISPLAY (or SDL_VIDEODRIVER=offscreen with sdl)\n"
+              "  E2D_WRITABLE_PATH      the writable path (script captures, saved render textures, local\n"
+              "                         storage, downloads, console uploads); relative to the folder the\n"
+              "                         client runs in; default $XDG_DATA_HOME/e2d-client/, else\n"
+              "                         ~/.local/share/e2d-client/; made on first use\n"
+              "  E2D_SCREEN_DPI         the screen density the game is told, a whole number 1..10000\n"
+              "                         (default 163; it is never measured)\n"
+              "  E2D_URL_OPENER         the program that opens the game's http(s) URLs, run without a shell\n"
+              "                         (default xdg-open)\n"
+              "  E2D_WEBVIEW_MEMORY_MB  memory limit of a web view's page process, digits only, 160..65536\n"
+              "                         (default 1024)\n"
+              "  The demo game's scripts read E2D_DEMO_PORT (their server's port) and E2D_DEMO_STATS.\n"
               "exit status: 0 ran (the screenshot is of the last frame drawn, also when the window was\n"
-              "               closed or the game ended the frame loop itself, as its quit does),\n"
+              "               closed or the game ended the frame loop itself, as its quit does; a game\n"
+              "               that quits before its first frame has run too, and writes no screenshot),\n"
               "             1 failure (a resource root that does not exist, is no folder or cannot be\n"
-              "               read included), 2 bad arguments,\n"
-              "             3 the first script asked not to start the frame loop,\n"
+              "               read included),\n"
+              "             2 bad arguments (a screenshot whose folder is missing or cannot be written\n"
+              "               included; refused before the game starts),\n"
+              "             3 the first script asked not to start the frame loop: its main chunk returned\n"
+              "               true or a non-zero number (return true),\n"
               "             4 the first script failed: there is neither main.luac nor main.lua (nor in\n"
-              "               src/), it cannot be read, it does not compile or decrypt, or its main\n"
-              "               chunk raised an error");
+              "               src/), or main.lua is not a regular file (a FIFO, a folder), a broken link,\n"
+              "               empty, larger than 2 GiB, or it cannot be read, or it does not compile or\n"
+              "               decrypt, or its main chunk raised an error");
 }
 
 // True when the folder of the file exists and may be written; otherwise a
@@ -313,10 +335,24 @@ int runFrames(Options& options, e2d::AppController& controller, const ScriptErro
                 pixels = surface->readPixels();
             last = Clock::now();
         });
+    // A game may end the director before any frame (its first script, or a
+    // call the launch made into the scripts, quits at once): the first loop
+    // then ends it instead of drawing.
+    const bool endedBeforeFirstFrame = e2d::Director::getInstance()->isEndRequested();
     e2d::FrameDriver::getInstance()->run(options.frames);
     const int width = surface->getWidth(), height = surface->getHeight();
     // Closing the window ends the run as the last asked frame does.
     const bool closed = view->windowShouldClose();
+    if (framesDrawn == 0 && endedBeforeFirstFrame) {
+        // A game that ends itself has run, however soon.
+        std::printf("e2d-client: the game ended the frame loop before its first frame\n");
+        for (const Shot& shot : options.shots)
+            std::printf("e2d-client: frame %d was not reached: %s not written\n", shot.frame, shot.file.c_str());
+        std::printf("e2d-client: 0 frame(s), script errors %d, no screenshot: %s not written (the game ended before "
+                    "its first frame)\n",
+                    scriptErrors.errors(), options.screenshot.c_str());
+        return 0;
+    }
     if (framesDrawn == 0) {
         std::fprintf(stderr, "e2d-client: no frame was drawn%s\n", closed ? " before the window was closed" : "");
         return kExitFailure;
@@ -443,8 +479,10 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "e2d-client: the first script failed (see the log above): no frame is run\n");
                 status = kExitFirstScriptFailed;
             } else if (!e2d::FrameDriver::getInstance()->isRunning()) {
-                std::fprintf(stderr, "e2d-client: the first script returned %.17g: the frame loop was not started\n",
-                             app.getFirstScriptResult());
+                std::fprintf(stderr,
+                             "e2d-client: the first script returned %s: the frame loop was not started (a first "
+                             "script that returns true or a non-zero number asks for that)\n",
+                             app.getFirstScriptResultShown().c_str());
                 status = kExitFirstScriptStopped;
             } else {
                 status = runFrames(options, controller, scriptErrors);

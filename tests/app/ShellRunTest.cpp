@@ -21,7 +21,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -95,6 +98,63 @@ RunResult runClient(const TempTree& tree, int frames, const std::string& screens
         result.status = clientStatus(status);
     result.output = TempTree::read(outPath);
     return result;
+}
+
+// Waits until the output file holds the text, or the client ends (*ended
+// set, with *exitStatus), or the time is up.
+bool waitForOutput(pid_t pid, const std::string& outPath, const std::string& text, bool* ended, int* exitStatus)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (TempTree::read(outPath).find(text) != std::string::npos)
+            return true;
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            *ended = true;
+            *exitStatus = clientStatus(status);
+            return TempTree::read(outPath).find(text) != std::string::npos;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// The client's exit status once it ends; -1 when it has not ended within
+// the time (it is killed then).
+int waitForEnd(pid_t pid)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return clientStatus(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+// The environment settings the client's own code reads: every string
+// literal that is a whole E2D_ name in the sources of the engine, the game
+// and the program (the names getenv is given, directly or as a constant).
+std::set<std::string> environmentSettingsOfTheClient()
+{
+    const std::regex name("\"(E2D_[A-Z0-9_]+)\"");
+    std::set<std::string> found;
+    for (const char* folder : {"/engine", "/game", "/app"}) {
+        std::error_code error;
+        for (std::filesystem::recursive_directory_iterator it(E2D_SOURCE_DIR + std::string(folder), error), end;
+             !error && it != end; it.increment(error)) {
+            const std::string extension = it->path().extension().string();
+            if (!it->is_regular_file() || (extension != ".cpp" && extension != ".h" && extension != ".c"))
+                continue;
+            const std::string text = TempTree::read(it->path().string());
+            for (std::sregex_iterator match(text.begin(), text.end(), name), last; match != last; ++match)
+                found.insert((*match)[1].str());
+        }
+    }
+    return found;
 }
 
 class ShellRunTest : public ::testing::Test {
@@ -240,6 +300,40 @@ end, 0, false)
     }
 }
 
+// A script's capture is answered on the frame after the one it captured;
+// one asked for in the last frame is still written, and the log says so
+// since no frame is left to answer it.
+TEST_F(ShellRunTest, AScriptsCaptureIsAnsweredOnTheNextFrameAndTheLastOneIsWritten)
+{
+    tree.write("res/main.lua", R"lua(
+local director = cc.Director:getInstance()
+local frames = 0
+director:getScheduler():scheduleScriptFunc(function()
+    frames = frames + 1
+    director:setClearColor({r = frames / 255, g = 0, b = 200 / 255, a = 1})
+    if frames == 2 or frames == 5 then
+        local asked = frames
+        cc.utils:captureScreen(function(ok, file)
+            release_print('capture of frame ' .. asked .. ' answered in frame ' .. frames .. ': ' .. tostring(ok))
+        end, 'frame' .. asked .. '.png')
+    end
+end, 0, false)
+)lua");
+    // The script's first tick comes in the client's second frame: its fifth
+    // is the client's sixth and last.
+    const RunResult r = runClient(tree, 6, tree.path("shot.png"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("[LUA-print] capture of frame 2 answered in frame 3: true"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("capture of frame 5 answered"), std::string::npos) << r.output;
+    const std::string last = tree.path("writable/frame5.png");
+    EXPECT_NE(r.output.find("captureScreen: \"" + last + "\" written as the director ended; its callback is not run"),
+              std::string::npos)
+        << r.output;
+    // Each file holds the frame it was asked in.
+    EXPECT_EQ(pngPixel(tree.path("writable/frame2.png"), 32, 24) >> 24, 2u);
+    EXPECT_EQ(pngPixel(last, 32, 24) >> 24, 5u);
+}
+
 // A script's answer from a web view whose load was refused, and the view
 // closed: the client ends cleanly (the browser engine's own process-wide
 // blocks are no leak of ours).
@@ -271,24 +365,34 @@ end, 0, false)
     EXPECT_EQ(r.status, 0) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
 }
 
-// The first script's result decides whether frames run at all.
+// The first script's result decides whether frames run at all: true or a
+// non-zero number keeps the frame loop stopped (status 3); the lines name
+// the value as the script gave it and what the client does with it.
 TEST_F(ShellRunTest, FirstScriptResultRules)
 {
+    const std::string stopped = ": the frame loop was not started";
+    const std::string runs = ", neither true nor a non-zero number; the frame loop runs";
     const struct {
         const char* name;
         const char* main; // "" : no first script
         int status;
-        const char* line;
+        std::string line;
     } cases[] = {
         {"missing", "", 4, "e2d-client: no first script: neither main.luac nor main.lua is in "},
         {"raises", "error('boom at start')", 4, "the first script failed (see the log above): no frame is run"},
         {"a module it needs does not compile", "require('broken')", 4, "the first script failed"},
-        {"returns 1", "return 1", 3, "the frame loop is not started"},
-        {"returns true", "return true", 3, "the frame loop is not started"},
+        {"returns 1", "return 1", 3, "e2d-client: the first script returned 1" + stopped},
+        {"returns true", "return true", 3, "e2d-client: the first script returned true" + stopped},
+        {"returns -2.5", "return -2.5", 3, "e2d-client: the first script returned -2.5" + stopped},
         // Past 32 bits the number still asks to stop; the line gives it whole.
-        {"returns 2^32", "return 4294967296", 3,
-         "the first script returned 4294967296: the frame loop was not started"},
-        {"returns 0", "release_print('main ran') return 0", 0, "[LUA-print] main ran"},
+        {"returns 2^32", "return 4294967296", 3, "e2d-client: the first script returned 4294967296" + stopped},
+        {"returns a numeric string", "return '7'", 3,
+         "e2d-client: the first script returned the string \"7\", read as the number 7" + stopped},
+        {"returns 0", "release_print('main ran') return 0", 0, "the first script returned 0" + runs},
+        {"returns false", "return false", 0, "AppDelegate: the first script returned false" + runs},
+        {"returns a string", "return 'go'", 0, "AppDelegate: the first script returned the string \"go\"" + runs},
+        {"returns a table", "return {}", 0, "AppDelegate: the first script returned a table" + runs},
+        {"returns nothing", "release_print('main ran')", 0, "[LUA-print] main ran"},
         {"does not compile", "release_print('never') local x = = 1", 4,
          "the first script failed (see the log above): no frame is run"},
     };
@@ -362,6 +466,64 @@ end, 0, false)
     EXPECT_LT(pngPixel(early, 32, 24) >> 24, 6u);
     EXPECT_NE(r.output.find("frame 40 was not reached"), std::string::npos) << r.output;
     EXPECT_NE(access(late.c_str(), F_OK), 0);
+}
+
+// A game that ends the director before its first frame (its first script
+// quits at once) has run too: status 0, a line saying it ended before its
+// first frame, and the pictures asked for are said not written; headless
+// and in both window backends.
+TEST_F(ShellRunTest, AGameThatQuitsBeforeItsFirstFrameHasRun)
+{
+    tree.write("res/main.lua", R"lua(
+local director = cc.Director:getInstance()
+director:getScheduler():scheduleScriptFunc(function() release_print('a frame ran') end, 0, false)
+director['end'](director)
+release_print('asked to end')
+)lua");
+    std::string problem;
+    const std::string display = VirtualXServer::display(&problem);
+    const struct {
+        const char* name;
+        std::vector<std::string> more;
+        std::vector<std::string> settings;
+    } cases[] = {
+        {"headless", {}, {}},
+        {"sdl window", {"--window"}, {"DISPLAY=" + display, "E2D_WINDOW_BACKEND=sdl"}},
+        {"glfw window", {"--window"}, {"DISPLAY=" + display, "E2D_WINDOW_BACKEND=glfw"}},
+    };
+    const std::string shot = tree.path("shot.png"), early = tree.path("early.png");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.settings.empty() && display.empty()) {
+            E2D_MISSING_DEPENDENCY(problem);
+        }
+        std::vector<std::string> args = {"--res", tree.path("res"), "--frames",  "5", "--screenshot",
+                                         shot,    "--shot",         "2:" + early};
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        std::vector<std::string> settings = c.settings;
+        settings.push_back("E2D_WRITABLE_PATH=" + tree.path("writable"));
+        // The GL driver keeps allocations for the life of the process: the
+        // test programs' list leaves them out of the leak check.
+        settings.push_back(std::string("LSAN_OPTIONS=suppressions=") + E2D_TEST_SOURCE_DIR + "/support/lsan.supp");
+        const std::string outPath = tree.path("quit-output.txt");
+        const pid_t pid = startClient(args, settings, outPath);
+        ASSERT_GT(pid, 0);
+        const int status = waitForEnd(pid);
+        const std::string output = TempTree::read(outPath);
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_NE(output.find("[LUA-print] asked to end"), std::string::npos) << output;
+        EXPECT_EQ(output.find("[LUA-print] a frame ran"), std::string::npos) << output;
+        EXPECT_NE(output.find("e2d-client: the game ended the frame loop before its first frame"), std::string::npos)
+            << output;
+        EXPECT_NE(output.find("e2d-client: frame 2 was not reached: " + early + " not written"), std::string::npos)
+            << output;
+        EXPECT_NE(output.find("e2d-client: 0 frame(s), script errors 0, no screenshot: " + shot + " not written"),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(output.find("no frame was drawn"), std::string::npos) << output;
+        EXPECT_NE(access(shot.c_str(), F_OK), 0);
+        EXPECT_NE(access(early.c_str(), F_OK), 0);
+    }
 }
 
 // Runs the client as a user without the right to read what its modes keep
@@ -441,12 +603,20 @@ cc.Director:getInstance():getScheduler():scheduleScriptFunc(function() error('ti
         EXPECT_GE(errors, c.least) << c.name << "\n" << r.output;
         EXPECT_LE(errors, c.most) << c.name << "\n" << r.output;
     }
-    // The exit statuses are listed in the help.
+    // The exit statuses, their cases and how a game quits are in the help,
+    // and every setting the client reads from the environment.
     TempTree none;
     const RunResult help = runClient(none, 1, "x.png", {"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char* status : {"4 the first script failed", "cannot be read", "ended the frame loop itself"})
-        EXPECT_NE(help.output.find(status), std::string::npos) << status << "\n" << help.output;
+    for (const char* text :
+         {"4 the first script failed", "cannot be read", "ended the frame loop itself", "before its first frame",
+          "2 bad arguments", "cannot be written", "3 the first script", "return true", "not a regular file",
+          "a broken link", "empty", "larger than 2 GiB", "d['end'](d)", "E2D_DEMO_PORT"})
+        EXPECT_NE(help.output.find(text), std::string::npos) << text << "\n" << help.output;
+    const std::set<std::string> variables = environmentSettingsOfTheClient();
+    EXPECT_GE(variables.size(), 5u) << "the sources were not found";
+    for (const std::string& variable : variables)
+        EXPECT_NE(help.output.find("  " + variable + " "), std::string::npos) << variable << "\n" << help.output;
 }
 
 // A game folder of scripts only starts with the default settings; settings
@@ -597,41 +767,6 @@ TEST_F(ShellRunTest, AURLOnTheCommandLineIsHandedToTheChannel)
     TempTree none;
     const RunResult help = runClient(none, 1, "x.png", {"--help"});
     EXPECT_NE(help.output.find("--open-url URL"), std::string::npos) << help.output;
-}
-
-// Waits until the output file holds the text, or the client ends (*ended
-// set, with *exitStatus), or the time is up.
-bool waitForOutput(pid_t pid, const std::string& outPath, const std::string& text, bool* ended, int* exitStatus)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (TempTree::read(outPath).find(text) != std::string::npos)
-            return true;
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            *ended = true;
-            *exitStatus = clientStatus(status);
-            return TempTree::read(outPath).find(text) != std::string::npos;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
-// The client's exit status once it ends; -1 when it has not ended within
-// the time (it is killed then).
-int waitForEnd(pid_t pid)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return clientStatus(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
 }
 
 // A window runs until its user closes it, with or without a frame count;
