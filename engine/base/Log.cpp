@@ -1,9 +1,10 @@
 #include "base/Log.h"
 
+#include "base/StringUtils.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
-#include <vector>
 
 namespace e2d {
 
@@ -33,40 +34,44 @@ std::shared_ptr<LogSink>& sinkSlot()
 
 void log(const char* format, ...)
 {
-    // Start with 16 KiB and grow until the text fits.
-    std::vector<char> buffer(16384);
-    for (;;) {
-        va_list args;
-        va_start(args, format);
-        int n = std::vsnprintf(buffer.data(), buffer.size(), format, args);
-        va_end(args);
-        if (n < 0) {
-            buffer[0] = '\0';
-            break;
-        }
-        if (static_cast<size_t>(n) < buffer.size())
-            break;
-        buffer.resize(static_cast<size_t>(n) + 1);
+    // Most lines fit on the stack; a longer one is formatted a second time
+    // into a string of its exact length, so the text is never cut.
+    char small[1024];
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(small, sizeof(small), format, args);
+    va_end(args);
+    std::string line;
+    if (n > 0 && static_cast<size_t>(n) < sizeof(small)) {
+        line.assign(small, static_cast<size_t>(n));
+    } else if (n > 0) {
+        line.resize(static_cast<size_t>(n));
+        std::vsnprintf(&line[0], line.size() + 1, format, again);
     }
-    std::string line(buffer.data());
-    std::fprintf(stdout, "%s\n", line.c_str());
+    va_end(again);
+    StringUtils::escapeLogLine(line);
+
+    // One write per line keeps lines of several threads whole.
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
+    line.pop_back();
 
     std::function<void(const std::string&)> forward;
-    {
-        std::lock_guard<std::mutex> lock(forwarderMutex());
-        forward = forwarderSlot();
-    }
-    if (forward)
-        forward(line);
-
     std::shared_ptr<LogSink> sink;
     {
         std::lock_guard<std::mutex> lock(forwarderMutex());
+        forward = forwarderSlot();
         sink = sinkSlot();
     }
-    if (sink)
-        sink->logLine(line + "\n");
+    if (forward)
+        forward(line);
+    if (sink) {
+        line += '\n';
+        sink->logLine(line);
+    }
 }
 
 void setLogForwarder(std::function<void(const std::string&)> forwarder)

@@ -2,6 +2,18 @@
 // The engine's one logging call: printf-style text, a newline appended, written
 // to standard output without prefix or level. Lines also go to any registered
 // forwarder (tests capture log lines there) and to the debug console's sink.
+//
+// Whoever wrote the text, all three get it escaped the same way
+// (StringUtils::escapeLogLine): no byte of it can steer a terminal (ESC, BEL,
+// C1 controls and bytes that are no UTF-8 come out as \xNN or \u00NN, a
+// carriage return as \r), and no call can forge the start of another's line:
+// a newline inside the text is kept, so a script's traceback stays readable
+// one frame per line, but each line after the first of one call starts with
+// a tab. A line that starts in the first column therefore always starts a
+// call. A tab is kept. A backslash is not escaped, so text a caller passed
+// through StringUtils::forLog is written unchanged (and an escape in the
+// output may also be the caller's own backslash). A clean line is written
+// without a copy.
 
 #include <functional>
 #include <memory>

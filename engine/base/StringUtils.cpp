@@ -178,6 +178,72 @@ std::string forLog(const std::string& text, std::size_t limit)
     return out;
 }
 
+namespace {
+
+// Length of the run at text[i] that a log line keeps as it is (0 when the
+// byte there must be rewritten).
+std::size_t logKeptRunAt(const std::string& text, std::size_t i)
+{
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if ((c >= 0x20 && c < 0x7f) || c == '\t')
+        return 1;
+    if (c == '\n')
+        return (i + 1 == text.size() || text[i + 1] == '\t') ? 1 : 0;
+    if (c < 0x80)
+        return 0;
+    char32_t codePoint = 0;
+    const std::size_t length = wellFormedCharacterAt(text, i, text.size(), &codePoint);
+    return codePoint >= 0x80 && codePoint <= 0x9f ? 0 : length;
+}
+
+} // namespace
+
+bool escapeLogLine(std::string& line)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::size_t i = 0;
+    // The common case: nothing to rewrite, nothing copied.
+    for (std::size_t run = 0; i < line.size() && (run = logKeptRunAt(line, i)) != 0;)
+        i += run;
+    if (i == line.size())
+        return false;
+    std::string out;
+    out.reserve(line.size() + 16);
+    out.append(line, 0, i);
+    while (i < line.size()) {
+        const std::size_t run = logKeptRunAt(line, i);
+        if (run != 0) {
+            out.append(line, i, run);
+            i += run;
+            continue;
+        }
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        char32_t codePoint = 0;
+        if (c == '\n') {
+            out += "\n\t";
+            ++i;
+        } else if (c == '\r') {
+            out += "\\r";
+            ++i;
+        } else if (c >= 0x80 && wellFormedCharacterAt(line, i, line.size(), &codePoint) == 2) {
+            // C1 controls: some terminals take U+009B as the start of an
+            // escape sequence.
+            out += "\\u00";
+            out += kHex[codePoint >> 4];
+            out += kHex[codePoint & 15];
+            i += 2;
+        } else {
+            // A C0 control, DEL, or a byte that is no UTF-8: its value.
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+            ++i;
+        }
+    }
+    line.swap(out);
+    return true;
+}
+
 int hexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')

@@ -41,6 +41,16 @@ int hexDigitValue(char c);
 // text's size.
 std::string forLog(const std::string& text, std::size_t limit = 256);
 
+// What `log` does to every line before anyone sees it, in place: control
+// bytes other than a newline and a tab written as \r or \xNN, C1 controls
+// as \u00NN, every byte that is not part of well-formed UTF-8 as \xNN, and
+// a tab put after every newline that is not the text's last byte and not
+// followed by one, so each line after the first of one call starts
+// indented. A backslash stays as it is: text that went through forLog comes
+// out unchanged, and so does text this has escaped already. A clean text is
+// only scanned, not copied. Returns whether anything changed.
+bool escapeLogLine(std::string& line);
+
 // Characters up to the first NUL byte; 0 when the text is empty or holds any
 // ill-formed or truncated sequence.
 int getCharacterCountInUTF8String(const std::string& utf8);

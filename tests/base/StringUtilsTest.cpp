@@ -198,3 +198,26 @@ TEST(StringUtilsTest, ForLogEscapesControlBytesAndCutsLongText)
     EXPECT_EQ(e2d::StringUtils::forLog(std::string(1 << 20, 'x')).size(),
               256u + std::string("... (1048576 bytes)").size());
 }
+
+// A clean line is only scanned: the same buffer, unchanged.
+TEST(StringUtilsTest, EscapeLogLineLeavesACleanLineInPlace)
+{
+    const std::string clean[] = {
+        "",
+        "plain",
+        "tab\tand \xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
+        "a\n\tcontinued",
+        "a last newline\n",
+        e2d::StringUtils::forLog("\x1b\n\xff\\"),
+    };
+    for (const std::string& text : clean) {
+        std::string line = std::string(64, 'x') + text; // past any short-string buffer
+        const char* before = line.data();
+        EXPECT_FALSE(e2d::StringUtils::escapeLogLine(line)) << text;
+        EXPECT_EQ(line.data(), before) << text;
+        EXPECT_EQ(line, std::string(64, 'x') + text);
+    }
+    std::string dirty = "bell\x07";
+    EXPECT_TRUE(e2d::StringUtils::escapeLogLine(dirty));
+    EXPECT_EQ(dirty, "bell\\x07");
+}

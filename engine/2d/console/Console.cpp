@@ -3,6 +3,7 @@
 #include "2d/core/Director.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
+#include "base/StringUtils.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -247,8 +248,12 @@ void Console::attachToLog()
 
 void Console::log(const char* text)
 {
-    if (text)
-        _outbox->logLine(text);
+    if (!text)
+        return;
+    // Text that did not come through e2d::log is escaped the same way.
+    std::string line(text);
+    StringUtils::escapeLogLine(line);
+    _outbox->logLine(line);
 }
 
 void Console::setSendDebugStrings(bool on)

@@ -166,7 +166,8 @@ public:
     void delCommand(const std::string& name);
     void delSubCommand(const std::string& commandName, const std::string& subName);
 
-    // Queues text for every client when debug forwarding is on. Any thread.
+    // Queues text for every client when debug forwarding is on, escaped as
+    // e2d::log escapes its lines. Any thread.
     void log(const char* text);
     void setSendDebugStrings(bool on);
     bool isSendDebugStrings() const;

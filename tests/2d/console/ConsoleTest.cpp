@@ -415,7 +415,12 @@ TEST_F(ConsoleTest, ForwardsLogLinesWhenAsked)
     EXPECT_EQ(ask(*a, "debugmsg on", "> "), "> ");
     e2d::log("console test: line %d", 1);
     e2d::log("console test: line %d", 2);
-    const std::string both = "console test: line 1\nconsole test: line 2\n";
+    // Bytes that would steer the client's terminal, and a forged line.
+    e2d::log("console test: \x1b]0;title\x07 a\nfake line \xc2\x9b\xff");
+    console->log("console test: direct \x1b[2J\n");
+    const std::string both = "console test: line 1\nconsole test: line 2\n"
+                             "console test: \\x1b]0;title\\x07 a\n\tfake line \\u009b\\xff\n"
+                             "console test: direct \\x1b[2J\n";
     EXPECT_EQ(a->readUntil(both, frame()), both);
     EXPECT_EQ(b->readUntil(both, frame()), both);
     EXPECT_EQ(ask(*b, "debugmsg", "> "), "Debug message is: on\n> ");

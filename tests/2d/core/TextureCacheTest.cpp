@@ -50,6 +50,27 @@ TEST_F(TextureCacheFixture, AMissingFileIsLoggedByNameUnlessProbing)
     EXPECT_NE(lines[0].find("\"missing.png\""), std::string::npos) << lines[0];
 }
 
+TEST_F(TextureCacheFixture, AMissingNameThatHoldsControlBytesIsLoggedEscaped)
+{
+    const struct {
+        const char* name;
+        const char* logged;
+    } cases[] = {
+        {"\x1b]0;title\x07.png", "\"\\x1b]0;title\\x07.png\""},
+        {"\x1b[2J\xc2\x9b\xff.png", "\"\\x1b[2J\\u009b\\xff.png\""},
+        {"two\nlines.png", "\"two\n\tlines.png\""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> lines;
+        e2d::setLogForwarder([&lines](const std::string& line) { lines.push_back(line); });
+        EXPECT_EQ(cache->addImage(c.name), nullptr);
+        e2d::setLogForwarder(nullptr);
+        ASSERT_EQ(lines.size(), 1u) << c.logged;
+        EXPECT_NE(lines[0].find(c.logged), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[0].find('\x1b'), std::string::npos) << lines[0];
+    }
+}
+
 TEST_F(TextureCacheFixture, ImagesTooLargeForATextureAreNotCached)
 {
     e2d::Image::setMaxPixelCount(1 << 28);

@@ -129,6 +129,26 @@ TEST_F(LuaStackTest, ReleasePrintLogsOneLineAndPrintNothing)
     EXPECT_EQ(lines[0], "[LUA-print] 1\tnil\ttrue\ttable\tfunction");
 }
 
+// What a script prints or throws cannot steer a terminal nor forge a line
+// of its own; a traceback keeps one frame per line.
+TEST_F(LuaStackTest, ScriptTextIsLoggedEscaped)
+{
+    std::vector<std::string> lines;
+    setLogForwarder([&](const std::string& line) { lines.push_back(line); });
+    run("release_print('\\27]0;title\\7 \\27[31mred', 'a\\nfake line', '\\194\\155\\255')");
+    run("function fails() error('\\27[2J wiped', 0) end "
+        "function __G__TRACKBACK__(msg) return debug.traceback(msg, 2) end");
+    EXPECT_EQ(stack->executeGlobalFunction("fails"), 0);
+    setLogForwarder({});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "[LUA-print] \\x1b]0;title\\x07 \\x1b[31mred\ta\n\tfake line\t\\u009b\\xff");
+    EXPECT_EQ(lines[1].rfind("LuaStack: script error: \\x1b[2J wiped\n\tstack traceback:\n\t", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[1].find('\x1b'), std::string::npos) << lines[1];
+    for (std::size_t at = lines[1].find('\n'); at != std::string::npos; at = lines[1].find('\n', at + 1))
+        EXPECT_EQ(lines[1][at + 1], '\t') << lines[1];
+    lua_settop(L, 0);
+}
+
 TEST_F(LuaStackTest, SearchPathsAndLoadersAreExtendedInPlace)
 {
     run("package.path = ''");
