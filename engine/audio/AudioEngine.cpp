@@ -102,8 +102,10 @@ int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, co
     if (!s_enabled || !lazyInit())
         return INVALID_AUDIO_ID;
     FileUtils* fileUtils = FileUtils::getInstance();
-    if (!fileUtils || !fileUtils->isFileExist(filePath))
+    if (!fileUtils || !fileUtils->isFileExist(filePath)) {
+        log("AudioEngine::play2d: \"%s\" refused: no such file in the search paths", filePath.c_str());
         return INVALID_AUDIO_ID;
+    }
 
     AudioProfileState* profileState = s_defaultProfileState;
     if (profile && (profileState == nullptr || profile != &profileState->profile)) {

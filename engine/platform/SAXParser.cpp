@@ -295,6 +295,10 @@ bool SAXParser::parse(const char* xmlData, size_t dataLength)
 
 bool SAXParser::parse(const std::string& filename)
 {
+    if (filename.empty()) {
+        log("SAXParser: refused: no file name given");
+        return false;
+    }
     Data data = FileUtils::getInstance()->getDataFromFile(filename);
     if (data.isNull() || data.getSize() <= 0) {
         log("SAXParser: \"%s\" is missing or empty", filename.c_str());

@@ -3,6 +3,7 @@
 #include "audio/AudioEngineImpl.h"
 #include "audio/AudioPlayer.h"
 #include "audio/support/AudioTestSupport.h"
+#include "base/Log.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -286,6 +287,18 @@ TEST_F(AudioEngineTest, AFileThatFailsToDecodeIsDroppedWithoutFinishCallback)
     EXPECT_FALSE(finished);
     EXPECT_EQ(AudioEngine::getImpl()->freeSourceCount(), 24u);
     EXPECT_EQ(AudioEngine::play2d(tree.path("absent.wav")), -1);
+}
+
+TEST_F(AudioEngineTest, AMissingFileIsNamedInOneLinePerPlay)
+{
+    std::vector<std::string> logged;
+    e2d::setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    const std::string path = tree.path("sfx/absent.ogg");
+    EXPECT_EQ(AudioEngine::play2d(path), AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_EQ(AudioEngine::play2d(path, true, 0.5f), AudioEngine::INVALID_AUDIO_ID);
+    e2d::setLogForwarder({});
+    const std::string line = "AudioEngine::play2d: \"" + path + "\" refused: no such file in the search paths";
+    EXPECT_EQ(logged, (std::vector<std::string>{line, line}));
 }
 
 TEST_F(AudioEngineTest, UncacheWhilePlayingStopsWithoutCallbackAndPlaysAgainLater)

@@ -1,4 +1,6 @@
 #include "platform/SAXParser.h"
+
+#include "base/Log.h"
 #include "platform/SAXDelegator.h"
 
 #include "fuzz/platform/SAXParserFuzz.h"
@@ -151,7 +153,12 @@ TEST(SAXParser, FilesAreReadThroughFileUtils)
     EXPECT_FALSE(parser.parse(tree.path("missing.xml")));
     tree.write("empty.xml", "");
     EXPECT_FALSE(parser.parse(tree.path("empty.xml")));
+    std::vector<std::string> logged;
+    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    EXPECT_FALSE(parser.parse(std::string()));
+    setLogForwarder({});
     EXPECT_TRUE(delegator.events.empty());
+    EXPECT_EQ(logged, (std::vector<std::string>{"SAXParser: refused: no file name given"}));
 }
 
 TEST(SAXParserCorpus, EveryInputBehaves)

@@ -8,6 +8,7 @@
 #include "2d/sprites/AnimationCache.h"
 #include "2d/sprites/SpriteFrame.h"
 #include "2d/sprites/SpriteFrameCache.h"
+#include "base/Log.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
@@ -20,6 +21,18 @@
 #include <utility>
 
 namespace e2d {
+
+namespace {
+
+void logMissingFrame(const std::string& name)
+{
+    if (name.empty())
+        log("Sprite: an empty sprite frame name refused");
+    else
+        log("Sprite: sprite frame \"%s\" refused: the sprite frame cache has no frame of that name", name.c_str());
+}
+
+} // namespace
 
 template <typename Init> Sprite* Sprite::createAndInit(Init&& init)
 {
@@ -81,7 +94,12 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame)
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName)
 {
-    return createWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName));
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName);
+    if (!frame) {
+        logMissingFrame(spriteFrameName);
+        return nullptr;
+    }
+    return createWithSpriteFrame(frame);
 }
 
 Sprite::Sprite()
@@ -163,13 +181,17 @@ bool Sprite::initWithFile(const std::string& filename, const Rect& rect)
 
 bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName)
 {
-    if (spriteFrameName.empty())
+    if (spriteFrameName.empty()) {
+        logMissingFrame(spriteFrameName);
         return false;
+    }
     _fileName = spriteFrameName;
     _fileType = 1;
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName);
-    if (!frame)
+    if (!frame) {
+        logMissingFrame(spriteFrameName);
         return false;
+    }
     return initWithSpriteFrame(frame);
 }
 

@@ -65,6 +65,19 @@ TextureCache* spriteSheetTextureCache()
     return Director::getInstance()->getTextureCache();
 }
 
+// The dictionary of a sheet read with a texture of the caller's: empty, with
+// one line naming the sheet, when no search path holds it.
+ValueMap sheetDictionary(const std::string& plist)
+{
+    FileUtils* files = FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(plist);
+    if (fullPath.empty()) {
+        log("SpriteFrameCache: sheet \"%s\" not found in the search paths; no frames are added", plist.c_str());
+        return ValueMap();
+    }
+    return files->getValueMapFromFile(fullPath);
+}
+
 } // namespace
 
 SpriteFrameCache* SpriteFrameCache::getInstance()
@@ -153,8 +166,10 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
 {
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(plist);
-    if (fullPath.empty())
+    if (fullPath.empty()) {
+        log("SpriteFrameCache: sheet \"%s\" not found in the search paths; no frames are added", plist.c_str());
         return;
+    }
     if (isSpriteFramesWithFileLoaded(plist))
         return;
     ValueMap dict = files->getValueMapFromFile(fullPath);
@@ -170,8 +185,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
 {
     if (isSpriteFramesWithFileLoaded(plist))
         return;
-    FileUtils* files = FileUtils::getInstance();
-    ValueMap dict = files->getValueMapFromFile(files->fullPathForFilename(plist));
+    ValueMap dict = sheetDictionary(plist);
     _loadingSheet = plist;
     addSpriteFramesWithDictionary(dict, textureFileName);
     _loadingSheet.clear();
@@ -182,8 +196,7 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
 {
     if (isSpriteFramesWithFileLoaded(plist))
         return;
-    FileUtils* files = FileUtils::getInstance();
-    ValueMap dict = files->getValueMapFromFile(files->fullPathForFilename(plist));
+    ValueMap dict = sheetDictionary(plist);
     _loadingSheet = plist;
     addSpriteFramesWithDictionary(dict, texture);
     _loadingSheet.clear();

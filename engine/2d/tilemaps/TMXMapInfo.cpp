@@ -163,6 +163,12 @@ void TMXMapInfo::internalInit(const std::string& tmxFileName, const std::string&
 bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile)
 {
     internalInit(tmxFile, std::string());
+    // No full path: no search path holds the file. The map is named as given,
+    // since there is no path to name.
+    if (_TMXFileName.empty()) {
+        log("TMX: map \"%s\" refused: no such file in the search paths", tmxFile.c_str());
+        return false;
+    }
     const bool parsed = parseXMLFile(_TMXFileName);
     // A map that failed to read is not drawn: its tiles' turns do not matter.
     if (parsed)
@@ -185,8 +191,13 @@ bool TMXMapInfo::parseXMLFile(const std::string& xmlFilename)
     SAXParser parser;
     if (!parser.init("UTF-8"))
         return false;
+    // A file no search path holds: the caller names it (the parser would only
+    // see an empty path).
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(xmlFilename);
+    if (fullPath.empty())
+        return false;
     parser.setDelegator(this);
-    const bool parsed = parser.parse(FileUtils::getInstance()->fullPathForFilename(xmlFilename));
+    const bool parsed = parser.parse(fullPath);
     if (!parsed && _tilesetDepth == 0)
         log("TMX: %s refused: the file is missing, empty or not well-formed XML", xmlFilename.c_str());
     return parsed && !_failed;

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -204,6 +205,30 @@ TEST_F(SpriteFrameCacheTest, MalformedSheetsAreRefusedWithALogLine)
     EXPECT_NE(cache->getSpriteFrameByName("inline"), nullptr);
     cache->removeSpriteFramesFromFileContent(text);
     EXPECT_EQ(cache->getSpriteFrameByName("inline"), nullptr);
+}
+
+// A sheet no search path holds adds nothing and says so, once per call,
+// whichever way the texture is given.
+TEST_F(SpriteFrameCacheTest, AMissingSheetIsLoggedByName)
+{
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    Texture2D* texture = director->getTextureCache()->addImage("atlas.png");
+    ASSERT_NE(texture, nullptr);
+    const struct {
+        const char* sheet;
+        std::function<void(const std::string&)> add;
+    } cases[] = {
+        {"ui/absent.plist", [&](const std::string& sheet) { cache->addSpriteFramesWithFile(sheet); }},
+        {"ui/absent-named.plist",
+         [&](const std::string& sheet) { cache->addSpriteFramesWithFile(sheet, "atlas.png"); }},
+        {"ui/absent-texture.plist", [&](const std::string& sheet) { cache->addSpriteFramesWithFile(sheet, texture); }},
+    };
+    for (const auto& c : cases) {
+        logged.clear();
+        c.add(c.sheet);
+        ASSERT_EQ(logged.size(), 1u) << c.sheet;
+        EXPECT_NE(logged[0].find(std::string("sheet \"") + c.sheet + "\" not found"), std::string::npos) << logged[0];
+    }
 }
 
 TEST_F(SpriteFrameCacheTest, NinePatchFramesWithHugeOrBrokenNumbersGetNoInsets)

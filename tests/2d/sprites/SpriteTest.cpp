@@ -84,6 +84,35 @@ TEST_F(SpriteTest, AnEmptySpriteShowsTheWhiteTexture)
     EXPECT_EQ(fromFile->getTextureRect(), Rect(0, 0, 16, 16));
 }
 
+// A frame name the cache does not hold: no sprite, and one line naming it.
+TEST_F(SpriteTest, AMissingFrameNameIsLoggedOncePerCall)
+{
+    const struct {
+        const char* name;
+        bool throughInit;
+        const char* logged;
+    } cases[] = {
+        {"hero_idle.png", false, "sprite frame \"hero_idle.png\" refused"},
+        {"hero_walk.png", true, "sprite frame \"hero_walk.png\" refused"},
+        {"", false, "an empty sprite frame name refused"},
+        {"", true, "an empty sprite frame name refused"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> lines;
+        setLogForwarder([&lines](const std::string& line) { lines.push_back(line); });
+        if (c.throughInit) {
+            Sprite* sprite = Sprite::create();
+            ASSERT_NE(sprite, nullptr);
+            EXPECT_FALSE(sprite->initWithSpriteFrameName(c.name));
+        } else {
+            EXPECT_EQ(Sprite::createWithSpriteFrameName(c.name), nullptr);
+        }
+        setLogForwarder(nullptr);
+        ASSERT_EQ(lines.size(), 1u) << c.logged;
+        EXPECT_NE(lines[0].find(c.logged), std::string::npos) << lines[0];
+    }
+}
+
 struct QuadCase {
     bool flipX;
     bool flipY;

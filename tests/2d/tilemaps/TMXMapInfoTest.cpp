@@ -296,6 +296,27 @@ TEST_F(TMXMapInfoTest, ExternalTilesetsTakeTheirFirstGidFromTheMap)
     EXPECT_EQ(info->getTileProperties().count(11), 1u);
 }
 
+// A map or tile set file that no search path holds is named as the map
+// gave it, in one line.
+TEST_F(TMXMapInfoTest, MissingFilesAreNamed)
+{
+    EXPECT_EQ(TMXMapInfo::create("maps/absent.tmx"), nullptr);
+    EXPECT_EQ(logged,
+              (std::vector<std::string>{"TMX: map \"maps/absent.tmx\" refused: no such file in the search paths"}));
+
+    logged.clear();
+    TmxMap map = smallMap(TmxEncoding::Csv);
+    fixtures::TmxTileset reference;
+    reference.firstGid = 11;
+    reference.source = "sets/absent.tsx";
+    map.tilesets.push_back(reference);
+    tree.write("map.tmx", fixtures::tmx(map));
+    ASSERT_NE(TMXMapInfo::create(tree.path("map.tmx")), nullptr);
+    EXPECT_TRUE(loggedContaining("external tile set \"sets/absent.tsx\" could not be read"));
+    for (const std::string& line : logged)
+        EXPECT_NE(line.find("absent.tsx"), std::string::npos) << line;
+}
+
 TEST_F(TMXMapInfoTest, TileRectangles)
 {
     TMXTilesetInfo set;

@@ -675,6 +675,20 @@ TEST_F(TMXTiledMapTest, BadTilesAndCoordinatesAreRefusedWithALogLine)
     EXPECT_EQ(map->getLayerNum(), 1);
 }
 
+TEST_F(TMXTiledMapTest, AMissingMapIsNamedInOneLine)
+{
+    const std::function<Node*(const std::string&)> makers[] = {
+        [](const std::string& name) { return TMXTiledMap::create(name); },
+        [](const std::string& name) { return experimental::TMXTiledMap::create(name); },
+    };
+    for (const auto& make : makers) {
+        logged.clear();
+        EXPECT_EQ(make("maps/absent.tmx"), nullptr);
+        EXPECT_EQ(logged,
+                  (std::vector<std::string>{"TMX: map \"maps/absent.tmx\" refused: no such file in the search paths"}));
+    }
+}
+
 TEST_F(TMXTiledMapTest, ABatchLayerHoldsAtMostOneAtlasOfTiles)
 {
     const int side = 130; // 16,900 tiles
