@@ -201,11 +201,20 @@ std::size_t logKeptRunAt(const std::string& text, std::size_t i)
 bool escapeLogLine(std::string& line)
 {
     static const char kHex[] = "0123456789abcdef";
+    // The common case: nothing to rewrite, nothing copied. Printable ASCII
+    // is passed over in a tight loop; anything else is looked at closely.
+    const std::size_t size = line.size();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
     std::size_t i = 0;
-    // The common case: nothing to rewrite, nothing copied.
-    for (std::size_t run = 0; i < line.size() && (run = logKeptRunAt(line, i)) != 0;)
+    for (;;) {
+        while (i < size && bytes[i] >= 0x20 && bytes[i] < 0x7f)
+            ++i;
+        const std::size_t run = i < size ? logKeptRunAt(line, i) : 0;
+        if (run == 0)
+            break;
         i += run;
-    if (i == line.size())
+    }
+    if (i == size)
         return false;
     std::string out;
     out.reserve(line.size() + 16);
