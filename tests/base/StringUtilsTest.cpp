@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 using namespace e2d;
@@ -220,4 +221,38 @@ TEST(StringUtilsTest, EscapeLogLineLeavesACleanLineInPlace)
     std::string dirty = "bell\x07";
     EXPECT_TRUE(e2d::StringUtils::escapeLogLine(dirty));
     EXPECT_EQ(dirty, "bell\\x07");
+}
+
+// Whatever the bytes, the escaped line is well-formed UTF-8 holding no
+// control but a tab and a newline followed by one (or ending the line), and
+// escaping it again changes nothing.
+TEST(StringUtilsTest, EscapeLogLineOfAnyBytesIsSafeAndStable)
+{
+    std::mt19937 random(80);
+    const std::string pieces[] = {"\n", "\t", "\r", "\x1b", "\xc2\x9b", "\xc3\xa9", "\xf0\x9f\x98\x80", "\\", "a"};
+    for (int round = 0; round < 2000; ++round) {
+        std::string line;
+        const int length = static_cast<int>(random() % 24);
+        for (int k = 0; k < length; ++k) {
+            if (random() % 2)
+                line += static_cast<char>(random() % 256);
+            else
+                line += pieces[random() % (sizeof(pieces) / sizeof(pieces[0]))];
+        }
+        std::string escaped = line;
+        e2d::StringUtils::escapeLogLine(escaped);
+        std::u32string codePoints;
+        ASSERT_TRUE(e2d::StringUtils::UTF8ToUTF32(escaped, codePoints)) << escaped;
+        for (std::size_t i = 0; i < codePoints.size(); ++i) {
+            const char32_t c = codePoints[i];
+            if (c == '\n')
+                EXPECT_TRUE(i + 1 == codePoints.size() || codePoints[i + 1] == '\t') << escaped;
+            else
+                EXPECT_FALSE(c < 0x20 && c != '\t') << escaped;
+            EXPECT_FALSE(c == 0x7f || (c >= 0x80 && c <= 0x9f)) << escaped;
+        }
+        std::string again = escaped;
+        EXPECT_FALSE(e2d::StringUtils::escapeLogLine(again)) << escaped;
+        EXPECT_EQ(again, escaped);
+    }
 }
