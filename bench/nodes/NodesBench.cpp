@@ -142,7 +142,7 @@ void updateFarPastTheEnd(benchmark::State& state, e2d::ActionInterval* action)
         action->update(1.0f);
         benchmark::DoNotOptimize(node->getPositionX());
     }
-    state.counters["update_cost"] = static_cast<double>(action->getUpdateCost());
+    state.counters["places"] = static_cast<double>(action->getTreeSize().places);
     action->release();
     node->release();
 }

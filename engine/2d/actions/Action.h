@@ -9,6 +9,7 @@
 #include "base/Ref.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace e2d {
@@ -52,14 +53,42 @@ public:
     // an engine). Type 2 engines are offered each update first.
     int getScriptType() const { return _scriptType; }
 
-    // What one update of a tree of actions may cost: actions held by others
-    // (shared ones once per place they are held) could otherwise multiply
-    // until one frame updates billions of them. A tree past it is refused
-    // where it is put together.
-    static constexpr std::uint64_t kMostUpdateCost = std::uint64_t(1) << 16;
-    // The actions one update of this action reaches: itself and, once per
-    // place, every action it holds (a repeat counted for one repetition).
-    std::uint64_t getUpdateCost() const { return _updateCost; }
+    // How big a tree of actions is, counted where it is put together; a
+    // composite adds itself to the sizes of its parts. An action held in
+    // several places (the same object twice in one sequence) counts in each.
+    struct TreeSize {
+        // Actions nested one in another along the longest branch: the calls
+        // that start, update, copy or free the tree go this deep.
+        std::uint32_t depth = 1;
+        // Actions one pass of the tree plays, a repeat's inner action once:
+        // what a copy or a reverse of it makes.
+        std::uint64_t places = 1;
+        // Actions one update reaches when no part hands over to another: a
+        // spawn reaches both parts, a sequence the one running.
+        std::uint64_t reach = 1;
+        // Action updates that play the tree whole in one go, every
+        // repetition counted; saturates instead of wrapping.
+        std::uint64_t work = 1;
+    };
+    // The bounds a tree is refused past, where it is put together (the
+    // composite's create answers null with one log line). The depth keeps
+    // the recursive calls on a tree within a small part of the main
+    // thread's stack (a few hundred bytes a level); a million places is a
+    // copy of about 160 MB, or a list of half a million actions, thousands
+    // of times the longest choreography a game writes; the reach is what
+    // every frame of the tree costs whatever happens, and fits in a quarter
+    // of the update budget (UpdateBudget) so that every update also makes
+    // progress.
+    static constexpr std::uint32_t kMostDepth = 4096;
+    static constexpr std::uint64_t kMostPlaces = std::uint64_t(1) << 20;
+    static constexpr std::uint64_t kMostReach = std::uint64_t(1) << 16;
+
+    const TreeSize& getTreeSize() const { return _treeSize; }
+    // The size of an action holding `inner` (played `repetitions` times).
+    static TreeSize sizeHolding(const TreeSize& inner, std::uint64_t repetitions = 1);
+    // The size of an action holding two parts, updating both (a spawn) or
+    // the one running (a sequence).
+    static TreeSize sizeHoldingTwo(const TreeSize& one, const TreeSize& two, bool updatesBoth);
 
 protected:
     Action();
@@ -68,17 +97,47 @@ protected:
     // engine when this action was made under one; true when the engine took
     // the update over and it must not be applied.
     bool sendUpdateEventToScript(float t, Action* action) const;
-    // An action that holds others: false, with a log line naming `who` and
-    // nothing changed, when `cost` passes kMostUpdateCost; otherwise it
-    // becomes this action's cost.
-    bool takeUpdateCost(const char* who, std::uint64_t cost);
+    // An action about to hold `parts` (nulls ignored), making a tree of
+    // `size`: false, with one log line naming `who` and the reason, when the
+    // size passes a bound, when a part is this action itself, or when
+    // another action holds this one (the sizes counted in its holders, and
+    // that no tree holds itself, rest on what a held action holds staying
+    // as it is). Otherwise `size` becomes this action's.
+    bool mayHold(const char* who, const TreeSize& size, std::initializer_list<const Action*> parts);
+    // A retaining setter for a slot of a held action that counts this action
+    // among the part's holders; nothing when the slot already holds it.
+    template <class T> void holdInSlot(T*& slot, T* part)
+    {
+        if (slot == part) {
+            return;
+        }
+        if (part) {
+            part->retain();
+            ++static_cast<Action*>(part)->_holders;
+        }
+        dropSlot(slot);
+        slot = part;
+    }
+    // Empties a slot filled by holdInSlot.
+    template <class T> void dropSlot(T*& slot)
+    {
+        if (T* part = slot) {
+            slot = nullptr;
+            --static_cast<Action*>(part)->_holders;
+            part->release();
+        }
+    }
 
     Node* _originalTarget = nullptr; // not retained
     Node* _target = nullptr;         // not retained
     int _tag = INVALID_TAG;
     unsigned int _flags = 0;
     int _scriptType = 0;
-    std::uint64_t _updateCost = 1;
+
+private:
+    TreeSize _treeSize;
+    // Slots of other actions that hold this one.
+    std::uint32_t _holders = 0;
 };
 
 } // namespace e2d

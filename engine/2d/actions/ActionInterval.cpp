@@ -1,5 +1,7 @@
 #include "2d/actions/ActionInterval.h"
 
+#include "2d/actions/UpdateBudget.h"
+
 namespace e2d {
 
 bool ActionInterval::initWithDuration(float duration)
@@ -26,6 +28,7 @@ void ActionInterval::startWithTarget(Node* target)
 
 void ActionInterval::step(float dt)
 {
+    UpdateBudget::Scope budget;
     if (_firstTick) {
         _firstTick = false;
         _elapsed = 0.0f;
@@ -49,11 +52,13 @@ void ActionInterval::step(float dt)
     } else {
         return;
     }
-    _done = _elapsed >= _duration;
+    // Handovers the budget left for later keep the action running.
+    _done = _elapsed >= _duration && !budget.leftWork();
 }
 
 void ActionInterval::updateHeld(Action* held, float t) const
 {
+    UpdateBudget::charge(1);
     if (!sendUpdateEventToScript(t, held)) {
         held->update(t);
     }

@@ -2,7 +2,9 @@
 // Base of every action that runs over a duration: turns the frame time steps
 // into a progress between 0 and 1 and hands it to update. The first step
 // after a start counts as time 0, whatever its time step, so the first frame
-// always shows the start state; the last step updates with exactly 1.
+// always shows the start state; the last step updates with exactly 1. An
+// action whose update left work for later (UpdateBudget) is not done until
+// a later step makes it.
 
 #include "2d/actions/FiniteTimeAction.h"
 #include "base/RefMaking.h"
@@ -36,7 +38,7 @@ protected:
     }
 
     // Updates a held action, unless a secondary script engine takes the
-    // update over.
+    // update over; counted against the update budget.
     void updateHeld(Action* held, float t) const;
 
     float _elapsed = 0.0f;

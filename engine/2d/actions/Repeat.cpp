@@ -1,6 +1,7 @@
 #include "2d/actions/Repeat.h"
 
 #include "2d/actions/ActionInstant.h"
+#include "2d/actions/UpdateBudget.h"
 #include "base/Log.h"
 #include "base/RefMaking.h"
 #include "math/TruncatedInt.h"
@@ -10,43 +11,6 @@
 #include <cmath>
 
 namespace e2d {
-
-namespace {
-
-// The repetitions the outermost update running on this thread may still
-// play, and the action updates they may still reach; the repeats nested in
-// it draw on the same counts.
-thread_local unsigned int tl_repetitionsLeft = 0;
-thread_local std::uint64_t tl_repetitionWorkLeft = 0;
-thread_local unsigned int tl_updateDepth = 0;
-
-class RepetitionBudget {
-public:
-    RepetitionBudget()
-    {
-        if (tl_updateDepth++ == 0) {
-            tl_repetitionsLeft = Repeat::kMostRepetitionsPerUpdate;
-            tl_repetitionWorkLeft = Repeat::kMostRepetitionWorkPerUpdate;
-        }
-    }
-    ~RepetitionBudget() { --tl_updateDepth; }
-    RepetitionBudget(const RepetitionBudget&) = delete;
-    RepetitionBudget& operator=(const RepetitionBudget&) = delete;
-
-    // False once the update has played its share, in repetitions or in
-    // the updates one more repetition (`work`) would reach.
-    bool take(std::uint64_t work)
-    {
-        if (tl_repetitionsLeft == 0 || tl_repetitionWorkLeft < work) {
-            return false;
-        }
-        --tl_repetitionsLeft;
-        tl_repetitionWorkLeft -= work;
-        return true;
-    }
-};
-
-} // namespace
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times)
 {
@@ -59,12 +23,12 @@ bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times)
         log("Repeat::initWithAction error: action is nullptr!");
         return false;
     }
-    if (!takeUpdateCost("Repeat", 1 + 4 * action->getUpdateCost())) {
+    if (!mayHold("Repeat", sizeHolding(action->getTreeSize(), times), {action})) {
         return false;
     }
     initWithDuration(action->getDuration() * static_cast<float>(times));
     _times = times;
-    setInnerAction(action);
+    holdInSlot(_innerAction, action);
     _actionInstant = dynamic_cast<ActionInstant*>(action) != nullptr;
     _total = 0;
     return true;
@@ -72,24 +36,16 @@ bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times)
 
 void Repeat::setInnerAction(FiniteTimeAction* action)
 {
-    // One repetition updates, stops and starts the inner action; the last
-    // may update it once more.
-    if (action && !takeUpdateCost("Repeat", 1 + 4 * action->getUpdateCost())) {
+    if (action == _innerAction ||
+        (action && !mayHold("Repeat", sizeHolding(action->getTreeSize(), _times), {action}))) {
         return;
     }
-    assignRetained(_innerAction, action);
-}
-
-std::uint64_t Repeat::repetitionWork() const
-{
-    return 3 * _innerAction->getUpdateCost();
+    holdInSlot(_innerAction, action);
 }
 
 Repeat::~Repeat()
 {
-    if (_innerAction) {
-        _innerAction->release();
-    }
+    dropSlot(_innerAction);
 }
 
 Repeat* Repeat::clone() const
@@ -140,21 +96,20 @@ bool Repeat::isDone() const
 
 void Repeat::updateWithoutDuration()
 {
-    // Every repetition ends at once: past the bound, skip to the last one.
-    RepetitionBudget budget;
+    // Every repetition ends at once.
+    skipWhatNoGameMeans(1.0f, _times);
     while (_total < _times) {
-        const bool spent = !budget.take(repetitionWork());
-        if (spent) {
-            skipToLastEndedBy(1.0f);
+        if (!UpdateBudget::mayHandOver(kHandOverCalls)) {
+            return;
         }
         updateHeld(_innerAction, 1.0f);
+        if (UpdateBudget::leftWork()) {
+            return;
+        }
         ++_total;
         _innerAction->stop();
         if (_total < _times) {
             _innerAction->startWithTarget(_target);
-        }
-        if (spent) {
-            break;
         }
     }
 }
@@ -167,15 +122,19 @@ unsigned int Repeat::repetitionsEndedBy(float t) const
     return std::min(_times, truncatedInt<unsigned int>(static_cast<double>(t) * _times));
 }
 
-void Repeat::skipToLastEndedBy(float t)
+void Repeat::skipWhatNoGameMeans(float t, unsigned int ended)
 {
-    const unsigned int ended = repetitionsEndedBy(t);
     if (ended <= _total + 1) {
         return;
     }
-    log("Repeat::update: time %g ends repetition %u of %u, more than one update plays; %u repetitions before it "
-        "skipped",
-        static_cast<double>(t), ended, _times, ended - 1 - _total);
+    const std::uint64_t repetitions = ended - _total;
+    const std::uint64_t each = _innerAction->getTreeSize().work;
+    if (repetitions <= kMostCatchUpWork / each) {
+        return;
+    }
+    log("Repeat::update: time %g ends repetition %u of %u; playing the %u before it would take more than %llu "
+        "action updates, so they are skipped",
+        static_cast<double>(t), ended, _times, ended - 1 - _total, static_cast<unsigned long long>(kMostCatchUpWork));
     _total = ended - 1;
 }
 
@@ -185,6 +144,7 @@ void Repeat::update(float t)
         log("Repeat::update: time nan refused: it names no repetition; the repeat stays as it is");
         return;
     }
+    UpdateBudget::Scope budget;
     if (_times > 0 && !(_innerAction->getDuration() > 0.0f)) {
         updateWithoutDuration();
         return;
@@ -192,21 +152,22 @@ void Repeat::update(float t)
 
     const float innerShare = repetitionShare();
     if (t >= _nextDt) {
-        RepetitionBudget budget;
+        skipWhatNoGameMeans(t, repetitionsEndedBy(t));
+        // A repetition the budget does not allow, or whose inner action left
+        // work, waits for the next update with the count where it is.
         while (_total < _times) {
-            const bool spent = !budget.take(repetitionWork());
-            if (spent) {
-                skipToLastEndedBy(t);
+            if (!UpdateBudget::mayHandOver(kHandOverCalls)) {
+                return;
             }
             updateHeld(_innerAction, 1.0f);
+            if (UpdateBudget::leftWork()) {
+                return;
+            }
             ++_total;
             _innerAction->stop();
             _innerAction->startWithTarget(_target);
             _nextDt = innerShare * static_cast<float>(_total + 1);
-            // Past the bound the last repetition t ends was played; with
-            // boundaries too close for a float to tell apart, the rest waits
-            // for the next update.
-            if (spent || t < _nextDt) {
+            if (t < _nextDt) {
                 break;
             }
         }
@@ -214,6 +175,9 @@ void Repeat::update(float t)
         // Rounding may leave the final boundary a hair above 1.
         if (std::fabs(t - 1.0f) < FLT_EPSILON && _total < _times) {
             updateHeld(_innerAction, 1.0f);
+            if (UpdateBudget::leftWork()) {
+                return;
+            }
             ++_total;
         }
 

@@ -3,29 +3,29 @@
 // inner action gets its final update, is stopped and started again, and the
 // frame's remainder is applied to the next repetition.
 //
-// One update plays at most kMostRepetitionsPerUpdate repetitions, those of
-// the repeats nested in it included: a time far past the end (a huge frame
-// step, a script's update, an ease that overshoots) would otherwise play up
-// to about four billion of them, and nested repeats multiply their counts.
-// Past that many, each repeat skips straight to the last repetition the time
-// ends and plays only that one (with a log line). That holds for every
-// inner action: one that takes no time (every repetition ends in the first
-// update) and one whose total duration leaves the float range (the
-// repetitions then take equal parts of the progress) alike. A time that is
-// no number is refused with a log line and changes nothing. The repetitions
-// of one update also reach at most kMostRepetitionWorkPerUpdate action
-// updates between them (each costs three times its inner action's update
-// cost), so an inner action that holds many others repeats fewer times in
-// one update before the skip.
+// A time far past many boundaries (a huge frame step, a repeat started late
+// in its sequence, an ease that overshoots) plays every repetition it ends,
+// in order; those the update budget does not allow wait for the next
+// updates (UpdateBudget), so the repeat is not done before its last. Only a
+// count that no game means is cut: when playing the repetitions a time
+// ends would take more than kMostCatchUpWork action updates (the inner
+// action's TreeSize::work each), the repeat skips to the last of them and
+// plays that one, with one log line. A time that is no number is refused
+// with a log line and changes nothing. An inner action that takes no time
+// ends every repetition in the first update; the same rules hold.
 
 #include "2d/actions/ActionInterval.h"
+
+#include <cstdint>
 
 namespace e2d {
 
 class Repeat : public ActionInterval {
 public:
-    static constexpr unsigned int kMostRepetitionsPerUpdate = 1u << 16;
-    static constexpr std::uint64_t kMostRepetitionWorkPerUpdate = 4 * kMostUpdateCost;
+    // About a second of frames at the update budget: far past any count a
+    // game repeats within one time step, and short of the billions a count
+    // meant as "for ever" would take.
+    static constexpr std::uint64_t kMostCatchUpWork = std::uint64_t(1) << 24;
 
     static Repeat* create(FiniteTimeAction* action, unsigned int times);
     bool initWithAction(FiniteTimeAction* action, unsigned int times);
@@ -38,25 +38,27 @@ public:
     bool isDone() const override;
 
     FiniteTimeAction* getInnerAction() const { return _innerAction; }
+    // Refused (with a log line) while another action holds this one.
     void setInnerAction(FiniteTimeAction* action);
 
     ~Repeat() override;
 
 protected:
+    // A repetition finished and the next started.
+    static constexpr std::uint64_t kHandOverCalls = 2;
+
     Repeat() = default;
 
     // An inner action of no duration leaves the ratios of the boundaries
     // without a value; its repetitions all end in one update instead.
     void updateWithoutDuration();
-    // The action updates one repetition reaches.
-    std::uint64_t repetitionWork() const;
     // The progress one repetition takes.
     float repetitionShare() const;
     // The repetitions that end at or before progress t (all at or past 1).
     unsigned int repetitionsEndedBy(float t) const;
-    // Counts the repetitions before the last one t ends as played, without
-    // playing them.
-    void skipToLastEndedBy(float t);
+    // When the repetitions up to the `ended`th are too many to play, counts
+    // those before the last as played without playing them.
+    void skipWhatNoGameMeans(float t, unsigned int ended);
 
     unsigned int _times = 0;
     unsigned int _total = 0;

@@ -1,5 +1,6 @@
 #include "2d/actions/RepeatForever.h"
 
+#include "2d/actions/UpdateBudget.h"
 #include "base/Log.h"
 #include "base/RefMaking.h"
 
@@ -24,18 +25,15 @@ bool RepeatForever::initWithAction(ActionInterval* action)
 
 void RepeatForever::setInnerAction(ActionInterval* action)
 {
-    // A step may run the inner action three times (step, start, step twice).
-    if (action && !takeUpdateCost("RepeatForever", 1 + 3 * action->getUpdateCost())) {
+    if (action == _innerAction || (action && !mayHold("RepeatForever", sizeHolding(action->getTreeSize()), {action}))) {
         return;
     }
-    assignRetained(_innerAction, action);
+    holdInSlot(_innerAction, action);
 }
 
 RepeatForever::~RepeatForever()
 {
-    if (_innerAction) {
-        _innerAction->release();
-    }
+    dropSlot(_innerAction);
 }
 
 RepeatForever* RepeatForever::clone() const
@@ -56,9 +54,12 @@ void RepeatForever::startWithTarget(Node* target)
 
 void RepeatForever::step(float dt)
 {
+    UpdateBudget::Scope budget;
     _innerAction->step(dt);
     const float duration = _innerAction->getDuration();
-    if (_innerAction->isDone() && duration > 0.0f) {
+    // Past the update budget the finished repetition stays as it is; the
+    // next step starts the new one with the overshoot grown by its time.
+    if (_innerAction->isDone() && duration > 0.0f && UpdateBudget::mayHandOver(kHandOverCalls)) {
         float diff = _innerAction->getElapsed() - duration;
         if (diff > duration) {
             diff = std::fmod(diff, duration);

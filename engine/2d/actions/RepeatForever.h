@@ -1,8 +1,12 @@
 #pragma once
 // Plays an interval action again and again; never done. The time a frame
-// overshoots the end of one repetition is carried into the next.
+// overshoots the end of one repetition is carried into the next. A step
+// plays at most the end of one repetition and the start of the next; a
+// restart the update budget does not allow waits for the next step.
 
 #include "2d/actions/ActionInterval.h"
+
+#include <cstdint>
 
 namespace e2d {
 
@@ -19,11 +23,15 @@ public:
     void update(float time) override;
 
     ActionInterval* getInnerAction() const { return _innerAction; }
+    // Refused (with a log line) while another action holds this one.
     void setInnerAction(ActionInterval* action);
 
     ~RepeatForever() override;
 
 protected:
+    // A repetition finished and the next started.
+    static constexpr std::uint64_t kHandOverCalls = 2;
+
     RepeatForever() = default;
 
     ActionInterval* _innerAction = nullptr;

@@ -17,23 +17,17 @@ bool ReverseTime::initWithAction(FiniteTimeAction* action)
         log("ReverseTime::initWithAction error: action is null or action equal to _other");
         return false;
     }
-    if (!takeUpdateCost("ReverseTime", 1 + action->getUpdateCost())) {
+    if (!mayHold("ReverseTime", sizeHolding(action->getTreeSize()), {action})) {
         return false;
     }
     initWithDuration(action->getDuration());
-    action->retain();
-    if (_other) {
-        _other->release();
-    }
-    _other = action;
+    holdInSlot(_other, action);
     return true;
 }
 
 ReverseTime::~ReverseTime()
 {
-    if (_other) {
-        _other->release();
-    }
+    dropSlot(_other);
 }
 
 ReverseTime* ReverseTime::clone() const

@@ -3,6 +3,7 @@
 #include "2d/actions/ActionInstant.h"
 #include "2d/actions/ActionPairing.h"
 #include "2d/actions/ExtraAction.h"
+#include "2d/actions/UpdateBudget.h"
 #include "base/Log.h"
 #include "base/RefMaking.h"
 
@@ -33,7 +34,7 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* actionOne, FiniteTime
 
 bool Sequence::init(const Vector<FiniteTimeAction*>& actions)
 {
-    return actionpairing::initFromVector(this, actions);
+    return actionpairing::initFromVector(this, actions, "Sequence");
 }
 
 bool Sequence::initWithTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction* actionTwo)
@@ -42,31 +43,20 @@ bool Sequence::initWithTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction*
         log("Sequence::initWithTwoActions error: action is nullptr!!");
         return false;
     }
-    if (!takeUpdateCost("Sequence", 1 + actionOne->getUpdateCost() + actionTwo->getUpdateCost())) {
+    if (!mayHold("Sequence", sizeHoldingTwo(actionOne->getTreeSize(), actionTwo->getTreeSize(), false),
+                 {actionOne, actionTwo})) {
         return false;
     }
     initWithDuration(actionOne->getDuration() + actionTwo->getDuration());
-    actionOne->retain();
-    actionTwo->retain();
-    if (_actions[0]) {
-        _actions[0]->release();
-    }
-    if (_actions[1]) {
-        _actions[1]->release();
-    }
-    _actions[0] = actionOne;
-    _actions[1] = actionTwo;
+    holdInSlot(_actions[0], actionOne);
+    holdInSlot(_actions[1], actionTwo);
     return true;
 }
 
 Sequence::~Sequence()
 {
-    if (_actions[0]) {
-        _actions[0]->release();
-    }
-    if (_actions[1]) {
-        _actions[1]->release();
-    }
+    dropSlot(_actions[0]);
+    dropSlot(_actions[1]);
 }
 
 Sequence* Sequence::clone() const
@@ -113,6 +103,7 @@ void Sequence::stop()
 
 void Sequence::update(float t)
 {
+    UpdateBudget::Scope budget;
     int found = 0;
     float localT = 0.0f;
     if (t < _split) {
@@ -123,19 +114,32 @@ void Sequence::update(float t)
         localT = _split == 1.0f ? 1.0f : (t - _split) / (1.0f - _split);
     }
 
+    // Moving from one part to the other waits, with nothing changed, while
+    // the update budget is spent.
+    if (found != _last && !UpdateBudget::mayHandOver(kHandOverCalls)) {
+        return;
+    }
+    // Below, a part whose update left work keeps the sequence where it is:
+    // the next update gives the same part its update again and goes on.
     if (found == 1) {
         if (_last == -1) {
             // The first action never ran: play it whole before handing over.
             _actions[0]->startWithTarget(_target);
+            _last = 0;
+        }
+        if (_last == 0) {
             updateHeld(_actions[0], 1.0f);
-            _actions[0]->stop();
-        } else if (_last == 0) {
-            updateHeld(_actions[0], 1.0f);
+            if (UpdateBudget::leftWork()) {
+                return;
+            }
             _actions[0]->stop();
         }
     } else if (_last == 1) {
         // Time runs backwards: rewind the second action before the first.
         updateHeld(_actions[1], 0.0f);
+        if (UpdateBudget::leftWork()) {
+            return;
+        }
         _actions[1]->stop();
     }
 
@@ -144,9 +148,9 @@ void Sequence::update(float t)
     }
     if (found != _last) {
         _actions[found]->startWithTarget(_target);
+        _last = found;
     }
     updateHeld(_actions[found], localT);
-    _last = found;
 }
 
 bool Sequence::isDone() const

@@ -3,17 +3,23 @@
 // (A, B, C, D) is ((A, B), C), D. The first action owns the share `split` of
 // the progress; the second is started only when the progress first reaches
 // it, and each part is stopped when it hands over, also when time runs
-// backwards (inside a ReverseTime or a reversed ease).
+// backwards (inside a ReverseTime or a reversed ease). A list longer than
+// actionpairing::kMostFoldedList is made of two halves instead (see
+// ActionPairing). Handing over waits while the update budget is spent
+// (UpdateBudget).
 
 #include "2d/actions/ActionInterval.h"
 #include "base/Vector.h"
+
+#include <cstdint>
 
 namespace e2d {
 
 class Sequence : public ActionInterval {
 public:
     // A null-terminated list; null when the first action is null. One action
-    // is paired with an ExtraAction.
+    // is paired with an ExtraAction. A list whose pairing is refused answers
+    // null after the one line of the first refusal.
     static Sequence* create(FiniteTimeAction* action1, ...);
     static Sequence* create(const Vector<FiniteTimeAction*>& actions);
     static Sequence* createWithTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction* actionTwo);
@@ -31,6 +37,9 @@ public:
     ~Sequence() override;
 
 protected:
+    // A part finished and the next started.
+    static constexpr std::uint64_t kHandOverCalls = 2;
+
     Sequence() = default;
 
     FiniteTimeAction* _actions[2] = {nullptr, nullptr};

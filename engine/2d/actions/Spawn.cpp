@@ -4,6 +4,7 @@
 #include "2d/actions/DelayTime.h"
 #include "2d/actions/ExtraAction.h"
 #include "2d/actions/Sequence.h"
+#include "2d/actions/UpdateBudget.h"
 #include "base/Log.h"
 #include "base/RefMaking.h"
 
@@ -32,7 +33,7 @@ Spawn* Spawn::createWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* 
 
 bool Spawn::init(const Vector<FiniteTimeAction*>& actions)
 {
-    return actionpairing::initFromVector(this, actions);
+    return actionpairing::initFromVector(this, actions, "Spawn");
 }
 
 bool Spawn::initWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* action2)
@@ -43,7 +44,6 @@ bool Spawn::initWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* acti
     }
     const float d1 = action1->getDuration();
     const float d2 = action2->getDuration();
-    initWithDuration(d1 > d2 ? d1 : d2);
 
     FiniteTimeAction* one = action1;
     FiniteTimeAction* two = action2;
@@ -52,30 +52,20 @@ bool Spawn::initWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* acti
     } else if (d1 < d2) {
         one = Sequence::createWithTwoActions(action1, DelayTime::create(d2 - d1));
     }
-    if (!one || !two || !takeUpdateCost("Spawn", 1 + one->getUpdateCost() + two->getUpdateCost())) {
+    if (!one || !two ||
+        !mayHold("Spawn", sizeHoldingTwo(one->getTreeSize(), two->getTreeSize(), true), {action1, action2, one, two})) {
         return false;
     }
-    one->retain();
-    two->retain();
-    if (_one) {
-        _one->release();
-    }
-    if (_two) {
-        _two->release();
-    }
-    _one = one;
-    _two = two;
+    initWithDuration(d1 > d2 ? d1 : d2);
+    holdInSlot(_one, one);
+    holdInSlot(_two, two);
     return true;
 }
 
 Spawn::~Spawn()
 {
-    if (_one) {
-        _one->release();
-    }
-    if (_two) {
-        _two->release();
-    }
+    dropSlot(_one);
+    dropSlot(_two);
 }
 
 Spawn* Spawn::clone() const
@@ -122,8 +112,14 @@ void Spawn::stop()
 
 void Spawn::update(float t)
 {
+    UpdateBudget::Scope budget;
     if (_one) {
         updateHeld(_one, t);
+        // Work left in the first part waits for the next update, and so
+        // does the second part.
+        if (UpdateBudget::leftWork()) {
+            return;
+        }
     }
     if (_two) {
         updateHeld(_two, t);

@@ -1,6 +1,8 @@
 #pragma once
 // Two actions side by side over the longer of their durations; the shorter
 // one is padded with a delay, so it reaches its end state early and keeps it.
+// Every update reaches both parts, so a spawn's reach is the sum of theirs
+// (Action::TreeSize).
 
 #include "2d/actions/ActionInterval.h"
 #include "base/Vector.h"

@@ -24,16 +24,15 @@ bool Speed::initWithAction(ActionInterval* action, float speed)
 
 Speed::~Speed()
 {
-    if (_innerAction)
-        _innerAction->release();
+    dropSlot(_innerAction);
 }
 
 void Speed::setInnerAction(ActionInterval* action)
 {
-    if (action && !takeUpdateCost("Speed", 1 + action->getUpdateCost())) {
+    if (action == _innerAction || (action && !mayHold("Speed", sizeHolding(action->getTreeSize()), {action}))) {
         return;
     }
-    assignRetained(_innerAction, action);
+    holdInSlot(_innerAction, action);
 }
 
 Speed* Speed::clone() const

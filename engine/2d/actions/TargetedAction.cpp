@@ -18,16 +18,12 @@ bool TargetedAction::initWithTarget(Node* target, FiniteTimeAction* action)
         log("TargetedAction::initWithTarget error: action is nullptr!");
         return false;
     }
-    if (!takeUpdateCost("TargetedAction", 1 + action->getUpdateCost())) {
+    if (!mayHold("TargetedAction", sizeHolding(action->getTreeSize()), {action})) {
         return false;
     }
     initWithDuration(action->getDuration());
     setForcedTarget(target);
-    action->retain();
-    if (_action) {
-        _action->release();
-    }
-    _action = action;
+    holdInSlot(_action, action);
     return true;
 }
 
@@ -41,9 +37,7 @@ TargetedAction::~TargetedAction()
     if (_forcedTarget) {
         _forcedTarget->release();
     }
-    if (_action) {
-        _action->release();
-    }
+    dropSlot(_action);
 }
 
 TargetedAction* TargetedAction::clone() const

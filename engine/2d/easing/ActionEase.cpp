@@ -6,25 +6,19 @@ namespace e2d {
 
 bool ActionEase::initWithAction(ActionInterval* action)
 {
-    if (!action || !takeUpdateCost("ActionEase", 1 + action->getUpdateCost())) {
+    if (!action || !mayHold("ActionEase", sizeHolding(action->getTreeSize()), {action})) {
         return false;
     }
     if (!ActionInterval::initWithDuration(action->getDuration())) {
         return false;
     }
-    action->retain();
-    if (_inner) {
-        _inner->release();
-    }
-    _inner = action;
+    holdInSlot(_inner, action);
     return true;
 }
 
 ActionEase::~ActionEase()
 {
-    if (_inner) {
-        _inner->release();
-    }
+    dropSlot(_inner);
 }
 
 ActionInterval* ActionEase::getInnerAction()

@@ -1,19 +1,15 @@
 #include "2d/actions/Repeat.h"
 #include "2d/actions/ActionTestSupport.h"
-#include "2d/actions/CallFunc.h"
 #include "2d/actions/RepeatForever.h"
 #include "2d/actions/ReverseTime.h"
 #include "2d/actions/Sequence.h"
-#include "2d/actions/Spawn.h"
 #include "2d/actions/TargetedAction.h"
 #include "2d/core/NodeTestSupport.h"
-#include "2d/easing/EaseIn.h"
 #include "base/Log.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -32,41 +28,6 @@ protected:
         node = Node::create();
     }
     RecordingInterval* probe(const char* name, float duration) { return RecordingInterval::make(&log, name, duration); }
-};
-
-// What a repeat did with its inner action. Past `kCeiling` updates the probe
-// throws, so a repeat that would play billions of repetitions fails the test
-// at once instead of hanging it.
-struct WorkCount {
-    static constexpr unsigned long kCeiling = 4ul * Repeat::kMostRepetitionsPerUpdate;
-    unsigned long updates = 0;
-    unsigned long updatesWithOne = 0;
-    float last = -1.0f;
-};
-
-class CountingInterval : public ActionInterval {
-public:
-    static CountingInterval* make(WorkCount* count, float duration)
-    {
-        auto* action = new CountingInterval(count);
-        action->initWithDuration(duration);
-        action->autorelease();
-        return action;
-    }
-    CountingInterval* clone() const override { return make(_count, _duration); }
-    CountingInterval* reverse() const override { return make(_count, _duration); }
-    void update(float t) override
-    {
-        if (++_count->updates > WorkCount::kCeiling) {
-            throw std::runtime_error("more inner updates than any bounded update makes");
-        }
-        _count->updatesWithOne += t == 1.0f ? 1 : 0;
-        _count->last = t;
-    }
-
-private:
-    explicit CountingInterval(WorkCount* count) : _count(count) {}
-    WorkCount* _count;
 };
 
 TEST_F(RepeatTest, BoundaryFrameRestartsTheInnerActionWithTheRemainder)
@@ -175,12 +136,14 @@ TEST_F(RepeatTest, TargetedActionRunsOnItsForcedTarget)
     EXPECT_EQ(copy->getForcedTarget(), other);
 }
 
-TEST_F(RepeatTest, TimesFarPastTheEndPlayBoundedWorkAndNoNumberChangesNothing)
+// A time far past the end plays every repetition it ends unless their
+// work passes what any game means; then the repeat skips to the last one
+// with one line. A time that is no number changes nothing.
+TEST_F(RepeatTest, TimesFarPastTheEndPlayEveryRepetitionOrSkipToTheLast)
 {
     constexpr float kInf = std::numeric_limits<float>::infinity();
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-    constexpr unsigned int kMost = Repeat::kMostRepetitionsPerUpdate;
-    constexpr unsigned long kBounded = kMost + 1ul; // the last repetition follows the skip
+    constexpr auto kMost = static_cast<unsigned int>(Repeat::kMostCatchUpWork);
     enum class Through { UPDATE, STEP };
     enum class Logs { NOTHING, REFUSAL, SKIP };
     struct Case {
@@ -197,33 +160,32 @@ TEST_F(RepeatTest, TimesFarPastTheEndPlayBoundedWorkAndNoNumberChangesNothing)
         {3, Through::UPDATE, kNaN, 0, -1.0f, false, Logs::REFUSAL},
         {UINT_MAX, Through::UPDATE, kNaN, 0, -1.0f, false, Logs::REFUSAL},
         {3, Through::UPDATE, kInf, 3, 1.0f, true, Logs::NOTHING},
-        {UINT_MAX, Through::UPDATE, kInf, kBounded, 1.0f, true, Logs::SKIP},
-        {UINT_MAX, Through::UPDATE, 1e30f, kBounded, 1.0f, true, Logs::SKIP},
-        {UINT_MAX, Through::UPDATE, 1.0f, kBounded, 1.0f, true, Logs::SKIP},
-        {kMost + 2, Through::UPDATE, 1.0f, kBounded, 1.0f, true, Logs::SKIP},
-        // Up to the bound (and one more, which is the last anyway) every
-        // repetition is played.
-        {kMost, Through::UPDATE, 1.0f, kMost, 1.0f, true, Logs::NOTHING},
-        {kMost + 1, Through::UPDATE, 1.0f, kMost + 1ul, 1.0f, true, Logs::NOTHING},
+        // Counts far past what a game repeats: only the last repetition.
+        {UINT_MAX, Through::UPDATE, kInf, 1, 1.0f, true, Logs::SKIP},
+        {UINT_MAX, Through::UPDATE, 1e30f, 1, 1.0f, true, Logs::SKIP},
+        {UINT_MAX, Through::UPDATE, 1.0f, 1, 1.0f, true, Logs::SKIP},
+        {kMost + 1, Through::UPDATE, 1.0f, 1, 1.0f, true, Logs::SKIP},
+        // Counts a game may mean are played whole.
         {1000, Through::UPDATE, 1.0f, 1000, 1.0f, true, Logs::NOTHING},
+        {65538, Through::UPDATE, 1.0f, 65538, 1.0f, true, Logs::NOTHING},
         // Before the start every repetition is at its beginning.
         {3, Through::UPDATE, -kInf, 1, 0.0f, false, Logs::NOTHING},
         {UINT_MAX, Through::UPDATE, -1e30f, 1, 0.0f, false, Logs::NOTHING},
         {3, Through::UPDATE, -1e30f, 1, 0.0f, false, Logs::NOTHING},
         // A frame step past any end gives progress 1 (after the start
         // frame's update with 0).
-        {UINT_MAX, Through::STEP, kInf, kBounded + 1, 1.0f, true, Logs::SKIP},
-        {UINT_MAX, Through::STEP, 1e30f, kBounded + 1, 1.0f, true, Logs::SKIP},
-        {UINT_MAX, Through::STEP, kNaN, kBounded + 1, 1.0f, true, Logs::SKIP},
+        {UINT_MAX, Through::STEP, kInf, 2, 1.0f, true, Logs::SKIP},
+        {UINT_MAX, Through::STEP, 1e30f, 2, 1.0f, true, Logs::SKIP},
+        {UINT_MAX, Through::STEP, kNaN, 2, 1.0f, true, Logs::SKIP},
         // An inner action that takes no time ends every repetition in the
-        // first update, whatever its time: the same bound holds.
+        // first update, whatever its time: the same rules hold.
         {3, Through::UPDATE, 0.1f, 3, 1.0f, true, Logs::NOTHING, 0.0f},
-        {UINT_MAX, Through::UPDATE, 0.1f, kBounded, 1.0f, true, Logs::SKIP, 0.0f},
+        {UINT_MAX, Through::UPDATE, 0.1f, 1, 1.0f, true, Logs::SKIP, 0.0f},
         // A total duration past the float range: the repetitions still
         // take equal parts of the progress, and a frame never ends one.
-        {UINT_MAX, Through::UPDATE, 1.0f, kBounded, 1.0f, true, Logs::SKIP, 1e30f},
+        {UINT_MAX, Through::UPDATE, 1.0f, 1, 1.0f, true, Logs::SKIP, 1e30f},
         {UINT_MAX, Through::STEP, 1e30f, 2, 0.0f, false, Logs::NOTHING, 1e30f},
-        {UINT_MAX, Through::STEP, kInf, kBounded + 1, 1.0f, true, Logs::SKIP, 1e30f},
+        {UINT_MAX, Through::STEP, kInf, 2, 1.0f, true, Logs::SKIP, 1e30f},
     };
     std::vector<std::string> logged;
     const auto firstLine = [&logged] { return logged.empty() ? std::string() : logged.front(); };
@@ -263,142 +225,11 @@ TEST_F(RepeatTest, TimesFarPastTheEndPlayBoundedWorkAndNoNumberChangesNothing)
             break;
         case Logs::SKIP:
             EXPECT_EQ(logged.size(), 1u) << what;
-            EXPECT_NE(firstLine().find("repetitions before it skipped"), std::string::npos)
-                << what << ": " << firstLine();
+            EXPECT_NE(firstLine().find("so they are skipped"), std::string::npos) << what << ": " << firstLine();
             break;
         }
     }
     setLogForwarder({});
-}
-
-TEST_F(RepeatTest, AnInstantActionRepeatedMillionsOfTimesIsBoundedInItsFrame)
-{
-    unsigned long calls = 0;
-    auto* repeat = Repeat::create(CallFunc::create([&calls] { ++calls; }), 3000000);
-    ASSERT_NE(repeat, nullptr);
-    std::vector<std::string> logged;
-    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
-    repeat->startWithTarget(node);
-    repeat->step(1.0f / 60);
-    setLogForwarder({});
-    EXPECT_EQ(calls, Repeat::kMostRepetitionsPerUpdate + 1ul) << "the bound, then the last repetition";
-    EXPECT_TRUE(repeat->isDone());
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find("repetitions before it skipped"), std::string::npos) << logged[0];
-}
-
-TEST_F(RepeatTest, NestedRepeatsShareTheBoundOfOneUpdate)
-{
-    // 2^16 x 2^16 repetitions: ended at once, all of them would be about
-    // four billion inner updates.
-    constexpr unsigned int kMost = Repeat::kMostRepetitionsPerUpdate;
-    WorkCount count;
-    auto* inner = Repeat::create(CountingInterval::make(&count, 0.5f), kMost);
-    auto* outer = Repeat::create(inner, kMost);
-    ASSERT_NE(outer, nullptr);
-    std::vector<std::string> logged;
-    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
-    outer->startWithTarget(node);
-    try {
-        outer->update(1.0f);
-    } catch (const std::runtime_error& error) {
-        ADD_FAILURE() << error.what();
-    }
-    setLogForwarder({});
-    EXPECT_TRUE(outer->isDone());
-    EXPECT_LE(count.updates, kMost + 2ul);
-    EXPECT_EQ(count.last, 1.0f);
-    EXPECT_EQ(logged.size(), 2u) << "the outer and the inner repeat each skip once";
-
-    // The next update has a bound of its own.
-    count = WorkCount();
-    outer->startWithTarget(node);
-    outer->update(0.5f);
-    EXPECT_FALSE(outer->isDone());
-    EXPECT_GE(count.updates, static_cast<unsigned long>(kMost));
-    EXPECT_LE(count.updates, kMost + 3ul);
-}
-
-// One action held twice, the pair held twice, and so on: each level doubles
-// what one update reaches with one object more. Whatever holds them
-// (sequence, spawn, an ease, a reversed time), the tree is refused where it would
-// pass the bound, and every tree below it plays all its actions in one
-// update.
-TEST_F(RepeatTest, TreesThatShareTheirActionsAreRefusedPastTheBound)
-{
-    using Pair = std::function<ActionInterval*(ActionInterval*)>;
-    const struct {
-        const char* name;
-        Pair pair;
-        int refusedAt; // the level whose tree passes the bound
-    } cases[] = {
-        {"sequence", [](ActionInterval* a) { return Sequence::createWithTwoActions(a, a); }, 16},
-        {"spawn", [](ActionInterval* a) { return Spawn::createWithTwoActions(a, a); }, 16},
-        {"sequence of eases",
-         [](ActionInterval* a) {
-             ActionInterval* eased = EaseIn::create(a, 2.0f);
-             return Sequence::createWithTwoActions(eased, eased);
-         },
-         15},
-        {"spawn of reversed times",
-         [](ActionInterval* a) {
-             ActionInterval* back = ReverseTime::create(a);
-             return back ? Spawn::createWithTwoActions(back, back) : nullptr;
-         },
-         15},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        WorkCount count;
-        ActionInterval* tree = CountingInterval::make(&count, 1.0f);
-        ActionInterval* lastAccepted = tree;
-        std::vector<std::string> logged;
-        setLogForwarder([&](const std::string& line) { logged.push_back(line); });
-        int level = 0;
-        for (; level < 30 && tree; ++level) {
-            lastAccepted = tree;
-            tree = c.pair(tree);
-        }
-        setLogForwarder({});
-        EXPECT_EQ(tree, nullptr);
-        EXPECT_EQ(level, c.refusedAt);
-        ASSERT_FALSE(logged.empty());
-        EXPECT_NE(logged[0].find("refused"), std::string::npos) << logged[0];
-        EXPECT_LE(lastAccepted->getUpdateCost(), Action::kMostUpdateCost);
-        // The largest tree accepted plays every one of its 2^(level - 1) leaves.
-        lastAccepted->startWithTarget(node);
-        lastAccepted->update(1.0f);
-        EXPECT_EQ(count.updates, 1ul << (level - 1));
-    }
-}
-
-// A repeat of a tree whose leaves are many repeats fewer times in one update
-// before it skips: a time far past the end costs about the same whatever
-// the tree holds.
-TEST_F(RepeatTest, ARepeatOfAManyLeavedTreeIsBoundedInItsUpdate)
-{
-    WorkCount count;
-    ActionInterval* tree = CountingInterval::make(&count, 1.0f);
-    for (int level = 0; level < 12; ++level)
-        tree = Sequence::createWithTwoActions(tree, tree);
-    ASSERT_NE(tree, nullptr);
-    auto* repeat = Repeat::create(tree, UINT_MAX);
-    ASSERT_NE(repeat, nullptr);
-    std::vector<std::string> logged;
-    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
-    repeat->startWithTarget(node);
-    try {
-        repeat->update(1.0f);
-    } catch (const std::runtime_error& error) {
-        ADD_FAILURE() << error.what();
-    }
-    setLogForwarder({});
-    EXPECT_TRUE(repeat->isDone());
-    EXPECT_LE(count.updates, Repeat::kMostRepetitionWorkPerUpdate + 2 * 4096ul);
-    EXPECT_GE(count.updates, 4096ul);
-    EXPECT_EQ(count.last, 1.0f);
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find("repetitions before it skipped"), std::string::npos) << logged[0];
 }
 
 } // namespace

@@ -81,6 +81,33 @@ local rest = {
     test.near(cc.Spawn:create({move(0.1), move(0.4)}):getDuration(), 0.4, 1e-6, 'a table')
   end},
 
+  {'long sequences from a table and long repeats make every call in order', function()
+    local n = cc.Node:create()
+    scene:addChild(n)
+    local made = {}
+    local list = {}
+    for i = 1, 40000 do list[i] = cc.CallFunc:create(function() made[#made + 1] = i end) end
+    local sequence = cc.Sequence:create(list)
+    test.eq(tolua.type(sequence), 'cc.Sequence', 'a sequence of 40,000')
+    n:runAction(sequence)
+    test.frames(2)
+    local pair = cc.Sequence:create(cc.CallFunc:create(function() made[#made + 1] = -1 end),
+                                    cc.CallFunc:create(function() made[#made + 1] = -2 end))
+    local repeated = cc.Repeat:create(pair, 30000)
+    test.eq(tolua.type(repeated), 'cc.Repeat', 'a repeat of 30,000 pairs')
+    n:runAction(repeated)
+    test.frames(2)
+    test.eq(#made, 100000, 'calls')
+    local wrong
+    for i = 1, 40000 do if made[i] ~= i then wrong = wrong or i end end
+    for i = 40001, 100000, 2 do
+      if made[i] ~= -1 or made[i + 1] ~= -2 then wrong = wrong or i end
+    end
+    test.eq(wrong, nil, 'the first call out of order')
+    test.eq(n:getNumberOfRunningActions(), 0, 'both done')
+    n:removeFromParent()
+  end},
+
   {'splines and Bezier curves move along their points', function()
     local points = {{x = 0, y = 0}, {x = 10, y = 0}, {x = 10, y = 10}}
     local types = {
