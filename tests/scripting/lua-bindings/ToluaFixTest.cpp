@@ -1,5 +1,6 @@
 #include "LuaTestHost.h"
 
+#include "base/Log.h"
 #include "scripting/lua-bindings/registries/LuaCoreTypes.h"
 #include "scripting/lua-bindings/registries/LuaTypeMaps.h"
 #include "scripting/lua-bindings/registries/ToluaFix.h"
@@ -12,6 +13,7 @@ extern "C" {
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace e2d::test {
 
@@ -68,6 +70,23 @@ TEST_F(ObjectTrackingTest, TheScriptSideIsClearedWhenTheObjectDies)
     EXPECT_EQ(eval("tolua.type(obj)"), "cc.Node") << "the value itself stays usable";
     EXPECT_EQ(removeScriptObjectById(L, id), -2);
     EXPECT_EQ(removeScriptObjectById(L, 0), -1);
+}
+
+// Scripts reach the type record through tolua.getregval, so what the removal
+// reports of it goes through the engine's log, which escapes it.
+TEST_F(ObjectTrackingTest, ARemovalWithABrokenTypeRecordIsReportedInTheLog)
+{
+    std::vector<std::string> lines;
+    setLogForwarder([&lines](const std::string& line) { lines.push_back(line); });
+    ScriptTestObject* object = ScriptTestObject::make();
+    pushAsGlobal(stack, L, object, "cc.Node");
+    const int id = object->getScriptId();
+    run("tolua.getregval('toluafix_refid_type_mapping')[" + std::to_string(id) + "] = {}");
+    object->release();
+    setLogForwarder(nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("[LUA ERROR] remove CCObject with NULL type, refid: " + std::to_string(id) + ",", 0), 0u)
+        << lines[0];
 }
 
 TEST_F(ObjectTrackingTest, TheValueRootKeepsTheSameUserValueAndItsFields)

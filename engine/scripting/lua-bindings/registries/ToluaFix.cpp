@@ -5,7 +5,6 @@
 #include "scripting/lua-bindings/registries/LuaClassIndex.h"
 #include "scripting/lua-bindings/registries/LuaTypeMaps.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -370,7 +369,7 @@ int removeScriptObjectById(lua_State* L, int scriptId)
     lua_pushinteger(L, scriptId);
     lua_rawget(L, -2);
     if (!lua_isstring(L, -1)) {
-        std::printf("[LUA ERROR] remove CCObject with NULL type, refid: %d, ptr: %p\n", scriptId, pointer);
+        log("[LUA ERROR] remove CCObject with NULL type, refid: %d, ptr: %p", scriptId, pointer);
         lua_settop(L, top);
         return -1;
     }
@@ -393,8 +392,8 @@ int removeScriptObjectById(lua_State* L, int scriptId)
         return -3;
     }
     if (lua_type(L, -1) != LUA_TUSERDATA) {
-        std::printf("[LUA ERROR] remove CCObject with NULL userdata, refid: %d, ptr: %p, type: %s\n", scriptId, pointer,
-                    typeName.c_str());
+        log("[LUA ERROR] remove CCObject with NULL userdata, refid: %d, ptr: %p, type: %s", scriptId, pointer,
+            typeName.c_str());
         lua_settop(L, top);
         return -1;
     }
