@@ -10,6 +10,8 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -53,6 +55,13 @@ inline bool isPlainValue(const std::string& s)
     return true;
 }
 
+// A name of the form "${x}" given to a getter reads the variable x, not a
+// property (a bare word line can still list a property of that name).
+inline bool namesAVariable(const std::string& name)
+{
+    return name.size() >= 4 && name.compare(0, 2, "${") == 0 && name.back() == '}';
+}
+
 // Reads the tree; "" or what broke. plain: every word, id, name and value
 // can be written back as text unchanged. count: namespaces and properties.
 inline std::string readTree(e2d::Properties* p, int depth, Tree* out, bool* plain, size_t* count)
@@ -63,11 +72,19 @@ inline std::string readTree(e2d::Properties* p, int depth, Tree* out, bool* plai
     out->id = p->getId();
     if (depth > 0 && (!isPlainWord(out->word) || (!out->id.empty() && !isPlainWord(out->id))))
         *plain = false;
+    // A name may be given more than once: the getters given a name read its
+    // first property, the ones given none the property under the iterator.
+    std::map<std::string, const char*> firstValues;
     p->rewind();
     while (const char* name = p->getNextProperty()) {
         if (!p->exists(name))
             return std::string("a listed property does not exist: ") + name;
         const char* value = p->getString();
+        const char* first = firstValues.emplace(name, value).first->second;
+        const char* named = p->getString(name);
+        if (!namesAVariable(name) &&
+            ((named == nullptr) != (first == nullptr) || (named && std::strcmp(named, first) != 0)))
+            return std::string("a name does not read its first property: ") + name;
         if (!value) {
             // Only a value naming a variable defined nowhere up the chain
             // has none: it reads as missing, as the getters' defaults say.
@@ -78,7 +95,7 @@ inline std::string readTree(e2d::Properties* p, int depth, Tree* out, bool* plai
             ++*count;
             continue;
         }
-        if (p->getType(name) == e2d::Properties::NONE)
+        if (p->getType() == e2d::Properties::NONE)
             return std::string("a listed property has no type: ") + name;
         out->properties.emplace_back(name, value);
         if (!isPlainWord(name) || !isPlainValue(value))
