@@ -25,17 +25,13 @@ double mapTileNowMs()
 {
     if (s_mapTileClock)
         return s_mapTileClock();
-    return MapTile::steadyNowMs();
-}
-
-} // namespace
-
-double MapTile::steadyNowMs()
-{
-    // Steady: a wall clock set back would hold every retry pause that long.
+    // Steady: a wall clock set back would hold every retry pause that long,
+    // and one set forward would end a redraw's budget before its first tile.
     using Ms = std::chrono::duration<double, std::milli>;
     return Ms(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+} // namespace
 
 void MapTile::setClock(Clock clock)
 {

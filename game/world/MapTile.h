@@ -38,11 +38,9 @@ public:
     MapTile(const MapTile&) = delete;
     MapTile& operator=(const MapTile&) = delete;
 
-    // Null restores the default clock, steadyNowMs.
+    // Null restores the default: the system's steady clock, which only moves
+    // forward whatever the wall clock is set to.
     static void setClock(Clock clock);
-    // Milliseconds of a clock that only moves forward, whatever the system
-    // clock is set to.
-    static double steadyNowMs();
 
     // A name that would leave the map folder (see SafeName) is dropped.
     void setResName(const std::string& name);

@@ -1,11 +1,11 @@
 #include "game/world/WorldTileFixture.h"
 
+#include "game/world/DrivenSystemClocks.h"
+
 #include "2d/sprites/Sprite.h"
 #include "renderer/Texture2D.h"
 #include "world/MapAnimations.h"
 
-#include <chrono>
-#include <cmath>
 #include <set>
 
 using namespace e2d;
@@ -24,16 +24,6 @@ MapBackgroundLayer* gridOnlyMap(std::unique_ptr<MapBackgroundLayer>& holder, int
     holder->setWindowSize(winWidth, winHeight);
     EXPECT_TRUE(holder->loadMapBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "grid"));
     return holder.get();
-}
-
-TEST(MapTileGeometryTest, RetryPausesAreTimedByAClockThatTheSystemClockDoesNotMove)
-{
-    using Ms = std::chrono::duration<double, std::milli>;
-    const double steady = Ms(std::chrono::steady_clock::now().time_since_epoch()).count();
-    const double wall = Ms(std::chrono::system_clock::now().time_since_epoch()).count();
-    const double tiles = MapTile::steadyNowMs();
-    EXPECT_NEAR(tiles, steady, 1000.0);
-    EXPECT_GT(std::fabs(tiles - wall), 1.0e6) << "the wall clock can be set back, holding every retry that long";
 }
 
 TEST(MapTileGeometryTest, ViewSizeCacheLimitAndNames)
@@ -236,6 +226,65 @@ TEST_F(MapTileTest, AFailedDownloadIsAskedForAgainAfterAPauseThatGrows)
     EXPECT_TRUE(tiles->isShown(0, 0));
     EXPECT_EQ(tiles->getFailedDownloads(name), 0);
     EXPECT_FALSE(map->needsRedraw());
+}
+
+// The default clock: the system's steady one, moved by the test, while the
+// wall clock is set an hour forward, then back to an hour before the failure.
+TEST_F(MapTileTest, RetryPausesAreTimedByTheSteadyClockWhateverTheWallClockIsSetTo)
+{
+    MapTile::setClock(nullptr);
+    makeMap("m8", 256, 256, 10, 10); // one tile
+    attachTwice();
+    const std::string name = "map/m8/r1_c1.jpg";
+    auto tileRequests = [&] {
+        size_t n = 0;
+        for (const auto& r : downloads.requests)
+            n += r.file == name ? 1 : 0;
+        return n;
+    };
+    DrivenSystemClocks clocks;
+    EXPECT_FALSE(map->render(0, 0));
+    ASSERT_EQ(tileRequests(), 1u);
+    downloads.fail(name);
+    EXPECT_FALSE(map->render(0, 0));
+    ASSERT_FALSE(map->getMapTile()->isDownloading(name));
+
+    const double hour = 3600.0 * 1000.0;
+    clocks.shiftWall(hour);
+    map->render(0, 0);
+    EXPECT_EQ(tileRequests(), 1u) << "a wall clock set forward cut the pause short";
+    clocks.shiftWall(-2 * hour);
+    clocks.advanceSteady(MapTile::kRetryFirstPauseMs - 1);
+    map->render(0, 0);
+    EXPECT_EQ(tileRequests(), 1u) << "asked again before the pause had passed";
+    clocks.advanceSteady(1);
+    map->render(0, 0);
+    EXPECT_EQ(tileRequests(), 2u) << "a wall clock set back held the pause";
+}
+
+// Twelve cached tiles; a redraw reads the clock before each one.
+TEST_F(MapTileTest, TheRedrawBudgetIsCountedByTheSteadyClockWhateverTheWallClockIsSetTo)
+{
+    MapTile::setClock(nullptr);
+    makeMap("m3", 1024, 768, 600, 300); // 4 x 3 tiles, all in view
+    makeAllTilesPresent("m3", 4, 3);
+    attachTwice();
+    MapTile* tiles = map->getMapTile();
+    DrivenSystemClocks clocks;
+    const double hour = 3600.0 * 1000.0;
+
+    // A millisecond a read while the wall clock runs back an hour a read:
+    // the budget ends after a few tiles.
+    clocks.setStepsPerRead(1.0, -hour);
+    EXPECT_FALSE(map->render(0, 0));
+    EXPECT_GE(tiles->getShownCount(), 1u);
+    EXPECT_LE(tiles->getShownCount(), static_cast<size_t>(MapTile::kBudgetMs) + 1);
+
+    // A steady clock that stands still while the wall clock runs an hour
+    // forward a read: the budget never ends, the rest of the view shows.
+    clocks.setStepsPerRead(0.0, hour);
+    EXPECT_TRUE(map->render(0, 0));
+    EXPECT_EQ(tiles->getShownCount(), 12u);
 }
 
 TEST_F(MapTileTest, LayerQueuesDecorationsUntilTheSecondAttach)
