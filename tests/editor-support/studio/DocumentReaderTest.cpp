@@ -187,8 +187,11 @@ TEST_F(DocumentReaderTest, BrokenBinaryDocumentsAreRefused)
 {
     const std::string good = test::studio::buildBinDoc("W", {{"a", 5, "x"}}, false);
     const std::string packed = test::studio::buildBinDoc("W", {{"a", 5, "x"}}, true);
+    // Little-endian, as the format stores it; at() fails the test on an
+    // offset past the end.
     const auto withU32 = [](std::string bytes, std::size_t at, std::uint32_t value) {
-        std::memcpy(&bytes[at], &value, 4);
+        for (std::size_t i = 0; i < 4; ++i)
+            bytes.at(at + i) = static_cast<char>((value >> (8 * i)) & 0xFF);
         return bytes;
     };
     struct Case {

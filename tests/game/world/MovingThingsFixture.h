@@ -35,9 +35,13 @@ inline std::vector<uint8_t> clientMove(int msgId, const std::string& mapId, int 
     body.push_back(static_cast<uint8_t>((y >> 8) & 0xFF));
     body.push_back(static_cast<uint8_t>(mode));
     const size_t length = body.size() + 6;
-    std::vector<uint8_t> frame = {static_cast<uint8_t>(length & 0xFF), static_cast<uint8_t>(length >> 8), 5, 0,
-                                  static_cast<uint8_t>(msgId & 0xFF),  static_cast<uint8_t>(msgId >> 8),  0, 0};
-    frame.insert(frame.end(), body.begin(), body.end());
+    std::vector<uint8_t> frame(8 + body.size());
+    frame[0] = static_cast<uint8_t>(length & 0xFF);
+    frame[1] = static_cast<uint8_t>(length >> 8);
+    frame[2] = 5;
+    frame[4] = static_cast<uint8_t>(msgId & 0xFF);
+    frame[5] = static_cast<uint8_t>(msgId >> 8);
+    std::copy(body.begin(), body.end(), frame.begin() + 8);
     return frame;
 }
 

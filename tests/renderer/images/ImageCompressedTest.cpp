@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -28,9 +29,9 @@ CompressedImagePtr decodeCompressed(const fx::Bytes& bytes)
 
 fx::Bytes repeatBlock(const fx::Bytes& block, int count)
 {
-    fx::Bytes out;
-    for (int i = 0; i < count; ++i)
-        out.insert(out.end(), block.begin(), block.end());
+    fx::Bytes out(block.size() * static_cast<size_t>(count));
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = block[i % block.size()];
     return out;
 }
 
@@ -274,8 +275,8 @@ TEST_F(ImageCompressedTest, KtxAtcDecodesAndRefusesBadHeaders)
     ASSERT_EQ(image->getNumberOfMipmaps(), 3);
     EXPECT_EQ((fx::Bytes{image->getData(), image->getData() + 4}), (fx::Bytes{248, 4, 0, 255}));
 
-    fx::Bytes alphaBlock(8, 0xFF);
-    alphaBlock.insert(alphaBlock.end(), rgbBlock.begin(), rgbBlock.end());
+    fx::Bytes alphaBlock(16, 0xFF);
+    std::copy(rgbBlock.begin(), rgbBlock.end(), alphaBlock.begin() + 8);
     EXPECT_TRUE(decodeCompressed(fx::ktx(0x8C93, 4, 4, {alphaBlock})));
     EXPECT_TRUE(decodeCompressed(fx::ktx(0x87EE, 4, 4, {alphaBlock})));
     EXPECT_FALSE(decodeCompressed(fx::ktx(0x1234, 4, 4, {alphaBlock}))) << "unknown internal format";

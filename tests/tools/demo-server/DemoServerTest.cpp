@@ -24,15 +24,13 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes clientFrame(uint16_t type, uint16_t id, const std::string& body)
 {
-    Bytes out = {static_cast<uint8_t>((body.size() + 6) & 0xFF),
-                 static_cast<uint8_t>((body.size() + 6) >> 8),
-                 static_cast<uint8_t>(type),
-                 0,
-                 static_cast<uint8_t>(id & 0xFF),
-                 static_cast<uint8_t>(id >> 8),
-                 0,
-                 0};
-    out.insert(out.end(), body.begin(), body.end());
+    Bytes out(8 + body.size());
+    out[0] = static_cast<uint8_t>((body.size() + 6) & 0xFF);
+    out[1] = static_cast<uint8_t>((body.size() + 6) >> 8);
+    out[2] = static_cast<uint8_t>(type);
+    out[4] = static_cast<uint8_t>(id & 0xFF);
+    out[5] = static_cast<uint8_t>(id >> 8);
+    std::copy(body.begin(), body.end(), out.begin() + 8);
     return out;
 }
 

@@ -536,9 +536,12 @@ TEST_F(MsgManagerTest, SentMessagesHaveTheClientHeader)
     manager->sendPbMessage(102, 0);
     stepFrame();
 
-    std::vector<uint8_t> expected = {0x06, 0x00, 0x03, 0x00, 0x64, 0x00, 0x07, 0x00, 0x09, 0x00, 0x05, 0x00, 0x64, 0x00,
-                                     0x07, 0x00, 0xA,  0xB,  0xC,  0xFE, 0x8F, 0x03, 0x00, 0x66, 0x00, 0x00, 0x00};
-    expected.insert(expected.end(), big.begin(), big.end() - 1);
+    const std::vector<uint8_t> head = {0x06, 0x00, 0x03, 0x00, 0x64, 0x00, 0x07, 0x00, 0x09,
+                                       0x00, 0x05, 0x00, 0x64, 0x00, 0x07, 0x00, 0xA,  0xB,
+                                       0xC,  0xFE, 0x8F, 0x03, 0x00, 0x66, 0x00, 0x00, 0x00};
+    std::vector<uint8_t> expected(head.size() + big.size() - 1);
+    std::copy(head.begin(), head.end(), expected.begin());
+    std::copy(big.begin(), big.end() - 1, expected.begin() + static_cast<std::ptrdiff_t>(head.size()));
     ASSERT_TRUE(_server.waitForReceived(expected.size()));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(_server.received(), expected);
