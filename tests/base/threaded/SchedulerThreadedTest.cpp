@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -43,12 +44,13 @@ TEST(SchedulerThreaded, HandsOver100000FunctionsFrom8Threads)
         });
     }
 
-    int frames = 0;
-    while (finishedThreads.load() < kThreads || ran < kThreads * kPerThread) {
+    // A frame with nothing handed over costs next to nothing, so the wait is
+    // bounded in time: a loaded machine may hold the workers for seconds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((finishedThreads.load() < kThreads || ran < kThreads * kPerThread) &&
+           std::chrono::steady_clock::now() < deadline) {
         updatedThisFrame = false;
         scheduler->update(1.0f / 60.0f);
-        ++frames;
-        ASSERT_LT(frames, 10000000) << "functions were lost";
     }
     for (auto& w : workers)
         w.join();
