@@ -245,7 +245,7 @@ template <typename F> void WebSocket::handToMainThread(F&& function)
     if (!scheduler)
         return;
     std::shared_ptr<std::atomic<bool>> destroyed = _isDestroyed;
-    scheduler->performFunctionInEngineThread([this, destroyed, function]() {
+    scheduler->performFunctionInEngineThread([destroyed, function]() {
         if (!destroyed->load(std::memory_order_acquire))
             function();
     });

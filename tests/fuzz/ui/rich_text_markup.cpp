@@ -13,8 +13,7 @@ const char* const kRichTextFuzzFace = "/usr/share/fonts/truetype/dejavu/DejaVuSa
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    using namespace e2d;
-    Director* director = test::startFuzzDirector("rich text markup");
+    e2d::test::startFuzzDirector("rich text markup");
     return 0;
 }
 
