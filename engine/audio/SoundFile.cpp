@@ -5,6 +5,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <utility>
 
 namespace e2d {
 
@@ -19,6 +20,7 @@ void SoundFile::close()
         sf_close(_file);
         _file = nullptr;
     }
+    _source = RegularFile();
     _format = DataFormat();
     _frames = 0;
     _bytesPerSample = 0;
@@ -29,7 +31,15 @@ long SoundFile::open(const std::string& path)
     close();
     _path = path;
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    // Opened here rather than by the library, which would wait for good on a
+    // FIFO: only a regular file reaches the decoder.
+    RegularFile source = RegularFile::open(path, RegularFile::kNoSizeLimit);
+    if (!source.isOpen()) {
+        log("SoundFile: %s", source.failureLine(path).c_str());
+        return -1;
+    }
+    // The library leaves the descriptor open, whether it fails or not.
+    SNDFILE* file = sf_open_fd(source.fd(), SFM_READ, &info, SF_FALSE);
     if (!file) {
         long status = sf_error(nullptr);
         log("SoundFile: refused %s: %s", path.c_str(), sf_strerror(nullptr));
@@ -48,6 +58,7 @@ long SoundFile::open(const std::string& path)
         return -1;
     }
     _file = file;
+    _source = std::move(source);
     _frames = info.frames;
     _format.sampleRate = info.samplerate;
     _format.channelsPerFrame = unsigned(info.channels);

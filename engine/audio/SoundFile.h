@@ -7,8 +7,12 @@
 //
 // Files are outside bytes: every size the file claims is checked before it
 // is used, so a header that lies can not make a caller allocate or multiply
-// past what it can hold. Refusals log one line naming the file and the reason.
+// past what it can hold. Only a regular file is opened (a FIFO or a device
+// is refused at once, never waited on). Refusals log one line naming the
+// file and the reason.
 // One object per thread; distinct objects may be used on distinct threads.
+
+#include "platform/RegularFile.h"
 
 #include <cstdint>
 #include <string>
@@ -61,6 +65,8 @@ public:
 
 private:
     SNDFILE* _file = nullptr;
+    // The descriptor the library reads; closed after the library is done.
+    RegularFile _source;
     DataFormat _format;
     int64_t _frames = 0;
     int _bytesPerSample = 0;

@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "base/ZipUtils.h"
 #include "platform/SafeName.h"
+#include "platform/ZipArchiveOpen.h"
 
 #include <minizip/unzip.h>
 
@@ -221,9 +222,10 @@ bool ArchiveExtractor::extract(const std::string& archivePath, const std::string
         root += '/';
 
     ExtractArchive archive;
-    archive.zip = unzOpen64(archivePath.c_str());
+    std::string openFailure;
+    archive.zip = openZipArchive(archivePath, &openFailure);
     if (!archive.zip)
-        return fail("not a readable ZIP archive");
+        return fail("not a readable ZIP archive: " + openFailure);
     struct stat archiveStat {};
     if (::stat(archivePath.c_str(), &archiveStat) != 0 || archiveStat.st_size < 0)
         return fail("the archive's size cannot be read");

@@ -1,6 +1,7 @@
 #include "network/DownloaderCurlWorker.h"
 
 #include "base/Log.h"
+#include "platform/RegularFile.h"
 
 #include <curl/curl.h>
 
@@ -51,16 +52,11 @@ std::string downloadTrim(const std::string& s)
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
+// A validator is a short header value; anything but a small regular file is
+// not one of ours (and is never waited on).
 bool downloadReadSmallFile(const std::string& path, std::string& text)
 {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    char buffer[1024];
-    const size_t n = std::fread(buffer, 1, sizeof buffer, f);
-    std::fclose(f);
-    text.assign(buffer, n);
-    return true;
+    return readRegularFile(path, 1024, &text).empty();
 }
 
 bool downloadWriteSmallFileAtomically(const std::string& path, const std::string& text)

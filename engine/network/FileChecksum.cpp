@@ -1,6 +1,7 @@
 #include "network/FileChecksum.h"
 
 #include "base/Log.h"
+#include "platform/RegularFile.h"
 
 #include <openssl/evp.h>
 
@@ -26,11 +27,14 @@ struct ChecksumContextFree {
 
 std::string FileChecksum::md5Hex(const std::string& path)
 {
-    std::unique_ptr<FILE, ChecksumFileCloser> file(std::fopen(path.c_str(), "rb"));
+    RegularFile regular = RegularFile::open(path, RegularFile::kNoSizeLimit);
+    std::unique_ptr<FILE, ChecksumFileCloser> file(regular.isOpen() ? ::fdopen(regular.fd(), "rb") : nullptr);
     if (!file) {
-        log("cannot read '%s' for its checksum: %s", path.c_str(), std::strerror(errno));
+        log("cannot read '%s' for its checksum: %s", path.c_str(),
+            regular.isOpen() ? std::strerror(errno) : regular.why().c_str());
         return std::string();
     }
+    regular.release();
     std::unique_ptr<EVP_MD_CTX, ChecksumContextFree> context(EVP_MD_CTX_new());
     if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1) {
         log("cannot checksum '%s': no MD5 digest", path.c_str());

@@ -3,6 +3,7 @@
 #include "base/FileSeam.h"
 #include "base/Log.h"
 #include "platform/PropertyList.h"
+#include "platform/RegularFile.h"
 
 #include <sys/stat.h>
 
@@ -13,6 +14,7 @@ namespace e2d {
 
 FileUtils* FileUtils::s_sharedFileUtils = nullptr;
 int64_t FileUtils::s_zipEntrySizeLimit = int64_t(256) << 20;
+int64_t FileUtils::s_wholeFileSizeLimit = INT32_MAX;
 
 namespace {
 // Process-wide like the instance pointer, so a rebuilt instance keeps it.
@@ -103,26 +105,71 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const
     return "";
 }
 
+namespace {
+
+// The folder part of a name (with its "/") and the file part.
+std::pair<std::string, std::string> splitFolderAndFile(const std::string& filename)
+{
+    const size_t slash = filename.rfind('/');
+    if (slash == std::string::npos)
+        return {std::string(), filename};
+    return {filename.substr(0, slash + 1), filename.substr(slash + 1)};
+}
+
+} // namespace
+
 std::string FileUtils::composeCandidatePath(const std::string& filename, const std::string& resolutionDirectory,
                                             const std::string& searchPath) const
 {
-    std::string file = filename;
-    std::string directory;
-    size_t slash = filename.rfind('/');
-    if (slash != std::string::npos) {
-        file = filename.substr(slash + 1);
-        directory = filename.substr(0, slash + 1);
-    }
-    directory = searchPath + directory + resolutionDirectory;
-    return resolveInDirectory(directory, file);
+    const auto [folder, file] = splitFolderAndFile(filename);
+    return resolveInDirectory(searchPath + folder + resolutionDirectory, file);
 }
 
-std::string FileUtils::resolveInDirectory(const std::string& directory, const std::string& filename) const
+std::vector<std::string> FileUtils::candidatePathsFor(const std::string& filename) const
+{
+    std::vector<std::string> paths;
+    if (filename.empty())
+        return paths;
+    if (isAbsolutePath(filename))
+        return {filename};
+    const auto [folder, file] = splitFolderAndFile(getNewFilename(filename));
+    for (const auto& searchPath : _searchPathArray) {
+        for (const auto& resolution : _searchResolutionsOrderArray) {
+            std::string path = pathInDirectory(searchPath + folder + resolution, file);
+            if (!path.empty() && std::find(paths.begin(), paths.end(), path) == paths.end())
+                paths.push_back(std::move(path));
+        }
+    }
+    return paths;
+}
+
+std::string FileUtils::findBrokenLink(const std::string& filename, std::string* why) const
+{
+    for (const std::string& path : candidatePathsFor(filename)) {
+        struct stat link;
+        if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+            continue;
+        RegularFile file = RegularFile::open(path, RegularFile::kNoSizeLimit);
+        if (file.refusal() != RegularFile::Refusal::BrokenLink)
+            continue;
+        if (why)
+            *why = file.why();
+        return path;
+    }
+    return std::string();
+}
+
+std::string FileUtils::pathInDirectory(const std::string& directory, const std::string& filename) const
 {
     std::string path = directory;
     if (!path.empty() && path.back() != '/')
         path += '/';
-    path += filename;
+    return path + filename;
+}
+
+std::string FileUtils::resolveInDirectory(const std::string& directory, const std::string& filename) const
+{
+    const std::string path = pathInDirectory(directory, filename);
     return platformFileExists(path) ? path : "";
 }
 

@@ -35,10 +35,23 @@ public:
     virtual void purgeCachedEntries();
 
     // Whole-file reads of a resource name. A file that cannot be read whole
-    // gives the empty string / an empty Data.
+    // gives the empty string / an empty Data. Only regular files are read:
+    // a folder, FIFO, device or socket is refused at once (never waited
+    // on), and a file larger than getWholeFileSizeLimit() is refused by its
+    // size before anything is allocated for it; each refusal, and each
+    // failure of a file that is there, logs one line naming the file and
+    // why. A name found nowhere logs nothing here (its reader names it).
     virtual std::string getStringFromFile(const std::string& filename);
     virtual Data getDataFromFile(const std::string& filename);
     virtual Status loadFileInto(const std::string& filename, ResizableBuffer& buffer);
+    // The same for a reader with a bound of its own (the whole-file limit
+    // applies too): a file larger than maxBytes is refused, by its size,
+    // before anything is read or allocated.
+    std::string getStringFromFile(const std::string& filename, int64_t maxBytes);
+    Data getDataFromFile(const std::string& filename, int64_t maxBytes);
+    // With `why`, the reason of any failure goes there instead of the log,
+    // for a caller that names the file in its own line.
+    Status loadFileInto(const std::string& filename, ResizableBuffer& buffer, int64_t maxBytes, std::string* why);
     // malloc'ed block the caller frees; null and *size 0 on any failure.
     virtual unsigned char* readFileBytes(const std::string& filename, const char* mode, int64_t* size);
     // One entry of a ZIP archive, checked against its size and CRC; entries
@@ -80,6 +93,15 @@ public:
     virtual ValueVector getValueVectorFromFile(const std::string& filename);
 
     virtual bool isFileExist(const std::string& filename) const;
+    // Every full path a name is looked for at, in search order, whether or
+    // not anything is there (an absolute name: itself); for lines that say
+    // where a file was looked for.
+    std::vector<std::string> candidatePathsFor(const std::string& filename) const;
+    // The first of those places that holds a symbolic link to nothing, with
+    // *why saying so ("a broken link (to 'x', which does not exist)");
+    // "" when there is none. For naming a file that is not found because
+    // its link is broken.
+    std::string findBrokenLink(const std::string& filename, std::string* why) const;
     // Text from the last "." on, lower-cased ("" without a dot).
     virtual std::string getFileExtension(const std::string& filePath) const;
     virtual bool isAbsolutePath(const std::string& path) const;
@@ -120,6 +142,11 @@ public:
     // text mode a 0 byte follows the content and is counted in the size.
     static Data getData(const std::string& filename, bool isText);
 
+    // Largest file a whole-file read takes (bytes): 2 GiB less one byte by
+    // default, the most that the readers counting in int can hold.
+    static int64_t getWholeFileSizeLimit() { return s_wholeFileSizeLimit; }
+    static void setWholeFileSizeLimit(int64_t limit) { s_wholeFileSizeLimit = limit; }
+
     // Largest ZIP entry that readZipEntryBytes trusts (bytes).
     static int64_t getZipEntrySizeLimit() { return s_zipEntrySizeLimit; }
     static void setZipEntrySizeLimit(int64_t limit) { s_zipEntrySizeLimit = limit; }
@@ -132,6 +159,10 @@ protected:
     virtual bool platformDirectoryExists(const std::string& path) const;
     virtual std::string composeCandidatePath(const std::string& filename, const std::string& resolutionDirectory,
                                              const std::string& searchPath) const;
+    // The full path of filename in directory (a search path, the name's own
+    // folder and a resolution folder joined), whether or not it is there.
+    virtual std::string pathInDirectory(const std::string& directory, const std::string& filename) const;
+    // pathInDirectory when something is there, else "".
     virtual std::string resolveInDirectory(const std::string& directory, const std::string& filename) const;
     virtual void dropNullValuesFromMap(ValueMap& map) const;
     virtual void dropNullValuesFromVector(ValueVector& vector) const;
@@ -150,6 +181,7 @@ protected:
 private:
     static FileUtils* createPlatformInstance();
     static int64_t s_zipEntrySizeLimit;
+    static int64_t s_wholeFileSizeLimit;
 };
 
 } // namespace e2d

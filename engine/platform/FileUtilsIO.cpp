@@ -4,8 +4,8 @@
 
 #include "base/Log.h"
 #include "base/ZipUtils.h"
-
-#include <minizip/unzip.h>
+#include "platform/RegularFile.h"
+#include "platform/ZipArchiveOpen.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,22 +13,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace e2d {
 
 namespace {
-
-struct FsFileCloser {
-    void operator()(FILE* fp) const { std::fclose(fp); }
-};
-using FsFilePtr = std::unique_ptr<FILE, FsFileCloser>;
 
 std::atomic<unsigned> s_atomicWriteSerial{0};
 
@@ -151,43 +146,79 @@ private:
 
 FileUtils::Status FileUtils::loadFileInto(const std::string& filename, ResizableBuffer& buffer)
 {
+    return loadFileInto(filename, buffer, s_wholeFileSizeLimit, nullptr);
+}
+
+FileUtils::Status FileUtils::loadFileInto(const std::string& filename, ResizableBuffer& buffer, int64_t maxBytes,
+                                          std::string* why)
+{
     if (filename.empty())
         return Status::Missing;
     const std::string fullPath = fullPathForFilename(filename);
     if (fullPath.empty())
         return Status::Missing;
-    FsFilePtr fp(std::fopen(getSuitableFOpen(fullPath).c_str(), "rb"));
-    if (!fp)
-        return Status::CannotOpen;
-    struct stat st;
-    if (::fstat(::fileno(fp.get()), &st) != 0 || !S_ISREG(st.st_mode))
-        return Status::CannotRead;
-    const size_t size = static_cast<size_t>(st.st_size);
+    const int64_t limit = std::max<int64_t>(0, std::min(maxBytes, s_wholeFileSizeLimit));
+    RegularFile file = RegularFile::open(getSuitableFOpen(fullPath), static_cast<uint64_t>(limit));
+    // A file that is not there (gone since the lookup, or an absolute path
+    // never looked up) is its reader's to name; every other failure is
+    // logged here unless the caller takes the reason.
+    const auto fail = [&](Status status) {
+        if (why)
+            *why = file.why();
+        else if (file.refusal() != RegularFile::Refusal::Missing)
+            log("FileUtils: %s", file.failureLine(fullPath).c_str());
+        return status;
+    };
+    if (!file.isOpen()) {
+        switch (file.refusal()) {
+        case RegularFile::Refusal::Missing:
+            return fail(Status::Missing);
+        case RegularFile::Refusal::TooLarge:
+            return fail(Status::CannotRead);
+        default:
+            return fail(Status::CannotOpen);
+        }
+    }
+    const size_t size = static_cast<size_t>(file.size());
     buffer.resize(size);
-    if (size > 0 && !buffer.buffer())
+    if (size > 0 && !buffer.buffer()) {
+        if (why)
+            *why = "no memory for its " + std::to_string(size) + " bytes";
+        else
+            log("FileUtils: cannot read '%s': no memory for its %zu bytes", fullPath.c_str(), size);
         return Status::CannotRead;
-    const size_t got = size > 0 ? std::fread(buffer.buffer(), 1, size, fp.get()) : 0;
-    if (got < size) {
-        buffer.resize(got);
-        return Status::CannotRead;
+    }
+    if (size > 0 && !file.readExactly(buffer.buffer(), size)) {
+        buffer.resize(0);
+        return fail(Status::CannotRead);
     }
     return Status::Ok;
 }
 
 std::string FileUtils::getStringFromFile(const std::string& filename)
 {
+    return getStringFromFile(filename, s_wholeFileSizeLimit);
+}
+
+std::string FileUtils::getStringFromFile(const std::string& filename, int64_t maxBytes)
+{
     std::string s;
     ResizableBufferAdapter<std::string> buffer(&s);
-    if (loadFileInto(filename, buffer) != Status::Ok)
+    if (loadFileInto(filename, buffer, maxBytes, nullptr) != Status::Ok)
         return std::string();
     return s;
 }
 
 Data FileUtils::getDataFromFile(const std::string& filename)
 {
+    return getDataFromFile(filename, s_wholeFileSizeLimit);
+}
+
+Data FileUtils::getDataFromFile(const std::string& filename, int64_t maxBytes)
+{
     Data d;
     ResizableBufferAdapter<Data> buffer(&d);
-    if (loadFileInto(filename, buffer) != Status::Ok)
+    if (loadFileInto(filename, buffer, maxBytes, nullptr) != Status::Ok)
         return Data();
     return d;
 }
@@ -210,9 +241,10 @@ unsigned char* FileUtils::readZipEntryBytes(const std::string& zipPath, const st
         *size = 0;
     if (zipPath.empty())
         return nullptr;
-    unzFile zip = unzOpen(getSuitableFOpen(zipPath).c_str());
+    std::string why;
+    unzFile zip = openZipArchive(getSuitableFOpen(zipPath), &why);
     if (!zip) {
-        log("cannot open archive '%s'", zipPath.c_str());
+        log("cannot open archive '%s': %s", zipPath.c_str(), why.c_str());
         return nullptr;
     }
     unsigned char* block = nullptr;

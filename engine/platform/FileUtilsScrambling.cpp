@@ -3,6 +3,12 @@
 
 #include "platform/FileUtils.h"
 
+#include "base/Log.h"
+#include "platform/RegularFile.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -109,33 +115,28 @@ Data FileUtils::getData(const std::string& filename, bool isText)
     const std::string fullPath = fs->fullPathForFilename(filename);
     if (fullPath.empty())
         return result;
-    FILE* fp = std::fopen(fs->getSuitableFOpen(fullPath).c_str(), isText ? "rt" : "rb");
-    if (!fp)
-        return result;
-    long size = -1;
-    if (std::fseek(fp, 0, SEEK_END) == 0)
-        size = std::ftell(fp);
-    if (size < 0 || size > INT32_MAX - 1 || std::fseek(fp, 0, SEEK_SET) != 0) {
-        std::fclose(fp);
+    // One byte is kept for the text form's terminating 0, within an int.
+    RegularFile file = RegularFile::open(fs->getSuitableFOpen(fullPath),
+                                         static_cast<uint64_t>(std::min<int64_t>(INT32_MAX - 1, s_wholeFileSizeLimit)));
+    if (!file.isOpen()) {
+        if (file.refusal() != RegularFile::Refusal::Missing)
+            log("FileUtils: %s", file.failureLine(fullPath).c_str());
         return result;
     }
-    const size_t blockSize = static_cast<size_t>(size) + (isText ? 1 : 0);
-    if (blockSize == 0) {
-        std::fclose(fp);
+    const size_t size = static_cast<size_t>(file.size());
+    const size_t blockSize = size + (isText ? 1 : 0);
+    if (blockSize == 0)
         return result;
-    }
     auto* block = static_cast<unsigned char*>(std::malloc(blockSize));
-    if (!block) {
-        std::fclose(fp);
+    if (!block)
         return result;
-    }
-    const size_t got = std::fread(block, 1, static_cast<size_t>(size), fp);
-    std::fclose(fp);
-    if (got != static_cast<size_t>(size)) {
+    if (!file.readExactly(block, size)) {
         // A short read must not hand out uninitialised bytes.
+        log("FileUtils: %s", file.failureLine(fullPath).c_str());
         std::free(block);
         return result;
     }
+    const size_t got = size;
     if (isText)
         block[size] = 0;
 

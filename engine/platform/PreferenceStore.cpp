@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "platform/FileUtils.h"
+#include "platform/RegularFile.h"
 
 #include <cfloat>
 #include <charconv>
@@ -9,8 +10,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace e2d {
 
@@ -46,12 +45,16 @@ bool prefsIsKnownKind(char c)
 
 PreferenceStore::PreferenceStore(std::string path) : _path(std::move(path))
 {
-    std::ifstream in(_path, std::ios::binary);
-    if (!in)
+    RegularFile file = RegularFile::open(_path, static_cast<uint64_t>(FileUtils::getWholeFileSizeLimit()));
+    std::string text(file.isOpen() ? static_cast<size_t>(file.size()) : 0, '\0');
+    if (!file.isOpen() || !file.readExactly(text.data(), file.size())) {
+        // None yet is the usual first run; anything else starts empty too,
+        // and the next save puts a regular file in its place.
+        if (file.refusal() != RegularFile::Refusal::Missing)
+            log("preferences file: %s; starting empty", file.failureLine(_path).c_str());
         return;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!load(text.str())) {
+    }
+    if (!load(text)) {
         // Keep the damaged file for a person to look at rather than overwrite it.
         const std::string aside = _path + ".broken";
         std::rename(_path.c_str(), aside.c_str());

@@ -299,7 +299,8 @@ bool SAXParser::parse(const std::string& filename)
         log("SAXParser: refused: no file name given");
         return false;
     }
-    Data data = FileUtils::getInstance()->getDataFromFile(filename);
+    // A document past the bound is refused by its size, before it is read.
+    Data data = FileUtils::getInstance()->getDataFromFile(filename, static_cast<int64_t>(kMaxBytes));
     if (data.isNull() || data.getSize() <= 0) {
         log("SAXParser: \"%s\" is missing or empty", filename.c_str());
         return false;

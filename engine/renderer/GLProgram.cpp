@@ -1,19 +1,20 @@
 #include "renderer/GLProgram.h"
 
 #include "base/GLCalls.h"
+#include "base/Log.h"
+#include "platform/RegularFile.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLStateCache.h"
 #include "renderer/RenderEnvironment.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <new>
-#include <sstream>
 #include <vector>
 
 namespace e2d {
@@ -62,14 +63,18 @@ enum : uint8_t {
     kFlagRandom = 1u << 7,
 };
 
+// Shader sources are a few KiB; a file far larger is no shader.
+constexpr std::uint64_t kMaxShaderFileBytes = 1u << 20;
+
 std::string defaultShaderFileLoader(const std::string& filename)
 {
-    std::ifstream in(filename, std::ios::binary);
-    if (!in)
+    std::string text;
+    const std::string why = readRegularFile(filename, kMaxShaderFileBytes, &text);
+    if (!why.empty()) {
+        log("GLProgram: cannot read shader '%s': %s", filename.c_str(), why.c_str());
         return std::string();
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    }
+    return text;
 }
 
 GLProgram::FileLoader& shaderFileLoader()

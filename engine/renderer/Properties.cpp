@@ -484,7 +484,17 @@ Properties* Properties::createNonRefCounted(const std::string& url)
         }
     }
 
-    Data data = FileUtils::getInstance()->getDataFromFile(path);
+    // A file past the bound is refused by its size, before it is read. One
+    // that is not there reads as empty.
+    Data data;
+    ResizableBufferAdapter<Data> buffer(&data);
+    std::string why;
+    const FileUtils::Status status =
+        FileUtils::getInstance()->loadFileInto(path, buffer, static_cast<int64_t>(kMaxFileBytes), &why);
+    if (status == FileUtils::Status::CannotOpen || status == FileUtils::Status::CannotRead) {
+        log("Properties: \"%s\" refused: %s", path.c_str(), why.c_str());
+        return nullptr;
+    }
     std::unique_ptr<Properties> root(createFromText(reinterpret_cast<const char*>(data.getBytes()),
                                                     data.isNull() ? 0 : static_cast<size_t>(data.getSize()), path));
     if (!root)

@@ -142,9 +142,6 @@ bool AppDelegate::applicationDidFinishLaunching()
         files->addSearchPath("src");
     }
 
-    _firstScriptMissing = files && !files->isFileExist("main.luac") && !files->isFileExist("main.lua");
-    if (_firstScriptMissing)
-        log("AppDelegate: no first script: neither main.luac nor main.lua is on the search paths");
     engine->executeScriptFile(kFirstScript);
     // The value whole: a fraction or a number past 32 bits asks to stop as
     // much as 1 does, though executeScriptFile's int reads 0 for them.
@@ -157,6 +154,11 @@ bool AppDelegate::applicationDidFinishLaunching()
         _firstScriptResultShown += std::string(", read as the number ") + number;
     }
     const LuaStack::ScriptFileOutcome outcome = stack->getLastScriptFileOutcome();
+    // A first script that is there but cannot be read (a broken link among
+    // them) is a failure of its own, named by the script engine.
+    _firstScriptMissing = outcome == LuaStack::ScriptFileOutcome::Missing;
+    if (_firstScriptMissing)
+        log("AppDelegate: no first script: neither main.luac nor main.lua is on the search paths");
     _firstScriptFailed = outcome == LuaStack::ScriptFileOutcome::Unreadable ||
                          outcome == LuaStack::ScriptFileOutcome::Unloadable ||
                          outcome == LuaStack::ScriptFileOutcome::Raised;

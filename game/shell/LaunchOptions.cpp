@@ -1,9 +1,10 @@
 #include "shell/LaunchOptions.h"
 
+#include "platform/RegularFile.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -76,12 +77,14 @@ bool LaunchOptions::parseInteger(const std::string& text, long long lowest, long
 
 bool LaunchOptions::loadFile(const std::string& path, std::string* error)
 {
-    std::ifstream in(path);
-    if (!in) {
+    std::string text;
+    const std::string why = readRegularFile(path, kMaxFileBytes, &text);
+    if (!why.empty()) {
         if (error)
-            *error = "cannot read " + path;
+            *error = "cannot read " + path + ": " + why;
         return false;
     }
+    std::istringstream in(text);
     LaunchOptions read = *this;
     std::string line;
     int lineNumber = 0;

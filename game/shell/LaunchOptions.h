@@ -5,7 +5,8 @@
 // resource root's "demo.conf" ("key = value" lines: clear_color r g b a in
 // 0..1, width and height in pixels up to 8192; '#' starts a comment line).
 // Unknown keys, missing or extra fields and values out of range are refused
-// with the file name and line.
+// with the file name and line; a file that is no regular file or is larger
+// than kMaxFileBytes is refused before it is read.
 
 #include <string>
 
@@ -17,6 +18,8 @@ struct LaunchOptions {
     int width = 480;
     int height = 320;
     float clearColor[4] = {0.f, 0.f, 0.f, 1.f};
+
+    static constexpr unsigned kMaxFileBytes = 64 * 1024;
 
     // Reads the settings file over these options; false and *error (with
     // the file name and line) on a missing file or a bad line. Nothing is

@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -524,6 +526,97 @@ release_print('asked to end')
         EXPECT_NE(access(shot.c_str(), F_OK), 0);
         EXPECT_NE(access(early.c_str(), F_OK), 0);
     }
+}
+
+// Runs the client on the tree's "res" folder as runClient does, within a
+// deadline (past it the client is killed and the status is -1), and gives
+// the most memory it held, in KiB.
+RunResult runClientWithin(const TempTree& tree, int frames, long* maxResidentKiB)
+{
+    const std::string outPath = tree.path("output.txt");
+    RunResult result;
+    const pid_t pid = startClient(
+        {"--res", tree.path("res"), "--frames", std::to_string(frames), "--screenshot", tree.path("shot.png")},
+        {"E2D_WRITABLE_PATH=" + tree.path("writable")}, outPath);
+    if (pid < 0)
+        return result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int status = 0;
+    rusage usage{};
+    pid_t ended = 0;
+    while ((ended = wait4(pid, &status, WNOHANG, &usage)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        wait4(pid, &status, 0, &usage);
+    } else {
+        result.status = clientStatus(status);
+    }
+    *maxResidentKiB = usage.ru_maxrss;
+    result.output = TempTree::read(outPath);
+    return result;
+}
+
+// A first script that is no regular file, a broken link or larger than the
+// compiler takes ends the client at once with status 4 and a line naming
+// it: a FIFO is never waited on and a huge file is refused by its size,
+// not read.
+TEST_F(ShellRunTest, AFirstScriptThatIsNoFileIsRefusedAtOnce)
+{
+    const std::string main = tree.path("res/main.lua");
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::string line;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(main.c_str(), 0600), 0); },
+         "LuaStack: cannot run \"" + main + "\": not a regular file (a FIFO)"},
+        {"a broken link", [&] { ASSERT_EQ(symlink("gone.lua", main.c_str()), 0); },
+         "LuaStack: cannot run \"" + main + "\": a broken link (to 'gone.lua', which does not exist)"},
+        // Sparse: no disk is used.
+        {"5 GiB",
+         [&] {
+             tree.write("res/main.lua", "");
+             ASSERT_EQ(truncate(main.c_str(), off_t{5} << 30), 0);
+         },
+         "LuaStack: cannot run \"" + main + "\": larger than 2 GiB (5368709120 bytes)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(main.c_str());
+        c.make();
+        long maxResidentKiB = 0;
+        const RunResult r = runClientWithin(tree, 2, &maxResidentKiB);
+        EXPECT_EQ(r.status, 4) << r.output;
+        EXPECT_NE(r.output.find(c.line), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("e2d-client: the first script failed"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("no first script"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("main.luac"), std::string::npos) << r.output;
+        // Far below what reading the file would take.
+        EXPECT_LT(maxResidentKiB, 2L << 20);
+    }
+}
+
+// An image a script loads that is a FIFO is refused at once, named, and the
+// game goes on.
+TEST_F(ShellRunTest, AnImageThatIsNoFileIsRefusedAndTheGameGoesOn)
+{
+    ASSERT_EQ(mkfifo(tree.path("res/hero.png").c_str(), 0600), 0);
+    tree.write("res/main.lua", R"lua(
+local scene = cc.Scene:create()
+release_print('hero ' .. tostring(cc.Sprite:create('hero.png')))
+cc.Director:getInstance():runWithScene(scene)
+)lua");
+    long maxResidentKiB = 0;
+    const RunResult r = runClientWithin(tree, 2, &maxResidentKiB);
+    EXPECT_EQ(r.status, 0) << r.output;
+    // One line, naming the file and what it is.
+    const std::string line = "Image: cannot read \"" + tree.path("res/hero.png") + "\": not a regular file (a FIFO)";
+    const std::size_t at = r.output.find(line);
+    EXPECT_NE(at, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("not a regular file", at + line.size()), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("[LUA-print] hero nil"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("e2d-client: 2 frame(s), "), std::string::npos) << r.output;
 }
 
 // Runs the client as a user without the right to read what its modes keep

@@ -1,10 +1,12 @@
 #include "audio/AudioDecoder.h"
 
 #include "audio/support/AudioTestSupport.h"
+#include "support/NoWait.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <ostream>
 #include <vector>
@@ -109,6 +111,23 @@ TEST(AudioDecoder, RefusesBadPathsAndDamagedFiles)
     EXPECT_FALSE(decoder.open(nullptr));
     EXPECT_FALSE(decoder.open(""));
     EXPECT_FALSE(decoder.open(tree.path("missing.wav").c_str()));
+}
+
+// A sound file that is no regular file is refused at once, never waited on.
+TEST(AudioDecoder, RefusesWhatIsNoRegularFileAtOnce)
+{
+    TempTree tree;
+    ASSERT_EQ(::mkfifo(tree.path("fifo.wav").c_str(), 0600), 0);
+    tree.makeDir("folder.wav");
+    for (const char* name : {"fifo.wav", "folder.wav"}) {
+        AudioDecoder decoder;
+        bool opened = true;
+        ASSERT_TRUE(
+            returnsWithoutWaiting([&] { opened = decoder.open(tree.path(name).c_str()); }, {tree.path("fifo.wav")}))
+            << name;
+        EXPECT_FALSE(opened) << name;
+        EXPECT_FALSE(decoder.isOpened()) << name;
+    }
 }
 
 TEST(AudioDecoder, ATruncatedDataChunkDecodesWhatIsThere)

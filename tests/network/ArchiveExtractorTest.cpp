@@ -2,11 +2,13 @@
 #include "network/FileChecksum.h"
 
 #include "ZipFixture.h"
+#include "support/NoWait.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -126,6 +128,28 @@ TEST(ArchiveExtractor, DamagedArchivesLeaveNoHalfFiles)
     EXPECT_FALSE(ArchiveExtractor::extract(tree.path("not-a-zip.zip"), tree.path("out2/"), nullptr));
     EXPECT_FALSE(ArchiveExtractor::extract(tree.path("missing.zip"), tree.path("out2/"), nullptr));
     EXPECT_FALSE(TempTree::exists(tree.path("out2")));
+}
+
+// An archive or a checked file that is no regular file is refused at once
+// with the reason, never waited on.
+TEST(ArchiveExtractor, WhatIsNoRegularFileIsRefusedAtOnce)
+{
+    TempTree tree;
+    const std::string fifo = tree.path("fifo.zip");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    bool extracted = true;
+    std::string md5 = "unread";
+    ASSERT_TRUE(e2d::test::returnsWithoutWaiting(
+        [&] {
+            extracted = ArchiveExtractor::extract(fifo, tree.path("out/"), &error);
+            md5 = FileChecksum::md5Hex(fifo);
+        },
+        {fifo}));
+    EXPECT_FALSE(extracted);
+    EXPECT_EQ(error, "not a readable ZIP archive: not a regular file (a FIFO)");
+    EXPECT_EQ(md5, "");
+    EXPECT_FALSE(TempTree::exists(tree.path("out")));
 }
 
 TEST(ArchiveExtractor, RefusesArchivesThatStandForMoreThanTheirSize)

@@ -1,14 +1,18 @@
 #include "FileUtilsFixture.h"
 
+#include "base/Log.h"
 #include "support/AllocationProbe.h"
+#include "support/NoWait.h"
 
 #include <minizip/zip.h>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -76,9 +80,6 @@ TEST_F(FileUtilsFixture, WholeFileReads)
     EXPECT_EQ(fs->loadFileInto("", buffer), e2d::FileUtils::Status::Missing);
     EXPECT_EQ(fs->loadFileInto("missing.bin", buffer), e2d::FileUtils::Status::Missing);
     EXPECT_EQ(fs->loadFileInto("empty.bin", buffer), e2d::FileUtils::Status::Ok);
-    // A directory is found but has no bytes to read.
-    tree.makeDir("res/dir");
-    EXPECT_EQ(fs->loadFileInto("dir", buffer), e2d::FileUtils::Status::CannotRead);
 
     int64_t size = -1;
     EXPECT_EQ(fs->readFileBytes("missing.bin", "rb", &size), nullptr);
@@ -106,6 +107,129 @@ TEST_F(FileUtilsFixture, FoundButUnopenableIsCannotOpen)
     e2d::ResizableBufferAdapter<std::string> buffer(&s);
     EXPECT_EQ(fs->loadFileInto("sock", buffer), e2d::FileUtils::Status::CannotOpen);
     ::close(fd);
+}
+
+// Every whole-file read takes regular files only: anything else is refused
+// at once (a FIFO nobody writes would otherwise hold the read for good) with
+// one line naming the file and what it is.
+TEST_F(FileUtilsFixture, OnlyRegularFilesAreRead)
+{
+    tree.write("res/plain.bin", "plain bytes");
+    tree.makeDir("res/folder");
+    ASSERT_EQ(::mkfifo(tree.path("res/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("gone.bin", tree.path("res/dangling").c_str()), 0);
+    addStartupSearchPaths();
+    using Status = e2d::FileUtils::Status;
+    const struct {
+        std::string name;
+        Status status;
+        std::string line; // the one line logged, "" for none
+    } cases[] = {
+        {"plain.bin", Status::Ok, ""},
+        {"fifo", Status::CannotOpen,
+         "FileUtils: refusing '" + tree.path("res/fifo") + "': not a regular file (a FIFO)"},
+        {"folder", Status::CannotOpen,
+         "FileUtils: refusing '" + tree.path("res/folder") + "': not a regular file (a folder)"},
+        {"/dev/zero", Status::CannotOpen, "FileUtils: refusing '/dev/zero': not a regular file (a character device)"},
+        // Found by no lookup, so its reader names it; asked for by its full
+        // path, it is named as what it is.
+        {"dangling", Status::Missing, ""},
+        {tree.path("res/dangling"), Status::CannotOpen,
+         "FileUtils: refusing '" + tree.path("res/dangling") +
+             "': a broken link (to 'gone.bin', which does not exist)"},
+    };
+    std::vector<std::string> lines;
+    e2d::setLogForwarder([&](const std::string& line) { lines.push_back(line); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.name == "/dev/zero" && ::access("/dev/zero", F_OK) != 0)
+            continue;
+        lines.clear();
+        Status status = Status::Ok;
+        std::string text = "unread";
+        e2d::Data data;
+        unsigned char* bytes = nullptr;
+        int64_t size = -1;
+        ASSERT_TRUE(e2d::test::returnsWithoutWaiting(
+            [&] {
+                std::string s;
+                e2d::ResizableBufferAdapter<std::string> buffer(&s);
+                status = fs->loadFileInto(c.name, buffer);
+                text = fs->getStringFromFile(c.name);
+                data = fs->getDataFromFile(c.name);
+                bytes = fs->readFileBytes(c.name, "rb", &size);
+            },
+            {tree.path("res/fifo")}));
+        EXPECT_EQ(status, c.status);
+        const bool read = c.status == Status::Ok;
+        EXPECT_EQ(text, read ? "plain bytes" : "");
+        EXPECT_EQ(data.isNull(), !read);
+        EXPECT_EQ(bytes != nullptr, read);
+        EXPECT_EQ(size, read ? 11 : 0);
+        std::free(bytes);
+        // Each of the four reads says it once.
+        EXPECT_EQ(lines, c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>(4, c.line));
+    }
+    // An archive is opened the same way.
+    lines.clear();
+    int64_t size = -1;
+    unsigned char* entry = nullptr;
+    ASSERT_TRUE(e2d::test::returnsWithoutWaiting(
+        [&] { entry = fs->readZipEntryBytes(tree.path("res/fifo"), "a.txt", &size); }, {tree.path("res/fifo")}));
+    EXPECT_EQ(entry, nullptr);
+    EXPECT_EQ(lines, std::vector<std::string>{"cannot open archive '" + tree.path("res/fifo") +
+                                              "': not a regular file (a FIFO)"});
+    e2d::setLogForwarder({});
+}
+
+// A file larger than its reader takes is refused by its size: nothing is
+// allocated for it and none of it is read.
+TEST_F(FileUtilsFixture, AFileLargerThanItsReaderTakesIsRefusedByItsSize)
+{
+    E2D_SKIP_WITHOUT_ALLOCATION_PROBE();
+    addStartupSearchPaths();
+    // Sparse: no disk is used.
+    const auto sparse = [&](const std::string& name, int64_t size) {
+        tree.write("res/" + name, "");
+        ASSERT_EQ(::truncate(tree.path("res/" + name).c_str(), static_cast<off_t>(size)), 0);
+    };
+    sparse("past-2-GiB.bin", int64_t{INT32_MAX} + 1);
+    sparse("4097.bin", 4097);
+    sparse("4096.bin", 4096);
+    std::vector<std::string> lines;
+    e2d::setLogForwarder([&](const std::string& line) { lines.push_back(line); });
+    {
+        e2dtest::AllocationProbe probe;
+        EXPECT_TRUE(fs->getDataFromFile("past-2-GiB.bin").isNull());
+        EXPECT_EQ(fs->getStringFromFile("past-2-GiB.bin"), "");
+        EXPECT_EQ(fs->getStringFromFile("4097.bin", 4096), "");
+        EXPECT_LT(probe.largest(), std::size_t{1} << 20);
+    }
+    EXPECT_EQ(fs->getStringFromFile("4096.bin", 4096), std::string(4096, '\0'));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0],
+              "FileUtils: refusing '" + tree.path("res/past-2-GiB.bin") + "': larger than 2 GiB (2147483648 bytes)");
+    EXPECT_EQ(lines[2], "FileUtils: refusing '" + tree.path("res/4097.bin") + "': larger than 4 KiB (4097 bytes)");
+
+    // A caller naming the file itself takes the reason instead of the log.
+    lines.clear();
+    std::string s;
+    e2d::ResizableBufferAdapter<std::string> buffer(&s);
+    std::string why;
+    EXPECT_EQ(fs->loadFileInto("4097.bin", buffer, 4096, &why), e2d::FileUtils::Status::CannotRead);
+    EXPECT_EQ(why, "larger than 4 KiB (4097 bytes)");
+    EXPECT_TRUE(lines.empty());
+    e2d::setLogForwarder({});
+
+    // The whole-file limit holds for every whole-file read, the scrambled
+    // form's reader included.
+    const int64_t saved = e2d::FileUtils::getWholeFileSizeLimit();
+    e2d::FileUtils::setWholeFileSizeLimit(4096);
+    int64_t size = -1;
+    EXPECT_EQ(fs->readFileBytes("4097.bin", "rb", &size), nullptr);
+    EXPECT_TRUE(e2d::FileUtils::getData("4097.bin", false).isNull());
+    EXPECT_EQ(fs->getStringFromFile("4096.bin").size(), 4096u);
+    e2d::FileUtils::setWholeFileSizeLimit(saved);
 }
 
 TEST_F(FileUtilsFixture, AtomicWrites)

@@ -4,9 +4,12 @@
 #include "platform/SAXDelegator.h"
 
 #include "fuzz/platform/SAXParserFuzz.h"
+#include "support/AllocationProbe.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -159,6 +162,23 @@ TEST(SAXParser, FilesAreReadThroughFileUtils)
     setLogForwarder({});
     EXPECT_TRUE(delegator.events.empty());
     EXPECT_EQ(logged, (std::vector<std::string>{"SAXParser: refused: no file name given"}));
+}
+
+// A document past the bound is refused by its size, before it is read.
+TEST(SAXParser, AFilePastTheBoundIsNotRead)
+{
+    E2D_SKIP_WITHOUT_ALLOCATION_PROBE();
+    test::TempTree tree;
+    tree.write("huge.xml", "");
+    // Sparse: no disk is used.
+    ASSERT_EQ(::truncate(tree.path("huge.xml").c_str(), static_cast<off_t>(SAXParser::kMaxBytes + 1)), 0);
+    SAXParser parser;
+    RecordingDelegator delegator(&parser);
+    parser.setDelegator(&delegator);
+    e2dtest::AllocationProbe probe;
+    EXPECT_FALSE(parser.parse(tree.path("huge.xml")));
+    EXPECT_LT(probe.largest(), std::size_t{1} << 20);
+    EXPECT_TRUE(delegator.events.empty());
 }
 
 TEST(SAXParserCorpus, EveryInputBehaves)

@@ -1,15 +1,20 @@
 #include "renderer/Properties.h"
 
+#include "base/Log.h"
 #include "platform/FileUtils.h"
+#include "support/AllocationProbe.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace e2d;
 
@@ -259,6 +264,34 @@ TEST(Properties, CreateNonRefCountedWithNamespacePaths)
     std::unique_ptr<Properties> missing(Properties::createNonRefCounted(tree.path("missing.material")));
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->getNextNamespace(), nullptr);
+}
+
+// A file past the bound is refused by its size before it is read, and one
+// that is no regular file at once; a missing one reads as empty.
+TEST(Properties, FilesThatCannotBeTakenAreRefusedUnread)
+{
+    E2D_SKIP_WITHOUT_ALLOCATION_PROBE();
+    test::TempTree tree;
+    tree.write("huge.material", "");
+    // Sparse: no disk is used.
+    ASSERT_EQ(::truncate(tree.path("huge.material").c_str(), static_cast<off_t>(Properties::kMaxFileBytes + 1)), 0);
+    tree.makeDir("folder.material");
+    const struct {
+        const char* file;
+        const char* why;
+    } cases[] = {
+        {"huge.material", "larger than 1 MiB (1048577 bytes)"},
+        {"folder.material", "not a regular file (a folder)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> lines;
+        setLogForwarder([&](const std::string& line) { lines.push_back(line); });
+        e2dtest::AllocationProbe probe;
+        EXPECT_EQ(Properties::createNonRefCounted(tree.path(c.file)), nullptr) << c.file;
+        EXPECT_LT(probe.largest(), Properties::kMaxFileBytes) << c.file;
+        setLogForwarder({});
+        EXPECT_EQ(lines, std::vector<std::string>{"Properties: \"" + tree.path(c.file) + "\" refused: " + c.why});
+    }
 }
 
 } // namespace

@@ -143,17 +143,20 @@ bool FileUtilsLinux::platformFileExists(const std::string& path) const
     return linuxPathExists(_resourceRoot + path);
 }
 
-std::string FileUtilsLinux::resolveInDirectory(const std::string& directory, const std::string& filename) const
+std::string FileUtilsLinux::pathInDirectory(const std::string& directory, const std::string& filename) const
 {
-    if (!directory.empty() && directory[0] == '/') {
-        std::string path = directory + filename;
-        return linuxPathExists(path) ? path : "";
-    }
+    if (!directory.empty() && directory[0] == '/')
+        return directory + filename;
     // Stands in for the bundle's resource lookup: a file name below the root.
     if (filename.empty())
         return "";
-    std::string path = _resourceRoot + linuxWithSlash(directory) + filename;
-    return linuxPathExists(path) ? path : "";
+    return _resourceRoot + linuxWithSlash(directory) + filename;
+}
+
+std::string FileUtilsLinux::resolveInDirectory(const std::string& directory, const std::string& filename) const
+{
+    const std::string path = pathInDirectory(directory, filename);
+    return !path.empty() && linuxPathExists(path) ? path : "";
 }
 
 ValueMap FileUtilsLinux::getValueMapFromFile(const std::string& filename)

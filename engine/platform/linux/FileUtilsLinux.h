@@ -41,6 +41,7 @@ protected:
     FileUtilsLinux();
 
     bool platformFileExists(const std::string& path) const override;
+    std::string pathInDirectory(const std::string& directory, const std::string& filename) const override;
     std::string resolveInDirectory(const std::string& directory, const std::string& filename) const override;
     void dropNullValuesFromMap(ValueMap& map) const override;
     void dropNullValuesFromVector(ValueVector& vector) const override;

@@ -4,16 +4,14 @@
 #include "base/Log.h"
 #include "base/Scheduler.h"
 #include "platform/FileUtils.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace e2d {
 
@@ -31,48 +29,6 @@ std::string channelTrim(const std::string& text)
         return std::string();
     const std::size_t last = text.find_last_not_of(" \t\r");
     return text.substr(first, last - first + 1);
-}
-
-// Reads a settings file of at most `limit` bytes into *text. The open never
-// waits (a FIFO or a device with nobody on the other side would block it
-// for good) and anything but a regular file is refused before a byte is
-// read. "" on success, else why not.
-std::string channelReadRegularFile(const std::string& path, std::size_t limit, std::string* text)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return std::string("cannot open: ") + std::strerror(errno);
-    std::string failure;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        failure = std::string("cannot inspect: ") + std::strerror(errno);
-    else if (!S_ISREG(st.st_mode))
-        failure = "not a regular file";
-    else if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > limit)
-        failure = "larger than " + std::to_string(limit) + " bytes";
-    std::string bytes;
-    // One byte more than the limit shows a file that grew after the check.
-    char buffer[4096];
-    while (failure.empty()) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            failure = std::string("cannot read: ") + std::strerror(errno);
-            break;
-        }
-        if (n == 0)
-            break;
-        if (bytes.size() + static_cast<std::size_t>(n) > limit) {
-            failure = "larger than " + std::to_string(limit) + " bytes";
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    if (failure.empty())
-        *text = std::move(bytes);
-    return failure;
 }
 
 bool channelParseInt(const std::string& text, int& out)
@@ -130,8 +86,7 @@ bool LocalChannelService::loadSettingsFile(const std::string& fileName)
     if (!files || !files->isFileExist(fileName))
         return true;
     std::string text;
-    const std::string problem =
-        channelReadRegularFile(files->fullPathForFilename(fileName), kMaxSettingsFileBytes, &text);
+    const std::string problem = readRegularFile(files->fullPathForFilename(fileName), kMaxSettingsFileBytes, &text);
     if (!problem.empty()) {
         log("LocalChannelService: refusing %s: %s", fileName.c_str(), problem.c_str());
         return false;

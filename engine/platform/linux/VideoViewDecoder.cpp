@@ -1,5 +1,7 @@
 #include "platform/linux/VideoViewDecoder.h"
 
+#include "platform/RegularFile.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -11,12 +13,12 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <sys/stat.h>
 
 namespace e2d {
 
@@ -334,11 +336,15 @@ struct VideoViewDecoder::Worker {
             av_dict_set_int(&options, "rw_timeout", static_cast<std::int64_t>(kNetworkTimeoutSeconds * 1e6), 0);
         } else {
             if (kind == SourceKind::FILE) {
-                input.file = std::fopen(source.c_str(), "rb");
-                struct stat info {};
-                if (!input.file || ::fstat(::fileno(input.file), &info) != 0 || !S_ISREG(info.st_mode))
-                    return "not a readable file";
-                input.fileSize = static_cast<std::int64_t>(info.st_size);
+                // A FIFO or a device would hold this thread in the open.
+                RegularFile file = RegularFile::open(source, RegularFile::kNoSizeLimit);
+                if (!file.isOpen())
+                    return file.why();
+                input.file = ::fdopen(file.fd(), "rb");
+                if (!input.file)
+                    return std::string("cannot be read: ") + std::strerror(errno);
+                file.release();
+                input.fileSize = static_cast<std::int64_t>(file.size());
             } else {
                 input.data = reinterpret_cast<const std::uint8_t*>(source.data());
                 input.size = source.size();

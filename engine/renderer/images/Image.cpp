@@ -119,17 +119,35 @@ bool Image::acceptsSize(std::int64_t width, std::int64_t height, const char* wha
     return true;
 }
 
+namespace {
+
+// The bytes of an image file, or one line saying why not (a file that is no
+// regular file or is too large is named with the reason, not read).
+bool readImageFile(FileUtils& files, const std::string& fullPath, const std::string& name, Data* data)
+{
+    ResizableBufferAdapter<Data> buffer(data);
+    std::string why;
+    if (files.loadFileInto(fullPath, buffer, FileUtils::getWholeFileSizeLimit(), &why) == FileUtils::Status::Ok &&
+        !data->isNull())
+        return true;
+    if (why.empty() || fullPath.empty())
+        log("Image: cannot read \"%s\"", name.c_str());
+    else
+        log("Image: cannot read \"%s\": %s", fullPath.c_str(), why.c_str());
+    return false;
+}
+
+} // namespace
+
 bool Image::initWithImageFile(const std::string& path)
 {
     FileUtils* files = FileUtils::getInstance();
     if (!files)
         return false;
     _filePath = files->fullPathForFilename(path);
-    Data data = files->getDataFromFile(_filePath);
-    if (data.isNull()) {
-        log("Image: cannot read \"%s\"", path.c_str());
+    Data data;
+    if (!readImageFile(*files, _filePath, path, &data))
         return false;
-    }
     return initWithImageData(data.getBytes(), data.getSize());
 }
 
@@ -145,11 +163,9 @@ bool Image::initWithImageFileThreadSafe(const std::string& fullPath)
         log("Image: \"%s\" is not a full path", fullPath.c_str());
         return false;
     }
-    Data data = files->getDataFromFile(fullPath);
-    if (data.isNull()) {
-        log("Image: cannot read \"%s\"", fullPath.c_str());
+    Data data;
+    if (!readImageFile(*files, fullPath, fullPath, &data))
         return false;
-    }
     return initWithImageData(data.getBytes(), data.getSize());
 }
 

@@ -2,9 +2,12 @@
 // is refused with the file, the line and the reason.
 
 #include "shell/LaunchOptions.h"
+#include "support/NoWait.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <climits>
 #include <string>
@@ -66,6 +69,38 @@ TEST(LaunchOptionsTest, AFileReadsWholeOrChangesNothing)
     EXPECT_EQ(options.width, 640);
     EXPECT_FALSE(options.loadFile(tree.path("missing.conf"), &error));
     EXPECT_NE(error.find("cannot read"), std::string::npos);
+}
+
+// Only a regular settings file of at most kMaxFileBytes is read: anything
+// else is refused at once with the reason, and a FIFO is never waited on.
+TEST(LaunchOptionsTest, OnlyASmallRegularFileIsRead)
+{
+    TempTree tree;
+    ASSERT_EQ(::mkfifo(tree.path("fifo.conf").c_str(), 0600), 0);
+    tree.makeDir("folder.conf");
+    tree.write("big.conf", "# " + std::string(LaunchOptions::kMaxFileBytes, 'x') + "\n");
+    tree.write("full.conf", "#" + std::string(LaunchOptions::kMaxFileBytes - 2, 'x') + "\n");
+    const struct {
+        const char* name;
+        const char* why; // "" when it reads
+    } cases[] = {
+        {"fifo.conf", ": not a regular file (a FIFO)"},
+        {"folder.conf", ": not a regular file (a folder)"},
+        {"big.conf", ": larger than 64 KiB (65539 bytes)"},
+        {"full.conf", ""},
+    };
+    for (const auto& c : cases) {
+        LaunchOptions options;
+        std::string error;
+        bool ok = false;
+        ASSERT_TRUE(
+            returnsWithoutWaiting([&] { ok = options.loadFile(tree.path(c.name), &error); }, {tree.path("fifo.conf")}))
+            << c.name;
+        EXPECT_EQ(ok, *c.why == '\0') << c.name << ": " << error;
+        if (!ok) {
+            EXPECT_EQ(error, "cannot read " + tree.path(c.name) + c.why);
+        }
+    }
 }
 
 struct IntegerCase {

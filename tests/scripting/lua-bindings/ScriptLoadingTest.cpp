@@ -1,7 +1,10 @@
 #include "LuaTestHost.h"
 
+#include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "scripting/lua-bindings/runtime/Xxtea.h"
+#include "support/AllocationProbe.h"
+#include "support/NoWait.h"
 #include "support/ScriptCipher.h"
 
 extern "C" {
@@ -9,6 +12,10 @@ extern "C" {
 #include "lua.h"
 }
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -223,6 +230,63 @@ TEST_F(ScriptLoadingTest, MissingAndEmptyFilesReturnZero)
     EXPECT_EQ(stack->executeScriptFile("nothing.lua"), 0);
     EXPECT_EQ(stack->executeScriptFile("empty.lua"), 0);
     EXPECT_EQ(stack->executeScriptFile(nullptr), 0);
+}
+
+// A script file that is there but is no regular file, or is larger than
+// the compiler takes, is refused at once (a FIFO is never waited on, a huge
+// file never read) with one line naming it and why.
+TEST_F(ScriptLoadingTest, AScriptThatIsNoFileOrTooLargeIsRefusedAtOnce)
+{
+    E2D_SKIP_WITHOUT_ALLOCATION_PROBE();
+    using Outcome = LuaStack::ScriptFileOutcome;
+    ASSERT_EQ(::mkfifo(tree.path("fifo.lua").c_str(), 0600), 0);
+    tree.makeDir("folder.lua");
+    ASSERT_EQ(::symlink("gone.lua", tree.path("dangling.lua").c_str()), 0);
+    tree.write("huge.lua", "");
+    // Sparse, one byte past what the compiler takes: no disk is used.
+    ASSERT_EQ(::truncate(tree.path("huge.lua").c_str(), off_t{INT_MAX} + 1), 0);
+    tree.write("fine.lua", "return 5");
+    const struct {
+        const char* file;
+        Outcome outcome;
+        std::string line;
+    } cases[] = {
+        {"fifo.luac", Outcome::Unreadable,
+         "LuaStack: cannot run \"" + tree.path("fifo.lua") + "\": not a regular file (a FIFO)"},
+        {"folder.lua", Outcome::Unreadable,
+         "LuaStack: cannot run \"" + tree.path("folder.lua") + "\": not a regular file (a folder)"},
+        // Named as the link it is, not as a missing "dangling.luac".
+        {"dangling.luac", Outcome::Unreadable,
+         "LuaStack: cannot run \"" + tree.path("dangling.lua") +
+             "\": a broken link (to 'gone.lua', which does not exist)"},
+        {"huge.lua", Outcome::Unreadable,
+         "LuaStack: cannot run \"" + tree.path("huge.lua") + "\": larger than 2 GiB (2147483648 bytes)"},
+        {"fine.lua", Outcome::Ran, ""},
+    };
+    std::vector<std::string> lines;
+    setLogForwarder([&](const std::string& line) { lines.push_back(line); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        lines.clear();
+        e2dtest::AllocationProbe probe;
+        ASSERT_TRUE(returnsWithoutWaiting([&] { stack->executeScriptFile(c.file); }, {tree.path("fifo.lua")}));
+        EXPECT_LT(probe.largest(), std::size_t{64} << 20);
+        EXPECT_EQ(stack->getLastScriptFileOutcome(), c.outcome);
+        EXPECT_EQ(lines, c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line});
+    }
+    // require says the same of a module.
+    run("package.path = './?.lua'");
+    for (const char* module : {"fifo", "huge"}) {
+        lines.clear();
+        std::string message;
+        ASSERT_TRUE(
+            returnsWithoutWaiting([&] { message = eval(std::string("select(2, pcall(require, '") + module + "'))"); },
+                                  {tree.path("fifo.lua")}));
+        EXPECT_NE(message.find(std::string("cannot read '") + module + ".lua': "), std::string::npos) << message;
+        EXPECT_TRUE(lines.empty());
+    }
+    setLogForwarder({});
+    EXPECT_EQ(lua_gettop(L), 0);
 }
 
 TEST(ScriptCipherSettingTest, TheBuildCarriesAKeyAndASign)

@@ -109,7 +109,8 @@ public:
     bool isDecryptionEnabled() const { return _xxteaEnabled; }
     // How the last executeScriptFile ended: its result is 0 alike for a
     // file that is missing, one that is there but cannot be read (no
-    // permission, empty, too large), one that does not load (compile or
+    // permission, empty, larger than 2 GiB, not a regular file, a broken
+    // link), one that does not load (compile or
     // decrypt), one whose chunk raised an error and one that returned 0.
     enum class ScriptFileOutcome { Missing, Unreadable, Unloadable, Raised, Ran };
     ScriptFileOutcome getLastScriptFileOutcome() const { return _lastScriptFileOutcome; }

@@ -9,10 +9,8 @@
 #include "scripting/lua-bindings/runtime/LuaStackSupport.h"
 #include "scripting/lua-bindings/runtime/Xxtea.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -36,21 +34,9 @@ namespace {
 constexpr const char kCompiledSuffix[] = ".luac";
 constexpr const char kSourceSuffix[] = ".lua";
 
-// Why a script file that is there gave no bytes to run.
-std::string whyNotRead(const std::string& fullPath, std::int64_t sizeRead)
-{
-    if (sizeRead > INT_MAX)
-        return "larger than 2 GiB";
-    std::FILE* file = std::fopen(fullPath.c_str(), "rb");
-    if (!file)
-        return std::strerror(errno);
-    const bool empty = std::fgetc(file) == EOF && !std::ferror(file);
-    const int error = std::ferror(file) ? errno : 0;
-    std::fclose(file);
-    if (empty)
-        return "the file is empty";
-    return error ? std::strerror(error) : "the file could not be read whole";
-}
+// The compiler takes a chunk's size as an int: larger files are refused by
+// their size before they are read.
+constexpr std::int64_t kMaxScriptBytes = INT_MAX;
 
 // Cuts everything from the last ".luac" on, or else a trailing ".lua".
 std::string stripScriptSuffix(const std::string& name)
@@ -145,16 +131,27 @@ int LuaStack::executeScriptFile(const char* filename)
             break;
         }
     }
-    const std::string fullPath = files->fullPathForFilename(name);
-    Data data = files->getDataFromFile(fullPath);
-    if (data.isNull() || data.getSize() > INT_MAX) {
-        if (!found && !files->isFileExist(name)) {
-            log("LuaStack: cannot run \"%s\": no such file on the search paths", filename);
-            return 0;
+    if (!found && !files->isFileExist(name)) {
+        // A link to nothing is named as what it is, not as a missing file.
+        for (const char* suffix : {kSourceSuffix, kCompiledSuffix}) {
+            std::string why;
+            const std::string link = files->findBrokenLink(name + suffix, &why);
+            if (!link.empty()) {
+                log("LuaStack: cannot run \"%s\": %s", link.c_str(), why.c_str());
+                _lastScriptFileOutcome = ScriptFileOutcome::Unreadable;
+                return 0;
+            }
         }
+        log("LuaStack: cannot run \"%s\": no such file on the search paths", filename);
+        return 0;
+    }
+    const std::string fullPath = files->fullPathForFilename(name);
+    Data data;
+    ResizableBufferAdapter<Data> buffer(&data);
+    std::string why;
+    if (files->loadFileInto(fullPath, buffer, kMaxScriptBytes, &why) != FileUtils::Status::Ok || data.isNull()) {
         // There but not read: name the file that was tried and why.
-        log("LuaStack: cannot run \"%s\": %s", fullPath.c_str(),
-            whyNotRead(fullPath, data.isNull() ? 0 : data.getSize()).c_str());
+        log("LuaStack: cannot run \"%s\": %s", fullPath.c_str(), why.empty() ? "the file is empty" : why.c_str());
         _lastScriptFileOutcome = ScriptFileOutcome::Unreadable;
         return 0;
     }
@@ -193,8 +190,7 @@ int loadScriptModule(lua_State* L)
     if (!files) {
         return 0;
     }
-    std::string chunkName;
-    Data data;
+    std::string candidate;
     std::size_t start = 0;
     bool found = false;
     while (!found) {
@@ -206,10 +202,8 @@ int loadScriptModule(lua_State* L)
         const std::size_t mark = entry.find("?.lua");
         const std::string prefix = mark == std::string::npos ? entry : entry.substr(0, mark);
         for (const char* suffix : {kCompiledSuffix, kSourceSuffix}) {
-            const std::string candidate = prefix + name + suffix;
-            if (files->isFileExist(candidate)) {
-                chunkName = candidate;
-                data = files->getDataFromFile(candidate);
+            if (files->isFileExist(prefix + name + suffix)) {
+                candidate = prefix + name + suffix;
                 found = true;
                 break;
             }
@@ -219,17 +213,26 @@ int loadScriptModule(lua_State* L)
         }
         start = end + 1;
     }
-    if (!found || data.isNull() || data.getSize() > INT_MAX) {
+    if (!found) {
         return 0;
+    }
+    Data data;
+    ResizableBufferAdapter<Data> buffer(&data);
+    std::string why;
+    if (files->loadFileInto(candidate, buffer, kMaxScriptBytes, &why) != FileUtils::Status::Ok || data.isNull()) {
+        const std::string message =
+            "\n\tcannot read '" + candidate + "': " + (why.empty() ? std::string("the file is empty") : why);
+        lua_pushstring(L, message.c_str());
+        return 1;
     }
     LuaStack* stack = stackOfState(L);
     if (!stack) {
         luaL_loadbuffer(L, reinterpret_cast<const char*>(data.getBytes()), static_cast<std::size_t>(data.getSize()),
-                        chunkName.c_str());
+                        candidate.c_str());
         return 1;
     }
     stack->luaLoadBuffer(L, reinterpret_cast<const char*>(data.getBytes()), static_cast<int>(data.getSize()),
-                         chunkName.c_str());
+                         candidate.c_str());
     return 1;
 }
 
