@@ -289,6 +289,71 @@ TEST_F(ScriptLoadingTest, AScriptThatIsNoFileOrTooLargeIsRefusedAtOnce)
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
+// Moves the process into a folder for one test, and back.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::string& folder)
+    {
+        char here[4096];
+        _previous = ::getcwd(here, sizeof here) ? here : "/";
+        EXPECT_EQ(::chdir(folder.c_str()), 0);
+    }
+    ~WorkingFolder() { EXPECT_EQ(::chdir(_previous.c_str()), 0); }
+
+private:
+    std::string _previous;
+};
+
+// require reaches the game's files through the search paths and
+// package.preload, nothing else: not the folder the client was started
+// from, not the system's Lua folders, and never a native library.
+TEST_F(ScriptLoadingTest, RequireReachesOnlyTheGamesFiles)
+{
+    TempTree elsewhere;
+    elsewhere.write("util.lua", "planted = 'lua' return 'planted'");
+    elsewhere.write("util.so", "not a library, but named as one");
+    elsewhere.write("lib/util.so", "not a library, but named as one");
+    WorkingFolder started(elsewhere.root());
+    // Pointed outside the game, as a script might.
+    run("package.path = '" + elsewhere.root() + "?.lua;../?.lua;./?.lua' package.cpath = './?.so;" + elsewhere.root() +
+        "lib/?.so'");
+    const std::string message = eval("select(2, pcall(require, 'util'))");
+    EXPECT_EQ(eval("planted"), "nil");
+    EXPECT_EQ(message.find("util.so"), std::string::npos) << message;
+    EXPECT_NE(message.find("module 'util' not found:"), std::string::npos) << message;
+    // It names where it looked in the game, and the entries it left alone.
+    for (const std::string& place : {tree.path("util.luac"), tree.path("util.lua")})
+        EXPECT_NE(message.find("\n\tno file '" + place + "'"), std::string::npos) << message;
+    EXPECT_NE(message.find("package.path entry '" + elsewhere.root() + "?.lua' not searched"), std::string::npos)
+        << message;
+    EXPECT_NE(message.find("package.path entry '../?.lua' not searched"), std::string::npos) << message;
+    EXPECT_EQ(eval("#package.loaders"), "2");
+
+    // The game's own module, and one a script put in package.preload.
+    tree.write("game/util.lua", "return 'the game'");
+    EXPECT_EQ(eval("require('game.util')"), "the game");
+    run("package.preload['made.here'] = function() return 'preloaded' end");
+    EXPECT_EQ(eval("require('made.here')"), "preloaded");
+    // A name that would climb out of the game is not looked for at all.
+    EXPECT_NE(eval("select(2, pcall(require, '.etc.passwd'))").find("leads outside the game's files"),
+              std::string::npos);
+}
+
+// Native code is not loaded by name: package.loadlib answers as Lua does
+// where dynamic libraries are absent, with a line in the log. The modules
+// built into the virtual machine are still there.
+TEST_F(ScriptLoadingTest, NativeLibrariesAreNotLoadedByScripts)
+{
+    std::vector<std::string> lines;
+    setLogForwarder([&](const std::string& line) { lines.push_back(line); });
+    EXPECT_EQ(eval("select(3, package.loadlib('libm.so.6', 'cos'))"), "absent");
+    setLogForwarder({});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("package.loadlib refused 'libm.so.6'"), std::string::npos) << lines[0];
+    EXPECT_EQ(eval("package.cpath"), "");
+    EXPECT_EQ(eval("type(require('bit')) .. type(require('jit')) .. type(require('string'))"), "tabletabletable");
+}
+
 TEST(ScriptCipherSettingTest, TheBuildCarriesAKeyAndASign)
 {
     EXPECT_FALSE(LuaStack::builtinCipherKey().empty());

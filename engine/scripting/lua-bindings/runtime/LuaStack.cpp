@@ -32,6 +32,45 @@ namespace e2d {
 
 namespace {
 
+// package.loadlib would load any shared library into the client; scripts
+// get what Lua answers where dynamic libraries are not supported.
+int luaStackRefuseLoadlib(lua_State* L)
+{
+    const char* path = luaL_optstring(L, 1, "");
+    log("LuaStack: package.loadlib refused '%s': no native library is loaded by scripts", path);
+    lua_pushnil(L);
+    lua_pushfstring(L, "package.loadlib refused '%s': no native library is loaded by scripts", path);
+    lua_pushliteral(L, "absent");
+    return 3;
+}
+
+// require reaches the modules built into the virtual machine
+// (package.preload, package.loaded) and the game's own files through the
+// engine's loader; the stock searchers of the working folder and the
+// system's Lua folders, and the native-library ones, are taken out, so the
+// same game loads the same modules wherever it is started and no shared
+// library is ever loaded by a require.
+void confineModuleLoading(lua_State* L)
+{
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "loaders");
+    const int count = static_cast<int>(lua_objlen(L, -1));
+    for (int i = count; i >= 2; --i) {
+        lua_pushnil(L);
+        lua_rawseti(L, -2, i);
+    }
+    lua_pop(L, 1);
+    // The engine's loader reads package.path as places in the game's files
+    // (relative to its search paths); cpath leads nowhere.
+    lua_pushliteral(L, "./?.lua");
+    lua_setfield(L, -2, "path");
+    lua_pushliteral(L, "");
+    lua_setfield(L, -2, "cpath");
+    lua_pushcfunction(L, luaStackRefuseLoadlib);
+    lua_setfield(L, -2, "loadlib");
+    lua_pop(L, 1);
+}
+
 // Renders the arguments of print/release_print joined by tabs.
 std::string luaStackRenderPrintArguments(lua_State* L)
 {
@@ -236,6 +275,7 @@ bool LuaStack::init()
     }
     lua_State* L = _state;
     luaL_openlibs(L);
+    confineModuleLoading(L);
     toluafixOpen(L);
 
     // One permanent error handler for every native-to-script call: it hands

@@ -37,7 +37,9 @@ public:
 
     lua_State* getLuaState() const { return _state; }
 
-    // Appends "<directory>/?.lua" to package.path.
+    // Appends "<directory>/?.lua" to package.path. The module loader reads
+    // its entries below the file system's search paths: a directory that is
+    // absolute or climbs out with ".." is not searched.
     virtual void addSearchPath(const char* directory);
     // Inserts the loader second in package.loaders (after the preload searcher).
     virtual void addLuaLoader(Loader loader);

@@ -37,6 +37,8 @@ constexpr const char kSourceSuffix[] = ".lua";
 // The compiler takes a chunk's size as an int: larger files are refused by
 // their size before they are read.
 constexpr std::int64_t kMaxScriptBytes = INT_MAX;
+// Lines of places a require names when it finds nothing, at most.
+constexpr std::size_t kMaxPlacesNamed = 64;
 
 // Cuts everything from the last ".luac" on, or else a trailing ".lua".
 std::string stripScriptSuffix(const std::string& name)
@@ -59,6 +61,28 @@ std::string chunkNameOf(const FileUtils& files, const std::string& fullPath, con
 {
     std::string below = files.pathBelowResourceRoot(fullPath);
     return below.empty() ? name : below;
+}
+
+// A module's file name, as built from a package.path entry, that names a
+// place in the game's files: relative to the search paths and never
+// climbing out of them.
+bool isInsideTheGame(const std::string& name)
+{
+    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos) {
+        return false;
+    }
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t slash = name.find('/', start);
+        if (slash == std::string::npos) {
+            slash = name.size();
+        }
+        if (name.compare(start, slash - start, "..") == 0 && slash - start == 2) {
+            return false;
+        }
+        start = slash + 1;
+    }
+    return true;
 }
 
 LuaStack* stackOfState(lua_State* L)
@@ -188,24 +212,47 @@ int loadScriptModule(lua_State* L)
 
     FileUtils* files = FileUtils::getInstance();
     if (!files) {
-        return 0;
+        lua_pushliteral(L, "\n\tno file system to look in");
+        return 1;
     }
+    if (!isInsideTheGame(name)) {
+        lua_pushliteral(L, "\n\tthe name leads outside the game's files: not searched");
+        return 1;
+    }
+    // What require says when nothing is found: every place looked at in the
+    // game's files, and the path entries that were not looked at.
+    std::string notFound;
+    std::size_t placesNamed = 0;
+    std::size_t placesLeft = 0;
     std::string candidate;
-    std::size_t start = 0;
     bool found = false;
+    std::size_t start = 0;
     while (!found) {
         const std::size_t end = path.find(';', start);
-        std::string entry = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string fullEntry = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string entry = fullEntry;
         if (entry.compare(0, 2, "./") == 0) {
             entry.erase(0, 2);
         }
         const std::size_t mark = entry.find("?.lua");
         const std::string prefix = mark == std::string::npos ? entry : entry.substr(0, mark);
-        for (const char* suffix : {kCompiledSuffix, kSourceSuffix}) {
-            if (files->isFileExist(prefix + name + suffix)) {
-                candidate = prefix + name + suffix;
-                found = true;
-                break;
+        if (!isInsideTheGame(prefix + name)) {
+            notFound += "\n\tpackage.path entry '" + fullEntry + "' not searched: it leads outside the game's files";
+        } else {
+            for (const char* suffix : {kCompiledSuffix, kSourceSuffix}) {
+                if (files->isFileExist(prefix + name + suffix)) {
+                    candidate = prefix + name + suffix;
+                    found = true;
+                    break;
+                }
+                for (const std::string& place : files->candidatePathsFor(prefix + name + suffix)) {
+                    if (placesNamed < kMaxPlacesNamed) {
+                        notFound += "\n\tno file '" + place + "'";
+                        ++placesNamed;
+                    } else {
+                        ++placesLeft;
+                    }
+                }
             }
         }
         if (end == std::string::npos) {
@@ -214,7 +261,11 @@ int loadScriptModule(lua_State* L)
         start = end + 1;
     }
     if (!found) {
-        return 0;
+        if (placesLeft > 0) {
+            notFound += "\n\tand " + std::to_string(placesLeft) + " more places in the game's files";
+        }
+        lua_pushstring(L, notFound.c_str());
+        return 1;
     }
     Data data;
     ResizableBufferAdapter<Data> buffer(&data);
