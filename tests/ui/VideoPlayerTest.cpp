@@ -19,6 +19,10 @@
 #include "support/TestHttpServer.h"
 #include "ui/views/VideoPlayer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -466,6 +470,8 @@ TEST_F(VideoPlayerTest, PlayStartsOnceThePictureStreamIsOpenAndUnplayableSources
     tree.write("truncated.mp4", clipData.substr(0, clipData.size() / 2));
     tree.write("empty.mp4", "");
     tree.write("head.mp4", clipData.substr(0, 64));
+    // Nobody writes to it: an open that waited would hold the decoder for good.
+    ASSERT_EQ(::mkfifo(tree.path("fifo.mp4").c_str(), 0600), 0);
     struct Case {
         const char* name;
         bool plays;
@@ -479,6 +485,7 @@ TEST_F(VideoPlayerTest, PlayStartsOnceThePictureStreamIsOpenAndUnplayableSources
         {"truncated.mp4", false, "", ""},
         {"empty.mp4", false, "", ""},
         {"head.mp4", false, "", ""},
+        {"fifo.mp4", false, "", "not a regular file (a FIFO)"},
         {"missing.mp4", false, "missing.mp4", "not found among the resources"},
         {"../clip.mp4", false, "../clip.mp4", "refused"},
     };
@@ -498,7 +505,14 @@ TEST_F(VideoPlayerTest, PlayStartsOnceThePictureStreamIsOpenAndUnplayableSources
         player->play();
         const std::string fileName = c.fileName[0] ? c.fileName : tree.path(c.name);
         EXPECT_EQ(player->getFileName(), fileName);
-        ASSERT_TRUE(waitFor([&] { return hasEvent("started") || hasEvent("failed"); }));
+        const bool answered = waitFor([&] { return hasEvent("started") || hasEvent("failed"); });
+        if (!answered) {
+            // Lets a decoder waiting on the FIFO go, so the test fails rather than hangs.
+            const int writer = ::open(tree.path("fifo.mp4").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        ASSERT_TRUE(answered);
         runFrames(2);
         if (c.plays) {
             EXPECT_EQ(events, std::vector<std::string>{"started"});
