@@ -278,6 +278,12 @@ void AudioPlayer::setPaused(bool paused)
     wakeupRotateThread();
 }
 
+void AudioPlayer::holdRefills(bool held)
+{
+    std::lock_guard<std::mutex> refillLock(_refillMutex);
+    _refillsHeld = held;
+}
+
 void AudioPlayer::wakeupRotateThread()
 {
     _wakeupFlag = true;

@@ -53,9 +53,11 @@ public:
     // Streaming players, main thread: pauses or resumes the source. A paused
     // stream that ran dry is refilled but not started again until resumed.
     void setPaused(bool paused);
-    // Any thread: while held, the rotate thread refills nothing, as when a
-    // disk stalls; the stream runs dry and waits.
-    void holdRefills(bool held) { _refillsHeld = held; }
+    // Any thread holding none of the player's mutexes: while held, the
+    // rotate thread refills nothing, as when a disk stalls; the stream runs
+    // dry and waits. Holding waits for a refill pass under way to end, so
+    // nothing is queued (and no pending seek taken) once it returns.
+    void holdRefills(bool held);
 
     bool isStreaming() const { return _streaming; }
     bool isReady() const { return _ready.load(); }
@@ -110,7 +112,7 @@ protected:
     std::atomic<bool> _paused{false};
     std::atomic<bool> _refillsHeld{false};
     std::atomic<bool> _restartPending{false}; // refilled after running dry while paused; set under the refill mutex
-    std::mutex _refillMutex;                  // one refill pass over the queue, and pausing or resuming a stream
+    std::mutex _refillMutex; // one refill pass over the queue, pausing or resuming a stream, holding refills
 
     std::mutex _playMutex; // held for the whole of play2d
     std::function<void()> _endCheckProbe;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <utility>
@@ -30,6 +31,8 @@ protected:
         AudioEngine::setMaxAudioInstance(24);
         AudioEngine::setEnabled(true);
         ASSERT_TRUE(AudioEngine::lazyInit());
+        // Lengths of sound are measured on the output's clock.
+        ASSERT_FALSE(std::isnan(outputSeconds())) << "the output has no clock";
     }
     void TearDown() override
     {
@@ -52,15 +55,17 @@ protected:
 
     // Plays a 3 s stream (96 kHz stereo: 0.3 s are queued at a time) and
     // returns its id once it plays, -1 when it does not; its finish
-    // callback sets the seconds from then to its end.
+    // callback sets the output's seconds from the play call to its end,
+    // which hold all the sound it played.
     int playTimedStream(const std::string& name, double& secondsToFinish)
     {
-        const int id = AudioEngine::play2d(tone(name, 3.0, 2, 96000));
+        const std::string path = tone(name, 3.0, 2, 96000);
+        const double calledAt = outputSeconds();
+        const int id = AudioEngine::play2d(path);
         if (!waitForState(id, State::PLAYING) || !AudioEngine::getImpl()->findPlayer(id)->isStreaming())
             return -1;
-        const auto startedAt = std::chrono::steady_clock::now();
-        AudioEngine::setFinishCallback(id, [&secondsToFinish, startedAt](int, const std::string&) {
-            secondsToFinish = std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt).count();
+        AudioEngine::setFinishCallback(id, [&secondsToFinish, calledAt](int, const std::string&) {
+            secondsToFinish = outputSeconds() - calledAt;
         });
         return id;
     }
@@ -344,7 +349,7 @@ TEST_F(AudioEngineTest, StreamedFileCutsAtSixSecondsAndAStreamPlaysToItsEnd)
 
     // After the seek half a second is left: the stream refills from there and
     // plays it all before it is reported finished.
-    const auto seekedAt = std::chrono::steady_clock::now();
+    const double seekedAt = outputSeconds();
     const auto* player = impl->findPlayer(streamId);
     std::vector<int> done;
     float timeAtFinish = 0.0f;
@@ -352,7 +357,7 @@ TEST_F(AudioEngineTest, StreamedFileCutsAtSixSecondsAndAStreamPlaysToItsEnd)
     AudioEngine::setFinishCallback(streamId, [&](int id, const std::string&) {
         done.push_back(id);
         timeAtFinish = player->getTime();
-        secondsToFinish = std::chrono::duration<double>(std::chrono::steady_clock::now() - seekedAt).count();
+        secondsToFinish = outputSeconds() - seekedAt;
     });
     ASSERT_TRUE(director.pumpUntil([&] { return !done.empty(); }));
     EXPECT_EQ(done, std::vector<int>{streamId});
@@ -389,42 +394,67 @@ TEST_F(AudioEngineTest, AStreamRestartedWithItsLastBuffersFinishesOnlyWhenTheyHa
     const int id = playTimedStream("last-buffers.wav", secondsToFinish);
     ASSERT_GE(id, 0);
     auto* player = AudioEngine::getImpl()->findPlayer(id);
-    // 0.4 s are left after the seek; the refills stall, so the three queued
+    // After the seek 14,401 frames are left: two buffers, the second one
+    // short. The refills stall (once a refill under way has ended, so the
+    // queue holds only sound from before the seek), the three queued
     // buffers play out and the source stops.
     player->holdRefills(true);
-    ASSERT_TRUE(AudioEngine::setCurrentTime(id, 2.6f));
-    auto sourceState = [player] {
-        ALint state = 0;
-        alGetSourcei(player->getSource(), AL_SOURCE_STATE, &state);
-        return state;
+    ASSERT_TRUE(AudioEngine::setCurrentTime(id, 2.85f));
+    auto sourceValue = [player](ALenum what) {
+        ALint value = -1;
+        alGetSourcei(player->getSource(), what, &value);
+        return value;
     };
-    ASSERT_TRUE(director.pumpUntil([&] { return sourceState() == AL_STOPPED; }));
+    ASSERT_TRUE(director.pumpUntil([&] { return sourceValue(AL_SOURCE_STATE) == AL_STOPPED; }));
     EXPECT_EQ(secondsToFinish, 0.0);
-    // Inside the update's check, the disk comes back: the thread refills the
-    // last 0.4 s, starts the source and marks the file read to its end.
-    std::chrono::steady_clock::time_point releasedAt{};
+    // Inside the update's check, the disk comes back: in one pass the
+    // thread refills the last two buffers, starts the source and marks the
+    // file read to its end. The output stands still meanwhile, so however
+    // slowly the threads run, the source is seen as that pass left it.
+    double releasedAt = 0.0;
     bool released = false;
+    bool outputHeld = false;
+    bool endedInProbe = false;
+    ALint stateAtEnd = -1, queuedAtEnd = -1, processedAtEnd = -1, offsetAtEnd = -1;
     player->setEndCheckProbe([&] {
         if (released)
             return;
         released = true;
-        releasedAt = std::chrono::steady_clock::now();
+        outputHeld = holdOutput(true);
+        releasedAt = outputSeconds();
         player->holdRefills(false);
         player->wakeupRotateThread();
-        const auto deadline = releasedAt + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!player->hasStreamEnded() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        endedInProbe = player->hasStreamEnded();
+        stateAtEnd = sourceValue(AL_SOURCE_STATE);
+        queuedAtEnd = sourceValue(AL_BUFFERS_QUEUED);
+        processedAtEnd = sourceValue(AL_BUFFERS_PROCESSED);
+        offsetAtEnd = sourceValue(AL_SAMPLE_OFFSET);
+        holdOutput(false);
     });
     ALint stateAtFinish = 0;
+    bool finished = false;
     double secondsAfterRelease = 0.0;
     AudioEngine::setFinishCallback(id, [&](int, const std::string&) {
         alGetSourcei(player->getSource(), AL_SOURCE_STATE, &stateAtFinish);
-        secondsAfterRelease = std::chrono::duration<double>(std::chrono::steady_clock::now() - releasedAt).count();
+        secondsAfterRelease = outputSeconds() - releasedAt;
+        finished = true;
     });
-    ASSERT_TRUE(director.pumpUntil([&] { return secondsAfterRelease > 0.0; }));
-    EXPECT_TRUE(released);
+    ASSERT_TRUE(director.pumpUntil([&] { return finished; }));
+    ASSERT_TRUE(released);
+    ASSERT_TRUE(outputHeld);
+    // Once the file was read to its end, the source plays the last two
+    // buffers from their start, and nothing else.
+    ASSERT_TRUE(endedInProbe);
+    EXPECT_EQ(stateAtEnd, AL_PLAYING) << "not restarted";
+    EXPECT_EQ(queuedAtEnd, 2) << "buffers dropped or played ones kept";
+    EXPECT_EQ(processedAtEnd, 0);
+    EXPECT_EQ(offsetAtEnd, 0);
     EXPECT_EQ(stateAtFinish, AL_STOPPED) << "finished while its last buffers played";
-    EXPECT_GE(secondsAfterRelease, 0.35) << "the last 0.4 s were cut";
+    // The output mixed all the 0.15 s of the two buffers before the finish.
+    EXPECT_GE(secondsAfterRelease, 0.145) << "the last buffers were cut";
 }
 
 TEST_F(AudioEngineTest, AStreamPausedWhileDryWaitsForItsResume)
@@ -435,11 +465,12 @@ TEST_F(AudioEngineTest, AStreamPausedWhileDryWaitsForItsResume)
     AudioEngine::getImpl()->findPlayer(id)->holdRefills(true);
     director.pumpFor(0.6);
     AudioEngine::pause(id);
+    const double pausedAt = outputSeconds();
     auto* player = AudioEngine::getImpl()->findPlayer(id);
     ASSERT_NE(player, nullptr);
     player->holdRefills(false);
-    // Refilled while paused, but not played.
-    director.pumpFor(1.0);
+    // Refilled while paused, but not played, for a second of the output.
+    ASSERT_TRUE(director.pumpUntil([&] { return outputSeconds() >= pausedAt + 1.0; }));
     EXPECT_EQ(AudioEngine::getState(id), State::PAUSED);
     EXPECT_EQ(secondsToFinish, 0.0);
     AudioEngine::resume(id);

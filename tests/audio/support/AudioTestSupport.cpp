@@ -1,5 +1,7 @@
 #include "AudioTestSupport.h"
 
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <sndfile.h>
 
 #include <chrono>
@@ -40,6 +42,39 @@ bool writeTone(const std::string& path, const ToneShape& shape)
     sf_count_t written = sf_writef_float(file, samples.data(), shape.frames);
     sf_close(file);
     return written == shape.frames;
+}
+
+namespace {
+ALCdevice* outputDevice(const char* extension)
+{
+    ALCcontext* context = alcGetCurrentContext();
+    ALCdevice* device = context ? alcGetContextsDevice(context) : nullptr;
+    return device && alcIsExtensionPresent(device, extension) ? device : nullptr;
+}
+} // namespace
+
+double outputSeconds()
+{
+    ALCdevice* device = outputDevice("ALC_SOFT_device_clock");
+    if (!device)
+        return std::nan("");
+    auto getInteger64 = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
+    ALCint64SOFT nanoseconds = 0;
+    getInteger64(device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+    return double(nanoseconds) / 1e9;
+}
+
+bool holdOutput(bool held)
+{
+    ALCdevice* device = outputDevice("ALC_SOFT_pause_device");
+    if (!device)
+        return false;
+    alcGetError(device);
+    if (held)
+        reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device, "alcDevicePauseSOFT"))(device);
+    else
+        reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(device, "alcDeviceResumeSOFT"))(device);
+    return alcGetError(device) == ALC_NO_ERROR;
 }
 
 namespace {

@@ -2,7 +2,8 @@
 // Shared pieces of the audio tests: sound files generated with libsndfile,
 // a director stand-in whose scheduler the tests pump by hand, and the
 // OpenAL "null" output (set before any device opens), so that sources play
-// in real time, advance and finish with no sound card.
+// in real time, advance and finish with no sound card; that output's clock,
+// which lengths of sound are measured on, and a way to hold it still.
 
 #include "base/DirectorSeam.h"
 #include "base/Scheduler.h"
@@ -26,6 +27,16 @@ bool writeTone(const std::string& path, const ToneShape& shape);
 // can cut or damage them.
 std::string wavBytes(int sampleRate, int channels, int frames, int bitsPerSample = 16);
 void writeBytes(const std::string& path, const std::string& bytes);
+
+// Seconds of sound the current context's output has mixed. The null output
+// catches up in one burst when its thread was held up, so a source may play
+// more sound between two events than the wall clock shows; never more than
+// this clock shows. NaN without a current context or a clock.
+double outputSeconds();
+// Stops or restarts the current context's output: while stopped, no source
+// plays on and the output's clock stands still. False without a current
+// context or the means to.
+bool holdOutput(bool held);
 
 class AudioTestDirector : public DirectorSeam {
 public:
