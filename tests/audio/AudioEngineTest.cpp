@@ -160,8 +160,11 @@ TEST_F(AudioEngineTest, ProfileLimitsInstancesAndDelay)
     ASSERT_NE(AudioEngine::getProfile("two"), nullptr);
     EXPECT_EQ(AudioEngine::getProfile("two")->maxInstances, 2u);
 
+    // The profile table outlives the engine, and so a run of this test
+    // before: a name of this run's own was never played.
+    static int runs = 0;
     AudioProfile spaced;
-    spaced.name = "spaced";
+    spaced.name = "spaced" + std::to_string(++runs);
     spaced.minDelay = 0.5;
     EXPECT_NE(AudioEngine::play2d(path, false, 1.0f, &spaced), -1); // never played: no delay rule
     clock += 0.3;
