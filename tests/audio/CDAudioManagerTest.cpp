@@ -102,13 +102,14 @@ TEST_F(CDAudioManagerTest, LoadingTheSameFileAgainRestartsItEvenWhenPaused)
     CDAudioManager* manager = CDAudioManager::sharedManager();
     const std::string path = tone("again.wav", 2.0);
     manager->playBackgroundMusic(path, false);
-    director.pumpFor(0.4);
+    auto* player = manager->backgroundMusic()->audioSourcePlayer();
+    ASSERT_TRUE(director.pumpUntil([&] { return player->currentTime() > 0.5; }));
     manager->pauseBackgroundMusic();
     EXPECT_FALSE(manager->isBackgroundMusicPlaying());
-    EXPECT_GT(manager->backgroundMusic()->audioSourcePlayer()->currentTime(), 0.2);
+    EXPECT_GT(player->currentTime(), 0.5);
     manager->preloadBackgroundMusic(path);
     EXPECT_TRUE(manager->isBackgroundMusicPlaying());
-    EXPECT_LT(manager->backgroundMusic()->audioSourcePlayer()->currentTime(), 0.2);
+    EXPECT_LT(manager->backgroundMusic()->audioSourcePlayer()->currentTime(), 0.5);
 }
 
 TEST_F(CDAudioManagerTest, OtherAudioKeepsMusicSilent)
