@@ -190,12 +190,7 @@ TEST_F(MapTileTest, AFailedDownloadIsAskedForAgainAfterAPauseThatGrows)
     makeMap("m8", 256, 256, 10, 10); // one tile
     attachTwice();
     const std::string name = "map/m8/r1_c1.jpg";
-    auto tileRequests = [&] {
-        size_t n = 0;
-        for (const auto& r : downloads.requests)
-            n += r.file == name ? 1 : 0;
-        return n;
-    };
+    auto tileRequests = [&] { return downloads.requestsFor(name); };
     MapTile* tiles = map->getMapTile();
     EXPECT_FALSE(map->render(0, 0));
     ASSERT_EQ(tileRequests(), 1u);
@@ -236,12 +231,7 @@ TEST_F(MapTileTest, RetryPausesAreTimedByTheSteadyClockWhateverTheWallClockIsSet
     makeMap("m8", 256, 256, 10, 10); // one tile
     attachTwice();
     const std::string name = "map/m8/r1_c1.jpg";
-    auto tileRequests = [&] {
-        size_t n = 0;
-        for (const auto& r : downloads.requests)
-            n += r.file == name ? 1 : 0;
-        return n;
-    };
+    auto tileRequests = [&] { return downloads.requestsFor(name); };
     DrivenSystemClocks clocks;
     EXPECT_FALSE(map->render(0, 0));
     ASSERT_EQ(tileRequests(), 1u);

@@ -80,6 +80,15 @@ public:
                 r.listener->setArmed(false);
     }
 
+    // How many times the file was asked for.
+    size_t requestsFor(const std::string& file) const
+    {
+        size_t n = 0;
+        for (const Request& r : requests)
+            n += r.file == file ? 1 : 0;
+        return n;
+    }
+
     std::map<std::string, int> states;
     std::vector<Request> requests;
     std::vector<std::string> removed;
