@@ -113,11 +113,15 @@ target_link_libraries(e2d::rapidjson INTERFACE PkgConfig::E2D_RAPIDJSON)
 find_path(E2D_FLATBUFFERS_INCLUDE flatbuffers/flatbuffers.h REQUIRED)
 add_library(e2d::flatbuffers INTERFACE IMPORTED)
 target_include_directories(e2d::flatbuffers INTERFACE ${E2D_FLATBUFFERS_INCLUDE})
-# The web view's browser engine (engine/platform/linux): renders pages off
-# screen into shared-memory frames through the FDO backend.
+# The web view's browser engine (engine/platform/linux/webview-host, the
+# host program): renders pages off screen into shared-memory frames through
+# the FDO backend. The game itself reads file URLs with GLib only.
 pkg_check_modules(E2D_WPE REQUIRED IMPORTED_TARGET wpe-webkit-1.1 wpebackend-fdo-1.0 wayland-server)
 add_library(e2d::wpe INTERFACE IMPORTED)
 target_link_libraries(e2d::wpe INTERFACE PkgConfig::E2D_WPE)
+pkg_check_modules(E2D_GLIB REQUIRED IMPORTED_TARGET glib-2.0)
+add_library(e2d::glib INTERFACE IMPORTED)
+target_link_libraries(e2d::glib INTERFACE PkgConfig::E2D_GLIB)
 pkg_check_modules(E2D_CRYPTO REQUIRED IMPORTED_TARGET libcrypto)
 add_library(e2d::crypto INTERFACE IMPORTED)
 target_link_libraries(e2d::crypto INTERFACE PkgConfig::E2D_CRYPTO)

@@ -1,0 +1,319 @@
+#include "platform/linux/WebHostProtocol.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace e2d {
+
+namespace {
+
+using Field = WebHostProtocol::Field;
+using Layout = WebHostProtocol::Layout;
+
+constexpr Field kNumber{'u', 0};
+constexpr Field kReal{'f', 0};
+constexpr Field text(std::size_t bound)
+{
+    return Field{'s', static_cast<std::uint32_t>(bound)};
+}
+constexpr Field kURL = text(WebHostProtocol::kMaxURLBytes);
+// A string page's base URL: a file URL of a path, each byte escaped at worst.
+constexpr Field kBaseURL = text(3 * WebHostProtocol::kMaxPathBytes + 16);
+constexpr Field kShortText = text(256);
+
+struct Entry {
+    WebHostKind kind;
+    Layout layout;
+};
+
+const Entry kLayouts[] = {
+    {WebHostKind::Start, {"Start", true, {kNumber, kNumber}}},
+    {WebHostKind::Settings, {"Settings", true, {kReal}}},
+    {WebHostKind::Folders, {"Folders", true, {Field{'l', static_cast<std::uint32_t>(WebHostProtocol::kMaxFolders)}}}},
+    {WebHostKind::Scheme, {"Scheme", true, {kURL}}},
+    {WebHostKind::Size, {"Size", true, {kNumber, kNumber, kReal}}},
+    {WebHostKind::Buffers, {"Buffers", true, {kNumber, kNumber, kNumber, kNumber}}},
+    {WebHostKind::Release, {"Release", true, {kNumber, kNumber}}},
+    {WebHostKind::LoadURL, {"LoadURL", true, {kURL, kNumber}}},
+    {WebHostKind::LoadData,
+     {"LoadData", true, {text(WebHostProtocol::kMaxPageBytes), kShortText, kShortText, kBaseURL}}},
+    {WebHostKind::Stop, {"Stop", true, {}}},
+    {WebHostKind::Reload, {"Reload", true, {}}},
+    {WebHostKind::Back, {"Back", true, {}}},
+    {WebHostKind::Forward, {"Forward", true, {}}},
+    {WebHostKind::Script, {"Script", true, {kNumber, kReal, text(WebHostProtocol::kMaxScriptBytes)}}},
+    {WebHostKind::Answer, {"Answer", true, {kNumber, kNumber}}},
+    {WebHostKind::Visible, {"Visible", true, {kNumber}}},
+    {WebHostKind::Background, {"Background", true, {kNumber}}},
+    {WebHostKind::Touch, {"Touch", true, {kNumber, kNumber, kReal, kReal}}},
+    {WebHostKind::Ping, {"Ping", true, {kNumber}}},
+    {WebHostKind::Quit, {"Quit", true, {}}},
+
+    {WebHostKind::Hello, {"Hello", false, {kNumber, text(1024)}}},
+    {WebHostKind::Pong, {"Pong", false, {kNumber, kNumber}}},
+    {WebHostKind::Log, {"Log", false, {text(WebHostProtocol::kMaxLogBytes)}}},
+    {WebHostKind::State, {"State", false, {kURL, kNumber, kNumber}}},
+    {WebHostKind::Finished, {"Finished", false, {kURL}}},
+    {WebHostKind::Failed, {"Failed", false, {kURL}}},
+    {WebHostKind::Bridge, {"Bridge", false, {kURL}}},
+    {WebHostKind::Ask, {"Ask", false, {kNumber, kURL}}},
+    {WebHostKind::Result, {"Result", false, {kNumber, kNumber, text(WebHostProtocol::kMaxResultBytes)}}},
+    {WebHostKind::Picture, {"Picture", false, {kNumber, kNumber, kNumber, kNumber, kNumber}}},
+};
+
+void putWord(std::string& out, std::uint32_t value)
+{
+    char bytes[4];
+    std::memcpy(bytes, &value, 4);
+    out.append(bytes, 4);
+}
+
+void putLong(std::string& out, std::uint64_t value)
+{
+    char bytes[8];
+    std::memcpy(bytes, &value, 8);
+    out.append(bytes, 8);
+}
+
+void putText(std::string& out, const std::string& value)
+{
+    putWord(out, static_cast<std::uint32_t>(value.size()));
+    out += value;
+}
+
+// Reads a body front to back; every read checks what is left first.
+class BodyReader {
+public:
+    BodyReader(const std::uint8_t* bytes, std::size_t size) : _bytes(bytes), _left(size) {}
+
+    bool word(std::uint32_t& value)
+    {
+        if (_left < 4)
+            return false;
+        std::memcpy(&value, _bytes, 4);
+        skip(4);
+        return true;
+    }
+    bool number(std::uint64_t& value)
+    {
+        if (_left < 8)
+            return false;
+        std::memcpy(&value, _bytes, 8);
+        skip(8);
+        return true;
+    }
+    bool real(double& value)
+    {
+        std::uint64_t bits = 0;
+        if (!number(bits))
+            return false;
+        std::memcpy(&value, &bits, 8);
+        return true;
+    }
+    // False when the length is past `bound` or past what is left, before
+    // anything is copied.
+    bool textOf(std::string& value, std::uint32_t bound)
+    {
+        std::uint32_t length = 0;
+        if (!word(length) || length > bound || length > _left)
+            return false;
+        value.assign(reinterpret_cast<const char*>(_bytes), length);
+        skip(length);
+        return true;
+    }
+    std::size_t left() const { return _left; }
+
+private:
+    void skip(std::size_t count)
+    {
+        _bytes += count;
+        _left -= count;
+    }
+
+    const std::uint8_t* _bytes;
+    std::size_t _left;
+};
+
+} // namespace
+
+std::size_t WebHostProtocol::Layout::maxBody() const
+{
+    std::size_t most = 0;
+    for (const Field& field : fields) {
+        if (field.type == 'u' || field.type == 'f')
+            most += 8;
+        else if (field.type == 's')
+            most += 4 + field.bound;
+        else if (field.type == 'l')
+            most += 4 + std::size_t(field.bound) * (4 + kMaxPathBytes);
+    }
+    return most;
+}
+
+const WebHostProtocol::Layout* WebHostProtocol::layoutOf(WebHostKind kind)
+{
+    for (const Entry& entry : kLayouts)
+        if (entry.kind == kind)
+            return &entry.layout;
+    return nullptr;
+}
+
+const char* WebHostProtocol::nameOf(WebHostKind kind)
+{
+    const Layout* layout = layoutOf(kind);
+    return layout ? layout->name : "no kind";
+}
+
+std::string WebHostProtocol::encode(const WebHostMessage& message)
+{
+    std::string out;
+    putWord(out, static_cast<std::uint32_t>(message.kind));
+    putWord(out, 0);
+    const Layout* layout = layoutOf(message.kind);
+    if (!layout)
+        return out;
+    std::size_t numbers = 0, reals = 0, texts = 0;
+    for (const Field& field : layout->fields) {
+        if (field.type == 'u')
+            putLong(out, message.u[numbers++]);
+        else if (field.type == 'f') {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &message.f[reals++], 8);
+            putLong(out, bits);
+        } else if (field.type == 's')
+            putText(out, message.s[texts++]);
+        else if (field.type == 'l') {
+            putWord(out, static_cast<std::uint32_t>(message.list.size()));
+            for (const std::string& item : message.list)
+                putText(out, item);
+        }
+    }
+    const auto length = static_cast<std::uint32_t>(out.size() - kHeaderBytes);
+    std::memcpy(&out[4], &length, 4);
+    return out;
+}
+
+bool WebHostProtocol::decode(WebHostKind kind, const std::uint8_t* body, std::size_t size, WebHostMessage& message,
+                             std::string& why)
+{
+    const Layout* layout = layoutOf(kind);
+    if (!layout) {
+        why = "a message of no kind";
+        return false;
+    }
+    message = WebHostMessage();
+    message.kind = kind;
+    BodyReader reader(body, size);
+    std::size_t numbers = 0, reals = 0, texts = 0, index = 0;
+    for (const Field& field : layout->fields) {
+        bool ok = true;
+        if (field.type == 'u')
+            ok = reader.number(message.u[numbers++]);
+        else if (field.type == 'f')
+            ok = reader.real(message.f[reals++]);
+        else if (field.type == 's')
+            ok = reader.textOf(message.s[texts++], field.bound);
+        else if (field.type == 'l') {
+            std::uint32_t count = 0;
+            ok = reader.word(count) && count <= field.bound;
+            for (std::uint32_t i = 0; ok && i < count; ++i) {
+                std::string item;
+                ok = reader.textOf(item, kMaxPathBytes);
+                message.list.push_back(std::move(item));
+            }
+        }
+        if (!ok) {
+            why = std::string("a ") + layout->name + " message whose field " + std::to_string(index + 1) +
+                  " is cut short or past its bound";
+            return false;
+        }
+        ++index;
+    }
+    if (reader.left() != 0) {
+        why = std::string("a ") + layout->name + " message with " + std::to_string(reader.left()) +
+              " bytes past its fields";
+        return false;
+    }
+    return true;
+}
+
+WebHostProtocol::WebHostProtocol(bool readsGameMessages) : _readsGameMessages(readsGameMessages) {}
+
+std::uint8_t* WebHostProtocol::space()
+{
+    return _inBody ? _body.data() + _bodyRead : _header.data() + _headerRead;
+}
+
+std::size_t WebHostProtocol::want() const
+{
+    if (_ready || broken())
+        return 0;
+    return _inBody ? _body.size() - _bodyRead : kHeaderBytes - _headerRead;
+}
+
+bool WebHostProtocol::fail(const std::string& why)
+{
+    _why = why;
+    std::vector<std::uint8_t>().swap(_body);
+    return false;
+}
+
+bool WebHostProtocol::filled(std::size_t count)
+{
+    if (broken())
+        return false;
+    if (count > want())
+        return fail("more bytes than were asked for");
+    if (!_inBody) {
+        _headerRead += count;
+        if (_headerRead < kHeaderBytes)
+            return true;
+        std::uint32_t kind = 0, length = 0;
+        std::memcpy(&kind, _header.data(), 4);
+        std::memcpy(&length, _header.data() + 4, 4);
+        _headerRead = 0;
+        const Layout* layout = layoutOf(static_cast<WebHostKind>(kind));
+        if (!layout)
+            return fail("a message of unknown kind " + std::to_string(kind));
+        if (layout->fromGame != _readsGameMessages)
+            return fail(std::string("a ") + layout->name + " message, which this side never receives");
+        // Checked before a byte of the body is read or room made for it.
+        if (length > layout->maxBody())
+            return fail(std::string("a ") + layout->name + " message of " + std::to_string(length) +
+                        " bytes, more than its bound of " + std::to_string(layout->maxBody()));
+        _kind = static_cast<WebHostKind>(kind);
+        _body.assign(length, 0);
+        _mostHeld = std::max(_mostHeld, _body.size());
+        _bodyRead = 0;
+        _inBody = true;
+        if (length > 0)
+            return true;
+    } else {
+        _bodyRead += count;
+        if (_bodyRead < _body.size())
+            return true;
+    }
+    _inBody = false;
+    std::string why;
+    if (!decode(_kind, _body.data(), _body.size(), _message, why))
+        return fail(why);
+    // A large body is let go rather than kept for the next message.
+    if (_body.capacity() > 65536)
+        std::vector<std::uint8_t>().swap(_body);
+    else
+        _body.clear();
+    _ready = true;
+    return true;
+}
+
+bool WebHostProtocol::take(WebHostMessage& message)
+{
+    if (!_ready)
+        return false;
+    _ready = false;
+    message = std::move(_message);
+    _message = WebHostMessage();
+    return true;
+}
+
+} // namespace e2d
