@@ -1,7 +1,8 @@
 #pragma once
-// The browser engine's web processes this program started, and the
-// resident size of a process, read from /proc: what the web view tests and
-// benchmarks wait on and measure.
+// The browser engine's web processes this program started (through the web
+// views' hosts, its children), the hosts themselves, and the resident size
+// of a process, read from /proc: what the web view tests and benchmarks
+// wait on and measure.
 
 #include <dirent.h>
 #include <unistd.h>
@@ -9,19 +10,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace e2d::test {
 
-// Pids of this program's children running the engine's web process (not
-// those already ended and waiting to be reaped).
-inline std::vector<int> webProcessChildren()
+struct ProcessEntry {
+    int pid = 0;
+    int ppid = 0;
+    char state = 0;
+    std::string name;
+};
+
+// Every process on the machine, as /proc lists them.
+inline std::vector<ProcessEntry> allProcesses()
 {
-    std::vector<int> pids;
+    std::vector<ProcessEntry> all;
     DIR* proc = ::opendir("/proc");
     if (!proc)
-        return pids;
+        return all;
     while (dirent* entry = ::readdir(proc)) {
         const int pid = std::atoi(entry->d_name);
         if (pid <= 0)
@@ -34,16 +42,51 @@ inline std::vector<int> webProcessChildren()
         const std::size_t open = line.find('(');
         if (close == std::string::npos || open == std::string::npos)
             continue;
-        const std::string comm = line.substr(open + 1, close - open - 1);
-        char state = 0;
-        int ppid = 0;
-        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &ppid) != 2)
+        ProcessEntry process;
+        process.pid = pid;
+        process.name = line.substr(open + 1, close - open - 1);
+        if (std::sscanf(line.c_str() + close + 1, " %c %d", &process.state, &process.ppid) != 2)
             continue;
-        if (ppid == ::getpid() && comm.rfind("WPEWebProcess", 0) == 0 && state != 'Z')
-            pids.push_back(pid);
+        all.push_back(process);
     }
     ::closedir(proc);
+    return all;
+}
+
+// Pids of the processes below this program (children, theirs and so on)
+// whose name starts with `name`, not those already ended and waiting to be
+// reaped.
+inline std::vector<int> descendantsNamed(const std::string& name)
+{
+    const std::vector<ProcessEntry> all = allProcesses();
+    std::map<int, int> parentOf;
+    for (const ProcessEntry& p : all)
+        parentOf[p.pid] = p.ppid;
+    std::vector<int> pids;
+    const int self = ::getpid();
+    for (const ProcessEntry& p : all) {
+        if (p.name.rfind(name, 0) != 0 || p.state == 'Z')
+            continue;
+        for (int up = p.ppid, steps = 0; up > 1 && steps < 64; up = parentOf[up], ++steps) {
+            if (up == self) {
+                pids.push_back(p.pid);
+                break;
+            }
+        }
+    }
     return pids;
+}
+
+// The engine's web processes of this program's web views.
+inline std::vector<int> webProcessChildren()
+{
+    return descendantsNamed("WPEWebProcess");
+}
+
+// The web views' host programs this program runs.
+inline std::vector<int> webViewHosts()
+{
+    return descendantsNamed("e2d-webview-hos");
 }
 
 // Resident bytes of a process (0 when it is gone).

@@ -9,8 +9,8 @@
 
 #include "2d/core/Utils.h"
 #include "platform/linux/FileUtilsLinux.h"
-#include "platform/linux/WebNavigationBudget.h"
 #include "platform/linux/WebViewLinux.h"
+#include "platform/linux/webview-host/WebNavigationBudget.h"
 #include "renderer/images/Image.h"
 #include "support/TempTree.h"
 #include "support/TestEnvironment.h"
@@ -103,7 +103,7 @@ protected:
         setLogForwarder(nullptr);
         ::unsetenv("E2D_WEBVIEW_MEMORY_MB");
         WebViewLinux::setScriptTimeout(0.0);
-        WebViewLinux::setBudgetClock(nullptr);
+        WebViewLinux::setBudgetClock(WebHostBudgetClock::Steady);
         if (scene)
             scene->removeAllChildren();
         PoolManager::getInstance()->getCurrentPool()->clear();
@@ -948,8 +948,7 @@ TEST_F(WebViewTest, BridgeCallsAreBoundedInLengthAndInNumberWaiting)
 // burst; the wait lasts as long as the engine keeps asking.
 TEST_F(WebViewTest, APageFloodingNavigationsIsStoppedAndTheProgramStaysFlat)
 {
-    const auto still = std::chrono::steady_clock::now();
-    WebViewLinux::setBudgetClock([still] { return still; });
+    WebViewLinux::setBudgetClock(WebHostBudgetClock::Still);
     struct Flood {
         const char* name;
         const char* target;
@@ -1021,6 +1020,9 @@ TEST_F(WebViewTest, APageFloodingNavigationsIsStoppedAndTheProgramStaysFlat)
 TEST_F(WebViewTest, AHugeBridgeURLStopsItsPageAndItsCopiesGo)
 {
     waitForEarlierProcessesToEnd();
+    // Making and handing over 64 MB keeps the page's process busy for
+    // seconds: the script gets that time rather than ending the page.
+    WebViewLinux::setScriptTimeout(600.0);
     WebView* web = makeWebView();
     web->setJavascriptInterfaceScheme("game");
     web->loadHTMLString("<p>huge</p>");
@@ -1054,12 +1056,7 @@ TEST_F(WebViewTest, AHugeBridgeURLStopsItsPageAndItsCopiesGo)
 // for a page going slowly for hours.
 TEST_F(WebViewTest, OnlyDroppedFramesCountTowardsAWebProcesssLife)
 {
-    auto seconds = std::make_shared<double>(0.0);
-    WebViewLinux::setBudgetClock([seconds] {
-        *seconds += 1.0;
-        return std::chrono::steady_clock::time_point() +
-               std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(*seconds));
-    });
+    WebViewLinux::setBudgetClock(WebHostBudgetClock::SecondPerReading);
     const std::string page = "<p>bridge</p><script>window.n = 0; window.call = function (kind) {"
                              "  var url = 'game://call?' + (n++);"
                              "  if (kind === 'main') { location.href = url; return; }"

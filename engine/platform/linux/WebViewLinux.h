@@ -1,48 +1,40 @@
 #pragma once
-// This port's web view: a browser engine that renders off screen. Each view
-// runs its pages in a web process of its own (with a network process beside
-// it); frames arrive as shared-memory buffers, are copied on the main thread
-// and uploaded into a texture painted over the GL surface at the view's
-// frame, stretched to fill it. The page is laid out at the frame's size in
-// points and rendered at the GL view's content scale.
+// This port's web view. The browser engine runs in a host program of its own
+// (e2d-webview-host, one per view, started on the view's first need): the
+// page, its web and network processes, the engine's copies of everything the
+// page says live there, never in the game. The view talks to its host in
+// WebHostProtocol messages over a socket, each read within its kind's bound
+// and never waited for: commands go out through a bounded queue written as
+// the socket takes them, the host's reports are read a bounded amount each
+// frame (tick), and the page's pictures arrive in shared buffers the view
+// made (WebPictureRing), the newest uploaded into a texture at paint time and
+// stretched over the view's frame. The page is laid out at the frame's size
+// in points and rendered at the GL view's content scale.
 //
-// The engine talks to its processes through the default GLib main context,
-// which the frame loop pumps a bounded amount per frame (WebEnginePump):
-// reports, frames and script results all arrive during those pumps, never
-// from another thread. load-finished may come before the page's first
-// painted frame: the texture follows every frame the page sends.
+// A host that sends a message past its bound or one that does not decode,
+// that ends (a crash), whose resident size passes the memory limit, or that
+// does not answer (its start, a ping, what the view sends it) within its
+// time-out is ended: the view's page is reported failed, with a log line
+// saying why, pending scripts answer not ok, the view shows nothing, and the
+// next load starts another host. A host that cannot start fails the load
+// with the reason.
 //
-// Every request a page makes (frames, scripts, images, styles, media) for
-// a file outside the resource search paths is cancelled inside the web
-// process by the request guard (webview-guard/), before the file is read.
-//
-// Navigations: a URL of the JavaScript-bridge scheme goes to onJsCallback on
-// the next frame (at most kMaxWaitingBridgeCalls wait; later ones are
-// dropped) and is never loaded; a file URL outside the resource search paths
-// is refused and reported as a failed load; any other main-frame or frame
-// navigation is put to shouldStartLoading. URLs past kMaxURLLength go
-// nowhere. A finished main-frame load reports the view's current URL; a
-// load that fails before any content arrived reports the URL it was for (not
-// when the program itself refused it or a newer load replaced it), and so
-// does one the engine refused on its own (a blocked port) and a page whose
-// web process passed the memory limit. Scripts answer within
-// kDefaultScriptTimeoutSeconds of the page's web process running (a script
-// sent while it starts waits for it, up to a minute) or answer nothing;
-// scripts run in the page's web process, where a result longer than
-// kMaxScriptResultCharacters answers not ok without leaving it. Dialogs
-// (alert, confirm, prompt) are logged, their text escaped and cut, and
-// answered as closed. A page that asks too much of the program (its
-// navigations, dialogs, titles or history URLs past their budgets) is
-// stopped: its web process ends, its load is reported failed and the next
-// load starts another.
-// When the engine cannot start (no backend), every load fails at once and
-// scripts report no result. The view's web process ends with it, even when
-// a script keeps it busy. Main thread only.
+// What the host decides and reports: navigations (URLs past kMaxURLLength
+// go nowhere; the page's budgets; bridge calls, handed to onJsCallback on
+// the next frame, at most kMaxWaitingBridgeCalls waiting; file URLs outside
+// the resource search paths refused and reported failed; other navigations
+// put to shouldStartLoading), finished and failed loads, scripts (run in the
+// page's web process, where a result longer than kMaxScriptResultCharacters
+// answers not ok; one with no answer within the script time-out answers not
+// ok and ends the page's web process, so the page fails), pages that ask too
+// much or give no sign of life (stopped: the page fails and the next load
+// starts another web process) and dialogs (logged, answered as closed).
+// Main thread only.
 
 #include "platform/NativeWebView.h"
 #include "platform/linux/NativeOverlay.h"
-#include "platform/linux/WebNavigationBudget.h"
-#include "platform/linux/WebTextBudget.h"
+#include "platform/linux/WebHostProtocol.h"
+#include "platform/linux/WebPictureRing.h"
 
 #include <GLES2/gl2.h>
 
@@ -50,48 +42,56 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-typedef struct _WebKitWebView WebKitWebView;
-typedef struct _WebKitWebContext WebKitWebContext;
-typedef struct _GCancellable GCancellable;
-struct wpe_view_backend;
-
 namespace e2d {
+
+class WebHostChannel;
+class WebHostProcess;
 
 class WebViewLinux : public NativeWebView, public NativeOverlay {
 public:
     // URLs longer than this are refused: loads (reported as failed),
     // navigations and bridge calls alike.
-    static constexpr std::size_t kMaxURLLength = 8192;
+    static constexpr std::size_t kMaxURLLength = WebHostProtocol::kMaxURLBytes;
     // Frames larger than this on either side are not shown.
-    static constexpr int kMaxFrameSide = 8192;
+    static constexpr int kMaxFrameSide = static_cast<int>(WebHostProtocol::kMaxPictureSide);
     // Bridge calls waiting for the next frame; more are dropped (with a log line).
     static constexpr std::size_t kMaxWaitingBridgeCalls = 64;
-    // The memory limit of a view's web process, in MB, unless
-    // E2D_WEBVIEW_MEMORY_MB (digits, kMinMemoryLimitMB to 65536) says another
-    // when the view's engine starts; a page growing past it is stopped and
-    // its load fails.
+    // The memory limit of a view's web process and of its host, in MB,
+    // unless E2D_WEBVIEW_MEMORY_MB (digits, kMinMemoryLimitMB to 65536)
+    // says another when the view's host starts; a page growing past it is
+    // stopped and its load fails.
     static constexpr unsigned kDefaultMemoryLimitMB = 1024;
     // The least limit: a web process showing a one-line page measures about
     // 140 MB, so a lower limit would stop every page.
     static constexpr unsigned kMinMemoryLimitMB = 160;
     // A script whose result is longer than this answers not ok: it is run
     // and weighed in the page's web process, and the result never leaves it.
-    static constexpr std::size_t kMaxScriptResultCharacters = std::size_t(4) << 20;
-    // A script with no answer after this long answers nothing (not ok).
+    static constexpr std::size_t kMaxScriptResultCharacters = WebHostProtocol::kMaxResultCharacters;
+    // A script with no answer after this long answers not ok, and the
+    // page's web process, busy in it, is ended.
     static constexpr double kDefaultScriptTimeoutSeconds = 5.0;
+    // The host's Hello within this long of its start; each answer within
+    // the answer time-out.
+    static constexpr double kHostStartSeconds = 60.0;
+    static constexpr double kDefaultHostAnswerSeconds = 10.0;
 
     // Changes the script time-out for later scripts (tests); 0 puts the default back.
     static void setScriptTimeout(double seconds);
-    // The clock the pages' budgets are counted by (tests hold it still, so a
-    // page's rates never refill however slowly a busy machine runs it);
-    // null puts the steady clock back.
-    using BudgetClock = std::function<std::chrono::steady_clock::time_point()>;
-    static void setBudgetClock(BudgetClock clock);
-    // The memory limit a view made now would have.
+    // Changes the host's answer time-out (tests); 0 puts the default back.
+    static void setHostAnswerTimeout(double seconds);
+    // The clock the pages' budgets are counted by in hosts started later
+    // (tests hold it still, so a page's rates never refill however slowly a
+    // busy machine runs it, or move it a second at each reading).
+    static void setBudgetClock(WebHostBudgetClock clock);
+    // The host program views started later run (tests); empty: the usual one.
+    static void setHostProgram(const std::string& path);
+    static std::string hostProgram();
+    // The memory limit a view's host started now would have.
     static unsigned memoryLimitMB();
     // Whether `path` (symbolic links followed) is a resource search path or
     // lies below one.
@@ -103,13 +103,14 @@ public:
     // listing); every other URL is reachable.
     static bool isReachable(const std::string& url, std::string& why);
 
-    // True when the browser engine and its off-screen backend start here.
+    // True when the host program is there and says the browser engine and
+    // its off-screen backend start here (asked once, waited for).
     static bool isEngineAvailable();
 
     WebViewLinux() = default;
     ~WebViewLinux() override;
 
-    void setJavascriptInterfaceScheme(const std::string& scheme) override { _jsScheme = scheme; }
+    void setJavascriptInterfaceScheme(const std::string& scheme) override;
     const std::string& getJavascriptInterfaceScheme() const override { return _jsScheme; }
     void loadHTMLString(const std::string& html, const std::string& baseURL) override;
     void loadData(const std::string& data, const std::string& mimeType, const std::string& encoding,
@@ -134,25 +135,28 @@ public:
     Rect getFrame() const override { return getOverlayFrame(); }
     void dispatchTouch(TouchPhase phase, int id, float x, float y) override;
 
-    // The platform's own view has been made.
-    bool hasWebView() const { return _view != nullptr; }
+    // The platform's own view has been made (a host started for it).
+    bool hasWebView() const { return _made; }
+    // The host's process (0 when none runs).
+    int hostPid() const;
     // The URL of the page shown; empty before any load.
-    std::string getCurrentURL() const;
+    std::string getCurrentURL() const { return _currentURL; }
     bool isOpaque() const { return _opaque; }
     bool getBounces() const { return _bounces; }
     // The last request: whether it skipped cached data and its time-out (0: none).
     bool lastRequestIgnoredCache() const { return _lastIgnoredCache; }
     double lastRequestTimeout() const { return _lastTimeout; }
-    // Frames received from the page so far, and the size of the last one.
+    // Pictures received from the page so far, and the size of the last one.
     int framesReceived() const { return _framesReceived; }
     // The most bridge calls that ever waited for a frame at once.
     std::size_t mostWaitingBridgeCalls() const { return _mostWaitingBridgeCalls; }
-    // Navigations (bridge calls included) the engine has asked this view about.
+    // Navigations (bridge calls included) the engine has asked the host
+    // about, as the host last said.
     std::size_t navigationsAsked() const { return _navigationsAsked; }
-    // The memory limit of this view's web process (0 before it started).
+    // The memory limit of this view's host and web process (0 before one started).
     unsigned getMemoryLimitMB() const { return _memoryLimitMB; }
-    int pageFrameWidth() const { return _pixelWidth; }
-    int pageFrameHeight() const { return _pixelHeight; }
+    int pageFrameWidth() const { return _pictureWidth; }
+    int pageFrameHeight() const { return _pictureHeight; }
     // The scheme of a URL (the part before ':'), lower case; empty when it has none.
     static std::string schemeOf(const std::string& url);
     // A file URL for a path on this machine, percent-escaping what a URL may not hold.
@@ -166,41 +170,41 @@ public:
 
 protected:
     void paint(NativeViewPainter& painter, const GLView& view) override;
-    // Hands the bridge calls waiting since the last frame to onJsCallback.
+    // Reads the host's reports, hands the waiting bridge calls to
+    // onJsCallback, keeps the host to its time-outs and bounds.
     void tick() override;
 
 private:
-    struct FrameSink;
-    struct PendingScript;
-    friend struct WebViewLinuxSignals;
+    struct PendingScript {
+        ScriptResult onResult;
+        std::chrono::steady_clock::time_point deadline;
+    };
 
-    // Makes the platform view on first need; false when the engine cannot start.
-    bool setupWebView();
-    void destroyWebView();
+    // Starts a host on first need (or after one ended, when `again`); false
+    // when none can start (logged, with why).
+    bool setupWebView(bool again = false);
+    bool startHost();
+    // Ends the host for `why` ("ended unexpectedly (...)", ...): the page
+    // fails, scripts answer not ok, the view shows nothing.
+    void endHost(const std::string& why);
+    // Ends the host quietly (the view goes).
+    void dropHost();
+    bool send(const WebHostMessage& message, const std::vector<int>& files = {});
+    void sendSimple(WebHostKind kind);
+    // Runs `then` on the next tick, unless the view is gone by then.
+    void later(std::function<void()> then);
     void failSoon(const std::string& url);
-    void applySize();
-    void copyFrame(const std::uint8_t* argb, int width, int height, int stride, bool hasAlpha);
     void startLoadURL(const std::string& url);
-    void queueBridgeCall(const std::string& url);
-    // Ends the page's web process (on the next pump) because it asked too
-    // much of the program (`why`, e.g. "its navigations passed their
-    // budget (...)"), and reports its load failed.
-    void stopPage(const std::string& why);
-    // The page's web process has gone (ended by us or on its own): the next
-    // load starts another, and the page's load is reported failed (`url`).
-    void pageProcessGone(const std::string& url);
-    // Tells the web processes' request guard the resource folders (and the
-    // base of a page given as a string), when they changed since it was
+    void applySize();
+    // Tells the host the resource folders, when they changed since it was
     // last told or `always`.
     void sendResourceFolders(bool always = false);
-    // Sends a script that answers once the page's web process runs scripts.
-    void probeProcess();
-    // Sends a pending script to the page's web process to run.
-    void sendScript(const std::shared_ptr<PendingScript>& pending);
-    // The page's web process runs: scripts waiting for it start their time.
-    void processHeard();
-    // Why the engine may have refused a load on its own.
-    static std::string refusalReason(const std::string& url);
+    // One message of the host; false when it broke the protocol (why set).
+    bool handle(WebHostMessage& message, std::string& why);
+    void queueBridgeCall(const std::string& url);
+    // The host's time-outs and memory; false when it was ended.
+    bool watchHost();
+    void deliverBridgeCalls();
 
     std::string _jsScheme;
     bool _opaque = true;
@@ -209,59 +213,51 @@ private:
     float _alpha = 1.0f;
     bool _lastIgnoredCache = false;
     double _lastTimeout = 0.0;
+    bool _made = false;
+    // The last start of a host failed: only a load tries again.
+    bool _startFailed = false;
 
-    WebKitWebContext* _context = nullptr;
-    WebKitWebView* _view = nullptr;
-    wpe_view_backend* _backend = nullptr;
-    FrameSink* _sink = nullptr;
-    GCancellable* _cancellable = nullptr;
-    unsigned _timeoutSource = 0;
-    // The load under way failed before any content arrived.
-    bool _loadFailed = false;
-    // The URL the load under way started with.
-    std::string _startedURL;
-    // The page's web process has been heard from (it runs).
-    bool _processHeard = false;
-    bool _processProbeSent = false;
-    // Scripts sent before the web process ran; their time starts when it does.
-    std::vector<std::shared_ptr<PendingScript>> _scriptsAwaitingProcess;
-    // The base URL of the page loaded last from a string (until a URL is
-    // loaded), and whether the engine has yet to ask about its load.
-    std::string _dataLoadBase;
-    bool _dataLoadBasePending = false;
+    std::unique_ptr<WebHostProcess> _host;
+    std::unique_ptr<WebHostChannel> _channel;
+    std::chrono::steady_clock::time_point _hostStarted;
+    bool _helloHeard = false;
+    std::uint64_t _pingSequence = 0;
+    bool _pingOut = false;
+    std::chrono::steady_clock::time_point _pingSent;
+    std::chrono::steady_clock::time_point _memoryLooked;
     unsigned _memoryLimitMB = 0;
-    // The resource folders and string page base the request guard was last given.
-    std::vector<std::string> _guardFolders;
-    std::string _guardStringBase;
-    // What the page's web process has asked through navigations, and
-    // whether it is being ended for asking too much.
-    WebNavigationBudget _navigationBudget;
-    // What it has handed over as dialogs and titles.
-    WebTextBudget _textBudget;
-    bool _stoppingPage = false;
+    double _sentScriptTimeout = 0.0;
+    std::vector<std::string> _sentFolders;
+    // The URL of the page asked for last, and whether one was asked of this host.
+    std::string _askedURL;
+    bool _pageAsked = false;
+
+    std::map<std::uint64_t, PendingScript> _scripts;
+    std::uint64_t _nextScript = 1;
+    std::deque<std::function<void()>> _later;
     std::deque<std::string> _bridgeCalls;
     std::size_t _droppedBridgeCalls = 0;
     std::size_t _mostWaitingBridgeCalls = 0;
     std::size_t _navigationsAsked = 0;
-    // A response dropped because it was no page (reported as a failed load).
-    std::string _droppedResponse;
-    // Tells pending script results and deferred reports whether the view still exists.
+    std::string _currentURL;
+    bool _canGoBack = false;
+    bool _canGoForward = false;
+    // Tells callbacks and deferred work whether the view still exists.
     std::shared_ptr<WebViewLinux*> _self = std::make_shared<WebViewLinux*>(this);
 
-    // The newest page frame, RGBA rows top to bottom, waiting for upload.
-    std::vector<std::uint8_t> _pixels;
-    int _pixelWidth = 0;
-    int _pixelHeight = 0;
-    bool _pixelsDirty = false;
+    WebPictureRing _pictures;
+    int _framesReceived = 0;
+    int _pictureWidth = 0;
+    int _pictureHeight = 0;
     // The upload, converted to premultiplied RGBA at the view's opacity.
     std::vector<std::uint8_t> _rgba;
+    std::uint64_t _uploadedSequence = 0;
     float _uploadedAlpha = -1.0f;
-    int _framesReceived = 0;
     GLuint _texture = 0;
     int _textureWidth = 0;
     int _textureHeight = 0;
 
-    // The page's size in points and its scale, as last given to the engine.
+    // The page's size in points and its scale, as last given to the host.
     int _pageWidth = 0;
     int _pageHeight = 0;
     float _pageScale = 1.0f;

@@ -4,7 +4,7 @@
 // more fails once the burst is used up; a clock going back gives nothing
 // back; reset() fills every bucket again.
 
-#include "platform/linux/WebNavigationBudget.h"
+#include "platform/linux/webview-host/WebNavigationBudget.h"
 
 #include <gtest/gtest.h>
 

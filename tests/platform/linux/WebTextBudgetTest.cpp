@@ -4,7 +4,7 @@
 // dialogs and titles draw on one budget of bytes; reset() fills every bucket
 // again.
 
-#include "platform/linux/WebTextBudget.h"
+#include "platform/linux/webview-host/WebTextBudget.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,8 @@
 
 #include <wpe/webkit-web-extension.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -62,6 +64,9 @@ void guardRunScript(WebKitWebPage* page, WebKitUserMessage* message)
     gsize length = 0;
     const auto* script = static_cast<const char*>(g_variant_get_fixed_array(scriptBytes, &length, 1));
     JSCContext* context = webkit_frame_get_js_context(webkit_web_page_get_main_frame(page));
+    // What is read below is this script's exception, never one left from
+    // earlier work in the context.
+    jsc_context_clear_exception(context);
     JSCValue* value = jsc_context_evaluate(context, script ? script : "", static_cast<gssize>(length));
     g_variant_unref(scriptBytes);
     bool ok = false;
@@ -97,9 +102,20 @@ void guardRunScript(WebKitWebPage* page, WebKitUserMessage* message)
     guardReply(message, ok, answer);
 }
 
+// The process that answers, as a message's parameters.
+GVariant* guardThisProcess()
+{
+    return g_variant_new("(t)", static_cast<guint64>(::getpid()));
+}
+
 gboolean guardOnPageMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer)
 {
-    if (std::strcmp(webkit_user_message_get_name(message), "run-script") != 0)
+    const char* name = webkit_user_message_get_name(message);
+    if (std::strcmp(name, "ping") == 0) {
+        webkit_user_message_send_reply(message, webkit_user_message_new("pong", guardThisProcess()));
+        return TRUE;
+    }
+    if (std::strcmp(name, "run-script") != 0)
         return FALSE;
     guardRunScript(page, message);
     return TRUE;
@@ -108,6 +124,8 @@ gboolean guardOnPageMessage(WebKitWebPage* page, WebKitUserMessage* message, gpo
 void guardOnPageCreated(WebKitWebExtension*, WebKitWebPage* page, gpointer)
 {
     g_signal_connect(page, "user-message-received", G_CALLBACK(guardOnPageMessage), nullptr);
+    webkit_web_page_send_message_to_view(page, webkit_user_message_new("web-process", guardThisProcess()), nullptr,
+                                         nullptr, nullptr);
 }
 
 } // namespace

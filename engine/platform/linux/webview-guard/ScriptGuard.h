@@ -8,6 +8,12 @@
 // become text, or a result longer than kGuardMaxScriptResultCharacters
 // ("a result of N characters, more than M"). The engine would otherwise copy
 // the whole result into the program before the program could weigh it.
+//
+// It also shows the program the page's process is alive: "ping" is
+// answered from the process's main thread, between the page's tasks (a
+// page stuck in a script answers nothing), and each page names its process
+// to the program as it starts in one ("web-process": its pid); both carry
+// the pid.
 
 #include <cstddef>
 
@@ -20,7 +26,7 @@ constexpr std::size_t kGuardMaxScriptResultCharacters = std::size_t(4) << 20;
 // Bytes of an error's text handed to the program.
 constexpr std::size_t kGuardMaxScriptErrorBytes = 4096;
 
-// Answers "run-script" messages sent to a page of the web process.
+// Answers "run-script" and "ping" messages sent to a page of the web process.
 void guardInstallScriptRunner(WebKitWebExtension* extension);
 
 } // namespace e2d

@@ -1,4 +1,4 @@
-#include "platform/linux/WebNavigationBudget.h"
+#include "platform/linux/webview-host/WebNavigationBudget.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/WebTextBudget.h"
+#include "platform/linux/webview-host/WebTextBudget.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/WebRateBucket.h"
+#include "platform/linux/webview-host/WebRateBucket.h"
 
 #include <algorithm>
 

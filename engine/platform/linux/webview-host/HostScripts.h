@@ -1,0 +1,101 @@
+#pragma once
+// The game's scripts and the watch on the page's web process. A script
+// runs in the page's web process (the request guard's ScriptGuard), which
+// weighs its result there; its answer goes to the game as a Result. A
+// script sent while the process is still starting waits for it (up to
+// kProcessStartSeconds) and its own time starts once the process runs. A
+// script with no answer within its time-out answers not ok, and the page's
+// web process, still busy in it, is ended: the page fails and the next load
+// starts another process.
+//
+// While the page's web process runs it is asked every kPingSeconds for a
+// sign of life, which it gives from its main thread between the page's
+// tasks; one that gives none within the script time-out (a page script that
+// never returns) is ended the same way, whether or not a script of the game
+// waits. Scripts sent once the page has gone that way answer not ok until
+// the next load. The request guard names the page's process as each page starts in
+// one; a sign of life asked while that process has gone (the page moving to
+// another process, still starting) waits up to kProcessStartSeconds.
+
+#include <glib.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _GCancellable GCancellable;
+
+namespace e2d {
+
+class HostChannel;
+
+class HostScripts {
+public:
+    // A script sent while the page's web process starts waits this long for it.
+    static constexpr unsigned kProcessStartSeconds = 60;
+    static constexpr double kPingSeconds = 1.0;
+    static constexpr double kDefaultTimeoutSeconds = 5.0;
+
+    // `stopPage` ends the page's web process and fails the page, with why;
+    // `beforeAnswer` runs before each answer goes (the view tells the game
+    // what the script changed first).
+    using StopPage = std::function<void(const std::string& why)>;
+    HostScripts(HostChannel& channel, StopPage stopPage, std::function<void()> beforeAnswer);
+    ~HostScripts();
+    HostScripts(const HostScripts&) = delete;
+    HostScripts& operator=(const HostScripts&) = delete;
+
+    // The view the scripts run in (null: none yet, or gone).
+    void setView(WebKitWebView* view, GCancellable* cancellable);
+    // The time-out of the process watch (each script brings its own).
+    void setTimeout(double seconds);
+    double timeout() const { return _timeout; }
+
+    void run(std::uint64_t id, double timeoutSeconds, std::string script);
+    // The page's web process has been heard from: it runs.
+    void processHeard();
+    // The page's web process has gone; the next one is waited for again.
+    // When the page went with it (`pageGone`: stopped, crashed), scripts
+    // answer not ok until a load brings another page (pageComing).
+    void processGone(bool pageGone);
+    void pageComing();
+    // The page now lives in the web process `pid`.
+    void processStarted(long pid);
+    bool processRuns() const { return _processHeard; }
+
+private:
+    struct Pending;
+
+    void send(const std::shared_ptr<Pending>& pending);
+    // Asks the engine to run a script, which starts the web process when
+    // there is none yet, and answers once it runs.
+    void startProcess();
+    static gboolean onWatch(gpointer data);
+    void answer(Pending& pending, bool ok, const std::string& text);
+
+    HostChannel& _channel;
+    StopPage _stopPage;
+    std::function<void()> _beforeAnswer;
+    bool _pageGone = false;
+    WebKitWebView* _view = nullptr;
+    GCancellable* _cancellable = nullptr;
+    double _timeout = kDefaultTimeoutSeconds;
+    bool _processHeard = false;
+    bool _startAsked = false;
+    std::vector<std::shared_ptr<Pending>> _awaitingProcess;
+    // The process watch: whether a sign of life is awaited, since when, and
+    // which process it was asked of (later answers of an ended one count
+    // for nothing).
+    guint _watch = 0;
+    bool _pingOut = false;
+    gint64 _pingSentAt = 0;
+    gint64 _lastPing = 0;
+    std::uint64_t _processGeneration = 0;
+    long _processPid = 0;
+    std::shared_ptr<HostScripts*> _self = std::make_shared<HostScripts*>(this);
+};
+
+} // namespace e2d

@@ -1,0 +1,824 @@
+#include "platform/linux/webview-host/HostView.h"
+
+#include "base/StringUtils.h"
+#include "platform/linux/WebNavigationRules.h"
+#include "platform/linux/webview-guard/FileReach.h"
+#include "platform/linux/webview-host/HostChannel.h"
+
+#include <wpe/fdo.h>
+#include <wpe/unstable/fdo-shm.h>
+#include <wpe/webkit.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace e2d {
+
+namespace {
+
+// Text from a page (its URLs, dialogs, script errors) as a log line may
+// hold it: control bytes escaped, cut past a sane length.
+std::string pageText(const char* text)
+{
+    return StringUtils::forLog(text ? text : "", 512);
+}
+std::string pageText(const std::string& text)
+{
+    return StringUtils::forLog(text, 512);
+}
+
+// A request that skips cached data gives up after this long.
+constexpr unsigned kCleanRequestTimeoutSeconds = 60;
+// Fingers tracked on one page at once.
+constexpr std::size_t kMaxTouches = 10;
+// How often the page's web process looks at its own size.
+constexpr double kMemoryPollSeconds = 0.5;
+// Changes of the page's URL and history reach the game at most this often
+// (the last one always).
+constexpr guint kStateMilliseconds = 16;
+// Pages fit frames of at most this many points a side.
+constexpr int kMaxPageSide = static_cast<int>(WebHostProtocol::kMaxPictureSide);
+
+std::uint32_t eventTime()
+{
+    return static_cast<std::uint32_t>(g_get_monotonic_time() / 1000);
+}
+
+} // namespace
+
+// The engine's signals, as functions the view's private parts are open to.
+struct HostViewSignals {
+    static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer data)
+    {
+        auto* view = static_cast<HostView*>(data);
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+            // What a page cannot show is dropped: the engine would otherwise
+            // save it as a download to the user's folders.
+            auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+            if (webkit_response_policy_decision_is_mime_type_supported(response))
+                return FALSE;
+            const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+            view->_channel.log("WebViewLinux: '%s' is not shown: its type is no page", pageText(uri).c_str());
+            view->_droppedResponse = uri ? uri : "";
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+            type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+            return FALSE;
+        view->processHeard();
+        ++view->_navigationsAsked;
+        // A page being stopped gets nothing more.
+        if (view->_stoppingPage) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        // A URL past the bound is never copied, asked about or bridged.
+        const std::size_t length = uri ? std::strlen(uri) : 0;
+        const bool overLong = length > WebHostProtocol::kMaxURLBytes;
+        const std::string passed = view->_navigationBudget.count(length, overLong, view->budgetNow());
+        if (!passed.empty()) {
+            webkit_policy_decision_ignore(decision);
+            view->stopPage("its navigations passed their budget (" + passed + ")");
+            return TRUE;
+        }
+        if (overLong) {
+            view->_channel.log("WebViewLinux: a navigation to a URL of %zu bytes is refused (at most %zu)", length,
+                               WebHostProtocol::kMaxURLBytes);
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        const std::string url(uri ? uri : "", length);
+        if (webviewIsBridgeCall(url, view->_jsScheme)) {
+            // The game hands it over on its next frame, in order.
+            webkit_policy_decision_ignore(decision);
+            view->sendURL(WebHostKind::Bridge, url);
+            return TRUE;
+        }
+        std::string why;
+        if (!view->reachable(url, why)) {
+            webkit_policy_decision_ignore(decision);
+            view->_channel.log("WebViewLinux: a navigation to '%s' is refused: %s", pageText(url).c_str(), why.c_str());
+            view->sendURL(WebHostKind::Failed, url);
+            return TRUE;
+        }
+        // The game's should-start question; the engine waits for the answer.
+        g_object_ref(decision);
+        const std::uint64_t id = view->_nextAsk++;
+        view->_asked[id] = decision;
+        WebHostMessage ask;
+        ask.kind = WebHostKind::Ask;
+        ask.u[0] = id;
+        ask.s[0] = url;
+        view->_channel.send(ask);
+        return TRUE;
+    }
+
+    static void onLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpointer data)
+    {
+        auto* view = static_cast<HostView*>(data);
+        view->processHeard();
+        view->noteURL();
+        if (event == WEBKIT_LOAD_STARTED) {
+            view->_loadFailed = false;
+            view->_startedURL = view->pageURL();
+        }
+        if (event == WEBKIT_LOAD_COMMITTED && !view->_loadFailed) {
+            // A load the engine refused on its own (a blocked port) commits
+            // an empty page in its place: a failure, not a page.
+            const char* committed = webkit_web_view_get_uri(webView);
+            const std::string asked = view->_startedURL;
+            const std::string askedScheme = webviewSchemeOf(asked);
+            if (committed && std::strcmp(committed, "about:blank") == 0 && !askedScheme.empty() &&
+                askedScheme != "about") {
+                view->_loadFailed = true;
+                view->_channel.log("WebViewLinux: loading '%s' failed: the browser engine refused it (%s)",
+                                   pageText(asked).c_str(), HostView::refusalReason(asked).c_str());
+                view->sendState();
+                view->sendURL(WebHostKind::Failed, asked);
+                return;
+            }
+        }
+        // The engine ends a failed load with a finish as well; that one is no page.
+        if (event != WEBKIT_LOAD_FINISHED || view->_loadFailed || view->_stoppingPage)
+            return;
+        if (view->_requestTimeout) {
+            g_source_remove(view->_requestTimeout);
+            view->_requestTimeout = 0;
+        }
+        view->sendState();
+        view->sendURL(WebHostKind::Finished, view->pageURL());
+    }
+
+    static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* failingUri, GError* error, gpointer data)
+    {
+        auto* view = static_cast<HostView*>(data);
+        if (view->_requestTimeout) {
+            g_source_remove(view->_requestTimeout);
+            view->_requestTimeout = 0;
+        }
+        // A refusal the game made is no failure of the page; a response
+        // dropped because it is no page is.
+        const bool refused = error && error->domain == WEBKIT_POLICY_ERROR &&
+                             error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE &&
+                             !(failingUri && view->_droppedResponse == failingUri);
+        view->_droppedResponse.clear();
+        view->_loadFailed = true;
+        if (event == WEBKIT_LOAD_STARTED && !refused && failingUri && !view->_stoppingPage) {
+            view->_channel.log("WebViewLinux: loading '%s' failed: %s", pageText(failingUri).c_str(),
+                               pageText(error ? error->message : "no reason given").c_str());
+            view->sendState();
+            view->sendURL(WebHostKind::Failed, failingUri);
+        }
+        // Handled: the engine shows no error page of its own.
+        return TRUE;
+    }
+
+    // Every dialog is logged and answered as a closed one (a confirm and a
+    // before-unload question with no, a prompt with nothing), within the
+    // page's text budget.
+    static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data)
+    {
+        auto* view = static_cast<HostView*>(data);
+        const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+        if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM || type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
+            webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+        if (view->_stoppingPage)
+            return TRUE;
+        const char* message = webkit_script_dialog_get_message(dialog);
+        const char* answer =
+            type == WEBKIT_SCRIPT_DIALOG_PROMPT ? webkit_script_dialog_prompt_get_default_text(dialog) : nullptr;
+        const std::size_t bytes = (message ? std::strlen(message) : 0) + (answer ? std::strlen(answer) : 0);
+        const std::string passed = view->_textBudget.count(WebTextBudget::Kind::Dialog, bytes, view->budgetNow());
+        if (!passed.empty()) {
+            view->stopPage("its dialogs passed their budget (" + passed + ")");
+            return TRUE;
+        }
+        const char* kind = type == WEBKIT_SCRIPT_DIALOG_ALERT     ? "alert"
+                           : type == WEBKIT_SCRIPT_DIALOG_CONFIRM ? "confirm"
+                           : type == WEBKIT_SCRIPT_DIALOG_PROMPT  ? "prompt"
+                                                                  : "question before leaving";
+        view->_channel.log("WebViewLinux: page %s: %s", kind, StringUtils::forLog(message ? message : "").c_str());
+        return TRUE;
+    }
+
+    // The request guard in the page's web process names itself, reports a
+    // dialog or a text it kept there for being too long, or frames dropped.
+    static gboolean onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data)
+    {
+        auto* view = static_cast<HostView*>(data);
+        const char* name = webkit_user_message_get_name(message);
+        GVariant* parameters = webkit_user_message_get_parameters(message);
+        if (std::strcmp(name, "web-process") == 0) {
+            guint64 pid = 0;
+            if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(t)")))
+                g_variant_get(parameters, "(t)", &pid);
+            view->_scripts.processStarted(pid < (1ULL << 31) ? static_cast<long>(pid) : 0);
+            return TRUE;
+        }
+        if (std::strcmp(name, "frames-dropped") == 0) {
+            onFramesDropped(view, parameters);
+            return TRUE;
+        }
+        if (std::strcmp(name, "page-text-past-bound") == 0) {
+            onPageTextPastBound(view, parameters);
+            return TRUE;
+        }
+        if (std::strcmp(name, "dialog-too-long") != 0)
+            return FALSE;
+        // Whatever length the message gives, the guard sends it only for a
+        // text past the bound; the budget names what was passed.
+        view->stopPage(
+            "its dialogs passed their budget (" +
+            view->_textBudget.count(WebTextBudget::Kind::Dialog, WebTextBudget::kMaxTextBytes + 1, view->budgetNow()) +
+            ")");
+        return TRUE;
+    }
+
+    // The request guard counted frames the page made and dropped.
+    static void onFramesDropped(HostView* view, GVariant* parameters)
+    {
+        double frames = 0;
+        if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(d)")))
+            g_variant_get(parameters, "(d)", &frames);
+        // Whatever the message says, the guard reports whole batches.
+        const double most = static_cast<double>(WebNavigationBudget::kDroppedFramesPerProcess) + 1;
+        const std::size_t count = frames > 0 ? static_cast<std::size_t>(std::min(frames, most)) : 0;
+        const std::string passed = view->_navigationBudget.countDroppedFrames(count);
+        if (!passed.empty())
+            view->stopPage("its navigations passed their budget (" + passed + ")");
+    }
+
+    // The request guard kept a history URL or a title the page set past its
+    // bound (or past the titles' rate) in the page's web process.
+    static void onPageTextPastBound(HostView* view, GVariant* parameters)
+    {
+        const char* what = "";
+        double length = 0;
+        if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sd)")))
+            g_variant_get(parameters, "(&sd)", &what, &length);
+        const long long characters =
+            std::isfinite(length) && length >= 0 && length < 1e18 ? static_cast<long long>(length) : -1;
+        if (std::strcmp(what, "pushState") == 0 || std::strcmp(what, "replaceState") == 0)
+            view->stopPage("its navigations passed their budget (history." + std::string(what) + " with a URL of " +
+                           std::to_string(characters) + " characters, more than " +
+                           std::to_string(WebHostProtocol::kMaxURLBytes) + ")");
+        else if (std::strcmp(what, "title") == 0)
+            view->stopPage("its titles passed their budget (a title of more than 64 KiB)");
+        else
+            view->stopPage("its titles passed their budget (more than 64 titles at once or 16 a second)");
+    }
+
+    static void onTitleChanged(WebKitWebView* webView, GParamSpec*, gpointer data)
+    {
+        auto* view = static_cast<HostView*>(data);
+        if (view->_stoppingPage)
+            return;
+        const char* title = webkit_web_view_get_title(webView);
+        const std::string passed =
+            view->_textBudget.count(WebTextBudget::Kind::Title, title ? std::strlen(title) : 0, view->budgetNow());
+        if (!passed.empty())
+            view->stopPage("its titles passed their budget (" + passed + ")");
+    }
+
+    static void onURIChanged(WebKitWebView*, GParamSpec*, gpointer data)
+    {
+        auto* view = static_cast<HostView*>(data);
+        view->noteURL();
+        view->sendStateSoon();
+    }
+
+    static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data)
+    {
+        if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+            return;
+        auto* view = static_cast<HostView*>(data);
+        const std::string url = view->pageURL();
+        if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT)
+            view->_channel.log("WebViewLinux: the page '%s' was stopped: its web process passed the memory limit of "
+                               "%u MB (E2D_WEBVIEW_MEMORY_MB)",
+                               pageText(url).c_str(), view->_memoryLimitMB);
+        else
+            view->_channel.log("WebViewLinux: the page '%s' failed: its web process ended unexpectedly; the next "
+                               "load starts another",
+                               pageText(url).c_str());
+        view->pageProcessGone(url);
+    }
+
+    static gboolean onRequestTimedOut(gpointer data)
+    {
+        auto* view = static_cast<HostView*>(data);
+        view->_requestTimeout = 0;
+        view->_channel.log("WebViewLinux: request gave up after %u s", kCleanRequestTimeoutSeconds);
+        if (view->_view)
+            webkit_web_view_stop_loading(view->_view);
+        return G_SOURCE_REMOVE;
+    }
+};
+
+bool HostView::startEngine(std::string& why)
+{
+    // Without the guard a page could read any file it names.
+    const char* guard = E2D_WEBVIEW_GUARD_DIR "/libe2d_webview_guard.so";
+    if (::access(guard, R_OK) != 0) {
+        why = std::string("the page request guard '") + guard + "' is missing";
+        return false;
+    }
+    if (!wpe_loader_init("libWPEBackend-fdo-1.0.so.1")) {
+        why = "the off-screen backend of the browser engine is not installed";
+        return false;
+    }
+    if (!wpe_fdo_initialize_shm()) {
+        why = "the browser engine's shared-memory frames cannot start";
+        return false;
+    }
+    return true;
+}
+
+HostView::HostView(HostChannel& channel)
+    : _channel(channel), _pictures(channel, [this] { processHeard(); }),
+      _scripts(
+          channel, [this](const std::string& why) { stopPage(why); },
+          [this] {
+              if (_stateSource)
+                  sendState();
+          })
+{
+}
+
+HostView::~HostView()
+{
+    close();
+}
+
+void HostView::start(unsigned memoryLimitMB, WebHostBudgetClock clock)
+{
+    if (_view)
+        return;
+    _clock = clock;
+    _memoryLimitMB = memoryLimitMB;
+    WebKitWebViewBackend* backend = _pictures.makeBackend(_pageWidth, _pageHeight);
+    wpe_view_backend_add_activity_state(_pictures.backend(),
+                                        wpe_view_activity_state_focused | wpe_view_activity_state_in_window);
+    if (_visible)
+        wpe_view_backend_add_activity_state(_pictures.backend(), wpe_view_activity_state_visible);
+    if (_pageScale != 1.0f)
+        wpe_view_backend_dispatch_set_device_scale_factor(_pictures.backend(), _pageScale);
+
+    // A context of its own: its web and network processes end with the
+    // view. Its pages share one web process (the engine ends a page's
+    // process when a navigation leaves it instead of keeping it for going
+    // back), which the engine stops when it grows past the memory limit.
+    WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(memory, _memoryLimitMB);
+    webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
+    webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryPollSeconds);
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
+    _context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                               "memory-pressure-settings", memory, nullptr));
+    g_object_unref(data);
+    webkit_memory_pressure_settings_free(memory);
+    webkit_web_context_set_cache_model(_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    // Each web process loads the request guard, which turns away every
+    // request of a page for a file outside the resource folders.
+    webkit_web_context_set_web_extensions_directory(_context, E2D_WEBVIEW_GUARD_DIR);
+    sendFoldersToGuard(true);
+    _view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", backend, "web-context", _context, nullptr));
+    _cancellable = g_cancellable_new();
+    g_signal_connect(_view, "decide-policy", G_CALLBACK(HostViewSignals::onDecidePolicy), this);
+    g_signal_connect(_view, "load-changed", G_CALLBACK(HostViewSignals::onLoadChanged), this);
+    g_signal_connect(_view, "load-failed", G_CALLBACK(HostViewSignals::onLoadFailed), this);
+    g_signal_connect(_view, "script-dialog", G_CALLBACK(HostViewSignals::onScriptDialog), this);
+    g_signal_connect(_view, "notify::title", G_CALLBACK(HostViewSignals::onTitleChanged), this);
+    g_signal_connect(_view, "notify::uri", G_CALLBACK(HostViewSignals::onURIChanged), this);
+    g_signal_connect(_view, "user-message-received", G_CALLBACK(HostViewSignals::onUserMessage), this);
+    g_signal_connect(_view, "web-process-terminated", G_CALLBACK(HostViewSignals::onWebProcessTerminated), this);
+    setBackground(_transparent);
+    _scripts.setView(_view, _cancellable);
+}
+
+void HostView::close()
+{
+    if (!_view)
+        return;
+    _scripts.setView(nullptr, nullptr);
+    g_signal_handlers_disconnect_by_data(_view, this);
+    if (_requestTimeout)
+        g_source_remove(_requestTimeout);
+    _requestTimeout = 0;
+    if (_stateSource)
+        g_source_remove(_stateSource);
+    _stateSource = 0;
+    for (auto& asked : _asked) {
+        webkit_policy_decision_ignore(asked.second);
+        g_object_unref(asked.second);
+    }
+    _asked.clear();
+    g_cancellable_cancel(_cancellable);
+    g_object_unref(_cancellable);
+    _cancellable = nullptr;
+    webkit_web_view_stop_loading(_view);
+    // Ended at once, even one busy in a script that never returns.
+    webkit_web_view_terminate_web_process(_view);
+    g_object_unref(_view);
+    g_object_unref(_context);
+    _view = nullptr;
+    _context = nullptr;
+}
+
+void HostView::handle(WebHostMessage& message)
+{
+    switch (message.kind) {
+    case WebHostKind::Start:
+        start(static_cast<unsigned>(std::min<std::uint64_t>(message.u[0], 1u << 20)),
+              static_cast<WebHostBudgetClock>(std::min<std::uint64_t>(message.u[1], 2)));
+        break;
+    case WebHostKind::Settings:
+        _scripts.setTimeout(message.f[0]);
+        break;
+    case WebHostKind::Folders:
+        _folders.clear();
+        for (std::string& folder : message.list)
+            if (!folder.empty() && folder.front() == '/')
+                _folders.push_back(std::move(folder));
+        sendFoldersToGuard(false);
+        break;
+    case WebHostKind::Scheme:
+        _jsScheme = message.s[0];
+        break;
+    case WebHostKind::Size:
+        setSize(message.u[0], message.u[1], message.f[0]);
+        break;
+    case WebHostKind::Buffers: {
+        std::vector<int> files;
+        const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(message.u[1], 64));
+        if (!_channel.takeFiles(count, files) ||
+            !_pictures.setBuffers(message.u[0],
+                                  static_cast<std::size_t>(std::min<std::uint64_t>(message.u[2], 1 << 20)),
+                                  static_cast<std::size_t>(std::min<std::uint64_t>(message.u[3], 1 << 20)), files))
+            _channel.log("WebViewLinux: the view's picture buffers could not be used; pictures wait for others");
+        break;
+    }
+    case WebHostKind::Release:
+        _pictures.release(message.u[0], message.u[1]);
+        break;
+    case WebHostKind::LoadURL:
+        loadURL(message.s[0], message.u[1] != 0);
+        break;
+    case WebHostKind::LoadData:
+        loadData(message.s[0], message.s[1], message.s[2], message.s[3]);
+        break;
+    case WebHostKind::Stop:
+        if (_view)
+            webkit_web_view_stop_loading(_view);
+        break;
+    case WebHostKind::Reload:
+        if (_view) {
+            _dataLoadBasePending = !_dataLoadBase.empty();
+            sendFoldersToGuard(!_dataLoadBase.empty());
+            _scripts.pageComing();
+            webkit_web_view_reload(_view);
+        }
+        break;
+    case WebHostKind::Back:
+        if (_view) {
+            _scripts.pageComing();
+            webkit_web_view_go_back(_view);
+        }
+        break;
+    case WebHostKind::Forward:
+        if (_view) {
+            _scripts.pageComing();
+            webkit_web_view_go_forward(_view);
+        }
+        break;
+    case WebHostKind::Script:
+        _scripts.run(message.u[0], message.f[0], std::move(message.s[0]));
+        break;
+    case WebHostKind::Answer:
+        answer(message.u[0], message.u[1] != 0);
+        break;
+    case WebHostKind::Visible:
+        setVisible(message.u[0] != 0);
+        break;
+    case WebHostKind::Background:
+        setBackground(message.u[0] != 0);
+        break;
+    case WebHostKind::Touch:
+        touch(message.u[0], message.u[1], message.f[0], message.f[1]);
+        break;
+    case WebHostKind::Ping: {
+        WebHostMessage pong;
+        pong.kind = WebHostKind::Pong;
+        pong.u[0] = message.u[0];
+        pong.u[1] = _navigationsAsked;
+        _channel.send(pong);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+std::chrono::steady_clock::time_point HostView::budgetNow()
+{
+    if (_clock == WebHostBudgetClock::Steady)
+        return std::chrono::steady_clock::now();
+    if (_clock == WebHostBudgetClock::SecondPerReading)
+        _clockSeconds += 1.0;
+    return std::chrono::steady_clock::time_point() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                         std::chrono::duration<double>(_clockSeconds));
+}
+
+void HostView::sendFoldersToGuard(bool always)
+{
+    if (!_context)
+        return;
+    if (!always && _guardTold && _folders == _guardFolders && _dataLoadBase == _guardStringBase)
+        return;
+    _guardTold = true;
+    _guardFolders = _folders;
+    _guardStringBase = _dataLoadBase;
+    auto variant = [this] {
+        GVariantBuilder builder;
+        g_variant_builder_init(&builder, G_VARIANT_TYPE_STRING_ARRAY);
+        for (const std::string& folder : _guardFolders)
+            g_variant_builder_add(&builder, "s", folder.c_str());
+        return g_variant_new("(@ass)", g_variant_builder_end(&builder), _guardStringBase.c_str());
+    };
+    // Processes started later get them at their start, running ones
+    // before the next load.
+    webkit_web_context_set_web_extensions_initialization_user_data(_context, variant());
+    webkit_web_context_send_message_to_all_extensions(_context, webkit_user_message_new("resource-folders", variant()));
+}
+
+bool HostView::reachable(const std::string& url, std::string& why)
+{
+    // The base of a page given as a string is the game's page, which the
+    // engine does not read, unless something outside is there. Once for
+    // each load of such a page; a later navigation to the base (a frame of
+    // ".") is any other file URL's, and a folder is no page.
+    if (url == _dataLoadBase && _dataLoadBasePending) {
+        _dataLoadBasePending = false;
+        if (!webviewStringBaseReachable(url, _folders)) {
+            why = "the page's base leads outside the resource search paths";
+            return false;
+        }
+        return true;
+    }
+    if (!webviewFileReachable(url, _folders)) {
+        why = url == _dataLoadBase ? "the page's base leads outside the resource search paths or is a folder"
+                                   : "files are reached only inside the resource search paths, and no folder is shown";
+        return false;
+    }
+    return true;
+}
+
+void HostView::noteURL()
+{
+    const char* uri = _view ? webkit_web_view_get_uri(_view) : nullptr;
+    const std::size_t length = uri ? std::strlen(uri) : 0;
+    if (length <= WebHostProtocol::kMaxURLBytes) {
+        _pageURL.assign(uri ? uri : "", length);
+        return;
+    }
+    // A fragment or a history entry set in place: the engine holds it here,
+    // the game never gets it.
+    stopPage("its URL passed its bound (" + std::to_string(length) + " bytes, more than " +
+             std::to_string(WebHostProtocol::kMaxURLBytes) + ")");
+}
+
+void HostView::sendStateSoon()
+{
+    if (_stateSource)
+        return;
+    _stateSource = g_timeout_add(
+        kStateMilliseconds,
+        [](gpointer data) -> gboolean {
+            auto* view = static_cast<HostView*>(data);
+            view->_stateSource = 0;
+            view->sendState();
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+void HostView::sendState()
+{
+    if (_stateSource) {
+        g_source_remove(_stateSource);
+        _stateSource = 0;
+    }
+    WebHostMessage state;
+    state.kind = WebHostKind::State;
+    state.s[0] = _pageURL;
+    state.u[0] = _view && webkit_web_view_can_go_back(_view) ? 1 : 0;
+    state.u[1] = _view && webkit_web_view_can_go_forward(_view) ? 1 : 0;
+    _channel.send(state);
+}
+
+void HostView::sendURL(WebHostKind kind, const std::string& url)
+{
+    WebHostMessage message;
+    message.kind = kind;
+    // Every URL that reaches here passed the bound; one that did not is
+    // named by the page's.
+    message.s[0] = url.size() <= WebHostProtocol::kMaxURLBytes ? url : _pageURL;
+    _channel.send(message);
+}
+
+void HostView::loadURL(const std::string& url, bool skipCache)
+{
+    if (!_view)
+        return;
+    _dataLoadBase.clear();
+    _dataLoadBasePending = false;
+    if (_requestTimeout)
+        g_source_remove(_requestTimeout);
+    _requestTimeout = 0;
+    if (skipCache) {
+        webkit_web_context_clear_cache(_context);
+        _requestTimeout = g_timeout_add_seconds(kCleanRequestTimeoutSeconds, HostViewSignals::onRequestTimedOut, this);
+    }
+    sendFoldersToGuard(false);
+    _scripts.pageComing();
+    webkit_web_view_load_uri(_view, url.c_str());
+}
+
+void HostView::loadData(const std::string& data, const std::string& type, const std::string& encoding,
+                        const std::string& base)
+{
+    if (!_view)
+        return;
+    // The page comes from the game, not from a file at its base URL: the
+    // navigation to the base is let through whether it is reachable or not.
+    _dataLoadBase = base;
+    _dataLoadBasePending = true;
+    // Always: the guard lets the page's own request for its base through
+    // once for each time it is told.
+    sendFoldersToGuard(true);
+    _scripts.pageComing();
+    GBytes* bytes = g_bytes_new(data.data(), data.size());
+    webkit_web_view_load_bytes(_view, bytes, type.empty() ? nullptr : type.c_str(),
+                               encoding.empty() ? nullptr : encoding.c_str(), base.c_str());
+    g_bytes_unref(bytes);
+}
+
+void HostView::answer(std::uint64_t id, bool allowed)
+{
+    const auto found = _asked.find(id);
+    if (found == _asked.end())
+        return;
+    WebKitPolicyDecision* decision = found->second;
+    _asked.erase(found);
+    if (allowed && !_stoppingPage)
+        webkit_policy_decision_use(decision);
+    else
+        webkit_policy_decision_ignore(decision);
+    g_object_unref(decision);
+}
+
+void HostView::setVisible(bool visible)
+{
+    _visible = visible;
+    if (!_pictures.backend())
+        return;
+    // A hidden page stops painting frames.
+    if (visible)
+        wpe_view_backend_add_activity_state(_pictures.backend(), wpe_view_activity_state_visible);
+    else
+        wpe_view_backend_remove_activity_state(_pictures.backend(), wpe_view_activity_state_visible);
+}
+
+void HostView::setBackground(bool transparent)
+{
+    _transparent = transparent;
+    if (!_view)
+        return;
+    WebKitColor colour = transparent ? WebKitColor{0.0, 0.0, 0.0, 0.0} : WebKitColor{1.0, 1.0, 1.0, 1.0};
+    webkit_web_view_set_background_color(_view, &colour);
+}
+
+void HostView::setSize(std::uint64_t width, std::uint64_t height, double scale)
+{
+    const int w = static_cast<int>(std::clamp<std::uint64_t>(width, 1, kMaxPageSide));
+    const int h = static_cast<int>(std::clamp<std::uint64_t>(height, 1, kMaxPageSide));
+    const float s = std::isfinite(scale) && scale > 0.0 && scale <= 16.0 ? static_cast<float>(scale) : 1.0f;
+    const bool resized = w != _pageWidth || h != _pageHeight;
+    const bool rescaled = s != _pageScale;
+    _pageWidth = w;
+    _pageHeight = h;
+    _pageScale = s;
+    if (!_pictures.backend())
+        return;
+    if (rescaled)
+        wpe_view_backend_dispatch_set_device_scale_factor(_pictures.backend(), s);
+    if (resized)
+        wpe_view_backend_dispatch_set_size(_pictures.backend(), static_cast<std::uint32_t>(w),
+                                           static_cast<std::uint32_t>(h));
+}
+
+void HostView::touch(std::uint64_t phase, std::uint64_t finger, double x, double y)
+{
+    if (!_pictures.backend() || phase > 3 || finger > 1000000 || !std::isfinite(x) || !std::isfinite(y))
+        return;
+    const int id = static_cast<int>(finger);
+    auto found = std::find_if(_touches.begin(), _touches.end(), [id](const auto& t) { return t.id == id; });
+    wpe_input_touch_event_type type = wpe_input_touch_event_type_motion;
+    if (phase == 0) {
+        if (found == _touches.end()) {
+            if (_touches.size() >= kMaxTouches)
+                return;
+            _touches.push_back(wpe_input_touch_event_raw{});
+            found = _touches.end() - 1;
+        }
+        type = wpe_input_touch_event_type_down;
+    } else if (found == _touches.end()) {
+        return;
+    } else if (phase != 1) {
+        type = wpe_input_touch_event_type_up;
+    }
+    // Touch positions go to the engine in device pixels.
+    const double most = static_cast<double>(kMaxPageSide) * 16.0;
+    const std::uint32_t time = eventTime();
+    *found = wpe_input_touch_event_raw{type, time, id,
+                                       static_cast<std::int32_t>(std::lround(std::clamp(x * _pageScale, -most, most))),
+                                       static_cast<std::int32_t>(std::lround(std::clamp(y * _pageScale, -most, most)))};
+    wpe_input_touch_event event{};
+    event.touchpoints = _touches.data();
+    event.touchpoints_length = _touches.size();
+    event.type = type;
+    event.id = id;
+    event.time = time;
+    wpe_view_backend_dispatch_touch_event(_pictures.backend(), &event);
+    if (type == wpe_input_touch_event_type_up)
+        _touches.erase(found);
+}
+
+std::string HostView::refusalReason(const std::string& url)
+{
+    GUri* parsed = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+    const int port = parsed ? g_uri_get_port(parsed) : -1;
+    if (parsed)
+        g_uri_unref(parsed);
+    if (port > 0)
+        return "port " + std::to_string(port) + " is blocked";
+    return "no reason given";
+}
+
+void HostView::processHeard()
+{
+    _scripts.processHeard();
+}
+
+void HostView::stopPage(const std::string& why)
+{
+    if (_stoppingPage || !_view)
+        return;
+    _stoppingPage = true;
+    const std::string url = _pageURL;
+    _channel.log("WebViewLinux: the page '%s' was stopped: %s; the next load starts another web process",
+                 pageText(url).c_str(), why.c_str());
+    // Ended once the engine's signal is over, ahead of the page's further
+    // navigations (which would keep an idle call waiting).
+    struct Stop {
+        HostView* view;
+        std::string url;
+    };
+    g_idle_add_full(
+        G_PRIORITY_HIGH,
+        [](gpointer data) -> gboolean {
+            auto* stop = static_cast<Stop*>(data);
+            HostView& view = *stop->view;
+            if (!view._view)
+                return G_SOURCE_REMOVE;
+            // The engine lets go of everything it kept for the page only
+            // with its web process.
+            webkit_web_view_terminate_web_process(view._view);
+            view._stoppingPage = false;
+            view.pageProcessGone(stop->url);
+            return G_SOURCE_REMOVE;
+        },
+        new Stop{this, url}, [](gpointer data) { delete static_cast<Stop*>(data); });
+}
+
+void HostView::pageProcessGone(const std::string& url)
+{
+    // The next load starts a process of its own.
+    _scripts.processGone(true);
+    _navigationBudget.reset();
+    _textBudget.reset();
+    // The page (or the load under way) is gone with its process.
+    _loadFailed = true;
+    sendState();
+    sendURL(WebHostKind::Failed, url);
+}
+
+} // namespace e2d

@@ -1,0 +1,160 @@
+// e2d-webview-host: the browser engine's side of one web view, in a process
+// of its own. The game (WebViewLinux) starts it when a view first needs it,
+// with one end of a socket as file 3:
+//
+//   e2d-webview-host --socket 3 --parent <the game's pid>
+//
+// and talks to it in WebHostProtocol messages (HostChannel); HostView does
+// what they say. The host ends when the socket closes, when the game says
+// Quit, and when the game dies (the kernel ends it then): it ends the
+// page's web process and the engine's other processes and reaps them first.
+//
+//   e2d-webview-host --check
+//
+// says whether the engine starts here: status 0, or 1 and why on stderr.
+
+#include "platform/linux/webview-host/HostChannel.h"
+#include "platform/linux/webview-host/HostView.h"
+
+#include <glib.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+void usage()
+{
+    std::fprintf(stderr, "usage: e2d-webview-host --socket FD --parent PID\n"
+                         "       e2d-webview-host --check\n"
+                         "The browser engine's side of a web view; the game starts it, nobody else.\n");
+}
+
+// A whole number of at most 9 digits, else -1.
+long wholeNumber(const char* text)
+{
+    long value = 0;
+    int digits = 0;
+    for (; text[digits]; ++digits) {
+        if (text[digits] < '0' || text[digits] > '9' || digits >= 9)
+            return -1;
+        value = value * 10 + (text[digits] - '0');
+    }
+    return digits ? value : -1;
+}
+
+// This process's children (the engine's web and network processes).
+std::vector<pid_t> children()
+{
+    std::vector<pid_t> pids;
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return pids;
+    const pid_t self = ::getpid();
+    while (dirent* entry = ::readdir(proc)) {
+        const long pid = wholeNumber(entry->d_name);
+        if (pid <= 0)
+            continue;
+        char path[64];
+        std::snprintf(path, sizeof(path), "/proc/%ld/stat", pid);
+        gchar* stat = nullptr;
+        if (!g_file_get_contents(path, &stat, nullptr, nullptr))
+            continue;
+        const char* close = std::strrchr(stat, ')');
+        char state = 0;
+        int parent = 0;
+        if (close && std::sscanf(close + 1, " %c %d", &state, &parent) == 2 && parent == self)
+            pids.push_back(static_cast<pid_t>(pid));
+        g_free(stat);
+    }
+    ::closedir(proc);
+    return pids;
+}
+
+// Ends and reaps what the engine started, so nothing outlives the host.
+void endChildren()
+{
+    for (pid_t pid : children())
+        ::kill(pid, SIGKILL);
+    for (pid_t pid : children())
+        ::waitpid(pid, nullptr, 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    long socket = -1, parent = -1;
+    bool check = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--check")
+            check = true;
+        else if (a == "--socket" && i + 1 < argc)
+            socket = wholeNumber(argv[++i]);
+        else if (a == "--parent" && i + 1 < argc)
+            parent = wholeNumber(argv[++i]);
+        else {
+            usage();
+            return 2;
+        }
+    }
+    std::string why;
+    if (check) {
+        if (e2d::HostView::startEngine(why))
+            return 0;
+        std::fprintf(stderr, "e2d-webview-host: %s\n", why.c_str());
+        return 1;
+    }
+    if (socket < 0 || parent <= 0) {
+        usage();
+        return 2;
+    }
+    // Ended with the game, even one that dies before it could say so; a
+    // game already gone by now is not waited for.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+        _exit(0);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    e2d::HostView* view = nullptr;
+    e2d::HostChannel channel(
+        static_cast<int>(socket),
+        [&](e2d::WebHostMessage& message) {
+            if (message.kind == e2d::WebHostKind::Quit)
+                g_main_loop_quit(loop);
+            else if (view)
+                view->handle(message);
+        },
+        [&](const std::string&) { g_main_loop_quit(loop); });
+
+    const bool engine = e2d::HostView::startEngine(why);
+    e2d::WebHostMessage hello;
+    hello.kind = e2d::WebHostKind::Hello;
+    hello.u[0] = engine ? 1 : 0;
+    hello.s[0] = why;
+    channel.send(hello);
+    if (engine) {
+        e2d::HostView hostView(channel);
+        view = &hostView;
+        if (!channel.closed())
+            g_main_loop_run(loop);
+        view = nullptr;
+        hostView.close();
+    } else {
+        channel.flush(2.0);
+    }
+    endChildren();
+    // Straight out: the engine's threads and objects go with the process.
+    _exit(0);
+}
