@@ -61,8 +61,8 @@ std::vector<pid_t> childrenOf(pid_t parent)
     return pids;
 }
 
-// Kills a host and what it started (which its end would also end, as its
-// children; killed first so none waits for a host that cannot answer).
+// Kills a host and what it started, as the last resort: what it started is
+// then left to the system to reap.
 void killHost(pid_t pid)
 {
     for (pid_t child : childrenOf(pid))
@@ -70,8 +70,17 @@ void killHost(pid_t pid)
     ::kill(pid, SIGKILL);
 }
 
-// Hosts handed over to end: reaped on the frames after, killed once their
-// time is up. A hidden native view, so the GL view ticks it while any is
+// Asks a host to end at once: it ends and reaps what it started, even when
+// its main loop is stuck (a stopped one is woken for it).
+void endHostNow(pid_t pid)
+{
+    ::kill(pid, SIGCONT);
+    ::kill(pid, SIGTERM);
+}
+
+// Hosts handed over to end: reaped on the frames after, asked to end once
+// their time to leave by themselves is up, and killed when that does not
+// work either. A hidden native view, so the GL view ticks it while any is
 // left; it paints nothing.
 class HostReaper : public NativeOverlay {
 public:
@@ -81,9 +90,9 @@ public:
         return s_reaper;
     }
 
-    void add(pid_t pid, Clock::time_point killAt)
+    void add(pid_t pid, Clock::time_point endAt, Clock::time_point killAt)
     {
-        _ending.push_back(Ending{pid, killAt, false});
+        _ending.push_back(Ending{pid, endAt, killAt, false});
         addToView();
         tick();
     }
@@ -99,9 +108,12 @@ protected:
                 it = _ending.erase(it);
                 continue;
             }
-            if (!it->killed && now >= it->killAt) {
+            if (now >= it->killAt) {
                 killHost(it->pid);
-                it->killed = true;
+                it->killAt = Clock::time_point::max();
+            } else if (!it->asked && now >= it->endAt) {
+                endHostNow(it->pid);
+                it->asked = true;
             }
             ++it;
         }
@@ -112,8 +124,9 @@ protected:
 private:
     struct Ending {
         pid_t pid;
+        Clock::time_point endAt;
         Clock::time_point killAt;
-        bool killed;
+        bool asked;
     };
     std::vector<Ending> _ending;
 };
@@ -230,10 +243,11 @@ void WebHostProcess::end(bool now)
         return;
     const pid_t pid = _pid;
     _pid = 0;
+    const auto grace = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kQuitGraceSeconds));
+    const auto start = Clock::now();
     if (now)
-        killHost(pid);
-    HostReaper::instance().add(pid, Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                                       std::chrono::duration<double>(kQuitGraceSeconds)));
+        endHostNow(pid);
+    HostReaper::instance().add(pid, now ? start : start + grace, now ? start + grace : start + 2 * grace);
 }
 
 bool WebHostProcess::check(const std::string& program, double seconds, std::string& why)

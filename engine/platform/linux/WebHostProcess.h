@@ -3,9 +3,12 @@
 // game: found, started with one end of a socket as its file 3, watched
 // (whether it ended, its resident size) and ended. Nothing here waits on
 // it: an ended host is reaped on later frames (ticked by a hidden native
-// view while any is left), and one that does not leave within
-// kQuitGraceSeconds of being asked is killed, with the processes it
-// started. Main thread only.
+// view while any is left). A host asked to leave (its socket closed) has
+// kQuitGraceSeconds to do so; then, or at once when it is ended for
+// misbehaving, it is told to end now (SIGTERM, which it handles off its main
+// loop: it ends and reaps the processes it started, even when that loop is
+// stuck or it was stopped), and kQuitGraceSeconds later it is killed with
+// them. Main thread only.
 
 #include <sys/types.h>
 
@@ -42,8 +45,8 @@ public:
     bool hasEnded(std::string& how);
     // The host's resident bytes (0 once it is gone).
     std::size_t residentBytes() const;
-    // Hands the host over to be reaped: killed now (`now`, with the
-    // processes it started), or given kQuitGraceSeconds to leave by itself.
+    // Hands the host over to be reaped: told to end now (`now`), or given
+    // kQuitGraceSeconds to leave by itself first.
     void end(bool now);
 
     // Whether `program --check` says the browser engine starts on this

@@ -43,6 +43,9 @@ constexpr double kCleanRequestTimeoutSeconds = 60.0;
 constexpr int kMessagesPerTick = 256;
 constexpr std::size_t kBytesPerTick = std::size_t(16) << 20;
 constexpr auto kTickBudget = std::chrono::milliseconds(4);
+// A host whose end of the socket closed is reaped within this long, so
+// how it ended can be told.
+constexpr auto kClosedGrace = std::chrono::seconds(1);
 // How often the host is asked for a sign of life and its size looked at.
 constexpr auto kPingEvery = std::chrono::seconds(1);
 constexpr auto kMemoryEvery = std::chrono::milliseconds(100);
@@ -64,6 +67,12 @@ std::string resourceRoot(FileUtils& files)
 double& scriptTimeout()
 {
     static double s_seconds = WebViewLinux::kDefaultScriptTimeoutSeconds;
+    return s_seconds;
+}
+
+double& hostStartTimeout()
+{
+    static double s_seconds = WebViewLinux::kDefaultHostStartSeconds;
     return s_seconds;
 }
 
@@ -120,7 +129,7 @@ bool WebViewLinux::isEngineAvailable()
     static const bool s_available = [] {
         const std::string program = hostProgram();
         std::string why;
-        if (!WebHostProcess::check(program, kHostStartSeconds, why)) {
+        if (!WebHostProcess::check(program, kDefaultHostStartSeconds, why)) {
             log("WebViewLinux: %s; pages do not load", why.c_str());
             return false;
         }
@@ -185,9 +194,11 @@ void WebViewLinux::setScriptTimeout(double seconds)
     scriptTimeout() = seconds > 0.0 && std::isfinite(seconds) ? seconds : kDefaultScriptTimeoutSeconds;
 }
 
-void WebViewLinux::setHostAnswerTimeout(double seconds)
+void WebViewLinux::setHostTimeouts(double startSeconds, double answerSeconds)
 {
-    hostAnswerTimeout() = seconds > 0.0 && std::isfinite(seconds) ? seconds : kDefaultHostAnswerSeconds;
+    hostStartTimeout() = startSeconds > 0.0 && std::isfinite(startSeconds) ? startSeconds : kDefaultHostStartSeconds;
+    hostAnswerTimeout() =
+        answerSeconds > 0.0 && std::isfinite(answerSeconds) ? answerSeconds : kDefaultHostAnswerSeconds;
 }
 
 void WebViewLinux::setBudgetClock(WebHostBudgetClock clock)
@@ -286,15 +297,20 @@ bool WebViewLinux::startHost()
     int socket = -1;
     std::string why;
     if (!process->start(program, socket, why)) {
-        log("WebViewLinux: the web view's host '%s' cannot start: %s; pages do not load",
-            StringUtils::forLog(program).c_str(), why.c_str());
+        // Said once for each reason, however often the view tries again.
+        const std::string failure = "the web view's host '" + StringUtils::forLog(program) + "' cannot start: " + why;
+        if (failure != _startFailure)
+            log("WebViewLinux: %s; pages do not load", failure.c_str());
+        _startFailure = failure;
         _startFailed = true;
         return false;
     }
+    _startFailure.clear();
     _host = std::move(process);
     _channel = std::make_unique<WebHostChannel>(socket);
     _made = true;
     _startFailed = false;
+    _hostClosed = false;
     _helloHeard = false;
     _pingOut = false;
     _hostStarted = Clock::now();
@@ -371,6 +387,7 @@ void WebViewLinux::endHost(const std::string& why)
         _host.reset();
     }
     _helloHeard = false;
+    _hostClosed = false;
     _pingOut = false;
     _pictures.clear();
     _currentURL.clear();
@@ -597,7 +614,8 @@ void WebViewLinux::goForward()
 
 void WebViewLinux::evaluateJS(const std::string& script, ScriptResult onResult)
 {
-    if (!setupWebView(true)) {
+    // A view whose host ended runs scripts again once a load started another.
+    if (!setupWebView()) {
         if (onResult)
             later([onResult] { onResult(false, "no browser engine: the web view's host cannot start"); });
         return;
@@ -613,8 +631,9 @@ void WebViewLinux::evaluateJS(const std::string& script, ScriptResult onResult)
     // The host answers within the script's time, and the time its page's
     // web process may take to start; past that and its own answer time it
     // is taken for one that does not answer.
-    _scripts[id] = PendingScript{std::move(onResult),
-                                 Clock::now() + seconds(scriptTimeout() + kHostStartSeconds + 2 * hostAnswerTimeout())};
+    _scripts[id] =
+        PendingScript{std::move(onResult),
+                      Clock::now() + seconds(scriptTimeout() + kDefaultHostStartSeconds + 2 * hostAnswerTimeout())};
     WebHostMessage message;
     message.kind = WebHostKind::Script;
     message.u[0] = id;
@@ -847,8 +866,8 @@ bool WebViewLinux::watchHost()
     const double answer = hostAnswerTimeout();
     char why[160];
     if (!_helloHeard) {
-        if (now - _hostStarted > seconds(kHostStartSeconds)) {
-            std::snprintf(why, sizeof(why), "gave no sign of life within %.0f s of its start", kHostStartSeconds);
+        if (now - _hostStarted > seconds(hostStartTimeout())) {
+            std::snprintf(why, sizeof(why), "gave no sign of life within %.1f s of its start", hostStartTimeout());
             endHost(why);
             return false;
         }
@@ -928,7 +947,11 @@ void WebViewLinux::tick()
     static double s_logTokens = kLogBurst;
     static Clock::time_point s_logRefill = Clock::now();
     static std::size_t s_logsDropped = 0;
-    if (_channel) {
+    if (_channel && _hostClosed) {
+        std::string how;
+        if ((_host && _host->hasEnded(how)) || Clock::now() - _hostClosedAt > kClosedGrace)
+            endHost("ended unexpectedly (" + (how.empty() ? std::string("its end of the socket closed") : how) + ")");
+    } else if (_channel) {
         const auto start = Clock::now();
         s_logTokens = std::min(kLogBurst, s_logTokens + std::chrono::duration<double>(start - s_logRefill).count() *
                                                             kLogsPerSecond);
@@ -941,8 +964,9 @@ void WebViewLinux::tick()
             if (read == WebHostChannel::Read::Nothing)
                 break;
             if (read == WebHostChannel::Read::Closed) {
-                std::string how;
-                endHost("ended unexpectedly" + (_host && _host->hasEnded(how) ? " (" + how + ")" : std::string()));
+                // Its end is told once it has been reaped.
+                _hostClosed = true;
+                _hostClosedAt = Clock::now();
                 break;
             }
             if (read == WebHostChannel::Read::Broken) {
@@ -968,7 +992,7 @@ void WebViewLinux::tick()
             if (Clock::now() - start > kTickBudget)
                 break;
         }
-        if (_channel && _channel->flush())
+        if (_channel && !_hostClosed && _channel->flush())
             watchHost();
     }
     if (s_logsDropped > 0 && s_logTokens >= 1) {

@@ -77,13 +77,13 @@ public:
     static constexpr double kDefaultScriptTimeoutSeconds = 5.0;
     // The host's Hello within this long of its start; each answer within
     // the answer time-out.
-    static constexpr double kHostStartSeconds = 60.0;
+    static constexpr double kDefaultHostStartSeconds = 60.0;
     static constexpr double kDefaultHostAnswerSeconds = 10.0;
 
     // Changes the script time-out for later scripts (tests); 0 puts the default back.
     static void setScriptTimeout(double seconds);
-    // Changes the host's answer time-out (tests); 0 puts the default back.
-    static void setHostAnswerTimeout(double seconds);
+    // Changes the host's time-outs (tests); 0 puts a default back.
+    static void setHostTimeouts(double startSeconds, double answerSeconds);
     // The clock the pages' budgets are counted by in hosts started later
     // (tests hold it still, so a page's rates never refill however slowly a
     // busy machine runs it, or move it a second at each reading).
@@ -214,13 +214,17 @@ private:
     bool _lastIgnoredCache = false;
     double _lastTimeout = 0.0;
     bool _made = false;
-    // The last start of a host failed: only a load tries again.
+    // The last start of a host failed (and why): only a load tries again.
     bool _startFailed = false;
+    std::string _startFailure;
 
     std::unique_ptr<WebHostProcess> _host;
     std::unique_ptr<WebHostChannel> _channel;
     std::chrono::steady_clock::time_point _hostStarted;
     bool _helloHeard = false;
+    // The host closed its end of the socket; its end is told once reaped.
+    bool _hostClosed = false;
+    std::chrono::steady_clock::time_point _hostClosedAt;
     std::uint64_t _pingSequence = 0;
     bool _pingOut = false;
     std::chrono::steady_clock::time_point _pingSent;

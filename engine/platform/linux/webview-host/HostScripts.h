@@ -13,9 +13,10 @@
 // tasks; one that gives none within the script time-out (a page script that
 // never returns) is ended the same way, whether or not a script of the game
 // waits. Scripts sent once the page has gone that way answer not ok until
-// the next load. The request guard names the page's process as each page starts in
-// one; a sign of life asked while that process has gone (the page moving to
-// another process, still starting) waits up to kProcessStartSeconds.
+// the next load. A process that has not yet answered (still starting, busy
+// with its first page) and one the page is leaving for another (the request
+// guard names the page's process as each page starts in one) get up to
+// kProcessStartSeconds instead.
 
 #include <glib.h>
 
@@ -95,6 +96,8 @@ private:
     gint64 _lastPing = 0;
     std::uint64_t _processGeneration = 0;
     long _processPid = 0;
+    // The page's process has answered (a sign of life or a script).
+    bool _processAnswered = false;
     std::shared_ptr<HostScripts*> _self = std::make_shared<HostScripts*>(this);
 };
 

@@ -3,6 +3,7 @@
 #include "base/StringUtils.h"
 #include "platform/linux/WebNavigationRules.h"
 #include "platform/linux/webview-guard/FileReach.h"
+#include "platform/linux/webview-guard/PageTextGuard.h"
 #include "platform/linux/webview-host/HostChannel.h"
 
 #include <wpe/fdo.h>
@@ -16,6 +17,9 @@
 #include <cstring>
 
 namespace e2d {
+
+static_assert(WebHostProtocol::kMaxURLBytes == kGuardMaxHistoryURLCharacters,
+              "a history URL is bounded as a navigation's");
 
 namespace {
 

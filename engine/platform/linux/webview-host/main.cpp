@@ -8,6 +8,8 @@
 // what they say. The host ends when the socket closes, when the game says
 // Quit, and when the game dies (the kernel ends it then): it ends the
 // page's web process and the engine's other processes and reaps them first.
+// SIGTERM ends it at once the same way, handled by a thread of its own, so
+// even a host whose main loop is stuck leaves nothing behind.
 //
 //   e2d-webview-host --check
 //
@@ -19,6 +21,7 @@
 #include <glib.h>
 
 #include <dirent.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -28,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -125,6 +129,18 @@ int main(int argc, char** argv)
     if (::getppid() != parent)
         _exit(0);
     ::signal(SIGPIPE, SIG_IGN);
+    // SIGTERM goes to one thread, blocked in every other (the engine's
+    // threads, made later, inherit that).
+    static sigset_t s_end;
+    sigemptyset(&s_end);
+    sigaddset(&s_end, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &s_end, nullptr);
+    std::thread([] {
+        int signal = 0;
+        ::sigwait(&s_end, &signal);
+        endChildren();
+        _exit(0);
+    }).detach();
 
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     e2d::HostView* view = nullptr;

@@ -5,7 +5,7 @@
 // process ending with the view. Waits run frames until what is awaited
 // happens; the engine's first frame takes about half a second.
 
-#include "ui/UIFixture.h"
+#include "ui/web/WebViewFixture.h"
 
 #include "2d/core/Utils.h"
 #include "platform/linux/FileUtilsLinux.h"
@@ -20,6 +20,7 @@
 #include "ui/views/WebViewImpl.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -33,208 +34,10 @@
 namespace e2d {
 namespace {
 
+using namespace webtest;
 using experimental::ui::WebView;
-
-constexpr std::uint32_t kBlack = 0x000000FFu, kRed = 0xFF0000FFu, kGreen = 0x00FF00FFu, kBlue = 0x0000FFFFu,
-                        kYellow = 0xFFFF00FFu;
-
 using test::residentBytes;
 using test::webProcessChildren;
-
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" std::size_t __sanitizer_get_heap_size();
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
-
-// Bytes this program holds: its resident size, less what the address
-// sanitizer's allocator keeps free for reuse (the freed blocks it holds back
-// and the pages it never gives back), which would hide what is kept. The
-// allocator's figures are read on both sides of the resident size and the
-// reading taken again while they move (the browser engine's threads
-// allocate and free beside it), so all three belong to one moment.
-std::size_t ownResidentBytes()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    std::size_t bytes = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::size_t heap = __sanitizer_get_heap_size();
-        const std::size_t live = __sanitizer_get_current_allocated_bytes();
-        bytes = residentBytes(::getpid());
-        const std::size_t heapAfter = __sanitizer_get_heap_size();
-        const std::size_t liveAfter = __sanitizer_get_current_allocated_bytes();
-        const std::size_t drift = (heap > heapAfter ? heap - heapAfter : heapAfter - heap) +
-                                  (live > liveAfter ? live - liveAfter : liveAfter - live);
-        if (drift < (std::size_t(1) << 20)) {
-            if (heap > live)
-                bytes -= std::min(bytes, heap - live);
-            break;
-        }
-    }
-    return bytes;
-#else
-    return residentBytes(::getpid());
-#endif
-}
-
-bool processGone(int pid)
-{
-    return ::access(("/proc/" + std::to_string(pid)).c_str(), F_OK) != 0;
-}
-
-class WebViewTest : public test::UIFixture {
-protected:
-    void SetUp() override
-    {
-        UIFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        if (!WebViewLinux::isEngineAvailable())
-            E2D_MISSING_DEPENDENCY("the browser engine's off-screen backend is not installed");
-        tree.write("page.html", page("#ff0000", "page"));
-        tree.write("next.html", page("#0000ff", "next"));
-        setLogForwarder([this](const std::string& line) {
-            std::lock_guard<std::mutex> lock(engineLogMutex);
-            engineLog.push_back(line);
-        });
-    }
-
-    void TearDown() override
-    {
-        setLogForwarder(nullptr);
-        ::unsetenv("E2D_WEBVIEW_MEMORY_MB");
-        WebViewLinux::setScriptTimeout(0.0);
-        WebViewLinux::setBudgetClock(WebHostBudgetClock::Steady);
-        if (scene)
-            scene->removeAllChildren();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        UIFixture::TearDown();
-    }
-
-    // A page of one colour with a green box in its top-left corner.
-    static std::string page(const std::string& colour, const std::string& title)
-    {
-        return "<html><head><title>" + title + "</title></head><body style='margin:0;background:" + colour +
-               "'><div style='width:40px;height:20px;background:#00ff00'></div></body></html>";
-    }
-
-    // A widget of 100 x 60 at (20, 30); its page's top-left corner is the
-    // design point (20, 90).
-    WebView* makeWebView(bool onStage = true)
-    {
-        runScene();
-        WebView* web = WebView::create();
-        EXPECT_NE(web, nullptr);
-        web->setContentSize(Size(100, 60));
-        web->setAnchorPoint(Vec2::ZERO);
-        web->setPosition(Vec2(20, 30));
-        web->setOnDidFinishLoading([this](WebView*, const std::string& url) { log.push_back("finish " + url); });
-        web->setOnDidFailLoading([this](WebView*, const std::string& url) { log.push_back("fail " + url); });
-        web->setOnJSCallback([this](WebView*, const std::string& url) { log.push_back("js " + url); });
-        if (onStage)
-            scene->addChild(web);
-        return web;
-    }
-
-    static WebViewLinux* nativeOf(WebView* web) { return static_cast<WebViewLinux*>(web->getImpl()->getNativeView()); }
-
-    std::string fileURL(const std::string& name) { return WebViewLinux::fileURLForPath(tree.path(name)); }
-
-    // Runs frames until `done` holds; false after `seconds`.
-    bool waitFor(const std::function<bool()>& done, double seconds = 30.0)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            runFrames(1);
-            // Leaves the processor to the engine's processes between frames.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-
-    // Runs frames until `done` holds, for as long as the engine gets on
-    // with its work: false once `progress` has not moved for `stall`
-    // seconds (a busy machine slows the engine, never stops it).
-    bool waitWhileProgressing(const std::function<bool()>& done, const std::function<std::size_t()>& progress,
-                              double stall = 60.0)
-    {
-        std::size_t last = progress();
-        auto movedAt = std::chrono::steady_clock::now();
-        while (!done()) {
-            const std::size_t now = progress();
-            if (now != last) {
-                last = now;
-                movedAt = std::chrono::steady_clock::now();
-            } else if (std::chrono::steady_clock::now() - movedAt > std::chrono::duration<double>(stall)) {
-                return false;
-            }
-            runFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-
-    bool logHas(const std::string& entry) const { return std::find(log.begin(), log.end(), entry) != log.end(); }
-    bool waitForLog(const std::string& entry)
-    {
-        return waitFor([&] { return logHas(entry); });
-    }
-    bool waitForColour(int x, int y, std::uint32_t colour)
-    {
-        return waitFor([&] { return colourAt(x, y) == colour; });
-    }
-
-    // The script's result once it arrives ("!" and the reason when it failed),
-    // waited for up to `seconds`.
-    std::string evaluate(WebView* web, const std::string& script, double seconds = 30.0)
-    {
-        std::string result;
-        bool done = false;
-        web->evaluateJS(script, [&](WebView* sender, bool ok, const std::string& text) {
-            EXPECT_EQ(sender, web);
-            result = ok ? text : "!" + text;
-            done = true;
-        });
-        EXPECT_TRUE(waitFor([&] { return done; }, seconds)) << script;
-        return result;
-    }
-
-    // An engine log line holding `text` was written.
-    bool logged(const std::string& text)
-    {
-        std::lock_guard<std::mutex> lock(engineLogMutex);
-        return std::any_of(engineLog.begin(), engineLog.end(),
-                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
-    }
-
-    // The engine log lines from line `from` on that hold `text`.
-    std::vector<std::string> linesWith(const std::string& text, std::size_t from = 0)
-    {
-        std::lock_guard<std::mutex> lock(engineLogMutex);
-        std::vector<std::string> lines;
-        for (std::size_t i = from; i < engineLog.size(); ++i)
-            if (engineLog[i].find(text) != std::string::npos)
-                lines.push_back(engineLog[i]);
-        return lines;
-    }
-    std::size_t engineLogSize()
-    {
-        std::lock_guard<std::mutex> lock(engineLogMutex);
-        return engineLog.size();
-    }
-
-    // Waits (up to 15 s) until no web process of an earlier view is left.
-    void waitForEarlierProcessesToEnd()
-    {
-        const std::vector<int> earlier = webProcessChildren();
-        ASSERT_TRUE(waitFor([&] { return std::all_of(earlier.begin(), earlier.end(), processGone); }, 15.0));
-    }
-
-    std::vector<std::string> log;
-    std::mutex engineLogMutex;
-    std::vector<std::string> engineLog;
-};
 
 TEST_F(WebViewTest, HtmlStringIsPaintedAtTheWidgetsRectangle)
 {
@@ -612,27 +415,189 @@ TEST_F(WebViewTest, APageGrowingPastTheMemoryLimitIsStopped)
     EXPECT_LT(mostResident, std::size_t(256 + 400) << 20) << (mostResident >> 20) << " MB";
 }
 
-// A script that never returns answers nothing after the time-out, with a
-// log line; the page's process, still busy in it, ends as soon as the view
-// goes.
-TEST_F(WebViewTest, ALoopingScriptAnswersNothingAndItsProcessEndsWithTheView)
+// A page stuck in a script that never returns (one the game runs, a getter
+// the game reads, or the page's own) fails within the script time-out: its
+// web process, still busy, is ended and the page reported failed with the
+// reason. A load and a script after it work, in a fresh web process.
+TEST_F(WebViewTest, ALoopingPageFailsWithinTheTimeOutAndTheNextLoadWorks)
 {
-    waitForEarlierProcessesToEnd();
     WebViewLinux::setScriptTimeout(1.0);
-    WebView* web = makeWebView();
-    web->loadHTMLString("<p>loop</p>");
-    ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
-    const std::vector<int> own = webProcessChildren();
-    ASSERT_FALSE(own.empty());
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(evaluate(web, "while (true) {}").rfind("!", 0), 0u) << "no answer";
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
-    EXPECT_TRUE(logged("a script gave no answer within 1.0 s"));
+    struct Case {
+        const char* name;
+        const char* page;   // the page's own script
+        const char* script; // the game's, "" for none
+        const char* why;
+    };
+    const Case cases[] = {
+        {"the game's script", "", "while (true) {}",
+         "its web process gave no answer within 1.0 s (a script that does not return)"},
+        {"a getter the game reads", "Object.defineProperty(window, 'score', { get: function () { while (true) {} } });",
+         "window.score", "its web process gave no answer within 1.0 s (a script that does not return)"},
+        {"the page's own loop",
+         "function spin() { setTimeout(function () { while (true) {} }, 100); return 'spinning'; }", "",
+         "its web process gave no answer within 1.0 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        waitForEarlierProcessesToEnd();
+        log.clear();
+        WebView* web = makeWebView();
+        web->loadHTMLString(std::string("<title>loop</title><p>loop</p><script>") + c.page + "</script>");
+        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+        const std::string url = nativeOf(web)->getCurrentURL();
+        const std::vector<int> own = webProcessChildren();
+        ASSERT_FALSE(own.empty());
+        // The page's own loop starts once the game has seen the page run.
+        if (!c.script[0]) {
+            EXPECT_EQ(evaluate(web, "spin()"), "spinning");
+        }
+        log.clear();
+        std::string answer;
+        const auto started = std::chrono::steady_clock::now();
+        if (c.script[0])
+            web->evaluateJS(c.script,
+                            [&](WebView*, bool ok, const std::string& text) { answer = ok ? text : "!" + text; });
+        double worstFrame = 0.0;
+        ASSERT_TRUE(waitFor([&] {
+            const auto frame = std::chrono::steady_clock::now();
+            runFrames(1);
+            worstFrame =
+                std::max(worstFrame, std::chrono::duration<double>(std::chrono::steady_clock::now() - frame).count());
+            return logHas("fail " + url);
+        }));
+        // The time-out, a look a tenth of a second after it, and the
+        // page's own loop starting up to a second of signs of life later.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(6));
+        EXPECT_LT(worstFrame, 1.0) << "a frame took " << worstFrame * 1000 << " ms";
+        EXPECT_TRUE(logged("the page '" + url + "' was stopped: " + c.why)) << c.why;
+        if (c.script[0]) {
+            EXPECT_TRUE(waitFor([&] { return !answer.empty(); }));
+            EXPECT_EQ(answer, "!no answer within the time allowed");
+        }
+        // The looping process is gone; the next page gets one of its own.
+        EXPECT_TRUE(waitFor([&] { return std::all_of(own.begin(), own.end(), processGone); }, 10.0));
+        log.clear();
+        web->loadHTMLString("<title>after</title><p>after</p>");
+        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+        EXPECT_EQ(log.front().rfind("finish ", 0), 0u) << log.front();
+        EXPECT_EQ(evaluate(web, "document.title + ' ' + (6 * 7)"), "after 42");
+        web->removeFromParent();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
 
-    web->removeFromParent();
-    PoolManager::getInstance()->getCurrentPool()->clear();
-    // Left to itself the process would loop on for many seconds.
-    EXPECT_TRUE(waitFor([&] { return std::all_of(own.begin(), own.end(), processGone); }, 4.0));
+// A host that fails in any way: it cannot be run, it ends at once, it
+// breaks the protocol, it never says it started, it stops answering, it is
+// killed, it grows past the memory limit. Stand-ins (shell scripts) play
+// the hosts that misbehave; the real one is killed or stopped. Each time the
+// page fails with the reason in one log line, a script waiting answers not
+// ok, the view shows nothing, the frame loop keeps its pace, and the next
+// load starts the real host again and shows its page.
+TEST_F(WebViewTest, AHostThatFailsFailsItsPageAndTheNextLoadStartsAnother)
+{
+    // The host's first words: a Hello saying the engine runs.
+    const std::string hello = "printf '\\145\\0\\0\\0\\14\\0\\0\\0\\1\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0' >&3\n";
+    const auto standIn = [&](const std::string& name, const std::string& body, mode_t mode = 0755) {
+        tree.write(name, "#!/bin/sh\n" + body);
+        ::chmod(tree.path(name).c_str(), mode);
+        return tree.path(name);
+    };
+    struct Case {
+        const char* name;
+        std::string program;                 // empty: the real host
+        std::function<void(int host)> upset; // done to the real host once its page shows
+        std::string why;                     // in the log line
+        double startSeconds = 1.0;
+        double answerSeconds = 1.0;
+        const char* memoryMB = nullptr;
+    };
+    const std::string missing = tree.path("no-such-folder/e2d-webview-host");
+    const std::string unrunnable = standIn("not-executable", "exit 0\n", 0644);
+    const Case cases[] = {
+        {"no program", missing, nullptr, "'" + missing + "' cannot start: No such file or directory"},
+        {"a program that cannot run", unrunnable, nullptr, "'" + unrunnable + "' cannot start: Permission denied"},
+        {"ends at once", standIn("ends", "exit 3\n"), nullptr,
+         "the web view's host ended unexpectedly (exited with status 3)"},
+        {"writes what is no message", standIn("garbage", "printf 'garbage!' >&3\nexec sleep 60\n"), nullptr,
+         "the web view's host sent what breaks the protocol: a message of unknown kind 1651663207"},
+        {"a message past its bound",
+         standIn("past", hello + "printf '\\147\\0\\0\\0\\210\\23\\0\\0' >&3\nexec sleep 60\n"), nullptr,
+         "the web view's host sent what breaks the protocol: a Log message of 5000 bytes, more than its bound of "
+         "4100"},
+        {"never says it started", standIn("mute", "exec sleep 60\n"), nullptr,
+         "the web view's host gave no sign of life within 1.0 s of its start"},
+        {"stops answering", standIn("silent", hello + "exec sleep 60\n"), nullptr,
+         "the web view's host gave no answer within 1.0 s"},
+        {"grows past the memory limit",
+         standIn("grows", hello + "x=$(head -c 400000000 /dev/zero | tr '\\0' x)\nexec sleep 60\n"), nullptr,
+         "the web view's host passed the memory limit of 160 MB (E2D_WEBVIEW_MEMORY_MB)", 60.0, 60.0, "160"},
+        {"the real host killed", "", [](int host) { ::kill(host, SIGKILL); },
+         "the web view's host ended unexpectedly (was killed by signal 9)", 60.0, 10.0},
+        {"the real host stopped", "",
+         [](int host) {
+             WebViewLinux::setHostTimeouts(60.0, 1.0);
+             ::kill(host, SIGSTOP);
+         },
+         "the web view's host gave no answer within 1.0 s", 60.0, 10.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        waitForEarlierProcessesToEnd();
+        WebViewLinux::setHostProgram(c.program);
+        WebViewLinux::setHostTimeouts(c.startSeconds, c.answerSeconds);
+        if (c.memoryMB)
+            ::setenv("E2D_WEBVIEW_MEMORY_MB", c.memoryMB, 1);
+        log.clear();
+        std::size_t from = engineLogSize();
+        WebView* web = makeWebView();
+        web->loadHTMLString(page("#ff0000", "hosted"));
+        std::string url;
+        if (c.upset) {
+            ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+            ASSERT_TRUE(waitForColour(100, 40, kRed));
+            url = nativeOf(web)->getCurrentURL();
+            log.clear();
+            from = engineLogSize();
+            c.upset(nativeOf(web)->hostPid());
+        }
+        std::string answer;
+        web->evaluateJS("6 * 7", [&](WebView*, bool ok, const std::string& text) { answer = ok ? text : "!" + text; });
+        double worstFrame = 0.0;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const auto frame = std::chrono::steady_clock::now();
+                runFrames(1);
+                worstFrame = std::max(worstFrame,
+                                      std::chrono::duration<double>(std::chrono::steady_clock::now() - frame).count());
+                return !log.empty() && !answer.empty();
+            },
+            60.0));
+        ASSERT_EQ(log.size(), 1u) << log.back();
+        EXPECT_EQ(log.front().rfind("fail ", 0), 0u) << log.front();
+        if (!url.empty()) {
+            EXPECT_EQ(log.front(), "fail " + url);
+        }
+        const std::vector<std::string> lines = linesWith(c.why, from);
+        EXPECT_EQ(lines.size(), 1u) << ::testing::PrintToString(linesWith("WebViewLinux", from));
+        EXPECT_EQ(answer.rfind("!", 0), 0u) << answer;
+        EXPECT_LT(worstFrame, 1.0) << "a frame took " << worstFrame * 1000 << " ms";
+        // Nothing shown once the host is gone.
+        runFrames(1);
+        EXPECT_EQ(colourAt(100, 40), kBlack);
+        EXPECT_FALSE(web->canGoBack());
+
+        WebViewLinux::setHostProgram("");
+        WebViewLinux::setHostTimeouts(0.0, 0.0);
+        ::unsetenv("E2D_WEBVIEW_MEMORY_MB");
+        log.clear();
+        web->loadHTMLString(page("#0000ff", "back"));
+        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+        EXPECT_EQ(log.front().rfind("finish ", 0), 0u) << log.front();
+        EXPECT_EQ(evaluate(web, "document.title"), "back");
+        EXPECT_TRUE(waitForColour(100, 40, kBlue));
+        web->removeFromParent();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
 }
 
 // A script sent while the view's web process is still starting (slow on a
@@ -1014,10 +979,12 @@ TEST_F(WebViewTest, APageFloodingNavigationsIsStoppedAndTheProgramStaysFlat)
     }
 }
 
-// A bridge call of 64 MB: the engine has copied it before the program is
-// asked, so the page is stopped (which lets the copies go) with a log line;
-// it never reaches the callback and the program's memory falls back.
-TEST_F(WebViewTest, AHugeBridgeURLStopsItsPageAndItsCopiesGo)
+// A bridge call of 64 MB: the engine copies it into the view's host before
+// the host is asked about it, so the page is stopped (which lets the copies
+// go) with a log line, or, when the copying holds the host past its answer
+// time-out (a busy machine), the host is ended. Either way the page fails,
+// the call never reaches the callback and the game's memory stays flat.
+TEST_F(WebViewTest, AHugeBridgeURLStopsItsPageAndNeverReachesTheGame)
 {
     waitForEarlierProcessesToEnd();
     // Making and handing over 64 MB keeps the page's process busy for
@@ -1029,21 +996,32 @@ TEST_F(WebViewTest, AHugeBridgeURLStopsItsPageAndItsCopiesGo)
     ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
     const std::string url = nativeOf(web)->getCurrentURL();
     const std::size_t before = ownResidentBytes();
+    std::size_t most = before;
     log.clear();
+    const std::size_t from = engineLogSize();
     web->evaluateJS("var frame = document.createElement('iframe');"
                     "frame.src = 'game://huge?' + 'h'.repeat(64 * 1024 * 1024);"
                     "document.body.appendChild(frame); 0");
     // Making and sending 64 MB is the engine's work, as slow as the machine
-    // lets it be; once the page is stopped, its failure comes within frames.
-    const std::string stopped = "the page '" + url + "' was stopped";
-    ASSERT_TRUE(waitFor([&] { return logged(stopped); }, 600.0));
-    ASSERT_TRUE(waitForLog("fail " + url));
-    EXPECT_TRUE(logged("passed their budget (more than 24 MiB of URLs at once or 256 KiB a second)"));
-    EXPECT_TRUE(logged("the page '" + url + "' was stopped: its navigations passed their budget"));
+    // lets it be.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            most = std::max(most, ownResidentBytes());
+            return logHas("fail " + url);
+        },
+        600.0));
+    const std::vector<std::string> stopped = linesWith("the page '" + url + "' was stopped", from);
+    const std::vector<std::string> ended = linesWith("the page '" + url + "' failed: the web view's host", from);
+    ASSERT_EQ(stopped.size() + ended.size(), 1u) << ::testing::PrintToString(linesWith("WebViewLinux", from));
+    if (!stopped.empty()) {
+        EXPECT_NE(stopped[0].find("its navigations passed their budget (more than 24 MiB of URLs at once or 256 KiB "
+                                  "a second)"),
+                  std::string::npos)
+            << stopped[0];
+    }
     runFrames(30);
     EXPECT_EQ(log, std::vector<std::string>{"fail " + url});
-    const std::size_t after = ownResidentBytes();
-    EXPECT_LT(after, before + (std::size_t(128) << 20)) << ((after - before) >> 20) << " MB more";
+    EXPECT_LT(most - before, std::size_t(32) << 20) << ((most - before) >> 20) << " MB more";
 }
 
 // A bridge call from a frame that stays (the page's main frame) leaves
@@ -1155,12 +1133,16 @@ TEST_F(WebViewTest, APageHandingOverTooMuchTextIsStopped)
         {"titles without end", "document.title = 'title ' + (window.t = (window.t || 0) + 1); 0",
          "its titles passed their budget (more than 64 titles at once or 16 a second)", true},
     };
+    // One view: each stopped page's web process ends, and the next load
+    // starts a fresh one.
+    WebView* web = makeWebView();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        waitForEarlierProcessesToEnd();
-        WebView* web = makeWebView();
+        log.clear();
         web->loadHTMLString("<title>text</title><p>text</p>");
         ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+        ASSERT_EQ(log.front().rfind("finish ", 0), 0u) << log.front();
+        EXPECT_EQ(evaluate(web, "document.title"), "text");
         const std::string url = nativeOf(web)->getCurrentURL();
         const std::size_t from = engineLogSize();
         log.clear();
@@ -1174,13 +1156,6 @@ TEST_F(WebViewTest, APageHandingOverTooMuchTextIsStopped)
         // No line holds the page's text whole.
         for (const std::string& line : linesWith("", from))
             EXPECT_LT(line.size(), 2048u) << line.substr(0, 200);
-        // A fresh process for the next page.
-        log.clear();
-        web->loadHTMLString("<title>calm</title><p>calm</p>");
-        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
-        EXPECT_EQ(evaluate(web, "document.title"), "calm");
-        web->removeFromParent();
-        log.clear();
     }
 }
 
@@ -1190,6 +1165,9 @@ TEST_F(WebViewTest, APageHandingOverTooMuchTextIsStopped)
 // gives them to a short dialog.
 TEST_F(WebViewTest, ADialogTooLongStaysInItsPagesProcess)
 {
+    // Making and weighing 64 MB is the page's work, as slow as the machine
+    // makes it.
+    WebViewLinux::setScriptTimeout(600.0);
     waitForEarlierProcessesToEnd();
     WebView* web = makeWebView();
     web->loadHTMLString("<p>dialogs</p>");
@@ -1300,6 +1278,9 @@ TEST_F(WebViewTest, AScriptResultPastItsBoundAnswersNotOkAndNeverLeavesItsPage)
 // URL within the bound changes the page's URL as it always did.
 TEST_F(WebViewTest, TextAPageSetsInPlaceIsWeighedInItsProcess)
 {
+    // Making hundreds of MB is the page's work, as slow as the machine makes
+    // it: the scripts get that time rather than ending their page.
+    WebViewLinux::setScriptTimeout(600.0);
     const struct {
         const char* name;
         const char* script;
