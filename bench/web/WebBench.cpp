@@ -1,10 +1,26 @@
 // Game frames beside a web view on a 60 Hz loop (each frame is
-// Director::mainLoop: the view's pump of the browser engine, the bridge
-// calls and navigation decisions, the scene drawn; the rest of the 16.7 ms
-// slot is slept, as a game waiting for the display does, so the engine's
-// processes run between frames). Time per frame; counters give the mean
-// and the worst frame and how much the program's resident memory grew.
+// Director::mainLoop: the view reading its host's reports, bridge calls and
+// navigation questions, the newest picture uploaded, the scene drawn; the
+// rest of the 16.7 ms slot is slept, as a game waiting for the display does,
+// so the host and the engine's processes run between frames), on a headless
+// surface of 1280 x 720. Time per frame; counters give the mean and the
+// worst frame, the frames over 50 ms, how much the program's resident memory
+// grew (rss_peak_growth_mb; the host's own peak in host_peak_mb) and the
+// frame the page failed in.
 //
+// The picture path, beside the peer that runs the browser engine's side of
+// the view in this program (PeerView: frames copied as the engine hands them
+// over on the GLib main context, pumped at most 64 dispatches or 4 ms a
+// frame, converted and uploaded at paint time, as the view did before it had
+// a host):
+//   BM_AnimatedPageHostFrames / BM_AnimatedPagePeerFrames: a page of
+//          1280 x 720 whose background and a box change every animation
+//          frame (60 a second); cpu_ms_per_frame (this process, every
+//          thread), main_cpu_ms_per_frame (the frame loop's thread) and
+//          pictures_per_second (pictures that arrived);
+//   BM_FirstPictureHost / BM_FirstPicturePeer: a fresh view each
+//          iteration, the time from its making to its first picture (the
+//          host's start included).
 // A page flooding navigations:
 //   BM_FloodingPageFrames: 50 frames aimed at 64 KB bridge URLs made and
 //          dropped every 5 ms, started by a script just before the first
@@ -17,7 +33,7 @@
 // A page making and dropping one frame every 16 ms, for ten minutes: under
 // the navigation budget's rates, but the engine keeps what it asked about
 // each dropped frame until the web process ends, so its process's life is
-// bounded too (the rss counters show the program's growth):
+// bounded too:
 //   BM_SteadyBridgeFramesFrames: frames aimed at short bridge URLs;
 //   BM_SteadyBlankFramesFrames: frames of about:blank;
 //   floor: BM_CalmPageFrames.
@@ -28,58 +44,96 @@
 //   BM_HugeResultReadBackFrames: a string of 512 MiB read back by a script;
 //   BM_HistoryURLsReloadedFrames: a page pushing a history URL of 30 M
 //          characters as it loads, loaded again each time it fails, as a
-//          game that reloads a failed page does, for the steady cases' time;
+//          game that reloads a failed page does, for eight minutes;
 //   peer:  BM_SmallAlertFrames, an alert of one character.
+// What a page makes the engine copy past the guards of its web process:
+//   BM_BareFrameHistoryURLsReloadedFrames: history URLs of 30 M characters
+//          pushed through the functions of a frame sandboxed without
+//          scripts (no guard is set there), the page loaded again on each
+//          failure, for five minutes;
+//   BM_BareFrameTitleFrames, BM_BareFrameAlertFrames: a title and an alert
+//          of 256 MiB through that frame;
+//   BM_HugeFragmentFrames, BM_HugeFragmentReplaceFrames,
+//   BM_HugeFragmentLinkFrames: a fragment of 256 M characters set, replaced
+//          and followed through a link;
+//   BM_StateObjectsReloadedFrames: a state object of 30 M characters
+//          pushed every second, the page loaded again on each failure, for
+//          eight minutes;
+//   BM_ShadowRootFramesFrames: a frame made and dropped inside a shadow
+//          root every 16 ms, for ten minutes;
+//   BM_LoopingPageFrames: a page whose script never returns, loaded again
+//          on each failure;
+//   floor: BM_CalmPageFrames.
 // A huge bridge URL:
 //   BM_HugeBridgeURLFrames: one frame aimed at a 64 MB bridge URL, made by a
-//          script just before the first timed frame; the worst frame is the
-//          one the URL arrives in;
+//          script just before the first timed frame;
 //   peer:  BM_SmallBridgeURLFrames, the same with a bridge URL of 64 bytes.
 // Every case starts a fresh view and waits (untimed) for its page to load
 // and for the web processes of the case before it to end.
+// E2D_BENCH_LONG_FRAMES sets the frames of the long cases (a quicker look).
 
 #include "2d/core/Director.h"
 #include "2d/core/Scene.h"
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
+#include "platform/GLView.h"
 #include "platform/linux/GLViewImpl.h"
+#include "platform/linux/NativeOverlay.h"
+#include "platform/linux/NativeViewPainter.h"
 #include "platform/linux/WebViewLinux.h"
 #include "support/WebProcesses.h"
 #include "ui/views/WebView.h"
 #include "ui/views/WebViewImpl.h"
 
+#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
+#include <wayland-server.h>
+#include <wpe/fdo.h>
+#include <wpe/unstable/fdo-shm.h>
+#include <wpe/webkit.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 using e2d::experimental::ui::WebView;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kWidth = 256;
-constexpr int kHeight = 256;
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
 // Four seconds of 60 Hz frames for a flooding page and its floor.
 constexpr int kFrames = 240;
 // Eight for a page flooding frames of about:blank: the count of navigations
 // fills more slowly (about 3 s here).
 constexpr int kBlankFloodFrames = 480;
-// Fifteen for a huge bridge URL and its peer: the page takes 5 to 9 s to
-// make the URL and the engine to hand it over.
+// Fifteen for a huge bridge URL, a huge text and their peers: the page
+// takes seconds to make the text and the engine to hand it over.
 constexpr int kHugeFrames = 900;
-// Ten minutes for a page making and dropping one frame a display frame
-// (E2D_BENCH_STEADY_FRAMES: another count, for a quicker look).
-const int kSteadyFrames =
-    std::getenv("E2D_BENCH_STEADY_FRAMES") ? std::atoi(std::getenv("E2D_BENCH_STEADY_FRAMES")) : 36000;
+// Ten seconds of an animated page.
+constexpr int kAnimatedFrames = 600;
+// The long cases: five, eight and ten minutes (E2D_BENCH_LONG_FRAMES: one
+// other count for all of them, for a quicker look).
+int longFrames(int frames)
+{
+    const char* text = std::getenv("E2D_BENCH_LONG_FRAMES");
+    return text ? std::atoi(text) : frames;
+}
+const int kFiveMinutes = longFrames(18000);
+const int kEightMinutes = longFrames(28800);
+const int kTenMinutes = longFrames(36000);
 // The goal for each game frame.
 constexpr double kFrameGoalSeconds = 0.050;
 constexpr auto kSlot = std::chrono::microseconds(16667);
@@ -102,6 +156,13 @@ e2d::Director* benchDirector()
     return director;
 }
 
+double cpuSeconds(clockid_t clock)
+{
+    timespec now{};
+    ::clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Runs frames until `done` holds, paced as the timed ones; false after `seconds`.
 bool frameUntil(e2d::Director* director, const std::function<bool()>& done, double seconds)
 {
@@ -116,6 +177,302 @@ bool frameUntil(e2d::Director* director, const std::function<bool()>& done, doub
     return true;
 }
 
+bool ready(benchmark::State& state, e2d::Director*& director)
+{
+    if (!e2d::WebViewLinux::isEngineAvailable()) {
+        state.SkipWithError("the browser engine's off-screen backend is not installed");
+        return false;
+    }
+    director = benchDirector();
+    if (!director) {
+        state.SkipWithError("no headless GL view");
+        return false;
+    }
+    if (!frameUntil(
+            director, [] { return e2d::test::webProcessChildren().empty() && e2d::test::webViewHosts().empty(); },
+            15.0)) {
+        state.SkipWithError("the web process of the case before did not end");
+        return false;
+    }
+    return true;
+}
+
+// The peer: the browser engine's side of a view in this program, as the
+// web view ran it before it had a host. The engine's frames are copied as
+// they arrive (on the default GLib main context, pumped a bounded amount
+// per frame) and converted and uploaded at paint time.
+class PeerView : public e2d::NativeOverlay {
+public:
+    static bool engineStarts()
+    {
+        static const bool s_starts = wpe_loader_init("libWPEBackend-fdo-1.0.so.1") && wpe_fdo_initialize_shm();
+        return s_starts;
+    }
+
+    PeerView(int width, int height)
+    {
+        static const wpe_view_backend_exportable_fdo_client kClient = {nullptr, nullptr, &PeerView::onFrame, nullptr,
+                                                                       nullptr};
+        _exportable = wpe_view_backend_exportable_fdo_create(&kClient, this, static_cast<std::uint32_t>(width),
+                                                             static_cast<std::uint32_t>(height));
+        wpe_view_backend* backend = wpe_view_backend_exportable_fdo_get_view_backend(_exportable);
+        wpe_view_backend_add_activity_state(backend, wpe_view_activity_state_visible | wpe_view_activity_state_focused |
+                                                         wpe_view_activity_state_in_window);
+        WebKitWebViewBackend* viewBackend = webkit_web_view_backend_new(
+            backend,
+            [](gpointer data) {
+                wpe_view_backend_exportable_fdo_destroy(static_cast<wpe_view_backend_exportable_fdo*>(data));
+            },
+            _exportable);
+        _context = webkit_web_context_new_ephemeral();
+        _view = WEBKIT_WEB_VIEW(
+            g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", viewBackend, "web-context", _context, nullptr));
+        setOverlayFrame(e2d::Rect(0, 0, static_cast<float>(width), static_cast<float>(height)));
+        setHidden(false);
+        addToView();
+    }
+
+    ~PeerView() override
+    {
+        removeFromView();
+        _gone = true;
+        webkit_web_view_terminate_web_process(_view);
+        g_object_unref(_view);
+        g_object_unref(_context);
+        // What the engine still has to say about the view it let go.
+        for (int i = 0; i < 200 && g_main_context_iteration(nullptr, FALSE); ++i) {
+        }
+        if (_texture)
+            glDeleteTextures(1, &_texture);
+    }
+
+    void load(const std::string& html) { webkit_web_view_load_html(_view, html.c_str(), "about:blank"); }
+    int pictures() const { return _pictures; }
+
+protected:
+    void tick() override
+    {
+        const auto start = Clock::now();
+        for (int i = 0; i < 64; ++i) {
+            if (!g_main_context_iteration(nullptr, FALSE))
+                break;
+            if (Clock::now() - start > std::chrono::milliseconds(4))
+                break;
+        }
+    }
+
+    void paint(e2d::NativeViewPainter& painter, const e2d::GLView& view) override
+    {
+        if (_width == 0)
+            return;
+        if (_dirty) {
+            // As the view converted it then, at its opacity (here 1).
+            _rgba.resize(_pixels.size());
+            const unsigned factor = static_cast<unsigned>(_alpha * 255.0f + 0.5f);
+            for (std::size_t i = 0; i < _pixels.size(); i += 4) {
+                _rgba[i] = static_cast<std::uint8_t>(_pixels[i + 2] * factor / 255);
+                _rgba[i + 1] = static_cast<std::uint8_t>(_pixels[i + 1] * factor / 255);
+                _rgba[i + 2] = static_cast<std::uint8_t>(_pixels[i] * factor / 255);
+                _rgba[i + 3] = static_cast<std::uint8_t>(_pixels[i + 3] * factor / 255);
+            }
+            e2d::NativeViewPainter::uploadTexture(_texture, _textureWidth, _textureHeight, _rgba.data(), _width,
+                                                  _height);
+            _dirty = false;
+        }
+        painter.drawTexture(frameInPixels(view), _texture);
+    }
+
+private:
+    static void onFrame(void* data, wpe_fdo_shm_exported_buffer* buffer)
+    {
+        auto* peer = static_cast<PeerView*>(data);
+        wl_shm_buffer* shm = wpe_fdo_shm_exported_buffer_get_shm_buffer(buffer);
+        if (shm && !peer->_gone) {
+            const int width = wl_shm_buffer_get_width(shm);
+            const int height = wl_shm_buffer_get_height(shm);
+            const int stride = wl_shm_buffer_get_stride(shm);
+            wl_shm_buffer_begin_access(shm);
+            const auto* argb = static_cast<const std::uint8_t*>(wl_shm_buffer_get_data(shm));
+            peer->_pixels.resize(static_cast<std::size_t>(width) * height * 4);
+            for (int row = 0; row < height; ++row)
+                std::memcpy(&peer->_pixels[static_cast<std::size_t>(row) * width * 4],
+                            argb + static_cast<std::size_t>(row) * stride, static_cast<std::size_t>(width) * 4);
+            wl_shm_buffer_end_access(shm);
+            peer->_width = width;
+            peer->_height = height;
+            peer->_dirty = true;
+            ++peer->_pictures;
+        }
+        wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(peer->_exportable, buffer);
+        wpe_view_backend_exportable_fdo_dispatch_frame_complete(peer->_exportable);
+    }
+
+    wpe_view_backend_exportable_fdo* _exportable = nullptr;
+    WebKitWebContext* _context = nullptr;
+    WebKitWebView* _view = nullptr;
+    bool _gone = false;
+    float _alpha = 1.0f;
+    std::vector<std::uint8_t> _pixels;
+    std::vector<std::uint8_t> _rgba;
+    int _width = 0;
+    int _height = 0;
+    bool _dirty = false;
+    int _pictures = 0;
+    GLuint _texture = 0;
+    int _textureWidth = 0;
+    int _textureHeight = 0;
+};
+
+// A page of the surface's size whose background and a box change at every
+// animation frame: a new picture 60 times a second.
+const std::string kAnimatedPage =
+    "<body style='margin:0;width:1280px;height:720px;overflow:hidden'><div id='box' style='position:absolute;"
+    "width:200px;height:200px;background:#ff0000'></div><script>var t = 0; function step() { t++;"
+    "box.style.transform = 'translate(' + (t * 7 % 1000) + 'px,' + (t * 3 % 500) + 'px)';"
+    "document.body.style.background = 'hsl(' + (t % 360) + ', 50%, 50%)'; requestAnimationFrame(step); }"
+    "requestAnimationFrame(step);</script></body>";
+
+// The timed frames of an animated page; `pictures` counts those that arrived.
+void timeAnimatedFrames(benchmark::State& state, e2d::Director* director, const std::function<int()>& pictures)
+{
+    // The page runs a second before the timing starts.
+    frameUntil(
+        director, [] { return false; }, 1.0);
+    const int picturesBefore = pictures();
+    const double cpuBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double mainBefore = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const auto start = Clock::now();
+    int frames = 0;
+    double worst = 0.0;
+    for (auto _ : state) {
+        const auto frameStart = Clock::now();
+        director->mainLoop();
+        const double seconds = std::chrono::duration<double>(Clock::now() - frameStart).count();
+        state.SetIterationTime(seconds);
+        worst = std::max(worst, seconds);
+        ++frames;
+        std::this_thread::sleep_until(frameStart + kSlot);
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    state.counters["cpu_ms_per_frame"] = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore) * 1000.0 / frames;
+    state.counters["main_cpu_ms_per_frame"] = (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainBefore) * 1000.0 / frames;
+    state.counters["pictures_per_second"] = (pictures() - picturesBefore) / wall;
+    state.counters["frame_ms_worst"] = worst * 1000.0;
+}
+
+WebView* fullView(e2d::Scene* scene)
+{
+    WebView* web = WebView::create();
+    web->setContentSize(e2d::Size(kWidth, kHeight));
+    web->setAnchorPoint(e2d::Vec2::ZERO);
+    web->setPosition(e2d::Vec2::ZERO);
+    scene->addChild(web);
+    return web;
+}
+
+e2d::WebViewLinux* nativeOf(WebView* web)
+{
+    return static_cast<e2d::WebViewLinux*>(web->getImpl()->getNativeView());
+}
+
+void BM_AnimatedPageHostFrames(benchmark::State& state)
+{
+    e2d::Director* director = nullptr;
+    if (!ready(state, director))
+        return;
+    WebView* web = fullView(director->getRunningScene());
+    web->loadHTMLString(kAnimatedPage);
+    if (!frameUntil(
+            director, [&] { return nativeOf(web)->framesReceived() > 0; }, 30.0)) {
+        state.SkipWithError("no picture came");
+    } else {
+        timeAnimatedFrames(state, director, [&] { return nativeOf(web)->framesReceived(); });
+    }
+    web->removeFromParent();
+    director->mainLoop();
+    e2d::PoolManager::getInstance()->getCurrentPool()->clear();
+    state.SetLabel("peer: BM_AnimatedPagePeerFrames");
+}
+
+void BM_AnimatedPagePeerFrames(benchmark::State& state)
+{
+    e2d::Director* director = nullptr;
+    if (!ready(state, director))
+        return;
+    if (!PeerView::engineStarts()) {
+        state.SkipWithError("the browser engine does not start in this program");
+        return;
+    }
+    {
+        PeerView peer(kWidth, kHeight);
+        peer.load(kAnimatedPage);
+        if (!frameUntil(
+                director, [&] { return peer.pictures() > 0; }, 30.0)) {
+            state.SkipWithError("no picture came");
+            return;
+        }
+        timeAnimatedFrames(state, director, [&] { return peer.pictures(); });
+    }
+    // The peer's processes end on the pumps after.
+    frameUntil(
+        director, [] { return e2d::test::webProcessChildren().empty(); }, 15.0);
+}
+
+// A fresh view each iteration: the time to its first picture.
+void BM_FirstPictureHost(benchmark::State& state)
+{
+    e2d::Director* director = nullptr;
+    if (!ready(state, director))
+        return;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        WebView* web = fullView(director->getRunningScene());
+        web->loadHTMLString(kAnimatedPage);
+        const bool came = frameUntil(
+            director, [&] { return nativeOf(web)->framesReceived() > 0; }, 30.0);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        web->removeFromParent();
+        director->mainLoop();
+        e2d::PoolManager::getInstance()->getCurrentPool()->clear();
+        if (!came) {
+            state.SkipWithError("no picture came");
+            return;
+        }
+        state.PauseTiming();
+        frameUntil(
+            director, [] { return e2d::test::webViewHosts().empty(); }, 15.0);
+        state.ResumeTiming();
+    }
+}
+
+void BM_FirstPicturePeer(benchmark::State& state)
+{
+    e2d::Director* director = nullptr;
+    if (!ready(state, director))
+        return;
+    if (!PeerView::engineStarts()) {
+        state.SkipWithError("the browser engine does not start in this program");
+        return;
+    }
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        bool came = false;
+        {
+            PeerView peer(kWidth, kHeight);
+            peer.load(kAnimatedPage);
+            came = frameUntil(
+                director, [&] { return peer.pictures() > 0; }, 30.0);
+            state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        }
+        if (!came) {
+            state.SkipWithError("no picture came");
+            return;
+        }
+        frameUntil(
+            director, [] { return e2d::test::webProcessChildren().empty(); }, 15.0);
+    }
+}
+
 // A page whose timer starts when a script calls start(); `tick` runs every 5 ms.
 std::string pageWith(const std::string& tick)
 {
@@ -123,6 +480,18 @@ std::string pageWith(const std::string& tick)
            "function start() { setInterval(function() {" +
            tick + "}, 5); return 0; }</script></body>";
 }
+
+// A page whose script runs once it has loaded (again at each load).
+std::string pageRunning(const std::string& script)
+{
+    return "<title>bench</title><body><p id='line'>0</p><script>onload = function () { setTimeout(function () {" +
+           script + "}, 50); };</script></body>";
+}
+
+// A frame sandboxed without scripts, whose own functions its parent takes.
+const std::string kBareFrame = "var f = document.createElement('iframe'); f.sandbox = 'allow-same-origin';"
+                               "document.body.appendChild(f); var w = f.contentWindow;";
+const std::string kHugeFragment = "'h'.repeat(256 << 20)";
 
 // 50 frames made and dropped, aimed at `target` (a script expression).
 std::string floodTick(const std::string& target)
@@ -146,28 +515,17 @@ std::string bridgeFrameScript(std::size_t bytes)
 }
 
 // One case: a fresh view with `html` loaded, then `script` sent and the
-// state's iterations as timed frames. `stopped`: the page must be stopped
-// within them (else the case fails).
+// state's iterations as timed frames. `stop`: whether the page must fail
+// within them, must not, or either.
 enum class Stop { Never, Always, Either };
 
 // With `reloadOnFail`, a failed page is loaded again on the next frame.
 void runCase(benchmark::State& state, const std::string& html, const std::string& script, Stop stop,
              bool reloadOnFail = false)
 {
-    if (!e2d::WebViewLinux::isEngineAvailable()) {
-        state.SkipWithError("the browser engine's off-screen backend is not installed");
+    e2d::Director* director = nullptr;
+    if (!ready(state, director))
         return;
-    }
-    e2d::Director* director = benchDirector();
-    if (!director) {
-        state.SkipWithError("no headless GL view");
-        return;
-    }
-    if (!frameUntil(
-            director, [] { return e2d::test::webProcessChildren().empty(); }, 15.0)) {
-        state.SkipWithError("the web process of the case before did not end");
-        return;
-    }
     e2d::Scene* scene = director->getRunningScene();
     WebView* web = WebView::create();
     web->setContentSize(e2d::Size(200, 150));
@@ -202,6 +560,7 @@ void runCase(benchmark::State& state, const std::string& html, const std::string
 
     const std::size_t before = e2d::test::residentBytes(::getpid());
     std::size_t most = before;
+    std::size_t hostMost = 0;
     double worst = 0.0, total = 0.0;
     int worstFrame = -1;
     int overGoal = 0;
@@ -226,6 +585,8 @@ void runCase(benchmark::State& state, const std::string& html, const std::string
             worstFrame = frame;
         }
         most = std::max(most, e2d::test::residentBytes(::getpid()));
+        if (const int host = nativeOf(web)->hostPid())
+            hostMost = std::max(hostMost, e2d::test::residentBytes(host));
         ++frame;
         std::this_thread::sleep_until(start + kSlot);
     }
@@ -237,6 +598,7 @@ void runCase(benchmark::State& state, const std::string& html, const std::string
     state.counters["rss_peak_growth_mb"] = static_cast<double>(most - before) / kMiB;
     state.counters["rss_end_growth_mb"] = (static_cast<double>(after) - static_cast<double>(before)) / kMiB;
     state.counters["rss_before_mb"] = static_cast<double>(before) / kMiB;
+    state.counters["host_peak_mb"] = static_cast<double>(hostMost) / kMiB;
     // The frame the page's failed load was reported in (-1: not stopped).
     state.counters["stopped_at_frame"] = failedAt;
     state.counters["bridge_calls"] = static_cast<double>(bridgeCalls);
@@ -350,13 +712,85 @@ void BM_HistoryURLsReloadedFrames(benchmark::State& state)
     state.SetLabel("floor: BM_CalmPageFrames");
 }
 
+void BM_BareFrameHistoryURLsReloadedFrames(benchmark::State& state)
+{
+    runCase(
+        state,
+        pageRunning(kBareFrame + "w.History.prototype.pushState.call(history, {}, '', '?' + 'p'.repeat(30 << 20));"),
+        "", Stop::Always, true);
+    state.SetLabel("floor: BM_CalmPageFrames");
+}
+
+void BM_BareFrameTitleFrames(benchmark::State& state)
+{
+    runCase(state,
+            pageRunning(kBareFrame + "Object.getOwnPropertyDescriptor(w.Document.prototype, 'title')"
+                                     ".set.call(document, 't'.repeat(256 << 20));"),
+            "", Stop::Either);
+    state.SetLabel("floor: BM_CalmPageFrames");
+}
+
+void BM_BareFrameAlertFrames(benchmark::State& state)
+{
+    runCase(state, pageRunning(kBareFrame + "w.alert.call(window, 'a'.repeat(256 << 20));"), "", Stop::Always);
+    state.SetLabel("floor: BM_CalmPageFrames");
+}
+
+void BM_HugeFragmentFrames(benchmark::State& state)
+{
+    runCase(state, pageRunning("location.hash = " + kHugeFragment + ";"), "", Stop::Always);
+    state.SetLabel("floor: BM_CalmPageFrames");
+}
+
+void BM_HugeFragmentReplaceFrames(benchmark::State& state)
+{
+    runCase(state, pageRunning("location.replace('#' + " + kHugeFragment + ");"), "", Stop::Always);
+    state.SetLabel("floor: BM_CalmPageFrames");
+}
+
+void BM_HugeFragmentLinkFrames(benchmark::State& state)
+{
+    runCase(state,
+            pageRunning("var a = document.createElement('a'); a.href = '#' + " + kHugeFragment +
+                        "; document.body.appendChild(a); a.click();"),
+            "", Stop::Always);
+    state.SetLabel("floor: BM_CalmPageFrames");
+}
+
+void BM_StateObjectsReloadedFrames(benchmark::State& state)
+{
+    runCase(state, pageRunning("setInterval(function () { history.pushState('s'.repeat(30 << 20), ''); }, 1000);"), "",
+            Stop::Either, true);
+    state.SetLabel("floor: BM_CalmPageFrames");
+}
+
+void BM_ShadowRootFramesFrames(benchmark::State& state)
+{
+    runCase(state,
+            pageRunning("setInterval(function () { var d = document.createElement('div');"
+                        "var r = d.attachShadow({ mode: 'open' }); var f = document.createElement('iframe');"
+                        "f.src = 'about:blank'; r.appendChild(f); document.body.appendChild(d); d.remove(); }, 16);"),
+            "", Stop::Either);
+    state.SetLabel("floor: BM_CalmPageFrames");
+}
+
+void BM_LoopingPageFrames(benchmark::State& state)
+{
+    runCase(state, pageRunning("while (true) {}"), "", Stop::Always, true);
+    state.SetLabel("floor: BM_CalmPageFrames");
+}
+
 } // namespace
 
+BENCHMARK(BM_AnimatedPageHostFrames)->UseManualTime()->Iterations(kAnimatedFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnimatedPagePeerFrames)->UseManualTime()->Iterations(kAnimatedFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPictureHost)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPicturePeer)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalmPageFrames)->UseManualTime()->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloodingPageFrames)->UseManualTime()->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloodingBlankFramesFrames)->UseManualTime()->Iterations(kBlankFloodFrames)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SteadyBridgeFramesFrames)->UseManualTime()->Iterations(kSteadyFrames)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SteadyBlankFramesFrames)->UseManualTime()->Iterations(kSteadyFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyBridgeFramesFrames)->UseManualTime()->Iterations(kTenMinutes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SteadyBlankFramesFrames)->UseManualTime()->Iterations(kTenMinutes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallBridgeURLFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HugeBridgeURLFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SmallAlertFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
@@ -365,7 +799,19 @@ BENCHMARK(BM_HugeConfirmFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(
 BENCHMARK(BM_HugeTitleReadBackFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HugeTitleFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HugeResultReadBackFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HistoryURLsReloadedFrames)->UseManualTime()->Iterations(kSteadyFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryURLsReloadedFrames)->UseManualTime()->Iterations(kEightMinutes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareFrameHistoryURLsReloadedFrames)
+    ->UseManualTime()
+    ->Iterations(kFiveMinutes)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareFrameTitleFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareFrameAlertFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HugeFragmentFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HugeFragmentReplaceFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HugeFragmentLinkFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StateObjectsReloadedFrames)->UseManualTime()->Iterations(kEightMinutes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShadowRootFramesFrames)->UseManualTime()->Iterations(kTenMinutes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoopingPageFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -1041,6 +1041,16 @@ void WebViewLinux::paint(NativeViewPainter& painter, const GLView& view)
         for (int row = 0; row < picture.height; ++row) {
             const std::uint8_t* from = picture.pixels + static_cast<std::size_t>(row) * picture.stride;
             std::uint8_t* to = &_rgba[static_cast<std::size_t>(row) * rowBytes];
+            if (factor == 255) {
+                // Opaque: the channels only change places.
+                for (std::size_t i = 0; i < rowBytes; i += 4) {
+                    to[i] = from[i + 2];
+                    to[i + 1] = from[i + 1];
+                    to[i + 2] = from[i];
+                    to[i + 3] = from[i + 3];
+                }
+                continue;
+            }
             for (std::size_t i = 0; i < rowBytes; i += 4) {
                 to[i] = static_cast<std::uint8_t>(from[i + 2] * factor / 255);
                 to[i + 1] = static_cast<std::uint8_t>(from[i + 1] * factor / 255);

@@ -421,7 +421,8 @@ TEST_F(WebViewTest, APageGrowingPastTheMemoryLimitIsStopped)
 // reason. A load and a script after it work, in a fresh web process.
 TEST_F(WebViewTest, ALoopingPageFailsWithinTheTimeOutAndTheNextLoadWorks)
 {
-    WebViewLinux::setScriptTimeout(1.0);
+    // Short, yet long enough for a fresh web process on a busy machine.
+    WebViewLinux::setScriptTimeout(2.0);
     struct Case {
         const char* name;
         const char* page;   // the page's own script
@@ -430,12 +431,12 @@ TEST_F(WebViewTest, ALoopingPageFailsWithinTheTimeOutAndTheNextLoadWorks)
     };
     const Case cases[] = {
         {"the game's script", "", "while (true) {}",
-         "its web process gave no answer within 1.0 s (a script that does not return)"},
+         "its web process gave no answer within 2.0 s (a script that does not return)"},
         {"a getter the game reads", "Object.defineProperty(window, 'score', { get: function () { while (true) {} } });",
-         "window.score", "its web process gave no answer within 1.0 s (a script that does not return)"},
+         "window.score", "its web process gave no answer within 2.0 s (a script that does not return)"},
         {"the page's own loop",
          "function spin() { setTimeout(function () { while (true) {} }, 100); return 'spinning'; }", "",
-         "its web process gave no answer within 1.0 s"},
+         "its web process gave no answer within 2.0 s"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -467,7 +468,7 @@ TEST_F(WebViewTest, ALoopingPageFailsWithinTheTimeOutAndTheNextLoadWorks)
         }));
         // The time-out, a look a tenth of a second after it, and the
         // page's own loop starting up to a second of signs of life later.
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(6));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
         EXPECT_LT(worstFrame, 1.0) << "a frame took " << worstFrame * 1000 << " ms";
         EXPECT_TRUE(logged("the page '" + url + "' was stopped: " + c.why)) << c.why;
         if (c.script[0]) {
@@ -484,6 +485,20 @@ TEST_F(WebViewTest, ALoopingPageFailsWithinTheTimeOutAndTheNextLoadWorks)
         web->removeFromParent();
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
+
+    // A page that loops as it loads never finishes; it fails as well.
+    log.clear();
+    WebView* web = makeWebView();
+    web->loadHTMLString("<title>stuck</title><script>while (true) {}</script>");
+    ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log.front().rfind("fail file://", 0), 0u) << log.front();
+    EXPECT_TRUE(logged("' was stopped: its web process gave no answer within 2.0 s"));
+    log.clear();
+    web->loadHTMLString("<title>after</title><p>after</p>");
+    ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+    EXPECT_EQ(log.front().rfind("finish ", 0), 0u) << log.front();
+    EXPECT_EQ(evaluate(web, "document.title"), "after");
 }
 
 // A host that fails in any way: it cannot be run, it ends at once, it

@@ -219,9 +219,6 @@ void HostScripts::send(const std::shared_ptr<Pending>& pending)
             const auto alive = (*p)->owner.lock();
             if (!alive)
                 return;
-            // An answer from the page's process shows it runs the page's tasks.
-            if (reply && (*p)->processGeneration == (*alive)->_processGeneration)
-                (*alive)->_processAnswered = true;
             if (!ok && !cancelled && !(*p)->answered)
                 (*alive)->_channel.log("WebViewLinux: script failed: %s", pageText(text).c_str());
             (*alive)->answer(**p, ok, text);
@@ -267,7 +264,12 @@ void HostScripts::processHeard()
 
 void HostScripts::processStarted(long pid)
 {
+    // Its time counts from now: a sign of life asked before it ran is
+    // asked again.
     _processPid = pid;
+    _pingOut = false;
+    _lastPing = 0;
+    ++_pingGeneration;
     processHeard();
 }
 
@@ -286,8 +288,8 @@ void HostScripts::processGone(bool pageGone)
             answer(*pending, false, "its page was stopped; a load brings another");
     }
     _processHeard = false;
-    _processAnswered = false;
     _pingOut = false;
+    ++_pingGeneration;
     ++_processGeneration;
 }
 
@@ -299,10 +301,8 @@ gboolean HostScripts::onWatch(gpointer data)
     const gint64 now = g_get_monotonic_time();
     if (scripts._pingOut) {
         const gint64 waited = now - scripts._pingSentAt;
-        // A process that has not yet shown it runs the page's tasks (one
-        // still starting, loading its first page, or taking the page over)
-        // gets the start's time.
-        const bool starting = !scripts._processAnswered || !processAlive(scripts._processPid);
+        // A page moving to a process still starting gets the start's time.
+        const bool starting = !processAlive(scripts._processPid);
         if (waited > static_cast<gint64>((starting ? kProcessStartSeconds : scripts._timeout) * 1e6)) {
             scripts._pingOut = false;
             char why[128];
@@ -331,12 +331,10 @@ gboolean HostScripts::onWatch(gpointer data)
             if (reply)
                 g_object_unref(reply);
             const auto alive = ping->owner.lock();
-            if (alive && (*alive)->_processGeneration == ping->generation) {
+            if (alive && (*alive)->_pingGeneration == ping->generation)
                 (*alive)->_pingOut = false;
-                (*alive)->_processAnswered = (*alive)->_processAnswered || reply;
-            }
         },
-        new Ping{scripts._self, scripts._processGeneration});
+        new Ping{scripts._self, scripts._pingGeneration});
     return G_SOURCE_CONTINUE;
 }
 

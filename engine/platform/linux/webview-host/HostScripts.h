@@ -13,10 +13,10 @@
 // tasks; one that gives none within the script time-out (a page script that
 // never returns) is ended the same way, whether or not a script of the game
 // waits. Scripts sent once the page has gone that way answer not ok until
-// the next load. A process that has not yet answered (still starting, busy
-// with its first page) and one the page is leaving for another (the request
-// guard names the page's process as each page starts in one) get up to
-// kProcessStartSeconds instead.
+// the next load. The request guard names the page's process as each page
+// starts in one, and its time counts from then; while the process named
+// last has gone (the page moving to another, still starting) a sign of life
+// may take up to kProcessStartSeconds.
 
 #include <glib.h>
 
@@ -96,8 +96,9 @@ private:
     gint64 _lastPing = 0;
     std::uint64_t _processGeneration = 0;
     long _processPid = 0;
-    // The page's process has answered (a sign of life or a script).
-    bool _processAnswered = false;
+    // Which sign of life an answer is for: one asked before the process
+    // named itself or before it went counts for nothing.
+    std::uint64_t _pingGeneration = 0;
     std::shared_ptr<HostScripts*> _self = std::make_shared<HostScripts*>(this);
 };
 
