@@ -4,9 +4,11 @@
 // rest of the 16.7 ms slot is slept, as a game waiting for the display does,
 // so the host and the engine's processes run between frames), on a headless
 // surface of 1280 x 720. Time per frame; counters give the mean and the
-// worst frame, the frames over 50 ms, how much the program's resident memory
-// grew (rss_peak_growth_mb; the host's own peak in host_peak_mb) and the
-// frame the page failed in.
+// worst frame, the frames over 50 ms (and, by the frame loop's own processor
+// time, which a busy machine's other processes do not add to, the worst frame
+// and those over 50 ms), how much the program's resident memory grew
+// (rss_peak_growth_mb; the host's own peak in host_peak_mb) and the frame the
+// page failed in.
 //
 // The picture path, beside the peer that runs the browser engine's side of
 // the view in this program (PeerView: frames copied as the engine hands them
@@ -29,7 +31,8 @@
 //   BM_FloodingBlankFramesFrames: the same with frames of about:blank
 //          (short URLs: the count of navigations is what the page passes);
 //   floor: BM_CalmPageFrames, the same page whose timer changes a line of
-//          text instead (scripts and repaints, no navigation).
+//          text instead (scripts and repaints, no navigation); for the long
+//          cases BM_CalmPageLongFrames, the same for five minutes.
 // A page making and dropping one frame every 16 ms, for ten minutes: under
 // the navigation budget's rates, but the engine keeps what it asked about
 // each dropped frame until the web process ends, so its process's life is
@@ -561,9 +564,9 @@ void runCase(benchmark::State& state, const std::string& html, const std::string
     const std::size_t before = e2d::test::residentBytes(::getpid());
     std::size_t most = before;
     std::size_t hostMost = 0;
-    double worst = 0.0, total = 0.0;
+    double worst = 0.0, total = 0.0, worstCpu = 0.0;
     int worstFrame = -1;
-    int overGoal = 0;
+    int overGoal = 0, cpuOverGoal = 0;
     if (!script.empty())
         web->evaluateJS(script);
     frame = 0;
@@ -574,12 +577,18 @@ void runCase(benchmark::State& state, const std::string& html, const std::string
             web->loadHTMLString(html);
         }
         const auto start = Clock::now();
+        const double cpuStart = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         director->mainLoop();
         const auto end = Clock::now();
+        const double cpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
         const double seconds = std::chrono::duration<double>(end - start).count();
         state.SetIterationTime(seconds);
         total += seconds;
         overGoal += seconds > kFrameGoalSeconds ? 1 : 0;
+        // The frame loop's own work; a wall time past it is time the
+        // machine gave to other processes.
+        worstCpu = std::max(worstCpu, cpu);
+        cpuOverGoal += cpu > kFrameGoalSeconds ? 1 : 0;
         if (seconds > worst) {
             worst = seconds;
             worstFrame = frame;
@@ -595,6 +604,8 @@ void runCase(benchmark::State& state, const std::string& html, const std::string
     state.counters["frame_ms_worst"] = worst * 1000.0;
     state.counters["worst_at_frame"] = worstFrame;
     state.counters["frames_over_50ms"] = overGoal;
+    state.counters["frame_cpu_ms_worst"] = worstCpu * 1000.0;
+    state.counters["frames_cpu_over_50ms"] = cpuOverGoal;
     state.counters["rss_peak_growth_mb"] = static_cast<double>(most - before) / kMiB;
     state.counters["rss_end_growth_mb"] = (static_cast<double>(after) - static_cast<double>(before)) / kMiB;
     state.counters["rss_before_mb"] = static_cast<double>(before) / kMiB;
@@ -614,6 +625,11 @@ void runCase(benchmark::State& state, const std::string& html, const std::string
 }
 
 void BM_CalmPageFrames(benchmark::State& state)
+{
+    runCase(state, pageWith(kCalmTick), "start()", Stop::Never);
+}
+
+void BM_CalmPageLongFrames(benchmark::State& state)
 {
     runCase(state, pageWith(kCalmTick), "start()", Stop::Never);
 }
@@ -787,6 +803,7 @@ BENCHMARK(BM_AnimatedPagePeerFrames)->UseManualTime()->Iterations(kAnimatedFrame
 BENCHMARK(BM_FirstPictureHost)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPicturePeer)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalmPageFrames)->UseManualTime()->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalmPageLongFrames)->UseManualTime()->Iterations(kFiveMinutes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloodingPageFrames)->UseManualTime()->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloodingBlankFramesFrames)->UseManualTime()->Iterations(kBlankFloodFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SteadyBridgeFramesFrames)->UseManualTime()->Iterations(kTenMinutes)->Unit(benchmark::kMillisecond);

@@ -44,8 +44,8 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 // sanitizer's allocator keeps free for reuse (the freed blocks it holds back
 // and the pages it never gives back), which would hide what is kept. The
 // allocator's figures are read on both sides of the resident size and the
-// reading taken again while they move (other threads
-// allocate and free beside it), so all three belong to one moment.
+// reading taken again while they move (other threads allocate and free
+// beside it), so all three belong to one moment.
 inline std::size_t ownResidentBytes()
 {
 #if defined(__SANITIZE_ADDRESS__)

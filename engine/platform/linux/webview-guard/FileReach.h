@@ -74,7 +74,7 @@ inline bool webviewFileReachable(const std::string& url, const std::vector<std::
     return reached;
 }
 
-// The base URL of a page the program gave as a string, asked for as the
+// The base URL of a page the game gave as a string, asked for as the
 // page loads: the engine does not read it. Reachable when nothing is at its
 // path, or what is there (symbolic links followed) is inside `folders`, a
 // folder included; a page framing it later (".") is an ordinary file URL.

@@ -5,7 +5,7 @@
 // context for `world`. The report function calls `report` with the
 // arguments of `reportTypes` and the page (which outlives its frames'
 // windows) as its data. A script that fails leaves the window as it was.
-// guardTellView sends the program a message from a report function's page;
+// guardTellView sends the view's host a message from a report function's page;
 // guardWatchEveryWindow runs a set-up on every frame's window of every page.
 
 #include <wpe/webkit-web-extension.h>

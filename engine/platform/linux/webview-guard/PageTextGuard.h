@@ -2,14 +2,14 @@
 // Inside the web processes of web views: the URLs a page gives its session
 // history (history.pushState and replaceState) and its titles are bounded
 // where the page sets them. A same-document URL change is no navigation, so
-// the program is never asked about it, yet the engine keeps each such URL in
-// the view's session history inside the program; a title is copied there
+// the host is never asked about it, yet the engine keeps each such URL in
+// the view's session history inside the host; a title is copied there
 // as it is set. The page's history and title setters, set on every frame's
 // window before the page's scripts run, convert the text once and measure
 // it (a URL once resolved against the document's base): a URL past
 // kGuardMaxHistoryURLCharacters, a title past kGuardMaxTitleCharacters or
 // more titles than the rate below never reach the engine. The first one is
-// reported to the program (the message "page-text-past-bound": what was
+// reported to the host (the message "page-text-past-bound": what was
 // passed, "pushState", "replaceState", "title" or "titles", and the length
 // in characters), which stops the page; later ones are dropped.
 //

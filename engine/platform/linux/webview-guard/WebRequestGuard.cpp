@@ -3,13 +3,13 @@
 // styles, media, fetches) that names a file outside the resource folders is
 // cancelled before anything reads the file, so a page learns neither the
 // bytes of such a file nor whether it exists. The folders come from the
-// program when the process starts and again whenever they change (the
+// view's host when the process starts and again whenever they change (the
 // message "resource-folders": an array of real paths, and the base URL of
-// the page the program gave as a string, "" when none: the engine asks for
+// the page the game gave as a string, "" when none: the engine asks for
 // that page's base, which it does not read). It also bounds the text of the
 // pages' dialogs (DialogGuard.h), their history URLs and titles
 // (PageTextGuard.h), counts the frames they drop (FrameGuard.h), and runs
-// the program's scripts, weighing their results
+// the game's scripts, weighing their results
 // before they leave the process (ScriptGuard.h).
 
 #include "DialogGuard.h"
@@ -27,14 +27,14 @@
 
 namespace {
 
-// At most this many folders, each at most this long, are taken from the program.
+// At most this many folders, each at most this long, are taken from the host.
 constexpr std::size_t kGuardMaxFolders = 256;
 constexpr std::size_t kGuardMaxFolderLength = 4096;
 
 std::vector<std::string> g_guardFolders;
 std::string g_guardStringBase;
 // The string page's own request for its base, once after each time the
-// program names it; any later request for it is an ordinary one.
+// host names it; any later request for it is an ordinary one.
 bool g_guardStringBaseOnce = false;
 
 void guardSetFolders(GVariant* parameters)
@@ -63,7 +63,7 @@ void guardSetFolders(GVariant* parameters)
     g_variant_unref(folders);
 }
 
-// The string page's base is the program's own page, which the engine does
+// The string page's base is the game's own page, which the engine does
 // not read from a file: its load's request is reached unless something
 // outside the folders is there to read. A later request for it (a page
 // framing or fetching ".") is any other file's, and a folder's is not.

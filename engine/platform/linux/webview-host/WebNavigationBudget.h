@@ -1,10 +1,10 @@
 #pragma once
-// How much a page's web process may ask of the program through navigations.
-// The browser engine keeps a record of every navigation it asks the program
+// How much a page's web process may ask of the view's host through
+// navigations. The browser engine keeps a record of every navigation it asks
 // about (its request and URL) until the page's web process ends; a page that
 // navigates frames without end (bridge calls, frames it makes and drops)
-// would grow the program without bound, and the stream of decisions would
-// stall its frames. Each measure is a WebRateBucket; besides them a web
+// would grow the host without bound, and the stream of decisions would
+// keep it busy. Each measure is a WebRateBucket; besides them a web
 // process's pages may drop kDroppedFramesPerProcess frames in its life,
 // since what the engine keeps for a frame dropped while its navigation is
 // decided (about 3 KB) stays until the process ends, however slowly the page

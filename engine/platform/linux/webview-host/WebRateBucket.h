@@ -1,5 +1,5 @@
 #pragma once
-// One measure of what a page's web process may ask of the program: a bucket
+// One measure of what a page's web process may ask of the view's host: a bucket
 // that fills back at a steady rate. A burst up to the bucket's size passes,
 // and so does a steady use below the rate; a use that would overfill it has
 // passed the budget.

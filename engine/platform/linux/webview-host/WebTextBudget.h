@@ -1,7 +1,7 @@
 #pragma once
-// How much text a page's web process may hand the program besides its
+// How much text a page's web process may hand the view's host besides its
 // navigations: the messages of its dialogs (alert, confirm, prompt) and its
-// titles. The browser engine copies each into the program before the program
+// titles. The browser engine copies each into the host before the host
 // hears of it, so a page that passes a bound is stopped, which lets the
 // copies go with its web process. Each text may be at most kMaxTextBytes;
 // dialogs, titles and the bytes of both are each a WebRateBucket.
