@@ -119,9 +119,11 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 // Four seconds of 60 Hz frames for a flooding page and its floor.
 constexpr int kFrames = 240;
-// Eight for a page flooding frames of about:blank: the count of navigations
-// fills more slowly (about 3 s here).
-constexpr int kBlankFloodFrames = 480;
+// Fifteen for a page flooding frames of about:blank: each such frame's first
+// navigation holds the page until the game has answered the should-start
+// question (a frame of the game at most), so the navigations' budget fills
+// in seconds.
+constexpr int kBlankFloodFrames = 900;
 // Fifteen for a huge bridge URL, a huge text and their peers: the page
 // takes seconds to make the text and the engine to hand it over.
 constexpr int kHugeFrames = 900;

@@ -952,7 +952,10 @@ TEST_F(WebViewTest, APageFloodingNavigationsIsStoppedAndTheProgramStaysFlat)
                             "  document.body.appendChild(frame); frame.remove();"
                             "} }, 5);</script></body>");
         ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
-        const std::string url = nativeOf(web)->getCurrentURL();
+        // Named by its finish: the page may already be stopped (and its URL
+        // gone with its process) within the same frame.
+        ASSERT_EQ(log.front().rfind("finish ", 0), 0u) << log.front();
+        const std::string url = log.front().substr(7);
         const std::size_t before = ownResidentBytes();
         std::size_t most = before;
         double worstFrame = 0.0;
