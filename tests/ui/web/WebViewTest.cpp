@@ -616,12 +616,15 @@ TEST_F(WebViewTest, AHostThatFailsFailsItsPageAndTheNextLoadStartsAnother)
 }
 
 // A script sent while the view's web process is still starting (slow on a
-// busy machine; here held back for three script time-outs) answers once the
-// process runs: its time counts from then.
+// busy machine; here held back until well past the script's time-out)
+// answers once the process runs: its time counts from then. The time-out is
+// generous: beside `stress-ng --cpu 16` on eight cores the answer came up
+// to 6 s after the held process went on, most of it the process starting.
 TEST_F(WebViewTest, AScriptWaitsForItsPagesWebProcessToStart)
 {
     waitForEarlierProcessesToEnd();
-    WebViewLinux::setScriptTimeout(1.0);
+    constexpr double kTimeout = 6.0;
+    WebViewLinux::setScriptTimeout(kTimeout);
     struct Case {
         const char* name;
         bool loadFirst;
@@ -634,8 +637,9 @@ TEST_F(WebViewTest, AScriptWaitsForItsPagesWebProcessToStart)
             web->loadHTMLString("<title>held</title>");
         std::string result;
         web->evaluateJS("6 * 7", [&](WebView*, bool ok, const std::string& text) { result = ok ? text : "!" + text; });
-        // The process is launched by the first call; it is stopped before any
-        // frame lets the view hear from it.
+        const auto sent = std::chrono::steady_clock::now();
+        // The process is launched by the first call; it is stopped long
+        // before it can name itself to the view's host.
         int held = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!held && std::chrono::steady_clock::now() < deadline) {
@@ -647,10 +651,13 @@ TEST_F(WebViewTest, AScriptWaitsForItsPagesWebProcessToStart)
         }
         ASSERT_NE(held, 0) << "no web process was started";
         ASSERT_EQ(::kill(held, SIGSTOP), 0);
-        const auto heldUntil = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        waitFor([&] { return std::chrono::steady_clock::now() > heldUntil; }, 5.0);
+        // Held past the time the script would have had, counted from its
+        // sending; frames run meanwhile, as a game's do.
+        const auto heldUntil = sent + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                          std::chrono::duration<double>(kTimeout + 3.0));
+        waitFor([&] { return std::chrono::steady_clock::now() > heldUntil; }, kTimeout + 10.0);
         ::kill(held, SIGCONT);
-        EXPECT_TRUE(waitFor([&] { return !result.empty(); }));
+        EXPECT_TRUE(waitFor([&] { return !result.empty(); }, 60.0));
         EXPECT_EQ(result, "42");
         web->removeFromParent();
         PoolManager::getInstance()->getCurrentPool()->clear();
