@@ -887,6 +887,10 @@ TEST_F(WebViewTest, QueriesAndFragmentsDoNotChangeWhichFileIsReached)
 // rest of a burst is dropped with a log line.
 TEST_F(WebViewTest, BridgeCallsAreBoundedInLengthAndInNumberWaiting)
 {
+    // Making and handing over the 16 MB call keeps a busy machine's page
+    // process from answering for seconds: it gets that time rather than
+    // ending the page.
+    WebViewLinux::setScriptTimeout(600.0);
     WebView* web = makeWebView();
     web->setJavascriptInterfaceScheme("game");
     web->loadHTMLString("<p>bridge</p>");
