@@ -43,8 +43,9 @@ PACKAGES=(
   clang libclang-rt-14-dev
   # text: font lookup, glyph rasterising (system fonts and TrueType labels), a default sans font
   libfontconfig-dev libfreetype-dev fonts-dejavu-core fonts-wqy-microhei
-  # web view: a browser engine that renders pages off screen into shared-memory frames
-  libwpewebkit-1.1-dev libwpebackend-fdo-1.0-dev libwayland-dev
+  # web view: a browser engine that renders pages off screen into shared-memory frames (in its
+  # host program), and GLib, which the game reads file URLs with
+  libwpewebkit-1.1-dev libwpebackend-fdo-1.0-dev libwayland-dev libglib2.0-dev
 )
 
 # Peers the moving-sprites benchmark compares against: never linked into the
