@@ -4,8 +4,6 @@
 
 namespace e2d {
 
-namespace {
-
 const char* unsafeNameReason(const std::string& name)
 {
     if (name.empty())
@@ -27,8 +25,6 @@ const char* unsafeNameReason(const std::string& name)
     }
     return nullptr;
 }
-
-} // namespace
 
 bool isSafeRelativeName(const std::string& name)
 {

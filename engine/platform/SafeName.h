@@ -12,6 +12,11 @@ namespace e2d {
 // refusal logs one line naming the input and the reason.
 bool isSafeRelativeName(const std::string& name);
 
+// The same test without the log line, for a caller that reports the refusal
+// its own way: why the name would leave its folder ("it is absolute", ...),
+// or null when it is safe.
+const char* unsafeNameReason(const std::string& name);
+
 // folder + name (with one "/" between them) when the name is safe, else "".
 std::string joinSafeName(const std::string& folder, const std::string& name);
 

@@ -6,6 +6,7 @@
 #include "base/Data.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
+#include "platform/SafeName.h"
 #include "scripting/lua-bindings/runtime/LuaStackSupport.h"
 #include "scripting/lua-bindings/runtime/Xxtea.h"
 
@@ -68,21 +69,7 @@ std::string chunkNameOf(const FileUtils& files, const std::string& fullPath, con
 // climbing out of them.
 bool isInsideTheGame(const std::string& name)
 {
-    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos) {
-        return false;
-    }
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        std::size_t slash = name.find('/', start);
-        if (slash == std::string::npos) {
-            slash = name.size();
-        }
-        if (name.compare(start, slash - start, "..") == 0 && slash - start == 2) {
-            return false;
-        }
-        start = slash + 1;
-    }
-    return true;
+    return unsafeNameReason(name) == nullptr;
 }
 
 LuaStack* stackOfState(lua_State* L)
