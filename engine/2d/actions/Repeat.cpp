@@ -99,7 +99,7 @@ void Repeat::updateWithoutDuration()
     // Every repetition ends at once.
     skipWhatNoGameMeans(1.0f, _times);
     while (_total < _times) {
-        if (!UpdateBudget::mayHandOver(kHandOverCalls)) {
+        if (!UpdateBudget::mayHandOver(UpdateBudget::kHandOverCalls)) {
             return;
         }
         updateHeld(_innerAction, 1.0f);
@@ -156,7 +156,7 @@ void Repeat::update(float t)
         // A repetition the budget does not allow, or whose inner action left
         // work, waits for the next update with the count where it is.
         while (_total < _times) {
-            if (!UpdateBudget::mayHandOver(kHandOverCalls)) {
+            if (!UpdateBudget::mayHandOver(UpdateBudget::kHandOverCalls)) {
                 return;
             }
             updateHeld(_innerAction, 1.0f);

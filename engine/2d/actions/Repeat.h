@@ -44,9 +44,6 @@ public:
     ~Repeat() override;
 
 protected:
-    // A repetition finished and the next started.
-    static constexpr std::uint64_t kHandOverCalls = 2;
-
     Repeat() = default;
 
     // An inner action of no duration leaves the ratios of the boundaries

@@ -59,7 +59,7 @@ void RepeatForever::step(float dt)
     const float duration = _innerAction->getDuration();
     // Past the update budget the finished repetition stays as it is; the
     // next step starts the new one with the overshoot grown by its time.
-    if (_innerAction->isDone() && duration > 0.0f && UpdateBudget::mayHandOver(kHandOverCalls)) {
+    if (_innerAction->isDone() && duration > 0.0f && UpdateBudget::mayHandOver(UpdateBudget::kHandOverCalls)) {
         float diff = _innerAction->getElapsed() - duration;
         if (diff > duration) {
             diff = std::fmod(diff, duration);

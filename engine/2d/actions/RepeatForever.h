@@ -6,8 +6,6 @@
 
 #include "2d/actions/ActionInterval.h"
 
-#include <cstdint>
-
 namespace e2d {
 
 class RepeatForever : public ActionInterval {
@@ -29,9 +27,6 @@ public:
     ~RepeatForever() override;
 
 protected:
-    // A repetition finished and the next started.
-    static constexpr std::uint64_t kHandOverCalls = 2;
-
     RepeatForever() = default;
 
     ActionInterval* _innerAction = nullptr;

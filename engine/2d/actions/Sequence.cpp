@@ -116,7 +116,7 @@ void Sequence::update(float t)
 
     // Moving from one part to the other waits, with nothing changed, while
     // the update budget is spent.
-    if (found != _last && !UpdateBudget::mayHandOver(kHandOverCalls)) {
+    if (found != _last && !UpdateBudget::mayHandOver(UpdateBudget::kHandOverCalls)) {
         return;
     }
     // Below, a part whose update left work keeps the sequence where it is:

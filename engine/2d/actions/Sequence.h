@@ -11,8 +11,6 @@
 #include "2d/actions/ActionInterval.h"
 #include "base/Vector.h"
 
-#include <cstdint>
-
 namespace e2d {
 
 class Sequence : public ActionInterval {
@@ -37,9 +35,6 @@ public:
     ~Sequence() override;
 
 protected:
-    // A part finished and the next started.
-    static constexpr std::uint64_t kHandOverCalls = 2;
-
     Sequence() = default;
 
     FiniteTimeAction* _actions[2] = {nullptr, nullptr};

@@ -34,6 +34,8 @@ class UpdateBudget {
 public:
     // Held updates, starts and stops one outermost update may make.
     static constexpr std::uint64_t kMostWorkPerUpdate = 4 * Action::kMostReach;
+    // The calls of one handover: a held action stopped and the next started.
+    static constexpr std::uint64_t kHandOverCalls = 2;
 
     // Opened by every update or step that makes more than one call on held
     // actions. The outermost one on the thread starts a fresh budget; the
