@@ -136,15 +136,14 @@ Data FileUtils::getData(const std::string& filename, bool isText)
         std::free(block);
         return result;
     }
-    const size_t got = size;
     if (isText)
         block[size] = 0;
 
     size_t finalSize = blockSize;
     const std::string key = getEncryptKey();
-    if (!key.empty() && startsWithScrambleMarker(block, static_cast<int>(got), key)) {
+    if (!key.empty() && startsWithScrambleMarker(block, static_cast<int>(size), key)) {
         const unsigned char x = scrambleByteOf(key);
-        const size_t payload = got - key.size();
+        const size_t payload = size - key.size();
         for (size_t i = 0; i < payload; ++i)
             block[i] = block[key.size() + i] ^ x;
         finalSize = payload;
