@@ -44,11 +44,16 @@ void log(const char* format, ...)
     const int n = std::vsnprintf(small, sizeof(small), format, args);
     va_end(args);
     std::string line;
-    if (n > 0 && static_cast<size_t>(n) < sizeof(small)) {
-        line.assign(small, static_cast<size_t>(n));
-    } else if (n > 0) {
-        line.resize(static_cast<size_t>(n));
-        std::vsnprintf(&line[0], line.size() + 1, format, again);
+    if (n > 0) {
+        // Room for the newline written after it, so a clean line is allocated
+        // once.
+        line.reserve(static_cast<size_t>(n) + 1);
+        if (static_cast<size_t>(n) < sizeof(small)) {
+            line.assign(small, static_cast<size_t>(n));
+        } else {
+            line.resize(static_cast<size_t>(n));
+            std::vsnprintf(&line[0], line.size() + 1, format, again);
+        }
     }
     va_end(again);
     StringUtils::escapeLogLine(line);
