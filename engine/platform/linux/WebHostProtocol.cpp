@@ -17,9 +17,8 @@ constexpr Field text(std::size_t bound)
     return Field{'s', static_cast<std::uint32_t>(bound)};
 }
 constexpr Field kURL = text(WebHostProtocol::kMaxURLBytes);
-// A string page's base URL: a file URL of a path, each byte escaped at worst.
-constexpr Field kBaseURL = text(3 * WebHostProtocol::kMaxPathBytes + 16);
-constexpr Field kShortText = text(256);
+constexpr Field kBaseURL = text(WebHostProtocol::kMaxBaseURLBytes);
+constexpr Field kShortText = text(WebHostProtocol::kMaxNameBytes);
 
 struct Entry {
     WebHostKind kind;

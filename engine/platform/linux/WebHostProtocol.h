@@ -122,6 +122,10 @@ public:
     // Resource folders, each a path.
     static constexpr std::size_t kMaxFolders = 256;
     static constexpr std::size_t kMaxPathBytes = 4096;
+    // A string page's type and encoding names, and its base URL (a file URL
+    // of a path, each byte escaped at worst).
+    static constexpr std::size_t kMaxNameBytes = 256;
+    static constexpr std::size_t kMaxBaseURLBytes = 3 * kMaxPathBytes + 16;
     // Pictures: shared buffers at once, and pixels a side.
     static constexpr std::size_t kMaxBuffers = 4;
     static constexpr std::size_t kMaxPictureSide = 8192;

@@ -494,12 +494,12 @@ void WebViewLinux::loadData(const std::string& data, const std::string& mimeType
         failSoon(base);
         return;
     }
-    if (data.size() > WebHostProtocol::kMaxPageBytes || mimeType.size() > 256 || encoding.size() > 256 ||
-        base.size() > 3 * WebHostProtocol::kMaxPathBytes + 16) {
+    if (data.size() > WebHostProtocol::kMaxPageBytes || mimeType.size() > WebHostProtocol::kMaxNameBytes ||
+        encoding.size() > WebHostProtocol::kMaxNameBytes || base.size() > WebHostProtocol::kMaxBaseURLBytes) {
         log("WebViewLinux: a page of %zu bytes (type '%s', encoding '%s') is not loaded: at most %zu bytes and "
-            "names of 256",
+            "names of %zu",
             data.size(), StringUtils::forLog(mimeType).c_str(), StringUtils::forLog(encoding).c_str(),
-            WebHostProtocol::kMaxPageBytes);
+            WebHostProtocol::kMaxPageBytes, WebHostProtocol::kMaxNameBytes);
         failSoon(base);
         return;
     }
