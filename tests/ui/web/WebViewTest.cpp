@@ -1447,21 +1447,27 @@ TEST_F(WebViewTest, AFolderIsNeverShown)
     EXPECT_TRUE(waitForLog("finish " + fileURL("shelf/inside.html"))) << (log.empty() ? "" : log.back());
 }
 
-// captureScreen's image holds the page as the window shows it.
+// captureScreen's image holds the page as the window shows it: a red page
+// with its green box in the top-left corner, so that swapped channels or
+// rows read differently.
 TEST_F(WebViewTest, CaptureScreenHoldsThePage)
 {
     WebView* web = makeWebView();
-    web->loadHTMLString(page("#00ff00", "shot"));
-    ASSERT_TRUE(waitForColour(100, 40, kGreen));
+    web->loadHTMLString(page("#ff0000", "shot"));
+    ASSERT_TRUE(waitForColour(100, 40, kRed));
+    ASSERT_TRUE(waitForColour(21, 89, kGreen));
     Image* image = captureScreenImage(tree.root(), [&](const std::function<bool()>& done) { return waitFor(done); });
     ASSERT_NE(image, nullptr) << "captureScreen wrote no file";
     const int channels = image->hasAlpha() ? 4 : 3;
-    // Design point (100, 40) is row 215 from the top; (5, 5) is outside the page.
-    const unsigned char* inside = image->getData() + (std::size_t(215) * 256 + 100) * channels;
-    const unsigned char* outside = image->getData() + (std::size_t(250) * 256 + 5) * channels;
-    EXPECT_EQ(inside[0], 0);
-    EXPECT_EQ(inside[1], 255);
-    EXPECT_EQ(outside[1], 0);
+    // Design point (x, y) is row 255 - y from the top.
+    const auto rgbAt = [&](int x, int y) {
+        const unsigned char* at = image->getData() + (std::size_t(255 - y) * 256 + std::size_t(x)) * channels;
+        return (std::uint32_t(at[0]) << 16) | (std::uint32_t(at[1]) << 8) | at[2];
+    };
+    EXPECT_EQ(rgbAt(100, 40), 0xFF0000u) << "the page";
+    EXPECT_EQ(rgbAt(21, 89), 0x00FF00u) << "the box in the page's top-left corner";
+    EXPECT_EQ(rgbAt(21, 35), 0xFF0000u) << "the page's bottom-left corner";
+    EXPECT_EQ(rgbAt(5, 5), 0x000000u) << "outside the page";
     image->release();
 }
 
