@@ -134,11 +134,14 @@ void WebHostilePagesTest::check(const std::vector<Hostile>& pages, const std::st
             for (const std::string& reason : kAnyEnd)
                 explained += line.find(reason) != std::string::npos ? 1 : 0;
         EXPECT_EQ(explained, static_cast<std::size_t>(r.failures)) << ::testing::PrintToString(lines);
-        // The game: flat beside a plain page's run, and its frames at pace
-        // (generous: a busy machine and the sanitizers' run-time).
+        // The game: flat beside a plain page's run, and no frame held by the
+        // page's work, which lasts seconds (its web process busy until the
+        // 5 s watch ends it). The pace itself is the benchmark's: here a
+        // machine busy twice over with the sanitizers' run-time holds a frame
+        // for about a second.
         EXPECT_LT(r.peakGrowth, calm.peakGrowth + (std::size_t(32) << 20))
             << (r.peakGrowth >> 20) << " MB more, a plain page " << (calm.peakGrowth >> 20) << " MB";
-        EXPECT_LT(r.worstFrame, 1.0) << "a frame took " << r.worstFrame * 1000 << " ms";
+        EXPECT_LT(r.worstFrame, 3.0) << "a frame took " << r.worstFrame * 1000 << " ms";
         EXPECT_GT(r.frames, 100);
     }
 }
