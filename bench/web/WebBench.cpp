@@ -83,7 +83,7 @@
 #include "platform/linux/GLViewImpl.h"
 #include "platform/linux/NativeOverlay.h"
 #include "platform/linux/NativeViewPainter.h"
-#include "platform/linux/WebViewLinux.h"
+#include "platform/linux/webview/WebViewLinux.h"
 #include "support/WebProcesses.h"
 #include "ui/views/WebView.h"
 #include "ui/views/WebViewImpl.h"

@@ -8,7 +8,7 @@
 // at the same point; once broken it wants nothing more. Shared by the
 // libFuzzer target and the corpus replay test.
 
-#include "platform/linux/WebHostProtocol.h"
+#include "platform/linux/webview/WebHostProtocol.h"
 
 #include <algorithm>
 #include <cstddef>

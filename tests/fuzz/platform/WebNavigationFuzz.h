@@ -9,8 +9,8 @@
 // wherever its file would be. Shared by the libFuzzer target and the
 // corpus replay test.
 
-#include "platform/linux/WebViewLinux.h"
 #include "platform/linux/webview-guard/FileReach.h"
+#include "platform/linux/webview/WebViewLinux.h"
 
 #include <cstddef>
 #include <cstdint>

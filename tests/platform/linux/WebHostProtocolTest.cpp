@@ -4,7 +4,7 @@
 // wanted, bodies decode strictly, and the bytes may arrive in any pieces.
 // The committed fuzz corpus of the game's reader is replayed here too.
 
-#include "platform/linux/WebHostProtocol.h"
+#include "platform/linux/webview/WebHostProtocol.h"
 #include "fuzz/platform/WebHostProtocolFuzz.h"
 
 #include <gtest/gtest.h>

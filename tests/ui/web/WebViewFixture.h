@@ -6,7 +6,7 @@
 
 #include "ui/UIFixture.h"
 
-#include "platform/linux/WebViewLinux.h"
+#include "platform/linux/webview/WebViewLinux.h"
 #include "support/TempTree.h"
 #include "support/TestEnvironment.h"
 #include "support/WebProcesses.h"

@@ -9,8 +9,8 @@
 
 #include "2d/core/Utils.h"
 #include "platform/linux/FileUtilsLinux.h"
-#include "platform/linux/WebViewLinux.h"
 #include "platform/linux/webview-host/WebNavigationBudget.h"
+#include "platform/linux/webview/WebViewLinux.h"
 #include "renderer/images/Image.h"
 #include "support/TempTree.h"
 #include "support/TestEnvironment.h"

@@ -8,7 +8,7 @@
 // a broken message and a game that stops reading for long (more than
 // kMaxQueuedBytes waiting) close the channel: the host is done.
 
-#include "platform/linux/WebHostProtocol.h"
+#include "platform/linux/webview/WebHostProtocol.h"
 
 #include <glib.h>
 

@@ -1,7 +1,7 @@
 #include "platform/linux/webview-host/HostPictures.h"
 
-#include "platform/linux/WebHostProtocol.h"
 #include "platform/linux/webview-host/HostChannel.h"
+#include "platform/linux/webview/WebHostProtocol.h"
 
 #include <wayland-server.h>
 #include <wpe/fdo.h>

@@ -1,9 +1,9 @@
 #include "platform/linux/webview-host/HostScripts.h"
 
 #include "base/StringUtils.h"
-#include "platform/linux/WebHostProtocol.h"
 #include "platform/linux/webview-guard/ScriptRun.h"
 #include "platform/linux/webview-host/HostChannel.h"
+#include "platform/linux/webview/WebHostProtocol.h"
 
 #include <wpe/webkit.h>
 

@@ -1,10 +1,10 @@
 #include "platform/linux/webview-host/HostView.h"
 
 #include "base/StringUtils.h"
-#include "platform/linux/WebNavigationRules.h"
 #include "platform/linux/webview-guard/FileReach.h"
 #include "platform/linux/webview-guard/PageTextGuard.h"
 #include "platform/linux/webview-host/HostChannel.h"
+#include "platform/linux/webview/WebNavigationRules.h"
 
 #include <wpe/fdo.h>
 #include <wpe/unstable/fdo-shm.h>

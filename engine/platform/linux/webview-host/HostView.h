@@ -19,11 +19,11 @@
 // it: its web process is ended, its load is reported failed and the next
 // load starts another process.
 
-#include "platform/linux/WebHostProtocol.h"
 #include "platform/linux/webview-host/HostPictures.h"
 #include "platform/linux/webview-host/HostScripts.h"
 #include "platform/linux/webview-host/WebNavigationBudget.h"
 #include "platform/linux/webview-host/WebTextBudget.h"
+#include "platform/linux/webview/WebHostProtocol.h"
 
 #include <glib.h>
 #include <wpe/wpe.h>

@@ -1,4 +1,4 @@
-#include "platform/linux/WebViewLinux.h"
+#include "platform/linux/webview/WebViewLinux.h"
 
 #include "base/GLCalls.h"
 #include "base/Log.h"
@@ -8,10 +8,10 @@
 #include "platform/SafeName.h"
 #include "platform/linux/FileUtilsLinux.h"
 #include "platform/linux/NativeViewPainter.h"
-#include "platform/linux/WebHostChannel.h"
-#include "platform/linux/WebHostProcess.h"
-#include "platform/linux/WebNavigationRules.h"
 #include "platform/linux/webview-guard/FileReach.h"
+#include "platform/linux/webview/WebHostChannel.h"
+#include "platform/linux/webview/WebHostProcess.h"
+#include "platform/linux/webview/WebNavigationRules.h"
 
 #include <EGL/egl.h>
 

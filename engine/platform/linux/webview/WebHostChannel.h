@@ -7,7 +7,7 @@
 // host sends is read past its bound, and no file the host sends is taken.
 // Main thread only.
 
-#include "platform/linux/WebHostProtocol.h"
+#include "platform/linux/webview/WebHostProtocol.h"
 
 #include <chrono>
 #include <cstddef>

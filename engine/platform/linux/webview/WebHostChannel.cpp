@@ -1,4 +1,4 @@
-#include "platform/linux/WebHostChannel.h"
+#include "platform/linux/webview/WebHostChannel.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>

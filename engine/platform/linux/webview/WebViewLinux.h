@@ -33,8 +33,8 @@
 
 #include "platform/NativeWebView.h"
 #include "platform/linux/NativeOverlay.h"
-#include "platform/linux/WebHostProtocol.h"
-#include "platform/linux/WebPictureRing.h"
+#include "platform/linux/webview/WebHostProtocol.h"
+#include "platform/linux/webview/WebPictureRing.h"
 
 #include <GLES2/gl2.h>
 

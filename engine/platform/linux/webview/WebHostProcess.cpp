@@ -1,4 +1,4 @@
-#include "platform/linux/WebHostProcess.h"
+#include "platform/linux/webview/WebHostProcess.h"
 
 #include "platform/linux/NativeOverlay.h"
 

@@ -1,4 +1,4 @@
-#include "platform/linux/WebHostProtocol.h"
+#include "platform/linux/webview/WebHostProtocol.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "platform/linux/WebPictureRing.h"
+#include "platform/linux/webview/WebPictureRing.h"
 
-#include "platform/linux/WebHostProtocol.h"
+#include "platform/linux/webview/WebHostProtocol.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
