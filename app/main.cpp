@@ -7,6 +7,7 @@
 
 #include "2d/core/Director.h"
 #include "base/Log.h"
+#include "base/StringUtils.h"
 #include "base/events/EventCustom.h"
 #include "base/events/EventDispatcher.h"
 #include "platform/ChannelService.h"
@@ -31,6 +32,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +73,33 @@ public:
 private:
     std::atomic<int> _errors{0};
 };
+
+// The program's own lines, on its standard output or error, escaped as every
+// log line is (StringUtils::escapeLogLine): they echo what the user gave (an
+// argument, a file name, a value of demo.conf), and none of those bytes may
+// steer the terminal.
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+void say(std::FILE* stream, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string line;
+    if (n > 0) {
+        line.resize(static_cast<std::size_t>(n));
+        std::vsnprintf(&line[0], line.size() + 1, format, again);
+    }
+    va_end(again);
+    e2d::StringUtils::escapeLogLine(line);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stream);
+    std::fflush(stream);
+}
 
 struct Shot {
     int frame = 0;
@@ -160,7 +189,7 @@ bool folderTakesFile(const char* option, const std::string& file)
         why = "its folder may not be written";
     if (!why)
         return true;
-    std::fprintf(stderr, "e2d-client: %s '%s': %s\n", option, file.c_str(), why);
+    say(stderr, "e2d-client: %s '%s': %s", option, file.c_str(), why);
     return false;
 }
 
@@ -170,7 +199,7 @@ bool parseArgs(int argc, char** argv, Options& out)
         std::string a = argv[i];
         auto next = [&](const char* name) -> const char* {
             if (i + 1 >= argc) {
-                std::fprintf(stderr, "e2d-client: %s needs a value\n", name);
+                say(stderr, "e2d-client: %s needs a value", name);
                 return nullptr;
             }
             return argv[++i];
@@ -195,7 +224,7 @@ bool parseArgs(int argc, char** argv, Options& out)
             long long frames = 0;
             std::string why;
             if (!e2d::LaunchOptions::parseInteger(v, 1, std::numeric_limits<int>::max(), &frames, &why)) {
-                std::fprintf(stderr, "e2d-client: --frames '%s': %s\n", v, why.c_str());
+                say(stderr, "e2d-client: --frames '%s': %s", v, why.c_str());
                 return false;
             }
             out.frames = static_cast<int>(frames);
@@ -211,7 +240,7 @@ bool parseArgs(int argc, char** argv, Options& out)
             if (colon == std::string::npos || colon + 1 == text.size() ||
                 !e2d::LaunchOptions::parseInteger(text.substr(0, colon), 1, std::numeric_limits<int>::max(), &frame,
                                                   &why)) {
-                std::fprintf(stderr, "e2d-client: --shot '%s': %s\n", v, why.c_str());
+                say(stderr, "e2d-client: --shot '%s': %s", v, why.c_str());
                 return false;
             }
             out.shots.push_back({static_cast<int>(frame), text.substr(colon + 1), {}});
@@ -222,7 +251,7 @@ bool parseArgs(int argc, char** argv, Options& out)
             if (!v)
                 return false;
             if (out.openURLGiven) {
-                std::fprintf(stderr, "e2d-client: --open-url may be given once\n");
+                say(stderr, "e2d-client: --open-url may be given once");
                 return false;
             }
             // Checked by the application when it is handed over: a bad URL
@@ -230,7 +259,7 @@ bool parseArgs(int argc, char** argv, Options& out)
             out.openURL = v;
             out.openURLGiven = true;
         } else {
-            std::fprintf(stderr, "e2d-client: unknown argument '%s' (see --help)\n", a.c_str());
+            say(stderr, "e2d-client: unknown argument '%s' (see --help)", a.c_str());
             return false;
         }
     }
@@ -238,8 +267,8 @@ bool parseArgs(int argc, char** argv, Options& out)
         out.frames = 0;
     for (const Shot& shot : out.shots)
         if (out.frames > 0 && shot.frame > out.frames) {
-            std::fprintf(stderr, "e2d-client: --shot %d:%s is past the last frame (%d)\n", shot.frame,
-                         shot.file.c_str(), out.frames);
+            say(stderr, "e2d-client: --shot %d:%s is past the last frame (%d)", shot.frame, shot.file.c_str(),
+                out.frames);
             return false;
         }
     // Every picture's folder is checked now rather than after the frames.
@@ -263,18 +292,18 @@ bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int wid
     // file and nothing already at a temporary name is overwritten.
     png_alloc_size_t size = 0;
     if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr) || size == 0) {
-        std::fprintf(stderr, "e2d-client: cannot encode %s: %s\n", path.c_str(), image.message);
+        say(stderr, "e2d-client: cannot encode %s: %s", path.c_str(), image.message);
         return false;
     }
     std::vector<unsigned char> encoded(size);
     if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, rgba.data(), 0, nullptr)) {
-        std::fprintf(stderr, "e2d-client: cannot encode %s: %s\n", path.c_str(), image.message);
+        say(stderr, "e2d-client: cannot encode %s: %s", path.c_str(), image.message);
         return false;
     }
     e2d::Data data;
     data.copy(encoded.data(), static_cast<std::int64_t>(size));
     if (!e2d::FileUtils::getInstance()->writeDataToFile(data, path)) {
-        std::fprintf(stderr, "e2d-client: cannot write %s (see the log above)\n", path.c_str());
+        say(stderr, "e2d-client: cannot write %s (see the log above)", path.c_str());
         return false;
     }
     return true;
@@ -345,35 +374,35 @@ int runFrames(Options& options, e2d::AppController& controller, const ScriptErro
     const bool closed = view->windowShouldClose();
     if (framesDrawn == 0 && endedBeforeFirstFrame) {
         // A game that ends itself has run, however soon.
-        std::printf("e2d-client: the game ended the frame loop before its first frame\n");
+        say(stdout, "e2d-client: the game ended the frame loop before its first frame");
         for (const Shot& shot : options.shots)
-            std::printf("e2d-client: frame %d was not reached: %s not written\n", shot.frame, shot.file.c_str());
-        std::printf("e2d-client: 0 frame(s), script errors %d, no screenshot: %s not written (the game ended before "
-                    "its first frame)\n",
-                    scriptErrors.errors(), options.screenshot.c_str());
+            say(stdout, "e2d-client: frame %d was not reached: %s not written", shot.frame, shot.file.c_str());
+        say(stdout,
+            "e2d-client: 0 frame(s), script errors %d, no screenshot: %s not written (the game ended before "
+            "its first frame)",
+            scriptErrors.errors(), options.screenshot.c_str());
         return 0;
     }
     if (framesDrawn == 0) {
-        std::fprintf(stderr, "e2d-client: no frame was drawn%s\n", closed ? " before the window was closed" : "");
+        say(stderr, "e2d-client: no frame was drawn%s", closed ? " before the window was closed" : "");
         return kExitFailure;
     }
     if (pixels.empty() && !closed && !gameEnded) {
-        std::fprintf(stderr, "e2d-client: the frame loop stopped after %d of %d frame(s)\n", framesDrawn,
-                     options.frames);
+        say(stderr, "e2d-client: the frame loop stopped after %d of %d frame(s)", framesDrawn, options.frames);
         return kExitFailure;
     }
     if (gameEnded)
-        std::printf("e2d-client: the game ended the frame loop after %d frame(s)\n", framesDrawn);
+        say(stdout, "e2d-client: the game ended the frame loop after %d frame(s)", framesDrawn);
     else if (closed)
-        std::printf("e2d-client: the window was closed after %d frame(s)\n", framesDrawn);
+        say(stdout, "e2d-client: the window was closed after %d frame(s)", framesDrawn);
     for (const Shot& shot : options.shots) {
         if (shot.pixels.empty() && (closed || gameEnded)) {
-            std::printf("e2d-client: frame %d was not reached: %s not written\n", shot.frame, shot.file.c_str());
+            say(stdout, "e2d-client: frame %d was not reached: %s not written", shot.frame, shot.file.c_str());
             continue;
         }
         if (shot.pixels.empty() || !writePng(shot.file, shot.pixels, width, height))
             return kExitFailure;
-        std::printf("e2d-client: frame %d, screenshot %s\n", shot.frame, shot.file.c_str());
+        say(stdout, "e2d-client: frame %d, screenshot %s", shot.frame, shot.file.c_str());
     }
     // Empty only when the window was closed while iconified, with no frame
     // drawn to read.
@@ -398,10 +427,10 @@ int runFrames(Options& options, e2d::AppController& controller, const ScriptErro
         drawnVertices += frame.vertices;
     }
     const auto drawnFrames = static_cast<long long>(drawn.size());
-    std::printf("e2d-client: the last %lld frame(s) drew %lld batches and %lld vertices a frame\n", drawnFrames,
-                drawnBatches / drawnFrames, drawnVertices / drawnFrames);
-    std::printf("e2d-client: %d frame(s), mean %.3f ms, p95 %.3f ms, script errors %d, %s\n", framesDrawn, mean, p95,
-                scriptErrors.errors(), written.c_str());
+    say(stdout, "e2d-client: the last %lld frame(s) drew %lld batches and %lld vertices a frame", drawnFrames,
+        drawnBatches / drawnFrames, drawnVertices / drawnFrames);
+    say(stdout, "e2d-client: %d frame(s), mean %.3f ms, p95 %.3f ms, script errors %d, %s", framesDrawn, mean, p95,
+        scriptErrors.errors(), written.c_str());
     return 0;
 }
 
@@ -414,19 +443,19 @@ int main(int argc, char** argv)
         return kExitUsage;
     struct stat rootInfo {};
     if (stat(options.resourceRoot.c_str(), &rootInfo) != 0) {
-        std::fprintf(stderr, "e2d-client: the resource root %s cannot be read: %s\n", options.resourceRoot.c_str(),
-                     std::strerror(errno));
+        say(stderr, "e2d-client: the resource root %s cannot be read: %s", options.resourceRoot.c_str(),
+            std::strerror(errno));
         return kExitFailure;
     }
     if (!S_ISDIR(rootInfo.st_mode)) {
-        std::fprintf(stderr, "e2d-client: the resource root %s is not a folder\n", options.resourceRoot.c_str());
+        say(stderr, "e2d-client: the resource root %s is not a folder", options.resourceRoot.c_str());
         return kExitFailure;
     }
     // Listed and entered: otherwise every file below it fails on its own
     // and the first to be read (the settings) would take the blame.
     if (access(options.resourceRoot.c_str(), R_OK | X_OK) != 0) {
-        std::fprintf(stderr, "e2d-client: the resource root %s cannot be read: %s\n", options.resourceRoot.c_str(),
-                     std::strerror(errno));
+        say(stderr, "e2d-client: the resource root %s cannot be read: %s", options.resourceRoot.c_str(),
+            std::strerror(errno));
         return kExitFailure;
     }
     // Relative resource names resolve below this folder from now on.
@@ -441,10 +470,10 @@ int main(int argc, char** argv)
         // A game folder may hold its scripts only.
         e2d::log("e2d-client: no %s: the default settings are used", settings.c_str());
     } else if (settingsFound && !S_ISREG(settingsInfo.st_mode)) {
-        std::fprintf(stderr, "e2d-client: cannot read %s: not a regular file\n", settings.c_str());
+        say(stderr, "e2d-client: cannot read %s: not a regular file", settings.c_str());
         return kExitFailure;
     } else if (!launch.loadFile(settings, &error)) {
-        std::fprintf(stderr, "e2d-client: %s\n", error.c_str());
+        say(stderr, "e2d-client: %s", error.c_str());
         return kExitFailure;
     }
     ScriptErrorWatch scriptErrors;
@@ -468,20 +497,20 @@ int main(int argc, char** argv)
             if (launched && options.openURLGiven)
                 controller.openURL(options.openURL, e2d::ValueMap{});
             if (!launched) {
-                std::fprintf(stderr, "e2d-client: %s\n", error.c_str());
+                say(stderr, "e2d-client: %s", error.c_str());
             } else if (app.firstScriptMissing()) {
                 std::fprintf(stderr,
                              "e2d-client: no first script: neither main.luac nor main.lua is in %s (or its src "
-                             "folder): no frame is run\n",
+                             "folder): no frame is run",
                              options.resourceRoot.c_str());
                 status = kExitFirstScriptFailed;
             } else if (app.firstScriptFailed()) {
-                std::fprintf(stderr, "e2d-client: the first script failed (see the log above): no frame is run\n");
+                say(stderr, "e2d-client: the first script failed (see the log above): no frame is run");
                 status = kExitFirstScriptFailed;
             } else if (!e2d::FrameDriver::getInstance()->isRunning()) {
                 std::fprintf(stderr,
                              "e2d-client: the first script returned %s: the frame loop was not started (a first "
-                             "script that returns true or a non-zero number asks for that)\n",
+                             "script that returns true or a non-zero number asks for that)",
                              app.getFirstScriptResultShown().c_str());
                 status = kExitFirstScriptStopped;
             } else {

@@ -763,6 +763,62 @@ TEST_F(ShellRunTest, PicturesIntoMissingFoldersAreRefusedBeforeTheFirstFrame)
               std::string::npos);
 }
 
+// Runs the client with these arguments, settings and starting program (see
+// startClient), its output kept in the tree.
+RunResult runClientWith(const TempTree& tree, const std::vector<std::string>& arguments,
+                        const std::vector<std::string>& settings, const std::vector<std::string>& through = {})
+{
+    const std::string outPath = tree.path("with-output.txt");
+    RunResult result;
+    const pid_t pid = startClient(arguments, settings, outPath, through);
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid)
+        result.status = clientStatus(status);
+    result.output = TempTree::read(outPath);
+    return result;
+}
+
+// The client's own lines echo what it was given (arguments, the resource
+// root, a value of demo.conf) escaped as every log line is: no byte of it
+// reaches the terminal as a control.
+TEST_F(ShellRunTest, TheClientsOwnLinesAreEscaped)
+{
+    tree.write("res/main.lua", "release_print('the script ran')");
+    tree.write("bad-settings/main.lua", "release_print('the script ran')");
+    tree.write("bad-settings/demo.conf", "width = \x1b[2J\a\n");
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+        std::string line;
+    } cases[] = {
+        {"--frames", {"--frames", "\x1b[31m9\a"}, 2, "--frames '\\x1b[31m9\\x07': not a whole number"},
+        {"--shot", {"--shot", "\x1b]0;x\a"}, 2, "--shot '\\x1b]0;x\\x07': needs FRAME:FILE"},
+        {"--screenshot",
+         {"--screenshot", tree.path("gone\x1b[5m/shot.png")},
+         2,
+         "gone\\x1b[5m/shot.png': its folder does not exist"},
+        {"an unknown argument", {"--\x1b[8m"}, 2, "unknown argument '--\\x1b[8m' (see --help)"},
+        {"the resource root",
+         {"--res", tree.path("no\x1b[5mroot\a")},
+         1,
+         "no\\x1b[5mroot\\x07 cannot be read: No such file or directory"},
+        {"a value of demo.conf",
+         {"--res", tree.path("bad-settings")},
+         1,
+         "demo.conf:1: bad value for 'width': '\\x1b[2J\\x07' not a whole number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--res", tree.path("res"), "--screenshot", tree.path("shot.png")};
+        args.insert(args.end(), c.arguments.begin(), c.arguments.end());
+        const RunResult r = runClientWith(tree, args, {"E2D_WRITABLE_PATH=" + tree.path("writable")});
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_NE(r.output.find(c.line), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find_first_of("\x1b\a"), std::string::npos) << r.output;
+    }
+}
+
 // A first script whose error handler fails too, or that does not decrypt,
 // ends the client cleanly with the first script's failure status.
 TEST_F(ShellRunTest, BadFirstScriptsEndTheClientCleanly)
