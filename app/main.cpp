@@ -1,9 +1,9 @@
 // The client's entry: starts the game on a resource root (headless by
 // default, in a window when asked), runs N frames (in a window: until it is
 // closed, unless a count is given) and writes a screenshot of the last one
-// and of any other chosen frames; prints the frame times. A URL given on the
-// command line is handed to the application as a URL to open, as a desktop's
-// URL handler does.
+// (headless always, in a window when asked) and of any other chosen frames;
+// prints the frame times. A URL given on the command line is handed to the
+// application as a URL to open, as a desktop's URL handler does.
 
 #include "2d/core/Director.h"
 #include "base/Log.h"
@@ -74,6 +74,11 @@ private:
     std::atomic<int> _errors{0};
 };
 
+// What a headless run writes its last frame to when no file is named. A
+// window shows its frames, so it writes a picture only when asked: a window
+// run started from any folder leaves that folder as it found it.
+constexpr const char* kHeadlessScreenshot = "screenshot.png";
+
 // The program's own lines, on its standard output or error, escaped as every
 // log line is (StringUtils::escapeLogLine): they echo what the user gave (an
 // argument, a file name, a value of demo.conf), and none of those bytes may
@@ -109,7 +114,10 @@ struct Shot {
 
 struct Options {
     std::string resourceRoot = "res";
-    std::string screenshot = "screenshot.png";
+    // Empty: no picture of the last frame (a window run without
+    // --screenshot).
+    std::string screenshot;
+    bool screenshotGiven = false;
     // 0: until the window is closed. Without --frames, 1 headless and 0 in
     // a window.
     int frames = 1;
@@ -125,7 +133,8 @@ void printHelp()
     std::puts("usage: e2d-client [--res DIR] [--screenshot FILE] [--frames N] [--shot N:FILE]... [--window]\n"
               "                  [--open-url URL]\n"
               "  --res DIR          resource root: main.lua(c), demo.conf, channel.conf (default: res)\n"
-              "  --screenshot FILE  PNG written after the last frame (default: screenshot.png)\n"
+              "  --screenshot FILE  PNG written after the last frame (default: screenshot.png headless; a\n"
+              "                     window run writes none unless asked)\n"
               "  --frames N         frames to run before the screenshot (default: 1 headless; in a window,\n"
               "                     until the window is closed). A window closed sooner ends the run there.\n"
               "  --shot N:FILE      also write frame N as a PNG (N at most the --frames count); may be repeated\n"
@@ -217,6 +226,7 @@ bool parseArgs(int argc, char** argv, Options& out)
             if (!v)
                 return false;
             out.screenshot = v;
+            out.screenshotGiven = true;
         } else if (a == "--frames") {
             const char* v = next("--frames");
             if (!v)
@@ -265,6 +275,8 @@ bool parseArgs(int argc, char** argv, Options& out)
     }
     if (!out.framesGiven && out.window)
         out.frames = 0;
+    if (!out.screenshotGiven && !out.window)
+        out.screenshot = kHeadlessScreenshot;
     for (const Shot& shot : out.shots)
         if (out.frames > 0 && shot.frame > out.frames) {
             say(stderr, "e2d-client: --shot %d:%s is past the last frame (%d)", shot.frame, shot.file.c_str(),
@@ -272,7 +284,7 @@ bool parseArgs(int argc, char** argv, Options& out)
             return false;
         }
     // Every picture's folder is checked now rather than after the frames.
-    if (!folderTakesFile("--screenshot", out.screenshot))
+    if (!out.screenshot.empty() && !folderTakesFile("--screenshot", out.screenshot))
         return false;
     for (const Shot& shot : out.shots)
         if (!folderTakesFile("--shot", shot.file))
@@ -318,6 +330,7 @@ int runFrames(Options& options, e2d::AppController& controller, const ScriptErro
     e2d::GLSurface* surface = view->getSurface();
     int framesDrawn = 0;
     bool gameEnded = false;
+    bool lastFrameDrawn = false;
     std::vector<uint8_t> pixels;
     // Frame times: from one frame's end of drawing to the next one's, without
     // the reads of kept frames; the first 2^20 frames are counted.
@@ -360,8 +373,11 @@ int runFrames(Options& options, e2d::AppController& controller, const ScriptErro
                 gameEnded = true;
             // The close request arrives with the events this frame polled, so
             // this frame is the last one drawn.
-            if (framesDrawn == options.frames || view->windowShouldClose() || gameEnded)
-                pixels = surface->readPixels();
+            if (framesDrawn == options.frames || view->windowShouldClose() || gameEnded) {
+                lastFrameDrawn = true;
+                if (!options.screenshot.empty())
+                    pixels = surface->readPixels();
+            }
             last = Clock::now();
         });
     // A game may end the director before any frame (its first script, or a
@@ -377,17 +393,21 @@ int runFrames(Options& options, e2d::AppController& controller, const ScriptErro
         say(stdout, "e2d-client: the game ended the frame loop before its first frame");
         for (const Shot& shot : options.shots)
             say(stdout, "e2d-client: frame %d was not reached: %s not written", shot.frame, shot.file.c_str());
-        say(stdout,
-            "e2d-client: 0 frame(s), script errors %d, no screenshot: %s not written (the game ended before "
-            "its first frame)",
-            scriptErrors.errors(), options.screenshot.c_str());
+        if (options.screenshot.empty())
+            say(stdout, "e2d-client: 0 frame(s), script errors %d, no screenshot (none was asked for)",
+                scriptErrors.errors());
+        else
+            say(stdout,
+                "e2d-client: 0 frame(s), script errors %d, no screenshot: %s not written (the game ended before "
+                "its first frame)",
+                scriptErrors.errors(), options.screenshot.c_str());
         return 0;
     }
     if (framesDrawn == 0) {
         say(stderr, "e2d-client: no frame was drawn%s", closed ? " before the window was closed" : "");
         return kExitFailure;
     }
-    if (pixels.empty() && !closed && !gameEnded) {
+    if (!lastFrameDrawn && !closed && !gameEnded) {
         say(stderr, "e2d-client: the frame loop stopped after %d of %d frame(s)", framesDrawn, options.frames);
         return kExitFailure;
     }
@@ -404,9 +424,11 @@ int runFrames(Options& options, e2d::AppController& controller, const ScriptErro
             return kExitFailure;
         say(stdout, "e2d-client: frame %d, screenshot %s", shot.frame, shot.file.c_str());
     }
-    // Empty only when the window was closed while iconified, with no frame
-    // drawn to read.
-    std::string written = "no screenshot (the window was closed while iconified)";
+    std::string written = "no screenshot (none was asked for)";
+    // Pixels are missing only when the window was closed while iconified,
+    // with no frame drawn to read.
+    if (!options.screenshot.empty())
+        written = "no screenshot (the window was closed while iconified)";
     if (!pixels.empty()) {
         if (!writePng(options.screenshot, pixels, width, height))
             return kExitFailure;

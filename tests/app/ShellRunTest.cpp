@@ -778,6 +778,75 @@ RunResult runClientWith(const TempTree& tree, const std::vector<std::string>& ar
     return result;
 }
 
+// A window shows its frames: it writes a picture only when one is asked
+// for, so a window run leaves the folder it started in as it was, and
+// starts from a folder the user may not write. Headless, the last frame
+// goes to screenshot.png unless another file is named.
+TEST_F(ShellRunTest, AWindowRunWritesAPictureOnlyWhenAskedFor)
+{
+    tree.write("res/main.lua", "release_print('the script ran')");
+    const std::string folder = tree.path("here");
+    const std::string usersOwn = "a file of the user's, not a picture";
+    // SDL's offscreen driver gives a window without a display server.
+    const std::vector<std::string> window = {"SDL_VIDEODRIVER=offscreen",
+                                             "E2D_WINDOW_BACKEND=sdl",
+                                             "DISPLAY=",
+                                             "WAYLAND_DISPLAY=",
+                                             std::string("LSAN_OPTIONS=suppressions=") + E2D_TEST_SOURCE_DIR +
+                                                 "/support/lsan.supp",
+                                             "E2D_WRITABLE_PATH=" + tree.path("writable")};
+    const std::vector<std::string> inFolder = {"/usr/bin/env", "-C", folder};
+    const struct {
+        const char* name;
+        std::vector<std::string> more;
+        bool headless;
+        const char* line;
+        bool replaced; // screenshot.png in the folder
+    } cases[] = {
+        {"a window", {}, false, ", no screenshot (none was asked for)", false},
+        {"a window with a chosen frame", {"--shot", "1:chosen.png"}, false, "frame 1, screenshot chosen.png", false},
+        {"a window with a screenshot", {"--screenshot", "asked.png"}, false, ", screenshot asked.png (", false},
+        {"headless", {}, true, ", screenshot screenshot.png (", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        tree.write("here/screenshot.png", usersOwn);
+        std::vector<std::string> args = {"--res", tree.path("res"), "--frames", "2"};
+        if (!c.headless)
+            args.push_back("--window");
+        args.insert(args.end(), c.more.begin(), c.more.end());
+        const RunResult r = runClientWith(tree, args, window, inFolder);
+        if (!c.headless && r.output.find("GLViewImpl: no window") != std::string::npos) {
+            E2D_MISSING_DEPENDENCY("SDL's offscreen video driver gives no GLES 2 window:\n" + r.output);
+        }
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find(c.line), std::string::npos) << r.output;
+        EXPECT_EQ(TempTree::read(folder + "/screenshot.png") != usersOwn, c.replaced) << r.output;
+        for (const std::string& asked : c.more) {
+            if (asked.find(".png") != std::string::npos) {
+                EXPECT_NE(pngPixel(folder + "/" + asked.substr(asked.find(':') + 1), 1, 1), 0u) << asked;
+            }
+        }
+    }
+
+    // From a folder the user may not write (the test runs as root on CI
+    // machines, which writes everywhere; the client runs without that right).
+    if (access("/usr/bin/setpriv", X_OK) != 0) {
+        E2D_MISSING_DEPENDENCY("/usr/bin/setpriv (util-linux) runs the client without the right to write everywhere");
+    }
+    std::filesystem::remove_all(folder);
+    tree.makeDir("here");
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    std::vector<std::string> through = {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search"};
+    through.insert(through.end(), inFolder.begin(), inFolder.end());
+    const RunResult r = runClientWith(tree, {"--res", tree.path("res"), "--frames", "2", "--window"}, window, through);
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("[LUA-print] the script ran"), std::string::npos) << r.output;
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
 // The client's own lines echo what it was given (arguments, the resource
 // root, a value of demo.conf) escaped as every log line is: no byte of it
 // reaches the terminal as a control.
