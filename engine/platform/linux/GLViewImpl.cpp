@@ -9,6 +9,7 @@
 #include "platform/PlatformDirectorSeam.h"
 #include "platform/linux/GCControllerConnectionEventHandler.h"
 #include "platform/linux/NativeOverlay.h"
+#include "platform/linux/WindowBackend.h"
 
 #include <algorithm>
 #include <malloc.h>
@@ -114,6 +115,12 @@ GLView* GLView::createForProgram(const std::string& viewName, int width, int hei
 {
     GLViewImpl* view = nullptr;
     if (window) {
+        // A backend the setting does not name is the mistake to report:
+        // whether a display is there depends on the backend (SDL's offscreen
+        // driver needs none).
+        WindowBackend::Kind backend = WindowBackend::Kind::SDL;
+        if (!WindowBackend::fromEnvironment(&backend, error))
+            return nullptr;
         if (!GLSurface::isDisplayAvailable()) {
             if (error)
                 *error = "a window needs a display (DISPLAY or WAYLAND_DISPLAY)";

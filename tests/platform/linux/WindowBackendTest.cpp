@@ -6,6 +6,7 @@
 
 #include "base/Log.h"
 #include "platform/GLSurface.h"
+#include "platform/GLView.h"
 #include "platform/linux/WindowBackend.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,22 @@ TEST(WindowBackendTest, AnUnknownBackendMakesNoWindow)
     std::string error;
     EXPECT_EQ(GLSurface::createWindow("typo", 64, 48, GLContextAttrs{}, &error), nullptr);
     EXPECT_NE(error.find("E2D_WINDOW_BACKEND is 'glwf'"), std::string::npos) << error;
+}
+
+// The program's view names a bad value, not a display it would not need:
+// with SDL's offscreen driver, or with no display at all.
+TEST(WindowBackendTest, TheProgramsWindowNamesAnUnknownBackend)
+{
+    test::ScopedEnv backend{"E2D_WINDOW_BACKEND", "foo"};
+    test::ScopedEnv x{"DISPLAY", ""};
+    test::ScopedEnv wayland{"WAYLAND_DISPLAY", ""};
+    for (const char* driver : {"offscreen", ""}) {
+        test::ScopedEnv sdl{"SDL_VIDEODRIVER", driver};
+        std::string error;
+        EXPECT_EQ(GLView::createForProgram("typo", 64, 48, true, &error), nullptr) << driver;
+        EXPECT_NE(error.find("E2D_WINDOW_BACKEND is 'foo', which names no window backend"), std::string::npos)
+            << driver << ": " << error;
+    }
 }
 
 TEST(WindowBackendTest, TheBackendInUseIsLoggedOnce)
