@@ -102,6 +102,21 @@ RunResult runClient(const TempTree& tree, int frames, const std::string& screens
     return result;
 }
 
+// Runs the client with these arguments, settings and starting program (see
+// startClient), its output kept in the tree.
+RunResult runClientWith(const TempTree& tree, const std::vector<std::string>& arguments,
+                        const std::vector<std::string>& settings, const std::vector<std::string>& through = {})
+{
+    const std::string outPath = tree.path("with-output.txt");
+    RunResult result;
+    const pid_t pid = startClient(arguments, settings, outPath, through);
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid)
+        result.status = clientStatus(status);
+    result.output = TempTree::read(outPath);
+    return result;
+}
+
 // Waits until the output file holds the text, or the client ends (*ended
 // set, with *exitStatus), or the time is up.
 bool waitForOutput(pid_t pid, const std::string& outPath, const std::string& text, bool* ended, int* exitStatus)
@@ -712,6 +727,61 @@ cc.Director:getInstance():getScheduler():scheduleScriptFunc(function() error('ti
         EXPECT_NE(help.output.find("  " + variable + " "), std::string::npos) << variable << "\n" << help.output;
 }
 
+// Text with every run of white space made one space and the README's
+// code marks dropped, so a phrase reads the same however a line wraps it.
+std::string plainText(const std::string& text)
+{
+    std::string plain;
+    for (char c : text) {
+        if (c == '`')
+            continue;
+        const bool space = c == ' ' || c == '\n' || c == '\t';
+        if (!space || (!plain.empty() && plain.back() != ' '))
+            plain += space ? ' ' : c;
+    }
+    return plain;
+}
+
+// What a newcomer looks for first, said in the help and in the README alike:
+// which first script runs when both forms are there, that print writes
+// nothing while release_print reaches the log, the settings that choose the
+// game's language, and every E2D_ setting the client reads; and the client
+// does as they say.
+TEST_F(ShellRunTest, TheHelpAndTheREADMESayWhatANewcomerLooksFor)
+{
+    tree.write("res/main.luac", "release_print('the compiled form ran')");
+    tree.write("res/main.lua", "print('printed') release_print('language ' .. "
+                               "cc.Application:getInstance():getCurrentLanguageCode())");
+    const struct {
+        const char* lcAll;
+        const char* lang;
+        const char* code;
+    } languages[] = {{"fr_FR.UTF-8", "de_DE.UTF-8", "fr"}, {"", "de_DE.UTF-8", "de"}, {"", "C", "en"}};
+    for (const auto& l : languages) {
+        const RunResult r =
+            runClientWith(tree, {"--res", tree.path("res"), "--frames", "1", "--screenshot", tree.path("shot.png")},
+                          {std::string("LC_ALL=") + l.lcAll, std::string("LANG=") + l.lang,
+                           "E2D_WRITABLE_PATH=" + tree.path("writable")});
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find(std::string("[LUA-print] language ") + l.code + "\n"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("compiled form ran"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("printed"), std::string::npos) << r.output;
+    }
+
+    TempTree none;
+    const std::string help = plainText(runClient(none, 1, "x.png", {"--help"}).output);
+    const std::string readme = plainText(TempTree::read(E2D_SOURCE_DIR + std::string("/README.md")));
+    ASSERT_FALSE(readme.empty()) << "the README was not found";
+    for (const char* phrase : {"main.lua, or main.luac when there is no main.lua", "print writes nothing",
+                               "release_print writes its line to the log", "LC_ALL, LANG", "the game's language",
+                               "or of LANG when LC_ALL is unset or empty"}) {
+        EXPECT_NE(help.find(phrase), std::string::npos) << phrase << "\n" << help;
+        EXPECT_NE(readme.find(phrase), std::string::npos) << phrase;
+    }
+    for (const std::string& variable : environmentSettingsOfTheClient())
+        EXPECT_NE(readme.find("| " + variable + " |"), std::string::npos) << variable;
+}
+
 // A game folder of scripts only starts with the default settings; settings
 // that are there but cannot be read stop it.
 TEST_F(ShellRunTest, MissingSettingsMeanTheDefaults)
@@ -761,21 +831,6 @@ TEST_F(ShellRunTest, PicturesIntoMissingFoldersAreRefusedBeforeTheFirstFrame)
     }
     EXPECT_NE(runClient(tree, 2, tree.path("absent/shot.png")).output.find("its folder does not exist"),
               std::string::npos);
-}
-
-// Runs the client with these arguments, settings and starting program (see
-// startClient), its output kept in the tree.
-RunResult runClientWith(const TempTree& tree, const std::vector<std::string>& arguments,
-                        const std::vector<std::string>& settings, const std::vector<std::string>& through = {})
-{
-    const std::string outPath = tree.path("with-output.txt");
-    RunResult result;
-    const pid_t pid = startClient(arguments, settings, outPath, through);
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid)
-        result.status = clientStatus(status);
-    result.output = TempTree::read(outPath);
-    return result;
 }
 
 // A window shows its frames: it writes a picture only when one is asked
