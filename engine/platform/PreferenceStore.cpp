@@ -43,8 +43,27 @@ bool prefsIsKnownKind(char c)
 
 } // namespace
 
-PreferenceStore::PreferenceStore(std::string path) : _path(std::move(path))
+PreferenceStore::PreferenceStore(std::string path)
+    : _path(std::move(path)), _lock(std::make_unique<PreferenceStoreLock>(_path + ".lock"))
 {
+    switch (_lock->state()) {
+    case PreferenceStoreLock::State::Held:
+        break;
+    case PreferenceStoreLock::State::HeldByAnother: {
+        _writesFile = false;
+        const std::string holder =
+            _lock->holder() > 0 ? "process " + std::to_string(_lock->holder()) : std::string("another process");
+        log("preferences file '%s' is in use by %s (the holder of '%s.lock'): this process reads it and keeps its "
+            "own changes in memory only; none of them is written",
+            _path.c_str(), holder.c_str(), _path.c_str());
+        break;
+    }
+    case PreferenceStoreLock::State::Unavailable:
+        log("preferences file '%s': cannot lock '%s.lock' (%s); written without the lock, so another process on "
+            "this path could overwrite it",
+            _path.c_str(), _path.c_str(), _lock->why().c_str());
+        break;
+    }
     RegularFile file = RegularFile::open(_path, static_cast<uint64_t>(FileUtils::getWholeFileSizeLimit()));
     std::string text(file.isOpen() ? static_cast<size_t>(file.size()) : 0, '\0');
     if (!file.isOpen() || !file.readExactly(text.data(), file.size())) {
@@ -55,11 +74,16 @@ PreferenceStore::PreferenceStore(std::string path) : _path(std::move(path))
         return;
     }
     if (!load(text)) {
+        _entries.clear();
+        if (!_writesFile) {
+            // The file is the lock holder's, not this process's to move.
+            log("preferences file '%s' is damaged; starting empty", _path.c_str());
+            return;
+        }
         // Keep the damaged file for a person to look at rather than overwrite it.
         const std::string aside = _path + ".broken";
         std::rename(_path.c_str(), aside.c_str());
         log("preferences file '%s' is damaged; moved to '%s', starting empty", _path.c_str(), aside.c_str());
-        _entries.clear();
     }
 }
 
@@ -136,6 +160,9 @@ bool PreferenceStore::flush()
 {
     if (!_dirty)
         return true;
+    // Said once, when the store was made: the file is another process's.
+    if (!_writesFile)
+        return false;
     std::string text = kPreferenceHeader;
     for (const auto& [key, entry] : _entries) {
         const std::string value = (entry.kind == Kind::String || entry.kind == Kind::Data)

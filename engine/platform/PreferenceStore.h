@@ -3,13 +3,26 @@
 // key, kept in memory and written out whole (atomically) by flush. The file
 // lives under the default writable path and is read once, when the store is made.
 //
+// One store writes a file at a time: the store takes a lock beside it
+// ("<file>.lock", see PreferenceStoreLock) when it is made and keeps it for
+// its life. A store that finds the lock held by another process (two clients
+// on one writable path) says in one log line which process holds it, reads
+// the file as it is and keeps its own changes in memory only: it never
+// writes the file, nor moves a damaged one aside, so neither client's
+// preferences are overwritten by the other's. A lock that cannot be made at
+// all (a folder that may not be written, something that is no regular file
+// at its name) is logged, and the store writes as it would with it.
+//
 // File form: a header line, then per entry "<kind> <key bytes> <value bytes>\n"
 // followed by the key and the value bytes and a newline, so keys and values may
 // hold any byte. A number entry that is not finite or does not fit its kind is
 // read as absent (int and float kinds are clamped to their range instead).
 
+#include "platform/PreferenceStoreLock.h"
+
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace e2d {
@@ -27,10 +40,14 @@ public:
     explicit PreferenceStore(std::string path);
 
     const std::string& path() const { return _path; }
+    // False when another process holds the file's lock: flush then writes
+    // nothing and returns false.
+    bool writesFile() const { return _writesFile; }
     const Entry* find(const std::string& key) const;
     void set(const std::string& key, Entry entry);
     void remove(const std::string& key);
-    // Writes the file when something changed since the last flush.
+    // Writes the file when something changed since the last flush (and the
+    // store writes its file at all).
     bool flush();
 
     // Where the process's preferences live: "UserDefault.prefs" in the
@@ -52,6 +69,8 @@ private:
     bool load(const std::string& text);
 
     std::string _path;
+    std::unique_ptr<PreferenceStoreLock> _lock;
+    bool _writesFile = true;
     std::map<std::string, Entry> _entries;
     bool _dirty = false;
 };

@@ -106,7 +106,8 @@ UserDefault::~UserDefault()
 
 namespace {
 
-bool findLegacyNode(LegacyLookup& lookup, const char* key, bool& unreadable)
+// With mayWrite false an empty legacy file is left in place.
+bool findLegacyNode(LegacyLookup& lookup, const char* key, bool& unreadable, bool mayWrite)
 {
     if (!key || unreadable || !UserDefault::isXMLFileExist())
         return false;
@@ -125,7 +126,8 @@ bool findLegacyNode(LegacyLookup& lookup, const char* key, bool& unreadable)
         return false;
     }
     if (!root->FirstChildElement()) {
-        FileUtils::getInstance()->removeFile(path);
+        if (mayWrite)
+            FileUtils::getInstance()->removeFile(path);
         return false;
     }
     lookup.node = root->FirstChildElement(key);
@@ -146,12 +148,17 @@ void deleteLegacyNode(LegacyLookup& lookup)
 
 bool UserDefault::takeLegacyText(const char* key, std::string& text)
 {
+    if (key && _legacyLeftInPlace.count(key) != 0)
+        return false;
     LegacyLookup lookup;
-    if (!findLegacyNode(lookup, key, _legacyUnreadable))
+    if (!findLegacyNode(lookup, key, _legacyUnreadable, _store->writesFile()))
         return false;
     const tinyxml2::XMLNode* first = lookup.node->FirstChild();
     if (!first) {
-        deleteLegacyNode(lookup);
+        if (_store->writesFile())
+            deleteLegacyNode(lookup);
+        else
+            _legacyLeftInPlace.insert(key);
         return false;
     }
     text = first->Value() ? first->Value() : "";
@@ -160,8 +167,14 @@ bool UserDefault::takeLegacyText(const char* key, std::string& text)
 
 void UserDefault::removeLegacyEntry(const char* key)
 {
+    // A store that writes nothing must not take a value out of the legacy
+    // file either: the value would be in no file at all.
+    if (!_store->writesFile()) {
+        _legacyLeftInPlace.insert(key);
+        return;
+    }
     LegacyLookup lookup;
-    if (findLegacyNode(lookup, key, _legacyUnreadable))
+    if (findLegacyNode(lookup, key, _legacyUnreadable, true))
         deleteLegacyNode(lookup);
 }
 

@@ -3,11 +3,14 @@
 // strings and byte blocks under string keys. Values live in the platform's
 // preference store; entries of the older "UserDefault.xml" file (in the user's
 // cache folder) move into it one key at a time, the first time a key is read
-// or written, and leave the file. Main thread only.
+// or written, and leave the file. While another process holds the store's
+// file (see PreferenceStore), this one changes neither file: its values stay
+// in memory, legacy entries it took included. Main thread only.
 
 #include "base/Data.h"
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace e2d {
@@ -65,6 +68,10 @@ private:
     std::unique_ptr<PreferenceStore> _store;
     // Set once the legacy file failed to parse: it is not read again.
     bool _legacyUnreadable = false;
+    // Keys whose legacy entry the store answers for while it writes no file:
+    // the legacy file keeps them (the store would not), but they are not
+    // read from it again.
+    std::set<std::string> _legacyLeftInPlace;
 };
 
 } // namespace e2d

@@ -782,6 +782,81 @@ TEST_F(ShellRunTest, TheHelpAndTheREADMESayWhatANewcomerLooksFor)
         EXPECT_NE(readme.find("| " + variable + " |"), std::string::npos) << variable;
 }
 
+// A client started for a test, killed when the test leaves before it ended.
+struct StartedClient {
+    pid_t pid = -1;
+    bool ended = false;
+    int status = -1;
+    ~StartedClient()
+    {
+        if (pid > 0 && !ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    int end()
+    {
+        if (!ended) {
+            status = waitForEnd(pid);
+            ended = true;
+        }
+        return status;
+    }
+};
+
+// Two clients on one writable path, each adding 1 to a stored counter 200
+// times: the second is told in one line that the preferences are in use,
+// and by which process, and counts in memory only, so the stored count is
+// the first's, whole. Once both have ended the next client holds the file
+// and its count is stored on top.
+TEST_F(ShellRunTest, TwoClientsOnOneWritablePathDoNotOverwriteEachOthersPreferences)
+{
+    // Each copy counts, then runs frames until the test lets it go.
+    tree.write("res/main.lua", R"lua(
+local ud = cc.UserDefault:getInstance()
+for i = 1, 200 do
+    ud:setIntegerForKey('counter', ud:getIntegerForKey('counter', 0) + 1)
+    ud:flush()
+end
+release_print('counted to ' .. ud:getIntegerForKey('counter', 0))
+local director = cc.Director:getInstance()
+local files = cc.FileUtils:getInstance()
+director:getScheduler():scheduleScriptFunc(function()
+    if files:isFileExist(files:getWritablePath() .. 'release') then director['end'](director) end
+end, 0, false)
+)lua");
+    const std::vector<std::string> args = {"--res",     tree.path("res"), "--frames",
+                                           "100000000", "--screenshot",   tree.path("shot.png")};
+    const std::vector<std::string> settings = {"E2D_WRITABLE_PATH=" + tree.path("writable")};
+    const std::string firstOut = tree.path("first.txt"), secondOut = tree.path("second.txt");
+    StartedClient first, second;
+    first.pid = startClient(args, settings, firstOut);
+    ASSERT_GT(first.pid, 0);
+    ASSERT_TRUE(waitForOutput(first.pid, firstOut, "[LUA-print] counted to 200\n", &first.ended, &first.status))
+        << TempTree::read(firstOut);
+    second.pid = startClient(args, settings, secondOut);
+    ASSERT_GT(second.pid, 0);
+    EXPECT_TRUE(waitForOutput(second.pid, secondOut, "[LUA-print] counted to ", &second.ended, &second.status));
+    tree.write("writable/release", "");
+    EXPECT_EQ(first.end(), 0) << TempTree::read(firstOut);
+    EXPECT_EQ(second.end(), 0) << TempTree::read(secondOut);
+
+    const std::string inUse =
+        "preferences file '" + tree.path("writable/UserDefault.prefs") + "' is in use by process ";
+    const std::string secondOutput = TempTree::read(secondOut);
+    const std::size_t at = secondOutput.find(inUse);
+    EXPECT_NE(secondOutput.find(inUse + std::to_string(first.pid) + " "), std::string::npos) << secondOutput;
+    EXPECT_EQ(secondOutput.find(inUse, at + 1), std::string::npos) << "one line\n" << secondOutput;
+    EXPECT_NE(secondOutput.find("[LUA-print] counted to 400\n"), std::string::npos) << secondOutput;
+    EXPECT_EQ(TempTree::read(firstOut).find(inUse), std::string::npos);
+
+    // Its lock went with the first client: the next one holds the file.
+    const RunResult third = run("", 1);
+    EXPECT_EQ(third.status, 0) << third.output;
+    EXPECT_NE(third.output.find("[LUA-print] counted to 400\n"), std::string::npos) << third.output;
+    EXPECT_EQ(third.output.find(inUse), std::string::npos) << third.output;
+}
+
 // A game folder of scripts only starts with the default settings; settings
 // that are there but cannot be read stop it.
 TEST_F(ShellRunTest, MissingSettingsMeanTheDefaults)

@@ -6,14 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -275,6 +279,7 @@ class ChildWritesWithoutFlushing : public ::testing::Environment {
 public:
     void SetUp() override
     {
+        holdTheStoreIfAsked();
         const char* dir = std::getenv("E2D_USERDEFAULT_CHILD_DIR");
         if (!dir)
             return;
@@ -284,6 +289,23 @@ public:
         ud->setIntegerForKey("child-pid", 1234);
         // No flush and no destroyInstance: the store is written at exit.
         std::exit(0);
+    }
+
+private:
+    // The other process of AStoreAnotherProcessHoldsIsReadAndNotWritten,
+    // with E2D_USERDEFAULT_HOLDER_DIR set: it writes one value and keeps the
+    // store until it is killed.
+    static void holdTheStoreIfAsked()
+    {
+        const char* dir = std::getenv("E2D_USERDEFAULT_HOLDER_DIR");
+        if (!dir)
+            return;
+        ::setenv("E2D_WRITABLE_PATH", dir, 1);
+        UserDefault* ud = UserDefault::getInstance();
+        ud->setStringForKey("from-holder", "hello");
+        ud->flush();
+        for (;;)
+            ::pause();
     }
 };
 
@@ -315,4 +337,83 @@ TEST_F(UserDefaultFixture, PreferenceWrittenByAnotherProcess)
     UserDefault* ud = UserDefault::getInstance();
     EXPECT_EQ(ud->getStringForKey("from-child"), "hello");
     EXPECT_EQ(ud->getIntegerForKey("child-pid"), 1234);
+}
+
+// Another process holding the store's file: this one is told which, reads
+// the file, keeps its own changes in memory (a legacy entry it takes
+// included) and writes neither file. Once the holder is gone, killed with
+// no chance to clean up, the next store takes the lock and writes.
+TEST_F(UserDefaultFixture, AStoreAnotherProcessHoldsIsReadAndNotWritten)
+{
+    std::string envDir = "E2D_USERDEFAULT_HOLDER_DIR=" + tree.path("data");
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        env.push_back(*e);
+    env.push_back(envDir.data());
+    env.push_back(nullptr);
+    std::string filter = "--gtest_filter=UserDefaultFixture.AStoreAnotherProcessHoldsIsReadAndNotWritten";
+    char exe[] = "/proc/self/exe";
+    char* argv[] = {exe, filter.data(), nullptr};
+    pid_t holder = 0;
+    ASSERT_EQ(::posix_spawn(&holder, exe, nullptr, nullptr, argv, env.data()), 0);
+    struct Reaper {
+        pid_t pid;
+        ~Reaper()
+        {
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+    } reaper{holder};
+    // The holder is ready once its value is in the store's file (a generous
+    // bound for a loaded machine); it took the lock before that, and wrote
+    // its id in it.
+    const std::string prefs = tree.path("data/UserDefault.prefs");
+    const auto ready = [&] { return e2d::test::TempTree::read(prefs).find("from-holder") != std::string::npos; };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!ready() && ::waitpid(holder, nullptr, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(ready());
+    const std::string lock = tree.path("data/UserDefault.prefs.lock");
+    EXPECT_EQ(e2d::test::TempTree::read(lock), std::to_string(holder) + "\n");
+    const std::string stored = e2d::test::TempTree::read(prefs);
+    writeLegacy("<volume>0.5</volume>");
+
+    std::vector<std::string> lines;
+    e2d::setLogForwarder([&](const std::string& l) { lines.push_back(l); });
+    UserDefault* ud = UserDefault::getInstance();
+    e2d::setLogForwarder({});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("'" + tree.path("data/UserDefault.prefs") + "' is in use by process " +
+                            std::to_string(holder) + " "),
+              std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[0].find("in memory only"), std::string::npos) << lines[0];
+    EXPECT_EQ(ud->getStringForKey("from-holder"), "hello");
+    EXPECT_EQ(ud->getFloatForKey("volume", 1.0f), 0.5f);
+    ud->setFloatForKey("volume", 0.75f);
+    ud->setIntegerForKey("mine", 3);
+    ud->deleteValueForKey("from-holder");
+    ud->flush();
+    EXPECT_EQ(ud->getFloatForKey("volume", 1.0f), 0.75f);
+    EXPECT_EQ(ud->getIntegerForKey("mine"), 3);
+    EXPECT_EQ(ud->getStringForKey("from-holder", "gone"), "gone");
+    EXPECT_EQ(e2d::test::TempTree::read(prefs), stored);
+    EXPECT_NE(legacyText().find("<volume>0.5</volume>"), std::string::npos);
+
+    ASSERT_EQ(::kill(holder, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+    reaper.pid = 0;
+    lines.clear();
+    e2d::setLogForwarder([&](const std::string& l) { lines.push_back(l); });
+    ud = reopen();
+    e2d::setLogForwarder({});
+    EXPECT_TRUE(lines.empty()) << lines[0];
+    EXPECT_EQ(e2d::test::TempTree::read(lock), std::to_string(::getpid()) + "\n");
+    ud->setIntegerForKey("mine", 4);
+    ud->flush();
+    ud = reopen();
+    EXPECT_EQ(ud->getIntegerForKey("mine"), 4);
+    EXPECT_EQ(ud->getStringForKey("from-holder"), "hello");
 }
