@@ -1,10 +1,12 @@
 #pragma once
 // One fuzz input as a preferences file: the store reads it (or sets it aside
 // as damaged), takes one more entry, writes itself out, and the file it wrote
-// must read back with that entry. Shared by the libFuzzer target and the
-// corpus replay test.
+// must read back with that entry. The same bytes as the file of a held lock
+// name its holder only when they are a process id and a newline. Shared by
+// the libFuzzer target and the corpus replay test.
 
 #include "platform/PreferenceStore.h"
+#include "platform/PreferenceStoreLock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,7 +50,24 @@ inline std::string runPreferencesFileInput(const uint8_t* data, size_t size)
         if (!e || e->bytes != std::string("fuzz\n\0marker", 12))
             problem = "the written file does not read back";
     }
+    if (problem.empty()) {
+        e2d::PreferenceStoreLock held(path + ".lock");
+        {
+            std::ofstream out(path + ".lock", std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        }
+        e2d::PreferenceStoreLock refused(path + ".lock");
+        const std::string text(reinterpret_cast<const char*>(data), size);
+        const bool anId = size >= 2 && size <= e2d::PreferenceStoreLock::kMaxLockFileBytes &&
+                          text.find_first_not_of("0123456789") == size - 1 && text.back() == '\n';
+        if (held.state() != e2d::PreferenceStoreLock::State::Held ||
+            refused.state() != e2d::PreferenceStoreLock::State::HeldByAnother)
+            problem = "a held lock was not refused";
+        else if (refused.holder() != 0 && (!anId || std::to_string(refused.holder()) + "\n" != text))
+            problem = "the lock file named a holder it does not hold";
+    }
     std::remove(path.c_str());
     std::remove((path + ".broken").c_str());
+    std::remove((path + ".lock").c_str());
     return problem;
 }
