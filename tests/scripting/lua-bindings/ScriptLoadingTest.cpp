@@ -191,6 +191,42 @@ TEST_F(ScriptLoadingTest, RequireSearchesThePathPreferringCompiledModules)
     EXPECT_NE(eval("select(2, pcall(require, 'missing.module'))").find("not found"), std::string::npos);
 }
 
+// A module that is found but does not load says so on lines of its own
+// after the places looked at before it, as require lists them: the module,
+// the file and the compiler's (or the decryption's) message.
+TEST_F(ScriptLoadingTest, AModuleThatDoesNotLoadIsNamedWithItsErrorOnALineOfItsOwn)
+{
+    tree.write("game/scene.lua",
+               "local M = {}\n\nfunction M.a()\nend\n\nfunction M.b()\nend\nfunction M.c(local) end\n");
+    tree.write("game/locked.luac", signedFile("return 1", "not the key"));
+    const struct {
+        const char* module;
+        const char* file;
+        const char* error;
+    } cases[] = {
+        {"game.scene", "game/scene.lua", "[string \"game/scene.lua\"]:8: <name> or '...' expected near 'local'"},
+        {"game.locked", "game/locked.luac", "cannot decrypt game/locked.luac"},
+    };
+    for (const auto& c : cases) {
+        const std::string message = eval(std::string("select(2, pcall(require, '") + c.module + "'))");
+        std::vector<std::string> lines;
+        for (std::size_t at = 0;;) {
+            const std::size_t next = message.find("\n\t", at);
+            lines.push_back(message.substr(at, next == std::string::npos ? std::string::npos : next - at));
+            if (next == std::string::npos)
+                break;
+            at = next + 2;
+        }
+        const std::vector<std::string> expected = {
+            std::string("module '") + c.module + "' not found:",
+            std::string("no field package.preload['") + c.module + "']",
+            std::string("error loading module '") + c.module + "' from file '" + tree.path(c.file) + "':",
+            c.error,
+        };
+        EXPECT_EQ(lines, expected) << message;
+    }
+}
+
 TEST_F(ScriptLoadingTest, EncryptedAndPlainFilesMix)
 {
     tree.write("plain.lua", "plainRan = true");

@@ -264,13 +264,21 @@ int loadScriptModule(lua_State* L)
         return 1;
     }
     LuaStack* stack = stackOfState(L);
-    if (!stack) {
-        luaL_loadbuffer(L, reinterpret_cast<const char*>(data.getBytes()), static_cast<std::size_t>(data.getSize()),
-                        candidate.c_str());
-        return 1;
+    const int status = stack ? stack->luaLoadBuffer(L, reinterpret_cast<const char*>(data.getBytes()),
+                                                    static_cast<int>(data.getSize()), candidate.c_str())
+                             : luaL_loadbuffer(L, reinterpret_cast<const char*>(data.getBytes()),
+                                               static_cast<std::size_t>(data.getSize()), candidate.c_str());
+    if (status != 0) {
+        // require joins the loaders' messages as they come: the compile
+        // error goes on lines of its own after the places looked at before
+        // it, naming the module and the file.
+        const char* error = lua_tostring(L, -1);
+        const std::string message = "\n\terror loading module '" + std::string(luaL_checkstring(L, 1)) +
+                                    "' from file '" + files->fullPathForFilename(candidate) + "':\n\t" +
+                                    (error ? error : "(no message)");
+        lua_pop(L, 1);
+        lua_pushlstring(L, message.data(), message.size());
     }
-    stack->luaLoadBuffer(L, reinterpret_cast<const char*>(data.getBytes()), static_cast<int>(data.getSize()),
-                         candidate.c_str());
     return 1;
 }
 
