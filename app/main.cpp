@@ -20,6 +20,8 @@
 #include "platform/linux/LocalChannelService.h"
 #include "platform/linux/LocalCrashReporter.h"
 #include "renderer/Renderer.h"
+#include "scripting/lua-bindings/runtime/LuaEngine.h"
+#include "scripting/lua-bindings/runtime/LuaStack.h"
 #include "shell/AppController.h"
 #include "shell/AppDelegate.h"
 #include "shell/LaunchOptions.h"
@@ -29,10 +31,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,30 +50,18 @@ constexpr int kExitUsage = 2;
 constexpr int kExitFirstScriptStopped = 3;
 constexpr int kExitFirstScriptFailed = 4;
 
-// Script errors as the script engine logs them: an error raised in a call
-// into the scripts, and a script that does not compile or decrypt.
-constexpr const char* kScriptErrorLine = "LuaStack: script error";
-constexpr const char* kScriptUnloadableLine = "LuaStack: cannot load ";
-
-// Counts the script errors logged while the client runs. Lines may come
-// from any thread.
+// The script errors of the run as the script engine counts them: each
+// failed call into the scripts (an error repeated by one function counts
+// each time, though the log writes its repeats once a second) and each
+// script that did not load.
 class ScriptErrorWatch {
 public:
-    ScriptErrorWatch()
+    int errors() const
     {
-        e2d::setLogForwarder([this](const std::string& line) {
-            if (line.rfind(kScriptUnloadableLine, 0) == 0 || line.rfind(kScriptErrorLine, 0) == 0)
-                ++_errors;
-        });
+        e2d::LuaEngine* engine = e2d::LuaEngine::peekInstance();
+        const std::uint64_t count = engine ? engine->getLuaStack()->getScriptErrorCount() : 0;
+        return static_cast<int>(std::min<std::uint64_t>(count, std::numeric_limits<int>::max()));
     }
-    ~ScriptErrorWatch() { e2d::setLogForwarder({}); }
-    ScriptErrorWatch(const ScriptErrorWatch&) = delete;
-    ScriptErrorWatch& operator=(const ScriptErrorWatch&) = delete;
-
-    int errors() const { return _errors; }
-
-private:
-    std::atomic<int> _errors{0};
 };
 
 // What a headless run writes its last frame to when no file is named. A
@@ -150,7 +140,8 @@ void printHelp()
               "the log (standard output, as \"[LUA-print] ...\").\n"
               "The folders of the screenshots must exist and be writable before the run.\n"
               "After the run one line gives the frames drawn, their mean and 95th-percentile time\n"
-              "and the script errors logged (\"LuaStack: script error\" and \"LuaStack: cannot load\").\n"
+              "and the script errors (each failed call into the scripts, repeats included, and each script\n"
+              "that did not load).\n"
               "A game quits by ending the director: local d = cc.Director:getInstance(); d['end'](d)\n"
               "(end is a Lua keyword, hence the brackets; the director has no endToLua).\n"
               "environment:\n"

@@ -13,6 +13,7 @@
 #include "scripting/lua-bindings/registries/ToluaFix.h"
 #include "scripting/lua-bindings/runtime/LuaObjcBridge.h"
 #include "scripting/lua-bindings/runtime/LuaStackSupport.h"
+#include "scripting/lua-bindings/runtime/ScriptErrorLog.h"
 #include "scripting/lua-bindings/support/LuaManualRegistration.h"
 
 #include <algorithm>
@@ -115,36 +116,6 @@ std::string luaStackRenderPrintArguments(lua_State* L)
         }
     }
     return text;
-}
-
-// One line per failed script call, so an error is never silent even when
-// the scripts define no handler (or their handler fails in turn). Leaves
-// the stack as it is.
-void logScriptError(lua_State* L, int status)
-{
-    const char* message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : nullptr;
-    if (status == LUA_ERRERR) {
-        log("LuaStack: script error, and the error handler failed too: %s", message ? message : "(no message)");
-    } else if (message) {
-        log("LuaStack: script error: %s", message);
-    } else {
-        log("LuaStack: script error (the error handler returned no message)");
-    }
-}
-
-// A protected call of the function below the numArgs values on top, with
-// the error handler at handlerIndex; `depth` counts the calls in progress
-// while it runs. An error is logged and its message left on top. The call's
-// status.
-int countedCall(lua_State* L, int numArgs, int numResults, int handlerIndex, int& depth)
-{
-    ++depth;
-    const int error = lua_pcall(L, numArgs, numResults, handlerIndex);
-    --depth;
-    if (error) {
-        logScriptError(L, error);
-    }
-    return error;
 }
 
 int luaStackPrint(lua_State* L)
@@ -257,6 +228,8 @@ LuaStack* LuaStack::create()
     return stack;
 }
 
+LuaStack::LuaStack() : _errorLog(std::make_unique<ScriptErrorLog>()) {}
+
 LuaStack::~LuaStack()
 {
     if (_state) {
@@ -281,14 +254,18 @@ bool LuaStack::init()
     // One permanent error handler for every native-to-script call: it hands
     // the error to the scripts' "__G__TRACKBACK__" when that is a function
     // at the time of the error (a tail call, so the scripts' traceback does
-    // not see it) and otherwise returns the message unchanged. Looking the
-    // global up only when an error happens keeps it off the call path.
-    luaL_loadstring(L, "local rawget, type, G = rawget, type, _G "
+    // not see it); otherwise it returns the message unchanged and leaves the
+    // traceback of where it was raised for the log. Looking the global up
+    // only when an error happens keeps it off the call path.
+    luaL_loadstring(L, "local rawget, type, G, traceback = rawget, type, _G, debug.traceback "
+                       "local where = {} "
                        "return function(message) "
                        "local handler = rawget(G, '__G__TRACKBACK__') "
                        "if type(handler) == 'function' then return handler(message) end "
-                       "return message end");
-    lua_call(L, 0, 1);
+                       "where[1] = traceback('', 2) "
+                       "return message end, where");
+    lua_call(L, 0, 2);
+    _errorWhereRef = luaL_ref(L, LUA_REGISTRYINDEX);
     _errorHandlerRef = luaL_ref(L, LUA_REGISTRYINDEX);
 
     lua_pushcfunction(L, luaStackPrint);
@@ -525,6 +502,44 @@ int LuaStack::insertTraceback(int functionIndex)
     return functionIndex - 1;
 }
 
+int LuaStack::countedCall(int numArgs, int numResults, int handlerIndex)
+{
+    lua_State* L = _state;
+    // What was called, for the log to tell one failing function from another.
+    const void* function = lua_topointer(L, -(numArgs + 1));
+    ++_callDepth;
+    const int status = lua_pcall(L, numArgs, numResults, handlerIndex);
+    --_callDepth;
+    if (status == 0) {
+        return 0;
+    }
+    std::string traceback;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, _errorWhereRef);
+    lua_rawgeti(L, -1, 1);
+    std::size_t length = 0;
+    if (const char* text = lua_tolstring(L, -1, &length)) {
+        // The traceback of an empty message starts with the newline after it.
+        traceback.assign(text, length);
+        if (!traceback.empty() && traceback[0] == '\n') {
+            traceback.erase(0, 1);
+        }
+    }
+    lua_pop(L, 1);
+    lua_pushnil(L);
+    lua_rawseti(L, -2, 1);
+    lua_pop(L, 1);
+    const char* message = lua_type(L, -1) == LUA_TSTRING ? lua_tolstring(L, -1, &length) : nullptr;
+    _errorLog->report(function,
+                      status == LUA_ERRERR ? ScriptErrorLog::Kind::HandlerFailed : ScriptErrorLog::Kind::Raised,
+                      message, message ? length : 0, traceback);
+    return status;
+}
+
+std::uint64_t LuaStack::getScriptErrorCount() const
+{
+    return _errorLog->errors() + _unloadedScripts;
+}
+
 int LuaStack::executeFunction(int numArgs)
 {
     lua_State* L = _state;
@@ -540,7 +555,7 @@ int LuaStack::callWithHandlerBelow(int numArgs, int handlerIndex, bool* raised, 
                                    std::string* shownResult)
 {
     lua_State* L = _state;
-    const bool failed = countedCall(L, numArgs, 1, handlerIndex, _callDepth) != 0;
+    const bool failed = countedCall(numArgs, 1, handlerIndex) != 0;
     if (raised) {
         *raised = failed;
     }
@@ -591,7 +606,7 @@ bool LuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResul
         lua_insert(L, -(numArgs + 1));
     }
     const int traceback = insertTraceback(-(numArgs + 1));
-    if (countedCall(L, numArgs, numResults, traceback, _callDepth) != 0) {
+    if (countedCall(numArgs, numResults, traceback) != 0) {
         lua_settop(L, top > numArgs ? top - numArgs : 0);
         return false;
     }
@@ -641,7 +656,7 @@ bool LuaStack::executeFunctionWithResults(int handler, int numArgs, int numResul
         lua_insert(L, -(numArgs + 1));
     }
     const int traceback = insertTraceback(-(numArgs + 1));
-    if (countedCall(L, numArgs, numResults, traceback, _callDepth) != 0) {
+    if (countedCall(numArgs, numResults, traceback) != 0) {
         lua_pop(L, traceback == 0 ? 1 : 2);
         return false;
     }

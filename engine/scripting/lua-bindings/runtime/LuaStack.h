@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct lua_State;
 namespace e2d {
 
 class LuaValue;
+class ScriptErrorLog;
 class __Array;
 
 class LuaStack : public Ref {
@@ -127,6 +129,11 @@ public:
     // nothing or nil, or did not run to its end.
     const std::string& getLastScriptFileResultShown() const { return _lastScriptFileResultShown; }
     int getCallDepth() const { return _callDepth; }
+    // The script errors of this state: every failed call into the scripts
+    // (an error repeated by the same function counts each time, though the
+    // log writes its repeats once a second with their count) and every
+    // script that did not load (compile or decrypt).
+    std::uint64_t getScriptErrorCount() const;
 
     // The cipher key and sign the build carries.
     static std::string builtinCipherKey();
@@ -148,7 +155,7 @@ public:
     };
 
 protected:
-    LuaStack() = default;
+    LuaStack();
     bool init();
 
 private:
@@ -158,6 +165,11 @@ private:
     int pushTypedObject(Ref* object, const char* typeName);
     int pushText(const char* text, bool always);
     int insertTraceback(int functionIndex);
+    // A protected call of the function below the numArgs values on top, with
+    // the error handler at handlerIndex, counted in the call depth while it
+    // runs. An error is reported to the error log and its message left on
+    // top. The call's status.
+    int countedCall(int numArgs, int numResults, int handlerIndex);
     // pcall of the function and arguments above the error handler at
     // handlerIndex (negative); pops all of them and the handler. *raised,
     // when given, says whether the call ended in an error; *wholeResult,
@@ -171,6 +183,11 @@ private:
     int _cleanBase = 0;
     int _cleanDepth = 0; // call depth at which _cleanBase was taken
     int _errorHandlerRef = 0;
+    // A table whose [1] the error handler sets to the traceback of an error
+    // the scripts' own handler did not take.
+    int _errorWhereRef = 0;
+    std::unique_ptr<ScriptErrorLog> _errorLog;
+    std::uint64_t _unloadedScripts = 0;
     bool _xxteaEnabled = false;
     ScriptFileOutcome _lastScriptFileOutcome = ScriptFileOutcome::Missing;
     double _lastScriptFileResult = 0.0;

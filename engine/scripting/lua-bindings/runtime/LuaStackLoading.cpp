@@ -111,6 +111,7 @@ int LuaStack::luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize, cons
         if (!plain) {
             // A wrong key must not pass for an empty script that succeeded.
             log("LuaStack: cannot load \"%s\": encrypted chunk does not decrypt with the key set", name);
+            ++_unloadedScripts;
             lua_pushfstring(L, "cannot decrypt %s", name);
             return LUA_ERRSYNTAX;
         }
@@ -171,6 +172,7 @@ int LuaStack::executeScriptFile(const char* filename)
                       chunkName.c_str()) != 0) {
         const char* message = lua_tostring(_state, -1);
         log("LuaStack: cannot load \"%s\": %s", fullPath.c_str(), message ? message : "unknown error");
+        ++_unloadedScripts;
         lua_pop(_state, 1);
         _lastScriptFileOutcome = ScriptFileOutcome::Unloadable;
         return 0;
