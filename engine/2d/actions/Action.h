@@ -9,8 +9,9 @@
 #include "base/Ref.h"
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace e2d {
 
@@ -53,9 +54,10 @@ public:
     // an engine). Type 2 engines are offered each update first.
     int getScriptType() const { return _scriptType; }
 
-    // How big a tree of actions is, counted where it is put together; a
-    // composite adds itself to the sizes of its parts. An action held in
-    // several places (the same object twice in one sequence) counts in each.
+    // How big a tree of actions is, counted where it is put together and
+    // again whenever a part of it changes what it holds; a composite adds
+    // itself to the sizes of its parts. An action held in several places
+    // (the same object twice in one sequence) counts in each.
     struct TreeSize {
         // Actions nested one in another along the longest branch: the calls
         // that start, update, copy or free the tree go this deep.
@@ -69,9 +71,16 @@ public:
         // Action updates that play the tree whole in one go, every
         // repetition counted; saturates instead of wrapping.
         std::uint64_t work = 1;
+
+        bool operator==(const TreeSize& other) const
+        {
+            return depth == other.depth && places == other.places && reach == other.reach && work == other.work;
+        }
+        bool operator!=(const TreeSize& other) const { return !(*this == other); }
     };
-    // The bounds a tree is refused past, where it is put together (the
-    // composite's create answers null with one log line). The depth keeps
+    // The bounds a tree is refused past, where it is put together or where
+    // a part of it changes what it holds (the composite's create answers
+    // null, the setter changes nothing, with one log line). The depth keeps
     // the recursive calls on a tree within a small part of the main
     // thread's stack (a few hundred bytes a level); a million places is a
     // copy of about 160 MB, or a list of half a million actions, thousands
@@ -97,33 +106,63 @@ protected:
     // engine when this action was made under one; true when the engine took
     // the update over and it must not be applied.
     bool sendUpdateEventToScript(float t, Action* action) const;
-    // An action about to hold `parts` (nulls ignored), making a tree of
-    // `size`: false, with one log line naming `who` and the reason, when the
-    // size passes a bound, when a part is this action itself, or when
-    // another action holds this one (the sizes counted in its holders, and
-    // that no tree holds itself, rest on what a held action holds staying
-    // as it is). Otherwise `size` becomes this action's.
-    bool mayHold(const char* who, const TreeSize& size, std::initializer_list<const Action*> parts);
-    // A retaining setter for a slot of a held action that counts this action
-    // among the part's holders; nothing when the slot already holds it.
-    template <class T> void holdInSlot(T*& slot, T* part)
+    // What an action holds, as its tree size counts it: one part played
+    // `repetitions` times, or a pair updated both at once (a spawn) or one
+    // at a time (a sequence). A null part counts for nothing.
+    struct Holding {
+        const Action* parts[2] = {nullptr, nullptr};
+        bool pair = false;
+        bool updatesBoth = false;
+        std::uint64_t repetitions = 1;
+
+        static Holding one(const Action* part, std::uint64_t repetitions = 1)
+        {
+            Holding holding;
+            holding.parts[0] = part;
+            holding.repetitions = repetitions;
+            return holding;
+        }
+        static Holding two(const Action* first, const Action* second, bool updatesBoth)
+        {
+            Holding holding;
+            holding.parts[0] = first;
+            holding.parts[1] = second;
+            holding.pair = true;
+            holding.updatesBoth = updatesBoth;
+            return holding;
+        }
+    };
+    // An action about to hold what `holding` names (slot 0, then slot 1):
+    // false, with one log line naming `who` and the reason, when a part is
+    // this action or holds it through any chain of held actions (the action
+    // would hold itself), or when the tree of this action or of an action
+    // holding it would pass a bound. Otherwise the sizes of this action and
+    // of the actions holding it become what they will be once the parts are
+    // held in their slots (holdInSlot, right after).
+    bool mayHold(const char* who, const Holding& holding);
+    // A retaining setter for slot `index` (0 or 1) of a held action, which
+    // counts this action among the part's holders; nothing when the slot
+    // already holds it.
+    template <class T> void holdInSlot(unsigned index, T*& slot, T* part)
     {
         if (slot == part) {
             return;
         }
         if (part) {
             part->retain();
-            ++static_cast<Action*>(part)->_holders;
         }
-        dropSlot(slot);
+        dropSlot(index, slot);
         slot = part;
+        if (part) {
+            link(index, part);
+        }
     }
-    // Empties a slot filled by holdInSlot.
-    template <class T> void dropSlot(T*& slot)
+    // Empties slot `index`, filled by holdInSlot.
+    template <class T> void dropSlot(unsigned index, T*& slot)
     {
         if (T* part = slot) {
             slot = nullptr;
-            --static_cast<Action*>(part)->_holders;
+            unlink(index);
             part->release();
         }
     }
@@ -135,9 +174,37 @@ protected:
     int _scriptType = 0;
 
 private:
+    // A slot of another action that holds this one.
+    struct Holder {
+        Action* action;
+        std::uint32_t slot;
+    };
+    // Sizes an action would take while a change is checked, before any is
+    // stored.
+    using PendingSizes = std::unordered_map<const Action*, TreeSize>;
+
+    void link(unsigned index, Action* part);
+    void unlink(unsigned index);
+    // The size this action takes from what it holds, a part's pending size
+    // before its own.
+    TreeSize sizeFromParts(const PendingSizes& pending) const;
+    static TreeSize sizeOf(const Holding& holding, const PendingSizes& pending);
+    // Whether `part` is this action or holds it through held actions.
+    bool isOrHolds(const Action* part) const;
+    // False, with one line, when `size` passes a bound; `whose` names the
+    // tree in the line.
+    static bool withinBounds(const char* who, const char* whose, const TreeSize& size);
+
     TreeSize _treeSize;
-    // Slots of other actions that hold this one.
-    std::uint32_t _holders = 0;
+    // What this action holds (the parts of its slots) and how, for its size.
+    Action* _held[2] = {nullptr, nullptr};
+    bool _holdsPair = false;
+    bool _updatesBoth = false;
+    std::uint64_t _repetitions = 1;
+    // The slots of other actions that hold this one, and where each of this
+    // action's slots stands in its part's list.
+    std::vector<Holder> _holders;
+    std::uint32_t _holderIndex[2] = {0, 0};
 };
 
 } // namespace e2d

@@ -23,12 +23,12 @@ bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times)
         log("Repeat::initWithAction error: action is nullptr!");
         return false;
     }
-    if (!mayHold("Repeat", sizeHolding(action->getTreeSize(), times), {action})) {
+    if (!mayHold("Repeat", Holding::one(action, times))) {
         return false;
     }
     initWithDuration(action->getDuration() * static_cast<float>(times));
     _times = times;
-    holdInSlot(_innerAction, action);
+    holdInSlot(0, _innerAction, action);
     _actionInstant = dynamic_cast<ActionInstant*>(action) != nullptr;
     _total = 0;
     return true;
@@ -36,16 +36,15 @@ bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times)
 
 void Repeat::setInnerAction(FiniteTimeAction* action)
 {
-    if (action == _innerAction ||
-        (action && !mayHold("Repeat", sizeHolding(action->getTreeSize(), _times), {action}))) {
+    if (action == _innerAction || !mayHold("Repeat", Holding::one(action, _times))) {
         return;
     }
-    holdInSlot(_innerAction, action);
+    holdInSlot(0, _innerAction, action);
 }
 
 Repeat::~Repeat()
 {
-    dropSlot(_innerAction);
+    dropSlot(0, _innerAction);
 }
 
 Repeat* Repeat::clone() const

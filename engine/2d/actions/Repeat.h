@@ -38,7 +38,8 @@ public:
     bool isDone() const override;
 
     FiniteTimeAction* getInnerAction() const { return _innerAction; }
-    // Refused (with a log line) while another action holds this one.
+    // Refused (with a log line) when the action is this one or holds it,
+    // or when this tree, or one holding it, would pass a bound.
     void setInnerAction(FiniteTimeAction* action);
 
     ~Repeat() override;

@@ -25,15 +25,15 @@ bool RepeatForever::initWithAction(ActionInterval* action)
 
 void RepeatForever::setInnerAction(ActionInterval* action)
 {
-    if (action == _innerAction || (action && !mayHold("RepeatForever", sizeHolding(action->getTreeSize()), {action}))) {
+    if (action == _innerAction || !mayHold("RepeatForever", Holding::one(action))) {
         return;
     }
-    holdInSlot(_innerAction, action);
+    holdInSlot(0, _innerAction, action);
 }
 
 RepeatForever::~RepeatForever()
 {
-    dropSlot(_innerAction);
+    dropSlot(0, _innerAction);
 }
 
 RepeatForever* RepeatForever::clone() const

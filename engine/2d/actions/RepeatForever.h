@@ -21,7 +21,8 @@ public:
     void update(float time) override;
 
     ActionInterval* getInnerAction() const { return _innerAction; }
-    // Refused (with a log line) while another action holds this one.
+    // Refused (with a log line) when the action is this one or holds it,
+    // or when this tree, or one holding it, would pass a bound.
     void setInnerAction(ActionInterval* action);
 
     ~RepeatForever() override;

@@ -17,17 +17,17 @@ bool ReverseTime::initWithAction(FiniteTimeAction* action)
         log("ReverseTime::initWithAction error: action is null or action equal to _other");
         return false;
     }
-    if (!mayHold("ReverseTime", sizeHolding(action->getTreeSize()), {action})) {
+    if (!mayHold("ReverseTime", Holding::one(action))) {
         return false;
     }
     initWithDuration(action->getDuration());
-    holdInSlot(_other, action);
+    holdInSlot(0, _other, action);
     return true;
 }
 
 ReverseTime::~ReverseTime()
 {
-    dropSlot(_other);
+    dropSlot(0, _other);
 }
 
 ReverseTime* ReverseTime::clone() const

@@ -43,20 +43,19 @@ bool Sequence::initWithTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction*
         log("Sequence::initWithTwoActions error: action is nullptr!!");
         return false;
     }
-    if (!mayHold("Sequence", sizeHoldingTwo(actionOne->getTreeSize(), actionTwo->getTreeSize(), false),
-                 {actionOne, actionTwo})) {
+    if (!mayHold("Sequence", Holding::two(actionOne, actionTwo, false))) {
         return false;
     }
     initWithDuration(actionOne->getDuration() + actionTwo->getDuration());
-    holdInSlot(_actions[0], actionOne);
-    holdInSlot(_actions[1], actionTwo);
+    holdInSlot(0, _actions[0], actionOne);
+    holdInSlot(1, _actions[1], actionTwo);
     return true;
 }
 
 Sequence::~Sequence()
 {
-    dropSlot(_actions[0]);
-    dropSlot(_actions[1]);
+    dropSlot(0, _actions[0]);
+    dropSlot(1, _actions[1]);
 }
 
 Sequence* Sequence::clone() const

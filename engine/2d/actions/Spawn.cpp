@@ -52,20 +52,19 @@ bool Spawn::initWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* acti
     } else if (d1 < d2) {
         one = Sequence::createWithTwoActions(action1, DelayTime::create(d2 - d1));
     }
-    if (!one || !two ||
-        !mayHold("Spawn", sizeHoldingTwo(one->getTreeSize(), two->getTreeSize(), true), {action1, action2, one, two})) {
+    if (!one || !two || !mayHold("Spawn", Holding::two(one, two, true))) {
         return false;
     }
     initWithDuration(d1 > d2 ? d1 : d2);
-    holdInSlot(_one, one);
-    holdInSlot(_two, two);
+    holdInSlot(0, _one, one);
+    holdInSlot(1, _two, two);
     return true;
 }
 
 Spawn::~Spawn()
 {
-    dropSlot(_one);
-    dropSlot(_two);
+    dropSlot(0, _one);
+    dropSlot(1, _two);
 }
 
 Spawn* Spawn::clone() const

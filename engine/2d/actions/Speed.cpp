@@ -24,15 +24,15 @@ bool Speed::initWithAction(ActionInterval* action, float speed)
 
 Speed::~Speed()
 {
-    dropSlot(_innerAction);
+    dropSlot(0, _innerAction);
 }
 
 void Speed::setInnerAction(ActionInterval* action)
 {
-    if (action == _innerAction || (action && !mayHold("Speed", sizeHolding(action->getTreeSize()), {action}))) {
+    if (action == _innerAction || !mayHold("Speed", Holding::one(action))) {
         return;
     }
-    holdInSlot(_innerAction, action);
+    holdInSlot(0, _innerAction, action);
 }
 
 Speed* Speed::clone() const

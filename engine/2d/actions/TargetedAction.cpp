@@ -18,12 +18,12 @@ bool TargetedAction::initWithTarget(Node* target, FiniteTimeAction* action)
         log("TargetedAction::initWithTarget error: action is nullptr!");
         return false;
     }
-    if (!mayHold("TargetedAction", sizeHolding(action->getTreeSize()), {action})) {
+    if (!mayHold("TargetedAction", Holding::one(action))) {
         return false;
     }
     initWithDuration(action->getDuration());
     setForcedTarget(target);
-    holdInSlot(_action, action);
+    holdInSlot(0, _action, action);
     return true;
 }
 
@@ -37,7 +37,7 @@ TargetedAction::~TargetedAction()
     if (_forcedTarget) {
         _forcedTarget->release();
     }
-    dropSlot(_action);
+    dropSlot(0, _action);
 }
 
 TargetedAction* TargetedAction::clone() const

@@ -6,19 +6,19 @@ namespace e2d {
 
 bool ActionEase::initWithAction(ActionInterval* action)
 {
-    if (!action || !mayHold("ActionEase", sizeHolding(action->getTreeSize()), {action})) {
+    if (!action || !mayHold("ActionEase", Holding::one(action))) {
         return false;
     }
     if (!ActionInterval::initWithDuration(action->getDuration())) {
         return false;
     }
-    holdInSlot(_inner, action);
+    holdInSlot(0, _inner, action);
     return true;
 }
 
 ActionEase::~ActionEase()
 {
-    dropSlot(_inner);
+    dropSlot(0, _inner);
 }
 
 ActionInterval* ActionEase::getInnerAction()

@@ -8,6 +8,7 @@
 #include "2d/actions/ActionTestSupport.h"
 #include "2d/actions/CallFunc.h"
 #include "2d/actions/Repeat.h"
+#include "2d/actions/RepeatForever.h"
 #include "2d/actions/ReverseTime.h"
 #include "2d/actions/Sequence.h"
 #include "2d/actions/Spawn.h"
@@ -410,37 +411,82 @@ TEST_F(TreeBoundsTest, LongListsNestAsHalvesAndKeepTheirTimes)
     EXPECT_EQ(calls.made, (std::vector<int>{1, 3, 5, 7}));
 }
 
-// What a held action holds stays as it is: its holders' sizes were
-// counted with it, and no tree may come to hold itself.
-TEST_F(TreeBoundsTest, AHeldActionKeepsWhatItHolds)
+// An action held by another changes what it holds as one alone does, the
+// sizes of the actions holding it following, within the bounds; only a
+// change that would make an action hold itself, at once or through a chain
+// of held actions, is refused.
+TEST_F(TreeBoundsTest, AHeldActionChangesWhatItHoldsUnlessItWouldHoldItself)
 {
+    // forever holds ease holds sequence holds repeat holds move.
     MoveBy* move = moveRight(1.0f);
     auto* repeat = Repeat::create(move, 2);
-    repeat->retain();
     auto* sequence = Sequence::createWithTwoActions(repeat, moveRight(1.0f));
-    ASSERT_NE(sequence, nullptr);
-    sequence->retain();
+    auto* ease = EaseIn::create(sequence, 2.0f);
+    auto* forever = RepeatForever::create(ease);
+    forever->retain();
+    ASSERT_EQ(forever->getTreeSize().depth, 5u);
+    auto* spawn = Spawn::createWithTwoActions(moveRight(1.0f), moveRight(1.0f));
+    auto* around = Sequence::createWithTwoActions(spawn, moveRight(1.0f));
 
-    repeat->setInnerAction(sequence); // would hold itself through the sequence
-    EXPECT_EQ(repeat->getInnerAction(), move);
-    repeat->setInnerAction(moveRight(2.0f));
-    EXPECT_EQ(repeat->getInnerAction(), move);
-    ASSERT_EQ(logged.size(), 2u);
-    EXPECT_NE(logged[0].find("another action holds it"), std::string::npos) << logged[0];
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* line;
+    } loops[] = {
+        {"itself", [&] { repeat->setInnerAction(repeat); }, "Repeat: refused: it would hold itself"},
+        {"the sequence holding it", [&] { repeat->setInnerAction(sequence); },
+         "Repeat: refused: it would hold itself (through the actions it would hold)"},
+        {"a chain of three holding it", [&] { repeat->setInnerAction(forever); },
+         "Repeat: refused: it would hold itself (through the actions it would hold)"},
+        {"its own part, given again", [&] { EXPECT_FALSE(sequence->initWithTwoActions(sequence, move)); },
+         "Sequence: refused: it would hold itself"},
+        {"a spawn given what holds it", [&] { EXPECT_FALSE(spawn->initWithTwoActions(moveRight(5.0f), around)); },
+         "Spawn: refused: it would hold itself (through the actions it would hold)"},
+    };
+    for (const auto& c : loops) {
+        logged.clear();
+        c.change();
+        EXPECT_EQ(repeat->getInnerAction(), move) << c.what;
+        EXPECT_EQ(sequence->getTreeSize().depth, 3u) << c.what;
+        ASSERT_EQ(logged.size(), 1u) << c.what;
+        EXPECT_EQ(logged[0], c.line) << c.what;
+    }
 
+    // Deeper and shallower parts: the holders' sizes follow.
     logged.clear();
-    auto* alone = Sequence::createWithTwoActions(moveRight(1.0f), moveRight(1.0f));
-    EXPECT_FALSE(alone->initWithTwoActions(alone, move));
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find("cannot hold itself"), std::string::npos) << logged[0];
+    auto* deeper = Repeat::create(Repeat::create(moveRight(0.5f), 2), 2);
+    repeat->setInnerAction(deeper);
+    EXPECT_EQ(repeat->getInnerAction(), deeper);
+    EXPECT_EQ(forever->getTreeSize().depth, 7u);
+    EXPECT_EQ(forever->getTreeSize().work, sequence->getTreeSize().work + 2);
+    repeat->setInnerAction(move);
+    EXPECT_EQ(forever->getTreeSize().depth, 5u);
+    EXPECT_TRUE(logged.empty()) << firstLine();
 
-    // Once nothing holds it, it may change.
-    sequence->release();
-    PoolManager::getInstance()->getCurrentPool()->clear();
-    MoveBy* other = moveRight(2.0f);
-    repeat->setInnerAction(other);
-    EXPECT_EQ(repeat->getInnerAction(), other);
-    repeat->release();
+    // A part that would take a holder past a bound is refused.
+    ActionInterval* longest = moveRight(1.0f);
+    while (longest->getTreeSize().depth < Action::kMostDepth - 3)
+        longest = EaseIn::create(longest, 1.0f);
+    logged.clear();
+    repeat->setInnerAction(longest);
+    EXPECT_EQ(repeat->getInnerAction(), move);
+    EXPECT_EQ(forever->getTreeSize().depth, 5u);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("Repeat: refused: an action holding it would nest 4097 actions deep, more than 4096"),
+              std::string::npos)
+        << logged[0];
+
+    // The holder plays what its part holds now.
+    auto* held = Repeat::create(moveRight(1.0f), 1);
+    auto* played = Sequence::createWithTwoActions(held, moveRight(1.0f));
+    held->setInnerAction(MoveBy::create(1.0f, Vec2(5.0f, 0.0f)));
+    played->startWithTarget(node);
+    played->step(0.0f);
+    played->step(1.0f);
+    played->step(1.0f);
+    EXPECT_TRUE(played->isDone());
+    EXPECT_FLOAT_EQ(node->getPositionX(), 6.0f);
+    forever->release();
 }
 
 } // namespace
