@@ -317,38 +317,55 @@ end, 0, false)
     }
 }
 
-// A script's capture is answered on the frame after the one it captured;
-// one asked for in the last frame is still written, and the log says so
-// since no frame is left to answer it.
-TEST_F(ShellRunTest, AScriptsCaptureIsAnsweredOnTheNextFrameAndTheLastOneIsWritten)
+// A script's capture is answered on a frame after its own, once its file is
+// written; one asked in the frame the game ends in is written as the
+// director ends, without an answer.
+TEST_F(ShellRunTest, AScriptsCaptureIsAnsweredWhenWrittenAndTheLastOneIsWritten)
 {
     tree.write("res/main.lua", R"lua(
 local director = cc.Director:getInstance()
 local frames = 0
+local answered = false
+local lastAsked = nil
 director:getScheduler():scheduleScriptFunc(function()
     frames = frames + 1
     director:setClearColor({r = frames / 255, g = 0, b = 200 / 255, a = 1})
-    if frames == 2 or frames == 5 then
-        local asked = frames
+    if frames == 2 then
         cc.utils:captureScreen(function(ok, file)
-            release_print('capture of frame ' .. asked .. ' answered in frame ' .. frames .. ': ' .. tostring(ok))
-        end, 'frame' .. asked .. '.png')
+            answered = true
+            release_print('capture of frame 2 answered in frame ' .. frames .. ': ' .. tostring(ok))
+        end, 'frame2.png')
+    elseif answered and not lastAsked then
+        lastAsked = frames
+        release_print('last capture asked in frame ' .. frames)
+        cc.utils:captureScreen(function(ok, file)
+            release_print('last capture answered')
+        end, 'last.png')
+        director['end'](director)
     end
 end, 0, false)
 )lua");
-    // The script's first tick comes in the client's second frame: its fifth
-    // is the client's sixth and last.
-    const RunResult r = runClient(tree, 6, tree.path("shot.png"));
+    // At most 600 frames: the game ends itself once the first capture is
+    // answered.
+    const RunResult r = runClient(tree, 600, tree.path("shot.png"));
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("[LUA-print] capture of frame 2 answered in frame 3: true"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("capture of frame 5 answered"), std::string::npos) << r.output;
-    const std::string last = tree.path("writable/frame5.png");
+    const std::string answered = "[LUA-print] capture of frame 2 answered in frame ";
+    const std::size_t at = r.output.find(answered);
+    ASSERT_NE(at, std::string::npos) << r.output;
+    EXPECT_GE(std::atoi(r.output.c_str() + at + answered.size()), 3) << r.output;
+    EXPECT_NE(r.output.find(": true", at), std::string::npos) << r.output;
+    const std::string asked = "[LUA-print] last capture asked in frame ";
+    const std::size_t askedAt = r.output.find(asked);
+    ASSERT_NE(askedAt, std::string::npos) << r.output;
+    const unsigned lastFrame = static_cast<unsigned>(std::atoi(r.output.c_str() + askedAt + asked.size()));
+    EXPECT_EQ(r.output.find("last capture answered"), std::string::npos) << r.output;
+    const std::string last = tree.path("writable/last.png");
     EXPECT_NE(r.output.find("captureScreen: \"" + last + "\" written as the director ended; its callback is not run"),
               std::string::npos)
         << r.output;
     // Each file holds the frame it was asked in.
     EXPECT_EQ(pngPixel(tree.path("writable/frame2.png"), 32, 24) >> 24, 2u);
-    EXPECT_EQ(pngPixel(last, 32, 24) >> 24, 5u);
+    EXPECT_EQ(pngPixel(last, 32, 24) >> 24, lastFrame);
 }
 
 // A script's answer from a web view whose load was refused, and the view

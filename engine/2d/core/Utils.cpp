@@ -19,6 +19,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/images/Image.h"
 
+#include <atomic>
 #include <cfloat>
 #include <chrono>
 #include <condition_variable>
@@ -26,6 +27,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace e2d {
@@ -33,9 +36,9 @@ namespace utils {
 
 namespace {
 
-// One capture's file, written by the task pool's IO worker or, when the
-// worker has not started it by the next frame, by the main thread itself:
-// the answer comes on the frame after the capture whatever keeps the worker.
+// One capture's file, written by the task pool's IO worker or, when that
+// worker has not begun it by the next frame, by a thread of its own: the
+// main thread never writes it during the frames, nor waits for it.
 struct CaptureSave {
     enum class Stage { Waiting, Saving, Saved };
     std::mutex mutex;
@@ -57,16 +60,17 @@ struct CaptureSave {
     }
 };
 
-// What only the main thread touches: the caller's function and whether it
-// has had its answer.
+// What only the main thread touches: the caller's function, whether it has
+// had its answer and whether a thread of its own was tried for the write.
 struct CaptureAnswer {
     std::shared_ptr<CaptureSave> save;
     std::function<void(bool, const std::string&)> afterCaptured;
     bool answered = false;
+    bool triedElsewhere = false;
 };
 
-// Longest the main thread waits for a file the worker is writing: past it,
-// the answer comes when the worker is done.
+// Longest the director's end waits for a file being written: past it, the
+// log says it is still being written.
 constexpr auto kCaptureSaveWait = std::chrono::seconds(30);
 
 // The capture state is main-thread only. The listener waits for the frame
@@ -75,6 +79,24 @@ EventListenerCustom* s_captureListener = nullptr;
 std::string s_captureListenerFile;
 bool s_capturing = false;
 std::shared_ptr<CaptureAnswer> s_captureAnswer;
+
+// The thread of its own of the last file the IO worker had not begun in
+// time (main thread only). It is joined once it has ended, at the latest as
+// the process ends.
+struct SpareCaptureWriter {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> ended;
+
+    SpareCaptureWriter() = default;
+    SpareCaptureWriter(const SpareCaptureWriter&) = delete;
+    SpareCaptureWriter& operator=(const SpareCaptureWriter&) = delete;
+    ~SpareCaptureWriter()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+SpareCaptureWriter s_spareWriter;
 
 // Writes the file unless another thread has taken it; false when taken.
 bool captureWrite(CaptureSave& save)
@@ -97,8 +119,14 @@ bool captureWrite(CaptureSave& save)
     return true;
 }
 
-// The file written, here or by the worker (waited for); false when the
-// worker is still writing it after the wait.
+CaptureSave::Stage captureStage(CaptureSave& save)
+{
+    std::lock_guard<std::mutex> lock(save.mutex);
+    return save.stage;
+}
+
+// The file written, here or by another thread (waited for); false when it
+// is still being written after the wait. Only for the director's end.
 bool captureSettle(CaptureSave& save)
 {
     if (captureWrite(save))
@@ -113,6 +141,36 @@ bool captureSucceeded(CaptureSave& save)
     return save.succeeded;
 }
 
+// Joins the spare writer when it has ended, so that joining never waits.
+void captureReapSpareWriter()
+{
+    if (s_spareWriter.thread.joinable() && s_spareWriter.ended->load(std::memory_order_acquire))
+        s_spareWriter.thread.join();
+}
+
+// Hands the file to a thread of its own; when none can be started, the IO
+// worker keeps it.
+void captureWriteElsewhere(const std::shared_ptr<CaptureSave>& save)
+{
+    captureReapSpareWriter();
+    // One still writing belongs to a capture the director ended: it holds
+    // nothing but its own file and ends on its own.
+    if (s_spareWriter.thread.joinable())
+        s_spareWriter.thread.detach();
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    try {
+        s_spareWriter.thread = std::thread([save, ended] {
+            captureWrite(*save);
+            ended->store(true, std::memory_order_release);
+        });
+    } catch (const std::system_error& error) {
+        log("captureScreen: \"%s\" waits for the IO worker: no thread of its own (%s)", save->outputFile.c_str(),
+            error.what());
+        return;
+    }
+    s_spareWriter.ended = ended;
+}
+
 void captureForget(const std::shared_ptr<CaptureAnswer>& answer)
 {
     answer->answered = true;
@@ -122,19 +180,40 @@ void captureForget(const std::shared_ptr<CaptureAnswer>& answer)
     }
 }
 
-// Main thread: answers the capture once its file is written.
+// Main thread: answers the capture when its file is written, and does
+// nothing while it is not.
 void captureAnswer(const std::shared_ptr<CaptureAnswer>& answer)
 {
     if (answer->answered)
         return;
     CaptureSave& save = *answer->save;
-    if (!captureSettle(save)) {
-        log("captureScreen: \"%s\" is still being written; its result comes when it is done", save.outputFile.c_str());
+    if (captureStage(save) != CaptureSave::Stage::Saved)
         return;
-    }
     captureForget(answer);
+    captureReapSpareWriter();
     if (answer->afterCaptured)
         answer->afterCaptured(captureSucceeded(save), save.outputFile);
+}
+
+// Main thread, in the update of each frame after the capture's own until it
+// is answered: answers once the file is written. A file the IO worker has
+// not begun by then goes to a thread of its own, since other work keeps
+// the worker.
+void captureFollow(const std::shared_ptr<CaptureAnswer>& answer)
+{
+    if (answer->answered)
+        return;
+    const CaptureSave::Stage stage = captureStage(*answer->save);
+    if (stage == CaptureSave::Stage::Saved) {
+        captureAnswer(answer);
+        return;
+    }
+    if (stage == CaptureSave::Stage::Waiting && !answer->triedElsewhere) {
+        answer->triedElsewhere = true;
+        captureWriteElsewhere(answer->save);
+    }
+    if (Scheduler* scheduler = Director::getInstance()->getScheduler())
+        scheduler->performFunctionInEngineThread([answer] { captureFollow(answer); });
 }
 
 CustomCommand& captureCommand()
@@ -236,6 +315,7 @@ void settleCaptureAtDirectorEnd()
         log("captureScreen: \"%s\" %s as the director ended; its callback is not run (no frame follows)",
             save.outputFile.c_str(), captureSucceeded(save) ? "written" : "not written (see above)");
     captureForget(answer);
+    captureReapSpareWriter();
 }
 
 void onCaptureScreen(const std::function<void(bool, const std::string&)>& afterCaptured, const std::string& filename)
@@ -307,14 +387,14 @@ void onCaptureScreen(const std::function<void(bool, const std::string&)>& afterC
     answer->save = save;
     answer->afterCaptured = afterCaptured;
     s_captureAnswer = answer;
-    // The worker writes the file while the frame goes on; the next frame's
-    // update answers, writing it itself when the worker has not begun. The
-    // worker's own completion answers only when that wait ran out.
+    // The worker writes the file while the frames go on; its completion
+    // answers, and so does the first frame that finds the file written,
+    // whoever wrote it.
     if (AsyncTaskPool* pool = AsyncTaskPool::getInstance())
         pool->enqueue(
             AsyncTaskPool::TaskType::IO, [answer](void*) { captureAnswer(answer); }, nullptr,
             [save] { captureWrite(*save); });
-    scheduler->performFunctionInEngineThread([answer] { captureAnswer(answer); });
+    scheduler->performFunctionInEngineThread([answer] { captureFollow(answer); });
 }
 
 std::vector<Node*> findChildren(const Node& node, const std::string& name)

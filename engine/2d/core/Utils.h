@@ -18,13 +18,14 @@ class Sprite;
 namespace utils {
 
 // Saves what the next frame draws into an image file and reports
-// (succeeded, output file) on the main thread in the update of the frame
-// after it. A relative name is placed under the writable path (names that
-// would leave it are refused); ".png" anywhere in the name gives a PNG,
-// anything else a JPEG. The pixels are read after the whole frame has been
-// drawn, before the buffers swap; the file is written on the task pool's IO
-// worker, or by the main thread when that worker has not begun it by the
-// next frame's update, so the answer never waits on other IO work.
+// (succeeded, output file) on the main thread, in the update of the first
+// frame after the file is written. A relative name is placed under the
+// writable path (names that would leave it are refused); ".png" anywhere in
+// the name gives a PNG, anything else a JPEG. The pixels are read after the
+// whole frame has been drawn, before the buffers swap; the file is written
+// on the task pool's IO worker, or on a thread of its own when that worker
+// has not begun it by the next frame's update, so the answer never waits on
+// other IO work, and no frame waits for the write, however slow the disk.
 //
 // One capture at a time: a request made while another waits for its frame
 // is refused with a log line (its callback never runs); one made while a
