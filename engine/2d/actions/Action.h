@@ -9,6 +9,7 @@
 #include "base/Ref.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -155,6 +156,24 @@ protected:
         slot = part;
         if (part) {
             link(index, part);
+        }
+    }
+    // Both slots of a pair: the new parts are kept alive until both slots
+    // hold them, so a part given again in the other slot survives leaving
+    // its old one.
+    template <class T> void holdInSlots(T*& first, T* one, T*& second, T* two)
+    {
+        for (T* part : {one, two}) {
+            if (part) {
+                part->retain();
+            }
+        }
+        holdInSlot(0, first, one);
+        holdInSlot(1, second, two);
+        for (T* part : {one, two}) {
+            if (part) {
+                part->release();
+            }
         }
     }
     // Empties slot `index`, filled by holdInSlot.

@@ -47,8 +47,7 @@ bool Sequence::initWithTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction*
         return false;
     }
     initWithDuration(actionOne->getDuration() + actionTwo->getDuration());
-    holdInSlot(0, _actions[0], actionOne);
-    holdInSlot(1, _actions[1], actionTwo);
+    holdInSlots(_actions[0], actionOne, _actions[1], actionTwo);
     return true;
 }
 

@@ -56,8 +56,7 @@ bool Spawn::initWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* acti
         return false;
     }
     initWithDuration(d1 > d2 ? d1 : d2);
-    holdInSlot(0, _one, one);
-    holdInSlot(1, _two, two);
+    holdInSlots(_one, one, _two, two);
     return true;
 }
 

@@ -118,6 +118,28 @@ TEST_F(SequenceTest, ReverseAndCloneCopyTheParts)
     EXPECT_EQ(log.front(), "A':start");
 }
 
+// Given its own parts again, swapped, a sequence or spawn that alone holds
+// them keeps both while it changes slots, and plays them in their new order.
+TEST_F(SequenceTest, PartsGivenAgainSwappedAreKept)
+{
+    for (const bool spawn : {false, true}) {
+        SCOPED_TRACE(spawn ? "spawn" : "sequence");
+        RecordingInterval* a = probe("A", 1.0f);
+        RecordingInterval* b = probe("B", 1.0f);
+        ActionInterval* pair = spawn ? static_cast<ActionInterval*>(Spawn::createWithTwoActions(a, b))
+                                     : static_cast<ActionInterval*>(Sequence::createWithTwoActions(a, b));
+        pair->retain();
+        PoolManager::getInstance()->getCurrentPool()->clear(); // only the pair holds its parts
+        EXPECT_TRUE(spawn ? static_cast<Spawn*>(pair)->initWithTwoActions(b, a)
+                          : static_cast<Sequence*>(pair)->initWithTwoActions(b, a));
+        log.clear();
+        pair->startWithTarget(node);
+        stepThrough(pair, {0.0f});
+        EXPECT_EQ(joinLog(log), spawn ? "B:start A:start B:u0.000 A:u0.000" : "B:start B:u0.000");
+        pair->release();
+    }
+}
+
 TEST_F(SequenceTest, SpawnPadsTheShorterPart)
 {
     auto* spawn = Spawn::create(probe("L", 2.0f), probe("S", 1.0f), nullptr);
