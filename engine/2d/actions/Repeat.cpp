@@ -65,6 +65,11 @@ Repeat* Repeat::reverse() const
 
 void Repeat::startWithTarget(Node* target)
 {
+    // A repeat whose inner action was taken away has nothing to play.
+    if (!_innerAction) {
+        log("Repeat::startWithTarget error: the repeat holds no action; it is not started");
+        return;
+    }
     _total = 0;
     _nextDt = repetitionShare();
     ActionInterval::startWithTarget(target);
@@ -84,13 +89,14 @@ float Repeat::repetitionShare() const
 
 void Repeat::stop()
 {
-    _innerAction->stop();
+    if (_innerAction)
+        _innerAction->stop();
     ActionInterval::stop();
 }
 
 bool Repeat::isDone() const
 {
-    return _total == _times;
+    return !_innerAction || _total == _times;
 }
 
 void Repeat::updateWithoutDuration()
@@ -141,6 +147,9 @@ void Repeat::update(float t)
 {
     if (std::isnan(t)) {
         log("Repeat::update: time nan refused: it names no repetition; the repeat stays as it is");
+        return;
+    }
+    if (!_innerAction) {
         return;
     }
     UpdateBudget::Scope budget;

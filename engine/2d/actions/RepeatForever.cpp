@@ -48,12 +48,20 @@ RepeatForever* RepeatForever::reverse() const
 
 void RepeatForever::startWithTarget(Node* target)
 {
+    // One whose inner action was taken away has nothing to repeat.
+    if (!_innerAction) {
+        log("RepeatForever::startWithTarget error: it holds no action; it is not started");
+        return;
+    }
     ActionInterval::startWithTarget(target);
     _innerAction->startWithTarget(target);
 }
 
 void RepeatForever::step(float dt)
 {
+    if (!_innerAction) {
+        return;
+    }
     UpdateBudget::Scope budget;
     _innerAction->step(dt);
     const float duration = _innerAction->getDuration();
@@ -73,7 +81,7 @@ void RepeatForever::step(float dt)
 
 bool RepeatForever::isDone() const
 {
-    return false;
+    return !_innerAction;
 }
 
 void RepeatForever::update(float /*time*/) {}

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -228,6 +229,39 @@ TEST_F(RepeatTest, TimesFarPastTheEndPlayEveryRepetitionOrSkipToTheLast)
             EXPECT_NE(firstLine().find("so they are skipped"), std::string::npos) << what << ": " << firstLine();
             break;
         }
+    }
+    setLogForwarder({});
+}
+
+TEST_F(RepeatTest, AHolderWhoseActionWasTakenAwayIsRefusedAStartAndIsDone)
+{
+    std::vector<std::string> logged;
+    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    struct Case {
+        const char* name;
+        ActionInterval* holder;
+        std::function<void()> takeAway;
+        const char* refusal;
+    };
+    auto* repeat = Repeat::create(probe("A", 1.0f), 3);
+    auto* forever = RepeatForever::create(probe("B", 1.0f));
+    const Case cases[] = {
+        {"repeat", repeat, [&] { repeat->setInnerAction(nullptr); }, "Repeat::startWithTarget error"},
+        {"forever", forever, [&] { forever->setInnerAction(nullptr); }, "RepeatForever::startWithTarget error"},
+    };
+    for (const Case& c : cases) {
+        logged.clear();
+        log.clear();
+        c.takeAway();
+        EXPECT_EQ(c.holder->clone(), nullptr) << c.name;
+        c.holder->startWithTarget(node);
+        c.holder->step(0.5f);
+        c.holder->stop();
+        EXPECT_TRUE(c.holder->isDone()) << c.name;
+        EXPECT_EQ(c.holder->getTarget(), nullptr) << c.name;
+        EXPECT_TRUE(log.empty()) << c.name;
+        ASSERT_EQ(logged.size(), 1u) << c.name;
+        EXPECT_EQ(logged.front().rfind(c.refusal, 0), 0u) << c.name << ": " << logged.front();
     }
     setLogForwarder({});
 }
