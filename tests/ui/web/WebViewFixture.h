@@ -97,6 +97,7 @@ protected:
         setLogForwarder(nullptr);
         ::unsetenv("E2D_WEBVIEW_MEMORY_MB");
         WebViewLinux::setScriptTimeout(0.0);
+        WebViewLinux::setCleanRequestTimeout(0.0);
         WebViewLinux::setHostTimeouts(0.0, 0.0);
         WebViewLinux::setHostProgram("");
         WebViewLinux::setBudgetClock(WebHostBudgetClock::Steady);

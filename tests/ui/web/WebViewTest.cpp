@@ -134,8 +134,6 @@ TEST_F(WebViewTest, PageComesFromALoopbackServer)
     }
     log.clear();
     web->loadURL(refused, true);
-    EXPECT_TRUE(nativeOf(web)->lastRequestIgnoredCache());
-    EXPECT_EQ(nativeOf(web)->lastRequestTimeout(), 60.0);
     ASSERT_TRUE(waitForLog("fail " + refused));
     EXPECT_EQ(evaluate(web, "document.title"), "served") << "the shown page stays";
     EXPECT_EQ(log, std::vector<std::string>{"fail " + refused}) << "a failed load does not finish";

@@ -34,8 +34,6 @@ std::string pageText(const std::string& text)
     return StringUtils::forLog(text, 512);
 }
 
-// A request that skips cached data gives up after this long.
-constexpr unsigned kCleanRequestTimeoutSeconds = 60;
 // Fingers tracked on one page at once.
 constexpr std::size_t kMaxTouches = 10;
 // How often the page's web process looks at its own size.
@@ -100,17 +98,40 @@ struct HostViewSignals {
             return TRUE;
         }
         const std::string url(uri ? uri : "", length);
+        // While a load the game asked for is under way, the page being left
+        // is not followed, and the load's own navigations are the game's.
+        const HostLoads::Navigation navigation =
+            view->_loads.classify(url, webkit_navigation_action_is_redirect(action));
+        const bool gameLoad =
+            navigation == HostLoads::Navigation::TheLoad || navigation == HostLoads::Navigation::Redirect;
         if (webviewIsBridgeCall(url, view->_jsScheme)) {
             // The game hands it over on its next frame, in order.
             webkit_policy_decision_ignore(decision);
             view->sendURL(WebHostKind::Bridge, url);
+            if (gameLoad)
+                view->_loads.endQuietly();
+            return TRUE;
+        }
+        if (navigation == HostLoads::Navigation::Left) {
+            webkit_policy_decision_ignore(decision);
             return TRUE;
         }
         std::string why;
         if (!view->reachable(url, why)) {
             webkit_policy_decision_ignore(decision);
             view->_channel.log("WebViewLinux: a navigation to '%s' is refused: %s", pageText(url).c_str(), why.c_str());
-            view->sendURL(WebHostKind::Failed, url);
+            if (gameLoad)
+                view->_loads.fail(url);
+            else
+                view->sendURL(WebHostKind::Failed, url);
+            return TRUE;
+        }
+        if (navigation == HostLoads::Navigation::TheLoad) {
+            view->_loads.use(decision);
+            return TRUE;
+        }
+        if (navigation == HostLoads::Navigation::Redirect) {
+            view->_loads.ask(decision, url);
             return TRUE;
         }
         // The game's should-start question; the engine waits for the answer.
@@ -133,7 +154,10 @@ struct HostViewSignals {
         if (event == WEBKIT_LOAD_STARTED) {
             view->_loadFailed = false;
             view->_startedURL = view->pageURL();
+            view->_loads.started();
         }
+        if (event == WEBKIT_LOAD_COMMITTED)
+            view->_loads.committed();
         if (event == WEBKIT_LOAD_COMMITTED && !view->_loadFailed) {
             // A load the engine refused on its own (a blocked port) commits
             // an empty page in its place: a failure, not a page.
@@ -146,28 +170,20 @@ struct HostViewSignals {
                 view->_channel.log("WebViewLinux: loading '%s' failed: the browser engine refused it (%s)",
                                    pageText(asked).c_str(), HostView::refusalReason(asked).c_str());
                 view->sendState();
-                view->sendURL(WebHostKind::Failed, asked);
+                view->reportLoad(WebHostKind::Failed, asked);
                 return;
             }
         }
         // The engine ends a failed load with a finish as well; that one is no page.
         if (event != WEBKIT_LOAD_FINISHED || view->_loadFailed || view->_stoppingPage)
             return;
-        if (view->_requestTimeout) {
-            g_source_remove(view->_requestTimeout);
-            view->_requestTimeout = 0;
-        }
         view->sendState();
-        view->sendURL(WebHostKind::Finished, view->pageURL());
+        view->reportLoad(WebHostKind::Finished, view->pageURL());
     }
 
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* failingUri, GError* error, gpointer data)
     {
         auto* view = static_cast<HostView*>(data);
-        if (view->_requestTimeout) {
-            g_source_remove(view->_requestTimeout);
-            view->_requestTimeout = 0;
-        }
         // A refusal the game made is no failure of the page; a response
         // dropped because it is no page is.
         const bool refused = error && error->domain == WEBKIT_POLICY_ERROR &&
@@ -175,7 +191,16 @@ struct HostViewSignals {
                              !(failingUri && view->_droppedResponse == failingUri);
         view->_droppedResponse.clear();
         view->_loadFailed = true;
-        if (event == WEBKIT_LOAD_STARTED && !refused && failingUri && !view->_stoppingPage) {
+        // A load the game asked for and the game allowed, cancelled or
+        // interrupted: the page being left did it, and the load starts again.
+        const bool cancelled = refused || (error && error->domain == WEBKIT_NETWORK_ERROR &&
+                                           error->code == WEBKIT_NETWORK_ERROR_CANCELLED);
+        if (!view->_loads.failed(cancelled))
+            return TRUE;
+        // A load the game asked for ends in a report whenever it fails; a
+        // page's own only when it fails before its content.
+        if ((event == WEBKIT_LOAD_STARTED || view->_loads.underWay()) && !refused && failingUri &&
+            !view->_stoppingPage && view->_loads.takeReport()) {
             view->_channel.log("WebViewLinux: loading '%s' failed: %s", pageText(failingUri).c_str(),
                                pageText(error ? error->message : "no reason given").c_str());
             view->sendState();
@@ -315,16 +340,6 @@ struct HostViewSignals {
                                pageText(url).c_str());
         view->pageProcessGone(url);
     }
-
-    static gboolean onRequestTimedOut(gpointer data)
-    {
-        auto* view = static_cast<HostView*>(data);
-        view->_requestTimeout = 0;
-        view->_channel.log("WebViewLinux: request gave up after %u s", kCleanRequestTimeoutSeconds);
-        if (view->_view)
-            webkit_web_view_stop_loading(view->_view);
-        return G_SOURCE_REMOVE;
-    }
 };
 
 bool HostView::startEngine(std::string& why)
@@ -353,7 +368,14 @@ HostView::HostView(HostChannel& channel)
           [this] {
               if (_stateSource)
                   sendState();
-          })
+          }),
+      _loads(channel, HostLoads::Hooks{[this] { return _nextAsk++; },
+                                       [this](const HostLoads::Request& request) { prepareLoad(request); },
+                                       [this] { leavePage(); },
+                                       [this](bool finished, const std::string& url) {
+                                           sendState();
+                                           sendURL(finished ? WebHostKind::Finished : WebHostKind::Failed, url);
+                                       }})
 {
 }
 
@@ -406,6 +428,7 @@ void HostView::start(unsigned memoryLimitMB, WebHostBudgetClock clock)
     g_signal_connect(_view, "web-process-terminated", G_CALLBACK(HostViewSignals::onWebProcessTerminated), this);
     setBackground(_transparent);
     _scripts.setView(_view, _cancellable);
+    _loads.setView(_view, _context);
 }
 
 void HostView::close()
@@ -413,10 +436,8 @@ void HostView::close()
     if (!_view)
         return;
     _scripts.setView(nullptr, nullptr);
+    _loads.setView(nullptr, nullptr);
     g_signal_handlers_disconnect_by_data(_view, this);
-    if (_requestTimeout)
-        g_source_remove(_requestTimeout);
-    _requestTimeout = 0;
     if (_stateSource)
         g_source_remove(_stateSource);
     _stateSource = 0;
@@ -446,6 +467,7 @@ void HostView::handle(WebHostMessage& message)
         break;
     case WebHostKind::Settings:
         _scripts.setTimeout(message.f[0]);
+        _loads.setCleanTimeout(message.f[1]);
         break;
     case WebHostKind::Folders:
         _folders.clear();
@@ -474,40 +496,29 @@ void HostView::handle(WebHostMessage& message)
         _pictures.release(message.u[0], message.u[1]);
         break;
     case WebHostKind::LoadURL:
-        loadURL(message.s[0], message.u[1] != 0);
+        loadURL(message.s[0], message.u[0] != 0);
         break;
     case WebHostKind::LoadData:
         loadData(message.s[0], message.s[1], message.s[2], message.s[3]);
         break;
     case WebHostKind::Stop:
-        if (_view)
-            webkit_web_view_stop_loading(_view);
+        _loads.stop();
         break;
     case WebHostKind::Reload:
-        if (_view) {
-            _dataLoadBasePending = !_dataLoadBase.empty();
-            sendFoldersToGuard(!_dataLoadBase.empty());
-            _scripts.pageComing();
-            webkit_web_view_reload(_view);
-        }
+        _loads.history(HostLoads::Kind::Reload);
         break;
     case WebHostKind::Back:
-        if (_view) {
-            _scripts.pageComing();
-            webkit_web_view_go_back(_view);
-        }
+        _loads.history(HostLoads::Kind::Back);
         break;
     case WebHostKind::Forward:
-        if (_view) {
-            _scripts.pageComing();
-            webkit_web_view_go_forward(_view);
-        }
+        _loads.history(HostLoads::Kind::Forward);
         break;
     case WebHostKind::Script:
         _scripts.run(message.u[0], message.f[0], std::move(message.s[0]));
         break;
     case WebHostKind::Answer:
-        answer(message.u[0], message.u[1] != 0);
+        if (!_loads.answer(message.u[0], message.u[1] != 0))
+            answer(message.u[0], message.u[1] != 0);
         break;
     case WebHostKind::Visible:
         setVisible(message.u[0] != 0);
@@ -628,6 +639,12 @@ void HostView::sendState()
     _channel.send(state);
 }
 
+void HostView::reportLoad(WebHostKind kind, const std::string& url)
+{
+    if (_loads.takeReport())
+        sendURL(kind, url);
+}
+
 void HostView::sendURL(WebHostKind kind, const std::string& url)
 {
     WebHostMessage message;
@@ -642,18 +659,10 @@ void HostView::loadURL(const std::string& url, bool skipCache)
 {
     if (!_view)
         return;
-    _dataLoadBase.clear();
-    _dataLoadBasePending = false;
-    if (_requestTimeout)
-        g_source_remove(_requestTimeout);
-    _requestTimeout = 0;
-    if (skipCache) {
-        webkit_web_context_clear_cache(_context);
-        _requestTimeout = g_timeout_add_seconds(kCleanRequestTimeoutSeconds, HostViewSignals::onRequestTimedOut, this);
-    }
-    sendFoldersToGuard(false);
-    _scripts.pageComing();
-    webkit_web_view_load_uri(_view, url.c_str());
+    std::string why;
+    if (!webviewFileReachable(url, _folders))
+        why = "files are reached only inside the resource search paths, and no folder is shown";
+    _loads.load(HostLoads::Request{HostLoads::Kind::URL, url, skipCache, {}, {}, {}}, why);
 }
 
 void HostView::loadData(const std::string& data, const std::string& type, const std::string& encoding,
@@ -661,18 +670,50 @@ void HostView::loadData(const std::string& data, const std::string& type, const 
 {
     if (!_view)
         return;
-    // The page comes from the game, not from a file at its base URL: the
-    // navigation to the base is let through whether it is reachable or not.
-    _dataLoadBase = base;
-    _dataLoadBasePending = true;
-    // Always: the guard lets the page's own request for its base through
-    // once for each time it is told.
-    sendFoldersToGuard(true);
+    std::string why;
+    if (!webviewStringBaseReachable(base, _folders))
+        why = "the page's base leads outside the resource search paths";
+    _loads.load(HostLoads::Request{HostLoads::Kind::Data, base, false, data, type, encoding}, why);
+}
+
+void HostView::prepareLoad(const HostLoads::Request& request)
+{
+    switch (request.kind) {
+    case HostLoads::Kind::URL:
+        _dataLoadBase.clear();
+        _dataLoadBasePending = false;
+        sendFoldersToGuard(false);
+        break;
+    case HostLoads::Kind::Data:
+        // The page comes from the game, not from a file at its base URL:
+        // the navigation to the base is let through whether it is
+        // reachable or not, once; the guard lets the page's own request
+        // for its base through once for each time it is told.
+        _dataLoadBase = request.url;
+        _dataLoadBasePending = true;
+        sendFoldersToGuard(true);
+        break;
+    case HostLoads::Kind::Reload:
+        _dataLoadBasePending = !_dataLoadBase.empty();
+        sendFoldersToGuard(!_dataLoadBase.empty());
+        break;
+    case HostLoads::Kind::Back:
+    case HostLoads::Kind::Forward:
+        break;
+    }
     _scripts.pageComing();
-    GBytes* bytes = g_bytes_new(data.data(), data.size());
-    webkit_web_view_load_bytes(_view, bytes, type.empty() ? nullptr : type.c_str(),
-                               encoding.empty() ? nullptr : encoding.c_str(), base.c_str());
-    g_bytes_unref(bytes);
+}
+
+void HostView::leavePage()
+{
+    if (!_view)
+        return;
+    // The engine lets go of everything it kept for the page only with its
+    // web process; its budgets go with it.
+    webkit_web_view_terminate_web_process(_view);
+    _scripts.processGone(false);
+    _navigationBudget.reset();
+    _textBudget.reset();
 }
 
 void HostView::answer(std::uint64_t id, bool allowed)
@@ -819,10 +860,13 @@ void HostView::pageProcessGone(const std::string& url)
     _scripts.processGone(true);
     _navigationBudget.reset();
     _textBudget.reset();
-    // The page (or the load under way) is gone with its process.
+    // The page (or the load under way) is gone with its process; a load
+    // the game asked for that was leaving it goes on in a fresh one.
     _loadFailed = true;
+    if (!_loads.processGone())
+        return;
     sendState();
-    sendURL(WebHostKind::Failed, url);
+    reportLoad(WebHostKind::Failed, url);
 }
 
 } // namespace e2d

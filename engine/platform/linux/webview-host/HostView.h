@@ -9,7 +9,9 @@
 //
 // Navigations are decided in the engine's policy signal: URLs over
 // WebHostProtocol::kMaxURLBytes go nowhere; then the page's navigation
-// budget; then the bridge scheme (the URL goes to the game); then file URLs,
+// budget; then the loads the game asked for (HostLoads: the page being left
+// is not followed, the game's load is used as the game answered); then the
+// bridge scheme (the URL goes to the game); then file URLs,
 // which reach only files inside the resource folders the game names, never a
 // folder; then the game's should-start question (asked with an Ask, the
 // engine's decision kept until the Answer comes). A page whose URL grows past
@@ -19,6 +21,7 @@
 // it: its web process is ended, its load is reported failed and the next
 // load starts another process.
 
+#include "platform/linux/webview-host/HostLoads.h"
 #include "platform/linux/webview-host/HostPictures.h"
 #include "platform/linux/webview-host/HostScripts.h"
 #include "platform/linux/webview-host/WebNavigationBudget.h"
@@ -65,6 +68,11 @@ private:
     void loadURL(const std::string& url, bool skipCache);
     void loadData(const std::string& data, const std::string& type, const std::string& encoding,
                   const std::string& base);
+    // What the engine's processes must know before a load the game asked for starts.
+    void prepareLoad(const HostLoads::Request& request);
+    // Ends the web process of the page being left, which cancelled the
+    // game's load.
+    void leavePage();
     void setSize(std::uint64_t width, std::uint64_t height, double scale);
     void touch(std::uint64_t phase, std::uint64_t finger, double x, double y);
     void answer(std::uint64_t id, bool allowed);
@@ -84,6 +92,8 @@ private:
     void sendState();
     void sendStateSoon();
     void sendURL(WebHostKind kind, const std::string& url);
+    // A load's end the engine's events tell, when HostLoads passes it on.
+    void reportLoad(WebHostKind kind, const std::string& url);
     // Ends the page's web process (on the next turn) because it asked too
     // much, and reports its load failed.
     void stopPage(const std::string& why);
@@ -94,6 +104,7 @@ private:
     HostChannel& _channel;
     HostPictures _pictures;
     HostScripts _scripts;
+    HostLoads _loads;
     WebKitWebContext* _context = nullptr;
     WebKitWebView* _view = nullptr;
     GCancellable* _cancellable = nullptr;
@@ -120,9 +131,7 @@ private:
     std::string _startedURL;
     std::string _droppedResponse;
     std::string _pageURL;
-    guint _requestTimeout = 0;
     guint _stateSource = 0;
-    bool _skipCache = false;
     std::vector<wpe_input_touch_event_raw> _touches;
     int _pageWidth = 1;
     int _pageHeight = 1;

@@ -27,7 +27,7 @@ struct Entry {
 
 const Entry kLayouts[] = {
     {WebHostKind::Start, {"Start", true, {kNumber, kNumber}}},
-    {WebHostKind::Settings, {"Settings", true, {kReal}}},
+    {WebHostKind::Settings, {"Settings", true, {kReal, kReal}}},
     {WebHostKind::Folders, {"Folders", true, {Field{'l', static_cast<std::uint32_t>(WebHostProtocol::kMaxFolders)}}}},
     {WebHostKind::Scheme, {"Scheme", true, {kURL}}},
     {WebHostKind::Size, {"Size", true, {kNumber, kNumber, kReal}}},

@@ -21,7 +21,8 @@
 //
 //   From the game
 //   Start       u memory limit (MB), u budget clock (WebHostBudgetClock)
-//   Settings    f script time-out (seconds)
+//   Settings    f script time-out, f time-out of a request that skips
+//               cached data (seconds)
 //   Folders     l resource folders (real paths)
 //   Scheme      s the bridge scheme
 //   Size        u width, u height (points), f scale (pixels a point)

@@ -36,8 +36,6 @@ std::string pageText(const std::string& text)
     return StringUtils::forLog(text, 512);
 }
 
-// A request with cleanCachedData gives up after this long (in the host).
-constexpr double kCleanRequestTimeoutSeconds = 60.0;
 // The host's reports read in one frame: at most this many messages, bytes
 // and this much time, so a busy host never stalls a frame.
 constexpr int kMessagesPerTick = 256;
@@ -67,6 +65,12 @@ std::string resourceRoot(FileUtils& files)
 double& scriptTimeout()
 {
     static double s_seconds = WebViewLinux::kDefaultScriptTimeoutSeconds;
+    return s_seconds;
+}
+
+double& cleanRequestTimeout()
+{
+    static double s_seconds = WebViewLinux::kDefaultCleanRequestSeconds;
     return s_seconds;
 }
 
@@ -192,6 +196,11 @@ WebViewLinux::Decision WebViewLinux::decideNavigation(const std::string& url, co
 void WebViewLinux::setScriptTimeout(double seconds)
 {
     scriptTimeout() = seconds > 0.0 && std::isfinite(seconds) ? seconds : kDefaultScriptTimeoutSeconds;
+}
+
+void WebViewLinux::setCleanRequestTimeout(double seconds)
+{
+    cleanRequestTimeout() = seconds > 0.0 && std::isfinite(seconds) ? seconds : kDefaultCleanRequestSeconds;
 }
 
 void WebViewLinux::setHostTimeouts(double startSeconds, double answerSeconds)
@@ -334,10 +343,7 @@ bool WebViewLinux::startHost()
     start.u[0] = _memoryLimitMB;
     start.u[1] = static_cast<std::uint64_t>(budgetClock());
     send(start);
-    WebHostMessage settings;
-    settings.kind = WebHostKind::Settings;
-    settings.f[0] = _sentScriptTimeout = scriptTimeout();
-    send(settings);
+    sendSettings(true);
     setJavascriptInterfaceScheme(_jsScheme);
     sendResourceFolders(true);
     applySize();
@@ -514,7 +520,7 @@ void WebViewLinux::loadData(const std::string& data, const std::string& mimeType
     send(message);
 }
 
-void WebViewLinux::startLoadURL(const std::string& url)
+void WebViewLinux::startLoadURL(const std::string& url, bool cleanCachedData)
 {
     if (url.empty() || url.size() > kMaxURLLength || hasControlCharacter(url)) {
         log("WebViewLinux: URL of %zu bytes refused (empty, too long or with control characters)", url.size());
@@ -531,7 +537,7 @@ void WebViewLinux::startLoadURL(const std::string& url)
     WebHostMessage message;
     message.kind = WebHostKind::LoadURL;
     message.s[0] = url;
-    message.u[0] = _lastIgnoredCache ? 1 : 0;
+    message.u[0] = cleanCachedData ? 1 : 0;
     _askedURL = url;
     _pageAsked = true;
     send(message);
@@ -539,19 +545,15 @@ void WebViewLinux::startLoadURL(const std::string& url)
 
 void WebViewLinux::loadUrl(const std::string& url, bool cleanCachedData)
 {
-    _lastIgnoredCache = cleanCachedData;
-    _lastTimeout = cleanCachedData ? kCleanRequestTimeoutSeconds : 0.0;
     if (!setupWebView(true)) {
         failSoon(url);
         return;
     }
-    startLoadURL(url);
+    startLoadURL(url, cleanCachedData);
 }
 
 void WebViewLinux::loadFile(const std::string& fullPath)
 {
-    _lastIgnoredCache = false;
-    _lastTimeout = 0.0;
     if (!setupWebView(true)) {
         failSoon(fileURLForPath(fullPath));
         return;
@@ -568,13 +570,11 @@ void WebViewLinux::loadFile(const std::string& fullPath)
         failSoon(fullPath);
         return;
     }
-    startLoadURL(fileURLForPath(fullPath));
+    startLoadURL(fileURLForPath(fullPath), false);
 }
 
 void WebViewLinux::refuseFile(const std::string& name)
 {
-    _lastIgnoredCache = false;
-    _lastTimeout = 0.0;
     setupWebView();
     failSoon(name);
 }
@@ -908,14 +908,18 @@ bool WebViewLinux::watchHost()
         if (!send(ping))
             return false;
     }
-    if (scriptTimeout() != _sentScriptTimeout) {
-        WebHostMessage settings;
-        settings.kind = WebHostKind::Settings;
-        settings.f[0] = _sentScriptTimeout = scriptTimeout();
-        if (!send(settings))
-            return false;
-    }
-    return true;
+    return sendSettings(false);
+}
+
+bool WebViewLinux::sendSettings(bool always)
+{
+    if (!always && scriptTimeout() == _sentScriptTimeout && cleanRequestTimeout() == _sentCleanRequestTimeout)
+        return true;
+    WebHostMessage settings;
+    settings.kind = WebHostKind::Settings;
+    settings.f[0] = _sentScriptTimeout = scriptTimeout();
+    settings.f[1] = _sentCleanRequestTimeout = cleanRequestTimeout();
+    return send(settings);
 }
 
 void WebViewLinux::deliverBridgeCalls()

@@ -80,8 +80,15 @@ public:
     static constexpr double kDefaultHostStartSeconds = 60.0;
     static constexpr double kDefaultHostAnswerSeconds = 10.0;
 
+    // A request that skips cached data (loadUrl with cleanCachedData)
+    // fails after this long without its page.
+    static constexpr double kDefaultCleanRequestSeconds = 60.0;
+
     // Changes the script time-out for later scripts (tests); 0 puts the default back.
     static void setScriptTimeout(double seconds);
+    // Changes the time-out of later requests that skip cached data (tests);
+    // 0 puts the default back.
+    static void setCleanRequestTimeout(double seconds);
     // Changes the host's time-outs (tests); 0 puts a default back.
     static void setHostTimeouts(double startSeconds, double answerSeconds);
     // The clock the pages' budgets are counted by in hosts started later
@@ -143,9 +150,6 @@ public:
     std::string getCurrentURL() const { return _currentURL; }
     bool isOpaque() const { return _opaque; }
     bool getBounces() const { return _bounces; }
-    // The last request: whether it skipped cached data and its time-out (0: none).
-    bool lastRequestIgnoredCache() const { return _lastIgnoredCache; }
-    double lastRequestTimeout() const { return _lastTimeout; }
     // Pictures received from the page so far, and the size of the last one.
     int framesReceived() const { return _framesReceived; }
     // The most bridge calls that ever waited for a frame at once.
@@ -194,7 +198,9 @@ private:
     // Runs `then` on the next tick, unless the view is gone by then.
     void later(std::function<void()> then);
     void failSoon(const std::string& url);
-    void startLoadURL(const std::string& url);
+    void startLoadURL(const std::string& url, bool cleanCachedData);
+    // The host's settings, when they changed since it was last told or `always`.
+    bool sendSettings(bool always);
     void applySize();
     // Tells the host the resource folders, when they changed since it was
     // last told or `always`.
@@ -211,8 +217,6 @@ private:
     bool _transparentBackground = false;
     bool _bounces = true;
     float _alpha = 1.0f;
-    bool _lastIgnoredCache = false;
-    double _lastTimeout = 0.0;
     bool _made = false;
     // The last start of a host failed (and why): only a load tries again.
     bool _startFailed = false;
@@ -231,6 +235,7 @@ private:
     std::chrono::steady_clock::time_point _memoryLooked;
     unsigned _memoryLimitMB = 0;
     double _sentScriptTimeout = 0.0;
+    double _sentCleanRequestTimeout = 0.0;
     std::vector<std::string> _sentFolders;
     // The URL of the page asked for last, and whether one was asked of this host.
     std::string _askedURL;

@@ -1,0 +1,149 @@
+// The loads the game asks for, through the view's host: each ends in one
+// report (a finish or a failure) whatever the page being left does, and a
+// request that skips cached data gives up after its time-out.
+
+#include "ui/web/WebViewFixture.h"
+
+#include "support/TestHttpServer.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace e2d {
+namespace {
+
+using namespace webtest;
+
+// A page the game leaves while it navigates every 20 ms in a way the view
+// does not follow (64 such navigations a second are within its budget).
+struct Restless {
+    const char* name;
+    const char* navigation;
+};
+
+// A page of the game's, loaded while the page shown navigates without
+// pause, loads: one finish, no failure, and the view shows it. From files,
+// and from a server that answers after 300 ms (the page navigates a dozen
+// times while the load is under way); twice over for each, since the
+// page's timer and the load race.
+TEST_F(WebViewTest, APagesOwnNavigationsDoNotSwallowTheGamesLoad)
+{
+    const Restless pages[] = {
+        {"bridge calls", "location.href = 'game://tick?' + n;"},
+        {"bridge calls from frames of their own",
+         "var f = document.createElement('iframe'); f.src = 'game://tick?' + n; document.body.appendChild(f);"
+         "setTimeout(function () { f.remove(); }, 100);"},
+        {"fragment changes", "location.hash = 'h' + n;"},
+    };
+    std::string restlessPage;
+    e2dtest::TestHttpServer server;
+    server.route("/restless", [&](const e2dtest::TestHttpServer::Request&) {
+        e2dtest::TestHttpServer::Response response;
+        response.body = restlessPage;
+        response.headers.emplace_back("Content-Type", "text/html");
+        return response;
+    });
+    server.route("/plain", [](const e2dtest::TestHttpServer::Request&) {
+        e2dtest::TestHttpServer::Response response;
+        response.body = page("#0000ff", "plain");
+        response.headers.emplace_back("Content-Type", "text/html");
+        response.delayBeforeHeadersMs = 300;
+        return response;
+    });
+    tree.write("plain.html", page("#0000ff", "plain"));
+    struct Site {
+        const char* name;
+        std::string restless;
+        std::string plain;
+    };
+    const Site sites[] = {{"files", fileURL("restless.html"), fileURL("plain.html")},
+                          {"a slow server", server.url("/restless"), server.url("/plain")}};
+    for (const Restless& restless : pages) {
+        SCOPED_TRACE(restless.name);
+        restlessPage = std::string("<title>restless</title><body style='margin:0;background:#ff0000'>"
+                                   "<script>var n = 0; setInterval(function () { n++; ") +
+                       restless.navigation + " }, 20);</script></body>";
+        tree.write("restless.html", restlessPage);
+        WebView* web = makeWebView();
+        web->setJavascriptInterfaceScheme("game");
+        int bridgeCalls = 0;
+        web->setOnJSCallback([&](WebView*, const std::string&) { ++bridgeCalls; });
+        for (const Site& site : sites) {
+            for (int round = 0; round < 2; ++round) {
+                SCOPED_TRACE(std::string(site.name) + " " + std::to_string(round));
+                log.clear();
+                web->loadURL(site.restless);
+                ASSERT_TRUE(waitForLog("finish " + site.restless));
+                ASSERT_TRUE(waitForColour(100, 40, kRed));
+                // The page is under way: a few of its navigations have been made.
+                const int callsBefore = bridgeCalls;
+                ASSERT_TRUE(waitFor([&] {
+                    return bridgeCalls > callsBefore + 3 ||
+                           nativeOf(web)->getCurrentURL().find("#h") != std::string::npos;
+                }));
+                log.clear();
+                web->loadURL(site.plain);
+                ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+                EXPECT_EQ(log.front(), "finish " + site.plain);
+                EXPECT_TRUE(waitForColour(100, 40, kBlue));
+                runFrames(20);
+                EXPECT_EQ(log, std::vector<std::string>{"finish " + site.plain});
+                EXPECT_EQ(evaluate(web, "document.title"), "plain");
+            }
+        }
+        web->removeFromParent();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+// A request that skips cached data says so to the server and to every cache
+// on its way, and fails when no page comes within its time-out (shortened
+// here from a minute): a server that takes the request and never answers.
+// An ordinary request asks for nothing of the kind, and waits.
+TEST_F(WebViewTest, ARequestSkippingCachedDataSaysSoAndGivesUpAtItsTimeOut)
+{
+    constexpr double kTimeout = 2.0;
+    WebViewLinux::setCleanRequestTimeout(kTimeout);
+    e2dtest::TestHttpServer server;
+    server.route("/silent", [](const e2dtest::TestHttpServer::Request&) {
+        e2dtest::TestHttpServer::Response response;
+        // Until the server stops.
+        response.delayBeforeHeadersMs = 3600 * 1000;
+        return response;
+    });
+    WebView* web = makeWebView();
+    web->loadFile("page.html");
+    ASSERT_TRUE(waitForLog("finish " + fileURL("page.html")));
+
+    const std::string clean = server.url("/silent?clean");
+    log.clear();
+    const std::size_t from = engineLogSize();
+    const auto asked = std::chrono::steady_clock::now();
+    web->loadURL(clean, true);
+    ASSERT_TRUE(waitFor([&] { return !log.empty(); }, 60.0));
+    EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::duration<double>(kTimeout));
+    EXPECT_EQ(log, std::vector<std::string>{"fail " + clean});
+    const std::vector<std::string> lines = linesWith(clean, from);
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines.front().find("no answer within 2.0 s"), std::string::npos) << lines.front();
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests().front().header("Cache-Control"), "no-cache");
+    EXPECT_EQ(server.requests().front().header("Pragma"), "no-cache");
+    EXPECT_EQ(evaluate(web, "document.title"), "page") << "the shown page stays";
+
+    // An ordinary request waits past that time, and asks nothing of caches.
+    const std::string plain = server.url("/silent?plain");
+    log.clear();
+    web->loadURL(plain);
+    ASSERT_TRUE(waitFor([&] { return server.requests().size() == 2; }));
+    const auto sent = std::chrono::steady_clock::now();
+    waitFor([&] { return std::chrono::steady_clock::now() - sent > std::chrono::duration<double>(2 * kTimeout); });
+    EXPECT_TRUE(log.empty()) << log.front();
+    EXPECT_FALSE(server.requests().back().hasHeader("Pragma"));
+    EXPECT_NE(server.requests().back().header("Cache-Control"), "no-cache");
+}
+
+} // namespace
+} // namespace e2d
