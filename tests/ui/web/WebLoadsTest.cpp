@@ -1,9 +1,12 @@
 // The loads the game asks for, through the view's host: each ends in one
-// report (a finish or a failure) whatever the page being left does, and a
-// request that skips cached data gives up after its time-out.
+// report (a finish or a failure) whatever the page being left does, a
+// request that skips cached data gives up after its time-out, a stop ends a
+// load under way, and a transparent background shows what lies under the
+// view.
 
 #include "ui/web/WebViewFixture.h"
 
+#include "2d/layers/LayerColor.h"
 #include "support/TestHttpServer.h"
 
 #include <chrono>
@@ -143,6 +146,79 @@ TEST_F(WebViewTest, ARequestSkippingCachedDataSaysSoAndGivesUpAtItsTimeOut)
     EXPECT_TRUE(log.empty()) << log.front();
     EXPECT_FALSE(server.requests().back().hasHeader("Pragma"));
     EXPECT_NE(server.requests().back().header("Cache-Control"), "no-cache");
+}
+
+// A stop ends a load under way that would otherwise finish: the load is
+// reported failed, never finished, and the page shown stays. Let be, the
+// same load finishes.
+TEST_F(WebViewTest, AStopEndsALoadThatWouldOtherwiseFinish)
+{
+    constexpr int kLateMs = 1500;
+    e2dtest::TestHttpServer server;
+    server.route("/late", [](const e2dtest::TestHttpServer::Request&) {
+        e2dtest::TestHttpServer::Response response;
+        response.body = page("#0000ff", "late");
+        response.headers.emplace_back("Content-Type", "text/html");
+        response.delayBeforeHeadersMs = kLateMs;
+        return response;
+    });
+    WebView* web = makeWebView();
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "let be");
+        web->loadFile("page.html");
+        ASSERT_TRUE(waitForLog("finish " + fileURL("page.html")));
+        const std::string url = server.url(stop ? "/late?stopped" : "/late?let-be");
+        const std::size_t asked = server.requests().size();
+        log.clear();
+        web->loadURL(url);
+        // Under way: the server has the request.
+        ASSERT_TRUE(waitFor([&] { return server.requests().size() > asked; }));
+        const auto requested = std::chrono::steady_clock::now();
+        if (stop)
+            web->stopLoading();
+        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+        EXPECT_EQ(log, std::vector<std::string>{(stop ? "fail " : "finish ") + url});
+        if (!stop)
+            continue;
+        // Past the time the server's answer came, nothing more is said and
+        // the page shown stays.
+        waitFor([&] { return std::chrono::steady_clock::now() - requested > std::chrono::milliseconds(2 * kLateMs); });
+        EXPECT_EQ(log, std::vector<std::string>{"fail " + url});
+        EXPECT_EQ(evaluate(web, "document.title"), "page");
+    }
+}
+
+// Where the page draws nothing, a transparent background shows what lies
+// under the view, before the page's first picture and after; the default
+// background is white.
+TEST_F(WebViewTest, ATransparentBackgroundShowsWhatLiesUnderTheView)
+{
+    struct Case {
+        const char* name;
+        bool transparent;
+        std::uint32_t background;
+    };
+    for (const Case& c : {Case{"opaque", false, 0xFFFFFFFFu}, Case{"transparent", true, kBlue}}) {
+        SCOPED_TRACE(c.name);
+        WebView* web = makeWebView(false);
+        scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255), 256, 256));
+        scene->addChild(web);
+        if (c.transparent)
+            web->setBackgroundTransparent();
+        runFrames(1);
+        EXPECT_EQ(colourAt(100, 40), c.background) << "before the page's first picture";
+        log.clear();
+        // A red box in the top-left corner on a page of no colour of its own.
+        web->loadHTMLString(
+            "<body style='margin:0'><div style='width:40px;height:20px;background:#ff0000'></div></body>");
+        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+        EXPECT_EQ(log.front().rfind("finish ", 0), 0u) << log.front();
+        ASSERT_TRUE(waitForColour(30, 80, kRed));
+        EXPECT_EQ(colourAt(100, 40), c.background);
+        EXPECT_EQ(colourAt(10, 10), kBlue) << "beside the view";
+        web->removeFromParent();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
 }
 
 } // namespace
