@@ -36,8 +36,8 @@ TEST(ScriptRunTest, AScriptIsAnsweredWithItsOwnResult)
         {"throw new Error('no')", "!Error: no"},
         {"Symbol('no text')", "!the result cannot become text"},
         {"({ toString: function () { throw new Error('no text either'); } })", "!the result cannot become text"},
-        {"'w'.repeat(4 * 1024 * 1024 + 1)", "!a result of 4194305 characters, more than 4194304"},
-        {"'w'.repeat(4 * 1024 * 1024).length", "4194304"},
+        {"'w'.repeat(1024 * 1024 + 1)", "!a result of 1048577 characters, more than 1048576"},
+        {"'\\u20ac'.repeat(1024 * 1024).length", "1048576"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(page.run(c.script), c.answer) << c.script;

@@ -1248,8 +1248,8 @@ TEST_F(WebViewTest, AScriptResultPastItsBoundAnswersNotOkAndNeverLeavesItsPage)
     WebView* web = makeWebView();
     web->loadHTMLString("<p>results</p>");
     ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
-    EXPECT_EQ(evaluate(web, "'w'.repeat(4 * 1024 * 1024).length"), "4194304");
-    EXPECT_EQ(evaluate(web, "'w'.repeat(4 * 1024 * 1024)").size(), std::size_t(4) << 20);
+    EXPECT_EQ(evaluate(web, "'w'.repeat(1024 * 1024).length"), "1048576");
+    EXPECT_EQ(evaluate(web, "'w'.repeat(1024 * 1024)").size(), std::size_t(1) << 20);
     // An array turns into its text as it always did.
     EXPECT_EQ(evaluate(web, "[1, 2, 3]"), "1,2,3");
     EXPECT_EQ(evaluate(web, "'\\u00e9\\ud83d\\ude00'"), "\u00e9\U0001F600");
@@ -1270,9 +1270,9 @@ TEST_F(WebViewTest, AScriptResultPastItsBoundAnswersNotOkAndNeverLeavesItsPage)
         const char* script;
         const char* answer;
     } cases[] = {
-        {"'w'.repeat(4 * 1024 * 1024 + 1)", "!a result of 4194305 characters, more than 4194304"},
-        {"big", "!a result of 536870912 characters, more than 4194304"},
-        {"bytes", "!a result of 16777215 characters, more than 4194304"},
+        {"'w'.repeat(1024 * 1024 + 1)", "!a result of 1048577 characters, more than 1048576"},
+        {"big", "!a result of 536870912 characters, more than 1048576"},
+        {"bytes", "!a result of 16777215 characters, more than 1048576"},
         {"Symbol('no text')", "!the result cannot become text"},
         {"({ toString: function () { throw new Error('no text either'); } })", "!the result cannot become text"},
     };

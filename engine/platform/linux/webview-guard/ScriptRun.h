@@ -16,7 +16,7 @@
 namespace e2d {
 
 // UTF-16 code units of a result, as a page's strings count them.
-constexpr std::size_t kGuardMaxScriptResultCharacters = std::size_t(4) << 20;
+constexpr std::size_t kGuardMaxScriptResultCharacters = std::size_t(1) << 20;
 // Bytes of an error's text handed to the host.
 constexpr std::size_t kGuardMaxScriptErrorBytes = 4096;
 

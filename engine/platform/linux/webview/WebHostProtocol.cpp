@@ -60,6 +60,9 @@ const Entry kLayouts[] = {
     {WebHostKind::Picture, {"Picture", false, {kNumber, kNumber, kNumber, kNumber, kNumber}}},
 };
 
+// Bodies smaller than this are read into room kept from one message to the next.
+constexpr std::size_t kKeptBodyBytes = 65536;
+
 void putWord(std::string& out, std::uint32_t value)
 {
     char bytes[4];
@@ -240,20 +243,21 @@ WebHostProtocol::WebHostProtocol(bool readsGameMessages) : _readsGameMessages(re
 
 std::uint8_t* WebHostProtocol::space()
 {
-    return _inBody ? _body.data() + _bodyRead : _header.data() + _headerRead;
+    return _inBody ? _body.get() + _bodyRead : _header.data() + _headerRead;
 }
 
 std::size_t WebHostProtocol::want() const
 {
     if (_ready || broken())
         return 0;
-    return _inBody ? _body.size() - _bodyRead : kHeaderBytes - _headerRead;
+    return _inBody ? _bodySize - _bodyRead : kHeaderBytes - _headerRead;
 }
 
 bool WebHostProtocol::fail(const std::string& why)
 {
     _why = why;
-    std::vector<std::uint8_t>().swap(_body);
+    _body.reset();
+    _bodyRoom = 0;
     return false;
 }
 
@@ -281,26 +285,31 @@ bool WebHostProtocol::filled(std::size_t count)
             return fail(std::string("a ") + layout->name + " message of " + std::to_string(length) +
                         " bytes, more than its bound of " + std::to_string(layout->maxBody()));
         _kind = static_cast<WebHostKind>(kind);
-        _body.assign(length, 0);
-        _mostHeld = std::max(_mostHeld, _body.size());
+        if (length > _bodyRoom) {
+            _bodyRoom = std::max<std::size_t>(length, kKeptBodyBytes);
+            _body.reset(new std::uint8_t[_bodyRoom]);
+        }
+        _bodySize = length;
+        _mostHeld = std::max(_mostHeld, _bodySize);
         _bodyRead = 0;
         _inBody = true;
         if (length > 0)
             return true;
     } else {
         _bodyRead += count;
-        if (_bodyRead < _body.size())
+        if (_bodyRead < _bodySize)
             return true;
     }
     _inBody = false;
     std::string why;
-    if (!decode(_kind, _body.data(), _body.size(), _message, why))
+    if (!decode(_kind, _body.get(), _bodySize, _message, why))
         return fail(why);
-    // A large body is let go rather than kept for the next message.
-    if (_body.capacity() > 65536)
-        std::vector<std::uint8_t>().swap(_body);
-    else
-        _body.clear();
+    // A large body is let go (its text was copied out) before the message
+    // is taken, rather than kept for the next message.
+    if (_bodyRoom > kKeptBodyBytes) {
+        _body.reset();
+        _bodyRoom = 0;
+    }
     _ready = true;
     return true;
 }

@@ -55,6 +55,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,8 +113,11 @@ public:
     // A URL, in bytes, wherever one crosses (the web view's URL bound).
     static constexpr std::size_t kMaxURLBytes = 8192;
     // A script's result, in the page's characters (UTF-16 units), and in
-    // bytes as UTF-8, at most three for each character.
-    static constexpr std::size_t kMaxResultCharacters = std::size_t(4) << 20;
+    // bytes as UTF-8, at most three for each character. The game holds an
+    // answer as it arrives and once more as the text it hands over (and a
+    // script takes its own copy): 3 MiB each at most keeps an answer at its
+    // bound within a few frames' worth of the game's memory.
+    static constexpr std::size_t kMaxResultCharacters = std::size_t(1) << 20;
     static constexpr std::size_t kMaxResultBytes = 3 * kMaxResultCharacters;
     // A log line from the host.
     static constexpr std::size_t kMaxLogBytes = 4096;
@@ -179,7 +183,12 @@ private:
     std::array<std::uint8_t, kHeaderBytes> _header{};
     std::size_t _headerRead = 0;
     WebHostKind _kind = WebHostKind::Ping;
-    std::vector<std::uint8_t> _body;
+    // The body being read: room made for it (not cleared first: every byte
+    // is read into it before it is decoded), kept for the next message
+    // when small.
+    std::unique_ptr<std::uint8_t[]> _body;
+    std::size_t _bodyRoom = 0;
+    std::size_t _bodySize = 0;
     std::size_t _bodyRead = 0;
     bool _inBody = false;
     bool _ready = false;

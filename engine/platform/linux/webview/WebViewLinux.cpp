@@ -116,16 +116,6 @@ std::string hostLine(const std::string& line)
     return plain ? line : StringUtils::forLog(line, WebHostProtocol::kMaxLogBytes);
 }
 
-// The page's characters (UTF-16 units) in UTF-8 text: four-byte characters take two.
-std::size_t utf16Length(const std::string& text)
-{
-    std::size_t units = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80)
-            units += c >= 0xF0 ? 2 : 1;
-    return units;
-}
-
 } // namespace
 
 bool WebViewLinux::isEngineAvailable()
@@ -825,10 +815,8 @@ bool WebViewLinux::handle(WebHostMessage& message, std::string& why)
         const bool ok = flag(message.u[1]);
         if (!why.empty())
             return false;
-        if (ok && utf16Length(message.s[0]) > kMaxScriptResultCharacters) {
-            why = "answered a script with more than " + std::to_string(kMaxScriptResultCharacters) + " characters";
-            return false;
-        }
+        // Its bytes were bounded before they were read; the page's process
+        // weighed its characters.
         const ScriptResult onResult = std::move(found->second.onResult);
         _scripts.erase(found);
         if (onResult)
