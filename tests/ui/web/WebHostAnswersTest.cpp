@@ -1,10 +1,14 @@
 // What crosses between the game and a web view's host in bulk, and what it
-// costs the game's memory: a script's answer at its bound.
+// costs the game's memory: a script's answer at its bound, and what waits
+// for a host that floods the game with notices while it reads slowly.
 
 #include "ui/web/WebViewFixture.h"
 
 #include "platform/linux/webview/WebHostProtocol.h"
 #include "support/AllocationProbe.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -13,6 +17,18 @@ namespace e2d {
 namespace {
 
 using namespace webtest;
+
+// Files this program holds open.
+std::size_t openFiles()
+{
+    std::size_t count = 0;
+    if (DIR* folder = ::opendir("/proc/self/fd")) {
+        while (::readdir(folder))
+            ++count;
+        ::closedir(folder);
+    }
+    return count;
+}
 
 // An answer at its bound, of three-byte characters (the most bytes it can
 // be), costs the game little more than a short answer: the most it holds at
@@ -54,6 +70,97 @@ TEST_F(WebViewTest, AScriptsAnswerAtItsBoundCostsTheGameLittle)
     EXPECT_LT(answers[1].peak, answers[0].peak + (std::size_t(16) << 20))
         << (answers[1].peak >> 20) << " MiB held at once, for a short answer " << (answers[0].peak >> 20) << " MiB";
     EXPECT_EQ(evaluate(web, "large + 'x'"), "!a result of 1048577 characters, more than 1048576");
+}
+
+// Stand-in hosts that say they started, then read slowly or not at all:
+// one that reads nothing while the view is sent a long script and resized
+// (each size makes a new set of picture buffers for the host), and one that
+// reads 64 KiB a second while it floods the game with navigation questions,
+// each of which the game answers (24 bytes, made at hundreds of KiB a
+// second). What waits for them stays within one set of new buffers and
+// 16 MiB of the game's memory (the replies packed, not allocated each), the
+// flooding one is ended once that is full, and the memory goes back.
+TEST_F(WebViewTest, WhatWaitsForASlowHostIsBoundedInTheGamesMemory)
+{
+    WebHostMessage hello;
+    hello.kind = WebHostKind::Hello;
+    hello.u[0] = 1;
+    tree.write("hello.bin", WebHostProtocol::encode(hello));
+    // Questions the game answers, and answers to its first pings.
+    std::string flood;
+    for (std::uint64_t i = 1; i <= 6000; ++i) {
+        WebHostMessage ask;
+        ask.kind = WebHostKind::Ask;
+        ask.u[0] = i;
+        ask.s[0] = "about:blank";
+        flood += WebHostProtocol::encode(ask);
+    }
+    for (std::uint64_t ping = 1; ping <= 600; ++ping) {
+        WebHostMessage pong;
+        pong.kind = WebHostKind::Pong;
+        pong.u[0] = ping;
+        flood += WebHostProtocol::encode(pong);
+    }
+    tree.write("flood.bin", flood);
+    // Everything a stand-in starts ends with the socket: the writer on a
+    // broken pipe, the reader on its end.
+    const auto standIn = [&](const std::string& name, const std::string& rest) {
+        tree.write(name, "#!/bin/sh\ncat '" + tree.path("hello.bin") + "' >&3\n" + rest);
+        ::chmod(tree.path(name).c_str(), 0755);
+        return tree.path(name);
+    };
+    const std::string mute = standIn("mute-host", "exec sleep 60\n");
+    const std::string flooding =
+        standIn("flooding-host", "( while cat '" + tree.path("flood.bin") + "' 2>/dev/null; do :; done ) >&3 &\n" +
+                                     "while [ \"$(dd bs=65536 count=1 <&3 2>/dev/null | wc -c)\" -gt 0 ]; do sleep 1; "
+                                     "done\n");
+
+    {
+        SCOPED_TRACE("resized");
+        WebViewLinux::setHostProgram(mute);
+        WebView* web = makeWebView();
+        web->loadHTMLString("<p>never shown</p>");
+        // More than the socket holds: the rest waits in the game.
+        web->evaluateJS("'" + std::string(std::size_t(4) << 20, 's') + "'");
+        runFrames(10);
+        const std::size_t filesBefore = openFiles();
+        std::size_t mostFiles = filesBefore;
+        for (int i = 1; i <= 30; ++i) {
+            web->setContentSize(Size(100.0f + static_cast<float>(i), 60));
+            runFrames(1);
+            mostFiles = std::max(mostFiles, openFiles());
+        }
+        EXPECT_LE(mostFiles, filesBefore + 2 * WebPictureRing::kBuffers) << "files held for the host";
+        web->removeFromParent();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+
+    SCOPED_TRACE("flooding");
+    WebViewLinux::setHostProgram(flooding);
+    log.clear();
+    WebView* web = makeWebView();
+    web->loadHTMLString("<p>never shown</p>");
+    runFrames(10);
+    const std::size_t before = ownResidentBytes();
+    std::size_t most = before;
+    const std::size_t from = engineLogSize();
+    const std::string ended = "the web view's host did not read what it was sent";
+    // Until the host is ended (its page fails), or the game has grown past
+    // what the test allows.
+    EXPECT_TRUE(waitFor(
+        [&] {
+            most = std::max(most, ownResidentBytes());
+            return !log.empty() || most - before > (std::size_t(64) << 20);
+        },
+        600.0));
+    EXPECT_LT(most - before, std::size_t(24) << 20) << ((most - before) >> 20) << " MiB more";
+    EXPECT_EQ(linesWith(ended, from).size(), 1u) << ::testing::PrintToString(linesWith("WebViewLinux", from));
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front().rfind("fail ", 0), 0u) << log.front();
+    // What waited is let go with the host.
+    runFrames(10);
+    EXPECT_LT(ownResidentBytes(), before + (std::size_t(4) << 20))
+        << ((ownResidentBytes() - before) >> 20) << " MiB more once the host was ended";
 }
 
 } // namespace

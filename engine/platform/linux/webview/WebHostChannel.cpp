@@ -1,6 +1,7 @@
 #include "platform/linux/webview/WebHostChannel.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,57 +16,124 @@ namespace {
 // Bytes asked of one read.
 constexpr std::size_t kMostRead = 65536;
 
+std::size_t pageRounded(std::size_t size)
+{
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    return (size + page - 1) / page * page;
+}
+
 } // namespace
 
 WebHostChannel::WebHostChannel(int socket) : _socket(socket) {}
 
 WebHostChannel::~WebHostChannel()
 {
-    for (Outgoing& outgoing : _queue)
-        for (int file : outgoing.files)
+    for (Files& waiting : _files)
+        for (int file : waiting.files)
             ::close(file);
+    for (Block& block : _blocks)
+        unmap(block);
     ::close(_socket);
+}
+
+bool WebHostChannel::map(std::size_t size, bool packed)
+{
+    const std::size_t mapped = pageRounded(size);
+    std::size_t& memory = packed ? _packedMemory : _largeMemory;
+    if (memory + mapped > (packed ? kMaxWaitingBytes : kMaxWaitingLargeBytes))
+        return false;
+    // A mapping of its own, so that it goes back to the system when it is
+    // let go, whatever the allocator keeps of freed heap.
+    void* bytes = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (bytes == MAP_FAILED)
+        return false;
+    memory += mapped;
+    Block block;
+    block.bytes = static_cast<std::uint8_t*>(bytes);
+    block.size = mapped;
+    block.packed = packed;
+    _blocks.push_back(block);
+    return true;
+}
+
+void WebHostChannel::unmap(Block& block)
+{
+    if (!block.bytes)
+        return;
+    ::munmap(block.bytes, block.size);
+    (block.packed ? _packedMemory : _largeMemory) -= block.size;
+    block.bytes = nullptr;
 }
 
 bool WebHostChannel::send(const WebHostMessage& message, const std::vector<int>& files)
 {
-    std::string bytes = WebHostProtocol::encode(message);
-    if (_queuedBytes + bytes.size() > kMaxQueuedBytes)
+    const std::size_t size = WebHostProtocol::encodedSize(message);
+    const bool packed = size <= kMaxPackedMessageBytes;
+    const bool room =
+        packed && !_blocks.empty() && _blocks.back().packed && _blocks.back().size - _blocks.back().used >= size;
+    if (!room && !map(packed ? kChunkBytes : size, packed))
         return false;
-    Outgoing outgoing;
-    for (int file : files) {
-        const int copy = ::fcntl(file, F_DUPFD_CLOEXEC, 0);
-        if (copy >= 0)
-            outgoing.files.push_back(copy);
+    Block& into = _blocks.back();
+    WebHostProtocol::encodeInto(message, into.bytes + into.used);
+    into.used += size;
+    if (!files.empty()) {
+        Files waiting;
+        waiting.at = _queuedTotal;
+        for (int file : files) {
+            const int copy = ::fcntl(file, F_DUPFD_CLOEXEC, 0);
+            if (copy >= 0)
+                waiting.files.push_back(copy);
+        }
+        _files.push_back(std::move(waiting));
     }
-    if (_queue.empty())
+    if (queuedBytes() == 0)
         _lastWritten = Clock::now();
-    _queuedBytes += bytes.size();
-    outgoing.bytes = std::move(bytes);
-    _queue.push_back(std::move(outgoing));
+    _queuedTotal += size;
     flush();
     return true;
 }
 
 bool WebHostChannel::flush()
 {
-    while (!_queue.empty() && !_failed) {
-        Outgoing& front = _queue.front();
-        iovec io{&front.bytes[_frontWritten], front.bytes.size() - _frontWritten};
+    while (!_blocks.empty() && !_failed) {
+        Block& front = _blocks.front();
+        if (front.sent == front.used) {
+            if (_blocks.size() == 1 && front.packed) {
+                // Kept for the next messages.
+                front.used = 0;
+                front.sent = 0;
+                break;
+            }
+            unmap(front);
+            _blocks.pop_front();
+            continue;
+        }
+        // The files go with their message's first byte: a write starts
+        // there with them, or ends before it.
+        std::size_t length = front.used - front.sent;
+        const Files* with = nullptr;
+        for (const Files& waiting : _files) {
+            if (waiting.at == _sentTotal) {
+                with = &waiting;
+                continue;
+            }
+            length = std::min<std::size_t>(length, static_cast<std::size_t>(waiting.at - _sentTotal));
+            break;
+        }
+        iovec io{front.bytes + front.sent, length};
         msghdr header{};
         header.msg_iov = &io;
         header.msg_iovlen = 1;
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * WebHostProtocol::kMaxBuffers)];
-        // The files go with the message's first byte.
-        if (_frontWritten == 0 && !front.files.empty() && front.files.size() <= WebHostProtocol::kMaxBuffers) {
-            const std::size_t size = sizeof(int) * front.files.size();
+        if (with && !with->files.empty() && with->files.size() <= WebHostProtocol::kMaxBuffers) {
+            const std::size_t size = sizeof(int) * with->files.size();
             header.msg_control = control;
             header.msg_controllen = CMSG_SPACE(size);
             cmsghdr* c = CMSG_FIRSTHDR(&header);
             c->cmsg_level = SOL_SOCKET;
             c->cmsg_type = SCM_RIGHTS;
             c->cmsg_len = CMSG_LEN(size);
-            std::memcpy(CMSG_DATA(c), front.files.data(), size);
+            std::memcpy(CMSG_DATA(c), with->files.data(), size);
         }
         const ssize_t sent = ::sendmsg(_socket, &header, MSG_DONTWAIT | MSG_NOSIGNAL);
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -77,15 +145,13 @@ bool WebHostChannel::flush()
             return false;
         }
         _lastWritten = Clock::now();
-        for (int file : front.files)
-            ::close(file);
-        front.files.clear();
-        _frontWritten += static_cast<std::size_t>(sent);
-        if (_frontWritten == front.bytes.size()) {
-            _queuedBytes -= front.bytes.size();
-            _queue.pop_front();
-            _frontWritten = 0;
+        if (with) {
+            for (int file : with->files)
+                ::close(file);
+            _files.pop_front();
         }
+        front.sent += static_cast<std::size_t>(sent);
+        _sentTotal += static_cast<std::uint64_t>(sent);
     }
     return !_failed;
 }

@@ -5,12 +5,21 @@
 // bound (WebHostProtocol) before its body is read. Files passed with a
 // message (the picture buffers) are sent with its first byte. Nothing the
 // host sends is read past its bound, and no file the host sends is taken.
-// Main thread only.
+//
+// What waits for the host is bounded in the game's memory, not only in
+// message bytes: the messages are written straight into mappings of their
+// own (no allocation for each), small ones packed in chunks of kChunkBytes,
+// each larger one (a page, a script) in one of its size, and a mapping goes
+// back to the system once the socket has taken it. A host that lets more
+// wait than the bounds (kMaxWaitingBytes of small messages, such as the
+// replies to what it sends; a page and a script of the largest, and change,
+// of large ones) is taken for one that does not read. Main thread only.
 
 #include "platform/linux/webview/WebHostProtocol.h"
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -21,10 +30,14 @@ class WebHostChannel {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // What may wait for the host: past it the host is taken for one that
-    // does not read (a page string and a script of the largest each, and
-    // change).
-    static constexpr std::size_t kMaxQueuedBytes =
+    // Messages up to this size are packed in shared chunks of kChunkBytes.
+    static constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
+    static constexpr std::size_t kMaxPackedMessageBytes = std::size_t(64) << 10;
+    // The most memory small messages may take while they wait.
+    static constexpr std::size_t kMaxWaitingBytes = std::size_t(16) << 20;
+    // The most memory large messages may take while they wait: a page
+    // string and a script of the largest, and change.
+    static constexpr std::size_t kMaxWaitingLargeBytes =
         WebHostProtocol::kMaxPageBytes + WebHostProtocol::kMaxScriptBytes + (std::size_t(16) << 20);
 
     // Takes `socket` over (non-blocking).
@@ -39,9 +52,13 @@ public:
     // Writes what waits, as far as the socket takes it; false once writing
     // failed (the host has gone).
     bool flush();
-    // Bytes waiting, and when a byte last went (or the queue emptied).
-    std::size_t queuedBytes() const { return _queuedBytes; }
+    // Message bytes waiting, the memory they take, and when a byte last
+    // went (or the queue emptied).
+    std::size_t queuedBytes() const { return static_cast<std::size_t>(_queuedTotal - _sentTotal); }
+    std::size_t waitingMemory() const { return _packedMemory + _largeMemory; }
     Clock::time_point lastWritten() const { return _lastWritten; }
+    // Whether a message carrying files waits (not yet begun).
+    bool filesWaiting() const { return !_files.empty(); }
 
     enum class Read { Message, Nothing, Closed, Broken };
     // The next whole message, when the socket holds it (reading at most
@@ -52,16 +69,32 @@ public:
     std::size_t mostHeld() const { return _reader.mostHeld(); }
 
 private:
-    struct Outgoing {
-        std::string bytes;
+    // A mapping of messages: written up to `used`, sent up to `sent`.
+    struct Block {
+        std::uint8_t* bytes = nullptr;
+        std::size_t size = 0;
+        std::size_t used = 0;
+        std::size_t sent = 0;
+        bool packed = false;
+    };
+    // Files that go with the message starting at `at` (a position in the
+    // stream of bytes queued).
+    struct Files {
+        std::uint64_t at = 0;
         std::vector<int> files;
     };
 
+    bool map(std::size_t size, bool packed);
+    void unmap(Block& block);
+
     int _socket;
     WebHostProtocol _reader{false};
-    std::deque<Outgoing> _queue;
-    std::size_t _queuedBytes = 0;
-    std::size_t _frontWritten = 0;
+    std::deque<Block> _blocks;
+    std::deque<Files> _files;
+    std::uint64_t _queuedTotal = 0;
+    std::uint64_t _sentTotal = 0;
+    std::size_t _packedMemory = 0;
+    std::size_t _largeMemory = 0;
     Clock::time_point _lastWritten = Clock::now();
     bool _failed = false;
 };

@@ -63,25 +63,29 @@ const Entry kLayouts[] = {
 // Bodies smaller than this are read into room kept from one message to the next.
 constexpr std::size_t kKeptBodyBytes = 65536;
 
-void putWord(std::string& out, std::uint32_t value)
-{
-    char bytes[4];
-    std::memcpy(bytes, &value, 4);
-    out.append(bytes, 4);
-}
+// Writes a message front to back.
+class BodyWriter {
+public:
+    explicit BodyWriter(std::uint8_t* out) : _out(out) {}
 
-void putLong(std::string& out, std::uint64_t value)
-{
-    char bytes[8];
-    std::memcpy(bytes, &value, 8);
-    out.append(bytes, 8);
-}
+    void word(std::uint32_t value) { put(&value, 4); }
+    void number(std::uint64_t value) { put(&value, 8); }
+    void text(const std::string& value)
+    {
+        word(static_cast<std::uint32_t>(value.size()));
+        put(value.data(), value.size());
+    }
 
-void putText(std::string& out, const std::string& value)
-{
-    putWord(out, static_cast<std::uint32_t>(value.size()));
-    out += value;
-}
+private:
+    void put(const void* bytes, std::size_t count)
+    {
+        if (count > 0)
+            std::memcpy(_out, bytes, count);
+        _out += count;
+    }
+
+    std::uint8_t* _out;
+};
 
 // Reads a body front to back; every read checks what is left first.
 class BodyReader {
@@ -166,32 +170,57 @@ const char* WebHostProtocol::nameOf(WebHostKind kind)
     return layout ? layout->name : "no kind";
 }
 
-std::string WebHostProtocol::encode(const WebHostMessage& message)
+std::size_t WebHostProtocol::encodedSize(const WebHostMessage& message)
 {
-    std::string out;
-    putWord(out, static_cast<std::uint32_t>(message.kind));
-    putWord(out, 0);
+    std::size_t size = kHeaderBytes;
     const Layout* layout = layoutOf(message.kind);
     if (!layout)
-        return out;
+        return size;
+    std::size_t texts = 0;
+    for (const Field& field : layout->fields) {
+        if (field.type == 'u' || field.type == 'f')
+            size += 8;
+        else if (field.type == 's')
+            size += 4 + message.s[texts++].size();
+        else if (field.type == 'l')
+            for (const std::string& item : message.list)
+                size += 4 + item.size();
+        if (field.type == 'l')
+            size += 4;
+    }
+    return size;
+}
+
+void WebHostProtocol::encodeInto(const WebHostMessage& message, std::uint8_t* out)
+{
+    BodyWriter writer(out);
+    writer.word(static_cast<std::uint32_t>(message.kind));
+    writer.word(static_cast<std::uint32_t>(encodedSize(message) - kHeaderBytes));
+    const Layout* layout = layoutOf(message.kind);
+    if (!layout)
+        return;
     std::size_t numbers = 0, reals = 0, texts = 0;
     for (const Field& field : layout->fields) {
-        if (field.type == 'u')
-            putLong(out, message.u[numbers++]);
-        else if (field.type == 'f') {
+        if (field.type == 'u') {
+            writer.number(message.u[numbers++]);
+        } else if (field.type == 'f') {
             std::uint64_t bits = 0;
             std::memcpy(&bits, &message.f[reals++], 8);
-            putLong(out, bits);
-        } else if (field.type == 's')
-            putText(out, message.s[texts++]);
-        else if (field.type == 'l') {
-            putWord(out, static_cast<std::uint32_t>(message.list.size()));
+            writer.number(bits);
+        } else if (field.type == 's') {
+            writer.text(message.s[texts++]);
+        } else if (field.type == 'l') {
+            writer.word(static_cast<std::uint32_t>(message.list.size()));
             for (const std::string& item : message.list)
-                putText(out, item);
+                writer.text(item);
         }
     }
-    const auto length = static_cast<std::uint32_t>(out.size() - kHeaderBytes);
-    std::memcpy(&out[4], &length, 4);
+}
+
+std::string WebHostProtocol::encode(const WebHostMessage& message)
+{
+    std::string out(encodedSize(message), '\0');
+    encodeInto(message, reinterpret_cast<std::uint8_t*>(&out[0]));
     return out;
 }
 

@@ -153,6 +153,10 @@ public:
     static const char* nameOf(WebHostKind kind);
     // The message's header and body. The message must fit its kind's layout.
     static std::string encode(const WebHostMessage& message);
+    // The bytes encode() makes of the message, and the same written at `out`
+    // (room for encodedSize()).
+    static std::size_t encodedSize(const WebHostMessage& message);
+    static void encodeInto(const WebHostMessage& message, std::uint8_t* out);
     // Decodes a body of `kind` into `message`; false with why when it does not fit.
     static bool decode(WebHostKind kind, const std::uint8_t* body, std::size_t size, WebHostMessage& message,
                        std::string& why);

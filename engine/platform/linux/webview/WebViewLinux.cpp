@@ -406,7 +406,8 @@ bool WebViewLinux::send(const WebHostMessage& message, const std::vector<int>& f
         return false;
     if (_channel->send(message, files))
         return true;
-    endHost("did not read what it was sent (" + std::to_string(_channel->queuedBytes()) + " bytes waiting)");
+    endHost("did not read what it was sent (" + std::to_string(_channel->queuedBytes()) + " bytes waiting in " +
+            std::to_string(_channel->waitingMemory() >> 20) + " MiB of the game's memory)");
     return false;
 }
 
@@ -696,7 +697,10 @@ void WebViewLinux::applySize()
     const int height = std::clamp(static_cast<int>(std::lround(frame.size.height)), 1, kMaxFrameSide);
     const int pixelWidth = std::clamp(static_cast<int>(std::ceil(width * _pageScale)), 1, kMaxFrameSide);
     const int pixelHeight = std::clamp(static_cast<int>(std::ceil(height * _pageScale)), 1, kMaxFrameSide);
-    if (pixelWidth != _pictures.width() || pixelHeight != _pictures.height()) {
+    // One generation of buffers waits for the host at a time: a host slow
+    // to read while the view is resized keeps no files of the ones between.
+    _buffersOwed = _channel->filesWaiting();
+    if (!_buffersOwed && (pixelWidth != _pictures.width() || pixelHeight != _pictures.height())) {
         std::string why;
         if (!_pictures.make(pixelWidth, pixelHeight, why)) {
             log("WebViewLinux: the page's pictures have no buffers (%s); it shows what it showed", why.c_str());
@@ -984,8 +988,8 @@ void WebViewLinux::tick()
             if (Clock::now() - start > kTickBudget)
                 break;
         }
-        if (_channel && !_hostClosed && _channel->flush())
-            watchHost();
+        if (_channel && !_hostClosed && _channel->flush() && watchHost() && _buffersOwed && !_channel->filesWaiting())
+            applySize();
     }
     if (s_logsDropped > 0 && s_logTokens >= 1) {
         log("WebViewLinux: %zu lines of web view hosts dropped (at most %.0f a second)", s_logsDropped, kLogsPerSecond);

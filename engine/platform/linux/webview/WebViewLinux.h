@@ -255,6 +255,8 @@ private:
     std::shared_ptr<WebViewLinux*> _self = std::make_shared<WebViewLinux*>(this);
 
     WebPictureRing _pictures;
+    // New buffers wait until the host has taken the ones sent before.
+    bool _buffersOwed = false;
     int _framesReceived = 0;
     int _pictureWidth = 0;
     int _pictureHeight = 0;
