@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -132,7 +133,7 @@ TEST(WebHostProtocol, AReaderTakesOnlyWhatTheOtherSideSends)
 
 // The host's largest kinds, and the game's: one byte past the bound breaks
 // the stream at the header, with no room made for the body; at the bound
-// the body is wanted.
+// the body is wanted (a long one a piece at a time).
 TEST(WebHostProtocol, AHeaderPastItsBoundIsRefusedBeforeItsBody)
 {
     struct Case {
@@ -163,7 +164,7 @@ TEST(WebHostProtocol, AHeaderPastItsBoundIsRefusedBeforeItsBody)
         WebHostProtocol at(layout->fromGame);
         const Fed wanted = feed(at, header(static_cast<std::uint32_t>(c.kind), static_cast<std::uint32_t>(c.bound)));
         EXPECT_TRUE(wanted.ok) << wanted.why;
-        EXPECT_EQ(wanted.wantedAfterHeader, c.bound);
+        EXPECT_EQ(wanted.wantedAfterHeader, std::min(c.bound, WebHostProtocol::kMostWanted));
     }
 }
 

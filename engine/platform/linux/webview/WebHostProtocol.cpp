@@ -60,8 +60,10 @@ const Entry kLayouts[] = {
     {WebHostKind::Picture, {"Picture", false, {kNumber, kNumber, kNumber, kNumber, kNumber}}},
 };
 
-// Bodies smaller than this are read into room kept from one message to the next.
-constexpr std::size_t kKeptBodyBytes = 65536;
+// Bodies are read this much at a time; smaller ones into room kept from one
+// message to the next, and a longer text at a body's end is taken over, not
+// copied.
+constexpr std::size_t kScratchBytes = WebHostProtocol::kMostWanted;
 
 // Writes a message front to back.
 class BodyWriter {
@@ -115,6 +117,16 @@ public:
             return false;
         std::memcpy(&value, &bits, 8);
         return true;
+    }
+    // The length of a text at the front, when the text is all that is
+    // left, within `bound`: 0 otherwise.
+    std::uint32_t textToTheEnd(std::uint32_t bound) const
+    {
+        std::uint32_t length = 0;
+        if (_left < 4)
+            return 0;
+        std::memcpy(&length, _bytes, 4);
+        return length <= bound && length == _left - 4 ? length : 0;
     }
     // False when the length is past `bound` or past what is left, before
     // anything is copied.
@@ -227,6 +239,13 @@ std::string WebHostProtocol::encode(const WebHostMessage& message)
 bool WebHostProtocol::decode(WebHostKind kind, const std::uint8_t* body, std::size_t size, WebHostMessage& message,
                              std::string& why)
 {
+    std::string copy(reinterpret_cast<const char*>(body), size);
+    return decodeTaking(kind, copy, message, why);
+}
+
+bool WebHostProtocol::decodeTaking(WebHostKind kind, std::string& body, WebHostMessage& message, std::string& why)
+{
+    const std::size_t size = body.size();
     const Layout* layout = layoutOf(kind);
     if (!layout) {
         why = "a message of no kind";
@@ -234,7 +253,10 @@ bool WebHostProtocol::decode(WebHostKind kind, const std::uint8_t* body, std::si
     }
     message = WebHostMessage();
     message.kind = kind;
-    BodyReader reader(body, size);
+    BodyReader reader(reinterpret_cast<const std::uint8_t*>(body.data()), size);
+    std::size_t fieldCount = 0;
+    for (const Field& field : layout->fields)
+        fieldCount += field.type != 0 ? 1 : 0;
     std::size_t numbers = 0, reals = 0, texts = 0, index = 0;
     for (const Field& field : layout->fields) {
         bool ok = true;
@@ -242,7 +264,13 @@ bool WebHostProtocol::decode(WebHostKind kind, const std::uint8_t* body, std::si
             ok = reader.number(message.u[numbers++]);
         else if (field.type == 'f')
             ok = reader.real(message.f[reals++]);
-        else if (field.type == 's')
+        else if (field.type == 's' && index + 1 == fieldCount && reader.textToTheEnd(field.bound) > kScratchBytes) {
+            // The body from the text on becomes the text, moved down in
+            // place (the reader has nothing more to read).
+            body.erase(0, size - reader.left() + 4);
+            message.s[texts++] = std::move(body);
+            return true;
+        } else if (field.type == 's')
             ok = reader.textOf(message.s[texts++], field.bound);
         else if (field.type == 'l') {
             std::uint32_t count = 0;
@@ -272,21 +300,25 @@ WebHostProtocol::WebHostProtocol(bool readsGameMessages) : _readsGameMessages(re
 
 std::uint8_t* WebHostProtocol::space()
 {
-    return _inBody ? _body.get() + _bodyRead : _header.data() + _headerRead;
+    if (!_inBody)
+        return _header.data() + _headerRead;
+    if (!_scratch)
+        _scratch.reset(new std::uint8_t[kScratchBytes]);
+    return _scratch.get();
 }
 
 std::size_t WebHostProtocol::want() const
 {
     if (_ready || broken())
         return 0;
-    return _inBody ? _bodySize - _bodyRead : kHeaderBytes - _headerRead;
+    return _inBody ? std::min(_bodySize - _body.size(), kScratchBytes) : kHeaderBytes - _headerRead;
 }
 
 bool WebHostProtocol::fail(const std::string& why)
 {
     _why = why;
-    _body.reset();
-    _bodyRoom = 0;
+    std::string().swap(_body);
+    _scratch.reset();
     return false;
 }
 
@@ -314,31 +346,27 @@ bool WebHostProtocol::filled(std::size_t count)
             return fail(std::string("a ") + layout->name + " message of " + std::to_string(length) +
                         " bytes, more than its bound of " + std::to_string(layout->maxBody()));
         _kind = static_cast<WebHostKind>(kind);
-        if (length > _bodyRoom) {
-            _bodyRoom = std::max<std::size_t>(length, kKeptBodyBytes);
-            _body.reset(new std::uint8_t[_bodyRoom]);
-        }
+        // Room is made, not touched: its memory comes as the bytes do.
+        _body.clear();
+        _body.reserve(length);
         _bodySize = length;
         _mostHeld = std::max(_mostHeld, _bodySize);
-        _bodyRead = 0;
         _inBody = true;
         if (length > 0)
             return true;
     } else {
-        _bodyRead += count;
-        if (_bodyRead < _bodySize)
+        _body.append(reinterpret_cast<const char*>(_scratch.get()), count);
+        if (_body.size() < _bodySize)
             return true;
     }
     _inBody = false;
     std::string why;
-    if (!decode(_kind, _body.get(), _bodySize, _message, why))
+    if (!decodeTaking(_kind, _body, _message, why))
         return fail(why);
-    // A large body is let go (its text was copied out) before the message
-    // is taken, rather than kept for the next message.
-    if (_bodyRoom > kKeptBodyBytes) {
-        _body.reset();
-        _bodyRoom = 0;
-    }
+    // A large body (or what a text taken over left of it) is not kept for
+    // the next message.
+    if (_body.capacity() > kScratchBytes)
+        std::string().swap(_body);
     _ready = true;
     return true;
 }

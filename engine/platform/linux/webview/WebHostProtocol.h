@@ -131,6 +131,8 @@ public:
     // of a path, each byte escaped at worst).
     static constexpr std::size_t kMaxNameBytes = 256;
     static constexpr std::size_t kMaxBaseURLBytes = 3 * kMaxPathBytes + 16;
+    // A body's bytes wanted at once (a longer one comes in pieces).
+    static constexpr std::size_t kMostWanted = 65536;
     // Pictures: shared buffers at once, and pixels a side.
     static constexpr std::size_t kMaxBuffers = 4;
     static constexpr std::size_t kMaxPictureSide = 8192;
@@ -187,13 +189,17 @@ private:
     std::array<std::uint8_t, kHeaderBytes> _header{};
     std::size_t _headerRead = 0;
     WebHostKind _kind = WebHostKind::Ping;
-    // The body being read: room made for it (not cleared first: every byte
-    // is read into it before it is decoded), kept for the next message
-    // when small.
-    std::unique_ptr<std::uint8_t[]> _body;
-    std::size_t _bodyRoom = 0;
+    // Decodes the body read, taking a long text at its end over rather
+    // than copying it.
+    static bool decodeTaking(WebHostKind kind, std::string& body, WebHostMessage& message, std::string& why);
+
+    // The body being read: its bytes land in the scratch room and are added
+    // to the body as they come, so the memory a long one fills is touched
+    // as its bytes arrive (over as many frames as they take), not when its
+    // header does; room is kept for the next message when small.
+    std::unique_ptr<std::uint8_t[]> _scratch;
+    std::string _body;
     std::size_t _bodySize = 0;
-    std::size_t _bodyRead = 0;
     bool _inBody = false;
     bool _ready = false;
     WebHostMessage _message;

@@ -37,9 +37,11 @@ std::string pageText(const std::string& text)
 }
 
 // The host's reports read in one frame: at most this many messages, bytes
-// and this much time, so a busy host never stalls a frame.
+// and this much time, so a busy host never stalls a frame (a script's
+// answer at its bound comes over a few frames, the memory it fills touched
+// a MiB a frame).
 constexpr int kMessagesPerTick = 256;
-constexpr std::size_t kBytesPerTick = std::size_t(16) << 20;
+constexpr std::size_t kBytesPerTick = std::size_t(1) << 20;
 constexpr auto kTickBudget = std::chrono::milliseconds(4);
 // A host whose end of the socket closed is reaped within this long, so
 // how it ended can be told.
