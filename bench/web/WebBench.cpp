@@ -71,6 +71,18 @@
 //   BM_HugeBridgeURLFrames: one frame aimed at a 64 MB bridge URL, made by a
 //          script just before the first timed frame;
 //   peer:  BM_SmallBridgeURLFrames, the same with a bridge URL of 64 bytes.
+// What the game takes from its host in bulk, and the loads it asks for:
+//   BM_AnswerAtBoundFrames: a script's answer at its bound (1,048,576
+//          characters of three bytes each, made by the page as it loaded),
+//          read back on the first timed frame and kept as a script keeps it;
+//   BM_LeavingBridgingPageFrames: a page making a bridge call from its main
+//          frame every 20 ms, which the game leaves on the first timed frame
+//          for a page of its own (loaded_at_frame: the frame its finish came
+//          in; a failure fails the case);
+//   floor: BM_CalmPageFrames.
+// Every case's rss_hwm_growth_mb is the program's peak resident size over
+// its timed frames, read from the kernel's high-water mark (so a peak within
+// one frame counts), beside the resident size before them.
 // Every case starts a fresh view and waits (untimed) for its page to load
 // and for the web processes of the case before it to end.
 // E2D_BENCH_LONG_FRAMES sets the frames of the long cases (a quicker look).
@@ -524,9 +536,22 @@ std::string bridgeFrameScript(std::size_t bytes)
 // within them, must not, or either.
 enum class Stop { Never, Always, Either };
 
+// What the game does just before the first timed frame (instead of sending `script`).
+using Start = std::function<void(WebView*)>;
+
+std::size_t statusBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return static_cast<std::size_t>(std::atoll(line.c_str() + std::strlen(field))) * 1024;
+    return 0;
+}
+
 // With `reloadOnFail`, a failed page is loaded again on the next frame.
 void runCase(benchmark::State& state, const std::string& html, const std::string& script, Stop stop,
-             bool reloadOnFail = false)
+             bool reloadOnFail = false, const Start& start = nullptr)
 {
     e2d::Director* director = nullptr;
     if (!ready(state, director))
@@ -539,10 +564,15 @@ void runCase(benchmark::State& state, const std::string& html, const std::string
     web->setJavascriptInterfaceScheme("game");
     bool finished = false;
     int failedAt = -1;
+    int finishedAt = -1;
     int frame = -1;
     long bridgeCalls = 0;
     long failures = 0;
-    web->setOnDidFinishLoading([&](WebView*, const std::string&) { finished = true; });
+    web->setOnDidFinishLoading([&](WebView*, const std::string&) {
+        finished = true;
+        if (frame >= 0 && finishedAt < 0)
+            finishedAt = frame;
+    });
     web->setOnDidFailLoading([&](WebView*, const std::string&) {
         if (failedAt < 0)
             failedAt = frame;
@@ -569,7 +599,11 @@ void runCase(benchmark::State& state, const std::string& html, const std::string
     double worst = 0.0, total = 0.0, worstCpu = 0.0;
     int worstFrame = -1;
     int overGoal = 0, cpuOverGoal = 0;
-    if (!script.empty())
+    // The high-water mark starts again from here.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    if (start)
+        start(web);
+    else if (!script.empty())
         web->evaluateJS(script);
     frame = 0;
     long reloaded = 0;
@@ -602,6 +636,7 @@ void runCase(benchmark::State& state, const std::string& html, const std::string
         std::this_thread::sleep_until(start + kSlot);
     }
     const std::size_t after = e2d::test::residentBytes(::getpid());
+    const std::size_t highWater = statusBytes("VmHWM:");
     state.counters["frame_ms_mean"] = frame ? total * 1000.0 / frame : 0.0;
     state.counters["frame_ms_worst"] = worst * 1000.0;
     state.counters["worst_at_frame"] = worstFrame;
@@ -610,6 +645,8 @@ void runCase(benchmark::State& state, const std::string& html, const std::string
     state.counters["frames_cpu_over_50ms"] = cpuOverGoal;
     state.counters["rss_peak_growth_mb"] = static_cast<double>(most - before) / kMiB;
     state.counters["rss_end_growth_mb"] = (static_cast<double>(after) - static_cast<double>(before)) / kMiB;
+    state.counters["rss_hwm_growth_mb"] = (static_cast<double>(highWater) - static_cast<double>(before)) / kMiB;
+    state.counters["loaded_at_frame"] = finishedAt;
     state.counters["rss_before_mb"] = static_cast<double>(before) / kMiB;
     state.counters["host_peak_mb"] = static_cast<double>(hostMost) / kMiB;
     // The frame the page's failed load was reported in (-1: not stopped).
@@ -792,6 +829,35 @@ void BM_ShadowRootFramesFrames(benchmark::State& state)
     state.SetLabel("floor: BM_CalmPageFrames");
 }
 
+void BM_AnswerAtBoundFrames(benchmark::State& state)
+{
+    const std::string make = "<script>window.large = '\\u20ac'.repeat(" +
+                             std::to_string(e2d::WebViewLinux::kMaxScriptResultCharacters) + ");</script>";
+    std::string kept;
+    runCase(state, pageWith(kCalmTick) + make, "", Stop::Never, false, [&kept](WebView* web) {
+        web->evaluateJS("start(); large", [&kept](WebView*, bool ok, const std::string& text) {
+            if (ok)
+                kept = text;
+        });
+    });
+    state.counters["answer_mb"] = static_cast<double>(kept.size()) / kMiB;
+    if (kept.size() != 3 * e2d::WebViewLinux::kMaxScriptResultCharacters)
+        state.SkipWithError("the answer did not come whole");
+    state.SetLabel("floor: BM_CalmPageFrames");
+}
+
+void BM_LeavingBridgingPageFrames(benchmark::State& state)
+{
+    const std::string bridging = "<title>bench</title><body><p id='line'>0</p><script>var n = 0;"
+                                 "setInterval(function() { location.href = 'game://tick?' + (n++); }, 20);</script>"
+                                 "</body>";
+    runCase(state, bridging, "", Stop::Never, false,
+            [](WebView* web) { web->loadHTMLString("<title>left for</title><body><p>the game's page</p></body>"); });
+    if (state.counters["loaded_at_frame"] < 0)
+        state.SkipWithError("the game's page did not load");
+    state.SetLabel("floor: BM_CalmPageFrames");
+}
+
 void BM_LoopingPageFrames(benchmark::State& state)
 {
     runCase(state, pageRunning("while (true) {}"), "", Stop::Always, true);
@@ -831,6 +897,8 @@ BENCHMARK(BM_HugeFragmentLinkFrames)->UseManualTime()->Iterations(kHugeFrames)->
 BENCHMARK(BM_StateObjectsReloadedFrames)->UseManualTime()->Iterations(kEightMinutes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShadowRootFramesFrames)->UseManualTime()->Iterations(kTenMinutes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoopingPageFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnswerAtBoundFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LeavingBridgingPageFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
