@@ -21,8 +21,8 @@
 //          thread), main_cpu_ms_per_frame (the frame loop's thread) and
 //          pictures_per_second (pictures that arrived);
 //   BM_FirstPictureHost / BM_FirstPicturePeer: a fresh view each
-//          iteration, the time from its making to its first picture (the
-//          host's start included).
+//          iteration, the time from its making to its first picture of its
+//          size (the host's start included).
 // A page flooding navigations:
 //   BM_FloodingPageFrames: 50 frames aimed at 64 KB bridge URLs made and
 //          dropped every 5 ms, started by a script just before the first
@@ -435,7 +435,9 @@ void BM_AnimatedPagePeerFrames(benchmark::State& state)
         director, [] { return e2d::test::webProcessChildren().empty(); }, 15.0);
 }
 
-// A fresh view each iteration: the time to its first picture.
+// A fresh view each iteration: the time to its first picture of the view's
+// size (a page may first paint at the size the view had before its frame
+// was set, a picture of a pixel).
 void BM_FirstPictureHost(benchmark::State& state)
 {
     e2d::Director* director = nullptr;
@@ -446,7 +448,7 @@ void BM_FirstPictureHost(benchmark::State& state)
         WebView* web = fullView(director->getRunningScene());
         web->loadHTMLString(kAnimatedPage);
         const bool came = frameUntil(
-            director, [&] { return nativeOf(web)->framesReceived() > 0; }, 30.0);
+            director, [&] { return nativeOf(web)->pageFrameWidth() == kWidth; }, 30.0);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         web->removeFromParent();
         director->mainLoop();
