@@ -23,12 +23,15 @@
 // go nowhere; the page's budgets; bridge calls, handed to onJsCallback on
 // the next frame, at most kMaxWaitingBridgeCalls waiting; file URLs outside
 // the resource search paths refused and reported failed; other navigations
-// put to shouldStartLoading), finished and failed loads, scripts (run in the
-// page's web process, where a result longer than kMaxScriptResultCharacters
-// answers not ok; one with no answer within the script time-out answers not
-// ok and ends the page's web process, so the page fails), pages that ask too
-// much or give no sign of life (stopped: the page fails and the next load
-// starts another web process) and dialogs (logged, answered as closed).
+// put to shouldStartLoading), finished and failed loads (every load the
+// game asks for ends in one report, a finish or a failure, whatever the page
+// being left does; one with cleanCachedData fails after its time-out),
+// scripts (run in the page's web process, where a result longer than
+// kMaxScriptResultCharacters answers not ok; one with no answer within the
+// script time-out answers not ok and ends the page's web process, so the
+// page fails), pages that ask too much or give no sign of life (stopped:
+// the page fails and the next load starts another web process) and dialogs
+// (logged, answered as closed).
 // Main thread only.
 
 #include "platform/NativeWebView.h"
