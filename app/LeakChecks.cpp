@@ -1,4 +1,5 @@
-// What the leak checker of a sanitizer build leaves out of its report.
+// What the leak checker of a sanitizer build leaves out of its report, and
+// what it does not walk.
 
 extern "C" {
 
@@ -10,6 +11,16 @@ extern "C" {
 __attribute__((used)) const char* __lsan_default_suppressions()
 {
     return "leak:libWPEWebKit\n";
+}
+
+// The leak checker's walk of dynamic TLS misreads the bounds of a module's
+// thread-local block now and then (the block's header it reads depends on
+// how the heap lies) and crashes at exit, failing a run that did nothing
+// wrong; not intercepting __tls_get_addr skips those blocks. The test
+// programs run with the same setting.
+__attribute__((used)) const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
 }
 
 } // extern "C"

@@ -102,7 +102,11 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const
         }
     }
     (void)isPopupNotify();
-    return "";
+    // Nothing to read anywhere, but a link to nothing where the name was
+    // looked for: that link is the answer, so whoever reads it is told it
+    // is a broken link instead of a missing file. Not cached: a link mended,
+    // or a file put in a later place, is found on the next lookup.
+    return findBrokenLink(filename, nullptr);
 }
 
 namespace {
@@ -205,8 +209,26 @@ std::string FileUtils::pathBelowResourceRoot(const std::string& fullPath) const
 bool FileUtils::isFileExist(const std::string& filename) const
 {
     if (isAbsolutePath(filename))
-        return platformFileExists(filename);
+        return platformFileExists(filename) || !findBrokenLink(filename, nullptr).empty();
     return !fullPathForFilename(filename).empty();
+}
+
+std::string FileUtils::refusalOf(const std::string& filename, uint64_t maxBytes) const
+{
+    const char* missing =
+        isAbsolutePath(filename) || filename.empty() ? "no such file" : "no such file in the search paths";
+    const std::string fullPath = fullPathForFilename(filename);
+    if (fullPath.empty())
+        return missing;
+    std::string why;
+    if (RegularFile::examine(getSuitableFOpen(fullPath), maxBytes, &why) == RegularFile::Refusal::Missing)
+        return missing;
+    return why;
+}
+
+std::string FileUtils::refusalOf(const std::string& filename) const
+{
+    return refusalOf(filename, static_cast<uint64_t>(std::max<int64_t>(0, s_wholeFileSizeLimit)));
 }
 
 bool FileUtils::isAbsolutePath(const std::string& path) const

@@ -58,6 +58,11 @@ public:
     // larger than getZipEntrySizeLimit() are refused. malloc'ed; null on failure.
     virtual unsigned char* readZipEntryBytes(const std::string& zipPath, const std::string& entryName, int64_t* size);
 
+    // The first place in search order that holds the name; when none does
+    // but one holds a symbolic link to nothing, that link, so that its
+    // reader refuses it as a broken link rather than as a missing file (a
+    // file elsewhere in the order still wins over the link). "" when
+    // nothing is anywhere.
     virtual std::string fullPathForFilename(const std::string& filename) const;
     virtual void loadFilenameLookupDictionaryFromFile(const std::string& filename);
     virtual void setFilenameLookupDictionary(const ValueMap& dictionary);
@@ -92,7 +97,18 @@ public:
     virtual std::string getSuitableFOpen(const std::string& filenameUtf8) const;
     virtual ValueVector getValueVectorFromFile(const std::string& filename);
 
+    // True for anything a lookup finds, a broken link among them: a reader
+    // then says what it is.
     virtual bool isFileExist(const std::string& filename) const;
+    // Why a reader would refuse the file `filename` names, from its kind and
+    // size alone (nothing is opened): "" when it is a regular file of at
+    // most maxBytes; else "no such file in the search paths" ("no such
+    // file" for a full path), "a broken link (to 'x', which does not
+    // exist)", "not a regular file (a FIFO)", "larger than ...". For a
+    // caller that must answer at once while the file is read later (a sound
+    // decoded on a worker). Without maxBytes, the whole-file limit bounds it.
+    std::string refusalOf(const std::string& filename, uint64_t maxBytes) const;
+    std::string refusalOf(const std::string& filename) const;
     // Every full path a name is looked for at, in search order, whether or
     // not anything is there (an absolute name: itself); for lines that say
     // where a file was looked for.

@@ -84,6 +84,52 @@ int RegularFile::release()
     return std::exchange(_fd, -1);
 }
 
+namespace {
+
+// The refusal of a file whose stat (or fstat) gave `info`, with *why; None
+// when it is a regular file within the bound.
+RegularFile::Refusal refusalOfKindAndSize(const struct stat& info, std::uint64_t maxBytes, std::string* why)
+{
+    if (!S_ISREG(info.st_mode)) {
+        *why = std::string("not a regular file (") + kindOf(info.st_mode) + ")";
+        return RegularFile::Refusal::NotRegular;
+    }
+    const auto size = static_cast<std::uint64_t>(info.st_size < 0 ? 0 : info.st_size);
+    if (size > maxBytes) {
+        *why = "larger than " + RegularFile::byteCountText(maxBytes) + " (" + std::to_string(size) + " bytes)";
+        return RegularFile::Refusal::TooLarge;
+    }
+    return RegularFile::Refusal::None;
+}
+
+// The refusal of `path` by what stat says of it, with *why.
+RegularFile::Refusal refusalOfPath(const std::string& path, std::uint64_t maxBytes, std::string* why)
+{
+    if (path.empty()) {
+        *why = "no file name";
+        return RegularFile::Refusal::Missing;
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        const int error = errno;
+        RegularFile::Refusal refusal = RegularFile::Refusal::Missing;
+        *why = whyMissing(path, error, &refusal);
+        return refusal;
+    }
+    return refusalOfKindAndSize(info, maxBytes, why);
+}
+
+} // namespace
+
+RegularFile::Refusal RegularFile::examine(const std::string& path, std::uint64_t maxBytes, std::string* why)
+{
+    std::string reason;
+    const Refusal refusal = refusalOfPath(path, maxBytes, &reason);
+    if (why)
+        *why = refusal == Refusal::None ? std::string() : std::move(reason);
+    return refusal;
+}
+
 RegularFile RegularFile::open(const std::string& path, std::uint64_t maxBytes)
 {
     RegularFile file;
@@ -93,40 +139,31 @@ RegularFile RegularFile::open(const std::string& path, std::uint64_t maxBytes)
         file._why = std::move(why);
         return std::move(file);
     };
-    if (path.empty())
-        return refuse(Refusal::Missing, "no file name");
     // The kind is looked at before the open, so a device is never opened at
     // all; the descriptor is looked at again, for a file swapped meanwhile.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        const int error = errno;
-        Refusal refusal = Refusal::Missing;
-        std::string why = whyMissing(path, error, &refusal);
+    std::string why;
+    Refusal refusal = refusalOfPath(path, maxBytes, &why);
+    if (refusal != Refusal::None)
         return refuse(refusal, std::move(why));
-    }
-    if (!S_ISREG(info.st_mode))
-        return refuse(Refusal::NotRegular, std::string("not a regular file (") + kindOf(info.st_mode) + ")");
     file._fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (file._fd < 0) {
         const int error = errno;
-        Refusal refusal = Refusal::Missing;
-        std::string why = whyMissing(path, error, &refusal);
+        refusal = Refusal::Missing;
+        why = whyMissing(path, error, &refusal);
         return refuse(refusal, std::move(why));
     }
+    struct stat info {};
     if (::fstat(file._fd, &info) != 0)
         return refuse(Refusal::CannotOpen, std::string("cannot inspect it: ") + std::strerror(errno));
-    if (!S_ISREG(info.st_mode))
-        return refuse(Refusal::NotRegular, std::string("not a regular file (") + kindOf(info.st_mode) + ")");
-    const auto size = static_cast<std::uint64_t>(info.st_size < 0 ? 0 : info.st_size);
-    if (size > maxBytes)
-        return refuse(Refusal::TooLarge,
-                      "larger than " + byteCountText(maxBytes) + " (" + std::to_string(size) + " bytes)");
+    refusal = refusalOfKindAndSize(info, maxBytes, &why);
+    if (refusal != Refusal::None)
+        return refuse(refusal, std::move(why));
     // Reads of a regular file never wait anyway; the flag goes so that the
     // descriptor handed on (to a decoder, a stream) behaves as a plain one.
     const int flags = ::fcntl(file._fd, F_GETFL);
     if (flags < 0 || ::fcntl(file._fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
         return refuse(Refusal::CannotOpen, std::string("cannot make it blocking: ") + std::strerror(errno));
-    file._size = size;
+    file._size = static_cast<std::uint64_t>(info.st_size < 0 ? 0 : info.st_size);
     return file;
 }
 

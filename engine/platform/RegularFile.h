@@ -40,6 +40,11 @@ public:
     // Opens `path` when it is a regular file of at most `maxBytes` bytes;
     // otherwise the result is closed and says why.
     static RegularFile open(const std::string& path, std::uint64_t maxBytes);
+    // What open would say of `path`, from its kind and size alone (nothing
+    // is opened): None when it would be opened, else the refusal with *why
+    // as why() would give it. For a caller that must answer at once whether
+    // a file can be had while the reading happens later, elsewhere.
+    static Refusal examine(const std::string& path, std::uint64_t maxBytes, std::string* why);
 
     bool isOpen() const { return _fd >= 0; }
     int fd() const { return _fd; }

@@ -3,6 +3,7 @@
 #include "base/Data.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
+#include "platform/RegularFile.h"
 #include "platform/SAXDelegator.h"
 
 #include <rapidxml/rapidxml.hpp>
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace e2d {
@@ -278,17 +280,34 @@ bool SAXParser::init(const char* /*encoding*/)
 
 bool SAXParser::parse(const char* xmlData, size_t dataLength)
 {
-    if (!saxSizeAccepted(xmlData, dataLength, kMaxBytes))
+    return parse(xmlData, dataLength, nullptr);
+}
+
+bool SAXParser::parse(const char* xmlData, size_t dataLength, std::string* why)
+{
+    // The reason goes to the caller who names the document in its own
+    // line; without one, the parser's own line is logged.
+    const auto refuse = [why](std::string reason, const std::string& line) {
+        if (why)
+            *why = std::move(reason);
+        else
+            log("%s", line.c_str());
         return false;
+    };
+    if (!xmlData || dataLength == 0)
+        return refuse("the file is empty", "SAXParser: empty XML refused");
+    if (dataLength > kMaxBytes)
+        return refuse("larger than " + RegularFile::byteCountText(kMaxBytes) + " (" + std::to_string(dataLength) +
+                          " bytes)",
+                      "SAXParser: XML of " + std::to_string(dataLength) + " bytes refused (more than " +
+                          std::to_string(kMaxBytes) + ")");
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (document.Parse(xmlData, dataLength) != tinyxml2::XML_SUCCESS) {
-        log("SAXParser: malformed XML refused: %s", document.ErrorStr());
-        return false;
-    }
-    if (saxDocumentDepth(document) > kMaxDepth) {
-        log("SAXParser: XML nested deeper than %d refused", kMaxDepth);
-        return false;
-    }
+    if (document.Parse(xmlData, dataLength) != tinyxml2::XML_SUCCESS)
+        return refuse(std::string("not well-formed XML: ") + document.ErrorStr(),
+                      std::string("SAXParser: malformed XML refused: ") + document.ErrorStr());
+    if (saxDocumentDepth(document) > kMaxDepth)
+        return refuse("XML nested deeper than " + std::to_string(kMaxDepth) + " elements",
+                      "SAXParser: XML nested deeper than " + std::to_string(kMaxDepth) + " refused");
     XmlSaxHander handler(this, _delegator);
     return document.Accept(&handler);
 }

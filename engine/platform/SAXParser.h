@@ -30,6 +30,10 @@ public:
     SAXDelegator* getDelegator() const { return _delegator; }
 
     bool parse(const char* xmlData, size_t dataLength);
+    // With `why`, a refusal's reason ("the file is empty", "not well-formed
+    // XML: ...") goes there instead of the log, for a caller that names the
+    // document in its own line.
+    bool parse(const char* xmlData, size_t dataLength, std::string* why);
     // The whole file through FileUtils; false when it is missing or empty.
     bool parse(const std::string& filename);
     // The caller's bytes are not written to: the in-place reader works on a

@@ -131,9 +131,10 @@ TEST_F(FileUtilsFixture, OnlyRegularFilesAreRead)
         {"folder", Status::CannotOpen,
          "FileUtils: refusing '" + tree.path("res/folder") + "': not a regular file (a folder)"},
         {"/dev/zero", Status::CannotOpen, "FileUtils: refusing '/dev/zero': not a regular file (a character device)"},
-        // Found by no lookup, so its reader names it; asked for by its full
-        // path, it is named as what it is.
-        {"dangling", Status::Missing, ""},
+        // Found as the link it is, by its name as by its full path.
+        {"dangling", Status::CannotOpen,
+         "FileUtils: refusing '" + tree.path("res/dangling") +
+             "': a broken link (to 'gone.bin', which does not exist)"},
         {tree.path("res/dangling"), Status::CannotOpen,
          "FileUtils: refusing '" + tree.path("res/dangling") +
              "': a broken link (to 'gone.bin', which does not exist)"},

@@ -1,5 +1,8 @@
 #include "FileUtilsFixture.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -67,6 +70,53 @@ TEST_F(FileUtilsFixture, EmptyAndAbsoluteNames)
     EXPECT_TRUE(fs->isAbsolutePath("/x"));
     EXPECT_FALSE(fs->isAbsolutePath("x/"));
     EXPECT_FALSE(fs->isAbsolutePath(""));
+}
+
+// A name whose only place holds a link to nothing is found as that link,
+// so its reader says it is a broken link rather than that nothing is there;
+// a file anywhere else in the order still wins. refusalOf says, without
+// opening anything, why a reader would refuse what a name finds.
+TEST_F(FileUtilsFixture, ABrokenLinkIsFoundAsWhatItIs)
+{
+    tree.write("res/plain.txt", "plain");
+    tree.write("src/shadowed.txt", "later");
+    tree.makeDir("res/folder");
+    ASSERT_EQ(::mkfifo(tree.path("res/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("gone.txt", tree.path("res/dangling").c_str()), 0);
+    ASSERT_EQ(::symlink("gone.txt", tree.path("res/shadowed.txt").c_str()), 0);
+    addStartupSearchPaths();
+    const std::string brokenLink = "a broken link (to 'gone.txt', which does not exist)";
+    const struct {
+        std::string name;
+        std::string found; // relative to the tree, "" when nothing is
+        std::string refusal;
+    } cases[] = {
+        {"plain.txt", "res/plain.txt", ""},
+        {"dangling", "res/dangling", brokenLink},
+        {tree.path("res/dangling"), "res/dangling", brokenLink},
+        {"shadowed.txt", "src/shadowed.txt", ""},
+        {"fifo", "res/fifo", "not a regular file (a FIFO)"},
+        {"folder", "res/folder", "not a regular file (a folder)"},
+        {"missing.txt", "", "no such file in the search paths"},
+        {tree.path("res/missing.txt"), "", "no such file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string found = c.found.empty() ? "" : tree.path(c.found);
+        if (c.name[0] != '/') {
+            EXPECT_EQ(fs->fullPathForFilename(c.name), found);
+        }
+        EXPECT_EQ(fs->isFileExist(c.name), !found.empty());
+        EXPECT_EQ(fs->refusalOf(c.name), c.refusal);
+    }
+    // Not cached: the link mended is read on the next lookup.
+    EXPECT_EQ(fs->getFullPathCache().count("dangling"), 0u);
+    tree.write("res/gone.txt", "mended");
+    EXPECT_EQ(fs->refusalOf("dangling"), "");
+    EXPECT_EQ(fs->getStringFromFile("dangling"), "mended");
+    // Bounded by size when asked.
+    EXPECT_EQ(fs->refusalOf("plain.txt", 4), "larger than 4 bytes (5 bytes)");
+    EXPECT_EQ(fs->refusalOf("plain.txt", 5), "");
 }
 
 TEST_F(FileUtilsFixture, ResolutionDirectoriesInsideEachSearchPath)

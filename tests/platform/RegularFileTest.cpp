@@ -66,6 +66,10 @@ TEST(RegularFileTest, OnlyARegularFileWithinItsBoundIsOpened)
         EXPECT_EQ(file.refusal(), c.refusal);
         EXPECT_EQ(file.why(), c.why);
         EXPECT_EQ(file.isOpen(), c.refusal == Refusal::None);
+        // Looked at without opening it, it gets the same answer.
+        std::string examined = "unset";
+        EXPECT_EQ(RegularFile::examine(c.path, 1000, &examined), c.refusal);
+        EXPECT_EQ(examined, c.why);
         if (!file.isOpen())
             continue;
         // Opened as a plain descriptor: reads wait as usual, and it does
@@ -101,6 +105,9 @@ TEST(RegularFileTest, AFileLargerThanItsBoundIsRefusedByItsSize)
         const std::string why = readRegularFile(tree.path("small"), c.bound, &bytes);
         EXPECT_EQ(why, c.why);
         EXPECT_EQ(bytes.size(), *c.why ? 9u : c.size);
+        std::string examined = "unset";
+        EXPECT_EQ(RegularFile::examine(tree.path("small"), c.bound, &examined) == Refusal::TooLarge, *c.why != '\0');
+        EXPECT_EQ(examined, c.why);
     }
 }
 
