@@ -20,18 +20,15 @@ bool AudioDecoder::open(const char* path)
         std::puts("E/AudioDecoder (56): (path == nullptr || strlen(path) == 0) failed, message: Invalid path!");
         return false;
     }
-    long status = _file.open(path);
-    if (status != 0) {
-        std::printf("E/AudioDecoder (64): (status != noErr) failed, message: ExtAudioFileOpenURL FAILED, Error = %ld\n",
-                    status);
+    // The sound file names the file and why in its own line; a second line
+    // here would only repeat that it failed.
+    if (_file.open(path) != 0) {
         close();
         return false;
     }
     const SoundFile::DataFormat& format = _file.fileDataFormat();
     if (format.channelsPerFrame > 2) {
-        std::puts("E/AudioDecoder (72): (fileFormat.mChannelsPerFrame > 2) failed, message: Unsupported Format, "
-                  "channel count is greater than stereo!");
-        log("AudioDecoder: refused %s: %u channels", path, format.channelsPerFrame);
+        log("AudioDecoder: refused %s: %u channels (at most two: mono or stereo)", path, format.channelsPerFrame);
         close();
         return false;
     }

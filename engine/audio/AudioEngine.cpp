@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -39,6 +40,21 @@ public:
 };
 AudioEngineSoundOutput s_soundOutput;
 [[maybe_unused]] const bool s_soundOutputInstalled = (SoundOutputSeam::install(&s_soundOutput), true);
+
+// Whether `filePath` names a file a sound can be read from: a regular file
+// (of any size: sounds are streamed). When not, one line names the call,
+// the file and why, and the call answers as for a missing file; a FIFO or a
+// folder is thus refused here rather than by a decoder on a worker, after
+// an id was handed out.
+bool soundFileAccepted(const char* call, const std::string& filePath)
+{
+    FileUtils* files = FileUtils::getInstance();
+    const std::string why = files ? files->refusalOf(filePath, UINT64_MAX) : "no file system";
+    if (why.empty())
+        return true;
+    log("AudioEngine::%s: \"%s\" refused: %s", call, filePath.c_str(), why.c_str());
+    return false;
+}
 } // namespace
 
 const float AudioEngine::TIME_UNKNOWN = -1.0f;
@@ -99,13 +115,10 @@ void AudioEngine::end()
 
 int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, const AudioProfile* profile)
 {
-    if (!s_enabled || !lazyInit())
+    // The file before the output: a sound that could not be played is
+    // named on a machine without an output too.
+    if (!s_enabled || !soundFileAccepted("play2d", filePath) || !lazyInit())
         return INVALID_AUDIO_ID;
-    FileUtils* fileUtils = FileUtils::getInstance();
-    if (!fileUtils || !fileUtils->isFileExist(filePath)) {
-        log("AudioEngine::play2d: \"%s\" refused: no such file in the search paths", filePath.c_str());
-        return INVALID_AUDIO_ID;
-    }
 
     AudioProfileState* profileState = s_defaultProfileState;
     if (profile && (profileState == nullptr || profile != &profileState->profile)) {
@@ -373,15 +386,14 @@ void AudioEngine::preload(const std::string& filePath, std::function<void(bool)>
             callback(false);
         return;
     }
-    lazyInit();
-    if (!s_implementation)
-        return;
-    FileUtils* fileUtils = FileUtils::getInstance();
-    if (!fileUtils || !fileUtils->isFileExist(filePath)) {
+    if (!soundFileAccepted("preload", filePath)) {
         if (callback)
             callback(false);
         return;
     }
+    lazyInit();
+    if (!s_implementation)
+        return;
     s_implementation->preload(filePath, callback);
 }
 

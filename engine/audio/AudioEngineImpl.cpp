@@ -2,6 +2,7 @@
 
 #include "audio/AudioEngine.h"
 #include "audio/AudioEngineSessionHandler.h"
+#include "audio/AudioOutputDevice.h"
 #include "audio/AudioPlayer.h"
 #include "base/DirectorSeam.h"
 #include "base/Log.h"
@@ -74,11 +75,10 @@ bool AudioEngineImpl::init()
         log("AudioEngine: no scheduler to run the audio update on; audio stays off");
         return false;
     }
-    s_ALDevice = alcOpenDevice(nullptr);
-    if (!s_ALDevice) {
-        log("AudioEngine: no audio output device; audio stays off");
+    // Said once for the process, by the device's own gate.
+    s_ALDevice = AudioOutputDevice::open();
+    if (!s_ALDevice)
         return false;
-    }
     s_ALContext = alcCreateContext(s_ALDevice, nullptr);
     if (!s_ALContext) {
         log("AudioEngine: cannot create an audio context; audio stays off");
@@ -188,7 +188,10 @@ int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume
 void AudioEngineImpl::_play2d(AudioCache* cache, int audioID)
 {
     if (cache->_destroyed->load() || cache->getState() != AudioCache::State::READY) {
-        std::puts("D/AudioEngine-inl (458): AudioEngineImpl::_play2d, cache was destroyed or not ready!");
+        // A cache that failed has had its file named with the reason by
+        // its decoder: one refusal, one line.
+        if (cache->getState() != AudioCache::State::FAILED)
+            std::puts("D/AudioEngine-inl (458): AudioEngineImpl::_play2d, cache was destroyed or not ready!");
         std::lock_guard<std::mutex> lock(_playerTableMutex);
         auto it = _players.find(audioID);
         if (it != _players.end())

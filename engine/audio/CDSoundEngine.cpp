@@ -1,6 +1,7 @@
 #include "audio/CDSoundEngine.h"
 
 #include "audio/AudioNotificationCenter.h"
+#include "audio/AudioOutputDevice.h"
 #include "audio/CDAsynchBufferLoader.h"
 #include "audio/CDOpenALSupport.h"
 #include "audio/CDSoundSource.h"
@@ -67,12 +68,12 @@ bool CDSoundEngine::_initOpenAL()
         else
             s_mixerSampleRate = rate;
     }
+    // Asked at every buffer load while off: the device's gate answers at
+    // once, and says that there is none only once.
     if (!_device)
-        _device = alcOpenDevice(nullptr);
-    if (!_device) {
-        e2d::log("CDSoundEngine: no audio output device; sound effects stay off");
+        _device = e2d::AudioOutputDevice::open();
+    if (!_device)
         return false;
-    }
     // This OpenAL takes the mixer rate as a context attribute.
     const ALCint attributes[] = {ALC_FREQUENCY, ALCint(rate), 0};
     _context = alcCreateContext(_device, attributes);

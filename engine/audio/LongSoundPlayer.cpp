@@ -1,5 +1,6 @@
 #include "audio/LongSoundPlayer.h"
 
+#include "audio/AudioOutputDevice.h"
 #include "base/DirectorSeam.h"
 #include "base/Log.h"
 #include "base/Scheduler.h"
@@ -45,7 +46,9 @@ bool LongSoundPlayer::open(const std::string& path)
         return false;
     }
     if (!alcGetCurrentContext()) {
-        log("LongSoundPlayer: refused %s: no audio context", path.c_str());
+        // A machine without an output has been told so once already.
+        if (!AudioOutputDevice::knownAbsent())
+            log("LongSoundPlayer: refused %s: no audio context", path.c_str());
         _file.close();
         return false;
     }

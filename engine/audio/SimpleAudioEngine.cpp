@@ -6,6 +6,7 @@
 #include "platform/FileUtils.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <string>
 
@@ -24,14 +25,21 @@ std::string simpleFullPath(const char* filePath)
 }
 
 // The full path of the file a call is to play or load; "" (with one line
-// naming the call and the file) when there is none.
+// naming the call, the file and why) when there is none or it is no file a
+// sound can be read from (a FIFO, a folder, a broken link): the engines
+// below then treat it as missing and say nothing more.
 std::string fullPathToPlay(const char* call, const char* filePath)
 {
-    std::string path = simpleFullPath(filePath);
-    if (path.empty())
-        e2d::log("SimpleAudioEngine::%s: \"%s\": no such file on the search paths", call,
-                 e2d::StringUtils::forLog(filePath ? filePath : "").c_str());
-    return path;
+    e2d::FileUtils* fileUtils = e2d::FileUtils::getInstance();
+    if (!filePath || !fileUtils)
+        return std::string();
+    // Sounds are streamed: no bound on the size.
+    const std::string why = fileUtils->refusalOf(filePath, UINT64_MAX);
+    if (!why.empty()) {
+        e2d::log("SimpleAudioEngine::%s: \"%s\": %s", call, e2d::StringUtils::forLog(filePath).c_str(), why.c_str());
+        return std::string();
+    }
+    return fileUtils->fullPathForFilename(filePath);
 }
 
 SimpleAudioPlatform* platformEngine()

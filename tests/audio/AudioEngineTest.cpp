@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -284,29 +286,70 @@ TEST_F(AudioEngineTest, PreloadThenPlayAndLoadResults)
     EXPECT_EQ(AudioEngine::play2d(path), -1);
 }
 
+// A file that does not decode is named once, by the sound file with its
+// reason, and nothing after it; its id goes without a finish callback.
 TEST_F(AudioEngineTest, AFileThatFailsToDecodeIsDroppedWithoutFinishCallback)
-{
-    writeBytes(tree.path("broken.wav"), std::string(300, 'x'));
-    const int id = AudioEngine::play2d(tree.path("broken.wav"));
-    ASSERT_NE(id, -1);
-    bool finished = false;
-    AudioEngine::setFinishCallback(id, [&](int, const std::string&) { finished = true; });
-    ASSERT_TRUE(waitForState(id, State::ERROR));
-    EXPECT_FALSE(finished);
-    EXPECT_EQ(AudioEngine::getImpl()->freeSourceCount(), 24u);
-    EXPECT_EQ(AudioEngine::play2d(tree.path("absent.wav")), -1);
-}
-
-TEST_F(AudioEngineTest, AMissingFileIsNamedInOneLinePerPlay)
 {
     std::vector<std::string> logged;
     e2d::setLogForwarder([&](const std::string& line) { logged.push_back(line); });
-    const std::string path = tree.path("sfx/absent.ogg");
-    EXPECT_EQ(AudioEngine::play2d(path), AudioEngine::INVALID_AUDIO_ID);
-    EXPECT_EQ(AudioEngine::play2d(path, true, 0.5f), AudioEngine::INVALID_AUDIO_ID);
+    writeBytes(tree.path("broken.wav"), std::string(300, 'x'));
+    ::testing::internal::CaptureStdout();
+    const int id = AudioEngine::play2d(tree.path("broken.wav"));
+    bool finished = false;
+    if (id != -1)
+        AudioEngine::setFinishCallback(id, [&](int, const std::string&) { finished = true; });
+    const bool dropped = waitForState(id, State::ERROR);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
     e2d::setLogForwarder({});
-    const std::string line = "AudioEngine::play2d: \"" + path + "\" refused: no such file in the search paths";
-    EXPECT_EQ(logged, (std::vector<std::string>{line, line}));
+    ASSERT_NE(id, -1);
+    ASSERT_TRUE(dropped);
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(AudioEngine::getImpl()->freeSourceCount(), 24u);
+    ASSERT_EQ(logged.size(), 1u) << ::testing::PrintToString(logged);
+    EXPECT_EQ(logged[0].rfind("SoundFile: refused " + tree.path("broken.wav") + ": ", 0), 0u) << logged[0];
+    // Nothing printed beside the log.
+    EXPECT_EQ(printed, logged[0] + "\n");
+}
+
+// A file a sound cannot be read from, whatever it is, is refused at once in
+// one line naming the call, the file and why: play2d answers the invalid id
+// and a preload fails, and no decoder ever sees it.
+TEST_F(AudioEngineTest, AFileThatIsNoSoundFileIsNamedInOneLinePerCall)
+{
+    tree.makeDir("sfx/folder.ogg");
+    ASSERT_EQ(::mkfifo(tree.path("sfx/fifo.ogg").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("gone.ogg", tree.path("sfx/link.ogg").c_str()), 0);
+    const struct {
+        const char* file;
+        std::string why;
+    } kinds[] = {
+        {"sfx/absent.ogg", "no such file"},
+        {"sfx/fifo.ogg", "not a regular file (a FIFO)"},
+        {"sfx/folder.ogg", "not a regular file (a folder)"},
+        {"sfx/link.ogg", "a broken link (to 'gone.ogg', which does not exist)"},
+    };
+    std::vector<std::string> logged;
+    e2d::setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.file);
+        const std::string path = tree.path(kind.file);
+        logged.clear();
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(AudioEngine::play2d(path), AudioEngine::INVALID_AUDIO_ID);
+        EXPECT_EQ(AudioEngine::play2d(path, true, 0.5f), AudioEngine::INVALID_AUDIO_ID);
+        int loaded = -1;
+        AudioEngine::preload(path, [&](bool ok) { loaded = ok; });
+        director.pumpFor(0.2);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(loaded, 0);
+        const std::string play = "AudioEngine::play2d: \"" + path + "\" refused: " + kind.why;
+        const std::string preload = "AudioEngine::preload: \"" + path + "\" refused: " + kind.why;
+        EXPECT_EQ(logged, (std::vector<std::string>{play, play, preload}));
+        // Nothing printed beside the log.
+        EXPECT_EQ(printed, play + "\n" + play + "\n" + preload + "\n");
+        EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 0);
+    }
+    e2d::setLogForwarder({});
 }
 
 TEST_F(AudioEngineTest, UncacheWhilePlayingStopsWithoutCallbackAndPlaysAgainLater)

@@ -8,6 +8,8 @@
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -56,29 +58,46 @@ TEST_F(SimpleAudioEngineTest, VolumesAreClampedAndMissingEffectsMuted)
     EXPECT_FLOAT_EQ(engine->getEffectsVolume(), 0.25f);
 }
 
-// A file that is not there is named in one line with what is wrong with it,
-// whichever call names it; an effect then answers with the mute code.
-TEST_F(SimpleAudioEngineTest, AMissingFileIsNamedInOneLine)
+// A file that is not there, or is no file a sound can be read from, is
+// named in one line with what is wrong with it, whichever call names it,
+// and nothing is said after it; an effect then answers with the mute code.
+TEST_F(SimpleAudioEngineTest, AFileThatIsNoSoundFileIsNamedInOneLine)
 {
+    tree.makeDir("folder.wav");
+    ASSERT_EQ(::mkfifo(tree.path("fifo.wav").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("gone.wav", tree.path("link.wav").c_str()), 0);
+    const struct {
+        const char* file;
+        const char* why;
+    } kinds[] = {
+        {"none.wav", "no such file"},
+        {"fifo.wav", "not a regular file (a FIFO)"},
+        {"folder.wav", "not a regular file (a folder)"},
+        {"link.wav", "a broken link (to 'gone.wav', which does not exist)"},
+    };
     std::vector<std::string> logged;
     e2d::setLogForwarder([&](const std::string& line) { logged.push_back(line); });
-    const struct {
-        const char* call;
-        std::function<void()> run;
-    } calls[] = {
-        {"playEffect", [&] { EXPECT_EQ(engine->playEffect("none.wav"), kCDMuteCode); }},
-        {"preloadEffect", [&] { engine->preloadEffect("none.wav"); }},
-        {"playBackgroundMusic", [&] { engine->playBackgroundMusic("none.wav"); }},
-        {"preloadBackgroundMusic", [&] { engine->preloadBackgroundMusic("none.wav"); }},
-    };
-    for (const auto& c : calls) {
-        SCOPED_TRACE(c.call);
-        logged.clear();
-        c.run();
-        ASSERT_EQ(logged.size(), 1u) << (logged.empty() ? "" : logged[0] + " / " + logged.back());
-        EXPECT_NE(logged[0].find(std::string("SimpleAudioEngine::") + c.call + ": \"none.wav\""), std::string::npos)
-            << logged[0];
-        EXPECT_NE(logged[0].find("no such file on the search paths"), std::string::npos) << logged[0];
+    for (const auto& kind : kinds) {
+        const std::string path = tree.path(kind.file);
+        const char* file = path.c_str();
+        const struct {
+            const char* call;
+            std::function<void()> run;
+        } calls[] = {
+            {"playEffect", [&] { EXPECT_EQ(engine->playEffect(file), kCDMuteCode); }},
+            {"preloadEffect", [&] { engine->preloadEffect(file); }},
+            {"playBackgroundMusic", [&] { engine->playBackgroundMusic(file); }},
+            {"preloadBackgroundMusic", [&] { engine->preloadBackgroundMusic(file); }},
+        };
+        for (const auto& c : calls) {
+            SCOPED_TRACE(std::string(c.call) + " " + file);
+            logged.clear();
+            c.run();
+            director.pumpFor(0.05);
+            EXPECT_EQ(logged, (std::vector<std::string>{std::string("SimpleAudioEngine::") + c.call + ": \"" + file +
+                                                        "\": " + kind.why}));
+            EXPECT_FALSE(engine->isBackgroundMusicPlaying());
+        }
     }
     e2d::setLogForwarder({});
 }

@@ -4,12 +4,14 @@
 #include "audio/AudioEngine.h"
 #include "audio/AudioEngineImpl.h"
 #include "audio/AudioNotificationCenter.h"
+#include "audio/AudioOutputDevice.h"
 #include "audio/AudioPlayer.h"
 #include "audio/AudioWorkerPool.h"
 #include "audio/CDAudioManager.h"
 #include "audio/CDSoundEngine.h"
 #include "audio/LongSoundPlayer.h"
 #include "audio/support/AudioTestSupport.h"
+#include "base/Log.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -215,6 +219,52 @@ TEST(CDSoundEngineThreads, AsynchronousLoadsReportProgressAndOneNotice)
     EXPECT_EQ(notices.load(), 2);
     EXPECT_FLOAT_EQ(engine->asynchLoadProgress(), 1.0f);
     e2d::AudioNotificationCenter::shared().removeObserver(&owner);
+}
+
+// Without an output, the effects engine's loader thread and the main
+// thread's sound calls ask for one at once: one look, one line, and both
+// engines stay off.
+TEST(AudioOutputDeviceThreads, AnAbsentOutputIsLookedForOnceWhicheverThreadAsks)
+{
+    AudioTestDirector director;
+    TempTree tree;
+    AudioEngine::end();
+    e2d::AudioOutputDevice::reset();
+    std::atomic<int> looks{0};
+    e2d::AudioOutputDevice::setOpener([&looks]() -> ALCdevice* {
+        looks.fetch_add(1);
+        return nullptr;
+    });
+    std::mutex linesMutex;
+    int absentLines = 0;
+    e2d::setLogForwarder([&](const std::string& line) {
+        std::lock_guard<std::mutex> lock(linesMutex);
+        absentLines += line.find("no audio output device") != std::string::npos;
+    });
+    auto engine = CDSoundEngine::create();
+    std::atomic<int> notices{0};
+    int owner = 0;
+    e2d::AudioNotificationCenter::shared().addObserver(&owner, CDSoundEngine::kCDN_AsynchLoadComplete,
+                                                       [&](const e2d::AudioNotification&) { notices.fetch_add(1); });
+    std::vector<CDBufferLoadRequest> requests;
+    const std::string sound = tree.path("b.wav");
+    writeBytes(sound, wavBytes(8000, 1, 800));
+    for (int i = 0; i < 16; ++i)
+        requests.emplace_back(i, sound);
+    engine->loadBuffersAsynchronously(requests);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(AudioEngine::play2d(sound), AudioEngine::INVALID_AUDIO_ID);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (notices.load() < 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    e2d::AudioNotificationCenter::shared().removeObserver(&owner);
+    e2d::setLogForwarder({});
+    e2d::AudioOutputDevice::setOpener(nullptr);
+    e2d::AudioOutputDevice::reset();
+    EXPECT_EQ(notices.load(), 1);
+    EXPECT_EQ(looks.load(), 1);
+    EXPECT_EQ(absentLines, 1);
+    EXPECT_FALSE(engine->functioning());
 }
 
 TEST(CDAudioManagerThreads, AsynchronousInitialisationRacesTheMainThreadSafely)
