@@ -65,17 +65,19 @@ TextureCache* spriteSheetTextureCache()
     return Director::getInstance()->getTextureCache();
 }
 
-// The dictionary of a sheet read with a texture of the caller's: empty, with
-// one line naming the sheet, when no search path holds it.
-ValueMap sheetDictionary(const std::string& plist)
+// The full path of a sheet's file; "", with one line naming the sheet and
+// why, when it cannot be read (no search path holds it, a FIFO, a folder, a
+// broken link, too large). Nothing else is done for such a sheet: no
+// texture is looked for, and it is not recorded as loaded.
+std::string readableSheetPath(const std::string& plist)
 {
     FileUtils* files = FileUtils::getInstance();
-    const std::string fullPath = files->fullPathForFilename(plist);
-    if (fullPath.empty()) {
-        log("SpriteFrameCache: sheet \"%s\" not found in the search paths; no frames are added", plist.c_str());
-        return ValueMap();
+    const std::string why = files->refusalOf(plist);
+    if (!why.empty()) {
+        log("SpriteFrameCache: sheet \"%s\" refused: %s; no frames are added", plist.c_str(), why.c_str());
+        return std::string();
     }
-    return files->getValueMapFromFile(fullPath);
+    return files->fullPathForFilename(plist);
 }
 
 } // namespace
@@ -164,15 +166,12 @@ std::string SpriteFrameCache::texturePathForSheet(const ValueMap& dict, const st
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
 {
-    FileUtils* files = FileUtils::getInstance();
-    const std::string fullPath = files->fullPathForFilename(plist);
-    if (fullPath.empty()) {
-        log("SpriteFrameCache: sheet \"%s\" not found in the search paths; no frames are added", plist.c_str());
+    const std::string fullPath = readableSheetPath(plist);
+    if (fullPath.empty())
         return;
-    }
     if (isSpriteFramesWithFileLoaded(plist))
         return;
-    ValueMap dict = files->getValueMapFromFile(fullPath);
+    ValueMap dict = FileUtils::getInstance()->getValueMapFromFile(fullPath);
     const std::string texturePath = texturePathForSheet(dict, plist);
     _loadingSheet = plist;
     if (!texturePath.empty())
@@ -185,7 +184,10 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
 {
     if (isSpriteFramesWithFileLoaded(plist))
         return;
-    ValueMap dict = sheetDictionary(plist);
+    const std::string fullPath = readableSheetPath(plist);
+    if (fullPath.empty())
+        return;
+    ValueMap dict = FileUtils::getInstance()->getValueMapFromFile(fullPath);
     _loadingSheet = plist;
     addSpriteFramesWithDictionary(dict, textureFileName);
     _loadingSheet.clear();
@@ -196,7 +198,10 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
 {
     if (isSpriteFramesWithFileLoaded(plist))
         return;
-    ValueMap dict = sheetDictionary(plist);
+    const std::string fullPath = readableSheetPath(plist);
+    if (fullPath.empty())
+        return;
+    ValueMap dict = FileUtils::getInstance()->getValueMapFromFile(fullPath);
     _loadingSheet = plist;
     addSpriteFramesWithDictionary(dict, texture);
     _loadingSheet.clear();

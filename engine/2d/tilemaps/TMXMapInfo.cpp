@@ -169,7 +169,10 @@ bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile)
         log("TMX: map \"%s\" refused: no such file in the search paths", tmxFile.c_str());
         return false;
     }
-    const bool parsed = parseXMLFile(_TMXFileName);
+    std::string why;
+    const bool parsed = readXMLFile(_TMXFileName, &why);
+    if (!why.empty())
+        log("TMX: map \"%s\" refused: %s", _TMXFileName.c_str(), why.c_str());
     // A map that failed to read is not drawn: its tiles' turns do not matter.
     if (parsed)
         reportHexagonalRotation();
@@ -188,18 +191,38 @@ bool TMXMapInfo::initWithXML(const std::string& tmxString, const std::string& re
 
 bool TMXMapInfo::parseXMLFile(const std::string& xmlFilename)
 {
+    std::string why;
+    const bool parsed = readXMLFile(xmlFilename, &why);
+    if (!why.empty())
+        log("TMX: \"%s\" refused: %s", xmlFilename.c_str(), why.c_str());
+    return parsed;
+}
+
+bool TMXMapInfo::readXMLFile(const std::string& xmlFilename, std::string* why)
+{
+    // Read here rather than by the parser, so that a file that cannot be
+    // had (missing, a FIFO, a broken link, too large, empty, not XML) comes
+    // back as one reason for the caller's one line.
+    FileUtils* files = FileUtils::getInstance();
+    *why = files->refusalOf(xmlFilename, SAXParser::kMaxBytes);
+    if (!why->empty())
+        return false;
+    Data data;
+    ResizableBufferAdapter<Data> buffer(&data);
+    if (files->loadFileInto(files->fullPathForFilename(xmlFilename), buffer, static_cast<int64_t>(SAXParser::kMaxBytes),
+                            why) != FileUtils::Status::Ok) {
+        if (why->empty())
+            *why = "it cannot be read";
+        return false;
+    }
     SAXParser parser;
-    if (!parser.init("UTF-8"))
+    if (!parser.init("UTF-8")) {
+        *why = "no XML parser";
         return false;
-    // A file no search path holds: the caller names it (the parser would only
-    // see an empty path).
-    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(xmlFilename);
-    if (fullPath.empty())
-        return false;
+    }
     parser.setDelegator(this);
-    const bool parsed = parser.parse(fullPath);
-    if (!parsed && _tilesetDepth == 0)
-        log("TMX: %s refused: the file is missing, empty or not well-formed XML", xmlFilename.c_str());
+    const bool parsed =
+        parser.parse(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()), why);
     return parsed && !_failed;
 }
 
@@ -426,8 +449,10 @@ void TMXMapInfo::startTileset(const TMXAttributes& attributes)
     _currentFirstGID = std::max(tmxInt(attributes, "firstgid"), 0);
     _recordFirstGID = false;
     ++_tilesetDepth;
-    if (!parseXMLFile(FileUtils::getInstance()->fullPathForFilename(path)) && !_failed)
-        log("TMX: %s: external tile set \"%s\" could not be read", mapName(), source.c_str());
+    std::string why;
+    if (!readXMLFile(path, &why) && !_failed)
+        log("TMX: %s: external tile set \"%s\" could not be read: %s", mapName(), source.c_str(),
+            why.empty() ? "it holds no tile set" : why.c_str());
     --_tilesetDepth;
 }
 

@@ -121,6 +121,8 @@ public:
 
     bool initWithTMXFile(const std::string& tmxFile);
     bool initWithXML(const std::string& tmxString, const std::string& resourcePath);
+    // Reads the file (a name the search paths hold, or a full path); a file
+    // that cannot be had or is no well-formed XML is one line naming it.
     bool parseXMLFile(const std::string& xmlFilename);
     bool parseXMLString(const std::string& xmlString);
 
@@ -191,6 +193,10 @@ protected:
     const char* mapName() const;
     // Marks the parse as failed, with one log line.
     void refuse(const char* format, ...);
+    // Reads and parses the XML file; false with *why set when the file
+    // cannot be had or is no well-formed XML (the caller names it), false
+    // with *why empty when what it holds was refused (already logged).
+    bool readXMLFile(const std::string& xmlFilename, std::string* why);
     // The name relative to the map's folder (or the resource path), or ""
     // (logged) when it would leave it. Without either the name stays
     // relative (found through the search paths), never rooted at "/".

@@ -8,6 +8,9 @@
 #include "base/PoolManager.h"
 #include "renderer/Texture2D.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -207,27 +210,43 @@ TEST_F(SpriteFrameCacheTest, MalformedSheetsAreRefusedWithALogLine)
     EXPECT_EQ(cache->getSpriteFrameByName("inline"), nullptr);
 }
 
-// A sheet no search path holds adds nothing and says so, once per call,
-// whichever way the texture is given.
-TEST_F(SpriteFrameCacheTest, AMissingSheetIsLoggedByName)
+// A sheet whose file cannot be read (no search path holds it, or what is
+// there is no regular file) adds nothing and says so in one line naming it
+// and why, once per call, whichever way the texture is given: no texture
+// is looked for after it, and it is read again on the next call.
+TEST_F(SpriteFrameCacheTest, ASheetThatCannotBeReadIsOneLineNamingIt)
 {
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
     Texture2D* texture = director->getTextureCache()->addImage("atlas.png");
     ASSERT_NE(texture, nullptr);
+    tree.makeDir("ui/folder.plist");
+    ASSERT_EQ(::mkfifo(tree.path("ui/fifo.plist").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("gone.plist", tree.path("ui/link.plist").c_str()), 0);
     const struct {
         const char* sheet;
-        std::function<void(const std::string&)> add;
-    } cases[] = {
-        {"ui/absent.plist", [&](const std::string& sheet) { cache->addSpriteFramesWithFile(sheet); }},
-        {"ui/absent-named.plist",
-         [&](const std::string& sheet) { cache->addSpriteFramesWithFile(sheet, "atlas.png"); }},
-        {"ui/absent-texture.plist", [&](const std::string& sheet) { cache->addSpriteFramesWithFile(sheet, texture); }},
+        const char* why;
+    } kinds[] = {
+        {"ui/absent.plist", "no such file in the search paths"},
+        {"ui/fifo.plist", "not a regular file (a FIFO)"},
+        {"ui/folder.plist", "not a regular file (a folder)"},
+        {"ui/link.plist", "a broken link (to 'gone.plist', which does not exist)"},
     };
-    for (const auto& c : cases) {
-        logged.clear();
-        c.add(c.sheet);
-        ASSERT_EQ(logged.size(), 1u) << c.sheet;
-        EXPECT_NE(logged[0].find(std::string("sheet \"") + c.sheet + "\" not found"), std::string::npos) << logged[0];
+    const std::function<void(const std::string&)> adds[] = {
+        [&](const std::string& sheet) { cache->addSpriteFramesWithFile(sheet); },
+        [&](const std::string& sheet) { cache->addSpriteFramesWithFile(sheet, "atlas.png"); },
+        [&](const std::string& sheet) { cache->addSpriteFramesWithFile(sheet, texture); },
+    };
+    for (const auto& kind : kinds) {
+        for (std::size_t way = 0; way < std::size(adds); ++way) {
+            SCOPED_TRACE(std::string(kind.sheet) + ", way " + std::to_string(way));
+            for (int call = 0; call < 2; ++call) {
+                logged.clear();
+                adds[way](kind.sheet);
+                EXPECT_EQ(logged, (std::vector<std::string>{std::string("SpriteFrameCache: sheet \"") + kind.sheet +
+                                                            "\" refused: " + kind.why + "; no frames are added"}));
+            }
+            EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded(kind.sheet));
+        }
     }
 }
 

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -296,6 +299,52 @@ TEST_F(TMXMapInfoTest, ExternalTilesetsTakeTheirFirstGidFromTheMap)
     EXPECT_EQ(info->getTileProperties().count(11), 1u);
 }
 
+// A map or tile set file that cannot be had (no search path holds it, or
+// what is there is no regular file, is empty or is no XML) is one line
+// naming it and why, and nothing after it.
+TEST_F(TMXMapInfoTest, AFileThatCannotBeReadIsOneLineNamingIt)
+{
+    tree.makeDir("kinds/folder");
+    ASSERT_EQ(::mkfifo(tree.path("kinds/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("gone", tree.path("kinds/link").c_str()), 0);
+    tree.write("kinds/empty", "");
+    tree.write("kinds/notxml", "<map><layer></map>");
+    const struct {
+        const char* file;
+        std::string why; // at its start
+    } kinds[] = {
+        {"kinds/fifo", "not a regular file (a FIFO)"},
+        {"kinds/folder", "not a regular file (a folder)"},
+        {"kinds/link", "a broken link (to 'gone', which does not exist)"},
+        {"kinds/empty", "the file is empty"},
+        {"kinds/notxml", "not well-formed XML: "},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.file);
+        logged.clear();
+        EXPECT_EQ(TMXMapInfo::create(tree.path(kind.file)), nullptr);
+        ASSERT_EQ(logged.size(), 1u) << testing::PrintToString(logged);
+        EXPECT_EQ(logged[0].rfind("TMX: map \"" + tree.path(kind.file) + "\" refused: " + kind.why, 0), 0u)
+            << logged[0];
+
+        // The same file as a map's external tile set.
+        logged.clear();
+        TmxMap map = smallMap(TmxEncoding::Csv);
+        fixtures::TmxTileset reference;
+        reference.firstGid = 11;
+        reference.source = kind.file;
+        map.tilesets.push_back(reference);
+        tree.write("map.tmx", fixtures::tmx(map));
+        ASSERT_NE(TMXMapInfo::create(tree.path("map.tmx")), nullptr);
+        ASSERT_EQ(logged.size(), 1u) << testing::PrintToString(logged);
+        EXPECT_EQ(logged[0].rfind("TMX: " + tree.path("map.tmx") + ": external tile set \"" + kind.file +
+                                      "\" could not be read: " + kind.why,
+                                  0),
+                  0u)
+            << logged[0];
+    }
+}
+
 // A map or tile set file that no search path holds is named as the map
 // gave it, in one line.
 TEST_F(TMXMapInfoTest, MissingFilesAreNamed)
@@ -312,9 +361,9 @@ TEST_F(TMXMapInfoTest, MissingFilesAreNamed)
     map.tilesets.push_back(reference);
     tree.write("map.tmx", fixtures::tmx(map));
     ASSERT_NE(TMXMapInfo::create(tree.path("map.tmx")), nullptr);
-    EXPECT_TRUE(loggedContaining("external tile set \"sets/absent.tsx\" could not be read"));
-    for (const std::string& line : logged)
-        EXPECT_NE(line.find("absent.tsx"), std::string::npos) << line;
+    EXPECT_EQ(logged, (std::vector<std::string>{"TMX: " + tree.path("map.tmx") +
+                                                ": external tile set \"sets/absent.tsx\" "
+                                                "could not be read: no such file"}));
 }
 
 TEST_F(TMXMapInfoTest, TileRectangles)
