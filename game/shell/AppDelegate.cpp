@@ -24,7 +24,9 @@
 #include "shell/LuaObjectCBridge.h"
 #include "shell/ShellSettings.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace e2d {
 
@@ -51,6 +53,28 @@ public:
         experimental::AudioEngine::end();
     }
 };
+
+// The first script is main.lua whenever a lookup finds one (the script
+// engine runs a script's source form before its compiled one), and a
+// main.luac beside it is passed over. One that no reader could take (a
+// FIFO, a folder, a broken link) is named then, so that a game folder's odd
+// file is not passed over without a word; a regular one is passed over
+// silently, as the rule says.
+void nameTheFirstScriptPassedOver(const FileUtils& files)
+{
+    const std::string compiled = AppDelegate::kFirstScript;
+    const std::string source = compiled.substr(0, compiled.size() - 1);
+    if (!files.isFileExist(source))
+        return;
+    const std::string passedOver = files.fullPathForFilename(compiled);
+    if (passedOver.empty())
+        return;
+    // Never read: its size does not matter.
+    const std::string why = files.refusalOf(compiled, UINT64_MAX);
+    if (!why.empty())
+        log("AppDelegate: \"%s\" is passed over: %s; %s is the first script, since it is there", passedOver.c_str(),
+            why.c_str(), source.c_str());
+}
 
 } // namespace
 
@@ -142,6 +166,8 @@ bool AppDelegate::applicationDidFinishLaunching()
         files->addSearchPath("src");
     }
 
+    if (files)
+        nameTheFirstScriptPassedOver(*files);
     engine->executeScriptFile(kFirstScript);
     // The value whole: a fraction or a number past 32 bits asks to stop as
     // much as 1 does, though executeScriptFile's int reads 0 for them.

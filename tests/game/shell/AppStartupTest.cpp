@@ -15,6 +15,11 @@
 #include "shell/RootViewController.h"
 #include "support/ScriptCipher.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -167,6 +172,61 @@ TEST_F(AppStartupTest, BadFirstScriptsAreReportedAndTheLoopRuns)
         EXPECT_EQ(eval("ran"), c.ran) << c.name;
         EXPECT_EQ(app->firstScriptFailed(), c.failed) << c.name;
         EXPECT_EQ(runFrames(1), 1) << c.name;
+    }
+}
+
+// main.lua is the first script whenever it is there, and main.luac is
+// then passed over: one that no reader could take is named in one line (a
+// regular one silently). A main.lua that is a broken link is there too, and
+// refused as what it is.
+TEST_F(AppStartupTest, AMainLuacPassedOverThatIsNoFileIsNamed)
+{
+    const std::string broken = "a broken link (to 'gone', which does not exist)";
+    const struct {
+        const char* name;
+        std::function<void(TempTree&)> make; // makes main.luac, or main.lua
+        const char* ran;
+        std::string line; // "" when nothing is said of the files
+    } cases[] = {
+        {"a FIFO main.luac", [](TempTree& t) { ASSERT_EQ(::mkfifo(t.path("res/main.luac").c_str(), 0600), 0); },
+         "source", "\" is passed over: not a regular file (a FIFO); main.lua is the first script, since it is there"},
+        {"a folder main.luac", [](TempTree& t) { t.makeDir("res/main.luac"); }, "source",
+         "\" is passed over: not a regular file (a folder); main.lua is the first script, since it is there"},
+        {"a broken link main.luac",
+         [](TempTree& t) { ASSERT_EQ(::symlink("gone", t.path("res/main.luac").c_str()), 0); }, "source",
+         "\" is passed over: " + broken + "; main.lua is the first script, since it is there"},
+        {"a regular main.luac", [](TempTree& t) { t.write("res/main.luac", "ran = 'compiled'"); }, "source", ""},
+        {"a broken link main.lua",
+         [](TempTree& t) {
+             t.write("res/main.luac", "ran = 'compiled'");
+             std::filesystem::remove(t.path("res/main.lua"));
+             ASSERT_EQ(::symlink("gone", t.path("res/main.lua").c_str()), 0);
+         },
+         "nil", "\": " + broken},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        logLines.clear();
+        SetUp();
+        // The tree outlives the launches: each case starts from neither file.
+        for (const char* file : {"res/main.lua", "res/main.luac"})
+            std::filesystem::remove_all(tree.path(file));
+        tree.write("res/main.lua", "ran = 'source'");
+        c.make(tree);
+        if (!launchAsIs())
+            E2D_MISSING_DEPENDENCY("no headless EGL display");
+        EXPECT_EQ(eval("ran"), c.ran);
+        std::vector<std::string> named;
+        for (const std::string& line : logLines)
+            if (line.find("main.lua") != std::string::npos)
+                named.push_back(line);
+        if (c.line.empty()) {
+            EXPECT_EQ(named, std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_EQ(named.size(), 1u) << testing::PrintToString(named);
+        EXPECT_NE(named[0].find(c.line), std::string::npos) << named[0];
     }
 }
 
