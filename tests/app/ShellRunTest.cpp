@@ -19,12 +19,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -649,6 +652,109 @@ cc.Director:getInstance():runWithScene(scene)
     EXPECT_EQ(r.output.find("not a regular file", at + line.size()), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("[LUA-print] hero nil"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("e2d-client: 2 frame(s), "), std::string::npos) << r.output;
+}
+
+// A plain 16-bit mono WAV of silence.
+std::string silentWav(int frames)
+{
+    const auto le = [](std::uint32_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i)
+            out += static_cast<char>((value >> (8 * i)) & 0xFF);
+        return out;
+    };
+    const std::uint32_t dataBytes = static_cast<std::uint32_t>(frames) * 2;
+    return "RIFF" + le(36 + dataBytes, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(8000, 4) + le(16000, 4) +
+           le(2, 2) + le(16, 2) + "data" + le(dataBytes, 4) + std::string(dataBytes, '\0');
+}
+
+// A game folder's files that cannot be read (a FIFO, a broken link) are
+// refused by each loader in one line naming the file and why, and nothing
+// after it; a sound among them is refused by play2d as a missing one is. On
+// a machine without a sound output (the sound library given no driver),
+// forty sound calls look for one once and say so once, and a missing sound
+// is named at each call.
+TEST_F(ShellRunTest, AFileThatCannotBeReadIsOneLineAndNoSoundOutputIsSaidOnce)
+{
+    const struct {
+        const char* prefix;
+        std::function<void(const std::string&)> make;
+        std::string why; // of a file named "<prefix>-x.ext" pointing at "gone.ext"
+    } kinds[] = {
+        {"fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+         "not a regular file (a FIFO)"},
+        {"link", [](const std::string& path) { ASSERT_EQ(symlink("gone", path.c_str()), 0); },
+         "a broken link (to 'gone', which does not exist)"},
+    };
+    std::string script = "release_print('== start')\n";
+    std::vector<std::string> expected;
+    for (const auto& kind : kinds) {
+        const std::string p = kind.prefix;
+        for (const char* file :
+             {"map.tmx", "sheet.plist", "sound.wav", "hero.png", "font.ttf", "fire.plist", "ui.json"})
+            kind.make(tree.path("res/" + p + "-" + file));
+        script += "release_print('map ' .. tostring(ccexp.TMXTiledMap:create('" + p + "-map.tmx')))\n" +
+                  "cc.SpriteFrameCache:getInstance():addSpriteFramesWithFile('" + p + "-sheet.plist')\n" +
+                  "release_print('play2d ' .. ccexp.AudioEngine:play2d('" + p + "-sound.wav'))\n" +
+                  "release_print('sprite ' .. tostring(cc.Sprite:create('" + p + "-hero.png')))\n" +
+                  "release_print('label ' .. tostring(cc.Label:createWithTTF('hi', '" + p + "-font.ttf', 12)))\n" +
+                  "cc.ParticleSystemQuad:create('" + p + "-fire.plist')\n" +
+                  "release_print('layout ' .. tostring(cc.CSLoader:createNode('" + p + "-ui.json')))\n";
+        expected.push_back("TMX: map \"" + tree.path("res/" + p + "-map.tmx") + "\" refused: " + kind.why);
+        expected.push_back("SpriteFrameCache: sheet \"" + p + "-sheet.plist\" refused: " + kind.why +
+                           "; no frames are added");
+        expected.push_back("AudioEngine::play2d: \"" + p + "-sound.wav\" refused: " + kind.why);
+        expected.push_back("Image: cannot read \"" + tree.path("res/" + p + "-hero.png") + "\": " + kind.why);
+        expected.push_back("Label::initWithTTF refused: font file '" + p + "-font.ttf': " + kind.why);
+        expected.push_back("particle list '" + p + "-fire.plist' refused: " + kind.why + ": the system starts empty");
+        expected.push_back("layout '" + p + "-ui.json': cannot be read: " + kind.why);
+    }
+    tree.write("res/beep.wav", silentWav(800));
+    script += R"lua(
+local audio, simple = ccexp.AudioEngine, cc.SimpleAudioEngine:getInstance()
+for i = 1, 10 do
+    audio:play2d('beep.wav')
+    audio:play2d('missing.wav')
+    simple:playEffect('beep.wav')
+    simple:playMusic('beep.wav')
+end
+release_print('== end')
+)lua";
+    tree.write("res/main.lua", script);
+    expected.push_back("Audio: no audio output device; sound stays off (looked for again at most every 5 minutes, "
+                       "when a sound is asked for)");
+    for (int i = 0; i < 10; ++i)
+        expected.push_back("AudioEngine::play2d: \"missing.wav\" refused: no such file in the search paths");
+
+    const std::string outPath = tree.path("output.txt");
+    const pid_t pid =
+        startClient({"--res", tree.path("res"), "--frames", "2", "--screenshot", tree.path("shot.png")},
+                    {"E2D_WRITABLE_PATH=" + tree.path("writable"), "ALSOFT_DRIVERS=no-such-driver"}, outPath);
+    ASSERT_GT(pid, 0);
+    const int status = waitForEnd(pid);
+    const std::string output = TempTree::read(outPath);
+    EXPECT_EQ(status, 0) << output;
+    // Every line between the script's two marks that the script did not print.
+    std::vector<std::string> said;
+    std::istringstream lines(output);
+    bool inside = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line == "[LUA-print] == start" || line == "[LUA-print] == end")
+            inside = line == "[LUA-print] == start";
+        else if (inside && line.rfind("[LUA-print] ", 0) != 0)
+            said.push_back(line);
+    }
+    std::sort(said.begin(), said.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(said, expected) << output;
+    // Each loader answers for the kinds as for a missing file.
+    for (const char* answer : {"[LUA-print] map nil\n", "[LUA-print] play2d -1\n", "[LUA-print] sprite nil\n",
+                               "[LUA-print] label nil\n", "[LUA-print] layout nil\n"}) {
+        std::size_t count = 0;
+        for (std::size_t at = output.find(answer); at != std::string::npos; at = output.find(answer, at + 1))
+            ++count;
+        EXPECT_EQ(count, std::size(kinds)) << answer;
+    }
 }
 
 // Runs the client as a user without the right to read what its modes keep

@@ -121,9 +121,14 @@ bool isParticleTextureNameContained(const std::string& name)
 bool ParticleSystem::initWithFile(const std::string& plistFile)
 {
     _plistFile = FileUtils::getInstance()->fullPathForFilename(plistFile);
-    ValueMap dictionary = FileUtils::getInstance()->getValueMapFromFile(_plistFile);
-    if (dictionary.empty())
-        log("particle list '%s' is missing or empty: the system starts empty", plistFile.c_str());
+    // A file that cannot be read is one line with the reason; one that is
+    // read but holds nothing, another.
+    const std::string why = FileUtils::getInstance()->refusalOf(plistFile);
+    ValueMap dictionary;
+    if (!why.empty())
+        log("particle list '%s' refused: %s: the system starts empty", plistFile.c_str(), why.c_str());
+    else if ((dictionary = FileUtils::getInstance()->getValueMapFromFile(_plistFile)).empty())
+        log("particle list '%s' is empty or no dictionary: the system starts empty", plistFile.c_str());
     const std::size_t slash = plistFile.rfind('/');
     const std::string dirname = slash == std::string::npos ? std::string() : plistFile.substr(0, slash + 1);
     return initWithDictionary(dictionary, dirname);

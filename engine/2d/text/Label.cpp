@@ -143,13 +143,27 @@ Label* Label::createWithCharMap(const std::string& plistFile)
     return labelCreateWith(new Label(), [&](Label* label) { return label->setCharMap(plistFile); });
 }
 
+namespace {
+
+// Whether a font file can be read; when not (not found, a FIFO, a folder, a
+// broken link, too large), one line names it and why, and the label is
+// refused before the font reader would add lines of its own.
+bool fontFileReadable(const std::string& fontFilePath)
+{
+    const std::string why = FileUtils::getInstance()->refusalOf(fontFilePath);
+    if (why.empty())
+        return true;
+    log("Label::initWithTTF refused: font file '%s': %s", fontFilePath.c_str(), why.c_str());
+    return false;
+}
+
+} // namespace
+
 bool Label::initWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
                         const Size& dimensions, TextHAlignment /*hAlignment*/, TextVAlignment /*vAlignment*/)
 {
-    if (fontFilePath.empty() || !FileUtils::getInstance()->isFileExist(fontFilePath)) {
-        log("Label::initWithTTF refused: font file '%s' not found", fontFilePath.c_str());
+    if (!fontFileReadable(fontFilePath))
         return false;
-    }
     TTFConfig config(fontFilePath, fontSize, GlyphSet::DYNAMIC);
     if (setTTFConfig(config)) {
         setDimensions(dimensions.width, dimensions.height);
@@ -161,10 +175,8 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFilePath
 bool Label::initWithTTF(const TTFConfig& ttfConfig, const std::string& text, TextHAlignment /*hAlignment*/,
                         int maxLineWidth)
 {
-    if (ttfConfig.fontFilePath.empty() || !FileUtils::getInstance()->isFileExist(ttfConfig.fontFilePath)) {
-        log("Label::initWithTTF refused: font file '%s' not found", ttfConfig.fontFilePath.c_str());
+    if (!fontFileReadable(ttfConfig.fontFilePath))
         return false;
-    }
     if (!setTTFConfig(ttfConfig))
         return false;
     setMaxLineWidth(static_cast<float>(maxLineWidth));

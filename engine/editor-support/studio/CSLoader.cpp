@@ -314,11 +314,14 @@ Node* CSLoader::nodeWithFlatBuffers(const unsigned char* bytes, std::size_t size
 
 std::string CSLoader::enterFile(const std::string& filename)
 {
-    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filename);
-    if (fullPath.empty()) {
-        log("layout '%s': cannot be found", filename.c_str());
+    // A file that cannot be read (not found, a FIFO, a folder, a broken
+    // link, too large) is this one line; its reader is never asked.
+    const std::string why = FileUtils::getInstance()->refusalOf(filename);
+    if (!why.empty()) {
+        log("layout '%s': cannot be read: %s", filename.c_str(), why.c_str());
         return std::string();
     }
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(filename);
     if (std::find(_loading.begin(), _loading.end(), fullPath) != _loading.end()) {
         log("layout '%s': the file contains itself; refused", filename.c_str());
         return std::string();
