@@ -208,9 +208,13 @@ std::string FileUtils::pathBelowResourceRoot(const std::string& fullPath) const
 
 bool FileUtils::isFileExist(const std::string& filename) const
 {
+    // A broken link is found, so that its reader can name it, but no file
+    // is there: a game asking whether to fetch or make the file again is
+    // told it is missing.
     if (isAbsolutePath(filename))
-        return platformFileExists(filename) || !findBrokenLink(filename, nullptr).empty();
-    return !fullPathForFilename(filename).empty();
+        return platformFileExists(filename);
+    const std::string fullPath = fullPathForFilename(filename);
+    return !fullPath.empty() && platformFileExists(fullPath);
 }
 
 std::string FileUtils::refusalOf(const std::string& filename, uint64_t maxBytes) const

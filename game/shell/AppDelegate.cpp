@@ -64,7 +64,7 @@ void nameTheFirstScriptPassedOver(const FileUtils& files)
 {
     const std::string compiled = AppDelegate::kFirstScript;
     const std::string source = compiled.substr(0, compiled.size() - 1);
-    if (!files.isFileExist(source))
+    if (files.fullPathForFilename(source).empty())
         return;
     const std::string passedOver = files.fullPathForFilename(compiled);
     if (passedOver.empty())

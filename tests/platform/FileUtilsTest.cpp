@@ -74,8 +74,9 @@ TEST_F(FileUtilsFixture, EmptyAndAbsoluteNames)
 
 // A name whose only place holds a link to nothing is found as that link,
 // so its reader says it is a broken link rather than that nothing is there;
-// a file anywhere else in the order still wins. refusalOf says, without
-// opening anything, why a reader would refuse what a name finds.
+// a file anywhere else in the order still wins. It is not a file that
+// exists, though. refusalOf says, without opening anything, why a reader
+// would refuse what a name finds.
 TEST_F(FileUtilsFixture, ABrokenLinkIsFoundAsWhatItIs)
 {
     tree.write("res/plain.txt", "plain");
@@ -90,15 +91,16 @@ TEST_F(FileUtilsFixture, ABrokenLinkIsFoundAsWhatItIs)
         std::string name;
         std::string found; // relative to the tree, "" when nothing is
         std::string refusal;
+        bool exists;
     } cases[] = {
-        {"plain.txt", "res/plain.txt", ""},
-        {"dangling", "res/dangling", brokenLink},
-        {tree.path("res/dangling"), "res/dangling", brokenLink},
-        {"shadowed.txt", "src/shadowed.txt", ""},
-        {"fifo", "res/fifo", "not a regular file (a FIFO)"},
-        {"folder", "res/folder", "not a regular file (a folder)"},
-        {"missing.txt", "", "no such file in the search paths"},
-        {tree.path("res/missing.txt"), "", "no such file"},
+        {"plain.txt", "res/plain.txt", "", true},
+        {"dangling", "res/dangling", brokenLink, false},
+        {tree.path("res/dangling"), "res/dangling", brokenLink, false},
+        {"shadowed.txt", "src/shadowed.txt", "", true},
+        {"fifo", "res/fifo", "not a regular file (a FIFO)", true},
+        {"folder", "res/folder", "not a regular file (a folder)", true},
+        {"missing.txt", "", "no such file in the search paths", false},
+        {tree.path("res/missing.txt"), "", "no such file", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,7 +108,7 @@ TEST_F(FileUtilsFixture, ABrokenLinkIsFoundAsWhatItIs)
         if (c.name[0] != '/') {
             EXPECT_EQ(fs->fullPathForFilename(c.name), found);
         }
-        EXPECT_EQ(fs->isFileExist(c.name), !found.empty());
+        EXPECT_EQ(fs->isFileExist(c.name), c.exists);
         EXPECT_EQ(fs->refusalOf(c.name), c.refusal);
     }
     // Not cached: the link mended is read on the next lookup.

@@ -136,8 +136,10 @@ int LuaStack::executeScriptFile(const char* filename)
     // the one that runs (modules found by require prefer the compiled form).
     std::string name = stripScriptSuffix(filename);
     bool found = false;
+    // Found means a lookup found the name, a broken link included: a broken
+    // main.lua is refused as one rather than passed over for the other form.
     for (const char* suffix : {kSourceSuffix, kCompiledSuffix}) {
-        if (files->isFileExist(name + suffix)) {
+        if (!files->fullPathForFilename(name + suffix).empty()) {
             name += suffix;
             found = true;
             break;
