@@ -7,7 +7,8 @@
 // life is bounded by the frames its pages drop, not by their navigations.
 // An observer set on every frame's document (and on every shadow root made
 // there) before the page's scripts run counts the frames (iframe, frame,
-// object, embed) in what is taken out of it, and every
+// object, embed) in what is taken out of it, those inside the shadow roots
+// of what is taken out included (open or closed, nested), and every
 // kGuardDroppedFramesReport of them the host hears of them (the message
 // "frames-dropped": how many were dropped since the last one).
 

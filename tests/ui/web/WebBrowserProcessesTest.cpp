@@ -1,0 +1,128 @@
+// The web view's browser as processes: the view's host and every process
+// the engine starts below it, run in the real engine. Frames dropped inside
+// shadow roots count towards a web process's life.
+
+#include "ui/web/WebViewFixture.h"
+
+#include "platform/linux/webview-host/WebNavigationBudget.h"
+#include "support/TempTree.h"
+#include "support/WebProcesses.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace e2d {
+namespace {
+
+using namespace webtest;
+
+using Clock = std::chrono::steady_clock;
+
+class WebBrowserProcessesTest : public WebViewTest {
+protected:
+    // A fresh view showing `html`, its load reported.
+    WebView* viewShowing(const std::string& html)
+    {
+        waitForEarlierProcessesToEnd();
+        log.clear();
+        WebView* web = makeWebView();
+        web->loadHTMLString(html);
+        EXPECT_TRUE(waitFor([&] { return !log.empty(); }));
+        return web;
+    }
+
+    // The view's page loads again after it was stopped, in fresh processes.
+    void expectTheNextLoadWorks(WebView* web)
+    {
+        log.clear();
+        web->loadHTMLString("<title>after</title><p>after</p>");
+        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+        EXPECT_EQ(log.front().rfind("finish ", 0), 0u) << log.front();
+        EXPECT_EQ(evaluate(web, "document.title + ' ' + (6 * 7)"), "after 42");
+    }
+
+    void closeView(WebView* web)
+    {
+        web->removeFromParent();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+};
+
+// Frames made and dropped inside shadow roots, open, closed and one inside
+// another, their hosts taken out of the page: each counts towards the
+// frames a web process's pages may drop, as one dropped from the document
+// does, and the page is stopped past them. The budgets' clock moves a second
+// at each reading, so only the count can stop it.
+TEST_F(WebBrowserProcessesTest, FramesDroppedInsideShadowRootsCountTowardsAWebProcesssLife)
+{
+    WebViewLinux::setBudgetClock(WebHostBudgetClock::SecondPerReading);
+    // A batch keeps the page's main thread busy for seconds on a busy
+    // machine; here only the frames it drops are to stop it.
+    WebViewLinux::setScriptTimeout(60.0);
+    struct Case {
+        const char* name;
+        const char* root;
+    };
+    const Case cases[] = {
+        {"an open root", "d.attachShadow({ mode: 'open' })"},
+        {"a closed root", "d.attachShadow({ mode: 'closed' })"},
+        {"a root inside a closed one", "(function () { var outer = d.attachShadow({ mode: 'closed' });"
+                                       "var inner = document.createElement('span'); outer.appendChild(inner);"
+                                       "return inner.attachShadow({ mode: 'open' }); })()"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WebView* web = viewShowing(std::string("<p>shadows</p><script>window.n = 0; window.drop = function () {"
+                                               "var d = document.createElement('div'); var r = ") +
+                                   c.root +
+                                   "; var f = document.createElement('iframe'); f.src = 'game://call?' + (n++);"
+                                   "r.appendChild(f); document.body.appendChild(d); d.remove(); };</script>");
+        web->setJavascriptInterfaceScheme("game");
+        const std::string url = nativeOf(web)->getCurrentURL();
+        log.clear();
+        const WebViewLinux* native = nativeOf(web);
+        const std::size_t asked = native->navigationsAsked();
+        constexpr std::size_t kPast = WebNavigationBudget::kDroppedFramesPerProcess + 2048;
+        // A batch of 100 at a time, the next once the last has run; a page
+        // never stopped ends the wait past the bound.
+        bool batchRan = true;
+        ASSERT_TRUE(waitWhileProgressing(
+            [&] {
+                if (batchRan && !logHas("fail " + url)) {
+                    batchRan = false;
+                    web->evaluateJS("for (var i = 0; i < 100; i++) drop(); 0",
+                                    [&batchRan](WebView*, bool, const std::string&) { batchRan = true; });
+                }
+                return logHas("fail " + url) || native->navigationsAsked() - asked > kPast;
+            },
+            [native] { return native->navigationsAsked(); }));
+        EXPECT_TRUE(logged("the page '" + url +
+                           "' was stopped: its navigations passed their budget (more than 8,192 frames made and "
+                           "dropped in one web process's life)"))
+            << native->navigationsAsked() - asked << " navigations";
+        EXPECT_LE(native->navigationsAsked() - asked, 8192u + 1024u);
+        closeView(web);
+    }
+}
+
+} // namespace
+} // namespace e2d
