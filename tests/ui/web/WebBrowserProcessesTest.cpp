@@ -1,5 +1,6 @@
 // The web view's browser as processes: the view's host and every process
-// the engine starts below it, run in the real engine. Frames dropped inside
+// the engine starts below it, run in the real engine. Refused navigations
+// are logged a line a second with their count, and frames dropped inside
 // shadow roots count towards a web process's life.
 
 #include "ui/web/WebViewFixture.h"
@@ -66,6 +67,55 @@ protected:
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
 };
+
+// A page refusing itself fifty navigations a second (to a file outside the
+// resources): a line a second, the first naming its URL, each with the
+// count of those it stands for, and every refusal counted.
+TEST_F(WebBrowserProcessesTest, RefusedNavigationsAreLoggedOnceASecondWithTheirCount)
+{
+    constexpr std::size_t kRefusals = 150;
+    tree.write("refusing.html", "<title>refusing</title><script>var n = 0; function refuse(count) {"
+                                "var timer = setInterval(function () {"
+                                "location.href = 'file:///etc/hostname?' + (n++);"
+                                "if (n === count) clearInterval(timer); }, 20); return 0; }</script>");
+    WebView* web = makeWebView();
+    web->loadFile("refusing.html");
+    ASSERT_TRUE(waitForLog("finish " + fileURL("refusing.html")));
+    log.clear();
+    const std::size_t from = engineLogSize();
+    EXPECT_EQ(evaluate(web, "refuse(" + std::to_string(kRefusals) + ")"), "0");
+    const auto started = Clock::now();
+    ASSERT_TRUE(waitForLog("fail file:///etc/hostname?" + std::to_string(kRefusals - 1)));
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    // A navigation made while the one before is still to be decided takes
+    // its place (a busy machine runs two of the page's timers at once).
+    const std::size_t refused = log.size();
+    EXPECT_GT(refused, kRefusals / 2);
+    // Lines with a count held back go out once their second is over.
+    std::size_t counted = 0;
+    std::vector<std::string> lines;
+    waitFor(
+        [&] {
+            lines = linesWith("refused", from);
+            counted = 0;
+            for (const std::string& line : lines) {
+                const std::size_t more = line.find(" (and ");
+                const std::size_t alone = line.find(" more navigations were refused in the last second: ");
+                if (line.find("' is refused: ") != std::string::npos)
+                    counted += 1 + (more != std::string::npos ? std::strtoul(line.c_str() + more + 6, nullptr, 10) : 0);
+                else if (alone != std::string::npos)
+                    counted += std::strtoul(line.c_str() + line.rfind(' ', alone - 1) + 1, nullptr, 10);
+            }
+            return counted >= refused;
+        },
+        10.0);
+    EXPECT_EQ(counted, refused) << ::testing::PrintToString(lines);
+    EXPECT_LE(lines.size(), static_cast<std::size_t>(seconds) + 3)
+        << seconds << " s: " << ::testing::PrintToString(lines);
+    EXPECT_NE(lines.front().find("a navigation to 'file:///etc/hostname?0' is refused: files are reached only inside"),
+              std::string::npos)
+        << lines.front();
+}
 
 // Frames made and dropped inside shadow roots, open, closed and one inside
 // another, their hosts taken out of the page: each counts towards the

@@ -119,7 +119,7 @@ struct HostViewSignals {
         std::string why;
         if (!view->reachable(url, why)) {
             webkit_policy_decision_ignore(decision);
-            view->_channel.log("WebViewLinux: a navigation to '%s' is refused: %s", pageText(url).c_str(), why.c_str());
+            view->logRefusal(url, why);
             if (gameLoad)
                 view->_loads.fail(url);
             else
@@ -375,7 +375,8 @@ HostView::HostView(HostChannel& channel)
                                        [this](bool finished, const std::string& url) {
                                            sendState();
                                            sendURL(finished ? WebHostKind::Finished : WebHostKind::Failed, url);
-                                       }})
+                                       }}),
+      _refusals([this](const std::string& line) { _channel.log("%s", line.c_str()); }, "navigations were refused")
 {
 }
 
@@ -852,6 +853,13 @@ void HostView::stopPage(const std::string& why)
             return G_SOURCE_REMOVE;
         },
         new Stop{this, url}, [](gpointer data) { delete static_cast<Stop*>(data); });
+}
+
+void HostView::logRefusal(const std::string& url, const std::string& why)
+{
+    // A page can refuse itself navigations as fast as it likes: one line a
+    // second for each reason, with the count.
+    _refusals.write(why, "WebViewLinux: a navigation to '" + pageText(url) + "' is refused: " + why);
 }
 
 void HostView::pageProcessGone(const std::string& url)

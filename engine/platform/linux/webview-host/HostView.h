@@ -24,6 +24,7 @@
 #include "platform/linux/webview-host/HostLoads.h"
 #include "platform/linux/webview-host/HostPictures.h"
 #include "platform/linux/webview-host/HostScripts.h"
+#include "platform/linux/webview-host/LogThrottle.h"
 #include "platform/linux/webview-host/WebNavigationBudget.h"
 #include "platform/linux/webview-host/WebTextBudget.h"
 #include "platform/linux/webview/WebHostProtocol.h"
@@ -98,6 +99,9 @@ private:
     // much, and reports its load failed.
     void stopPage(const std::string& why);
     void pageProcessGone(const std::string& url);
+    // Logs a navigation refused for `why`, within the lines a second a
+    // reason may have.
+    void logRefusal(const std::string& url, const std::string& why);
     void processHeard();
     static std::string refusalReason(const std::string& url);
 
@@ -105,6 +109,7 @@ private:
     HostPictures _pictures;
     HostScripts _scripts;
     HostLoads _loads;
+    LogThrottle _refusals;
     WebKitWebContext* _context = nullptr;
     WebKitWebView* _view = nullptr;
     GCancellable* _cancellable = nullptr;
