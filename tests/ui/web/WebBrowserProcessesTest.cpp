@@ -1,7 +1,8 @@
 // The web view's browser as processes: the view's host and every process
-// the engine starts below it, run in the real engine. Refused navigations
-// are logged a line a second with their count, and frames dropped inside
-// shadow roots count towards a web process's life.
+// the engine starts below it, run in the real engine. What the engine
+// writes goes into the host's own folder and goes with it. Refused
+// navigations are logged a line a second with their count, and frames
+// dropped inside shadow roots count towards a web process's life.
 
 #include "ui/web/WebViewFixture.h"
 
@@ -38,6 +39,48 @@ using namespace webtest;
 
 using Clock = std::chrono::steady_clock;
 
+// The entries of a folder whose names start with `prefix`.
+std::vector<std::string> entriesStartingWith(const std::string& folder, const std::string& prefix)
+{
+    std::vector<std::string> names;
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return names;
+    while (dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && name.rfind(prefix, 0) == 0)
+            names.push_back(name);
+    }
+    ::closedir(listing);
+    return names;
+}
+
+// An environment variable set for a while, then put back.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : _name(name)
+    {
+        const char* was = std::getenv(name);
+        _had = was != nullptr;
+        _was = was ? was : "";
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (_had)
+            ::setenv(_name, _was.c_str(), 1);
+        else
+            ::unsetenv(_name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* _name;
+    bool _had = false;
+    std::string _was;
+};
+
 class WebBrowserProcessesTest : public WebViewTest {
 protected:
     // A fresh view showing `html`, its load reported.
@@ -67,6 +110,32 @@ protected:
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
 };
+
+// A page that plays media (GStreamer starts in its web process and writes
+// its plugin registry) and fetches: with HOME a fresh folder, nothing
+// appears in it; what the engine wrote is in the host's own folder in the
+// temporary folder, which goes when the view closes.
+TEST_F(WebBrowserProcessesTest, WhatTheEngineWritesGoesWithItsHost)
+{
+    test::TempTree home, temp;
+    const std::string tempFolder = temp.root().substr(0, temp.root().size() - 1);
+    ScopedVariable homeVariable("HOME", home.root());
+    ScopedVariable tmpVariable("TMPDIR", tempFolder);
+    WebView* web = viewShowing("<title>media</title><script>var played = new Audio().canPlayType('audio/wav');"
+                               "var fetched = fetch('http://127.0.0.1:9/').then(function () { return 'yes'; },"
+                               "function () { return 'no'; });</script>");
+    ASSERT_EQ(log.front().rfind("finish ", 0), 0u) << log.front();
+    EXPECT_EQ(evaluate(web, "typeof played"), "string");
+    EXPECT_TRUE(entriesStartingWith(home.root(), "").empty())
+        << ::testing::PrintToString(entriesStartingWith(home.root(), ""));
+    const std::vector<std::string> folders = entriesStartingWith(tempFolder, "e2d-webview-host-");
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_TRUE(test::TempTree::exists(tempFolder + "/" + folders.front() + "/gstreamer-registry.bin"));
+    closeView(web);
+    EXPECT_TRUE(waitFor([] { return test::webViewHosts().empty(); }, 15.0));
+    EXPECT_TRUE(entriesStartingWith(tempFolder, "").empty());
+    EXPECT_TRUE(entriesStartingWith(home.root(), "").empty());
+}
 
 // A page refusing itself fifty navigations a second (to a file outside the
 // resources): a line a second, the first naming its URL, each with the

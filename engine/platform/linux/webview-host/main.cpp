@@ -11,11 +11,15 @@
 // SIGTERM ends it at once the same way, handled by a thread of its own, so
 // even a host whose main loop is stuck leaves nothing behind.
 //
+// What the engine writes goes into a folder of the host's own (HostFolder),
+// removed as it ends.
+//
 //   e2d-webview-host --check
 //
 // says whether the engine starts here: status 0, or 1 and why on stderr.
 
 #include "platform/linux/webview-host/HostChannel.h"
+#include "platform/linux/webview-host/HostFolder.h"
 #include "platform/linux/webview-host/HostView.h"
 
 #include <glib.h>
@@ -93,6 +97,9 @@ void endChildren()
         ::waitpid(pid, nullptr, 0);
 }
 
+// The host's folder, for the thread that ends the host on SIGTERM too.
+e2d::HostFolder s_folder;
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -129,6 +136,10 @@ int main(int argc, char** argv)
     if (::getppid() != parent)
         _exit(0);
     ::signal(SIGPIPE, SIG_IGN);
+    // The environment, before any thread reads it.
+    std::string folderFailure;
+    if (s_folder.make(g_get_tmp_dir(), folderFailure))
+        s_folder.pointEngineHere();
     // SIGTERM goes to one thread, blocked in every other (the engine's
     // threads, made later, inherit that).
     static sigset_t s_end;
@@ -139,6 +150,7 @@ int main(int argc, char** argv)
         int signal = 0;
         ::sigwait(&s_end, &signal);
         endChildren();
+        s_folder.remove();
         _exit(0);
     }).detach();
 
@@ -160,6 +172,16 @@ int main(int argc, char** argv)
     hello.u[0] = engine ? 1 : 0;
     hello.s[0] = why;
     channel.send(hello);
+    // Said once the game has heard the host started.
+    if (!folderFailure.empty())
+        channel.log("WebViewLinux: the web view's host has %s; the engine writes where it would",
+                    folderFailure.c_str());
+    std::string leftFailures;
+    if (const std::size_t removed = e2d::HostFolder::removeLeftovers(g_get_tmp_dir(), leftFailures))
+        channel.log("WebViewLinux: removed the folders left by web view hosts that were killed: %zu", removed);
+    if (!leftFailures.empty())
+        channel.log("WebViewLinux: folders left by web view hosts that were killed could not be removed: %s",
+                    leftFailures.c_str());
     if (engine) {
         e2d::HostView hostView(channel);
         view = &hostView;
@@ -171,6 +193,7 @@ int main(int argc, char** argv)
         channel.flush(2.0);
     }
     endChildren();
+    s_folder.remove();
     // Straight out: the engine's threads and objects go with the process.
     _exit(0);
 }
