@@ -89,6 +89,44 @@ inline std::vector<int> webViewHosts()
     return descendantsNamed("e2d-webview-hos");
 }
 
+// The processes below `root` (children, theirs and so on), not those
+// already ended and waiting to be reaped.
+inline std::vector<ProcessEntry> descendantsOf(int root)
+{
+    const std::vector<ProcessEntry> all = allProcesses();
+    std::map<int, int> parentOf;
+    for (const ProcessEntry& p : all)
+        parentOf[p.pid] = p.ppid;
+    std::vector<ProcessEntry> below;
+    for (const ProcessEntry& p : all) {
+        if (p.state == 'Z')
+            continue;
+        for (int up = p.ppid, steps = 0; up > 1 && steps < 64; up = parentOf[up], ++steps) {
+            if (up == root) {
+                below.push_back(p);
+                break;
+            }
+        }
+    }
+    return below;
+}
+
+// The bytes a process uses with the pages it shares divided among those
+// sharing them (its proportional set size; 0 when it is gone).
+inline std::size_t proportionalBytes(int pid)
+{
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::string key;
+    while (rollup >> key) {
+        if (key == "Pss:") {
+            std::size_t kib = 0;
+            rollup >> kib;
+            return kib * 1024;
+        }
+    }
+    return 0;
+}
+
 // Resident bytes of a process (0 when it is gone).
 inline std::size_t residentBytes(int pid)
 {

@@ -1,8 +1,9 @@
 // The web view's browser as processes: the view's host and every process
-// the engine starts below it, run in the real engine. What the engine
-// writes goes into the host's own folder and goes with it. Refused
-// navigations are logged a line a second with their count, and frames
-// dropped inside shadow roots count towards a web process's life.
+// the engine starts below it, run in the real engine. None of them outlives
+// the game, even one killed outright; what the engine writes goes into the
+// host's own folder and goes with it. Refused navigations are logged a line
+// a second with their count, and frames dropped inside shadow roots count
+// towards a web process's life.
 
 #include "ui/web/WebViewFixture.h"
 
@@ -38,6 +39,16 @@ namespace {
 using namespace webtest;
 
 using Clock = std::chrono::steady_clock;
+
+bool processGoneOrDead(int pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    const std::size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && (line[close + 2] == 'Z' || line[close + 2] == 'X');
+}
 
 // The entries of a folder whose names start with `prefix`.
 std::vector<std::string> entriesStartingWith(const std::string& folder, const std::string& prefix)
@@ -110,6 +121,91 @@ protected:
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
 };
+
+// The game killed outright (SIGKILL) while its page spins in a worker and in
+// its main thread (the script time-out made long, so nothing stops the page
+// first): the host goes with the game, and every process below it goes with
+// the host within a second or two, however busy. The host's folder stays
+// behind until the next host starts, which removes it. The game is this
+// test program run again in a process of its own, which plays the game's
+// part when E2D_WEB_GAME_REPORT_FD names where it says it is ready.
+TEST_F(WebBrowserProcessesTest, NothingOfTheBrowserOutlivesTheGame)
+{
+    if (const char* reportFd = std::getenv("E2D_WEB_GAME_REPORT_FD")) {
+        const int report = std::atoi(reportFd);
+        WebViewLinux::setScriptTimeout(600.0);
+        WebView* web = viewShowing("<title>spinning</title><script>new Worker(URL.createObjectURL("
+                                   "new Blob(['while (true) {}'], { type: 'text/javascript' })));</script>");
+        ASSERT_EQ(log.front().rfind("finish ", 0), 0u);
+        EXPECT_EQ(evaluate(web, "setTimeout(function () { while (true) {} }, 100); 0"), "0");
+        ASSERT_EQ(::write(report, "ready\n", 6), 6);
+        // Until it is killed.
+        waitFor([] { return false; }, 120.0);
+        _exit(1);
+    }
+    test::TempTree temp;
+    const std::string gameTemp = temp.root().substr(0, temp.root().size() - 1);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    std::vector<std::string> variables = {"E2D_WEB_GAME_REPORT_FD=3", "TMPDIR=" + gameTemp};
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "TMPDIR=", 7) != 0 && std::strncmp(*e, "GTEST_", 6) != 0)
+            env.push_back(*e);
+    for (std::string& variable : variables)
+        env.push_back(variable.data());
+    env.push_back(nullptr);
+    std::string filter = "--gtest_filter=WebBrowserProcessesTest.NothingOfTheBrowserOutlivesTheGame";
+    char exe[] = "/proc/self/exe";
+    char* argv[] = {exe, filter.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);
+    // What the game's run says, for a look when it fails.
+    const std::string gameLog = tree.path("game.log");
+    posix_spawn_file_actions_addopen(&actions, 1, gameLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t game = 0;
+    const int spawned = ::posix_spawn(&game, exe, &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    ASSERT_EQ(spawned, 0);
+    // Ready once its page spins (a busy machine starts it slowly).
+    pollfd ready{pipeEnds[0], POLLIN, 0};
+    char word[8] = {};
+    const bool said = ::poll(&ready, 1, 120000) == 1 && ::read(pipeEnds[0], word, 6) == 6;
+    ::close(pipeEnds[0]);
+    if (!said)
+        ::kill(game, SIGKILL);
+    std::vector<test::ProcessEntry> browser = test::descendantsOf(game);
+    const std::vector<std::string> folders = entriesStartingWith(gameTemp, "e2d-webview-host-");
+    ::kill(game, SIGKILL);
+    ASSERT_EQ(::waitpid(game, nullptr, 0), game);
+    const auto killed = Clock::now();
+    ASSERT_TRUE(said) << "the game never said its page spins: " << test::TempTree::read(gameLog);
+    std::vector<std::string> names;
+    for (const test::ProcessEntry& process : browser)
+        names.push_back(process.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"WPENetworkProce", "WPEWebProcess", "e2d-webview-hos"}));
+    // Bounded waits on what the kernel did; two seconds at most.
+    while (Clock::now() - killed < std::chrono::seconds(2) &&
+           !std::all_of(browser.begin(), browser.end(),
+                        [](const test::ProcessEntry& process) { return processGoneOrDead(process.pid); }))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (const test::ProcessEntry& process : browser)
+        EXPECT_TRUE(processGoneOrDead(process.pid)) << process.name << " outlived the game by 2 s";
+
+    // The killed host's folder is removed by the next host.
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_TRUE(test::TempTree::exists(gameTemp + "/" + folders.front()));
+    ScopedVariable tmp("TMPDIR", gameTemp);
+    WebView* web = viewShowing("<title>next</title>");
+    EXPECT_EQ(log.front().rfind("finish ", 0), 0u);
+    EXPECT_FALSE(test::TempTree::exists(gameTemp + "/" + folders.front()));
+    EXPECT_TRUE(logged("removed the folders left by web view hosts that were killed: 1"));
+    closeView(web);
+}
 
 // A page that plays media (GStreamer starts in its web process and writes
 // its plugin registry) and fetches: with HOME a fresh folder, nothing

@@ -9,7 +9,9 @@
 // Quit, and when the game dies (the kernel ends it then): it ends the
 // page's web process and the engine's other processes and reaps them first.
 // SIGTERM ends it at once the same way, handled by a thread of its own, so
-// even a host whose main loop is stuck leaves nothing behind.
+// even a host whose main loop is stuck leaves nothing behind. Every process
+// the engine starts is tethered to the process that started it (the
+// tether, preloaded), so a host killed outright takes them with it.
 //
 // What the engine writes goes into a folder of the host's own (HostFolder),
 // removed as it ends.
@@ -100,6 +102,24 @@ void endChildren()
 // The host's folder, for the thread that ends the host on SIGTERM too.
 e2d::HostFolder s_folder;
 
+// Every process the engine starts loads the tether first (see
+// webview-guard/ProcessTether.cpp), naming this process as its parent.
+// Empty, or why it cannot.
+std::string tetherEngineProcesses()
+{
+    const char* tether = E2D_WEBVIEW_GUARD_DIR "/libe2d_webview_tether.so";
+    if (::access(tether, R_OK) != 0)
+        return std::string("the tether '") + tether + "' is missing";
+    // The loader splits its list at spaces and colons.
+    if (std::strpbrk(tether, " :"))
+        return std::string("the tether's path '") + tether + "' holds a space or a colon";
+    const char* preloaded = std::getenv("LD_PRELOAD");
+    const std::string preload = preloaded && *preloaded ? std::string(preloaded) + ":" + tether : tether;
+    ::setenv("LD_PRELOAD", preload.c_str(), 1);
+    ::setenv("E2D_WEBVIEW_TETHER_PARENT", std::to_string(::getpid()).c_str(), 1);
+    return std::string();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -140,6 +160,7 @@ int main(int argc, char** argv)
     std::string folderFailure;
     if (s_folder.make(g_get_tmp_dir(), folderFailure))
         s_folder.pointEngineHere();
+    const std::string tetherFailure = tetherEngineProcesses();
     // SIGTERM goes to one thread, blocked in every other (the engine's
     // threads, made later, inherit that).
     static sigset_t s_end;
@@ -176,6 +197,9 @@ int main(int argc, char** argv)
     if (!folderFailure.empty())
         channel.log("WebViewLinux: the web view's host has %s; the engine writes where it would",
                     folderFailure.c_str());
+    if (!tetherFailure.empty())
+        channel.log("WebViewLinux: %s; a host killed outright may leave the engine's processes behind",
+                    tetherFailure.c_str());
     std::string leftFailures;
     if (const std::size_t removed = e2d::HostFolder::removeLeftovers(g_get_tmp_dir(), leftFailures))
         channel.log("WebViewLinux: removed the folders left by web view hosts that were killed: %zu", removed);

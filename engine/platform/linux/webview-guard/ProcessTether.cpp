@@ -1,0 +1,45 @@
+// The tether: a library the view's host preloads into every process the
+// browser engine starts below it (LD_PRELOAD), so that none outlives the
+// process that started it. The kernel kills a process whose parent ends
+// when it asked for that (the parent-death signal), but the engine's
+// processes do not ask, and a process that is busy (a page spinning in a
+// script) notices its host's end only seconds later, if at all. So before
+// the process runs any of its own code this asks for SIGKILL at its
+// parent's end, for every process the host's processes start in turn.
+//
+// E2D_WEBVIEW_TETHER_PARENT names the process that started this one; a
+// process whose parent is already another (it ended before the request
+// could be made) ends at once. Each process names itself there for the
+// processes it starts. A process started without the variable (not below
+// a view's host) is left alone.
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kParentVariable = "E2D_WEBVIEW_TETHER_PARENT";
+
+__attribute__((constructor)) void tetherToParent()
+{
+    const char* named = std::getenv(kParentVariable);
+    if (!named)
+        return;
+    char* end = nullptr;
+    const long parent = std::strtol(named, &end, 10);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Checked after the request: a parent ending between the two is seen
+    // here, one ending later is the kernel's to act on.
+    if (end == named || *end != '\0' || parent <= 1 || ::getppid() != static_cast<pid_t>(parent))
+        _exit(1);
+    char self[24];
+    std::snprintf(self, sizeof(self), "%ld", static_cast<long>(::getpid()));
+    // Only this thread runs yet: the environment is safe to change.
+    ::setenv(kParentVariable, self, 1);
+}
+
+} // namespace
