@@ -1,9 +1,10 @@
 // The web view's browser as processes: the view's host and every process
-// the engine starts below it, run in the real engine. None of them outlives
-// the game, even one killed outright; what the engine writes goes into the
-// host's own folder and goes with it. Refused navigations are logged a line
-// a second with their count, and frames dropped inside shadow roots count
-// towards a web process's life.
+// the engine starts below it, run in the real engine. Together they are held
+// to the view's memory limit, whichever of them a page grows; none of them
+// outlives the game, even one killed outright; what the engine writes goes
+// into the host's own folder and goes with it. Refused navigations are
+// logged a line a second with their count, and frames dropped inside shadow
+// roots count towards a web process's life.
 
 #include "ui/web/WebViewFixture.h"
 
@@ -16,7 +17,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +39,17 @@ namespace {
 using namespace webtest;
 
 using Clock = std::chrono::steady_clock;
+constexpr std::size_t kMiB = std::size_t(1) << 20;
+
+// What the host and every process below it use together, shared pages
+// counted once.
+std::size_t browserBytes(int host)
+{
+    std::size_t bytes = test::proportionalBytes(host);
+    for (const test::ProcessEntry& process : test::descendantsOf(host))
+        bytes += test::proportionalBytes(process.pid);
+    return bytes;
+}
 
 bool processGoneOrDead(int pid)
 {
@@ -121,6 +132,80 @@ protected:
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
 };
+
+// Pages that grow the browser's network process rather than their own
+// (the bytes of the blobs a page makes live there): blobs kept, and blob
+// URLs never revoked, as a download page may leave them. Each is stopped
+// once the host and the processes below it together pass the limit, with
+// the reason; what the page held goes with it, and the next load works. At
+// the least limit a plain page runs on.
+TEST_F(WebBrowserProcessesTest, TheBrowsersProcessesTogetherAreHeldToTheMemoryLimit)
+{
+    {
+        SCOPED_TRACE("a plain page at the least limit");
+        ScopedVariable limit("E2D_WEBVIEW_MEMORY_MB", std::to_string(WebViewLinux::kMinMemoryLimitMB));
+        WebView* web = viewShowing("<title>plain</title><p id='line'>0</p><script>var n = 0;"
+                                   "setInterval(function () { line.textContent = String(n++); }, 16);</script>");
+        const std::string url = nativeOf(web)->getCurrentURL();
+        EXPECT_EQ(log, (std::vector<std::string>{"finish " + url}));
+        // Past the looks of two watches (its web process's, its host's).
+        waitFor([] { return false; }, 3.0);
+        EXPECT_EQ(log, (std::vector<std::string>{"finish " + url}));
+        closeView(web);
+    }
+    constexpr unsigned kLimitMB = 384;
+    ScopedVariable limit("E2D_WEBVIEW_MEMORY_MB", std::to_string(kLimitMB));
+    // The page's main thread, busy making blobs, may answer slowly on a
+    // busy machine; here only its memory is to stop it.
+    WebViewLinux::setScriptTimeout(60.0);
+    struct Case {
+        const char* name;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"blobs kept", "var kept = []; setInterval(function () {"
+                       "kept.push(new Blob([new Uint8Array(16 << 20)])); }, 50);"},
+        {"blob URLs never revoked", "setInterval(function () {"
+                                    "URL.createObjectURL(new Blob([new Uint8Array(4 << 20)])); }, 50);"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t from = engineLogSize();
+        WebView* web = viewShowing(std::string("<title>blobs</title><p>blobs</p><script>") + c.script + "</script>");
+        const std::string url = nativeOf(web)->getCurrentURL();
+        const int host = nativeOf(web)->hostPid();
+        ASSERT_GT(host, 0);
+        std::size_t most = 0, networkMost = 0;
+        // For as long as the page grows the browser (slowly on a busy
+        // machine), up to three times the limit: one that does not hold
+        // cannot take the machine's memory.
+        waitWhileProgressing(
+            [&] {
+                for (const test::ProcessEntry& process : test::descendantsOf(host))
+                    if (process.name.rfind("WPENetworkProce", 0) == 0)
+                        networkMost = std::max(networkMost, test::residentBytes(process.pid));
+                most = std::max(most, browserBytes(host));
+                return logHas("fail " + url) || most > 3 * kLimitMB * kMiB;
+            },
+            [&] { return most / kMiB; });
+        ASSERT_TRUE(logHas("fail " + url)) << "the browser grew to " << most / kMiB << " MB (its network process "
+                                           << networkMost / kMiB << " MB) and went on";
+        const std::vector<std::string> why =
+            linesWith("the page '" + url + "' was stopped: its browser's processes passed the memory limit of " +
+                          std::to_string(kLimitMB) + " MB (E2D_WEBVIEW_MEMORY_MB) with ",
+                      from);
+        ASSERT_EQ(why.size(), 1u);
+        EXPECT_NE(why.front().find("network process"), std::string::npos) << why.front();
+        // Looked at twice a second, as the page adds up to 320 MB a second.
+        EXPECT_LT(most, (kLimitMB + 400) * kMiB) << most / kMiB << " MB";
+        EXPECT_GT(networkMost, 128 * kMiB) << "the page grew its network process";
+        // What the page kept went with its web process.
+        EXPECT_TRUE(waitFor([&] { return browserBytes(host) < kLimitMB * kMiB; }, 10.0))
+            << browserBytes(host) / kMiB << " MB";
+        expectTheNextLoadWorks(web);
+        closeView(web);
+    }
+}
 
 // The game killed outright (SIGKILL) while its page spins in a worker and in
 // its main thread (the script time-out made long, so nothing stops the page

@@ -38,9 +38,12 @@ const std::string kHugeFragment = "'h'.repeat(256 << 20)";
 
 // How a page's web process or host may be ended for what the page did.
 const std::vector<std::string> kAnyEnd = {
-    "was stopped: its web process gave no answer within",  "was stopped: its URL passed its bound",
-    "was stopped: its dialogs passed their budget",        "was stopped: its web process passed the memory limit",
+    "was stopped: its web process gave no answer within",
+    "was stopped: its URL passed its bound",
+    "was stopped: its dialogs passed their budget",
+    "was stopped: its web process passed the memory limit",
     "failed: the web view's host passed the memory limit",
+    "was stopped: its browser's processes passed the memory limit",
 };
 
 struct Hostile {

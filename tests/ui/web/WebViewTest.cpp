@@ -373,8 +373,8 @@ TEST_F(WebViewTest, APageGrowingPastTheMemoryLimitIsStopped)
         unsigned limit;
     };
     const Setting settings[] = {
-        {"", 1024},     {"300", 300},   {"160", 160},    {"65536", 65536}, {"12", 1024},
-        {"100", 1024},  {"159", 1024},  {"65537", 1024}, {"lots", 1024},   {"99999999", 1024},
+        {"", 1024},     {"300", 300},   {"256", 256},    {"65536", 65536}, {"12", 1024},
+        {"100", 1024},  {"255", 1024},  {"65537", 1024}, {"lots", 1024},   {"99999999", 1024},
         {" 300", 1024}, {"+300", 1024}, {"300 ", 1024},  {"0x200", 1024},  {" -18446744073709551316", 1024},
         {"0300", 300},  {"3e2", 1024},
     };
@@ -382,8 +382,8 @@ TEST_F(WebViewTest, APageGrowingPastTheMemoryLimitIsStopped)
         ::setenv("E2D_WEBVIEW_MEMORY_MB", setting.value, 1);
         EXPECT_EQ(WebViewLinux::memoryLimitMB(), setting.limit) << "'" << setting.value << "'";
     }
-    EXPECT_TRUE(logged("E2D_WEBVIEW_MEMORY_MB='12' is not a whole number of MB from 160 to 65536; 1024 is used"));
-    EXPECT_TRUE(logged("E2D_WEBVIEW_MEMORY_MB='+300' is not a whole number of MB from 160 to 65536; 1024 is used"));
+    EXPECT_TRUE(logged("E2D_WEBVIEW_MEMORY_MB='12' is not a whole number of MB from 256 to 65536; 1024 is used"));
+    EXPECT_TRUE(logged("E2D_WEBVIEW_MEMORY_MB='+300' is not a whole number of MB from 256 to 65536; 1024 is used"));
 
     waitForEarlierProcessesToEnd();
     ::setenv("E2D_WEBVIEW_MEMORY_MB", "256", 1);
@@ -408,7 +408,11 @@ TEST_F(WebViewTest, APageGrowingPastTheMemoryLimitIsStopped)
         20.0);
     ASSERT_TRUE(stopped) << "a web process grew to " << (mostResident >> 20) << " MB and went on";
     EXPECT_EQ(log, (std::vector<std::string>{"finish " + url, "fail " + url}));
-    EXPECT_TRUE(logged("was stopped: its web process passed the memory limit of 256 MB (E2D_WEBVIEW_MEMORY_MB)"));
+    // Whichever looks first: the web process at its own size, or its host
+    // at the browser's processes together.
+    EXPECT_TRUE(
+        logged("was stopped: its web process passed the memory limit of 256 MB (E2D_WEBVIEW_MEMORY_MB)") ||
+        logged("was stopped: its browser's processes passed the memory limit of 256 MB (E2D_WEBVIEW_MEMORY_MB)"));
     // Checked twice a second; the page adds 200 MB a second.
     EXPECT_LT(mostResident, std::size_t(256 + 400) << 20) << (mostResident >> 20) << " MB";
 }
@@ -543,7 +547,7 @@ TEST_F(WebViewTest, AHostThatFailsFailsItsPageAndTheNextLoadStartsAnother)
          "the web view's host gave no answer within 1.0 s"},
         {"grows past the memory limit",
          standIn("grows", hello + "x=$(head -c 400000000 /dev/zero | tr '\\0' x)\nexec sleep 60\n"), nullptr,
-         "the web view's host passed the memory limit of 160 MB (E2D_WEBVIEW_MEMORY_MB)", 60.0, 60.0, "160"},
+         "the web view's host passed the memory limit of 256 MB (E2D_WEBVIEW_MEMORY_MB)", 60.0, 60.0, "256"},
         {"the real host killed", "", [](int host) { ::kill(host, SIGKILL); },
          "the web view's host ended unexpectedly (was killed by signal 9)", 60.0, 10.0},
         {"the real host stopped", "",

@@ -376,6 +376,7 @@ HostView::HostView(HostChannel& channel)
                                            sendState();
                                            sendURL(finished ? WebHostKind::Finished : WebHostKind::Failed, url);
                                        }}),
+      _browser([this](const std::string& why) { stopPage(why); }),
       _refusals([this](const std::string& line) { _channel.log("%s", line.c_str()); }, "navigations were refused")
 {
 }
@@ -391,6 +392,7 @@ void HostView::start(unsigned memoryLimitMB, WebHostBudgetClock clock)
         return;
     _clock = clock;
     _memoryLimitMB = memoryLimitMB;
+    _browser.start(_memoryLimitMB);
     WebKitWebViewBackend* backend = _pictures.makeBackend(_pageWidth, _pageHeight);
     wpe_view_backend_add_activity_state(_pictures.backend(),
                                         wpe_view_activity_state_focused | wpe_view_activity_state_in_window);

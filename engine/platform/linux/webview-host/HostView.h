@@ -21,6 +21,7 @@
 // it: its web process is ended, its load is reported failed and the next
 // load starts another process.
 
+#include "platform/linux/webview-host/BrowserWatch.h"
 #include "platform/linux/webview-host/HostLoads.h"
 #include "platform/linux/webview-host/HostPictures.h"
 #include "platform/linux/webview-host/HostScripts.h"
@@ -109,6 +110,7 @@ private:
     HostPictures _pictures;
     HostScripts _scripts;
     HostLoads _loads;
+    BrowserWatch _browser;
     LogThrottle _refusals;
     WebKitWebContext* _context = nullptr;
     WebKitWebView* _view = nullptr;

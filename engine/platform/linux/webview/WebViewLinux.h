@@ -64,14 +64,15 @@ public:
     static constexpr int kMaxFrameSide = static_cast<int>(WebHostProtocol::kMaxPictureSide);
     // Bridge calls waiting for the next frame; more are dropped (with a log line).
     static constexpr std::size_t kMaxWaitingBridgeCalls = 64;
-    // The memory limit of a view's web process and of its host, in MB,
-    // unless E2D_WEBVIEW_MEMORY_MB (digits, kMinMemoryLimitMB to 65536)
-    // says another when the view's host starts; a page growing past it is
-    // stopped and its load fails.
+    // The memory limit of a view's browser (its host and the engine's web
+    // and network processes together), in MB, unless E2D_WEBVIEW_MEMORY_MB
+    // (digits, kMinMemoryLimitMB to 65536) says another when the view's host
+    // starts; a page growing past it is stopped and its load fails.
     static constexpr unsigned kDefaultMemoryLimitMB = 1024;
-    // The least limit: a web process showing a one-line page measures about
-    // 140 MB, so a lower limit would stop every page.
-    static constexpr unsigned kMinMemoryLimitMB = 160;
+    // The least limit: the browser's processes showing a one-line page
+    // measure about 145 MB together, one at the frame's full size more, so
+    // a lower limit would leave a page next to nothing of its own.
+    static constexpr unsigned kMinMemoryLimitMB = 256;
     // A script whose result is longer than this answers not ok: it is run
     // and weighed in the page's web process, and the result never leaves it.
     static constexpr std::size_t kMaxScriptResultCharacters = WebHostProtocol::kMaxResultCharacters;
