@@ -1,10 +1,11 @@
 // The web view's browser as processes: the view's host and every process
 // the engine starts below it, run in the real engine. Together they are held
-// to the view's memory limit, whichever of them a page grows; none of them
-// outlives the game, even one killed outright; what the engine writes goes
-// into the host's own folder and goes with it. Refused navigations are
-// logged a line a second with their count, and frames dropped inside shadow
-// roots count towards a web process's life.
+// to the view's memory limit, whichever of them a page grows; they run below
+// the game's priority, and a page keeping more processors busy than it may
+// is stopped; none of them outlives the game, even one killed outright;
+// what the engine writes goes into the host's own folder and goes with it.
+// Refused navigations are logged a line a second with their count, and
+// frames dropped inside shadow roots count towards a web process's life.
 
 #include "ui/web/WebViewFixture.h"
 
@@ -17,6 +18,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,6 +51,34 @@ std::size_t browserBytes(int host)
     for (const test::ProcessEntry& process : test::descendantsOf(host))
         bytes += test::proportionalBytes(process.pid);
     return bytes;
+}
+
+// The nice value of every thread of a process.
+std::vector<int> threadNiceValues(int pid)
+{
+    std::vector<int> values;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* folder = ::opendir(tasks.c_str());
+    if (!folder)
+        return values;
+    while (dirent* entry = ::readdir(folder)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::ifstream stat(tasks + "/" + entry->d_name + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        // After the name: state, then fields 4 to 19; the nice value is 19th.
+        std::istringstream fields(line.substr(close + 2));
+        std::string field;
+        for (int i = 3; i <= 19 && fields >> field; ++i)
+            if (i == 19)
+                values.push_back(std::atoi(field.c_str()));
+    }
+    ::closedir(folder);
+    return values;
 }
 
 bool processGoneOrDead(int pid)
@@ -202,6 +232,70 @@ TEST_F(WebBrowserProcessesTest, TheBrowsersProcessesTogetherAreHeldToTheMemoryLi
         // What the page kept went with its web process.
         EXPECT_TRUE(waitFor([&] { return browserBytes(host) < kLimitMB * kMiB; }, 10.0))
             << browserBytes(host) / kMiB << " MB";
+        expectTheNextLoadWorks(web);
+        closeView(web);
+    }
+}
+
+// Spinning workers: sixteen dedicated ones, and sixteen shared ones. The
+// page's main thread stays free and answers the host's watch, so only the
+// processor time its processes keep busy can tell; the page is stopped with
+// that reason, and the next load runs free of them. Every
+// thread of the browser's processes runs below the game's priority, and a
+// page animating at each frame is never stopped.
+TEST_F(WebBrowserProcessesTest, TheBrowserRunsBelowTheGameAndAPageKeepingProcessorsBusyIsStopped)
+{
+    const int gameNice = ::getpriority(PRIO_PROCESS, 0);
+    const int browserNice = std::min(19, gameNice + 5);
+    {
+        SCOPED_TRACE("a page animating at each frame");
+        WebView* web = viewShowing(
+            "<title>animated</title><div id='box' style='width:20px;height:20px;background:#f00'></div><script>"
+            "var t = 0; function step() { t++; box.style.transform = 'translate(' + (t % 60) + 'px,0)';"
+            "document.body.style.background = 'hsl(' + (t % 360) + ',50%,50%)'; requestAnimationFrame(step); }"
+            "requestAnimationFrame(step);</script>");
+        const std::string url = nativeOf(web)->getCurrentURL();
+        const int host = nativeOf(web)->hostPid();
+        std::vector<test::ProcessEntry> browser = test::descendantsOf(host);
+        browser.push_back(test::ProcessEntry{host, 0, 'S', "host"});
+        ASSERT_GE(browser.size(), 3u) << "the host, its web and network processes";
+        for (const test::ProcessEntry& process : browser) {
+            const std::vector<int> values = threadNiceValues(process.pid);
+            EXPECT_FALSE(values.empty()) << process.name;
+            EXPECT_TRUE(std::all_of(values.begin(), values.end(), [&](int nice) { return nice == browserNice; }))
+                << process.name << "'s threads run at " << ::testing::PrintToString(values) << ", not " << browserNice;
+        }
+        // Longer than the window its processor time is looked at over.
+        waitFor([] { return false; }, 12.0);
+        EXPECT_EQ(log, (std::vector<std::string>{"finish " + url}));
+        closeView(web);
+    }
+    struct Case {
+        const char* name;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"sixteen workers", "for (var i = 0; i < 16; i++) new Worker(URL.createObjectURL("
+                            "new Blob(['while (true) {}'], { type: 'text/javascript' })));"},
+        {"sixteen shared workers", "for (var i = 0; i < 16; i++) new SharedWorker(URL.createObjectURL("
+                                   "new Blob(['while (true) {} // ' + i], { type: 'text/javascript' })));"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t from = engineLogSize();
+        WebView* web = viewShowing("<title>spinning</title><p>spinning</p>");
+        const std::string url = nativeOf(web)->getCurrentURL();
+        log.clear();
+        // Started once the script has answered, so the page's answer does
+        // not race its stop on a busy machine.
+        EXPECT_EQ(evaluate(web, std::string("setTimeout(function () {") + c.script + "}, 0); 6 * 7"), "42");
+        ASSERT_TRUE(waitFor([&] { return logHas("fail " + url); }, 60.0));
+        const std::vector<std::string> why = linesWith("the page '" + url + "' was stopped: its processes kept ", from);
+        ASSERT_EQ(why.size(), 1u);
+        EXPECT_NE(why.front().find(" processors busy over the last 10 s (running or waiting to run), more than 4: "
+                                   "threads that keep spinning"),
+                  std::string::npos)
+            << why.front();
         expectTheNextLoadWorks(web);
         closeView(web);
     }

@@ -32,7 +32,10 @@ std::string kindOf(const BrowserProcesses::Process& process)
 
 } // namespace
 
-BrowserWatch::BrowserWatch(StopPage stopPage) : _stopPage(std::move(stopPage)) {}
+BrowserWatch::BrowserWatch(StopPage stopPage, PagePid pagePid)
+    : _stopPage(std::move(stopPage)), _pagePid(std::move(pagePid))
+{
+}
 
 BrowserWatch::~BrowserWatch()
 {
@@ -59,6 +62,7 @@ void BrowserWatch::look()
     const std::vector<BrowserProcesses::Process> processes = BrowserProcesses::below(::getpid());
     const gint64 now = g_get_monotonic_time();
     lookAtMemory(processes, now);
+    lookAtProcessors(processes, now);
 }
 
 void BrowserWatch::lookAtMemory(const std::vector<BrowserProcesses::Process>& processes, gint64 now)
@@ -122,6 +126,59 @@ void BrowserWatch::endAllButPages(const std::vector<BrowserProcesses::Process>& 
     for (const auto& process : processes)
         if (!isWebProcess(process))
             ::kill(process.pid, SIGKILL);
+}
+
+void BrowserWatch::lookAtProcessors(const std::vector<BrowserProcesses::Process>& processes, gint64 now)
+{
+    std::map<pid_t, std::uint64_t> times;
+    Busy look{now, 0.0, {}};
+    for (const auto& process : processes) {
+        BrowserProcesses::threadTimes(process.pid, _threads);
+        double busy = 0;
+        for (const auto& thread : _threads) {
+            times[thread.tid] = thread.nanoseconds;
+            if (!_threadsLooked)
+                continue;
+            // A thread started since the last look counts from its start;
+            // a thread id taken again by a younger thread shows less time.
+            const auto last = _threadTimes.find(thread.tid);
+            const std::uint64_t before =
+                last != _threadTimes.end() && last->second <= thread.nanoseconds ? last->second : 0;
+            busy += static_cast<double>(thread.nanoseconds - before) * 1e-9;
+        }
+        if (busy > 0) {
+            look.byProcess[process.pid] = busy;
+            look.seconds += busy;
+        }
+    }
+    _threadTimes.swap(times);
+    _threadsLooked = true;
+    const gint64 window = static_cast<gint64>(kBusyWindowSeconds * 1e6);
+    _busy.push_back(std::move(look));
+    while (!_busy.empty() && now - _busy.front().at >= window)
+        _busy.pop_front();
+    double inWindow = 0;
+    std::map<pid_t, double> byProcess;
+    for (const Busy& b : _busy) {
+        inWindow += b.seconds;
+        for (const auto& process : b.byProcess)
+            byProcess[process.first] += process.second;
+    }
+    if (inWindow <= kBusyProcessors * kBusyWindowSeconds)
+        return;
+    _busy.clear();
+    char why[256];
+    std::snprintf(why, sizeof(why),
+                  "its processes kept %.1f processors busy over the last %.0f s (running or waiting to run), more "
+                  "than %.0f: threads that keep spinning",
+                  inWindow / kBusyWindowSeconds, kBusyWindowSeconds, kBusyProcessors);
+    _stopPage(why);
+    // The page's own web process is the engine's to end (stopPage); what
+    // spins elsewhere without it is ended here.
+    const long page = _pagePid ? _pagePid() : 0;
+    for (const auto& process : byProcess)
+        if (process.first != page && process.second >= kBusyWindowSeconds)
+            ::kill(process.first, SIGKILL);
 }
 
 } // namespace e2d

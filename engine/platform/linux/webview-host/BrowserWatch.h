@@ -11,11 +11,25 @@
 // blobs). Whatever is still past the limit kReleaseSeconds later is ended
 // too: every process below the host but the pages' web processes (the
 // engine starts another network process for the next load).
+//
+// Processor: the browser's processes run below the game's priority (the
+// host lowers its own as it starts, and what it starts inherits that), so
+// while the game needs a processor it gets it first. Besides, a page may
+// keep at most kBusyProcessors processors busy: the time its processes'
+// threads run or wait to run, over the last kBusyWindowSeconds. Threads that
+// spin without end (workers looping, which leave the page's main thread
+// free to answer) pass it whether the machine is busy or not; the page is
+// then stopped with the reason, and any other process below the host that
+// kept a processor busy over the window (shared workers run in a web
+// process of their own, which outlives the page's for a while) is ended
+// with it.
 
 #include "platform/linux/webview-host/BrowserProcesses.h"
 
 #include <glib.h>
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -25,12 +39,19 @@ namespace e2d {
 
 class BrowserWatch {
 public:
+    // How far below the game the browser's processes run: a nice value this
+    // much higher than the game's (at most 19).
+    static constexpr int kNiceBelowGame = 5;
     static constexpr double kLookSeconds = 0.5;
+    static constexpr double kBusyProcessors = 4.0;
+    static constexpr double kBusyWindowSeconds = 10.0;
     static constexpr double kReleaseSeconds = 2.0;
 
-    // `stopPage` ends the page's web process and fails the page, with why.
+    // `stopPage` ends the page's web process and fails the page, with why;
+    // `pagePid` names the page's web process (0: none known).
     using StopPage = std::function<void(const std::string& why)>;
-    explicit BrowserWatch(StopPage stopPage);
+    using PagePid = std::function<long()>;
+    BrowserWatch(StopPage stopPage, PagePid pagePid);
     ~BrowserWatch();
     BrowserWatch(const BrowserWatch&) = delete;
     BrowserWatch& operator=(const BrowserWatch&) = delete;
@@ -42,15 +63,29 @@ private:
     static gboolean onLook(gpointer data);
     void look();
     void lookAtMemory(const std::vector<BrowserProcesses::Process>& processes, gint64 now);
+    void lookAtProcessors(const std::vector<BrowserProcesses::Process>& processes, gint64 now);
     // Ends every process below the host but the pages' web processes.
     void endAllButPages(const std::vector<BrowserProcesses::Process>& processes);
 
     StopPage _stopPage;
+    PagePid _pagePid;
     guint _source = 0;
     std::size_t _memoryLimitBytes = 0;
     unsigned _memoryLimitMB = 0;
     // When the page was stopped for its memory (0: it was not).
     gint64 _memoryStoppedAt = 0;
+    // Each thread's time when it was last looked at, by thread id.
+    std::map<pid_t, std::uint64_t> _threadTimes;
+    bool _threadsLooked = false;
+    // The busy time of each look within the window: when, and how many
+    // seconds of threads running or waiting to run, in all and by process.
+    struct Busy {
+        gint64 at;
+        double seconds;
+        std::map<pid_t, double> byProcess;
+    };
+    std::deque<Busy> _busy;
+    std::vector<BrowserProcesses::ThreadTime> _threads;
 };
 
 } // namespace e2d

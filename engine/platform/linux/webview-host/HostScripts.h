@@ -66,6 +66,8 @@ public:
     // The page now lives in the web process `pid`.
     void processStarted(long pid);
     bool processRuns() const { return _processHeard; }
+    // The web process the page named last (0: none yet).
+    long processPid() const { return _processPid; }
 
 private:
     struct Pending;

@@ -376,7 +376,7 @@ HostView::HostView(HostChannel& channel)
                                            sendState();
                                            sendURL(finished ? WebHostKind::Finished : WebHostKind::Failed, url);
                                        }}),
-      _browser([this](const std::string& why) { stopPage(why); }),
+      _browser([this](const std::string& why) { stopPage(why); }, [this] { return _scripts.processPid(); }),
       _refusals([this](const std::string& line) { _channel.log("%s", line.c_str()); }, "navigations were refused")
 {
 }
