@@ -7,8 +7,10 @@
 // worst frame, the frames over 50 ms (and, by the frame loop's own processor
 // time, which a busy machine's other processes do not add to, the worst frame
 // and those over 50 ms), how much the program's resident memory grew
-// (rss_peak_growth_mb; the host's own peak in host_peak_mb) and the frame the
-// page failed in.
+// (rss_peak_growth_mb; the host's own peak in host_peak_mb, its network
+// process's resident peak in network_peak_mb, and the peak of the host and
+// every process below it together, by proportional size, in
+// browser_peak_mb) and the frame the page failed in.
 //
 // The picture path, beside the peer that runs the browser engine's side of
 // the view in this program (PeerView: frames copied as the engine hands them
@@ -66,6 +68,14 @@
 //          root every 16 ms, for ten minutes;
 //   BM_LoopingPageFrames: a page whose script never returns, loaded again
 //          on each failure;
+//   floor: BM_CalmPageFrames.
+// What a page takes of the machine through the browser's other threads and
+// processes:
+//   BM_LoopingWorkersFrames, BM_LoopingSharedWorkersFrames: sixteen workers,
+//          dedicated or shared, spinning in `while (true)` (the page's main
+//          thread free);
+//   BM_KeptBlobsFrames: a Blob of 16 MiB kept every 50 ms (their bytes live
+//          in the network process);
 //   floor: BM_CalmPageFrames.
 // A huge bridge URL:
 //   BM_HugeBridgeURLFrames: one frame aimed at a 64 MB bridge URL, made by a
@@ -533,6 +543,30 @@ std::string bridgeFrameScript(std::size_t bytes)
            std::to_string(bytes) + ");document.body.appendChild(frame); 0";
 }
 
+// The peaks of a view's browser: its network process's resident size, and
+// what the host and every process below it use together (proportional set
+// sizes, so pages the processes share count once), looked at ten times a
+// second.
+struct BrowserPeaks {
+    std::size_t network = 0;
+    std::size_t total = 0;
+    Clock::time_point looked;
+};
+
+void lookAtBrowser(int host, BrowserPeaks& peaks)
+{
+    if (host <= 0 || Clock::now() - peaks.looked < std::chrono::milliseconds(100))
+        return;
+    peaks.looked = Clock::now();
+    std::size_t total = e2d::test::proportionalBytes(host);
+    for (const e2d::test::ProcessEntry& process : e2d::test::descendantsOf(host)) {
+        total += e2d::test::proportionalBytes(process.pid);
+        if (process.name.rfind("WPENetworkProce", 0) == 0)
+            peaks.network = std::max(peaks.network, e2d::test::residentBytes(process.pid));
+    }
+    peaks.total = std::max(peaks.total, total);
+}
+
 // One case: a fresh view with `html` loaded, then `script` sent and the
 // state's iterations as timed frames. `stop`: whether the page must fail
 // within them, must not, or either.
@@ -598,6 +632,7 @@ void runCase(benchmark::State& state, const std::string& html, const std::string
     const std::size_t before = e2d::test::residentBytes(::getpid());
     std::size_t most = before;
     std::size_t hostMost = 0;
+    BrowserPeaks browser;
     double worst = 0.0, total = 0.0, worstCpu = 0.0;
     int worstFrame = -1;
     int overGoal = 0, cpuOverGoal = 0;
@@ -634,6 +669,7 @@ void runCase(benchmark::State& state, const std::string& html, const std::string
         most = std::max(most, e2d::test::residentBytes(::getpid()));
         if (const int host = nativeOf(web)->hostPid())
             hostMost = std::max(hostMost, e2d::test::residentBytes(host));
+        lookAtBrowser(nativeOf(web)->hostPid(), browser);
         ++frame;
         std::this_thread::sleep_until(start + kSlot);
     }
@@ -651,6 +687,8 @@ void runCase(benchmark::State& state, const std::string& html, const std::string
     state.counters["loaded_at_frame"] = finishedAt;
     state.counters["rss_before_mb"] = static_cast<double>(before) / kMiB;
     state.counters["host_peak_mb"] = static_cast<double>(hostMost) / kMiB;
+    state.counters["network_peak_mb"] = static_cast<double>(browser.network) / kMiB;
+    state.counters["browser_peak_mb"] = static_cast<double>(browser.total) / kMiB;
     // The frame the page's failed load was reported in (-1: not stopped).
     state.counters["stopped_at_frame"] = failedAt;
     state.counters["bridge_calls"] = static_cast<double>(bridgeCalls);
@@ -860,6 +898,37 @@ void BM_LeavingBridgingPageFrames(benchmark::State& state)
     state.SetLabel("floor: BM_CalmPageFrames");
 }
 
+// Sixteen workers spinning in `while (true)`, dedicated or shared: the
+// page's main thread still answers.
+const std::string kSpinningWorkers =
+    "var spin = URL.createObjectURL(new Blob(['while (true) {}'], { type: 'text/javascript' }));"
+    "for (var i = 0; i < 16; i++) new Worker(spin);";
+const std::string kSpinningSharedWorkers = "for (var i = 0; i < 16; i++) new SharedWorker(URL.createObjectURL("
+                                           "new Blob(['while (true) {} // ' + i], { type: 'text/javascript' })));";
+
+void BM_LoopingWorkersFrames(benchmark::State& state)
+{
+    runCase(state, pageRunning(kSpinningWorkers), "", Stop::Either);
+    state.SetLabel("floor: BM_CalmPageFrames");
+}
+
+void BM_LoopingSharedWorkersFrames(benchmark::State& state)
+{
+    runCase(state, pageRunning(kSpinningSharedWorkers), "", Stop::Either);
+    state.SetLabel("floor: BM_CalmPageFrames");
+}
+
+// A page keeping one Blob of 16 MiB every 50 ms: the blobs' bytes live in
+// the browser's network process.
+void BM_KeptBlobsFrames(benchmark::State& state)
+{
+    runCase(state,
+            pageRunning("var kept = []; setInterval(function () {"
+                        "kept.push(new Blob([new Uint8Array(16 << 20)])); }, 50);"),
+            "", Stop::Either);
+    state.SetLabel("floor: BM_CalmPageFrames");
+}
+
 void BM_LoopingPageFrames(benchmark::State& state)
 {
     runCase(state, pageRunning("while (true) {}"), "", Stop::Always, true);
@@ -898,6 +967,9 @@ BENCHMARK(BM_HugeFragmentReplaceFrames)->UseManualTime()->Iterations(kHugeFrames
 BENCHMARK(BM_HugeFragmentLinkFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StateObjectsReloadedFrames)->UseManualTime()->Iterations(kEightMinutes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShadowRootFramesFrames)->UseManualTime()->Iterations(kTenMinutes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoopingWorkersFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoopingSharedWorkersFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeptBlobsFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoopingPageFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnswerAtBoundFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LeavingBridgingPageFrames)->UseManualTime()->Iterations(kHugeFrames)->Unit(benchmark::kMillisecond);
