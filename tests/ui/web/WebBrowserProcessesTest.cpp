@@ -240,13 +240,14 @@ TEST_F(WebBrowserProcessesTest, TheBrowsersProcessesTogetherAreHeldToTheMemoryLi
 // Spinning workers: sixteen dedicated ones, and sixteen shared ones. The
 // page's main thread stays free and answers the host's watch, so only the
 // processor time its processes keep busy can tell; the page is stopped with
-// that reason, and the next load runs free of them. Every
-// thread of the browser's processes runs below the game's priority, and a
-// page animating at each frame is never stopped.
+// that reason, and the next load runs free of them. Every thread of the
+// page's web process runs below the game's priority, the host's and the
+// network process's at it, and a page animating at each frame is never
+// stopped.
 TEST_F(WebBrowserProcessesTest, TheBrowserRunsBelowTheGameAndAPageKeepingProcessorsBusyIsStopped)
 {
     const int gameNice = ::getpriority(PRIO_PROCESS, 0);
-    const int browserNice = std::min(19, gameNice + 5);
+    const int pageNice = std::min(19, gameNice + 5);
     {
         SCOPED_TRACE("a page animating at each frame");
         WebView* web = viewShowing(
@@ -260,10 +261,11 @@ TEST_F(WebBrowserProcessesTest, TheBrowserRunsBelowTheGameAndAPageKeepingProcess
         browser.push_back(test::ProcessEntry{host, 0, 'S', "host"});
         ASSERT_GE(browser.size(), 3u) << "the host, its web and network processes";
         for (const test::ProcessEntry& process : browser) {
+            const int expected = process.name.rfind("WPEWebProcess", 0) == 0 ? pageNice : gameNice;
             const std::vector<int> values = threadNiceValues(process.pid);
             EXPECT_FALSE(values.empty()) << process.name;
-            EXPECT_TRUE(std::all_of(values.begin(), values.end(), [&](int nice) { return nice == browserNice; }))
-                << process.name << "'s threads run at " << ::testing::PrintToString(values) << ", not " << browserNice;
+            EXPECT_TRUE(std::all_of(values.begin(), values.end(), [&](int nice) { return nice == expected; }))
+                << process.name << "'s threads run at " << ::testing::PrintToString(values) << ", not " << expected;
         }
         // Longer than the window its processor time is looked at over.
         waitFor([] { return false; }, 12.0);

@@ -107,7 +107,7 @@ TEST_F(WebViewTest, APagesOwnNavigationsDoNotSwallowTheGamesLoad)
 // An ordinary request asks for nothing of the kind, and waits.
 TEST_F(WebViewTest, ARequestSkippingCachedDataSaysSoAndGivesUpAtItsTimeOut)
 {
-    constexpr double kTimeout = 2.0;
+    constexpr double kTimeout = 5.0;
     WebViewLinux::setCleanRequestTimeout(kTimeout);
     e2dtest::TestHttpServer server;
     server.route("/silent", [](const e2dtest::TestHttpServer::Request&) {
@@ -130,7 +130,7 @@ TEST_F(WebViewTest, ARequestSkippingCachedDataSaysSoAndGivesUpAtItsTimeOut)
     EXPECT_EQ(log, std::vector<std::string>{"fail " + clean});
     const std::vector<std::string> lines = linesWith(clean, from);
     ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
-    EXPECT_NE(lines.front().find("no answer within 2.0 s"), std::string::npos) << lines.front();
+    EXPECT_NE(lines.front().find("no answer within 5.0 s"), std::string::npos) << lines.front();
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests().front().header("Cache-Control"), "no-cache");
     EXPECT_EQ(server.requests().front().header("Pragma"), "no-cache");

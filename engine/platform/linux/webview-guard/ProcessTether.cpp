@@ -12,17 +12,39 @@
 // could be made) ends at once. Each process names itself there for the
 // processes it starts. A process started without the variable (not below
 // a view's host) is left alone.
+//
+// The engine's web processes, where the pages' own code runs (their scripts
+// and workers), also lower their priority here, by E2D_WEBVIEW_PAGE_NICE,
+// before any of their threads is made: every thread inherits it, so while
+// the game wants a processor it has it before a page's work.
 
+#include <errno.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 constexpr const char* kParentVariable = "E2D_WEBVIEW_TETHER_PARENT";
+constexpr const char* kPageNiceVariable = "E2D_WEBVIEW_PAGE_NICE";
+// The program name of the engine's web processes.
+constexpr const char* kWebProcess = "WPEWebProcess";
+
+// A web process lowers its priority by the amount named (1 to 19).
+void lowerPagePriority()
+{
+    const char* named = std::getenv(kPageNiceVariable);
+    if (!named || std::strncmp(program_invocation_short_name, kWebProcess, std::strlen(kWebProcess)) != 0)
+        return;
+    char* end = nullptr;
+    const long increment = std::strtol(named, &end, 10);
+    if (end != named && *end == '\0' && increment >= 1 && increment <= 19)
+        ::nice(static_cast<int>(increment));
+}
 
 __attribute__((constructor)) void tetherToParent()
 {
@@ -40,6 +62,7 @@ __attribute__((constructor)) void tetherToParent()
     std::snprintf(self, sizeof(self), "%ld", static_cast<long>(::getpid()));
     // Only this thread runs yet: the environment is safe to change.
     ::setenv(kParentVariable, self, 1);
+    lowerPagePriority();
 }
 
 } // namespace

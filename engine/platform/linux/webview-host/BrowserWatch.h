@@ -12,9 +12,11 @@
 // too: every process below the host but the pages' web processes (the
 // engine starts another network process for the next load).
 //
-// Processor: the browser's processes run below the game's priority (the
-// host lowers its own as it starts, and what it starts inherits that), so
-// while the game needs a processor it gets it first. Besides, a page may
+// Processor: the pages' web processes, where their scripts and workers run,
+// run below the game's priority (the tether lowers each as it starts, by
+// kPageNiceBelowGame), so while the game needs a processor it gets it first;
+// the host and the network process keep the game's, so a busy machine does
+// not hold back loads and pictures. Besides, a page may
 // keep at most kBusyProcessors processors busy: the time its processes'
 // threads run or wait to run, over the last kBusyWindowSeconds. Threads that
 // spin without end (workers looping, which leave the page's main thread
@@ -39,9 +41,9 @@ namespace e2d {
 
 class BrowserWatch {
 public:
-    // How far below the game the browser's processes run: a nice value this
-    // much higher than the game's (at most 19).
-    static constexpr int kNiceBelowGame = 5;
+    // How far below the game the pages' web processes run: a nice value
+    // this much higher than the game's (at most 19).
+    static constexpr int kPageNiceBelowGame = 5;
     static constexpr double kLookSeconds = 0.5;
     static constexpr double kBusyProcessors = 4.0;
     static constexpr double kBusyWindowSeconds = 10.0;

@@ -13,9 +13,9 @@
 // the engine starts is tethered to the process that started it (the
 // tether, preloaded), so a host killed outright takes them with it.
 //
-// The host and what it starts run below the game's priority, and what the
-// engine writes goes into a folder of the host's own (HostFolder), removed
-// as it ends.
+// The pages' web processes run below the game's priority (the tether lowers
+// it), and what the engine writes goes into a folder of the host's own
+// (HostFolder), removed as it ends.
 //
 //   e2d-webview-host --check
 //
@@ -35,7 +35,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -120,6 +119,12 @@ std::string tetherEngineProcesses()
     const std::string preload = preloaded && *preloaded ? std::string(preloaded) + ":" + tether : tether;
     ::setenv("LD_PRELOAD", preload.c_str(), 1);
     ::setenv("E2D_WEBVIEW_TETHER_PARENT", std::to_string(::getpid()).c_str(), 1);
+    // The pages' web processes run below the game; the host and the network
+    // process keep its priority, so a busy machine does not hold back loads
+    // and pictures. All of them stay in the game's session: where the kernel
+    // groups a session's processes (autogroups), they weigh against the
+    // game's within its group.
+    ::setenv("E2D_WEBVIEW_PAGE_NICE", std::to_string(e2d::BrowserWatch::kPageNiceBelowGame).c_str(), 1);
     return std::string();
 }
 
@@ -159,14 +164,6 @@ int main(int argc, char** argv)
     if (::getppid() != parent)
         _exit(0);
     ::signal(SIGPIPE, SIG_IGN);
-    // Below the game: while the game wants a processor it has it before the
-    // page's work. Only this thread runs yet, and every thread and process
-    // started from here on inherits it. They stay in the game's session, so
-    // where the kernel groups a session's processes (autogroups) they weigh
-    // against the game's within its group.
-    errno = 0;
-    const bool lowered = ::nice(e2d::BrowserWatch::kNiceBelowGame) != -1 || errno == 0;
-    const std::string niceFailure = lowered ? "" : std::strerror(errno);
     // The environment, before any thread reads it.
     std::string folderFailure;
     if (s_folder.make(g_get_tmp_dir(), folderFailure))
@@ -205,8 +202,6 @@ int main(int argc, char** argv)
     hello.s[0] = why;
     channel.send(hello);
     // Said once the game has heard the host started.
-    if (!niceFailure.empty())
-        channel.log("WebViewLinux: the web view's host runs at the game's priority: %s", niceFailure.c_str());
     if (!folderFailure.empty())
         channel.log("WebViewLinux: the web view's host has %s; the engine writes where it would",
                     folderFailure.c_str());
