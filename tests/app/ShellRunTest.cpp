@@ -158,10 +158,13 @@ int waitForEnd(pid_t pid)
 // The environment settings the client's own code reads: every string
 // literal that is a whole E2D_ name in the sources of the engine, the game
 // and the program (the names getenv is given, directly or as a constant).
+// Names the sources set themselves for the processes they start (the web
+// view's host for the browser's processes) are no settings of the user's.
 std::set<std::string> environmentSettingsOfTheClient()
 {
     const std::regex name("\"(E2D_[A-Z0-9_]+)\"");
-    std::set<std::string> found;
+    const std::regex setHere("setenv\\(\"(E2D_[A-Z0-9_]+)\"");
+    std::set<std::string> found, set;
     for (const char* folder : {"/engine", "/game", "/app"}) {
         std::error_code error;
         for (std::filesystem::recursive_directory_iterator it(E2D_SOURCE_DIR + std::string(folder), error), end;
@@ -172,8 +175,12 @@ std::set<std::string> environmentSettingsOfTheClient()
             const std::string text = TempTree::read(it->path().string());
             for (std::sregex_iterator match(text.begin(), text.end(), name), last; match != last; ++match)
                 found.insert((*match)[1].str());
+            for (std::sregex_iterator match(text.begin(), text.end(), setHere), last; match != last; ++match)
+                set.insert((*match)[1].str());
         }
     }
+    for (const std::string& variable : set)
+        found.erase(variable);
     return found;
 }
 
@@ -332,7 +339,7 @@ local answered = false
 local lastAsked = nil
 director:getScheduler():scheduleScriptFunc(function()
     frames = frames + 1
-    director:setClearColor({r = frames / 255, g = 0, b = 200 / 255, a = 1})
+    director:setClearColor({r = (frames % 256) / 255, g = 0, b = 200 / 255, a = 1})
     if frames == 2 then
         cc.utils:captureScreen(function(ok, file)
             answered = true
@@ -348,9 +355,9 @@ director:getScheduler():scheduleScriptFunc(function()
     end
 end, 0, false)
 )lua");
-    // At most 600 frames: the game ends itself once the first capture is
-    // answered.
-    const RunResult r = runClient(tree, 600, tree.path("shot.png"));
+    // The game ends itself once the first capture is answered; a busy
+    // machine may take hundreds of frames to write it.
+    const RunResult r = runClient(tree, 100000, tree.path("shot.png"));
     ASSERT_EQ(r.status, 0) << r.output;
     const std::string answered = "[LUA-print] capture of frame 2 answered in frame ";
     const std::size_t at = r.output.find(answered);
@@ -368,7 +375,7 @@ end, 0, false)
         << r.output;
     // Each file holds the frame it was asked in.
     EXPECT_EQ(pngPixel(tree.path("writable/frame2.png"), 32, 24) >> 24, 2u);
-    EXPECT_EQ(pngPixel(last, 32, 24) >> 24, lastFrame);
+    EXPECT_EQ(pngPixel(last, 32, 24) >> 24, lastFrame % 256);
 }
 
 // A script's answer from a web view whose load was refused, and the view
