@@ -37,19 +37,6 @@ ssize_t readSmall(const char* path, char* buffer, std::size_t size)
     return static_cast<ssize_t>(length);
 }
 
-// A whole number of at most 9 digits, else -1.
-long wholeNumber(const char* text)
-{
-    long value = 0;
-    int digits = 0;
-    for (; text[digits]; ++digits) {
-        if (text[digits] < '0' || text[digits] > '9' || digits >= 9)
-            return -1;
-        value = value * 10 + (text[digits] - '0');
-    }
-    return digits ? value : -1;
-}
-
 struct Entry {
     pid_t pid;
     pid_t parent;
@@ -57,8 +44,9 @@ struct Entry {
 };
 
 // "pid (name) state parent ...": the name may hold spaces and parentheses,
-// so it ends at the last ')'.
-bool readStat(long pid, Entry& entry)
+// so it ends at the last ')'. A process ended and not yet reaped is read
+// only when `keepEnded`.
+bool readStat(long pid, Entry& entry, bool keepEnded = false)
 {
     char path[48];
     std::snprintf(path, sizeof(path), "/proc/%ld/stat", pid);
@@ -71,7 +59,7 @@ bool readStat(long pid, Entry& entry)
     int parent = 0;
     if (!open || !close || close < open || std::sscanf(close + 1, " %c %d", &state, &parent) != 2)
         return false;
-    if (state == 'Z' || state == 'X')
+    if (!keepEnded && (state == 'Z' || state == 'X'))
         return false;
     entry.pid = static_cast<pid_t>(pid);
     entry.parent = static_cast<pid_t>(parent);
@@ -80,6 +68,18 @@ bool readStat(long pid, Entry& entry)
 }
 
 } // namespace
+
+long BrowserProcesses::wholeNumber(const char* text)
+{
+    long value = 0;
+    int digits = 0;
+    for (; text[digits]; ++digits) {
+        if (text[digits] < '0' || text[digits] > '9' || digits >= 9)
+            return -1;
+        value = value * 10 + (text[digits] - '0');
+    }
+    return digits ? value : -1;
+}
 
 std::vector<BrowserProcesses::Process> BrowserProcesses::below(pid_t root)
 {
@@ -171,6 +171,27 @@ void BrowserProcesses::threadTimes(pid_t pid, std::vector<ThreadTime>& threads)
         threads.push_back(ThreadTime{static_cast<pid_t>(tid), running + waiting});
     }
     ::closedir(tasks);
+}
+
+std::vector<pid_t> BrowserProcesses::childrenOf(pid_t parent)
+{
+    std::vector<pid_t> found;
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return found;
+    std::size_t looked = 0;
+    while (dirent* entry = ::readdir(proc)) {
+        const long pid = wholeNumber(entry->d_name);
+        if (pid <= 0)
+            continue;
+        if (++looked > kMaxProcEntries || found.size() >= kMaxProcesses)
+            break;
+        Entry e;
+        if (readStat(pid, e, true) && e.parent == parent)
+            found.push_back(e.pid);
+    }
+    ::closedir(proc);
+    return found;
 }
 
 } // namespace e2d

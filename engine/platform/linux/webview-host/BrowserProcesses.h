@@ -27,9 +27,15 @@ public:
         std::string name;
     };
 
+    // A whole number of at most 9 digits (a /proc entry's name, a process
+    // named in an argument), else -1.
+    static long wholeNumber(const char* text);
     // The processes below `root` (its children, theirs and so on), not
     // those ended and waiting to be reaped; at most kMaxProcesses.
     static std::vector<Process> below(pid_t root);
+    // The children of `parent` alone, those ended and waiting to be reaped
+    // included (for the parent to reap); at most kMaxProcesses.
+    static std::vector<pid_t> childrenOf(pid_t parent);
     // Resident bytes; 0 once the process is gone.
     static std::size_t residentBytes(pid_t pid);
     // Bytes with the pages shared between processes divided among them

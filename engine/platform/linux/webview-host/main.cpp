@@ -21,6 +21,7 @@
 //
 // says whether the engine starts here: status 0, or 1 and why on stderr.
 
+#include "platform/linux/webview-host/BrowserProcesses.h"
 #include "platform/linux/webview-host/BrowserWatch.h"
 #include "platform/linux/webview-host/HostChannel.h"
 #include "platform/linux/webview-host/HostFolder.h"
@@ -28,7 +29,6 @@
 
 #include <glib.h>
 
-#include <dirent.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -51,53 +51,12 @@ void usage()
                          "The browser engine's side of a web view; the game starts it, nobody else.\n");
 }
 
-// A whole number of at most 9 digits, else -1.
-long wholeNumber(const char* text)
-{
-    long value = 0;
-    int digits = 0;
-    for (; text[digits]; ++digits) {
-        if (text[digits] < '0' || text[digits] > '9' || digits >= 9)
-            return -1;
-        value = value * 10 + (text[digits] - '0');
-    }
-    return digits ? value : -1;
-}
-
-// This process's children (the engine's web and network processes).
-std::vector<pid_t> children()
-{
-    std::vector<pid_t> pids;
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return pids;
-    const pid_t self = ::getpid();
-    while (dirent* entry = ::readdir(proc)) {
-        const long pid = wholeNumber(entry->d_name);
-        if (pid <= 0)
-            continue;
-        char path[64];
-        std::snprintf(path, sizeof(path), "/proc/%ld/stat", pid);
-        gchar* stat = nullptr;
-        if (!g_file_get_contents(path, &stat, nullptr, nullptr))
-            continue;
-        const char* close = std::strrchr(stat, ')');
-        char state = 0;
-        int parent = 0;
-        if (close && std::sscanf(close + 1, " %c %d", &state, &parent) == 2 && parent == self)
-            pids.push_back(static_cast<pid_t>(pid));
-        g_free(stat);
-    }
-    ::closedir(proc);
-    return pids;
-}
-
 // Ends and reaps what the engine started, so nothing outlives the host.
 void endChildren()
 {
-    for (pid_t pid : children())
+    for (pid_t pid : e2d::BrowserProcesses::childrenOf(::getpid()))
         ::kill(pid, SIGKILL);
-    for (pid_t pid : children())
+    for (pid_t pid : e2d::BrowserProcesses::childrenOf(::getpid()))
         ::waitpid(pid, nullptr, 0);
 }
 
@@ -139,9 +98,9 @@ int main(int argc, char** argv)
         if (a == "--check")
             check = true;
         else if (a == "--socket" && i + 1 < argc)
-            socket = wholeNumber(argv[++i]);
+            socket = e2d::BrowserProcesses::wholeNumber(argv[++i]);
         else if (a == "--parent" && i + 1 < argc)
-            parent = wholeNumber(argv[++i]);
+            parent = e2d::BrowserProcesses::wholeNumber(argv[++i]);
         else {
             usage();
             return 2;
