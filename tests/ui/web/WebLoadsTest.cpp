@@ -104,7 +104,9 @@ TEST_F(WebViewTest, APagesOwnNavigationsDoNotSwallowTheGamesLoad)
 // A request that skips cached data says so to the server and to every cache
 // on its way, and fails when no page comes within its time-out (shortened
 // here from a minute): a server that takes the request and never answers.
-// An ordinary request asks for nothing of the kind, and waits.
+// An ordinary request asks for nothing of the kind, and waits. What the
+// server was sent is read from requests it answers too, since on a busy
+// machine the engine may take longer than the short time-out to send one.
 TEST_F(WebViewTest, ARequestSkippingCachedDataSaysSoAndGivesUpAtItsTimeOut)
 {
     constexpr double kTimeout = 5.0;
@@ -116,9 +118,36 @@ TEST_F(WebViewTest, ARequestSkippingCachedDataSaysSoAndGivesUpAtItsTimeOut)
         response.delayBeforeHeadersMs = 3600 * 1000;
         return response;
     });
+    server.route("/served", [](const e2dtest::TestHttpServer::Request&) {
+        e2dtest::TestHttpServer::Response response;
+        response.body = page("#00ff00", "served");
+        response.headers.emplace_back("Content-Type", "text/html");
+        return response;
+    });
+    auto sentFor = [&](const std::string& target) {
+        std::vector<e2dtest::TestHttpServer::Request> sent;
+        for (const e2dtest::TestHttpServer::Request& request : server.requests())
+            if (request.target == target)
+                sent.push_back(request);
+        return sent;
+    };
     WebView* web = makeWebView();
-    web->loadFile("page.html");
-    ASSERT_TRUE(waitForLog("finish " + fileURL("page.html")));
+    for (const bool clean : {true, false}) {
+        SCOPED_TRACE(clean ? "clean" : "plain");
+        const std::string target = clean ? "/served?clean" : "/served?plain";
+        log.clear();
+        web->loadURL(server.url(target), clean);
+        ASSERT_TRUE(waitForLog("finish " + server.url(target)));
+        const std::vector<e2dtest::TestHttpServer::Request> sent = sentFor(target);
+        ASSERT_EQ(sent.size(), 1u);
+        if (clean) {
+            EXPECT_EQ(sent.front().header("Cache-Control"), "no-cache");
+            EXPECT_EQ(sent.front().header("Pragma"), "no-cache");
+        } else {
+            EXPECT_FALSE(sent.front().hasHeader("Pragma"));
+            EXPECT_NE(sent.front().header("Cache-Control"), "no-cache");
+        }
+    }
 
     const std::string clean = server.url("/silent?clean");
     log.clear();
@@ -131,21 +160,18 @@ TEST_F(WebViewTest, ARequestSkippingCachedDataSaysSoAndGivesUpAtItsTimeOut)
     const std::vector<std::string> lines = linesWith(clean, from);
     ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
     EXPECT_NE(lines.front().find("no answer within 5.0 s"), std::string::npos) << lines.front();
-    ASSERT_EQ(server.requests().size(), 1u);
-    EXPECT_EQ(server.requests().front().header("Cache-Control"), "no-cache");
-    EXPECT_EQ(server.requests().front().header("Pragma"), "no-cache");
-    EXPECT_EQ(evaluate(web, "document.title"), "page") << "the shown page stays";
+    for (const e2dtest::TestHttpServer::Request& request : sentFor("/silent?clean"))
+        EXPECT_EQ(request.header("Cache-Control"), "no-cache");
+    EXPECT_EQ(evaluate(web, "document.title"), "served") << "the shown page stays";
 
-    // An ordinary request waits past that time, and asks nothing of caches.
+    // An ordinary request waits past that time.
     const std::string plain = server.url("/silent?plain");
     log.clear();
     web->loadURL(plain);
-    ASSERT_TRUE(waitFor([&] { return server.requests().size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return !sentFor("/silent?plain").empty(); }));
     const auto sent = std::chrono::steady_clock::now();
     waitFor([&] { return std::chrono::steady_clock::now() - sent > std::chrono::duration<double>(2 * kTimeout); });
     EXPECT_TRUE(log.empty()) << log.front();
-    EXPECT_FALSE(server.requests().back().hasHeader("Pragma"));
-    EXPECT_NE(server.requests().back().header("Cache-Control"), "no-cache");
 }
 
 // A stop ends a load under way that would otherwise finish: the load is
