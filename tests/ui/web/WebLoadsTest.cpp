@@ -110,7 +110,6 @@ TEST_F(WebViewTest, APagesOwnNavigationsDoNotSwallowTheGamesLoad)
 TEST_F(WebViewTest, ARequestSkippingCachedDataSaysSoAndGivesUpAtItsTimeOut)
 {
     constexpr double kTimeout = 5.0;
-    WebViewLinux::setCleanRequestTimeout(kTimeout);
     e2dtest::TestHttpServer server;
     server.route("/silent", [](const e2dtest::TestHttpServer::Request&) {
         e2dtest::TestHttpServer::Response response;
@@ -135,6 +134,8 @@ TEST_F(WebViewTest, ARequestSkippingCachedDataSaysSoAndGivesUpAtItsTimeOut)
     for (const bool clean : {true, false}) {
         SCOPED_TRACE(clean ? "clean" : "plain");
         const std::string target = clean ? "/served?clean" : "/served?plain";
+        // Time enough for a busy machine to load a page.
+        WebViewLinux::setCleanRequestTimeout(120.0);
         log.clear();
         web->loadURL(server.url(target), clean);
         ASSERT_TRUE(waitForLog("finish " + server.url(target)));
@@ -150,6 +151,7 @@ TEST_F(WebViewTest, ARequestSkippingCachedDataSaysSoAndGivesUpAtItsTimeOut)
     }
 
     const std::string clean = server.url("/silent?clean");
+    WebViewLinux::setCleanRequestTimeout(kTimeout);
     log.clear();
     const std::size_t from = engineLogSize();
     const auto asked = std::chrono::steady_clock::now();

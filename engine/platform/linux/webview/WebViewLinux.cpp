@@ -527,6 +527,8 @@ void WebViewLinux::startLoadURL(const std::string& url, bool cleanCachedData)
         return;
     }
     sendResourceFolders();
+    // A load asked for right after a time-out changed is given the new one.
+    sendSettings(false);
     WebHostMessage message;
     message.kind = WebHostKind::LoadURL;
     message.s[0] = url;
