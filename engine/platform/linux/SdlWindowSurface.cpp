@@ -5,6 +5,7 @@
 #include "platform/linux/GCControllerConnectionEventHandler.h"
 #include "platform/linux/HeadlessGLContext.h"
 #include "platform/linux/KeyCodeMap.h"
+#include "platform/linux/WindowBackend.h"
 
 #include <EGL/egl.h>
 #include <SDL.h>
@@ -84,6 +85,8 @@ SdlWindowSurface::~SdlWindowSurface()
         SDL_GL_DeleteContext(_context);
     }
     if (_window) {
+        // A GL window's end unloads the GL library.
+        WindowBackend::keepLoadedModules();
         SDL_DestroyWindow(_window);
         --s_sdlWindows;
     }

@@ -2,6 +2,9 @@
 
 #include "base/Log.h"
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -11,6 +14,18 @@ namespace e2d {
 namespace {
 
 int s_loggedBackend = -1;
+
+int windowbackendKeepModule(dl_phdr_info* info, size_t, void*)
+{
+    if (info->dlpi_name && info->dlpi_name[0] != '\0') {
+        // Opened again without loading anything, so the module is never
+        // unloaded, then let go of that handle.
+        void* handle = dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        if (handle)
+            dlclose(handle);
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -52,6 +67,11 @@ void WindowBackend::noteInUse(Kind kind)
         return;
     s_loggedBackend = static_cast<int>(kind);
     log("GLSurface: windows are made with %s (E2D_WINDOW_BACKEND)", name(kind));
+}
+
+void WindowBackend::keepLoadedModules()
+{
+    dl_iterate_phdr(windowbackendKeepModule, nullptr);
 }
 
 } // namespace e2d

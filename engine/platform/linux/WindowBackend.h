@@ -22,6 +22,13 @@ public:
     // Logs "windows are made with <name>" when a window is first made with
     // this backend (again only after windows were made with the other one).
     static void noteInUse(Kind kind);
+    // Keeps every module loaded so far for the life of the process; called as
+    // a backend is shut down. Both unload the GL libraries they opened, and
+    // with them the driver and what it brought in: the driver's process-wide
+    // blocks would then lie in unmapped memory, where the leak checker can
+    // neither reach nor name them, and a later window would load the whole
+    // driver again.
+    static void keepLoadedModules();
 };
 
 } // namespace e2d

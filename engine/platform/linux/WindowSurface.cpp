@@ -39,8 +39,10 @@ bool windowsurfaceAcquireGlfw()
 
 void windowsurfaceReleaseGlfw()
 {
-    if (s_glfwUsers > 0 && --s_glfwUsers == 0)
+    if (s_glfwUsers > 0 && --s_glfwUsers == 0) {
+        WindowBackend::keepLoadedModules();
         glfwTerminate();
+    }
 }
 
 } // namespace
