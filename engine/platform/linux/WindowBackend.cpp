@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 namespace e2d {
 
@@ -15,15 +16,10 @@ namespace {
 
 int s_loggedBackend = -1;
 
-int windowbackendKeepModule(dl_phdr_info* info, size_t, void*)
+int windowbackendNoteModule(dl_phdr_info* info, size_t, void* names)
 {
-    if (info->dlpi_name && info->dlpi_name[0] != '\0') {
-        // Opened again without loading anything, so the module is never
-        // unloaded, then let go of that handle.
-        void* handle = dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-        if (handle)
-            dlclose(handle);
-    }
+    if (info->dlpi_name && info->dlpi_name[0] != '\0')
+        static_cast<std::vector<std::string>*>(names)->emplace_back(info->dlpi_name);
     return 0;
 }
 
@@ -71,7 +67,17 @@ void WindowBackend::noteInUse(Kind kind)
 
 void WindowBackend::keepLoadedModules()
 {
-    dl_iterate_phdr(windowbackendKeepModule, nullptr);
+    // The names first: the walk holds the loader's lock, which a dlopen
+    // inside it would take in the other order than a thread loading a
+    // library meanwhile.
+    std::vector<std::string> names;
+    dl_iterate_phdr(windowbackendNoteModule, &names);
+    for (const std::string& name : names) {
+        // Opened again without loading anything, so the module is never
+        // unloaded, then that handle let go.
+        if (void* handle = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
+            dlclose(handle);
+    }
 }
 
 } // namespace e2d
