@@ -85,6 +85,22 @@ int clientStatus(int waitStatus)
     return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
 }
 
+// The client's exit status once it ends; -1 when it has not ended within
+// the time (it is killed then).
+int waitForEnd(pid_t pid)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return clientStatus(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
 // Runs the client on the tree's "res" folder; its standard output and error
 // are kept.
 RunResult runClient(const TempTree& tree, int frames, const std::string& screenshot,
@@ -98,9 +114,7 @@ RunResult runClient(const TempTree& tree, int frames, const std::string& screens
     const pid_t pid = startClient(args, {"E2D_WRITABLE_PATH=" + tree.path("writable")}, outPath);
     if (pid < 0)
         return result;
-    int status = 0;
-    if (waitpid(pid, &status, 0) == pid)
-        result.status = clientStatus(status);
+    result.status = waitForEnd(pid);
     result.output = TempTree::read(outPath);
     return result;
 }
@@ -113,9 +127,8 @@ RunResult runClientWith(const TempTree& tree, const std::vector<std::string>& ar
     const std::string outPath = tree.path("with-output.txt");
     RunResult result;
     const pid_t pid = startClient(arguments, settings, outPath, through);
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid)
-        result.status = clientStatus(status);
+    if (pid > 0)
+        result.status = waitForEnd(pid);
     result.output = TempTree::read(outPath);
     return result;
 }
@@ -137,22 +150,6 @@ bool waitForOutput(pid_t pid, const std::string& outPath, const std::string& tex
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
-}
-
-// The client's exit status once it ends; -1 when it has not ended within
-// the time (it is killed then).
-int waitForEnd(pid_t pid)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return clientStatus(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
 }
 
 // The environment settings the client's own code reads: every string
@@ -468,10 +465,9 @@ TEST_F(ShellRunTest, AResourceRootThatIsNoFolderEndsTheClient)
         const std::string outPath = tree.path("root-output.txt");
         const pid_t pid = startClient({"--res", c.root, "--screenshot", shot}, {}, outPath);
         ASSERT_GT(pid, 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        const int status = waitForEnd(pid);
         const std::string output = TempTree::read(outPath);
-        EXPECT_EQ(clientStatus(status), 1) << output;
+        EXPECT_EQ(status, 1) << output;
         EXPECT_NE(output.find("e2d-client: the resource root " + c.root + " " + c.line), std::string::npos) << output;
         EXPECT_EQ(output.find("frame(s)"), std::string::npos) << output;
         EXPECT_NE(access(shot.c_str(), F_OK), 0);
@@ -772,9 +768,8 @@ RunResult runClientWithoutOverride(const TempTree& tree, const std::vector<std::
     RunResult result;
     const pid_t pid =
         startClient(arguments, {}, outPath, {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search"});
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid)
-        result.status = clientStatus(status);
+    if (pid > 0)
+        result.status = waitForEnd(pid);
     result.output = TempTree::read(outPath);
     return result;
 }
