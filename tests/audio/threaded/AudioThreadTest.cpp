@@ -231,17 +231,23 @@ TEST(AudioOutputDeviceThreads, AnAbsentOutputIsLookedForOnceWhicheverThreadAsks)
     AudioEngine::end();
     e2d::AudioOutputDevice::reset();
     std::atomic<int> looks{0};
+    // A look that takes its time, so the other thread asks meanwhile.
     e2d::AudioOutputDevice::setOpener([&looks]() -> ALCdevice* {
         looks.fetch_add(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return nullptr;
     });
+    auto engine = CDSoundEngine::create();
+    // The engine looked as it was made; the first look counted is the one
+    // both threads ask for.
+    e2d::AudioOutputDevice::reset();
+    looks.store(0);
     std::mutex linesMutex;
     int absentLines = 0;
     e2d::setLogForwarder([&](const std::string& line) {
         std::lock_guard<std::mutex> lock(linesMutex);
         absentLines += line.find("no audio output device") != std::string::npos;
     });
-    auto engine = CDSoundEngine::create();
     std::atomic<int> notices{0};
     int owner = 0;
     e2d::AudioNotificationCenter::shared().addObserver(&owner, CDSoundEngine::kCDN_AsynchLoadComplete,
