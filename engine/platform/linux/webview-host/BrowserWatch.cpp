@@ -174,11 +174,15 @@ void BrowserWatch::lookAtProcessors(const std::vector<BrowserProcesses::Process>
                   inWindow / kBusyWindowSeconds, kBusyWindowSeconds, kBusyProcessors);
     _stopPage(why);
     // The page's own web process is the engine's to end (stopPage); what
-    // spins elsewhere without it is ended here.
+    // spins elsewhere without it is ended here: only processes below the
+    // host now, as the id of one that ended within the window may be
+    // another's since.
     const long page = _pagePid ? _pagePid() : 0;
-    for (const auto& process : byProcess)
-        if (process.first != page && process.second >= kBusyWindowSeconds)
-            ::kill(process.first, SIGKILL);
+    for (const auto& process : processes) {
+        const auto busy = byProcess.find(process.pid);
+        if (process.pid != page && busy != byProcess.end() && busy->second >= kBusyWindowSeconds)
+            ::kill(process.pid, SIGKILL);
+    }
 }
 
 } // namespace e2d
