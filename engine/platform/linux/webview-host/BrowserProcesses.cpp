@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +42,7 @@ ssize_t readSmall(const char* path, char* buffer, std::size_t size)
 struct Entry {
     pid_t pid;
     pid_t parent;
+    char state;
     std::string name;
 };
 
@@ -63,6 +66,7 @@ bool readStat(long pid, Entry& entry, bool keepEnded = false)
         return false;
     entry.pid = static_cast<pid_t>(pid);
     entry.parent = static_cast<pid_t>(parent);
+    entry.state = state;
     entry.name.assign(open + 1, static_cast<std::size_t>(close - open - 1));
     return true;
 }
@@ -119,6 +123,17 @@ std::vector<BrowserProcesses::Process> BrowserProcesses::below(pid_t root)
         }
     }
     return found;
+}
+
+bool BrowserProcesses::runs(pid_t pid)
+{
+    if (pid <= 0)
+        return false;
+    Entry entry{};
+    errno = 0;
+    if (readStat(pid, entry, true))
+        return entry.state != 'Z' && entry.state != 'X';
+    return errno != 0 && errno != ENOENT && (::kill(pid, 0) == 0 || errno == EPERM);
 }
 
 std::size_t BrowserProcesses::residentBytes(pid_t pid)

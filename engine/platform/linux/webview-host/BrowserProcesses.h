@@ -36,6 +36,9 @@ public:
     // The children of `parent` alone, those ended and waiting to be reaped
     // included (for the parent to reap); at most kMaxProcesses.
     static std::vector<pid_t> childrenOf(pid_t parent);
+    // Whether the process runs: not gone, not ended and waiting to be
+    // reaped (where /proc hides it, whether the kernel still knows it).
+    static bool runs(pid_t pid);
     // Resident bytes; 0 once the process is gone.
     static std::size_t residentBytes(pid_t pid);
     // Bytes with the pages shared between processes divided among them

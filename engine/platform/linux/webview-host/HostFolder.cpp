@@ -1,8 +1,9 @@
 #include "platform/linux/webview-host/HostFolder.h"
 
+#include "platform/linux/webview-host/BrowserProcesses.h"
+
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,15 +30,17 @@ bool emptyFolder(int folder, int depth, std::size_t& entries)
     }
     // Names first, removed after: a listing is not to be changed under it.
     std::vector<std::string> names;
+    bool emptied = true;
     while (dirent* entry = ::readdir(listing)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
-        if (entries == 0)
+        if (entries == 0) {
+            emptied = false;
             break;
+        }
         --entries;
         names.emplace_back(entry->d_name);
     }
-    bool emptied = true;
     const int fd = ::dirfd(listing);
     for (const std::string& name : names) {
         struct stat status {};
@@ -54,7 +57,7 @@ bool emptyFolder(int folder, int depth, std::size_t& entries)
         }
     }
     ::closedir(listing);
-    return emptied && entries > 0;
+    return emptied;
 }
 
 // Removes `name` in `parent` (a folder) with everything in it, `held`
@@ -95,26 +98,6 @@ pid_t hostOfName(const char* name)
         if (!((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z')))
             return 0;
     return static_cast<pid_t>(pid);
-}
-
-// Whether the process `pid` runs: not gone, not ended and waiting to be
-// reaped (a host killed with its game is reaped by whoever inherits it,
-// which may take its time).
-bool runs(pid_t pid)
-{
-    char path[48];
-    std::snprintf(path, sizeof(path), "/proc/%d/stat", static_cast<int>(pid));
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno != ENOENT && (::kill(pid, 0) == 0 || errno == EPERM);
-    char stat[512];
-    const ssize_t length = ::read(fd, stat, sizeof(stat) - 1);
-    ::close(fd);
-    if (length <= 0)
-        return false;
-    stat[length] = '\0';
-    const char* close = std::strrchr(stat, ')');
-    return !close || (close[1] == ' ' && close[2] != 'Z' && close[2] != 'X');
 }
 
 } // namespace
@@ -202,7 +185,7 @@ std::size_t HostFolder::removeLeftovers(const std::string& parent, std::string& 
             status.st_uid != ::getuid())
             continue;
         // Its host still runs (or a process took its id since).
-        if (runs(host))
+        if (BrowserProcesses::runs(host))
             continue;
         left.emplace_back(entry->d_name);
     }

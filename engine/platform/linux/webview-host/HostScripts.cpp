@@ -2,6 +2,7 @@
 
 #include "base/StringUtils.h"
 #include "platform/linux/webview-guard/ScriptRun.h"
+#include "platform/linux/webview-host/BrowserProcesses.h"
 #include "platform/linux/webview-host/HostChannel.h"
 #include "platform/linux/webview/WebHostProtocol.h"
 
@@ -25,20 +26,6 @@ std::string pageText(const std::string& text)
 
 // How often the process watch looks.
 constexpr guint kWatchMilliseconds = 100;
-
-// Whether the process runs (not gone, not ended and waiting to be reaped).
-bool processAlive(long pid)
-{
-    if (pid <= 0)
-        return false;
-    gchar* stat = nullptr;
-    if (!g_file_get_contents(("/proc/" + std::to_string(pid) + "/stat").c_str(), &stat, nullptr, nullptr))
-        return false;
-    const char* close = std::strrchr(stat, ')');
-    const bool alive = close && close[1] == ' ' && close[2] != 'Z' && close[2] != 'X';
-    g_free(stat);
-    return alive;
-}
 
 } // namespace
 
@@ -302,7 +289,7 @@ gboolean HostScripts::onWatch(gpointer data)
     if (scripts._pingOut) {
         const gint64 waited = now - scripts._pingSentAt;
         // A page moving to a process still starting gets the start's time.
-        const bool starting = !processAlive(scripts._processPid);
+        const bool starting = !BrowserProcesses::runs(static_cast<pid_t>(scripts._processPid));
         if (waited > static_cast<gint64>((starting ? kProcessStartSeconds : scripts._timeout) * 1e6)) {
             scripts._pingOut = false;
             char why[128];

@@ -35,6 +35,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,13 +53,23 @@ void usage()
                          "The browser engine's side of a web view; the game starts it, nobody else.\n");
 }
 
-// Ends and reaps what the engine started, so nothing outlives the host.
+// Ends and reaps what the engine started, so nothing outlives the host;
+// one the kernel holds past two seconds (in an uninterruptible wait) is
+// left to whoever inherits it.
 void endChildren()
 {
-    for (pid_t pid : e2d::BrowserProcesses::childrenOf(::getpid()))
+    std::vector<pid_t> children = e2d::BrowserProcesses::childrenOf(::getpid());
+    for (pid_t pid : children)
         ::kill(pid, SIGKILL);
-    for (pid_t pid : e2d::BrowserProcesses::childrenOf(::getpid()))
-        ::waitpid(pid, nullptr, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (true) {
+        children.erase(std::remove_if(children.begin(), children.end(),
+                                      [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; }),
+                       children.end());
+        if (children.empty() || std::chrono::steady_clock::now() >= deadline)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 // The host's folder, for the thread that ends the host on SIGTERM too.
