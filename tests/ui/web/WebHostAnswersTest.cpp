@@ -163,5 +163,29 @@ TEST_F(WebViewTest, WhatWaitsForASlowHostIsBoundedInTheGamesMemory)
         << ((ownResidentBytes() - before) >> 20) << " MiB more once the host was ended";
 }
 
+// Small messages are packed in chunks: one after a large message starts a
+// chunk of its own, and counts the page it writes there, not the chunk.
+TEST_F(WebViewTest, SmallMessagesBetweenLargeOnesCountWhatTheyWrite)
+{
+    WebHostMessage hello;
+    hello.kind = WebHostKind::Hello;
+    hello.u[0] = 1;
+    tree.write("hello.bin", WebHostProtocol::encode(hello));
+    tree.write("mute-host", "#!/bin/sh\ncat '" + tree.path("hello.bin") + "' >&3\nexec sleep 60\n");
+    ::chmod(tree.path("mute-host").c_str(), 0755);
+    WebViewLinux::setHostProgram(tree.path("mute-host"));
+    WebView* web = makeWebView();
+    web->loadHTMLString("<p>never shown</p>");
+    runFrames(10);
+    const std::size_t from = engineLogSize();
+    // Forty chunks begun, far less than the bound written.
+    for (int i = 0; i < 40; ++i) {
+        web->evaluateJS("'" + std::string(std::size_t(100) << 10, 's') + "'");
+        web->evaluateJS("1");
+    }
+    runFrames(1);
+    EXPECT_TRUE(linesWith("the web view's host did not read what it was sent", from).empty())
+        << ::testing::PrintToString(linesWith("WebViewLinux", from));
+}
 } // namespace
 } // namespace e2d

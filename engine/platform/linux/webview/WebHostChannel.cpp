@@ -39,15 +39,15 @@ WebHostChannel::~WebHostChannel()
 bool WebHostChannel::map(std::size_t size, bool packed)
 {
     const std::size_t mapped = pageRounded(size);
-    std::size_t& memory = packed ? _packedMemory : _largeMemory;
-    if (memory + mapped > (packed ? kMaxWaitingBytes : kMaxWaitingLargeBytes))
+    if (!packed && _largeMemory + mapped > kMaxWaitingLargeBytes)
         return false;
     // A mapping of its own, so that it goes back to the system when it is
     // let go, whatever the allocator keeps of freed heap.
     void* bytes = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (bytes == MAP_FAILED)
         return false;
-    memory += mapped;
+    if (!packed)
+        _largeMemory += mapped;
     Block block;
     block.bytes = static_cast<std::uint8_t*>(bytes);
     block.size = mapped;
@@ -61,7 +61,10 @@ void WebHostChannel::unmap(Block& block)
     if (!block.bytes)
         return;
     ::munmap(block.bytes, block.size);
-    (block.packed ? _packedMemory : _largeMemory) -= block.size;
+    if (block.packed)
+        _packedMemory -= block.touched;
+    else
+        _largeMemory -= block.size;
     block.bytes = nullptr;
 }
 
@@ -71,11 +74,22 @@ bool WebHostChannel::send(const WebHostMessage& message, const std::vector<int>&
     const bool packed = size <= kMaxPackedMessageBytes;
     const bool room =
         packed && !_blocks.empty() && _blocks.back().packed && _blocks.back().size - _blocks.back().used >= size;
+    if (packed) {
+        // The pages the message writes that its chunk has not written yet.
+        const std::size_t from = room ? _blocks.back().used : 0;
+        const std::size_t touched = room ? _blocks.back().touched : 0;
+        if (_packedMemory + std::max(touched, pageRounded(from + size)) - touched > kMaxWaitingBytes)
+            return false;
+    }
     if (!room && !map(packed ? kChunkBytes : size, packed))
         return false;
     Block& into = _blocks.back();
     WebHostProtocol::encodeInto(message, into.bytes + into.used);
     into.used += size;
+    if (packed && pageRounded(into.used) > into.touched) {
+        _packedMemory += pageRounded(into.used) - into.touched;
+        into.touched = pageRounded(into.used);
+    }
     if (!files.empty()) {
         Files waiting;
         waiting.at = _queuedTotal;

@@ -33,7 +33,8 @@ public:
     // Messages up to this size are packed in shared chunks of kChunkBytes.
     static constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
     static constexpr std::size_t kMaxPackedMessageBytes = std::size_t(64) << 10;
-    // The most memory small messages may take while they wait.
+    // The most memory small messages may take while they wait (the pages
+    // of their chunks they have written).
     static constexpr std::size_t kMaxWaitingBytes = std::size_t(16) << 20;
     // The most memory large messages may take while they wait: a page
     // string and a script of the largest, and change.
@@ -75,6 +76,9 @@ private:
         std::size_t size = 0;
         std::size_t used = 0;
         std::size_t sent = 0;
+        // Of a packed chunk, the pages its messages have written: the
+        // memory it holds (the rest of its mapping is never touched).
+        std::size_t touched = 0;
         bool packed = false;
     };
     // Files that go with the message starting at `at` (a position in the
