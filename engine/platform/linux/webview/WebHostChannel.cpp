@@ -13,9 +13,6 @@ namespace e2d {
 
 namespace {
 
-// Bytes asked of one read.
-constexpr std::size_t kMostRead = 65536;
-
 std::size_t pageRounded(std::size_t size)
 {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
@@ -179,7 +176,7 @@ WebHostChannel::Read WebHostChannel::read(WebHostMessage& message, std::size_t& 
         }
         if (_reader.take(message))
             return Read::Message;
-        const std::size_t want = std::min({_reader.want(), kMostRead, byteBudget});
+        const std::size_t want = std::min(_reader.want(), byteBudget);
         // No control buffer: a file the host might send is never taken.
         const ssize_t got = ::recv(_socket, _reader.space(), want, MSG_DONTWAIT);
         if (got < 0 && errno == EINTR)

@@ -60,17 +60,13 @@ const Entry kLayouts[] = {
     {WebHostKind::Picture, {"Picture", false, {kNumber, kNumber, kNumber, kNumber, kNumber}}},
 };
 
-// Bodies are read this much at a time; smaller ones into room kept from one
-// message to the next, and a longer text at a body's end is taken over, not
-// copied.
-constexpr std::size_t kScratchBytes = WebHostProtocol::kMostWanted;
-
 // Writes a message front to back.
 class BodyWriter {
 public:
     explicit BodyWriter(std::uint8_t* out) : _out(out) {}
 
     void word(std::uint32_t value) { put(&value, 4); }
+    std::uint8_t* at() const { return _out; }
     void number(std::uint64_t value) { put(&value, 8); }
     void text(const std::string& value)
     {
@@ -207,7 +203,8 @@ void WebHostProtocol::encodeInto(const WebHostMessage& message, std::uint8_t* ou
 {
     BodyWriter writer(out);
     writer.word(static_cast<std::uint32_t>(message.kind));
-    writer.word(static_cast<std::uint32_t>(encodedSize(message) - kHeaderBytes));
+    // The body's length, written once the body is.
+    writer.word(0);
     const Layout* layout = layoutOf(message.kind);
     if (!layout)
         return;
@@ -227,6 +224,8 @@ void WebHostProtocol::encodeInto(const WebHostMessage& message, std::uint8_t* ou
                 writer.text(item);
         }
     }
+    const auto length = static_cast<std::uint32_t>(writer.at() - out - kHeaderBytes);
+    std::memcpy(out + 4, &length, 4);
 }
 
 std::string WebHostProtocol::encode(const WebHostMessage& message)
@@ -264,7 +263,7 @@ bool WebHostProtocol::decodeTaking(WebHostKind kind, std::string& body, WebHostM
             ok = reader.number(message.u[numbers++]);
         else if (field.type == 'f')
             ok = reader.real(message.f[reals++]);
-        else if (field.type == 's' && index + 1 == fieldCount && reader.textToTheEnd(field.bound) > kScratchBytes) {
+        else if (field.type == 's' && index + 1 == fieldCount && reader.textToTheEnd(field.bound) > kMostWanted) {
             // The body from the text on becomes the text, moved down in
             // place (the reader has nothing more to read).
             body.erase(0, size - reader.left() + 4);
@@ -303,7 +302,7 @@ std::uint8_t* WebHostProtocol::space()
     if (!_inBody)
         return _header.data() + _headerRead;
     if (!_scratch)
-        _scratch.reset(new std::uint8_t[kScratchBytes]);
+        _scratch.reset(new std::uint8_t[kMostWanted]);
     return _scratch.get();
 }
 
@@ -311,7 +310,7 @@ std::size_t WebHostProtocol::want() const
 {
     if (_ready || broken())
         return 0;
-    return _inBody ? std::min(_bodySize - _body.size(), kScratchBytes) : kHeaderBytes - _headerRead;
+    return _inBody ? std::min(_bodySize - _body.size(), kMostWanted) : kHeaderBytes - _headerRead;
 }
 
 bool WebHostProtocol::fail(const std::string& why)
@@ -365,7 +364,7 @@ bool WebHostProtocol::filled(std::size_t count)
         return fail(why);
     // A large body (or what a text taken over left of it) is not kept for
     // the next message.
-    if (_body.capacity() > kScratchBytes)
+    if (_body.capacity() > kMostWanted)
         std::string().swap(_body);
     _ready = true;
     return true;

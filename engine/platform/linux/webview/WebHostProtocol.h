@@ -131,7 +131,9 @@ public:
     // of a path, each byte escaped at worst).
     static constexpr std::size_t kMaxNameBytes = 256;
     static constexpr std::size_t kMaxBaseURLBytes = 3 * kMaxPathBytes + 16;
-    // A body's bytes wanted at once (a longer one comes in pieces).
+    // A body's bytes wanted at once (a longer one comes in pieces), into
+    // room kept from one message to the next; a longer text at a body's end
+    // is taken over, not copied.
     static constexpr std::size_t kMostWanted = 65536;
     // Pictures: shared buffers at once, and pixels a side.
     static constexpr std::size_t kMaxBuffers = 4;
