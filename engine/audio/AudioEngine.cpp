@@ -4,6 +4,7 @@
 #include "audio/AudioWorkerPool.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
+#include "platform/RegularFile.h"
 #include "platform/SoundOutputSeam.h"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ AudioEngineSoundOutput s_soundOutput;
 bool soundFileAccepted(const char* call, const std::string& filePath)
 {
     FileUtils* files = FileUtils::getInstance();
-    const std::string why = files ? files->refusalOf(filePath, UINT64_MAX) : "no file system";
+    const std::string why = files ? files->refusalOf(filePath, RegularFile::kNoSizeLimit) : "no file system";
     if (why.empty())
         return true;
     log("AudioEngine::%s: \"%s\" refused: %s", call, filePath.c_str(), why.c_str());

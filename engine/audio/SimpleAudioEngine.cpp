@@ -4,6 +4,7 @@
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "platform/FileUtils.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -34,7 +35,7 @@ std::string fullPathToPlay(const char* call, const char* filePath)
     if (!filePath || !fileUtils)
         return std::string();
     // Sounds are streamed: no bound on the size.
-    const std::string why = fileUtils->refusalOf(filePath, UINT64_MAX);
+    const std::string why = fileUtils->refusalOf(filePath, e2d::RegularFile::kNoSizeLimit);
     if (!why.empty()) {
         e2d::log("SimpleAudioEngine::%s: \"%s\": %s", call, e2d::StringUtils::forLog(filePath).c_str(), why.c_str());
         return std::string();

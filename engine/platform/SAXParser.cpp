@@ -133,15 +133,24 @@ bool saxIsAttributeNameChar(char c)
     return SaxTables::lookup_attribute_name[static_cast<unsigned char>(c)] != 0;
 }
 
-// Refuses (with a log line) empty XML and XML of more than maxBytes.
-bool saxSizeAccepted(const char* xmlData, size_t dataLength, size_t maxBytes)
+// Refuses empty XML and XML of more than maxBytes: the reason goes to a
+// caller who names the document in its own line (`why`); without one, the
+// parser's own line is logged.
+bool saxSizeAccepted(const char* xmlData, size_t dataLength, size_t maxBytes, std::string* why = nullptr)
 {
     if (!xmlData || dataLength == 0) {
-        log("SAXParser: empty XML refused");
+        if (why)
+            *why = "the file is empty";
+        else
+            log("SAXParser: empty XML refused");
         return false;
     }
     if (dataLength > maxBytes) {
-        log("SAXParser: XML of %zu bytes refused (more than %zu)", dataLength, maxBytes);
+        if (why)
+            *why =
+                "larger than " + RegularFile::byteCountText(maxBytes) + " (" + std::to_string(dataLength) + " bytes)";
+        else
+            log("SAXParser: XML of %zu bytes refused (more than %zu)", dataLength, maxBytes);
         return false;
     }
     return true;
@@ -294,13 +303,8 @@ bool SAXParser::parse(const char* xmlData, size_t dataLength, std::string* why)
             log("%s", line.c_str());
         return false;
     };
-    if (!xmlData || dataLength == 0)
-        return refuse("the file is empty", "SAXParser: empty XML refused");
-    if (dataLength > kMaxBytes)
-        return refuse("larger than " + RegularFile::byteCountText(kMaxBytes) + " (" + std::to_string(dataLength) +
-                          " bytes)",
-                      "SAXParser: XML of " + std::to_string(dataLength) + " bytes refused (more than " +
-                          std::to_string(kMaxBytes) + ")");
+    if (!saxSizeAccepted(xmlData, dataLength, kMaxBytes, why))
+        return false;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (document.Parse(xmlData, dataLength) != tinyxml2::XML_SUCCESS)
         return refuse(std::string("not well-formed XML: ") + document.ErrorStr(),

@@ -17,6 +17,7 @@
 #include "platform/FileUtils.h"
 #include "platform/FrameDriver.h"
 #include "platform/GLView.h"
+#include "platform/RegularFile.h"
 #include "scriptcalls/LuaScriptGlobalCalls.h"
 #include "scripting/lua-bindings/runtime/LuaEngine.h"
 #include "scripting/lua-bindings/runtime/LuaStack.h"
@@ -70,7 +71,7 @@ void nameTheFirstScriptPassedOver(const FileUtils& files)
     if (passedOver.empty())
         return;
     // Never read: its size does not matter.
-    const std::string why = files.refusalOf(compiled, UINT64_MAX);
+    const std::string why = files.refusalOf(compiled, RegularFile::kNoSizeLimit);
     if (!why.empty())
         log("AppDelegate: \"%s\" is passed over: %s; %s is the first script, since it is there", passedOver.c_str(),
             why.c_str(), source.c_str());

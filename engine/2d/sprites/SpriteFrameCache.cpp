@@ -80,6 +80,17 @@ std::string readableSheetPath(const std::string& plist)
     return files->fullPathForFilename(plist);
 }
 
+// The dictionary of a sheet read with a texture of the caller's; false, with
+// the line readableSheetPath writes, when its file cannot be read.
+bool sheetDictionary(const std::string& plist, ValueMap& dict)
+{
+    const std::string fullPath = readableSheetPath(plist);
+    if (fullPath.empty())
+        return false;
+    dict = FileUtils::getInstance()->getValueMapFromFile(fullPath);
+    return true;
+}
+
 } // namespace
 
 SpriteFrameCache* SpriteFrameCache::getInstance()
@@ -184,10 +195,9 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
 {
     if (isSpriteFramesWithFileLoaded(plist))
         return;
-    const std::string fullPath = readableSheetPath(plist);
-    if (fullPath.empty())
+    ValueMap dict;
+    if (!sheetDictionary(plist, dict))
         return;
-    ValueMap dict = FileUtils::getInstance()->getValueMapFromFile(fullPath);
     _loadingSheet = plist;
     addSpriteFramesWithDictionary(dict, textureFileName);
     _loadingSheet.clear();
@@ -198,10 +208,9 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
 {
     if (isSpriteFramesWithFileLoaded(plist))
         return;
-    const std::string fullPath = readableSheetPath(plist);
-    if (fullPath.empty())
+    ValueMap dict;
+    if (!sheetDictionary(plist, dict))
         return;
-    ValueMap dict = FileUtils::getInstance()->getValueMapFromFile(fullPath);
     _loadingSheet = plist;
     addSpriteFramesWithDictionary(dict, texture);
     _loadingSheet.clear();
