@@ -558,13 +558,9 @@ void lookAtBrowser(int host, BrowserPeaks& peaks)
     if (host <= 0 || Clock::now() - peaks.looked < std::chrono::milliseconds(100))
         return;
     peaks.looked = Clock::now();
-    std::size_t total = e2d::test::proportionalBytes(host);
-    for (const e2d::test::ProcessEntry& process : e2d::test::descendantsOf(host)) {
-        total += e2d::test::proportionalBytes(process.pid);
-        if (process.name.rfind("WPENetworkProce", 0) == 0)
-            peaks.network = std::max(peaks.network, e2d::test::residentBytes(process.pid));
-    }
-    peaks.total = std::max(peaks.total, total);
+    std::size_t network = 0;
+    peaks.total = std::max(peaks.total, e2d::test::browserBytes(host, &network));
+    peaks.network = std::max(peaks.network, network);
 }
 
 // One case: a fresh view with `html` loaded, then `script` sent and the

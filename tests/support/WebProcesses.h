@@ -137,4 +137,19 @@ inline std::size_t residentBytes(int pid)
     return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
+// What a view's host and every process below it use together (proportional
+// set sizes, so pages they share count once); with `network`, also the
+// resident size of its network process (0 when there is none).
+inline std::size_t browserBytes(int host, std::size_t* network = nullptr)
+{
+    if (network)
+        *network = 0;
+    std::size_t total = proportionalBytes(host);
+    for (const ProcessEntry& process : descendantsOf(host)) {
+        total += proportionalBytes(process.pid);
+        if (network && process.name.rfind("WPENetworkProce", 0) == 0)
+            *network = residentBytes(process.pid);
+    }
+    return total;
+}
 } // namespace e2d::test

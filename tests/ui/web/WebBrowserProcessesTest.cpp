@@ -9,6 +9,7 @@
 
 #include "ui/web/WebViewFixture.h"
 
+#include "platform/linux/ScopedEnv.h"
 #include "platform/linux/webview-host/WebNavigationBudget.h"
 #include "support/TempTree.h"
 #include "support/WebProcesses.h"
@@ -42,16 +43,6 @@ using namespace webtest;
 
 using Clock = std::chrono::steady_clock;
 constexpr std::size_t kMiB = std::size_t(1) << 20;
-
-// What the host and every process below it use together, shared pages
-// counted once.
-std::size_t browserBytes(int host)
-{
-    std::size_t bytes = test::proportionalBytes(host);
-    for (const test::ProcessEntry& process : test::descendantsOf(host))
-        bytes += test::proportionalBytes(process.pid);
-    return bytes;
-}
 
 // The nice value of every thread of a process.
 std::vector<int> threadNiceValues(int pid)
@@ -107,32 +98,6 @@ std::vector<std::string> entriesStartingWith(const std::string& folder, const st
     return names;
 }
 
-// An environment variable set for a while, then put back.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : _name(name)
-    {
-        const char* was = std::getenv(name);
-        _had = was != nullptr;
-        _was = was ? was : "";
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable()
-    {
-        if (_had)
-            ::setenv(_name, _was.c_str(), 1);
-        else
-            ::unsetenv(_name);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* _name;
-    bool _had = false;
-    std::string _was;
-};
-
 class WebBrowserProcessesTest : public WebViewTest {
 protected:
     // A fresh view showing `html`, its load reported.
@@ -173,7 +138,7 @@ TEST_F(WebBrowserProcessesTest, TheBrowsersProcessesTogetherAreHeldToTheMemoryLi
 {
     {
         SCOPED_TRACE("a plain page at the least limit");
-        ScopedVariable limit("E2D_WEBVIEW_MEMORY_MB", std::to_string(WebViewLinux::kMinMemoryLimitMB));
+        test::ScopedEnv limit("E2D_WEBVIEW_MEMORY_MB", std::to_string(WebViewLinux::kMinMemoryLimitMB).c_str());
         WebView* web = viewShowing("<title>plain</title><p id='line'>0</p><script>var n = 0;"
                                    "setInterval(function () { line.textContent = String(n++); }, 16);</script>");
         const std::string url = nativeOf(web)->getCurrentURL();
@@ -184,7 +149,7 @@ TEST_F(WebBrowserProcessesTest, TheBrowsersProcessesTogetherAreHeldToTheMemoryLi
         closeView(web);
     }
     constexpr unsigned kLimitMB = 384;
-    ScopedVariable limit("E2D_WEBVIEW_MEMORY_MB", std::to_string(kLimitMB));
+    test::ScopedEnv limit("E2D_WEBVIEW_MEMORY_MB", std::to_string(kLimitMB).c_str());
     // The page's main thread, busy making blobs, may answer slowly on a
     // busy machine; here only its memory is to stop it.
     WebViewLinux::setScriptTimeout(60.0);
@@ -211,10 +176,9 @@ TEST_F(WebBrowserProcessesTest, TheBrowsersProcessesTogetherAreHeldToTheMemoryLi
         // cannot take the machine's memory.
         waitWhileProgressing(
             [&] {
-                for (const test::ProcessEntry& process : test::descendantsOf(host))
-                    if (process.name.rfind("WPENetworkProce", 0) == 0)
-                        networkMost = std::max(networkMost, test::residentBytes(process.pid));
-                most = std::max(most, browserBytes(host));
+                std::size_t network = 0;
+                most = std::max(most, test::browserBytes(host, &network));
+                networkMost = std::max(networkMost, network);
                 return logHas("fail " + url) || most > 3 * kLimitMB * kMiB;
             },
             [&] { return most / kMiB; });
@@ -230,8 +194,8 @@ TEST_F(WebBrowserProcessesTest, TheBrowsersProcessesTogetherAreHeldToTheMemoryLi
         EXPECT_LT(most, (kLimitMB + 400) * kMiB) << most / kMiB << " MB";
         EXPECT_GT(networkMost, 128 * kMiB) << "the page grew its network process";
         // What the page kept went with its web process.
-        EXPECT_TRUE(waitFor([&] { return browserBytes(host) < kLimitMB * kMiB; }, 10.0))
-            << browserBytes(host) / kMiB << " MB";
+        EXPECT_TRUE(waitFor([&] { return test::browserBytes(host) < kLimitMB * kMiB; }, 10.0))
+            << test::browserBytes(host) / kMiB << " MB";
         expectTheNextLoadWorks(web);
         closeView(web);
     }
@@ -380,7 +344,7 @@ TEST_F(WebBrowserProcessesTest, NothingOfTheBrowserOutlivesTheGame)
     // The killed host's folder is removed by the next host.
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_TRUE(test::TempTree::exists(gameTemp + "/" + folders.front()));
-    ScopedVariable tmp("TMPDIR", gameTemp);
+    test::ScopedEnv tmp("TMPDIR", gameTemp.c_str());
     WebView* web = viewShowing("<title>next</title>");
     EXPECT_EQ(log.front().rfind("finish ", 0), 0u);
     EXPECT_FALSE(test::TempTree::exists(gameTemp + "/" + folders.front()));
@@ -396,8 +360,8 @@ TEST_F(WebBrowserProcessesTest, WhatTheEngineWritesGoesWithItsHost)
 {
     test::TempTree home, temp;
     const std::string tempFolder = temp.root().substr(0, temp.root().size() - 1);
-    ScopedVariable homeVariable("HOME", home.root());
-    ScopedVariable tmpVariable("TMPDIR", tempFolder);
+    test::ScopedEnv homeVariable("HOME", home.root().c_str());
+    test::ScopedEnv tmpVariable("TMPDIR", tempFolder.c_str());
     WebView* web = viewShowing("<title>media</title><script>var played = new Audio().canPlayType('audio/wav');"
                                "var fetched = fetch('http://127.0.0.1:9/').then(function () { return 'yes'; },"
                                "function () { return 'no'; });</script>");
