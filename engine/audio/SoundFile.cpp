@@ -1,11 +1,14 @@
 #include "audio/SoundFile.h"
 
 #include "base/Log.h"
+#include "platform/RegularFile.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
 
+#include <cerrno>
 #include <cmath>
-#include <utility>
+#include <cstring>
 
 namespace e2d {
 
@@ -20,7 +23,6 @@ void SoundFile::close()
         sf_close(_file);
         _file = nullptr;
     }
-    _source = RegularFile();
     _format = DataFormat();
     _frames = 0;
     _bytesPerSample = 0;
@@ -38,8 +40,16 @@ long SoundFile::open(const std::string& path)
         log("SoundFile: %s", source.failureLine(path).c_str());
         return -1;
     }
-    // The library leaves the descriptor open, whether it fails or not.
-    SNDFILE* file = sf_open_fd(source.fd(), SFM_READ, &info, SF_FALSE);
+    // The library closes the descriptor it is given when it fails to open
+    // the file, even when asked not to, so it gets a copy of its own: the
+    // file's descriptor is closed once, by its owner, and a number that
+    // another thread was given meanwhile is never closed under it.
+    const int libraryFd = ::fcntl(source.fd(), F_DUPFD_CLOEXEC, 0);
+    if (libraryFd < 0) {
+        log("SoundFile: refused %s: %s", path.c_str(), std::strerror(errno));
+        return -1;
+    }
+    SNDFILE* file = sf_open_fd(libraryFd, SFM_READ, &info, SF_TRUE);
     if (!file) {
         long status = sf_error(nullptr);
         log("SoundFile: refused %s: %s", path.c_str(), sf_strerror(nullptr));
@@ -58,7 +68,6 @@ long SoundFile::open(const std::string& path)
         return -1;
     }
     _file = file;
-    _source = std::move(source);
     _frames = info.frames;
     _format.sampleRate = info.samplerate;
     _format.channelsPerFrame = unsigned(info.channels);

@@ -12,8 +12,6 @@
 // file and the reason.
 // One object per thread; distinct objects may be used on distinct threads.
 
-#include "platform/RegularFile.h"
-
 #include <cstdint>
 #include <string>
 
@@ -65,8 +63,6 @@ public:
 
 private:
     SNDFILE* _file = nullptr;
-    // The descriptor the library reads; closed after the library is done.
-    RegularFile _source;
     DataFormat _format;
     int64_t _frames = 0;
     int _bytesPerSample = 0;
