@@ -88,7 +88,9 @@ public:
     // left out, anything a property list cannot hold fails the write.
     virtual bool writeToFile(const ValueMap& dict, const std::string& fullPath);
 
-    // Writes are atomic: the old file stays whole until the new one is complete.
+    // Writes are atomic (AtomicFileWriter): the old file stays whole until the
+    // new one is complete, and what writes killed midway left beside the file
+    // is removed by its next write.
     virtual bool writeStringToFile(const std::string& dataStr, const std::string& fullPath);
     virtual bool writeDataToFile(const Data& data, const std::string& fullPath);
     virtual bool writeValueMapToFile(const ValueMap& dict, const std::string& fullPath);

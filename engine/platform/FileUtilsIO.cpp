@@ -1,20 +1,19 @@
-// Whole-file reads, atomic writes, ZIP entries and directory operations.
+// Whole-file reads, atomic writes (through AtomicFileWriter), ZIP entries and
+// directory operations.
 
 #include "platform/FileUtils.h"
 
 #include "base/Log.h"
 #include "base/ZipUtils.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/RegularFile.h"
 #include "platform/ZipArchiveOpen.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -24,60 +23,6 @@
 namespace e2d {
 
 namespace {
-
-std::atomic<unsigned> s_atomicWriteSerial{0};
-
-// Writes to a fresh file next to the target, makes it durable, then renames
-// it over the target, so a crash or a full disk never leaves half a file.
-bool writeBytesAtomically(const std::string& path, const unsigned char* bytes, size_t size)
-{
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = path + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(s_atomicWriteSerial++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            log("cannot write '%s': %s", path.c_str(), std::strerror(errno));
-            return false;
-        }
-    }
-    if (fd < 0) {
-        log("cannot write '%s': no free temporary name", path.c_str());
-        return false;
-    }
-    const char* failure = nullptr;
-    size_t done = 0;
-    while (done < size) {
-        int64_t n = ::write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            failure = n < 0 ? std::strerror(errno) : "short write";
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (!failure && ::fsync(fd) != 0)
-        failure = std::strerror(errno);
-    if (::close(fd) != 0 && !failure)
-        failure = std::strerror(errno);
-    if (!failure && std::rename(temp.c_str(), path.c_str()) != 0)
-        failure = std::strerror(errno);
-    if (failure) {
-        log("cannot write '%s': %s", path.c_str(), failure);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself durable; a failure here loses nothing already written.
-    size_t slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
-}
 
 int removeVisitedEntry(const char* path, const struct stat*, int, struct FTW*)
 {
@@ -313,13 +258,13 @@ std::string FileUtils::getSuitableFOpen(const std::string& filenameUtf8) const
 
 bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath)
 {
-    return writeBytesAtomically(getSuitableFOpen(fullPath), data.getBytes(), static_cast<size_t>(data.getSize()));
+    return AtomicFileWriter::write(getSuitableFOpen(fullPath), data.getBytes(), static_cast<size_t>(data.getSize()));
 }
 
 bool FileUtils::writeStringToFile(const std::string& dataStr, const std::string& fullPath)
 {
-    return writeBytesAtomically(getSuitableFOpen(fullPath), reinterpret_cast<const unsigned char*>(dataStr.data()),
-                                dataStr.size());
+    return AtomicFileWriter::write(getSuitableFOpen(fullPath), reinterpret_cast<const unsigned char*>(dataStr.data()),
+                                   dataStr.size());
 }
 
 // ---- files and directories ------------------------------------------------

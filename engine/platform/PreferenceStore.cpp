@@ -1,6 +1,7 @@
 #include "platform/PreferenceStore.h"
 
 #include "base/Log.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/FileUtils.h"
 #include "platform/RegularFile.h"
 
@@ -64,6 +65,10 @@ PreferenceStore::PreferenceStore(std::string path)
             _path.c_str(), _path.c_str(), _lock->why().c_str());
         break;
     }
+    // What writes of this file killed midway left beside it; a store that
+    // does not write the file leaves the folder to the one that does.
+    if (_writesFile)
+        AtomicFileWriter::removeUnfinished(_path);
     RegularFile file = RegularFile::open(_path, static_cast<uint64_t>(FileUtils::getWholeFileSizeLimit()));
     std::string text(file.isOpen() ? static_cast<size_t>(file.size()) : 0, '\0');
     if (!file.isOpen() || !file.readExactly(text.data(), file.size())) {

@@ -11,7 +11,9 @@
 // writes the file, nor moves a damaged one aside, so neither client's
 // preferences are overwritten by the other's. A lock that cannot be made at
 // all (a folder that may not be written, something that is no regular file
-// at its name) is logged, and the store writes as it would with it.
+// at its name) is logged, and the store writes as it would with it. A store
+// that writes its file removes, when it is made, the temporary files that
+// writes of it killed midway left (see AtomicFileWriter).
 //
 // File form: a header line, then per entry "<kind> <key bytes> <value bytes>\n"
 // followed by the key and the value bytes and a newline, so keys and values may

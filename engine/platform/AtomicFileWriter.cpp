@@ -1,0 +1,203 @@
+#include "platform/AtomicFileWriter.h"
+
+#include "base/Log.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace e2d {
+
+namespace {
+
+std::atomic<unsigned> s_serial{0};
+// Held while a write of this process makes and locks its temporary file, and
+// while a removal looks at one, so this process never takes a file of its
+// own writes, made and not yet locked, for an unfinished one.
+std::mutex s_makingMutex;
+std::atomic<void (*)(const std::string&)> s_beforeRename{nullptr};
+
+const char kTemporaryInfix[] = ".tmp.";
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+std::string fileNameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A decimal number from text[pos] up to `end` (not included): digits only,
+// no leading zero (unless it is 0 itself), at most `max`.
+bool isDecimal(const std::string& text, size_t pos, size_t end, uint64_t max)
+{
+    if (pos >= end || end - pos > 10 || (text[pos] == '0' && end - pos > 1))
+        return false;
+    uint64_t value = 0;
+    for (size_t i = pos; i < end; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        value = value * 10 + static_cast<uint64_t>(text[i] - '0');
+    }
+    return value <= max;
+}
+
+// Takes the lock of a temporary file this process has just made. False when
+// the file is not this writer's to use: another process examining it for
+// removal holds its lock, or took its name away before the lock was had
+// (the file is then made again under another serial).
+bool holdAsOwn(int fd, const std::string& temp)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        // Without locks on this file system nobody removes the file either.
+        return errno != EWOULDBLOCK;
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(temp.c_str(), &named) == 0 && sameFile(opened, named);
+}
+
+// Removes folder/name when it is a regular file whose lock nobody holds.
+// The lock is kept until the name is gone, so neither another remover nor
+// the file's writer, were it still to lock it, can act on the file
+// meanwhile, and the name removed is the one the lock was taken on.
+bool removeIfUnheld(int folderFd, const char* name)
+{
+    struct stat named {};
+    if (::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+        return false;
+    std::lock_guard<std::mutex> making(s_makingMutex);
+    const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool removed = false;
+    struct stat opened {};
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(opened, named))
+        removed = ::unlinkat(folderFd, name, 0) == 0;
+    ::close(fd);
+    return removed;
+}
+
+} // namespace
+
+bool AtomicFileWriter::isTemporaryNameOf(const std::string& entryName, const std::string& fileName)
+{
+    const size_t prefix = fileName.size() + sizeof(kTemporaryInfix) - 1;
+    if (fileName.empty() || entryName.size() <= prefix || entryName.compare(0, fileName.size(), fileName) != 0 ||
+        entryName.compare(fileName.size(), sizeof(kTemporaryInfix) - 1, kTemporaryInfix) != 0)
+        return false;
+    const size_t dot = entryName.find('.', prefix);
+    return dot != std::string::npos && entryName[prefix] != '0' && isDecimal(entryName, prefix, dot, INT_MAX) &&
+           isDecimal(entryName, dot + 1, entryName.size(), UINT_MAX);
+}
+
+std::size_t AtomicFileWriter::removeUnfinished(const std::string& path)
+{
+    const std::string fileName = fileNameOf(path);
+    if (fileName.empty())
+        return 0;
+    const std::string folder = folderOf(path);
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    size_t removed = 0;
+    while (const struct dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryNameOf(entry->d_name, fileName) || !removeIfUnheld(::dirfd(dir), entry->d_name))
+            continue;
+        log("removed '%s/%s', left by a write of '%s' that did not finish", folder.c_str(), entry->d_name,
+            path.c_str());
+        ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+bool AtomicFileWriter::write(const std::string& path, const unsigned char* bytes, std::size_t size)
+{
+    removeUnfinished(path);
+    std::string temp;
+    int fd = -1;
+    int error = 0;
+    for (int attempt = 0; attempt < 100 && fd < 0 && error == 0; ++attempt) {
+        temp = path + kTemporaryInfix + std::to_string(::getpid()) + "." + std::to_string(s_serial++);
+        std::lock_guard<std::mutex> making(s_makingMutex);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            error = errno;
+        if (fd >= 0 && !holdAsOwn(fd, temp)) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (error != 0) {
+        log("cannot write '%s': %s", path.c_str(), std::strerror(error));
+        return false;
+    }
+    if (fd < 0) {
+        log("cannot write '%s': no free temporary name", path.c_str());
+        return false;
+    }
+    const char* failure = nullptr;
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            failure = n < 0 ? std::strerror(errno) : "short write";
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (!failure && ::fsync(fd) != 0)
+        failure = std::strerror(errno);
+    if (!failure) {
+        if (auto hook = s_beforeRename.load())
+            hook(temp);
+    }
+    // Renamed while still open and locked, so nobody takes the file for an
+    // unfinished one in between; once fsync has made the bytes durable, a
+    // close has nothing left to lose.
+    if (!failure && std::rename(temp.c_str(), path.c_str()) != 0)
+        failure = std::strerror(errno);
+    if (failure) {
+        log("cannot write '%s': %s", path.c_str(), failure);
+        ::unlink(temp.c_str());
+        ::close(fd);
+        return false;
+    }
+    ::close(fd);
+    // Make the rename itself durable; a failure here loses nothing already written.
+    const int folderFd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    return true;
+}
+
+void AtomicFileWriter::setBeforeRenameForTesting(void (*hook)(const std::string& temporaryPath))
+{
+    s_beforeRename.store(hook);
+}
+
+} // namespace e2d

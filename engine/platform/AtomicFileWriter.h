@@ -1,0 +1,54 @@
+#pragma once
+// Whole-file writes that never leave half a file at their target: the bytes
+// go to a fresh file beside it, "<file>.tmp.<process id>.<serial>" (made
+// with O_EXCL), are made durable, and that file is renamed over the target.
+//
+// A writer killed before the rename leaves its temporary file behind. So
+// that such files do not pile up, each writer holds an exclusive lock
+// (flock) on its temporary file from before its first byte until after the
+// rename; the kernel drops the lock when the writer ends, however it ends.
+// A temporary file nobody holds is therefore one whose write will never
+// finish, whichever process has its id today (ids are reused, and another
+// client on the same folder may run in another process namespace). Such
+// files are removed when their target is next written, and whenever a
+// caller asks (the preferences store, when it opens its file). Only names of
+// exactly the temporary form of that target, in the target's folder, are
+// touched: never another file, never a symbolic link (nor what it points
+// to), never a file that is not regular, never one a running writer holds,
+// in this process or another. (A write in another process that makes its
+// file in the very instant a removal looks at it, before it could lock it,
+// may find it taken and makes another; within a process that never
+// happens.)
+//
+// On a file system without flock, writers write unlocked and nothing there
+// is removed. Any thread may use this class.
+
+#include <cstddef>
+#include <string>
+
+namespace e2d {
+
+class AtomicFileWriter {
+public:
+    // Writes `size` bytes to `path`, replacing what was there; false (with
+    // one log line naming the file) when it could not, the target then
+    // being as it was. Removes the target's unfinished temporary files
+    // first, so a disk they filled has room again.
+    static bool write(const std::string& path, const unsigned char* bytes, std::size_t size);
+
+    // Removes the temporary files of writes to `path` that will never
+    // finish, logging one line for each; returns how many went.
+    static std::size_t removeUnfinished(const std::string& path);
+
+    // Whether `entryName` (a name in a folder, no separator) is one this
+    // class gives the temporary files of a target named `fileName`:
+    // "<fileName>.tmp.<id>.<serial>", both numbers in decimal without a
+    // leading zero, the id above 0.
+    static bool isTemporaryNameOf(const std::string& entryName, const std::string& fileName);
+
+    // Called with the temporary file's path once every byte of it is
+    // durable, before it takes the target's place; null for none.
+    static void setBeforeRenameForTesting(void (*hook)(const std::string& temporaryPath));
+};
+
+} // namespace e2d
