@@ -13,14 +13,15 @@ namespace e2d {
 
 namespace {
 
-// The holder's id from the first bytes of its lock file: decimal digits and
-// a newline, nothing else; 0 for anything else (a holder that has not
-// written it yet, or a file someone else wrote).
+// The holder's id from the first bytes of its lock file, as a holder writes
+// it: decimal digits without a leading zero and a newline, nothing else; 0
+// for anything else (a holder that has not written it yet, or a file
+// someone else wrote), so the id named is always the file's text.
 pid_t preferenceLockHolder(int fd)
 {
     char text[PreferenceStoreLock::kMaxLockFileBytes];
     const ssize_t got = ::pread(fd, text, sizeof(text), 0);
-    if (got <= 0)
+    if (got <= 0 || text[0] == '0')
         return 0;
     long long id = 0;
     ssize_t i = 0;

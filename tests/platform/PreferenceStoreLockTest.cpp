@@ -38,7 +38,7 @@ TEST(PreferenceStoreLockTest, AHeldLockNamesItsHolder)
         EXPECT_EQ(second.state(), State::HeldByAnother);
         EXPECT_EQ(second.holder(), getpid());
         // What is no id in the file names nobody.
-        for (const char* text : {"", "12x\n", "12", "99999999999\n", "\n"}) {
+        for (const char* text : {"", "12x\n", "12", "99999999999\n", "\n", "09\n", "0\n"}) {
             std::ofstream(path, std::ios::trunc) << text;
             PreferenceStoreLock third(path);
             EXPECT_EQ(third.state(), State::HeldByAnother) << text;

@@ -2,8 +2,11 @@
 // One fuzz input as a preferences file: the store reads it (or sets it aside
 // as damaged), takes one more entry, writes itself out, and the file it wrote
 // must read back with that entry. The same bytes as the file of a held lock
-// name its holder only when they are a process id and a newline. Shared by
-// the libFuzzer target and the corpus replay test.
+// name its holder only when they are a process id as a holder writes it
+// (no leading zero) and a newline. Each input has a folder of its own,
+// removed after it; the store must leave nothing in it but its file, the
+// lock, and a damaged file moved aside. Shared by the libFuzzer target and
+// the corpus replay test.
 
 #include "platform/PreferenceStore.h"
 #include "platform/PreferenceStoreLock.h"
@@ -12,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -19,11 +23,10 @@
 // "" when the input behaved, else what went wrong.
 inline std::string runPreferencesFileInput(const uint8_t* data, size_t size)
 {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/e2d-prefs-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        return made ? std::string(made) + "/" : std::string("./");
-    }();
+    char pattern[] = "/tmp/e2d-prefs-fuzz-XXXXXX";
+    if (!::mkdtemp(pattern))
+        return "no folder for the input";
+    const std::string folder = std::string(pattern) + "/";
     const std::string path = folder + "UserDefault.prefs";
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -58,7 +61,7 @@ inline std::string runPreferencesFileInput(const uint8_t* data, size_t size)
         }
         e2d::PreferenceStoreLock refused(path + ".lock");
         const std::string text(reinterpret_cast<const char*>(data), size);
-        const bool anId = size >= 2 && size <= e2d::PreferenceStoreLock::kMaxLockFileBytes &&
+        const bool anId = size >= 2 && size <= e2d::PreferenceStoreLock::kMaxLockFileBytes && text[0] != '0' &&
                           text.find_first_not_of("0123456789") == size - 1 && text.back() == '\n';
         if (held.state() != e2d::PreferenceStoreLock::State::Held ||
             refused.state() != e2d::PreferenceStoreLock::State::HeldByAnother)
@@ -69,5 +72,20 @@ inline std::string runPreferencesFileInput(const uint8_t* data, size_t size)
     std::remove(path.c_str());
     std::remove((path + ".broken").c_str());
     std::remove((path + ".lock").c_str());
+    if (::rmdir(folder.c_str()) != 0) {
+        // Whatever else is there is the store's doing: named, then removed.
+        if (DIR* dir = ::opendir(folder.c_str())) {
+            while (const struct dirent* entry = ::readdir(dir)) {
+                const std::string name = entry->d_name;
+                if (name == "." || name == "..")
+                    continue;
+                if (problem.empty())
+                    problem = "the store left '" + name + "' in its folder";
+                std::remove((folder + name).c_str());
+            }
+            ::closedir(dir);
+        }
+        ::rmdir(folder.c_str());
+    }
     return problem;
 }
