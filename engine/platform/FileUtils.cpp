@@ -329,6 +329,20 @@ const std::vector<std::string>& FileUtils::getOriginalSearchPaths() const
     return _originalSearchPaths;
 }
 
+std::vector<std::string> FileUtils::searchFolders() const
+{
+    std::vector<std::string> folders;
+    for (const auto& searchPath : _searchPathArray) {
+        // The folder's own entry, composed as any name below it is.
+        std::string folder = pathInDirectory(searchPath, ".");
+        if (folder.size() > 1 && folder.compare(folder.size() - 2, 2, "/.") == 0)
+            folder.pop_back();
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(std::move(folder));
+    }
+    return folders;
+}
+
 void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& order)
 {
     if (order == _searchResolutionsOrderArray)

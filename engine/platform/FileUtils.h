@@ -73,6 +73,13 @@ public:
     virtual void setSearchPaths(const std::vector<std::string>& searchPaths);
     virtual const std::vector<std::string>& getSearchPaths() const;
     virtual const std::vector<std::string>& getOriginalSearchPaths() const;
+    // The folders a lookup searches, in its order, each named as the
+    // lookup reaches it and ending in "/" ("." for the working folder): a
+    // port that reads relative search paths below its resource root names
+    // them there, the root itself among them; one that reads them against
+    // the working folder leaves them relative. For holding names from
+    // outside data to the resources.
+    std::vector<std::string> searchFolders() const;
 
     // Ends with "/". The override set by setWritablePath wins; "" restores the default.
     virtual std::string getWritablePath() const = 0;

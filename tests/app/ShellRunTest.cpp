@@ -657,6 +657,60 @@ cc.Director:getInstance():runWithScene(scene)
     EXPECT_NE(r.output.find("e2d-client: 2 frame(s), "), std::string::npos) << r.output;
 }
 
+// A game's map in a folder of its own draws its tile set images a folder up,
+// whether the client is started from the game's folder or from elsewhere,
+// with its resource root named relatively or in full.
+TEST_F(ShellRunTest, AMapsTileSetImagesAFolderUpAreDrawnWhereverTheClientStarts)
+{
+    const std::string root = std::filesystem::canonical(tree.root()).generic_string() + "/";
+    tree.makeDir("elsewhere");
+    tree.write("game/res/demo.conf", "clear_color = 0 0 1 1\nwidth = 64\nheight = 48\n");
+    ASSERT_TRUE(writeSolidPng(tree.path("game/res/tiles.png"), 16, 255, 0, 0));
+    tree.makeDir("game/res/img");
+    ASSERT_TRUE(writeSolidPng(tree.path("game/res/img/tiles.png"), 16, 0, 255, 0));
+    // Two tiles side by side, each from its own tile set.
+    tree.write("game/res/map/two.tmx", R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.0" orientation="orthogonal" width="2" height="1" tilewidth="16" tileheight="16">
+ <tileset firstgid="1" name="up" tilewidth="16" tileheight="16"><image source="../tiles.png"/></tileset>
+ <tileset firstgid="2" name="beside" tilewidth="16" tileheight="16"><image source="../img/tiles.png"/></tileset>
+ <layer name="left" width="2" height="1"><data encoding="csv">1,0</data></layer>
+ <layer name="right" width="2" height="1"><data encoding="csv">0,2</data></layer>
+</map>
+)");
+    tree.write("game/res/main.lua", R"lua(
+local scene = cc.Scene:create()
+scene:addChild(cc.TMXTiledMap:create('map/two.tmx'))
+cc.Director:getInstance():runWithScene(scene)
+)lua");
+    struct Start {
+        const char* what;
+        std::string workingFolder;
+        std::string resourceRoot;
+    };
+    const std::vector<Start> starts = {
+        {"the game's folder, a relative root", root + "game", "res"},
+        {"the game's folder, an absolute root", root + "game", root + "game/res"},
+        {"elsewhere, a relative root", root + "elsewhere", "../game/res"},
+        {"elsewhere, an absolute root", root + "elsewhere", root + "game/res"},
+    };
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.what);
+        const std::string shot = tree.path("map-shot.png");
+        std::error_code ignored;
+        std::filesystem::remove(shot, ignored);
+        const RunResult r =
+            runClientWith(tree, {"--res", start.resourceRoot, "--frames", "2", "--screenshot", shot},
+                          {"E2D_WRITABLE_PATH=" + tree.path("writable")}, {"/usr/bin/env", "-C", start.workingFolder});
+        ASSERT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.find("TMX:"), std::string::npos) << r.output;
+        // The map's row is the bottom 16 pixels, red then green; the clear
+        // colour above it.
+        EXPECT_TRUE(nearColour(pngPixel(shot, 8, 40), 0xFF0000FFu)) << std::hex << pngPixel(shot, 8, 40);
+        EXPECT_TRUE(nearColour(pngPixel(shot, 24, 40), 0x00FF00FFu)) << std::hex << pngPixel(shot, 24, 40);
+        EXPECT_TRUE(nearColour(pngPixel(shot, 8, 16), 0x0000FFFFu)) << std::hex << pngPixel(shot, 8, 16);
+    }
+}
+
 // A plain 16-bit mono WAV of silence.
 std::string silentWav(int frames)
 {

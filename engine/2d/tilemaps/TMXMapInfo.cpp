@@ -272,13 +272,17 @@ std::vector<std::string> TMXMapInfo::nameRoots() const
         if (std::find(roots.begin(), roots.end(), root) == roots.end())
             roots.push_back(root);
     };
+    // Where the lookup finds files: a relative search path lies below the
+    // resource root (itself one of them) wherever the client was started.
     if (FileUtils* files = FileUtils::getInstance()) {
-        for (const std::string& path : files->getSearchPaths())
-            add(path);
-        add(files->getDefaultResourceRootPath());
+        for (const std::string& folder : files->searchFolders())
+            add(folder);
     }
     add(tmxFolderOf(_TMXFileName));
-    add(_resources);
+    // A relative resource path is a name the lookup resolves, inside the
+    // folders above; read against the working folder it could name another.
+    if (!_resources.empty() && _resources.front() == '/')
+        add(_resources);
     return roots;
 }
 

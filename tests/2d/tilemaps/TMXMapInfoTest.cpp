@@ -12,6 +12,7 @@
 #include "fixtures/TmxFixtures.h"
 #include "fuzz/2d/TmxMapFuzz.h"
 #include "platform/FileUtils.h"
+#include "platform/linux/FileUtilsLinux.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -573,6 +574,111 @@ TEST_F(TMXMapInfoTest, NamesMayReachAnythingInsideTheSearchPaths)
     info = TMXMapInfo::createWithXML(fixtures::tmx(map), "");
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->getTilesets().at(0)->_sourceImage, "");
+}
+
+// Moves the process into a folder and the file lookup onto a resource root
+// given as the client's option is, with the client's start-up search paths;
+// puts both back when it goes.
+class ClientStart {
+public:
+    ClientStart(const std::string& workingFolder, const std::string& resourceRoot)
+    {
+        char here[4096];
+        _previous = ::getcwd(here, sizeof here) ? here : "/";
+        EXPECT_EQ(::chdir(workingFolder.c_str()), 0) << workingFolder;
+        FileUtilsLinux::setResourceRoot(resourceRoot);
+        FileUtils::destroyInstance();
+        FileUtils* files = FileUtils::getInstance();
+        files->addSearchPath("res/");
+        files->addSearchPath("src/64bit");
+        files->addSearchPath("src");
+    }
+    ~ClientStart()
+    {
+        FileUtils::destroyInstance();
+        FileUtilsLinux::setResourceRoot("res/");
+        EXPECT_EQ(::chdir(_previous.c_str()), 0);
+    }
+    ClientStart(const ClientStart&) = delete;
+    ClientStart& operator=(const ClientStart&) = delete;
+
+private:
+    std::string _previous;
+};
+
+// A map in a folder of its own names its tile set images a folder up, as the
+// map editor writes them: they are inside the resource root wherever the
+// client was started and however its root was named, and names that leave
+// the root and every search path are refused.
+TEST_F(TMXMapInfoTest, NamesAFolderUpStayInsideTheResourceRootWhereverTheClientStarts)
+{
+    // Physical paths: the lookup reads a relative root against the working
+    // folder as the system gives it.
+    const std::string root = std::filesystem::canonical(tree.root()).generic_string() + "/";
+    const std::string res = root + "game/res/";
+    struct Name {
+        std::string name;
+        std::string found; // "" when refused
+    };
+    const std::vector<Name> names = {
+        {"../tiles.png", res + "tiles.png"},
+        {"../img/tiles.png", res + "img/tiles.png"},
+        {"../src/tiles.png", res + "src/tiles.png"},
+        {"../../tiles.png", ""},     // the game's folder, above the root
+        {"../../src/tiles.png", ""}, // a folder named as a search path, above the root
+        {"../../res/tiles.png", res + "tiles.png"},
+        {"../../../elsewhere/tiles.png", ""},
+        {"/etc/tiles.png", ""},
+        {root + "game/src/tiles.png", ""},
+        {res + "img/tiles.png", res + "img/tiles.png"},
+    };
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        TmxMap map = smallMap(TmxEncoding::Csv);
+        map.tilesets[0].image = names[i].name;
+        tree.write("game/res/map/" + std::to_string(i) + ".tmx", fixtures::tmx(map));
+    }
+    for (const char* file : {"game/res/tiles.png", "game/res/img/tiles.png", "game/res/src/tiles.png", "game/tiles.png",
+                             "game/src/tiles.png", "elsewhere/tiles.png"})
+        tree.write(file, "not read here");
+
+    struct Start {
+        const char* what;
+        std::string workingFolder;
+        std::string resourceRoot;
+    };
+    const std::vector<Start> starts = {
+        {"the game's folder, a relative root", root + "game", "res"},
+        {"the game's folder, an absolute root", root + "game", res},
+        {"the resource root, the root \".\"", res, "."},
+        {"elsewhere, a relative root", root + "elsewhere", "../game/res"},
+        {"elsewhere, an absolute root", root + "elsewhere", root + "game/res"},
+    };
+    for (const Start& start : starts) {
+        ClientStart client(start.workingFolder, start.resourceRoot);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(std::string(start.what) + ": " + names[i].name);
+            logged.clear();
+            const std::string mapFile = "map/" + std::to_string(i) + ".tmx";
+            TMXMapInfo* info = TMXMapInfo::create(mapFile);
+            ASSERT_NE(info, nullptr);
+            const std::string& mapPath = info->getTMXFileName();
+            ASSERT_EQ(std::filesystem::path(mapPath).lexically_normal().generic_string(), res + mapFile);
+            EXPECT_EQ(info->getTilesets().at(0)->_sourceImage, names[i].found);
+            const std::vector<std::string> refusal = {
+                "TMX: " + mapPath + ": tile set image \"" + names[i].name +
+                "\" refused: names must stay inside the resource search paths or the map's folder"};
+            EXPECT_EQ(logged, names[i].found.empty() ? refusal : std::vector<std::string>());
+        }
+        // A map given as text finds its resource path through the lookup,
+        // not in the working folder.
+        const std::string here = std::filesystem::canonical(start.workingFolder).generic_string() + "/";
+        tree.write(here.substr(root.size()) + "maps/tiles.png", "not read here");
+        TmxMap map = smallMap(TmxEncoding::Csv);
+        map.tilesets[0].image = here + "maps/tiles.png";
+        TMXMapInfo* info = TMXMapInfo::createWithXML(fixtures::tmx(map), "maps");
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->getTilesets().at(0)->_sourceImage, here == res ? map.tilesets[0].image : std::string());
+    }
 }
 
 // An image layer's image belongs to no tile set, and its properties to no
