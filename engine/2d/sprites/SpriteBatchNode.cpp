@@ -232,14 +232,29 @@ void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup)
 
 bool SpriteBatchNode::increaseAtlasCapacity()
 {
-    const ssize_t quantity = (_textureAtlas->getCapacity() * 4 + 4) / 3;
-    return _textureAtlas->resizeCapacity(quantity);
+    // Growth by a third overshoots the quads 16-bit indices reach long
+    // before memory runs short: the last step stops at that limit.
+    const ssize_t capacity = _textureAtlas->getCapacity();
+    if (capacity >= TextureAtlas::kMaxCapacity)
+        return false;
+    return _textureAtlas->resizeCapacity(std::min((capacity * 4 + 4) / 3, TextureAtlas::kMaxCapacity));
 }
 
 void SpriteBatchNode::reserveCapacity(ssize_t newCapacity)
 {
+    newCapacity = std::min(newCapacity, TextureAtlas::kMaxCapacity);
     if (_textureAtlas && newCapacity > _textureAtlas->getCapacity())
         _textureAtlas->resizeCapacity(newCapacity);
+}
+
+bool SpriteBatchNode::makeRoomForQuadAt(ssize_t index)
+{
+    if (!_textureAtlas || index < 0)
+        return false;
+    while (index >= _textureAtlas->getCapacity() || _textureAtlas->getCapacity() == _textureAtlas->getTotalQuads())
+        if (!increaseAtlasCapacity())
+            return false;
+    return true;
 }
 
 // --- order --------------------------------------------------------------------------
@@ -359,11 +374,9 @@ void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, ssize_t index)
 {
     if (!sprite || !_textureAtlas || index < 0)
         return;
-    while (index >= _textureAtlas->getCapacity() || _textureAtlas->getCapacity() == _textureAtlas->getTotalQuads()) {
-        if (!increaseAtlasCapacity()) {
-            log("SpriteBatchNode::insertQuadFromSprite refused: the atlas cannot hold index %zd", index);
-            return;
-        }
+    if (!makeRoomForQuadAt(index)) {
+        log("SpriteBatchNode::insertQuadFromSprite refused: the atlas cannot hold index %zd", index);
+        return;
     }
     sprite->setBatchNode(this);
     sprite->setAtlasIndex(index);

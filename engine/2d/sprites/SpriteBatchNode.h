@@ -49,8 +49,15 @@ public:
     void removeSpriteFromAtlas(Sprite* sprite);
     void removeChildAtIndex(ssize_t index, bool doCleanup);
     void reorderBatch(bool reorder) { _reorderChildDirty = reorder; }
+    // Grows the atlas by a third, up to TextureAtlas::kMaxCapacity; false
+    // when it is that full already or the memory is refused.
     bool increaseAtlasCapacity();
+    // Asks for at most TextureAtlas::kMaxCapacity quads.
     void reserveCapacity(ssize_t newCapacity);
+    // Grows the atlas until a quad can be inserted at `index`; false, and
+    // nothing logged, when it cannot hold one there, so a caller placing many
+    // quads can say once what it left out.
+    bool makeRoomForQuadAt(ssize_t index);
 
     // Index operations for subclasses that place quads themselves.
     SpriteBatchNode* addSpriteWithoutQuad(Sprite* child, int z, int aTag);

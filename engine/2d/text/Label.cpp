@@ -240,6 +240,7 @@ void Label::reset()
     _requestedFontSize = 0;
     _boldEnabled = false;
     _strikethroughEnabled = false;
+    _undrawnGlyphsReported = false;
     Node::setColor(Color3B(255, 255, 255));
     Node::setRotationSkewX(0);
 }
@@ -426,6 +427,7 @@ void Label::setString(const std::string& text)
         return;
     _utf8Text = text;
     _contentDirty = true;
+    _undrawnGlyphsReported = false;
     std::u32string utf32;
     if (StringUtils::UTF8ToUTF32(_utf8Text, utf32))
         _utf32Text = utf32;

@@ -323,6 +323,9 @@ protected:
     bool _boldEnabled = false;
     DrawNode* _underlineNode = nullptr;
     bool _strikethroughEnabled = false;
+    // Glyphs past what a font page's batch can hold are said once per text,
+    // not at every layout of it.
+    bool _undrawnGlyphsReported = false;
 };
 
 } // namespace e2d

@@ -10,6 +10,7 @@
 #include "2d/text/FontAtlasCache.h"
 #include "2d/text/Label.h"
 #include "2d/text/LabelLetter.h"
+#include "base/Log.h"
 #include "base/StringUtils.h"
 #include "renderer/TextureAtlas.h"
 
@@ -116,6 +117,7 @@ bool Label::updateQuads()
 {
     for (SpriteBatchNode* batch : _batchNodes)
         batch->getTextureAtlas()->removeAllQuads();
+    int undrawn = 0;
     for (int i = 0; i < _lengthOfString && i < static_cast<int>(_lettersInfo.size()); ++i) {
         LetterInfo& info = _lettersInfo[static_cast<std::size_t>(i)];
         if (!info.valid)
@@ -156,13 +158,23 @@ bool Label::updateQuads()
             if (page >= _batchNodes.size())
                 continue;
             SpriteBatchNode* batch = _batchNodes[page];
+            const auto index = static_cast<int>(batch->getTextureAtlas()->getTotalQuads());
+            if (!batch->makeRoomForQuadAt(index)) {
+                info.atlasIndex = -1;
+                ++undrawn;
+                continue;
+            }
             _reusedLetter->setTextureRect(_reusedRect, false, _reusedRect.size);
             _reusedLetter->setPosition(Vec2(info.positionX + lineOffset, py));
-            const auto index = static_cast<int>(batch->getTextureAtlas()->getTotalQuads());
             info.atlasIndex = index;
             updateLetterSpriteScale(_reusedLetter);
             batch->insertQuadFromSprite(_reusedLetter, index);
         }
+    }
+    if (undrawn > 0 && !_undrawnGlyphsReported) {
+        log("Label '%s' (%d letters): %d glyphs not drawn: a font page draws at most %zd glyphs of one label",
+            StringUtils::forLog(_utf8Text, 48).c_str(), _lengthOfString, undrawn, TextureAtlas::kMaxCapacity);
+        _undrawnGlyphsReported = true;
     }
     return true;
 }
@@ -194,7 +206,7 @@ void Label::updateLabelLetters()
             letter->setTextureAtlas(_batchNodes[page]->getTextureAtlas());
             letter->setTexture(_batchNodes[page]->getTexture());
         }
-        if (def.width <= 0 || def.height <= 0 || page >= _batchNodes.size()) {
+        if (def.width <= 0 || def.height <= 0 || page >= _batchNodes.size() || info.atlasIndex < 0) {
             letter->setTextureAtlas(nullptr);
         } else {
             letter->setTextureRect(Rect(def.u, def.v, def.width, def.height), false, Size(def.width, def.height));

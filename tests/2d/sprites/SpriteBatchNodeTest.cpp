@@ -5,10 +5,12 @@
 #include "2d/sprites/Sprite.h"
 #include "2d/sprites/SpriteBatchNode.h"
 #include "base/GLCalls.h"
+#include "base/Log.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 
+#include <string>
 #include <vector>
 
 namespace e2d {
@@ -129,6 +131,39 @@ TEST_F(SpriteBatchNodeTest, TheAtlasGrowsByAThirdWhenFull)
         batch->addChild(cell(0, 0, Vec2(float(i), 0)));
     EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), 40);
     EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 30);
+}
+
+TEST_F(SpriteBatchNodeTest, TheAtlasGrowsUpToWhatItsIndicesReachAndRefusesOnlyWhatIsPastThem)
+{
+    constexpr ssize_t kMost = TextureAtlas::kMaxCapacity;
+    std::vector<std::string> logged;
+    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(atlas(), 0);
+    for (ssize_t i = 0; i < kMost; ++i)
+        batch->addChild(Sprite::createWithTexture(atlas(), Rect(0, 0, 8, 8)));
+    EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), kMost);
+    EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), kMost);
+    EXPECT_TRUE(logged.empty()) << logged.front();
+
+    // Past the limit each sprite is refused once, with one line.
+    Sprite* past = Sprite::createWithTexture(atlas(), Rect(0, 0, 8, 8));
+    batch->addChild(past);
+    EXPECT_EQ(past->getBatchNode(), nullptr);
+    EXPECT_FALSE(batch->makeRoomForQuadAt(0));
+    batch->insertQuadFromSprite(past, kMost);
+    EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), kMost);
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_NE(logged[0].find("SpriteBatchNode::appendChild refused"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[1].find("SpriteBatchNode::insertQuadFromSprite refused"), std::string::npos) << logged[1];
+
+    // Room asked for past the limit stops at it.
+    SpriteBatchNode* reserved = SpriteBatchNode::createWithTexture(atlas(), 0);
+    reserved->reserveCapacity(kMost + 100);
+    EXPECT_EQ(reserved->getTextureAtlas()->getCapacity(), kMost);
+    EXPECT_TRUE(reserved->makeRoomForQuadAt(kMost - 1));
+    EXPECT_FALSE(reserved->makeRoomForQuadAt(kMost));
+    EXPECT_EQ(logged.size(), 2u);
+    setLogForwarder({});
 }
 
 TEST_F(SpriteBatchNodeTest, ASubtreeEntersInPreOrderAndReordersByZ)

@@ -7,8 +7,11 @@
 #include "2d/text/Label.h"
 #include "2d/text/LabelBMFont.h"
 #include "2d/text/LabelTTF.h"
+#include "base/Log.h"
 #include "renderer/TextureAtlas.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -146,6 +149,32 @@ protected:
         texture->setAliasTexParameters();
         texture->autorelease();
         return texture;
+    }
+
+    // Pixels of the frame (GL coordinates, y up) brighter than the
+    // background within the box [x0, x1] x [y0, y1].
+    int inkIn(int x0, int y0, int x1, int y1)
+    {
+        const std::vector<std::uint8_t> rgba = test::GLTestContext::get()->readPixels();
+        const int w = test::GLTestContext::kWidth, h = test::GLTestContext::kHeight;
+        int count = 0;
+        for (int y = std::max(0, y0); y <= std::min(h - 1, y1); ++y)
+            for (int x = std::max(0, x0); x <= std::min(w - 1, x1); ++x) {
+                const std::uint8_t* p = &rgba[(static_cast<std::size_t>(h - 1 - y) * w + x) * 4];
+                count += p[0] + p[1] + p[2] > 90;
+            }
+        return count;
+    }
+
+    // Letters whose glyph (a full block) fills its cell, so the middle of
+    // each is ink.
+    static std::string blocks(std::size_t count)
+    {
+        std::string text;
+        text.reserve(count * 3);
+        for (std::size_t i = 0; i < count; ++i)
+            text += "\xE2\x96\x88";
+        return text;
     }
 
     Scene* scene = nullptr;
@@ -506,6 +535,86 @@ TEST_F(LabelTest, BadFontsAreRefused)
     EXPECT_EQ(label->getSystemFontName(), "Helvetica");
     EXPECT_EQ(label->getString(), "");
     EXPECT_EQ(label->getDimensions(), Size::ZERO);
+}
+
+TEST_F(LabelTest, ALabelPastOneAtlasDrawsWhatTheAtlasHoldsAndSaysOnceWhatItLeftOut)
+{
+    constexpr ssize_t kMost = TextureAtlas::kMaxCapacity;
+    std::vector<std::string> logged;
+    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    const struct {
+        ssize_t letters;
+        ssize_t drawn;
+    } cases[] = {{kMost - 1, kMost - 1}, {kMost, kMost}, {kMost + 1, kMost}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.letters << " letters");
+        logged.clear();
+        Label* label = ttf(blocks(static_cast<std::size_t>(c.letters)), 12);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(quads(label), c.drawn);
+        ASSERT_EQ(label->getBatchNodes().size(), 1u);
+
+        // The last glyph drawn is put in the middle of the frame.
+        Sprite* last = label->getLetter(static_cast<int>(c.drawn - 1));
+        Sprite* beforeLast = label->getLetter(static_cast<int>(c.drawn - 2));
+        ASSERT_NE(last, nullptr);
+        ASSERT_NE(beforeLast, nullptr);
+        const float advance = last->getPositionX() - beforeLast->getPositionX();
+        ASSERT_GT(advance, 4.0f);
+        show(label, 128 - last->getPositionX(), 128 - last->getPositionY());
+        EXPECT_EQ(inkIn(127, 127, 129, 129), 9) << "the last glyph drawn";
+        EXPECT_GT(inkIn(0, 120, 120, 136), 0) << "the glyphs before it";
+        // Nothing right of it: the letter after it, where there is one, has
+        // no glyph.
+        EXPECT_EQ(inkIn(static_cast<int>(128 + advance), 0, 255, 255), 0);
+        if (c.letters > c.drawn) {
+            EXPECT_EQ(label->getLetter(static_cast<int>(c.drawn)), nullptr);
+            ASSERT_EQ(logged.size(), 1u);
+            EXPECT_EQ(logged[0].rfind("Label '\xE2\x96\x88", 0), 0u) << logged[0];
+            EXPECT_NE(logged[0].find("(16385 letters): 1 glyphs not drawn"), std::string::npos) << logged[0];
+        } else {
+            EXPECT_TRUE(logged.empty()) << logged.front();
+        }
+    }
+    setLogForwarder({});
+}
+
+TEST_F(LabelTest, ALabelPastOneAtlasSaysWhatItLeftOutOncePerText)
+{
+    std::vector<std::string> logged;
+    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    const std::string text = blocks(20001);
+    Label* label = ttf(text, 12);
+    ASSERT_NE(label, nullptr);
+    show(label);
+    EXPECT_EQ(quads(label), TextureAtlas::kMaxCapacity);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("(20001 letters): 3617 glyphs not drawn"), std::string::npos) << logged[0];
+
+    // A new text every frame: one line for each.
+    for (int frame = 1; frame <= 4; ++frame) {
+        label->setString(text + std::string(static_cast<std::size_t>(frame), 'a'));
+        runFrames(1);
+        EXPECT_EQ(logged.size(), static_cast<std::size_t>(1 + frame));
+    }
+    EXPECT_NE(logged.back().find("(20005 letters): 3621 glyphs not drawn"), std::string::npos) << logged.back();
+
+    // The same text laid out again, or only drawn, is not said again.
+    const std::size_t before = logged.size();
+    for (int frame = 1; frame <= 3; ++frame) {
+        label->setString(label->getString());
+        label->setAdditionalKerning(static_cast<float>(frame));
+        runFrames(1);
+    }
+    runFrames(3);
+    EXPECT_EQ(logged.size(), before);
+    EXPECT_EQ(quads(label), TextureAtlas::kMaxCapacity);
+
+    // A text that fits draws whole and says nothing.
+    label->setString("fits");
+    EXPECT_EQ(quads(label), 4);
+    EXPECT_EQ(logged.size(), before);
+    setLogForwarder({});
 }
 
 } // namespace
