@@ -75,6 +75,18 @@ void ActionManager::addAction(Action* action, Node* target, bool paused)
     }
     ccArrayAppendObject(entry->actions, action);
     action->startWithTarget(target);
+    // A start the action refused (it had nothing to play) never set the
+    // original target every removal finds it by: such an action leaves the
+    // node's actions here, or it would count as running for as long as the
+    // node lives. The start may have changed the table, so the entry is
+    // looked up again.
+    if (action->getOriginalTarget() != target) {
+        entry = findEntry(target);
+        const ssize_t index = entry && entry->actions ? ccArrayGetIndexOfObject(entry->actions, action) : -1;
+        if (index != -1) {
+            removeActionAtIndex(index, entry);
+        }
+    }
 }
 
 void ActionManager::removeAllActions()
@@ -300,7 +312,14 @@ void ActionManager::update(float dt)
                     action->stop();
                     // Cleared first so the removal does not salvage it.
                     entry->currentAction = nullptr;
+                    const ssize_t count = entry->actions->count;
                     removeAction(action);
+                    // One whose original target no longer leads to this
+                    // entry (changed while it ran) is taken from where it
+                    // stands, so a finished action never stays.
+                    if (entry->actions->count == count && entry->actions->items[entry->actionIndex] == action) {
+                        removeActionAtIndex(entry->actionIndex, entry);
+                    }
                 }
                 entry->currentAction = nullptr;
             }

@@ -12,8 +12,12 @@
 // at the end of the target's turn, releasing the node.
 //
 // Removal never calls an action's stop; only update stops the actions that
-// report done. Operations that use one another go through the virtual
-// table, so overrides take effect. Main thread only; no locks.
+// report done. An action whose start is refused (it does not reach
+// Action::startWithTarget, so its original target is not the node) is
+// removed by addAction at once, unstarted and unstopped; a done action
+// leaves its entry even when its original target was changed while it ran.
+// Operations that use one another go through the virtual table, so
+// overrides take effect. Main thread only; no locks.
 
 #include "base/Ref.h"
 #include "base/Vector.h"

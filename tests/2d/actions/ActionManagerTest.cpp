@@ -1,7 +1,15 @@
 #include "2d/actions/ActionManager.h"
 #include "2d/actions/FiniteTimeAction.h"
+#include "2d/actions/Repeat.h"
+#include "2d/actions/RepeatForever.h"
+#include "2d/actions/Sequence.h"
+#include "2d/actions/Spawn.h"
+#include "2d/actions/Speed.h"
 #include "2d/core/Node.h"
 #include "2d/core/NodeTestSupport.h"
+#include "2d/easing/ActionEase.h"
+#include "2d/motion/MoveBy.h"
+#include "base/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -310,6 +318,105 @@ TEST_F(ActionManagerTest, PauseAllThenResumeRestoresOnlyTheTargetsThatWereRunnin
 
 namespace e2d::test {
 namespace {
+
+// Composites of a game's own classes that never took their parts: their
+// start is refused as that of a repeat whose action was taken away.
+template <class Base> class Partless : public Base {
+public:
+    static Partless* make()
+    {
+        auto* action = new Partless();
+        action->autorelease();
+        return action;
+    }
+};
+
+TEST_F(ActionManagerTest, AnActionRefusedItsStartLeavesItsNodesActionsWhileTheOthersRunOn)
+{
+    std::vector<std::string> logged;
+    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    auto move = [] { return MoveBy::create(1.0f, Vec2(1, 0)); };
+    struct Case {
+        const char* name;
+        std::function<Action*(Node*)> make;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"repeat",
+         [&](Node*) {
+             Repeat* repeat = Repeat::create(move(), 2);
+             repeat->setInnerAction(nullptr);
+             return repeat;
+         },
+         "Repeat::startWithTarget error"},
+        {"repeat forever",
+         [&](Node*) {
+             RepeatForever* forever = RepeatForever::create(move());
+             forever->setInnerAction(nullptr);
+             return forever;
+         },
+         "RepeatForever::startWithTarget error"},
+        {"speed",
+         [&](Node*) {
+             Speed* speed = Speed::create(move(), 2.0f);
+             speed->setInnerAction(nullptr);
+             return speed;
+         },
+         "Speed::startWithTarget error"},
+        // Started on this node before, so its original target is the node.
+        {"repeat run here before",
+         [&](Node* node) {
+             Repeat* repeat = Repeat::create(move(), 2);
+             repeat->startWithTarget(node);
+             repeat->stop();
+             repeat->setInnerAction(nullptr);
+             return repeat;
+         },
+         "Repeat::startWithTarget error"},
+        {"sequence without parts", [](Node*) { return Partless<Sequence>::make(); }, "Sequence::startWithTarget error"},
+        {"spawn without parts", [](Node*) { return Partless<Spawn>::make(); }, "Spawn::startWithTarget error"},
+        {"ease without action", [](Node*) { return Partless<ActionEase>::make(); },
+         "ActionEase::startWithTarget error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* node = runningNode();
+        node->setPosition(Vec2::ZERO);
+        node->runAction(MoveBy::create(0.3f, Vec2(30, 0)));
+        Action* refused = c.make(node);
+        logged.clear();
+        node->runAction(refused);
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_EQ(logged[0].rfind(c.refusal, 0), 0u) << logged[0];
+        frame(0.1f);
+        EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+        frame(0.1f);
+        frame(0.1f);
+        frame(0.1f);
+        EXPECT_FLOAT_EQ(node->getPositionX(), 30.0f);
+        EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+        EXPECT_EQ(actionManager->getNumberOfRunningActions(), 0u);
+        EXPECT_EQ(logged.size(), 1u);
+    }
+    setLogForwarder({});
+}
+
+TEST_F(ActionManagerTest, ADoneActionWhoseOriginalTargetChangedWhileItRanStillLeaves)
+{
+    Node* node = runningNode();
+    Node* elsewhere = runningNode();
+    elsewhere->runAction(ProbeAction::make(&log, "other"));
+    ProbeAction* moved = ProbeAction::make(&log, "moved", 2);
+    moved->onStep = [&] { moved->setOriginalTarget(moved->steps == 1 ? nullptr : elsewhere); };
+    node->runAction(moved);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    log.clear();
+    frame();
+    frame();
+    EXPECT_EQ(log, (Log{"other:step", "moved:step", "other:step", "moved:step", "moved:stop", "moved:destroyed"}));
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(elsewhere->getNumberOfRunningActions(), 1u);
+}
 
 TEST_F(ActionManagerTest, ActionBaseDefaultsAndManagerTeardown)
 {
