@@ -108,6 +108,28 @@ local rest = {
     n:removeFromParent()
   end},
 
+  {'an action whose action was taken away leaves the node while another runs to its end', function()
+    local emptied = {
+      function() local a = cc.Repeat:create(move(1), 2); a:setInnerAction(nil); return a end,
+      function() local a = cc.RepeatForever:create(move(1)); a:setInnerAction(nil); return a end,
+      function() local a = cc.Speed:create(move(1), 2); a:setInnerAction(nil); return a end,
+    }
+    for i, make in ipairs(emptied) do
+      local n = cc.Node:create()
+      scene:addChild(n)
+      n:runAction(cc.MoveBy:create(0.05, {x = 10, y = 0}))
+      local refused = make()
+      n:runAction(refused)
+      test.eq(n:getNumberOfRunningActions(), 1, tolua.type(refused) .. ' ' .. i .. ': the move only')
+      test.frames(1)
+      test.eq(n:getNumberOfRunningActions(), 1, tolua.type(refused) .. ' ' .. i .. ': after a frame')
+      test.frames(10)
+      test.eq(n:getNumberOfRunningActions(), 0, tolua.type(refused) .. ' ' .. i .. ': idle')
+      test.near(n:getPositionX(), 10, 1e-3, tolua.type(refused) .. ' ' .. i .. ': the move ended')
+      n:removeFromParent()
+    end
+  end},
+
   {'splines and Bezier curves move along their points', function()
     local points = {{x = 0, y = 0}, {x = 10, y = 0}, {x = 10, y = 10}}
     local types = {
