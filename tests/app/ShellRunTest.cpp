@@ -274,6 +274,31 @@ LuaObjcBridge.callStaticMethod("LuaObjectCBridge", "setPlatfromListener", { list
     EXPECT_TRUE(nearColour(pngPixel(shot, 45, 24), 0x000080FFu));
 }
 
+// The client carries the game's message schema: its static initialisers
+// hand it to the protobuf runtime, so the generated pool holds it as main
+// begins, with the default instances made and the descriptors left to be
+// built when first asked for. A probe preloaded into the client looks then.
+TEST_F(ShellRunTest, TheMessageSchemaIsRegisteredBeforeMain)
+{
+    tree.write("res/main.lua", "release_print('the script ran')");
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    // The probe comes before the sanitizer's run-time in the list of loaded
+    // libraries, which that run-time checks for by default.
+    const std::string asanOptions =
+        std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0";
+    const RunResult r =
+        runClientWith(tree, {"--res", tree.path("res"), "--frames", "1", "--screenshot", tree.path("shot.png")},
+                      {std::string("LD_PRELOAD=") + E2D_SCHEMA_PROBE_PATH, asanOptions,
+                       "E2D_WRITABLE_PATH=" + tree.path("writable")});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("schema probe: message.proto is in the generated pool as main begins: package msg, 443 "
+                            "messages, 1 enum; its descriptors were not built yet; msg.LoginInitResp has its "
+                            "default instance\n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("[LUA-print] the script ran"), std::string::npos) << r.output;
+}
+
 // A video filling the window is in every picture the client keeps: the
 // chosen frame, the last one and the script's own screen capture.
 TEST_F(ShellRunTest, PicturesOfTheScreenHoldTheVideoTheWindowShows)
