@@ -839,6 +839,52 @@ release_print('== end')
     }
 }
 
+// Without a sound output the sound library and ALSA below it have lines of
+// their own to write as they look for one; the client keeps them quiet, so
+// the engine's line is the only one, unless the user asked for the library's
+// log (ALSOFT_LOGLEVEL), which brings back both. The output is missing on
+// any machine: ALSA's only driver is given a default device it cannot find.
+TEST_F(ShellRunTest, WithoutASoundOutputTheEnginesLineIsTheOnlyOne)
+{
+    tree.write("res/beep.wav", silentWav(800));
+    tree.write("res/main.lua", "release_print('play ' .. ccexp.AudioEngine:play2d('beep.wav'))\n"
+                               "cc.SimpleAudioEngine:getInstance():playEffect('beep.wav')");
+    tree.write("asound.conf", "pcm.!default { @func refer name \"cards.none\" }\n");
+    const std::vector<std::string> noOutput = {"ALSOFT_DRIVERS=alsa", "ALSA_CONFIG_PATH=" + tree.path("asound.conf"),
+                                               "E2D_WRITABLE_PATH=" + tree.path("writable")};
+    const struct {
+        const char* name;
+        std::vector<std::string> more;
+        bool librariesSpeak;
+    } cases[] = {
+        {"by default", {}, false},
+        {"with the library's log asked for", {"ALSOFT_LOGLEVEL=1"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> settings = c.more;
+        settings.insert(settings.end(), noOutput.begin(), noOutput.end());
+        const RunResult r = runClientWith(
+            tree, {"--res", tree.path("res"), "--frames", "1", "--screenshot", tree.path("shot.png")}, settings);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("[LUA-print] play -1\n"), std::string::npos) << r.output;
+        std::size_t engine = 0, alsa = 0, openal = 0;
+        std::istringstream lines(r.output);
+        for (std::string line; std::getline(lines, line);) {
+            engine += line.rfind("Audio: no audio output device; sound stays off", 0) == 0;
+            alsa += line.rfind("ALSA lib ", 0) == 0;
+            openal += line.rfind("AL lib: ", 0) == 0;
+        }
+        EXPECT_EQ(engine, 1u) << r.output;
+        if (c.librariesSpeak) {
+            EXPECT_GT(alsa, 0u) << r.output;
+            EXPECT_GT(openal, 0u) << r.output;
+        } else {
+            EXPECT_EQ(alsa + openal, 0u) << r.output;
+        }
+    }
+}
+
 // Runs the client as a user without the right to read what its modes keep
 // from it (the test runs as root on CI machines, which reads everything).
 RunResult runClientWithoutOverride(const TempTree& tree, const std::vector<std::string>& arguments)
