@@ -1,12 +1,12 @@
 #include "platform/linux/WindowBackend.h"
 
 #include "base/Log.h"
+#include "base/StringUtils.h"
 
 #include <dlfcn.h>
 #include <link.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <strings.h>
 #include <vector>
 
@@ -36,13 +36,10 @@ bool WindowBackend::fromSetting(const char* value, Kind* kind, std::string* erro
         return true;
     }
     if (error) {
-        // Shown on one line of the log: at most 64 bytes, control bytes as '?'.
-        std::string shown;
-        for (const char* c = value; *c && shown.size() < 64; ++c)
-            shown += static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F ? '?' : *c;
-        if (std::strlen(value) > shown.size())
-            shown += "...";
-        *error = "E2D_WINDOW_BACKEND is '" + shown + "', which names no window backend (use sdl or glfw)";
+        // Shown on one line of the log, escaped as every echoed value is and
+        // cut after 64 bytes.
+        *error = "E2D_WINDOW_BACKEND is '" + StringUtils::forLog(value, 64) +
+                 "', which names no window backend (use sdl or glfw)";
     }
     return false;
 }

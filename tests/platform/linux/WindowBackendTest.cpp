@@ -42,14 +42,22 @@ TEST(WindowBackendTest, NamesInAnyCaseAndTheDefault)
         EXPECT_NE(error.find(std::string("'") + wrong + "'"), std::string::npos) << error;
         EXPECT_NE(error.find("use sdl or glfw"), std::string::npos) << error;
     }
-    // A long or strange value is shown cut and on one line.
-    std::string error;
-    Kind kind;
-    const std::string odd = "a\nb" + std::string(100, 'c');
-    EXPECT_FALSE(WindowBackend::fromSetting(odd.c_str(), &kind, &error));
-    EXPECT_EQ(error.find('\n'), std::string::npos);
-    EXPECT_NE(error.find("'a?bcc"), std::string::npos) << error;
-    EXPECT_NE(error.find("...'"), std::string::npos) << error;
+    // A long or strange value is shown escaped as every echoed value is, cut
+    // and on one line.
+    const struct {
+        std::string value;
+        std::string shown;
+    } odd[] = {
+        {"sdl\x1b[31m", "'sdl\\x1b[31m'"},
+        {std::string("gl\xc2\x9b") + "2J\xff", "'gl\\u009b2J\\xff'"},
+        {"a\nb" + std::string(100, 'c'), "'a\\nb" + std::string(61, 'c') + "... (103 bytes)'"},
+    };
+    for (const auto& c : odd) {
+        std::string error;
+        Kind kind;
+        EXPECT_FALSE(WindowBackend::fromSetting(c.value.c_str(), &kind, &error));
+        EXPECT_EQ(error, "E2D_WINDOW_BACKEND is " + c.shown + ", which names no window backend (use sdl or glfw)");
+    }
 }
 
 TEST(WindowBackendTest, AnUnknownBackendMakesNoWindow)
