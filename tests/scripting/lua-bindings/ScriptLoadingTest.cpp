@@ -321,6 +321,16 @@ TEST_F(ScriptLoadingTest, AScriptThatIsNoFileOrTooLargeIsRefusedAtOnce)
         EXPECT_NE(message.find(std::string("cannot read '") + module + ".lua': "), std::string::npos) << message;
         EXPECT_TRUE(lines.empty());
     }
+    // A module that is a link to nothing is passed over as a missing one is,
+    // and named as the link it is among the places looked at.
+    const std::string message = eval("select(2, pcall(require, 'dangling'))");
+    EXPECT_NE(message.find("module 'dangling' not found:"), std::string::npos) << message;
+    EXPECT_NE(message.find("\n\tno file '" + tree.path("dangling.luac") + "'"), std::string::npos) << message;
+    EXPECT_NE(message.find("\n\tfile '" + tree.path("dangling.lua") +
+                           "': a broken link (to 'gone.lua', which does not exist)"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(message.find("no file '" + tree.path("dangling.lua") + "'"), std::string::npos) << message;
     setLogForwarder({});
     EXPECT_EQ(lua_gettop(L), 0);
 }

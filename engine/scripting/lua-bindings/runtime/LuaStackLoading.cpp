@@ -6,6 +6,7 @@
 #include "base/Data.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
+#include "platform/RegularFile.h"
 #include "platform/SafeName.h"
 #include "scripting/lua-bindings/runtime/LuaStackSupport.h"
 #include "scripting/lua-bindings/runtime/Xxtea.h"
@@ -238,7 +239,15 @@ int loadScriptModule(lua_State* L)
                 }
                 for (const std::string& place : files->candidatePathsFor(prefix + name + suffix)) {
                     if (placesNamed < kMaxPlacesNamed) {
-                        notFound += "\n\tno file '" + place + "'";
+                        // A link to nothing is passed over like a missing
+                        // file, but named as what it is.
+                        std::string why;
+                        if (RegularFile::examine(place, RegularFile::kNoSizeLimit, &why) ==
+                            RegularFile::Refusal::BrokenLink) {
+                            notFound += "\n\tfile '" + place + "': " + why;
+                        } else {
+                            notFound += "\n\tno file '" + place + "'";
+                        }
                         ++placesNamed;
                     } else {
                         ++placesLeft;
