@@ -166,7 +166,7 @@ std::u32string textinputToUtf32(const std::string& text)
     return out;
 }
 
-int kTextinputeyboardTypeForMode(int mode)
+int textinputKeyboardTypeForMode(int mode)
 {
     switch (mode) {
     case 1:
@@ -354,7 +354,7 @@ void TextInputViewLinux::replaceControl(bool multiLine)
 void TextInputViewLinux::setInputMode(int mode)
 {
     replaceControl(mode == 0);
-    _control.keyboardType = mode == 0 ? kKeyboardDefault : kTextinputeyboardTypeForMode(mode);
+    _control.keyboardType = mode == 0 ? kKeyboardDefault : textinputKeyboardTypeForMode(mode);
 }
 
 void TextInputViewLinux::setInputFlag(int flag)
