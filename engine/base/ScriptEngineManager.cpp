@@ -1,6 +1,5 @@
 #include "base/ScriptEngineManager.h"
 
-#include "base/Log.h"
 #include "base/ScriptEngineProtocol.h"
 #include "base/ScriptEvent.h"
 
@@ -12,18 +11,6 @@ namespace e2d {
 namespace {
 
 ScriptEngineManager* s_scriptEngineManager = nullptr;
-
-// The senders are called from node life-cycle code that may run before an
-// engine is installed (tests, tools); they report "not handled" instead of
-// dereferencing a missing engine.
-ScriptEngineProtocol* engineForSending(const char* what, int value)
-{
-    ScriptEngineProtocol* engine = ScriptEngineManager::getInstalledEngine();
-    if (!engine) {
-        log("ScriptEngineManager: %s %d not sent: no script engine installed", what, value);
-    }
-    return engine;
-}
 
 int sendNodeEvent(ScriptEngineProtocol* engine, Ref* node, int action)
 {
@@ -83,15 +70,20 @@ void ScriptEngineManager::removeScriptEngine()
     delete old;
 }
 
+// An object sends to the scripts only when it was made while an engine was
+// installed (it takes its script type from that engine), and the program
+// takes its engine away only as it ends: an event with no engine to go to
+// comes from an object outliving the scripts as it is cleaned up at the end,
+// with nobody left to tell. The senders answer "not handled" without a word.
 int ScriptEngineManager::sendNodeEventToLua(Ref* node, int action)
 {
-    ScriptEngineProtocol* engine = engineForSending("node event", action);
+    ScriptEngineProtocol* engine = getInstalledEngine();
     return engine ? sendNodeEvent(engine, node, action) : 0;
 }
 
 bool ScriptEngineManager::sendNodeEventToScript(Ref* node, int action)
 {
-    ScriptEngineProtocol* engine = engineForSending("node event", action);
+    ScriptEngineProtocol* engine = getInstalledEngine();
     if (!engine || engine->isScriptCallPending()) {
         return false;
     }
@@ -100,7 +92,7 @@ bool ScriptEngineManager::sendNodeEventToScript(Ref* node, int action)
 
 bool ScriptEngineManager::sendNodeEventToScriptExtended(Ref* node, int action)
 {
-    ScriptEngineProtocol* engine = engineForSending("node event", action);
+    ScriptEngineProtocol* engine = getInstalledEngine();
     if (!engine) {
         return false;
     }
@@ -113,7 +105,7 @@ bool ScriptEngineManager::sendNodeEventToScriptExtended(Ref* node, int action)
 
 bool ScriptEngineManager::sendActionEventToScript(Ref* action, int eventType, void* param)
 {
-    ScriptEngineProtocol* engine = engineForSending("action event", eventType);
+    ScriptEngineProtocol* engine = getInstalledEngine();
     if (!engine) {
         return false;
     }

@@ -1269,7 +1269,9 @@ TEST_F(ShellRunTest, TheClientsOwnLinesAreEscaped)
 }
 
 // A first script whose error handler fails too, or that does not decrypt,
-// ends the client cleanly with the first script's failure status.
+// or that fails after it made widgets, ends the client cleanly with the
+// first script's failure status; what it made is cleaned up after the
+// script engine without a word.
 TEST_F(ShellRunTest, BadFirstScriptsEndTheClientCleanly)
 {
     const struct {
@@ -1289,6 +1291,11 @@ TEST_F(ShellRunTest, BadFirstScriptsEndTheClientCleanly)
          signedScript("release_print('decrypted')", std::string(E2D_SCRIPT_CIPHER_KEY) + "-not",
                       E2D_SCRIPT_CIPHER_SIGN),
          "does not decrypt", 4},
+        // The buttons wait in the autorelease pool, which is emptied after
+        // the script engine has gone; their parts are cleaned up then.
+        {"an error after widgets were made", "main.lua",
+         "for i = 1, 3 do ccui.Button:create() end error('the first script stops here')", "the first script stops here",
+         4},
     };
     for (const auto& c : cases) {
         std::remove(tree.path("res/main.lua").c_str());
@@ -1298,8 +1305,10 @@ TEST_F(ShellRunTest, BadFirstScriptsEndTheClientCleanly)
         EXPECT_EQ(r.status, c.status) << c.name << "\n" << r.output;
         EXPECT_NE(r.output.find(c.line), std::string::npos) << c.name << "\n" << r.output;
         EXPECT_EQ(r.output.find("[LUA-print] decrypted"), std::string::npos) << c.name;
+        EXPECT_EQ(r.output.find("not sent"), std::string::npos) << c.name << "\n" << r.output;
     }
     // The right key runs it.
+    std::remove(tree.path("res/main.lua").c_str());
     std::remove(tree.path("res/main.luac").c_str());
     tree.write("res/main.luac",
                signedScript("release_print('decrypted')", E2D_SCRIPT_CIPHER_KEY, E2D_SCRIPT_CIPHER_SIGN));

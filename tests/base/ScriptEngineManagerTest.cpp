@@ -1,5 +1,6 @@
 #include "base/ScriptEngineManager.h"
 #include "base/AutoreleasePool.h"
+#include "base/Log.h"
 #include "base/PoolManager.h"
 #include "base/ScriptEngineProtocol.h"
 #include "base/ScriptEvent.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -158,13 +160,42 @@ TEST_F(ScriptEngineManagerTest, SendersDeliverTheirRecordsAndResults)
     EXPECT_EQ(actionEvent.extra, &extra);
 }
 
-TEST_F(ScriptEngineManagerTest, SendersWithoutAnEngineReportNotHandled)
+// Objects made under an engine outlive it at the end of a run, as they are
+// cleaned up: what they send then has nowhere to go and is dropped without
+// a line, whether the engine was taken away or the manager went with it.
+TEST_F(ScriptEngineManagerTest, SendersWithoutAnEngineReportNotHandledWithoutALine)
 {
-    CountedRef node;
-    EXPECT_EQ(ScriptEngineManager::sendNodeEventToLua(&node, e2d::kNodeScriptEnter), 0);
-    EXPECT_FALSE(ScriptEngineManager::sendNodeEventToScript(&node, e2d::kNodeScriptEnter));
-    EXPECT_FALSE(ScriptEngineManager::sendNodeEventToScriptExtended(&node, e2d::kNodeScriptEnter));
-    EXPECT_FALSE(ScriptEngineManager::sendActionEventToScript(&node, 0, nullptr));
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+    } cases[] = {
+        {"no engine installed", [] {}},
+        {"the engine taken away",
+         [this] {
+             install();
+             ScriptEngineManager::getInstance()->removeScriptEngine();
+         }},
+        {"the manager destroyed",
+         [this] {
+             install();
+             ScriptEngineManager::destroyInstance();
+         }},
+    };
+    std::vector<std::string> lines;
+    e2d::setLogForwarder([&lines](const std::string& line) { lines.push_back(line); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lines.clear();
+        c.leave();
+        CountedRef node;
+        EXPECT_EQ(ScriptEngineManager::sendNodeEventToLua(&node, e2d::kNodeScriptCleanup), 0);
+        EXPECT_FALSE(ScriptEngineManager::sendNodeEventToScript(&node, e2d::kNodeScriptEnter));
+        EXPECT_FALSE(ScriptEngineManager::sendNodeEventToScriptExtended(&node, e2d::kNodeScriptExit));
+        EXPECT_FALSE(ScriptEngineManager::sendActionEventToScript(&node, 0, nullptr));
+        EXPECT_EQ(lines, std::vector<std::string>{});
+        ScriptEngineManager::destroyInstance();
+    }
+    e2d::setLogForwarder({});
 }
 
 TEST_F(ScriptEngineManagerTest, RecorderCopiesEachKindOfRecord)
