@@ -170,7 +170,8 @@ void printHelp()
               "             1 failure (a resource root that does not exist, is no folder or cannot be\n"
               "               read included),\n"
               "             2 bad arguments (a screenshot whose folder is missing or cannot be written\n"
-              "               included; refused before the game starts),\n"
+              "               included, the default screenshot.png of a headless run too; refused before\n"
+              "               the game starts),\n"
               "             3 the first script asked not to start the frame loop: its main chunk returned\n"
               "               true or a non-zero number (return true),\n"
               "             4 the first script failed: there is neither main.luac nor main.lua (nor in\n"
@@ -180,7 +181,8 @@ void printHelp()
 }
 
 // True when the folder of the file exists and may be written; otherwise a
-// line naming the option, the file and the reason.
+// line naming the option, the file and the reason. A null option: the file is
+// the headless run's default picture, which the user did not name.
 bool folderTakesFile(const char* option, const std::string& file)
 {
     const std::size_t slash = file.find_last_of('/');
@@ -197,7 +199,13 @@ bool folderTakesFile(const char* option, const std::string& file)
         why = "its folder may not be written";
     if (!why)
         return true;
-    say(stderr, "e2d-client: %s '%s': %s", option, file.c_str(), why);
+    if (option)
+        say(stderr, "e2d-client: %s '%s': %s", option, file.c_str(), why);
+    else
+        say(stderr,
+            "e2d-client: the default screenshot '%s' of a headless run (its last frame, in the folder the "
+            "client runs in) cannot be written: %s; name another file with --screenshot FILE",
+            file.c_str(), why);
     return false;
 }
 
@@ -283,7 +291,7 @@ bool parseArgs(int argc, char** argv, Options& out)
             return false;
         }
     // Every picture's folder is checked now rather than after the frames.
-    if (!out.screenshot.empty() && !folderTakesFile("--screenshot", out.screenshot))
+    if (!out.screenshot.empty() && !folderTakesFile(out.screenshotGiven ? "--screenshot" : nullptr, out.screenshot))
         return false;
     for (const Shot& shot : out.shots)
         if (!folderTakesFile("--shot", shot.file))

@@ -1221,9 +1221,18 @@ TEST_F(ShellRunTest, AWindowRunWritesAPictureOnlyWhenAskedFor)
     std::vector<std::string> through = {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search"};
     through.insert(through.end(), inFolder.begin(), inFolder.end());
     const RunResult r = runClientWith(tree, {"--res", tree.path("res"), "--frames", "2", "--window"}, window, through);
+    // Headless, the default picture has no place there: refused before the
+    // game starts, as a named one would be, saying which picture that is and
+    // how to name another.
+    const RunResult headless = runClientWith(tree, {"--res", tree.path("res"), "--frames", "2"}, window, through);
     ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("[LUA-print] the script ran"), std::string::npos) << r.output;
+    EXPECT_EQ(headless.status, 2) << headless.output;
+    EXPECT_EQ(headless.output,
+              "e2d-client: the default screenshot 'screenshot.png' of a headless run (its last frame, in the folder "
+              "the client runs in) cannot be written: its folder may not be written; name another file with "
+              "--screenshot FILE\n");
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
