@@ -10,7 +10,9 @@
 # there.
 #   E2D_DEMO_BUILD_DIR  build folder (default: build/release in the repository)
 #   E2D_DEMO_OUT        folder of the screenshots and logs (default: the repository's top folder)
-#   E2D_DEMO_NO_BUILD   1: use the build folder as it is (no install, no build)
+#   E2D_DEMO_NO_BUILD   1: use the build folder as it is (no package check, no
+#                       configure, no build)
+#   E2D_JOBS            parallel compile jobs of the build (default: processors)
 #   E2D_DEMO_MONSTERS   monsters on the map, 1..2000 (default 8; the server
 #                       sends them in as many frames as the client's frame
 #                       bound asks for; past 2,000 the demo no longer keeps
@@ -41,7 +43,8 @@ headless for 300 frames, writes demo-login.png (frame 30, when the run gets
 there) and demo-world.png (the last frame), stops the server and prints one
 line of summary. Exit status: the client's (e2d-client --help lists them), 1
 when a script error was logged, 2 when E2D_DEMO_MONSTERS is not a count from 1
-to 2000 (nothing is built or started then).
+to 2000 or E2D_JOBS not a whole number from 1 (nothing is built or started
+then).
   --frames N          run N frames instead of 300
   --window            draw in a window until it is closed, or for the --frames
                       given (needs a display; without one, run under a virtual
@@ -51,7 +54,10 @@ to 2000 (nothing is built or started then).
 Environment:
   E2D_DEMO_BUILD_DIR  build folder (default: build/release in the repository)
   E2D_DEMO_OUT        folder of the screenshots and logs (default: the repository's top folder)
-  E2D_DEMO_NO_BUILD   1: use the build folder as it is (no install, no build)
+  E2D_DEMO_NO_BUILD   1: use the build folder as it is (no package check, no
+                      configure, no build)
+  E2D_JOBS            parallel compile jobs of the build (default: every
+                      processor; fewer leave the machine usable meanwhile)
   E2D_DEMO_MONSTERS   monsters on the map, 1..2000 (default 8)
   E2D_DEMO_STATS      1: the world logs every 50 frames how many monsters are in
                       view, drawn and with a bar, hidden away and shown again
@@ -80,6 +86,11 @@ if ! [[ "$monsters" =~ ^[0-9]{1,6}$ ]] || [ "$monsters" -lt 1 ] || [ "$monsters"
     "longer keeps 60 frames a second)" >&2
   exit 2
 fi
+jobs=${E2D_JOBS:-$(nproc)}
+if ! [[ "$jobs" =~ ^[0-9]{1,4}$ ]] || [ "$jobs" -lt 1 ]; then
+  printf 'run-demo: E2D_JOBS=%q: the compile jobs are a whole number from 1\n' "$jobs" >&2
+  exit 2
+fi
 # Headless, 300 frames unless a count is given; a window without a count runs
 # until it is closed. The login screen is kept when the run can get to frame
 # 30 (a window closed sooner is told so by the client, and that is no error).
@@ -98,7 +109,7 @@ lifetime=300
 if [ "${E2D_DEMO_NO_BUILD:-0}" != 1 ]; then
   bash tools/install-deps.sh
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DE2D_BUILD_TESTS=OFF -DE2D_SANITIZE=none >/dev/null
-  cmake --build "$BUILD" --parallel "$(nproc)" --target e2d-client e2d-demo-server demo_resources
+  cmake --build "$BUILD" --parallel "$jobs" --target e2d-client e2d-demo-server demo_resources
 fi
 mkdir -p "$OUT"
 work=$(mktemp -d /tmp/e2d-demo-XXXXXX)

@@ -271,18 +271,29 @@ TEST(DemoRunTest, TheDemoScriptsHelpPrintsTheUsageAndStops)
         EXPECT_NE(text.find("xvfb-run -a"), std::string::npos) << text;
         EXPECT_NE(access((dir + "out").c_str(), F_OK), 0) << "nothing was written";
     }
-    // Monster counts outside 1..2000 are refused before anything is built
-    // or started, and the refusal names the limit.
-    for (const char* monsters : {"0", "2001", "20x"}) {
-        SCOPED_TRACE(std::string("E2D_DEMO_MONSTERS=") + monsters);
+    // Monster counts outside 1..2000, and compile jobs that are no count, are
+    // refused before anything is built or started, and the refusal names the
+    // limit.
+    const struct {
+        const char* setting;
+        const char* refusal;
+    } refused[] = {
+        {"E2D_DEMO_MONSTERS=0", "holds 1..2000 monsters"},
+        {"E2D_DEMO_MONSTERS=2001", "holds 1..2000 monsters"},
+        {"E2D_DEMO_MONSTERS=20x", "holds 1..2000 monsters"},
+        {"E2D_JOBS=0", "E2D_JOBS=0: the compile jobs are a whole number from 1"},
+        {"E2D_JOBS=two", "E2D_JOBS=two: the compile jobs are a whole number from 1"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.setting);
         EXPECT_EQ(demoRun({"bash", E2D_SOURCE_DIR "/tools/run-demo.sh"},
                           {"E2D_DEMO_NO_BUILD=1", "E2D_DEMO_BUILD_DIR=" + dir + "no-build",
-                           "E2D_DEMO_OUT=" + dir + "out", std::string("E2D_DEMO_MONSTERS=") + monsters},
+                           "E2D_DEMO_OUT=" + dir + "out", c.setting},
                           dir + "help.txt"),
                   2);
         std::ifstream in(dir + "help.txt");
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_NE(text.find("holds 1..2000 monsters"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.refusal), std::string::npos) << text;
         EXPECT_NE(access((dir + "out").c_str(), F_OK), 0) << "nothing was written";
     }
     std::remove((dir + "help.txt").c_str());
