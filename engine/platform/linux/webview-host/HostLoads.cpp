@@ -90,12 +90,7 @@ void HostLoads::load(Request request, const std::string& why)
                                         &HostLoads::onTimeout, this, nullptr);
     // Asked before the engine starts it: the engine's decision for it is
     // then made at once, leaving the page being left no time to cancel it.
-    load.askId = _hooks.nextAsk();
-    WebHostMessage ask;
-    ask.kind = WebHostKind::Ask;
-    ask.u[0] = load.askId;
-    ask.s[0] = load.request.url;
-    _channel.send(ask);
+    load.askId = _hooks.ask(load.request.url);
 }
 
 void HostLoads::history(Kind kind)
@@ -246,12 +241,7 @@ void HostLoads::ask(WebKitPolicyDecision* decision, const std::string& url)
     load.letRedirectGo();
     g_object_ref(decision);
     load.redirect = decision;
-    load.redirectAsk = _hooks.nextAsk();
-    WebHostMessage ask;
-    ask.kind = WebHostKind::Ask;
-    ask.u[0] = load.redirectAsk;
-    ask.s[0] = url;
-    _channel.send(ask);
+    load.redirectAsk = _hooks.ask(url);
 }
 
 void HostLoads::endQuietly()

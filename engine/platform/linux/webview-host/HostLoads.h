@@ -60,8 +60,9 @@ public:
 
     // What the view does around a load.
     struct Hooks {
-        // An id for a should-start question to the game.
-        std::function<std::uint64_t()> nextAsk;
+        // Asks the game's should-start question for a URL; the id its
+        // answer comes with.
+        std::function<std::uint64_t(const std::string& url)> ask;
         // Before each start of a load: what the engine's processes must know.
         std::function<void(const Request&)> prepare;
         // Ends the web process of the page being left.

@@ -57,92 +57,12 @@ struct HostViewSignals {
                                    gpointer data)
     {
         auto* view = static_cast<HostView*>(data);
-        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-            // What a page cannot show is dropped: the engine would otherwise
-            // save it as a download to the user's folders.
-            auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-            if (webkit_response_policy_decision_is_mime_type_supported(response))
-                return FALSE;
-            const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
-            view->_channel.log("WebViewLinux: '%s' is not shown: its type is no page", pageText(uri).c_str());
-            view->_droppedResponse = uri ? uri : "";
-            webkit_policy_decision_ignore(decision);
-            return TRUE;
-        }
+        if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+            return view->decideResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
             type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
             return FALSE;
-        view->processHeard();
-        ++view->_navigationsAsked;
-        // A page being stopped gets nothing more.
-        if (view->_stoppingPage) {
-            webkit_policy_decision_ignore(decision);
-            return TRUE;
-        }
-        WebKitNavigationAction* action =
-            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        // A URL past the bound is never copied, asked about or bridged.
-        const std::size_t length = uri ? std::strlen(uri) : 0;
-        const bool overLong = length > WebHostProtocol::kMaxURLBytes;
-        const std::string passed = view->_navigationBudget.count(length, overLong, view->budgetNow());
-        if (!passed.empty()) {
-            webkit_policy_decision_ignore(decision);
-            view->stopPage("its navigations passed their budget (" + passed + ")");
-            return TRUE;
-        }
-        if (overLong) {
-            view->_channel.log("WebViewLinux: a navigation to a URL of %zu bytes is refused (at most %zu)", length,
-                               WebHostProtocol::kMaxURLBytes);
-            webkit_policy_decision_ignore(decision);
-            return TRUE;
-        }
-        const std::string url(uri ? uri : "", length);
-        // While a load the game asked for is under way, the page being left
-        // is not followed, and the load's own navigations are the game's.
-        const HostLoads::Navigation navigation =
-            view->_loads.classify(url, webkit_navigation_action_is_redirect(action));
-        const bool gameLoad =
-            navigation == HostLoads::Navigation::TheLoad || navigation == HostLoads::Navigation::Redirect;
-        if (webviewIsBridgeCall(url, view->_jsScheme)) {
-            // The game hands it over on its next frame, in order.
-            webkit_policy_decision_ignore(decision);
-            view->sendURL(WebHostKind::Bridge, url);
-            if (gameLoad)
-                view->_loads.endQuietly();
-            return TRUE;
-        }
-        if (navigation == HostLoads::Navigation::Left) {
-            webkit_policy_decision_ignore(decision);
-            return TRUE;
-        }
-        std::string why;
-        if (!view->reachable(url, why)) {
-            webkit_policy_decision_ignore(decision);
-            view->logRefusal(url, why);
-            if (gameLoad)
-                view->_loads.fail(url);
-            else
-                view->sendURL(WebHostKind::Failed, url);
-            return TRUE;
-        }
-        if (navigation == HostLoads::Navigation::TheLoad) {
-            view->_loads.use(decision);
-            return TRUE;
-        }
-        if (navigation == HostLoads::Navigation::Redirect) {
-            view->_loads.ask(decision, url);
-            return TRUE;
-        }
-        // The game's should-start question; the engine waits for the answer.
-        g_object_ref(decision);
-        const std::uint64_t id = view->_nextAsk++;
-        view->_asked[id] = decision;
-        WebHostMessage ask;
-        ask.kind = WebHostKind::Ask;
-        ask.u[0] = id;
-        ask.s[0] = url;
-        view->_channel.send(ask);
+        view->decideNavigation(decision);
         return TRUE;
     }
 
@@ -342,6 +262,91 @@ struct HostViewSignals {
     }
 };
 
+bool HostView::decideResponse(WebKitResponsePolicyDecision* response)
+{
+    if (webkit_response_policy_decision_is_mime_type_supported(response))
+        return false;
+    // What a page cannot show is dropped: the engine would otherwise save it
+    // as a download to the user's folders.
+    const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+    _channel.log("WebViewLinux: '%s' is not shown: its type is no page", pageText(uri).c_str());
+    _droppedResponse = uri ? uri : "";
+    webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(response));
+    return true;
+}
+
+void HostView::decideNavigation(WebKitPolicyDecision* decision)
+{
+    processHeard();
+    ++_navigationsAsked;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::size_t length = uri ? std::strlen(uri) : 0;
+    // A page being stopped gets nothing more; a URL past the bound is never
+    // copied, asked about or bridged.
+    if (_stoppingPage || !withinBounds(length)) {
+        webkit_policy_decision_ignore(decision);
+        return;
+    }
+    const std::string url(uri ? uri : "", length);
+    // While a load the game asked for is under way, the page being left is
+    // not followed, and the load's own navigations are the game's.
+    const HostLoads::Navigation navigation = _loads.classify(url, webkit_navigation_action_is_redirect(action));
+    const bool gameLoad = navigation == HostLoads::Navigation::TheLoad || navigation == HostLoads::Navigation::Redirect;
+    std::string why;
+    if (webviewIsBridgeCall(url, _jsScheme)) {
+        webkit_policy_decision_ignore(decision);
+        bridge(url, gameLoad);
+    } else if (navigation == HostLoads::Navigation::Left) {
+        webkit_policy_decision_ignore(decision);
+    } else if (!reachable(url, why)) {
+        webkit_policy_decision_ignore(decision);
+        refuse(url, why, gameLoad);
+    } else if (navigation == HostLoads::Navigation::TheLoad) {
+        _loads.use(decision);
+    } else if (navigation == HostLoads::Navigation::Redirect) {
+        _loads.ask(decision, url);
+    } else {
+        // The engine waits for the game's answer.
+        g_object_ref(decision);
+        _asked[askGame(url)] = decision;
+    }
+}
+
+bool HostView::withinBounds(std::size_t length)
+{
+    const bool overLong = length > WebHostProtocol::kMaxURLBytes;
+    const std::string passed = _navigationBudget.count(length, overLong, budgetNow());
+    if (!passed.empty()) {
+        stopPage("its navigations passed their budget (" + passed + ")");
+        return false;
+    }
+    if (overLong) {
+        _channel.log("WebViewLinux: a navigation to a URL of %zu bytes is refused (at most %zu)", length,
+                     WebHostProtocol::kMaxURLBytes);
+        return false;
+    }
+    return true;
+}
+
+void HostView::bridge(const std::string& url, bool gameLoad)
+{
+    // The game hands it over on its next frame, in order.
+    sendURL(WebHostKind::Bridge, url);
+    if (gameLoad)
+        _loads.endQuietly();
+}
+
+void HostView::refuse(const std::string& url, const std::string& why, bool gameLoad)
+{
+    logRefusal(url, why);
+    if (gameLoad)
+        _loads.fail(url);
+    else
+        sendURL(WebHostKind::Failed, url);
+}
+
 bool HostView::startEngine(std::string& why)
 {
     // Without the guard a page could read any file it names.
@@ -369,7 +374,7 @@ HostView::HostView(HostChannel& channel)
               if (_stateSource)
                   sendState();
           }),
-      _loads(channel, HostLoads::Hooks{[this] { return _nextAsk++; },
+      _loads(channel, HostLoads::Hooks{[this](const std::string& url) { return askGame(url); },
                                        [this](const HostLoads::Request& request) { prepareLoad(request); },
                                        [this] { leavePage(); },
                                        [this](bool finished, const std::string& url) {
@@ -646,6 +651,17 @@ void HostView::reportLoad(WebHostKind kind, const std::string& url)
 {
     if (_loads.takeReport())
         sendURL(kind, url);
+}
+
+std::uint64_t HostView::askGame(const std::string& url)
+{
+    const std::uint64_t id = _nextAsk++;
+    WebHostMessage ask;
+    ask.kind = WebHostKind::Ask;
+    ask.u[0] = id;
+    ask.s[0] = url;
+    _channel.send(ask);
+    return id;
 }
 
 void HostView::sendURL(WebHostKind kind, const std::string& url)

@@ -42,6 +42,7 @@
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
+typedef struct _WebKitResponsePolicyDecision WebKitResponsePolicyDecision;
 typedef struct _GCancellable GCancellable;
 
 namespace e2d {
@@ -67,6 +68,20 @@ private:
     friend struct HostViewSignals;
 
     void start(unsigned memoryLimitMB, WebHostBudgetClock clock);
+    // The engine's policy decisions. A response: false when the engine
+    // decides (a page it can show). Navigations are all decided here, in
+    // this order: the page being stopped, the URL bound and the page's
+    // budget, the game's loads, the bridge scheme, file URLs, the game's
+    // should-start answer.
+    bool decideResponse(WebKitResponsePolicyDecision* response);
+    void decideNavigation(WebKitPolicyDecision* decision);
+    // Whether a navigation's URL of `length` bytes passes the page's budget
+    // (else the page is stopped) and the URL bound (else it is logged).
+    bool withinBounds(std::size_t length);
+    // A bridge call goes to the game instead of loading.
+    void bridge(const std::string& url, bool gameLoad);
+    // A navigation refused for `why` fails with a log line.
+    void refuse(const std::string& url, const std::string& why, bool gameLoad);
     void loadURL(const std::string& url, bool skipCache);
     void loadData(const std::string& data, const std::string& type, const std::string& encoding,
                   const std::string& base);
@@ -94,6 +109,9 @@ private:
     void sendState();
     void sendStateSoon();
     void sendURL(WebHostKind kind, const std::string& url);
+    // Asks the game's should-start question for `url`; the id its answer
+    // comes with.
+    std::uint64_t askGame(const std::string& url);
     // A load's end the engine's events tell, when HostLoads passes it on.
     void reportLoad(WebHostKind kind, const std::string& url);
     // Ends the page's web process (on the next turn) because it asked too
