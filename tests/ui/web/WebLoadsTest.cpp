@@ -101,6 +101,178 @@ TEST_F(WebViewTest, APagesOwnNavigationsDoNotSwallowTheGamesLoad)
     }
 }
 
+// A page stopping its own loads as fast as it can, from a timer or from a
+// loop of messages as well, cannot stop the game's: the page's own load ends
+// in one report (it may stop itself before it finished), and a load the game
+// asks for while the page is shown ends in one report, a finish, with the
+// view on its page. From files and from a server that answers after 300 ms;
+// several rounds, since the page's stops and the load race.
+TEST_F(WebViewTest, APageStoppingItselfDoesNotStopTheGamesLoad)
+{
+    struct Stopper {
+        const char* name;
+        const char* script;
+    };
+    const Stopper stoppers[] = {
+        {"a timer", "setInterval(function () { n++; window.stop(); }, 1);"},
+        {"a timer and a loop of messages",
+         "setInterval(function () { n++; window.stop(); }, 1);"
+         "var c = new MessageChannel(); c.port1.onmessage = function () { window.stop(); c.port2.postMessage(0); };"
+         "c.port2.postMessage(0);"},
+    };
+    e2dtest::TestHttpServer server;
+    server.route("/plain", [](const e2dtest::TestHttpServer::Request&) {
+        e2dtest::TestHttpServer::Response response;
+        response.body = page("#0000ff", "plain");
+        response.headers.emplace_back("Content-Type", "text/html");
+        response.delayBeforeHeadersMs = 300;
+        return response;
+    });
+    tree.write("plain.html", page("#0000ff", "plain"));
+    constexpr int kRounds = 3;
+    for (const Stopper& stopper : stoppers) {
+        SCOPED_TRACE(stopper.name);
+        tree.write("stopper.html", std::string("<title>stopper</title><body style='margin:0;background:#ff0000'>"
+                                               "<script>var n = 0; ") +
+                                       stopper.script + "</script></body>");
+        WebView* web = makeWebView();
+        for (int round = 0; round < 2 * kRounds; ++round) {
+            const std::string plain =
+                (round % 2 ? server.url("/plain") : fileURL("plain.html")) + "?round=" + std::to_string(round);
+            SCOPED_TRACE(plain);
+            const std::string stopperURL = fileURL("stopper.html") + "?round=" + std::to_string(round);
+            log.clear();
+            web->loadURL(stopperURL);
+            ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+            EXPECT_TRUE(log.front() == "finish " + stopperURL || log.front() == "fail " + stopperURL) << log.front();
+            ASSERT_TRUE(waitForColour(100, 40, kRed));
+            // The page is under way: it has stopped itself a few times.
+            ASSERT_TRUE(waitFor([&] { return evaluate(web, "n > 3") == "true"; }));
+            EXPECT_EQ(log.size(), 1u) << ::testing::PrintToString(log);
+            log.clear();
+            web->loadURL(plain);
+            ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+            EXPECT_EQ(log.front(), "finish " + plain);
+            EXPECT_TRUE(waitForColour(100, 40, kBlue));
+            EXPECT_EQ(evaluate(web, "document.title"), "plain");
+            EXPECT_EQ(log, std::vector<std::string>{"finish " + plain});
+        }
+        web->removeFromParent();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+// One step of the game's through a view's history, with the page it leads to:
+// a load, back, forward, or a script of the page's (which is no load of the
+// game's, reported or asked about).
+struct HistoryStep {
+    enum Kind { Load, Back, Forward, Script } kind;
+    std::string what;
+    // The page the view is on after the step (a load's report names it).
+    std::string url;
+};
+
+class WebHistoryTest : public WebViewTest {
+protected:
+    // Runs the steps in order. Each load of the game's is asked about with
+    // the URL of the entry it goes to and is reported once, finished,
+    // naming the page the view is then on; nothing else is said. The page
+    // shown really is there: its script reads its own address.
+    void walk(WebView* web, const std::vector<HistoryStep>& steps)
+    {
+        web->setOnShouldStartLoading([this](WebView*, const std::string& url) {
+            asked.push_back(url);
+            return true;
+        });
+        for (const HistoryStep& step : steps) {
+            const char* kinds[] = {"load ", "back to ", "forward to ", "script to "};
+            SCOPED_TRACE(kinds[step.kind] + step.url);
+            log.clear();
+            asked.clear();
+            switch (step.kind) {
+            case HistoryStep::Load:
+                web->loadURL(step.what);
+                break;
+            case HistoryStep::Back:
+                web->goBack();
+                break;
+            case HistoryStep::Forward:
+                web->goForward();
+                break;
+            case HistoryStep::Script:
+                evaluate(web, step.what);
+                ASSERT_TRUE(waitFor([&] { return evaluate(web, "location.href") == step.url; }));
+                break;
+            }
+            if (step.kind != HistoryStep::Script) {
+                ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+                EXPECT_EQ(asked, std::vector<std::string>{step.url});
+            }
+            EXPECT_EQ(evaluate(web, "location.href"), step.url);
+            EXPECT_EQ(nativeOf(web)->getCurrentURL(), step.url);
+            const std::vector<std::string> reports = step.kind == HistoryStep::Script
+                                                         ? std::vector<std::string>{}
+                                                         : std::vector<std::string>{"finish " + step.url};
+            EXPECT_EQ(log, reports);
+        }
+        // What went before says nothing more: the next load is reported as
+        // itself, once.
+        log.clear();
+        web->loadFile("next.html");
+        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+        EXPECT_TRUE(waitForColour(100, 40, kBlue));
+        EXPECT_EQ(evaluate(web, "document.title"), "next");
+        EXPECT_EQ(log, std::vector<std::string>{"finish " + fileURL("next.html")});
+    }
+
+    // The URLs the game was asked about during a step.
+    std::vector<std::string> asked;
+};
+
+// A load the engine does in the document shown (the page's URL with another
+// fragment, back or forward between entries of fragments) is asked about
+// and reported finished once, when it happens.
+TEST_F(WebHistoryTest, ALoadDoneInTheDocumentShownIsReportedOnceWhenItHappens)
+{
+    WebView* web = makeWebView();
+    const std::string url = fileURL("page.html");
+    walk(web, {
+                  {HistoryStep::Load, url, url},
+                  {HistoryStep::Load, url + "#a", url + "#a"},
+                  {HistoryStep::Load, url + "#b", url + "#b"},
+                  {HistoryStep::Back, "", url + "#a"},
+                  {HistoryStep::Back, "", url},
+                  {HistoryStep::Forward, "", url + "#a"},
+                  {HistoryStep::Script, "location.hash = 'c'", url + "#c"},
+                  {HistoryStep::Back, "", url + "#a"},
+                  {HistoryStep::Load, url + "#a", url + "#a"},
+              });
+}
+
+// Back and forward move one entry of the view's history, whether it is a
+// document of its own or an entry the page pushed into its history.
+TEST_F(WebHistoryTest, BackAndForwardMoveOneEntryOfTheViewsHistory)
+{
+    WebView* web = makeWebView();
+    const std::string url = fileURL("page.html");
+    walk(web, {
+                  {HistoryStep::Load, url + "?d=1", url + "?d=1"},
+                  {HistoryStep::Load, url + "?d=2", url + "?d=2"},
+                  {HistoryStep::Load, url + "?d=3", url + "?d=3"},
+                  {HistoryStep::Script, "history.pushState(1, '', '?d=3&s=1'); history.pushState(2, '', '?d=3&s=2')",
+                   url + "?d=3&s=2"},
+                  {HistoryStep::Back, "", url + "?d=3&s=1"},
+                  {HistoryStep::Back, "", url + "?d=3"},
+                  {HistoryStep::Back, "", url + "?d=2"},
+                  {HistoryStep::Forward, "", url + "?d=3"},
+                  {HistoryStep::Forward, "", url + "?d=3&s=1"},
+                  {HistoryStep::Forward, "", url + "?d=3&s=2"},
+                  {HistoryStep::Back, "", url + "?d=3&s=1"},
+              });
+    EXPECT_TRUE(web->canGoBack());
+    EXPECT_FALSE(web->canGoForward());
+}
+
 // A request that skips cached data says so to the server and to every cache
 // on its way, and fails when no page comes within its time-out (shortened
 // here from a minute): a server that takes the request and never answers.

@@ -25,6 +25,32 @@ struct Restart {
     bool endProcess;
 };
 
+// The site a URL belongs to, as the engine tells sites apart: its host's
+// registrable domain, the host itself where it has none (an address, a
+// single name), empty for URLs without a host.
+std::string siteOf(const std::string& url)
+{
+    GUri* parsed = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (!parsed)
+        return std::string();
+    const char* host = g_uri_get_host(parsed);
+    std::string site;
+    if (host && *host) {
+        const char* domain = soup_tld_get_base_domain(host, nullptr);
+        gchar* lower = g_ascii_strdown(domain ? domain : host, -1);
+        site = lower;
+        g_free(lower);
+    }
+    g_uri_unref(parsed);
+    return site;
+}
+
+// The answer to a message sent to the page's process after a load's decision.
+struct StartCheck {
+    std::weak_ptr<HostLoads*> loads;
+    std::uint64_t issued;
+};
+
 } // namespace
 
 struct HostLoads::Load {
@@ -35,6 +61,10 @@ struct HostLoads::Load {
     // The URL as the engine names the load once started (empty before).
     std::string engineURL;
     int attempts = 0;
+    // Which start given to the engine this is, and the URL of the entry of
+    // the view's history shown when its decision was made.
+    std::uint64_t issued = 0;
+    std::string shownAtDecision;
     guint timer = 0;
     // A redirect waiting for the game's answer.
     WebKitPolicyDecision* redirect = nullptr;
@@ -57,6 +87,7 @@ HostLoads::HostLoads(HostChannel& channel, Hooks hooks) : _channel(channel), _ho
 HostLoads::~HostLoads()
 {
     setView(nullptr, nullptr);
+    _self.reset();
 }
 
 void HostLoads::setView(WebKitWebView* view, WebKitWebContext* context)
@@ -109,6 +140,11 @@ void HostLoads::history(Kind kind)
     Request request;
     request.kind = kind;
     request.url = uri;
+    // The entry itself, not the one before or after the current one when it
+    // starts: a start again would go one further each time.
+    if (item)
+        request.entry.reset(static_cast<WebKitBackForwardListItem*>(g_object_ref(item)),
+                            [](WebKitBackForwardListItem* entry) { g_object_unref(entry); });
     load(std::move(request));
 }
 
@@ -154,6 +190,8 @@ void HostLoads::issue()
     ++load.attempts;
     _hooks.prepare(load.request);
     const Request& request = load.request;
+    // Given to the engine, which names it at once.
+    load.state = State::Issued;
     switch (request.kind) {
     case Kind::URL:
         if (request.skipCache) {
@@ -183,16 +221,16 @@ void HostLoads::issue()
         webkit_web_view_reload(_view);
         break;
     case Kind::Back:
-        webkit_web_view_go_back(_view);
-        break;
     case Kind::Forward:
-        webkit_web_view_go_forward(_view);
+        // The engine's own step back or forward passes over entries a page
+        // made without the user's doing; the game's moves one.
+        webkit_web_view_go_to_back_forward_list_item(_view, request.entry.get());
         break;
     }
     // The engine names the load it was given at once.
     const char* uri = webkit_web_view_get_uri(_view);
     load.engineURL = uri ? uri : "";
-    load.state = State::Issued;
+    load.issued = ++_issued;
 }
 
 HostLoads::Navigation HostLoads::classify(const std::string& url, bool redirect)
@@ -228,7 +266,83 @@ HostLoads::Navigation HostLoads::classify(const std::string& url, bool redirect)
 
 void HostLoads::use(WebKitPolicyDecision* decision)
 {
+    if (_load)
+        _load->shownAtDecision = shownEntry();
     webkit_policy_decision_use(decision);
+    // A page of another site loads in a process of its own, where the page
+    // being left cannot stop it; that page's process answers before the
+    // other has started.
+    if (_load && _load->state == State::Decided &&
+        (_load->shownAtDecision.empty() || siteOf(_load->shownAtDecision) == siteOf(_load->engineURL)))
+        checkStart();
+}
+
+std::string HostLoads::shownEntry() const
+{
+    WebKitBackForwardListItem* shown =
+        webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(_view));
+    const char* uri = shown ? webkit_back_forward_list_item_get_uri(shown) : nullptr;
+    return uri ? uri : "";
+}
+
+void HostLoads::checkStart()
+{
+    // The decision goes to the page's process before this message does, and
+    // the engine's word of the load's start, or of the engine going there
+    // in place, comes back before the answer.
+    webkit_web_view_send_message_to_page(
+        _view, webkit_user_message_new("ping", nullptr), nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<StartCheck> check(static_cast<StartCheck*>(data));
+            // No answer (the process ended): its end says what comes next.
+            WebKitUserMessage* reply =
+                webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
+            if (!reply)
+                return;
+            g_object_unref(reply);
+            if (const auto loads = check->loads.lock())
+                (*loads)->checkedStart(check->issued);
+        },
+        new StartCheck{_self, _load->issued});
+}
+
+void HostLoads::checkedStart(std::uint64_t issued)
+{
+    if (!_load || !_view || _load->issued != issued || _load->state != State::Decided || _restartSource)
+        return;
+    // Gone there in place while the page still loads (the engine, busy
+    // with the page, says nothing else of it).
+    const std::string shown = shownEntry();
+    if (shown != _load->shownAtDecision && shown == _load->engineURL) {
+        finishInPlace();
+        return;
+    }
+    restart("the page being left stopped it");
+}
+
+void HostLoads::settled()
+{
+    if (!_load || !_view || _restartSource || webkit_web_view_is_loading(_view))
+        return;
+    // Not given to the engine yet (a start again waits for the page's
+    // process to end), or started.
+    if (_load->engineURL.empty() || (_load->state != State::Issued && _load->state != State::Decided))
+        return;
+    // The engine went to the load's URL without a start: a load in the
+    // document shown. Anything else let it go before it started.
+    const char* uri = webkit_web_view_get_uri(_view);
+    if (uri && uri == _load->engineURL)
+        finishInPlace();
+    else
+        restart("the engine let it go before it started");
+}
+
+void HostLoads::finishInPlace()
+{
+    const char* uri = webkit_web_view_get_uri(_view);
+    const std::string url = uri ? uri : "";
+    end(false, std::string(), false);
+    _hooks.report(true, url);
 }
 
 void HostLoads::ask(WebKitPolicyDecision* decision, const std::string& url)

@@ -16,9 +16,18 @@
 //   starts it, so the engine's policy decision for it is made at once, and
 //   a redirect of it is asked as any navigation is;
 // - a load the page being left cancelled anyway (or may have: one of its
-//   navigations came while the load's decision was pending) has that page's
-//   web process ended and starts again in a fresh one, where nothing of the
-//   page is left; at most kMostAttempts times, then it fails.
+//   navigations came while the load's decision was pending), or stopped (a
+//   page's stop drops a load whose decision is on its way, and the engine
+//   says nothing of it: once the page's process has answered a message sent
+//   after the decision, a load that neither started nor was done in place
+//   was dropped), has that page's web process ended and starts again in a
+//   fresh one, where nothing of the page is left; at most kMostAttempts
+//   times, then it fails.
+// A load the engine does in the document shown (a fragment of it, an entry
+// of its history made in place) has no start of its own: it is reported
+// finished once the engine has gone there. Back and forward go to the entry
+// next to the current one when the game asked, and to that same entry when
+// started again.
 // A load gives way to the next one the game asks for (reported failed), to
 // the game's stop (failed) and, when it skips cached data, to its time-out
 // (failed). Reports of the engine about a load it let go are not passed on.
@@ -33,6 +42,7 @@
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
+typedef struct _WebKitBackForwardListItem WebKitBackForwardListItem;
 
 namespace e2d {
 
@@ -56,6 +66,8 @@ public:
         std::string data;
         std::string type;
         std::string encoding;
+        // The entry of the view's history a step back or forward goes to.
+        std::shared_ptr<WebKitBackForwardListItem> entry;
     };
 
     // What the view does around a load.
@@ -110,6 +122,9 @@ public:
     // The engine's events.
     void started();
     void committed();
+    // The engine has no load under way any more, or has moved in its
+    // history: a load it was given and did in the document shown is done.
+    void settled();
     // A failure the engine reports for the main frame: false when it is
     // the page being left's cancelling the game's load, which starts again.
     bool failed(bool cancelled);
@@ -129,6 +144,14 @@ private:
     enum class State { Asking, Issued, Decided, Started, Committed };
 
     void issue();
+    // Once the page's process has answered a message sent after the load's
+    // decision, a load still waiting for its start was dropped there.
+    void checkStart();
+    void checkedStart(std::uint64_t issued);
+    // The load, done in the document shown, is reported finished.
+    void finishInPlace();
+    // The URL of the entry of the view's history shown.
+    std::string shownEntry() const;
     // Starts the load again once the engine's signal is over; `why` not
     // empty: the page being left cancelled it, and its process is ended.
     void restart(const std::string& why);
@@ -147,6 +170,10 @@ private:
     // Reports of a load given up are held back until another load starts.
     bool _quiet = false;
     guint _restartSource = 0;
+    // Counts the starts given to the engine, so an answer about an earlier
+    // one counts for nothing.
+    std::uint64_t _issued = 0;
+    std::shared_ptr<HostLoads*> _self = std::make_shared<HostLoads*>(this);
 };
 
 } // namespace e2d

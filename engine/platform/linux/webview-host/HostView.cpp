@@ -237,6 +237,17 @@ struct HostViewSignals {
             view->stopPage("its titles passed their budget (" + passed + ")");
     }
 
+    // The engine has no load under way: a load of the game's it did in the
+    // document shown has no other end.
+    static void onLoadingChanged(WebKitWebView* webView, GParamSpec*, gpointer data)
+    {
+        if (webkit_web_view_is_loading(webView))
+            return;
+        auto* view = static_cast<HostView*>(data);
+        view->noteURL();
+        view->_loads.settled();
+    }
+
     static void onURIChanged(WebKitWebView*, GParamSpec*, gpointer data)
     {
         auto* view = static_cast<HostView*>(data);
@@ -432,6 +443,7 @@ void HostView::start(unsigned memoryLimitMB, WebHostBudgetClock clock)
     g_signal_connect(_view, "script-dialog", G_CALLBACK(HostViewSignals::onScriptDialog), this);
     g_signal_connect(_view, "notify::title", G_CALLBACK(HostViewSignals::onTitleChanged), this);
     g_signal_connect(_view, "notify::uri", G_CALLBACK(HostViewSignals::onURIChanged), this);
+    g_signal_connect(_view, "notify::is-loading", G_CALLBACK(HostViewSignals::onLoadingChanged), this);
     g_signal_connect(_view, "user-message-received", G_CALLBACK(HostViewSignals::onUserMessage), this);
     g_signal_connect(_view, "web-process-terminated", G_CALLBACK(HostViewSignals::onWebProcessTerminated), this);
     setBackground(_transparent);
@@ -681,7 +693,7 @@ void HostView::loadURL(const std::string& url, bool skipCache)
     std::string why;
     if (!webviewFileReachable(url, _folders))
         why = "files are reached only inside the resource search paths, and no folder is shown";
-    _loads.load(HostLoads::Request{HostLoads::Kind::URL, url, skipCache, {}, {}, {}}, why);
+    _loads.load(HostLoads::Request{HostLoads::Kind::URL, url, skipCache, {}, {}, {}, {}}, why);
 }
 
 void HostView::loadData(const std::string& data, const std::string& type, const std::string& encoding,
@@ -692,7 +704,7 @@ void HostView::loadData(const std::string& data, const std::string& type, const 
     std::string why;
     if (!webviewStringBaseReachable(base, _folders))
         why = "the page's base leads outside the resource search paths";
-    _loads.load(HostLoads::Request{HostLoads::Kind::Data, base, false, data, type, encoding}, why);
+    _loads.load(HostLoads::Request{HostLoads::Kind::Data, base, false, data, type, encoding, {}}, why);
 }
 
 void HostView::prepareLoad(const HostLoads::Request& request)
