@@ -273,6 +273,32 @@ TEST_F(WebHistoryTest, BackAndForwardMoveOneEntryOfTheViewsHistory)
     EXPECT_FALSE(web->canGoForward());
 }
 
+// A page whose unload handler never returns holds its web process as the
+// game's next page comes: the page stopped, named in the log line, is that
+// one, and the game's load goes on in a fresh process and finishes.
+TEST_F(WebViewTest, APageStoppedAsItIsLeftIsTheOneNamed)
+{
+    WebViewLinux::setScriptTimeout(2.0);
+    tree.write("spin.html", "<title>spin</title><script>addEventListener('unload', function () { while (true) {} });"
+                            "</script>");
+    tree.write("plain.html", page("#0000ff", "plain"));
+    WebView* web = makeWebView();
+    const std::string spin = fileURL("spin.html");
+    web->loadURL(spin);
+    ASSERT_TRUE(waitForLog("finish " + spin));
+    const std::string plain = fileURL("plain.html") + "?try=2";
+    log.clear();
+    web->loadURL(plain);
+    ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+    EXPECT_EQ(log, std::vector<std::string>{"finish " + plain});
+    EXPECT_TRUE(waitForColour(100, 40, kBlue));
+    const std::vector<std::string> lines = linesWith("was stopped");
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines.front().find("the page '" + spin + "' was stopped: its web process gave no answer within 2.0 s"),
+              std::string::npos)
+        << lines.front();
+}
+
 // A request that skips cached data says so to the server and to every cache
 // on its way, and fails when no page comes within its time-out (shortened
 // here from a minute): a server that takes the request and never answers.

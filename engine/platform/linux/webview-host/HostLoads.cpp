@@ -404,6 +404,11 @@ bool HostLoads::processGone()
     return false;
 }
 
+bool HostLoads::awaitingCommit() const
+{
+    return _load && _load->state != State::Asking && _load->state != State::Committed;
+}
+
 bool HostLoads::takeReport()
 {
     if (_load) {

@@ -138,6 +138,9 @@ public:
 
     // Whether a load of the game's is under way (until its report).
     bool underWay() const { return _load != nullptr; }
+    // Whether the engine has been given a load of the game's whose page has
+    // not committed (the engine names that load, not the page shown).
+    bool awaitingCommit() const;
 
 private:
     struct Load;

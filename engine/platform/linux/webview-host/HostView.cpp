@@ -72,12 +72,18 @@ struct HostViewSignals {
         view->processHeard();
         view->noteURL();
         if (event == WEBKIT_LOAD_STARTED) {
+            view->_provisional = true;
             view->_loadFailed = false;
             view->_startedURL = view->pageURL();
             view->_loads.started();
         }
-        if (event == WEBKIT_LOAD_COMMITTED)
+        if (event == WEBKIT_LOAD_COMMITTED) {
+            view->_provisional = false;
             view->_loads.committed();
+            view->_shownURL = view->_pageURL;
+        }
+        if (event == WEBKIT_LOAD_FINISHED)
+            view->_provisional = false;
         if (event == WEBKIT_LOAD_COMMITTED && !view->_loadFailed) {
             // A load the engine refused on its own (a blocked port) commits
             // an empty page in its place: a failure, not a page.
@@ -111,6 +117,8 @@ struct HostViewSignals {
                              !(failingUri && view->_droppedResponse == failingUri);
         view->_droppedResponse.clear();
         view->_loadFailed = true;
+        if (event == WEBKIT_LOAD_STARTED)
+            view->_provisional = false;
         // A load the game asked for and the game allowed, cancelled or
         // interrupted: the page being left did it, and the load starts again.
         const bool cancelled = refused || (error && error->domain == WEBKIT_NETWORK_ERROR &&
@@ -260,16 +268,16 @@ struct HostViewSignals {
         if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
             return;
         auto* view = static_cast<HostView*>(data);
-        const std::string url = view->pageURL();
+        const std::string shown = view->shownURL();
         if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT)
             view->_channel.log("WebViewLinux: the page '%s' was stopped: its web process passed the memory limit of "
                                "%u MB (E2D_WEBVIEW_MEMORY_MB)",
-                               pageText(url).c_str(), view->_memoryLimitMB);
+                               pageText(shown).c_str(), view->_memoryLimitMB);
         else
             view->_channel.log("WebViewLinux: the page '%s' failed: its web process ended unexpectedly; the next "
                                "load starts another",
-                               pageText(url).c_str());
-        view->pageProcessGone(url);
+                               pageText(shown).c_str());
+        view->pageProcessGone(view->pageURL());
     }
 };
 
@@ -389,6 +397,9 @@ HostView::HostView(HostChannel& channel)
                                        [this](const HostLoads::Request& request) { prepareLoad(request); },
                                        [this] { leavePage(); },
                                        [this](bool finished, const std::string& url) {
+                                           // A load done in place: the page shown is there.
+                                           if (finished)
+                                               noteURL();
                                            sendState();
                                            sendURL(finished ? WebHostKind::Finished : WebHostKind::Failed, url);
                                        }}),
@@ -622,6 +633,9 @@ void HostView::noteURL()
     const std::size_t length = uri ? std::strlen(uri) : 0;
     if (length <= WebHostProtocol::kMaxURLBytes) {
         _pageURL.assign(uri ? uri : "", length);
+        // The page shown moved in place (a fragment, its session history).
+        if (!_provisional && !_loads.awaitingCommit())
+            _shownURL = _pageURL;
         return;
     }
     // A fragment or a history entry set in place: the engine holds it here,
@@ -861,7 +875,7 @@ void HostView::stopPage(const std::string& why)
     _stoppingPage = true;
     const std::string url = _pageURL;
     _channel.log("WebViewLinux: the page '%s' was stopped: %s; the next load starts another web process",
-                 pageText(url).c_str(), why.c_str());
+                 pageText(shownURL()).c_str(), why.c_str());
     // Ended once the engine's signal is over, ahead of the page's further
     // navigations (which would keep an idle call waiting).
     struct Stop {

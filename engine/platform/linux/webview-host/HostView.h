@@ -104,6 +104,9 @@ private:
     // The page's URL, as the game may be told it: the last one within the
     // URL bound.
     const std::string& pageURL() const { return _pageURL; }
+    // The page shown, whose process a stop ends: a load under way is not
+    // it until its page commits.
+    const std::string& shownURL() const { return _shownURL.empty() ? _pageURL : _shownURL; }
     void noteURL();
     // Tells the game the page's URL and history (now, or soon: coalesced).
     void sendState();
@@ -156,6 +159,9 @@ private:
     std::string _startedURL;
     std::string _droppedResponse;
     std::string _pageURL;
+    std::string _shownURL;
+    // A load of the main frame has started and its page not committed.
+    bool _provisional = false;
     guint _stateSource = 0;
     std::vector<wpe_input_touch_event_raw> _touches;
     int _pageWidth = 1;
