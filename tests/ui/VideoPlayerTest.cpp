@@ -220,6 +220,36 @@ TEST_F(VideoPlayerTest, SeekLandsWithinAFrameAndPauseHoldsThePicture)
     EXPECT_TRUE(player->isPlaying());
 }
 
+// Frames that run late leave the clock well past the picture on show, with
+// later pictures (blue ones among them) already decoded; a pause asked then
+// holds the picture the player showed when it came, and the play resumes
+// from where the clock stood.
+TEST_F(VideoPlayerTest, APauseAfterALateFrameHoldsThePictureOnShow)
+{
+    VideoPlayer* player = makePlayer();
+    player->setFileName("clip.mp4");
+    ASSERT_TRUE(opened(player));
+    player->play();
+    ASSERT_TRUE(advanceTo(player, 0.9));
+    const double held = nativeOf(player)->getShownFrameTime();
+    ASSERT_LT(held, 1.0 - kFrame);
+    ASSERT_TRUE(nativeOf(player)->waitForPictures(6, 20.0)) << "the pictures after it are decoded";
+    ASSERT_TRUE(near(kCx, kCy, 255, 0, 0));
+
+    clock = start + 1.5;
+    player->pause();
+    runFrames(5);
+    EXPECT_EQ(nativeOf(player)->getShownFrameTime(), held) << "paused: the picture on show holds";
+    EXPECT_TRUE(near(kCx, kCy, 255, 0, 0)) << "paused: still red";
+    EXPECT_NEAR(nativeOf(player)->getCurrentPlaybackTime(), 1.5, 1e-9);
+
+    player->resume();
+    start = clock - 1.5;
+    ASSERT_TRUE(advanceTo(player, 1.6));
+    EXPECT_TRUE(near(kCx, kCy, 0, 0, 255)) << "resumed where the clock stood";
+    EXPECT_EQ(events, (std::vector<std::string>{"started", "paused", "started"}));
+}
+
 TEST_F(VideoPlayerTest, StopRestsAtTheStartAndPlayAfterTheEndLoops)
 {
     VideoPlayer* player = makePlayer();

@@ -493,7 +493,11 @@ void VideoViewLinux::tick()
     else if (!_sound || _state != PlaybackState::PLAYING)
         _decoder->dropAudioBefore(_position);
     const double now = clock();
-    if (_decoder->takeFrameDue(now, _shown)) {
+    // Only a playing player moves on to later pictures. Paused or stopped it
+    // keeps the one on show, even when late frames left the clock it stopped
+    // at past pictures decoded meanwhile, and takes only the picture of where
+    // it rests (after opening, a stop or a seek).
+    if ((_state == PlaybackState::PLAYING || _awaitingPicture) && _decoder->takeFrameDue(now, _shown)) {
         _shownTime = _shown.time;
         _uploadPending = true;
         _awaitingPicture = false;

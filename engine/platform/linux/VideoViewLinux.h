@@ -1,8 +1,10 @@
 #pragma once
 // This port's video player view. A source (a file path or an http(s) URL)
 // is decoded on a worker thread (VideoViewDecoder); each time the view is
-// ticked on the main thread it takes the newest picture that is due, dropping
-// late ones, and the picture's planes are uploaded into the view's textures
+// ticked on the main thread while it plays it takes the newest picture that
+// is due, dropping late ones (paused or stopped it keeps the picture on show,
+// taking only the one of where it rests after opening, a stop or a seek), and
+// the picture's planes are uploaded into the view's textures
 // (kept from one play to the next) and drawn, turned into colours on the GPU,
 // over the GL surface at the view's frame (stretched to fill it, or fitted
 // inside it with the picture's proportions when keep-ratio is on; full
