@@ -9,9 +9,11 @@
 
 #include "ui/web/WebViewFixture.h"
 
+#include "fixtures/ImageFixtures.h"
 #include "platform/linux/ScopedEnv.h"
 #include "platform/linux/webview-host/WebNavigationBudget.h"
 #include "support/TempTree.h"
+#include "support/TestHttpServer.h"
 #include "support/WebProcesses.h"
 
 #include <dirent.h>
@@ -72,14 +74,22 @@ std::vector<int> threadNiceValues(int pid)
     return values;
 }
 
-bool processGoneOrDead(int pid)
+// A process's state as /proc says ('R', 'S', 'T' stopped, 'Z' ended and
+// not reaped, ...); 0 once it is gone.
+char processState(int pid)
 {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
     if (!std::getline(stat, line))
-        return true;
+        return 0;
     const std::size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && (line[close + 2] == 'Z' || line[close + 2] == 'X');
+    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+}
+
+bool processGoneOrDead(int pid)
+{
+    const char state = processState(pid);
+    return state == 0 || state == 'Z' || state == 'X';
 }
 
 // The entries of a folder whose names start with `prefix`.
@@ -267,13 +277,62 @@ TEST_F(WebBrowserProcessesTest, TheBrowserRunsBelowTheGameAndAPageKeepingProcess
     }
 }
 
+// This test program run again as the game, in a process of its own: it
+// runs the test `test` alone with `variables` set besides the caller's
+// (TMPDIR replaced), its output in `gameLog`, and says on its file 3 that
+// it is ready. Whether the game ran is left to the caller.
+pid_t startGame(const std::string& test, std::vector<std::string> variables, const std::string& gameLog, int& report)
+{
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return -1;
+    variables.push_back("E2D_WEB_GAME_REPORT_FD=3");
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "TMPDIR=", 7) != 0 && std::strncmp(*e, "GTEST_", 6) != 0)
+            env.push_back(*e);
+    for (std::string& variable : variables)
+        env.push_back(variable.data());
+    env.push_back(nullptr);
+    std::string filter = "--gtest_filter=WebBrowserProcessesTest." + test;
+    char exe[] = "/proc/self/exe";
+    char* argv[] = {exe, filter.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);
+    posix_spawn_file_actions_addopen(&actions, 1, gameLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t game = 0;
+    const int spawned = ::posix_spawn(&game, exe, &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    if (spawned != 0) {
+        ::close(pipeEnds[0]);
+        return -1;
+    }
+    report = pipeEnds[0];
+    return game;
+}
+
+// The line the game says once it is ready (a busy machine starts it
+// slowly); empty when it ended or said nothing within two minutes. Closes
+// `report`.
+std::string readyLine(int report)
+{
+    pollfd ready{report, POLLIN, 0};
+    char line[64] = {};
+    ssize_t got = 0;
+    if (::poll(&ready, 1, 120000) == 1)
+        got = ::read(report, line, sizeof(line) - 1);
+    ::close(report);
+    return got > 0 ? std::string(line, static_cast<std::size_t>(got)) : std::string();
+}
+
 // The game killed outright (SIGKILL) while its page spins in a worker and in
 // its main thread (the script time-out made long, so nothing stops the page
 // first): the host goes with the game, and every process below it goes with
 // the host within a second or two, however busy. The host's folder stays
-// behind until the next host starts, which removes it. The game is this
-// test program run again in a process of its own, which plays the game's
-// part when E2D_WEB_GAME_REPORT_FD names where it says it is ready.
+// behind until the next host starts, which removes it.
 TEST_F(WebBrowserProcessesTest, NothingOfTheBrowserOutlivesTheGame)
 {
     if (const char* reportFd = std::getenv("E2D_WEB_GAME_REPORT_FD")) {
@@ -290,36 +349,11 @@ TEST_F(WebBrowserProcessesTest, NothingOfTheBrowserOutlivesTheGame)
     }
     test::TempTree temp;
     const std::string gameTemp = temp.root().substr(0, temp.root().size() - 1);
-    int pipeEnds[2];
-    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
-    std::vector<std::string> variables = {"E2D_WEB_GAME_REPORT_FD=3", "TMPDIR=" + gameTemp};
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "TMPDIR=", 7) != 0 && std::strncmp(*e, "GTEST_", 6) != 0)
-            env.push_back(*e);
-    for (std::string& variable : variables)
-        env.push_back(variable.data());
-    env.push_back(nullptr);
-    std::string filter = "--gtest_filter=WebBrowserProcessesTest.NothingOfTheBrowserOutlivesTheGame";
-    char exe[] = "/proc/self/exe";
-    char* argv[] = {exe, filter.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);
-    // What the game's run says, for a look when it fails.
     const std::string gameLog = tree.path("game.log");
-    posix_spawn_file_actions_addopen(&actions, 1, gameLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t game = 0;
-    const int spawned = ::posix_spawn(&game, exe, &actions, nullptr, argv, env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeEnds[1]);
-    ASSERT_EQ(spawned, 0);
-    // Ready once its page spins (a busy machine starts it slowly).
-    pollfd ready{pipeEnds[0], POLLIN, 0};
-    char word[8] = {};
-    const bool said = ::poll(&ready, 1, 120000) == 1 && ::read(pipeEnds[0], word, 6) == 6;
-    ::close(pipeEnds[0]);
+    int report = -1;
+    const pid_t game = startGame("NothingOfTheBrowserOutlivesTheGame", {"TMPDIR=" + gameTemp}, gameLog, report);
+    ASSERT_GT(game, 0);
+    const bool said = readyLine(report) == "ready\n";
     if (!said)
         ::kill(game, SIGKILL);
     std::vector<test::ProcessEntry> browser = test::descendantsOf(game);
@@ -350,6 +384,105 @@ TEST_F(WebBrowserProcessesTest, NothingOfTheBrowserOutlivesTheGame)
     EXPECT_FALSE(test::TempTree::exists(gameTemp + "/" + folders.front()));
     EXPECT_TRUE(logged("removed the folders left by web view hosts that were killed: 1"));
     closeView(web);
+}
+
+// A game that ends as games do (exit, its view still showing a page served
+// over HTTP with a picture beside its text, a script answered), and one
+// that closes its view as it ends, its host held up (stopped) on its way
+// out: the host's folder goes with the host before the game is gone,
+// whatever the host was doing.
+TEST_F(WebBrowserProcessesTest, TheHostsFolderGoesWhenTheGameEnds)
+{
+    if (const char* reportFd = std::getenv("E2D_WEB_GAME_REPORT_FD")) {
+        const int report = std::atoi(reportFd);
+        const std::string url = std::getenv("E2D_WEB_GAME_PAGE");
+        const bool closing = std::string(std::getenv("E2D_WEB_GAME_END")) == "closed";
+        WebView* web = makeWebView();
+        web->loadURL(url);
+        ASSERT_TRUE(waitForLog("finish " + url)) << ::testing::PrintToString(log);
+        EXPECT_EQ(evaluate(web, "document.title + ' ' + document.images[0].naturalWidth"), "served 16");
+        const std::string ready = "ready " + std::to_string(nativeOf(web)->hostPid()) + "\n";
+        ASSERT_EQ(::write(report, ready.data(), ready.size()), static_cast<ssize_t>(ready.size()));
+        if (closing) {
+            const int host = nativeOf(web)->hostPid();
+            ASSERT_EQ(::kill(host, SIGSTOP), 0);
+            ASSERT_TRUE(waitFor([host] { return processState(host) == 'T'; }));
+            closeView(web);
+        }
+        std::exit(0);
+    }
+    e2dtest::TestHttpServer server;
+    server.route("/page", [](const e2dtest::TestHttpServer::Request&) {
+        e2dtest::TestHttpServer::Response response;
+        response.headers = {{"Content-Type", "text/html"}};
+        response.body = "<title>served</title><p>a picture beside the text</p><img src='/picture.png'>";
+        return response;
+    });
+    const fixtures::Bytes png = fixtures::png(fixtures::pattern(16, 16, 4));
+    server.route("/picture.png", [&png](const e2dtest::TestHttpServer::Request&) {
+        e2dtest::TestHttpServer::Response response;
+        response.headers = {{"Content-Type", "image/png"}};
+        response.body.assign(png.begin(), png.end());
+        return response;
+    });
+    for (const char* end : {"alive", "closed"}) {
+        SCOPED_TRACE(std::string("the view ") + end + " as the game ends");
+        test::TempTree temp;
+        const std::string gameTemp = temp.root().substr(0, temp.root().size() - 1);
+        const std::string gameLog = tree.path(std::string("game-") + end + ".log");
+        int report = -1;
+        const pid_t game = startGame(
+            "TheHostsFolderGoesWhenTheGameEnds",
+            {"TMPDIR=" + gameTemp, "E2D_WEB_GAME_PAGE=" + server.url("/page"), std::string("E2D_WEB_GAME_END=") + end},
+            gameLog, report);
+        ASSERT_GT(game, 0);
+        const std::string ready = readyLine(report);
+        const int host = ready.rfind("ready ", 0) == 0 ? std::atoi(ready.c_str() + 6) : 0;
+        const std::vector<std::string> folders = entriesStartingWith(gameTemp, "e2d-webview-host-");
+        // Its end, waited for up to two minutes.
+        int status = -1;
+        const auto deadline = Clock::now() + std::chrono::minutes(2);
+        while (::waitpid(game, &status, WNOHANG) == 0) {
+            if (Clock::now() > deadline) {
+                ::kill(game, SIGKILL);
+                ::waitpid(game, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_GT(host, 0) << "the game never said it was ready: " << test::TempTree::read(gameLog);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the game ended with " << status << ": " << test::TempTree::read(gameLog);
+        EXPECT_EQ(folders.size(), 1u);
+        EXPECT_TRUE(processGoneOrDead(host));
+        EXPECT_TRUE(entriesStartingWith(gameTemp, "").empty())
+            << ::testing::PrintToString(entriesStartingWith(gameTemp, ""));
+    }
+}
+
+// The host told to end by a signal while its page shows, by whoever sends
+// it: the game's end of a host that does not leave (SIGTERM), a terminal's
+// interrupt, which reaches the game's whole process group (SIGINT), a
+// session's end (SIGHUP). Its folder goes with it.
+TEST_F(WebBrowserProcessesTest, TheHostsFolderGoesWhenTheHostIsToldToEnd)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        test::TempTree temp;
+        const std::string tempFolder = temp.root().substr(0, temp.root().size() - 1);
+        test::ScopedEnv tmpVariable("TMPDIR", tempFolder.c_str());
+        WebView* web = viewShowing("<title>told to end</title>");
+        ASSERT_EQ(log.front().rfind("finish ", 0), 0u) << log.front();
+        const int host = nativeOf(web)->hostPid();
+        ASSERT_GT(host, 0);
+        EXPECT_EQ(entriesStartingWith(tempFolder, "e2d-webview-host-").size(), 1u);
+        ASSERT_EQ(::kill(host, signal), 0);
+        // Reaped by the view once it has ended.
+        ASSERT_TRUE(waitFor([host] { return processGone(host); }));
+        EXPECT_TRUE(entriesStartingWith(tempFolder, "").empty())
+            << ::testing::PrintToString(entriesStartingWith(tempFolder, ""));
+        closeView(web);
+    }
 }
 
 // A page that plays media (GStreamer starts in its web process and writes

@@ -151,8 +151,10 @@ void HostFolder::pointEngineHere() const
 
 void HostFolder::remove()
 {
-    if (_path.empty() || _removed.exchange(true))
+    std::lock_guard<std::mutex> removing(_removing);
+    if (_path.empty() || _removed)
         return;
+    _removed = true;
     const std::size_t slash = _path.rfind('/');
     const std::string parent = slash == 0 ? "/" : _path.substr(0, slash);
     const int parentFolder = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -14,8 +14,8 @@
 // Removing never follows a symbolic link, and is bounded: kMaxDepth levels,
 // kMaxEntries entries of one folder, kMaxLeftovers folders at a start.
 
-#include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <string>
 
 namespace e2d {
@@ -39,7 +39,9 @@ public:
     // registry and the settings store into the folder, through the
     // environment the engine's processes inherit. Before any thread starts.
     void pointEngineHere() const;
-    // Removes the folder and everything in it (from any one thread, once).
+    // Removes the folder and everything in it. From any thread: a call made
+    // while another removes it returns once that one is done, so a thread
+    // that ends the process after it leaves nothing half removed.
     void remove();
 
     // Removes the folders in `parent` left by hosts that are gone; how many,
@@ -49,7 +51,9 @@ public:
 private:
     std::string _path;
     int _lock = -1;
-    std::atomic<bool> _removed{false};
+    // Held while the folder is removed.
+    std::mutex _removing;
+    bool _removed = false;
 };
 
 } // namespace e2d

@@ -8,8 +8,10 @@
 // what they say. The host ends when the socket closes, when the game says
 // Quit, and when the game dies (the kernel ends it then): it ends the
 // page's web process and the engine's other processes and reaps them first.
-// SIGTERM ends it at once the same way, handled by a thread of its own, so
-// even a host whose main loop is stuck leaves nothing behind. Every process
+// SIGTERM, SIGINT and SIGHUP end it at once the same way, handled by a
+// thread of its own, so even a host whose main loop is stuck leaves nothing
+// behind (held from its first step, so one that comes as it starts waits
+// for that thread). Every process
 // the engine starts is tethered to the process that started it (the
 // tether, preloaded), so a host killed outright takes them with it.
 //
@@ -129,6 +131,14 @@ int main(int argc, char** argv)
         usage();
         return 2;
     }
+    // The signals that end the host go to one thread, blocked in every
+    // other (the engine's threads, made later, inherit that); held from
+    // here on, before there is a folder to leave behind.
+    static sigset_t s_end;
+    sigemptyset(&s_end);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&s_end, signal);
+    ::pthread_sigmask(SIG_BLOCK, &s_end, nullptr);
     // Ended with the game, even one that dies before it could say so; a
     // game already gone by now is not waited for.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -140,12 +150,6 @@ int main(int argc, char** argv)
     if (s_folder.make(g_get_tmp_dir(), folderFailure))
         s_folder.pointEngineHere();
     const std::string tetherFailure = tetherEngineProcesses();
-    // SIGTERM goes to one thread, blocked in every other (the engine's
-    // threads, made later, inherit that).
-    static sigset_t s_end;
-    sigemptyset(&s_end);
-    sigaddset(&s_end, SIGTERM);
-    ::pthread_sigmask(SIG_BLOCK, &s_end, nullptr);
     std::thread([] {
         int signal = 0;
         ::sigwait(&s_end, &signal);

@@ -78,6 +78,60 @@ void endHostNow(pid_t pid)
     ::kill(pid, SIGTERM);
 }
 
+// The hosts this process started and has not reaped yet. Never destroyed:
+// a view may hand its host over while the program's statics are destroyed.
+std::vector<pid_t>& unreapedHosts()
+{
+    static auto* s_hosts = new std::vector<pid_t>();
+    return *s_hosts;
+}
+
+// Whether the host has ended, reaped now (or elsewhere before); an ended
+// host is no longer among the unreaped ones.
+bool reapedNow(pid_t pid)
+{
+    if (::waitpid(pid, nullptr, WNOHANG) == 0)
+        return false;
+    auto& unreaped = unreapedHosts();
+    unreaped.erase(std::remove(unreaped.begin(), unreaped.end(), pid), unreaped.end());
+    return true;
+}
+
+// Reaps `hosts` until none is left or `deadline` has passed.
+void reapUntil(std::vector<pid_t>& hosts, Clock::time_point deadline)
+{
+    while (true) {
+        hosts.erase(std::remove_if(hosts.begin(), hosts.end(), reapedNow), hosts.end());
+        if (hosts.empty() || Clock::now() >= deadline)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// The process whose end ends its hosts (a child forked from it inherits
+// the call below and is not it).
+pid_t s_gamePid = 0;
+
+// As the game ends (exit, or main returning), with views still showing
+// pages or hosts still leaving: each host left is told to end now and
+// waited for, so it has removed its folder and reaped the engine's
+// processes before the game is gone; the parent-death signal would kill it
+// halfway. One still there after kQuitGraceSeconds is killed.
+void endHostsAsTheGameEnds()
+{
+    if (::getpid() != s_gamePid)
+        return;
+    std::vector<pid_t> hosts = unreapedHosts();
+    for (pid_t pid : hosts)
+        endHostNow(pid);
+    const auto grace =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(WebHostProcess::kQuitGraceSeconds));
+    reapUntil(hosts, Clock::now() + grace);
+    for (pid_t pid : hosts)
+        killHost(pid);
+    reapUntil(hosts, Clock::now() + grace);
+}
+
 // Hosts handed over to end: reaped on the frames after, asked to end once
 // their time to leave by themselves is up, and killed when that does not
 // work either. A hidden native view, so the GL view ticks it while any is
@@ -104,7 +158,7 @@ protected:
     {
         const auto now = Clock::now();
         for (auto it = _ending.begin(); it != _ending.end();) {
-            if (::waitpid(it->pid, nullptr, WNOHANG) != 0) {
+            if (reapedNow(it->pid)) {
                 it = _ending.erase(it);
                 continue;
             }
@@ -203,6 +257,13 @@ bool WebHostProcess::start(const std::string& program, int& socket, std::string&
         return false;
     }
     ::fcntl(ends[0], F_SETFL, ::fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+    if (s_gamePid != ::getpid()) {
+        // Hosts of the process this one was forked from are not its own.
+        unreapedHosts().clear();
+        s_gamePid = ::getpid();
+        std::atexit(endHostsAsTheGameEnds);
+    }
+    unreapedHosts().push_back(pid);
     _pid = pid;
     socket = ends[0];
     return true;
@@ -216,6 +277,8 @@ bool WebHostProcess::hasEnded(std::string& how)
     const pid_t reaped = ::waitpid(_pid, &status, WNOHANG);
     if (reaped == 0)
         return false;
+    auto& unreaped = unreapedHosts();
+    unreaped.erase(std::remove(unreaped.begin(), unreaped.end(), _pid), unreaped.end());
     if (reaped < 0)
         how = "ended";
     else if (WIFSIGNALED(status))

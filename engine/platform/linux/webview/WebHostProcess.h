@@ -8,7 +8,10 @@
 // misbehaving, it is told to end now (SIGTERM, which it handles off its main
 // loop: it ends and reaps the processes it started, even when that loop is
 // stuck or it was stopped), and kQuitGraceSeconds later it is killed with
-// them. Main thread only.
+// them. As the game ends (exit, or main returning) every host still there
+// is told to end now and waited for, up to kQuitGraceSeconds (then killed),
+// so none is killed halfway through its end by the game's going. Main
+// thread only.
 
 #include <sys/types.h>
 
