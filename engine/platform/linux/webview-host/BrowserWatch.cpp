@@ -1,6 +1,7 @@
 #include "platform/linux/webview-host/BrowserWatch.h"
 
 #include "base/StringUtils.h"
+#include "platform/linux/webview-tether/TetherContract.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -17,7 +18,7 @@ constexpr double kMiB = 1024.0 * 1024.0;
 
 bool isWebProcess(const BrowserProcesses::Process& process)
 {
-    return process.name.rfind("WPEWebProcess", 0) == 0;
+    return process.name.rfind(tether::kWebProcessName, 0) == 0;
 }
 
 // What a process is to the page, for a log line.
@@ -25,7 +26,7 @@ std::string kindOf(const BrowserProcesses::Process& process)
 {
     if (isWebProcess(process))
         return "web process";
-    if (process.name.rfind("WPENetworkProce", 0) == 0)
+    if (process.name.rfind(tether::kNetworkProcessName, 0) == 0)
         return "network process";
     return "process '" + StringUtils::forLog(process.name, 16) + "'";
 }

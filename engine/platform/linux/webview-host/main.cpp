@@ -28,6 +28,7 @@
 #include "platform/linux/webview-host/HostChannel.h"
 #include "platform/linux/webview-host/HostFolder.h"
 #include "platform/linux/webview-host/HostView.h"
+#include "platform/linux/webview-tether/TetherContract.h"
 
 #include <glib.h>
 
@@ -77,12 +78,12 @@ void endChildren()
 // The host's folder, for the thread that ends the host on SIGTERM too.
 e2d::HostFolder s_folder;
 
-// Every process the engine starts loads the tether first (see
-// webview-guard/ProcessTether.cpp), naming this process as its parent.
-// Empty, or why it cannot.
+// Every process the engine starts loads the tether first
+// (webview-tether/), naming this process as its parent. Empty, or why it
+// cannot.
 std::string tetherEngineProcesses()
 {
-    const char* tether = E2D_WEBVIEW_GUARD_DIR "/libe2d_webview_tether.so";
+    const char* tether = E2D_WEBVIEW_TETHER_PATH;
     if (::access(tether, R_OK) != 0)
         return std::string("the tether '") + tether + "' is missing";
     // The loader splits its list at spaces and colons.
@@ -91,13 +92,13 @@ std::string tetherEngineProcesses()
     const char* preloaded = std::getenv("LD_PRELOAD");
     const std::string preload = preloaded && *preloaded ? std::string(preloaded) + ":" + tether : tether;
     ::setenv("LD_PRELOAD", preload.c_str(), 1);
-    ::setenv("E2D_WEBVIEW_TETHER_PARENT", std::to_string(::getpid()).c_str(), 1);
+    ::setenv(e2d::tether::kParentVariable, std::to_string(::getpid()).c_str(), 1);
     // The pages' web processes run below the game; the host and the network
     // process keep its priority, so a busy machine does not hold back loads
     // and pictures. All of them stay in the game's session: where the kernel
     // groups a session's processes (autogroups), they weigh against the
     // game's within its group.
-    ::setenv("E2D_WEBVIEW_PAGE_NICE", std::to_string(e2d::BrowserWatch::kPageNiceBelowGame).c_str(), 1);
+    ::setenv(e2d::tether::kPageNiceVariable, std::to_string(e2d::BrowserWatch::kPageNiceBelowGame).c_str(), 1);
     return std::string();
 }
 

@@ -7,16 +7,18 @@
 // the process runs any of its own code this asks for SIGKILL at its
 // parent's end, for every process the host's processes start in turn.
 //
-// E2D_WEBVIEW_TETHER_PARENT names the process that started this one; a
-// process whose parent is already another (it ended before the request
-// could be made) ends at once. Each process names itself there for the
-// processes it starts. A process started without the variable (not below
-// a view's host) is left alone.
+// The parent variable (TetherContract.h) names the process that started
+// this one; a process whose parent is another (the one named ended before
+// the request could be made, or it was never the parent) ends at once.
+// Each process names itself there for the processes it starts. A process
+// started without the variable (not below a view's host) is left alone.
 //
 // The engine's web processes, where the pages' own code runs (their scripts
-// and workers), also lower their priority here, by E2D_WEBVIEW_PAGE_NICE,
-// before any of their threads is made: every thread inherits it, so while
-// the game wants a processor it has it before a page's work.
+// and workers), also lower their priority here, by the amount the host
+// names, before any of their threads is made: every thread inherits it, so
+// while the game wants a processor it has it before a page's work.
+
+#include "platform/linux/webview-tether/TetherContract.h"
 
 #include <errno.h>
 #include <sys/prctl.h>
@@ -29,20 +31,17 @@
 
 namespace {
 
-constexpr const char* kParentVariable = "E2D_WEBVIEW_TETHER_PARENT";
-constexpr const char* kPageNiceVariable = "E2D_WEBVIEW_PAGE_NICE";
-// The program name of the engine's web processes.
-constexpr const char* kWebProcess = "WPEWebProcess";
+using namespace e2d::tether;
 
-// A web process lowers its priority by the amount named (1 to 19).
+// A web process lowers its priority by the amount named.
 void lowerPagePriority()
 {
     const char* named = std::getenv(kPageNiceVariable);
-    if (!named || std::strncmp(program_invocation_short_name, kWebProcess, std::strlen(kWebProcess)) != 0)
+    if (!named || std::strncmp(program_invocation_short_name, kWebProcessName, std::strlen(kWebProcessName)) != 0)
         return;
     char* end = nullptr;
     const long increment = std::strtol(named, &end, 10);
-    if (end != named && *end == '\0' && increment >= 1 && increment <= 19)
+    if (end != named && *end == '\0' && increment >= 1 && increment <= kMaxPageNice)
         ::nice(static_cast<int>(increment));
 }
 
