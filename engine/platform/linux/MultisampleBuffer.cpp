@@ -2,6 +2,7 @@
 
 #include "base/GLCalls.h"
 #include "base/Log.h"
+#include "platform/linux/HeadlessGLContext.h"
 
 #include <EGL/egl.h>
 
@@ -135,6 +136,19 @@ void MultisampleBuffer::resolveToDefault() const
     glc::bindFramebuffer(GL_FRAMEBUFFER, 0);
     if (scissor)
         glc::enable(GL_SCISSOR_TEST);
+}
+
+std::vector<std::uint8_t> MultisampleBuffer::readDefault(int width, int height) const
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    GLint previous = 0;
+    glc::getIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    resolveToDefault();
+    glc::bindFramebuffer(GL_FRAMEBUFFER, 0);
+    std::vector<std::uint8_t> pixels = HeadlessGLContext::readFramebuffer(width, height);
+    glc::bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    return pixels;
 }
 
 } // namespace e2d

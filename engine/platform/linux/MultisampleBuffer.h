@@ -10,6 +10,9 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace e2d {
 
 class MultisampleBuffer {
@@ -33,6 +36,18 @@ public:
     void bind() const;
     // Resolves into frame buffer 0 and leaves 0 bound.
     void resolveToDefault() const;
+    // A surface's swap, `swap` being its own call: resolved into frame
+    // buffer 0 before it, this bound again after it.
+    template <typename Swap> void swapThrough(Swap&& swap) const
+    {
+        resolveToDefault();
+        swap();
+        bind();
+    }
+    // Frame buffer 0's pixels (width x height, RGBA, rows top first), this
+    // resolved into it first; the binding found is put back. Empty for a
+    // size of 0.
+    std::vector<std::uint8_t> readDefault(int width, int height) const;
 
 private:
     GLuint _frameBuffer = 0;

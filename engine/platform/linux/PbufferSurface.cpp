@@ -27,9 +27,7 @@ PbufferSurface::~PbufferSurface()
 
 void PbufferSurface::swapBuffers()
 {
-    _multisample.resolveToDefault();
-    _context.swapBuffers();
-    _multisample.bind();
+    _multisample.swapThrough([this] { _context.swapBuffers(); });
 }
 
 std::vector<std::uint8_t> PbufferSurface::readPixels() const

@@ -3,7 +3,6 @@
 #include "base/GLCalls.h"
 #include "base/Log.h"
 #include "platform/linux/GCControllerConnectionEventHandler.h"
-#include "platform/linux/HeadlessGLContext.h"
 #include "platform/linux/KeyCodeMap.h"
 #include "platform/linux/WindowBackend.h"
 
@@ -180,9 +179,7 @@ bool SdlWindowSurface::isCurrent() const
 
 void SdlWindowSurface::swapBuffers()
 {
-    _multisample.resolveToDefault();
-    SDL_GL_SwapWindow(_window);
-    _multisample.bind();
+    _multisample.swapThrough([this] { SDL_GL_SwapWindow(_window); });
 }
 
 void SdlWindowSurface::setSwapInterval(int refreshes)
@@ -247,16 +244,7 @@ void SdlWindowSurface::getTextInputRect(int& x, int& y, int& width, int& height)
 
 std::vector<std::uint8_t> SdlWindowSurface::readPixels() const
 {
-    const int w = _pixelWidth, h = _pixelHeight;
-    if (w <= 0 || h <= 0)
-        return {};
-    GLint previous = 0;
-    glc::getIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    _multisample.resolveToDefault();
-    glc::bindFramebuffer(GL_FRAMEBUFFER, 0);
-    std::vector<std::uint8_t> pixels = HeadlessGLContext::readFramebuffer(w, h);
-    glc::bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    return pixels;
+    return _multisample.readDefault(_pixelWidth, _pixelHeight);
 }
 
 void SdlWindowSurface::handle(const SDL_Event& event)

@@ -5,7 +5,6 @@
 
 #include "base/GLCalls.h"
 #include "base/Log.h"
-#include "platform/linux/HeadlessGLContext.h"
 #include "platform/linux/KeyCodeMap.h"
 
 #define GLFW_INCLUDE_NONE
@@ -189,9 +188,7 @@ bool WindowSurface::isCurrent() const
 
 void WindowSurface::swapBuffers()
 {
-    _multisample.resolveToDefault();
-    glfwSwapBuffers(_window);
-    _multisample.bind();
+    _multisample.swapThrough([this] { glfwSwapBuffers(_window); });
 }
 
 void WindowSurface::setSwapInterval(int refreshes)
@@ -222,16 +219,7 @@ bool WindowSurface::isIconified() const
 
 std::vector<std::uint8_t> WindowSurface::readPixels() const
 {
-    const int w = getWidth(), h = getHeight();
-    if (w <= 0 || h <= 0)
-        return {};
-    GLint previous = 0;
-    glc::getIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    _multisample.resolveToDefault();
-    glc::bindFramebuffer(GL_FRAMEBUFFER, 0);
-    std::vector<std::uint8_t> pixels = HeadlessGLContext::readFramebuffer(w, h);
-    glc::bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    return pixels;
+    return _multisample.readDefault(getWidth(), getHeight());
 }
 
 void WindowSurface::toPixels(double x, double y, float& px, float& py) const

@@ -64,35 +64,24 @@ std::string resourceRoot(FileUtils& files)
     return linuxFiles ? linuxFiles->resourceRoot() : files.getDefaultResourceRootPath();
 }
 
-double& scriptTimeout()
-{
-    static double s_seconds = WebViewLinux::kDefaultScriptTimeoutSeconds;
-    return s_seconds;
-}
+// A time-out tests may change: any value but a positive, finite one puts
+// its default back. Made before any code runs (constant-initialised).
+class WebViewTimeout {
+public:
+    constexpr explicit WebViewTimeout(double fallback) : _fallback(fallback), _seconds(fallback) {}
+    void set(double seconds) { _seconds = seconds > 0.0 && std::isfinite(seconds) ? seconds : _fallback; }
+    double seconds() const { return _seconds; }
 
-double& cleanRequestTimeout()
-{
-    static double s_seconds = WebViewLinux::kDefaultCleanRequestSeconds;
-    return s_seconds;
-}
+private:
+    double _fallback;
+    double _seconds;
+};
 
-double& hostStartTimeout()
-{
-    static double s_seconds = WebViewLinux::kDefaultHostStartSeconds;
-    return s_seconds;
-}
-
-double& hostAnswerTimeout()
-{
-    static double s_seconds = WebViewLinux::kDefaultHostAnswerSeconds;
-    return s_seconds;
-}
-
-WebHostBudgetClock& budgetClock()
-{
-    static WebHostBudgetClock s_clock = WebHostBudgetClock::Steady;
-    return s_clock;
-}
+WebViewTimeout s_scriptTimeout(WebViewLinux::kDefaultScriptTimeoutSeconds);
+WebViewTimeout s_cleanRequestTimeout(WebViewLinux::kDefaultCleanRequestSeconds);
+WebViewTimeout s_hostStartTimeout(WebViewLinux::kDefaultHostStartSeconds);
+WebViewTimeout s_hostAnswerTimeout(WebViewLinux::kDefaultHostAnswerSeconds);
+WebHostBudgetClock s_budgetClock = WebHostBudgetClock::Steady;
 
 Clock::duration seconds(double value)
 {
@@ -187,24 +176,23 @@ WebViewLinux::Decision WebViewLinux::decideNavigation(const std::string& url, co
 
 void WebViewLinux::setScriptTimeout(double seconds)
 {
-    scriptTimeout() = seconds > 0.0 && std::isfinite(seconds) ? seconds : kDefaultScriptTimeoutSeconds;
+    s_scriptTimeout.set(seconds);
 }
 
 void WebViewLinux::setCleanRequestTimeout(double seconds)
 {
-    cleanRequestTimeout() = seconds > 0.0 && std::isfinite(seconds) ? seconds : kDefaultCleanRequestSeconds;
+    s_cleanRequestTimeout.set(seconds);
 }
 
 void WebViewLinux::setHostTimeouts(double startSeconds, double answerSeconds)
 {
-    hostStartTimeout() = startSeconds > 0.0 && std::isfinite(startSeconds) ? startSeconds : kDefaultHostStartSeconds;
-    hostAnswerTimeout() =
-        answerSeconds > 0.0 && std::isfinite(answerSeconds) ? answerSeconds : kDefaultHostAnswerSeconds;
+    s_hostStartTimeout.set(startSeconds);
+    s_hostAnswerTimeout.set(answerSeconds);
 }
 
 void WebViewLinux::setBudgetClock(WebHostBudgetClock clock)
 {
-    budgetClock() = clock;
+    s_budgetClock = clock;
 }
 
 void WebViewLinux::setHostProgram(const std::string& path)
@@ -333,7 +321,7 @@ bool WebViewLinux::startHost()
     WebHostMessage start;
     start.kind = WebHostKind::Start;
     start.u[0] = _memoryLimitMB;
-    start.u[1] = static_cast<std::uint64_t>(budgetClock());
+    start.u[1] = static_cast<std::uint64_t>(s_budgetClock);
     send(start);
     sendSettings(true);
     setJavascriptInterfaceScheme(_jsScheme);
@@ -627,12 +615,12 @@ void WebViewLinux::evaluateJS(const std::string& script, ScriptResult onResult)
     // web process may take to start; past that and its own answer time it
     // is taken for one that does not answer.
     _scripts[id] =
-        PendingScript{std::move(onResult),
-                      Clock::now() + seconds(scriptTimeout() + kDefaultHostStartSeconds + 2 * hostAnswerTimeout())};
+        PendingScript{std::move(onResult), Clock::now() + seconds(s_scriptTimeout.seconds() + kDefaultHostStartSeconds +
+                                                                  2 * s_hostAnswerTimeout.seconds())};
     WebHostMessage message;
     message.kind = WebHostKind::Script;
     message.u[0] = id;
-    message.f[0] = scriptTimeout();
+    message.f[0] = s_scriptTimeout.seconds();
     message.s[0] = script;
     send(message);
 }
@@ -859,11 +847,12 @@ bool WebViewLinux::handle(WebHostMessage& message, std::string& why)
 bool WebViewLinux::watchHost()
 {
     const auto now = Clock::now();
-    const double answer = hostAnswerTimeout();
+    const double answer = s_hostAnswerTimeout.seconds();
     char why[160];
     if (!_helloHeard) {
-        if (now - _hostStarted > seconds(hostStartTimeout())) {
-            std::snprintf(why, sizeof(why), "gave no sign of life within %.1f s of its start", hostStartTimeout());
+        if (now - _hostStarted > seconds(s_hostStartTimeout.seconds())) {
+            std::snprintf(why, sizeof(why), "gave no sign of life within %.1f s of its start",
+                          s_hostStartTimeout.seconds());
             endHost(why);
             return false;
         }
@@ -909,12 +898,13 @@ bool WebViewLinux::watchHost()
 
 bool WebViewLinux::sendSettings(bool always)
 {
-    if (!always && scriptTimeout() == _sentScriptTimeout && cleanRequestTimeout() == _sentCleanRequestTimeout)
+    if (!always && s_scriptTimeout.seconds() == _sentScriptTimeout &&
+        s_cleanRequestTimeout.seconds() == _sentCleanRequestTimeout)
         return true;
     WebHostMessage settings;
     settings.kind = WebHostKind::Settings;
-    settings.f[0] = _sentScriptTimeout = scriptTimeout();
-    settings.f[1] = _sentCleanRequestTimeout = cleanRequestTimeout();
+    settings.f[0] = _sentScriptTimeout = s_scriptTimeout.seconds();
+    settings.f[1] = _sentCleanRequestTimeout = s_cleanRequestTimeout.seconds();
     return send(settings);
 }
 
