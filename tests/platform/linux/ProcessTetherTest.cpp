@@ -1,10 +1,11 @@
 // The tether, loaded into plain programs (the shell and sleep) as a web
 // view's host loads it into every process the browser engine starts: a
 // process ends with the process that started it, down a chain of them, and
-// one whose named parent is not its parent ends at once; a process started
-// without the variable is left alone.
+// one whose named parent is not its parent ends at once; one tethered
+// already runs on; a process started without the variable is left alone.
 
 #include "platform/linux/webview-tether/TetherContract.h"
+#include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,14 @@ namespace {
 // at once; this bounds each wait on a busy machine and fails the test past it.
 constexpr int kEndWithinMs = 30000;
 
-// Starts /bin/sh running `script` with the tether preloaded and the parent
-// variable set to `parent` (unset for null), in a process group of its own;
-// its output goes to `output` when that is not -1. -1 when it cannot start.
-pid_t startTethered(const std::string& script, const char* parent, int output = -1)
+// Starts /bin/sh running `script` with the tether preloaded (`preload`:
+// its path, or several separated by colons) and the parent variable set to
+// `parent` (unset for null), in a process group of its own; its output goes
+// to `output` when that is not -1. -1 when it cannot start.
+pid_t startTethered(const std::string& script, const char* parent, int output = -1,
+                    const std::string& preload = E2D_WEBVIEW_TETHER_PATH)
 {
-    std::vector<std::string> variables = {std::string("LD_PRELOAD=") + E2D_WEBVIEW_TETHER_PATH};
+    std::vector<std::string> variables = {"LD_PRELOAD=" + preload};
     if (parent)
         variables.push_back(std::string(tether::kParentVariable) + "=" + parent);
     std::vector<char*> env;
@@ -164,6 +167,34 @@ TEST(ProcessTetherTest, AProcessWhoseNamedParentIsNotItsParentEndsAtOnce)
         const pid_t child = startTethered("exit 7", c.parent);
         ASSERT_GT(child, 0);
         EXPECT_EQ(exitStatus(child), c.status);
+    }
+}
+
+// A process tethered already meets the tether again: the program it
+// replaces itself with loads it, or it is preloaded from two files. It
+// finds itself named and runs on.
+TEST(ProcessTetherTest, AProcessTetheredAlreadyRunsOn)
+{
+    test::TempTree copies;
+    const std::string copy = copies.path("libtether-copy.so");
+    {
+        std::ifstream from(E2D_WEBVIEW_TETHER_PATH, std::ios::binary);
+        std::ofstream to(copy, std::ios::binary);
+        to << from.rdbuf();
+    }
+    const std::string self = std::to_string(::getpid());
+    {
+        SCOPED_TRACE("its program replaced");
+        const pid_t child = startTethered("exec /bin/sh -c 'exit 7'", self.c_str());
+        ASSERT_GT(child, 0);
+        EXPECT_EQ(exitStatus(child), 7);
+    }
+    {
+        SCOPED_TRACE("preloaded from two files");
+        const pid_t child =
+            startTethered("exit 7", self.c_str(), -1, std::string(E2D_WEBVIEW_TETHER_PATH) + ":" + copy);
+        ASSERT_GT(child, 0);
+        EXPECT_EQ(exitStatus(child), 7);
     }
 }
 

@@ -10,8 +10,9 @@
 // The parent variable (TetherContract.h) names the process that started
 // this one; a process whose parent is another (the one named ended before
 // the request could be made, or it was never the parent) ends at once.
-// Each process names itself there for the processes it starts. A process
-// started without the variable (not below a view's host) is left alone.
+// Each process names itself there for the processes it starts; one that
+// finds itself named is tethered already and runs on. A process started
+// without the variable (not below a view's host) is left alone.
 //
 // The engine's web processes, where the pages' own code runs (their scripts
 // and workers), also lower their priority here, by the amount the host
@@ -53,6 +54,11 @@ __attribute__((constructor)) void tetherToParent()
     char* end = nullptr;
     const long parent = std::strtol(named, &end, 10);
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // This process named itself: it is tethered already, and its parent was
+    // checked then (the tether loaded a second time, from another file, or
+    // a program it replaced itself with; the request outlives that).
+    if (end != named && *end == '\0' && parent == static_cast<long>(::getpid()))
+        return;
     // Checked after the request: a parent ending between the two is seen
     // here, one ending later is the kernel's to act on.
     if (end == named || *end != '\0' || parent <= 1 || ::getppid() != static_cast<pid_t>(parent))
