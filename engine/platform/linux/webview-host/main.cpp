@@ -11,9 +11,9 @@
 // SIGTERM, SIGINT and SIGHUP end it at once the same way, handled by a
 // thread of its own, so even a host whose main loop is stuck leaves nothing
 // behind (held from its first step, so one that comes as it starts waits
-// for that thread). Every process
-// the engine starts is tethered to the process that started it (the
-// tether, preloaded), so a host killed outright takes them with it.
+// for that thread). Every process the engine starts is tethered to the
+// process that started it (the tether, preloaded), so a host killed
+// outright takes them with it.
 //
 // The pages' web processes run below the game's priority (the tether lowers
 // it), and what the engine writes goes into a folder of the host's own
@@ -75,7 +75,7 @@ void endChildren()
     }
 }
 
-// The host's folder, for the thread that ends the host on SIGTERM too.
+// The host's folder, for the thread that ends the host on a signal too.
 e2d::HostFolder s_folder;
 
 // Every process the engine starts loads the tether first
