@@ -28,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -156,12 +157,16 @@ bool waitForOutput(pid_t pid, const std::string& outPath, const std::string& tex
 // literal that is a whole E2D_ name in the sources of the engine, the game
 // and the program (the names getenv is given, directly or as a constant).
 // Names the sources set themselves for the processes they start (the web
-// view's host for the browser's processes) are no settings of the user's.
+// view's host for the browser's processes), given to setenv as they are or
+// as a constant, are no settings of the user's.
 std::set<std::string> environmentSettingsOfTheClient()
 {
     const std::regex name("\"(E2D_[A-Z0-9_]+)\"");
     const std::regex setHere("setenv\\(\"(E2D_[A-Z0-9_]+)\"");
-    std::set<std::string> found, set;
+    const std::regex constant("(k[A-Za-z0-9]+)\\[\\] = \"(E2D_[A-Z0-9_]+)\"");
+    const std::regex setThroughConstant("setenv\\((?:[A-Za-z0-9_]+::)*(k[A-Za-z0-9]+),");
+    std::set<std::string> found, set, setConstants;
+    std::map<std::string, std::string> constants;
     for (const char* folder : {"/engine", "/game", "/app"}) {
         std::error_code error;
         for (std::filesystem::recursive_directory_iterator it(E2D_SOURCE_DIR + std::string(folder), error), end;
@@ -174,8 +179,15 @@ std::set<std::string> environmentSettingsOfTheClient()
                 found.insert((*match)[1].str());
             for (std::sregex_iterator match(text.begin(), text.end(), setHere), last; match != last; ++match)
                 set.insert((*match)[1].str());
+            for (std::sregex_iterator match(text.begin(), text.end(), constant), last; match != last; ++match)
+                constants[(*match)[1].str()] = (*match)[2].str();
+            for (std::sregex_iterator match(text.begin(), text.end(), setThroughConstant), last; match != last; ++match)
+                setConstants.insert((*match)[1].str());
         }
     }
+    for (const std::string& constantName : setConstants)
+        if (constants.count(constantName))
+            set.insert(constants[constantName]);
     for (const std::string& variable : set)
         found.erase(variable);
     return found;
