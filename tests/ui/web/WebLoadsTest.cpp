@@ -19,6 +19,21 @@ namespace {
 
 using namespace webtest;
 
+// A page of the game's, "<name>.html" in the resources and "/<name>" from the
+// server, which answers after 300 ms so that the page being left has time to
+// act meanwhile.
+void servePage(e2dtest::TestHttpServer& server, test::TempTree& tree, const std::string& name, const std::string& body)
+{
+    server.route("/" + name, [body](const e2dtest::TestHttpServer::Request&) {
+        e2dtest::TestHttpServer::Response response;
+        response.body = body;
+        response.headers.emplace_back("Content-Type", "text/html");
+        response.delayBeforeHeadersMs = 300;
+        return response;
+    });
+    tree.write(name + ".html", body);
+}
+
 // A page the game leaves while it navigates every 20 ms in a way the view
 // does not follow (64 such navigations a second are within its budget).
 struct Restless {
@@ -48,14 +63,7 @@ TEST_F(WebViewTest, APagesOwnNavigationsDoNotSwallowTheGamesLoad)
         response.headers.emplace_back("Content-Type", "text/html");
         return response;
     });
-    server.route("/plain", [](const e2dtest::TestHttpServer::Request&) {
-        e2dtest::TestHttpServer::Response response;
-        response.body = page("#0000ff", "plain");
-        response.headers.emplace_back("Content-Type", "text/html");
-        response.delayBeforeHeadersMs = 300;
-        return response;
-    });
-    tree.write("plain.html", page("#0000ff", "plain"));
+    servePage(server, tree, "plain", page("#0000ff", "plain"));
     struct Site {
         const char* name;
         std::string restless;
@@ -121,14 +129,7 @@ TEST_F(WebViewTest, APageStoppingItselfDoesNotStopTheGamesLoad)
          "c.port2.postMessage(0);"},
     };
     e2dtest::TestHttpServer server;
-    server.route("/plain", [](const e2dtest::TestHttpServer::Request&) {
-        e2dtest::TestHttpServer::Response response;
-        response.body = page("#0000ff", "plain");
-        response.headers.emplace_back("Content-Type", "text/html");
-        response.delayBeforeHeadersMs = 300;
-        return response;
-    });
-    tree.write("plain.html", page("#0000ff", "plain"));
+    servePage(server, tree, "plain", page("#0000ff", "plain"));
     constexpr int kRounds = 3;
     for (const Stopper& stopper : stoppers) {
         SCOPED_TRACE(stopper.name);
