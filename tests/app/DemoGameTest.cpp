@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -28,8 +29,9 @@ extern char** environ;
 namespace demogame {
 
 // Runs the client with the demo's resources, E2D_DEMO_PORT set to port (or
-// removed when empty), its output into logPath; the exit status, or -1.
-int runClient(const std::string& port, const std::string& shot, const std::string& logPath)
+// removed when empty), its output into logPath and its preferences in the
+// folder `writable` (not the user's); the exit status, or -1.
+int runClient(const std::string& port, const std::string& shot, const std::string& logPath, const std::string& writable)
 {
     std::vector<std::string> args = {E2D_CLIENT_PATH, "--res", E2D_RES_DIR, "--frames", "60", "--screenshot", shot};
     std::vector<char*> argv;
@@ -37,12 +39,14 @@ int runClient(const std::string& port, const std::string& shot, const std::strin
         argv.push_back(a.data());
     argv.push_back(nullptr);
     std::string portEntry = "E2D_DEMO_PORT=" + port;
+    std::string writableEntry = "E2D_WRITABLE_PATH=" + writable;
     std::vector<char*> envp;
     for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("E2D_DEMO_PORT=", 0) != 0)
+        if (std::string(*e).rfind("E2D_DEMO_PORT=", 0) != 0 && std::string(*e).rfind("E2D_WRITABLE_PATH=", 0) != 0)
             envp.push_back(*e);
     if (!port.empty())
         envp.push_back(portEntry.data());
+    envp.push_back(writableEntry.data());
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -128,7 +132,7 @@ TEST(DemoGameTest, WithoutItsServerTheScreenAndTheLogSayWhatHappened)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string shot = dir + "login.png", log = dir + "client.log";
-        ASSERT_EQ(runClient(c.port, shot, log), 0);
+        ASSERT_EQ(runClient(c.port, shot, log, dir + "writable"), 0);
         const std::string text = readAll(log);
         EXPECT_NE(text.find(c.log), std::string::npos) << text;
         // The demo's font advances 12 pixels a character; the last one is
@@ -138,7 +142,8 @@ TEST(DemoGameTest, WithoutItsServerTheScreenAndTheLogSayWhatHappened)
         std::remove(shot.c_str());
         std::remove(log.c_str());
     }
-    rmdir(dir.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
 }
 
 } // namespace demogame

@@ -52,7 +52,9 @@ bool demoReadPng(const std::string& path, PngPixels& out)
 
 // Runs argv with extra environment entries (each replacing a variable of
 // the same name); the exit status, or -1. With outPath, standard output and
-// error go to that file.
+// error go to that file. Unless the entries name one, the run's writable
+// path is a folder of its own, removed after it, so that no run writes the
+// preferences of the user running the tests or waits on their lock.
 int demoRun(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {},
             const std::string& outPath = {})
 {
@@ -61,11 +63,30 @@ int demoRun(const std::vector<std::string>& args, const std::vector<std::string>
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<std::string> envStrings(extraEnv);
+    std::string writable;
+    const std::string writableSetting = "E2D_WRITABLE_PATH=";
+    if (std::none_of(extraEnv.begin(), extraEnv.end(),
+                     [&](const std::string& e) { return e.rfind(writableSetting, 0) == 0; })) {
+        char pattern[] = "/tmp/e2d-demo-writable-XXXXXX";
+        if (const char* made = mkdtemp(pattern))
+            writable = made;
+        if (!writable.empty())
+            envStrings.push_back(writableSetting + writable);
+    }
+    struct RemoveAfter {
+        const std::string& folder;
+        ~RemoveAfter()
+        {
+            std::error_code ignored;
+            if (!folder.empty())
+                std::filesystem::remove_all(folder, ignored);
+        }
+    } removeAfter{writable};
     std::vector<char*> envp;
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         bool replaced = false;
-        for (const std::string& extra : extraEnv)
+        for (const std::string& extra : envStrings)
             replaced = replaced || entry.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0;
         if (!replaced)
             envp.push_back(*e);
