@@ -1,17 +1,22 @@
 // Resolving a resource name: a cache hit must cost about one hash-map probe
 // (goal: under 100 ns), a miss about the existence tests it has to make.
 // 4 search paths x 3 resolution directories over a generated tree.
+// Writing a whole file: what the lock on the temporary file and the look
+// for unfinished ones beside it add to a plain temporary write and rename.
 
+#include "platform/AtomicFileWriter.h"
 #include "platform/FileUtils.h"
 #include "platform/linux/FileUtilsLinux.h"
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unordered_map>
@@ -112,5 +117,58 @@ void BM_BareStatOfEveryCandidate(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BareStatOfEveryCandidate);
+
+// A writable folder of range(0) other files (saves, downloads) beside the
+// 4 KiB file written again and again.
+struct WriteFolder {
+    std::string root;
+    std::vector<unsigned char> bytes = std::vector<unsigned char>(4096, 'x');
+
+    explicit WriteFolder(int others)
+    {
+        char pattern[] = "/tmp/e2d-bench-writes-XXXXXX";
+        root = std::string(::mkdtemp(pattern)) + "/";
+        for (int i = 0; i < others; ++i)
+            std::ofstream(root + "other" + std::to_string(i) + ".dat") << i;
+    }
+    ~WriteFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+};
+
+void BM_AtomicWrite(benchmark::State& state)
+{
+    WriteFolder folder(static_cast<int>(state.range(0)));
+    const std::string path = folder.root + "save.dat";
+    for (auto _ : state) {
+        if (!e2d::AtomicFileWriter::write(path, folder.bytes.data(), folder.bytes.size()))
+            state.SkipWithError("write failed");
+    }
+    state.SetLabel("floor: BM_PlainTemporaryWriteAndRename");
+}
+BENCHMARK(BM_AtomicWrite)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Floor of the write: a temporary file made with O_EXCL, written, made
+// durable and renamed over the target, and the rename made durable.
+void BM_PlainTemporaryWriteAndRename(benchmark::State& state)
+{
+    WriteFolder folder(static_cast<int>(state.range(0)));
+    const std::string path = folder.root + "save.dat";
+    unsigned serial = 0;
+    for (auto _ : state) {
+        const std::string temp = path + ".tmp." + std::to_string(serial++);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 || ::write(fd, folder.bytes.data(), folder.bytes.size()) != ssize_t(folder.bytes.size()) ||
+            ::fsync(fd) != 0 || std::rename(temp.c_str(), path.c_str()) != 0)
+            state.SkipWithError("write failed");
+        ::close(fd);
+        const int dir = ::open(folder.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+BENCHMARK(BM_PlainTemporaryWriteAndRename)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
