@@ -2,6 +2,7 @@
 
 #include "base/StringUtils.h"
 #include "platform/linux/webview-host/HostChannel.h"
+#include "platform/linux/webview-host/PagePing.h"
 #include "platform/linux/webview/WebHostProtocol.h"
 
 #include <libsoup/soup.h>
@@ -44,12 +45,6 @@ std::string siteOf(const std::string& url)
     g_uri_unref(parsed);
     return site;
 }
-
-// The answer to a message sent to the page's process after a load's decision.
-struct StartCheck {
-    std::weak_ptr<HostLoads*> loads;
-    std::uint64_t issued;
-};
 
 } // namespace
 
@@ -289,21 +284,13 @@ void HostLoads::checkStart()
 {
     // The decision goes to the page's process before this message does, and
     // the engine's word of the load's start, or of the engine going there
-    // in place, comes back before the answer.
-    webkit_web_view_send_message_to_page(
-        _view, webkit_user_message_new("ping", nullptr), nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<StartCheck> check(static_cast<StartCheck*>(data));
-            // No answer (the process ended): its end says what comes next.
-            WebKitUserMessage* reply =
-                webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-            if (!reply)
-                return;
-            g_object_unref(reply);
-            if (const auto loads = check->loads.lock())
-                (*loads)->checkedStart(check->issued);
-        },
-        new StartCheck{_self, _load->issued});
+    // in place, comes back before the answer. No answer (the process
+    // ended): its end says what comes next.
+    PagePing::send(_view, nullptr, [loads = std::weak_ptr<HostLoads*>(_self), issued = _load->issued](bool answered) {
+        const auto alive = loads.lock();
+        if (answered && alive)
+            (*alive)->checkedStart(issued);
+    });
 }
 
 void HostLoads::checkedStart(std::uint64_t issued)

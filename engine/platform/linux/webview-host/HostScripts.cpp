@@ -4,6 +4,7 @@
 #include "platform/linux/webview-guard/ScriptRun.h"
 #include "platform/linux/webview-host/BrowserProcesses.h"
 #include "platform/linux/webview-host/HostChannel.h"
+#include "platform/linux/webview-host/PagePing.h"
 #include "platform/linux/webview/WebHostProtocol.h"
 
 #include <wpe/webkit.h>
@@ -303,25 +304,14 @@ gboolean HostScripts::onWatch(gpointer data)
     scripts._pingOut = true;
     scripts._pingSentAt = now;
     scripts._lastPing = now;
-    struct Ping {
-        std::weak_ptr<HostScripts*> owner;
-        std::uint64_t generation;
-    };
-    webkit_web_view_send_message_to_page(
-        scripts._view, webkit_user_message_new("ping", nullptr), scripts._cancellable,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<Ping> ping(static_cast<Ping*>(data));
-            // An answer, or the message's failure (the process ended or
-            // was swapped): either way the process is not stuck in a task.
-            WebKitUserMessage* reply =
-                webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-            if (reply)
-                g_object_unref(reply);
-            const auto alive = ping->owner.lock();
-            if (alive && (*alive)->_pingGeneration == ping->generation)
-                (*alive)->_pingOut = false;
-        },
-        new Ping{scripts._self, scripts._pingGeneration});
+    // An answer, or the message's failure (the process ended or was
+    // swapped): either way the process is not stuck in a task.
+    PagePing::send(scripts._view, scripts._cancellable,
+                   [owner = std::weak_ptr<HostScripts*>(scripts._self), generation = scripts._pingGeneration](bool) {
+                       const auto alive = owner.lock();
+                       if (alive && (*alive)->_pingGeneration == generation)
+                           (*alive)->_pingOut = false;
+                   });
     return G_SOURCE_CONTINUE;
 }
 

@@ -86,14 +86,19 @@ std::vector<pid_t>& unreapedHosts()
     return *s_hosts;
 }
 
-// Whether the host has ended, reaped now (or elsewhere before); an ended
-// host is no longer among the unreaped ones.
+// A host reaped (or one whose end was reaped elsewhere).
+void forgetHost(pid_t pid)
+{
+    auto& unreaped = unreapedHosts();
+    unreaped.erase(std::remove(unreaped.begin(), unreaped.end(), pid), unreaped.end());
+}
+
+// Whether the host has ended, reaped now (or elsewhere before).
 bool reapedNow(pid_t pid)
 {
     if (::waitpid(pid, nullptr, WNOHANG) == 0)
         return false;
-    auto& unreaped = unreapedHosts();
-    unreaped.erase(std::remove(unreaped.begin(), unreaped.end(), pid), unreaped.end());
+    forgetHost(pid);
     return true;
 }
 
@@ -277,8 +282,7 @@ bool WebHostProcess::hasEnded(std::string& how)
     const pid_t reaped = ::waitpid(_pid, &status, WNOHANG);
     if (reaped == 0)
         return false;
-    auto& unreaped = unreapedHosts();
-    unreaped.erase(std::remove(unreaped.begin(), unreaped.end(), _pid), unreaped.end());
+    forgetHost(_pid);
     if (reaped < 0)
         how = "ended";
     else if (WIFSIGNALED(status))

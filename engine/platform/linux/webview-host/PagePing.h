@@ -1,0 +1,23 @@
+#pragma once
+// A message to the web process of a view's page that it answers once it has
+// handled everything sent to it before (the request guard answers "ping" at
+// once): the page's process is not stuck in a task, and what the engine sent
+// it earlier, a policy decision included, has been taken.
+
+#include <functional>
+
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _GCancellable GCancellable;
+
+namespace e2d {
+
+class PagePing {
+public:
+    // Sends the ping; `done` runs on the main loop with true for an answer,
+    // false when none will come (the process ended or was swapped, or
+    // `cancellable`, which may be null, was cancelled). `done` checks
+    // itself whether its owner still lives.
+    static void send(WebKitWebView* view, GCancellable* cancellable, std::function<void(bool answered)> done);
+};
+
+} // namespace e2d
