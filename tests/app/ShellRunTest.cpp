@@ -705,13 +705,26 @@ TEST_F(ShellRunTest, AMapsTileSetImagesAFolderUpAreDrawnWhereverTheClientStarts)
     ASSERT_TRUE(writeSolidPng(tree.path("game/res/tiles.png"), 16, 255, 0, 0));
     tree.makeDir("game/res/img");
     ASSERT_TRUE(writeSolidPng(tree.path("game/res/img/tiles.png"), 16, 0, 255, 0));
-    // Two tiles side by side, each from its own tile set.
+    // Two tiles side by side, each from its own tile set, saved as the map
+    // editor saves a map.
     tree.write("game/res/map/two.tmx", R"(<?xml version="1.0" encoding="UTF-8"?>
-<map version="1.0" orientation="orthogonal" width="2" height="1" tilewidth="16" tileheight="16">
- <tileset firstgid="1" name="up" tilewidth="16" tileheight="16"><image source="../tiles.png"/></tileset>
- <tileset firstgid="2" name="beside" tilewidth="16" tileheight="16"><image source="../img/tiles.png"/></tileset>
- <layer name="left" width="2" height="1"><data encoding="csv">1,0</data></layer>
- <layer name="right" width="2" height="1"><data encoding="csv">0,2</data></layer>
+<map version="1.10" tiledversion="1.10.2" orientation="orthogonal" renderorder="right-down" width="2" height="1" tilewidth="16" tileheight="16" infinite="0" nextlayerid="3" nextobjectid="1">
+ <tileset firstgid="1" name="up" tilewidth="16" tileheight="16" tilecount="1" columns="1">
+  <image source="../tiles.png" width="16" height="16"/>
+ </tileset>
+ <tileset firstgid="2" name="beside" tilewidth="16" tileheight="16" tilecount="1" columns="1">
+  <image source="../img/tiles.png" width="16" height="16"/>
+ </tileset>
+ <layer id="1" name="left" width="2" height="1">
+  <data encoding="csv">
+1,0
+</data>
+ </layer>
+ <layer id="2" name="right" width="2" height="1">
+  <data encoding="csv">
+0,2
+</data>
+ </layer>
 </map>
 )");
     tree.write("game/res/main.lua", R"lua(
