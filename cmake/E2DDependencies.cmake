@@ -115,8 +115,9 @@ add_library(e2d::flatbuffers INTERFACE IMPORTED)
 target_include_directories(e2d::flatbuffers INTERFACE ${E2D_FLATBUFFERS_INCLUDE})
 # The web view's browser engine (engine/platform/linux/webview-host, the
 # host program): renders pages off screen into shared-memory frames through
-# the FDO backend. The game itself reads file URLs with GLib only.
-pkg_check_modules(E2D_WPE REQUIRED IMPORTED_TARGET wpe-webkit-1.1 wpebackend-fdo-1.0 wayland-server)
+# the FDO backend; libsoup's public-suffix list tells sites apart there. The
+# game itself reads file URLs with GLib only.
+pkg_check_modules(E2D_WPE REQUIRED IMPORTED_TARGET wpe-webkit-1.1 wpebackend-fdo-1.0 wayland-server libsoup-3.0)
 add_library(e2d::wpe INTERFACE IMPORTED)
 target_link_libraries(e2d::wpe INTERFACE PkgConfig::E2D_WPE)
 pkg_check_modules(E2D_GLIB REQUIRED IMPORTED_TARGET glib-2.0)

@@ -35,8 +35,9 @@ PACKAGES=(
   libcurl4-openssl-dev ca-certificates libssl-dev
   # WebSocket client and the scripts' key-value store
   libwebsockets-dev libsqlite3-dev
-  # audio: OpenAL Soft for playback, libsndfile for decoding
-  libopenal-dev libsndfile1-dev
+  # audio: OpenAL Soft for playback, libsndfile for decoding; ALSA, the output OpenAL Soft plays
+  # through here (the client quiets its lines, and a test gives it no device)
+  libopenal-dev libsndfile1-dev libasound2
   # video: demuxing, decoding, picture conversion and resampling
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   # fuzzing (tools/run-fuzz.sh): clang with libFuzzer
@@ -44,8 +45,9 @@ PACKAGES=(
   # text: font lookup, glyph rasterising (system fonts and TrueType labels), a default sans font
   libfontconfig-dev libfreetype-dev fonts-dejavu-core fonts-wqy-microhei
   # web view: a browser engine that renders pages off screen into shared-memory frames (in its
-  # host program), and GLib, which the game reads file URLs with
-  libwpewebkit-1.1-dev libwpebackend-fdo-1.0-dev libwayland-dev libglib2.0-dev
+  # host program), GLib, which the game reads file URLs with, and libsoup, whose public-suffix
+  # list the host tells sites apart by
+  libwpewebkit-1.1-dev libwpebackend-fdo-1.0-dev libwayland-dev libglib2.0-dev libsoup-3.0-dev
 )
 
 # Peers the moving-sprites benchmark compares against: never linked into the
