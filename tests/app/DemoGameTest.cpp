@@ -2,6 +2,7 @@
 // client's log both say what happened, whether no server was given or the
 // one given refused the connection.
 
+#include "support/ChildEnvironment.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace demogame {
 
 // Runs the client with the demo's resources, E2D_DEMO_PORT set to port (or
@@ -38,22 +37,16 @@ int runClient(const std::string& port, const std::string& shot, const std::strin
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::string portEntry = "E2D_DEMO_PORT=" + port;
-    std::string writableEntry = "E2D_WRITABLE_PATH=" + writable;
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("E2D_DEMO_PORT=", 0) != 0 && std::string(*e).rfind("E2D_WRITABLE_PATH=", 0) != 0)
-            envp.push_back(*e);
+    std::vector<std::string> settings = {"E2D_WRITABLE_PATH=" + writable};
     if (!port.empty())
-        envp.push_back(portEntry.data());
-    envp.push_back(writableEntry.data());
-    envp.push_back(nullptr);
+        settings.push_back("E2D_DEMO_PORT=" + port);
+    e2d::test::ChildEnvironment env(std::move(settings), {"E2D_DEMO_PORT="});
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.get());
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
     if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))

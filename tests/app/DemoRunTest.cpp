@@ -5,6 +5,7 @@
 // the server saw and what the screenshots show.
 
 #include "DemoGameTestPixels.h"
+#include "support/ChildEnvironment.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -82,18 +81,7 @@ int demoRun(const std::vector<std::string>& args, const std::vector<std::string>
                 std::filesystem::remove_all(folder, ignored);
         }
     } removeAfter{writable};
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        bool replaced = false;
-        for (const std::string& extra : envStrings)
-            replaced = replaced || entry.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0;
-        if (!replaced)
-            envp.push_back(*e);
-    }
-    for (auto& e : envStrings)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
+    e2d::test::ChildEnvironment env(std::move(envStrings));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!outPath.empty()) {
@@ -101,7 +89,7 @@ int demoRun(const std::vector<std::string>& args, const std::vector<std::string>
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     }
     pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), env.get());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return -1;

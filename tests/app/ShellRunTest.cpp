@@ -4,6 +4,7 @@
 // player's machine would see them (exit status, log, screenshot).
 
 #include "fixtures/VideoFixtures.h"
+#include "support/ChildEnvironment.h"
 #include "support/ScriptCipher.h"
 #include "support/TempTree.h"
 #include "support/TestEnvironment.h"
@@ -36,8 +37,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace e2d::test {
 
 namespace {
@@ -48,7 +47,7 @@ struct RunResult {
 };
 
 // Starts the client with these arguments and the environment with these
-// settings ("NAME=value", before those of the test's own environment); its
+// settings ("NAME=value", each in place of the test's own of that name); its
 // standard output and error go to `outPath`. With `through`, the client is
 // started by that program (its path and arguments first). -1 when it cannot
 // start.
@@ -62,20 +61,14 @@ pid_t startClient(const std::vector<std::string>& arguments, const std::vector<s
     for (auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    std::vector<std::string> envStrings = settings;
-    std::vector<char*> envp;
-    for (auto& e : envStrings)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    for (char** e = environ; *e; ++e)
-        envp.push_back(*e);
-    envp.push_back(nullptr);
+    e2d::test::ChildEnvironment env(settings);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.get());
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
 }

@@ -9,6 +9,7 @@
 #include "FileUtilsFixture.h"
 #include "base/Log.h"
 #include "platform/PreferenceStore.h"
+#include "support/ChildEnvironment.h"
 #include "support/NoWait.h"
 
 #include <gtest/gtest.h>
@@ -26,8 +27,6 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -93,20 +92,14 @@ public:
         _reportFd = ends[0];
         // Only the writing end passes to the child.
         ::fcntl(ends[1], F_SETFD, 0);
-        std::vector<std::string> settings = {"E2D_MIDWRITE_KIND=" + kind, "E2D_MIDWRITE_PATH=" + path,
-                                             "E2D_MIDWRITE_REPORT_FD=" + std::to_string(ends[1])};
-        std::vector<char*> env;
-        for (char** e = environ; *e; ++e)
-            env.push_back(*e);
-        for (std::string& s : settings)
-            env.push_back(s.data());
-        env.push_back(nullptr);
+        e2d::test::ChildEnvironment env({"E2D_MIDWRITE_KIND=" + kind, "E2D_MIDWRITE_PATH=" + path,
+                                         "E2D_MIDWRITE_REPORT_FD=" + std::to_string(ends[1])});
         std::string filter = std::string("--gtest_filter=") +
                              ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
                              ::testing::UnitTest::GetInstance()->current_test_info()->name();
         char exe[] = "/proc/self/exe";
         char* argv[] = {exe, filter.data(), nullptr};
-        if (::posix_spawn(&_pid, exe, nullptr, nullptr, argv, env.data()) != 0)
+        if (::posix_spawn(&_pid, exe, nullptr, nullptr, argv, env.get()) != 0)
             _pid = 0;
         ::close(ends[1]);
     }

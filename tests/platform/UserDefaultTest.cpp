@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "platform/FileUtils.h"
+#include "support/ChildEnvironment.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 using e2d::UserDefault;
 
@@ -317,17 +316,12 @@ private:
 TEST_F(UserDefaultFixture, PreferenceWrittenByAnotherProcess)
 {
     const std::string dir = tree.path("shared");
-    std::string envDir = "E2D_USERDEFAULT_CHILD_DIR=" + dir;
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e)
-        env.push_back(*e);
-    env.push_back(envDir.data());
-    env.push_back(nullptr);
+    e2d::test::ChildEnvironment env({"E2D_USERDEFAULT_CHILD_DIR=" + dir});
     std::string filter = "--gtest_filter=UserDefaultFixture.PreferenceWrittenByAnotherProcess";
     char exe[] = "/proc/self/exe";
     char* argv[] = {exe, filter.data(), nullptr};
     pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, exe, nullptr, nullptr, argv, env.data()), 0);
+    ASSERT_EQ(::posix_spawn(&pid, exe, nullptr, nullptr, argv, env.get()), 0);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
@@ -345,17 +339,12 @@ TEST_F(UserDefaultFixture, PreferenceWrittenByAnotherProcess)
 // no chance to clean up, the next store takes the lock and writes.
 TEST_F(UserDefaultFixture, AStoreAnotherProcessHoldsIsReadAndNotWritten)
 {
-    std::string envDir = "E2D_USERDEFAULT_HOLDER_DIR=" + tree.path("data");
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e)
-        env.push_back(*e);
-    env.push_back(envDir.data());
-    env.push_back(nullptr);
+    e2d::test::ChildEnvironment env({"E2D_USERDEFAULT_HOLDER_DIR=" + tree.path("data")});
     std::string filter = "--gtest_filter=UserDefaultFixture.AStoreAnotherProcessHoldsIsReadAndNotWritten";
     char exe[] = "/proc/self/exe";
     char* argv[] = {exe, filter.data(), nullptr};
     pid_t holder = 0;
-    ASSERT_EQ(::posix_spawn(&holder, exe, nullptr, nullptr, argv, env.data()), 0);
+    ASSERT_EQ(::posix_spawn(&holder, exe, nullptr, nullptr, argv, env.get()), 0);
     struct Reaper {
         pid_t pid;
         ~Reaper()

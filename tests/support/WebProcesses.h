@@ -23,6 +23,22 @@ struct ProcessEntry {
     std::string name;
 };
 
+// One process as /proc gives it; false once it is gone.
+inline bool readProcess(int pid, ProcessEntry& process)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // "pid (comm) state ppid ..."; comm may hold spaces, so read after the last ')'.
+    const std::size_t close = line.rfind(')');
+    const std::size_t open = line.find('(');
+    if (close == std::string::npos || open == std::string::npos)
+        return false;
+    process.pid = pid;
+    process.name = line.substr(open + 1, close - open - 1);
+    return std::sscanf(line.c_str() + close + 1, " %c %d", &process.state, &process.ppid) == 2;
+}
+
 // Every process on the machine, as /proc lists them.
 inline std::vector<ProcessEntry> allProcesses()
 {
@@ -32,22 +48,9 @@ inline std::vector<ProcessEntry> allProcesses()
         return all;
     while (dirent* entry = ::readdir(proc)) {
         const int pid = std::atoi(entry->d_name);
-        if (pid <= 0)
-            continue;
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        // "pid (comm) state ppid ..."; comm may hold spaces, so read after the last ')'.
-        const std::size_t close = line.rfind(')');
-        const std::size_t open = line.find('(');
-        if (close == std::string::npos || open == std::string::npos)
-            continue;
         ProcessEntry process;
-        process.pid = pid;
-        process.name = line.substr(open + 1, close - open - 1);
-        if (std::sscanf(line.c_str() + close + 1, " %c %d", &process.state, &process.ppid) != 2)
-            continue;
-        all.push_back(process);
+        if (pid > 0 && readProcess(pid, process))
+            all.push_back(process);
     }
     ::closedir(proc);
     return all;

@@ -5,7 +5,9 @@
 // already runs on; a process started without the variable is left alone.
 
 #include "platform/linux/webview-tether/TetherContract.h"
+#include "support/ChildEnvironment.h"
 #include "support/TempTree.h"
+#include "support/WebProcesses.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +26,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace e2d {
 namespace {
 
@@ -43,13 +43,7 @@ pid_t startTethered(const std::string& script, const char* parent, int output = 
     std::vector<std::string> variables = {"LD_PRELOAD=" + preload};
     if (parent)
         variables.push_back(std::string(tether::kParentVariable) + "=" + parent);
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0 && std::strncmp(*e, "E2D_WEBVIEW_", 12) != 0)
-            env.push_back(*e);
-    for (std::string& variable : variables)
-        env.push_back(variable.data());
-    env.push_back(nullptr);
+    test::ChildEnvironment env(variables, {"E2D_WEBVIEW_"});
     char shell[] = "/bin/sh", dashC[] = "-c";
     std::string text = script;
     char* argv[] = {shell, dashC, text.data(), nullptr};
@@ -62,7 +56,7 @@ pid_t startTethered(const std::string& script, const char* parent, int output = 
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     pid_t pid = -1;
-    if (::posix_spawn(&pid, shell, &actions, &attributes, argv, env.data()) != 0)
+    if (::posix_spawn(&pid, shell, &actions, &attributes, argv, env.get()) != 0)
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
@@ -97,15 +91,8 @@ int exitStatus(pid_t child)
 
 int parentPidOf(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const std::size_t close = line.rfind(')');
-    char state = 0;
-    int parent = 0;
-    if (close == std::string::npos || std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) != 2)
-        return 0;
-    return parent;
+    test::ProcessEntry process;
+    return test::readProcess(pid, process) ? process.ppid : 0;
 }
 
 // A chain as the engine makes one: this test starts a shell, which starts a

@@ -12,6 +12,7 @@
 #include "fixtures/ImageFixtures.h"
 #include "platform/linux/ScopedEnv.h"
 #include "platform/linux/webview-host/WebNavigationBudget.h"
+#include "support/ChildEnvironment.h"
 #include "support/TempTree.h"
 #include "support/TestHttpServer.h"
 #include "support/WebProcesses.h"
@@ -35,8 +36,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace e2d {
 namespace {
@@ -78,12 +77,8 @@ std::vector<int> threadNiceValues(int pid)
 // not reaped, ...); 0 once it is gone.
 char processState(int pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line))
-        return 0;
-    const std::size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : '?';
+    test::ProcessEntry process;
+    return test::readProcess(pid, process) ? process.state : 0;
 }
 
 bool processGoneOrDead(int pid)
@@ -287,13 +282,7 @@ pid_t startGame(const std::string& test, std::vector<std::string> variables, con
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
         return -1;
     variables.push_back("E2D_WEB_GAME_REPORT_FD=3");
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "TMPDIR=", 7) != 0 && std::strncmp(*e, "GTEST_", 6) != 0)
-            env.push_back(*e);
-    for (std::string& variable : variables)
-        env.push_back(variable.data());
-    env.push_back(nullptr);
+    test::ChildEnvironment env(std::move(variables), {"TMPDIR=", "GTEST_"});
     std::string filter = "--gtest_filter=WebBrowserProcessesTest." + test;
     char exe[] = "/proc/self/exe";
     char* argv[] = {exe, filter.data(), nullptr};
@@ -303,7 +292,7 @@ pid_t startGame(const std::string& test, std::vector<std::string> variables, con
     posix_spawn_file_actions_addopen(&actions, 1, gameLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t game = 0;
-    const int spawned = ::posix_spawn(&game, exe, &actions, nullptr, argv, env.data());
+    const int spawned = ::posix_spawn(&game, exe, &actions, nullptr, argv, env.get());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
     if (spawned != 0) {
