@@ -2,15 +2,13 @@
 
 #include "base/Log.h"
 #include "network/ParsedUri.h"
+#include "platform/AtomicFileWriter.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace e2d {
 namespace network {
@@ -177,37 +175,11 @@ bool CookieStore::writeFile() const
         return false;
     }
     // Cookies are credentials: owner-only from the first byte, and a crash
-    // mid-write never leaves a half file in place of the old one.
-    // The temporary file is a fresh one of a name nobody chose in advance
-    // (created exclusively, never through a link someone planted).
-    std::string tempName = _filePath + ".XXXXXX";
-    const int fd = ::mkostemp(&tempName[0], O_CLOEXEC);
-    const std::string temp = tempName;
-    if (fd < 0) {
-        log("cannot write cookie file '%s': %s", _filePath.c_str(), std::strerror(errno));
-        return false;
-    }
-    ::fchmod(fd, 0600);
+    // mid-write never leaves a half file in place of the old one, nor, once
+    // the file is next written, its temporary file (made exclusively, never
+    // through a link someone planted).
     const std::string text = toText();
-    size_t written = 0;
-    bool ok = true;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        written += static_cast<size_t>(n);
-    }
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), _filePath.c_str()) != 0) {
-        log("cannot write cookie file '%s': %s", _filePath.c_str(), std::strerror(errno));
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return AtomicFileWriter::write(_filePath, reinterpret_cast<const unsigned char*>(text.data()), text.size(), 0600);
 }
 
 } // namespace network

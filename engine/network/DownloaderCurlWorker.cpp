@@ -1,6 +1,7 @@
 #include "network/DownloaderCurlWorker.h"
 
 #include "base/Log.h"
+#include "platform/AtomicFileWriter.h"
 #include "platform/RegularFile.h"
 
 #include <curl/curl.h>
@@ -61,23 +62,7 @@ bool downloadReadSmallFile(const std::string& path, std::string& text)
 
 bool downloadWriteSmallFileAtomically(const std::string& path, const std::string& text)
 {
-    // A fresh file of an unguessable name, created exclusively beside the target.
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkostemp(&temp[0], O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    FILE* f = ::fdopen(fd, "wb");
-    if (!f) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return false;
-    }
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if (std::fclose(f) != 0 || !ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return AtomicFileWriter::write(path, reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
 void downloadRemove(const std::string& path)

@@ -131,63 +131,92 @@ std::size_t AtomicFileWriter::removeUnfinished(const std::string& path)
     return removed;
 }
 
-bool AtomicFileWriter::write(const std::string& path, const unsigned char* bytes, std::size_t size)
+bool AtomicFileWriter::write(const std::string& path, const unsigned char* bytes, std::size_t size, unsigned mode)
+{
+    AtomicFileWriter writer(path, mode);
+    if (!writer.isOpen())
+        return false;
+    writer.append(bytes, size);
+    return writer.commit();
+}
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path, unsigned mode) : _path(path)
 {
     removeUnfinished(path);
-    std::string temp;
-    int fd = -1;
     int error = 0;
-    for (int attempt = 0; attempt < 100 && fd < 0 && error == 0; ++attempt) {
-        temp = path + kTemporaryInfix + std::to_string(::getpid()) + "." + std::to_string(s_serial++);
+    for (int attempt = 0; attempt < 100 && _fd < 0 && error == 0; ++attempt) {
+        _temp = path + kTemporaryInfix + std::to_string(::getpid()) + "." + std::to_string(s_serial++);
         std::lock_guard<std::mutex> making(s_makingMutex);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
+        _fd = ::open(_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+        if (_fd < 0 && errno != EEXIST)
             error = errno;
-        if (fd >= 0 && !holdAsOwn(fd, temp)) {
-            ::close(fd);
-            fd = -1;
+        if (_fd >= 0 && !holdAsOwn(_fd, _temp)) {
+            ::close(_fd);
+            _fd = -1;
         }
     }
-    if (error != 0) {
+    if (error != 0)
         log("cannot write '%s': %s", path.c_str(), std::strerror(error));
-        return false;
-    }
-    if (fd < 0) {
+    else if (_fd < 0)
         log("cannot write '%s': no free temporary name", path.c_str());
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    abandon();
+}
+
+void AtomicFileWriter::abandon()
+{
+    if (_fd < 0)
+        return;
+    ::unlink(_temp.c_str());
+    ::close(_fd);
+    _fd = -1;
+}
+
+bool AtomicFileWriter::append(const unsigned char* bytes, std::size_t size)
+{
+    if (_fd < 0)
         return false;
-    }
-    const char* failure = nullptr;
     size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, bytes + done, size - done);
+    while (_failure.empty() && done < size) {
+        const ssize_t n = ::write(_fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            failure = n < 0 ? std::strerror(errno) : "short write";
-            break;
-        }
-        done += static_cast<size_t>(n);
+        if (n <= 0)
+            _failure = n < 0 ? std::strerror(errno) : "short write";
+        else
+            done += static_cast<size_t>(n);
     }
-    if (!failure && ::fsync(fd) != 0)
+    return _failure.empty();
+}
+
+bool AtomicFileWriter::commit()
+{
+    if (_fd < 0)
+        return false;
+    std::string failure = _failure;
+    if (failure.empty() && ::fsync(_fd) != 0)
         failure = std::strerror(errno);
-    if (!failure) {
+    if (failure.empty()) {
         if (auto hook = s_beforeRename.load())
-            hook(temp);
+            hook(_temp);
     }
     // Renamed while still open and locked, so nobody takes the file for an
     // unfinished one in between; once fsync has made the bytes durable, a
     // close has nothing left to lose.
-    if (!failure && std::rename(temp.c_str(), path.c_str()) != 0)
+    if (failure.empty() && std::rename(_temp.c_str(), _path.c_str()) != 0)
         failure = std::strerror(errno);
-    if (failure) {
-        log("cannot write '%s': %s", path.c_str(), failure);
-        ::unlink(temp.c_str());
-        ::close(fd);
+    if (!failure.empty()) {
+        log("cannot write '%s': %s", _path.c_str(), failure.c_str());
+        abandon();
         return false;
     }
-    ::close(fd);
+    ::close(_fd);
+    _fd = -1;
     // Make the rename itself durable; a failure here loses nothing already written.
-    const int folderFd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd = ::open(folderOf(_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0) {
         ::fsync(folderFd);
         ::close(folderFd);

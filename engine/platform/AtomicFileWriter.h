@@ -21,7 +21,7 @@
 // happens.)
 //
 // On a file system without flock, writers write unlocked and nothing there
-// is removed. Any thread may use this class.
+// is removed. Any thread may use this class; one object per write.
 
 #include <cstddef>
 #include <string>
@@ -33,8 +33,30 @@ public:
     // Writes `size` bytes to `path`, replacing what was there; false (with
     // one log line naming the file) when it could not, the target then
     // being as it was. Removes the target's unfinished temporary files
-    // first, so a disk they filled has room again.
-    static bool write(const std::string& path, const unsigned char* bytes, std::size_t size);
+    // first, so a disk they filled has room again. `mode`: the new file's
+    // permissions (less the process's umask).
+    static bool write(const std::string& path, const unsigned char* bytes, std::size_t size, unsigned mode = 0666);
+
+    // A write whose bytes come in parts (an encoder writing as it goes):
+    // removes the target's unfinished temporary files and makes this
+    // write's own, locked; one log line naming the file when it cannot.
+    explicit AtomicFileWriter(const std::string& path, unsigned mode = 0666);
+    // A write not committed leaves the target as it was, and its temporary
+    // file goes.
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    bool isOpen() const { return _fd >= 0; }
+    // The temporary file, for a writer of its own (through a duplicate, so
+    // closing that leaves this one and its lock).
+    int fd() const { return _fd; }
+    // Adds bytes to the file; false once any part could not be written.
+    bool append(const unsigned char* bytes, std::size_t size);
+    // Makes the bytes durable and puts the file in the target's place;
+    // false (with one log line naming the file) when it could not, or an
+    // append failed, the target then being as it was.
+    bool commit();
 
     // Removes the temporary files of writes to `path` that will never
     // finish, logging one line for each; returns how many went.
@@ -49,6 +71,17 @@ public:
     // Called with the temporary file's path once every byte of it is
     // durable, before it takes the target's place; null for none.
     static void setBeforeRenameForTesting(void (*hook)(const std::string& temporaryPath));
+
+private:
+    // Ends the write: the temporary file closed and, unless it took the
+    // target's place, removed.
+    void abandon();
+
+    std::string _path;
+    std::string _temp;
+    int _fd = -1;
+    // Why an append failed; empty while all went well.
+    std::string _failure;
 };
 
 } // namespace e2d

@@ -135,3 +135,21 @@ TEST(CookieStore, TheWriteNeverGoesThroughALinkAtItsTemporaryName)
     ASSERT_EQ(::lstat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
 }
+
+// A write of the cookie file killed before its rename leaves its temporary
+// file, cookies in it; the next write removes it, and its own file is the
+// owner's alone.
+TEST(CookieStore, WhatAWriteKilledMidwayLeftGoesAtTheNextWrite)
+{
+    e2d::test::TempTree tree;
+    const std::string path = tree.path("cookies.txt");
+    tree.write("cookies.txt.tmp.7.0", "example.org\tTRUE\t/\tFALSE\t0\tsid\thalf");
+    CookieStore store(path);
+    store.updateOrAdd(cookie("example.org", true, "/", false, "sid", "abc", "0"), kNow);
+    ASSERT_TRUE(store.writeFile());
+    EXPECT_FALSE(e2d::test::TempTree::exists(path + ".tmp.7.0"));
+    EXPECT_NE(e2d::test::TempTree::read(path).find("\tsid\tabc"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}

@@ -104,6 +104,25 @@ protected:
     int trickleMs = 0;
 };
 
+// A write of a download's validator killed before its rename leaves its
+// temporary file beside the validator; the next download of that file,
+// writing the validator again, removes it.
+TEST_F(DownloaderTest, WhatAValidatorWriteKilledMidwayLeftGoesAtTheNextOne)
+{
+    tree.makeDir("out");
+    const std::string path = tree.path("out/data.bin");
+    const std::string left = path + ".tmp.validator.tmp.7.0";
+    tree.write("out/data.bin.tmp.validator.tmp.7.0", "\"killed\"");
+    Downloader downloader;
+    Reports reports;
+    reports.attach(downloader);
+    downloader.createDownloadFileTask(server.url("/file"), path, "data");
+    ASSERT_TRUE(seam.pumpUntil([&] { return reports.finished() == 1; }));
+    EXPECT_EQ(reports.fileSuccesses["data"], 1);
+    EXPECT_EQ(TempTree::read(path), body);
+    EXPECT_FALSE(TempTree::exists(left));
+}
+
 TEST_F(DownloaderTest, BadArgumentsAreReportedInsideTheCreateCall)
 {
     Downloader downloader;

@@ -3,7 +3,9 @@
 
 #include "base/Log.h"
 #include "base/ZipUtils.h"
+#include "platform/AtomicFileWriter.h"
 
+#include <fcntl.h>
 #include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -309,50 +311,29 @@ bool jpegDecode(const unsigned char* data, size_t size, std::int64_t maxPixels, 
 
 // ---- writing ---------------------------------------------------------------
 
-// A temporary file beside the target, renamed over it once complete.
-struct ImageTempFile {
-    std::string path;
-    FILE* file = nullptr;
-
-    bool open(const std::string& target)
-    {
-        std::vector<char> name(target.begin(), target.end());
-        const char suffix[] = ".tmp-XXXXXX";
-        name.insert(name.end(), suffix, suffix + sizeof(suffix));
-        const int fd = mkstemp(name.data());
-        if (fd < 0)
-            return false;
-        path = name.data();
-        file = fdopen(fd, "wb");
-        if (!file) {
-            ::close(fd);
-            std::remove(path.c_str());
-            return false;
-        }
-        return true;
+// Writes the file at `target` with `encode` (an encoder writing to a FILE*)
+// as one whole-file write: the old file stays whole until the new one is
+// complete, and what a write killed midway left goes at the next. A failed
+// encoding says so in one line naming `format`.
+template <typename Encode> bool writeImageFile(const std::string& target, const char* format, Encode&& encode)
+{
+    AtomicFileWriter writer(target);
+    if (!writer.isOpen())
+        return false;
+    // The encoder's stream closes its own copy; the writer keeps its lock.
+    const int fd = ::fcntl(writer.fd(), F_DUPFD_CLOEXEC, 0);
+    FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!file && fd >= 0)
+        ::close(fd);
+    bool encoded = file && encode(file);
+    if (file && std::fclose(file) != 0)
+        encoded = false;
+    if (!encoded) {
+        log("Image: writing %s \"%s\" failed", format, target.c_str());
+        return false;
     }
-
-    bool commit(const std::string& target)
-    {
-        const bool flushed = std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-        const bool closed = std::fclose(file) == 0;
-        file = nullptr;
-        if (!flushed || !closed || std::rename(path.c_str(), target.c_str()) != 0) {
-            std::remove(path.c_str());
-            return false;
-        }
-        path.clear();
-        return true;
-    }
-
-    ~ImageTempFile()
-    {
-        if (file)
-            std::fclose(file);
-        if (!path.empty())
-            std::remove(path.c_str());
-    }
-};
+    return writer.commit();
+}
 
 bool pngWrite(FILE* file, const unsigned char* pixels, int width, int height, bool alpha)
 {
@@ -505,16 +486,8 @@ bool Image::saveImageToPNG(const std::string& filePath, bool isToRGB)
             std::memcpy(converted.data() + i * 3, _data + i * 4, 3);
         source = converted.data();
     }
-    ImageTempFile temp;
-    if (!temp.open(filePath)) {
-        log("Image: cannot create a temporary file for \"%s\"", filePath.c_str());
-        return false;
-    }
-    if (!pngWrite(temp.file, source, _width, _height, withAlpha) || !temp.commit(filePath)) {
-        log("Image: writing PNG \"%s\" failed", filePath.c_str());
-        return false;
-    }
-    return true;
+    return writeImageFile(filePath, "PNG",
+                          [&](FILE* file) { return pngWrite(file, source, _width, _height, withAlpha); });
 }
 
 bool Image::saveImageToJPG(const std::string& filePath)
@@ -528,16 +501,7 @@ bool Image::saveImageToJPG(const std::string& filePath)
             std::memcpy(rgb.data() + i * 3, _data + i * 4, 3);
         source = rgb.data();
     }
-    ImageTempFile temp;
-    if (!temp.open(filePath)) {
-        log("Image: cannot create a temporary file for \"%s\"", filePath.c_str());
-        return false;
-    }
-    if (!jpegWrite(temp.file, source, _width, _height) || !temp.commit(filePath)) {
-        log("Image: writing JPEG \"%s\" failed", filePath.c_str());
-        return false;
-    }
-    return true;
+    return writeImageFile(filePath, "JPEG", [&](FILE* file) { return jpegWrite(file, source, _width, _height); });
 }
 
 } // namespace e2d
