@@ -4,6 +4,7 @@
 
 #include "ui/web/WebViewFixture.h"
 
+#include "platform/linux/webview/WebHostChannel.h"
 #include "platform/linux/webview/WebHostProtocol.h"
 #include "support/AllocationProbe.h"
 
@@ -138,6 +139,8 @@ TEST_F(WebViewTest, WhatWaitsForASlowHostIsBoundedInTheGamesMemory)
     SCOPED_TRACE("flooding");
     WebViewLinux::setHostProgram(flooding);
     log.clear();
+    const std::size_t mappedBefore = WebHostChannel::mappedBytes();
+    std::size_t mostMapped = mappedBefore;
     WebView* web = makeWebView();
     web->loadHTMLString("<p>never shown</p>");
     runFrames(10);
@@ -150,6 +153,7 @@ TEST_F(WebViewTest, WhatWaitsForASlowHostIsBoundedInTheGamesMemory)
     EXPECT_TRUE(waitFor(
         [&] {
             most = std::max(most, ownResidentBytes());
+            mostMapped = std::max(mostMapped, WebHostChannel::mappedBytes());
             return !log.empty() || most - before > (std::size_t(64) << 20);
         },
         600.0));
@@ -157,10 +161,14 @@ TEST_F(WebViewTest, WhatWaitsForASlowHostIsBoundedInTheGamesMemory)
     EXPECT_EQ(linesWith(ended, from).size(), 1u) << ::testing::PrintToString(linesWith("WebViewLinux", from));
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front().rfind("fail ", 0), 0u) << log.front();
-    // What waited is let go with the host.
+    // What waited was held in mappings of the game's, up to their bound (the
+    // host is ended as it passes it), and went back to the system with the
+    // host. Measured where it is held: the game's resident size moves with
+    // the frames drawn meanwhile by more than a bound could tell apart.
+    EXPECT_GT(mostMapped - mappedBefore, WebHostChannel::kMaxWaitingBytes / 2);
+    EXPECT_LE(mostMapped - mappedBefore, WebHostChannel::kMaxWaitingBytes + WebHostChannel::kChunkBytes);
     runFrames(10);
-    EXPECT_LT(ownResidentBytes(), before + (std::size_t(4) << 20))
-        << ((ownResidentBytes() - before) >> 20) << " MiB more once the host was ended";
+    EXPECT_EQ(WebHostChannel::mappedBytes(), mappedBefore) << "mapped once the host was ended";
 }
 
 // Small messages are packed in chunks: one after a large message starts a

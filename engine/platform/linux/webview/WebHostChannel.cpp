@@ -13,6 +13,8 @@ namespace e2d {
 
 namespace {
 
+std::size_t s_mappedBytes = 0;
+
 std::size_t pageRounded(std::size_t size)
 {
     const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
@@ -22,6 +24,11 @@ std::size_t pageRounded(std::size_t size)
 } // namespace
 
 WebHostChannel::WebHostChannel(int socket) : _socket(socket) {}
+
+std::size_t WebHostChannel::mappedBytes()
+{
+    return s_mappedBytes;
+}
 
 WebHostChannel::~WebHostChannel()
 {
@@ -43,6 +50,7 @@ bool WebHostChannel::map(std::size_t size, bool packed)
     void* bytes = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (bytes == MAP_FAILED)
         return false;
+    s_mappedBytes += mapped;
     if (!packed)
         _largeMemory += mapped;
     Block block;
@@ -58,6 +66,7 @@ void WebHostChannel::unmap(Block& block)
     if (!block.bytes)
         return;
     ::munmap(block.bytes, block.size);
+    s_mappedBytes -= block.size;
     if (block.packed)
         _packedMemory -= block.touched;
     else

@@ -57,6 +57,9 @@ public:
     // went (or the queue emptied).
     std::size_t queuedBytes() const { return static_cast<std::size_t>(_queuedTotal - _sentTotal); }
     std::size_t waitingMemory() const { return _packedMemory + _largeMemory; }
+    // The bytes every channel of this process has mapped for messages and
+    // not yet given back to the system.
+    static std::size_t mappedBytes();
     Clock::time_point lastWritten() const { return _lastWritten; }
     // Whether a message carrying files waits (not yet begun).
     bool filesWaiting() const { return !_files.empty(); }
