@@ -276,10 +276,11 @@ TEST_F(WebHistoryTest, BackAndForwardMoveOneEntryOfTheViewsHistory)
 
 // A page whose unload handler never returns holds its web process as the
 // game's next page comes: the page stopped, named in the log line, is that
-// one, and the game's load goes on in a fresh process and finishes.
+// one, and the game's load goes on in a fresh process and finishes. The
+// short time-out covers only the handler's spin: the pages' own starts, in
+// fresh processes on a busy machine, have the usual one.
 TEST_F(WebViewTest, APageStoppedAsItIsLeftIsTheOneNamed)
 {
-    WebViewLinux::setScriptTimeout(2.0);
     tree.write("spin.html", "<title>spin</title><script>addEventListener('unload', function () { while (true) {} });"
                             "</script>");
     tree.write("plain.html", page("#0000ff", "plain"));
@@ -289,7 +290,10 @@ TEST_F(WebViewTest, APageStoppedAsItIsLeftIsTheOneNamed)
     ASSERT_TRUE(waitForLog("finish " + spin));
     const std::string plain = fileURL("plain.html") + "?try=2";
     log.clear();
+    WebViewLinux::setScriptTimeout(2.0);
     web->loadURL(plain);
+    ASSERT_TRUE(waitFor([&] { return !linesWith("was stopped").empty(); }));
+    WebViewLinux::setScriptTimeout(0.0);
     ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
     EXPECT_EQ(log, std::vector<std::string>{"finish " + plain});
     EXPECT_TRUE(waitForColour(100, 40, kBlue));
