@@ -688,8 +688,10 @@ cc.Director:getInstance():runWithScene(scene)
 }
 
 // A game's map in a folder of its own draws its tile set images a folder up,
-// whether the client is started from the game's folder or from elsewhere,
-// with its resource root named relatively or in full.
+// and the images of its tile set files in a folder beside it (named from
+// the tile set file's folder, as the map editor names them, or from the
+// map's), whether the client is started from the game's folder or from
+// elsewhere, with its resource root named relatively or in full.
 TEST_F(ShellRunTest, AMapsTileSetImagesAFolderUpAreDrawnWhereverTheClientStarts)
 {
     const std::string root = std::filesystem::canonical(tree.root()).generic_string() + "/";
@@ -698,31 +700,56 @@ TEST_F(ShellRunTest, AMapsTileSetImagesAFolderUpAreDrawnWhereverTheClientStarts)
     ASSERT_TRUE(writeSolidPng(tree.path("game/res/tiles.png"), 16, 255, 0, 0));
     tree.makeDir("game/res/img");
     ASSERT_TRUE(writeSolidPng(tree.path("game/res/img/tiles.png"), 16, 0, 255, 0));
-    // Two tiles side by side, each from its own tile set, saved as the map
-    // editor saves a map.
-    tree.write("game/res/map/two.tmx", R"(<?xml version="1.0" encoding="UTF-8"?>
-<map version="1.10" tiledversion="1.10.2" orientation="orthogonal" renderorder="right-down" width="2" height="1" tilewidth="16" tileheight="16" infinite="0" nextlayerid="3" nextobjectid="1">
+    tree.makeDir("game/res/tilesets");
+    ASSERT_TRUE(writeSolidPng(tree.path("game/res/tilesets/ground.png"), 16, 255, 255, 0));
+    tree.makeDir("game/res/map");
+    ASSERT_TRUE(writeSolidPng(tree.path("game/res/map/water.png"), 16, 255, 0, 255));
+    // Four tiles side by side, each from its own tile set and layer, saved as the map
+    // editor saves a map and its tile set files; the last tile set file
+    // names its image from the map's folder.
+    for (const std::string name : {"ground", "water"})
+        tree.write("game/res/tilesets/" + name + ".tsx",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tileset version=\"1.10\" tiledversion=\"1.10.2\" "
+                   "name=\"" +
+                       name +
+                       "\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"1\" columns=\"1\">\n"
+                       " <image source=\"" +
+                       name + ".png\" width=\"16\" height=\"16\"/>\n</tileset>\n");
+    tree.write("game/res/map/level.tmx", R"(<?xml version="1.0" encoding="UTF-8"?>
+<map version="1.10" tiledversion="1.10.2" orientation="orthogonal" renderorder="right-down" width="4" height="1" tilewidth="16" tileheight="16" infinite="0" nextlayerid="5" nextobjectid="1">
  <tileset firstgid="1" name="up" tilewidth="16" tileheight="16" tilecount="1" columns="1">
   <image source="../tiles.png" width="16" height="16"/>
  </tileset>
  <tileset firstgid="2" name="beside" tilewidth="16" tileheight="16" tilecount="1" columns="1">
   <image source="../img/tiles.png" width="16" height="16"/>
  </tileset>
- <layer id="1" name="left" width="2" height="1">
+ <tileset firstgid="3" source="../tilesets/ground.tsx"/>
+ <tileset firstgid="4" source="../tilesets/water.tsx"/>
+ <layer id="1" name="red" width="4" height="1">
   <data encoding="csv">
-1,0
+1,0,0,0
 </data>
  </layer>
- <layer id="2" name="right" width="2" height="1">
+ <layer id="2" name="green" width="4" height="1">
   <data encoding="csv">
-0,2
+0,2,0,0
+</data>
+ </layer>
+ <layer id="3" name="yellow" width="4" height="1">
+  <data encoding="csv">
+0,0,3,0
+</data>
+ </layer>
+ <layer id="4" name="magenta" width="4" height="1">
+  <data encoding="csv">
+0,0,0,4
 </data>
  </layer>
 </map>
 )");
     tree.write("game/res/main.lua", R"lua(
 local scene = cc.Scene:create()
-scene:addChild(cc.TMXTiledMap:create('map/two.tmx'))
+scene:addChild(cc.TMXTiledMap:create('map/level.tmx'))
 cc.Director:getInstance():runWithScene(scene)
 )lua");
     struct Start {
@@ -745,12 +772,18 @@ cc.Director:getInstance():runWithScene(scene)
             runClientWith(tree, {"--res", start.resourceRoot, "--frames", "2", "--screenshot", shot},
                           {"E2D_WRITABLE_PATH=" + tree.path("writable")}, {"/usr/bin/env", "-C", start.workingFolder});
         ASSERT_EQ(r.status, 0) << r.output;
-        EXPECT_EQ(r.output.find("TMX:"), std::string::npos) << r.output;
-        // The map's row is the bottom 16 pixels, red then green; the clear
-        // colour above it.
-        EXPECT_TRUE(nearColour(pngPixel(shot, 8, 40), 0xFF0000FFu)) << std::hex << pngPixel(shot, 8, 40);
-        EXPECT_TRUE(nearColour(pngPixel(shot, 24, 40), 0x00FF00FFu)) << std::hex << pngPixel(shot, 24, 40);
-        EXPECT_TRUE(nearColour(pngPixel(shot, 8, 16), 0x0000FFFFu)) << std::hex << pngPixel(shot, 8, 16);
+        EXPECT_EQ(r.output.find("TMX"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("Image:"), std::string::npos) << r.output;
+        // The map's row is the bottom 16 pixels, red, green, yellow and
+        // magenta; the clear colour above it.
+        const struct {
+            int x, y;
+            unsigned int colour;
+        } pixels[] = {{8, 40, 0xFF0000FFu},  {24, 40, 0x00FF00FFu}, {40, 40, 0xFFFF00FFu},
+                      {56, 40, 0xFF00FFFFu}, {8, 16, 0x0000FFFFu},  {56, 16, 0x0000FFFFu}};
+        for (const auto& p : pixels)
+            EXPECT_TRUE(nearColour(pngPixel(shot, p.x, p.y), p.colour))
+                << p.x << "," << p.y << ": " << std::hex << pngPixel(shot, p.x, p.y);
     }
 }
 

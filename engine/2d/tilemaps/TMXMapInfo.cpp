@@ -286,41 +286,85 @@ std::vector<std::string> TMXMapInfo::nameRoots() const
     return roots;
 }
 
-std::string TMXMapInfo::resolveMapRelative(const std::string& name, const char* what) const
+bool TMXMapInfo::nameRefused(const std::string& name, const char* what) const
 {
-    if (name.empty() || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos) {
-        log("TMX: %s: %s \"%s\" refused: a name must not be empty or hold a backslash", mapName(), what, name.c_str());
-        return std::string();
-    }
-    std::string composed;
-    if (name.front() == '/')
-        composed = name;
-    else if (_TMXFileName.find('/') != std::string::npos)
-        composed = tmxFolderOf(_TMXFileName) + name;
-    else if (!_resources.empty())
-        composed = _resources + "/" + name;
-    else
-        composed = name;
+    if (!name.empty() && name.find('\\') == std::string::npos && name.find('\0') == std::string::npos)
+        return false;
+    log("TMX: %s: %s \"%s\" refused: a name must not be empty or hold a backslash", mapName(), what, name.c_str());
+    return true;
+}
 
+std::string TMXMapInfo::composeName(const std::string& name, const std::string& folder) const
+{
+    if (name.front() == '/')
+        return name;
+    if (!folder.empty())
+        return folder + name;
+    if (_TMXFileName.find('/') != std::string::npos)
+        return tmxFolderOf(_TMXFileName) + name;
+    if (!_resources.empty())
+        return _resources + "/" + name;
+    return name;
+}
+
+std::string TMXMapInfo::containedPath(const std::string& composed) const
+{
     const std::filesystem::path normal = std::filesystem::path(composed).lexically_normal();
     if (normal.is_relative()) {
         // Found through the search paths: it must not climb above them.
         const std::string relative = normal.generic_string();
         if (!relative.empty() && relative != "." && relative.compare(0, 2, "..") != 0)
             return joinSafeName(std::string(), relative);
-    } else {
-        // Anywhere inside one of the resource roots (the search paths, the
-        // map's own folder, the resource path of a map given as text).
-        std::error_code error;
-        const std::filesystem::path absolute = std::filesystem::absolute(normal, error);
-        const std::string path = error ? std::string() : absolute.lexically_normal().generic_string();
-        for (const std::string& root : nameRoots()) {
-            if (path.size() > root.size() && path.compare(0, root.size(), root) == 0)
-                return joinSafeName(root, path.substr(root.size()));
-        }
+        return std::string();
     }
-    log("TMX: %s: %s \"%s\" refused: names must stay inside the resource search paths or the map's folder", mapName(),
-        what, name.c_str());
+    // Anywhere inside one of the resource roots (the search paths, the
+    // map's own folder, the resource path of a map given as text).
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(normal, error);
+    const std::string path = error ? std::string() : absolute.lexically_normal().generic_string();
+    for (const std::string& root : nameRoots()) {
+        if (path.size() > root.size() && path.compare(0, root.size(), root) == 0)
+            return joinSafeName(root, path.substr(root.size()));
+    }
+    return std::string();
+}
+
+std::string TMXMapInfo::resolveMapRelative(const std::string& name, const char* what) const
+{
+    if (nameRefused(name, what))
+        return std::string();
+    std::string path = containedPath(composeName(name, std::string()));
+    if (path.empty())
+        log("TMX: %s: %s \"%s\" refused: names must stay inside the resource search paths or the map's folder",
+            mapName(), what, name.c_str());
+    return path;
+}
+
+std::string TMXMapInfo::resolveTilesetImage(const std::string& name) const
+{
+    if (_tilesetFile.empty())
+        return resolveMapRelative(name, "tile set image");
+    if (nameRefused(name, "tile set image"))
+        return std::string();
+    // The map editor names an external tile set's image from the tile set
+    // file's folder; some maps name it from the map's folder, the same one
+    // when both files share it. The first of the two that holds the file
+    // wins; when neither does, the tile set file's folder stands, so the
+    // line saying the image is missing names where the editor put it.
+    const std::string candidates[] = {containedPath(composeName(name, tmxFolderOf(_tilesetFile))),
+                                      containedPath(composeName(name, std::string()))};
+    FileUtils* files = FileUtils::getInstance();
+    for (const std::string& path : candidates) {
+        if (!path.empty() && files && files->isFileExist(path))
+            return path;
+    }
+    for (const std::string& path : candidates) {
+        if (!path.empty())
+            return path;
+    }
+    log("TMX: %s: tile set image \"%s\" of tile set file \"%s\" refused: names must stay inside the resource "
+        "search paths or the map's folder",
+        mapName(), name.c_str(), _tilesetFile.c_str());
     return std::string();
 }
 
@@ -453,10 +497,14 @@ void TMXMapInfo::startTileset(const TMXAttributes& attributes)
     _currentFirstGID = std::max(tmxInt(attributes, "firstgid"), 0);
     _recordFirstGID = false;
     ++_tilesetDepth;
+    const std::string enclosingFile = _tilesetFile;
+    FileUtils* files = FileUtils::getInstance();
+    _tilesetFile = files ? files->fullPathForFilename(path) : std::string();
     std::string why;
     if (!readXMLFile(path, &why) && !_failed)
         log("TMX: %s: external tile set \"%s\" could not be read: %s", mapName(), source.c_str(),
             why.empty() ? "it holds no tile set" : why.c_str());
+    _tilesetFile = enclosingFile;
     --_tilesetDepth;
 }
 
@@ -571,7 +619,7 @@ void TMXMapInfo::startImage(const TMXAttributes& attributes)
         return;
     const std::string& source = tmxAttribute(attributes, "source");
     tileset->_originSourceImage = source;
-    tileset->_sourceImage = resolveMapRelative(source, "tile set image");
+    tileset->_sourceImage = resolveTilesetImage(source);
     const std::string& trans = tmxAttribute(attributes, "trans");
     tileset->_hasTransparentColor = !trans.empty() && tmxColourKey(trans, tileset->_transparentColor);
     if (!trans.empty() && !tileset->_hasTransparentColor)

@@ -35,7 +35,9 @@
 // File names taken from the map (external tile sets, tile set images) may
 // reach anything inside the resource search paths, the map's own folder or
 // the resource path of a map given as text, ".." included; a name that
-// leaves all of them is refused with a log line and dropped.
+// leaves all of them is refused with a log line and dropped. They are read
+// from the map's folder, except the image of an external tile set, looked
+// for beside its tile set file first and then there.
 // Main thread only.
 
 #include "2d/tilemaps/TMXLayerInfo.h"
@@ -197,10 +199,23 @@ protected:
     // cannot be had or is no well-formed XML (the caller names it), false
     // with *why empty when what it holds was refused (already logged).
     bool readXMLFile(const std::string& xmlFilename, std::string* why);
-    // The name relative to the map's folder (or the resource path), or ""
-    // (logged) when it would leave it. Without either the name stays
+    // Logs and answers true for a name no file can have (empty, with a
+    // backslash or a NUL).
+    bool nameRefused(const std::string& name, const char* what) const;
+    // The name read from `folder` (ending in "/"), or, when it is empty, from
+    // the map's folder or the resource path; without either it stays
     // relative (found through the search paths), never rooted at "/".
+    std::string composeName(const std::string& name, const std::string& folder) const;
+    // The composed name as read, or "" when it leaves every root.
+    std::string containedPath(const std::string& composed) const;
+    // The name relative to the map's folder (or the resource path), or ""
+    // (logged) when it would leave every root.
     std::string resolveMapRelative(const std::string& name, const char* what) const;
+    // A tile set image's name: inside an external tile set file, the first
+    // of beside that file and where the map's names are read that holds it;
+    // elsewhere as resolveMapRelative. "" (logged) when both leave every
+    // root.
+    std::string resolveTilesetImage(const std::string& name) const;
     // The folders names from the map may reach, absolute, each ending in "/".
     std::vector<std::string> nameRoots() const;
 
@@ -254,6 +269,8 @@ protected:
     int _dataEncoding = 0;
     bool _insideData = false;
     int _tilesetDepth = 0;
+    // Full path of the external tile set file being read ("" in the map).
+    std::string _tilesetFile;
     bool _failed = false;
     // Inside an image layer, a tile of a tile set, data given in chunks.
     bool _insideImageLayer = false;

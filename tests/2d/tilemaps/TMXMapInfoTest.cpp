@@ -295,7 +295,7 @@ TEST_F(TMXMapInfoTest, ExternalTilesetsTakeTheirFirstGidFromTheMap)
     EXPECT_EQ(set->_spacing, 2);
     EXPECT_EQ(set->_tileSize, Size(8, 8));
     EXPECT_EQ(set->_originSourceImage, "tiles.png");
-    EXPECT_EQ(set->_sourceImage, tree.path("tiles.png")); // beside the map
+    EXPECT_EQ(set->_sourceImage, tree.path("sets/tiles.png")); // beside its tile set file
     EXPECT_EQ(info->getExternalTilesetFileName(), "sets/outside.tsx");
     EXPECT_EQ(info->getTileProperties().count(11), 1u);
 }
@@ -574,6 +574,85 @@ TEST_F(TMXMapInfoTest, NamesMayReachAnythingInsideTheSearchPaths)
     info = TMXMapInfo::createWithXML(fixtures::tmx(map), "");
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->getTilesets().at(0)->_sourceImage, "");
+}
+
+// An external tile set's image is looked for beside its tile set file, as
+// the map editor names it, then where the map's names are read, so that
+// maps whose image sits beside the map draw too; a name that leaves every
+// root both ways is refused in one line naming it and its tile set file.
+TEST_F(TMXMapInfoTest, AnExternalTilesetsImageIsLookedForBesideItsFileFirst)
+{
+    FileUtils* files = FileUtils::getInstance();
+    const std::vector<std::string> searchPaths = files->getSearchPaths();
+    files->addSearchPath(tree.path("game"));
+    const std::string game = tree.path("game") + "/";
+    struct Case {
+        const char* what;
+        std::string tileset;           // as the map names it
+        std::string image;             // as the tile set file names it
+        std::vector<std::string> made; // files there, below game/
+        std::string found;             // "" when refused
+    };
+    const std::vector<Case> cases = {
+        {"beside the tile set file",
+         "../tilesets/ground.tsx",
+         "ground.png",
+         {"tilesets/ground.png"},
+         game + "tilesets/ground.png"},
+        {"beside the map only", "../tilesets/ground.tsx", "ground.png", {"maps/ground.png"}, game + "maps/ground.png"},
+        {"in both places",
+         "../tilesets/ground.tsx",
+         "ground.png",
+         {"tilesets/ground.png", "maps/ground.png"},
+         game + "tilesets/ground.png"},
+        {"in neither", "../tilesets/ground.tsx", "ground.png", {}, game + "tilesets/ground.png"},
+        {"a folder up from the tile set file",
+         "../tilesets/ground.tsx",
+         "../img/ground.png",
+         {"img/ground.png"},
+         game + "img/ground.png"},
+        {"inside the roots only as read from the map",
+         "../ground.tsx",
+         "../maps/ground.png",
+         {"maps/ground.png"},
+         game + "maps/ground.png"},
+        {"the tile set file beside the map", "ground.tsx", "ground.png", {"maps/ground.png"}, game + "maps/ground.png"},
+        {"leaving the roots", "../tilesets/ground.tsx", "../../elsewhere/ground.png", {}, ""},
+        {"far above", "../tilesets/ground.tsx", "../../../../../../../../etc/passwd", {}, ""},
+        {"absolute", "../tilesets/ground.tsx", "/etc/passwd", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(tree.path("game"));
+        std::filesystem::remove_all(tree.path("elsewhere"));
+        tree.write("elsewhere/ground.png", "not read here");
+        for (const std::string& file : c.made)
+            tree.write("game/" + file, "not read here");
+        fixtures::TmxTileset setFile;
+        setFile.name = "ground";
+        setFile.image = c.image;
+        tree.write("game/maps/" + c.tileset, fixtures::tmxTilesetFile(setFile));
+        TmxMap map = smallMap(TmxEncoding::Csv, {11, 11, 0, 0, 0, 0});
+        map.tilesets.clear();
+        fixtures::TmxTileset reference;
+        reference.firstGid = 11;
+        reference.source = c.tileset;
+        map.tilesets.push_back(reference);
+        tree.write("game/maps/level.tmx", fixtures::tmx(map));
+        logged.clear();
+
+        TMXMapInfo* info = TMXMapInfo::create(tree.path("game/maps/level.tmx"));
+        ASSERT_NE(info, nullptr);
+        ASSERT_EQ(info->getTilesets().size(), 1u) << testing::PrintToString(logged);
+        EXPECT_EQ(info->getTilesets().at(0)->_originSourceImage, c.image);
+        EXPECT_EQ(info->getTilesets().at(0)->_sourceImage, c.found);
+        const std::vector<std::string> refusal = {
+            "TMX: " + tree.path("game/maps/level.tmx") + ": tile set image \"" + c.image + "\" of tile set file \"" +
+            std::filesystem::path(game + "maps/" + c.tileset).lexically_normal().generic_string() +
+            "\" refused: names must stay inside the resource search paths or the map's folder"};
+        EXPECT_EQ(logged, c.found.empty() ? refusal : std::vector<std::string>());
+    }
+    files->setSearchPaths(searchPaths);
 }
 
 // Moves the process into a folder and the file lookup onto a resource root
