@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,95 @@ TEST_F(FileUtilsFixture, ABrokenLinkIsFoundAsWhatItIs)
     // Bounded by size when asked.
     EXPECT_EQ(fs->refusalOf("plain.txt", 4), "larger than 4 bytes (5 bytes)");
     EXPECT_EQ(fs->refusalOf("plain.txt", 5), "");
+}
+
+// The folders a lookup searches, in its order, named as it reaches them:
+// relative search paths below the resource root (however that root was
+// given), absolute ones as they are, each once and ending in "/". A file
+// put in only one of them is found there, under that very name.
+TEST_F(FileUtilsFixture, SearchFoldersAreWhereTheLookupLooks)
+{
+    const std::string game = tree.path("game/");
+    const std::string root = game + "res/";
+    struct Case {
+        const char* what;
+        std::string resourceRoot; // as the client's option gives it
+        std::string workingFolder;
+        std::string defaultRoot; // setDefaultResourceRootPath, when not empty
+        Strings searchPaths;
+        Strings folders;
+    };
+    const std::vector<Case> cases = {
+        {"the root alone", root, "", "", {}, {root}},
+        {"the start-up search paths, the root last",
+         root,
+         "",
+         "",
+         {"res/", "src/64bit", "src"},
+         {root + "res/", root + "src/64bit/", root + "src/", root}},
+        {"a root given relatively", "res", game, "", {"src"}, {root + "src/", root}},
+        {"a root given as \".\"", ".", root, "", {"src"}, {root + "src/", root}},
+        {"absolute search paths, with and without their slash",
+         root,
+         "",
+         "",
+         {tree.path("shared"), tree.path("other/")},
+         {tree.path("shared/"), tree.path("other/"), root}},
+        {"a search path above the root", root, "", "", {"../shared"}, {root + "../shared/", root}},
+        {"the same folder named thrice, kept where first named",
+         root,
+         "",
+         "",
+         {"a", "a/", root, "b"},
+         {root + "a/", root, root + "b/"}},
+        {"the root listed first", root, "", "", {"", "src"}, {root, root + "src/"}},
+        {"a default resource root path", root, "", "base", {"res"}, {root + "base/res/", root + "base/"}},
+    };
+    char here[4096];
+    ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        const Case& k = cases[c];
+        SCOPED_TRACE(k.what);
+        std::filesystem::create_directories(root);
+        if (!k.workingFolder.empty()) {
+            ASSERT_EQ(::chdir(k.workingFolder.c_str()), 0);
+        }
+        e2d::FileUtilsLinux::setResourceRoot(k.resourceRoot);
+        e2d::FileUtils::destroyInstance();
+        fs = e2d::FileUtils::getInstance();
+        ASSERT_EQ(::chdir(here), 0);
+        if (!k.defaultRoot.empty())
+            fs->setDefaultResourceRootPath(k.defaultRoot);
+        fs->setSearchPaths(k.searchPaths);
+        const Strings folders = fs->searchFolders();
+        EXPECT_EQ(folders, k.folders);
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            const std::string name = "case" + std::to_string(c) + "-" + std::to_string(i) + ".txt";
+            std::filesystem::create_directories(folders[i]);
+            std::ofstream(folders[i] + name) << name;
+            EXPECT_EQ(fs->fullPathForFilename(name), folders[i] + name);
+        }
+    }
+}
+
+// A port that reads relative search paths against the working folder names
+// them relatively, the working folder itself as ".".
+TEST(FileUtilsWorkingFolderTest, SearchFoldersStayRelative)
+{
+    class WorkingFolderFileUtils : public e2d::FileUtils {
+    public:
+        WorkingFolderFileUtils() { init(); }
+        std::string getWritablePath() const override { return "/tmp/"; }
+
+    protected:
+        bool platformFileExists(const std::string&) const override { return false; }
+    };
+    WorkingFolderFileUtils files;
+    EXPECT_EQ(files.searchFolders(), (Strings{"."}));
+    files.setSearchPaths({"src", "/abs", "src/"});
+    EXPECT_EQ(files.searchFolders(), (Strings{"src/", "/abs/", "."}));
+    files.setDefaultResourceRootPath("base");
+    EXPECT_EQ(files.searchFolders(), (Strings{"base/src/", "/abs/", "base/"}));
 }
 
 TEST_F(FileUtilsFixture, ResolutionDirectoriesInsideEachSearchPath)
