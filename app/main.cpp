@@ -20,13 +20,13 @@
 #include "platform/linux/LocalChannelService.h"
 #include "platform/linux/LocalCrashReporter.h"
 #include "renderer/Renderer.h"
+#include "renderer/images/Image.h"
 #include "scripting/lua-bindings/runtime/LuaEngine.h"
 #include "scripting/lua-bindings/runtime/LuaStack.h"
 #include "shell/AppController.h"
 #include "shell/AppDelegate.h"
 #include "shell/LaunchOptions.h"
 
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -299,29 +299,14 @@ bool parseArgs(int argc, char** argv, Options& out)
     return true;
 }
 
+// Writes a frame read back from the screen (RGBA, rows top to bottom) as a
+// PNG as the window shows it: opaque, its colours as they are and its alpha
+// channel dropped, the way a script's captureScreen writes it.
 bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height)
 {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGBA;
-    // Encoded in memory first (asking for the size, then filling it), then
-    // written through the atomic file writer: a reader never sees half a
-    // file and nothing already at a temporary name is overwritten.
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr) || size == 0) {
-        say(stderr, "e2d-client: cannot encode %s: %s", path.c_str(), image.message);
-        return false;
-    }
-    std::vector<unsigned char> encoded(size);
-    if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, rgba.data(), 0, nullptr)) {
-        say(stderr, "e2d-client: cannot encode %s: %s", path.c_str(), image.message);
-        return false;
-    }
-    e2d::Data data;
-    data.copy(encoded.data(), static_cast<std::int64_t>(size));
-    if (!e2d::FileUtils::getInstance()->writeDataToFile(data, path)) {
+    e2d::Image image;
+    if (!image.initWithRawData(rgba.data(), static_cast<std::int64_t>(rgba.size()), width, height, 8, false) ||
+        !image.saveImageToPNG(path, true)) {
         say(stderr, "e2d-client: cannot write %s (see the log above)", path.c_str());
         return false;
     }

@@ -235,6 +235,27 @@ unsigned int pngPixel(const std::string& path, int x, int y)
            static_cast<unsigned>(rgba[i + 2]) << 8 | rgba[i + 3];
 }
 
+// Every pixel of the file as RGBA, rows from the top; empty when it cannot
+// be read.
+std::vector<unsigned int> pngPixels(const std::string& path, int* width, int* height)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<unsigned char> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr))
+        return {};
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    std::vector<unsigned int> pixels;
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+        pixels.push_back(static_cast<unsigned>(rgba[i]) << 24 | static_cast<unsigned>(rgba[i + 1]) << 16 |
+                         static_cast<unsigned>(rgba[i + 2]) << 8 | rgba[i + 3]);
+    return pixels;
+}
+
 bool nearColour(unsigned int a, unsigned int b)
 {
     for (int shift = 0; shift < 32; shift += 8) {
@@ -351,6 +372,50 @@ end, 0, false)
         for (const auto& at : {std::pair<int, int>{32, 24}, {1, 1}, {62, 46}})
             EXPECT_TRUE(red(pngPixel(picture, at.first, at.second)))
                 << at.first << "," << at.second << ": " << std::hex << pngPixel(picture, at.first, at.second);
+    }
+}
+
+// A half-transparent layer over the clear colour is in every picture the
+// client keeps as the window shows it: opaque, the layer's red blended into
+// the clear colour's blue, the same in the chosen frame, the last one and
+// the script's own capture of the frame.
+TEST_F(ShellRunTest, PicturesOfTheScreenAreOpaqueAsTheWindowShowsThem)
+{
+    tree.write("res/main.lua", R"lua(
+local director = cc.Director:getInstance()
+local scene = cc.Scene:create()
+scene:addChild(cc.LayerColor:create({r = 255, g = 0, b = 0, a = 128}, 32, 48))
+director:runWithScene(scene)
+cc.utils:captureScreen(function(ok, file)
+    release_print('captured ' .. tostring(ok))
+    director['end'](director)
+end, 'captured.png')
+)lua");
+    // The game ends once its capture is answered; a busy machine may take
+    // hundreds of frames to write it.
+    const RunResult r = runClient(tree, 100000, tree.path("shot.png"), {"--shot", "1:" + tree.path("chosen.png")});
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("[LUA-print] captured true"), std::string::npos) << r.output;
+    // demo.conf's clear colour is (0, 0, 128); the layer covers the left
+    // half with red at 128/255.
+    const unsigned int blended = 0x800040FFu, clear = 0x000080FFu;
+    for (const std::string& picture :
+         {tree.path("shot.png"), tree.path("chosen.png"), tree.path("writable/captured.png")}) {
+        SCOPED_TRACE(picture);
+        int width = 0, height = 0;
+        const std::vector<unsigned int> pixels = pngPixels(picture, &width, &height);
+        ASSERT_EQ(width, 64);
+        ASSERT_EQ(height, 48);
+        int seeThrough = 0, otherColour = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const unsigned int pixel = pixels[static_cast<std::size_t>(y * width + x)];
+                seeThrough += (pixel & 0xFF) != 0xFF;
+                otherColour += !nearColour(pixel, x < 32 ? blended : clear);
+            }
+        }
+        EXPECT_EQ(seeThrough, 0) << "e.g. " << std::hex << pixels[0];
+        EXPECT_EQ(otherColour, 0) << "e.g. " << std::hex << pixels[0] << " " << pixels[63];
     }
 }
 

@@ -65,6 +65,9 @@ public:
     // to a temporary file next to the target, then renamed over it; false
     // when anything on the way fails.
     bool saveToFile(const std::string& filename, bool isToRGB = true);
+    // The same as PNG whatever the name; with isToRGB, opaque (the alpha
+    // channel dropped), as a frame read back from the screen looks.
+    bool saveImageToPNG(const std::string& filePath, bool isToRGB);
 
     unsigned char* getData() const { return _data; }
     std::int64_t getDataLen() const { return _dataLen; }
@@ -122,7 +125,6 @@ private:
     bool takeBlockLevels(const unsigned char* base, const BlockLevel* levels, std::size_t count, bool gpuTakesFormat,
                          Texture2D::PixelFormat compressed, Decode decode);
 
-    bool saveImageToPNG(const std::string& filePath, bool isToRGB);
     bool saveImageToJPG(const std::string& filePath);
 
     void premultiplyAlpha();
