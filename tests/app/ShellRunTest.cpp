@@ -774,14 +774,14 @@ TEST_F(ShellRunTest, AMapsTileSetImagesAFolderUpAreDrawnWhereverTheClientStarts)
     // names its image from the map's folder.
     for (const std::string name : {"ground", "water"})
         tree.write("game/res/tilesets/" + name + ".tsx",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tileset version=\"1.10\" tiledversion=\"1.10.2\" "
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tileset version=\"1.10\" "
                    "name=\"" +
                        name +
                        "\" tilewidth=\"16\" tileheight=\"16\" tilecount=\"1\" columns=\"1\">\n"
                        " <image source=\"" +
                        name + ".png\" width=\"16\" height=\"16\"/>\n</tileset>\n");
     tree.write("game/res/map/level.tmx", R"(<?xml version="1.0" encoding="UTF-8"?>
-<map version="1.10" tiledversion="1.10.2" orientation="orthogonal" renderorder="right-down" width="4" height="1" tilewidth="16" tileheight="16" infinite="0" nextlayerid="5" nextobjectid="1">
+<map version="1.10" orientation="orthogonal" renderorder="right-down" width="4" height="1" tilewidth="16" tileheight="16" infinite="0" nextlayerid="5" nextobjectid="1">
  <tileset firstgid="1" name="up" tilewidth="16" tileheight="16" tilecount="1" columns="1">
   <image source="../tiles.png" width="16" height="16"/>
  </tileset>
