@@ -1,6 +1,7 @@
 // What crosses between the game and a web view's host in bulk, and what it
-// costs the game's memory: a script's answer at its bound, and what waits
-// for a host that floods the game with notices while it reads slowly.
+// costs the game: a script's answer at its bound, what waits for a host that
+// floods the game with notices while it reads slowly, and the log lines of a
+// host that floods the game with them.
 
 #include "ui/web/WebViewFixture.h"
 
@@ -195,5 +196,61 @@ TEST_F(WebViewTest, SmallMessagesBetweenLargeOnesCountWhatTheyWrite)
     EXPECT_TRUE(linesWith("the web view's host did not read what it was sent", from).empty())
         << ::testing::PrintToString(linesWith("WebViewLinux", from));
 }
+
+// Two views of stand-in hosts: one floods the game with log lines without
+// end, and once it has passed its view's burst of them, the other's host
+// sends a hundred lines and reports a finished load. Every line of the
+// second comes out: the rate of a host's lines is its own view's, not
+// shared with the flooding one, which keeps running meanwhile.
+TEST_F(WebViewTest, AHostFloodingTheLogLeavesAnotherViewsLinesAlone)
+{
+    // Neither stand-in answers a ping or reads what it is sent.
+    WebViewLinux::setHostTimeouts(0.0, 600.0);
+    WebHostMessage hello;
+    hello.kind = WebHostKind::Hello;
+    hello.u[0] = 1;
+    const auto line = [](const std::string& text) {
+        WebHostMessage message;
+        message.kind = WebHostKind::Log;
+        message.s[0] = text;
+        return WebHostProtocol::encode(message);
+    };
+    std::string flood;
+    for (int i = 0; i < 1000; ++i)
+        flood += line("flooding host's line");
+    constexpr int kQuietLines = 100;
+    std::string quiet = WebHostProtocol::encode(hello);
+    for (int i = 0; i < kQuietLines; ++i)
+        quiet += line("quiet host's line " + std::to_string(i));
+    WebHostMessage finished;
+    finished.kind = WebHostKind::Finished;
+    finished.s[0] = "about:quiet";
+    quiet += WebHostProtocol::encode(finished);
+    tree.write("hello.bin", WebHostProtocol::encode(hello));
+    tree.write("flood.bin", flood);
+    tree.write("quiet.bin", quiet);
+    // The flood ends with the socket (a broken pipe).
+    tree.write("flooding-host", "#!/bin/sh\ncat '" + tree.path("hello.bin") + "' >&3\nwhile cat '" +
+                                    tree.path("flood.bin") + "' >&3; do :; done\n");
+    tree.write("quiet-host", "#!/bin/sh\ncat '" + tree.path("quiet.bin") + "' >&3\nexec sleep 60\n");
+    ::chmod(tree.path("flooding-host").c_str(), 0755);
+    ::chmod(tree.path("quiet-host").c_str(), 0755);
+
+    WebViewLinux::setHostProgram(tree.path("flooding-host"));
+    WebView* flooding = makeWebView();
+    flooding->loadHTMLString("<p>never shown</p>");
+    // Bounds of failure only: a machine busy twice over takes seconds.
+    ASSERT_TRUE(waitFor([&] { return linesWith("flooding host's line").size() >= 256; }, 120.0));
+
+    WebViewLinux::setHostProgram(tree.path("quiet-host"));
+    const std::size_t from = engineLogSize();
+    WebView* quietView = makeWebView();
+    quietView->loadHTMLString("<p>never shown</p>");
+    ASSERT_TRUE(waitFor([&] { return logHas("finish about:quiet"); }, 120.0));
+    EXPECT_EQ(linesWith("quiet host's line", from).size(), static_cast<std::size_t>(kQuietLines))
+        << ::testing::PrintToString(linesWith("WebViewLinux", from));
+    EXPECT_NE(nativeOf(flooding)->hostPid(), 0) << "the flooding host was ended";
+}
+
 } // namespace
 } // namespace e2d

@@ -26,7 +26,7 @@ void LogThrottle::write(const std::string& reason, const std::string& line)
     if (found == _reasons.end())
         found = _reasons.emplace(_reasons.size() < kMaxReasons ? reason : kOtherReasons, Reason()).first;
     Reason& r = found->second;
-    if (r.lastWritten != 0 && now - r.lastWritten < static_cast<gint64>(kSeconds * 1e6)) {
+    if (!room(r, now)) {
         ++r.held;
         if (!_tick)
             _tick = g_timeout_add(static_cast<guint>(kSeconds * 250), &LogThrottle::onTick, this);
@@ -34,7 +34,13 @@ void LogThrottle::write(const std::string& reason, const std::string& line)
     }
     _write(r.held ? line + " (and " + std::to_string(r.held) + " more in the second before)" : line);
     r.held = 0;
-    r.lastWritten = now;
+}
+
+bool LogThrottle::room(Reason& reason, gint64 now)
+{
+    const double seconds = reason.filled != 0 ? static_cast<double>(now - reason.filled) / 1e6 : 0.0;
+    reason.filled = now;
+    return reason.lines.takeIfRoom(1, 1, 1 / kSeconds, seconds);
 }
 
 gboolean LogThrottle::onTick(gpointer data)
@@ -52,11 +58,10 @@ void LogThrottle::writeHeld(gint64 now, bool all)
 {
     for (auto& entry : _reasons) {
         Reason& r = entry.second;
-        if (!r.held || (!all && now - r.lastWritten < static_cast<gint64>(kSeconds * 1e6)))
+        if (!r.held || (!room(r, now) && !all))
             continue;
         _write("WebViewLinux: " + std::to_string(r.held) + " more " + _counted + " in the last second: " + entry.first);
         r.held = 0;
-        r.lastWritten = now;
     }
 }
 

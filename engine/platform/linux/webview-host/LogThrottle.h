@@ -8,6 +8,8 @@
 // second, not fifty. At most kMaxReasons reasons are kept apart; the others
 // share one count.
 
+#include "platform/linux/webview/WebRateBucket.h"
+
 #include <glib.h>
 
 #include <cstddef>
@@ -35,11 +37,16 @@ public:
     void write(const std::string& reason, const std::string& line);
 
 private:
+    // A line a second, counted by a bucket of one line filled back as of
+    // `filled`.
     struct Reason {
-        gint64 lastWritten = 0;
+        WebRateBucket lines;
+        gint64 filled = 0;
         std::size_t held = 0;
     };
     static gboolean onTick(gpointer data);
+    // Whether `reason` may have a line written at `now` (taking it).
+    static bool room(Reason& reason, gint64 now);
     void writeHeld(gint64 now, bool all);
 
     Write _write;

@@ -11,7 +11,7 @@
 // goes. A navigation of a frame that stays (a bridge call from the main
 // frame or a kept one) leaves nothing behind and counts only in the rates.
 
-#include "platform/linux/webview-host/WebRateBucket.h"
+#include "platform/linux/webview/WebRateBucket.h"
 
 #include <chrono>
 #include <cstddef>

@@ -6,7 +6,7 @@
 // copies go with its web process. Each text may be at most kMaxTextBytes;
 // dialogs, titles and the bytes of both are each a WebRateBucket.
 
-#include "platform/linux/webview-host/WebRateBucket.h"
+#include "platform/linux/webview/WebRateBucket.h"
 
 #include <chrono>
 #include <cstddef>

@@ -49,8 +49,8 @@ constexpr auto kClosedGrace = std::chrono::seconds(1);
 // How often the host is asked for a sign of life and its size looked at.
 constexpr auto kPingEvery = std::chrono::seconds(1);
 constexpr auto kMemoryEvery = std::chrono::milliseconds(100);
-// The host's log lines: a burst of this many, then this many a second;
-// more are dropped (counted in one line).
+// A host's log lines: a burst of this many, then this many a second, for
+// each view; more are dropped (counted in one line).
 constexpr double kLogBurst = 256;
 constexpr double kLogsPerSecond = 64;
 // The memory setting and its bounds.
@@ -131,6 +131,8 @@ std::unique_ptr<NativeWebView> NativeWebView::create()
 WebViewLinux::~WebViewLinux()
 {
     dropHost();
+    // No count of dropped lines goes with the view.
+    logDroppedHostLines(true);
     shouldStartLoading = nullptr;
     didFinishLoading = nullptr;
     didFailLoading = nullptr;
@@ -908,96 +910,126 @@ bool WebViewLinux::sendSettings(bool always)
     return send(settings);
 }
 
-void WebViewLinux::deliverBridgeCalls()
+bool WebViewLinux::deliverBridgeCalls()
 {
     if (_droppedBridgeCalls > 0) {
         log("WebViewLinux: %zu bridge calls dropped: %zu were already waiting for the frame", _droppedBridgeCalls,
             kMaxWaitingBridgeCalls);
         _droppedBridgeCalls = 0;
     }
-    if (_bridgeCalls.empty())
-        return;
     // Each call may close the view (and take these calls with it).
     std::deque<std::string> calls;
     calls.swap(_bridgeCalls);
     const std::weak_ptr<WebViewLinux*> self = _self;
     for (const std::string& url : calls) {
         if (self.expired())
-            return;
+            return false;
         const UrlCallback bridge = onJsCallback;
         if (bridge)
             bridge(url);
     }
+    return !self.expired();
 }
 
-void WebViewLinux::tick()
+void WebViewLinux::runDue()
 {
-    const std::weak_ptr<WebViewLinux*> self = _self;
-    // The host's log lines within their rate.
-    static double s_logTokens = kLogBurst;
-    static Clock::time_point s_logRefill = Clock::now();
-    static std::size_t s_logsDropped = 0;
-    if (_channel && _hostClosed) {
-        std::string how;
-        if ((_host && _host->hasEnded(how)) || Clock::now() - _hostClosedAt > kClosedGrace)
-            endHost("ended unexpectedly (" + (how.empty() ? std::string("its end of the socket closed") : how) + ")");
-    } else if (_channel) {
-        const auto start = Clock::now();
-        s_logTokens = std::min(kLogBurst, s_logTokens + std::chrono::duration<double>(start - s_logRefill).count() *
-                                                            kLogsPerSecond);
-        s_logRefill = start;
-        std::size_t bytes = kBytesPerTick;
-        for (int i = 0; i < kMessagesPerTick && _channel; ++i) {
-            WebHostMessage message;
-            std::string why;
-            const WebHostChannel::Read read = _channel->read(message, bytes, why);
-            if (read == WebHostChannel::Read::Nothing)
-                break;
-            if (read == WebHostChannel::Read::Closed) {
-                // Its end is told once it has been reaped.
-                _hostClosed = true;
-                _hostClosedAt = Clock::now();
-                break;
-            }
-            if (read == WebHostChannel::Read::Broken) {
-                endHost("sent what breaks the protocol: " + why);
-                break;
-            }
-            if (message.kind == WebHostKind::Log) {
-                if (s_logTokens >= 1) {
-                    s_logTokens -= 1;
-                    log("%s", hostLine(message.s[0]).c_str());
-                } else {
-                    ++s_logsDropped;
-                }
-            }
-            if (!handle(message, why)) {
-                if (self.expired())
-                    return;
-                endHost(why);
-                break;
-            }
-            if (self.expired())
-                return;
-            if (Clock::now() - start > kTickBudget)
-                break;
-        }
-        if (_channel && !_hostClosed && _channel->flush() && watchHost() && _buffersOwed && !_channel->filesWaiting())
-            applySize();
-    }
-    if (s_logsDropped > 0 && s_logTokens >= 1) {
-        log("WebViewLinux: %zu lines of web view hosts dropped (at most %.0f a second)", s_logsDropped, kLogsPerSecond);
-        s_logsDropped = 0;
-    }
-    deliverBridgeCalls();
-    // Reports and answers due, each of which may close the view.
+    // Each may close the view.
     std::deque<std::function<void()>> due;
     due.swap(_later);
+    const std::weak_ptr<WebViewLinux*> self = _self;
     for (auto& then : due) {
         if (self.expired())
             return;
         then();
     }
+}
+
+bool WebViewLinux::takeHostLine()
+{
+    const auto now = Clock::now();
+    const double seconds = std::chrono::duration<double>(now - _hostLinesFilled).count();
+    _hostLinesFilled = now;
+    return _hostLines.takeIfRoom(1, kLogBurst, kLogsPerSecond, seconds);
+}
+
+void WebViewLinux::logHostLine(const std::string& line)
+{
+    if (takeHostLine())
+        log("%s", hostLine(line).c_str());
+    else
+        ++_hostLinesDropped;
+}
+
+void WebViewLinux::logDroppedHostLines(bool always)
+{
+    if (_hostLinesDropped == 0 || (!takeHostLine() && !always))
+        return;
+    log("WebViewLinux: %zu lines of the web view's host dropped (at most %.0f a second after a burst of %.0f)",
+        _hostLinesDropped, kLogsPerSecond, kLogBurst);
+    _hostLinesDropped = 0;
+}
+
+void WebViewLinux::endClosedHost()
+{
+    std::string how;
+    if ((_host && _host->hasEnded(how)) || Clock::now() - _hostClosedAt > kClosedGrace)
+        endHost("ended unexpectedly (" + (how.empty() ? std::string("its end of the socket closed") : how) + ")");
+}
+
+bool WebViewLinux::readHost()
+{
+    const std::weak_ptr<WebViewLinux*> self = _self;
+    const auto start = Clock::now();
+    std::size_t bytes = kBytesPerTick;
+    for (int i = 0; i < kMessagesPerTick && _channel; ++i) {
+        WebHostMessage message;
+        std::string why;
+        const WebHostChannel::Read read = _channel->read(message, bytes, why);
+        if (read == WebHostChannel::Read::Nothing)
+            break;
+        if (read == WebHostChannel::Read::Closed) {
+            // Its end is told once it has been reaped.
+            _hostClosed = true;
+            _hostClosedAt = Clock::now();
+            break;
+        }
+        if (read == WebHostChannel::Read::Broken) {
+            endHost("sent what breaks the protocol: " + why);
+            break;
+        }
+        if (message.kind == WebHostKind::Log)
+            logHostLine(message.s[0]);
+        const bool kept = handle(message, why);
+        if (self.expired())
+            return false;
+        if (!kept) {
+            endHost(why);
+            break;
+        }
+        if (Clock::now() - start > kTickBudget)
+            break;
+    }
+    return true;
+}
+
+void WebViewLinux::serveHost()
+{
+    if (_channel && !_hostClosed && _channel->flush() && watchHost() && _buffersOwed && !_channel->filesWaiting())
+        applySize();
+}
+
+void WebViewLinux::tick()
+{
+    if (_channel && _hostClosed) {
+        endClosedHost();
+    } else if (_channel) {
+        if (!readHost())
+            return;
+        serveHost();
+    }
+    logDroppedHostLines();
+    if (deliverBridgeCalls())
+        runDue();
 }
 
 void WebViewLinux::paint(NativeViewPainter& painter, const GLView& view)

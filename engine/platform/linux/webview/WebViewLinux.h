@@ -38,6 +38,7 @@
 #include "platform/linux/NativeOverlay.h"
 #include "platform/linux/webview/WebHostProtocol.h"
 #include "platform/linux/webview/WebPictureRing.h"
+#include "platform/linux/webview/WebRateBucket.h"
 
 #include <GLES2/gl2.h>
 
@@ -209,12 +210,32 @@ private:
     // Tells the host the resource folders, when they changed since it was
     // last told or `always`.
     void sendResourceFolders(bool always = false);
+    // A host whose end of the socket closed is ended once it is reaped, so
+    // how it ended can be told, or after a grace.
+    void endClosedHost();
+    // Reads the host's messages within the frame's bounds; false when the
+    // view went meanwhile.
+    bool readHost();
+    // Writes what waits for the host, keeps it to its time-outs and bounds,
+    // and sends the picture buffers owed once it took the last ones.
+    void serveHost();
     // One message of the host; false when it broke the protocol (why set).
     bool handle(WebHostMessage& message, std::string& why);
     void queueBridgeCall(const std::string& url);
     // The host's time-outs and memory; false when it was ended.
     bool watchHost();
-    void deliverBridgeCalls();
+    // Hands the waiting bridge calls to onJsCallback; false when the view
+    // went meanwhile.
+    bool deliverBridgeCalls();
+    // Runs what later() put off.
+    void runDue();
+    // Logs a line of the host's, or counts it as dropped past this view's
+    // rate of them; the count goes out once the rate has room (or
+    // `always`).
+    void logHostLine(const std::string& line);
+    void logDroppedHostLines(bool always = false);
+    // Whether one more line of the host's may be logged now (taking it).
+    bool takeHostLine();
 
     std::string _jsScheme;
     bool _opaque = true;
@@ -252,6 +273,11 @@ private:
     std::size_t _droppedBridgeCalls = 0;
     std::size_t _mostWaitingBridgeCalls = 0;
     std::size_t _navigationsAsked = 0;
+    // This view's host's log lines within their rate: the bucket, when it
+    // was last filled back, and the lines dropped since a count went out.
+    WebRateBucket _hostLines;
+    std::chrono::steady_clock::time_point _hostLinesFilled = std::chrono::steady_clock::now();
+    std::size_t _hostLinesDropped = 0;
     std::string _currentURL;
     bool _canGoBack = false;
     bool _canGoForward = false;
