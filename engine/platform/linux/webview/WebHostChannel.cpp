@@ -118,62 +118,84 @@ bool WebHostChannel::flush()
     while (!_blocks.empty() && !_failed) {
         Block& front = _blocks.front();
         if (front.sent == front.used) {
-            if (_blocks.size() == 1 && front.packed) {
-                // Kept for the next messages.
-                front.used = 0;
-                front.sent = 0;
+            if (!dropSentBlock())
                 break;
-            }
-            unmap(front);
-            _blocks.pop_front();
             continue;
         }
-        // The files go with their message's first byte: a write starts
-        // there with them, or ends before it.
-        std::size_t length = front.used - front.sent;
         const Files* with = nullptr;
-        for (const Files& waiting : _files) {
-            if (waiting.at == _sentTotal) {
-                with = &waiting;
-                continue;
-            }
-            length = std::min<std::size_t>(length, static_cast<std::size_t>(waiting.at - _sentTotal));
-            break;
-        }
-        iovec io{front.bytes + front.sent, length};
-        msghdr header{};
-        header.msg_iov = &io;
-        header.msg_iovlen = 1;
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * WebHostProtocol::kMaxBuffers)];
-        if (with && !with->files.empty() && with->files.size() <= WebHostProtocol::kMaxBuffers) {
-            const std::size_t size = sizeof(int) * with->files.size();
-            header.msg_control = control;
-            header.msg_controllen = CMSG_SPACE(size);
-            cmsghdr* c = CMSG_FIRSTHDR(&header);
-            c->cmsg_level = SOL_SOCKET;
-            c->cmsg_type = SCM_RIGHTS;
-            c->cmsg_len = CMSG_LEN(size);
-            std::memcpy(CMSG_DATA(c), with->files.data(), size);
-        }
-        const ssize_t sent = ::sendmsg(_socket, &header, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        const std::size_t length = nextWriteLength(front, with);
+        const Written written = writeOnce(front, length, with);
+        if (written == Written::Full)
             return true;
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0) {
+        if (written == Written::Failed)
             _failed = true;
-            return false;
-        }
-        _lastWritten = Clock::now();
-        if (with) {
-            for (int file : with->files)
-                ::close(file);
-            _files.pop_front();
-        }
-        front.sent += static_cast<std::size_t>(sent);
-        _sentTotal += static_cast<std::uint64_t>(sent);
     }
     return !_failed;
+}
+
+bool WebHostChannel::dropSentBlock()
+{
+    Block& front = _blocks.front();
+    if (_blocks.size() == 1 && front.packed) {
+        // Kept for the next messages.
+        front.used = 0;
+        front.sent = 0;
+        return false;
+    }
+    unmap(front);
+    _blocks.pop_front();
+    return true;
+}
+
+std::size_t WebHostChannel::nextWriteLength(const Block& front, const Files*& with) const
+{
+    // The files go with their message's first byte: a write starts there
+    // with them, or ends before it.
+    std::size_t length = front.used - front.sent;
+    for (const Files& waiting : _files) {
+        if (waiting.at == _sentTotal) {
+            with = &waiting;
+            continue;
+        }
+        length = std::min<std::size_t>(length, static_cast<std::size_t>(waiting.at - _sentTotal));
+        break;
+    }
+    return length;
+}
+
+WebHostChannel::Written WebHostChannel::writeOnce(Block& front, std::size_t length, const Files* with)
+{
+    iovec io{front.bytes + front.sent, length};
+    msghdr header{};
+    header.msg_iov = &io;
+    header.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * WebHostProtocol::kMaxBuffers)];
+    if (with && !with->files.empty() && with->files.size() <= WebHostProtocol::kMaxBuffers) {
+        const std::size_t size = sizeof(int) * with->files.size();
+        header.msg_control = control;
+        header.msg_controllen = CMSG_SPACE(size);
+        cmsghdr* c = CMSG_FIRSTHDR(&header);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(size);
+        std::memcpy(CMSG_DATA(c), with->files.data(), size);
+    }
+    const ssize_t sent = ::sendmsg(_socket, &header, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return Written::Full;
+    if (sent < 0 && errno == EINTR)
+        return Written::Some;
+    if (sent <= 0)
+        return Written::Failed;
+    _lastWritten = Clock::now();
+    if (with) {
+        for (int file : with->files)
+            ::close(file);
+        _files.pop_front();
+    }
+    front.sent += static_cast<std::size_t>(sent);
+    _sentTotal += static_cast<std::uint64_t>(sent);
+    return Written::Some;
 }
 
 WebHostChannel::Read WebHostChannel::read(WebHostMessage& message, std::size_t& byteBudget, std::string& why)

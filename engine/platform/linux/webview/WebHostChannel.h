@@ -91,8 +91,19 @@ private:
         std::vector<int> files;
     };
 
+    // What one write did: some bytes went (or none, interrupted), the
+    // socket is full, or writing failed.
+    enum class Written { Some, Full, Failed };
+
     bool map(std::size_t size, bool packed);
     void unmap(Block& block);
+    // Lets the front block go once all of it was sent; false (keeping it)
+    // when it is the last chunk, kept for the next messages.
+    bool dropSentBlock();
+    // How much of `front` the next write takes, and the files that go with
+    // it (`with`, left as it is when none do).
+    std::size_t nextWriteLength(const Block& front, const Files*& with) const;
+    Written writeOnce(Block& front, std::size_t length, const Files* with);
 
     int _socket;
     WebHostProtocol _reader{false};

@@ -107,6 +107,15 @@ std::string hostLine(const std::string& line)
     return plain ? line : StringUtils::forLog(line, WebHostProtocol::kMaxLogBytes);
 }
 
+// A flag of the host's message (0 or 1); any other value sets `why`.
+bool flagOf(const WebHostMessage& message, std::uint64_t value, std::string& why)
+{
+    if (value > 1)
+        why = std::string("sent a ") + WebHostProtocol::nameOf(message.kind) + " message with a flag of " +
+              std::to_string(value);
+    return value == 1;
+}
+
 } // namespace
 
 bool WebViewLinux::isEngineAvailable()
@@ -744,106 +753,132 @@ void WebViewLinux::queueBridgeCall(const std::string& url)
     _mostWaitingBridgeCalls = std::max(_mostWaitingBridgeCalls, _bridgeCalls.size());
 }
 
-bool WebViewLinux::handle(WebHostMessage& message, std::string& why)
+bool WebViewLinux::handle(const WebHostMessage& message, std::string& why)
 {
     if (!_helloHeard && message.kind != WebHostKind::Hello) {
         why = std::string("sent a ") + WebHostProtocol::nameOf(message.kind) + " message before its Hello";
         return false;
     }
-    const auto flag = [&](std::uint64_t value) {
-        if (value > 1)
-            why = std::string("sent a ") + WebHostProtocol::nameOf(message.kind) + " message with a flag of " +
-                  std::to_string(value);
-        return value == 1;
-    };
     switch (message.kind) {
     case WebHostKind::Hello:
-        if (_helloHeard) {
-            why = "said Hello twice";
-            return false;
-        }
-        _helloHeard = true;
-        if (message.u[0] != 1) {
-            why = "could not start the browser engine (" + StringUtils::forLog(message.s[0]) + ")";
-            return false;
-        }
-        return true;
+        return handleHello(message, why);
     case WebHostKind::Pong:
-        if (message.u[0] == _pingSequence)
-            _pingOut = false;
-        _navigationsAsked = static_cast<std::size_t>(message.u[1]);
+        handlePong(message);
         return true;
     case WebHostKind::Log:
+        // Logged as it was read.
         return true;
     case WebHostKind::State:
-        _currentURL = message.s[0];
-        _canGoBack = flag(message.u[0]);
-        _canGoForward = flag(message.u[1]);
-        return why.empty();
+        return handleState(message, why);
     case WebHostKind::Finished:
-    case WebHostKind::Failed: {
-        const UrlCallback report = message.kind == WebHostKind::Finished ? didFinishLoading : didFailLoading;
-        if (report)
-            report(message.s[0]);
+    case WebHostKind::Failed:
+        handleLoadReport(message);
         return true;
-    }
     case WebHostKind::Bridge:
         queueBridgeCall(message.s[0]);
         return true;
-    case WebHostKind::Ask: {
-        const std::weak_ptr<WebViewLinux*> self = _self;
-        // The callback may close the view; the callable is kept for the call.
-        const ShouldStartLoading ask = shouldStartLoading;
-        const bool allowed = decideNavigation(message.s[0], std::string(), ask) == Decision::LOAD;
-        if (self.expired())
-            return true;
-        WebHostMessage answer;
-        answer.kind = WebHostKind::Answer;
-        answer.u[0] = message.u[0];
-        answer.u[1] = allowed ? 1 : 0;
-        send(answer);
+    case WebHostKind::Ask:
+        handleAsk(message);
         return true;
-    }
-    case WebHostKind::Result: {
-        const auto found = _scripts.find(message.u[0]);
-        if (found == _scripts.end()) {
-            why = "answered script " + std::to_string(message.u[0]) + ", which it was never sent";
-            return false;
-        }
-        const bool ok = flag(message.u[1]);
-        if (!why.empty())
-            return false;
-        // Its bytes were bounded before they were read; the page's process
-        // weighed its characters.
-        const ScriptResult onResult = std::move(found->second.onResult);
-        _scripts.erase(found);
-        if (onResult)
-            onResult(ok, message.s[0]);
-        return true;
-    }
-    case WebHostKind::Picture: {
-        std::vector<WebPictureRing::Release> releases;
-        if (!_pictures.accept(message.u[0], message.u[1], message.u[2], message.u[3], message.u[4], releases, why)) {
-            why = "sent " + why;
-            return false;
-        }
-        for (const WebPictureRing::Release& release : releases) {
-            WebHostMessage back;
-            back.kind = WebHostKind::Release;
-            back.u[0] = release.generation;
-            back.u[1] = release.index;
-            send(back);
-        }
-        const WebPictureRing::Picture newest = _pictures.newest();
-        _pictureWidth = newest.width;
-        _pictureHeight = newest.height;
-        ++_framesReceived;
-        return true;
-    }
+    case WebHostKind::Result:
+        return handleResult(message, why);
+    case WebHostKind::Picture:
+        return handlePicture(message, why);
     default:
         why = std::string("sent a ") + WebHostProtocol::nameOf(message.kind) + " message";
         return false;
     }
+}
+
+bool WebViewLinux::handleHello(const WebHostMessage& message, std::string& why)
+{
+    if (_helloHeard) {
+        why = "said Hello twice";
+        return false;
+    }
+    _helloHeard = true;
+    if (message.u[0] != 1) {
+        why = "could not start the browser engine (" + StringUtils::forLog(message.s[0]) + ")";
+        return false;
+    }
+    return true;
+}
+
+void WebViewLinux::handlePong(const WebHostMessage& message)
+{
+    if (message.u[0] == _pingSequence)
+        _pingOut = false;
+    _navigationsAsked = static_cast<std::size_t>(message.u[1]);
+}
+
+bool WebViewLinux::handleState(const WebHostMessage& message, std::string& why)
+{
+    _currentURL = message.s[0];
+    _canGoBack = flagOf(message, message.u[0], why);
+    _canGoForward = flagOf(message, message.u[1], why);
+    return why.empty();
+}
+
+void WebViewLinux::handleLoadReport(const WebHostMessage& message)
+{
+    const UrlCallback report = message.kind == WebHostKind::Finished ? didFinishLoading : didFailLoading;
+    if (report)
+        report(message.s[0]);
+}
+
+void WebViewLinux::handleAsk(const WebHostMessage& message)
+{
+    const std::weak_ptr<WebViewLinux*> self = _self;
+    // The callback may close the view; the callable is kept for the call.
+    const ShouldStartLoading ask = shouldStartLoading;
+    const bool allowed = decideNavigation(message.s[0], std::string(), ask) == Decision::LOAD;
+    if (self.expired())
+        return;
+    WebHostMessage answer;
+    answer.kind = WebHostKind::Answer;
+    answer.u[0] = message.u[0];
+    answer.u[1] = allowed ? 1 : 0;
+    send(answer);
+}
+
+bool WebViewLinux::handleResult(const WebHostMessage& message, std::string& why)
+{
+    const auto found = _scripts.find(message.u[0]);
+    if (found == _scripts.end()) {
+        why = "answered script " + std::to_string(message.u[0]) + ", which it was never sent";
+        return false;
+    }
+    const bool ok = flagOf(message, message.u[1], why);
+    if (!why.empty())
+        return false;
+    // Its bytes were bounded before they were read; the page's process
+    // weighed its characters.
+    const ScriptResult onResult = std::move(found->second.onResult);
+    _scripts.erase(found);
+    if (onResult)
+        onResult(ok, message.s[0]);
+    return true;
+}
+
+bool WebViewLinux::handlePicture(const WebHostMessage& message, std::string& why)
+{
+    std::vector<WebPictureRing::Release> releases;
+    if (!_pictures.accept(message.u[0], message.u[1], message.u[2], message.u[3], message.u[4], releases, why)) {
+        why = "sent " + why;
+        return false;
+    }
+    for (const WebPictureRing::Release& release : releases) {
+        WebHostMessage back;
+        back.kind = WebHostKind::Release;
+        back.u[0] = release.generation;
+        back.u[1] = release.index;
+        send(back);
+    }
+    const WebPictureRing::Picture newest = _pictures.newest();
+    _pictureWidth = newest.width;
+    _pictureHeight = newest.height;
+    ++_framesReceived;
+    return true;
 }
 
 bool WebViewLinux::watchHost()

@@ -220,7 +220,15 @@ private:
     // and sends the picture buffers owed once it took the last ones.
     void serveHost();
     // One message of the host; false when it broke the protocol (why set).
-    bool handle(WebHostMessage& message, std::string& why);
+    bool handle(const WebHostMessage& message, std::string& why);
+    bool handleHello(const WebHostMessage& message, std::string& why);
+    void handlePong(const WebHostMessage& message);
+    bool handleState(const WebHostMessage& message, std::string& why);
+    void handleLoadReport(const WebHostMessage& message);
+    // Answers the host's should-start question.
+    void handleAsk(const WebHostMessage& message);
+    bool handleResult(const WebHostMessage& message, std::string& why);
+    bool handlePicture(const WebHostMessage& message, std::string& why);
     void queueBridgeCall(const std::string& url);
     // The host's time-outs and memory; false when it was ended.
     bool watchHost();
