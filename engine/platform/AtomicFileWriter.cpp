@@ -21,11 +21,13 @@ namespace e2d {
 namespace {
 
 std::atomic<unsigned> s_serial{0};
-// Held while a write of this process makes and locks its temporary file, and
-// while a removal looks at one, so this process never takes a file of its
-// own writes, made and not yet locked, for an unfinished one.
+// Held while a write of this process makes and locks a temporary file under
+// its name (where the file system cannot make one without), and while a
+// removal looks at one, so this process never takes a file of its own
+// writes, made and not yet locked, for an unfinished one.
 std::mutex s_makingMutex;
 std::atomic<void (*)(const std::string&)> s_beforeRename{nullptr};
+std::atomic<void (*)()> s_beforeLock{nullptr};
 
 const char kTemporaryInfix[] = ".tmp.";
 
@@ -143,13 +145,19 @@ bool AtomicFileWriter::write(const std::string& path, const unsigned char* bytes
 AtomicFileWriter::AtomicFileWriter(const std::string& path, unsigned mode) : _path(path)
 {
     removeUnfinished(path);
+    if (makeNamelessThenName(mode))
+        return;
     int error = 0;
     for (int attempt = 0; attempt < 100 && _fd < 0 && error == 0; ++attempt) {
-        _temp = path + kTemporaryInfix + std::to_string(::getpid()) + "." + std::to_string(s_serial++);
+        _temp = nextTemporaryPath();
         std::lock_guard<std::mutex> making(s_makingMutex);
         _fd = ::open(_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
         if (_fd < 0 && errno != EEXIST)
             error = errno;
+        if (_fd >= 0) {
+            if (auto hook = s_beforeLock.load())
+                hook();
+        }
         if (_fd >= 0 && !holdAsOwn(_fd, _temp)) {
             ::close(_fd);
             _fd = -1;
@@ -159,6 +167,36 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, unsigned mode) : _pa
         log("cannot write '%s': %s", path.c_str(), std::strerror(error));
     else if (_fd < 0)
         log("cannot write '%s': no free temporary name", path.c_str());
+}
+
+std::string AtomicFileWriter::nextTemporaryPath() const
+{
+    return _path + kTemporaryInfix + std::to_string(::getpid()) + "." + std::to_string(s_serial++);
+}
+
+bool AtomicFileWriter::makeNamelessThenName(unsigned mode)
+{
+    const int fd = ::open(folderOf(_path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0)
+        return false;
+    if (auto hook = s_beforeLock.load())
+        hook();
+    // Nobody else can reach a file without a name, so the lock is had at
+    // once (on a file system without flock the file goes unlocked, and
+    // nothing there is removed).
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        _temp = nextTemporaryPath();
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, _temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            _fd = fd;
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    ::close(fd);
+    return false;
 }
 
 AtomicFileWriter::~AtomicFileWriter()
@@ -222,6 +260,11 @@ bool AtomicFileWriter::commit()
         ::close(folderFd);
     }
     return true;
+}
+
+void AtomicFileWriter::setBeforeLockForTesting(void (*hook)())
+{
+    s_beforeLock.store(hook);
 }
 
 void AtomicFileWriter::setBeforeRenameForTesting(void (*hook)(const std::string& temporaryPath))

@@ -1,24 +1,27 @@
 #pragma once
 // Whole-file writes that never leave half a file at their target: the bytes
-// go to a fresh file beside it, "<file>.tmp.<process id>.<serial>" (made
-// with O_EXCL), are made durable, and that file is renamed over the target.
+// go to a fresh file beside it, "<file>.tmp.<process id>.<serial>", are
+// made durable, and that file is renamed over the target.
 //
 // A writer killed before the rename leaves its temporary file behind. So
 // that such files do not pile up, each writer holds an exclusive lock
-// (flock) on its temporary file from before its first byte until after the
-// rename; the kernel drops the lock when the writer ends, however it ends.
-// A temporary file nobody holds is therefore one whose write will never
-// finish, whichever process has its id today (ids are reused, and another
-// client on the same folder may run in another process namespace). Such
-// files are removed when their target is next written, and whenever a
-// caller asks (the preferences store, when it opens its file). Only names of
-// exactly the temporary form of that target, in the target's folder, are
-// touched: never another file, never a symbolic link (nor what it points
-// to), never a file that is not regular, never one a running writer holds,
-// in this process or another. (A write in another process that makes its
-// file in the very instant a removal looks at it, before it could lock it,
-// may find it taken and makes another; within a process that never
-// happens.)
+// (flock) on its temporary file from before it has a name in the folder
+// until after the rename: the file is made without a name (O_TMPFILE),
+// locked, and only then linked under its name, so nobody looking through
+// the folder ever sees a running write's file unlocked. The kernel drops
+// the lock when the writer ends, however it ends. A temporary file nobody
+// holds is therefore one whose write will never finish, whichever process
+// has its id today (ids are reused, and another client on the same folder
+// may run in another process namespace). Such files are removed when their
+// target is next written, and whenever a caller asks (the preferences
+// store, when it opens its file). Only names of exactly the temporary form
+// of that target, in the target's folder, are touched: never another file,
+// never a symbolic link (nor what it points to), never a file that is not
+// regular, never one a running writer holds, in this process or another.
+// (On a file system that cannot make a file without a name, the file is
+// made under its name and locked just after; a write in another process
+// that makes its file in the very instant a removal looks at it may find it
+// taken and makes another; within a process that never happens.)
 //
 // On a file system without flock, writers write unlocked and nothing there
 // is removed. Any thread may use this class; one object per write.
@@ -71,8 +74,15 @@ public:
     // Called with the temporary file's path once every byte of it is
     // durable, before it takes the target's place; null for none.
     static void setBeforeRenameForTesting(void (*hook)(const std::string& temporaryPath));
+    // Called once a write's temporary file is made, before its lock is
+    // taken; null for none.
+    static void setBeforeLockForTesting(void (*hook)());
 
 private:
+    // Makes this write's file without a name, locks it and links it under
+    // its name; false when the file system cannot, or no name was free.
+    bool makeNamelessThenName(unsigned mode);
+    std::string nextTemporaryPath() const;
     // Ends the write: the temporary file closed and, unless it took the
     // target's place, removed.
     void abandon();
