@@ -2,7 +2,11 @@
 // (goal: under 100 ns), a miss about the existence tests it has to make.
 // 4 search paths x 3 resolution directories over a generated tree.
 // Writing a whole file: what the lock on the temporary file and the look
-// for unfinished ones beside it add to a plain temporary write and rename.
+// for unfinished ones beside it add to a plain temporary write and rename,
+// alone in the folder and beside 1,000 and 20,000 other files. The folder
+// is read once a run, at the first write into it; every later write (of
+// the same file, or of a new one beside it as a download's validator is)
+// should cost what the plain write costs, however full the folder.
 
 #include "platform/AtomicFileWriter.h"
 #include "platform/FileUtils.h"
@@ -119,15 +123,19 @@ void BM_BareStatOfEveryCandidate(benchmark::State& state)
 BENCHMARK(BM_BareStatOfEveryCandidate);
 
 // A writable folder of range(0) other files (saves, downloads) beside the
-// 4 KiB file written again and again.
+// 4 KiB files written.
 struct WriteFolder {
     std::string root;
     std::vector<unsigned char> bytes = std::vector<unsigned char>(4096, 'x');
 
     explicit WriteFolder(int others)
     {
-        char pattern[] = "/tmp/e2d-bench-writes-XXXXXX";
-        root = std::string(::mkdtemp(pattern)) + "/";
+        // E2D_BENCH_WRITE_ROOT: where the folder goes (/tmp when unset); a
+        // memory file system there leaves out the disk and shows the code's
+        // own cost.
+        const char* base = std::getenv("E2D_BENCH_WRITE_ROOT");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/e2d-bench-writes-XXXXXX";
+        root = std::string(::mkdtemp(pattern.data())) + "/";
         for (int i = 0; i < others; ++i)
             std::ofstream(root + "other" + std::to_string(i) + ".dat") << i;
     }
@@ -138,6 +146,13 @@ struct WriteFolder {
     }
 };
 
+void folderSizes(benchmark::internal::Benchmark* bench)
+{
+    bench->Arg(0)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+}
+
+// The same file written again and again: every write but the first in the
+// run, which is when the folder is read.
 void BM_AtomicWrite(benchmark::State& state)
 {
     WriteFolder folder(static_cast<int>(state.range(0)));
@@ -148,7 +163,37 @@ void BM_AtomicWrite(benchmark::State& state)
     }
     state.SetLabel("floor: BM_PlainTemporaryWriteAndRename");
 }
-BENCHMARK(BM_AtomicWrite)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_AtomicWrite)->Apply(folderSizes);
+
+// A new file each time, as each download writes its validator beside the
+// downloads before it.
+void BM_AtomicWriteOfANewFile(benchmark::State& state)
+{
+    WriteFolder folder(static_cast<int>(state.range(0)));
+    unsigned serial = 0;
+    for (auto _ : state) {
+        const std::string path = folder.root + "new" + std::to_string(serial++) + ".dat";
+        if (!e2d::AtomicFileWriter::write(path, folder.bytes.data(), folder.bytes.size()))
+            state.SkipWithError("write failed");
+    }
+    state.SetLabel("floor: BM_PlainTemporaryWriteAndRename");
+}
+BENCHMARK(BM_AtomicWriteOfANewFile)->Apply(folderSizes);
+
+// The first write into the folder in a run, every time: the one write that
+// reads the whole folder.
+void BM_AtomicWriteFirstOfARun(benchmark::State& state)
+{
+    WriteFolder folder(static_cast<int>(state.range(0)));
+    const std::string path = folder.root + "save.dat";
+    for (auto _ : state) {
+        e2d::AtomicFileWriter::forgetFoldersForTesting();
+        if (!e2d::AtomicFileWriter::write(path, folder.bytes.data(), folder.bytes.size()))
+            state.SkipWithError("write failed");
+    }
+    state.SetLabel("floor: BM_PlainTemporaryWriteAndRename");
+}
+BENCHMARK(BM_AtomicWriteFirstOfARun)->Apply(folderSizes);
 
 // Floor of the write: a temporary file made with O_EXCL, written, made
 // durable and renamed over the target, and the rename made durable.
@@ -169,6 +214,6 @@ void BM_PlainTemporaryWriteAndRename(benchmark::State& state)
         ::close(dir);
     }
 }
-BENCHMARK(BM_PlainTemporaryWriteAndRename)->Arg(0)->Arg(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PlainTemporaryWriteAndRename)->Apply(folderSizes);
 
 } // namespace

@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <vector>
 
 namespace e2d {
 
@@ -28,6 +30,24 @@ std::atomic<unsigned> s_serial{0};
 std::mutex s_makingMutex;
 std::atomic<void (*)(const std::string&)> s_beforeRename{nullptr};
 std::atomic<void (*)()> s_beforeLock{nullptr};
+
+// A folder's names of the temporary form are taken up to this many in one
+// look through it; the rest wait for a later run.
+constexpr size_t kLeftoversTakenPerFolder = 4096;
+
+// Names of the temporary form in one folder, by the name of the file they
+// are of.
+using LeftoversByFile = std::map<std::string, std::vector<std::string>>;
+
+// Each folder this run has looked through, with what it found there and no
+// write of its file has yet dealt with.
+std::mutex s_foldersMutex;
+std::map<std::string, LeftoversByFile>& lookedThrough()
+{
+    // Never destroyed: writes made at exit still use it.
+    static auto* folders = new std::map<std::string, LeftoversByFile>();
+    return *folders;
+}
 
 const char kTemporaryInfix[] = ".tmp.";
 
@@ -61,6 +81,72 @@ bool isDecimal(const std::string& text, size_t pos, size_t end, uint64_t max)
         value = value * 10 + static_cast<uint64_t>(text[i] - '0');
     }
     return value <= max;
+}
+
+// The name of the file whose temporary file `entryName` would be; empty when
+// it is not of the temporary form.
+std::string temporaryTargetOf(const std::string& entryName)
+{
+    const size_t infixLength = sizeof(kTemporaryInfix) - 1;
+    const size_t serialDot = entryName.rfind('.');
+    if (serialDot == std::string::npos || serialDot <= infixLength)
+        return "";
+    const size_t idDot = entryName.rfind('.', serialDot - 1);
+    if (idDot == std::string::npos || idDot < infixLength)
+        return "";
+    std::string fileName = entryName.substr(0, idDot + 1 - infixLength);
+    return AtomicFileWriter::isTemporaryNameOf(entryName, fileName) ? fileName : "";
+}
+
+// Reads the names in `folder` once and keeps those of the temporary form
+// that may be regular files; false when it cannot be read.
+bool lookThrough(const std::string& folder, LeftoversByFile& found)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    size_t taken = 0;
+    while (const struct dirent* entry = ::readdir(dir)) {
+        if (taken == kLeftoversTakenPerFolder)
+            break;
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
+            continue;
+        std::string fileName = temporaryTargetOf(entry->d_name);
+        if (fileName.empty())
+            continue;
+        found[std::move(fileName)].emplace_back(entry->d_name);
+        ++taken;
+    }
+    ::closedir(dir);
+    return true;
+}
+
+// What a look through `folder` found for `fileName` and no write of it has
+// dealt with yet, taken out of the record. `fresh`: look through the folder
+// again even when this run already has.
+std::vector<std::string> takeLeftovers(const std::string& folder, const std::string& fileName, bool fresh)
+{
+    auto& folders = lookedThrough();
+    std::unique_lock<std::mutex> lock(s_foldersMutex);
+    auto known = folders.find(folder);
+    if (fresh || known == folders.end()) {
+        lock.unlock();
+        LeftoversByFile found;
+        if (!lookThrough(folder, found))
+            return {};
+        lock.lock();
+        if (fresh)
+            known = folders.insert_or_assign(folder, std::move(found)).first;
+        else
+            // Another thread's look that ended first stands.
+            known = folders.emplace(folder, std::move(found)).first;
+    }
+    auto names = known->second.find(fileName);
+    if (names == known->second.end())
+        return {};
+    std::vector<std::string> taken = std::move(names->second);
+    known->second.erase(names);
+    return taken;
 }
 
 // Takes the lock of a temporary file this process has just made. False when
@@ -114,23 +200,36 @@ bool AtomicFileWriter::isTemporaryNameOf(const std::string& entryName, const std
 
 std::size_t AtomicFileWriter::removeUnfinished(const std::string& path)
 {
+    return removeLeftovers(path, true);
+}
+
+std::size_t AtomicFileWriter::removeLeftovers(const std::string& path, bool fresh)
+{
     const std::string fileName = fileNameOf(path);
     if (fileName.empty())
         return 0;
     const std::string folder = folderOf(path);
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
+    const std::vector<std::string> names = takeLeftovers(folder, fileName, fresh);
+    if (names.empty())
+        return 0;
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
         return 0;
     size_t removed = 0;
-    while (const struct dirent* entry = ::readdir(dir)) {
-        if (!isTemporaryNameOf(entry->d_name, fileName) || !removeIfUnheld(::dirfd(dir), entry->d_name))
+    for (const std::string& name : names) {
+        if (!removeIfUnheld(folderFd, name.c_str()))
             continue;
-        log("removed '%s/%s', left by a write of '%s' that did not finish", folder.c_str(), entry->d_name,
-            path.c_str());
+        log("removed '%s/%s', left by a write of '%s' that did not finish", folder.c_str(), name.c_str(), path.c_str());
         ++removed;
     }
-    ::closedir(dir);
+    ::close(folderFd);
     return removed;
+}
+
+void AtomicFileWriter::forgetFoldersForTesting()
+{
+    std::lock_guard<std::mutex> lock(s_foldersMutex);
+    lookedThrough().clear();
 }
 
 bool AtomicFileWriter::write(const std::string& path, const unsigned char* bytes, std::size_t size, unsigned mode)
@@ -144,7 +243,7 @@ bool AtomicFileWriter::write(const std::string& path, const unsigned char* bytes
 
 AtomicFileWriter::AtomicFileWriter(const std::string& path, unsigned mode) : _path(path)
 {
-    removeUnfinished(path);
+    removeLeftovers(path, false);
     if (makeNamelessThenName(mode))
         return;
     int error = 0;

@@ -12,16 +12,22 @@
 // the lock when the writer ends, however it ends. A temporary file nobody
 // holds is therefore one whose write will never finish, whichever process
 // has its id today (ids are reused, and another client on the same folder
-// may run in another process namespace). Such files are removed when their
-// target is next written, and whenever a caller asks (the preferences
-// store, when it opens its file). Only names of exactly the temporary form
-// of that target, in the target's folder, are touched: never another file,
-// never a symbolic link (nor what it points to), never a file that is not
-// regular, never one a running writer holds, in this process or another.
-// (On a file system that cannot make a file without a name, the file is
-// made under its name and locked just after; a write in another process
-// that makes its file in the very instant a removal looks at it may find it
-// taken and makes another; within a process that never happens.)
+// may run in another process namespace).
+//
+// Such files are looked for once in a run in each folder, at the first
+// write into it (at most 4,096 of them; the rest wait for a later run), and
+// what that look found goes at the first write of its file in the run.
+// Later writes read nothing of the folder, so what a write costs does not
+// grow with the folder it writes into; files that writes killed during the
+// run leave go in the next. A caller may also ask for a fresh look (the
+// preferences store, when it opens its file). Only names of exactly
+// the temporary form of the file written, in its folder, are touched: never
+// another file, never a symbolic link (nor what it points to), never a file
+// that is not regular, never one a running writer holds, in this process or
+// another. (On a file system that cannot make a file without a name, the
+// file is made under its name and locked just after; a write in another
+// process that makes its file in the very instant a removal looks at it may
+// find it taken and makes another; within a process that never happens.)
 //
 // On a file system without flock, writers write unlocked and nothing there
 // is removed. Any thread may use this class; one object per write.
@@ -35,14 +41,15 @@ class AtomicFileWriter {
 public:
     // Writes `size` bytes to `path`, replacing what was there; false (with
     // one log line naming the file) when it could not, the target then
-    // being as it was. Removes the target's unfinished temporary files
-    // first, so a disk they filled has room again. `mode`: the new file's
-    // permissions (less the process's umask).
+    // being as it was. The first write of a file in a run removes its
+    // unfinished temporary files first, so a disk they filled has room
+    // again. `mode`: the new file's permissions (less the process's umask).
     static bool write(const std::string& path, const unsigned char* bytes, std::size_t size, unsigned mode = 0666);
 
     // A write whose bytes come in parts (an encoder writing as it goes):
-    // removes the target's unfinished temporary files and makes this
-    // write's own, locked; one log line naming the file when it cannot.
+    // removes the target's unfinished temporary files as `write` does and
+    // makes this write's own, locked; one log line naming the file when it
+    // cannot.
     explicit AtomicFileWriter(const std::string& path, unsigned mode = 0666);
     // A write not committed leaves the target as it was, and its temporary
     // file goes.
@@ -62,7 +69,8 @@ public:
     bool commit();
 
     // Removes the temporary files of writes to `path` that will never
-    // finish, logging one line for each; returns how many went.
+    // finish, logging one line for each; returns how many went. Reads the
+    // whole folder again, whatever this run has seen of it.
     static std::size_t removeUnfinished(const std::string& path);
 
     // Whether `entryName` (a name in a folder, no separator) is one this
@@ -77,8 +85,14 @@ public:
     // Called once a write's temporary file is made, before its lock is
     // taken; null for none.
     static void setBeforeLockForTesting(void (*hook)());
+    // Forgets which folders this run has looked through, as a new run would.
+    static void forgetFoldersForTesting();
 
 private:
+    // Removes what a look through the folder of `path` found of unfinished
+    // writes of it and no write of it has yet dealt with; `fresh`: look
+    // again even when this run already has.
+    static std::size_t removeLeftovers(const std::string& path, bool fresh);
     // Makes this write's file without a name, locks it and links it under
     // its name; false when the file system cannot, or no name was free.
     bool makeNamelessThenName(unsigned mode);

@@ -96,8 +96,8 @@ public:
     virtual bool writeToFile(const ValueMap& dict, const std::string& fullPath);
 
     // Writes are atomic (AtomicFileWriter): the old file stays whole until the
-    // new one is complete, and what writes killed midway left beside the file
-    // is removed by its next write.
+    // new one is complete, and what writes killed midway in an earlier run
+    // left beside the file is removed by its first write in this one.
     virtual bool writeStringToFile(const std::string& dataStr, const std::string& fullPath);
     virtual bool writeDataToFile(const Data& data, const std::string& fullPath);
     virtual bool writeValueMapToFile(const ValueMap& dict, const std::string& fullPath);

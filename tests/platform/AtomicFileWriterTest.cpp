@@ -1,8 +1,9 @@
 // Temporary files of writes killed midway: a real writer, in a process of
 // its own, is stopped just before its rename and killed; what it left goes
-// at the next write of its file, or when a preferences store opens it,
-// while a writer that still runs keeps its file and nothing that only looks
-// like one is touched.
+// at the first write of its file in the next run, or when a preferences
+// store opens it, while a writer that still runs keeps its file and nothing
+// that only looks like one is touched. Later writes in a run read nothing
+// of their folder.
 
 #include "platform/AtomicFileWriter.h"
 
@@ -174,9 +175,9 @@ protected:
 };
 
 // A game killed while it saves a file: the file stays whole, and what the
-// killed write left goes at the file's next write, not before; while the
-// writer still runs, another process's write leaves it alone.
-TEST_F(AtomicFileWriterTest, AKilledWritersFileGoesAtTheNextWrite)
+// killed write left goes at the file's first write in the next run; while
+// the writer still runs, another process's write leaves it alone.
+TEST_F(AtomicFileWriterTest, AKilledWritersFileGoesAtTheNextRunsFirstWrite)
 {
     const std::string folder = tree.path("writable");
     const std::string target = folder + "/save.txt";
@@ -188,22 +189,67 @@ TEST_F(AtomicFileWriterTest, AKilledWritersFileGoesAtTheNextWrite)
     ASSERT_EQ(temporaryFilesOf(folder, "save.txt"), std::vector<std::string>{temp});
     EXPECT_EQ(sizeOf(folder + "/" + temp), static_cast<off_t>(kChildBytes));
 
-    // Running: its file is its own.
-    EXPECT_TRUE(logged([&] { EXPECT_TRUE(fs->writeStringToFile("mine", target)); }).empty());
+    // Running: its file is its own, even to a fresh look.
+    EXPECT_TRUE(logged([&] {
+                    EXPECT_TRUE(fs->writeStringToFile("mine", target));
+                    EXPECT_EQ(AtomicFileWriter::removeUnfinished(target), 0u);
+                }).empty());
     EXPECT_EQ(temporaryFilesOf(folder, "save.txt"), std::vector<std::string>{temp});
     EXPECT_EQ(TempTree::read(target), "mine");
 
     writer.kill();
+    EXPECT_TRUE(logged([&] { EXPECT_TRUE(fs->writeStringToFile("again", target)); }).empty());
     EXPECT_EQ(temporaryFilesOf(folder, "save.txt"), std::vector<std::string>{temp});
-    EXPECT_EQ(TempTree::read(target), "mine");
-    const std::vector<std::string> lines = logged([&] { EXPECT_TRUE(fs->writeStringToFile("again", target)); });
-    EXPECT_TRUE(temporaryFilesOf(folder, "save.txt").empty());
     EXPECT_EQ(TempTree::read(target), "again");
+
+    AtomicFileWriter::forgetFoldersForTesting();
+    const std::vector<std::string> lines = logged([&] { EXPECT_TRUE(fs->writeStringToFile("next run", target)); });
+    EXPECT_TRUE(temporaryFilesOf(folder, "save.txt").empty());
+    EXPECT_EQ(TempTree::read(target), "next run");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(
         lines[0].find("removed '" + folder + "/" + temp + "', left by a write of '" + target + "' that did not finish"),
         std::string::npos)
         << lines[0];
+}
+
+// What a write costs does not grow with its folder: the folder is read at
+// the first write into it in a run, and no later write or flush there reads
+// it again, of the same file or another (a download's validator beside the
+// others). So what appears after that first look (here: put there by the
+// test) stays through the run and goes at its file's first write in the
+// next.
+TEST_F(AtomicFileWriterTest, AFolderIsLookedThroughOnceInARun)
+{
+    const std::string folder = tree.path("writable") + "/";
+    const std::vector<std::string> files = {"save.txt", "other.txt", "UserDefault.prefs"};
+    auto leftOf = [&](const std::string& file) { return temporaryFilesOf(tree.path("writable"), file); };
+    tree.write("writable/save.txt.tmp.7.0", "left");
+    EXPECT_EQ(logged([&] { EXPECT_TRUE(fs->writeStringToFile("first", folder + "save.txt")); }).size(), 1u);
+    EXPECT_TRUE(leftOf("save.txt").empty());
+
+    PreferenceStore store(folder + "UserDefault.prefs");
+    for (const std::string& file : files)
+        tree.write("writable/" + file + ".tmp.7.1", "left");
+    EXPECT_TRUE(logged([&] {
+                    EXPECT_TRUE(fs->writeStringToFile("second", folder + "save.txt"));
+                    EXPECT_TRUE(fs->writeStringToFile("first", folder + "other.txt"));
+                    store.set("score", scoreEntry("12"));
+                    EXPECT_TRUE(store.flush());
+                }).empty());
+    for (const std::string& file : files)
+        EXPECT_EQ(leftOf(file), std::vector<std::string>{file + ".tmp.7.1"}) << file;
+
+    AtomicFileWriter::forgetFoldersForTesting();
+    EXPECT_EQ(logged([&] {
+                  EXPECT_TRUE(fs->writeStringToFile("next run", folder + "save.txt"));
+                  EXPECT_TRUE(fs->writeStringToFile("next run", folder + "other.txt"));
+                  store.set("score", scoreEntry("13"));
+                  EXPECT_TRUE(store.flush());
+              }).size(),
+              files.size());
+    for (const std::string& file : files)
+        EXPECT_TRUE(leftOf(file).empty()) << file;
 }
 
 // A game killed while it flushes its preferences: the store's file stays

@@ -466,18 +466,19 @@ TEST_F(ImageTest, SaveWritesPngOrJpegThroughATemporaryFile)
     EXPECT_FALSE(empty.saveToFile(tree.path("empty.png")));
 }
 
-// Saves killed before their rename leave their temporary files; the next
-// save of each file removes them.
+// Saves killed before their rename, in an earlier run, left their
+// temporary files; the next save of each file removes them.
 TEST_F(ImageTest, WhatASaveKilledMidwayLeftGoesAtTheNextSave)
 {
     e2d::test::TempTree tree;
     const fx::Pixels pixels = fx::pattern(6, 4, 4);
     Image image;
     ASSERT_TRUE(image.initWithRawData(pixels.data.data(), pixels.data.size(), 6, 4, 8));
+    for (const char* name : {"shot.png", "shot.jpg"})
+        tree.write(std::string(name) + ".tmp.7.0", "half a picture");
     for (const char* name : {"shot.png", "shot.jpg"}) {
         SCOPED_TRACE(name);
         const std::string path = tree.path(name);
-        tree.write(std::string(name) + ".tmp.7.0", "half a picture");
         ASSERT_TRUE(image.saveToFile(path, false));
         EXPECT_FALSE(e2d::test::TempTree::exists(path + ".tmp.7.0"));
         const std::string saved = e2d::test::TempTree::read(path);
