@@ -313,8 +313,8 @@ bool jpegDecode(const unsigned char* data, size_t size, std::int64_t maxPixels, 
 
 // Writes the file at `target` with `encode` (an encoder writing to a FILE*)
 // as one whole-file write: the old file stays whole until the new one is
-// complete, and what a write killed midway left goes at the next. A failed
-// encoding says so in one line naming `format`.
+// complete, and what a write killed midway left goes at the next run's
+// first write of it. A failed encoding says so in one line naming `format`.
 template <typename Encode> bool writeImageFile(const std::string& target, const char* format, Encode&& encode)
 {
     AtomicFileWriter writer(target);
