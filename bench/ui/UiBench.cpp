@@ -9,20 +9,31 @@
 // the floor: a plain node holding the same number of cells, moved and
 // visited. Both count the visible cells per frame. No GL context here, so
 // the list's clipping is off (it would only add renderer commands).
+//
+// Filling a list view with text rows (2,000 and 10,000), one push each,
+// beside the floor: the same rows added to a plain node. The rows are made
+// outside the timing (on a headless GL surface: texts need one), so the
+// ratio is what the list adds to each row; a cost that grows with the list
+// shows as a ratio that grows with the rows.
 
+#include "2d/core/Director.h"
+#include "2d/core/Scene.h"
 #include "base/AutoreleasePool.h"
 #include "base/PoolManager.h"
 #include "math/Mat4.h"
+#include "platform/linux/GLViewImpl.h"
 #include "ui/layout/HBox.h"
 #include "ui/layout/LinearLayoutParameter.h"
 #include "ui/layout/VBox.h"
 #include "ui/scrolling/ListView.h"
+#include "ui/widgets/Text.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -225,6 +236,90 @@ void BM_VisibleCellsVisit(benchmark::State& state)
     root->release();
 }
 BENCHMARK(BM_VisibleCellsVisit);
+
+const char* const kFillFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+e2d::Director* benchDirector()
+{
+    static e2d::Director* director = [] {
+        e2d::Director* d = e2d::Director::getInstance();
+        e2d::GLViewImpl* view = e2d::GLViewImpl::createHeadless("bench-ui", 256, 256);
+        if (!view)
+            return static_cast<e2d::Director*>(nullptr);
+        d->setOpenGLView(view);
+        d->runWithScene(e2d::Scene::create());
+        return d;
+    }();
+    return director;
+}
+
+std::vector<e2d::ui::Text*> benchTextRows(int count)
+{
+    std::vector<e2d::ui::Text*> rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        e2d::ui::Text* text = e2d::ui::Text::create("row " + std::to_string(i), kFillFont, 20.0f);
+        text->retain();
+        rows.push_back(text);
+    }
+    e2d::PoolManager::getInstance()->getCurrentPool()->clear();
+    return rows;
+}
+
+void releaseRows(std::vector<e2d::ui::Text*>& rows)
+{
+    for (e2d::ui::Text* text : rows)
+        text->release();
+    rows.clear();
+}
+
+template <typename Fill> void benchFill(benchmark::State& state, Fill fill)
+{
+    if (!benchDirector()) {
+        state.SkipWithError("no headless GL surface");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<e2d::ui::Text*> rows = benchTextRows(static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+        e2d::Node* holder = fill(rows);
+        state.PauseTiming();
+        benchmark::DoNotOptimize(holder->getChildrenCount());
+        holder->release();
+        releaseRows(rows);
+        e2d::PoolManager::getInstance()->getCurrentPool()->clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["rows"] = static_cast<double>(state.range(0));
+}
+
+void BM_ListViewFill(benchmark::State& state)
+{
+    benchFill(state, [](const std::vector<e2d::ui::Text*>& rows) -> e2d::Node* {
+        e2d::ui::ListView* list = e2d::ui::ListView::create();
+        list->retain();
+        list->setContentSize(e2d::Size(kViewWidth, kViewHeight));
+        for (e2d::ui::Text* text : rows)
+            list->pushBackCustomItem(text);
+        return list;
+    });
+    state.SetLabel("floor: BM_PlainNodeFill");
+}
+BENCHMARK(BM_ListViewFill)->Arg(10000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_PlainNodeFill(benchmark::State& state)
+{
+    benchFill(state, [](const std::vector<e2d::ui::Text*>& rows) -> e2d::Node* {
+        e2d::Node* node = e2d::Node::create();
+        node->retain();
+        for (e2d::ui::Text* text : rows)
+            node->addChild(text);
+        return node;
+    });
+}
+BENCHMARK(BM_PlainNodeFill)->Arg(10000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -7,7 +7,9 @@
 #include "ui/layout/LinearLayoutParameter.h"
 #include "ui/scrolling/ListView.h"
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace e2d {
 namespace {
@@ -83,6 +85,67 @@ TEST_F(ListViewTest, ItemsGetMarginsFromPaddingsAndTheItemMargin)
     EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, -80.0f);
 }
 
+// Counts the colours and opacities cascaded into it.
+class TintCountingWidget : public Widget {
+public:
+    static TintCountingWidget* create()
+    {
+        auto* widget = new TintCountingWidget();
+        if (!widget->init()) {
+            delete widget;
+            return nullptr;
+        }
+        widget->autorelease();
+        return widget;
+    }
+    void updateDisplayedColor(const Color3B& parentColor) override
+    {
+        ++colorTints;
+        Widget::updateDisplayedColor(parentColor);
+    }
+    void updateDisplayedOpacity(std::uint8_t parentOpacity) override
+    {
+        ++opacityTints;
+        Widget::updateDisplayedOpacity(parentOpacity);
+    }
+
+    int colorTints = 0;
+    int opacityTints = 0;
+};
+
+TEST_F(ListViewTest, FillingAListTintsEachItemOnceWhateverItsLength)
+{
+    // The inner container cascades its colour and opacity to the items.
+    ListView* list = makeList(0);
+    list->getInnerContainer()->setColor(Color3B(200, 100, 50));
+    list->getInnerContainer()->setOpacity(128);
+    std::vector<TintCountingWidget*> items;
+    for (int i = 0; i < 300; ++i) {
+        items.push_back(TintCountingWidget::create());
+        list->pushBackCustomItem(items.back());
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(items[i]->colorTints, 1);
+        EXPECT_EQ(items[i]->opacityTints, 1);
+        EXPECT_EQ(items[i]->getDisplayedColor(), Color3B(200, 100, 50));
+        EXPECT_EQ(items[i]->getDisplayedOpacity(), 128);
+        EXPECT_EQ(list->getIndex(items[i]), static_cast<std::int64_t>(i));
+    }
+
+    // A change in the list reaches every item again, and the next push
+    // cascades whole.
+    items[5]->setOpacity(100);
+    list->getInnerContainer()->setColor(Color3B(100, 100, 100));
+    auto* late = TintCountingWidget::create();
+    list->pushBackCustomItem(late);
+    EXPECT_EQ(items[0]->colorTints, 2);
+    EXPECT_EQ(items[0]->opacityTints, 2);
+    EXPECT_EQ(items[5]->getDisplayedOpacity(), 50); // 100 * 128 / 255
+    EXPECT_EQ(late->getDisplayedColor(), Color3B(100, 100, 100));
+    EXPECT_EQ(late->getDisplayedOpacity(), 128);
+}
+
 TEST_F(ListViewTest, GravityMapsToTheItemsLinearGravity)
 {
     using LG = LinearLayoutParameter::LinearGravity;
@@ -143,6 +206,9 @@ TEST_F(ListViewTest, SelectionFollowsInsertionAndRemoval)
         EXPECT_EQ(list->getCurSelectedIndex(), s.selected) << s.label;
         EXPECT_EQ(list->getItems().size(), s.count) << s.label;
         EXPECT_EQ(list->getChildrenCount(), s.count) << s.label;
+        for (std::size_t i = 0; i < list->getItems().size(); ++i)
+            EXPECT_EQ(list->getIndex(list->getItem(static_cast<std::int64_t>(i))), static_cast<std::int64_t>(i))
+                << s.label;
     }
     EXPECT_EQ(list->getIndex(a), 0);
     EXPECT_EQ(list->getItem(-1), nullptr);

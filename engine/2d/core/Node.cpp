@@ -28,6 +28,16 @@ namespace {
 // never added (arrival 0) sorts before every added node of its z order.
 std::uint32_t s_globalOrderOfArrival = 0;
 
+// How deep the current thread is inside cascades of colour or opacity.
+thread_local int t_cascadeDepth = 0;
+
+struct CascadeScope {
+    CascadeScope() { ++t_cascadeDepth; }
+    ~CascadeScope() { --t_cascadeDepth; }
+    CascadeScope(const CascadeScope&) = delete;
+    CascadeScope& operator=(const CascadeScope&) = delete;
+};
+
 constexpr float kNodeDegreesToRadians = 0.017453292f;
 constexpr float kNodeRadiansToDegrees = 57.29578f;
 
@@ -467,11 +477,18 @@ GLProgram* Node::getGLProgram() const
 void Node::setOpacity(std::uint8_t opacity)
 {
     _displayedOpacity = _realOpacity = opacity;
+    markOpacityChanged();
     updateCascadeOpacity();
 }
 
 void Node::updateDisplayedOpacity(std::uint8_t parentOpacity)
 {
+    // A value pushed down by an ancestor's cascade is that ancestor's change,
+    // already marked where the cascade began.
+    if (t_cascadeDepth == 0) {
+        markOpacityChanged();
+    }
+    const CascadeScope inCascade;
     _displayedOpacity = static_cast<std::uint8_t>(_realOpacity * parentOpacity / 255.0);
     updateColor();
     if (_cascadeOpacityEnabled) {
@@ -487,6 +504,7 @@ void Node::setCascadeOpacityEnabled(bool enabled)
         return;
     }
     _cascadeOpacityEnabled = enabled;
+    markOpacityChanged();
     if (enabled) {
         updateCascadeOpacity();
     } else {
@@ -496,15 +514,16 @@ void Node::setCascadeOpacityEnabled(bool enabled)
 
 void Node::updateCascadeOpacity()
 {
-    std::uint8_t parentOpacity = 255;
-    if (_parent && _parent->isCascadeOpacityEnabled()) {
-        parentOpacity = _parent->getDisplayedOpacity();
-    }
+    const std::uint8_t parentOpacity = cascadedParentOpacity();
     updateDisplayedOpacity(parentOpacity);
+    _opacitySettled = true;
+    _opacitySettledFor = parentOpacity;
 }
 
 void Node::disableCascadeOpacity()
 {
+    markOpacityChanged();
+    const CascadeScope inCascade;
     _displayedOpacity = _realOpacity;
     for (std::size_t i = 0; i < _children.size(); ++i) {
         _children.at(i)->updateDisplayedOpacity(255);
@@ -514,11 +533,16 @@ void Node::disableCascadeOpacity()
 void Node::setColor(const Color3B& color)
 {
     _displayedColor = _realColor = color;
+    markColorChanged();
     updateCascadeColor();
 }
 
 void Node::updateDisplayedColor(const Color3B& parentColor)
 {
+    if (t_cascadeDepth == 0) {
+        markColorChanged();
+    }
+    const CascadeScope inCascade;
     _displayedColor.r = static_cast<std::uint8_t>(_realColor.r * parentColor.r / 255.0);
     _displayedColor.g = static_cast<std::uint8_t>(_realColor.g * parentColor.g / 255.0);
     _displayedColor.b = static_cast<std::uint8_t>(_realColor.b * parentColor.b / 255.0);
@@ -536,6 +560,7 @@ void Node::setCascadeColorEnabled(bool enabled)
         return;
     }
     _cascadeColorEnabled = enabled;
+    markColorChanged();
     if (enabled) {
         updateCascadeColor();
     } else {
@@ -545,17 +570,72 @@ void Node::setCascadeColorEnabled(bool enabled)
 
 void Node::updateCascadeColor()
 {
-    Color3B parentColor = Color3B::WHITE;
-    if (_parent && _parent->isCascadeColorEnabled()) {
-        parentColor = _parent->getDisplayedColor();
-    }
+    const Color3B parentColor = cascadedParentColor();
     updateDisplayedColor(parentColor);
+    _colorSettled = true;
+    _colorSettledFor = parentColor;
 }
 
 void Node::disableCascadeColor()
 {
+    markColorChanged();
+    const CascadeScope inCascade;
     for (std::size_t i = 0; i < _children.size(); ++i) {
         _children.at(i)->updateDisplayedColor(Color3B::WHITE);
+    }
+}
+
+std::uint8_t Node::cascadedParentOpacity() const
+{
+    return _parent && _parent->isCascadeOpacityEnabled() ? _parent->getDisplayedOpacity() : 255;
+}
+
+Color3B Node::cascadedParentColor() const
+{
+    return _parent && _parent->isCascadeColorEnabled() ? _parent->getDisplayedColor() : Color3B::WHITE;
+}
+
+void Node::markOpacityChanged()
+{
+    for (Node* node = this; node; node = node->_parent) {
+        node->_opacitySettled = false;
+    }
+}
+
+void Node::markColorChanged()
+{
+    for (Node* node = this; node; node = node->_parent) {
+        node->_colorSettled = false;
+    }
+}
+
+void Node::cascadeToNewChild(Node* child)
+{
+    // A settled subtree is what a whole cascade from the same parent value
+    // would leave: redoing it would rewrite every child with the values it
+    // holds, so only the new child can change. This keeps filling a
+    // cascading container linear in its children.
+    if (_cascadeColorEnabled) {
+        const Color3B parentColor = cascadedParentColor();
+        if (_colorSettled && _colorSettledFor == parentColor && cascadesPlainly()) {
+            child->updateDisplayedColor(_displayedColor);
+            _colorSettled = true; // the child's change marked this node too
+        } else {
+            updateCascadeColor();
+        }
+    } else {
+        markColorChanged();
+    }
+    if (_cascadeOpacityEnabled) {
+        const std::uint8_t parentOpacity = cascadedParentOpacity();
+        if (_opacitySettled && _opacitySettledFor == parentOpacity && cascadesPlainly()) {
+            child->updateDisplayedOpacity(_displayedOpacity);
+            _opacitySettled = true;
+        } else {
+            updateCascadeOpacity();
+        }
+    } else {
+        markOpacityChanged();
     }
 }
 

@@ -325,6 +325,12 @@ public:
     virtual void disableCascadeColor();
     // Shows the displayed colour and opacity in derived classes' vertices.
     virtual void updateColor() {}
+    // Whether updateDisplayedColor and updateDisplayedOpacity give each child
+    // they reach this node's displayed value, as Node's do. A class whose
+    // overrides give children anything else, or leave out children that
+    // Node's would reach, returns false: a child attached to it then gets
+    // the whole cascade.
+    virtual bool cascadesPlainly() const { return true; }
 
     // --- non-virtual helpers -------------------------------------------------
     void setAdditionalTransform(const Mat4* additionalTransform);
@@ -406,6 +412,18 @@ protected:
     // are written: into list, parented, entered when this node runs, tinted
     // by the cascades.
     void attachChild(Vector<Node*>& list, Node* child);
+    // Tints a child just attached by this node's cascades: the whole cascade,
+    // or the new child alone when nothing under this node has changed since
+    // the last whole one.
+    void cascadeToNewChild(Node* child);
+    // What updateCascadeColor and updateCascadeOpacity pass down: the
+    // parent's displayed value when it cascades, else white or 255.
+    Color3B cascadedParentColor() const;
+    std::uint8_t cascadedParentOpacity() const;
+    // A change of colour or opacity state in this node's subtree: this node
+    // and its ancestors are no longer settled.
+    void markColorChanged();
+    void markOpacityChanged();
     // Orders list by z order, then order of arrival.
     static void sortByZOrder(Vector<Node*>& list);
     // Runs pass on each child of list, walked on a copy: the pass may change
@@ -495,6 +513,13 @@ protected:
     Color3B _realColor{255, 255, 255};
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
+    // Set by a whole cascade (updateCascadeColor or updateCascadeOpacity) run
+    // from the parent value kept beside it, cleared in this node and every
+    // ancestor by any later change of colour or opacity state below.
+    bool _colorSettled = false;
+    bool _opacitySettled = false;
+    Color3B _colorSettledFor{255, 255, 255};
+    std::uint8_t _opacitySettledFor = 255;
     std::function<void()> _onEnterCallback;
     std::function<void()> _onExitCallback;
     std::function<void()> _onEnterTransitionDidFinishCallback;

@@ -169,12 +169,7 @@ void Node::attachChild(Vector<Node*>& list, Node* child)
             child->onEnterTransitionDidFinish();
         }
     }
-    if (_cascadeColorEnabled) {
-        updateCascadeColor();
-    }
-    if (_cascadeOpacityEnabled) {
-        updateCascadeOpacity();
-    }
+    cascadeToNewChild(child);
 }
 
 void Node::removeFromParent()

@@ -65,6 +65,8 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height)
     _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
     _displayedColor = _realColor = Color3B(color.r, color.g, color.b);
     _displayedOpacity = _realOpacity = color.a;
+    markColorChanged();
+    markOpacityChanged();
     for (Vec2& vertex : _squareVertices)
         vertex = Vec2(0.0f, 0.0f);
     updateColor();

@@ -92,9 +92,9 @@ void ListView::addChild(Node* child, int localZOrder, const std::string& name)
 void ListView::addItem(Node* child)
 {
     auto* widget = dynamic_cast<Widget*>(child);
-    if (!widget || widget->getParent() != _innerContainer || _items.contains(widget))
+    if (!widget || widget->getParent() != _innerContainer || getIndex(widget) >= 0)
         return;
-    _items.pushBack(widget);
+    appendItem(widget);
     itemListChanged();
 }
 
@@ -110,7 +110,7 @@ void ListView::removeChild(Node* child, bool cleanup)
                     _curSelectedIndex = -1;
             }
             // The inner container still holds the widget until it is removed below.
-            _items.eraseObject(widget);
+            eraseItem(widget);
             itemListChanged();
         }
     }
@@ -127,7 +127,7 @@ void ListView::removeAllChildrenWithCleanup(bool cleanup)
 {
     ScrollView::removeAllChildrenWithCleanup(cleanup);
     _curSelectedIndex = -1;
-    _items.clear();
+    clearItems();
     itemListChanged();
 }
 
@@ -165,7 +165,7 @@ void ListView::insertItem(Widget* item, std::int64_t index)
     }
     if (_curSelectedIndex != -1 && index <= _curSelectedIndex)
         ++_curSelectedIndex;
-    _items.insert(static_cast<std::size_t>(index), item);
+    insertItemAt(static_cast<std::size_t>(index), item);
     itemListChanged();
     ScrollView::addChild(item, item->getLocalZOrder(), item->getName());
     fitItemParameter(item);
@@ -221,7 +221,42 @@ Widget* ListView::getItem(std::int64_t index) const
 
 std::int64_t ListView::getIndex(Widget* item) const
 {
-    return item ? static_cast<std::int64_t>(_items.getIndex(item)) : -1;
+    if (!item)
+        return -1;
+    if (_itemIndexStale) {
+        _itemIndex.clear();
+        for (std::size_t i = 0; i < _items.size(); ++i)
+            _itemIndex.emplace(_items.at(i), i); // keeps the first place of an item listed twice
+        _itemIndexStale = false;
+    }
+    const auto found = _itemIndex.find(item);
+    return found == _itemIndex.end() ? -1 : static_cast<std::int64_t>(found->second);
+}
+
+void ListView::appendItem(Widget* item)
+{
+    _items.pushBack(item);
+    if (!_itemIndexStale)
+        _itemIndex.emplace(item, _items.size() - 1);
+}
+
+void ListView::insertItemAt(std::size_t index, Widget* item)
+{
+    _items.insert(index, item);
+    _itemIndexStale = true;
+}
+
+void ListView::eraseItem(Widget* item)
+{
+    _items.eraseObject(item);
+    _itemIndexStale = true;
+}
+
+void ListView::clearItems()
+{
+    _items.clear();
+    _itemIndex.clear();
+    _itemIndexStale = false;
 }
 
 // ---- arrangement -------------------------------------------------------------------------------

@@ -10,8 +10,10 @@
 #include "base/Vector.h"
 #include "ui/scrolling/ScrollView.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 
 namespace e2d {
 namespace ui {
@@ -176,9 +178,20 @@ protected:
     Widget* searchClosestItem(const Vec2& target, const Vec2& anchor, std::int64_t first, float firstDistance,
                               std::int64_t last, float lastDistance) const;
     void notifySelection(EventType type);
+    // Every change of _items goes through these, so that the index below
+    // follows.
+    void appendItem(Widget* item);
+    void insertItemAt(std::size_t index, Widget* item);
+    void eraseItem(Widget* item);
+    void clearItems();
 
     Widget* _model = nullptr;
     Vector<Widget*> _items;
+    // Where each item first stands in _items: every push looks its item up,
+    // which a walk of the list would make cost as much as the list is long.
+    // Appends keep it; other changes leave it to be rebuilt at the next look-up.
+    mutable std::unordered_map<const Widget*, std::size_t> _itemIndex;
+    mutable bool _itemIndexStale = false;
     Gravity _gravity = Gravity::CENTER_VERTICAL;
     MagneticType _magneticType = MagneticType::NONE;
     bool _magneticAllowedOutOfBoundary = true;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,65 @@ TEST_F(NodeVisitTest, OpacityAndColourCascade)
     EXPECT_EQ(child->getDisplayedOpacity(), 78);
     child->disableCascadeOpacity();
     EXPECT_EQ(child->getDisplayedOpacity(), 200);
+}
+
+TEST_F(NodeVisitTest, AChildAddedToACascadingParentLeavesItsSiblingsAsAWholeCascadeWould)
+{
+    // Each case puts the first child out of step with the parent's cascade
+    // in its own way; adding another child cascades the parent's values to
+    // every child again, so the first child is back in step.
+    struct Case {
+        const char* name;
+        std::function<void(Node* parent, Node* first)> upset;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](Node*, Node*) {}},
+        {"the child stopped cascading opacity, which resets its own",
+         [](Node*, Node* first) { first->setCascadeOpacityEnabled(false); }},
+        {"the child was given values directly",
+         [](Node*, Node* first) {
+             first->updateDisplayedColor(Color3B(10, 20, 30));
+             first->updateDisplayedOpacity(7);
+         }},
+        {"a grandchild was given values directly",
+         [](Node*, Node* first) {
+             first->getChildren().front()->updateDisplayedColor(Color3B(10, 20, 30));
+             first->getChildren().front()->updateDisplayedOpacity(7);
+         }},
+        {"the parent's own values changed under it",
+         [](Node* parent, Node*) {
+             parent->setColor(Color3B(100, 100, 100));
+             parent->setOpacity(100);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* root = Node::create();
+        Node* parent = Node::create();
+        root->addChild(parent);
+        parent->setColor(Color3B(200, 100, 50));
+        parent->setOpacity(128);
+        parent->setCascadeColorEnabled(true);
+        parent->setCascadeOpacityEnabled(true);
+        Node* first = Node::create();
+        first->setCascadeColorEnabled(true);
+        first->setCascadeOpacityEnabled(true);
+        first->addChild(Node::create());
+        parent->addChild(first);
+        parent->addChild(Node::create());
+        c.upset(parent, first);
+        parent->addChild(Node::create());
+        const Color3B colour = parent->getDisplayedColor();
+        const std::uint8_t opacity = parent->getDisplayedOpacity();
+        for (Node* child : parent->getChildren()) {
+            EXPECT_EQ(child->getDisplayedColor(), colour);
+            EXPECT_EQ(child->getDisplayedOpacity(), opacity);
+        }
+        // What the first child passes on (it may no longer cascade opacity).
+        Node* grandChild = first->getChildren().front();
+        EXPECT_EQ(grandChild->getDisplayedColor(), colour);
+        EXPECT_EQ(grandChild->getDisplayedOpacity(), first->isCascadeOpacityEnabled() ? opacity : 255);
+    }
 }
 
 TEST_F(NodeVisitTest, ModelViewStackRefusesToPopItsBase)

@@ -113,6 +113,7 @@ public:
     void updateDisplayedColor(const e2d::Color3B& parentColor) override;
     void disableCascadeOpacity() override;
     void disableCascadeColor() override;
+    bool cascadesPlainly() const override { return false; }
     bool init() override;
     // The marker colours take the debug colour.
     void updateColor() override;
