@@ -4,6 +4,7 @@
 #include "audio/AudioPlayer.h"
 #include "audio/support/AudioTestSupport.h"
 #include "base/Log.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -291,7 +292,7 @@ TEST_F(AudioEngineTest, PreloadThenPlayAndLoadResults)
 TEST_F(AudioEngineTest, AFileThatFailsToDecodeIsDroppedWithoutFinishCallback)
 {
     std::vector<std::string> logged;
-    e2d::setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
     writeBytes(tree.path("broken.wav"), std::string(300, 'x'));
     ::testing::internal::CaptureStdout();
     const int id = AudioEngine::play2d(tree.path("broken.wav"));
@@ -300,7 +301,7 @@ TEST_F(AudioEngineTest, AFileThatFailsToDecodeIsDroppedWithoutFinishCallback)
         AudioEngine::setFinishCallback(id, [&](int, const std::string&) { finished = true; });
     const bool dropped = waitForState(id, State::ERROR);
     const std::string printed = ::testing::internal::GetCapturedStdout();
-    e2d::setLogForwarder({});
+    logCapture.stop();
     ASSERT_NE(id, -1);
     ASSERT_TRUE(dropped);
     EXPECT_FALSE(finished);
@@ -329,7 +330,7 @@ TEST_F(AudioEngineTest, AFileThatIsNoSoundFileIsNamedInOneLinePerCall)
         {"sfx/link.ogg", "a broken link (to 'gone.ogg', which does not exist)"},
     };
     std::vector<std::string> logged;
-    e2d::setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.file);
         const std::string path = tree.path(kind.file);
@@ -349,7 +350,6 @@ TEST_F(AudioEngineTest, AFileThatIsNoSoundFileIsNamedInOneLinePerCall)
         EXPECT_EQ(printed, play + "\n" + play + "\n" + preload + "\n");
         EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 0);
     }
-    e2d::setLogForwarder({});
 }
 
 TEST_F(AudioEngineTest, UncacheWhilePlayingStopsWithoutCallbackAndPlaysAgainLater)

@@ -8,12 +8,14 @@
 #include "audio/SimpleAudioEngine.h"
 #include "audio/support/AudioTestSupport.h"
 #include "base/Log.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,11 +38,11 @@ protected:
             ++looks;
             return present ? alcOpenDevice(nullptr) : nullptr;
         });
-        e2d::setLogForwarder([this](const std::string& line) { logged.push_back(line); });
+        logCapture.emplace([this](const std::string& line) { logged.push_back(line); });
     }
     void TearDown() override
     {
-        e2d::setLogForwarder({});
+        logCapture.reset();
         AudioEngine::end();
         SimpleAudioEngine::end();
         AudioOutputDevice::setOpener(nullptr);
@@ -51,6 +53,8 @@ protected:
     AudioTestDirector director;
     TempTree tree;
     std::vector<std::string> logged;
+    // Declared after what its handler fills, so it ends first.
+    std::optional<LogCapture> logCapture;
     double now = 1000.0;
     int looks = 0;
     bool present = false;

@@ -5,6 +5,7 @@
 #include "audio/CDSoundEngine.h"
 #include "audio/support/AudioTestSupport.h"
 #include "base/Log.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ TEST_F(SimpleAudioEngineTest, AFileThatIsNoSoundFileIsNamedInOneLine)
         {"link.wav", "a broken link (to 'gone.wav', which does not exist)"},
     };
     std::vector<std::string> logged;
-    e2d::setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
     for (const auto& kind : kinds) {
         const std::string path = tree.path(kind.file);
         const char* file = path.c_str();
@@ -99,7 +100,6 @@ TEST_F(SimpleAudioEngineTest, AFileThatIsNoSoundFileIsNamedInOneLine)
             EXPECT_FALSE(engine->isBackgroundMusicPlaying());
         }
     }
-    e2d::setLogForwarder({});
 }
 
 TEST_F(SimpleAudioEngineTest, EffectIdsNameSourcesNotPlays)

@@ -2,6 +2,7 @@
 
 #include "audio/support/AudioTestSupport.h"
 #include "base/Log.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <dirent.h>
@@ -42,10 +43,7 @@ void PrintTo(const RefusedCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class SoundFileRefusal : public ::testing::TestWithParam<RefusedCase> {
-protected:
-    void TearDown() override { e2d::setLogForwarder({}); }
-};
+class SoundFileRefusal : public ::testing::TestWithParam<RefusedCase> {};
 
 // Descriptors opened while a file is refused (here by the refusal's own log
 // line, the moment between the library giving up and the file being let go)
@@ -69,7 +67,7 @@ TEST_P(SoundFileRefusal, ClosesOnlyItsOwnDescriptors)
     const int before = openDescriptors();
     std::vector<int> opened;
     std::vector<std::string> lines;
-    e2d::setLogForwarder([&](const std::string& line) {
+    LogCapture logCapture([&](const std::string& line) {
         lines.push_back(line);
         // The lowest free numbers, the ones a refusal might have let go.
         for (int i = 0; i < 4; ++i)
@@ -80,7 +78,7 @@ TEST_P(SoundFileRefusal, ClosesOnlyItsOwnDescriptors)
         EXPECT_NE(file.open(path), 0);
         EXPECT_FALSE(file.isOpen());
     }
-    e2d::setLogForwarder({});
+    logCapture.stop();
 
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(c.line), std::string::npos) << lines[0];

@@ -7,6 +7,7 @@
 #include "base/ScriptHandlerEntry.h"
 
 #include "support/CountedRef.h"
+#include "support/LogCapture.h"
 #include "support/RecordingScriptEngine.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +183,7 @@ TEST_F(ScriptEngineManagerTest, SendersWithoutAnEngineReportNotHandledWithoutALi
          }},
     };
     std::vector<std::string> lines;
-    e2d::setLogForwarder([&lines](const std::string& line) { lines.push_back(line); });
+    e2d::test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         lines.clear();
@@ -195,7 +196,6 @@ TEST_F(ScriptEngineManagerTest, SendersWithoutAnEngineReportNotHandledWithoutALi
         EXPECT_EQ(lines, std::vector<std::string>{});
         ScriptEngineManager::destroyInstance();
     }
-    e2d::setLogForwarder({});
 }
 
 TEST_F(ScriptEngineManagerTest, RecorderCopiesEachKindOfRecord)

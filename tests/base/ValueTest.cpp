@@ -1,6 +1,7 @@
 #include "base/Value.h"
 
 #include "base/Log.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -262,7 +263,7 @@ TEST(Value, DescriptionIndentsNestedContainers)
 TEST(Value, ContainerAccessOfAnotherTagReadsEmpty)
 {
     std::vector<std::string> lines;
-    e2d::setLogForwarder([&](const std::string& l) { lines.push_back(l); });
+    e2d::test::LogCapture logCapture([&](const std::string& l) { lines.push_back(l); });
     const Value number(5);
     EXPECT_TRUE(number.asValueVector().empty());
     EXPECT_TRUE(number.asValueMap().empty());
@@ -274,6 +275,6 @@ TEST(Value, ContainerAccessOfAnotherTagReadsEmpty)
     text.asValueVector().push_back(Value(1));
     EXPECT_TRUE(text.asValueVector().empty());
     EXPECT_EQ(Value("not a map"), text);
-    e2d::setLogForwarder({});
+    logCapture.stop();
     EXPECT_EQ(7u, lines.size());
 }

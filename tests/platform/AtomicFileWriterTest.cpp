@@ -11,6 +11,7 @@
 #include "base/Log.h"
 #include "platform/PreferenceStore.h"
 #include "support/ChildEnvironment.h"
+#include "support/LogCapture.h"
 #include "support/NoWait.h"
 
 #include <gtest/gtest.h>
@@ -167,9 +168,9 @@ protected:
     std::vector<std::string> logged(const std::function<void()>& action)
     {
         std::vector<std::string> lines;
-        e2d::setLogForwarder([&](const std::string& line) { lines.push_back(line); });
+        e2d::test::LogCapture logCapture([&](const std::string& line) { lines.push_back(line); });
         action();
-        e2d::setLogForwarder({});
+        logCapture.stop();
         return lines;
     }
 };
@@ -282,9 +283,9 @@ TEST_F(AtomicFileWriterTest, AKilledStoresFileGoesWhenTheStoreOpens)
     EXPECT_EQ(temporaryFilesOf(folder, "UserDefault.prefs"), left);
     std::vector<std::string> lines;
     {
-        e2d::setLogForwarder([&](const std::string& line) { lines.push_back(line); });
+        e2d::test::LogCapture logCapture([&](const std::string& line) { lines.push_back(line); });
         PreferenceStore store(prefs);
-        e2d::setLogForwarder({});
+        logCapture.stop();
         EXPECT_TRUE(store.writesFile());
         EXPECT_TRUE(temporaryFilesOf(folder, "UserDefault.prefs").empty());
         ASSERT_NE(store.find("score"), nullptr);

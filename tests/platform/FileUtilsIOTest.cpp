@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "support/AllocationProbe.h"
+#include "support/LogCapture.h"
 #include "support/NoWait.h"
 
 #include <minizip/zip.h>
@@ -140,7 +141,7 @@ TEST_F(FileUtilsFixture, OnlyRegularFilesAreRead)
              "': a broken link (to 'gone.bin', which does not exist)"},
     };
     std::vector<std::string> lines;
-    e2d::setLogForwarder([&](const std::string& line) { lines.push_back(line); });
+    e2d::test::LogCapture logCapture([&](const std::string& line) { lines.push_back(line); });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.name == "/dev/zero" && ::access("/dev/zero", F_OK) != 0)
@@ -180,7 +181,6 @@ TEST_F(FileUtilsFixture, OnlyRegularFilesAreRead)
     EXPECT_EQ(entry, nullptr);
     EXPECT_EQ(lines, std::vector<std::string>{"cannot open archive '" + tree.path("res/fifo") +
                                               "': not a regular file (a FIFO)"});
-    e2d::setLogForwarder({});
 }
 
 // A file larger than its reader takes is refused by its size: nothing is
@@ -198,7 +198,7 @@ TEST_F(FileUtilsFixture, AFileLargerThanItsReaderTakesIsRefusedByItsSize)
     sparse("4097.bin", 4097);
     sparse("4096.bin", 4096);
     std::vector<std::string> lines;
-    e2d::setLogForwarder([&](const std::string& line) { lines.push_back(line); });
+    e2d::test::LogCapture logCapture([&](const std::string& line) { lines.push_back(line); });
     {
         e2dtest::AllocationProbe probe;
         EXPECT_TRUE(fs->getDataFromFile("past-2-GiB.bin").isNull());
@@ -220,7 +220,7 @@ TEST_F(FileUtilsFixture, AFileLargerThanItsReaderTakesIsRefusedByItsSize)
     EXPECT_EQ(fs->loadFileInto("4097.bin", buffer, 4096, &why), e2d::FileUtils::Status::CannotRead);
     EXPECT_EQ(why, "larger than 4 KiB (4097 bytes)");
     EXPECT_TRUE(lines.empty());
-    e2d::setLogForwarder({});
+    logCapture.stop();
 
     // The whole-file limit holds for every whole-file read, the scrambled
     // form's reader included.

@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "platform/PreferenceStore.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -75,9 +76,9 @@ TEST(PreferenceStoreLockTest, WhatIsNoRegularFileIsNoLock)
         EXPECT_NE(lock.why().find(c.why), std::string::npos) << lock.why();
         // The store writes all the same, and says it has no lock.
         std::vector<std::string> lines;
-        setLogForwarder([&](const std::string& line) { lines.push_back(line); });
+        test::LogCapture logCapture([&](const std::string& line) { lines.push_back(line); });
         PreferenceStore store(prefs);
-        setLogForwarder({});
+        logCapture.stop();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find("cannot lock '" + prefs + ".lock' ("), std::string::npos) << lines[0];
         EXPECT_TRUE(store.writesFile());

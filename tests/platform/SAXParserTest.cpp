@@ -5,6 +5,7 @@
 
 #include "fuzz/platform/SAXParserFuzz.h"
 #include "support/AllocationProbe.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -157,9 +158,9 @@ TEST(SAXParser, FilesAreReadThroughFileUtils)
     tree.write("empty.xml", "");
     EXPECT_FALSE(parser.parse(tree.path("empty.xml")));
     std::vector<std::string> logged;
-    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    test::LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
     EXPECT_FALSE(parser.parse(std::string()));
-    setLogForwarder({});
+    logCapture.stop();
     EXPECT_TRUE(delegator.events.empty());
     EXPECT_EQ(logged, (std::vector<std::string>{"SAXParser: refused: no file name given"}));
 }

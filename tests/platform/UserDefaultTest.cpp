@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "support/ChildEnvironment.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -260,11 +261,11 @@ TEST_F(UserDefaultFixture, BrokenLegacyFileIsParsedOnce)
 {
     tree.write(kLegacyRelative, "<root><a>1</a>");
     std::vector<std::string> lines;
-    e2d::setLogForwarder([&](const std::string& l) { lines.push_back(l); });
+    e2d::test::LogCapture logCapture([&](const std::string& l) { lines.push_back(l); });
     UserDefault* ud = UserDefault::getInstance();
     EXPECT_EQ(ud->getIntegerForKey("a", 5), 5);
     EXPECT_EQ(ud->getIntegerForKey("a", 6), 6);
-    e2d::setLogForwarder({});
+    logCapture.stop();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "read root node error"), 1);
     EXPECT_TRUE(legacyExists());
 }
@@ -370,9 +371,9 @@ TEST_F(UserDefaultFixture, AStoreAnotherProcessHoldsIsReadAndNotWritten)
     writeLegacy("<volume>0.5</volume>");
 
     std::vector<std::string> lines;
-    e2d::setLogForwarder([&](const std::string& l) { lines.push_back(l); });
+    e2d::test::LogCapture logCapture([&](const std::string& l) { lines.push_back(l); });
     UserDefault* ud = UserDefault::getInstance();
-    e2d::setLogForwarder({});
+    logCapture.stop();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("'" + tree.path("data/UserDefault.prefs") + "' is in use by process " +
                             std::to_string(holder) + " "),
@@ -395,9 +396,9 @@ TEST_F(UserDefaultFixture, AStoreAnotherProcessHoldsIsReadAndNotWritten)
     ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
     reaper.pid = 0;
     lines.clear();
-    e2d::setLogForwarder([&](const std::string& l) { lines.push_back(l); });
+    e2d::test::LogCapture reopenCapture([&](const std::string& l) { lines.push_back(l); });
     ud = reopen();
-    e2d::setLogForwarder({});
+    reopenCapture.stop();
     EXPECT_TRUE(lines.empty()) << lines[0];
     EXPECT_EQ(e2d::test::TempTree::read(lock), std::to_string(::getpid()) + "\n");
     ud->setIntegerForKey("mine", 4);

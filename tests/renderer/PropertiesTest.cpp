@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "support/AllocationProbe.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -285,11 +286,11 @@ TEST(Properties, FilesThatCannotBeTakenAreRefusedUnread)
     };
     for (const auto& c : cases) {
         std::vector<std::string> lines;
-        setLogForwarder([&](const std::string& line) { lines.push_back(line); });
+        test::LogCapture logCapture([&](const std::string& line) { lines.push_back(line); });
         e2dtest::AllocationProbe probe;
         EXPECT_EQ(Properties::createNonRefCounted(tree.path(c.file)), nullptr) << c.file;
         EXPECT_LT(probe.largest(), Properties::kMaxFileBytes) << c.file;
-        setLogForwarder({});
+        logCapture.stop();
         EXPECT_EQ(lines, std::vector<std::string>{"Properties: \"" + tree.path(c.file) + "\" refused: " + c.why});
     }
 }

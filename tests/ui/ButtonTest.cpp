@@ -11,6 +11,7 @@
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "base/PoolManager.h"
+#include "support/LogCapture.h"
 #include "ui/core/Scale9Sprite.h"
 #include "ui/widgets/Button.h"
 
@@ -333,11 +334,11 @@ TEST_F(ButtonTest, TitleFontsAndSizes)
     EXPECT_EQ(button->getTitleLabel()->getTTFConfig().fontSize, 12.0f);
 
     std::vector<std::string> lines;
-    setLogForwarder([&lines](const std::string& line) { lines.push_back(line); });
+    test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
     button->setTitleFontSize(-1);
     button->setTitleFontSize(std::numeric_limits<float>::infinity());
     button->setZoomScale(std::numeric_limits<float>::quiet_NaN());
-    setLogForwarder(nullptr);
+    logCapture.stop();
     EXPECT_EQ(button->getTitleFontSize(), 12.0f);
     EXPECT_FLOAT_EQ(button->getZoomScale(), 0.1f);
     EXPECT_EQ(lines.size(), 3u);
@@ -376,11 +377,11 @@ TEST_F(ButtonTest, TitleLabelReplacementAndMissingImages)
     EXPECT_EQ(first->getParent(), button) << "the first label stays a protected child";
 
     std::vector<std::string> lines;
-    setLogForwarder([&lines](const std::string& line) { lines.push_back(line); });
+    test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
     button->setTitleLabel(nullptr);
     button->loadTextureNormal("missing.png");
     button->loadTexturePressed("missing-frame", ui::Widget::TextureType::PLIST);
-    setLogForwarder(nullptr);
+    logCapture.stop();
     EXPECT_EQ(lines.size(), 3u);
     EXPECT_EQ(button->getTitleRenderer(), second);
     EXPECT_EQ(button->getNormalFile().file, "normal.png");

@@ -8,6 +8,7 @@
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "renderer/GLProgramState.h"
+#include "support/LogCapture.h"
 #include "ui/core/Scale9Sprite.h"
 #include "ui/widgets/ImageView.h"
 
@@ -111,10 +112,10 @@ TEST_F(ImageViewTest, EmptyOrUnknownNamesKeepTheImage)
     ASSERT_NE(view, nullptr);
     view->loadTexture("");
     std::vector<std::string> lines;
-    setLogForwarder([&lines](const std::string& line) { lines.push_back(line); });
+    test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
     view->loadTexture("nowhere.png");
     view->loadTexture(static_cast<SpriteFrame*>(nullptr));
-    setLogForwarder(nullptr);
+    logCapture.stop();
     EXPECT_EQ(view->getRenderFile().file, "green.png");
     EXPECT_EQ(view->getContentSize(), Size(20, 10));
     ASSERT_EQ(lines.size(), 2u);

@@ -5,6 +5,7 @@
 #include "ui/UIFixture.h"
 
 #include "base/Log.h"
+#include "support/LogCapture.h"
 #include "ui/layout/HBox.h"
 #include "ui/layout/LinearLayoutParameter.h"
 #include "ui/layout/RelativeBox.h"
@@ -267,7 +268,7 @@ TEST_F(LayoutManagerTest, ParametersCloneWithoutThePlacedFlag)
 TEST_F(LayoutManagerTest, UnknownTypesAndAlignmentsAreRefused)
 {
     std::vector<std::string> lines;
-    setLogForwarder([&lines](const std::string& line) { lines.push_back(line); });
+    test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
     Layout* layout = Layout::create();
     layout->setLayoutType(Layout::Type::HORIZONTAL);
     layout->setLayoutType(static_cast<Layout::Type>(4));
@@ -284,7 +285,7 @@ TEST_F(LayoutManagerTest, UnknownTypesAndAlignmentsAreRefused)
     LinearLayoutParameter* l = LinearLayoutParameter::create();
     l->setGravity(static_cast<Gravity>(7));
     EXPECT_EQ(l->getGravity(), Gravity::NONE);
-    setLogForwarder(nullptr);
+    logCapture.stop();
     EXPECT_EQ(lines.size(), 6u);
 }
 

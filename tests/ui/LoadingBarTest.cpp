@@ -6,6 +6,7 @@
 
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
+#include "support/LogCapture.h"
 #include "ui/core/Scale9Sprite.h"
 #include "ui/widgets/LoadingBar.h"
 
@@ -80,10 +81,10 @@ TEST_F(LoadingBarTest, PercentIsClamped)
         EXPECT_EQ(bar->getPercent(), c.stored) << c.given;
     }
     std::vector<std::string> lines;
-    setLogForwarder([&lines](const std::string& line) { lines.push_back(line); });
+    test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
     bar->setPercent(std::numeric_limits<float>::quiet_NaN());
     bar->setDirection(static_cast<LoadingBar::Direction>(7));
-    setLogForwarder(nullptr);
+    logCapture.stop();
     EXPECT_EQ(bar->getPercent(), 100.0f);
     EXPECT_EQ(bar->getDirection(), LoadingBar::Direction::LEFT);
     EXPECT_EQ(lines.size(), 2u);
@@ -119,10 +120,10 @@ TEST_F(LoadingBarTest, EmptyOrMissingImageKeepsThePreviousOne)
     bar->loadTexture("");
     EXPECT_EQ(bar->getRenderFile().file, "bar.png");
     std::vector<std::string> lines;
-    setLogForwarder([&lines](const std::string& line) { lines.push_back(line); });
+    test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
     bar->loadTexture("missing.png");
     bar->loadTexture("missing-frame", ui::Widget::TextureType::PLIST);
-    setLogForwarder(nullptr);
+    logCapture.stop();
     EXPECT_EQ(bar->getRenderFile().file, "bar.png");
     EXPECT_EQ(bar->getContentSize(), Size(200, 20));
     ASSERT_EQ(lines.size(), 2u);

@@ -6,8 +6,10 @@
 
 #include "2d/sprites/SpriteFrameCache.h"
 #include "base/Log.h"
+#include "support/LogCapture.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,7 @@ class SolidImageFixture : public UIFixture {
 protected:
     void TearDown() override
     {
-        setLogForwarder(nullptr);
+        logCapture.reset();
         UIFixture::TearDown();
     }
 
@@ -56,9 +58,9 @@ protected:
     void recordLog()
     {
         logLines.clear();
-        setLogForwarder([this](const std::string& line) { logLines.push_back(line); });
+        logCapture.emplace([this](const std::string& line) { logLines.push_back(line); });
     }
-    void stopRecording() { setLogForwarder(nullptr); }
+    void stopRecording() { logCapture.reset(); }
 
     // The widget alone at (x, y) in the running scene, drawn once.
     template <typename W> W* placed(W* widget, float x = 128, float y = 128)
@@ -77,6 +79,8 @@ protected:
     }
 
     std::vector<std::string> logLines;
+    // Declared after what its handler fills, so it ends first.
+    std::optional<LogCapture> logCapture;
 };
 
 } // namespace e2d::test

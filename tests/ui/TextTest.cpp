@@ -9,6 +9,7 @@
 #include "base/Log.h"
 #include "base/ObjectFactory.h"
 #include "base/PoolManager.h"
+#include "support/LogCapture.h"
 #include "ui/widgets/Text.h"
 
 #include <limits>
@@ -143,10 +144,10 @@ TEST_F(TextTest, BadFontSizeIsRefusedWithALogLine)
     Text* text = Text::create("Hi", kFontFile, 20);
     ASSERT_NE(text, nullptr);
     std::vector<std::string> lines;
-    setLogForwarder([&lines](const std::string& line) { lines.push_back(line); });
+    test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
     text->setFontSize(-3);
     text->setFontSize(std::numeric_limits<float>::quiet_NaN());
-    setLogForwarder(nullptr);
+    logCapture.stop();
     EXPECT_EQ(text->getFontSize(), 20.0f);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find("Text::setFontSize refused"), std::string::npos);

@@ -16,6 +16,7 @@
 #include "fixtures/VideoFixtures.h"
 #include "platform/linux/VideoViewLinux.h"
 #include "renderer/images/Image.h"
+#include "support/LogCapture.h"
 #include "support/TestHttpServer.h"
 #include "ui/views/VideoPlayer.h"
 
@@ -29,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace e2d {
 namespace {
@@ -49,7 +51,7 @@ protected:
         clipData = clip;
         tree.write("clip.mp4", clip);
         VideoViewLinux::setClock([this] { return clock; });
-        setLogForwarder([this](const std::string& line) {
+        logCapture.emplace([this](const std::string& line) {
             std::lock_guard<std::mutex> lock(logMutex);
             logLines.push_back(line);
         });
@@ -57,7 +59,7 @@ protected:
 
     void TearDown() override
     {
-        setLogForwarder(nullptr);
+        logCapture.reset();
         if (scene)
             scene->removeAllChildren();
         PoolManager::getInstance()->getCurrentPool()->clear();
@@ -143,6 +145,8 @@ protected:
     std::function<void(VideoPlayer::EventType)> onEvent;
     std::mutex logMutex;
     std::vector<std::string> logLines;
+    // Declared after what its handler fills, so it ends first.
+    std::optional<test::LogCapture> logCapture;
 };
 
 std::string VideoPlayerTest::clipError;

@@ -7,6 +7,7 @@
 #include "2d/layers/LayerColor.h"
 #include "2d/sprites/Sprite.h"
 #include "base/Log.h"
+#include "support/LogCapture.h"
 #include "ui/layout/Layout.h"
 #include "ui/layout/LayoutComponent.h"
 #include "ui/layout/LinearLayoutParameter.h"
@@ -120,7 +121,7 @@ TEST_F(WidgetTest, ContentSizeAndIgnoreSize)
 TEST_F(WidgetTest, BadSizesAreRefusedOrClamped)
 {
     std::vector<std::string> lines;
-    setLogForwarder([&lines](const std::string& line) { lines.push_back(line); });
+    test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
     Widget* w = Widget::create();
     w->ignoreContentAdaptWithSize(false);
     w->setContentSize(Size(10, 10));
@@ -138,7 +139,7 @@ TEST_F(WidgetTest, BadSizesAreRefusedOrClamped)
     w->setPositionType(static_cast<Widget::PositionType>(-1));
     EXPECT_EQ(w->getSizeType(), Widget::SizeType::ABSOLUTE);
     EXPECT_EQ(w->getPositionType(), Widget::PositionType::ABSOLUTE);
-    setLogForwarder(nullptr);
+    logCapture.stop();
     EXPECT_EQ(lines.size(), 7u);
 }
 

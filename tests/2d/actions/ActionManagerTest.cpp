@@ -10,6 +10,7 @@
 #include "2d/easing/ActionEase.h"
 #include "2d/motion/MoveBy.h"
 #include "base/Log.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -334,12 +335,13 @@ public:
 TEST_F(ActionManagerTest, AnActionRefusedItsStartLeavesItsNodesActionsWhileTheOthersRunOn)
 {
     std::vector<std::string> logged;
-    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
     auto move = [] { return MoveBy::create(1.0f, Vec2(1, 0)); };
     struct Case {
         const char* name;
         std::function<Action*(Node*)> make;
         const char* refusal;
+        bool runHereBefore = false;
     };
     const Case cases[] = {
         {"repeat",
@@ -372,7 +374,7 @@ TEST_F(ActionManagerTest, AnActionRefusedItsStartLeavesItsNodesActionsWhileTheOt
              repeat->setInnerAction(nullptr);
              return repeat;
          },
-         "Repeat::startWithTarget error"},
+         "Repeat::startWithTarget error", true},
         {"sequence without parts", [](Node*) { return Partless<Sequence>::make(); }, "Sequence::startWithTarget error"},
         {"spawn without parts", [](Node*) { return Partless<Spawn>::make(); }, "Spawn::startWithTarget error"},
         {"ease without action", [](Node*) { return Partless<ActionEase>::make(); },
@@ -386,6 +388,10 @@ TEST_F(ActionManagerTest, AnActionRefusedItsStartLeavesItsNodesActionsWhileTheOt
         Action* refused = c.make(node);
         logged.clear();
         node->runAction(refused);
+        // Counted before any frame, which would step a refused action left
+        // in the table. One that ran here before keeps this node as its
+        // original target, and the frame finds it done.
+        ASSERT_EQ(node->getNumberOfRunningActions(), c.runHereBefore ? 2u : 1u);
         ASSERT_EQ(logged.size(), 1u);
         EXPECT_EQ(logged[0].rfind(c.refusal, 0), 0u) << logged[0];
         frame(0.1f);
@@ -398,7 +404,6 @@ TEST_F(ActionManagerTest, AnActionRefusedItsStartLeavesItsNodesActionsWhileTheOt
         EXPECT_EQ(actionManager->getNumberOfRunningActions(), 0u);
         EXPECT_EQ(logged.size(), 1u);
     }
-    setLogForwarder({});
 }
 
 TEST_F(ActionManagerTest, ADoneActionWhoseOriginalTargetChangedWhileItRanStillLeaves)

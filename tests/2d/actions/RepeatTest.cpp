@@ -6,6 +6,7 @@
 #include "2d/actions/TargetedAction.h"
 #include "2d/core/NodeTestSupport.h"
 #include "base/Log.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -190,7 +191,7 @@ TEST_F(RepeatTest, TimesFarPastTheEndPlayEveryRepetitionOrSkipToTheLast)
     };
     std::vector<std::string> logged;
     const auto firstLine = [&logged] { return logged.empty() ? std::string() : logged.front(); };
-    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
     for (const Case& c : cases) {
         const std::string what =
             StringUtils::format("%u times of %g s, %s %g", c.times, static_cast<double>(c.inner),
@@ -230,13 +231,12 @@ TEST_F(RepeatTest, TimesFarPastTheEndPlayEveryRepetitionOrSkipToTheLast)
             break;
         }
     }
-    setLogForwarder({});
 }
 
 TEST_F(RepeatTest, AHolderWhoseActionWasTakenAwayIsRefusedAStartAndIsDone)
 {
     std::vector<std::string> logged;
-    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
     struct Case {
         const char* name;
         ActionInterval* holder;
@@ -263,7 +263,6 @@ TEST_F(RepeatTest, AHolderWhoseActionWasTakenAwayIsRefusedAStartAndIsDone)
         ASSERT_EQ(logged.size(), 1u) << c.name;
         EXPECT_EQ(logged.front().rfind(c.refusal, 0), 0u) << c.name << ": " << logged.front();
     }
-    setLogForwarder({});
 }
 
 } // namespace

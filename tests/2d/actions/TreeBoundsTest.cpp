@@ -17,6 +17,7 @@
 #include "2d/easing/EaseIn.h"
 #include "2d/motion/MoveBy.h"
 #include "base/Log.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,17 +40,19 @@ class TreeBoundsTest : public NodeServicesTest {
 protected:
     Node* node = nullptr;
     std::vector<std::string> logged;
+    // Declared after what its handler fills, so it ends first.
+    std::optional<LogCapture> logCapture;
 
     void SetUp() override
     {
         NodeServicesTest::SetUp();
         node = Node::create();
         node->retain();
-        setLogForwarder([this](const std::string& line) { logged.push_back(line); });
+        logCapture.emplace([this](const std::string& line) { logged.push_back(line); });
     }
     void TearDown() override
     {
-        setLogForwarder({});
+        logCapture.reset();
         actionManager->removeAllActionsFromTarget(node);
         node->release();
         NodeServicesTest::TearDown();

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "renderer/images/Image.h"
+#include "support/LogCapture.h"
 
 #include <cstring>
 #include <string>
@@ -40,12 +41,12 @@ TEST_F(TextureCacheFixture, AddImageCachesByFullPath)
 TEST_F(TextureCacheFixture, AMissingFileIsLoggedByNameUnlessProbing)
 {
     std::vector<std::string> lines;
-    e2d::setLogForwarder([&lines](const std::string& line) { lines.push_back(line); });
+    e2d::test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
     EXPECT_EQ(cache->addImage("missing.png"), nullptr);
     files->setPopupNotify(false);
     EXPECT_EQ(cache->addImage("probed.png"), nullptr);
     files->setPopupNotify(true);
-    e2d::setLogForwarder(nullptr);
+    logCapture.stop();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("\"missing.png\""), std::string::npos) << lines[0];
 }
@@ -62,9 +63,9 @@ TEST_F(TextureCacheFixture, AMissingNameThatHoldsControlBytesIsLoggedEscaped)
     };
     for (const auto& c : cases) {
         std::vector<std::string> lines;
-        e2d::setLogForwarder([&lines](const std::string& line) { lines.push_back(line); });
+        e2d::test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
         EXPECT_EQ(cache->addImage(c.name), nullptr);
-        e2d::setLogForwarder(nullptr);
+        logCapture.stop();
         ASSERT_EQ(lines.size(), 1u) << c.logged;
         EXPECT_NE(lines[0].find(c.logged), std::string::npos) << lines[0];
         EXPECT_EQ(lines[0].find('\x1b'), std::string::npos) << lines[0];

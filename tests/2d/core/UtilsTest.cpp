@@ -13,6 +13,7 @@
 #include "platform/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/images/Image.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <chrono>
@@ -201,7 +202,7 @@ TEST_F(UtilsDirectorTest, ACaptureTheDirectorEndsBeforeAnsweringIsToldInTheLog)
         const std::string file = std::string("end-") + std::to_string(c.framesBeforeTheEnd) + ".png";
         std::mutex linesMutex;
         std::vector<std::string> lines;
-        setLogForwarder([&](const std::string& line) {
+        test::LogCapture logCapture([&](const std::string& line) {
             std::lock_guard<std::mutex> lock(linesMutex);
             lines.push_back(line);
         });
@@ -211,7 +212,7 @@ TEST_F(UtilsDirectorTest, ACaptureTheDirectorEndsBeforeAnsweringIsToldInTheLog)
             runFrames(c.framesBeforeTheEnd);
         director->end();
         director->mainLoop();
-        setLogForwarder({});
+        logCapture.stop();
         EXPECT_EQ(calls, 0);
         EXPECT_EQ(test::TempTree::exists(tree.path(file)), c.written);
         int named = 0;

@@ -4,6 +4,7 @@
 #include "2d/sprites/Sprite.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
+#include "support/LogCapture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -184,7 +185,7 @@ TEST_F(ProgressTimerTest, PercentagesPastEitherEndClampAndNoNumberIsRefused)
         {25, 1e30f, 100}, {25, -1e30f, 0}, {100, kNaN, 100},
     };
     std::vector<std::string> logged;
-    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    test::LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
     for (ProgressTimer::Type type : {ProgressTimer::Type::RADIAL, ProgressTimer::Type::BAR}) {
         for (const Case& c : cases) {
             const std::string what =
@@ -222,7 +223,6 @@ TEST_F(ProgressTimerTest, PercentagesPastEitherEndClampAndNoNumberIsRefused)
             }
         }
     }
-    setLogForwarder({});
 }
 
 TEST_F(ProgressTimerTest, DrawnSlicesAndBarsReadBack)

@@ -6,6 +6,7 @@
 #include "2d/draw/ProgressTo.h"
 #include "2d/sprites/Sprite.h"
 #include "base/Log.h"
+#include "support/LogCapture.h"
 
 #include <cmath>
 #include <string>
@@ -69,7 +70,7 @@ TEST_F(ProgressToTest, APercentageOfNoNumberIsRefusedOnce)
         {"from no number", [nan] { return ProgressFromTo::create(nan, nan, 50); }, "ProgressFromTo::update"},
     };
     std::vector<std::string> logged;
-    setLogForwarder([&logged](const std::string& line) { logged.push_back(line); });
+    test::LogCapture logCapture([&logged](const std::string& line) { logged.push_back(line); });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         logged.clear();
@@ -84,7 +85,6 @@ TEST_F(ProgressToTest, APercentageOfNoNumberIsRefusedOnce)
         ASSERT_EQ(logged.size(), 1u) << (logged.empty() ? "" : logged.back());
         EXPECT_EQ(logged[0].rfind(std::string(c.line) + ": percentage nan refused", 0), 0u) << logged[0];
     }
-    setLogForwarder({});
 }
 
 TEST_F(ProgressToTest, ATargetThatIsNotATimerIsLeftAlone)

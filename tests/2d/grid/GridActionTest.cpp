@@ -17,10 +17,12 @@
 #include "2d/grid/Waves3D.h"
 #include "2d/layers/LayerColor.h"
 #include "base/Log.h"
+#include "support/LogCapture.h"
 
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,11 +41,11 @@ protected:
             return;
         node = NodeGrid::create();
         node->retain();
-        setLogForwarder([this](const std::string& line) { logged.push_back(line); });
+        logCapture.emplace([this](const std::string& line) { logged.push_back(line); });
     }
     void TearDown() override
     {
-        setLogForwarder(nullptr);
+        logCapture.reset();
         if (node)
             node->release();
         DirectorFixture::TearDown();
@@ -78,6 +80,8 @@ protected:
     NodeGrid* node = nullptr;
     ActionInterval* held = nullptr;
     std::vector<std::string> logged;
+    // Declared after what its handler fills, so it ends first.
+    std::optional<test::LogCapture> logCapture;
 };
 
 constexpr float kInf = std::numeric_limits<float>::infinity();

@@ -11,6 +11,7 @@
 #include "2d/motion/CatmullRomTo.h"
 #include "2d/motion/PointArray.h"
 #include "base/Log.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -242,7 +243,7 @@ TEST_F(CardinalSplineToTest, NullPointsAndPositionsWithoutATargetAreRefused)
         {"CatmullRomBy", true, [](PointArray* p) { return CatmullRomBy::create(1.0f, p); }},
     };
     std::vector<std::string> logged;
-    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
     for (const Kind& kind : kinds) {
         PointArray* points = splinePoints({first, middle, last});
         CardinalSplineTo* spline = kind.make(points);
@@ -282,7 +283,6 @@ TEST_F(CardinalSplineToTest, NullPointsAndPositionsWithoutATargetAreRefused)
         EXPECT_EQ(node->getPosition(), last + offset) << kind.name;
         EXPECT_EQ(logged.size(), 1u) << kind.name;
     }
-    setLogForwarder({});
 }
 
 } // namespace

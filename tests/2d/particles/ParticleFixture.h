@@ -9,8 +9,10 @@
 #include "2d/particles/ParticleSystemQuad.h"
 #include "base/Log.h"
 #include "renderer/Texture2D.h"
+#include "support/LogCapture.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,11 +51,11 @@ protected:
     void SetUp() override
     {
         SpriteFixture::SetUp();
-        setLogForwarder([this](const std::string& line) { logged.push_back(line); });
+        logCapture.emplace([this](const std::string& line) { logged.push_back(line); });
     }
     void TearDown() override
     {
-        setLogForwarder(nullptr);
+        logCapture.reset();
         SpriteFixture::TearDown();
     }
     bool loggedContaining(const std::string& text) const
@@ -137,6 +139,10 @@ protected:
     std::uint32_t pixelUp(int x, int y) { return pixel(x, GLTestContext::kHeight - 1 - y); }
 
     std::vector<std::string> logged;
+
+    // Declared after what its handler fills, so it ends first.
+
+    std::optional<LogCapture> logCapture;
 };
 
 } // namespace e2d::test

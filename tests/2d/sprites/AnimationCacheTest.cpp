@@ -6,7 +6,9 @@
 #include "2d/sprites/Sprite.h"
 #include "2d/sprites/SpriteFrame.h"
 #include "base/Log.h"
+#include "support/LogCapture.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,7 @@ protected:
         SpriteFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        setLogForwarder([this](const std::string& line) { logged.push_back(line); });
+        logCapture.emplace([this](const std::string& line) { logged.push_back(line); });
         // Frames "c0" .. "c3": the four cells of the atlas.
         std::string frames;
         for (int i = 0; i < 4; ++i)
@@ -33,7 +35,7 @@ protected:
     }
     void TearDown() override
     {
-        setLogForwarder(nullptr);
+        logCapture.reset();
         SpriteFixture::TearDown();
     }
     bool loggedLine(const std::string& text) const
@@ -44,6 +46,8 @@ protected:
         return false;
     }
     std::vector<std::string> logged;
+    // Declared after what its handler fills, so it ends first.
+    std::optional<test::LogCapture> logCapture;
 };
 
 TEST_F(AnimationCacheTest, DelaysLoopsAndClones)

@@ -10,10 +10,12 @@
 #include "2d/sprites/Sprite.h"
 #include "base/Log.h"
 #include "fixtures/ImageFixtures.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,11 +56,11 @@ protected:
     void SetUp() override
     {
         test::DirectorFixture::SetUp();
-        setLogForwarder([this](const std::string& line) { logged.push_back(line); });
+        logCapture.emplace([this](const std::string& line) { logged.push_back(line); });
     }
     void TearDown() override
     {
-        setLogForwarder({});
+        logCapture.reset();
         test::DirectorFixture::TearDown();
     }
 
@@ -125,6 +127,8 @@ protected:
 
     test::TempTree tree;
     std::vector<std::string> logged;
+    // Declared after what its handler fills, so it ends first.
+    std::optional<test::LogCapture> logCapture;
 };
 
 TEST_F(AutoPolygonTest, QuadsAndCopies)

@@ -9,6 +9,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
+#include "support/LogCapture.h"
 
 #include <string>
 #include <vector>
@@ -137,7 +138,7 @@ TEST_F(SpriteBatchNodeTest, TheAtlasGrowsUpToWhatItsIndicesReachAndRefusesOnlyWh
 {
     constexpr ssize_t kMost = TextureAtlas::kMaxCapacity;
     std::vector<std::string> logged;
-    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    test::LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
     SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(atlas(), 0);
     for (ssize_t i = 0; i < kMost; ++i)
         batch->addChild(Sprite::createWithTexture(atlas(), Rect(0, 0, 8, 8)));
@@ -163,7 +164,6 @@ TEST_F(SpriteBatchNodeTest, TheAtlasGrowsUpToWhatItsIndicesReachAndRefusesOnlyWh
     EXPECT_TRUE(reserved->makeRoomForQuadAt(kMost - 1));
     EXPECT_FALSE(reserved->makeRoomForQuadAt(kMost));
     EXPECT_EQ(logged.size(), 2u);
-    setLogForwarder({});
 }
 
 TEST_F(SpriteBatchNodeTest, ASubtreeEntersInPreOrderAndReordersByZ)

@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "base/PoolManager.h"
 #include "renderer/Texture2D.h"
+#include "support/LogCapture.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,11 +30,11 @@ protected:
     void SetUp() override
     {
         SpriteFixture::SetUp();
-        setLogForwarder([this](const std::string& line) { logged.push_back(line); });
+        logCapture.emplace([this](const std::string& line) { logged.push_back(line); });
     }
     void TearDown() override
     {
-        setLogForwarder(nullptr);
+        logCapture.reset();
         SpriteFixture::TearDown();
     }
     bool loggedContaining(const std::string& text) const
@@ -43,6 +45,8 @@ protected:
         return false;
     }
     std::vector<std::string> logged;
+    // Declared after what its handler fills, so it ends first.
+    std::optional<test::LogCapture> logCapture;
 };
 
 struct SheetCase {

@@ -10,6 +10,7 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Texture2D.h"
+#include "support/LogCapture.h"
 
 #include <GLES2/gl2.h>
 
@@ -67,9 +68,9 @@ TEST_F(SpriteTest, AnEmptySpriteShowsTheWhiteTexture)
     EXPECT_EQ(sprite->getDescription(), "Sprite");
 
     std::vector<std::string> lines;
-    setLogForwarder([&lines](const std::string& line) { lines.push_back(line); });
+    test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
     EXPECT_EQ(Sprite::create("missing.png"), nullptr);
-    setLogForwarder(nullptr);
+    logCapture.stop();
     ASSERT_EQ(lines.size(), 1u) << "one line names the missing file";
     EXPECT_NE(lines[0].find("\"missing.png\""), std::string::npos) << lines[0];
     EXPECT_EQ(Sprite::create(""), nullptr);
@@ -99,7 +100,7 @@ TEST_F(SpriteTest, AMissingFrameNameIsLoggedOncePerCall)
     };
     for (const auto& c : cases) {
         std::vector<std::string> lines;
-        setLogForwarder([&lines](const std::string& line) { lines.push_back(line); });
+        test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
         if (c.throughInit) {
             Sprite* sprite = Sprite::create();
             ASSERT_NE(sprite, nullptr);
@@ -107,7 +108,7 @@ TEST_F(SpriteTest, AMissingFrameNameIsLoggedOncePerCall)
         } else {
             EXPECT_EQ(Sprite::createWithSpriteFrameName(c.name), nullptr);
         }
-        setLogForwarder(nullptr);
+        logCapture.stop();
         ASSERT_EQ(lines.size(), 1u) << c.logged;
         EXPECT_NE(lines[0].find(c.logged), std::string::npos) << lines[0];
     }

@@ -9,6 +9,7 @@
 #include "2d/text/LabelTTF.h"
 #include "base/Log.h"
 #include "renderer/TextureAtlas.h"
+#include "support/LogCapture.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -541,7 +542,7 @@ TEST_F(LabelTest, ALabelPastOneAtlasDrawsWhatTheAtlasHoldsAndSaysOnceWhatItLeftO
 {
     constexpr ssize_t kMost = TextureAtlas::kMaxCapacity;
     std::vector<std::string> logged;
-    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    test::LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
     const struct {
         ssize_t letters;
         ssize_t drawn;
@@ -576,13 +577,12 @@ TEST_F(LabelTest, ALabelPastOneAtlasDrawsWhatTheAtlasHoldsAndSaysOnceWhatItLeftO
             EXPECT_TRUE(logged.empty()) << logged.front();
         }
     }
-    setLogForwarder({});
 }
 
 TEST_F(LabelTest, ALabelPastOneAtlasSaysWhatItLeftOutOncePerText)
 {
     std::vector<std::string> logged;
-    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    test::LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
     const std::string text = blocks(20001);
     Label* label = ttf(text, 12);
     ASSERT_NE(label, nullptr);
@@ -614,7 +614,6 @@ TEST_F(LabelTest, ALabelPastOneAtlasSaysWhatItLeftOutOncePerText)
     label->setString("fits");
     EXPECT_EQ(quads(label), 4);
     EXPECT_EQ(logged.size(), before);
-    setLogForwarder({});
 }
 
 } // namespace

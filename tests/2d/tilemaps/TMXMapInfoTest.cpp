@@ -13,6 +13,7 @@
 #include "fuzz/2d/TmxMapFuzz.h"
 #include "platform/FileUtils.h"
 #include "platform/linux/FileUtilsLinux.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,11 +38,11 @@ class TMXMapInfoTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        setLogForwarder([this](const std::string& line) { logged.push_back(line); });
+        logCapture.emplace([this](const std::string& line) { logged.push_back(line); });
     }
     void TearDown() override
     {
-        setLogForwarder({});
+        logCapture.reset();
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
 
@@ -68,6 +70,10 @@ protected:
     }
 
     std::vector<std::string> logged;
+
+    // Declared after what its handler fills, so it ends first.
+
+    std::optional<test::LogCapture> logCapture;
     test::TempTree tree;
 };
 

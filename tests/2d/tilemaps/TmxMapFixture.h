@@ -10,8 +10,10 @@
 #include "2d/core/Scene.h"
 #include "base/Log.h"
 #include "fixtures/TmxFixtures.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,12 +28,12 @@ protected:
             return;
         const fixtures::Bytes png = fixtures::png(fixtures::tmxTilesetImage(4, 2, 16));
         tree.write("tiles.png", std::string(png.begin(), png.end()));
-        setLogForwarder([this](const std::string& line) { logged.push_back(line); });
+        logCapture.emplace([this](const std::string& line) { logged.push_back(line); });
     }
 
     void TearDown() override
     {
-        setLogForwarder({});
+        logCapture.reset();
         DirectorFixture::TearDown();
     }
 
@@ -86,6 +88,8 @@ protected:
 
     TempTree tree;
     std::vector<std::string> logged;
+    // Declared after what its handler fills, so it ends first.
+    std::optional<LogCapture> logCapture;
 };
 
 } // namespace e2d::test

@@ -12,6 +12,7 @@
 #include "audio/LongSoundPlayer.h"
 #include "audio/support/AudioTestSupport.h"
 #include "base/Log.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -244,7 +245,7 @@ TEST(AudioOutputDeviceThreads, AnAbsentOutputIsLookedForOnceWhicheverThreadAsks)
     looks.store(0);
     std::mutex linesMutex;
     int absentLines = 0;
-    e2d::setLogForwarder([&](const std::string& line) {
+    LogCapture logCapture([&](const std::string& line) {
         std::lock_guard<std::mutex> lock(linesMutex);
         absentLines += line.find("no audio output device") != std::string::npos;
     });
@@ -264,7 +265,7 @@ TEST(AudioOutputDeviceThreads, AnAbsentOutputIsLookedForOnceWhicheverThreadAsks)
     while (notices.load() < 1 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     e2d::AudioNotificationCenter::shared().removeObserver(&owner);
-    e2d::setLogForwarder({});
+    logCapture.stop();
     e2d::AudioOutputDevice::setOpener(nullptr);
     e2d::AudioOutputDevice::reset();
     EXPECT_EQ(notices.load(), 1);

@@ -9,6 +9,7 @@
 #include "fuzz/spine/SkeletonFilesFuzz.h"
 
 #include "base/Log.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -36,9 +38,11 @@ protected:
     // The readers log every refusal; keep the test output short.
     void SetUp() override
     {
-        e2d::setLogForwarder([](const std::string&) {});
+        logCapture.emplace([](const std::string&) {});
     }
-    void TearDown() override { e2d::setLogForwarder(nullptr); }
+    void TearDown() override { logCapture.reset(); }
+
+    std::optional<e2d::test::LogCapture> logCapture;
 };
 
 TEST_F(SkeletonCorpusTest, EverySkeletonInputPosesCleanly)

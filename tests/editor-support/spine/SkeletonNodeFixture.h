@@ -11,10 +11,12 @@
 #include "base/GLCalls.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,7 @@ protected:
         DirectorFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        setLogForwarder([this](const std::string& line) { logged.push_back(line); });
+        logCapture.emplace([this](const std::string& line) { logged.push_back(line); });
         savedSearchPaths = FileUtils::getInstance()->getOriginalSearchPaths();
         FileUtils::getInstance()->addSearchPath(tree.root(), true);
         writeFigure();
@@ -35,7 +37,7 @@ protected:
 
     void TearDown() override
     {
-        setLogForwarder(nullptr);
+        logCapture.reset();
         if (Director::hasInstance()) {
             FileUtils::getInstance()->setSearchPaths(savedSearchPaths);
             FileUtils::getInstance()->purgeCachedEntries();
@@ -121,6 +123,8 @@ protected:
     TempTree tree;
     std::vector<std::string> savedSearchPaths;
     std::vector<std::string> logged;
+    // Declared after what its handler fills, so it ends first.
+    std::optional<LogCapture> logCapture;
 };
 
 } // namespace e2d::test

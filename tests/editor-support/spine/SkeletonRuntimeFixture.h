@@ -10,10 +10,12 @@
 #include "editor-support/spine/runtime/data/AtlasAttachmentLoader.h"
 #include "editor-support/spine/runtime/data/SkeletonData.h"
 #include "editor-support/spine/runtime/data/SkeletonJson.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,9 +32,9 @@ class SkeletonRuntimeFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        setLogForwarder([this](const std::string& line) { logged.push_back(line); });
+        logCapture.emplace([this](const std::string& line) { logged.push_back(line); });
     }
-    void TearDown() override { setLogForwarder(nullptr); }
+    void TearDown() override { logCapture.reset(); }
 
     // Regions "red", "green", "blue" (8 x 8) and "tall" (8 x 16, rotated on
     // its 32 x 32 page).
@@ -58,6 +60,10 @@ protected:
     }
 
     std::vector<std::string> logged;
+
+    // Declared after what its handler fills, so it ends first.
+
+    std::optional<LogCapture> logCapture;
 };
 
 } // namespace e2d::test

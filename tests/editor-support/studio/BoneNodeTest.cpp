@@ -7,6 +7,7 @@
 #include "base/Log.h"
 #include "editor-support/studio/timeline/BoneNode.h"
 #include "editor-support/studio/timeline/SkeletonNode.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ TEST_F(BoneNodeTest, MarkerSizesPastTheIntRangeClampAndNoNumberIsRefused)
         {-1e30f, kLowest}, {3e9f, kHighest}, {-7.9f, -7.0f},
     };
     std::vector<std::string> logged;
-    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    test::LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
     for (const Case& c : cases) {
         for (bool length : {true, false}) {
             BoneNode* b = BoneNode::create();
@@ -114,7 +115,6 @@ TEST_F(BoneNodeTest, MarkerSizesPastTheIntRangeClampAndNoNumberIsRefused)
             EXPECT_EQ(b->getMarkerVertices()[2].y, b->getDebugDrawWidth() * 0.5f) << what << " " << c.value;
         }
     }
-    setLogForwarder({});
 }
 
 TEST_F(BoneNodeTest, SkinsShowHideAndTakeTheBlendFunction)

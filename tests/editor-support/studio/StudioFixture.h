@@ -12,7 +12,9 @@
 #include "editor-support/studio/csb/CsbSerializer.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "fixtures/StudioFixtures.h"
+#include "support/LogCapture.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,12 +27,12 @@ protected:
         SpriteFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        setLogForwarder([this](const std::string& line) { logged.push_back(line); });
+        logCapture.emplace([this](const std::string& line) { logged.push_back(line); });
     }
 
     void TearDown() override
     {
-        setLogForwarder(nullptr);
+        logCapture.reset();
         // Actions left on detached nodes hold those nodes.
         if (Director::hasInstance())
             Director::getInstance()->getActionManager()->removeAllActions();
@@ -62,6 +64,10 @@ protected:
     }
 
     std::vector<std::string> logged;
+
+    // Declared after what its handler fills, so it ends first.
+
+    std::optional<LogCapture> logCapture;
 };
 
 } // namespace e2d::test

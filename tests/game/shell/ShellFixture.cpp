@@ -54,14 +54,14 @@ void ShellFixture::SetUp()
         order.push_back(it == arguments->end() ? std::string("?") : it->second.asString());
         return Value();
     });
-    setLogForwarder([this](const std::string& line) { logLines.push_back(line); });
+    logCapture.emplace([this](const std::string& line) { logLines.push_back(line); });
 }
 
 void ShellFixture::TearDown()
 {
     controller.reset();
     app.reset();
-    setLogForwarder({});
+    logCapture.reset();
     PlatformClassRegistry::getInstance()->removeClass("ShellProbe");
     ChannelService::install(nullptr);
     CrashReporter::install(nullptr);

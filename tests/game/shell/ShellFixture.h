@@ -13,12 +13,14 @@
 #include "platform/linux/LocalCrashReporter.h"
 #include "shell/AppController.h"
 #include "shell/AppDelegate.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,8 @@ public:
     TempTree tree;
     std::vector<std::string> order;
     std::vector<std::string> logLines;
+    // Declared after what its handler fills, so it ends first.
+    std::optional<LogCapture> logCapture;
     RecordingChannel channel{order};
     RecordingAudio audio{order};
     LocalCrashReporter reporter;

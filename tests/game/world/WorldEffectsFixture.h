@@ -10,10 +10,12 @@
 
 #include "2d/layers/Layer.h"
 #include "base/Log.h"
+#include "support/LogCapture.h"
 #include "world/SpriteSkillEffect.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,7 @@ protected:
         WorldSceneFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        setLogForwarder([this](const std::string& line) { logLines.push_back(line); });
+        logCapture.emplace([this](const std::string& line) { logLines.push_back(line); });
         SpriteSkillEffect::setClock(&clock);
 
         mapfx::MapSpec spec;
@@ -67,7 +69,7 @@ protected:
     void TearDown() override
     {
         SpriteSkillEffect::setClock(nullptr);
-        setLogForwarder(nullptr);
+        logCapture.reset();
         if (manager)
             manager->detach();
         WorldSceneFixture::TearDown();
@@ -98,6 +100,8 @@ protected:
     Layer* layer = nullptr;
     int baseline = 0;
     std::vector<std::string> logLines;
+    // Declared after what its handler fills, so it ends first.
+    std::optional<LogCapture> logCapture;
 };
 
 } // namespace e2d::test

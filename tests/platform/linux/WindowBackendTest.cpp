@@ -8,6 +8,7 @@
 #include "platform/GLSurface.h"
 #include "platform/GLView.h"
 #include "platform/linux/WindowBackend.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -90,11 +91,11 @@ TEST(WindowBackendTest, TheBackendInUseIsLoggedOnce)
     std::vector<std::string> lines;
     // Whatever was in use before, GLFW is now.
     WindowBackend::noteInUse(Kind::GLFW);
-    setLogForwarder([&lines](const std::string& line) { lines.push_back(line); });
+    test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
     WindowBackend::noteInUse(Kind::SDL);
     WindowBackend::noteInUse(Kind::SDL);
     WindowBackend::noteInUse(Kind::GLFW);
-    setLogForwarder({});
+    logCapture.stop();
     EXPECT_EQ(lines, (std::vector<std::string>{"GLSurface: windows are made with SDL2 (E2D_WINDOW_BACKEND)",
                                                "GLSurface: windows are made with GLFW (E2D_WINDOW_BACKEND)"}));
 }

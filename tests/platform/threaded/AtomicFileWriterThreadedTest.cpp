@@ -7,6 +7,7 @@
 #include "platform/AtomicFileWriter.h"
 
 #include "base/Log.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ TEST(AtomicFileWriterThreaded, ConcurrentWritesOfOneFileAllLand)
     constexpr int kWrites = 150;
     std::atomic<int> failed{0};
     std::vector<std::string> lines; // the forwarder is called under the log's lock
-    e2d::setLogForwarder([&](const std::string& line) { lines.push_back(line); });
+    e2d::test::LogCapture logCapture([&](const std::string& line) { lines.push_back(line); });
     std::vector<std::thread> writers;
     for (int t = 0; t < kThreads; ++t) {
         writers.emplace_back([&, t] {
@@ -41,7 +42,7 @@ TEST(AtomicFileWriterThreaded, ConcurrentWritesOfOneFileAllLand)
     }
     for (std::thread& writer : writers)
         writer.join();
-    e2d::setLogForwarder({});
+    logCapture.stop();
     EXPECT_EQ(failed.load(), 0);
     EXPECT_TRUE(lines.empty()) << lines.front();
     EXPECT_EQ(e2d::test::TempTree::read(target).rfind("writer ", 0), 0u);

@@ -1,7 +1,9 @@
 #include "LuaTestHost.h"
 
 #include "base/Log.h"
+#include "support/LogCapture.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,15 +16,19 @@ protected:
     void SetUp() override
     {
         LuaTestHost::SetUp();
-        setLogForwarder([this](const std::string& line) { lines.push_back(line); });
+        logCapture.emplace([this](const std::string& line) { lines.push_back(line); });
     }
     void TearDown() override
     {
-        setLogForwarder(nullptr);
+        logCapture.reset();
         LuaTestHost::TearDown();
     }
 
     std::vector<std::string> lines;
+
+    // Declared after what its handler fills, so it ends first.
+
+    std::optional<LogCapture> logCapture;
 };
 
 // A handler type the listener does not take is dropped with one line that

@@ -11,8 +11,10 @@
 
 extern "C" {
 #include "lua.h"
+#include "support/LogCapture.h"
 }
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,11 +48,11 @@ public:
             received = arguments ? *arguments : ValueMap();
             return Value(true);
         });
-        setLogForwarder([this](const std::string& line) { logLines.push_back(line); });
+        logCapture.emplace([this](const std::string& line) { logLines.push_back(line); });
     }
     void TearDown() override
     {
-        setLogForwarder({});
+        logCapture.reset();
         registry->removeClass("TestPlatform");
         LuaTestHost::TearDown();
     }
@@ -72,6 +74,8 @@ public:
     PlatformClassRegistry* registry = nullptr;
     ValueMap received;
     std::vector<std::string> logLines;
+    // Declared after what its handler fills, so it ends first.
+    std::optional<LogCapture> logCapture;
 };
 
 TEST_F(LuaObjcBridgeTest, ResultAndErrorCodes)

@@ -10,6 +10,7 @@
 extern "C" {
 #include "lauxlib.h"
 #include "lua.h"
+#include "support/LogCapture.h"
 }
 
 #include <vector>
@@ -122,9 +123,9 @@ TEST_F(LuaStackTest, CleaningInsideACFunctionKeepsItsArguments)
 TEST_F(LuaStackTest, ReleasePrintLogsOneLineAndPrintNothing)
 {
     std::vector<std::string> lines;
-    setLogForwarder([&](const std::string& line) { lines.push_back(line); });
+    LogCapture logCapture([&](const std::string& line) { lines.push_back(line); });
     run("print(1, nil, true, {}) release_print(1, nil, true, {}, print)");
-    setLogForwarder({});
+    logCapture.stop();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "[LUA-print] 1\tnil\ttrue\ttable\tfunction");
 }
@@ -134,12 +135,12 @@ TEST_F(LuaStackTest, ReleasePrintLogsOneLineAndPrintNothing)
 TEST_F(LuaStackTest, ScriptTextIsLoggedEscaped)
 {
     std::vector<std::string> lines;
-    setLogForwarder([&](const std::string& line) { lines.push_back(line); });
+    LogCapture logCapture([&](const std::string& line) { lines.push_back(line); });
     run("release_print('\\27]0;title\\7 \\27[31mred', 'a\\nfake line', '\\194\\155\\255')");
     run("function fails() error('\\27[2J wiped', 0) end "
         "function __G__TRACKBACK__(msg) return debug.traceback(msg, 2) end");
     EXPECT_EQ(stack->executeGlobalFunction("fails"), 0);
-    setLogForwarder({});
+    logCapture.stop();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "[LUA-print] \\x1b]0;title\\x07 \\x1b[31mred\ta\n\tfake line\t\\u009b\\xff");
     EXPECT_EQ(lines[1].rfind("LuaStack: script error: \\x1b[2J wiped\n\tstack traceback:\n\t", 0), 0u) << lines[1];

@@ -14,8 +14,10 @@
 extern "C" {
 #include "lauxlib.h"
 #include "lua.h"
+#include "support/LogCapture.h"
 }
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,14 +50,14 @@ public:
         ScriptErrorLog::setClockForTesting(&drivenNow);
         director.scheduler = new Scheduler();
         previous = DirectorSeam::install(&director);
-        setLogForwarder([this](const std::string& line) {
+        logCapture.emplace([this](const std::string& line) {
             if (line.rfind("LuaStack: ", 0) == 0)
                 lines.push_back(line);
         });
     }
     void TearDown() override
     {
-        setLogForwarder({});
+        logCapture.reset();
         DirectorSeam::install(previous);
         director.scheduler->release();
         ScriptErrorLog::setClockForTesting(nullptr);
@@ -95,6 +97,8 @@ public:
     SchedulingDirector director;
     DirectorSeam* previous = nullptr;
     std::vector<std::string> lines;
+    // Declared after what its handler fills, so it ends first.
+    std::optional<LogCapture> logCapture;
 };
 
 // A scheduled update failing in each of 100 frames: the first error is

@@ -10,6 +10,7 @@
 extern "C" {
 #include "lauxlib.h"
 #include "lua.h"
+#include "support/LogCapture.h"
 }
 
 #include <sys/stat.h>
@@ -300,7 +301,7 @@ TEST_F(ScriptLoadingTest, AScriptThatIsNoFileOrTooLargeIsRefusedAtOnce)
         {"fine.lua", Outcome::Ran, ""},
     };
     std::vector<std::string> lines;
-    setLogForwarder([&](const std::string& line) { lines.push_back(line); });
+    LogCapture logCapture([&](const std::string& line) { lines.push_back(line); });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         lines.clear();
@@ -331,7 +332,7 @@ TEST_F(ScriptLoadingTest, AScriptThatIsNoFileOrTooLargeIsRefusedAtOnce)
               std::string::npos)
         << message;
     EXPECT_EQ(message.find("no file '" + tree.path("dangling.lua") + "'"), std::string::npos) << message;
-    setLogForwarder({});
+    logCapture.stop();
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
@@ -391,9 +392,9 @@ TEST_F(ScriptLoadingTest, RequireReachesOnlyTheGamesFiles)
 TEST_F(ScriptLoadingTest, NativeLibrariesAreNotLoadedByScripts)
 {
     std::vector<std::string> lines;
-    setLogForwarder([&](const std::string& line) { lines.push_back(line); });
+    LogCapture logCapture([&](const std::string& line) { lines.push_back(line); });
     EXPECT_EQ(eval("select(3, package.loadlib('libm.so.6', 'cos'))"), "absent");
-    setLogForwarder({});
+    logCapture.stop();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("package.loadlib refused 'libm.so.6'"), std::string::npos) << lines[0];
     EXPECT_EQ(eval("package.cpath"), "");

@@ -9,6 +9,7 @@ extern "C" {
 #include "lauxlib.h"
 #include "lua.h"
 }
+#include "support/LogCapture.h"
 #include "tolua++.h"
 
 #include <set>
@@ -77,13 +78,13 @@ TEST_F(ObjectTrackingTest, TheScriptSideIsClearedWhenTheObjectDies)
 TEST_F(ObjectTrackingTest, ARemovalWithABrokenTypeRecordIsReportedInTheLog)
 {
     std::vector<std::string> lines;
-    setLogForwarder([&lines](const std::string& line) { lines.push_back(line); });
+    LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
     ScriptTestObject* object = ScriptTestObject::make();
     pushAsGlobal(stack, L, object, "cc.Node");
     const int id = object->getScriptId();
     run("tolua.getregval('toluafix_refid_type_mapping')[" + std::to_string(id) + "] = {}");
     object->release();
-    setLogForwarder(nullptr);
+    logCapture.stop();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("[LUA ERROR] remove CCObject with NULL type, refid: " + std::to_string(id) + ",", 0), 0u)
         << lines[0];

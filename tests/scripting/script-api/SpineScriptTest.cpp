@@ -23,6 +23,7 @@ extern "C" {
 #include "lauxlib.h"
 #include "lua.h"
 }
+#include "support/LogCapture.h"
 #include "tolua++.h"
 
 namespace e2d::test {
@@ -131,11 +132,11 @@ TEST_F(SpineScriptTest, CreateGivenABinaryFileNamesTheBinaryReader)
                               one + one + zero + zero + zero + std::string(10, '\0');
     tree.write("hero.skel", bytes);
     std::vector<std::string> logged;
-    setLogForwarder([&](const std::string& line) { logged.push_back(line); });
+    LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
     const std::string error =
         run("refused = sp.SkeletonAnimation:create('hero.skel', 'hero.atlas') == nil\n"
             "read = sp.SkeletonAnimation:createWithBinaryFile('hero.skel', 'hero.atlas', 1) ~= nil");
-    setLogForwarder(nullptr);
+    logCapture.stop();
     ASSERT_EQ(error, "");
     EXPECT_EQ(global("refused"), "true");
     EXPECT_EQ(global("read"), "true");

@@ -7,6 +7,7 @@
 #include "ui/UIFixture.h"
 
 #include "platform/linux/webview/WebViewLinux.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 #include "support/TestEnvironment.h"
 #include "support/WebProcesses.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,7 +88,7 @@ protected:
             E2D_MISSING_DEPENDENCY("the browser engine's off-screen backend is not installed");
         tree.write("page.html", page("#ff0000", "page"));
         tree.write("next.html", page("#0000ff", "next"));
-        setLogForwarder([this](const std::string& line) {
+        logCapture.emplace([this](const std::string& line) {
             std::lock_guard<std::mutex> lock(engineLogMutex);
             engineLog.push_back(line);
         });
@@ -94,7 +96,7 @@ protected:
 
     void TearDown() override
     {
-        setLogForwarder(nullptr);
+        logCapture.reset();
         ::unsetenv("E2D_WEBVIEW_MEMORY_MB");
         WebViewLinux::setScriptTimeout(0.0);
         WebViewLinux::setCleanRequestTimeout(0.0);
@@ -231,6 +233,8 @@ protected:
     std::vector<std::string> log;
     std::mutex engineLogMutex;
     std::vector<std::string> engineLog;
+    // Declared after what its handler fills, so it ends first.
+    std::optional<test::LogCapture> logCapture;
 };
 
 } // namespace webtest
