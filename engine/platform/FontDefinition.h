@@ -14,6 +14,9 @@ namespace e2d {
 
 struct FontDefinition {
     std::string _fontName;
+    // False when no one chose _fontName: a stand-in that may fall back to the
+    // default font without a word in the log.
+    bool _fontNameGiven = true;
     int _fontSize = 0;
     int _alignment = 1;     // horizontal: 0 left, 1 centre, 2 right
     int _vertAlignment = 0; // vertical: 0 top, 1 centre, 2 bottom

@@ -208,6 +208,7 @@ void Label::reset()
     _outlineSize = 0;
     _systemFontDirty = false;
     _systemFont = "Helvetica";
+    _systemFontGiven = false;
     _systemFontSize = 12;
     _lengthOfString = 0;
     _lineHeight = 0;
@@ -402,6 +403,7 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
 
 void Label::setSystemFontName(const std::string& systemFont)
 {
+    _systemFontGiven = true;
     if (systemFont == _systemFont)
         return;
     _systemFont = systemFont;

@@ -96,6 +96,11 @@ public:
     virtual bool setCharMap(const std::string& plistFile);
     virtual void setSystemFontName(const std::string& systemFont);
     virtual const std::string& getSystemFontName() const { return _systemFont; }
+    // Whether someone chose the system font name (setSystemFontName does),
+    // or it is a stand-in: the label's own, or one a widget starts with. A
+    // stand-in that is not installed falls back without a line in the log.
+    void setSystemFontGiven(bool given) { _systemFontGiven = given; }
+    bool isSystemFontGiven() const { return _systemFontGiven; }
     virtual void setSystemFontSize(float fontSize);
     virtual float getSystemFontSize() const { return _systemFontSize; }
     virtual void requestSystemFontRefresh() { _systemFontDirty = true; }
@@ -262,6 +267,7 @@ protected:
     float _outlineSize = 0;
     bool _systemFontDirty = false;
     std::string _systemFont = "Helvetica";
+    bool _systemFontGiven = false;
     float _systemFontSize = 12;
     Sprite* _textSprite = nullptr;
     Sprite* _shadowNode = nullptr;

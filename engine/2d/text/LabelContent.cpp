@@ -172,8 +172,9 @@ bool Label::updateQuads()
         }
     }
     if (undrawn > 0 && !_undrawnGlyphsReported) {
-        log("Label '%s' (%d letters): %d glyphs not drawn: a font page draws at most %zd glyphs of one label",
-            StringUtils::forLog(_utf8Text, 48).c_str(), _lengthOfString, undrawn, TextureAtlas::kMaxCapacity);
+        log("Label '%s' (%d letters): %d %s not drawn: a font page draws at most %zd glyphs of one label",
+            StringUtils::forLog(_utf8Text, 48).c_str(), _lengthOfString, undrawn, undrawn == 1 ? "glyph" : "glyphs",
+            TextureAtlas::kMaxCapacity);
         _undrawnGlyphsReported = true;
     }
     return true;

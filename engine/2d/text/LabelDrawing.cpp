@@ -275,6 +275,7 @@ void Label::setOpacityModifyRGB(bool isOpacityModifyRGB)
 void Label::setFontDefinition(const FontDefinition& textDefinition)
 {
     _systemFont = textDefinition._fontName;
+    _systemFontGiven = textDefinition._fontNameGiven;
     _systemFontSize = static_cast<float>(textDefinition._fontSize);
     _hAlignment = static_cast<TextHAlignment>(textDefinition._alignment);
     _vAlignment = static_cast<TextVAlignment>(textDefinition._vertAlignment);
@@ -302,6 +303,7 @@ FontDefinition Label::systemFontDefinition() const
 {
     FontDefinition def;
     def._fontName = _systemFont;
+    def._fontNameGiven = _systemFontGiven;
     def._fontSize = static_cast<int>(_systemFontSize);
     def._alignment = static_cast<int>(_hAlignment);
     def._vertAlignment = static_cast<int>(_vAlignment);

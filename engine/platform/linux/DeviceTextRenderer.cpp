@@ -402,7 +402,7 @@ Data DeviceTextRenderer::render(const char* text, const FontDefinition& definiti
         log("Device::getTextureDataForText: font size %d refused (1..%d)", fontSize, Device::kMaxTextFontSize);
         return Data();
     }
-    FT_Face primary = SystemFonts::face(SystemFonts::find(definition._fontName));
+    FT_Face primary = SystemFonts::face(SystemFonts::find(definition._fontName, definition._fontNameGiven));
     if (!primary) {
         log("Device::getTextureDataForText: no font can draw \"%s\"", definition._fontName.c_str());
         return Data();

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace e2d {
@@ -24,6 +25,8 @@ struct State {
     bool libraryFailed = false;
     std::map<std::pair<std::string, int>, FT_Face> faces;
     std::unordered_map<std::string, SystemFonts::Match> matches;
+    // Given names whose fallback has been logged.
+    std::unordered_set<std::string> toldMissing;
     std::unordered_map<char32_t, SystemFonts::Match> glyphFallbacks;
     bool defaultLooked = false;
     SystemFonts::Match defaultMatch;
@@ -167,22 +170,23 @@ std::string SystemFonts::bareName(const std::string& fontName)
     return name;
 }
 
-SystemFonts::Match SystemFonts::find(const std::string& fontName)
+SystemFonts::Match SystemFonts::find(const std::string& fontName, bool given)
 {
     systemfonts::State& s = systemfonts::state();
     auto cached = s.matches.find(fontName);
-    if (cached != s.matches.end())
-        return cached->second;
-
-    const std::string bare = bareName(fontName);
-    Match match = systemfonts::findNamed(bare);
-    if (!match.named) {
-        if (!bare.empty())
-            log("SystemFonts: font \"%s\" is not installed; the default sans font draws it", fontName.c_str());
-        match = systemfonts::defaultFont();
-        match.named = false;
+    Match match;
+    if (cached != s.matches.end()) {
+        match = cached->second;
+    } else {
+        match = systemfonts::findNamed(bareName(fontName));
+        if (!match.named) {
+            match = systemfonts::defaultFont();
+            match.named = false;
+        }
+        s.matches.emplace(fontName, match);
     }
-    s.matches.emplace(fontName, match);
+    if (!match.named && given && !bareName(fontName).empty() && s.toldMissing.insert(fontName).second)
+        log("SystemFonts: font \"%s\" is not installed; the default sans font draws it", fontName.c_str());
     return match;
 }
 

@@ -7,7 +7,9 @@
 // dropped, so "fonts/Marker Felt.ttf" asks for "Marker Felt". It matches an
 // installed font whose family, full name or PostScript name is that name
 // (letter case, spaces, '-' and '_' ignored). Anything else, the empty name
-// included, gets the default sans font; the first miss of each name is logged.
+// included, gets the default sans font. The first miss of each name a caller
+// gave is logged; a name no one gave (a stand-in a widget or label starts
+// with) falls back without a word.
 // Characters the chosen face has no glyph for are looked for in any installed
 // font that has one.
 // Main thread only: the caches here take no lock.
@@ -30,8 +32,9 @@ public:
     // "fonts/Marker Felt.ttf" -> "Marker Felt".
     static std::string bareName(const std::string& fontName);
 
-    // The font that draws `fontName` (the name as the caller gave it).
-    static Match find(const std::string& fontName);
+    // The font that draws `fontName` (the name as the caller has it); given
+    // is false for a stand-in name that no one chose.
+    static Match find(const std::string& fontName, bool given = true);
 
     // An open face of the match; null when the file cannot be opened.
     static FT_FaceRec_* face(const Match& match);

@@ -50,6 +50,9 @@ bool TextField::init()
 void TextField::createRenderers()
 {
     _textFieldRenderer = UICCTextField::create("input words here", "Thonburi", 20);
+    // The field's stand-in until a font is named for it.
+    if (_textFieldRenderer)
+        _textFieldRenderer->setSystemFontGiven(false);
     addProtectedChild(_textFieldRenderer, -1, -1);
 }
 
@@ -432,6 +435,7 @@ void TextField::copyClassProperties(Widget* source)
     setPlaceHolder(model->getPlaceHolder());
     setFontSize(model->_fontSize);
     setFontName(model->_fontName);
+    _textFieldRenderer->setSystemFontGiven(model->_textFieldRenderer->isSystemFontGiven());
     setMaxLengthEnabled(model->isMaxLengthEnabled());
     setMaxLength(model->getMaxLength());
     setPasswordEnabled(model->isPasswordEnabled());

@@ -317,6 +317,7 @@ void Text::copyClassProperties(Widget* source)
         return;
     Label* from = model->_labelRenderer;
     setFontName(model->_fontName);
+    _labelRenderer->setSystemFontGiven(model->_labelRenderer->isSystemFontGiven());
     setFontSize(model->_fontSize);
     _labelRenderer->setTextColor(from->getTextColor());
     _labelRenderer->enableOutline(model->getOutlineColor(), static_cast<int>(from->getOutlineSize()));

@@ -572,7 +572,7 @@ TEST_F(LabelTest, ALabelPastOneAtlasDrawsWhatTheAtlasHoldsAndSaysOnceWhatItLeftO
             EXPECT_EQ(label->getLetter(static_cast<int>(c.drawn)), nullptr);
             ASSERT_EQ(logged.size(), 1u);
             EXPECT_EQ(logged[0].rfind("Label '\xE2\x96\x88", 0), 0u) << logged[0];
-            EXPECT_NE(logged[0].find("(16385 letters): 1 glyphs not drawn"), std::string::npos) << logged[0];
+            EXPECT_NE(logged[0].find("(16385 letters): 1 glyph not drawn: "), std::string::npos) << logged[0];
         } else {
             EXPECT_TRUE(logged.empty()) << logged.front();
         }

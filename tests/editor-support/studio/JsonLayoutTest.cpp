@@ -5,6 +5,7 @@
 #include "editor-support/studio/StudioFixture.h"
 
 #include "2d/core/Node.h"
+#include "2d/core/Scene.h"
 #include "2d/sprites/Sprite.h"
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/scene/ComAudio.h"
@@ -300,6 +301,34 @@ TEST_F(JsonLayoutTest, RecordDefaultsAndOddValues)
         ASSERT_NE(node, nullptr);
         c.check(node);
     }
+}
+
+TEST_F(JsonLayoutTest, TextsWithoutAFontFallBackQuietlyAndANamedMissingFontIsToldOnce)
+{
+    // Neither stand-in the text widgets start with is installed here; the
+    // named font is installed nowhere.
+    const std::string layout = R"({"nodeTree":{"classname":"Node","children":[
+        {"classname":"Text","options":{"classname":"Text","visible":true,"text":"no font"}},
+        {"classname":"TextField","options":{"classname":"TextField","visible":true,"placeHolder":"none either"}},
+        {"classname":"Text","options":{"classname":"Text","visible":true,"text":"named",
+                                       "fontName":"No Such Layout Font"}},
+        {"classname":"Text","options":{"classname":"Text","visible":true,"text":"named again",
+                                       "fontName":"No Such Layout Font"}}]}})";
+    logged.clear();
+    Node* node = CSLoader::getInstance()->loadNodeWithContent(layout);
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->getChildrenCount(), 4u);
+    Scene* scene = Scene::create();
+    director->runWithScene(scene);
+    scene->addChild(node);
+    runFrames(2);
+    std::size_t told = 0;
+    for (const std::string& line : logged) {
+        EXPECT_EQ(line.find("\"Helvetica\""), std::string::npos) << line;
+        EXPECT_EQ(line.find("\"Thonburi\""), std::string::npos) << line;
+        told += line == "SystemFonts: font \"No Such Layout Font\" is not installed; the default sans font draws it";
+    }
+    EXPECT_EQ(told, 1u);
 }
 
 TEST_F(JsonLayoutTest, WrongShapesAreRefusedWithALogLine)
