@@ -307,7 +307,9 @@ void BM_ListViewFill(benchmark::State& state)
     });
     state.SetLabel("floor: BM_PlainNodeFill");
 }
-BENCHMARK(BM_ListViewFill)->Arg(10000)->Arg(2000)->Unit(benchmark::kMillisecond);
+// Ten fills a repetition: making the rows, outside the timing, costs far more
+// than filling, and a time-based count would make thousands of them.
+BENCHMARK(BM_ListViewFill)->Arg(2000)->Arg(10000)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_PlainNodeFill(benchmark::State& state)
 {
@@ -319,7 +321,7 @@ void BM_PlainNodeFill(benchmark::State& state)
         return node;
     });
 }
-BENCHMARK(BM_PlainNodeFill)->Arg(10000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainNodeFill)->Arg(2000)->Arg(10000)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
