@@ -6,8 +6,8 @@
 
 #include "platform/AtomicFileWriter.h"
 
-#include "base/Log.h"
 #include "support/ChildEnvironment.h"
+#include "support/LogCapture.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -163,12 +163,11 @@ TEST(AtomicFileWriterProcesses, AWriteNotYetLockedIsNotTakenForAnUnfinishedOne)
 
     WriterBeforeItsLock writer(target);
     ASSERT_EQ(writer.made(), 'm');
-    std::vector<std::string> lines;
-    e2d::setLogForwarder([&](const std::string& line) { lines.push_back(line); });
+    e2d::test::LogCapture log;
     const std::size_t removed = AtomicFileWriter::removeUnfinished(target);
-    e2d::setLogForwarder({});
+    log.stop();
     EXPECT_EQ(removed, 0u);
-    EXPECT_TRUE(lines.empty()) << lines.front();
+    EXPECT_TRUE(log.empty()) << log.line(0);
 
     EXPECT_EQ(writer.finish(), 't');
     EXPECT_EQ(e2d::test::TempTree::read(target), "child");
