@@ -474,6 +474,37 @@ TEST_F(WebBrowserProcessesTest, TheHostsFolderGoesWhenTheHostIsToldToEnd)
     }
 }
 
+// A fresh web process that answers nothing for its first seconds, as one
+// on a fresh machine does while it builds what the engine builds once (its
+// font caches; played here by a library preloaded into the browser's
+// processes, which holds the process still once it has named itself): it
+// is no page stuck in a script, and its page loads and finishes, with no
+// line saying it was stopped. A page that then loops is stopped within the
+// script time-out.
+TEST_F(WebBrowserProcessesTest, AFreshWebProcessSlowToAnswerAtFirstIsNotStopped)
+{
+    WebViewLinux::setScriptTimeout(2.0);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    // The host, which runs under the address sanitizer, takes the preloaded
+    // library as well.
+    test::ScopedEnv sanitizer(
+        "ASAN_OPTIONS",
+        ((asan && *asan ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0").c_str());
+    test::ScopedEnv preload("LD_PRELOAD", E2D_TEST_SLOW_FIRST_ANSWER_PATH);
+    test::ScopedEnv slow("E2D_TEST_SLOW_FIRST_ANSWER_MS", "5000");
+    const std::size_t from = engineLogSize();
+    WebView* web = viewShowing("<title>slow</title><p>slow</p>");
+    const std::string url = nativeOf(web)->getCurrentURL();
+    EXPECT_EQ(log, std::vector<std::string>{"finish " + url});
+    EXPECT_EQ(evaluate(web, "document.title"), "slow");
+    EXPECT_TRUE(linesWith("was stopped", from).empty()) << ::testing::PrintToString(linesWith("", from));
+    log.clear();
+    web->evaluateJS("setTimeout(function () { while (true) {} }, 100)");
+    ASSERT_TRUE(waitFor([&] { return logHas("fail " + url); }));
+    EXPECT_TRUE(logged("the page '" + url + "' was stopped: its web process gave no answer within 2.0 s"));
+    closeView(web);
+}
+
 // A page that plays media (GStreamer starts in its web process and writes
 // its plugin registry) and fetches: with HOME a fresh folder, nothing
 // appears in it; what the engine wrote is in the host's own folder in the

@@ -488,9 +488,15 @@ TEST_F(WebViewTest, ALoopingPageFailsWithinTheTimeOutAndTheNextLoadWorks)
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
 
-    // A page that loops as it loads never finishes; it fails as well.
+    // A page that loops as it loads never finishes; it fails as well. Its
+    // web process has answered before (a fresh one's first answer may take
+    // as long as a process's start).
     log.clear();
     WebView* web = makeWebView();
+    web->loadHTMLString("<title>before</title><p>before</p>");
+    ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+    EXPECT_EQ(evaluate(web, "document.title"), "before");
+    log.clear();
     web->loadHTMLString("<title>stuck</title><script>while (true) {}</script>");
     ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
     ASSERT_EQ(log.size(), 1u);

@@ -207,6 +207,8 @@ void HostScripts::send(const std::shared_ptr<Pending>& pending)
             const auto alive = (*p)->owner.lock();
             if (!alive)
                 return;
+            if (reply && (*p)->processGeneration == (*alive)->_processGeneration)
+                (*alive)->_processAnswered = true;
             if (!ok && !cancelled && !(*p)->answered)
                 (*alive)->_channel.log("WebViewLinux: script failed: %s", pageText(text).c_str());
             (*alive)->answer(**p, ok, text);
@@ -256,6 +258,7 @@ void HostScripts::processStarted(long pid)
     // asked again.
     _processPid = pid;
     _pingOut = false;
+    _processAnswered = false;
     _lastPing = 0;
     ++_pingGeneration;
     processHeard();
@@ -277,6 +280,7 @@ void HostScripts::processGone(bool pageGone)
     }
     _processHeard = false;
     _pingOut = false;
+    _processAnswered = false;
     ++_pingGeneration;
     ++_processGeneration;
 }
@@ -289,12 +293,16 @@ gboolean HostScripts::onWatch(gpointer data)
     const gint64 now = g_get_monotonic_time();
     if (scripts._pingOut) {
         const gint64 waited = now - scripts._pingSentAt;
-        // A page moving to a process still starting gets the start's time.
-        const bool starting = !BrowserProcesses::runs(static_cast<pid_t>(scripts._processPid));
-        if (waited > static_cast<gint64>((starting ? kProcessStartSeconds : scripts._timeout) * 1e6)) {
+        // A page moving to a process still starting, and a process yet to
+        // answer once (what the engine builds at its first start, its font
+        // caches, is a fresh process's first work), get the start's time.
+        const bool starting =
+            !scripts._processAnswered || !BrowserProcesses::runs(static_cast<pid_t>(scripts._processPid));
+        const double bound = starting ? kProcessStartSeconds : scripts._timeout;
+        if (waited > static_cast<gint64>(bound * 1e6)) {
             scripts._pingOut = false;
             char why[128];
-            std::snprintf(why, sizeof(why), "its web process gave no answer within %.1f s", scripts._timeout);
+            std::snprintf(why, sizeof(why), "its web process gave no answer within %.1f s", bound);
             scripts._stopPage(why);
         }
         return G_SOURCE_CONTINUE;
@@ -306,12 +314,15 @@ gboolean HostScripts::onWatch(gpointer data)
     scripts._lastPing = now;
     // An answer, or the message's failure (the process ended or was
     // swapped): either way the process is not stuck in a task.
-    PagePing::send(scripts._view, scripts._cancellable,
-                   [owner = std::weak_ptr<HostScripts*>(scripts._self), generation = scripts._pingGeneration](bool) {
-                       const auto alive = owner.lock();
-                       if (alive && (*alive)->_pingGeneration == generation)
-                           (*alive)->_pingOut = false;
-                   });
+    PagePing::send(
+        scripts._view, scripts._cancellable,
+        [owner = std::weak_ptr<HostScripts*>(scripts._self), generation = scripts._pingGeneration](bool answered) {
+            const auto alive = owner.lock();
+            if (alive && (*alive)->_pingGeneration == generation) {
+                (*alive)->_pingOut = false;
+                (*alive)->_processAnswered = (*alive)->_processAnswered || answered;
+            }
+        });
     return G_SOURCE_CONTINUE;
 }
 

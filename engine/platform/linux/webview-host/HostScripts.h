@@ -14,9 +14,11 @@
 // never returns) is ended the same way, whether or not a script of the game
 // waits. Scripts sent once the page has gone that way answer not ok until
 // the next load. The request guard names the page's process as each page
-// starts in one, and its time counts from then; while the process named
-// last has gone (the page moving to another, still starting) a sign of life
-// may take up to kProcessStartSeconds.
+// starts in one, and its time counts from then; until the process named
+// last has answered once (a fresh process builds what the engine builds at
+// its first start, its font caches, before it answers) and while it has
+// gone (the page moving to another, still starting), a sign of life may
+// take up to kProcessStartSeconds.
 
 #include <glib.h>
 
@@ -94,6 +96,8 @@ private:
     // for nothing).
     guint _watch = 0;
     bool _pingOut = false;
+    // The process named last has answered (a sign of life or a script).
+    bool _processAnswered = false;
     gint64 _pingSentAt = 0;
     gint64 _lastPing = 0;
     std::uint64_t _processGeneration = 0;
