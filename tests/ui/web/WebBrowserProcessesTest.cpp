@@ -12,6 +12,7 @@
 #include "fixtures/ImageFixtures.h"
 #include "platform/linux/ScopedEnv.h"
 #include "platform/linux/webview-host/WebNavigationBudget.h"
+#include "platform/linux/webview-tether/TetherContract.h"
 #include "support/ChildEnvironment.h"
 #include "support/TempTree.h"
 #include "support/TestHttpServer.h"
@@ -455,7 +456,7 @@ TEST_F(WebBrowserProcessesTest, TheHostsFolderGoesWhenTheGameEnds)
 // session's end (SIGHUP). Its folder goes with it.
 TEST_F(WebBrowserProcessesTest, TheHostsFolderGoesWhenTheHostIsToldToEnd)
 {
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    for (const int signal : tether::kHostEndSignals) {
         SCOPED_TRACE(::strsignal(signal));
         test::TempTree temp;
         const std::string tempFolder = temp.root().substr(0, temp.root().size() - 1);

@@ -8,10 +8,10 @@
 // what they say. The host ends when the socket closes, when the game says
 // Quit, and when the game dies (the kernel ends it then): it ends the
 // page's web process and the engine's other processes and reaps them first.
-// SIGTERM, SIGINT and SIGHUP end it at once the same way, handled by a
-// thread of its own, so even a host whose main loop is stuck leaves nothing
-// behind (held from its first step, so one that comes as it starts waits
-// for that thread). Every process the engine starts is tethered to the
+// SIGTERM, SIGINT and SIGHUP (tether::kHostEndSignals, which the game sends
+// from too) end it at once the same way, handled by a thread of its own, so
+// even a host whose main loop is stuck leaves nothing behind (held from its
+// first step, so one that comes as it starts waits for that thread). Every process the engine starts is tethered to the
 // process that started it (the tether, preloaded), so a host killed
 // outright takes them with it.
 //
@@ -137,7 +137,7 @@ int main(int argc, char** argv)
     // here on, before there is a folder to leave behind.
     static sigset_t s_end;
     sigemptyset(&s_end);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    for (const int signal : e2d::tether::kHostEndSignals)
         sigaddset(&s_end, signal);
     ::pthread_sigmask(SIG_BLOCK, &s_end, nullptr);
     // Ended with the game, even one that dies before it could say so; a

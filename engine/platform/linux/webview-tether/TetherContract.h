@@ -2,9 +2,11 @@
 // What a web view's host and the tether it preloads into the browser
 // engine's processes agree on (ProcessTether.cpp): the variables the host
 // sets for them, and the engine's program names, by which the tether picks
-// the web processes out and the host's watch tells its processes apart.
-// Constants only, so the tether, built without the engine's libraries,
-// reads them too.
+// the web processes out and the host's watch tells its processes apart;
+// and the signals that end a host at once, which the game sends it. Constants
+// only, so the tether, built without the engine's libraries, reads them too.
+
+#include <signal.h>
 
 namespace e2d::tether {
 
@@ -20,5 +22,12 @@ inline constexpr int kMaxPageNice = 19;
 // network process.
 inline constexpr char kWebProcessName[] = "WPEWebProcess";
 inline constexpr char kNetworkProcessName[] = "WPENetworkProce";
+
+// The signals a host takes as its end at once, on a thread of its own (the
+// game's end of a host that does not leave, a terminal's interrupt, which
+// reaches the game's whole process group, a session's end); the game sends
+// the first.
+inline constexpr int kHostEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+inline constexpr int kHostEndSignal = kHostEndSignals[0];
 
 } // namespace e2d::tether

@@ -1,6 +1,7 @@
 #include "platform/linux/webview/WebHostProcess.h"
 
 #include "platform/linux/NativeOverlay.h"
+#include "platform/linux/webview-tether/TetherContract.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -75,7 +76,7 @@ void killHost(pid_t pid)
 void endHostNow(pid_t pid)
 {
     ::kill(pid, SIGCONT);
-    ::kill(pid, SIGTERM);
+    ::kill(pid, tether::kHostEndSignal);
 }
 
 // The hosts this process started and has not reaped yet. Never destroyed:
