@@ -450,12 +450,22 @@ TEST_F(WebBrowserProcessesTest, TheHostsFolderGoesWhenTheGameEnds)
     }
 }
 
-// The host told to end by a signal while its page shows, by whoever sends
-// it: the game's end of a host that does not leave (SIGTERM), a terminal's
-// interrupt, which reaches the game's whole process group (SIGINT), a
-// session's end (SIGHUP). Its folder goes with it.
+// The host told to end by a signal while its page shows and a load of the
+// game's is under way, by whoever sends it: the game's end of a host that
+// does not leave (SIGTERM, the one the game sends), a terminal's interrupt,
+// which reaches the game's whole process group (SIGINT), a session's end
+// (SIGHUP). One line of the host's says it was told to end, naming the page
+// shown (not the load under way), and none says its web process ended
+// unexpectedly; its folder goes with it.
 TEST_F(WebBrowserProcessesTest, TheHostsFolderGoesWhenTheHostIsToldToEnd)
 {
+    e2dtest::TestHttpServer server;
+    server.route("/held", [](const e2dtest::TestHttpServer::Request&) {
+        e2dtest::TestHttpServer::Response response;
+        // Until the server stops.
+        response.delayBeforeHeadersMs = 3600 * 1000;
+        return response;
+    });
     for (const int signal : tether::kHostEndSignals) {
         SCOPED_TRACE(::strsignal(signal));
         test::TempTree temp;
@@ -463,14 +473,27 @@ TEST_F(WebBrowserProcessesTest, TheHostsFolderGoesWhenTheHostIsToldToEnd)
         test::ScopedEnv tmpVariable("TMPDIR", tempFolder.c_str());
         WebView* web = viewShowing("<title>told to end</title>");
         ASSERT_EQ(log.front().rfind("finish ", 0), 0u) << log.front();
+        const std::string shown = nativeOf(web)->getCurrentURL();
         const int host = nativeOf(web)->hostPid();
         ASSERT_GT(host, 0);
         EXPECT_EQ(entriesStartingWith(tempFolder, "e2d-webview-host-").size(), 1u);
+        const std::size_t from = engineLogSize();
+        const std::size_t asked = server.requests().size();
+        web->loadURL(server.url("/held"));
+        ASSERT_TRUE(waitFor([&] { return server.requests().size() > asked; }));
         ASSERT_EQ(::kill(host, signal), 0);
         // Reaped by the view once it has ended.
         ASSERT_TRUE(waitFor([host] { return processGone(host); }));
         EXPECT_TRUE(entriesStartingWith(tempFolder, "").empty())
             << ::testing::PrintToString(entriesStartingWith(tempFolder, ""));
+        const std::vector<std::string> told = linesWith("was told to end", from);
+        ASSERT_EQ(told.size(), 1u) << ::testing::PrintToString(linesWith("", from));
+        EXPECT_NE(told.front().find("the page '" + shown + "' ends: the web view's host was told to end (SIG" +
+                                    ::sigabbrev_np(signal) + ")"),
+                  std::string::npos)
+            << told.front();
+        EXPECT_TRUE(linesWith("its web process ended unexpectedly", from).empty())
+            << ::testing::PrintToString(linesWith("its web process ended unexpectedly", from));
         closeView(web);
     }
 }

@@ -268,6 +268,9 @@ struct HostViewSignals {
         if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
             return;
         auto* view = static_cast<HostView*>(data);
+        // The host's end ended it; the line saying so has gone.
+        if (view->_endSignal)
+            return;
         const std::string shown = view->shownURL();
         if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT)
             view->_channel.log("WebViewLinux: the page '%s' was stopped: its web process passed the memory limit of "
@@ -897,6 +900,16 @@ void HostView::stopPage(const std::string& why)
             return G_SOURCE_REMOVE;
         },
         new Stop{this, url}, [](gpointer data) { delete static_cast<Stop*>(data); });
+}
+
+void HostView::toldToEnd(int signal)
+{
+    if (_endSignal)
+        return;
+    _endSignal = signal;
+    const char* name = ::sigabbrev_np(signal);
+    _channel.log("WebViewLinux: the page '%s' ends: the web view's host was told to end (SIG%s)",
+                 pageText(shownURL()).c_str(), name ? name : "?");
 }
 
 void HostView::logRefusal(const std::string& url, const std::string& why)

@@ -61,6 +61,9 @@ public:
     HostView& operator=(const HostView&) = delete;
 
     void handle(WebHostMessage& message);
+    // The host was told to end by `signal`: the line saying so names the
+    // page shown, and the end of its web process says nothing more.
+    void toldToEnd(int signal);
     // Ends the page's web process and lets the engine go, for the host's end.
     void close();
 
@@ -160,6 +163,8 @@ private:
     std::string _droppedResponse;
     std::string _pageURL;
     std::string _shownURL;
+    // The signal the host was told to end by (0: none).
+    int _endSignal = 0;
     // A load of the main frame has started and its page not committed.
     bool _provisional = false;
     guint _stateSource = 0;

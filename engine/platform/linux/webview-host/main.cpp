@@ -8,10 +8,11 @@
 // what they say. The host ends when the socket closes, when the game says
 // Quit, and when the game dies (the kernel ends it then): it ends the
 // page's web process and the engine's other processes and reaps them first.
-// SIGTERM, SIGINT and SIGHUP (tether::kHostEndSignals, which the game sends
-// from too) end it at once the same way, handled by a thread of its own, so
-// even a host whose main loop is stuck leaves nothing behind (held from its
-// first step, so one that comes as it starts waits for that thread). Every process the engine starts is tethered to the
+// SIGTERM, SIGINT and SIGHUP (tether::kHostEndSignals) end it at once the
+// same way, handled by a thread of its own, so even a host whose main loop
+// is stuck leaves nothing behind (held from its first step, so one that
+// comes as it starts waits for that thread); a main loop that answers first
+// logs that the host was told to end, naming the page shown. Every process the engine starts is tethered to the
 // process that started it (the tether, preloaded), so a host killed
 // outright takes them with it.
 //
@@ -39,10 +40,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,104 +106,205 @@ std::string tetherEngineProcesses()
     return std::string();
 }
 
-} // namespace
-
-int main(int argc, char** argv)
-{
-    long socket = -1, parent = -1;
+// What the command line asks for.
+struct Arguments {
+    long socket = -1;
+    long parent = -1;
     bool check = false;
+};
+
+// False, having said how the program is used, for any other command line.
+bool readArguments(int argc, char** argv, Arguments& arguments)
+{
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--check")
-            check = true;
+            arguments.check = true;
         else if (a == "--socket" && i + 1 < argc)
-            socket = e2d::BrowserProcesses::wholeNumber(argv[++i]);
+            arguments.socket = e2d::BrowserProcesses::wholeNumber(argv[++i]);
         else if (a == "--parent" && i + 1 < argc)
-            parent = e2d::BrowserProcesses::wholeNumber(argv[++i]);
+            arguments.parent = e2d::BrowserProcesses::wholeNumber(argv[++i]);
         else {
             usage();
-            return 2;
+            return false;
         }
     }
-    std::string why;
-    if (check) {
-        if (e2d::HostView::startEngine(why))
-            return 0;
-        std::fprintf(stderr, "e2d-webview-host: %s\n", why.c_str());
-        return 1;
-    }
-    if (socket < 0 || parent <= 0) {
+    if (!arguments.check && (arguments.socket < 0 || arguments.parent <= 0)) {
         usage();
-        return 2;
+        return false;
     }
-    // The signals that end the host go to one thread, blocked in every
-    // other (the engine's threads, made later, inherit that); held from
-    // here on, before there is a folder to leave behind.
-    static sigset_t s_end;
-    sigemptyset(&s_end);
+    return true;
+}
+
+// --check: whether the engine starts here.
+int checkEngine()
+{
+    std::string why;
+    if (e2d::HostView::startEngine(why))
+        return 0;
+    std::fprintf(stderr, "e2d-webview-host: %s\n", why.c_str());
+    return 1;
+}
+
+// The signals that end the host, blocked here and so in every thread made
+// later (the engine's inherit it): one thread of their own takes them.
+sigset_t holdEndSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
     for (const int signal : e2d::tether::kHostEndSignals)
-        sigaddset(&s_end, signal);
-    ::pthread_sigmask(SIG_BLOCK, &s_end, nullptr);
-    // Ended with the game, even one that dies before it could say so; a
-    // game already gone by now is not waited for.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent)
-        _exit(0);
-    ::signal(SIGPIPE, SIG_IGN);
-    // The environment, before any thread reads it.
+        sigaddset(&signals, signal);
+    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    return signals;
+}
+
+// What the host could not set up as it started, said once the game hears it.
+struct SetUp {
     std::string folderFailure;
-    if (s_folder.make(g_get_tmp_dir(), folderFailure))
+    std::string tetherFailure;
+};
+
+// The environment the engine's processes start with, before any thread
+// reads it: the host's folder and the tether.
+SetUp setUpEnvironment()
+{
+    SetUp setUp;
+    if (s_folder.make(g_get_tmp_dir(), setUp.folderFailure))
         s_folder.pointEngineHere();
-    const std::string tetherFailure = tetherEngineProcesses();
-    std::thread([] {
+    setUp.tetherFailure = tetherEngineProcesses();
+    return setUp;
+}
+
+// The view and its channel, on the main loop only.
+e2d::HostView* s_view = nullptr;
+e2d::HostChannel* s_channel = nullptr;
+
+// How long the thread ending the host waits for the main loop to say why
+// the page ends (a stuck loop says nothing).
+constexpr auto kSayEndWithin = std::chrono::milliseconds(500);
+constexpr double kSayEndFlushSeconds = 0.4;
+
+// The main loop's word on a signal that ends the host: the signal (set by
+// the thread ending the host before it asks the loop), and whether the
+// loop has said it (`said`, guarded by `mutex`, which that thread waits on).
+struct EndSaid {
+    std::atomic<int> signal{0};
+    std::mutex mutex;
+    std::condition_variable done;
+    bool said = false;
+};
+EndSaid s_endSaid;
+
+gboolean sayHostToldToEnd(gpointer)
+{
+    if (s_view && s_channel) {
+        s_view->toldToEnd(s_endSaid.signal);
+        s_channel->flush(kSayEndFlushSeconds);
+    }
+    {
+        std::lock_guard<std::mutex> lock(s_endSaid.mutex);
+        s_endSaid.said = true;
+    }
+    s_endSaid.done.notify_all();
+    return G_SOURCE_REMOVE;
+}
+
+// Ends the host at once on any of `signals`, even one whose main loop is
+// stuck: the loop says why the page ends if it can, then the engine's
+// processes and the folder go, and the host with them.
+void endOnSignals(sigset_t signals)
+{
+    std::thread([signals] {
         int signal = 0;
-        ::sigwait(&s_end, &signal);
+        ::sigwait(&signals, &signal);
+        s_endSaid.signal = signal;
+        // Run by the main loop alone (which the view is the main thread's),
+        // never here.
+        g_idle_add_full(G_PRIORITY_HIGH, &sayHostToldToEnd, nullptr, nullptr);
+        {
+            std::unique_lock<std::mutex> lock(s_endSaid.mutex);
+            s_endSaid.done.wait_for(lock, kSayEndWithin, [] { return s_endSaid.said; });
+        }
         endChildren();
         s_folder.remove();
         _exit(0);
     }).detach();
+}
 
-    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-    e2d::HostView* view = nullptr;
-    e2d::HostChannel channel(
-        static_cast<int>(socket),
-        [&](e2d::WebHostMessage& message) {
-            if (message.kind == e2d::WebHostKind::Quit)
-                g_main_loop_quit(loop);
-            else if (view)
-                view->handle(message);
-        },
-        [&](const std::string&) { g_main_loop_quit(loop); });
-
-    const bool engine = e2d::HostView::startEngine(why);
+// The host's first words: whether the engine starts, then what it could not
+// set up and what it cleared up.
+void sayStarted(e2d::HostChannel& channel, bool engine, const std::string& why, const SetUp& setUp)
+{
     e2d::WebHostMessage hello;
     hello.kind = e2d::WebHostKind::Hello;
     hello.u[0] = engine ? 1 : 0;
     hello.s[0] = why;
     channel.send(hello);
-    // Said once the game has heard the host started.
-    if (!folderFailure.empty())
+    if (!setUp.folderFailure.empty())
         channel.log("WebViewLinux: the web view's host has %s; the engine writes where it would",
-                    folderFailure.c_str());
-    if (!tetherFailure.empty())
+                    setUp.folderFailure.c_str());
+    if (!setUp.tetherFailure.empty())
         channel.log("WebViewLinux: %s; a host killed outright may leave the engine's processes behind",
-                    tetherFailure.c_str());
+                    setUp.tetherFailure.c_str());
     std::string leftFailures;
     if (const std::size_t removed = e2d::HostFolder::removeLeftovers(g_get_tmp_dir(), leftFailures))
         channel.log("WebViewLinux: removed the folders left by web view hosts that were killed: %zu", removed);
     if (!leftFailures.empty())
         channel.log("WebViewLinux: folders left by web view hosts that were killed could not be removed: %s",
                     leftFailures.c_str());
-    if (engine) {
-        e2d::HostView hostView(channel);
-        view = &hostView;
-        if (!channel.closed())
-            g_main_loop_run(loop);
-        view = nullptr;
-        hostView.close();
-    } else {
+}
+
+// Does what the game's messages say until the game says Quit or the socket
+// closes.
+void runHost(int socket, const SetUp& setUp)
+{
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    e2d::HostChannel channel(
+        socket,
+        [&](e2d::WebHostMessage& message) {
+            if (message.kind == e2d::WebHostKind::Quit)
+                g_main_loop_quit(loop);
+            else if (s_view)
+                s_view->handle(message);
+        },
+        [&](const std::string&) { g_main_loop_quit(loop); });
+    std::string why;
+    const bool engine = e2d::HostView::startEngine(why);
+    sayStarted(channel, engine, why, setUp);
+    if (!engine) {
         channel.flush(2.0);
+        return;
     }
+    e2d::HostView view(channel);
+    s_channel = &channel;
+    s_view = &view;
+    if (!channel.closed())
+        g_main_loop_run(loop);
+    s_view = nullptr;
+    s_channel = nullptr;
+    view.close();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Arguments arguments;
+    if (!readArguments(argc, argv, arguments))
+        return 2;
+    if (arguments.check)
+        return checkEngine();
+    // Held from here on, before there is a folder to leave behind.
+    const sigset_t endSignals = holdEndSignals();
+    // Ended with the game, even one that dies before it could say so; a
+    // game already gone by now is not waited for.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != arguments.parent)
+        _exit(0);
+    ::signal(SIGPIPE, SIG_IGN);
+    const SetUp setUp = setUpEnvironment();
+    endOnSignals(endSignals);
+    runHost(static_cast<int>(arguments.socket), setUp);
     endChildren();
     s_folder.remove();
     // Straight out: the engine's threads and objects go with the process.
