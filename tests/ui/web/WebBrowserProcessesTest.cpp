@@ -132,6 +132,24 @@ protected:
         web->removeFromParent();
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
+
+    // What lines a second for each reason stand for: each line holding
+    // `whole` one and the count after " (and ", each holding `alone` the
+    // count before it.
+    static std::size_t countedIn(const std::vector<std::string>& lines, const std::string& whole,
+                                 const std::string& alone)
+    {
+        std::size_t counted = 0;
+        for (const std::string& line : lines) {
+            const std::size_t more = line.find(" (and ");
+            const std::size_t held = line.find(alone);
+            if (line.find(whole) != std::string::npos)
+                counted += 1 + (more != std::string::npos ? std::strtoul(line.c_str() + more + 6, nullptr, 10) : 0);
+            else if (held != std::string::npos)
+                counted += std::strtoul(line.c_str() + line.rfind(' ', held - 1) + 1, nullptr, 10);
+        }
+        return counted;
+    }
 };
 
 // Pages that grow the browser's network process rather than their own
@@ -584,15 +602,7 @@ TEST_F(WebBrowserProcessesTest, RefusedNavigationsAreLoggedOnceASecondWithTheirC
     waitFor(
         [&] {
             lines = linesWith("refused", from);
-            counted = 0;
-            for (const std::string& line : lines) {
-                const std::size_t more = line.find(" (and ");
-                const std::size_t alone = line.find(" more navigations were refused in the last second: ");
-                if (line.find("' is refused: ") != std::string::npos)
-                    counted += 1 + (more != std::string::npos ? std::strtoul(line.c_str() + more + 6, nullptr, 10) : 0);
-                else if (alone != std::string::npos)
-                    counted += std::strtoul(line.c_str() + line.rfind(' ', alone - 1) + 1, nullptr, 10);
-            }
+            counted = countedIn(lines, "' is refused: ", " more navigations were refused in the last second: ");
             return counted >= refused;
         },
         10.0);
@@ -602,6 +612,51 @@ TEST_F(WebBrowserProcessesTest, RefusedNavigationsAreLoggedOnceASecondWithTheirC
     EXPECT_NE(lines.front().find("a navigation to 'file:///etc/hostname?0' is refused: files are reached only inside"),
               std::string::npos)
         << lines.front();
+}
+
+// A page reloading itself twenty times a second, each reload cut short by
+// the next (its server answers after 300 ms): every reload the game allowed
+// and the next cut short is reported failed, and the lines saying why come
+// a second at most for each reason, with their count.
+TEST_F(WebBrowserProcessesTest, APagesOwnFailedLoadsAreLoggedOnceASecondWithTheirCount)
+{
+    constexpr int kReloads = 60;
+    e2dtest::TestHttpServer server;
+    server.route("/reloading", [](const e2dtest::TestHttpServer::Request&) {
+        e2dtest::TestHttpServer::Response response;
+        response.body = "<title>reloading</title><script>var n = 0; function reload(count) {"
+                        "var timer = setInterval(function () { if (n === count) { clearInterval(timer); return; }"
+                        "n++; location.reload(); }, 50); return 0; }</script>";
+        response.headers.emplace_back("Content-Type", "text/html");
+        response.delayBeforeHeadersMs = 300;
+        return response;
+    });
+    const std::string url = server.url("/reloading");
+    WebView* web = makeWebView();
+    web->loadURL(url);
+    ASSERT_TRUE(waitForLog("finish " + url));
+    log.clear();
+    const std::size_t from = engineLogSize();
+    EXPECT_EQ(evaluate(web, "reload(" + std::to_string(kReloads) + ")"), "0");
+    const auto started = Clock::now();
+    // The last reload, cut short by none, shows the page again.
+    ASSERT_TRUE(waitForLog("finish " + url));
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    const std::size_t failed = static_cast<std::size_t>(std::count(log.begin(), log.end(), "fail " + url));
+    EXPECT_GT(failed, static_cast<std::size_t>(kReloads / 2));
+    std::size_t counted = 0;
+    std::vector<std::string> lines;
+    waitFor(
+        [&] {
+            lines = linesWith("failed", from);
+            counted = countedIn(
+                lines, "loading '" + url + "' failed: ", " more loads the page made failed in the last second: ");
+            return counted >= failed;
+        },
+        10.0);
+    EXPECT_EQ(counted, failed) << ::testing::PrintToString(lines);
+    EXPECT_LE(lines.size(), static_cast<std::size_t>(seconds) + 3)
+        << seconds << " s: " << ::testing::PrintToString(lines);
 }
 
 // Frames made and dropped inside shadow roots, open, closed and one inside

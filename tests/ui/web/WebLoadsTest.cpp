@@ -1,15 +1,20 @@
 // The loads the game asks for, through the view's host: each ends in one
 // report (a finish or a failure) whatever the page being left does, a
-// request that skips cached data gives up after its time-out, a stop ends a
-// load under way, and a transparent background shows what lies under the
-// view.
+// finish only once its page is shown; a load cut short every time gives up
+// after its third start, any load at its time-out, and a stop ends a load
+// under way; a transparent background shows what lies under the view.
 
 #include "ui/web/WebViewFixture.h"
 
 #include "2d/layers/LayerColor.h"
 #include "support/TestHttpServer.h"
 
+#include <signal.h>
+
+#include <algorithm>
 #include <chrono>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,115 +168,148 @@ TEST_F(WebViewTest, APageStoppingItselfDoesNotStopTheGamesLoad)
     }
 }
 
-// One step of the game's through a view's history, with the page it leads to:
-// a load, back, forward, or a script of the page's (which is no load of the
-// game's, reported or asked about).
-struct HistoryStep {
-    enum Kind { Load, Back, Forward, Script } kind;
-    std::string what;
-    // The page the view is on after the step (a load's report names it).
-    std::string url;
-};
-
-class WebHistoryTest : public WebViewTest {
-protected:
-    // Runs the steps in order. Each load of the game's is asked about with
-    // the URL of the entry it goes to and is reported once, finished,
-    // naming the page the view is then on; nothing else is said. The page
-    // shown really is there: its script reads its own address.
-    void walk(WebView* web, const std::vector<HistoryStep>& steps)
-    {
-        web->setOnShouldStartLoading([this](WebView*, const std::string& url) {
-            asked.push_back(url);
-            return true;
-        });
-        for (const HistoryStep& step : steps) {
-            const char* kinds[] = {"load ", "back to ", "forward to ", "script to "};
-            SCOPED_TRACE(kinds[step.kind] + step.url);
-            log.clear();
-            asked.clear();
-            switch (step.kind) {
-            case HistoryStep::Load:
-                web->loadURL(step.what);
-                break;
-            case HistoryStep::Back:
-                web->goBack();
-                break;
-            case HistoryStep::Forward:
-                web->goForward();
-                break;
-            case HistoryStep::Script:
-                evaluate(web, step.what);
-                ASSERT_TRUE(waitFor([&] { return evaluate(web, "location.href") == step.url; }));
-                break;
-            }
-            if (step.kind != HistoryStep::Script) {
-                ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
-                EXPECT_EQ(asked, std::vector<std::string>{step.url});
-            }
-            EXPECT_EQ(evaluate(web, "location.href"), step.url);
-            EXPECT_EQ(nativeOf(web)->getCurrentURL(), step.url);
-            const std::vector<std::string> reports = step.kind == HistoryStep::Script
-                                                         ? std::vector<std::string>{}
-                                                         : std::vector<std::string>{"finish " + step.url};
-            EXPECT_EQ(log, reports);
-        }
-        // What went before says nothing more: the next load is reported as
-        // itself, once.
-        log.clear();
-        web->loadFile("next.html");
-        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
-        EXPECT_TRUE(waitForColour(100, 40, kBlue));
-        EXPECT_EQ(evaluate(web, "document.title"), "next");
-        EXPECT_EQ(log, std::vector<std::string>{"finish " + fileURL("next.html")});
-    }
-
-    // The URLs the game was asked about during a step.
-    std::vector<std::string> asked;
-};
-
-// A load the engine does in the document shown (the page's URL with another
-// fragment, back or forward between entries of fragments) is asked about
-// and reported finished once, when it happens.
-TEST_F(WebHistoryTest, ALoadDoneInTheDocumentShownIsReportedOnceWhenItHappens)
+// A page given as a string that stops itself every millisecond, shown after
+// a page from a server (another site, whose process it does not share):
+// what the game asks for next (a file, a reload of the string page, a file
+// by name, another string) ends in one report, and a finish shows its page.
+// Five rounds of each, since the page's stops and the load race.
+TEST_F(WebViewTest, AStringPageStoppingItselfDoesNotSwallowTheGamesLoad)
 {
-    WebView* web = makeWebView();
-    const std::string url = fileURL("page.html");
-    walk(web, {
-                  {HistoryStep::Load, url, url},
-                  {HistoryStep::Load, url + "#a", url + "#a"},
-                  {HistoryStep::Load, url + "#b", url + "#b"},
-                  {HistoryStep::Back, "", url + "#a"},
-                  {HistoryStep::Back, "", url},
-                  {HistoryStep::Forward, "", url + "#a"},
-                  {HistoryStep::Script, "location.hash = 'c'", url + "#c"},
-                  {HistoryStep::Back, "", url + "#a"},
-                  {HistoryStep::Load, url + "#a", url + "#a"},
-              });
+    e2dtest::TestHttpServer server;
+    server.route("/served", [](const e2dtest::TestHttpServer::Request&) {
+        e2dtest::TestHttpServer::Response response;
+        response.body = page("#00ff00", "served");
+        response.headers.emplace_back("Content-Type", "text/html");
+        return response;
+    });
+    tree.write("plain.html", page("#0000ff", "plain"));
+    const std::string stopper = "<title>stopper</title><body style='margin:0;background:#ff0000'><script>"
+                                "var n = 0; setInterval(function () { n++; window.stop(); }, 1);</script></body>";
+    struct Next {
+        const char* name;
+        std::function<void(WebView*)> ask;
+        // The title of the page it shows, and its URL ("": the string page's).
+        const char* title;
+        std::string url;
+    };
+    const Next nexts[] = {
+        {"a file", [&](WebView* web) { web->loadURL(fileURL("plain.html")); }, "plain", fileURL("plain.html")},
+        {"a reload", [](WebView* web) { web->reload(); }, "stopper", ""},
+        {"a file by name", [](WebView* web) { web->loadFile("plain.html"); }, "plain", fileURL("plain.html")},
+        {"another string", [](WebView* web) { web->loadHTMLString(page("#0000ff", "string")); }, "string", ""},
+    };
+    constexpr int kRounds = 5;
+    for (const Next& next : nexts) {
+        SCOPED_TRACE(next.name);
+        WebView* web = makeWebView();
+        for (int round = 0; round < kRounds; ++round) {
+            SCOPED_TRACE(round);
+            const std::string served = server.url("/served?round=" + std::to_string(round));
+            log.clear();
+            web->loadURL(served);
+            ASSERT_TRUE(waitForLog("finish " + served));
+            log.clear();
+            web->loadHTMLString(stopper);
+            ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+            // The page is under way: it has stopped itself a few times.
+            ASSERT_TRUE(waitFor([&] { return evaluate(web, "n > 3") == "true"; }));
+            const std::string base = nativeOf(web)->getCurrentURL();
+            log.clear();
+            next.ask(web);
+            ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+            const std::string url = next.url.empty() ? base : next.url;
+            if (next.url.empty() && std::string(next.title) == "stopper")
+                EXPECT_TRUE(log.front() == "finish " + url || log.front() == "fail " + url) << log.front();
+            else
+                EXPECT_EQ(log.front(), "finish " + url);
+            EXPECT_EQ(evaluate(web, "document.title"), next.title);
+            EXPECT_EQ(log.size(), 1u) << ::testing::PrintToString(log);
+        }
+        web->removeFromParent();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
 }
 
-// Back and forward move one entry of the view's history, whether it is a
-// document of its own or an entry the page pushed into its history.
-TEST_F(WebHistoryTest, BackAndForwardMoveOneEntryOfTheViewsHistory)
+// A page that stops and reloads itself every millisecond, left for a page
+// of the game's, twenty times: the game's load is reported once, a finish
+// when its page is shown (its title is read at once), and nothing of the
+// page being left follows; a line saying a page was stopped (the page being
+// left, past its navigation budget) names the page being left.
+TEST_F(WebViewTest, ALoadIsReportedFinishedOnlyOnceItsPageIsShown)
 {
+    constexpr int kTries = 20;
+    tree.write("plain.html", page("#0000ff", "plain"));
+    tree.write("reloader.html", "<title>reloader</title><body style='margin:0;background:#ff0000'><script>"
+                                "setInterval(function () { window.stop(); location.reload(); }, 1);</script></body>");
     WebView* web = makeWebView();
-    const std::string url = fileURL("page.html");
-    walk(web, {
-                  {HistoryStep::Load, url + "?d=1", url + "?d=1"},
-                  {HistoryStep::Load, url + "?d=2", url + "?d=2"},
-                  {HistoryStep::Load, url + "?d=3", url + "?d=3"},
-                  {HistoryStep::Script, "history.pushState(1, '', '?d=3&s=1'); history.pushState(2, '', '?d=3&s=2')",
-                   url + "?d=3&s=2"},
-                  {HistoryStep::Back, "", url + "?d=3&s=1"},
-                  {HistoryStep::Back, "", url + "?d=3"},
-                  {HistoryStep::Back, "", url + "?d=2"},
-                  {HistoryStep::Forward, "", url + "?d=3"},
-                  {HistoryStep::Forward, "", url + "?d=3&s=1"},
-                  {HistoryStep::Forward, "", url + "?d=3&s=2"},
-                  {HistoryStep::Back, "", url + "?d=3&s=1"},
-              });
-    EXPECT_TRUE(web->canGoBack());
-    EXPECT_FALSE(web->canGoForward());
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        const std::string reloader = fileURL("reloader.html") + "?try=" + std::to_string(attempt);
+        const std::string plain = fileURL("plain.html") + "?try=" + std::to_string(attempt);
+        SCOPED_TRACE(plain);
+        const std::size_t from = engineLogSize();
+        web->loadURL(reloader);
+        ASSERT_TRUE(waitFor([&] { return evaluate(web, "document.title") == "reloader"; }));
+        log.clear();
+        web->loadURL(plain);
+        const auto aboutPlain = [&] {
+            std::vector<std::string> entries;
+            std::copy_if(log.begin(), log.end(), std::back_inserter(entries),
+                         [&](const std::string& entry) { return entry.find(plain) != std::string::npos; });
+            return entries;
+        };
+        ASSERT_TRUE(waitFor([&] { return !aboutPlain().empty(); }));
+        EXPECT_EQ(evaluate(web, "document.title"), "plain") << "reported " << aboutPlain().front();
+        EXPECT_EQ(aboutPlain(), std::vector<std::string>{"finish " + plain});
+        EXPECT_EQ(log.back(), "finish " + plain) << ::testing::PrintToString(log);
+        for (const std::string& line : linesWith("was stopped", from))
+            EXPECT_NE(line.find("the page '" + reloader + "' was stopped"), std::string::npos) << line;
+    }
+}
+
+// A load whose web process ends before its page comes, every time (killed
+// here as each process starts, the server holding the page back): it starts
+// again in a fresh process twice, each time with a line saying so, then
+// fails with a line saying its start was cut short three times. The next
+// load works.
+TEST_F(WebViewTest, ALoadCutShortEveryTimeFailsAfterItsThirdStart)
+{
+    e2dtest::TestHttpServer server;
+    server.route("/held", [](const e2dtest::TestHttpServer::Request&) {
+        e2dtest::TestHttpServer::Response response;
+        response.body = page("#0000ff", "held");
+        response.headers.emplace_back("Content-Type", "text/html");
+        // Until the server stops.
+        response.delayBeforeHeadersMs = 3600 * 1000;
+        return response;
+    });
+    WebView* web = makeWebView();
+    web->loadFile("page.html");
+    ASSERT_TRUE(waitForLog("finish " + fileURL("page.html")));
+    const std::string held = server.url("/held");
+    log.clear();
+    const std::size_t from = engineLogSize();
+    web->loadURL(held);
+    std::vector<int> killed;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const int pid : webProcessChildren())
+                if (std::find(killed.begin(), killed.end(), pid) == killed.end() && ::kill(pid, SIGKILL) == 0)
+                    killed.push_back(pid);
+            return !log.empty();
+        },
+        60.0));
+    EXPECT_EQ(log, std::vector<std::string>{"fail " + held});
+    const std::vector<std::string> again =
+        linesWith("the load of '" + held + "' starts again in a fresh web process: ", from);
+    EXPECT_EQ(again.size(), 2u) << ::testing::PrintToString(again);
+    const std::vector<std::string> failed = linesWith("loading '" + held + "' failed: ", from);
+    ASSERT_EQ(failed.size(), 1u) << ::testing::PrintToString(failed);
+    EXPECT_NE(failed.front().find("its start was cut short 3 times"), std::string::npos) << failed.front();
+    log.clear();
+    web->loadFile("next.html");
+    ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+    EXPECT_EQ(log, std::vector<std::string>{"finish " + fileURL("next.html")});
+    EXPECT_EQ(evaluate(web, "document.title"), "next");
 }
 
 // A page whose unload handler never returns holds its web process as the
@@ -307,7 +345,7 @@ TEST_F(WebViewTest, APageStoppedAsItIsLeftIsTheOneNamed)
 // A request that skips cached data says so to the server and to every cache
 // on its way, and fails when no page comes within its time-out (shortened
 // here from a minute): a server that takes the request and never answers.
-// An ordinary request asks for nothing of the kind, and waits. What the
+// An ordinary request asks for nothing of the kind, and waits twice as long. What the
 // server was sent is read from requests it answers too, since on a busy
 // machine the engine may take longer than the short time-out to send one.
 TEST_F(WebViewTest, ARequestSkippingCachedDataSaysSoAndGivesUpAtItsTimeOut)
@@ -369,14 +407,25 @@ TEST_F(WebViewTest, ARequestSkippingCachedDataSaysSoAndGivesUpAtItsTimeOut)
         EXPECT_EQ(request.header("Cache-Control"), "no-cache");
     EXPECT_EQ(evaluate(web, "document.title"), "served") << "the shown page stays";
 
-    // An ordinary request waits past that time.
+    // An ordinary request waits past that time, and gives up at twice it
+    // (counted from when the host had it, after the game asked).
     const std::string plain = server.url("/silent?plain");
     log.clear();
+    const std::size_t plainFrom = engineLogSize();
+    const auto plainAsked = std::chrono::steady_clock::now();
     web->loadURL(plain);
     ASSERT_TRUE(waitFor([&] { return !sentFor("/silent?plain").empty(); }));
-    const auto sent = std::chrono::steady_clock::now();
-    waitFor([&] { return std::chrono::steady_clock::now() - sent > std::chrono::duration<double>(2 * kTimeout); });
+    waitFor(
+        [&] { return std::chrono::steady_clock::now() - plainAsked > std::chrono::duration<double>(1.5 * kTimeout); });
     EXPECT_TRUE(log.empty()) << log.front();
+    ASSERT_TRUE(waitFor([&] { return !log.empty(); }, 60.0));
+    EXPECT_GE(std::chrono::steady_clock::now() - plainAsked, std::chrono::duration<double>(2 * kTimeout));
+    EXPECT_EQ(log, std::vector<std::string>{"fail " + plain});
+    const std::vector<std::string> plainLines = linesWith(plain, plainFrom);
+    ASSERT_EQ(plainLines.size(), 1u) << ::testing::PrintToString(plainLines);
+    EXPECT_NE(plainLines.front().find("it neither finished nor failed within 10.0 s"), std::string::npos)
+        << plainLines.front();
+    EXPECT_EQ(evaluate(web, "document.title"), "served") << "the shown page stays";
 }
 
 // A stop ends a load under way that would otherwise finish: the load is

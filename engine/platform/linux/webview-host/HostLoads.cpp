@@ -4,6 +4,7 @@
 #include "platform/linux/webview-host/HostChannel.h"
 #include "platform/linux/webview-host/PagePing.h"
 #include "platform/linux/webview/WebHostProtocol.h"
+#include "platform/linux/webview/WebNavigationRules.h"
 
 #include <libsoup/soup.h>
 #include <wpe/webkit.h>
@@ -21,14 +22,15 @@ std::string pageText(const std::string& text)
     return StringUtils::forLog(text, 512);
 }
 
-struct Restart {
-    HostLoads* loads;
-    bool endProcess;
-};
-
-// The site a URL belongs to, as the engine tells sites apart: its host's
-// registrable domain, the host itself where it has none (an address, a
-// single name), empty for URLs without a host.
+// The site a URL belongs to, as the engine tells sites apart when it picks
+// the web process of a navigation: WebKit swaps a page's process on a
+// navigation to another site (its process swap on navigation, on by default
+// in WPE WebKit 2.38; the choice is its UI process's, in the process pool),
+// and a site there is a URL's registrable domain, which its libsoup builds
+// read from libsoup's public-suffix list (soup_tld_get_base_domain), as here.
+// A host with none (an address, a single name) is its own site; URLs
+// without a host (files, a page given as a string at a file base) share the
+// empty one.
 std::string siteOf(const std::string& url)
 {
     GUri* parsed = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
@@ -46,25 +48,51 @@ std::string siteOf(const std::string& url)
     return site;
 }
 
+// Whether the view's history holds `entry` (a page may have cut it off
+// since the game asked).
+bool historyHolds(WebKitWebView* view, WebKitBackForwardListItem* entry)
+{
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(view);
+    if (webkit_back_forward_list_get_current_item(list) == entry)
+        return true;
+    bool held = false;
+    for (GList* (*side)(WebKitBackForwardList*) :
+         {&webkit_back_forward_list_get_back_list, &webkit_back_forward_list_get_forward_list}) {
+        GList* items = side(list);
+        held = held || g_list_find(items, entry) != nullptr;
+        g_list_free(items);
+    }
+    return held;
+}
+
 } // namespace
 
+// A load of the game's, from its asking to its report.
 struct HostLoads::Load {
     Request request;
     State state = State::Asking;
-    // The should-start question asked before the engine starts it.
+    // The should-start question asked before the engine is given it.
     std::uint64_t askId = 0;
-    // The URL as the engine names the load once started (empty before).
+    // The URL as the engine names the load once given (empty before).
     std::string engineURL;
     int attempts = 0;
-    // Which start given to the engine this is, and the URL of the entry of
-    // the view's history shown when its decision was made.
+    // Which start given to the engine this is.
     std::uint64_t issued = 0;
-    std::string shownAtDecision;
+    // A URL load decided: the view's history changed since (a load done in
+    // place adds an entry).
+    bool historyMoved = false;
+    // A move: the engine's history is at its entry, and whether the main
+    // frame's navigation (one naming the entry) was let through, which
+    // must start.
+    bool atEntry = false;
+    bool documentDecided = false;
     guint timer = 0;
+    double timeout = 0;
     // A redirect waiting for the game's answer.
     WebKitPolicyDecision* redirect = nullptr;
     std::uint64_t redirectAsk = 0;
 
+    bool isMove() const { return request.kind == Kind::Back || request.kind == Kind::Forward; }
     const std::string& url() const { return engineURL.empty() ? request.url : engineURL; }
     void letRedirectGo()
     {
@@ -77,7 +105,20 @@ struct HostLoads::Load {
     }
 };
 
-HostLoads::HostLoads(HostChannel& channel, Hooks hooks) : _channel(channel), _hooks(std::move(hooks)) {}
+// A load of the main frame the engine runs, from its start to its finish or
+// failure, and whose it is.
+struct HostLoads::Run {
+    Owner owner = Owner::Nobody;
+    // As the engine names it at its start and redirects.
+    std::string url;
+    bool committed = false;
+};
+
+HostLoads::HostLoads(HostChannel& channel, Hooks hooks)
+    : _channel(channel), _hooks(std::move(hooks)),
+      _pageFailures([this](const std::string& line) { _channel.log("%s", line.c_str()); }, "loads the page made failed")
+{
+}
 
 HostLoads::~HostLoads()
 {
@@ -87,8 +128,10 @@ HostLoads::~HostLoads()
 
 void HostLoads::setView(WebKitWebView* view, WebKitWebContext* context)
 {
-    if (!view)
+    if (!view) {
         end(false, std::string());
+        _run.reset();
+    }
     _view = view;
     _context = context;
 }
@@ -103,7 +146,6 @@ void HostLoads::load(Request request, const std::string& why)
     if (!_view)
         return;
     end(true, "the next load the game asked for took its place");
-    _quiet = false;
     _load = std::make_unique<Load>();
     Load& load = *_load;
     load.request = std::move(request);
@@ -111,10 +153,10 @@ void HostLoads::load(Request request, const std::string& why)
         end(true, why);
         return;
     }
-    if (load.request.skipCache)
-        load.timer = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(std::lround(_cleanTimeout * 1000.0)),
-                                        &HostLoads::onTimeout, this, nullptr);
-    // Asked before the engine starts it: the engine's decision for it is
+    load.timeout = load.request.skipCache ? _cleanTimeout : _cleanTimeout * kTimeoutFactorOfOtherLoads;
+    load.timer = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(std::lround(load.timeout * 1000.0)),
+                                    &HostLoads::onTimeout, this, nullptr);
+    // Asked before the engine is given it: the engine's decision for it is
     // then made at once, leaving the page being left no time to cancel it.
     load.askId = _hooks.ask(load.request.url);
 }
@@ -123,23 +165,33 @@ void HostLoads::history(Kind kind)
 {
     if (!_view)
         return;
-    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(_view);
-    WebKitBackForwardListItem* item = kind == Kind::Back      ? webkit_back_forward_list_get_back_item(list)
-                                      : kind == Kind::Forward ? webkit_back_forward_list_get_forward_item(list)
-                                                              : nullptr;
-    const char* uri = kind == Kind::Reload ? webkit_web_view_get_uri(_view)
-                      : item               ? webkit_back_forward_list_item_get_uri(item)
-                                           : nullptr;
-    if (!uri || !*uri || std::strlen(uri) > WebHostProtocol::kMaxURLBytes)
-        return;
     Request request;
     request.kind = kind;
+    if (kind == Kind::Reload) {
+        if (_shown.empty())
+            return;
+        // A page given as a string is given again: the engine would reload
+        // what is at its base, and a fresh process has nothing of it.
+        if (_shownString) {
+            request = *_shownString;
+            request.kind = Kind::Reload;
+        } else {
+            request.url = _shown;
+        }
+        load(std::move(request));
+        return;
+    }
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(_view);
+    WebKitBackForwardListItem* item = kind == Kind::Back ? webkit_back_forward_list_get_back_item(list)
+                                                         : webkit_back_forward_list_get_forward_item(list);
+    const char* uri = item ? webkit_back_forward_list_item_get_uri(item) : nullptr;
+    if (!uri || !*uri || std::strlen(uri) > WebHostProtocol::kMaxURLBytes)
+        return;
     request.url = uri;
     // The entry itself, not the one before or after the current one when it
     // starts: a start again would go one further each time.
-    if (item)
-        request.entry.reset(static_cast<WebKitBackForwardListItem*>(g_object_ref(item)),
-                            [](WebKitBackForwardListItem* entry) { g_object_unref(entry); });
+    request.entry.reset(static_cast<WebKitBackForwardListItem*>(g_object_ref(item)),
+                        [](WebKitBackForwardListItem* entry) { g_object_unref(entry); });
     load(std::move(request));
 }
 
@@ -160,7 +212,7 @@ bool HostLoads::answer(std::uint64_t id, bool allowed)
         if (allowed)
             issue();
         else
-            end(false, std::string(), false);
+            end(false, std::string());
         return true;
     }
     if (id == load.redirectAsk && load.redirect) {
@@ -182,11 +234,29 @@ bool HostLoads::answer(std::uint64_t id, bool allowed)
 void HostLoads::issue()
 {
     Load& load = *_load;
+    if (load.isMove() && !historyHolds(_view, load.request.entry.get())) {
+        end(true, "its entry is no longer in the view's history");
+        return;
+    }
     ++load.attempts;
     _hooks.prepare(load.request);
-    const Request& request = load.request;
-    // Given to the engine, which names it at once.
+    // What the engine still says of a load under way is not the game's.
+    if (_run)
+        _run->owner = Owner::Nobody;
+    _givenUpDecided = false;
     load.state = State::Issued;
+    load.historyMoved = false;
+    load.atEntry = false;
+    load.documentDecided = false;
+    // The engine names the load it is given at once (and says so).
+    _requestPending = true;
+    giveEngine(load.request);
+    load.engineURL = engineURL();
+    load.issued = ++_issued;
+}
+
+void HostLoads::giveEngine(const Request& request)
+{
     switch (request.kind) {
     case Kind::URL:
         if (request.skipCache) {
@@ -205,15 +275,17 @@ void HostLoads::issue()
             webkit_web_view_load_uri(_view, request.url.c_str());
         }
         break;
-    case Kind::Data: {
-        GBytes* bytes = g_bytes_new(request.data.data(), request.data.size());
-        webkit_web_view_load_bytes(_view, bytes, request.type.empty() ? nullptr : request.type.c_str(),
-                                   request.encoding.empty() ? nullptr : request.encoding.c_str(), request.url.c_str());
-        g_bytes_unref(bytes);
-        break;
-    }
+    case Kind::Data:
     case Kind::Reload:
-        webkit_web_view_reload(_view);
+        if (request.data) {
+            GBytes* bytes = g_bytes_new(request.data->data(), request.data->size());
+            webkit_web_view_load_bytes(_view, bytes, request.type.empty() ? nullptr : request.type.c_str(),
+                                       request.encoding.empty() ? nullptr : request.encoding.c_str(),
+                                       request.url.c_str());
+            g_bytes_unref(bytes);
+        } else {
+            webkit_web_view_reload(_view);
+        }
         break;
     case Kind::Back:
     case Kind::Forward:
@@ -222,34 +294,39 @@ void HostLoads::issue()
         webkit_web_view_go_to_back_forward_list_item(_view, request.entry.get());
         break;
     }
-    // The engine names the load it was given at once.
-    const char* uri = webkit_web_view_get_uri(_view);
-    load.engineURL = uri ? uri : "";
-    load.issued = ++_issued;
 }
 
-HostLoads::Navigation HostLoads::classify(const std::string& url, bool redirect)
+void HostLoads::navigationAsked(const char* url)
+{
+    // The engine names the request it was given until it asks about a
+    // navigation of another URL.
+    if (_requestPending && (!url || engineURL() != url))
+        _requestPending = false;
+}
+
+HostLoads::Navigation HostLoads::classify(const std::string& url, bool historyMove, bool redirect)
 {
     if (!_load)
         return Navigation::Other;
     Load& load = *_load;
+    if (_restartSource)
+        return Navigation::Left;
     switch (load.state) {
     case State::Asking:
         return Navigation::Left;
     case State::Issued:
-        if (!redirect && !load.engineURL.empty() && url == load.engineURL) {
-            load.state = State::Decided;
-            return Navigation::TheLoad;
-        }
-        return Navigation::Left;
     case State::Decided:
-        // Its decision may not have reached the page's process yet, where
-        // this navigation of the page being left has just ended its wait.
-        restart("a navigation of the page being left came while its start was decided");
-        return Navigation::Left;
+        // A move's navigations are the engine's steps through its history:
+        // the document's, or those of the frames that differ.
+        if (load.isMove())
+            return historyMove ? Navigation::TheLoad : Navigation::Left;
+        return load.state == State::Issued && !redirect && url == load.engineURL ? Navigation::TheLoad
+                                                                                 : Navigation::Left;
     case State::Started:
         if (load.redirect) {
-            restart("a navigation of the page being left came while its redirect was decided");
+            // The page being left's navigation has ended the engine's wait
+            // for the redirect's decision.
+            restart("a navigation of the page being left came while its redirect was decided", true);
             return Navigation::Left;
         }
         return redirect ? Navigation::Redirect : Navigation::Left;
@@ -259,76 +336,80 @@ HostLoads::Navigation HostLoads::classify(const std::string& url, bool redirect)
     return Navigation::Other;
 }
 
-void HostLoads::use(WebKitPolicyDecision* decision)
+void HostLoads::use(WebKitPolicyDecision* decision, const std::string& url)
 {
-    if (_load)
-        _load->shownAtDecision = shownEntry();
     webkit_policy_decision_use(decision);
-    // A page of another site loads in a process of its own, where the page
-    // being left cannot stop it; that page's process answers before the
-    // other has started.
-    if (_load && _load->state == State::Decided &&
-        (_load->shownAtDecision.empty() || siteOf(_load->shownAtDecision) == siteOf(_load->engineURL)))
-        checkStart();
-}
-
-std::string HostLoads::shownEntry() const
-{
-    WebKitBackForwardListItem* shown =
-        webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(_view));
-    const char* uri = shown ? webkit_back_forward_list_item_get_uri(shown) : nullptr;
-    return uri ? uri : "";
-}
-
-void HostLoads::checkStart()
-{
-    // The decision goes to the page's process before this message does, and
-    // the engine's word of the load's start, or of the engine going there
-    // in place, comes back before the answer. No answer (the process
-    // ended): its end says what comes next.
-    PagePing::send(_view, nullptr, [loads = std::weak_ptr<HostLoads*>(_self), issued = _load->issued](bool answered) {
-        const auto alive = loads.lock();
-        if (answered && alive)
-            (*alive)->checkedStart(issued);
-    });
-}
-
-void HostLoads::checkedStart(std::uint64_t issued)
-{
-    if (!_load || !_view || _load->issued != issued || _load->state != State::Decided || _restartSource)
+    if (!_load || (_load->state != State::Issued && _load->state != State::Decided))
         return;
-    // Gone there in place while the page still loads (the engine, busy
-    // with the page, says nothing else of it).
-    const std::string shown = shownEntry();
-    if (shown != _load->shownAtDecision && shown == _load->engineURL) {
+    Load& load = *_load;
+    if (load.isMove() && url == load.request.url)
+        load.documentDecided = true;
+    if (!load.isMove())
+        load.historyMoved = false;
+    load.state = State::Decided;
+    confirmSoon();
+}
+
+bool HostLoads::answerTells() const
+{
+    // The first page of a view comes in the process started for it.
+    const Load& load = *_load;
+    return _shown.empty() || siteOf(_shown) == siteOf(load.isMove() ? load.request.url : load.engineURL);
+}
+
+void HostLoads::confirmSoon()
+{
+    if (!_load || !_view || !answerTells())
+        return;
+    // The decision goes to the page's process before this message does,
+    // and the engine's word of the load's start, or of the engine going
+    // there in place, comes back before the answer. No answer (the process
+    // ended): its end says what comes next.
+    const std::uint64_t confirmation = ++_confirmations;
+    PagePing::send(_view, nullptr,
+                   [loads = std::weak_ptr<HostLoads*>(_self), issued = _load->issued, confirmation](bool answered) {
+                       const auto alive = loads.lock();
+                       if (answered && alive)
+                           (*alive)->confirmed(issued, confirmation);
+                   });
+}
+
+void HostLoads::confirmed(std::uint64_t issued, std::uint64_t confirmation)
+{
+    if (!_load || !_view || _load->issued != issued || confirmation != _confirmations || _restartSource)
+        return;
+    const Load& load = *_load;
+    // Started, or waiting for the game's answer to a redirect.
+    if (load.state != State::Decided || load.redirect)
+        return;
+    if (doneInPlace()) {
         finishInPlace();
         return;
     }
-    restart("the page being left stopped it");
+    restart("the page being left stopped it before it started", true);
 }
 
-void HostLoads::settled()
+bool HostLoads::doneInPlace() const
 {
-    if (!_load || !_view || _restartSource || webkit_web_view_is_loading(_view))
-        return;
-    // Not given to the engine yet (a start again waits for the page's
-    // process to end), or started.
-    if (_load->engineURL.empty() || (_load->state != State::Issued && _load->state != State::Decided))
-        return;
-    // The engine went to the load's URL without a start: a load in the
-    // document shown. Anything else let it go before it started.
-    const char* uri = webkit_web_view_get_uri(_view);
-    if (uri && uri == _load->engineURL)
-        finishInPlace();
-    else
-        restart("the engine let it go before it started");
+    const Load& load = *_load;
+    if (load.isMove())
+        return load.atEntry && !load.documentDecided;
+    // A fragment of the page shown, an entry of its own: the engine's
+    // history holds the load's URL as its current entry.
+    if (!load.historyMoved)
+        return false;
+    WebKitBackForwardListItem* current =
+        webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(_view));
+    const char* uri = current ? webkit_back_forward_list_item_get_uri(current) : nullptr;
+    return uri && load.engineURL == uri;
 }
 
 void HostLoads::finishInPlace()
 {
-    const char* uri = webkit_web_view_get_uri(_view);
-    const std::string url = uri ? uri : "";
-    end(false, std::string(), false);
+    const std::string url = _load->isMove() ? _load->request.url : _load->engineURL;
+    _shown = url;
+    _requestPending = false;
+    end(false, std::string());
     _hooks.report(true, url);
 }
 
@@ -358,85 +439,229 @@ void HostLoads::fail(const std::string& url)
     end(true, std::string());
 }
 
+void HostLoads::responseDropped(const std::string& url)
+{
+    _droppedResponse = url;
+}
+
 void HostLoads::started()
 {
-    if (!_load)
-        _quiet = false;
-    else if (_load->state == State::Decided)
+    _requestPending = false;
+    if (_run && _run->owner == Owner::Game && _load) {
+        // Another load of the main frame took the place of the game's
+        // without a word of its end.
+        if (_run->committed)
+            endRun(false, _shown, "another load of the page took its place before it finished");
+        else
+            restart("another load of the page took its place", true);
+    }
+    Owner owner = Owner::Nobody;
+    if (_load && _load->state == State::Decided && !_restartSource) {
+        owner = Owner::Game;
         _load->state = State::Started;
+    } else if (!_givenUpDecided && (!_load || _load->state == State::Asking || _load->state == State::Committed)) {
+        owner = Owner::Page;
+    }
+    _givenUpDecided = false;
+    _run = std::make_unique<Run>();
+    _run->owner = owner;
+    _run->url = engineURL();
+}
+
+void HostLoads::redirected()
+{
+    if (_run && !_requestPending)
+        _run->url = engineURL();
 }
 
 void HostLoads::committed()
 {
-    if (_load && _load->state == State::Started)
+    if (!_run)
+        return;
+    Run& run = *_run;
+    run.committed = true;
+    const std::string named = _requestPending ? std::string() : engineURL();
+    const std::string url = named.empty() ? run.url : named;
+    _shown = url;
+    _shownString.reset();
+    if (run.owner == Owner::Game && _load && _load->request.data)
+        _shownString = std::make_shared<const Request>(_load->request);
+    // A load the engine refused on its own (a blocked port) commits an
+    // empty page in its place: a failure, not a page.
+    const std::string scheme = webviewSchemeOf(run.url);
+    if (url == "about:blank" && !scheme.empty() && scheme != "about") {
+        const std::string why = "the browser engine refused it (" + refusalReason(run.url) + ")";
+        const std::unique_ptr<Run> refused = std::move(_run);
+        if (refused->owner == Owner::Game)
+            endRun(false, refused->url, why);
+        else if (refused->owner == Owner::Page && !leavingPage() && !_stopping) {
+            logPageFailure(refused->url, why);
+            _hooks.report(false, refused->url);
+        }
+        return;
+    }
+    if (run.owner == Owner::Game && _load)
         _load->state = State::Committed;
 }
 
-bool HostLoads::failed(bool cancelled)
+void HostLoads::finished()
 {
-    if (!_load || _load->state != State::Started || !cancelled)
-        return true;
-    restart("the page being left cancelled it");
-    return false;
+    const std::unique_ptr<Run> run = std::move(_run);
+    if (!run || _stopping)
+        return;
+    if (run->owner == Owner::Game && _load)
+        endRun(true, _shown);
+    else if (run->owner == Owner::Page && !leavingPage())
+        _hooks.report(true, _shown);
 }
 
-bool HostLoads::processGone()
+void HostLoads::failed(bool provisional, const char* url, const GError* error)
 {
-    if (!_load || _load->state == State::Committed)
-        return true;
-    // The page being left is gone with its process: the load goes on (or
-    // starts again) in a fresh one.
-    if (_load->state != State::Asking)
-        restart(std::string());
-    return false;
-}
-
-bool HostLoads::awaitingCommit() const
-{
-    return _load && _load->state != State::Asking && _load->state != State::Committed;
-}
-
-bool HostLoads::takeReport()
-{
-    if (_load) {
-        if (_load->state != State::Started && _load->state != State::Committed)
-            return false;
-        end(false, std::string(), false);
-        return true;
+    const bool interrupted = error && error->domain == WEBKIT_POLICY_ERROR &&
+                             error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE;
+    // A refusal the game made is no failure of the page; a response dropped
+    // because it is no page is.
+    const bool refused = interrupted && !(url && _droppedResponse == url);
+    _droppedResponse.clear();
+    const bool cancelled =
+        refused || (error && error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_CANCELLED);
+    const std::string why = error ? error->message : "no reason given";
+    // The finish the engine ends a failed load with as well is no page's.
+    const std::unique_ptr<Run> run = std::move(_run);
+    const std::string failing = url ? url : run ? run->url : std::string();
+    if (_stopping || failing.empty())
+        return;
+    if (!run) {
+        // The game's load let go of before it started (the engine could not
+        // start it where it went).
+        if (_load && _load->state == State::Decided && !_restartSource) {
+            if (cancelled)
+                restart("the page being left cancelled it", true);
+            else
+                endRun(false, failing, why);
+        }
+        return;
     }
-    return !_quiet;
+    switch (run->owner) {
+    case Owner::Game:
+        if (!_load)
+            return;
+        if (provisional && cancelled && !run->committed) {
+            restart("the page being left cancelled it", true);
+            return;
+        }
+        endRun(false, failing, why);
+        return;
+    case Owner::Page:
+        // A page's own load is reported when it fails before its content.
+        if (refused || run->committed || !provisional || leavingPage())
+            return;
+        logPageFailure(failing, why);
+        _hooks.report(false, failing);
+        return;
+    case Owner::Nobody:
+        return;
+    }
 }
 
-void HostLoads::restart(const std::string& why)
+void HostLoads::historyChanged()
+{
+    if (!_load || !_view || _restartSource)
+        return;
+    Load& load = *_load;
+    if (load.state == State::Decided)
+        load.historyMoved = true;
+    if (!load.isMove() || load.atEntry || (load.state != State::Issued && load.state != State::Decided))
+        return;
+    // The engine's history is at the move's entry as its step begins: what
+    // the step does (a document's start, its frames', or nothing, in place)
+    // the page's process has said once it answers.
+    WebKitBackForwardListItem* current =
+        webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(_view));
+    if (current != load.request.entry.get())
+        return;
+    load.atEntry = true;
+    load.state = State::Decided;
+    confirmSoon();
+}
+
+void HostLoads::uriChanged()
+{
+    // The page shown moved in place (a fragment, its session history). The
+    // engine names none once its process has gone, whose page is still the
+    // one its failure names.
+    const std::string url = engineURL();
+    if (engineNamesShown() && !url.empty())
+        _shown = url;
+}
+
+void HostLoads::pageStopping()
+{
+    _stopping = true;
+}
+
+void HostLoads::processGone()
+{
+    _stopping = false;
+    const std::unique_ptr<Run> run = std::move(_run);
+    if (_load) {
+        if (_restartSource)
+            return;
+        switch (_load->state) {
+        case State::Asking:
+            // It comes in a fresh process; the page being left says nothing.
+            return;
+        case State::Issued:
+        case State::Decided:
+        case State::Started:
+            restart("the web process of the page being left ended", false);
+            return;
+        case State::Committed:
+            endRun(false, _shown, std::string());
+            return;
+        }
+    }
+    // The page shown fails, or the page's own load under way.
+    const std::string url = run && run->owner == Owner::Page && !run->committed ? run->url : _shown;
+    if (!url.empty())
+        _hooks.report(false, url);
+}
+
+bool HostLoads::leavingPage() const
+{
+    return _load && _load->state != State::Committed;
+}
+
+void HostLoads::restart(const std::string& why, bool endProcess)
 {
     Load& load = *_load;
     load.letRedirectGo();
+    if (_run && _run->owner == Owner::Game)
+        _run->owner = Owner::Nobody;
     if (_restartSource)
         return;
     if (load.attempts >= kMostAttempts) {
-        end(true, "the page being left cancelled it " + std::to_string(load.attempts) + " times");
+        end(true, "its start was cut short " + std::to_string(load.attempts) + " times (the last: " + why + ")");
         return;
     }
-    if (!why.empty())
-        _channel.log("WebViewLinux: the load of '%s' starts again in a fresh web process: %s",
-                     pageText(load.url()).c_str(), why.c_str());
+    _channel.log("WebViewLinux: the load of '%s' starts again in a fresh web process: %s", pageText(load.url()).c_str(),
+                 why.c_str());
     // Nothing is the load's until it is given to the engine again.
     load.state = State::Issued;
     load.engineURL.clear();
-    const bool endProcess = !why.empty();
+    load.issued = ++_issued;
+    _restartEndsProcess = endProcess;
     // Once the engine's signal is over, ahead of the page's other tasks.
-    _restartSource = g_idle_add_full(G_PRIORITY_HIGH, &HostLoads::onRestart, new Restart{this, endProcess},
-                                     [](gpointer data) { delete static_cast<Restart*>(data); });
+    _restartSource = g_idle_add_full(G_PRIORITY_HIGH, &HostLoads::onRestart, this, nullptr);
 }
 
 gboolean HostLoads::onRestart(gpointer data)
 {
-    auto* restart = static_cast<Restart*>(data);
-    HostLoads& loads = *restart->loads;
+    HostLoads& loads = *static_cast<HostLoads*>(data);
     loads._restartSource = 0;
     if (!loads._load || !loads._view)
         return G_SOURCE_REMOVE;
-    if (restart->endProcess)
+    if (loads._restartEndsProcess)
         loads._hooks.leavePage();
     loads.issue();
     return G_SOURCE_REMOVE;
@@ -447,16 +672,20 @@ gboolean HostLoads::onTimeout(gpointer data)
     auto& loads = *static_cast<HostLoads*>(data);
     if (!loads._load)
         return G_SOURCE_REMOVE;
-    loads._load->timer = 0;
+    Load& load = *loads._load;
+    load.timer = 0;
     char why[128];
-    std::snprintf(why, sizeof(why), "no answer within %.1f s (a request that skips cached data)", loads._cleanTimeout);
+    if (load.request.skipCache)
+        std::snprintf(why, sizeof(why), "no answer within %.1f s (a request that skips cached data)", load.timeout);
+    else
+        std::snprintf(why, sizeof(why), "it neither finished nor failed within %.1f s", load.timeout);
     loads.end(true, why);
     if (loads._view)
         webkit_web_view_stop_loading(loads._view);
     return G_SOURCE_REMOVE;
 }
 
-void HostLoads::end(bool report, const std::string& why, bool quiet)
+void HostLoads::end(bool report, const std::string& why)
 {
     if (!_load)
         return;
@@ -468,13 +697,55 @@ void HostLoads::end(bool report, const std::string& why, bool quiet)
         g_source_remove(_restartSource);
         _restartSource = 0;
     }
-    // What the engine still says of a load it was given is not passed on.
-    _quiet = quiet && load->state != State::Asking;
+    // What the engine still says of it is not passed on.
+    if (_run && _run->owner == Owner::Game)
+        _run->owner = Owner::Nobody;
+    _givenUpDecided = load->state == State::Decided;
     if (!report)
         return;
     if (!why.empty())
         _channel.log("WebViewLinux: loading '%s' failed: %s", pageText(load->url()).c_str(), why.c_str());
     _hooks.report(false, load->url());
+}
+
+void HostLoads::endRun(bool finished, const std::string& url, const std::string& why)
+{
+    if (!_load)
+        return;
+    end(false, std::string());
+    if (!finished && !why.empty())
+        _channel.log("WebViewLinux: loading '%s' failed: %s", pageText(url).c_str(), pageText(why).c_str());
+    _hooks.report(finished, url);
+}
+
+std::string HostLoads::engineURL() const
+{
+    // One past the bound is never copied: the view stops its page.
+    const char* uri = _view ? webkit_web_view_get_uri(_view) : nullptr;
+    return uri && std::strlen(uri) <= WebHostProtocol::kMaxURLBytes ? uri : "";
+}
+
+bool HostLoads::engineNamesShown() const
+{
+    return !_requestPending && !(_run && !_run->committed);
+}
+
+void HostLoads::logPageFailure(const std::string& url, const std::string& why)
+{
+    // A page can fail its own loads as fast as it makes them: a line a
+    // second for each reason, with the count.
+    _pageFailures.write(why, "WebViewLinux: loading '" + pageText(url) + "' failed: " + pageText(why));
+}
+
+std::string HostLoads::refusalReason(const std::string& url)
+{
+    GUri* parsed = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+    const int port = parsed ? g_uri_get_port(parsed) : -1;
+    if (parsed)
+        g_uri_unref(parsed);
+    if (port > 0)
+        return "port " + std::to_string(port) + " is blocked";
+    return "no reason given";
 }
 
 } // namespace e2d

@@ -1,36 +1,55 @@
 #pragma once
-// The loads the game asks for (a URL, a page given as a string, a reload, a
-// step back or forward), each followed from the game's asking to its one
-// report: a finish, or a failure with a log line saying why; none when the
-// game's own should-start answer refused it (or its URL is a bridge call).
+// The life of every load of the view's main frame, from its asking to its
+// one report, and the page it shows: the one owner of what the engine's
+// load events mean. Each event of the engine's (a navigation it asks about,
+// a load's start, redirect, commit, finish or failure, a move in its history,
+// a change of its URL, the end of the page's web process) comes here once.
 //
-// The page being left may go on navigating meanwhile, and the engine lets a
-// navigation of the page cancel a load even when the view does not follow
-// the navigation (a bridge call or a fragment change made while the load
-// waits for its policy decision ends the load without a word; a location
-// change made while it loads cancels it). So from the game's asking until
-// its page has committed:
-// - the page being left is not followed: its navigations are ignored (its
-//   bridge calls still reach the game);
-// - the game's should-start question for the load is asked before the engine
-//   starts it, so the engine's policy decision for it is made at once, and
-//   a redirect of it is asked as any navigation is;
-// - a load the page being left cancelled anyway (or may have: one of its
-//   navigations came while the load's decision was pending), or stopped (a
-//   page's stop drops a load whose decision is on its way, and the engine
-//   says nothing of it: once the page's process has answered a message sent
-//   after the decision, a load that neither started nor was done in place
-//   was dropped), has that page's web process ended and starts again in a
-//   fresh one, where nothing of the page is left; at most kMostAttempts
-//   times, then it fails.
-// A load the engine does in the document shown (a fragment of it, an entry
-// of its history made in place) has no start of its own: it is reported
-// finished once the engine has gone there. Back and forward go to the entry
-// next to the current one when the game asked, and to that same entry when
-// started again.
-// A load gives way to the next one the game asks for (reported failed), to
-// the game's stop (failed) and, when it skips cached data, to its time-out
-// (failed). Reports of the engine about a load it let go are not passed on.
+// Two kinds of load:
+// - the game's (a URL, a page given as a string, a reload, a step back or
+//   forward): it ends in exactly one report, a finish or a failure with a
+//   log line saying why; none when the game's own should-start answer
+//   refused it (or its URL is a bridge call);
+// - the page's own (a navigation the game allowed): a finish, or a failure
+//   before its content (their lines a second for each reason, counted).
+// The engine says nothing that ties an event to the load it belongs to, so
+// the game's load is tied to its navigation by order: the engine asks about
+// its navigation after it was given the load, and while the game's load is
+// under way no other navigation of the main frame is let through (the page
+// being left is not followed: its navigations are ignored, its bridge calls
+// still reach the game, a navigation of its asked before answers nothing);
+// so the start that follows the load's own navigation is the load's, and its
+// commit, finish or failure with it. A start that follows none of them is the
+// page being left's or a load given up, and says nothing.
+//
+// From the game's asking until its page commits:
+// - its should-start question is asked before the engine is given it, so
+//   the engine's decision for it is made at once; a redirect of it is asked
+//   as any navigation is;
+// - a load the page being left cancelled (the engine lets a location change,
+//   a fragment change or a stop of the page end a load under way, and a
+//   page's stop drops a load whose decision is on its way without a word),
+//   or whose web process ended before its page came, starts again in a
+//   fresh web process (the page being left's is ended), at most kMostAttempts
+//   times, then fails. Whether a decided load was dropped is known once the
+//   page's process has answered a message sent after the decision: it has
+//   then started it, gone there in place or let it go. A load that goes to
+//   another site may start in a process of its own (the engine's rule,
+//   siteOf), where the page being left cannot stop it and the old process's
+//   answer tells nothing: it is waited for.
+// A load the engine does in the document shown (a fragment, an entry of its
+// history made in place, an entry whose frames alone differ) has no start of
+// its own: it is reported finished once the engine has gone there. Back and
+// forward go to the entry next to the current one when the game asked, and
+// to that same entry when started again; the engine moves through its
+// history as it keeps it, a frame's entries included.
+// A load gives way to the next one the game asks for (reported failed) and to
+// the game's stop (failed). Whatever the engine does or does not say, a load
+// that has neither finished nor failed within its time-out fails with the
+// reason (one that skips cached data has the clean request's time-out, any
+// other twice that).
+
+#include "platform/linux/webview-host/LogThrottle.h"
 
 #include <glib.h>
 
@@ -50,10 +69,12 @@ class HostChannel;
 
 class HostLoads {
 public:
-    // A request that skips cached data gives up after this long.
+    // A request that skips cached data gives up after this long; any other
+    // load after twice as long.
     static constexpr double kDefaultCleanTimeoutSeconds = 60.0;
+    static constexpr double kTimeoutFactorOfOtherLoads = 2.0;
     // Starts of one load: the first, and one after each time the page being
-    // left cancelled it (after the first, that page's process is gone).
+    // left cut it short (after the first, that page's process is gone).
     static constexpr int kMostAttempts = 3;
 
     enum class Kind { URL, Data, Reload, Back, Forward };
@@ -62,8 +83,9 @@ public:
         // The URL the game gave (a string page's base URL).
         std::string url;
         bool skipCache = false;
-        // A page given as a string.
-        std::string data;
+        // A page given as a string: its bytes, shared with the page shown
+        // while it is that page (a reload gives them to the engine again).
+        std::shared_ptr<const std::string> data;
         std::string type;
         std::string encoding;
         // The entry of the view's history a step back or forward goes to.
@@ -104,65 +126,91 @@ public:
 
     // What a navigation the engine asks about is.
     enum class Navigation {
-        Other,    // no load of the game's is under way: decided as ever
-        Left,     // the page being left: not followed
-        TheLoad,  // the game's load: use() it
+        Other,    // no load of the game's is leaving a page: decided as ever
+        Left,     // the page being left's: not followed
+        TheLoad,  // the game's load (or a frame of its move): use() it
         Redirect, // a redirect of the game's load: ask() the game
     };
-    Navigation classify(const std::string& url, bool redirect);
-    // The game's load, or its redirect, asked before: allowed at once.
-    void use(WebKitPolicyDecision* decision);
+    // The engine asks about a navigation (whatever is done with it).
+    void navigationAsked(const char* url);
+    Navigation classify(const std::string& url, bool historyMove, bool redirect);
+    // The game's load (or a navigation of its move) to `url`: allowed at
+    // once, its should-start question asked before.
+    void use(WebKitPolicyDecision* decision, const std::string& url);
     // A redirect of the game's load: asked of the game, the engine waiting.
     void ask(WebKitPolicyDecision* decision, const std::string& url);
-    // The game's load ends without a report (a bridge call, a refusal).
+    // The game's load ends without a report (a bridge call).
     void endQuietly();
     // The game's load fails with a report (the view has logged why).
     void fail(const std::string& url);
+    // A response of `url` the engine cannot show was dropped: the failure
+    // the engine reports for it is one.
+    void responseDropped(const std::string& url);
 
     // The engine's events.
     void started();
+    void redirected();
     void committed();
-    // The engine has no load under way any more, or has moved in its
-    // history: a load it was given and did in the document shown is done.
-    void settled();
-    // A failure the engine reports for the main frame: false when it is
-    // the page being left's cancelling the game's load, which starts again.
-    bool failed(bool cancelled);
-    // The page's web process ended (stopped or crashed): false when the
-    // game's load had not started, which starts again in a fresh one.
-    bool processGone();
-    // Whether a report the engine's events make (a finish, a failure) goes
-    // to the game: it is the game's load's (which then has had its report)
-    // or a page's own; not one of a load given up or of the page being left.
-    bool takeReport();
+    void finished();
+    // A failure the engine reports for the main frame (`provisional`: before
+    // its content).
+    void failed(bool provisional, const char* url, const GError* error);
+    // The view's history changed (an entry added, the current one moved).
+    void historyChanged();
+    // The engine's URL for the view changed.
+    void uriChanged();
+    // The page is being stopped: what the engine still says of it waits for
+    // its process's end.
+    void pageStopping();
+    // The page's web process ended (stopped or crashed; the view has logged
+    // why): its page fails, and the game's load that had not come yet starts
+    // again in a fresh one.
+    void processGone();
 
-    // Whether a load of the game's is under way (until its report).
-    bool underWay() const { return _load != nullptr; }
-    // Whether the engine has been given a load of the game's whose page has
-    // not committed (the engine names that load, not the page shown).
-    bool awaitingCommit() const;
+    // The page shown (empty before the first): the one whose process a stop
+    // ends, never a load under way.
+    const std::string& shownURL() const { return _shown; }
+    // Whether a load of the game's is leaving the page shown: the page's own
+    // navigations are not followed meanwhile.
+    bool leavingPage() const;
 
 private:
     struct Load;
+    struct Run;
     enum class State { Asking, Issued, Decided, Started, Committed };
+    enum class Owner { Game, Page, Nobody };
 
     void issue();
-    // Once the page's process has answered a message sent after the load's
-    // decision, a load still waiting for its start was dropped there.
-    void checkStart();
-    void checkedStart(std::uint64_t issued);
+    // Gives the engine the load (or gives it again).
+    void giveEngine(const Request& request);
+    // Whether the page's process answering tells whether a decided load was
+    // taken: the load stays in the page's process (the same site).
+    bool answerTells() const;
+    // Asks the page's process for an answer, which supersedes any asked
+    // before; once it comes, a load still decided and not started was done
+    // in place or dropped.
+    void confirmSoon();
+    void confirmed(std::uint64_t issued, std::uint64_t confirmation);
+    bool doneInPlace() const;
     // The load, done in the document shown, is reported finished.
     void finishInPlace();
-    // The URL of the entry of the view's history shown.
-    std::string shownEntry() const;
-    // Starts the load again once the engine's signal is over; `why` not
-    // empty: the page being left cancelled it, and its process is ended.
-    void restart(const std::string& why);
-    // Lets the load go, reporting it failed (and logging why, when given);
-    // `quiet`: what the engine still says of it is not passed on.
-    void end(bool report, const std::string& why, bool quiet = true);
+    // Starts the load again once the engine's signal is over; `endProcess`:
+    // the page being left is still there, and its process is ended first.
+    void restart(const std::string& why, bool endProcess);
+    // Lets the load go, reporting it failed (and logging why, when given).
+    void end(bool report, const std::string& why);
+    // The game's load ends with the report of the engine's run of it (a
+    // failure logged with `why`, when given).
+    void endRun(bool finished, const std::string& url, const std::string& why = std::string());
+    // The engine's URL for the view ("" past the URL bound), and whether it
+    // names the page shown (no request given to the engine waits for its
+    // decision, and no load is on its way to commit).
+    std::string engineURL() const;
+    bool engineNamesShown() const;
+    void logPageFailure(const std::string& url, const std::string& why);
     static gboolean onTimeout(gpointer data);
     static gboolean onRestart(gpointer data);
+    static std::string refusalReason(const std::string& url);
 
     HostChannel& _channel;
     Hooks _hooks;
@@ -170,12 +218,27 @@ private:
     WebKitWebContext* _context = nullptr;
     double _cleanTimeout = kDefaultCleanTimeoutSeconds;
     std::unique_ptr<Load> _load;
-    // Reports of a load given up are held back until another load starts.
-    bool _quiet = false;
+    // The engine's load of the main frame under way, from its start to its
+    // finish or failure.
+    std::unique_ptr<Run> _run;
+    // A load given up after its navigation was let through: the start that
+    // may still come is its, and says nothing.
+    bool _givenUpDecided = false;
+    // The engine was given a request and has decided no navigation since:
+    // its URL names that request.
+    bool _requestPending = false;
+    bool _stopping = false;
+    std::string _shown;
+    // The page shown, when it is a page given as a string.
+    std::shared_ptr<const Request> _shownString;
+    std::string _droppedResponse;
     guint _restartSource = 0;
-    // Counts the starts given to the engine, so an answer about an earlier
-    // one counts for nothing.
+    bool _restartEndsProcess = false;
+    // Counts the starts given to the engine and the answers asked of the
+    // page's process, so an answer about an earlier one counts for nothing.
     std::uint64_t _issued = 0;
+    std::uint64_t _confirmations = 0;
+    LogThrottle _pageFailures;
     std::shared_ptr<HostLoads*> _self = std::make_shared<HostLoads*>(this);
 };
 

@@ -66,76 +66,42 @@ struct HostViewSignals {
         return TRUE;
     }
 
-    static void onLoadChanged(WebKitWebView* webView, WebKitLoadEvent event, gpointer data)
+    // Every event of the engine's about the main frame's loads goes to
+    // HostLoads once.
+    static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data)
     {
         auto* view = static_cast<HostView*>(data);
         view->processHeard();
         view->noteURL();
-        if (event == WEBKIT_LOAD_STARTED) {
-            view->_provisional = true;
-            view->_loadFailed = false;
-            view->_startedURL = view->pageURL();
+        switch (event) {
+        case WEBKIT_LOAD_STARTED:
             view->_loads.started();
-        }
-        if (event == WEBKIT_LOAD_COMMITTED) {
-            view->_provisional = false;
+            break;
+        case WEBKIT_LOAD_REDIRECTED:
+            view->_loads.redirected();
+            break;
+        case WEBKIT_LOAD_COMMITTED:
             view->_loads.committed();
-            view->_shownURL = view->_pageURL;
+            break;
+        case WEBKIT_LOAD_FINISHED:
+            view->_loads.finished();
+            break;
         }
-        if (event == WEBKIT_LOAD_FINISHED)
-            view->_provisional = false;
-        if (event == WEBKIT_LOAD_COMMITTED && !view->_loadFailed) {
-            // A load the engine refused on its own (a blocked port) commits
-            // an empty page in its place: a failure, not a page.
-            const char* committed = webkit_web_view_get_uri(webView);
-            const std::string asked = view->_startedURL;
-            const std::string askedScheme = webviewSchemeOf(asked);
-            if (committed && std::strcmp(committed, "about:blank") == 0 && !askedScheme.empty() &&
-                askedScheme != "about") {
-                view->_loadFailed = true;
-                view->_channel.log("WebViewLinux: loading '%s' failed: the browser engine refused it (%s)",
-                                   pageText(asked).c_str(), HostView::refusalReason(asked).c_str());
-                view->sendState();
-                view->reportLoad(WebHostKind::Failed, asked);
-                return;
-            }
-        }
-        // The engine ends a failed load with a finish as well; that one is no page.
-        if (event != WEBKIT_LOAD_FINISHED || view->_loadFailed || view->_stoppingPage)
-            return;
-        view->sendState();
-        view->reportLoad(WebHostKind::Finished, view->pageURL());
     }
 
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar* failingUri, GError* error, gpointer data)
     {
         auto* view = static_cast<HostView*>(data);
-        // A refusal the game made is no failure of the page; a response
-        // dropped because it is no page is.
-        const bool refused = error && error->domain == WEBKIT_POLICY_ERROR &&
-                             error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE &&
-                             !(failingUri && view->_droppedResponse == failingUri);
-        view->_droppedResponse.clear();
-        view->_loadFailed = true;
-        if (event == WEBKIT_LOAD_STARTED)
-            view->_provisional = false;
-        // A load the game asked for and the game allowed, cancelled or
-        // interrupted: the page being left did it, and the load starts again.
-        const bool cancelled = refused || (error && error->domain == WEBKIT_NETWORK_ERROR &&
-                                           error->code == WEBKIT_NETWORK_ERROR_CANCELLED);
-        if (!view->_loads.failed(cancelled))
-            return TRUE;
-        // A load the game asked for ends in a report whenever it fails; a
-        // page's own only when it fails before its content.
-        if ((event == WEBKIT_LOAD_STARTED || view->_loads.underWay()) && !refused && failingUri &&
-            !view->_stoppingPage && view->_loads.takeReport()) {
-            view->_channel.log("WebViewLinux: loading '%s' failed: %s", pageText(failingUri).c_str(),
-                               pageText(error ? error->message : "no reason given").c_str());
-            view->sendState();
-            view->sendURL(WebHostKind::Failed, failingUri);
-        }
+        view->_loads.failed(event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED, failingUri, error);
         // Handled: the engine shows no error page of its own.
         return TRUE;
+    }
+
+    static void onHistoryChanged(WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer data)
+    {
+        auto* view = static_cast<HostView*>(data);
+        view->_loads.historyChanged();
+        view->sendStateSoon();
     }
 
     // Every dialog is logged and answered as a closed one (a confirm and a
@@ -245,21 +211,11 @@ struct HostViewSignals {
             view->stopPage("its titles passed their budget (" + passed + ")");
     }
 
-    // The engine has no load under way: a load of the game's it did in the
-    // document shown has no other end.
-    static void onLoadingChanged(WebKitWebView* webView, GParamSpec*, gpointer data)
-    {
-        if (webkit_web_view_is_loading(webView))
-            return;
-        auto* view = static_cast<HostView*>(data);
-        view->noteURL();
-        view->_loads.settled();
-    }
-
     static void onURIChanged(WebKitWebView*, GParamSpec*, gpointer data)
     {
         auto* view = static_cast<HostView*>(data);
         view->noteURL();
+        view->_loads.uriChanged();
         view->sendStateSoon();
     }
 
@@ -280,7 +236,7 @@ struct HostViewSignals {
             view->_channel.log("WebViewLinux: the page '%s' failed: its web process ended unexpectedly; the next "
                                "load starts another",
                                pageText(shown).c_str());
-        view->pageProcessGone(view->pageURL());
+        view->pageProcessGone();
     }
 };
 
@@ -292,7 +248,7 @@ bool HostView::decideResponse(WebKitResponsePolicyDecision* response)
     // as a download to the user's folders.
     const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
     _channel.log("WebViewLinux: '%s' is not shown: its type is no page", pageText(uri).c_str());
-    _droppedResponse = uri ? uri : "";
+    _loads.responseDropped(uri ? uri : "");
     webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(response));
     return true;
 }
@@ -304,6 +260,7 @@ void HostView::decideNavigation(WebKitPolicyDecision* decision)
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    _loads.navigationAsked(uri);
     const std::size_t length = uri ? std::strlen(uri) : 0;
     // A page being stopped gets nothing more; a URL past the bound is never
     // copied, asked about or bridged.
@@ -314,7 +271,9 @@ void HostView::decideNavigation(WebKitPolicyDecision* decision)
     const std::string url(uri ? uri : "", length);
     // While a load the game asked for is under way, the page being left is
     // not followed, and the load's own navigations are the game's.
-    const HostLoads::Navigation navigation = _loads.classify(url, webkit_navigation_action_is_redirect(action));
+    const HostLoads::Navigation navigation = _loads.classify(
+        url, webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD,
+        webkit_navigation_action_is_redirect(action));
     const bool gameLoad = navigation == HostLoads::Navigation::TheLoad || navigation == HostLoads::Navigation::Redirect;
     std::string why;
     if (webviewIsBridgeCall(url, _jsScheme)) {
@@ -326,7 +285,7 @@ void HostView::decideNavigation(WebKitPolicyDecision* decision)
         webkit_policy_decision_ignore(decision);
         refuse(url, why, gameLoad);
     } else if (navigation == HostLoads::Navigation::TheLoad) {
-        _loads.use(decision);
+        _loads.use(decision, url);
     } else if (navigation == HostLoads::Navigation::Redirect) {
         _loads.ask(decision, url);
     } else {
@@ -457,9 +416,10 @@ void HostView::start(unsigned memoryLimitMB, WebHostBudgetClock clock)
     g_signal_connect(_view, "script-dialog", G_CALLBACK(HostViewSignals::onScriptDialog), this);
     g_signal_connect(_view, "notify::title", G_CALLBACK(HostViewSignals::onTitleChanged), this);
     g_signal_connect(_view, "notify::uri", G_CALLBACK(HostViewSignals::onURIChanged), this);
-    g_signal_connect(_view, "notify::is-loading", G_CALLBACK(HostViewSignals::onLoadingChanged), this);
     g_signal_connect(_view, "user-message-received", G_CALLBACK(HostViewSignals::onUserMessage), this);
     g_signal_connect(_view, "web-process-terminated", G_CALLBACK(HostViewSignals::onWebProcessTerminated), this);
+    g_signal_connect(webkit_web_view_get_back_forward_list(_view), "changed",
+                     G_CALLBACK(HostViewSignals::onHistoryChanged), this);
     setBackground(_transparent);
     _scripts.setView(_view, _cancellable);
     _loads.setView(_view, _context);
@@ -472,6 +432,7 @@ void HostView::close()
     _scripts.setView(nullptr, nullptr);
     _loads.setView(nullptr, nullptr);
     g_signal_handlers_disconnect_by_data(_view, this);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(_view), this);
     if (_stateSource)
         g_source_remove(_stateSource);
     _stateSource = 0;
@@ -494,28 +455,34 @@ void HostView::close()
 
 void HostView::handle(WebHostMessage& message)
 {
+    if (!handleView(message) && !handleLoad(message))
+        handlePage(message);
+}
+
+bool HostView::handleView(WebHostMessage& message)
+{
     switch (message.kind) {
     case WebHostKind::Start:
         start(static_cast<unsigned>(std::min<std::uint64_t>(message.u[0], 1u << 20)),
               static_cast<WebHostBudgetClock>(std::min<std::uint64_t>(message.u[1], 2)));
-        break;
+        return true;
     case WebHostKind::Settings:
         _scripts.setTimeout(message.f[0]);
         _loads.setCleanTimeout(message.f[1]);
-        break;
+        return true;
     case WebHostKind::Folders:
         _folders.clear();
         for (std::string& folder : message.list)
             if (!folder.empty() && folder.front() == '/')
                 _folders.push_back(std::move(folder));
         sendFoldersToGuard(false);
-        break;
+        return true;
     case WebHostKind::Scheme:
         _jsScheme = message.s[0];
-        break;
+        return true;
     case WebHostKind::Size:
         setSize(message.u[0], message.u[1], message.f[0]);
-        break;
+        return true;
     case WebHostKind::Buffers: {
         std::vector<int> files;
         const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(message.u[1], 64));
@@ -524,41 +491,57 @@ void HostView::handle(WebHostMessage& message)
                                   static_cast<std::size_t>(std::min<std::uint64_t>(message.u[2], 1 << 20)),
                                   static_cast<std::size_t>(std::min<std::uint64_t>(message.u[3], 1 << 20)), files))
             _channel.log("WebViewLinux: the view's picture buffers could not be used; pictures wait for others");
-        break;
+        return true;
     }
     case WebHostKind::Release:
         _pictures.release(message.u[0], message.u[1]);
-        break;
+        return true;
+    case WebHostKind::Visible:
+        setVisible(message.u[0] != 0);
+        return true;
+    case WebHostKind::Background:
+        setBackground(message.u[0] != 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool HostView::handleLoad(const WebHostMessage& message)
+{
+    switch (message.kind) {
     case WebHostKind::LoadURL:
         loadURL(message.s[0], message.u[0] != 0);
-        break;
+        return true;
     case WebHostKind::LoadData:
         loadData(message.s[0], message.s[1], message.s[2], message.s[3]);
-        break;
+        return true;
     case WebHostKind::Stop:
         _loads.stop();
-        break;
+        return true;
     case WebHostKind::Reload:
         _loads.history(HostLoads::Kind::Reload);
-        break;
+        return true;
     case WebHostKind::Back:
         _loads.history(HostLoads::Kind::Back);
-        break;
+        return true;
     case WebHostKind::Forward:
         _loads.history(HostLoads::Kind::Forward);
-        break;
-    case WebHostKind::Script:
-        _scripts.run(message.u[0], message.f[0], std::move(message.s[0]));
-        break;
+        return true;
     case WebHostKind::Answer:
         if (!_loads.answer(message.u[0], message.u[1] != 0))
             answer(message.u[0], message.u[1] != 0);
-        break;
-    case WebHostKind::Visible:
-        setVisible(message.u[0] != 0);
-        break;
-    case WebHostKind::Background:
-        setBackground(message.u[0] != 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void HostView::handlePage(WebHostMessage& message)
+{
+    switch (message.kind) {
+    case WebHostKind::Script:
+        _scripts.run(message.u[0], message.f[0], std::move(message.s[0]));
         break;
     case WebHostKind::Touch:
         touch(message.u[0], message.u[1], message.f[0], message.f[1]);
@@ -636,9 +619,6 @@ void HostView::noteURL()
     const std::size_t length = uri ? std::strlen(uri) : 0;
     if (length <= WebHostProtocol::kMaxURLBytes) {
         _pageURL.assign(uri ? uri : "", length);
-        // The page shown moved in place (a fragment, its session history).
-        if (!_provisional && !_loads.awaitingCommit())
-            _shownURL = _pageURL;
         return;
     }
     // A fragment or a history entry set in place: the engine holds it here,
@@ -676,12 +656,6 @@ void HostView::sendState()
     _channel.send(state);
 }
 
-void HostView::reportLoad(WebHostKind kind, const std::string& url)
-{
-    if (_loads.takeReport())
-        sendURL(kind, url);
-}
-
 std::uint64_t HostView::askGame(const std::string& url)
 {
     const std::uint64_t id = _nextAsk++;
@@ -710,7 +684,10 @@ void HostView::loadURL(const std::string& url, bool skipCache)
     std::string why;
     if (!webviewFileReachable(url, _folders))
         why = "files are reached only inside the resource search paths, and no folder is shown";
-    _loads.load(HostLoads::Request{HostLoads::Kind::URL, url, skipCache, {}, {}, {}, {}}, why);
+    HostLoads::Request request;
+    request.url = url;
+    request.skipCache = skipCache;
+    _loads.load(std::move(request), why);
 }
 
 void HostView::loadData(const std::string& data, const std::string& type, const std::string& encoding,
@@ -721,29 +698,34 @@ void HostView::loadData(const std::string& data, const std::string& type, const 
     std::string why;
     if (!webviewStringBaseReachable(base, _folders))
         why = "the page's base leads outside the resource search paths";
-    _loads.load(HostLoads::Request{HostLoads::Kind::Data, base, false, data, type, encoding, {}}, why);
+    HostLoads::Request request;
+    request.kind = HostLoads::Kind::Data;
+    request.url = base;
+    request.data = std::make_shared<const std::string>(data);
+    request.type = type;
+    request.encoding = encoding;
+    _loads.load(std::move(request), why);
 }
 
 void HostView::prepareLoad(const HostLoads::Request& request)
 {
     switch (request.kind) {
     case HostLoads::Kind::URL:
-        _dataLoadBase.clear();
-        _dataLoadBasePending = false;
-        sendFoldersToGuard(false);
-        break;
     case HostLoads::Kind::Data:
-        // The page comes from the game, not from a file at its base URL:
-        // the navigation to the base is let through whether it is
-        // reachable or not, once; the guard lets the page's own request
-        // for its base through once for each time it is told.
-        _dataLoadBase = request.url;
-        _dataLoadBasePending = true;
-        sendFoldersToGuard(true);
-        break;
     case HostLoads::Kind::Reload:
-        _dataLoadBasePending = !_dataLoadBase.empty();
-        sendFoldersToGuard(!_dataLoadBase.empty());
+        if (request.data) {
+            // The page comes from the game, not from a file at its base
+            // URL: the navigation to the base is let through whether it is
+            // reachable or not, once; the guard lets the page's own request
+            // for its base through once for each time it is told.
+            _dataLoadBase = request.url;
+            _dataLoadBasePending = true;
+            sendFoldersToGuard(true);
+        } else {
+            _dataLoadBase.clear();
+            _dataLoadBasePending = false;
+            sendFoldersToGuard(false);
+        }
         break;
     case HostLoads::Kind::Back:
     case HostLoads::Kind::Forward:
@@ -771,7 +753,9 @@ void HostView::answer(std::uint64_t id, bool allowed)
         return;
     WebKitPolicyDecision* decision = found->second;
     _asked.erase(found);
-    if (allowed && !_stoppingPage)
+    // The page being left by a load of the game's is not followed, even
+    // where it asked before the load came.
+    if (allowed && !_stoppingPage && !_loads.leavingPage())
         webkit_policy_decision_use(decision);
     else
         webkit_policy_decision_ignore(decision);
@@ -855,17 +839,6 @@ void HostView::touch(std::uint64_t phase, std::uint64_t finger, double x, double
         _touches.erase(found);
 }
 
-std::string HostView::refusalReason(const std::string& url)
-{
-    GUri* parsed = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
-    const int port = parsed ? g_uri_get_port(parsed) : -1;
-    if (parsed)
-        g_uri_unref(parsed);
-    if (port > 0)
-        return "port " + std::to_string(port) + " is blocked";
-    return "no reason given";
-}
-
 void HostView::processHeard()
 {
     _scripts.processHeard();
@@ -876,30 +849,25 @@ void HostView::stopPage(const std::string& why)
     if (_stoppingPage || !_view)
         return;
     _stoppingPage = true;
-    const std::string url = _pageURL;
+    _loads.pageStopping();
     _channel.log("WebViewLinux: the page '%s' was stopped: %s; the next load starts another web process",
                  pageText(shownURL()).c_str(), why.c_str());
     // Ended once the engine's signal is over, ahead of the page's further
     // navigations (which would keep an idle call waiting).
-    struct Stop {
-        HostView* view;
-        std::string url;
-    };
     g_idle_add_full(
         G_PRIORITY_HIGH,
         [](gpointer data) -> gboolean {
-            auto* stop = static_cast<Stop*>(data);
-            HostView& view = *stop->view;
+            HostView& view = *static_cast<HostView*>(data);
             if (!view._view)
                 return G_SOURCE_REMOVE;
             // The engine lets go of everything it kept for the page only
             // with its web process.
             webkit_web_view_terminate_web_process(view._view);
             view._stoppingPage = false;
-            view.pageProcessGone(stop->url);
+            view.pageProcessGone();
             return G_SOURCE_REMOVE;
         },
-        new Stop{this, url}, [](gpointer data) { delete static_cast<Stop*>(data); });
+        this, nullptr);
 }
 
 void HostView::toldToEnd(int signal)
@@ -919,7 +887,7 @@ void HostView::logRefusal(const std::string& url, const std::string& why)
     _refusals.write(why, "WebViewLinux: a navigation to '" + pageText(url) + "' is refused: " + why);
 }
 
-void HostView::pageProcessGone(const std::string& url)
+void HostView::pageProcessGone()
 {
     // The next load starts a process of its own.
     _scripts.processGone(true);
@@ -927,11 +895,7 @@ void HostView::pageProcessGone(const std::string& url)
     _textBudget.reset();
     // The page (or the load under way) is gone with its process; a load
     // the game asked for that was leaving it goes on in a fresh one.
-    _loadFailed = true;
-    if (!_loads.processGone())
-        return;
-    sendState();
-    reportLoad(WebHostKind::Failed, url);
+    _loads.processGone();
 }
 
 } // namespace e2d

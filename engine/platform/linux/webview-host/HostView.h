@@ -11,15 +11,16 @@
 // WebHostProtocol::kMaxURLBytes go nowhere; then the page's navigation
 // budget; then the loads the game asked for (HostLoads: the page being left
 // is not followed, the game's load is used as the game answered); then the
-// bridge scheme (the URL goes to the game); then file URLs,
-// which reach only files inside the resource folders the game names, never a
-// folder; then the game's should-start question (asked with an Ask, the
-// engine's decision kept until the Answer comes). A page whose URL grows past
-// the URL bound in place (a fragment, the session history) is stopped, as
-// is one passing its budgets, one whose web process gives no sign of life
-// within the script time-out, and one running a script of the game past
-// it: its web process is ended, its load is reported failed and the next
-// load starts another process.
+// bridge scheme (the URL goes to the game); then file URLs, which reach only
+// files inside the resource folders the game names, never a folder; then the
+// game's should-start question (asked with an Ask, the engine's decision
+// kept until the Answer comes). The engine's load events go to HostLoads,
+// which owns what they mean. A page whose URL grows past the URL bound in
+// place (a fragment, the session history) is stopped, as is one passing its
+// budgets, one whose web process gives no sign of life within the script
+// time-out, and one running a script of the game past it: its web process
+// is ended, its load is reported failed and the next load starts another
+// process.
 
 #include "platform/linux/webview-host/BrowserWatch.h"
 #include "platform/linux/webview-host/HostLoads.h"
@@ -71,6 +72,11 @@ private:
     friend struct HostViewSignals;
 
     void start(unsigned memoryLimitMB, WebHostBudgetClock clock);
+    // The game's messages, by what they are about: the view itself, its
+    // loads, its page.
+    bool handleView(WebHostMessage& message);
+    bool handleLoad(const WebHostMessage& message);
+    void handlePage(WebHostMessage& message);
     // The engine's policy decisions. A response: false when the engine
     // decides (a page it can show). Navigations are all decided here, in
     // this order: the page being stopped, the URL bound and the page's
@@ -107,9 +113,8 @@ private:
     // The page's URL, as the game may be told it: the last one within the
     // URL bound.
     const std::string& pageURL() const { return _pageURL; }
-    // The page shown, whose process a stop ends: a load under way is not
-    // it until its page commits.
-    const std::string& shownURL() const { return _shownURL.empty() ? _pageURL : _shownURL; }
+    // The page shown, whose process a stop ends (never a load under way).
+    const std::string& shownURL() const { return _loads.shownURL().empty() ? _pageURL : _loads.shownURL(); }
     void noteURL();
     // Tells the game the page's URL and history (now, or soon: coalesced).
     void sendState();
@@ -118,17 +123,14 @@ private:
     // Asks the game's should-start question for `url`; the id its answer
     // comes with.
     std::uint64_t askGame(const std::string& url);
-    // A load's end the engine's events tell, when HostLoads passes it on.
-    void reportLoad(WebHostKind kind, const std::string& url);
     // Ends the page's web process (on the next turn) because it asked too
     // much, and reports its load failed.
     void stopPage(const std::string& why);
-    void pageProcessGone(const std::string& url);
+    void pageProcessGone();
     // Logs a navigation refused for `why`, within the lines a second a
     // reason may have.
     void logRefusal(const std::string& url, const std::string& why);
     void processHeard();
-    static std::string refusalReason(const std::string& url);
 
     HostChannel& _channel;
     HostPictures _pictures;
@@ -158,15 +160,9 @@ private:
     // Decisions waiting for the game's answer, by the id it was asked with.
     std::map<std::uint64_t, WebKitPolicyDecision*> _asked;
     std::uint64_t _nextAsk = 1;
-    bool _loadFailed = false;
-    std::string _startedURL;
-    std::string _droppedResponse;
     std::string _pageURL;
-    std::string _shownURL;
     // The signal the host was told to end by (0: none).
     int _endSignal = 0;
-    // A load of the main frame has started and its page not committed.
-    bool _provisional = false;
     guint _stateSource = 0;
     std::vector<wpe_input_touch_event_raw> _touches;
     int _pageWidth = 1;
