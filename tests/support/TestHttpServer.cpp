@@ -115,6 +115,28 @@ int TestHttpServer::connectionCount() const
     return _connections;
 }
 
+void TestHttpServer::route(const std::string& path, Response response)
+{
+    route(path, [response](const Request&) { return response; });
+}
+
+TestHttpServer::Response TestHttpServer::html(std::string body, int delayBeforeHeadersMs)
+{
+    Response response;
+    response.body = std::move(body);
+    response.headers.emplace_back("Content-Type", "text/html");
+    response.delayBeforeHeadersMs = delayBeforeHeadersMs;
+    return response;
+}
+
+TestHttpServer::Response TestHttpServer::heldUntilStop()
+{
+    Response response;
+    // The server's stop cuts the wait short.
+    response.delayBeforeHeadersMs = 3600 * 1000;
+    return response;
+}
+
 std::string TestHttpServer::patternBody(size_t n)
 {
     std::string body(n, '\0');

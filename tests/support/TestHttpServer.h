@@ -66,12 +66,18 @@ public:
     std::string url(const std::string& target) const;
 
     void route(const std::string& path, Handler handler);
+    // Routes path to the same response every time.
+    void route(const std::string& path, Response response);
 
     std::vector<Request> requests() const;
     int connectionCount() const;
 
     // n bytes that differ from position to position (period 251).
     static std::string patternBody(size_t n);
+    // A page of HTML, its headers sent after delayBeforeHeadersMs.
+    static Response html(std::string body, int delayBeforeHeadersMs = 0);
+    // A response whose headers never come while the server runs.
+    static Response heldUntilStop();
 
 private:
     void acceptLoop();

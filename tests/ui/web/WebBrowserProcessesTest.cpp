@@ -478,12 +478,7 @@ TEST_F(WebBrowserProcessesTest, TheHostsFolderGoesWhenTheGameEnds)
 TEST_F(WebBrowserProcessesTest, TheHostsFolderGoesWhenTheHostIsToldToEnd)
 {
     e2dtest::TestHttpServer server;
-    server.route("/held", [](const e2dtest::TestHttpServer::Request&) {
-        e2dtest::TestHttpServer::Response response;
-        // Until the server stops.
-        response.delayBeforeHeadersMs = 3600 * 1000;
-        return response;
-    });
+    server.route("/held", e2dtest::TestHttpServer::heldUntilStop());
     for (const int signal : tether::kHostEndSignals) {
         SCOPED_TRACE(::strsignal(signal));
         test::TempTree temp;
@@ -623,13 +618,11 @@ TEST_F(WebBrowserProcessesTest, APagesOwnFailedLoadsAreLoggedOnceASecondWithThei
     constexpr int kReloads = 60;
     e2dtest::TestHttpServer server;
     server.route("/reloading", [](const e2dtest::TestHttpServer::Request&) {
-        e2dtest::TestHttpServer::Response response;
-        response.body = "<title>reloading</title><script>var n = 0; function reload(count) {"
-                        "var timer = setInterval(function () { if (n === count) { clearInterval(timer); return; }"
-                        "n++; location.reload(); }, 50); return 0; }</script>";
-        response.headers.emplace_back("Content-Type", "text/html");
-        response.delayBeforeHeadersMs = 300;
-        return response;
+        return e2dtest::TestHttpServer::html(
+            "<title>reloading</title><script>var n = 0; function reload(count) {"
+            "var timer = setInterval(function () { if (n === count) { clearInterval(timer); return; }"
+            "n++; location.reload(); }, 50); return 0; }</script>",
+            300);
     });
     const std::string url = server.url("/reloading");
     WebView* web = makeWebView();

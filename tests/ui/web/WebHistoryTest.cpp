@@ -163,12 +163,7 @@ TEST_F(WebHistoryTest, BackAndForwardMoveThroughAFramesSteps)
 {
     e2dtest::TestHttpServer server;
     const auto serve = [&](const std::string& path, const std::string& body) {
-        server.route(path, [body](const e2dtest::TestHttpServer::Request&) {
-            e2dtest::TestHttpServer::Response response;
-            response.body = body;
-            response.headers.emplace_back("Content-Type", "text/html");
-            return response;
-        });
+        server.route(path, e2dtest::TestHttpServer::html(body));
     };
     serve("/first", page("#00ff00", "first"));
     serve("/framed", "<title>framed</title><body style='margin:0;background:#ff0000'>"
@@ -233,12 +228,7 @@ TEST_F(WebHistoryTest, BackAndForwardMoveThroughAFramesSteps)
 TEST_F(WebHistoryTest, MovesInTheDocumentOfAPageStillLoadingAreReportedWhenTheyHappen)
 {
     e2dtest::TestHttpServer server;
-    server.route("/never", [](const e2dtest::TestHttpServer::Request&) {
-        e2dtest::TestHttpServer::Response response;
-        // Until the server stops.
-        response.delayBeforeHeadersMs = 3600 * 1000;
-        return response;
-    });
+    server.route("/never", e2dtest::TestHttpServer::heldUntilStop());
     tree.write("loading.html", "<title>loading</title><body style='margin:0;background:#ff0000'><img src='" +
                                    server.url("/never") + "'></body>");
     const std::string url = fileURL("loading.html");

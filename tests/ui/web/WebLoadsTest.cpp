@@ -29,13 +29,7 @@ using namespace webtest;
 // act meanwhile.
 void servePage(e2dtest::TestHttpServer& server, test::TempTree& tree, const std::string& name, const std::string& body)
 {
-    server.route("/" + name, [body](const e2dtest::TestHttpServer::Request&) {
-        e2dtest::TestHttpServer::Response response;
-        response.body = body;
-        response.headers.emplace_back("Content-Type", "text/html");
-        response.delayBeforeHeadersMs = 300;
-        return response;
-    });
+    server.route("/" + name, e2dtest::TestHttpServer::html(body, 300));
     tree.write(name + ".html", body);
 }
 
@@ -62,12 +56,9 @@ TEST_F(WebViewTest, APagesOwnNavigationsDoNotSwallowTheGamesLoad)
     };
     std::string restlessPage;
     e2dtest::TestHttpServer server;
-    server.route("/restless", [&](const e2dtest::TestHttpServer::Request&) {
-        e2dtest::TestHttpServer::Response response;
-        response.body = restlessPage;
-        response.headers.emplace_back("Content-Type", "text/html");
-        return response;
-    });
+    // The page of the round under way.
+    server.route("/restless",
+                 [&](const e2dtest::TestHttpServer::Request&) { return e2dtest::TestHttpServer::html(restlessPage); });
     servePage(server, tree, "plain", page("#0000ff", "plain"));
     struct Site {
         const char* name;
@@ -176,12 +167,7 @@ TEST_F(WebViewTest, APageStoppingItselfDoesNotStopTheGamesLoad)
 TEST_F(WebViewTest, AStringPageStoppingItselfDoesNotSwallowTheGamesLoad)
 {
     e2dtest::TestHttpServer server;
-    server.route("/served", [](const e2dtest::TestHttpServer::Request&) {
-        e2dtest::TestHttpServer::Response response;
-        response.body = page("#00ff00", "served");
-        response.headers.emplace_back("Content-Type", "text/html");
-        return response;
-    });
+    server.route("/served", e2dtest::TestHttpServer::html(page("#00ff00", "served")));
     tree.write("plain.html", page("#0000ff", "plain"));
     const std::string stopper = "<title>stopper</title><body style='margin:0;background:#ff0000'><script>"
                                 "var n = 0; setInterval(function () { n++; window.stop(); }, 1);</script></body>";
@@ -274,14 +260,9 @@ TEST_F(WebViewTest, ALoadIsReportedFinishedOnlyOnceItsPageIsShown)
 TEST_F(WebViewTest, ALoadCutShortEveryTimeFailsAfterItsThirdStart)
 {
     e2dtest::TestHttpServer server;
-    server.route("/held", [](const e2dtest::TestHttpServer::Request&) {
-        e2dtest::TestHttpServer::Response response;
-        response.body = page("#0000ff", "held");
-        response.headers.emplace_back("Content-Type", "text/html");
-        // Until the server stops.
-        response.delayBeforeHeadersMs = 3600 * 1000;
-        return response;
-    });
+    e2dtest::TestHttpServer::Response heldPage = e2dtest::TestHttpServer::heldUntilStop();
+    heldPage.body = page("#0000ff", "held");
+    server.route("/held", heldPage);
     WebView* web = makeWebView();
     web->loadFile("page.html");
     ASSERT_TRUE(waitForLog("finish " + fileURL("page.html")));
@@ -352,18 +333,8 @@ TEST_F(WebViewTest, ARequestSkippingCachedDataSaysSoAndGivesUpAtItsTimeOut)
 {
     constexpr double kTimeout = 5.0;
     e2dtest::TestHttpServer server;
-    server.route("/silent", [](const e2dtest::TestHttpServer::Request&) {
-        e2dtest::TestHttpServer::Response response;
-        // Until the server stops.
-        response.delayBeforeHeadersMs = 3600 * 1000;
-        return response;
-    });
-    server.route("/served", [](const e2dtest::TestHttpServer::Request&) {
-        e2dtest::TestHttpServer::Response response;
-        response.body = page("#00ff00", "served");
-        response.headers.emplace_back("Content-Type", "text/html");
-        return response;
-    });
+    server.route("/silent", e2dtest::TestHttpServer::heldUntilStop());
+    server.route("/served", e2dtest::TestHttpServer::html(page("#00ff00", "served")));
     auto sentFor = [&](const std::string& target) {
         std::vector<e2dtest::TestHttpServer::Request> sent;
         for (const e2dtest::TestHttpServer::Request& request : server.requests())
@@ -435,13 +406,7 @@ TEST_F(WebViewTest, AStopEndsALoadThatWouldOtherwiseFinish)
 {
     constexpr int kLateMs = 1500;
     e2dtest::TestHttpServer server;
-    server.route("/late", [](const e2dtest::TestHttpServer::Request&) {
-        e2dtest::TestHttpServer::Response response;
-        response.body = page("#0000ff", "late");
-        response.headers.emplace_back("Content-Type", "text/html");
-        response.delayBeforeHeadersMs = kLateMs;
-        return response;
-    });
+    server.route("/late", e2dtest::TestHttpServer::html(page("#0000ff", "late"), kLateMs));
     WebView* web = makeWebView();
     for (const bool stop : {false, true}) {
         SCOPED_TRACE(stop ? "stopped" : "let be");

@@ -105,12 +105,7 @@ TEST_F(WebViewTest, ScriptsAnswerTheirCaller)
 TEST_F(WebViewTest, PageComesFromALoopbackServer)
 {
     e2dtest::TestHttpServer server;
-    server.route("/page", [](const e2dtest::TestHttpServer::Request&) {
-        e2dtest::TestHttpServer::Response response;
-        response.body = page("#ffff00", "served");
-        response.headers.emplace_back("Content-Type", "text/html");
-        return response;
-    });
+    server.route("/page", e2dtest::TestHttpServer::html(page("#ffff00", "served")));
     server.route("/data.bin", [](const e2dtest::TestHttpServer::Request&) {
         e2dtest::TestHttpServer::Response response;
         response.body = std::string(64, '\x01');
@@ -331,12 +326,7 @@ TEST_F(WebViewTest, OneWebProcessServesThePagesOfAViewWhateverTheSites)
     std::vector<std::unique_ptr<e2dtest::TestHttpServer>> sites;
     for (int host = 1; host <= 5; ++host) {
         sites.push_back(std::make_unique<e2dtest::TestHttpServer>(host));
-        sites.back()->route("/", [host](const e2dtest::TestHttpServer::Request&) {
-            e2dtest::TestHttpServer::Response response;
-            response.body = page("#ffff00", "site " + std::to_string(host));
-            response.headers.emplace_back("Content-Type", "text/html");
-            return response;
-        });
+        sites.back()->route("/", e2dtest::TestHttpServer::html(page("#ffff00", "site " + std::to_string(host))));
     }
     WebView* web = makeWebView();
     std::vector<int> afterTheSecond;
