@@ -542,6 +542,47 @@ TEST_F(WebBrowserProcessesTest, AFreshWebProcessSlowToAnswerAtFirstIsNotStopped)
     closeView(web);
 }
 
+// A fresh web process that answers at once and then does its first work
+// slowly while its first page still loads (as one on a fresh machine lays
+// out its first page and builds its font caches; played by the preloaded
+// library, which holds the process still as the page asks for an image a
+// second and a half after it started, its first answers given): it is no
+// page stuck in a script, however short the script time-out.
+TEST_F(WebBrowserProcessesTest, AFreshWebProcessSlowInItsFirstLoadAfterAnsweringIsNotStopped)
+{
+    WebViewLinux::setScriptTimeout(2.0);
+    e2dtest::TestHttpServer server;
+    server.route("/held", e2dtest::TestHttpServer::heldUntilStop());
+    server.route("/slow-first-work", e2dtest::TestHttpServer::html(""));
+    server.route("/page",
+                 e2dtest::TestHttpServer::html("<title>first</title><img src='/held'><script>setTimeout(function () "
+                                               "{ new Image().src = '/slow-first-work'; }, 1500)</script>"));
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    test::ScopedEnv sanitizer(
+        "ASAN_OPTIONS",
+        ((asan && *asan ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0").c_str());
+    test::ScopedEnv preload("LD_PRELOAD", E2D_TEST_SLOW_FIRST_ANSWER_PATH);
+    test::ScopedEnv slow("E2D_TEST_SLOW_FIRST_ANSWER_MS", "5000");
+    test::ScopedEnv mark("E2D_TEST_SLOW_WORK_MARK", "slow-first-work");
+    waitForEarlierProcessesToEnd();
+    log.clear();
+    const std::size_t from = engineLogSize();
+    WebView* web = makeWebView();
+    web->loadURL(server.url("/page"));
+    const auto asked = [&] {
+        const std::vector<e2dtest::TestHttpServer::Request> requests = server.requests();
+        return std::any_of(requests.begin(), requests.end(), [](const e2dtest::TestHttpServer::Request& request) {
+            return request.path == "/slow-first-work";
+        });
+    };
+    // Asked for once the process moves again.
+    ASSERT_TRUE(waitFor(asked)) << ::testing::PrintToString(linesWith("", from));
+    EXPECT_EQ(evaluate(web, "document.title + ' ' + (6 * 7)"), "first 42");
+    EXPECT_TRUE(linesWith("was stopped", from).empty()) << ::testing::PrintToString(linesWith("", from));
+    EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
+    closeView(web);
+}
+
 // A page that plays media (GStreamer starts in its web process and writes
 // its plugin registry) and fetches: with HOME a fresh folder, nothing
 // appears in it; what the engine wrote is in the host's own folder in the

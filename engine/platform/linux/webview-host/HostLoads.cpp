@@ -366,12 +366,13 @@ void HostLoads::confirmSoon()
     // there in place, comes back before the answer. No answer (the process
     // ended): its end says what comes next.
     const std::uint64_t confirmation = ++_confirmations;
-    PagePing::send(_view, nullptr,
-                   [loads = std::weak_ptr<HostLoads*>(_self), issued = _load->issued, confirmation](bool answered) {
-                       const auto alive = loads.lock();
-                       if (answered && alive)
-                           (*alive)->confirmed(issued, confirmation);
-                   });
+    PagePing::send(
+        _view, nullptr,
+        [loads = std::weak_ptr<HostLoads*>(_self), issued = _load->issued, confirmation](bool answered, long) {
+            const auto alive = loads.lock();
+            if (answered && alive)
+                (*alive)->confirmed(issued, confirmation);
+        });
 }
 
 void HostLoads::confirmed(std::uint64_t issued, std::uint64_t confirmation)

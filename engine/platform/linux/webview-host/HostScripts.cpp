@@ -42,6 +42,8 @@ struct HostScripts::Pending {
     bool running = false;
     guint timer = 0;
     std::uint64_t processGeneration = 0;
+    // Whether its answer shows the process has started (startMark).
+    std::uint64_t startMark = 0;
 
     // Starts the wait for the web process (`processRuns` false) or the
     // script's own time.
@@ -172,6 +174,7 @@ void HostScripts::send(const std::shared_ptr<Pending>& pending)
         return;
     pending->sent = true;
     pending->processGeneration = _processGeneration;
+    pending->startMark = startMark();
     // Run and weighed in the page's web process (the request guard's
     // ScriptGuard): a result past the bound never leaves it.
     GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, pending->script.data(), pending->script.size(), 1);
@@ -207,8 +210,8 @@ void HostScripts::send(const std::shared_ptr<Pending>& pending)
             const auto alive = (*p)->owner.lock();
             if (!alive)
                 return;
-            if (reply && (*p)->processGeneration == (*alive)->_processGeneration)
-                (*alive)->_processAnswered = true;
+            if (reply)
+                (*alive)->answeredAfter((*p)->startMark, 0);
             if (!ok && !cancelled && !(*p)->answered)
                 (*alive)->_channel.log("WebViewLinux: script failed: %s", pageText(text).c_str());
             (*alive)->answer(**p, ok, text);
@@ -259,9 +262,29 @@ void HostScripts::processStarted(long pid)
     _processPid = pid;
     _pingOut = false;
     _processAnswered = false;
+    _processLoaded = false;
     _lastPing = 0;
     ++_pingGeneration;
     processHeard();
+}
+
+void HostScripts::pageLoaded()
+{
+    _processLoaded = true;
+}
+
+std::uint64_t HostScripts::startMark() const
+{
+    return _processLoaded ? _pingGeneration : 0;
+}
+
+void HostScripts::answeredAfter(std::uint64_t mark, long pid)
+{
+    // A message sent before the process's first page had loaded, or to the
+    // process before it, shows nothing; nor does an answer from another
+    // process (the page before, in its own, answers until the page moves).
+    if (mark != 0 && mark == _pingGeneration && (pid == 0 || _processPid == 0 || pid == _processPid))
+        _processAnswered = true;
 }
 
 void HostScripts::pageComing()
@@ -281,6 +304,7 @@ void HostScripts::processGone(bool pageGone)
     _processHeard = false;
     _pingOut = false;
     _processAnswered = false;
+    _processLoaded = false;
     ++_pingGeneration;
     ++_processGeneration;
 }
@@ -294,8 +318,8 @@ gboolean HostScripts::onWatch(gpointer data)
     if (scripts._pingOut) {
         const gint64 waited = now - scripts._pingSentAt;
         // A page moving to a process still starting, and a process yet to
-        // answer once (what the engine builds at its first start, its font
-        // caches, is a fresh process's first work), get the start's time.
+        // show it has started (its first work, see the header), get the
+        // start's time.
         const bool starting =
             !scripts._processAnswered || !BrowserProcesses::runs(static_cast<pid_t>(scripts._processPid));
         const double bound = starting ? kProcessStartSeconds : scripts._timeout;
@@ -314,15 +338,16 @@ gboolean HostScripts::onWatch(gpointer data)
     scripts._lastPing = now;
     // An answer, or the message's failure (the process ended or was
     // swapped): either way the process is not stuck in a task.
-    PagePing::send(
-        scripts._view, scripts._cancellable,
-        [owner = std::weak_ptr<HostScripts*>(scripts._self), generation = scripts._pingGeneration](bool answered) {
-            const auto alive = owner.lock();
-            if (alive && (*alive)->_pingGeneration == generation) {
-                (*alive)->_pingOut = false;
-                (*alive)->_processAnswered = (*alive)->_processAnswered || answered;
-            }
-        });
+    PagePing::send(scripts._view, scripts._cancellable,
+                   [owner = std::weak_ptr<HostScripts*>(scripts._self), generation = scripts._pingGeneration,
+                    mark = scripts.startMark()](bool answered, long pid) {
+                       const auto alive = owner.lock();
+                       if (!alive || (*alive)->_pingGeneration != generation)
+                           return;
+                       (*alive)->_pingOut = false;
+                       if (answered)
+                           (*alive)->answeredAfter(mark, pid);
+                   });
     return G_SOURCE_CONTINUE;
 }
 

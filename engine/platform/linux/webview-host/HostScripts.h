@@ -14,11 +14,13 @@
 // never returns) is ended the same way, whether or not a script of the game
 // waits. Scripts sent once the page has gone that way answer not ok until
 // the next load. The request guard names the page's process as each page
-// starts in one, and its time counts from then; until the process named
-// last has answered once (a fresh process builds what the engine builds at
-// its first start, its font caches, before it answers) and while it has
-// gone (the page moving to another, still starting), a sign of life may
-// take up to kProcessStartSeconds.
+// starts in one, and its time counts from then. A fresh process does its
+// first work slowly (what the engine builds at its first start, its font
+// caches, and its first page's layout), so until the process named last has
+// answered, itself, a message sent once its first page's load had ended,
+// and while it has gone (the page moving to another, still starting), a
+// sign of life may take up to kProcessStartSeconds: a page that loops
+// before its first load ends, in a fresh process, is stopped that late.
 
 #include <glib.h>
 
@@ -65,6 +67,9 @@ public:
     // answer not ok until a load brings another page (pageComing).
     void processGone(bool pageGone);
     void pageComing();
+    // The page's load has ended (finished or failed) in the process named
+    // last: its first work is done.
+    void pageLoaded();
     // The page now lives in the web process `pid`.
     void processStarted(long pid);
     bool processRuns() const { return _processHeard; }
@@ -78,6 +83,12 @@ private:
     // Asks the engine to run a script, which starts the web process when
     // there is none yet, and answers once it runs.
     void startProcess();
+    // What an answer to a message sent now shows: nonzero when it would
+    // show that the process named last has started (answeredAfter).
+    std::uint64_t startMark() const;
+    // An answer from process `pid` (0: the page's, whichever) to a message
+    // sent at `mark`.
+    void answeredAfter(std::uint64_t mark, long pid);
     static gboolean onWatch(gpointer data);
     void answer(Pending& pending, bool ok, const std::string& text);
 
@@ -96,15 +107,17 @@ private:
     // for nothing).
     guint _watch = 0;
     bool _pingOut = false;
-    // The process named last has answered (a sign of life or a script).
+    // The process named last has answered (a sign of life or a script)
+    // after its first page's load ended.
     bool _processAnswered = false;
+    bool _processLoaded = false;
     gint64 _pingSentAt = 0;
     gint64 _lastPing = 0;
     std::uint64_t _processGeneration = 0;
     long _processPid = 0;
     // Which sign of life an answer is for: one asked before the process
     // named itself or before it went counts for nothing.
-    std::uint64_t _pingGeneration = 0;
+    std::uint64_t _pingGeneration = 1;
     std::shared_ptr<HostScripts*> _self = std::make_shared<HostScripts*>(this);
 };
 

@@ -84,6 +84,7 @@ struct HostViewSignals {
             view->_loads.committed();
             break;
         case WEBKIT_LOAD_FINISHED:
+            view->_scripts.pageLoaded();
             view->_loads.finished();
             break;
         }

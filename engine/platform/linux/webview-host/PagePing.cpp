@@ -7,18 +7,25 @@
 
 namespace e2d {
 
-void PagePing::send(WebKitWebView* view, GCancellable* cancellable, std::function<void(bool answered)> done)
+void PagePing::send(WebKitWebView* view, GCancellable* cancellable, std::function<void(bool answered, long pid)> done)
 {
-    using Done = std::function<void(bool)>;
+    using Done = std::function<void(bool, long)>;
     webkit_web_view_send_message_to_page(
         view, webkit_user_message_new("ping", nullptr), cancellable,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Done> done(static_cast<Done*>(data));
             WebKitUserMessage* reply =
                 webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-            if (reply)
+            long pid = 0;
+            if (reply) {
+                GVariant* parameters = webkit_user_message_get_parameters(reply);
+                guint64 value = 0;
+                if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(t)")))
+                    g_variant_get(parameters, "(t)", &value);
+                pid = value < (1ULL << 31) ? static_cast<long>(value) : 0;
                 g_object_unref(reply);
-            (*done)(reply != nullptr);
+            }
+            (*done)(reply != nullptr, pid);
         },
         new Done(std::move(done)));
 }

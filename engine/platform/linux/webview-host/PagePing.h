@@ -13,11 +13,12 @@ namespace e2d {
 
 class PagePing {
 public:
-    // Sends the ping; `done` runs on the main loop with true for an answer,
-    // false when none will come (the process ended or was swapped, or
-    // `cancellable`, which may be null, was cancelled). `done` checks
-    // itself whether its owner still lives.
-    static void send(WebKitWebView* view, GCancellable* cancellable, std::function<void(bool answered)> done);
+    // Sends the ping; `done` runs on the main loop with true for an answer
+    // and the process that gave it (0: not named), false when none will
+    // come (the process ended or was swapped, or `cancellable`, which may
+    // be null, was cancelled). `done` checks itself whether its owner still
+    // lives.
+    static void send(WebKitWebView* view, GCancellable* cancellable, std::function<void(bool answered, long pid)> done);
 };
 
 } // namespace e2d
