@@ -42,8 +42,8 @@ struct HostScripts::Pending {
     bool running = false;
     guint timer = 0;
     std::uint64_t processGeneration = 0;
-    // Whether its answer shows the process has started (startMark).
-    std::uint64_t startMark = 0;
+    // The process named when it was sent (HostScripts::_pingGeneration).
+    std::uint64_t naming = 0;
 
     // Starts the wait for the web process (`processRuns` false) or the
     // script's own time.
@@ -174,7 +174,7 @@ void HostScripts::send(const std::shared_ptr<Pending>& pending)
         return;
     pending->sent = true;
     pending->processGeneration = _processGeneration;
-    pending->startMark = startMark();
+    pending->naming = _pingGeneration;
     // Run and weighed in the page's web process (the request guard's
     // ScriptGuard): a result past the bound never leaves it.
     GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, pending->script.data(), pending->script.size(), 1);
@@ -211,7 +211,7 @@ void HostScripts::send(const std::shared_ptr<Pending>& pending)
             if (!alive)
                 return;
             if (reply)
-                (*alive)->answeredAfter((*p)->startMark, 0);
+                (*alive)->answeredBy((*p)->naming, 0);
             if (!ok && !cancelled && !(*p)->answered)
                 (*alive)->_channel.log("WebViewLinux: script failed: %s", pageText(text).c_str());
             (*alive)->answer(**p, ok, text);
@@ -271,19 +271,20 @@ void HostScripts::processStarted(long pid)
 void HostScripts::pageLoaded()
 {
     _processLoaded = true;
+    // Asked at once, ahead of whatever the game sends next (a page left
+    // may spin in its unload handler): the process's messages keep their
+    // order, so this answer comes first.
+    if (!_processAnswered && !_pingOut && _view && _processHeard)
+        sendPing();
 }
 
-std::uint64_t HostScripts::startMark() const
+void HostScripts::answeredBy(std::uint64_t naming, long pid)
 {
-    return _processLoaded ? _pingGeneration : 0;
-}
-
-void HostScripts::answeredAfter(std::uint64_t mark, long pid)
-{
-    // A message sent before the process's first page had loaded, or to the
-    // process before it, shows nothing; nor does an answer from another
-    // process (the page before, in its own, answers until the page moves).
-    if (mark != 0 && mark == _pingGeneration && (pid == 0 || _processPid == 0 || pid == _processPid))
+    // The answer of a process comes after its word that the load ended:
+    // one before shows nothing. Nor does an answer to a message sent to
+    // the process before, or from another process (the page before, in
+    // its own, answers until the page moves).
+    if (_processLoaded && naming == _pingGeneration && (pid == 0 || _processPid == 0 || pid == _processPid))
         _processAnswered = true;
 }
 
@@ -333,22 +334,27 @@ gboolean HostScripts::onWatch(gpointer data)
     }
     if (now - scripts._lastPing < static_cast<gint64>(kPingSeconds * 1e6))
         return G_SOURCE_CONTINUE;
-    scripts._pingOut = true;
-    scripts._pingSentAt = now;
-    scripts._lastPing = now;
+    scripts.sendPing();
+    return G_SOURCE_CONTINUE;
+}
+
+void HostScripts::sendPing()
+{
+    const gint64 now = g_get_monotonic_time();
+    _pingOut = true;
+    _pingSentAt = now;
+    _lastPing = now;
     // An answer, or the message's failure (the process ended or was
     // swapped): either way the process is not stuck in a task.
-    PagePing::send(scripts._view, scripts._cancellable,
-                   [owner = std::weak_ptr<HostScripts*>(scripts._self), generation = scripts._pingGeneration,
-                    mark = scripts.startMark()](bool answered, long pid) {
+    PagePing::send(_view, _cancellable,
+                   [owner = std::weak_ptr<HostScripts*>(_self), generation = _pingGeneration](bool answered, long pid) {
                        const auto alive = owner.lock();
                        if (!alive || (*alive)->_pingGeneration != generation)
                            return;
                        (*alive)->_pingOut = false;
                        if (answered)
-                           (*alive)->answeredAfter(mark, pid);
+                           (*alive)->answeredBy(generation, pid);
                    });
-    return G_SOURCE_CONTINUE;
 }
 
 } // namespace e2d

@@ -17,8 +17,8 @@
 // starts in one, and its time counts from then. A fresh process does its
 // first work slowly (what the engine builds at its first start, its font
 // caches, and its first page's layout), so until the process named last has
-// answered, itself, a message sent once its first page's load had ended,
-// and while it has gone (the page moving to another, still starting), a
+// answered, itself, after its first page's load ended (it is asked at
+// once), and while it has gone (the page moving to another, still starting), a
 // sign of life may take up to kProcessStartSeconds: a page that loops
 // before its first load ends, in a fresh process, is stopped that late.
 
@@ -83,12 +83,11 @@ private:
     // Asks the engine to run a script, which starts the web process when
     // there is none yet, and answers once it runs.
     void startProcess();
-    // What an answer to a message sent now shows: nonzero when it would
-    // show that the process named last has started (answeredAfter).
-    std::uint64_t startMark() const;
+    // Asks the page's web process for a sign of life now.
+    void sendPing();
     // An answer from process `pid` (0: the page's, whichever) to a message
-    // sent at `mark`.
-    void answeredAfter(std::uint64_t mark, long pid);
+    // sent while `naming` was the process named last.
+    void answeredBy(std::uint64_t naming, long pid);
     static gboolean onWatch(gpointer data);
     void answer(Pending& pending, bool ok, const std::string& text);
 
