@@ -104,6 +104,33 @@ std::vector<std::string> entriesStartingWith(const std::string& folder, const st
     return names;
 }
 
+// While it lives, the browser's fresh web processes hold still for five
+// seconds (tests/ui/web/preload/SlowFirstAnswer.cpp): once each has named
+// itself or, given a mark, when its page first asks for a URL holding it.
+class SlowFirstWork {
+public:
+    explicit SlowFirstWork(const char* workMark = "")
+        : _sanitizer("ASAN_OPTIONS", withoutLinkOrderCheck().c_str()),
+          _preload("LD_PRELOAD", E2D_TEST_SLOW_FIRST_ANSWER_PATH), _slow("E2D_TEST_SLOW_FIRST_ANSWER_MS", "5000"),
+          _mark("E2D_TEST_SLOW_WORK_MARK", workMark)
+    {
+    }
+
+private:
+    // The host, which runs under the address sanitizer, takes the
+    // preloaded library as well.
+    static std::string withoutLinkOrderCheck()
+    {
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        return (asan && *asan ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0";
+    }
+
+    test::ScopedEnv _sanitizer;
+    test::ScopedEnv _preload;
+    test::ScopedEnv _slow;
+    test::ScopedEnv _mark;
+};
+
 class WebBrowserProcessesTest : public WebViewTest {
 protected:
     // A fresh view showing `html`, its load reported.
@@ -521,14 +548,7 @@ TEST_F(WebBrowserProcessesTest, TheHostsFolderGoesWhenTheHostIsToldToEnd)
 TEST_F(WebBrowserProcessesTest, AFreshWebProcessSlowToAnswerAtFirstIsNotStopped)
 {
     WebViewLinux::setScriptTimeout(2.0);
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    // The host, which runs under the address sanitizer, takes the preloaded
-    // library as well.
-    test::ScopedEnv sanitizer(
-        "ASAN_OPTIONS",
-        ((asan && *asan ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0").c_str());
-    test::ScopedEnv preload("LD_PRELOAD", E2D_TEST_SLOW_FIRST_ANSWER_PATH);
-    test::ScopedEnv slow("E2D_TEST_SLOW_FIRST_ANSWER_MS", "5000");
+    const SlowFirstWork slow;
     const std::size_t from = engineLogSize();
     WebView* web = viewShowing("<title>slow</title><p>slow</p>");
     const std::string url = nativeOf(web)->getCurrentURL();
@@ -557,13 +577,7 @@ TEST_F(WebBrowserProcessesTest, AFreshWebProcessSlowInItsFirstLoadAfterAnswering
     server.route("/page",
                  e2dtest::TestHttpServer::html("<title>first</title><img src='/held'><script>setTimeout(function () "
                                                "{ new Image().src = '/slow-first-work'; }, 1500)</script>"));
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    test::ScopedEnv sanitizer(
-        "ASAN_OPTIONS",
-        ((asan && *asan ? std::string(asan) + ":" : std::string()) + "verify_asan_link_order=0").c_str());
-    test::ScopedEnv preload("LD_PRELOAD", E2D_TEST_SLOW_FIRST_ANSWER_PATH);
-    test::ScopedEnv slow("E2D_TEST_SLOW_FIRST_ANSWER_MS", "5000");
-    test::ScopedEnv mark("E2D_TEST_SLOW_WORK_MARK", "slow-first-work");
+    const SlowFirstWork slow("slow-first-work");
     waitForEarlierProcessesToEnd();
     log.clear();
     const std::size_t from = engineLogSize();
