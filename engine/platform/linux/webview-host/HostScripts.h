@@ -16,11 +16,12 @@
 // the next load. The request guard names the page's process as each page
 // starts in one, and its time counts from then. A fresh process does its
 // first work slowly (what the engine builds at its first start, its font
-// caches, and its first page's layout), so until the process named last has
-// answered, itself, after its first page's load ended (it is asked at
-// once), and while it has gone (the page moving to another, still starting), a
-// sign of life may take up to kProcessStartSeconds: a page that loops
-// before its first load ends, in a fresh process, is stopped that late.
+// caches, and its first page's layout), so until the process named last
+// has answered, itself, after its first page's load ended (it is asked at
+// once then), and while it has gone (the page moving to another, still
+// starting), a sign of life may take up to kProcessStartSeconds: a page
+// that loops before its first load ends, in a fresh process, is stopped
+// that late.
 
 #include <glib.h>
 
