@@ -92,8 +92,6 @@ public:
     void updateDisplayedOpacity(std::uint8_t parentOpacity) override;
     void setColor(const Color3B& color) override;
     void updateDisplayedColor(const Color3B& parentColor) override;
-    // The state backgrounds and titles take the parent's value.
-    bool cascadesPlainly() const override { return false; }
     bool onTouchBegan(Touch* touch, Event* event) override;
     void onTouchMoved(Touch* touch, Event* event) override;
     void onTouchEnded(Touch* touch, Event* event) override;
@@ -104,6 +102,8 @@ public:
     void needsLayout() override;
 
 protected:
+    // The state backgrounds and titles take the parent's value.
+    bool cascadesPlainly() const override { return false; }
     ControlButton() = default;
 
     bool _isPushed = false;

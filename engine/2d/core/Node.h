@@ -325,12 +325,6 @@ public:
     virtual void disableCascadeColor();
     // Shows the displayed colour and opacity in derived classes' vertices.
     virtual void updateColor() {}
-    // Whether updateDisplayedColor and updateDisplayedOpacity give each child
-    // they reach this node's displayed value, as Node's do. A class whose
-    // overrides give children anything else, or leave out children that
-    // Node's would reach, returns false: a child attached to it then gets
-    // the whole cascade.
-    virtual bool cascadesPlainly() const { return true; }
 
     // --- non-virtual helpers -------------------------------------------------
     void setAdditionalTransform(const Mat4* additionalTransform);
@@ -412,6 +406,12 @@ protected:
     // are written: into list, parented, entered when this node runs, tinted
     // by the cascades.
     void attachChild(Vector<Node*>& list, Node* child);
+    // Whether updateDisplayedColor and updateDisplayedOpacity give each child
+    // they reach this node's displayed value, as Node's do. A class whose
+    // overrides give children anything else, or leave out children that
+    // Node's would reach, returns false: a child attached to it then gets
+    // the whole cascade.
+    virtual bool cascadesPlainly() const { return true; }
     // Tints a child just attached by this node's cascades: the whole cascade,
     // or the new child alone when nothing under this node has changed since
     // the last whole one.

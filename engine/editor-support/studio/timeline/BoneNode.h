@@ -113,12 +113,13 @@ public:
     void updateDisplayedColor(const e2d::Color3B& parentColor) override;
     void disableCascadeOpacity() override;
     void disableCascadeColor() override;
-    bool cascadesPlainly() const override { return false; }
     bool init() override;
     // The marker colours take the debug colour.
     void updateColor() override;
 
 protected:
+    // Skins and child bones take other values than the bone's own.
+    bool cascadesPlainly() const override { return false; }
     friend class SkeletonNode;
 
     BoneNode();
