@@ -156,6 +156,7 @@ void TMXMapInfo::internalInit(const std::string& tmxFileName, const std::string&
     _parentElement = TMXPropertyNone;
     _currentFirstGID = -1;
     _failed = false;
+    _tilesetBytes = 0;
     _hexagonal60 = HexagonalTurns();
     _hexagonal120 = HexagonalTurns();
 }
@@ -170,7 +171,7 @@ bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile)
         return false;
     }
     std::string why;
-    const bool parsed = readXMLFile(_TMXFileName, &why);
+    const bool parsed = readXMLFile(_TMXFileName, &why, SAXParser::kMaxBytes);
     if (!why.empty())
         log("TMX: map \"%s\" refused: %s", _TMXFileName.c_str(), why.c_str());
     // A map that failed to read is not drawn: its tiles' turns do not matter.
@@ -192,29 +193,32 @@ bool TMXMapInfo::initWithXML(const std::string& tmxString, const std::string& re
 bool TMXMapInfo::parseXMLFile(const std::string& xmlFilename)
 {
     std::string why;
-    const bool parsed = readXMLFile(xmlFilename, &why);
+    const bool parsed = readXMLFile(xmlFilename, &why, SAXParser::kMaxBytes);
     if (!why.empty())
         log("TMX: \"%s\" refused: %s", xmlFilename.c_str(), why.c_str());
     return parsed;
 }
 
-bool TMXMapInfo::readXMLFile(const std::string& xmlFilename, std::string* why)
+bool TMXMapInfo::readXMLFile(const std::string& xmlFilename, std::string* why, std::size_t maxBytes,
+                             std::size_t* bytesRead)
 {
     // Read here rather than by the parser, so that a file that cannot be
     // had (missing, a FIFO, a broken link, too large, empty, not XML) comes
     // back as one reason for the caller's one line.
     FileUtils* files = FileUtils::getInstance();
-    *why = files->refusalOf(xmlFilename, SAXParser::kMaxBytes);
+    *why = files->refusalOf(xmlFilename, maxBytes);
     if (!why->empty())
         return false;
     Data data;
     ResizableBufferAdapter<Data> buffer(&data);
-    if (files->loadFileInto(files->fullPathForFilename(xmlFilename), buffer, static_cast<int64_t>(SAXParser::kMaxBytes),
-                            why) != FileUtils::Status::Ok) {
+    if (files->loadFileInto(files->fullPathForFilename(xmlFilename), buffer, static_cast<int64_t>(maxBytes), why) !=
+        FileUtils::Status::Ok) {
         if (why->empty())
             *why = "it cannot be read";
         return false;
     }
+    if (bytesRead)
+        *bytesRead += static_cast<std::size_t>(data.getSize());
     SAXParser parser;
     if (!parser.init("UTF-8")) {
         *why = "no XML parser";
@@ -494,14 +498,22 @@ void TMXMapInfo::startTileset(const TMXAttributes& attributes)
         refuse("external tile sets are nested deeper than %d files (\"%s\")", kMaxTilesetDepth, source.c_str());
         return;
     }
+    FileUtils* files = FileUtils::getInstance();
+    const std::string fullPath = files ? files->fullPathForFilename(path) : std::string();
+    const std::size_t left = kMaxTilesetBytes - std::min(_tilesetBytes, kMaxTilesetBytes);
+    const std::int64_t size = fullPath.empty() ? -1 : files->getFileSize(fullPath);
+    if (size > 0 && static_cast<std::uint64_t>(size) > left) {
+        refuse("its external tile set files pass %zu bytes in all, each naming counted (\"%s\")", kMaxTilesetBytes,
+               source.c_str());
+        return;
+    }
     _currentFirstGID = std::max(tmxInt(attributes, "firstgid"), 0);
     _recordFirstGID = false;
     ++_tilesetDepth;
     const std::string enclosingFile = _tilesetFile;
-    FileUtils* files = FileUtils::getInstance();
-    _tilesetFile = files ? files->fullPathForFilename(path) : std::string();
+    _tilesetFile = fullPath;
     std::string why;
-    if (!readXMLFile(path, &why) && !_failed)
+    if (!readXMLFile(path, &why, left, &_tilesetBytes) && !_failed)
         log("TMX: %s: external tile set \"%s\" could not be read: %s", mapName(), source.c_str(),
             why.empty() ? "it holds no tile set" : why.c_str());
     _tilesetFile = enclosingFile;

@@ -20,7 +20,7 @@
 // layer without a positive size or with more than kMaxLayerTiles cells,
 // layers of more than kMaxMapTiles cells together, a tile set without a
 // positive tile size or with a negative spacing or margin, external tile
-// sets nested deeper than kMaxTilesetDepth. Refused for one layer only (the
+// sets nested deeper than kMaxTilesetDepth or past kMaxTilesetBytes in all. Refused for one layer only (the
 // layer keeps no tile data, so no node shows it): base64 that does not
 // decode, compressed data that does not inflate, data that does not hold
 // exactly width x height tiles, an unknown compression, data in chunks (an
@@ -112,6 +112,9 @@ public:
     static constexpr float kMaxTileSide = 16384.0f;
     // External tile set files read from within external tile set files.
     static constexpr int kMaxTilesetDepth = 4;
+    // Bytes of external tile set files read for one map, each naming of a
+    // file counted (a map naming one file many times reads it each time).
+    static constexpr std::size_t kMaxTilesetBytes = 32u * 1024u * 1024u;
 
     // Null when the file cannot be read or is refused.
     static TMXMapInfo* create(const std::string& tmxFile);
@@ -198,7 +201,10 @@ protected:
     // Reads and parses the XML file; false with *why set when the file
     // cannot be had or is no well-formed XML (the caller names it), false
     // with *why empty when what it holds was refused (already logged).
-    bool readXMLFile(const std::string& xmlFilename, std::string* why);
+    // Reads and parses one file of at most `maxBytes`, adding what it read
+    // to `*bytesRead` (when given) before parsing.
+    bool readXMLFile(const std::string& xmlFilename, std::string* why, std::size_t maxBytes,
+                     std::size_t* bytesRead = nullptr);
     // Logs and answers true for a name no file can have (empty, with a
     // backslash or a NUL).
     bool nameRefused(const std::string& name, const char* what) const;
@@ -269,6 +275,7 @@ protected:
     int _dataEncoding = 0;
     bool _insideData = false;
     int _tilesetDepth = 0;
+    std::size_t _tilesetBytes = 0;
     // Full path of the external tile set file being read ("" in the map).
     std::string _tilesetFile;
     bool _failed = false;

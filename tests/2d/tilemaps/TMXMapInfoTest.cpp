@@ -512,6 +512,37 @@ TEST_F(TMXMapInfoTest, NamesFromTheMapStayBelowItsFolder)
     EXPECT_TRUE(loggedContaining("nested deeper than"));
 }
 
+// A map naming one large tile set file again and again reads it each time,
+// up to a bound for all its tile set files together.
+TEST_F(TMXMapInfoTest, ExternalTileSetFilesAreBoundedInAllEachNamingCounted)
+{
+    const std::size_t quarter = 8u * 1024u * 1024u; // a quarter of the bound
+    const std::string head = "<tileset name=\"big\" tilewidth=\"8\" tileheight=\"8\"><!--";
+    const std::string tail = "--></tileset>";
+    tree.write("big.tsx", head + std::string(quarter - head.size() - tail.size(), 'x') + tail);
+    for (const int namings : {4, 5}) {
+        SCOPED_TRACE(namings);
+        TmxMap map = smallMap(TmxEncoding::Csv);
+        for (int i = 0; i < namings; ++i) {
+            fixtures::TmxTileset reference;
+            reference.firstGid = 11 + i;
+            reference.source = "big.tsx";
+            map.tilesets.push_back(reference);
+        }
+        tree.write("many.tmx", fixtures::tmx(map));
+        logged.clear();
+        TMXMapInfo* info = TMXMapInfo::create(tree.path("many.tmx"));
+        if (namings == 4) {
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(info->getTilesets().size(), 5u);
+        } else {
+            EXPECT_EQ(info, nullptr);
+            EXPECT_TRUE(loggedContaining("its external tile set files pass 33554432 bytes in all, each naming counted "
+                                         "(\"big.tsx\")"));
+        }
+    }
+}
+
 // Maps in a folder of their own sharing one tile set image and one tile set
 // file a folder up: names may climb as long as they stay inside a search
 // path.
