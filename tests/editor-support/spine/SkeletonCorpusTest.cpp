@@ -8,16 +8,12 @@
 #include "editor-support/spine/SkeletonFixtures.h"
 #include "fuzz/spine/SkeletonFilesFuzz.h"
 
-#include "base/Log.h"
-#include "support/LogCapture.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <optional>
 
 namespace {
 
@@ -33,17 +29,7 @@ std::map<std::string, std::string> corpus(const char* name)
     return files;
 }
 
-class SkeletonCorpusTest : public testing::Test {
-protected:
-    // The readers log every refusal; keep the test output short.
-    void SetUp() override
-    {
-        logCapture.emplace([](const std::string&) {});
-    }
-    void TearDown() override { logCapture.reset(); }
-
-    std::optional<e2d::test::LogCapture> logCapture;
-};
+class SkeletonCorpusTest : public testing::Test {};
 
 TEST_F(SkeletonCorpusTest, EverySkeletonInputPosesCleanly)
 {

@@ -28,8 +28,8 @@ TEST(AtomicFileWriterThreaded, ConcurrentWritesOfOneFileAllLand)
     constexpr int kThreads = 4;
     constexpr int kWrites = 150;
     std::atomic<int> failed{0};
-    std::vector<std::string> lines; // the forwarder is called under the log's lock
-    e2d::test::LogCapture logCapture([&](const std::string& line) { lines.push_back(line); });
+    // Kept by the capture under its own lock: the writers log from their threads.
+    e2d::test::LogCapture logCapture;
     std::vector<std::thread> writers;
     for (int t = 0; t < kThreads; ++t) {
         writers.emplace_back([&, t] {
@@ -43,6 +43,7 @@ TEST(AtomicFileWriterThreaded, ConcurrentWritesOfOneFileAllLand)
     for (std::thread& writer : writers)
         writer.join();
     logCapture.stop();
+    const std::vector<std::string> lines = logCapture.lines();
     EXPECT_EQ(failed.load(), 0);
     EXPECT_TRUE(lines.empty()) << lines.front();
     EXPECT_EQ(e2d::test::TempTree::read(target).rfind("writer ", 0), 0u);
