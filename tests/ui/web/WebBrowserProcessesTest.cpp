@@ -562,36 +562,42 @@ TEST_F(WebBrowserProcessesTest, AFreshWebProcessSlowToAnswerAtFirstIsNotStopped)
     closeView(web);
 }
 
-// A fresh web process that answers at once and then does its first work
-// slowly while its first page still loads (as one on a fresh machine lays
-// out its first page and builds its font caches; played by the preloaded
-// library, which holds the process still as the page asks for an image a
-// second and a half after it started, its first answers given): it is no
-// page stuck in a script, however short the script time-out.
+// A fresh web process that answers and then does its first work slowly
+// while its first page still loads (as one on a fresh machine lays out its
+// first page and builds its font caches; played by the preloaded library,
+// which holds the process still as the page asks for a marked image, which
+// it does once the process has answered the game's script): it is no page stuck in a
+// script, however short the script time-out.
 TEST_F(WebBrowserProcessesTest, AFreshWebProcessSlowInItsFirstLoadAfterAnsweringIsNotStopped)
 {
     WebViewLinux::setScriptTimeout(2.0);
     e2dtest::TestHttpServer server;
     server.route("/held", e2dtest::TestHttpServer::heldUntilStop());
     server.route("/slow-first-work", e2dtest::TestHttpServer::html(""));
-    server.route("/page",
-                 e2dtest::TestHttpServer::html("<title>first</title><img src='/held'><script>setTimeout(function () "
-                                               "{ new Image().src = '/slow-first-work'; }, 1500)</script>"));
+    // The page asks for the image once the game has answered it: a game's
+    // script held still would be one that does not return.
+    server.route("/page", e2dtest::TestHttpServer::html(
+                              "<title>first</title><img src='/held'><script>var asked = setInterval(function () "
+                              "{ if (document.title == 'go') { clearInterval(asked); "
+                              "new Image().src = '/slow-first-work'; } }, 20)</script>"));
     const SlowFirstWork slow("slow-first-work");
     waitForEarlierProcessesToEnd();
     log.clear();
     const std::size_t from = engineLogSize();
     WebView* web = makeWebView();
     web->loadURL(server.url("/page"));
-    const auto asked = [&] {
+    const auto asked = [&](const char* path) {
         const std::vector<e2dtest::TestHttpServer::Request> requests = server.requests();
-        return std::any_of(requests.begin(), requests.end(), [](const e2dtest::TestHttpServer::Request& request) {
-            return request.path == "/slow-first-work";
-        });
+        return std::any_of(requests.begin(), requests.end(),
+                           [path](const e2dtest::TestHttpServer::Request& request) { return request.path == path; });
     };
-    // Asked for once the process moves again.
-    ASSERT_TRUE(waitFor(asked)) << ::testing::PrintToString(linesWith("", from));
+    // The page still loads (its image held) and its process has answered.
+    ASSERT_TRUE(waitFor([&] { return asked("/held"); }));
     EXPECT_EQ(evaluate(web, "document.title + ' ' + (6 * 7)"), "first 42");
+    EXPECT_EQ(evaluate(web, "document.title = 'go'"), "go");
+    // Asked for once the process moves again.
+    ASSERT_TRUE(waitFor([&] { return asked("/slow-first-work"); })) << ::testing::PrintToString(linesWith("", from));
+    EXPECT_EQ(evaluate(web, "6 * 7"), "42");
     EXPECT_TRUE(linesWith("was stopped", from).empty()) << ::testing::PrintToString(linesWith("", from));
     EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
     closeView(web);
