@@ -30,9 +30,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -678,12 +681,25 @@ TEST_F(WebBrowserProcessesTest, APagesOwnFailedLoadsAreLoggedOnceASecondWithThei
 {
     constexpr int kReloads = 60;
     e2dtest::TestHttpServer server;
-    server.route("/reloading", [](const e2dtest::TestHttpServer::Request&) {
+    // Each reload's answer waits for the page's next reload, so that each is
+    // cut short but the last, however slowly the page runs; the first load
+    // and the last reload are answered at once.
+    struct Arrivals {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        int count = 0;
+    };
+    auto arrivals = std::make_shared<Arrivals>();
+    server.route("/reloading", [arrivals](const e2dtest::TestHttpServer::Request&) {
+        std::unique_lock<std::mutex> lock(arrivals->mutex);
+        const int index = ++arrivals->count;
+        arrivals->arrived.notify_all();
+        if (index > 1 && index <= kReloads)
+            arrivals->arrived.wait_for(lock, std::chrono::seconds(30), [&] { return arrivals->count > index; });
         return e2dtest::TestHttpServer::html(
             "<title>reloading</title><script>var n = 0; function reload(count) {"
             "var timer = setInterval(function () { if (n === count) { clearInterval(timer); return; }"
-            "n++; location.reload(); }, 50); return 0; }</script>",
-            300);
+            "n++; location.reload(); }, 50); return 0; }</script>");
     });
     const std::string url = server.url("/reloading");
     WebView* web = makeWebView();
