@@ -30,12 +30,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <memory>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -681,25 +678,12 @@ TEST_F(WebBrowserProcessesTest, APagesOwnFailedLoadsAreLoggedOnceASecondWithThei
 {
     constexpr int kReloads = 60;
     e2dtest::TestHttpServer server;
-    // Each reload's answer waits for the page's next reload, so that each is
-    // cut short but the last, however slowly the page runs; the first load
-    // and the last reload are answered at once.
-    struct Arrivals {
-        std::mutex mutex;
-        std::condition_variable arrived;
-        int count = 0;
-    };
-    auto arrivals = std::make_shared<Arrivals>();
-    server.route("/reloading", [arrivals](const e2dtest::TestHttpServer::Request&) {
-        std::unique_lock<std::mutex> lock(arrivals->mutex);
-        const int index = ++arrivals->count;
-        arrivals->arrived.notify_all();
-        if (index > 1 && index <= kReloads)
-            arrivals->arrived.wait_for(lock, std::chrono::seconds(30), [&] { return arrivals->count > index; });
+    server.route("/reloading", [](const e2dtest::TestHttpServer::Request&) {
         return e2dtest::TestHttpServer::html(
             "<title>reloading</title><script>var n = 0; function reload(count) {"
             "var timer = setInterval(function () { if (n === count) { clearInterval(timer); return; }"
-            "n++; location.reload(); }, 50); return 0; }</script>");
+            "n++; location.reload(); }, 50); return 0; }</script>",
+            300);
     });
     const std::string url = server.url("/reloading");
     WebView* web = makeWebView();
