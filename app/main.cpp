@@ -8,11 +8,10 @@
 #include "2d/core/Director.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
-#include "base/events/EventCustom.h"
-#include "base/events/EventDispatcher.h"
 #include "platform/ChannelService.h"
 #include "platform/CrashReporter.h"
 #include "platform/FileUtils.h"
+#include "platform/FrameDrawnSeam.h"
 #include "platform/FrameDriver.h"
 #include "platform/GLSurface.h"
 #include "platform/linux/FileUtilsLinux.h"
@@ -38,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -95,6 +95,22 @@ void say(std::FILE* stream, const char* format, ...)
     std::fwrite(line.data(), 1, line.size(), stream);
     std::fflush(stream);
 }
+
+// Hands each frame the director draws, a transition's included, to
+// `onFrame` while it lives.
+class FrameWatch : public e2d::FrameDrawnSeam {
+public:
+    explicit FrameWatch(std::function<void()> onFrame) : _onFrame(std::move(onFrame)), _replaced(install(this)) {}
+    ~FrameWatch() override { install(_replaced); }
+    FrameWatch(const FrameWatch&) = delete;
+    FrameWatch& operator=(const FrameWatch&) = delete;
+
+    void frameDrawn() override { _onFrame(); }
+
+private:
+    std::function<void()> _onFrame;
+    e2d::FrameDrawnSeam* _replaced;
+};
 
 struct Shot {
     int frame = 0;
@@ -342,36 +358,38 @@ int runFrames(Options& options, e2d::AppController& controller, const ScriptErro
     std::vector<Drawn> drawn;
     drawn.reserve(kDrawnFrames);
     // Frames are read after they are drawn and before the swap, while the
-    // back buffer still holds them.
-    e2d::Director::getInstance()->getEventDispatcher()->addCustomEventListener(
-        e2d::Director::EVENT_AFTER_DRAW, [&](e2d::EventCustom*) {
-            const Clock::time_point now = Clock::now();
-            if (frameMs.size() < kTimedFrames)
-                frameMs.push_back(std::chrono::duration<double, std::milli>(now - last).count());
-            ++framesDrawn;
-            const e2d::Renderer* renderer = e2d::Director::getInstance()->getRenderer();
-            const Drawn frame{renderer->getDrawnBatches(), renderer->getDrawnVertices()};
-            if (drawn.size() < kDrawnFrames)
-                drawn.push_back(frame);
-            else
-                drawn[static_cast<std::size_t>(framesDrawn - 1) % kDrawnFrames] = frame;
-            for (Shot& shot : options.shots)
-                if (shot.frame == framesDrawn)
-                    shot.pixels = surface->readPixels();
-            // A game that ends the director (its "quit") does so while it
-            // updates, before this frame is drawn: the next frame ends the
-            // loop instead of drawing.
-            if (e2d::Director::getInstance()->isEndRequested())
-                gameEnded = true;
-            // The close request arrives with the events this frame polled, so
-            // this frame is the last one drawn.
-            if (framesDrawn == options.frames || view->windowShouldClose() || gameEnded) {
-                lastFrameDrawn = true;
-                if (!options.screenshot.empty())
-                    pixels = surface->readPixels();
-            }
-            last = Clock::now();
-        });
+    // back buffer still holds them. They are told by the director itself:
+    // its after-draw event goes through the event dispatcher, which a
+    // running transition disables, and a transition's frames count as any
+    // other's.
+    const FrameWatch watch([&] {
+        const Clock::time_point now = Clock::now();
+        if (frameMs.size() < kTimedFrames)
+            frameMs.push_back(std::chrono::duration<double, std::milli>(now - last).count());
+        ++framesDrawn;
+        const e2d::Renderer* renderer = e2d::Director::getInstance()->getRenderer();
+        const Drawn frame{renderer->getDrawnBatches(), renderer->getDrawnVertices()};
+        if (drawn.size() < kDrawnFrames)
+            drawn.push_back(frame);
+        else
+            drawn[static_cast<std::size_t>(framesDrawn - 1) % kDrawnFrames] = frame;
+        for (Shot& shot : options.shots)
+            if (shot.frame == framesDrawn)
+                shot.pixels = surface->readPixels();
+        // A game that ends the director (its "quit") does so while it
+        // updates, before this frame is drawn: the next frame ends the
+        // loop instead of drawing.
+        if (e2d::Director::getInstance()->isEndRequested())
+            gameEnded = true;
+        // The close request arrives with the events this frame polled, so
+        // this frame is the last one drawn.
+        if (framesDrawn == options.frames || view->windowShouldClose() || gameEnded) {
+            lastFrameDrawn = true;
+            if (!options.screenshot.empty())
+                pixels = surface->readPixels();
+        }
+        last = Clock::now();
+    });
     // A game may end the director before any frame (its first script, or a
     // call the launch made into the scripts, quits at once): the first loop
     // then ends it instead of drawing.

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -601,6 +602,112 @@ end, 0, false)
     EXPECT_LT(pngPixel(early, 32, 24) >> 24, 6u);
     EXPECT_NE(r.output.find("frame 40 was not reached"), std::string::npos) << r.output;
     EXPECT_NE(access(late.c_str(), F_OK), 0);
+}
+
+// A transition silences the event dispatcher while it runs, but its frames
+// are drawn like any other: the client counts them towards --frames and a
+// game's end, keeps a chosen frame that falls inside it and times each of
+// them as a frame. The game's own after-draw listener stays silent through
+// it. Each frame of the transition takes at least 20 ms, the others far
+// less, so the 95th percentile is a transition frame only when each one
+// counts.
+TEST_F(ShellRunTest, FramesOfATransitionCountAsFrames)
+{
+    const struct {
+        const char* transition;
+        int frames;   // --frames
+        int quitAt;   // the frame the game ends the director in; 0: never
+        int expected; // frames drawn
+    } cases[] = {
+        {"TransitionFade", 60, 0, 60},
+        {"TransitionCrossFade", 60, 0, 60},
+        {"TransitionFade", 200, 80, 80},
+        {"TransitionCrossFade", 200, 80, 80},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.transition) + " quitting at " + std::to_string(c.quitAt));
+        // The case's transition and quitting frame come first.
+        tree.write("res/main.lua", "local transition, quitAt = cc." + std::string(c.transition) + ", " +
+                                       std::to_string(c.quitAt) + "\n" + R"lua(
+local director = cc.Director:getInstance()
+local socket = require('socket')
+local function coloured(r, g)
+    local scene = cc.Scene:create()
+    scene:addChild(cc.LayerColor:create({r = r, g = g, b = 0, a = 255}))
+    return scene
+end
+local inScene = coloured(0, 255)
+inScene:retain()
+director:runWithScene(coloured(255, 0))
+-- The frame being drawn, as the director counts them.
+local function frame() return director:getTotalFrames() + 1 end
+local heard, finished = 0, false
+director:getEventDispatcher():addEventListenerWithFixedPriority(
+    cc.EventListenerCustom:create('director_after_draw', function() heard = heard + 1 end), 1)
+inScene:registerScriptHandler(function(event)
+    if event == 'enterTransitionFinish' then
+        finished = true
+        inScene:release()
+        release_print('transition ended in frame ' .. frame() .. ', after-draw heard ' .. heard)
+    end
+end)
+director:getScheduler():scheduleScriptFunc(function()
+    if frame() == 10 then
+        director:replaceScene(transition:create(0.5, inScene))
+    elseif frame() > 10 and not finished then
+        local start = socket.gettime()
+        while socket.gettime() - start < 0.02 do end
+    end
+    if frame() == quitAt then director['end'](director) end
+end, 0, false)
+)lua");
+        const std::string inside = tree.path("inside.png");
+        std::remove(inside.c_str());
+        std::remove(tree.path("shot.png").c_str());
+        const RunResult r = runClient(tree, c.frames, tree.path("shot.png"), {"--shot", "20:" + inside});
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_EQ(r.output.find("stopped after"), std::string::npos) << r.output;
+        if (c.quitAt)
+            EXPECT_NE(r.output.find("e2d-client: the game ended the frame loop after " + std::to_string(c.expected) +
+                                    " frame(s)\n"),
+                      std::string::npos)
+                << r.output;
+        else
+            EXPECT_EQ(r.output.find("the game ended"), std::string::npos) << r.output;
+
+        // The transition took its half second (30 frames of 1/60 s) with the
+        // game's after-draw listener unheard.
+        const std::regex transitionLine("transition ended in frame (\\d+), after-draw heard (\\d+)");
+        std::smatch transition;
+        if (!std::regex_search(r.output, transition, transitionLine)) {
+            ADD_FAILURE() << "the transition did not end: " << r.output;
+            continue;
+        }
+        const int endedIn = std::stoi(transition[1]), heard = std::stoi(transition[2]);
+        EXPECT_GE(endedIn, 38) << r.output;
+        EXPECT_LE(heard, endedIn - 28) << r.output;
+
+        // The closing line counts every frame, and a transition frame is
+        // the 95th percentile.
+        const std::regex closingLine("e2d-client: (\\d+) frame\\(s\\), mean ([0-9.]+) ms, p95 ([0-9.]+) ms, "
+                                     "script errors 0, screenshot ");
+        std::smatch closing;
+        if (std::regex_search(r.output, closing, closingLine)) {
+            EXPECT_EQ(std::stoi(closing[1]), c.expected) << r.output;
+            EXPECT_GE(std::stod(closing[3]), 20.0) << r.output;
+        } else {
+            ADD_FAILURE() << "no closing line: " << r.output;
+        }
+
+        // The chosen frame is one of the transition's, neither scene's
+        // colour; the last one shows the scene it led to.
+        const unsigned int red = 0xFF0000FFu, green = 0x00FF00FFu;
+        EXPECT_EQ(access(inside.c_str(), F_OK), 0) << r.output;
+        const unsigned int during = pngPixel(inside, 32, 24);
+        EXPECT_FALSE(nearColour(during, red) || nearColour(during, green)) << std::hex << during;
+        EXPECT_TRUE(nearColour(pngPixel(tree.path("shot.png"), 32, 24), green))
+            << std::hex << pngPixel(tree.path("shot.png"), 32, 24);
+    }
 }
 
 // A game that ends the director before its first frame (its first script

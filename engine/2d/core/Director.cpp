@@ -31,6 +31,7 @@
 #include "base/events/EventDispatcher.h"
 #include "platform/Application.h"
 #include "platform/FileUtils.h"
+#include "platform/FrameDrawnSeam.h"
 #include "platform/FrameDriver.h"
 #include "platform/GLView.h"
 #include "platform/UserDefault.h"
@@ -346,6 +347,8 @@ void Director::drawScene()
         _openGLView->paintNativeViews();
     }
     dispatch(_eventAfterDraw);
+    if (FrameDrawnSeam* watch = FrameDrawnSeam::get())
+        watch->frameDrawn();
     popMatrix(MatrixStackType::MODELVIEW);
     ++_totalFrames;
     if (_openGLView)
