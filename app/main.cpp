@@ -155,6 +155,7 @@ void printHelp()
               "or its src folder). In the scripts print writes nothing; release_print writes its line to\n"
               "the log (standard output, as \"[LUA-print] ...\").\n"
               "The folders of the screenshots must exist and be writable before the run.\n"
+              "Every frame drawn counts towards --frames, --shot and the figures, a scene transition's too.\n"
               "After the run one line gives the frames drawn, their mean and 95th-percentile time\n"
               "and the script errors (each failed call into the scripts, repeats included, and each script\n"
               "that did not load).\n"
