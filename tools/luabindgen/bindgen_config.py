@@ -39,6 +39,12 @@ _SCRIPT_NAME = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*\.[A-Za-z_][A-Za-z0-9_]*$")
 _OBJECT_WORD = re.compile(r"^object [A-Za-z_][A-Za-z0-9_.]*$")
 _UNUSED_WORD = re.compile(r"^unused (int|unsigned|short|ushort|byte|char|number|bool|string|Vec2)$")
 _IDENTIFIER = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
+# Where a script reaches a table of functions: "_G" (the globals), "gl",
+# "cc.WebSocket", "package.preload".
+_SCRIPT_PATH = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z_][A-Za-z0-9_]*)*$")
+# A function bound by hand: its name ("socket.core" for a module loader),
+# then what a script needs to know of it after a colon.
+_BY_HAND_ENTRY = re.compile(r"^([A-Za-z_][A-Za-z0-9_.]*)(?:: (.+))?$", re.S)
 _QUALIFIED = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*(::[A-Za-z_][A-Za-z0-9_]*)*$")
 
 
@@ -77,6 +83,8 @@ class ModuleConfig:
     classes: list = field(default_factory=list)  # [ClassConfig], in file order
     skip: dict = field(default_factory=dict)  # script name or "*" -> [name patterns]
     rename: dict = field(default_factory=dict)  # script name -> {C++ name: script name}
+    by_hand: dict = field(default_factory=dict)  # script path -> [(function, note)] registered by hand
+    notes: dict = field(default_factory=dict)  # script path -> {function: note} on generated functions
 
     @property
     def file_stem(self):
@@ -264,6 +272,30 @@ def load_module(path):
         if not isinstance(names, list) or not all(isinstance(n, str) and _IDENTIFIER.match(n) for n in names):
             raise ConfigError(f"{path}: [methods] '{key}' must be a list of static function names")
         config.methods[key] = list(names)
+
+    for key, entries in _require(data, "by_hand", dict, path, {}).items():
+        if not _SCRIPT_PATH.match(key):
+            raise ConfigError(f"{path}: [by_hand] '{key}' is not a script path like \"cc.WebSocket\" or \"_G\"")
+        if not isinstance(entries, list) or not all(isinstance(e, str) for e in entries):
+            raise ConfigError(f"{path}: [by_hand] '{key}' must be a list of \"name\" or \"name: note\" texts")
+        functions = []
+        for entry in entries:
+            match = _BY_HAND_ENTRY.match(entry)
+            if not match:
+                raise ConfigError(f"{path}: [by_hand] '{key}': '{entry}' is not \"name\" or \"name: note\"")
+            if any(name == match.group(1) for name, _ in functions):
+                raise ConfigError(f"{path}: [by_hand] '{key}' lists '{match.group(1)}' twice")
+            functions.append((match.group(1), match.group(2) or ""))
+        config.by_hand[key] = functions
+
+    for key, functions in _require(data, "notes", dict, path, {}).items():
+        if not _SCRIPT_PATH.match(key):
+            raise ConfigError(f"{path}: [notes] '{key}' is not a script path like \"cc.Node\"")
+        if not isinstance(functions, dict) or not all(
+            _IDENTIFIER.match(k) and isinstance(v, str) and v for k, v in functions.items()
+        ):
+            raise ConfigError(f"{path}: [notes] '{key}' must map function names to notes")
+        config.notes[key] = dict(functions)
     return config
 
 
@@ -273,7 +305,13 @@ def load_modules(config_dir):
         raise ConfigError(f"{config_dir}: no module files (*.toml)")
     modules = [load_module(p) for p in paths]
     owners = {}
+    hand = {}
     for m in modules:
+        for key, functions in m.by_hand.items():
+            for name, _ in functions:
+                if (key, name) in hand:
+                    raise ConfigError(f"{m.path}: [by_hand] '{key}' lists '{name}', also listed in {hand[(key, name)]}")
+                hand[(key, name)] = m.path
         if m.register in owners:
             raise ConfigError(f"{m.path}: register function '{m.register}' is also used by {owners[m.register]}")
         owners[m.register] = m.path

@@ -225,6 +225,48 @@ class Generator(unittest.TestCase):
                 self.assertEqual(r.returncode, 1, r.stderr)
                 self.assertIn(expected, r.stderr)
 
+    def test_malformed_hand_lists_and_notes_fail(self):
+        cases = [
+            ('[by_hand]\n"demo..Box" = ["make"]\n', "[by_hand] 'demo..Box' is not a script path"),
+            ('[by_hand]\n"demo.Box" = "make"\n', "[by_hand] 'demo.Box' must be a list"),
+            ('[by_hand]\n"demo.Box" = ["make:no blank"]\n', "'make:no blank' is not \"name\" or \"name: note\""),
+            ('[by_hand]\n"demo.Box" = ["make", "make: again"]\n', "[by_hand] 'demo.Box' lists 'make' twice"),
+            ('[notes]\n"demo.Shape" = { setSize = "" }\n', "[notes] 'demo.Shape' must map function names to notes"),
+            ('[notes]\n"demo.Shape" = { setColour = "red" }\n',
+             "[notes] 'demo.Shape' names 'setColour', which is neither generated nor by hand"),
+            ('[notes]\n"demo.Box" = { make = "x" }\n',
+             "[notes] names 'demo.Box', which this module neither generates nor lists by hand"),
+        ]
+        for extra, expected in cases:
+            with self.subTest(expected=expected):
+                r = self.run_tool(module_file(["demo.Ref", "demo.Shape"], extra))
+                self.assertEqual(r.returncode, 1, r.stderr)
+                self.assertIn("demo.toml", r.stderr)
+                self.assertIn(expected, r.stderr)
+
+    def test_hand_written_functions_and_notes_are_in_the_report(self):
+        r = self.run_tool(
+            module_file(
+                ["demo.Ref", "demo.Shape"],
+                '[by_hand]\n"demo.Shape" = ["onDraw: (function) called at each draw"]\n'
+                '"demo.Socket" = ["create: (url) a new socket", "url"]\n"_G" = ["demo_print"]\n'
+                '[notes]\n"demo.Shape" = { setSize = "(width, height) or (side)", onDraw = "replaces the last" }\n',
+            )
+        )
+        self.assertEqual(r.returncode, 0, r.stderr)
+        report = self.generated("LuaBindingsDemo.txt")
+        # Under a generated class, after what the generator says of it.
+        self.assertRegex(
+            report,
+            r"demo.Shape .*\n(  .*\n)*  by hand    onDraw: \(function\) called at each draw\n"
+            r"  note       setSize: \(width, height\) or \(side\)\n  note       onDraw: replaces the last\n",
+        )
+        # Tables bound only by hand get blocks of their own.
+        self.assertIn("demo.Socket (by hand)\n  by hand    create: (url) a new socket\n  by hand    url\n", report)
+        self.assertIn("_G (by hand)\n  by hand    demo_print\n", report)
+        # Nothing of it is generated code.
+        self.assertNotIn("onDraw", self.generated("LuaBindingsDemo.h"))
+
     # --- choices ----------------------------------------------------------
 
     def test_bindings_of_a_small_hierarchy(self):
