@@ -24,9 +24,12 @@ struct State {
     FT_Library library = nullptr;
     bool libraryFailed = false;
     std::map<std::pair<std::string, int>, FT_Face> faces;
-    std::unordered_map<std::string, SystemFonts::Match> matches;
-    // Given names whose fallback has been logged.
-    std::unordered_set<std::string> toldMissing;
+    // What each font name as a caller had it came to.
+    struct NameRecord {
+        SystemFonts::Match match;
+        bool toldMissing = false; // its fallback has been logged
+    };
+    std::unordered_map<std::string, NameRecord> names;
     std::unordered_map<char32_t, SystemFonts::Match> glyphFallbacks;
     bool defaultLooked = false;
     SystemFonts::Match defaultMatch;
@@ -97,11 +100,33 @@ FcPattern* bestFont(FcPattern* pattern)
     return FcFontMatch(nullptr, pattern, &result);
 }
 
+// Names of no font in particular: fontconfig's configuration says which
+// installed font each stands for, so its answer is the one asked for.
+bool isGenericFamily(const std::string& wanted)
+{
+    static const std::unordered_set<std::string> generic = {
+        "sans", "sansserif", "serif", "monospace", "mono", "cursive", "fantasy", "systemui", "emoji", "math",
+    };
+    return generic.count(wanted) > 0;
+}
+
 SystemFonts::Match findNamed(const std::string& name)
 {
     const std::string wanted = looseName(name);
     if (wanted.empty())
         return {};
+    if (isGenericFamily(wanted)) {
+        SystemFonts::Match match;
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+        if (FcPattern* font = bestFont(pattern)) {
+            match = matchOf(font);
+            match.named = !match.file.empty();
+            FcPatternDestroy(font);
+        }
+        FcPatternDestroy(pattern);
+        return match;
+    }
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
     FcPattern* font = bestFont(pattern);
@@ -173,21 +198,21 @@ std::string SystemFonts::bareName(const std::string& fontName)
 SystemFonts::Match SystemFonts::find(const std::string& fontName, bool given)
 {
     systemfonts::State& s = systemfonts::state();
-    auto cached = s.matches.find(fontName);
-    Match match;
-    if (cached != s.matches.end()) {
-        match = cached->second;
-    } else {
-        match = systemfonts::findNamed(bareName(fontName));
+    auto record = s.names.find(fontName);
+    if (record == s.names.end()) {
+        Match match = systemfonts::findNamed(bareName(fontName));
         if (!match.named) {
             match = systemfonts::defaultFont();
             match.named = false;
         }
-        s.matches.emplace(fontName, match);
+        record = s.names.emplace(fontName, systemfonts::State::NameRecord{match}).first;
     }
-    if (!match.named && given && !bareName(fontName).empty() && s.toldMissing.insert(fontName).second)
+    systemfonts::State::NameRecord& name = record->second;
+    if (!name.match.named && given && !bareName(fontName).empty() && !name.toldMissing) {
+        name.toldMissing = true;
         log("SystemFonts: font \"%s\" is not installed; the default sans font draws it", fontName.c_str());
-    return match;
+    }
+    return name.match;
 }
 
 FT_LibraryRec_* SystemFonts::library()

@@ -6,10 +6,11 @@
 // A name is looked up by its bare file name: folders and the extension are
 // dropped, so "fonts/Marker Felt.ttf" asks for "Marker Felt". It matches an
 // installed font whose family, full name or PostScript name is that name
-// (letter case, spaces, '-' and '_' ignored). Anything else, the empty name
-// included, gets the default sans font. The first miss of each name a caller
-// gave is logged; a name no one gave (a stand-in a widget or label starts
-// with) falls back without a word.
+// (letter case, spaces, '-' and '_' ignored). A generic family ("sans",
+// "sans-serif", "serif", "monospace" ...) is the font fontconfig picks for it.
+// Anything else, the empty name included, gets the default sans font. The
+// first miss of each name a caller gave is logged; a name no one gave (a
+// stand-in a widget or label starts with) falls back without a word.
 // Characters the chosen face has no glyph for are looked for in any installed
 // font that has one.
 // Main thread only: the caches here take no lock.

@@ -6,6 +6,7 @@
 #include "platform/linux/DeviceTextRenderer.h"
 #include "platform/linux/SystemFonts.h"
 #include "renderer/Texture2D.h"
+#include "support/LogCapture.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -332,6 +333,39 @@ TEST(DeviceText, FontNamesResolveToInstalledFontsOrTheDefaultSans)
             EXPECT_EQ(m.file, fallback.file) << c.name;
         }
     }
+}
+
+TEST(DeviceText, AGenericFamilyIsFontconfigsChoiceForItAndNoMissingFont)
+{
+    const SystemFonts::Match sans = SystemFonts::find("");
+    ASSERT_FALSE(sans.file.empty());
+    e2d::test::LogCapture log;
+    struct Case {
+        const char* name;
+        bool defaultSans;
+        bool fixedWidth;
+    } cases[] = {
+        {"sans", true, false},   {"Sans-Serif", true, false}, {"fonts/sans-serif.ttf", true, false},
+        {"serif", false, false}, {"monospace", false, true},  {"mono", false, true},
+    };
+    for (const auto& c : cases) {
+        const SystemFonts::Match m = SystemFonts::find(c.name);
+        EXPECT_TRUE(m.named) << c.name;
+        EXPECT_EQ(m.file == sans.file, c.defaultSans) << c.name << " -> " << m.file;
+        // A fixed-width font draws narrow and wide letters alike.
+        FontDefinition definition = font(22);
+        definition._fontName = c.name;
+        const Bitmap narrow = draw("iiiiii", definition);
+        const Bitmap wide = draw("WWWWWW", definition);
+        ASSERT_TRUE(narrow.ok && wide.ok) << c.name;
+        EXPECT_EQ(narrow.width == wide.width, c.fixedWidth) << c.name << " -> " << m.file;
+    }
+    EXPECT_EQ(log.count("is not installed"), 0u) << log.last();
+
+    // A name that is no family at all is still told, once.
+    SystemFonts::find("Generic Sounding Font");
+    SystemFonts::find("Generic Sounding Font");
+    EXPECT_EQ(log.count("font \"Generic Sounding Font\" is not installed; the default sans font draws it"), 1u);
 }
 
 TEST(DeviceText, AnUnknownFontDrawsLikeTheDefaultSans)
