@@ -403,7 +403,12 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
 
 void Label::setSystemFontName(const std::string& systemFont)
 {
-    _systemFontGiven = true;
+    nameSystemFont(systemFont, true);
+}
+
+void Label::nameSystemFont(const std::string& systemFont, bool given)
+{
+    _systemFontGiven = given;
     if (systemFont == _systemFont)
         return;
     _systemFont = systemFont;

@@ -94,12 +94,13 @@ public:
     virtual bool setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
     virtual bool setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
     virtual bool setCharMap(const std::string& plistFile);
+    // A system font someone chose.
     virtual void setSystemFontName(const std::string& systemFont);
     virtual const std::string& getSystemFontName() const { return _systemFont; }
-    // Whether someone chose the system font name (setSystemFontName does),
-    // or it is a stand-in: the label's own, or one a widget starts with. A
-    // stand-in that is not installed falls back without a line in the log.
-    void setSystemFontGiven(bool given) { _systemFontGiven = given; }
+    // Names the system font, chosen by someone (given) or a stand-in: the
+    // label's own, one a widget starts with, or a copy of either. A stand-in
+    // that is not installed falls back without a line in the log.
+    void nameSystemFont(const std::string& systemFont, bool given);
     bool isSystemFontGiven() const { return _systemFontGiven; }
     virtual void setSystemFontSize(float fontSize);
     virtual float getSystemFontSize() const { return _systemFontSize; }

@@ -52,7 +52,7 @@ void TextField::createRenderers()
     _textFieldRenderer = UICCTextField::create("input words here", "Thonburi", 20);
     // The field's stand-in until a font is named for it.
     if (_textFieldRenderer)
-        _textFieldRenderer->setSystemFontGiven(false);
+        _textFieldRenderer->nameSystemFont("Thonburi", false);
     addProtectedChild(_textFieldRenderer, -1, -1);
 }
 
@@ -185,6 +185,11 @@ int TextField::getStringLength() const
 
 void TextField::setFontName(const std::string& name)
 {
+    applyFontName(name, true);
+}
+
+void TextField::applyFontName(const std::string& name, bool given)
+{
     if (FileUtils::getInstance()->isFileExist(name)) {
         TTFConfig config = _textFieldRenderer->getTTFConfig();
         config.fontFilePath = name;
@@ -192,7 +197,7 @@ void TextField::setFontName(const std::string& name)
         _textFieldRenderer->setTTFConfig(config);
         _fontType = FontType::TTF;
     } else {
-        _textFieldRenderer->setSystemFontName(name);
+        _textFieldRenderer->nameSystemFont(name, given);
         if (_fontType == FontType::TTF)
             _textFieldRenderer->requestSystemFontRefresh();
         _fontType = FontType::SYSTEM;
@@ -434,8 +439,7 @@ void TextField::copyClassProperties(Widget* source)
     setString(model->_textFieldRenderer->getString());
     setPlaceHolder(model->getPlaceHolder());
     setFontSize(model->_fontSize);
-    setFontName(model->_fontName);
-    _textFieldRenderer->setSystemFontGiven(model->_textFieldRenderer->isSystemFontGiven());
+    applyFontName(model->_fontName, model->_textFieldRenderer->isSystemFontGiven());
     setMaxLengthEnabled(model->isMaxLengthEnabled());
     setMaxLength(model->getMaxLength());
     setPasswordEnabled(model->isPasswordEnabled());

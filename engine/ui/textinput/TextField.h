@@ -145,6 +145,8 @@ protected:
     void adaptRenderers() override;
     Widget* createCloneInstance() override;
     void copyClassProperties(Widget* source) override;
+    // setFontName, with given false for a copy of a stand-in that no one named.
+    void applyFontName(const std::string& name, bool given);
 
     void dispatchEvent(EventType type);
     // Marks the renderer for adaptation and takes its size.

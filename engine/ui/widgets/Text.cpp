@@ -74,6 +74,11 @@ const std::string& Text::getString() const
 
 void Text::setFontName(const std::string& name)
 {
+    applyFontName(name, true);
+}
+
+void Text::applyFontName(const std::string& name, bool given)
+{
     std::string fontName = name;
     if (fontName.empty() && Director::hasInstance())
         fontName = Director::getInstance()->getGlobalConfig("DEFAULT_FONT_NAME").asString();
@@ -84,7 +89,7 @@ void Text::setFontName(const std::string& name)
         _labelRenderer->setTTFConfig(config);
         _type = Type::TTF;
     } else {
-        _labelRenderer->setSystemFontName(fontName);
+        _labelRenderer->nameSystemFont(fontName, given);
         if (_type == Type::TTF)
             _labelRenderer->requestSystemFontRefresh();
         _type = Type::SYSTEM;
@@ -316,8 +321,7 @@ void Text::copyClassProperties(Widget* source)
     if (!model)
         return;
     Label* from = model->_labelRenderer;
-    setFontName(model->_fontName);
-    _labelRenderer->setSystemFontGiven(model->_labelRenderer->isSystemFontGiven());
+    applyFontName(model->_fontName, from->isSystemFontGiven());
     setFontSize(model->_fontSize);
     _labelRenderer->setTextColor(from->getTextColor());
     _labelRenderer->enableOutline(model->getOutlineColor(), static_cast<int>(from->getOutlineSize()));

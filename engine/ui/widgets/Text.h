@@ -90,6 +90,8 @@ protected:
     void adaptRenderers() override;
     Widget* createCloneInstance() override;
     void copyClassProperties(Widget* source) override;
+    // setFontName, with given false for a copy of a stand-in that no one named.
+    void applyFontName(const std::string& name, bool given);
 
     bool _touchScaleChangeEnabled = false;
     float _normalScaleValueX = 1.0f;
