@@ -46,7 +46,8 @@ public:
     virtual void setBackgroundTransparent();
 
     void setJavascriptInterfaceScheme(const std::string& scheme);
-    // `baseURL` is a folder below the resources (absolute names and ".." refused).
+    // `baseURL` is a folder below the resources (absolute names, ".." and URLs
+    // refused: the load fails with the base).
     void loadHTMLString(const std::string& string, const std::string& baseURL = "");
     void loadURL(const std::string& url);
     // With cleanCachedData the request skips cached data and gives up after 60 s.

@@ -1398,6 +1398,35 @@ TEST_F(WebViewTest, AStringPagesBaseLeadingOutsideIsRefused)
     EXPECT_TRUE(logged("the page's base leads outside the resource search paths"));
 }
 
+// A string page's base names a folder below the resources; a URL is none
+// (a served folder, a file URL, each name with a scheme) and is refused with
+// one line naming it and why: the load fails with it, nothing the page names
+// is asked for, and the page shown stays.
+TEST_F(WebViewTest, AStringPagesBaseThatIsAURLIsRefused)
+{
+    e2dtest::TestHttpServer server;
+    server.route("/pic.png", e2dtest::TestHttpServer::html(""));
+    WebView* web = makeWebView();
+    web->loadHTMLString(page("#0000ff", "shown"));
+    ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+    ASSERT_EQ(log.front().rfind("finish ", 0), 0u) << log.front();
+    for (const std::string& base :
+         {server.url("/"), WebViewLinux::fileURLForPath(tree.root()), std::string("Data:x/")}) {
+        SCOPED_TRACE(base);
+        log.clear();
+        const std::size_t from = engineLogSize();
+        web->loadHTMLString("<title>based</title><img src='pic.png'>", base);
+        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+        EXPECT_EQ(log, std::vector<std::string>{"fail " + base});
+        EXPECT_EQ(linesWith("refus", from),
+                  std::vector<std::string>{"WebViewLinux: base URL '" + base +
+                                           "' refused: it is a URL, not a folder below the resources; the page is "
+                                           "not loaded"});
+        EXPECT_EQ(evaluate(web, "document.title"), "shown");
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
 // A folder is never shown, though it lies among the resources: the engine's
 // listing of it would name and link to whatever its links lead to. A page
 // given as a string loads at its folder (the resource root) as ever, again

@@ -470,11 +470,16 @@ void WebViewLinux::loadData(const std::string& data, const std::string& mimeType
 {
     std::string folder = resourceRoot(*FileUtils::getInstance());
     if (!baseURL.empty()) {
-        folder = joinSafeName(folder, baseURL);
+        // The base names a folder below the resources. A URL names none:
+        // joined to the folder it would make a path no one meant, and the
+        // page's relative names would lead nowhere.
+        const char* why = !webviewSchemeOf(baseURL).empty() ? "it is a URL, not a folder below the resources"
+                                                            : unsafeNameReason(baseURL);
+        if (!why)
+            folder = joinSafeName(folder, baseURL);
         // What is at the base, a link's target included, must lie inside
         // the resources, as every other file a page reaches.
         struct stat entry {};
-        const char* why = folder.empty() ? "it would leave the resources" : nullptr;
         if (!why && ::lstat(folder.c_str(), &entry) == 0 && !isInsideResources(folder))
             why = "it leads outside the resource search paths";
         if (why) {
