@@ -603,6 +603,35 @@ TEST_F(WebBrowserProcessesTest, AFreshWebProcessSlowInItsFirstLoadAfterAnswering
     closeView(web);
 }
 
+// A fresh web process's first page that spins as soon as the game acts on
+// its finished load (here the game widens the view as it hears of it, and
+// the page's resize handler never returns): the process was asked for a sign
+// of life as the load ended, ahead of what the game sent, and answered it, so
+// it is stopped within the script time-out, not given the start's.
+TEST_F(WebBrowserProcessesTest, AFreshPageSpinningAsTheGameActsOnItsFinishedLoadIsStoppedAtTheScriptTimeOut)
+{
+    WebViewLinux::setScriptTimeout(2.0);
+    waitForEarlierProcessesToEnd();
+    const std::size_t from = engineLogSize();
+    WebView* web = makeWebView();
+    web->setOnDidFinishLoading([this](WebView* sender, const std::string& url) {
+        log.push_back("finish " + url);
+        sender->setContentSize(Size(120, 60));
+    });
+    web->loadHTMLString("<title>spins</title><script>addEventListener('resize', function () {"
+                        "if (innerWidth > 110) while (true) {} });</script>");
+    // Bounds of failure only: the start's time is a minute.
+    ASSERT_TRUE(waitFor([&] { return !linesWith("was stopped", from).empty(); }, 50.0))
+        << ::testing::PrintToString(linesWith("", from));
+    const std::vector<std::string> stopped = linesWith("was stopped", from);
+    ASSERT_FALSE(log.empty());
+    ASSERT_EQ(log.front().rfind("finish ", 0), 0u) << log.front();
+    EXPECT_EQ(stopped, std::vector<std::string>{"WebViewLinux: the page '" + log.front().substr(7) +
+                                                "' was stopped: its web process gave no answer within 2.0 s; the "
+                                                "next load starts another web process"});
+    closeView(web);
+}
+
 // A page that plays media (GStreamer starts in its web process and writes
 // its plugin registry) and fetches: with HOME a fresh folder, nothing
 // appears in it; what the engine wrote is in the host's own folder in the
