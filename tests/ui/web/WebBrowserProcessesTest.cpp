@@ -154,12 +154,6 @@ protected:
         EXPECT_EQ(evaluate(web, "document.title + ' ' + (6 * 7)"), "after 42");
     }
 
-    void closeView(WebView* web)
-    {
-        web->removeFromParent();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-    }
-
     // What lines a second for each reason stand for: each line holding
     // `whole` one and the count after " (and ", each holding `alone` the
     // count before it.

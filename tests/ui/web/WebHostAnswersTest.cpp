@@ -133,8 +133,7 @@ TEST_F(WebViewTest, WhatWaitsForASlowHostIsBoundedInTheGamesMemory)
             mostFiles = std::max(mostFiles, openFiles());
         }
         EXPECT_LE(mostFiles, filesBefore + 2 * WebPictureRing::kBuffers) << "files held for the host";
-        web->removeFromParent();
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        closeView(web);
     }
 
     SCOPED_TRACE("flooding");

@@ -107,8 +107,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         result.peakGrowth = most - before;
-        web->removeFromParent();
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        closeView(web);
         return result;
     }
 

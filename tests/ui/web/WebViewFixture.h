@@ -134,6 +134,13 @@ protected:
         return web;
     }
 
+    // Takes the view off the stage and lets it go; its host ends with it.
+    void closeView(WebView* web)
+    {
+        web->removeFromParent();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+
     static WebViewLinux* nativeOf(WebView* web) { return static_cast<WebViewLinux*>(web->getImpl()->getNativeView()); }
 
     std::string fileURL(const std::string& name) { return WebViewLinux::fileURLForPath(tree.path(name)); }

@@ -95,8 +95,7 @@ TEST_F(WebViewTest, ScriptsAnswerTheirCaller)
     // A view closed before its answer came never hears it.
     bool late = false;
     web->evaluateJS("1", [&late](WebView*, bool, const std::string&) { late = true; });
-    web->removeFromParent();
-    PoolManager::getInstance()->getCurrentPool()->clear();
+    closeView(web);
     WebView* other = makeWebView();
     EXPECT_EQ(evaluate(other, "2"), "2");
     EXPECT_FALSE(late);
@@ -474,8 +473,7 @@ TEST_F(WebViewTest, ALoopingPageFailsWithinTheTimeOutAndTheNextLoadWorks)
         ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
         EXPECT_EQ(log.front().rfind("finish ", 0), 0u) << log.front();
         EXPECT_EQ(evaluate(web, "document.title + ' ' + (6 * 7)"), "after 42");
-        web->removeFromParent();
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        closeView(web);
     }
 
     // A page that loops as it loads never finishes; it fails as well. Its
@@ -608,8 +606,7 @@ TEST_F(WebViewTest, AHostThatFailsFailsItsPageAndTheNextLoadStartsAnother)
         EXPECT_EQ(log.front().rfind("finish ", 0), 0u) << log.front();
         EXPECT_EQ(evaluate(web, "document.title"), "back");
         EXPECT_TRUE(waitForColour(100, 40, kBlue));
-        web->removeFromParent();
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        closeView(web);
     }
 }
 
@@ -657,8 +654,7 @@ TEST_F(WebViewTest, AScriptWaitsForItsPagesWebProcessToStart)
         ::kill(held, SIGCONT);
         EXPECT_TRUE(waitFor([&] { return !result.empty(); }, 60.0));
         EXPECT_EQ(result, "42");
-        web->removeFromParent();
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        closeView(web);
     }
 }
 
