@@ -292,6 +292,17 @@ bool WebViewLinux::setupWebView(bool again)
 
 bool WebViewLinux::startHost()
 {
+    if (!launchHost())
+        return false;
+    forgetLastHost();
+    // Made hidden: the widget shows it when it goes on stage.
+    addToView();
+    greetHost();
+    return _channel != nullptr;
+}
+
+bool WebViewLinux::launchHost()
+{
     const std::string program = hostProgram();
     auto process = std::make_unique<WebHostProcess>();
     int socket = -1;
@@ -310,6 +321,11 @@ bool WebViewLinux::startHost()
     _channel = std::make_unique<WebHostChannel>(socket);
     _made = true;
     _startFailed = false;
+    return true;
+}
+
+void WebViewLinux::forgetLastHost()
+{
     _hostClosed = false;
     _helloHeard = false;
     _pingOut = false;
@@ -326,9 +342,10 @@ bool WebViewLinux::startHost()
     _uploadedSequence = 0;
     _pageWidth = 0;
     _pageHeight = 0;
-    // Made hidden: the widget shows it when it goes on stage.
-    addToView();
+}
 
+void WebViewLinux::greetHost()
+{
     WebHostMessage start;
     start.kind = WebHostKind::Start;
     start.u[0] = _memoryLimitMB;
@@ -348,7 +365,6 @@ bool WebViewLinux::startHost()
         background.u[0] = 1;
         send(background);
     }
-    return _channel != nullptr;
 }
 
 void WebViewLinux::dropHost()
@@ -889,53 +905,81 @@ bool WebViewLinux::handlePicture(const WebHostMessage& message, std::string& why
 bool WebViewLinux::watchHost()
 {
     const auto now = Clock::now();
-    const double answer = s_hostAnswerTimeout.seconds();
-    char why[160];
+    // A host still starting is asked nothing until it has said hello.
     if (!_helloHeard) {
-        if (now - _hostStarted > seconds(s_hostStartTimeout.seconds())) {
-            std::snprintf(why, sizeof(why), "gave no sign of life within %.1f s of its start",
-                          s_hostStartTimeout.seconds());
+        const std::string why = hostUnstarted(now);
+        if (!why.empty())
             endHost(why);
-            return false;
-        }
-        return true;
+        return why.empty();
     }
-    if (_pingOut && now - _pingSent > seconds(answer)) {
-        std::snprintf(why, sizeof(why), "gave no answer within %.1f s", answer);
+    std::string why = hostUnanswering(now);
+    if (why.empty())
+        why = hostPastMemory(now);
+    if (why.empty())
+        why = hostOverdueScript(now);
+    if (!why.empty()) {
         endHost(why);
         return false;
+    }
+    return pingHost(now) && sendSettings(false);
+}
+
+std::string WebViewLinux::hostUnstarted(Clock::time_point now) const
+{
+    if (now - _hostStarted <= seconds(s_hostStartTimeout.seconds()))
+        return std::string();
+    char why[160];
+    std::snprintf(why, sizeof(why), "gave no sign of life within %.1f s of its start", s_hostStartTimeout.seconds());
+    return why;
+}
+
+std::string WebViewLinux::hostUnanswering(Clock::time_point now) const
+{
+    const double answer = s_hostAnswerTimeout.seconds();
+    char why[160];
+    if (_pingOut && now - _pingSent > seconds(answer)) {
+        std::snprintf(why, sizeof(why), "gave no answer within %.1f s", answer);
+        return why;
     }
     if (_channel->queuedBytes() > 0 && now - _channel->lastWritten() > seconds(answer)) {
         std::snprintf(why, sizeof(why), "read nothing of what it was sent within %.1f s", answer);
-        endHost(why);
-        return false;
+        return why;
     }
-    if (now - _memoryLooked >= kMemoryEvery) {
-        _memoryLooked = now;
-        const std::size_t resident = _host ? _host->residentBytes() : 0;
-        if (resident > (std::size_t(_memoryLimitMB) << 20)) {
-            std::snprintf(why, sizeof(why), "passed the memory limit of %u MB (%s) with %zu MB", _memoryLimitMB,
-                          kMemorySetting, resident >> 20);
-            endHost(why);
-            return false;
-        }
-    }
-    for (const auto& pending : _scripts) {
-        if (now > pending.second.deadline) {
-            endHost("gave no answer to a script in time");
-            return false;
-        }
-    }
-    if (!_pingOut && now - _pingSent >= kPingEvery) {
-        WebHostMessage ping;
-        ping.kind = WebHostKind::Ping;
-        ping.u[0] = ++_pingSequence;
-        _pingOut = true;
-        _pingSent = now;
-        if (!send(ping))
-            return false;
-    }
-    return sendSettings(false);
+    return std::string();
+}
+
+std::string WebViewLinux::hostPastMemory(Clock::time_point now)
+{
+    if (now - _memoryLooked < kMemoryEvery)
+        return std::string();
+    _memoryLooked = now;
+    const std::size_t resident = _host ? _host->residentBytes() : 0;
+    if (resident <= (std::size_t(_memoryLimitMB) << 20))
+        return std::string();
+    char why[160];
+    std::snprintf(why, sizeof(why), "passed the memory limit of %u MB (%s) with %zu MB", _memoryLimitMB, kMemorySetting,
+                  resident >> 20);
+    return why;
+}
+
+std::string WebViewLinux::hostOverdueScript(Clock::time_point now) const
+{
+    for (const auto& pending : _scripts)
+        if (now > pending.second.deadline)
+            return "gave no answer to a script in time";
+    return std::string();
+}
+
+bool WebViewLinux::pingHost(Clock::time_point now)
+{
+    if (_pingOut || now - _pingSent < kPingEvery)
+        return true;
+    WebHostMessage ping;
+    ping.kind = WebHostKind::Ping;
+    ping.u[0] = ++_pingSequence;
+    _pingOut = true;
+    _pingSent = now;
+    return send(ping);
 }
 
 bool WebViewLinux::sendSettings(bool always)
@@ -1074,14 +1118,7 @@ void WebViewLinux::tick()
 
 void WebViewLinux::paint(NativeViewPainter& painter, const GLView& view)
 {
-    float scale = view.getContentScaleFactor();
-    if (!(scale > 0.0f) || !std::isfinite(scale))
-        scale = 1.0f;
-    if (scale != _pageScale) {
-        _pageScale = scale;
-        _pageWidth = 0;
-        applySize();
-    }
+    followViewScale(view);
     // A view whose host ended (or never started) shows nothing.
     if (!_channel)
         return;
@@ -1094,40 +1131,56 @@ void WebViewLinux::paint(NativeViewPainter& painter, const GLView& view)
             painter.fillRect(area, Color4B(255, 255, 255, static_cast<std::uint8_t>(alpha * 255.0f + 0.5f)));
         return;
     }
-    if (picture.sequence != _uploadedSequence || alpha != _uploadedAlpha) {
-        // Kept as the engine draws it (B, G, R, A in memory, premultiplied);
-        // converted here, so an opacity change needs no new picture.
-        const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 4;
-        _rgba.resize(rowBytes * static_cast<std::size_t>(picture.height));
-        const unsigned factor = static_cast<unsigned>(alpha * 255.0f + 0.5f);
-        for (int row = 0; row < picture.height; ++row) {
-            const std::uint8_t* from = picture.pixels + static_cast<std::size_t>(row) * picture.stride;
-            std::uint8_t* to = &_rgba[static_cast<std::size_t>(row) * rowBytes];
-            if (factor == 255) {
-                // Opaque: the channels only change places.
-                for (std::size_t i = 0; i < rowBytes; i += 4) {
-                    to[i] = from[i + 2];
-                    to[i + 1] = from[i + 1];
-                    to[i + 2] = from[i];
-                    to[i + 3] = from[i + 3];
-                }
-                continue;
-            }
-            for (std::size_t i = 0; i < rowBytes; i += 4) {
-                to[i] = static_cast<std::uint8_t>(from[i + 2] * factor / 255);
-                to[i + 1] = static_cast<std::uint8_t>(from[i + 1] * factor / 255);
-                to[i + 2] = static_cast<std::uint8_t>(from[i] * factor / 255);
-                to[i + 3] = static_cast<std::uint8_t>(from[i + 3] * factor / 255);
-            }
-        }
-        NativeViewPainter::uploadTexture(_texture, _textureWidth, _textureHeight, _rgba.data(), picture.width,
-                                         picture.height);
-        _uploadedSequence = picture.sequence;
-        _uploadedAlpha = alpha;
-    }
+    if (picture.sequence != _uploadedSequence || alpha != _uploadedAlpha)
+        uploadPicture(picture, alpha);
     // The page is laid out at the frame's size; a picture that arrived
     // before a resize is stretched to fit until the next one comes.
     painter.drawTexture(area, _texture);
+}
+
+void WebViewLinux::followViewScale(const GLView& view)
+{
+    float scale = view.getContentScaleFactor();
+    if (!(scale > 0.0f) || !std::isfinite(scale))
+        scale = 1.0f;
+    if (scale == _pageScale)
+        return;
+    _pageScale = scale;
+    _pageWidth = 0;
+    applySize();
+}
+
+void WebViewLinux::uploadPicture(const WebPictureRing::Picture& picture, float alpha)
+{
+    // Kept as the engine draws it (B, G, R, A in memory, premultiplied);
+    // converted here, so an opacity change needs no new picture.
+    const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * 4;
+    _rgba.resize(rowBytes * static_cast<std::size_t>(picture.height));
+    const unsigned factor = static_cast<unsigned>(alpha * 255.0f + 0.5f);
+    for (int row = 0; row < picture.height; ++row) {
+        const std::uint8_t* from = picture.pixels + static_cast<std::size_t>(row) * picture.stride;
+        std::uint8_t* to = &_rgba[static_cast<std::size_t>(row) * rowBytes];
+        if (factor == 255) {
+            // Opaque: the channels only change places.
+            for (std::size_t i = 0; i < rowBytes; i += 4) {
+                to[i] = from[i + 2];
+                to[i + 1] = from[i + 1];
+                to[i + 2] = from[i];
+                to[i + 3] = from[i + 3];
+            }
+            continue;
+        }
+        for (std::size_t i = 0; i < rowBytes; i += 4) {
+            to[i] = static_cast<std::uint8_t>(from[i + 2] * factor / 255);
+            to[i + 1] = static_cast<std::uint8_t>(from[i + 1] * factor / 255);
+            to[i + 2] = static_cast<std::uint8_t>(from[i] * factor / 255);
+            to[i + 3] = static_cast<std::uint8_t>(from[i + 3] * factor / 255);
+        }
+    }
+    NativeViewPainter::uploadTexture(_texture, _textureWidth, _textureHeight, _rgba.data(), picture.width,
+                                     picture.height);
+    _uploadedSequence = picture.sequence;
+    _uploadedAlpha = alpha;
 }
 
 } // namespace e2d

@@ -193,6 +193,14 @@ private:
     // when none can start (logged, with why).
     bool setupWebView(bool again = false);
     bool startHost();
+    // Starts the host's process and its channel; false when it cannot
+    // start (said once for each reason).
+    bool launchHost();
+    // What the view knew of its last host and page goes.
+    void forgetLastHost();
+    // The host's first messages: the view's limits, settings, scheme,
+    // folders, size, visibility and background.
+    void greetHost();
     // Ends the host for `why` ("ended unexpectedly (...)", ...): the page
     // fails, scripts answer not ok, the view shows nothing.
     void endHost(const std::string& why);
@@ -232,6 +240,19 @@ private:
     void queueBridgeCall(const std::string& url);
     // The host's time-outs and memory; false when it was ended.
     bool watchHost();
+    // Why the host is to end, each of these; empty when it is not.
+    std::string hostUnstarted(std::chrono::steady_clock::time_point now) const;
+    std::string hostUnanswering(std::chrono::steady_clock::time_point now) const;
+    // Looks at the host's size once every kMemoryEvery.
+    std::string hostPastMemory(std::chrono::steady_clock::time_point now);
+    std::string hostOverdueScript(std::chrono::steady_clock::time_point now) const;
+    // Asks the host for a sign of life when it is time; false when it was
+    // ended meanwhile.
+    bool pingHost(std::chrono::steady_clock::time_point now);
+    // A new scale of the GL view lays the page out again at it.
+    void followViewScale(const GLView& view);
+    // Converts a picture of the page to the texture at the view's opacity.
+    void uploadPicture(const WebPictureRing::Picture& picture, float alpha);
     // Hands the waiting bridge calls to onJsCallback; false when the view
     // went meanwhile.
     bool deliverBridgeCalls();
