@@ -626,6 +626,39 @@ TEST_F(WebBrowserProcessesTest, AFreshPageSpinningAsTheGameActsOnItsFinishedLoad
     closeView(web);
 }
 
+// A page that moved to another site's web process as it loaded (a process
+// that never names itself to the host), the first process gone: it spins,
+// and is stopped within the script time-out, as a page in the process it
+// started in is.
+TEST_F(WebBrowserProcessesTest, APageThatMovedToAnotherSitesProcessIsStoppedAtTheScriptTimeOut)
+{
+    WebViewLinux::setScriptTimeout(2.0);
+    e2dtest::TestHttpServer first(1), second(2);
+    first.route("/first", e2dtest::TestHttpServer::html("<title>first</title>"));
+    second.route("/second", e2dtest::TestHttpServer::html("<title>second</title>"));
+    waitForEarlierProcessesToEnd();
+    WebView* web = makeWebView();
+    web->loadURL(first.url("/first"));
+    ASSERT_TRUE(waitForLog("finish " + first.url("/first")));
+    const std::vector<int> before = webProcessChildren();
+    ASSERT_EQ(before.size(), 1u);
+    const std::string moved = second.url("/second");
+    web->loadURL(moved);
+    ASSERT_TRUE(waitForLog("finish " + moved));
+    ASSERT_TRUE(waitFor([&] { return processGone(before.front()); })) << "the page stayed in its process";
+    EXPECT_EQ(evaluate(web, "document.title"), "second");
+    const std::size_t from = engineLogSize();
+    web->evaluateJS("setTimeout(function () { while (true) {} }, 100)");
+    // Bounds of failure only: the start's time is a minute.
+    ASSERT_TRUE(waitFor([&] { return !linesWith("was stopped", from).empty(); }, 50.0))
+        << ::testing::PrintToString(linesWith("", from));
+    EXPECT_EQ(linesWith("was stopped", from),
+              std::vector<std::string>{"WebViewLinux: the page '" + moved +
+                                       "' was stopped: its web process gave no answer within 2.0 s; the next load "
+                                       "starts another web process"});
+    closeView(web);
+}
+
 // A page that plays media (GStreamer starts in its web process and writes
 // its plugin registry) and fetches: with HOME a fresh folder, nothing
 // appears in it; what the engine wrote is in the host's own folder in the

@@ -268,13 +268,21 @@ void HostScripts::processStarted(long pid)
     processHeard();
 }
 
+void HostScripts::pageCommitted()
+{
+    // The page shown from now on has yet to finish its load: what its
+    // process answers before then shows nothing of its first work.
+    _processLoaded = false;
+}
+
 void HostScripts::pageLoaded()
 {
     _processLoaded = true;
     // Asked at once, ahead of whatever the game sends next (a page left
     // may spin in its unload handler): the process's messages keep their
-    // order, so this answer comes first.
-    if (!_processAnswered && !_pingOut && _view && _processHeard)
+    // order, so this answer comes first. It also tells which process the
+    // page now lives in.
+    if (!_pingOut && _view && _processHeard)
         sendPing();
 }
 
@@ -286,6 +294,18 @@ void HostScripts::answeredBy(std::uint64_t naming, long pid)
     // its own, answers until the page moves).
     if (_processLoaded && naming == _pingGeneration && (pid == 0 || _processPid == 0 || pid == _processPid))
         _processAnswered = true;
+}
+
+void HostScripts::answeringProcess(long pid)
+{
+    // A page that moved to another process as it loaded (to another
+    // site's) never names it: the engine drops what a page says before it
+    // is shown. A sign of life asked once its load had ended, and answered
+    // before another load committed, comes from the process that holds it.
+    if (pid == 0 || pid == _processPid || !_processLoaded)
+        return;
+    _processPid = pid;
+    _processAnswered = false;
 }
 
 void HostScripts::pageComing()
@@ -347,13 +367,17 @@ void HostScripts::sendPing()
     // An answer, or the message's failure (the process ended or was
     // swapped): either way the process is not stuck in a task.
     PagePing::send(_view, _cancellable,
-                   [owner = std::weak_ptr<HostScripts*>(_self), generation = _pingGeneration](bool answered, long pid) {
+                   [owner = std::weak_ptr<HostScripts*>(_self), generation = _pingGeneration,
+                    afterLoad = _processLoaded](bool answered, long pid) {
                        const auto alive = owner.lock();
                        if (!alive || (*alive)->_pingGeneration != generation)
                            return;
                        (*alive)->_pingOut = false;
-                       if (answered)
-                           (*alive)->answeredBy(generation, pid);
+                       if (!answered)
+                           return;
+                       if (afterLoad)
+                           (*alive)->answeringProcess(pid);
+                       (*alive)->answeredBy(generation, pid);
                    });
 }
 

@@ -21,7 +21,9 @@
 // once then), and while it has gone (the page moving to another, still
 // starting), a sign of life may take up to kProcessStartSeconds: a page
 // that loops before its first load ends, in a fresh process, is stopped
-// that late.
+// that late. A page that moved to another site's process as it loaded
+// names none: the process that answers the sign of life asked as its load
+// ended is taken as named (it has answered after its first page's load).
 
 #include <glib.h>
 
@@ -68,6 +70,9 @@ public:
     // answer not ok until a load brings another page (pageComing).
     void processGone(bool pageGone);
     void pageComing();
+    // The page's load has committed: the page shown from now on is the one
+    // loading, in whichever process.
+    void pageCommitted();
     // The page's load has ended (finished or failed) in the process named
     // last: its first work is done.
     void pageLoaded();
@@ -89,6 +94,9 @@ private:
     // An answer from process `pid` (0: the page's, whichever) to a message
     // sent while `naming` was the process named last.
     void answeredBy(std::uint64_t naming, long pid);
+    // Process `pid` answered a sign of life asked once the page's load had
+    // ended: it holds the page, named or not.
+    void answeringProcess(long pid);
     static gboolean onWatch(gpointer data);
     void answer(Pending& pending, bool ok, const std::string& text);
 

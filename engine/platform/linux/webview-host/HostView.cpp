@@ -81,6 +81,7 @@ struct HostViewSignals {
             view->_loads.redirected();
             break;
         case WEBKIT_LOAD_COMMITTED:
+            view->_scripts.pageCommitted();
             view->_loads.committed();
             break;
         case WEBKIT_LOAD_FINISHED:
