@@ -543,6 +543,30 @@ TEST_F(TMXMapInfoTest, ExternalTileSetFilesAreBoundedInAllEachNamingCounted)
     }
 }
 
+// The bound is on one read of a map: an info read again counts its tile set
+// files from nothing, whatever the read before it took.
+TEST_F(TMXMapInfoTest, AnInfoReadAgainCountsItsTileSetFilesAfresh)
+{
+    const std::size_t quarter = TMXMapInfo::kMaxTilesetBytes / 4;
+    const std::string head = "<tileset name=\"big\" tilewidth=\"8\" tileheight=\"8\"><!--";
+    const std::string tail = "--></tileset>";
+    tree.write("big.tsx", head + std::string(quarter - head.size() - tail.size(), 'x') + tail);
+    TmxMap map = smallMap(TmxEncoding::Csv);
+    for (int i = 0; i < 3; ++i) {
+        fixtures::TmxTileset reference;
+        reference.firstGid = 11 + i;
+        reference.source = "big.tsx";
+        map.tilesets.push_back(reference);
+    }
+    tree.write("three.tmx", fixtures::tmx(map));
+
+    TMXMapInfo* info = new TMXMapInfo();
+    info->autorelease();
+    ASSERT_TRUE(info->initWithTMXFile(tree.path("three.tmx")));
+    EXPECT_TRUE(info->initWithTMXFile(tree.path("three.tmx")));
+    EXPECT_FALSE(loggedContaining("external tile set files pass")) << logged.at(0);
+}
+
 // Maps in a folder of their own sharing one tile set image and one tile set
 // file a folder up: names may climb as long as they stay inside a search
 // path.
