@@ -29,7 +29,7 @@ std::atomic<unsigned> s_serial{0};
 // writes, made and not yet locked, for an unfinished one.
 std::mutex s_makingMutex;
 std::atomic<void (*)(const std::string&)> s_beforeRename{nullptr};
-std::atomic<void (*)()> s_beforeLock{nullptr};
+std::atomic<void (*)()> s_onceNamed{nullptr};
 
 // A folder's names of the temporary form are taken up to this many in one
 // look through it; the rest wait for a later run.
@@ -39,14 +39,35 @@ constexpr size_t kLeftoversTakenPerFolder = 4096;
 // are of.
 using LeftoversByFile = std::map<std::string, std::vector<std::string>>;
 
-// Each folder this run has looked through, with what it found there and no
-// write of its file has yet dealt with.
+// A folder this run has looked through: what the look found there and no
+// write of its file has yet dealt with, and when a write last used it.
+struct LookedThrough {
+    LeftoversByFile leftovers;
+    uint64_t lastUse = 0;
+};
+
+// The folders this run has looked through, at most
+// AtomicFileWriter::kFoldersRemembered of them.
 std::mutex s_foldersMutex;
-std::map<std::string, LeftoversByFile>& lookedThrough()
+uint64_t s_uses = 0;
+std::map<std::string, LookedThrough>& lookedThrough()
 {
     // Never destroyed: writes made at exit still use it.
-    static auto* folders = new std::map<std::string, LeftoversByFile>();
+    static auto* folders = new std::map<std::string, LookedThrough>();
     return *folders;
+}
+
+// Makes room for one more folder by forgetting the one written into longest
+// ago: its next write looks through it again, as the first of a run does.
+void forgetLeastRecentFolder(std::map<std::string, LookedThrough>& folders)
+{
+    auto oldest = folders.begin();
+    for (auto it = folders.begin(); it != folders.end(); ++it) {
+        if (it->second.lastUse < oldest->second.lastUse)
+            oldest = it;
+    }
+    if (oldest != folders.end())
+        folders.erase(oldest);
 }
 
 const char kTemporaryInfix[] = ".tmp.";
@@ -135,17 +156,23 @@ std::vector<std::string> takeLeftovers(const std::string& folder, const std::str
         if (!lookThrough(folder, found))
             return {};
         lock.lock();
-        if (fresh)
-            known = folders.insert_or_assign(folder, std::move(found)).first;
-        else
-            // Another thread's look that ended first stands.
-            known = folders.emplace(folder, std::move(found)).first;
+        known = folders.find(folder);
+        if (known == folders.end()) {
+            if (folders.size() >= AtomicFileWriter::kFoldersRemembered)
+                forgetLeastRecentFolder(folders);
+            known = folders.emplace(folder, LookedThrough()).first;
+            known->second.leftovers = std::move(found);
+        } else if (fresh) {
+            known->second.leftovers = std::move(found);
+        }
+        // else another thread's look that ended first stands.
     }
-    auto names = known->second.find(fileName);
-    if (names == known->second.end())
+    known->second.lastUse = ++s_uses;
+    auto names = known->second.leftovers.find(fileName);
+    if (names == known->second.leftovers.end())
         return {};
     std::vector<std::string> taken = std::move(names->second);
-    known->second.erase(names);
+    known->second.leftovers.erase(names);
     return taken;
 }
 
@@ -254,7 +281,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& path, unsigned mode) : _pa
         if (_fd < 0 && errno != EEXIST)
             error = errno;
         if (_fd >= 0) {
-            if (auto hook = s_beforeLock.load())
+            if (auto hook = s_onceNamed.load())
                 hook();
         }
         if (_fd >= 0 && !holdAsOwn(_fd, _temp)) {
@@ -278,8 +305,6 @@ bool AtomicFileWriter::makeNamelessThenName(unsigned mode)
     const int fd = ::open(folderOf(_path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0)
         return false;
-    if (auto hook = s_beforeLock.load())
-        hook();
     // Nobody else can reach a file without a name, so the lock is had at
     // once (on a file system without flock the file goes unlocked, and
     // nothing there is removed).
@@ -288,6 +313,8 @@ bool AtomicFileWriter::makeNamelessThenName(unsigned mode)
     for (int attempt = 0; attempt < 100; ++attempt) {
         _temp = nextTemporaryPath();
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, _temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            if (auto hook = s_onceNamed.load())
+                hook();
             _fd = fd;
             return true;
         }
@@ -361,9 +388,9 @@ bool AtomicFileWriter::commit()
     return true;
 }
 
-void AtomicFileWriter::setBeforeLockForTesting(void (*hook)())
+void AtomicFileWriter::setOnceNamedForTesting(void (*hook)())
 {
-    s_beforeLock.store(hook);
+    s_onceNamed.store(hook);
 }
 
 void AtomicFileWriter::setBeforeRenameForTesting(void (*hook)(const std::string& temporaryPath))

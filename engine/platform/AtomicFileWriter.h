@@ -19,8 +19,10 @@
 // what that look found goes at the first write of its file in the run.
 // Later writes read nothing of the folder, so what a write costs does not
 // grow with the folder it writes into; files that writes killed during the
-// run leave go in the next. A caller may also ask for a fresh look (the
-// preferences store, when it opens its file). Only names of exactly
+// run leave go in the next. The run remembers the kFoldersRemembered folders
+// written into last; one it has forgotten is looked through again at its
+// next write, as at the first of a run. A caller may also ask for a fresh
+// look (the preferences store, when it opens its file). Only names of exactly
 // the temporary form of the file written, in its folder, are touched: never
 // another file, never a symbolic link (nor what it points to), never a file
 // that is not regular, never one a running writer holds, in this process or
@@ -39,6 +41,10 @@ namespace e2d {
 
 class AtomicFileWriter {
 public:
+    // How many folders a run remembers having looked through, so that a
+    // long run writing into ever new folders keeps a bounded record.
+    static constexpr std::size_t kFoldersRemembered = 64;
+
     // Writes `size` bytes to `path`, replacing what was there; false (with
     // one log line naming the file) when it could not, the target then
     // being as it was. The first write of a file in a run removes its
@@ -82,9 +88,9 @@ public:
     // Called with the temporary file's path once every byte of it is
     // durable, before it takes the target's place; null for none.
     static void setBeforeRenameForTesting(void (*hook)(const std::string& temporaryPath));
-    // Called once a write's temporary file is made, before its lock is
-    // taken; null for none.
-    static void setBeforeLockForTesting(void (*hook)());
+    // Called once a write's temporary file has its name in the folder,
+    // before any byte is written to it; null for none.
+    static void setOnceNamedForTesting(void (*hook)());
     // Forgets which folders this run has looked through, as a new run would.
     static void forgetFoldersForTesting();
 

@@ -167,11 +167,10 @@ class AtomicFileWriterTest : public FileUtilsFixture {
 protected:
     std::vector<std::string> logged(const std::function<void()>& action)
     {
-        std::vector<std::string> lines;
-        e2d::test::LogCapture logCapture([&](const std::string& line) { lines.push_back(line); });
+        e2d::test::LogCapture logCapture;
         action();
         logCapture.stop();
-        return lines;
+        return logCapture.lines();
     }
 };
 
@@ -253,6 +252,56 @@ TEST_F(AtomicFileWriterTest, AFolderIsLookedThroughOnceInARun)
         EXPECT_TRUE(leftOf(file).empty()) << file;
 }
 
+// One look takes at most 4,096 leftovers of a folder, however many there
+// are: the rest go at the first write of the next run.
+TEST_F(AtomicFileWriterTest, ALookTakesAtMost4096LeftoversOfAFolder)
+{
+    const std::string folder = tree.path("writable");
+    for (int serial = 0; serial <= 4096; ++serial)
+        tree.write("writable/save.txt.tmp.7." + std::to_string(serial), "");
+    const std::size_t first = logged([&] { EXPECT_TRUE(fs->writeStringToFile("first", folder + "/save.txt")); }).size();
+    EXPECT_EQ(first, 4096u);
+    EXPECT_EQ(temporaryFilesOf(folder, "save.txt").size(), 1u);
+
+    AtomicFileWriter::forgetFoldersForTesting();
+    const std::size_t next = logged([&] { EXPECT_TRUE(fs->writeStringToFile("next", folder + "/save.txt")); }).size();
+    EXPECT_EQ(next, 1u);
+    EXPECT_TRUE(temporaryFilesOf(folder, "save.txt").empty());
+}
+
+// A run remembers the folders written into last, so one writing into ever
+// new folders keeps a bounded record: the folder written into longest ago
+// is forgotten, and looked through again at its next write.
+TEST_F(AtomicFileWriterTest, ARunForgetsTheFolderWrittenIntoLongestAgo)
+{
+    for (const bool writtenAgain : {false, true}) {
+        SCOPED_TRACE(writtenAgain);
+        AtomicFileWriter::forgetFoldersForTesting();
+        const std::string run = writtenAgain ? "again/" : "once/";
+        // Named to sort last, so forgetting the folder first by name would
+        // not pass for forgetting the one written into longest ago.
+        const std::string first = tree.path(run + "z");
+        tree.makeDir(run + "z");
+        EXPECT_TRUE(fs->writeStringToFile("first", first + "/save.txt"));
+        // Appears after the look: only a new look finds it.
+        tree.write(run + "z/save.txt.tmp.7.0", "left");
+        for (std::size_t i = 1; i < AtomicFileWriter::kFoldersRemembered; ++i) {
+            tree.makeDir(run + std::to_string(i));
+            EXPECT_TRUE(fs->writeStringToFile("other", tree.path(run + std::to_string(i) + "/save.txt")));
+        }
+        if (writtenAgain) {
+            EXPECT_TRUE(fs->writeStringToFile("first", first + "/other.txt"));
+        }
+        tree.makeDir(run + "last");
+        EXPECT_TRUE(fs->writeStringToFile("last", tree.path(run + "last/save.txt")));
+
+        const std::size_t removed =
+            logged([&] { EXPECT_TRUE(fs->writeStringToFile("again", first + "/save.txt")); }).size();
+        EXPECT_EQ(removed, writtenAgain ? 0u : 1u);
+        EXPECT_EQ(temporaryFilesOf(first, "save.txt").size(), writtenAgain ? 1u : 0u);
+    }
+}
+
 // A game killed while it flushes its preferences: the store's file stays
 // whole, and the next store to open it (once the killed one's lock is gone)
 // removes what the write left. A store that finds the file held by a
@@ -283,9 +332,10 @@ TEST_F(AtomicFileWriterTest, AKilledStoresFileGoesWhenTheStoreOpens)
     EXPECT_EQ(temporaryFilesOf(folder, "UserDefault.prefs"), left);
     std::vector<std::string> lines;
     {
-        e2d::test::LogCapture logCapture([&](const std::string& line) { lines.push_back(line); });
+        e2d::test::LogCapture logCapture;
         PreferenceStore store(prefs);
         logCapture.stop();
+        lines = logCapture.lines();
         EXPECT_TRUE(store.writesFile());
         EXPECT_TRUE(temporaryFilesOf(folder, "UserDefault.prefs").empty());
         ASSERT_NE(store.find("score"), nullptr);

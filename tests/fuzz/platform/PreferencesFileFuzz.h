@@ -3,10 +3,11 @@
 // as damaged), takes one more entry, writes itself out, and the file it wrote
 // must read back with that entry. The same bytes as the file of a held lock
 // name its holder only when they are a process id as a holder writes it
-// (no leading zero) and a newline. Each input has a folder of its own,
-// removed after it; the store must leave nothing in it but its file, the
-// lock, and a damaged file moved aside. Shared by the libFuzzer target and
-// the corpus replay test.
+// (no leading zero) and a newline. Every input is run in one folder, left
+// empty after it (a folder an input, in a run of millions, would grow what
+// the writer remembers of the folders it looked through); the store must
+// leave nothing in it but its file, the lock, and a damaged file moved
+// aside. Shared by the libFuzzer target and the corpus replay test.
 
 #include "platform/PreferenceStore.h"
 #include "platform/PreferenceStoreLock.h"
@@ -18,15 +19,11 @@
 #include <dirent.h>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
-// "" when the input behaved, else what went wrong.
-inline std::string runPreferencesFileInput(const uint8_t* data, size_t size)
+// "" when the input behaved, else what went wrong. `folder`: an empty
+// folder, its name ending in "/", left empty.
+inline std::string runPreferencesFileInput(const uint8_t* data, size_t size, const std::string& folder)
 {
-    char pattern[] = "/tmp/e2d-prefs-fuzz-XXXXXX";
-    if (!::mkdtemp(pattern))
-        return "no folder for the input";
-    const std::string folder = std::string(pattern) + "/";
     const std::string path = folder + "UserDefault.prefs";
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -72,20 +69,17 @@ inline std::string runPreferencesFileInput(const uint8_t* data, size_t size)
     std::remove(path.c_str());
     std::remove((path + ".broken").c_str());
     std::remove((path + ".lock").c_str());
-    if (::rmdir(folder.c_str()) != 0) {
-        // Whatever else is there is the store's doing: named, then removed.
-        if (DIR* dir = ::opendir(folder.c_str())) {
-            while (const struct dirent* entry = ::readdir(dir)) {
-                const std::string name = entry->d_name;
-                if (name == "." || name == "..")
-                    continue;
-                if (problem.empty())
-                    problem = "the store left '" + name + "' in its folder";
-                std::remove((folder + name).c_str());
-            }
-            ::closedir(dir);
+    // Whatever else is there is the store's doing: named, then removed.
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const struct dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            if (problem.empty())
+                problem = "the store left '" + name + "' in its folder";
+            std::remove((folder + name).c_str());
         }
-        ::rmdir(folder.c_str());
+        ::closedir(dir);
     }
     return problem;
 }

@@ -1,8 +1,8 @@
 // Runs under ThreadSanitizer in CI (suites under tests/platform/threaded).
 // Two clients on one folder: a write in another process, stopped the moment
-// its temporary file is made and before it could lock it, while this
-// process looks for unfinished writes of the same file. The running write
-// keeps its file, nothing is said of it, and it lands.
+// its temporary file has its name in the folder, while this process looks
+// for unfinished writes of the same file. The running write keeps its file,
+// nothing is said of it, and it lands.
 
 #include "platform/AtomicFileWriter.h"
 
@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -45,10 +46,10 @@ char nextByte(int fd)
 }
 
 // In the child: writes "child" to E2D_MAKING_PATH, saying 'm' on the report
-// descriptor once its temporary file is made and before it is locked, and
-// going on when a byte arrives on the go descriptor; then says 't' or 'f',
-// whether the write succeeded.
-class ChildStopsBeforeItsLock : public ::testing::Environment {
+// descriptor once its temporary file has its name, and going on when a byte
+// arrives on the go descriptor; then says 't' or 'f', whether the write
+// succeeded.
+class ChildStopsOnceItsFileIsNamed : public ::testing::Environment {
 public:
     void SetUp() override
     {
@@ -59,8 +60,8 @@ public:
             return;
         s_makingReportFd = std::atoi(report);
         s_makingGoFd = std::atoi(go);
-        AtomicFileWriter::setBeforeLockForTesting([] {
-            AtomicFileWriter::setBeforeLockForTesting(nullptr);
+        AtomicFileWriter::setOnceNamedForTesting([] {
+            AtomicFileWriter::setOnceNamedForTesting(nullptr);
             const char made = 'm';
             if (::write(s_makingReportFd, &made, 1) != 1 || nextByte(s_makingGoFd) != 'g')
                 ::_exit(3);
@@ -72,14 +73,14 @@ public:
     }
 };
 
-[[maybe_unused]] ::testing::Environment* const childStopsBeforeItsLock =
-    ::testing::AddGlobalTestEnvironment(new ChildStopsBeforeItsLock);
+[[maybe_unused]] ::testing::Environment* const childStopsOnceItsFileIsNamed =
+    ::testing::AddGlobalTestEnvironment(new ChildStopsOnceItsFileIsNamed);
 
 // This program again, as that child writing `path`; killed if it is still
 // there when the object goes.
-class WriterBeforeItsLock {
+class WriterOnceNamed {
 public:
-    explicit WriterBeforeItsLock(const std::string& path)
+    explicit WriterOnceNamed(const std::string& path)
     {
         int report[2];
         int go[2];
@@ -106,7 +107,7 @@ public:
         ::close(report[1]);
         ::close(go[0]);
     }
-    ~WriterBeforeItsLock()
+    ~WriterOnceNamed()
     {
         if (_pid > 0) {
             ::kill(_pid, SIGKILL);
@@ -118,7 +119,7 @@ public:
         }
     }
 
-    // 'm' once the child's file is made and not yet locked.
+    // 'm' once the child's file has its name.
     char made() const { return _pid > 0 ? nextByte(_reportFd) : 0; }
     // Lets it go on; 't' once its write succeeded, 'f' if it failed.
     char finish()
@@ -155,14 +156,18 @@ std::vector<std::string> namesIn(const std::string& folder)
 
 } // namespace
 
-TEST(AtomicFileWriterProcesses, AWriteNotYetLockedIsNotTakenForAnUnfinishedOne)
+TEST(AtomicFileWriterProcesses, ARunningWritesNamedFileIsNotTakenForAnUnfinishedOne)
 {
     e2d::test::TempTree tree;
     const std::string target = tree.path("save.txt");
     tree.write("save.txt", "saved");
 
-    WriterBeforeItsLock writer(target);
+    WriterOnceNamed writer(target);
     ASSERT_EQ(writer.made(), 'm');
+    std::vector<std::string> names = namesIn(tree.root());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_TRUE(AtomicFileWriter::isTemporaryNameOf(names[1], "save.txt")) << names[1];
     e2d::test::LogCapture log;
     const std::size_t removed = AtomicFileWriter::removeUnfinished(target);
     log.stop();
