@@ -14,26 +14,23 @@
 namespace e2d::test {
 namespace {
 
-// Leaves the way a failed ASSERT leaves a test: from the middle.
-void captureAndLeaveEarly(std::vector<std::string>& seen, bool leave)
+// Leaves the way a failed ASSERT leaves a test: from the middle, the
+// capture ended by its destructor alone.
+std::vector<std::string> captureAndLeaveEarly(bool leave)
 {
-    LogCapture inner([&seen](const std::string& line) { seen.push_back(line); });
+    LogCapture inner;
     log("inner %d", 1);
     if (leave)
-        return;
+        return inner.lines();
     log("inner %d", 2);
+    return inner.lines();
 }
 
 TEST(LogCapture, EndingEarlyGivesTheLogBackToTheCaptureAroundIt)
 {
     LogCapture outer;
-    {
-        std::vector<std::string> seen;
-        captureAndLeaveEarly(seen, true);
-        EXPECT_EQ(seen, std::vector<std::string>{"inner 1"});
-    }
-    // The inner capture's handler and its vector are gone: the line must
-    // reach the outer capture, not them.
+    EXPECT_EQ(captureAndLeaveEarly(true), std::vector<std::string>{"inner 1"});
+    // The inner capture is gone: the line must reach the outer one.
     log("after %s", "inner");
     EXPECT_EQ(outer.lines(), std::vector<std::string>{"after inner"});
 
@@ -59,6 +56,7 @@ TEST(LogCapture, ACaptureEndedBeforeOneInsideItLeavesTheInnerOneCapturing)
         inner.stop();
         log("two"); // to the outer capture: the middle one has ended
         EXPECT_TRUE(middle.empty());
+        EXPECT_TRUE(inner.empty());
     }
     EXPECT_EQ(seen, std::vector<std::string>{"one"});
     EXPECT_EQ(outer->lines(), std::vector<std::string>{"two"});

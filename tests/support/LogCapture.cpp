@@ -2,17 +2,11 @@
 
 #include "base/Log.h"
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
 namespace e2d::test {
-
-namespace {
-
-// The innermost live capture: the one the log goes to.
-LogCapture* s_innermost = nullptr;
-
-} // namespace
 
 struct LogCapture::State {
     mutable std::mutex mutex; // guards lines
@@ -20,13 +14,36 @@ struct LogCapture::State {
     LineHandler onLine;
 };
 
+std::vector<std::shared_ptr<LogCapture::State>>& LogCapture::live()
+{
+    static std::vector<std::shared_ptr<State>> states;
+    return states;
+}
+
+void LogCapture::installInnermost()
+{
+    if (live().empty()) {
+        setLogForwarder({});
+        return;
+    }
+    std::shared_ptr<State> state = live().back();
+    setLogForwarder([state](const std::string& line) {
+        if (state->onLine) {
+            state->onLine(line);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->lines.push_back(line);
+    });
+}
+
 LogCapture::LogCapture() : LogCapture(LineHandler()) {}
 
-LogCapture::LogCapture(LineHandler onLine) : _state(std::make_shared<State>()), _outer(s_innermost)
+LogCapture::LogCapture(LineHandler onLine) : _state(std::make_shared<State>())
 {
     _state->onLine = std::move(onLine);
-    s_innermost = this;
-    install();
+    live().push_back(_state);
+    installInnermost();
 }
 
 LogCapture::~LogCapture()
@@ -39,35 +56,15 @@ void LogCapture::stop()
     if (!_live)
         return;
     _live = false;
-    if (s_innermost == this) {
-        s_innermost = _outer;
-        if (_outer)
-            _outer->install();
-        else
-            setLogForwarder({});
+    std::vector<std::shared_ptr<State>>& states = live();
+    const auto mine = std::find(states.begin(), states.end(), _state);
+    if (mine == states.end())
         return;
-    }
-    // Ended before a capture made inside it: that one now stands inside this
-    // one's outer.
-    for (LogCapture* inner = s_innermost; inner; inner = inner->_outer) {
-        if (inner->_outer == this) {
-            inner->_outer = _outer;
-            break;
-        }
-    }
-}
-
-void LogCapture::install() const
-{
-    std::shared_ptr<State> state = _state;
-    setLogForwarder([state](const std::string& line) {
-        if (state->onLine) {
-            state->onLine(line);
-            return;
-        }
-        std::lock_guard<std::mutex> lock(state->mutex);
-        state->lines.push_back(line);
-    });
+    // Ended before a capture made inside it: that one goes on capturing.
+    const bool innermost = mine + 1 == states.end();
+    states.erase(mine);
+    if (innermost)
+        installInnermost();
 }
 
 std::vector<std::string> LogCapture::lines() const

@@ -51,10 +51,14 @@ public:
 
 private:
     struct State;
-    void install() const;
+    // The states of the live captures, outermost first: the log goes to the
+    // last. Held here rather than through the captures themselves, so a
+    // capture that failed to end leaves lines going astray, never a pointer
+    // to a capture that is gone.
+    static std::vector<std::shared_ptr<State>>& live();
+    static void installInnermost();
 
     std::shared_ptr<State> _state;
-    LogCapture* _outer = nullptr;
     bool _live = true;
 };
 
