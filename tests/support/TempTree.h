@@ -23,6 +23,13 @@ public:
     static std::string read(const std::string& absolutePath);
     static bool exists(const std::string& absolutePath);
 
+    // Removes this tree too when the process is told to end by SIGINT or
+    // SIGTERM (a fuzz run stopped with Ctrl-C), where no destructor runs,
+    // then lets the signal do what it did before: the handler there before
+    // (call this after that one is in place), or the process's end. A signal
+    // ignored stays ignored. One tree a process: the last one asked for.
+    void removeWhenInterrupted() const;
+
 private:
     std::string _root;
 };

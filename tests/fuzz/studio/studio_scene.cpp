@@ -1,7 +1,7 @@
 // The GL context and the director are made once per process, sounds go to
 // OpenAL's "null" output; every input is then written to a scratch folder
 // and read as a scene file. The folder goes with everything in it when the
-// process exits.
+// process exits, or is stopped by SIGINT or SIGTERM.
 #include "StudioFilesFuzz.h"
 
 #include "fuzz/GLFuzzStart.h"
@@ -33,6 +33,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // At the first input, once the fuzzer's own handlers are in place, so
+    // the fuzzer still reports the run it was stopped in.
+    static const bool removedWhenInterrupted = (scratch->removeWhenInterrupted(), true);
+    (void)removedWhenInterrupted;
     std::string problem = runStudioSceneInput(data, size, scratch->root());
     if (!problem.empty()) {
         std::fprintf(stderr, "studio scene: %s\n", problem.c_str());
