@@ -11,6 +11,7 @@
 #include "platform/AtomicFileWriter.h"
 #include "platform/FileUtils.h"
 #include "platform/linux/FileUtilsLinux.h"
+#include "support/TempTree.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +21,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unordered_map>
@@ -33,13 +33,12 @@ const std::vector<std::string> kSearchPaths = {"res/", "src/64bit", "src", ""};
 const std::vector<std::string> kResolutions = {"hd", "md"}; // the empty directory comes last
 
 struct BenchTree {
-    std::string root;
+    e2d::test::TempTree tree;
+    std::string root = tree.root();
     e2d::FileUtils* fs = nullptr;
 
     BenchTree()
     {
-        char pattern[] = "/tmp/e2d-bench-files-XXXXXX";
-        root = std::string(::mkdtemp(pattern)) + "/";
         for (const char* dir : {"res", "src", "src/64bit", "ui"})
             ::mkdir((root + dir).c_str(), 0755);
         // The hit lies in the last place searched (the root, no resolution
@@ -51,13 +50,7 @@ struct BenchTree {
         fs->setSearchPaths(kSearchPaths);
         fs->setSearchResolutionsOrder(kResolutions);
     }
-    ~BenchTree()
-    {
-        e2d::FileUtils::destroyInstance();
-        std::remove((root + "ui/button.png").c_str());
-        for (const char* dir : {"ui", "src/64bit", "src", "res", ""})
-            ::rmdir((root + dir).c_str());
-    }
+    ~BenchTree() { e2d::FileUtils::destroyInstance(); }
 };
 
 BenchTree& benchTree()
@@ -124,25 +117,23 @@ BENCHMARK(BM_BareStatOfEveryCandidate);
 
 // A writable folder of range(0) other files (saves, downloads) beside the
 // 4 KiB files written.
+// E2D_BENCH_WRITE_ROOT: where the folder goes (/tmp when unset); a memory
+// file system there leaves out the disk and shows the code's own cost.
+std::string writeRoot()
+{
+    const char* base = std::getenv("E2D_BENCH_WRITE_ROOT");
+    return base && *base ? base : "/tmp";
+}
+
 struct WriteFolder {
-    std::string root;
+    e2d::test::TempTree tree{writeRoot()};
+    std::string root = tree.root();
     std::vector<unsigned char> bytes = std::vector<unsigned char>(4096, 'x');
 
     explicit WriteFolder(int others)
     {
-        // E2D_BENCH_WRITE_ROOT: where the folder goes (/tmp when unset); a
-        // memory file system there leaves out the disk and shows the code's
-        // own cost.
-        const char* base = std::getenv("E2D_BENCH_WRITE_ROOT");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/e2d-bench-writes-XXXXXX";
-        root = std::string(::mkdtemp(pattern.data())) + "/";
         for (int i = 0; i < others; ++i)
             std::ofstream(root + "other" + std::to_string(i) + ".dat") << i;
-    }
-    ~WriteFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
     }
 };
 

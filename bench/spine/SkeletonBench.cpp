@@ -48,6 +48,7 @@
 #include "platform/FileUtils.h"
 #include "platform/linux/GLViewImpl.h"
 #include "renderer/Renderer.h"
+#include "support/TempTree.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -437,12 +438,8 @@ public:
 // Frames of a director drawing the skeleton on a headless surface.
 void drawFrames(benchmark::State& state, bool clip)
 {
-    char folder[] = "/tmp/e2d-bench-spine-XXXXXX";
-    if (!mkdtemp(folder)) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    const std::string dir = std::string(folder) + "/";
+    const e2d::test::TempTree folder;
+    const std::string& dir = folder.root();
     std::ofstream(dir + "hexagons.json") << hexagonSkeleton(clip);
     std::ofstream(dir + "chain.atlas") << e2d::test::skeletons::chainAtlas();
     std::ofstream(dir + "chain.png", std::ios::binary)
@@ -478,9 +475,6 @@ void drawFrames(benchmark::State& state, bool clip)
     state.counters["cut"] = node->clipCut() ? 1 : 0;
     director->end();
     director->mainLoop();
-    for (const char* file : {"hexagons.json", "chain.atlas", "chain.png"})
-        unlink((dir + file).c_str());
-    rmdir(folder);
 }
 
 void BM_ClippedHexagonsDraw(benchmark::State& state)

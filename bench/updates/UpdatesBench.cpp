@@ -11,6 +11,7 @@
 #include "network/ArchiveExtractor.h"
 #include "network/FileChecksum.h"
 #include "network/LocalStorage.h"
+#include "support/TempTree.h"
 
 #include <benchmark/benchmark.h>
 #include <minizip/unzip.h>
@@ -49,26 +50,16 @@ std::string benchContent(size_t bytes, unsigned seed)
     return text;
 }
 
-struct BenchFolder {
-    std::string root;
-    BenchFolder()
-    {
-        char pattern[] = "/tmp/e2d-bench-updates-XXXXXX";
-        root = std::string(::mkdtemp(pattern)) + "/";
-    }
-    ~BenchFolder() { std::system(("rm -rf '" + root + "'").c_str()); }
-};
-
-BenchFolder& benchFolder()
+e2d::test::TempTree& benchFolder()
 {
-    static BenchFolder folder;
+    static e2d::test::TempTree folder;
     return folder;
 }
 
 const std::string& benchPackage()
 {
     static const std::string path = [] {
-        const std::string zipPath = benchFolder().root + "package.zip";
+        const std::string zipPath = benchFolder().root() + "package.zip";
         zipFile zip = zipOpen64(zipPath.c_str(), APPEND_STATUS_CREATE);
         for (int i = 0; i < kPackageFiles; ++i) {
             const std::string name = "src/part" + std::to_string(i % 4) + "/file" + std::to_string(i) + ".lua";
@@ -120,7 +111,7 @@ bool plainExtract(const std::string& archive, const std::string& folder)
 void BM_UnpackPackage_ArchiveExtractor(benchmark::State& state)
 {
     const std::string& archive = benchPackage();
-    const std::string folder = benchFolder().root + "extracted/";
+    const std::string folder = benchFolder().root() + "extracted/";
     for (auto _ : state) {
         std::string error;
         if (!e2d::extension::ArchiveExtractor::extract(archive, folder, &error))
@@ -133,7 +124,7 @@ BENCHMARK(BM_UnpackPackage_ArchiveExtractor)->Unit(benchmark::kMillisecond);
 void BM_UnpackPackage_PlainMinizipFloor(benchmark::State& state)
 {
     const std::string& archive = benchPackage();
-    const std::string folder = benchFolder().root + "plain/";
+    const std::string folder = benchFolder().root() + "plain/";
     for (auto _ : state) {
         if (!plainExtract(archive, folder))
             state.SkipWithError("plain extraction failed");
@@ -145,7 +136,7 @@ BENCHMARK(BM_UnpackPackage_PlainMinizipFloor)->Unit(benchmark::kMillisecond);
 const std::string& checksumFile()
 {
     static const std::string path = [] {
-        const std::string file = benchFolder().root + "download.bin";
+        const std::string file = benchFolder().root() + "download.bin";
         std::ofstream(file, std::ios::binary) << benchContent(kChecksumBytes, 7);
         return file;
     }();

@@ -29,6 +29,7 @@
 #include "platform/linux/GLViewImpl.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
+#include "support/TempTree.h"
 #include "world/CacheMgr.h"
 #include "world/ConfigManager.h"
 #include "world/MapBackgroundLayer.h"
@@ -132,9 +133,8 @@ framefx::Entry clothEntry(int imageId, int frames)
 
 void writeWorldFiles()
 {
-    char pattern[] = "/tmp/bench-world-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    g_root = std::string(made ? made : "/tmp") + "/";
+    static e2d::test::TempTree tree;
+    g_root = tree.root();
     mapfx::MapSpec spec;
     spec.logicWidth = spec.logicHeight = kMapCells;
     spec.pixesWidth = kMapCells * 50;

@@ -103,12 +103,12 @@ void removeOnInterrupt(int signal, siginfo_t* info, void* context)
 
 } // namespace
 
-TempTree::TempTree()
+TempTree::TempTree(const std::string& base)
 {
-    char pattern[] = "/tmp/e2d-test-XXXXXX";
-    if (!::mkdtemp(pattern))
-        throw std::runtime_error("mkdtemp failed");
-    _root = std::string(pattern) + "/";
+    std::string pattern = base + "/e2d-test-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a folder under " + base + ": " + std::strerror(errno));
+    _root = pattern + "/";
 }
 
 TempTree::~TempTree()

@@ -8,7 +8,8 @@ namespace e2d::test {
 
 class TempTree {
 public:
-    TempTree();
+    // A fresh folder under `base`, an existing folder.
+    explicit TempTree(const std::string& base = "/tmp");
     ~TempTree();
     TempTree(const TempTree&) = delete;
     TempTree& operator=(const TempTree&) = delete;

@@ -7,6 +7,7 @@
 // target and the corpus replay test.
 
 #include "network/ArchiveExtractor.h"
+#include "support/TempTree.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,10 +21,8 @@
 inline std::string runArchiveInput(const uint8_t* data, size_t size)
 {
     namespace fs = std::filesystem;
-    char pattern[] = "/tmp/e2d-archive-fuzz-XXXXXX";
-    if (!::mkdtemp(pattern))
-        return "";
-    const fs::path root(pattern);
+    const e2d::test::TempTree tree;
+    const fs::path root(tree.root());
     const fs::path package = root / "package.zip";
     if (FILE* file = std::fopen(package.c_str(), "wb")) {
         if (size > 0)
@@ -56,6 +55,5 @@ inline std::string runArchiveInput(const uint8_t* data, size_t size)
         problem = "a refused archive left its folder";
     if (unpacked > static_cast<uint64_t>(size) * 1032u)
         problem = "more unpacked than deflate can stand for: " + std::to_string(unpacked) + " bytes";
-    fs::remove_all(root, ec);
     return problem;
 }
