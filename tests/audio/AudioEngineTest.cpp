@@ -291,8 +291,7 @@ TEST_F(AudioEngineTest, PreloadThenPlayAndLoadResults)
 // reason, and nothing after it; its id goes without a finish callback.
 TEST_F(AudioEngineTest, AFileThatFailsToDecodeIsDroppedWithoutFinishCallback)
 {
-    std::vector<std::string> logged;
-    LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
+    LogCapture logCapture;
     writeBytes(tree.path("broken.wav"), std::string(300, 'x'));
     ::testing::internal::CaptureStdout();
     const int id = AudioEngine::play2d(tree.path("broken.wav"));
@@ -302,6 +301,7 @@ TEST_F(AudioEngineTest, AFileThatFailsToDecodeIsDroppedWithoutFinishCallback)
     const bool dropped = waitForState(id, State::ERROR);
     const std::string printed = ::testing::internal::GetCapturedStdout();
     logCapture.stop();
+    const std::vector<std::string> logged = logCapture.lines();
     ASSERT_NE(id, -1);
     ASSERT_TRUE(dropped);
     EXPECT_FALSE(finished);
@@ -329,12 +329,11 @@ TEST_F(AudioEngineTest, AFileThatIsNoSoundFileIsNamedInOneLinePerCall)
         {"sfx/folder.ogg", "not a regular file (a folder)"},
         {"sfx/link.ogg", "a broken link (to 'gone.ogg', which does not exist)"},
     };
-    std::vector<std::string> logged;
-    LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
+    LogCapture logCapture;
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.file);
         const std::string path = tree.path(kind.file);
-        logged.clear();
+        logCapture.clear();
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(AudioEngine::play2d(path), AudioEngine::INVALID_AUDIO_ID);
         EXPECT_EQ(AudioEngine::play2d(path, true, 0.5f), AudioEngine::INVALID_AUDIO_ID);
@@ -345,7 +344,7 @@ TEST_F(AudioEngineTest, AFileThatIsNoSoundFileIsNamedInOneLinePerCall)
         EXPECT_EQ(loaded, 0);
         const std::string play = "AudioEngine::play2d: \"" + path + "\" refused: " + kind.why;
         const std::string preload = "AudioEngine::preload: \"" + path + "\" refused: " + kind.why;
-        EXPECT_EQ(logged, (std::vector<std::string>{play, play, preload}));
+        EXPECT_EQ(logCapture.lines(), (std::vector<std::string>{play, play, preload}));
         // Nothing printed beside the log.
         EXPECT_EQ(printed, play + "\n" + play + "\n" + preload + "\n");
         EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 0);

@@ -38,7 +38,7 @@ protected:
             ++looks;
             return present ? alcOpenDevice(nullptr) : nullptr;
         });
-        logCapture.emplace([this](const std::string& line) { logged.push_back(line); });
+        logCapture.emplace();
     }
     void TearDown() override
     {
@@ -52,8 +52,6 @@ protected:
 
     AudioTestDirector director;
     TempTree tree;
-    std::vector<std::string> logged;
-    // Declared after what its handler fills, so it ends first.
     std::optional<LogCapture> logCapture;
     double now = 1000.0;
     int looks = 0;
@@ -95,11 +93,11 @@ TEST_F(AudioOutputDeviceTest, FortySoundCallsWithoutAnOutputLookOnceAndSayItOnce
         expected.push_back(play);
         expected.push_back(effect);
     }
-    std::vector<std::string> sorted = logged;
+    std::vector<std::string> sorted = logCapture->lines();
     std::sort(sorted.begin(), sorted.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(sorted, expected);
-    EXPECT_EQ(logged.front(), absent);
+    EXPECT_EQ(logCapture->line(0), absent);
 }
 
 TEST_F(AudioOutputDeviceTest, AnOutputIsLookedForAgainOnlyAfterTheLongPause)
@@ -118,13 +116,13 @@ TEST_F(AudioOutputDeviceTest, AnOutputIsLookedForAgainOnlyAfterTheLongPause)
     EXPECT_EQ(simple->playEffect(sound.c_str()), kCDMuteCode);
     EXPECT_EQ(looks, 1);
 
-    logged.clear();
+    logCapture->clear();
     now += 2.0;
     const int id = AudioEngine::play2d(sound);
     EXPECT_NE(id, AudioEngine::INVALID_AUDIO_ID);
     EXPECT_LT(simple->playEffect(sound.c_str()), kCDMuteCode);
     EXPECT_EQ(looks, 3); // one for each engine
-    EXPECT_EQ(logged, (std::vector<std::string>{"Audio: an audio output device was found; sound is on"}));
+    EXPECT_EQ(logCapture->lines(), (std::vector<std::string>{"Audio: an audio output device was found; sound is on"}));
     EXPECT_FALSE(AudioOutputDevice::knownAbsent());
 }
 

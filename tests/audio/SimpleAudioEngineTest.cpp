@@ -76,8 +76,7 @@ TEST_F(SimpleAudioEngineTest, AFileThatIsNoSoundFileIsNamedInOneLine)
         {"folder.wav", "not a regular file (a folder)"},
         {"link.wav", "a broken link (to 'gone.wav', which does not exist)"},
     };
-    std::vector<std::string> logged;
-    LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
+    LogCapture logCapture;
     for (const auto& kind : kinds) {
         const std::string path = tree.path(kind.file);
         const char* file = path.c_str();
@@ -92,11 +91,11 @@ TEST_F(SimpleAudioEngineTest, AFileThatIsNoSoundFileIsNamedInOneLine)
         };
         for (const auto& c : calls) {
             SCOPED_TRACE(std::string(c.call) + " " + file);
-            logged.clear();
+            logCapture.clear();
             c.run();
             director.pumpFor(0.05);
-            EXPECT_EQ(logged, (std::vector<std::string>{std::string("SimpleAudioEngine::") + c.call + ": \"" + file +
-                                                        "\": " + kind.why}));
+            EXPECT_EQ(logCapture.lines(), (std::vector<std::string>{std::string("SimpleAudioEngine::") + c.call +
+                                                                    ": \"" + file + "\": " + kind.why}));
             EXPECT_FALSE(engine->isBackgroundMusicPlaying());
         }
     }

@@ -182,18 +182,17 @@ TEST_F(ScriptEngineManagerTest, SendersWithoutAnEngineReportNotHandledWithoutALi
              ScriptEngineManager::destroyInstance();
          }},
     };
-    std::vector<std::string> lines;
-    e2d::test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
+    e2d::test::LogCapture logCapture;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        lines.clear();
+        logCapture.clear();
         c.leave();
         CountedRef node;
         EXPECT_EQ(ScriptEngineManager::sendNodeEventToLua(&node, e2d::kNodeScriptCleanup), 0);
         EXPECT_FALSE(ScriptEngineManager::sendNodeEventToScript(&node, e2d::kNodeScriptEnter));
         EXPECT_FALSE(ScriptEngineManager::sendNodeEventToScriptExtended(&node, e2d::kNodeScriptExit));
         EXPECT_FALSE(ScriptEngineManager::sendActionEventToScript(&node, 0, nullptr));
-        EXPECT_EQ(lines, std::vector<std::string>{});
+        EXPECT_EQ(logCapture.lines(), std::vector<std::string>{});
         ScriptEngineManager::destroyInstance();
     }
 }

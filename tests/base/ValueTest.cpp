@@ -262,8 +262,7 @@ TEST(Value, DescriptionIndentsNestedContainers)
 
 TEST(Value, ContainerAccessOfAnotherTagReadsEmpty)
 {
-    std::vector<std::string> lines;
-    e2d::test::LogCapture logCapture([&](const std::string& l) { lines.push_back(l); });
+    e2d::test::LogCapture logCapture;
     const Value number(5);
     EXPECT_TRUE(number.asValueVector().empty());
     EXPECT_TRUE(number.asValueMap().empty());
@@ -276,5 +275,6 @@ TEST(Value, ContainerAccessOfAnotherTagReadsEmpty)
     EXPECT_TRUE(text.asValueVector().empty());
     EXPECT_EQ(Value("not a map"), text);
     logCapture.stop();
+    const std::vector<std::string> lines = logCapture.lines();
     EXPECT_EQ(7u, lines.size());
 }

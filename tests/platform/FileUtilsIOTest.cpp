@@ -140,13 +140,12 @@ TEST_F(FileUtilsFixture, OnlyRegularFilesAreRead)
          "FileUtils: refusing '" + tree.path("res/dangling") +
              "': a broken link (to 'gone.bin', which does not exist)"},
     };
-    std::vector<std::string> lines;
-    e2d::test::LogCapture logCapture([&](const std::string& line) { lines.push_back(line); });
+    e2d::test::LogCapture logCapture;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.name == "/dev/zero" && ::access("/dev/zero", F_OK) != 0)
             continue;
-        lines.clear();
+        logCapture.clear();
         Status status = Status::Ok;
         std::string text = "unread";
         e2d::Data data;
@@ -170,17 +169,18 @@ TEST_F(FileUtilsFixture, OnlyRegularFilesAreRead)
         EXPECT_EQ(size, read ? 11 : 0);
         std::free(bytes);
         // Each of the four reads says it once.
-        EXPECT_EQ(lines, c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>(4, c.line));
+        EXPECT_EQ(logCapture.lines(),
+                  c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>(4, c.line));
     }
     // An archive is opened the same way.
-    lines.clear();
+    logCapture.clear();
     int64_t size = -1;
     unsigned char* entry = nullptr;
     ASSERT_TRUE(e2d::test::returnsWithoutWaiting(
         [&] { entry = fs->readZipEntryBytes(tree.path("res/fifo"), "a.txt", &size); }, {tree.path("res/fifo")}));
     EXPECT_EQ(entry, nullptr);
-    EXPECT_EQ(lines, std::vector<std::string>{"cannot open archive '" + tree.path("res/fifo") +
-                                              "': not a regular file (a FIFO)"});
+    EXPECT_EQ(logCapture.lines(), std::vector<std::string>{"cannot open archive '" + tree.path("res/fifo") +
+                                                           "': not a regular file (a FIFO)"});
 }
 
 // A file larger than its reader takes is refused by its size: nothing is
@@ -197,8 +197,7 @@ TEST_F(FileUtilsFixture, AFileLargerThanItsReaderTakesIsRefusedByItsSize)
     sparse("past-2-GiB.bin", int64_t{INT32_MAX} + 1);
     sparse("4097.bin", 4097);
     sparse("4096.bin", 4096);
-    std::vector<std::string> lines;
-    e2d::test::LogCapture logCapture([&](const std::string& line) { lines.push_back(line); });
+    e2d::test::LogCapture logCapture;
     {
         e2dtest::AllocationProbe probe;
         EXPECT_TRUE(fs->getDataFromFile("past-2-GiB.bin").isNull());
@@ -207,19 +206,20 @@ TEST_F(FileUtilsFixture, AFileLargerThanItsReaderTakesIsRefusedByItsSize)
         EXPECT_LT(probe.largest(), std::size_t{1} << 20);
     }
     EXPECT_EQ(fs->getStringFromFile("4096.bin", 4096), std::string(4096, '\0'));
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0],
+    ASSERT_EQ(logCapture.size(), 3u);
+    EXPECT_EQ(logCapture.line(0),
               "FileUtils: refusing '" + tree.path("res/past-2-GiB.bin") + "': larger than 2 GiB (2147483648 bytes)");
-    EXPECT_EQ(lines[2], "FileUtils: refusing '" + tree.path("res/4097.bin") + "': larger than 4 KiB (4097 bytes)");
+    EXPECT_EQ(logCapture.line(2),
+              "FileUtils: refusing '" + tree.path("res/4097.bin") + "': larger than 4 KiB (4097 bytes)");
 
     // A caller naming the file itself takes the reason instead of the log.
-    lines.clear();
+    logCapture.clear();
     std::string s;
     e2d::ResizableBufferAdapter<std::string> buffer(&s);
     std::string why;
     EXPECT_EQ(fs->loadFileInto("4097.bin", buffer, 4096, &why), e2d::FileUtils::Status::CannotRead);
     EXPECT_EQ(why, "larger than 4 KiB (4097 bytes)");
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(logCapture.empty());
     logCapture.stop();
 
     // The whole-file limit holds for every whole-file read, the scrambled

@@ -75,10 +75,10 @@ TEST(PreferenceStoreLockTest, WhatIsNoRegularFileIsNoLock)
         EXPECT_EQ(lock.state(), State::Unavailable);
         EXPECT_NE(lock.why().find(c.why), std::string::npos) << lock.why();
         // The store writes all the same, and says it has no lock.
-        std::vector<std::string> lines;
-        test::LogCapture logCapture([&](const std::string& line) { lines.push_back(line); });
+        test::LogCapture logCapture;
         PreferenceStore store(prefs);
         logCapture.stop();
+        const std::vector<std::string> lines = logCapture.lines();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find("cannot lock '" + prefs + ".lock' ("), std::string::npos) << lines[0];
         EXPECT_TRUE(store.writesFile());

@@ -157,10 +157,10 @@ TEST(SAXParser, FilesAreReadThroughFileUtils)
     EXPECT_FALSE(parser.parse(tree.path("missing.xml")));
     tree.write("empty.xml", "");
     EXPECT_FALSE(parser.parse(tree.path("empty.xml")));
-    std::vector<std::string> logged;
-    test::LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
+    test::LogCapture logCapture;
     EXPECT_FALSE(parser.parse(std::string()));
     logCapture.stop();
+    const std::vector<std::string> logged = logCapture.lines();
     EXPECT_TRUE(delegator.events.empty());
     EXPECT_EQ(logged, (std::vector<std::string>{"SAXParser: refused: no file name given"}));
 }

@@ -260,12 +260,12 @@ TEST_F(UserDefaultFixture, LegacyValuesNeverComeBack)
 TEST_F(UserDefaultFixture, BrokenLegacyFileIsParsedOnce)
 {
     tree.write(kLegacyRelative, "<root><a>1</a>");
-    std::vector<std::string> lines;
-    e2d::test::LogCapture logCapture([&](const std::string& l) { lines.push_back(l); });
+    e2d::test::LogCapture logCapture;
     UserDefault* ud = UserDefault::getInstance();
     EXPECT_EQ(ud->getIntegerForKey("a", 5), 5);
     EXPECT_EQ(ud->getIntegerForKey("a", 6), 6);
     logCapture.stop();
+    const std::vector<std::string> lines = logCapture.lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "read root node error"), 1);
     EXPECT_TRUE(legacyExists());
 }
@@ -370,10 +370,10 @@ TEST_F(UserDefaultFixture, AStoreAnotherProcessHoldsIsReadAndNotWritten)
     const std::string stored = e2d::test::TempTree::read(prefs);
     writeLegacy("<volume>0.5</volume>");
 
-    std::vector<std::string> lines;
-    e2d::test::LogCapture logCapture([&](const std::string& l) { lines.push_back(l); });
+    e2d::test::LogCapture logCapture;
     UserDefault* ud = UserDefault::getInstance();
     logCapture.stop();
+    const std::vector<std::string> lines = logCapture.lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("'" + tree.path("data/UserDefault.prefs") + "' is in use by process " +
                             std::to_string(holder) + " "),
@@ -395,11 +395,10 @@ TEST_F(UserDefaultFixture, AStoreAnotherProcessHoldsIsReadAndNotWritten)
     ASSERT_EQ(::kill(holder, SIGKILL), 0);
     ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
     reaper.pid = 0;
-    lines.clear();
-    e2d::test::LogCapture reopenCapture([&](const std::string& l) { lines.push_back(l); });
+    e2d::test::LogCapture reopenCapture;
     ud = reopen();
     reopenCapture.stop();
-    EXPECT_TRUE(lines.empty()) << lines[0];
+    EXPECT_TRUE(reopenCapture.empty()) << reopenCapture.line(0);
     EXPECT_EQ(e2d::test::TempTree::read(lock), std::to_string(::getpid()) + "\n");
     ud->setIntegerForKey("mine", 4);
     ud->flush();

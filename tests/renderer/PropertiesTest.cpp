@@ -285,12 +285,12 @@ TEST(Properties, FilesThatCannotBeTakenAreRefusedUnread)
         {"folder.material", "not a regular file (a folder)"},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> lines;
-        test::LogCapture logCapture([&](const std::string& line) { lines.push_back(line); });
+        test::LogCapture logCapture;
         e2dtest::AllocationProbe probe;
         EXPECT_EQ(Properties::createNonRefCounted(tree.path(c.file)), nullptr) << c.file;
         EXPECT_LT(probe.largest(), Properties::kMaxFileBytes) << c.file;
         logCapture.stop();
+        const std::vector<std::string> lines = logCapture.lines();
         EXPECT_EQ(lines, std::vector<std::string>{"Properties: \"" + tree.path(c.file) + "\" refused: " + c.why});
     }
 }

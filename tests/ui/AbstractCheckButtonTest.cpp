@@ -126,8 +126,8 @@ TEST_F(AbstractCheckButtonTest, ImagesSizeTheButtonAndMissingOnesAreRefused)
     button->loadTextureFrontCross("missing-frame", ui::Widget::TextureType::PLIST);
     button->setZoomScale(std::numeric_limits<float>::quiet_NaN());
     stopRecording();
-    ASSERT_EQ(logLines.size(), 3u);
-    EXPECT_NE(logLines[0].find("missing.png"), std::string::npos) << logLines[0];
+    ASSERT_EQ(logCapture->size(), 3u);
+    EXPECT_NE(logCapture->line(0).find("missing.png"), std::string::npos) << logCapture->line(0);
     EXPECT_EQ(button->getBackNormalFile().file, "box.png") << "the refused image leaves the old one";
     EXPECT_EQ(button->getCrossNormalFile().file, "cross.png");
     EXPECT_EQ(button->getContentSize(), Size(30, 30));

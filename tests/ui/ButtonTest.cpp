@@ -333,12 +333,12 @@ TEST_F(ButtonTest, TitleFontsAndSizes)
     EXPECT_EQ(button->getTitleFontName(), kTitleFontFile);
     EXPECT_EQ(button->getTitleLabel()->getTTFConfig().fontSize, 12.0f);
 
-    std::vector<std::string> lines;
-    test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
+    test::LogCapture logCapture;
     button->setTitleFontSize(-1);
     button->setTitleFontSize(std::numeric_limits<float>::infinity());
     button->setZoomScale(std::numeric_limits<float>::quiet_NaN());
     logCapture.stop();
+    const std::vector<std::string> lines = logCapture.lines();
     EXPECT_EQ(button->getTitleFontSize(), 12.0f);
     EXPECT_FLOAT_EQ(button->getZoomScale(), 0.1f);
     EXPECT_EQ(lines.size(), 3u);
@@ -376,12 +376,12 @@ TEST_F(ButtonTest, TitleLabelReplacementAndMissingImages)
     EXPECT_EQ(button->getTitleRenderer(), second);
     EXPECT_EQ(first->getParent(), button) << "the first label stays a protected child";
 
-    std::vector<std::string> lines;
-    test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
+    test::LogCapture logCapture;
     button->setTitleLabel(nullptr);
     button->loadTextureNormal("missing.png");
     button->loadTexturePressed("missing-frame", ui::Widget::TextureType::PLIST);
     logCapture.stop();
+    const std::vector<std::string> lines = logCapture.lines();
     EXPECT_EQ(lines.size(), 3u);
     EXPECT_EQ(button->getTitleRenderer(), second);
     EXPECT_EQ(button->getNormalFile().file, "normal.png");

@@ -111,11 +111,11 @@ TEST_F(ImageViewTest, EmptyOrUnknownNamesKeepTheImage)
     ImageView* view = ImageView::create("green.png");
     ASSERT_NE(view, nullptr);
     view->loadTexture("");
-    std::vector<std::string> lines;
-    test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
+    test::LogCapture logCapture;
     view->loadTexture("nowhere.png");
     view->loadTexture(static_cast<SpriteFrame*>(nullptr));
     logCapture.stop();
+    const std::vector<std::string> lines = logCapture.lines();
     EXPECT_EQ(view->getRenderFile().file, "green.png");
     EXPECT_EQ(view->getContentSize(), Size(20, 10));
     ASSERT_EQ(lines.size(), 2u);

@@ -267,8 +267,7 @@ TEST_F(LayoutManagerTest, ParametersCloneWithoutThePlacedFlag)
 
 TEST_F(LayoutManagerTest, UnknownTypesAndAlignmentsAreRefused)
 {
-    std::vector<std::string> lines;
-    test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
+    test::LogCapture logCapture;
     Layout* layout = Layout::create();
     layout->setLayoutType(Layout::Type::HORIZONTAL);
     layout->setLayoutType(static_cast<Layout::Type>(4));
@@ -286,6 +285,7 @@ TEST_F(LayoutManagerTest, UnknownTypesAndAlignmentsAreRefused)
     l->setGravity(static_cast<Gravity>(7));
     EXPECT_EQ(l->getGravity(), Gravity::NONE);
     logCapture.stop();
+    const std::vector<std::string> lines = logCapture.lines();
     EXPECT_EQ(lines.size(), 6u);
 }
 

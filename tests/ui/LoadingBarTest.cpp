@@ -80,11 +80,11 @@ TEST_F(LoadingBarTest, PercentIsClamped)
         bar->setPercent(c.given);
         EXPECT_EQ(bar->getPercent(), c.stored) << c.given;
     }
-    std::vector<std::string> lines;
-    test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
+    test::LogCapture logCapture;
     bar->setPercent(std::numeric_limits<float>::quiet_NaN());
     bar->setDirection(static_cast<LoadingBar::Direction>(7));
     logCapture.stop();
+    const std::vector<std::string> lines = logCapture.lines();
     EXPECT_EQ(bar->getPercent(), 100.0f);
     EXPECT_EQ(bar->getDirection(), LoadingBar::Direction::LEFT);
     EXPECT_EQ(lines.size(), 2u);
@@ -119,11 +119,11 @@ TEST_F(LoadingBarTest, EmptyOrMissingImageKeepsThePreviousOne)
     ASSERT_NE(bar, nullptr);
     bar->loadTexture("");
     EXPECT_EQ(bar->getRenderFile().file, "bar.png");
-    std::vector<std::string> lines;
-    test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
+    test::LogCapture logCapture;
     bar->loadTexture("missing.png");
     bar->loadTexture("missing-frame", ui::Widget::TextureType::PLIST);
     logCapture.stop();
+    const std::vector<std::string> lines = logCapture.lines();
     EXPECT_EQ(bar->getRenderFile().file, "bar.png");
     EXPECT_EQ(bar->getContentSize(), Size(200, 20));
     ASSERT_EQ(lines.size(), 2u);

@@ -183,7 +183,7 @@ TEST_F(RadioButtonTest, UnlistedButtonsAndBadIndexesAreIgnored)
     group->setSelectedButton(7);
     group->setSelectedButtonWithoutEvent(-1);
     stopRecording();
-    EXPECT_EQ(logLines.size(), 2u);
+    EXPECT_EQ(logCapture->size(), 2u);
     EXPECT_EQ(joined(), "");
     EXPECT_EQ(group->getSelectedButtonIndex(), 0);
     EXPECT_FALSE(stranger->isSelected());

@@ -277,7 +277,7 @@ TEST_F(SliderTest, RefusedInput)
     slider->setZoomScale(std::numeric_limits<float>::infinity());
     slider->setCapInsets(Rect(0, 0, std::numeric_limits<float>::quiet_NaN(), 1));
     stopRecording();
-    EXPECT_EQ(logLines.size(), 6u) << "the insets are refused once per renderer";
+    EXPECT_EQ(logCapture->size(), 6u) << "the insets are refused once per renderer";
     EXPECT_EQ(slider->getBackFile().file, "bar.png");
     EXPECT_EQ(slider->getBallNormalFile().file, "ball.png");
     EXPECT_EQ(slider->getMaxPercent(), 100);

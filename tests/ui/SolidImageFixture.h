@@ -55,12 +55,8 @@ protected:
     }
 
     // Log lines from now until stopRecording.
-    void recordLog()
-    {
-        logLines.clear();
-        logCapture.emplace([this](const std::string& line) { logLines.push_back(line); });
-    }
-    void stopRecording() { logCapture.reset(); }
+    void recordLog() { logCapture.emplace(); }
+    void stopRecording() { logCapture->stop(); }
 
     // The widget alone at (x, y) in the running scene, drawn once.
     template <typename W> W* placed(W* widget, float x = 128, float y = 128)
@@ -78,8 +74,6 @@ protected:
         return std::abs(r - g) <= 2 && std::abs(g - b) <= 2 && r > 20;
     }
 
-    std::vector<std::string> logLines;
-    // Declared after what its handler fills, so it ends first.
     std::optional<LogCapture> logCapture;
 };
 

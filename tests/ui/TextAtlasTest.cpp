@@ -98,7 +98,7 @@ TEST_F(TextAtlasTest, RefusedPropertiesKeepTheText)
     text->setProperty("345", "digits.png", 0, 24, "0");
     text->setProperty("345", "digits.png", 16, -1, "0");
     stopRecording();
-    EXPECT_EQ(logLines.size(), 4u);
+    EXPECT_EQ(logCapture->size(), 4u);
     EXPECT_EQ(text->getString(), "12");
     EXPECT_EQ(text->getRenderFile().file, "digits.png");
     EXPECT_EQ(text->getContentSize(), Size(32, 24));
@@ -144,7 +144,7 @@ TEST_F(TextAtlasTest, CloneTakesTheProperties)
     auto* empty = dynamic_cast<TextAtlas*>(TextAtlas::create()->clone());
     stopRecording();
     ASSERT_NE(empty, nullptr);
-    EXPECT_TRUE(logLines.empty());
+    EXPECT_TRUE(logCapture->empty());
 }
 
 } // namespace

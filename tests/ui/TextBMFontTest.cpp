@@ -85,11 +85,11 @@ TEST_F(TextBMFontTest, BadFontNamesKeepTheFont)
     EXPECT_EQ(text->getRenderFile().file, "white.fnt");
     recordLog();
     text->setFntFile("missing.fnt");
-    const size_t missingLines = logLines.size();
+    const size_t missingLines = logCapture->size();
     text->setFntFile("broken.fnt");
     stopRecording();
     EXPECT_EQ(missingLines, 1u);
-    EXPECT_GE(logLines.size(), 2u) << "the broken file is reported";
+    EXPECT_GE(logCapture->size(), 2u) << "the broken file is reported";
     EXPECT_EQ(text->getRenderFile().file, "white.fnt");
     EXPECT_EQ(labelOf(text)->getBMFontFilePath(), "white.fnt") << "the previous font came back";
     EXPECT_EQ(text->getContentSize(), Size(24, 16));

@@ -143,11 +143,11 @@ TEST_F(TextTest, BadFontSizeIsRefusedWithALogLine)
 {
     Text* text = Text::create("Hi", kFontFile, 20);
     ASSERT_NE(text, nullptr);
-    std::vector<std::string> lines;
-    test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
+    test::LogCapture logCapture;
     text->setFontSize(-3);
     text->setFontSize(std::numeric_limits<float>::quiet_NaN());
     logCapture.stop();
+    const std::vector<std::string> lines = logCapture.lines();
     EXPECT_EQ(text->getFontSize(), 20.0f);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find("Text::setFontSize refused"), std::string::npos);

@@ -51,10 +51,7 @@ protected:
         clipData = clip;
         tree.write("clip.mp4", clip);
         VideoViewLinux::setClock([this] { return clock; });
-        logCapture.emplace([this](const std::string& line) {
-            std::lock_guard<std::mutex> lock(logMutex);
-            logLines.push_back(line);
-        });
+        logCapture.emplace();
     }
 
     void TearDown() override
@@ -118,12 +115,7 @@ protected:
 
     bool hasEvent(const char* name) const { return std::find(events.begin(), events.end(), name) != events.end(); }
 
-    bool logged(const std::string& text)
-    {
-        std::lock_guard<std::mutex> lock(logMutex);
-        return std::any_of(logLines.begin(), logLines.end(),
-                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
-    }
+    bool logged(const std::string& text) const { return logCapture->contains(text); }
 
     // The colour at surface pixel (x, y), y up, is near r, g, b.
     ::testing::AssertionResult near(int x, int y, int r, int g, int b)
@@ -143,9 +135,6 @@ protected:
     double clock = 100.0;
     std::vector<std::string> events;
     std::function<void(VideoPlayer::EventType)> onEvent;
-    std::mutex logMutex;
-    std::vector<std::string> logLines;
-    // Declared after what its handler fills, so it ends first.
     std::optional<test::LogCapture> logCapture;
 };
 

@@ -120,8 +120,7 @@ TEST_F(WidgetTest, ContentSizeAndIgnoreSize)
 
 TEST_F(WidgetTest, BadSizesAreRefusedOrClamped)
 {
-    std::vector<std::string> lines;
-    test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
+    test::LogCapture logCapture;
     Widget* w = Widget::create();
     w->ignoreContentAdaptWithSize(false);
     w->setContentSize(Size(10, 10));
@@ -140,6 +139,7 @@ TEST_F(WidgetTest, BadSizesAreRefusedOrClamped)
     EXPECT_EQ(w->getSizeType(), Widget::SizeType::ABSOLUTE);
     EXPECT_EQ(w->getPositionType(), Widget::PositionType::ABSOLUTE);
     logCapture.stop();
+    const std::vector<std::string> lines = logCapture.lines();
     EXPECT_EQ(lines.size(), 7u);
 }
 

@@ -334,8 +334,7 @@ public:
 
 TEST_F(ActionManagerTest, AnActionRefusedItsStartLeavesItsNodesActionsWhileTheOthersRunOn)
 {
-    std::vector<std::string> logged;
-    LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
+    LogCapture logCapture;
     auto move = [] { return MoveBy::create(1.0f, Vec2(1, 0)); };
     struct Case {
         const char* name;
@@ -386,14 +385,14 @@ TEST_F(ActionManagerTest, AnActionRefusedItsStartLeavesItsNodesActionsWhileTheOt
         node->setPosition(Vec2::ZERO);
         node->runAction(MoveBy::create(0.3f, Vec2(30, 0)));
         Action* refused = c.make(node);
-        logged.clear();
+        logCapture.clear();
         node->runAction(refused);
         // Counted before any frame, which would step a refused action left
         // in the table. One that ran here before keeps this node as its
         // original target, and the frame finds it done.
         ASSERT_EQ(node->getNumberOfRunningActions(), c.runHereBefore ? 2u : 1u);
-        ASSERT_EQ(logged.size(), 1u);
-        EXPECT_EQ(logged[0].rfind(c.refusal, 0), 0u) << logged[0];
+        ASSERT_EQ(logCapture.size(), 1u);
+        EXPECT_EQ(logCapture.line(0).rfind(c.refusal, 0), 0u) << logCapture.line(0);
         frame(0.1f);
         EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
         frame(0.1f);
@@ -402,7 +401,7 @@ TEST_F(ActionManagerTest, AnActionRefusedItsStartLeavesItsNodesActionsWhileTheOt
         EXPECT_FLOAT_EQ(node->getPositionX(), 30.0f);
         EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
         EXPECT_EQ(actionManager->getNumberOfRunningActions(), 0u);
-        EXPECT_EQ(logged.size(), 1u);
+        EXPECT_EQ(logCapture.size(), 1u);
     }
 }
 

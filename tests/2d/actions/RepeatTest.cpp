@@ -189,15 +189,14 @@ TEST_F(RepeatTest, TimesFarPastTheEndPlayEveryRepetitionOrSkipToTheLast)
         {UINT_MAX, Through::STEP, 1e30f, 2, 0.0f, false, Logs::NOTHING, 1e30f},
         {UINT_MAX, Through::STEP, kInf, 2, 1.0f, true, Logs::SKIP, 1e30f},
     };
-    std::vector<std::string> logged;
-    const auto firstLine = [&logged] { return logged.empty() ? std::string() : logged.front(); };
-    LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
+    LogCapture logCapture;
+    const auto firstLine = [&logCapture] { return logCapture.line(0); };
     for (const Case& c : cases) {
         const std::string what =
             StringUtils::format("%u times of %g s, %s %g", c.times, static_cast<double>(c.inner),
                                 c.through == Through::UPDATE ? "update" : "step", static_cast<double>(c.value));
         WorkCount count;
-        logged.clear();
+        logCapture.clear();
         auto* repeat = Repeat::create(CountingInterval::make(&count, c.inner), c.times);
         ASSERT_NE(repeat, nullptr);
         repeat->startWithTarget(node);
@@ -219,14 +218,14 @@ TEST_F(RepeatTest, TimesFarPastTheEndPlayEveryRepetitionOrSkipToTheLast)
         EXPECT_EQ(repeat->isDone(), c.done) << what;
         switch (c.logs) {
         case Logs::NOTHING:
-            EXPECT_TRUE(logged.empty()) << what << ": " << firstLine();
+            EXPECT_TRUE(logCapture.empty()) << what << ": " << firstLine();
             break;
         case Logs::REFUSAL:
-            EXPECT_EQ(logged.size(), 1u) << what;
+            EXPECT_EQ(logCapture.size(), 1u) << what;
             EXPECT_EQ(firstLine().rfind("Repeat::update: time nan refused", 0), 0u) << what << ": " << firstLine();
             break;
         case Logs::SKIP:
-            EXPECT_EQ(logged.size(), 1u) << what;
+            EXPECT_EQ(logCapture.size(), 1u) << what;
             EXPECT_NE(firstLine().find("so they are skipped"), std::string::npos) << what << ": " << firstLine();
             break;
         }
@@ -235,8 +234,7 @@ TEST_F(RepeatTest, TimesFarPastTheEndPlayEveryRepetitionOrSkipToTheLast)
 
 TEST_F(RepeatTest, AHolderWhoseActionWasTakenAwayIsRefusedAStartAndIsDone)
 {
-    std::vector<std::string> logged;
-    LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
+    LogCapture logCapture;
     struct Case {
         const char* name;
         ActionInterval* holder;
@@ -250,7 +248,7 @@ TEST_F(RepeatTest, AHolderWhoseActionWasTakenAwayIsRefusedAStartAndIsDone)
         {"forever", forever, [&] { forever->setInnerAction(nullptr); }, "RepeatForever::startWithTarget error"},
     };
     for (const Case& c : cases) {
-        logged.clear();
+        logCapture.clear();
         log.clear();
         c.takeAway();
         EXPECT_EQ(c.holder->clone(), nullptr) << c.name;
@@ -260,8 +258,8 @@ TEST_F(RepeatTest, AHolderWhoseActionWasTakenAwayIsRefusedAStartAndIsDone)
         EXPECT_TRUE(c.holder->isDone()) << c.name;
         EXPECT_EQ(c.holder->getTarget(), nullptr) << c.name;
         EXPECT_TRUE(log.empty()) << c.name;
-        ASSERT_EQ(logged.size(), 1u) << c.name;
-        EXPECT_EQ(logged.front().rfind(c.refusal, 0), 0u) << c.name << ": " << logged.front();
+        ASSERT_EQ(logCapture.size(), 1u) << c.name;
+        EXPECT_EQ(logCapture.line(0).rfind(c.refusal, 0), 0u) << c.name << ": " << logCapture.line(0);
     }
 }
 

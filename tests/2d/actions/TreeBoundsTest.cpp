@@ -39,8 +39,6 @@ constexpr unsigned long kMostCallsPerUpdate = UpdateBudget::kMostWorkPerUpdate +
 class TreeBoundsTest : public NodeServicesTest {
 protected:
     Node* node = nullptr;
-    std::vector<std::string> logged;
-    // Declared after what its handler fills, so it ends first.
     std::optional<LogCapture> logCapture;
 
     void SetUp() override
@@ -48,7 +46,7 @@ protected:
         NodeServicesTest::SetUp();
         node = Node::create();
         node->retain();
-        logCapture.emplace([this](const std::string& line) { logged.push_back(line); });
+        logCapture.emplace();
     }
     void TearDown() override
     {
@@ -57,7 +55,7 @@ protected:
         node->release();
         NodeServicesTest::TearDown();
     }
-    std::string firstLine() const { return logged.empty() ? std::string("(no line)") : logged.front(); }
+    std::string firstLine() const { return logCapture->empty() ? std::string("(no line)") : logCapture->line(0); }
     bool running() const { return actionManager->getNumberOfRunningActionsInTarget(node) > 0; }
 };
 
@@ -164,7 +162,7 @@ TEST_F(TreeBoundsTest, OrdinaryTreesAreAcceptedAndPlayWhole)
         for (const bool jump : {true, false}) {
             SCOPED_TRACE(std::string(shape.name) + (jump ? ", one step past the end" : ", at 60 frames a second"));
             Calls calls;
-            logged.clear();
+            logCapture->clear();
             node->setPosition(Vec2::ZERO);
             FiniteTimeAction* tree = shape.build(calls);
             if (!tree) {
@@ -190,7 +188,7 @@ TEST_F(TreeBoundsTest, OrdinaryTreesAreAcceptedAndPlayWhole)
             EXPECT_TRUE(calls.made == calls.expected) << "the calls are not the expected ones in order";
             EXPECT_EQ(node->getPositionX(), shape.x);
             EXPECT_LE(mostCallsInAFrame, UpdateBudget::kMostWorkPerUpdate);
-            EXPECT_TRUE(logged.empty()) << firstLine();
+            EXPECT_TRUE(logCapture->empty()) << firstLine();
         }
     }
 }
@@ -209,7 +207,7 @@ TEST_F(TreeBoundsTest, ARepeatCatchesUpUnlessItsWorkPassesWhatAGameMeans)
     EXPECT_FALSE(repeat->isDone());
     EXPECT_GT(count.updatesWithOne, 0ul);
     EXPECT_LE(count.inWindow(), kMostCallsPerUpdate);
-    EXPECT_TRUE(logged.empty()) << firstLine();
+    EXPECT_TRUE(logCapture->empty()) << firstLine();
     // The next update goes on where the first stopped.
     const unsigned long first = count.updatesWithOne;
     repeat->update(1.0f);
@@ -221,8 +219,8 @@ TEST_F(TreeBoundsTest, ARepeatCatchesUpUnlessItsWorkPassesWhatAGameMeans)
     repeat->update(1.0f);
     EXPECT_TRUE(repeat->isDone());
     EXPECT_EQ(count.updatesWithOne, 1ul);
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find("so they are skipped"), std::string::npos) << logged[0];
+    ASSERT_EQ(logCapture->size(), 1u);
+    EXPECT_NE(logCapture->line(0).find("so they are skipped"), std::string::npos) << logCapture->line(0);
 }
 
 // One action held twice, the pair held twice, and so on: each level
@@ -256,7 +254,7 @@ TEST_F(TreeBoundsTest, TreesThatShareTheirActionsAreRefusedOnceAndBoundedInEachU
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        logged.clear();
+        logCapture->clear();
         WorkCount count;
         count.ceiling = kMostCallsPerUpdate;
         ActionInterval* tree = CountingInterval::make(&count, 1.0f);
@@ -268,9 +266,9 @@ TEST_F(TreeBoundsTest, TreesThatShareTheirActionsAreRefusedOnceAndBoundedInEachU
         }
         EXPECT_EQ(tree, nullptr);
         EXPECT_EQ(level, c.refusedAt);
-        ASSERT_EQ(logged.size(), 1u);
-        EXPECT_NE(logged[0].find("refused"), std::string::npos) << logged[0];
-        EXPECT_NE(logged[0].find(c.bound), std::string::npos) << logged[0];
+        ASSERT_EQ(logCapture->size(), 1u);
+        EXPECT_NE(logCapture->line(0).find("refused"), std::string::npos) << logCapture->line(0);
+        EXPECT_NE(logCapture->line(0).find(c.bound), std::string::npos) << logCapture->line(0);
 
         const unsigned long places = 1ul << (level - 1);
         count = WorkCount();
@@ -290,7 +288,7 @@ TEST_F(TreeBoundsTest, TreesThatShareTheirActionsAreRefusedOnceAndBoundedInEachU
             ADD_FAILURE() << error.what() << " in update " << updates;
         }
         lastAccepted->release();
-        EXPECT_TRUE(logged.size() == 1u) << logged.back();
+        EXPECT_TRUE(logCapture->size() == 1u) << logCapture->last();
         EXPECT_LT(updates, 64);
         EXPECT_EQ(count.starts, places);
         EXPECT_EQ(count.stops, places);
@@ -322,7 +320,7 @@ TEST_F(TreeBoundsTest, RepeatsFarPastAnyGamesCountSkipOnceAndStayBounded)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        logged.clear();
+        logCapture->clear();
         WorkCount count;
         count.ceiling = kMostCallsPerUpdate;
         ActionInterval* repeat = c.build(&count);
@@ -338,8 +336,8 @@ TEST_F(TreeBoundsTest, RepeatsFarPastAnyGamesCountSkipOnceAndStayBounded)
         EXPECT_TRUE(repeat->isDone());
         EXPECT_EQ(count.updatesWithOne, c.updatesWithOne);
         EXPECT_EQ(count.last, 1.0f);
-        ASSERT_EQ(logged.size(), 1u);
-        EXPECT_NE(logged[0].find("so they are skipped"), std::string::npos) << logged[0];
+        ASSERT_EQ(logCapture->size(), 1u);
+        EXPECT_NE(logCapture->line(0).find("so they are skipped"), std::string::npos) << logCapture->line(0);
     }
 }
 
@@ -378,17 +376,17 @@ TEST_F(TreeBoundsTest, AListThatCannotBeMadeIsRefusedWithOneLine)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        logged.clear();
+        logCapture->clear();
         EXPECT_EQ(c.make(), nullptr);
-        ASSERT_EQ(logged.size(), 1u) << firstLine();
-        EXPECT_NE(logged[0].find("refused"), std::string::npos) << logged[0];
-        EXPECT_NE(logged[0].find(c.reason), std::string::npos) << logged[0];
+        ASSERT_EQ(logCapture->size(), 1u) << firstLine();
+        EXPECT_NE(logCapture->line(0).find("refused"), std::string::npos) << logCapture->line(0);
+        EXPECT_NE(logCapture->line(0).find(c.reason), std::string::npos) << logCapture->line(0);
     }
     // Below the bounds the same lists are made.
-    logged.clear();
+    logCapture->clear();
     EXPECT_NE(Sequence::create(listOf(40000, move)), nullptr);
     EXPECT_NE(Spawn::create(listOf(30000, move)), nullptr);
-    EXPECT_TRUE(logged.empty()) << firstLine();
+    EXPECT_TRUE(logCapture->empty()) << firstLine();
 }
 
 // A list longer than the fold nests as two halves: its depth stays small
@@ -448,16 +446,16 @@ TEST_F(TreeBoundsTest, AHeldActionChangesWhatItHoldsUnlessItWouldHoldItself)
          "Spawn: refused: it would hold itself (through the actions it would hold)"},
     };
     for (const auto& c : loops) {
-        logged.clear();
+        logCapture->clear();
         c.change();
         EXPECT_EQ(repeat->getInnerAction(), move) << c.what;
         EXPECT_EQ(sequence->getTreeSize().depth, 3u) << c.what;
-        ASSERT_EQ(logged.size(), 1u) << c.what;
-        EXPECT_EQ(logged[0], c.line) << c.what;
+        ASSERT_EQ(logCapture->size(), 1u) << c.what;
+        EXPECT_EQ(logCapture->line(0), c.line) << c.what;
     }
 
     // Deeper and shallower parts: the holders' sizes follow.
-    logged.clear();
+    logCapture->clear();
     auto* deeper = Repeat::create(Repeat::create(moveRight(0.5f), 2), 2);
     repeat->setInnerAction(deeper);
     EXPECT_EQ(repeat->getInnerAction(), deeper);
@@ -465,20 +463,21 @@ TEST_F(TreeBoundsTest, AHeldActionChangesWhatItHoldsUnlessItWouldHoldItself)
     EXPECT_EQ(forever->getTreeSize().work, sequence->getTreeSize().work + 2);
     repeat->setInnerAction(move);
     EXPECT_EQ(forever->getTreeSize().depth, 5u);
-    EXPECT_TRUE(logged.empty()) << firstLine();
+    EXPECT_TRUE(logCapture->empty()) << firstLine();
 
     // A part that would take a holder past a bound is refused.
     ActionInterval* longest = moveRight(1.0f);
     while (longest->getTreeSize().depth < Action::kMostDepth - 3)
         longest = EaseIn::create(longest, 1.0f);
-    logged.clear();
+    logCapture->clear();
     repeat->setInnerAction(longest);
     EXPECT_EQ(repeat->getInnerAction(), move);
     EXPECT_EQ(forever->getTreeSize().depth, 5u);
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find("Repeat: refused: an action holding it would nest 4097 actions deep, more than 4096"),
-              std::string::npos)
-        << logged[0];
+    ASSERT_EQ(logCapture->size(), 1u);
+    EXPECT_NE(
+        logCapture->line(0).find("Repeat: refused: an action holding it would nest 4097 actions deep, more than 4096"),
+        std::string::npos)
+        << logCapture->line(0);
 
     // The holder plays what its part holds now.
     auto* held = Repeat::create(moveRight(1.0f), 1);

@@ -184,8 +184,7 @@ TEST_F(ProgressTimerTest, PercentagesPastEitherEndClampAndNoNumberIsRefused)
         {25, kNaN, 25},   {-1, kNaN, 0},   {25, kInf, 100},  {25, -kInf, 0},
         {25, 1e30f, 100}, {25, -1e30f, 0}, {100, kNaN, 100},
     };
-    std::vector<std::string> logged;
-    test::LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
+    test::LogCapture logCapture;
     for (ProgressTimer::Type type : {ProgressTimer::Type::RADIAL, ProgressTimer::Type::BAR}) {
         for (const Case& c : cases) {
             const std::string what =
@@ -202,7 +201,7 @@ TEST_F(ProgressTimerTest, PercentagesPastEitherEndClampAndNoNumberIsRefused)
                 reference->setPercentage(c.before);
             reference->setPercentage(c.expected);
 
-            logged.clear();
+            logCapture.clear();
             timer->setPercentage(c.value);
             EXPECT_EQ(timer->getPercentage(), c.expected) << what;
             const std::vector<Vec2> got = alphaPoints(timer);
@@ -213,13 +212,13 @@ TEST_F(ProgressTimerTest, PercentagesPastEitherEndClampAndNoNumberIsRefused)
                 EXPECT_EQ(got[i], expected[i]) << what << " vertex " << i;
             }
             if (std::isnan(c.value)) {
-                EXPECT_EQ(logged,
+                EXPECT_EQ(logCapture.lines(),
                           std::vector<std::string>{
                               "ProgressTimer::setPercentage: nan refused: no percentage; the timer stays at " +
                               std::to_string(static_cast<int>(c.expected))})
                     << what;
             } else {
-                EXPECT_TRUE(logged.empty()) << what;
+                EXPECT_TRUE(logCapture.empty()) << what;
             }
         }
     }

@@ -69,11 +69,10 @@ TEST_F(ProgressToTest, APercentageOfNoNumberIsRefusedOnce)
         {"to, no percentage", [nan] { return ProgressTo::create(1, nan); }, "ProgressTo::update"},
         {"from no number", [nan] { return ProgressFromTo::create(nan, nan, 50); }, "ProgressFromTo::update"},
     };
-    std::vector<std::string> logged;
-    test::LogCapture logCapture([&logged](const std::string& line) { logged.push_back(line); });
+    test::LogCapture logCapture;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        logged.clear();
+        logCapture.clear();
         ProgressTimer* target = timer();
         target->setPercentage(40);
         ActionInterval* action = c.make();
@@ -82,8 +81,9 @@ TEST_F(ProgressToTest, APercentageOfNoNumberIsRefusedOnce)
         for (int frame = 0; frame < 600 && !action->isDone(); ++frame)
             action->step(1.0f / 60);
         EXPECT_EQ(target->getPercentage(), 40.0f);
-        ASSERT_EQ(logged.size(), 1u) << (logged.empty() ? "" : logged.back());
-        EXPECT_EQ(logged[0].rfind(std::string(c.line) + ": percentage nan refused", 0), 0u) << logged[0];
+        ASSERT_EQ(logCapture.size(), 1u) << (logCapture.empty() ? "" : logCapture.last());
+        EXPECT_EQ(logCapture.line(0).rfind(std::string(c.line) + ": percentage nan refused", 0), 0u)
+            << logCapture.line(0);
     }
 }
 

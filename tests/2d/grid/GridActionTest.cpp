@@ -41,7 +41,7 @@ protected:
             return;
         node = NodeGrid::create();
         node->retain();
-        logCapture.emplace([this](const std::string& line) { logged.push_back(line); });
+        logCapture.emplace();
     }
     void TearDown() override
     {
@@ -69,18 +69,10 @@ protected:
             }
         return corners;
     }
-    bool loggedLine(const std::string& text) const
-    {
-        for (const std::string& line : logged)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
+    bool loggedLine(const std::string& text) const { return logCapture->contains(text); }
 
     NodeGrid* node = nullptr;
     ActionInterval* held = nullptr;
-    std::vector<std::string> logged;
-    // Declared after what its handler fills, so it ends first.
     std::optional<test::LogCapture> logCapture;
 };
 
@@ -292,7 +284,7 @@ TEST_F(GridActionTest, SizesNoGridTakesMakeNoGridAndLeaveTheOldOneAlone)
 
             ActionInterval* action = effect.make(size);
             ASSERT_NE(action, nullptr);
-            logged.clear();
+            logCapture->clear();
             start(action);
             held->update(0.5f);
             if (size.width == 4 && size.height == 5) {
@@ -333,12 +325,12 @@ TEST_F(GridActionTest, PositionsOffTheGridReadZeroAndWriteNothing)
     const std::vector<GLfloat> vertices = grid3D()->getVertices();
     for (const Vec2& pos : outside) {
         SCOPED_TRACE(testing::Message() << "point (" << pos.x << ", " << pos.y << ")");
-        logged.clear();
+        logCapture->clear();
         EXPECT_EQ(waves->restVertexAt(pos), Vec3::ZERO);
         EXPECT_EQ(waves->vertexAt(pos), Vec3::ZERO);
         waves->setVertexAt(pos, Vec3(1, 2, 3));
         EXPECT_EQ(grid3D()->getVertices(), vertices);
-        EXPECT_EQ(logged.size(), 3u);
+        EXPECT_EQ(logCapture->size(), 3u);
         EXPECT_TRUE(loggedLine("Grid3D::setVertexAt: (") && loggedLine("refused: no point of the 4x4 grid"));
     }
     EXPECT_NE(waves->vertexAt(Vec2(4, 4)), Vec3::ZERO); // the last point is one
@@ -349,7 +341,7 @@ TEST_F(GridActionTest, PositionsOffTheGridReadZeroAndWriteNothing)
     const std::vector<Vec3> corners = cornersOf4x4();
     for (const Vec2& pos : outsideTiles) {
         SCOPED_TRACE(testing::Message() << "tile (" << pos.x << ", " << pos.y << ")");
-        logged.clear();
+        logCapture->clear();
         turnOff->turnOnTile(pos);
         turnOff->turnOffTile(pos);
         EXPECT_EQ(cornersOf4x4(), corners);

@@ -242,26 +242,25 @@ TEST_F(CardinalSplineToTest, NullPointsAndPositionsWithoutATargetAreRefused)
         {"CatmullRomTo", false, [](PointArray* p) { return CatmullRomTo::create(1.0f, p); }},
         {"CatmullRomBy", true, [](PointArray* p) { return CatmullRomBy::create(1.0f, p); }},
     };
-    std::vector<std::string> logged;
-    LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
+    LogCapture logCapture;
     for (const Kind& kind : kinds) {
         PointArray* points = splinePoints({first, middle, last});
         CardinalSplineTo* spline = kind.make(points);
         ASSERT_NE(spline, nullptr) << kind.name;
         node->setPosition(home);
 
-        logged.clear();
+        logCapture.clear();
         spline->updatePosition(Vec2(40, 40)); // never started
         EXPECT_EQ(node->getPosition(), home) << kind.name;
-        EXPECT_EQ(logged.size(), 1u) << kind.name;
-        EXPECT_NE(joinLog(logged).find("::updatePosition: (40, 40) refused: the action has no target"),
+        EXPECT_EQ(logCapture.size(), 1u) << kind.name;
+        EXPECT_NE(joinLog(logCapture.lines()).find("::updatePosition: (40, 40) refused: the action has no target"),
                   std::string::npos)
-            << joinLog(logged);
+            << joinLog(logCapture.lines());
 
-        logged.clear();
+        logCapture.clear();
         spline->setPoints(nullptr);
         EXPECT_EQ(spline->getPoints(), points) << kind.name;
-        EXPECT_EQ(logged,
+        EXPECT_EQ(logCapture.lines(),
                   std::vector<std::string>{
                       "CardinalSplineTo::setPoints: a null point array refused; the path keeps its 3 points"})
             << kind.name;
@@ -277,11 +276,11 @@ TEST_F(CardinalSplineToTest, NullPointsAndPositionsWithoutATargetAreRefused)
         ASSERT_NE(spline->reverse(), nullptr) << kind.name;
         EXPECT_EQ(spline->reverse()->getPoints()->count(), 3u) << kind.name;
 
-        logged.clear();
+        logCapture.clear();
         spline->stop();
         spline->updatePosition(Vec2(40, 40)); // stopped: the target is gone
         EXPECT_EQ(node->getPosition(), last + offset) << kind.name;
-        EXPECT_EQ(logged.size(), 1u) << kind.name;
+        EXPECT_EQ(logCapture.size(), 1u) << kind.name;
     }
 }
 

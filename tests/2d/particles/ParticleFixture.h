@@ -51,20 +51,14 @@ protected:
     void SetUp() override
     {
         SpriteFixture::SetUp();
-        logCapture.emplace([this](const std::string& line) { logged.push_back(line); });
+        logCapture.emplace();
     }
     void TearDown() override
     {
         logCapture.reset();
         SpriteFixture::TearDown();
     }
-    bool loggedContaining(const std::string& text) const
-    {
-        for (const auto& line : logged)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
+    bool loggedContaining(const std::string& text) const { return logCapture->contains(text); }
 
     static std::string base64(const std::vector<std::uint8_t>& bytes)
     {
@@ -137,10 +131,6 @@ protected:
 
     // The pixel at (x, y) in points from the bottom-left corner, as 0xRRGGBBAA.
     std::uint32_t pixelUp(int x, int y) { return pixel(x, GLTestContext::kHeight - 1 - y); }
-
-    std::vector<std::string> logged;
-
-    // Declared after what its handler fills, so it ends first.
 
     std::optional<LogCapture> logCapture;
 };

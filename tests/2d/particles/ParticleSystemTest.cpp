@@ -379,7 +379,7 @@ TEST_F(ParticleSystemTest, ListEntriesAreReadOrRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        logged.clear();
+        logCapture->clear();
         writePlist("case.plist", c.body);
         ParticleSystem* system = ParticleSystem::create("case.plist");
         EXPECT_EQ(system != nullptr, c.loads);

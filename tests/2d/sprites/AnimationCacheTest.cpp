@@ -24,7 +24,7 @@ protected:
         SpriteFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        logCapture.emplace([this](const std::string& line) { logged.push_back(line); });
+        logCapture.emplace();
         // Frames "c0" .. "c3": the four cells of the atlas.
         std::string frames;
         for (int i = 0; i < 4; ++i)
@@ -38,15 +38,7 @@ protected:
         logCapture.reset();
         SpriteFixture::TearDown();
     }
-    bool loggedLine(const std::string& text) const
-    {
-        for (const auto& line : logged)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> logged;
-    // Declared after what its handler fills, so it ends first.
+    bool loggedLine(const std::string& text) const { return logCapture->contains(text); }
     std::optional<test::LogCapture> logCapture;
 };
 

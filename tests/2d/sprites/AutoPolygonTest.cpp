@@ -56,7 +56,7 @@ protected:
     void SetUp() override
     {
         test::DirectorFixture::SetUp();
-        logCapture.emplace([this](const std::string& line) { logged.push_back(line); });
+        logCapture.emplace();
     }
     void TearDown() override
     {
@@ -86,7 +86,7 @@ protected:
 
     bool loggedStartingWith(const std::string& prefix) const
     {
-        for (const std::string& line : logged)
+        for (const std::string& line : logCapture->lines())
             if (line.rfind(prefix, 0) == 0)
                 return true;
         return false;
@@ -126,8 +126,6 @@ protected:
     }
 
     test::TempTree tree;
-    std::vector<std::string> logged;
-    // Declared after what its handler fills, so it ends first.
     std::optional<test::LogCapture> logCapture;
 };
 
@@ -271,7 +269,7 @@ TEST_F(AutoPolygonTest, ImagesWithoutAPolygonAreRefusedWithALogLine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        logged.clear();
+        logCapture->clear();
         PolygonInfo info = AutoPolygon::generatePolygon(c.file(), c.rect);
         EXPECT_EQ(info.getVertCount(), 0);
         EXPECT_EQ(info.getTrianglesCount(), 0);
@@ -333,7 +331,7 @@ TEST_F(AutoPolygonTest, ThresholdAndEpsilonBounds)
     // Alpha 1 counts as opaque at the default threshold, not at 254.
     const std::string faint = writeShape("faint.png", [](int x, int y) { return autoPolyDisc(x, y) ? 1 : 0; });
     EXPECT_GT(AutoPolygon::generatePolygon(faint).getVertCount(), 0);
-    logged.clear();
+    logCapture->clear();
     EXPECT_EQ(AutoPolygon::generatePolygon(faint, Rect::ZERO, 2.0f, 254.0f).getVertCount(), 0);
     EXPECT_TRUE(loggedStartingWith("AUTOPOLYGON: no polygon for"));
 

@@ -137,14 +137,13 @@ TEST_F(SpriteBatchNodeTest, TheAtlasGrowsByAThirdWhenFull)
 TEST_F(SpriteBatchNodeTest, TheAtlasGrowsUpToWhatItsIndicesReachAndRefusesOnlyWhatIsPastThem)
 {
     constexpr ssize_t kMost = TextureAtlas::kMaxCapacity;
-    std::vector<std::string> logged;
-    test::LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
+    test::LogCapture logCapture;
     SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(atlas(), 0);
     for (ssize_t i = 0; i < kMost; ++i)
         batch->addChild(Sprite::createWithTexture(atlas(), Rect(0, 0, 8, 8)));
     EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), kMost);
     EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), kMost);
-    EXPECT_TRUE(logged.empty()) << logged.front();
+    EXPECT_TRUE(logCapture.empty()) << logCapture.line(0);
 
     // Past the limit each sprite is refused once, with one line.
     Sprite* past = Sprite::createWithTexture(atlas(), Rect(0, 0, 8, 8));
@@ -153,9 +152,10 @@ TEST_F(SpriteBatchNodeTest, TheAtlasGrowsUpToWhatItsIndicesReachAndRefusesOnlyWh
     EXPECT_FALSE(batch->makeRoomForQuadAt(0));
     batch->insertQuadFromSprite(past, kMost);
     EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), kMost);
-    ASSERT_EQ(logged.size(), 2u);
-    EXPECT_NE(logged[0].find("SpriteBatchNode::appendChild refused"), std::string::npos) << logged[0];
-    EXPECT_NE(logged[1].find("SpriteBatchNode::insertQuadFromSprite refused"), std::string::npos) << logged[1];
+    ASSERT_EQ(logCapture.size(), 2u);
+    EXPECT_NE(logCapture.line(0).find("SpriteBatchNode::appendChild refused"), std::string::npos) << logCapture.line(0);
+    EXPECT_NE(logCapture.line(1).find("SpriteBatchNode::insertQuadFromSprite refused"), std::string::npos)
+        << logCapture.line(1);
 
     // Room asked for past the limit stops at it.
     SpriteBatchNode* reserved = SpriteBatchNode::createWithTexture(atlas(), 0);
@@ -163,7 +163,7 @@ TEST_F(SpriteBatchNodeTest, TheAtlasGrowsUpToWhatItsIndicesReachAndRefusesOnlyWh
     EXPECT_EQ(reserved->getTextureAtlas()->getCapacity(), kMost);
     EXPECT_TRUE(reserved->makeRoomForQuadAt(kMost - 1));
     EXPECT_FALSE(reserved->makeRoomForQuadAt(kMost));
-    EXPECT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logCapture.size(), 2u);
 }
 
 TEST_F(SpriteBatchNodeTest, ASubtreeEntersInPreOrderAndReordersByZ)

@@ -30,22 +30,14 @@ protected:
     void SetUp() override
     {
         SpriteFixture::SetUp();
-        logCapture.emplace([this](const std::string& line) { logged.push_back(line); });
+        logCapture.emplace();
     }
     void TearDown() override
     {
         logCapture.reset();
         SpriteFixture::TearDown();
     }
-    bool loggedContaining(const std::string& text) const
-    {
-        for (const auto& line : logged)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> logged;
-    // Declared after what its handler fills, so it ends first.
+    bool loggedContaining(const std::string& text) const { return logCapture->contains(text); }
     std::optional<test::LogCapture> logCapture;
 };
 
@@ -244,10 +236,11 @@ TEST_F(SpriteFrameCacheTest, ASheetThatCannotBeReadIsOneLineNamingIt)
         for (std::size_t way = 0; way < std::size(adds); ++way) {
             SCOPED_TRACE(std::string(kind.sheet) + ", way " + std::to_string(way));
             for (int call = 0; call < 2; ++call) {
-                logged.clear();
+                logCapture->clear();
                 adds[way](kind.sheet);
-                EXPECT_EQ(logged, (std::vector<std::string>{std::string("SpriteFrameCache: sheet \"") + kind.sheet +
-                                                            "\" refused: " + kind.why + "; no frames are added"}));
+                EXPECT_EQ(logCapture->lines(),
+                          (std::vector<std::string>{std::string("SpriteFrameCache: sheet \"") + kind.sheet +
+                                                    "\" refused: " + kind.why + "; no frames are added"}));
             }
             EXPECT_FALSE(cache->isSpriteFramesWithFileLoaded(kind.sheet));
         }

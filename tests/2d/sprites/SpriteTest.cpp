@@ -67,10 +67,10 @@ TEST_F(SpriteTest, AnEmptySpriteShowsTheWhiteTexture)
     EXPECT_EQ(sprite->getContentSize(), Size::ZERO);
     EXPECT_EQ(sprite->getDescription(), "Sprite");
 
-    std::vector<std::string> lines;
-    test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
+    test::LogCapture logCapture;
     EXPECT_EQ(Sprite::create("missing.png"), nullptr);
     logCapture.stop();
+    const std::vector<std::string> lines = logCapture.lines();
     ASSERT_EQ(lines.size(), 1u) << "one line names the missing file";
     EXPECT_NE(lines[0].find("\"missing.png\""), std::string::npos) << lines[0];
     EXPECT_EQ(Sprite::create(""), nullptr);
@@ -99,8 +99,7 @@ TEST_F(SpriteTest, AMissingFrameNameIsLoggedOncePerCall)
         {"", true, "an empty sprite frame name refused"},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> lines;
-        test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
+        test::LogCapture logCapture;
         if (c.throughInit) {
             Sprite* sprite = Sprite::create();
             ASSERT_NE(sprite, nullptr);
@@ -109,6 +108,7 @@ TEST_F(SpriteTest, AMissingFrameNameIsLoggedOncePerCall)
             EXPECT_EQ(Sprite::createWithSpriteFrameName(c.name), nullptr);
         }
         logCapture.stop();
+        const std::vector<std::string> lines = logCapture.lines();
         ASSERT_EQ(lines.size(), 1u) << c.logged;
         EXPECT_NE(lines[0].find(c.logged), std::string::npos) << lines[0];
     }

@@ -541,15 +541,14 @@ TEST_F(LabelTest, BadFontsAreRefused)
 TEST_F(LabelTest, ALabelPastOneAtlasDrawsWhatTheAtlasHoldsAndSaysOnceWhatItLeftOut)
 {
     constexpr ssize_t kMost = TextureAtlas::kMaxCapacity;
-    std::vector<std::string> logged;
-    test::LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
+    test::LogCapture logCapture;
     const struct {
         ssize_t letters;
         ssize_t drawn;
     } cases[] = {{kMost - 1, kMost - 1}, {kMost, kMost}, {kMost + 1, kMost}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.letters << " letters");
-        logged.clear();
+        logCapture.clear();
         Label* label = ttf(blocks(static_cast<std::size_t>(c.letters)), 12);
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(quads(label), c.drawn);
@@ -570,50 +569,51 @@ TEST_F(LabelTest, ALabelPastOneAtlasDrawsWhatTheAtlasHoldsAndSaysOnceWhatItLeftO
         EXPECT_EQ(inkIn(static_cast<int>(128 + advance), 0, 255, 255), 0);
         if (c.letters > c.drawn) {
             EXPECT_EQ(label->getLetter(static_cast<int>(c.drawn)), nullptr);
-            ASSERT_EQ(logged.size(), 1u);
-            EXPECT_EQ(logged[0].rfind("Label '\xE2\x96\x88", 0), 0u) << logged[0];
-            EXPECT_NE(logged[0].find("(16385 letters): 1 glyph not drawn: "), std::string::npos) << logged[0];
+            ASSERT_EQ(logCapture.size(), 1u);
+            EXPECT_EQ(logCapture.line(0).rfind("Label '\xE2\x96\x88", 0), 0u) << logCapture.line(0);
+            EXPECT_NE(logCapture.line(0).find("(16385 letters): 1 glyph not drawn: "), std::string::npos)
+                << logCapture.line(0);
         } else {
-            EXPECT_TRUE(logged.empty()) << logged.front();
+            EXPECT_TRUE(logCapture.empty()) << logCapture.line(0);
         }
     }
 }
 
 TEST_F(LabelTest, ALabelPastOneAtlasSaysWhatItLeftOutOncePerText)
 {
-    std::vector<std::string> logged;
-    test::LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
+    test::LogCapture logCapture;
     const std::string text = blocks(20001);
     Label* label = ttf(text, 12);
     ASSERT_NE(label, nullptr);
     show(label);
     EXPECT_EQ(quads(label), TextureAtlas::kMaxCapacity);
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find("(20001 letters): 3617 glyphs not drawn"), std::string::npos) << logged[0];
+    ASSERT_EQ(logCapture.size(), 1u);
+    EXPECT_NE(logCapture.line(0).find("(20001 letters): 3617 glyphs not drawn"), std::string::npos)
+        << logCapture.line(0);
 
     // A new text every frame: one line for each.
     for (int frame = 1; frame <= 4; ++frame) {
         label->setString(text + std::string(static_cast<std::size_t>(frame), 'a'));
         runFrames(1);
-        EXPECT_EQ(logged.size(), static_cast<std::size_t>(1 + frame));
+        EXPECT_EQ(logCapture.size(), static_cast<std::size_t>(1 + frame));
     }
-    EXPECT_NE(logged.back().find("(20005 letters): 3621 glyphs not drawn"), std::string::npos) << logged.back();
+    EXPECT_NE(logCapture.last().find("(20005 letters): 3621 glyphs not drawn"), std::string::npos) << logCapture.last();
 
     // The same text laid out again, or only drawn, is not said again.
-    const std::size_t before = logged.size();
+    const std::size_t before = logCapture.size();
     for (int frame = 1; frame <= 3; ++frame) {
         label->setString(label->getString());
         label->setAdditionalKerning(static_cast<float>(frame));
         runFrames(1);
     }
     runFrames(3);
-    EXPECT_EQ(logged.size(), before);
+    EXPECT_EQ(logCapture.size(), before);
     EXPECT_EQ(quads(label), TextureAtlas::kMaxCapacity);
 
     // A text that fits draws whole and says nothing.
     label->setString("fits");
     EXPECT_EQ(quads(label), 4);
-    EXPECT_EQ(logged.size(), before);
+    EXPECT_EQ(logCapture.size(), before);
 }
 
 } // namespace

@@ -341,11 +341,7 @@ TEST_F(TMXEditorMapsTest, HexagonalRotationFlagsAreNamedAndDrawnUnrotated)
         {"turn60", {1 | turn60, 2, 3 | turn60, 4}, 1, 0},
         {"both", {1 | turn60 | turn120, 2 | kTMXTileHorizontalFlag, 3, 4 | turn60}, 1, 1},
     };
-    auto countLines = [this](const std::string& text) {
-        return static_cast<int>(std::count_if(logged.begin(), logged.end(), [&text](const std::string& line) {
-            return line.find(text) != std::string::npos;
-        }));
-    };
+    auto countLines = [this](const std::string& text) { return static_cast<int>(logCapture->count(text)); };
     for (MapKind kind : {MapKind::Batch, MapKind::Fast}) {
         for (const Case& c : cases) {
             const std::string name = std::string("rotation_") + c.name + "_" + kindName(kind);
@@ -355,7 +351,7 @@ TEST_F(TMXEditorMapsTest, HexagonalRotationFlagsAreNamedAndDrawnUnrotated)
             map.attributes = " staggeraxis=\"y\" staggerindex=\"odd\" hexsidelength=\"8\"";
             map.tilesets.push_back(fixtures::TmxTileset());
             map.tilesets[0].image = "quartered.png";
-            logged.clear();
+            logCapture->clear();
             const Frame rotated = drawMap(writeMap(name, map), kind);
             EXPECT_EQ(countLines(line60), c.lines60);
             EXPECT_EQ(countLines(line120), c.lines120);
@@ -380,7 +376,7 @@ TEST_F(TMXEditorMapsTest, HexagonalRotationFlagsAreNamedAndDrawnUnrotated)
     for (MapKind kind : {MapKind::Batch, MapKind::Fast}) {
         SCOPED_TRACE(kindName(kind));
         const Frame expected = drawMap(expectedFile, kind);
-        logged.clear();
+        logCapture->clear();
         std::uint32_t flags = 0;
         if (kind == MapKind::Batch) {
             TMXTiledMap* batch = TMXTiledMap::create(file);

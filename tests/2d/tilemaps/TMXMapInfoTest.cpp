@@ -36,10 +36,7 @@ using fixtures::TmxMap;
 
 class TMXMapInfoTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        logCapture.emplace([this](const std::string& line) { logged.push_back(line); });
-    }
+    void SetUp() override { logCapture.emplace(); }
     void TearDown() override
     {
         logCapture.reset();
@@ -61,17 +58,7 @@ protected:
         return map;
     }
 
-    bool loggedContaining(const std::string& text) const
-    {
-        for (const std::string& line : logged)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
-    std::vector<std::string> logged;
-
-    // Declared after what its handler fills, so it ends first.
+    bool loggedContaining(const std::string& text) const { return logCapture->contains(text); }
 
     std::optional<test::LogCapture> logCapture;
     test::TempTree tree;
@@ -328,14 +315,14 @@ TEST_F(TMXMapInfoTest, AFileThatCannotBeReadIsOneLineNamingIt)
     };
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.file);
-        logged.clear();
+        logCapture->clear();
         EXPECT_EQ(TMXMapInfo::create(tree.path(kind.file)), nullptr);
-        ASSERT_EQ(logged.size(), 1u) << testing::PrintToString(logged);
-        EXPECT_EQ(logged[0].rfind("TMX: map \"" + tree.path(kind.file) + "\" refused: " + kind.why, 0), 0u)
-            << logged[0];
+        ASSERT_EQ(logCapture->size(), 1u) << testing::PrintToString(logCapture->lines());
+        EXPECT_EQ(logCapture->line(0).rfind("TMX: map \"" + tree.path(kind.file) + "\" refused: " + kind.why, 0), 0u)
+            << logCapture->line(0);
 
         // The same file as a map's external tile set.
-        logged.clear();
+        logCapture->clear();
         TmxMap map = smallMap(TmxEncoding::Csv);
         fixtures::TmxTileset reference;
         reference.firstGid = 11;
@@ -343,12 +330,12 @@ TEST_F(TMXMapInfoTest, AFileThatCannotBeReadIsOneLineNamingIt)
         map.tilesets.push_back(reference);
         tree.write("map.tmx", fixtures::tmx(map));
         ASSERT_NE(TMXMapInfo::create(tree.path("map.tmx")), nullptr);
-        ASSERT_EQ(logged.size(), 1u) << testing::PrintToString(logged);
-        EXPECT_EQ(logged[0].rfind("TMX: " + tree.path("map.tmx") + ": external tile set \"" + kind.file +
-                                      "\" could not be read: " + kind.why,
-                                  0),
+        ASSERT_EQ(logCapture->size(), 1u) << testing::PrintToString(logCapture->lines());
+        EXPECT_EQ(logCapture->line(0).rfind("TMX: " + tree.path("map.tmx") + ": external tile set \"" + kind.file +
+                                                "\" could not be read: " + kind.why,
+                                            0),
                   0u)
-            << logged[0];
+            << logCapture->line(0);
     }
 }
 
@@ -357,10 +344,10 @@ TEST_F(TMXMapInfoTest, AFileThatCannotBeReadIsOneLineNamingIt)
 TEST_F(TMXMapInfoTest, MissingFilesAreNamed)
 {
     EXPECT_EQ(TMXMapInfo::create("maps/absent.tmx"), nullptr);
-    EXPECT_EQ(logged,
+    EXPECT_EQ(logCapture->lines(),
               (std::vector<std::string>{"TMX: map \"maps/absent.tmx\" refused: no such file in the search paths"}));
 
-    logged.clear();
+    logCapture->clear();
     TmxMap map = smallMap(TmxEncoding::Csv);
     fixtures::TmxTileset reference;
     reference.firstGid = 11;
@@ -368,9 +355,9 @@ TEST_F(TMXMapInfoTest, MissingFilesAreNamed)
     map.tilesets.push_back(reference);
     tree.write("map.tmx", fixtures::tmx(map));
     ASSERT_NE(TMXMapInfo::create(tree.path("map.tmx")), nullptr);
-    EXPECT_EQ(logged, (std::vector<std::string>{"TMX: " + tree.path("map.tmx") +
-                                                ": external tile set \"sets/absent.tsx\" "
-                                                "could not be read: no such file"}));
+    EXPECT_EQ(logCapture->lines(), (std::vector<std::string>{"TMX: " + tree.path("map.tmx") +
+                                                             ": external tile set \"sets/absent.tsx\" "
+                                                             "could not be read: no such file"}));
 }
 
 TEST_F(TMXMapInfoTest, TileRectangles)
@@ -464,7 +451,7 @@ TEST_F(TMXMapInfoTest, MalformedMapsAreRefusedWithALogLine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        logged.clear();
+        logCapture->clear();
         TMXMapInfo* info = TMXMapInfo::createWithXML(c.text, "");
         if (c.mapRefused) {
             EXPECT_EQ(info, nullptr);
@@ -473,7 +460,7 @@ TEST_F(TMXMapInfoTest, MalformedMapsAreRefusedWithALogLine)
             EXPECT_EQ(info->getLayers().at(0)->_tiles, nullptr);
         }
         if (*c.log) {
-            EXPECT_TRUE(loggedContaining(c.log)) << (logged.empty() ? "nothing logged" : logged.back());
+            EXPECT_TRUE(loggedContaining(c.log)) << (logCapture->empty() ? "nothing logged" : logCapture->last());
         }
     }
 }
@@ -482,7 +469,7 @@ TEST_F(TMXMapInfoTest, NamesFromTheMapStayBelowItsFolder)
 {
     for (const char* name : {"../outside.tsx", "/etc/tileset.tsx"}) {
         SCOPED_TRACE(name);
-        logged.clear();
+        logCapture->clear();
         TmxMap map = smallMap(TmxEncoding::Csv);
         fixtures::TmxTileset reference;
         reference.firstGid = 11;
@@ -507,7 +494,7 @@ TEST_F(TMXMapInfoTest, NamesFromTheMapStayBelowItsFolder)
     reference.source = "self.tsx";
     map.tilesets.push_back(reference);
     tree.write("loop.tmx", fixtures::tmx(map));
-    logged.clear();
+    logCapture->clear();
     EXPECT_EQ(TMXMapInfo::create(tree.path("loop.tmx")), nullptr);
     EXPECT_TRUE(loggedContaining("nested deeper than"));
 }
@@ -530,7 +517,7 @@ TEST_F(TMXMapInfoTest, ExternalTileSetFilesAreBoundedInAllEachNamingCounted)
             map.tilesets.push_back(reference);
         }
         tree.write("many.tmx", fixtures::tmx(map));
-        logged.clear();
+        logCapture->clear();
         TMXMapInfo* info = TMXMapInfo::create(tree.path("many.tmx"));
         if (namings == 4) {
             ASSERT_NE(info, nullptr);
@@ -564,7 +551,7 @@ TEST_F(TMXMapInfoTest, AnInfoReadAgainCountsItsTileSetFilesAfresh)
     info->autorelease();
     ASSERT_TRUE(info->initWithTMXFile(tree.path("three.tmx")));
     EXPECT_TRUE(info->initWithTMXFile(tree.path("three.tmx")));
-    EXPECT_FALSE(loggedContaining("external tile set files pass")) << logged.at(0);
+    EXPECT_FALSE(loggedContaining("external tile set files pass")) << logCapture->line(0);
 }
 
 // Maps in a folder of their own sharing one tile set image and one tile set
@@ -594,7 +581,7 @@ TEST_F(TMXMapInfoTest, NamesMayReachAnythingInsideTheSearchPaths)
     FileUtils* files = FileUtils::getInstance();
     const std::vector<std::string> searchPaths = files->getSearchPaths();
     files->addSearchPath(tree.path("game"));
-    logged.clear();
+    logCapture->clear();
     info = TMXMapInfo::create(tree.path("game/maps/desert.tmx"));
     ASSERT_NE(info, nullptr);
     ASSERT_EQ(info->getTilesets().size(), 2u);
@@ -603,14 +590,14 @@ TEST_F(TMXMapInfoTest, NamesMayReachAnythingInsideTheSearchPaths)
     EXPECT_EQ(info->getTilesets().at(1)->_name, "shared");
     EXPECT_EQ(info->getTilesets().at(1)->_firstGid, 11u);
     EXPECT_EQ(info->getTilesets().at(1)->_sourceImage, tree.path("game/sewer_tileset.png"));
-    EXPECT_FALSE(loggedContaining("refused")) << logged.front();
+    EXPECT_FALSE(loggedContaining("refused")) << logCapture->line(0);
 
     // Names that leave every root stay refused: climbing above the search
     // path, absolute names elsewhere, names that only look inside.
     for (const std::string& name : {std::string("../../outside.png"), std::string("/etc/tiles.png"),
                                     std::string("../../game2/tiles.png"), tree.path("game/../other/tiles.png")}) {
         SCOPED_TRACE(name);
-        logged.clear();
+        logCapture->clear();
         map.tilesets[0].image = name;
         map.tilesets.resize(1);
         tree.write("game/maps/escape.tmx", fixtures::tmx(map));
@@ -700,18 +687,18 @@ TEST_F(TMXMapInfoTest, AnExternalTilesetsImageIsLookedForBesideItsFileFirst)
         reference.source = c.tileset;
         map.tilesets.push_back(reference);
         tree.write("game/maps/level.tmx", fixtures::tmx(map));
-        logged.clear();
+        logCapture->clear();
 
         TMXMapInfo* info = TMXMapInfo::create(tree.path("game/maps/level.tmx"));
         ASSERT_NE(info, nullptr);
-        ASSERT_EQ(info->getTilesets().size(), 1u) << testing::PrintToString(logged);
+        ASSERT_EQ(info->getTilesets().size(), 1u) << testing::PrintToString(logCapture->lines());
         EXPECT_EQ(info->getTilesets().at(0)->_originSourceImage, c.image);
         EXPECT_EQ(info->getTilesets().at(0)->_sourceImage, c.found);
         const std::vector<std::string> refusal = {
             "TMX: " + tree.path("game/maps/level.tmx") + ": tile set image \"" + c.image + "\" of tile set file \"" +
             std::filesystem::path(game + "maps/" + c.tileset).lexically_normal().generic_string() +
             "\" refused: names must stay inside the resource search paths or the map's folder"};
-        EXPECT_EQ(logged, c.found.empty() ? refusal : std::vector<std::string>());
+        EXPECT_EQ(logCapture->lines(), c.found.empty() ? refusal : std::vector<std::string>());
     }
     files->setSearchPaths(searchPaths);
 }
@@ -797,7 +784,7 @@ TEST_F(TMXMapInfoTest, NamesAFolderUpStayInsideTheResourceRootWhereverTheClientS
         ClientStart client(start.workingFolder, start.resourceRoot);
         for (std::size_t i = 0; i < names.size(); ++i) {
             SCOPED_TRACE(std::string(start.what) + ": " + names[i].name);
-            logged.clear();
+            logCapture->clear();
             const std::string mapFile = "map/" + std::to_string(i) + ".tmx";
             TMXMapInfo* info = TMXMapInfo::create(mapFile);
             ASSERT_NE(info, nullptr);
@@ -807,7 +794,7 @@ TEST_F(TMXMapInfoTest, NamesAFolderUpStayInsideTheResourceRootWhereverTheClientS
             const std::vector<std::string> refusal = {
                 "TMX: " + mapPath + ": tile set image \"" + names[i].name +
                 "\" refused: names must stay inside the resource search paths or the map's folder"};
-            EXPECT_EQ(logged, names[i].found.empty() ? refusal : std::vector<std::string>());
+            EXPECT_EQ(logCapture->lines(), names[i].found.empty() ? refusal : std::vector<std::string>());
         }
         // A map given as text finds its resource path through the lookup,
         // not in the working folder.
@@ -870,11 +857,8 @@ TEST_F(TMXMapInfoTest, TileSetsOfSeparateImagesAreRefused)
     EXPECT_EQ(info->getTilesets().at(1)->_sourceImage, "");
     EXPECT_EQ(info->getTilesets().at(2)->_sourceImage, "after.png");
     EXPECT_EQ(info->getTileProperties().count(10), 1u);
-    int lines = 0;
-    for (const std::string& line : logged)
-        lines += line.find("tile set \"icons\" is made of separate tile images") != std::string::npos;
-    EXPECT_EQ(lines, 1);
-    EXPECT_EQ(logged.size(), 1u) << logged.back();
+    EXPECT_EQ(logCapture->count("tile set \"icons\" is made of separate tile images"), 1u);
+    EXPECT_EQ(logCapture->size(), 1u) << logCapture->last();
 }
 
 // A tile set that names no image at all says so once; the layer that draws
@@ -889,8 +873,8 @@ TEST_F(TMXMapInfoTest, TileSetsWithoutAnImageAreNamed)
     TMXMapInfo* info = TMXMapInfo::createWithXML(text, "");
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->getTilesets().at(0)->_sourceImage, "");
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find("tile set \"bare\" names no image"), std::string::npos) << logged[0];
+    ASSERT_EQ(logCapture->size(), 1u);
+    EXPECT_NE(logCapture->line(0).find("tile set \"bare\" names no image"), std::string::npos) << logCapture->line(0);
 }
 
 // An image's colour key: six hex digits, "#" allowed before them; anything
@@ -913,7 +897,7 @@ TEST_F(TMXMapInfoTest, ColourKeysAreReadFromTheImage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attribute);
-        logged.clear();
+        logCapture->clear();
         TmxMap map = smallMap(TmxEncoding::Csv);
         map.tilesets[0].imageAttributes = c.attribute;
         TMXMapInfo* info = TMXMapInfo::createWithXML(fixtures::tmx(map), "");
@@ -959,7 +943,7 @@ TEST_F(TMXMapInfoTest, TheHexagonalRotationFlagsAreClearedWithOneLineEach)
         for (TmxEncoding encoding : fixtures::allTmxEncodings()) {
             SCOPED_TRACE(std::string(c.orientation) + " " + std::to_string(c.lines.size()) + " lines, " +
                          fixtures::tmxEncodingName(encoding));
-            logged.clear();
+            logCapture->clear();
             TmxMap map = smallMap(encoding, c.gids);
             map.orientation = c.orientation;
             map.layers.push_back(map.layers[0]);
@@ -968,16 +952,16 @@ TEST_F(TMXMapInfoTest, TheHexagonalRotationFlagsAreClearedWithOneLineEach)
             ASSERT_NE(info, nullptr);
             EXPECT_EQ(tilesOf(info->getLayers().at(0)), c.cleared);
             EXPECT_EQ(tilesOf(info->getLayers().at(1)), c.cleared);
-            ASSERT_EQ(logged.size(), c.lines.size());
+            ASSERT_EQ(logCapture->size(), c.lines.size());
             for (std::size_t i = 0; i < c.lines.size(); ++i)
-                EXPECT_NE(logged[i].find(c.lines[i]), std::string::npos) << logged[i];
+                EXPECT_NE(logCapture->line(i).find(c.lines[i]), std::string::npos) << logCapture->line(i);
 
             // The same map cut short fails to read: its refusal, no rotation line.
-            logged.clear();
+            logCapture->clear();
             std::string cut = fixtures::tmx(map);
             cut.resize(cut.rfind("</layer>"));
             EXPECT_EQ(TMXMapInfo::createWithXML(cut, ""), nullptr);
-            EXPECT_FALSE(logged.empty());
+            EXPECT_FALSE(logCapture->empty());
             EXPECT_EQ(loggedContaining("rotation flag"), false);
         }
     }
@@ -989,7 +973,7 @@ TEST_F(TMXMapInfoTest, InfiniteMapsAreRefusedNamingTheChunks)
 {
     for (TmxEncoding encoding : fixtures::allTmxEncodings()) {
         SCOPED_TRACE(fixtures::tmxEncodingName(encoding));
-        logged.clear();
+        logCapture->clear();
         TmxMap map = smallMap(encoding);
         map.attributes = " infinite=\"1\"";
         map.layers.push_back(map.layers[0]);
@@ -1004,7 +988,7 @@ TEST_F(TMXMapInfoTest, InfiniteMapsAreRefusedNamingTheChunks)
         EXPECT_EQ(info->getLayers().at(0)->_tiles, nullptr);
         EXPECT_EQ(tilesOf(info->getLayers().at(1)), (std::vector<std::uint32_t>{1, 2, 0, 3, 0x80000005u, 6}));
         EXPECT_TRUE(loggedContaining("layer \"layer\": its data is in chunks: infinite maps are not read"));
-        EXPECT_FALSE(loggedContaining("expected")) << logged.back();
+        EXPECT_FALSE(loggedContaining("expected")) << logCapture->last();
     }
 }
 

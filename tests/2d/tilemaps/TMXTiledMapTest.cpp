@@ -96,7 +96,7 @@ TEST_F(TMXTiledMapTest, EveryOrientationAndEncodingDrawsItsTiles)
             EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 10);
             expectCellsDrawn([layer](int x, int y) { return layer->getPositionAt(Vec2(x, y)); }, Vec2(40, 40));
 
-            logged.clear();
+            logCapture->clear();
             experimental::TMXTiledMap* fast = experimental::TMXTiledMap::create(file);
             ASSERT_NE(fast, nullptr);
             fast->setPosition(40, 40);
@@ -439,13 +439,10 @@ TEST_F(TMXTiledMapTest, ALayerDrawsFromOneTileSetAndNamesTheCellsOfOthers)
     map.layers[2].name = "first only";
     map.layers[2].gids = {0, 0, 0, 3};
     const std::string file = writeMap("mixed", map);
-    auto linesNaming = [this](const std::string& text) {
-        return std::count_if(logged.begin(), logged.end(),
-                             [&text](const std::string& line) { return line.find(text) != std::string::npos; });
-    };
+    auto linesNaming = [this](const std::string& text) { return static_cast<std::ptrdiff_t>(logCapture->count(text)); };
     for (bool fastMap : {false, true}) {
         SCOPED_TRACE(fastMap ? "fast" : "batch");
-        logged.clear();
+        logCapture->clear();
         Node* node = nullptr;
         if (fastMap) {
             experimental::TMXTiledMap* fast = experimental::TMXTiledMap::create(file);
@@ -638,13 +635,13 @@ TEST_F(TMXTiledMapTest, BadTilesAndCoordinatesAreRefusedWithALogLine)
     EXPECT_TRUE(loggedContaining("past the tile set"));
     EXPECT_EQ(layer->getTileAt(Vec2(1, 0)), nullptr);
 
-    logged.clear();
+    logCapture->clear();
     layer->setTileGID(60, Vec2(0, 0));
     EXPECT_TRUE(loggedContaining("is not in the tile set"));
     EXPECT_EQ(layer->getTileGIDAt(Vec2(0, 0)), 1u);
 
     for (const Vec2& outside : {Vec2(-1, 0), Vec2(3, 0), Vec2(0, 1), Vec2(1e9f, 0)}) {
-        logged.clear();
+        logCapture->clear();
         EXPECT_EQ(layer->getTileAt(outside), nullptr);
         layer->setTileGID(2, outside);
         layer->removeTileAt(outside);
@@ -652,7 +649,7 @@ TEST_F(TMXTiledMapTest, BadTilesAndCoordinatesAreRefusedWithALogLine)
     }
 
     layer->releaseMap();
-    logged.clear();
+    logCapture->clear();
     EXPECT_EQ(layer->getTileAt(Vec2(0, 0)), nullptr);
     EXPECT_TRUE(loggedContaining("was released"));
 
@@ -660,7 +657,7 @@ TEST_F(TMXTiledMapTest, BadTilesAndCoordinatesAreRefusedWithALogLine)
     ASSERT_NE(fast, nullptr);
     show(fast);
     EXPECT_EQ(fast->getLayer("layer")->getVisibleQuadCount(), 2);
-    logged.clear();
+    logCapture->clear();
     EXPECT_EQ(fast->getLayer("layer")->getTileAt(Vec2(5, 5)), nullptr);
     EXPECT_TRUE(loggedContaining("is outside the"));
 
@@ -682,9 +679,9 @@ TEST_F(TMXTiledMapTest, AMissingMapIsNamedInOneLine)
         [](const std::string& name) { return experimental::TMXTiledMap::create(name); },
     };
     for (const auto& make : makers) {
-        logged.clear();
+        logCapture->clear();
         EXPECT_EQ(make("maps/absent.tmx"), nullptr);
-        EXPECT_EQ(logged,
+        EXPECT_EQ(logCapture->lines(),
                   (std::vector<std::string>{"TMX: map \"maps/absent.tmx\" refused: no such file in the search paths"}));
     }
 }

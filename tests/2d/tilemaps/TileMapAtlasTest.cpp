@@ -88,12 +88,12 @@ TEST_F(TileMapAtlasTest, RefusalsLogALine)
 
     TileMapAtlas* atlas = TileMapAtlas::create(tree.path("items.png"), map, 16, 16);
     ASSERT_NE(atlas, nullptr);
-    logged.clear();
+    logCapture->clear();
     EXPECT_EQ(atlas->getTileAt(Vec2(2, 0)), Color3B(0, 0, 0));
     atlas->setTile(Color3B(1, 1, 1), Vec2(0, -1));
     EXPECT_TRUE(loggedContaining("is outside the 2 x 1 map"));
     atlas->releaseMap();
-    logged.clear();
+    logCapture->clear();
     atlas->setTile(Color3B(1, 1, 1), Vec2(0, 0));
     EXPECT_TRUE(loggedContaining("the map was released"));
 }

@@ -28,7 +28,7 @@ protected:
             return;
         const fixtures::Bytes png = fixtures::png(fixtures::tmxTilesetImage(4, 2, 16));
         tree.write("tiles.png", std::string(png.begin(), png.end()));
-        logCapture.emplace([this](const std::string& line) { logged.push_back(line); });
+        logCapture.emplace();
     }
 
     void TearDown() override
@@ -78,17 +78,9 @@ protected:
         return pixel(static_cast<int>(x), GLTestContext::kHeight - 1 - static_cast<int>(y));
     }
 
-    bool loggedContaining(const std::string& text) const
-    {
-        for (const std::string& line : logged)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
+    bool loggedContaining(const std::string& text) const { return logCapture->contains(text); }
 
     TempTree tree;
-    std::vector<std::string> logged;
-    // Declared after what its handler fills, so it ends first.
     std::optional<LogCapture> logCapture;
 };
 

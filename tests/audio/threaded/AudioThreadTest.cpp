@@ -20,7 +20,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -243,12 +242,7 @@ TEST(AudioOutputDeviceThreads, AnAbsentOutputIsLookedForOnceWhicheverThreadAsks)
     // both threads ask for.
     e2d::AudioOutputDevice::reset();
     looks.store(0);
-    std::mutex linesMutex;
-    int absentLines = 0;
-    LogCapture logCapture([&](const std::string& line) {
-        std::lock_guard<std::mutex> lock(linesMutex);
-        absentLines += line.find("no audio output device") != std::string::npos;
-    });
+    LogCapture logCapture;
     std::atomic<int> notices{0};
     int owner = 0;
     e2d::AudioNotificationCenter::shared().addObserver(&owner, CDSoundEngine::kCDN_AsynchLoadComplete,
@@ -270,7 +264,7 @@ TEST(AudioOutputDeviceThreads, AnAbsentOutputIsLookedForOnceWhicheverThreadAsks)
     e2d::AudioOutputDevice::reset();
     EXPECT_EQ(notices.load(), 1);
     EXPECT_EQ(looks.load(), 1);
-    EXPECT_EQ(absentLines, 1);
+    EXPECT_EQ(logCapture.count("no audio output device"), 1u);
     EXPECT_FALSE(engine->functioning());
 }
 

@@ -56,7 +56,7 @@ protected:
                                                    {0.75f, "\"name\": \"step\""},
                                                    {1.0f, "\"name\": \"step\", \"int\": 2"}}));
         loaded = load(w.str());
-        ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+        ASSERT_NE(loaded.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
         skeleton = std::make_unique<spine::Skeleton>(loaded.data.get());
         stateData = std::make_unique<spine::AnimationStateData>(loaded.data.get());
         state = std::make_unique<spine::AnimationState>(stateData.get());
@@ -243,8 +243,8 @@ TEST_F(AnimationStateTest, MixesAndTracksOutsideTheirRangeAreRefusedWithALogLine
     EXPECT_EQ(state->setAnimation(spine::AnimationState::kMaxTracks, animation("up"), true), nullptr);
     EXPECT_EQ(state->setAnimation(0, nullptr, true), nullptr);
     EXPECT_EQ(state->addAnimation(0, animation("up"), true, std::nanf("")), nullptr);
-    EXPECT_EQ(logged.size(), 7u);
-    EXPECT_NE(logged[0].find("negative"), std::string::npos) << logged[0];
+    EXPECT_EQ(logCapture->size(), 7u);
+    EXPECT_NE(logCapture->line(0).find("negative"), std::string::npos) << logCapture->line(0);
     EXPECT_EQ(stateData->getMix(animation("up"), animation("right")), 0.0f);
     EXPECT_EQ(state->getTrackCount(), 0);
 }

@@ -20,7 +20,7 @@ protected:
     {
         spine::SkeletonAnimation* node =
             spine::SkeletonAnimation::createWithJsonFile("figure.json", "figure.atlas", 1.0f);
-        EXPECT_NE(node, nullptr) << (logged.empty() ? "" : logged.back());
+        EXPECT_NE(node, nullptr) << (logCapture->empty() ? "" : logCapture->last());
         if (node)
             node->setPosition(128, 128);
         return node;
@@ -47,12 +47,12 @@ TEST_F(SkeletonAnimationTest, UnknownAnimationsAreLoggedAndLeaveTheTracksAlone)
     spine::SkeletonAnimation* node = figure();
     ASSERT_NE(node, nullptr);
     spine::spTrackEntry* spin = node->setAnimation(0, "spin", true);
-    logged.clear();
+    logCapture->clear();
     EXPECT_EQ(node->setAnimation(0, "dance", true), nullptr);
     EXPECT_EQ(node->addAnimation(0, "dance", true, 1.0f), nullptr);
     const std::vector<std::string> expected = {"Spine: Animation not found: dance",
                                                "Spine: Animation not found: dance"};
-    EXPECT_EQ(logged, expected);
+    EXPECT_EQ(logCapture->lines(), expected);
     EXPECT_EQ(node->getState()->getCurrent(0), spin);
     EXPECT_EQ(spin->next, nullptr);
     EXPECT_EQ(node->findAnimation("dance"), nullptr);
@@ -184,9 +184,9 @@ TEST_F(SkeletonAnimationTest, CreatingFromRefusedFilesGivesNull)
     spine::SkeletonAnimation* empty = spine::SkeletonAnimation::create();
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->getState(), nullptr);
-    logged.clear();
+    logCapture->clear();
     EXPECT_EQ(empty->setAnimation(0, "spin", true), nullptr);
-    EXPECT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logCapture->size(), 1u);
     empty->update(1.0f);
     empty->clearTracks();
     empty->setMix("a", "b", 1.0f);

@@ -211,11 +211,11 @@ TEST_F(SkeletonBinaryTest, TheSameSkeletonInBothFormsPosesAlike)
     for (const auto& c : cases) {
         SCOPED_TRACE("case " + std::to_string(index++));
         test::LoadedSkeleton fromJson = load(c.json, c.atlas);
-        ASSERT_NE(fromJson.data, nullptr) << (logged.empty() ? "" : logged.back());
+        ASSERT_NE(fromJson.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
         const std::string bytes = skeletonBinary(c.json);
         ASSERT_FALSE(bytes.empty());
         test::LoadedSkeleton fromBinary = loadBinary(bytes, c.atlas);
-        ASSERT_NE(fromBinary.data, nullptr) << (logged.empty() ? "" : logged.back());
+        ASSERT_NE(fromBinary.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
         EXPECT_EQ(fromBinary.data->getBones().size(), fromJson.data->getBones().size());
         EXPECT_EQ(fromBinary.data->getSkins().size(), fromJson.data->getSkins().size());
         EXPECT_EQ(fromBinary.data->getPathConstraints().size(), fromJson.data->getPathConstraints().size());
@@ -247,9 +247,9 @@ TEST_F(SkeletonBinaryTest, EditorExtrasAndEventSoundsAreReadFromBothForms)
  "animations": {"go": {"events": [{"time": 0.5, "name": "boom", "volume": 0.75, "balance": 1}]}}
 })";
     test::LoadedSkeleton fromJson = load(json);
-    ASSERT_NE(fromJson.data, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(fromJson.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     test::LoadedSkeleton fromBinary = loadBinary(skeletonBinary(json));
-    ASSERT_NE(fromBinary.data, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(fromBinary.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     for (const test::LoadedSkeleton* loaded : {&fromJson, &fromBinary}) {
         SCOPED_TRACE(loaded == &fromJson ? "JSON" : "binary");
         const spine::SkeletonData& data = *loaded->data;
@@ -409,15 +409,15 @@ TEST_F(SkeletonBinaryTest, BadInputIsRefusedWholeWithALogLine)
     };
     {
         test::LoadedSkeleton loaded = loadBinary(good);
-        ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+        ASSERT_NE(loaded.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
         EXPECT_EQ(loaded.data->getBones().size(), 2u);
     }
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        logged.clear();
+        logCapture->clear();
         EXPECT_EQ(loadBinary(row.bytes).data, nullptr);
-        ASSERT_EQ(logged.size(), 1u);
-        EXPECT_NE(logged[0].find(row.logged), std::string::npos) << logged[0];
+        ASSERT_EQ(logCapture->size(), 1u);
+        EXPECT_NE(logCapture->line(0).find(row.logged), std::string::npos) << logCapture->line(0);
     }
 }
 

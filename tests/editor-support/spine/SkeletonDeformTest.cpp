@@ -51,7 +51,7 @@ protected:
 TEST_F(SkeletonDeformTest, MeshesFollowTheirDeformKeys)
 {
     test::LoadedSkeleton loaded = load(skeletonJson());
-    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(loaded.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     spine::Skeleton skeleton(loaded.data.get());
     spine::AnimationStateData stateData(loaded.data.get());
     spine::AnimationState state(&stateData);
@@ -89,7 +89,7 @@ TEST_F(SkeletonDeformTest, MeshesFollowTheirDeformKeys)
 TEST_F(SkeletonDeformTest, LinkedMeshesShareTheirParentsVerticesWithTheirOwnRegion)
 {
     test::LoadedSkeleton loaded = load(skeletonJson());
-    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(loaded.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     spine::Skeleton skeleton(loaded.data.get());
     ASSERT_TRUE(skeleton.setAttachment("m", "copy"));
     const auto* copy = static_cast<const spine::MeshAttachment*>(skeleton.findSlot("m")->attachment);
@@ -126,10 +126,10 @@ TEST_F(SkeletonDeformTest, BadDeformsAndLinksAreRefused)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.why);
-        logged.clear();
+        logCapture->clear();
         EXPECT_EQ(load(row.json).data, nullptr);
-        ASSERT_EQ(logged.size(), 1u);
-        EXPECT_NE(logged[0].find(row.why), std::string::npos) << logged[0];
+        ASSERT_EQ(logCapture->size(), 1u);
+        EXPECT_NE(logCapture->line(0).find(row.why), std::string::npos) << logCapture->line(0);
     }
 }
 

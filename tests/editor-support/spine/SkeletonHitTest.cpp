@@ -23,7 +23,7 @@ TEST_F(SkeletonHitTest, PointsFollowTheirBone)
     w.slot("muzzle", "arm", "tip");
     w.attachment("default", "muzzle", "tip", "\"type\": \"point\", \"x\": 5, \"y\": 1, \"rotation\": 30");
     test::LoadedSkeleton loaded = load(w.str());
-    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(loaded.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     spine::Skeleton skeleton(loaded.data.get());
     const auto* point = static_cast<const spine::PointAttachment*>(skeleton.findSlot("muzzle")->attachment);
     ASSERT_NE(point, nullptr);
@@ -68,7 +68,7 @@ TEST_F(SkeletonHitTest, ATouchPicksTheBoxInFront)
                  "\"type\": \"boundingbox\", \"vertexCount\": 3, \"vertices\": "
                  "[1, 1, 0,30, 1,  1, 2, 30,30, 1,  2, 1, 0,60, 0.5, 2, 0,60, 0.5]");
     test::LoadedSkeleton loaded = load(w.str());
-    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(loaded.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     spine::Skeleton skeleton(loaded.data.get());
     skeleton.updateWorldTransform();
     spine::SkeletonBounds bounds;
@@ -126,9 +126,9 @@ TEST_F(SkeletonHitTest, BoxesWithoutWholeVerticesAreRefused)
         SkeletonJsonWriter w;
         w.bone("root").slot("s", "root", "box");
         w.attachment("default", "s", "box", members);
-        logged.clear();
+        logCapture->clear();
         EXPECT_EQ(load(w.str()).data, nullptr);
-        EXPECT_EQ(logged.size(), 1u);
+        EXPECT_EQ(logCapture->size(), 1u);
     }
 }
 

@@ -138,7 +138,7 @@ TEST_F(SkeletonHostileInputTest, CostlyShapesAreBoundedByTheFileSize)
                          " bytes");
             ASSERT_FALSE(bytes.empty());
             ASSERT_LT(bytes.size(), kMaxFileBytes);
-            logged.clear();
+            logCapture->clear();
             const auto start = std::chrono::steady_clock::now();
             std::size_t peak = 0, total = 0;
             bool made = false;
@@ -153,8 +153,8 @@ TEST_F(SkeletonHostileInputTest, CostlyShapesAreBoundedByTheFileSize)
                            std::to_string(peak >> 20) + " MiB held, " + std::to_string(total >> 20) + " MiB asked, " +
                                std::to_string(seconds) + " s");
             EXPECT_FALSE(made);
-            ASSERT_EQ(logged.size(), 1u);
-            EXPECT_NE(logged[0].find(row.reason), std::string::npos) << logged[0];
+            ASSERT_EQ(logCapture->size(), 1u);
+            EXPECT_NE(logCapture->line(0).find(row.reason), std::string::npos) << logCapture->line(0);
             EXPECT_LT(peak, std::size_t(64) << 20);
             EXPECT_LT(total, std::size_t(256) << 20);
         }

@@ -49,7 +49,7 @@ protected:
     void posed(const std::string& json, float x, float y, const std::function<void(spine::Skeleton&)>& check)
     {
         test::LoadedSkeleton loaded = load(json);
-        ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+        ASSERT_NE(loaded.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
         spine::Skeleton skeleton(loaded.data.get());
         skeleton.findBone("target")->x = x;
         skeleton.findBone("target")->y = y;
@@ -163,7 +163,7 @@ TEST_F(SkeletonIkTest, OneBoneTurnsAndStretchesTowardItsTarget)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.aim);
         test::LoadedSkeleton loaded = load(withConstraints(ikWriter().str(), "", row.aim));
-        ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+        ASSERT_NE(loaded.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
         spine::Skeleton skeleton(loaded.data.get());
         skeleton.findBone("sight")->x = row.sightX;
         skeleton.findBone("sight")->y = row.sightY;
@@ -180,7 +180,7 @@ TEST_F(SkeletonIkTest, KeysMixTheConstraintInAndOut)
     SkeletonJsonWriter w = ikWriter();
     w.animation("relax", "\"ik\": {\"aim\": " + keys({{0.0f, "\"mix\": 1"}, {1.0f, "\"mix\": 0"}}) + "}");
     test::LoadedSkeleton loaded = load(withConstraints(w.str(), "", ""));
-    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(loaded.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     spine::Skeleton skeleton(loaded.data.get());
     skeleton.findBone("sight")->x = 10;
     skeleton.findBone("sight")->y = -20;
@@ -215,18 +215,18 @@ TEST_F(SkeletonIkTest, ConstraintsOnMissingBonesOrCyclesAreRefused)
         // Replace the arm's target.
         const std::string from = "\"target\": \"target\"";
         json.replace(json.find(from), from.size(), row.arm.substr(2));
-        logged.clear();
+        logCapture->clear();
         EXPECT_EQ(load(json).data, nullptr);
-        ASSERT_EQ(logged.size(), 1u);
-        EXPECT_NE(logged[0].find(row.why), std::string::npos) << logged[0];
+        ASSERT_EQ(logCapture->size(), 1u);
+        EXPECT_NE(logCapture->line(0).find(row.why), std::string::npos) << logCapture->line(0);
     }
     std::string json = withConstraints(ikWriter().str(), "", "");
     const std::string bones = "[\"upper\", \"lower\"]";
     json.replace(json.find(bones), bones.size(), "[\"upper\", \"gun\"]");
-    logged.clear();
+    logCapture->clear();
     EXPECT_EQ(load(json).data, nullptr);
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find("not a child"), std::string::npos) << logged[0];
+    ASSERT_EQ(logCapture->size(), 1u);
+    EXPECT_NE(logCapture->line(0).find("not a child"), std::string::npos) << logCapture->line(0);
 }
 
 } // namespace

@@ -36,8 +36,8 @@ TEST_F(SkeletonInputTest, AWellFormedFileReadsWhole)
     w.animation("idle", "\"bones\": {\"arm\": {\"rotate\": " + keys({{0.0f, "\"angle\": 5"}, {2.0f, ""}}) + "}}");
     // A UTF-8 byte-order mark in front is skipped.
     test::LoadedSkeleton loaded = load("\xEF\xBB\xBF" + w.str());
-    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
-    EXPECT_TRUE(logged.empty());
+    ASSERT_NE(loaded.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
+    EXPECT_TRUE(logCapture->empty());
     EXPECT_EQ(loaded.data->getBones().size(), 2u);
     EXPECT_EQ(loaded.data->findBone("arm")->parent, loaded.data->findBone("root"));
     EXPECT_EQ(loaded.data->getSlots().size(), 1u);
@@ -56,8 +56,9 @@ TEST_F(SkeletonInputTest, KindsThatAreNotPlayedAreSkippedWithOneLine)
     w.animation("bend", "\"bones\": {\"arm\": {\"rotate\": " + keys({{0.0f, ""}}) + "}}, \"wobble\": {}");
     test::LoadedSkeleton loaded = load(w.str());
     ASSERT_NE(loaded.data, nullptr);
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find("skipped 0 attachments and 1 timelines"), std::string::npos) << logged[0];
+    ASSERT_EQ(logCapture->size(), 1u);
+    EXPECT_NE(logCapture->line(0).find("skipped 0 attachments and 1 timelines"), std::string::npos)
+        << logCapture->line(0);
 }
 
 TEST_F(SkeletonInputTest, PathsWithoutWholeSegmentsAreRefused)
@@ -68,9 +69,9 @@ TEST_F(SkeletonInputTest, PathsWithoutWholeSegmentsAreRefused)
         SCOPED_TRACE(members);
         SkeletonJsonWriter w = base();
         w.attachment("default", "hand", "rail", members);
-        logged.clear();
+        logCapture->clear();
         EXPECT_EQ(load(w.str()).data, nullptr);
-        EXPECT_EQ(logged.size(), 1u);
+        EXPECT_EQ(logCapture->size(), 1u);
     }
 }
 
@@ -173,12 +174,12 @@ TEST_F(SkeletonInputTest, BadSkeletonFilesAreRefusedWithALogLine)
          "'uvs' must hold"},
     };
     for (const auto& row : rows) {
-        logged.clear();
+        logCapture->clear();
         test::LoadedSkeleton loaded = load(row.json);
         EXPECT_EQ(loaded.data, nullptr) << row.label;
-        ASSERT_EQ(logged.size(), 1u) << row.label;
-        EXPECT_NE(logged[0].find("refused"), std::string::npos) << logged[0];
-        EXPECT_NE(logged[0].find(row.reason), std::string::npos) << row.label << ": " << logged[0];
+        ASSERT_EQ(logCapture->size(), 1u) << row.label;
+        EXPECT_NE(logCapture->line(0).find("refused"), std::string::npos) << logCapture->line(0);
+        EXPECT_NE(logCapture->line(0).find(row.reason), std::string::npos) << row.label << ": " << logCapture->line(0);
     }
 }
 
@@ -190,7 +191,7 @@ TEST_F(SkeletonInputTest, AtlasTextReadsPagesAndRegions)
                              "  size: 32, 16\n\nsecond.png\nsize: 8, 8\nfilter: Linear,Linear\nrepeat: none\ndot\n"
                              "  xy: 1, 1\n  size: 2, 2\n";
     std::unique_ptr<spine::Atlas> atlas(readAtlas(text));
-    ASSERT_NE(atlas, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(atlas, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     ASSERT_EQ(atlas->getPages().size(), 2u);
     const spine::AtlasPage& first = *atlas->getPages()[0];
     EXPECT_EQ(first.name, "page one.png");
@@ -243,11 +244,11 @@ TEST_F(SkeletonInputTest, BadAtlasTextIsRefusedWithALogLine)
         {"bad rotate", head + "r\n  rotate: maybe\n", "neither true nor false"},
     };
     for (const auto& row : rows) {
-        logged.clear();
+        logCapture->clear();
         std::unique_ptr<spine::Atlas> atlas(readAtlas(row.text));
         EXPECT_EQ(atlas, nullptr) << row.label;
-        ASSERT_EQ(logged.size(), 1u) << row.label;
-        EXPECT_NE(logged[0].find(row.reason), std::string::npos) << row.label << ": " << logged[0];
+        ASSERT_EQ(logCapture->size(), 1u) << row.label;
+        EXPECT_NE(logCapture->line(0).find(row.reason), std::string::npos) << row.label << ": " << logCapture->line(0);
     }
 }
 
@@ -257,8 +258,8 @@ TEST_F(SkeletonInputTest, PageNamesThatLeaveTheAtlasFolderAreRefused)
     std::unique_ptr<spine::Atlas> atlas(
         spine::Atlas::createFromMemory(text.data(), text.size(), "skeletons", nullptr, true));
     EXPECT_EQ(atlas, nullptr);
-    ASSERT_FALSE(logged.empty());
-    EXPECT_NE(logged.back().find("leaves the atlas folder"), std::string::npos) << logged.back();
+    ASSERT_FALSE(logCapture->empty());
+    EXPECT_NE(logCapture->last().find("leaves the atlas folder"), std::string::npos) << logCapture->last();
 }
 
 } // namespace

@@ -29,7 +29,7 @@ protected:
         DirectorFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        logCapture.emplace([this](const std::string& line) { logged.push_back(line); });
+        logCapture.emplace();
         savedSearchPaths = FileUtils::getInstance()->getOriginalSearchPaths();
         FileUtils::getInstance()->addSearchPath(tree.root(), true);
         writeFigure();
@@ -122,8 +122,6 @@ protected:
 
     TempTree tree;
     std::vector<std::string> savedSearchPaths;
-    std::vector<std::string> logged;
-    // Declared after what its handler fills, so it ends first.
     std::optional<LogCapture> logCapture;
 };
 

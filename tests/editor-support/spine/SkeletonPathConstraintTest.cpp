@@ -143,7 +143,7 @@ TEST_F(SkeletonPathConstraintTest, BonesArePlacedAlongThePathAsTheModesSay)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         test::LoadedSkeleton loaded = load(pathSkeleton(row.path, row.constraint));
-        ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+        ASSERT_NE(loaded.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
         spine::Skeleton skeleton(loaded.data.get());
         skeleton.updateWorldTransform();
         const char* names[] = {"b1", "b2", "b3"};
@@ -172,7 +172,7 @@ TEST_F(SkeletonPathConstraintTest, TimelinesKeyPositionSpacingAndMixes)
         ", \"spacing\": " + keys({{0.0f, "\"spacing\": 0"}, {1.0f, "\"spacing\": 20"}}) +
         ", \"mix\": " + keys({{0.0f, ""}, {1.0f, "\"rotateMix\": 0, \"translateMix\": 0"}}) + "}}";
     test::LoadedSkeleton loaded = load(pathSkeleton(kLine, "\"position\": 0.1", animation));
-    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(loaded.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     spine::Skeleton skeleton(loaded.data.get());
     const spine::Animation& move = *loaded.data->findAnimation("move");
     move.apply(skeleton, -1.0f, 0.5f, false, nullptr, 1.0f, spine::MixBlend::Setup, spine::MixDirection::In);
@@ -204,7 +204,7 @@ TEST_F(SkeletonPathConstraintTest, TheBonesFollowThePathsDeformKeys)
                                         {2.0f, "\"offset\": 6, \"vertices\": [0, 60, 0, 60, 0, 60]"}}) +
                                   "}}}";
     test::LoadedSkeleton loaded = load(pathSkeleton(kLine, "\"positionMode\": \"fixed\", \"position\": 30", animation));
-    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(loaded.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     const spine::Animation& move = *loaded.data->findAnimation("move");
     // Places 30, 80, 130 along the line: (18, 24), (48, 64), (78, 104),
     // shifted by half of 30 at 0.5 s and by 30 at 1 s.
@@ -257,10 +257,10 @@ TEST_F(SkeletonPathConstraintTest, BadConstraintsAreRefusedWithALogLine)
     };
     for (const auto& [json, why] : cases) {
         SCOPED_TRACE(why);
-        logged.clear();
+        logCapture->clear();
         EXPECT_EQ(load(json).data, nullptr);
-        ASSERT_EQ(logged.size(), 1u);
-        EXPECT_NE(logged[0].find(why), std::string::npos) << logged[0];
+        ASSERT_EQ(logCapture->size(), 1u);
+        EXPECT_NE(logCapture->line(0).find(why), std::string::npos) << logCapture->line(0);
     }
 }
 

@@ -52,7 +52,7 @@ TEST_F(SkeletonPoseTest, BoneWorldTransformsFollowTheAnimationAtFixedTimes)
                     "}, \"root\": {\"translate\": " +
                     keys({{0.0f, "\"x\": 0, \"y\": 0"}, {2.0f, "\"x\": 40, \"y\": 0"}}) + "}}");
     test::LoadedSkeleton loaded = load(w.str());
-    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(loaded.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     ASSERT_FLOAT_EQ(loaded.data->findAnimation("swing")->getDuration(), 2.0f);
 
     // The upper bone turns to 90 degrees in the first second and holds; the
@@ -126,7 +126,7 @@ TEST_F(SkeletonPoseTest, CurvesShapeTheWayBetweenKeys)
                                 keys({{0.0f, std::string("\"angle\": 0, ") + row.curve}, {1.0f, "\"angle\": 100"}}) +
                                 "}}");
         test::LoadedSkeleton loaded = load(w.str());
-        ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+        ASSERT_NE(loaded.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
         spine::Skeleton skeleton(loaded.data.get());
         spine::AnimationStateData stateData(loaded.data.get());
         spine::AnimationState state(&stateData);
@@ -168,7 +168,7 @@ TEST_F(SkeletonPoseTest, AttachmentKeysSwitchWhatTheSlotShows)
                     keys({{0.0f, "\"name\": \"blue\""}, {0.5f, "\"name\": \"green\""}, {1.0f, "\"name\": null"}}) +
                     "}}");
     test::LoadedSkeleton loaded = load(w.str());
-    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(loaded.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     spine::Skeleton skeleton(loaded.data.get());
     spine::Slot& hand = *skeleton.findSlot("hand");
     ASSERT_NE(hand.attachment, nullptr);
@@ -201,7 +201,7 @@ TEST_F(SkeletonPoseTest, SkinsReplaceTheAttachmentsOfTheSameName)
     // the green one.
     w.region("night", "hand", "green", 8, 8, 0, 0, 0, "blue");
     test::LoadedSkeleton loaded = load(w.str());
-    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(loaded.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     spine::Skeleton skeleton(loaded.data.get());
     auto regionName = [&]() {
         auto* region = static_cast<spine::RegionAttachment*>(skeleton.findSlot("hand")->attachment);
@@ -231,7 +231,7 @@ TEST_F(SkeletonPoseTest, DrawOrderAndColourKeys)
                     ", \"slots\": {\"body\": {\"color\": " +
                     keys({{0.0f, "\"color\": \"ff000000\""}, {1.0f, "\"color\": \"0000ffff\""}}) + "}}");
     test::LoadedSkeleton loaded = load(w.str());
-    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(loaded.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     spine::Skeleton skeleton(loaded.data.get());
     spine::AnimationStateData stateData(loaded.data.get());
     spine::AnimationState state(&stateData);
@@ -264,7 +264,7 @@ TEST_F(SkeletonPoseTest, RegionCornersFollowTheBoneAndRotatedRegionsTurnTheirTex
     w.region("default", "s", "box", 20, 10, 5, 0, 0, "red");
     w.region("default", "t", "tall", 8, 16);
     test::LoadedSkeleton loaded = load(w.str(), standardAtlas(), 2.0f);
-    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(loaded.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     spine::Skeleton skeleton(loaded.data.get());
     auto* box = static_cast<spine::RegionAttachment*>(skeleton.findSlot("s")->attachment);
     float corners[8];
@@ -298,7 +298,7 @@ TEST_F(SkeletonPoseTest, WeightedMeshVerticesBlendTheirBones)
                  "\"vertices\": [1, 1, 0, 5, 1,  1, 2, 0, 5, 1,  2, 1, 0, 0, 0.5, 2, 0, 0, 0.5], \"hull\": 3");
     w.animation("spread", "\"bones\": {\"right\": {\"translate\": " + keys({{0.0f, "\"x\": 10, \"y\": 0"}}) + "}}");
     test::LoadedSkeleton loaded = load(w.str());
-    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(loaded.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     spine::Skeleton skeleton(loaded.data.get());
     auto* mesh = static_cast<spine::MeshAttachment*>(skeleton.findSlot("m")->attachment);
     ASSERT_EQ(mesh->worldVerticesLength, 6);

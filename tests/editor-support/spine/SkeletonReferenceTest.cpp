@@ -170,7 +170,7 @@ TEST_P(SkeletonReferenceTest, GivesTheValuesTheFormatMeans)
 {
     const ReferenceCase& c = GetParam();
     test::LoadedSkeleton loaded = load(readReference(c.file), readReference("lab.atlas"));
-    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(loaded.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     spine::Skeleton skeleton(loaded.data.get());
     if (c.skin) {
         ASSERT_TRUE(skeleton.setSkin(c.skin));
@@ -240,7 +240,7 @@ TEST_F(SkeletonReferenceTest, ReflectionIsKeptOnlyWhereTheModeSaysSo)
     for (const char* mode : {"noScale", "noScaleOrReflection", "noRotationOrReflection", "onlyTranslation"})
         w.bone(mode, "mirror", 10, 0).boneExtra(std::string("\"transform\": \"") + mode + "\"");
     test::LoadedSkeleton loaded = load(w.str());
-    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(loaded.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     const struct {
         float skeletonScaleX;
         const char* bone;
@@ -275,7 +275,7 @@ TEST_F(SkeletonReferenceTest, ReflectionIsKeptOnlyWhereTheModeSaysSo)
 TEST_F(SkeletonReferenceTest, MeshesOnTrimmedRegionsSpanTheOriginalImage)
 {
     test::LoadedSkeleton loaded = load(readReference("trim.json"), readReference("trim.atlas"));
-    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(loaded.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     spine::Skeleton skeleton(loaded.data.get());
     const struct {
         const char* slot;
@@ -300,7 +300,7 @@ TEST_F(SkeletonReferenceTest, MeshesOnTrimmedRegionsSpanTheOriginalImage)
 TEST_F(SkeletonReferenceTest, BoundsFollowADeformedBox)
 {
     test::LoadedSkeleton loaded = load(readReference("bbox-deform.json"), readReference("lab.atlas"));
-    ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(loaded.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     spine::Skeleton skeleton(loaded.data.get());
     spine::AnimationStateData stateData(loaded.data.get());
     spine::AnimationState state(&stateData);
@@ -343,14 +343,15 @@ TEST_F(SkeletonReferenceTest, LaterFormatVersionsAreRefused)
                 {"99999999999999999999.1", false}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.version);
-        logged.clear();
+        logCapture->clear();
         test::LoadedSkeleton loaded = load(std::string("{\"skeleton\": {\"spine\": \"") + row.version +
                                            "\"}, \"bones\": [{\"name\": \"root\"}]}");
         EXPECT_EQ(loaded.data != nullptr, row.read);
         if (!row.read) {
-            ASSERT_EQ(logged.size(), 1u);
-            EXPECT_NE(logged[0].find(std::string("version ") + row.version + " is not read"), std::string::npos)
-                << logged[0];
+            ASSERT_EQ(logCapture->size(), 1u);
+            EXPECT_NE(logCapture->line(0).find(std::string("version ") + row.version + " is not read"),
+                      std::string::npos)
+                << logCapture->line(0);
         }
     }
 }

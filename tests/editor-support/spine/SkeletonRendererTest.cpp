@@ -27,7 +27,7 @@ protected:
     spine::SkeletonRenderer* figure()
     {
         spine::SkeletonRenderer* node = spine::SkeletonRenderer::createWithFile("figure.json", "figure.atlas");
-        EXPECT_NE(node, nullptr) << (logged.empty() ? "" : logged.back());
+        EXPECT_NE(node, nullptr) << (logCapture->empty() ? "" : logCapture->last());
         if (node)
             node->setPosition(128, 128);
         return node;
@@ -89,7 +89,7 @@ TEST_F(SkeletonRendererTest, TheBinaryFormDrawsAsTheJsonForm)
     const char* files[] = {"figure.json", "figure.skel"};
     for (int form = 0; form < 2; ++form) {
         spine::SkeletonRenderer* node = spine::SkeletonRenderer::createWithFile(files[form], "figure.atlas");
-        ASSERT_NE(node, nullptr) << files[form] << ": " << (logged.empty() ? "" : logged.back());
+        ASSERT_NE(node, nullptr) << files[form] << ": " << (logCapture->empty() ? "" : logCapture->last());
         node->setPosition(128, 128);
         scene->addChild(node);
         runFrames(1);
@@ -176,7 +176,7 @@ TEST_F(SkeletonRendererTest, TwoColourTintTurnsTheTexturesBlackIntoTheDarkColour
 
     Scene* scene = runScene();
     spine::SkeletonRenderer* node = spine::SkeletonRenderer::createWithFile("duo.json", "duo.atlas");
-    ASSERT_NE(node, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(node, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     node->setPosition(128, 128);
     scene->addChild(node);
     for (bool premultiplied : {true, false}) {
@@ -217,7 +217,7 @@ TEST_F(SkeletonRendererTest, ClippingCutsTheSlotsUpToItsEnd)
 
     Scene* scene = runScene();
     spine::SkeletonRenderer* node = spine::SkeletonRenderer::createWithFile("clipped.json", "figure.atlas");
-    ASSERT_NE(node, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(node, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     node->setPosition(128, 128);
     scene->addChild(node);
     runFrames(1);
@@ -303,7 +303,7 @@ TEST_F(SkeletonRendererTest, ClippingRunsToTheEndOrFollowsItsDeformedPolygon)
         if (previous)
             previous->removeFromParent();
         spine::SkeletonAnimation* node = spine::SkeletonAnimation::createWithJsonFile(row.file, "clip.atlas", 1.0f);
-        ASSERT_NE(node, nullptr) << (logged.empty() ? "" : logged.back());
+        ASSERT_NE(node, nullptr) << (logCapture->empty() ? "" : logCapture->last());
         if (row.animation) {
             ASSERT_NE(node->setAnimation(0, row.animation, true), nullptr);
         }
@@ -347,10 +347,10 @@ TEST_F(SkeletonRendererTest, ClippingWorkStopsAtAFramesBudget)
     Scene* scene = runScene();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.corners);
-        logged.clear();
+        logCapture->clear();
         tree.write("clip-heavy.json", test::skeletons::clipHeavySkeleton(row.corners, row.specks));
         ClipWorkRenderer* node = ClipWorkRenderer::create("clip-heavy.json", "figure.atlas");
-        ASSERT_NE(node, nullptr) << (logged.empty() ? "" : logged.back());
+        ASSERT_NE(node, nullptr) << (logCapture->empty() ? "" : logCapture->last());
         node->setPosition(128, 128);
         scene->addChild(node);
         for (int frame = 0; frame < 2; ++frame) {
@@ -360,7 +360,8 @@ TEST_F(SkeletonRendererTest, ClippingWorkStopsAtAFramesBudget)
             else
                 EXPECT_LT(node->clipWork(), spine::SkeletonClipping::kWorkPerDraw) << "frame " << frame;
         }
-        const auto cutLines = std::count_if(logged.begin(), logged.end(), [](const std::string& line) {
+        const std::vector<std::string> lines = logCapture->lines();
+        const auto cutLines = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
             return line.find("clip-heavy.json") != std::string::npos && line.find("'clip'") != std::string::npos &&
                    line.find("cut short") != std::string::npos;
         });
@@ -383,7 +384,7 @@ TEST_F(SkeletonRendererTest, BlendModesOfSlotsChooseTheBlendFunction)
         "skins": {"default": {"n": {"red": {}}, "a": {"red": {}}, "m": {"red": {}}, "s": {"red": {}}}}})";
     tree.write("blend.json", json);
     spine::SkeletonRenderer* node = spine::SkeletonRenderer::createWithFile("blend.json", "figure.atlas");
-    ASSERT_NE(node, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(node, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     const BlendFunc premultiplied[] = {{GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
                                        {GL_ONE, GL_ONE},
                                        {GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA},
@@ -430,7 +431,7 @@ TEST_F(SkeletonRendererTest, BoundingBoxesSpanRegionsAndMeshesOnly)
                                                 "vertices": [0, 0, 50, 0, 0, 50]}}}}})";
     tree.write("box.json", json);
     spine::SkeletonRenderer* boxOnly = spine::SkeletonRenderer::createWithFile("box.json", "figure.atlas");
-    ASSERT_NE(boxOnly, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(boxOnly, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     boxOnly->setPosition(30, 40);
     EXPECT_EQ(boxOnly->getBoundingBox(), Rect(30, 40, 0, 0));
     const std::size_t before = spine::SkeletonBatch::getInstance()->getUsedCommandCount();
@@ -461,7 +462,7 @@ TEST_F(SkeletonRendererTest, MeshesOfMoreThanFiveHundredVerticesDrawWhole)
                                  uvs + "], \"triangles\": [" + triangles + "], \"vertices\": [" + vertices + "]}}}}}");
     Scene* scene = runScene();
     spine::SkeletonRenderer* node = spine::SkeletonRenderer::createWithFile("strip.json", "figure.atlas");
-    ASSERT_NE(node, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(node, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     node->setPosition(128, 128);
     EXPECT_EQ(node->getBoundingBox(), Rect(68, 118, 120, 20));
     scene->addChild(node);
@@ -476,7 +477,7 @@ TEST_F(SkeletonRendererTest, TheBoneOverlayDrawsEachBoneAsALineWithAPoint)
     tree.write("one.json", R"({"bones": [{"name": "root", "length": 60, "rotation": 90}]})");
     Scene* scene = runScene();
     spine::SkeletonRenderer* node = spine::SkeletonRenderer::createWithFile("one.json", "figure.atlas");
-    ASSERT_NE(node, nullptr) << (logged.empty() ? "" : logged.back());
+    ASSERT_NE(node, nullptr) << (logCapture->empty() ? "" : logCapture->last());
     node->setPosition(128, 100);
     node->setDebugBonesEnabled(true);
     EXPECT_TRUE(node->getDebugBonesEnabled());
@@ -511,20 +512,19 @@ TEST_F(SkeletonRendererTest, RefusedFilesGiveNoNodeAndALogLine)
     tree.write("lost.atlas", test::skeletons::atlasText("lost.png", 64, 64, figureCells()));
     tree.write("empty.json", "");
     for (const auto& row : rows) {
-        logged.clear();
+        logCapture->clear();
         EXPECT_EQ(spine::SkeletonRenderer::createWithFile(row.skeleton, row.atlas), nullptr) << row.label;
-        bool found = false;
-        for (const std::string& line : logged)
-            found = found || line.find(row.reason) != std::string::npos;
-        EXPECT_TRUE(found) << row.label << ": " << (logged.empty() ? "(nothing logged)" : logged.back());
+        EXPECT_TRUE(logCapture->contains(row.reason))
+            << row.label << ": " << (logCapture->empty() ? "(nothing logged)" : logCapture->last());
     }
     // A binary file cut short is refused whole.
     spine::SkeletonRenderer* empty = spine::SkeletonRenderer::create();
     ASSERT_NE(empty, nullptr);
-    logged.clear();
+    logCapture->clear();
     EXPECT_FALSE(empty->initWithBinaryFile("broken.skel", "figure.atlas"));
-    ASSERT_FALSE(logged.empty());
-    EXPECT_NE(logged.back().find("'broken.skel' refused: the data ends early"), std::string::npos) << logged.back();
+    ASSERT_FALSE(logCapture->empty());
+    EXPECT_NE(logCapture->last().find("'broken.skel' refused: the data ends early"), std::string::npos)
+        << logCapture->last();
     // A node without a skeleton draws, measures and updates as nothing.
     queue(empty);
     empty->update(0.5f);

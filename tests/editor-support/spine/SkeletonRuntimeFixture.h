@@ -30,10 +30,7 @@ struct LoadedSkeleton {
 
 class SkeletonRuntimeFixture : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        logCapture.emplace([this](const std::string& line) { logged.push_back(line); });
-    }
+    void SetUp() override { logCapture.emplace(); }
     void TearDown() override { logCapture.reset(); }
 
     // Regions "red", "green", "blue" (8 x 8) and "tall" (8 x 16, rotated on
@@ -58,10 +55,6 @@ protected:
         out.data.reset(reader.readSkeletonData(json.data(), json.size(), "test skeleton"));
         return out;
     }
-
-    std::vector<std::string> logged;
-
-    // Declared after what its handler fills, so it ends first.
 
     std::optional<LogCapture> logCapture;
 };

@@ -42,7 +42,7 @@ TEST_F(SkeletonTransformConstraintTest, BonesFollowTheirTargetAsTheConstraintSay
                                                     "\"target\": \"t\", ") +
                                             row.members + "}], ");
         test::LoadedSkeleton loaded = load(json);
-        ASSERT_NE(loaded.data, nullptr) << (logged.empty() ? "" : logged.back());
+        ASSERT_NE(loaded.data, nullptr) << (logCapture->empty() ? "" : logCapture->last());
         spine::Skeleton skeleton(loaded.data.get());
         skeleton.updateWorldTransform();
         const spine::Bone& b = *skeleton.findBone("b");
@@ -64,8 +64,8 @@ TEST_F(SkeletonTransformConstraintTest, TargetsThatFollowTheirOwnBonesAreRefused
     std::string json = w.str();
     json.insert(json.find('{') + 1, "\"transform\": [{\"name\": \"loop\", \"bones\": [\"b\"], \"target\": \"t\"}], ");
     EXPECT_EQ(load(json).data, nullptr);
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find("hangs under a bone it moves"), std::string::npos) << logged[0];
+    ASSERT_EQ(logCapture->size(), 1u);
+    EXPECT_NE(logCapture->line(0).find("hangs under a bone it moves"), std::string::npos) << logCapture->line(0);
 }
 
 } // namespace

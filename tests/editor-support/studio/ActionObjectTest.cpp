@@ -399,7 +399,7 @@ TEST_F(ActionObjectTest, AnimationDataOfTheWrongShapeIsRefusedWithALogLine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        logged.clear();
+        logCapture->clear();
         ui::Widget* root = load(c.animation);
         ASSERT_NE(root, nullptr);
         EXPECT_TRUE(loggedLine(c.log));

@@ -82,15 +82,14 @@ TEST_F(BoneNodeTest, MarkerSizesPastTheIntRangeClampAndNoNumberIsRefused)
         {kNaN, kNaN},      {kInf, kHighest}, {-kInf, kLowest}, {1e30f, kHighest},
         {-1e30f, kLowest}, {3e9f, kHighest}, {-7.9f, -7.0f},
     };
-    std::vector<std::string> logged;
-    test::LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
+    test::LogCapture logCapture;
     for (const Case& c : cases) {
         for (bool length : {true, false}) {
             BoneNode* b = BoneNode::create();
             b->setName("arm");
             b->setDebugDrawLength(30);
             b->setDebugDrawWidth(12);
-            logged.clear();
+            logCapture.clear();
             if (length)
                 b->setDebugDrawLength(c.value);
             else
@@ -100,14 +99,14 @@ TEST_F(BoneNodeTest, MarkerSizesPastTheIntRangeClampAndNoNumberIsRefused)
             const float other = length ? b->getDebugDrawWidth() : b->getDebugDrawLength();
             if (std::isnan(c.expected)) {
                 EXPECT_EQ(got, length ? 30.0f : 12.0f) << what << " " << c.value;
-                EXPECT_EQ(logged,
+                EXPECT_EQ(logCapture.lines(),
                           std::vector<std::string>{std::string("BoneNode::setDebugDraw") +
                                                    (length ? "Length" : "Width") +
                                                    ": nan refused: no size; the marker of bone \"arm\" keeps 30 x 12"})
                     << what;
             } else {
                 EXPECT_EQ(got, c.expected) << what << " " << c.value;
-                EXPECT_TRUE(logged.empty()) << what << " " << c.value;
+                EXPECT_TRUE(logCapture.empty()) << what << " " << c.value;
             }
             EXPECT_EQ(other, length ? 12.0f : 30.0f) << what << " " << c.value;
             // The tip of the kite is at the length, its wings half the width out.

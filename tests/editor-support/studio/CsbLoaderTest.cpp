@@ -321,9 +321,9 @@ TEST_F(CsbLoaderTest, SharedSubtablesCannotStandForMoreThanTheFileHolds)
     const std::string shared = test::studio::buildSharedCsb(6, 6);
     const std::string wide = test::studio::buildSharedCsb(3, 200);
     for (const std::string* bytes : {&shared, &wide}) {
-        logged.clear();
+        logCapture->clear();
         EXPECT_EQ(CSLoader::createNode(dataOf(*bytes)), nullptr);
-        EXPECT_EQ(logged.size(), 1u);
+        EXPECT_EQ(logCapture->size(), 1u);
         EXPECT_TRUE(loggedLine("not a well-formed .csb buffer"));
         EXPECT_EQ(CSLoader::createTimeline(dataOf(*bytes), "shared.csb"), nullptr);
     }
@@ -356,9 +356,9 @@ TEST_F(CsbLoaderTest, NestedFilesNamingEachOtherManyTimesAreBounded)
     writeLevel("l1.csb", "l2.csb");
     writeLevel("l0.csb", "l1.csb");
 
-    logged.clear();
+    logCapture->clear();
     EXPECT_EQ(CSLoader::createNode("l0.csb"), nullptr);
-    EXPECT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logCapture->size(), 1u);
     EXPECT_TRUE(loggedLine("more than 16384 nodes; refused"));
     // One level less loads whole, and the count starts again per load.
     Node* node = CSLoader::createNode("l1.csb");
@@ -391,17 +391,17 @@ TEST_F(CsbLoaderTest, BrokenBuffersGiveNull)
     broken.push_back(rootPastEnd);
     broken.push_back(std::string(64, '\xFF'));
     for (std::size_t i = 0; i < broken.size(); ++i) {
-        logged.clear();
+        logCapture->clear();
         EXPECT_EQ(CSLoader::createNode(dataOf(broken[i])), nullptr) << "case " << i;
         EXPECT_EQ(CSLoader::createTimeline(dataOf(broken[i]), "broken" + std::to_string(i) + ".csb"), nullptr)
             << "case " << i;
-        EXPECT_FALSE(logged.empty()) << "case " << i;
+        EXPECT_FALSE(logCapture->empty()) << "case " << i;
     }
 
     // Well-formed flatbuffers of another kind hold no node tree.
-    logged.clear();
+    logCapture->clear();
     EXPECT_EQ(CSLoader::createNode(dataOf(test::studio::buildLanguageFile({{"k", "v"}}))), nullptr);
-    EXPECT_FALSE(logged.empty());
+    EXPECT_FALSE(logCapture->empty());
 
     // Every single-byte change of a valid file either loads or is refused.
     for (std::size_t at = 0; at < good.size(); ++at) {

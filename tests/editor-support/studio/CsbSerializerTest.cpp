@@ -457,14 +457,14 @@ TEST_F(CsbSerializerTest, TextsWithoutLayoutContentAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);
-        logged.clear();
+        logCapture->clear();
         EXPECT_EQ(serializer->convertXmlText(c.xml, "bad.xml"), nullptr);
         EXPECT_TRUE(loggedLine(c.logged));
     }
     // A content element found deeper on the walk converts.
     EXPECT_NE(convert("<GameFile><A><B/><Content/></A></GameFile>"), nullptr);
 
-    logged.clear();
+    logCapture->clear();
     EXPECT_EQ(CSLoader::getInstance()->createNodeWithFlatBuffersForSimulator("missing.xml"), nullptr);
     EXPECT_EQ(ActionTimelineCache::getInstance()->createActionWithFlatBuffersForSimulator("missing.xml"), nullptr);
     EXPECT_TRUE(loggedLine("missing.xml"));

@@ -126,12 +126,12 @@ TEST_F(DocumentReaderTest, TreesLargerThanTheirRecordsAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        logged.clear();
+        logCapture->clear();
         BinDocLoader loader;
         EXPECT_EQ(loader.readDocument(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size()), c.read);
         EXPECT_EQ(loader.getRootNode() != nullptr, c.read);
         if (!c.read) {
-            EXPECT_EQ(logged.size(), 1u);
+            EXPECT_EQ(logCapture->size(), 1u);
             EXPECT_TRUE(loggedLine("shared child lists"));
         }
     }

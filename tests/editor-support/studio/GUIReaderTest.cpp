@@ -138,7 +138,7 @@ TEST_F(GUIReaderTest, VersionTextsGiveTheirNumbers)
         {"99999999999999999999999.0.0.0", false, 0},
     };
     for (const Case& c : cases) {
-        logged.clear();
+        logCapture->clear();
         int number = -7;
         EXPECT_EQ(GUIReader::readVersionInteger(c.text, &number), c.fits) << c.text;
         EXPECT_EQ(number, c.number) << c.text;
@@ -154,7 +154,7 @@ TEST_F(GUIReaderTest, FilesWhoseVersionDoesNotFitAreRefused)
     for (Form form : {Form::JSON, Form::DOCUMENT}) {
         for (const char* version : {"3000000.0.0.0", "-3000000.0.0.0", "1.99999999999.0.0"}) {
             SCOPED_TRACE(testing::Message() << version << " form " << int(form));
-            logged.clear();
+            logCapture->clear();
             EXPECT_EQ(load(fileOf(root, version), form, "ui/huge"), nullptr);
             const std::string name = form == Form::JSON ? "ui/huge.json" : "ui/huge.csb";
             EXPECT_TRUE(loggedLine("'" + name + "' is refused: the number of its version '" + version +
@@ -187,7 +187,7 @@ TEST_F(GUIReaderTest, VersionAndFormChooseTheBuilder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.version ? c.version : "no version") << " form " << int(c.form));
-        logged.clear();
+        logCapture->clear();
         ui::Widget* widget = load(fileOf(root, c.version), c.form);
         if (c.built == Built::NOTHING) {
             EXPECT_EQ(widget, nullptr);
@@ -550,7 +550,7 @@ TEST_F(GUIReaderTest, WhatCannotBeReadIsRefusedWithALogLine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        logged.clear();
+        logCapture->clear();
         const std::string name = std::string("bad/") + (c.form == Form::JSON ? "file.json" : "file.csb");
         if (!c.bytes.empty())
             this->tree.write(name, c.bytes);
@@ -581,7 +581,7 @@ TEST_F(GUIReaderTest, MissingImagesAreRefusedByTheirWidgetsAndTheTreeStillLoads)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.version << " form " << int(c.form));
-        logged.clear();
+        logCapture->clear();
         auto* button = dynamic_cast<ui::Button*>(
             child(load(fileOf({"Panel", "{}", {{"Button", c.options, {}}}}, c.version), c.form), 0));
         ASSERT_NE(button, nullptr);
@@ -622,7 +622,7 @@ TEST_F(GUIReaderTest, WrongTypesReadAsDefaultsAndDeepTreesStopAtTheBound)
     for (int i = 0; i < ::studio::WidgetPropertiesReader::kMaxDepth + 10; ++i)
         deepest = UiWidget{"Panel", "{}", {deepest}};
     for (Form form : {Form::JSON, Form::DOCUMENT}) {
-        logged.clear();
+        logCapture->clear();
         ui::Widget* root = load(fileOf(deepest), form, "ui/deep");
         ASSERT_NE(root, nullptr);
         int depth = 1;

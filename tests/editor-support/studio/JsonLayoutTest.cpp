@@ -202,12 +202,12 @@ TEST_F(JsonLayoutTest, AnUnusedMemberNestedTooDeepRefusesTheFile)
     tree.write("deep.json", deep);
     tree.write("deep2.json", deep);
 
-    logged.clear();
+    logCapture->clear();
     EXPECT_EQ(CSLoader::createNode("deep.json"), nullptr);
-    EXPECT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logCapture->size(), 1u);
     EXPECT_TRUE(loggedLine("nested more than 512 levels"));
     // The timeline reader refuses it the same way, cached or not.
-    logged.clear();
+    logCapture->clear();
     EXPECT_EQ(CSLoader::createTimeline("deep2.json"), nullptr);
     EXPECT_TRUE(loggedLine("nested more than 512 levels"));
     EXPECT_EQ(
@@ -314,7 +314,7 @@ TEST_F(JsonLayoutTest, TextsWithoutAFontFallBackQuietlyAndANamedMissingFontIsTol
                                        "fontName":"No Such Layout Font"}},
         {"classname":"Text","options":{"classname":"Text","visible":true,"text":"named again",
                                        "fontName":"No Such Layout Font"}}]}})";
-    logged.clear();
+    logCapture->clear();
     Node* node = CSLoader::getInstance()->loadNodeWithContent(layout);
     ASSERT_NE(node, nullptr);
     ASSERT_EQ(node->getChildrenCount(), 4u);
@@ -323,7 +323,7 @@ TEST_F(JsonLayoutTest, TextsWithoutAFontFallBackQuietlyAndANamedMissingFontIsTol
     scene->addChild(node);
     runFrames(2);
     std::size_t told = 0;
-    for (const std::string& line : logged) {
+    for (const std::string& line : logCapture->lines()) {
         EXPECT_EQ(line.find("\"Helvetica\""), std::string::npos) << line;
         EXPECT_EQ(line.find("\"Thonburi\""), std::string::npos) << line;
         told += line == "SystemFonts: font \"No Such Layout Font\" is not installed; the default sans font draws it";
@@ -351,9 +351,9 @@ TEST_F(JsonLayoutTest, WrongShapesAreRefusedWithALogLine)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        logged.clear();
+        logCapture->clear();
         EXPECT_EQ(CSLoader::getInstance()->loadNodeWithContent(c.text), nullptr);
-        EXPECT_FALSE(logged.empty());
+        EXPECT_FALSE(logCapture->empty());
     }
 }
 

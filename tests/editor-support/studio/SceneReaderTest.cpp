@@ -278,9 +278,9 @@ TEST_F(SceneReaderTest, BadFilesAreRefusedWithALogLine)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         ASSERT_NE(reader()->createNodeWithSceneFile("scene.json"), nullptr);
-        logged.clear();
+        logCapture->clear();
         EXPECT_EQ(reader()->createNodeWithSceneFile(c.file), nullptr);
-        EXPECT_FALSE(logged.empty());
+        EXPECT_FALSE(logCapture->empty());
         EXPECT_TRUE(loggedLine(c.line));
         EXPECT_EQ(reader()->getNodeByTag(7), nullptr);
     }

@@ -27,7 +27,7 @@ protected:
         SpriteFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        logCapture.emplace([this](const std::string& line) { logged.push_back(line); });
+        logCapture.emplace();
     }
 
     void TearDown() override
@@ -48,13 +48,7 @@ protected:
         SpriteFixture::TearDown();
     }
 
-    bool loggedLine(const std::string& text) const
-    {
-        for (const auto& line : logged)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
+    bool loggedLine(const std::string& text) const { return logCapture->contains(text); }
 
     static Data dataOf(const std::string& bytes)
     {
@@ -62,10 +56,6 @@ protected:
         data.copy(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<std::int64_t>(bytes.size()));
         return data;
     }
-
-    std::vector<std::string> logged;
-
-    // Declared after what its handler fills, so it ends first.
 
     std::optional<LogCapture> logCapture;
 };

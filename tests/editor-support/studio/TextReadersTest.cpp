@@ -195,7 +195,7 @@ TEST_F(TextReadersTest, TextTablesWithoutWhatTheEditorAlwaysWrites)
     EXPECT_EQ(text->getTextAreaSize(), Size(0, 0));
 
     // Alignment codes outside 0..2 are refused.
-    logged.clear();
+    logCapture->clear();
     text = loadRecord<ui::Text>("Text", [](Builder& b) {
         csb::CsbTextOptionsBuilder o(b);
         o.add_hAlignment(7);
@@ -483,7 +483,7 @@ TEST_F(TextReadersTest, JsonWidgetRecordsAndTheirParents)
 
     // Widget classes without a widget in this library, and widget records
     // without a class, are left out with a log line.
-    logged.clear();
+    logCapture->clear();
     Node* node = CSLoader::getInstance()->loadNodeWithContent(
         R"({"nodeTree":{"classname":"Node","children":[{"classname":"Widget","options":{"classname":"Widget"}},
             {"classname":"Text","options":{}},{"classname":"Text","options":{"classname":"Text"}}]}})");

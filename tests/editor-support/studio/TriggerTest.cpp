@@ -338,7 +338,7 @@ TEST_F(TriggerTest, BadTriggerListsAreRefusedWithALogLine)
     for (bool withEngine : {false, true}) {
         ConfigRecordingEngine* engine = withEngine ? installEngine() : nullptr;
         for (const Case& c : cases) {
-            logged.clear();
+            logCapture->clear();
             parseJson("{\"Triggers\":" + c.triggers + "}");
             EXPECT_TRUE(loggedLine("Scene triggers refused")) << c.reason;
             EXPECT_TRUE(loggedLine(c.reason)) << c.reason;
@@ -350,7 +350,7 @@ TEST_F(TriggerTest, BadTriggerListsAreRefusedWithALogLine)
     }
 
     // A scene document too short to hold a trigger list.
-    logged.clear();
+    logCapture->clear();
     const std::string shortScene = test::studio::buildUiDocument("{\"a\":1,\"b\":[]}", false);
     BinDocLoader shortLoader;
     ASSERT_TRUE(shortLoader.readDocument(reinterpret_cast<const unsigned char*>(shortScene.data()), shortScene.size()));

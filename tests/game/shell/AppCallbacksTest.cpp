@@ -117,7 +117,7 @@ TEST_F(AppCallbacksTest, URLsFromOutsideAreBoundedAndRefusedWithALogLine)
         };
         for (const auto& form : forms) {
             order.clear();
-            logLines.clear();
+            logCapture->clear();
             EXPECT_TRUE(form());
             if (!c.why) {
                 ASSERT_EQ(order.size(), 1u);
@@ -126,12 +126,12 @@ TEST_F(AppCallbacksTest, URLsFromOutsideAreBoundedAndRefusedWithALogLine)
                 continue;
             }
             EXPECT_TRUE(order.empty());
-            ASSERT_EQ(logLines.size(), 1u);
-            EXPECT_NE(logLines[0].find("refusing the URL '"), std::string::npos) << logLines[0];
-            EXPECT_NE(logLines[0].find(c.why), std::string::npos) << logLines[0];
+            ASSERT_EQ(logCapture->size(), 1u);
+            EXPECT_NE(logCapture->line(0).find("refusing the URL '"), std::string::npos) << logCapture->line(0);
+            EXPECT_NE(logCapture->line(0).find(c.why), std::string::npos) << logCapture->line(0);
             // The line shows no raw control byte and at most 64 of the bytes.
-            EXPECT_EQ(logLines[0].find('\n'), std::string::npos);
-            EXPECT_LT(logLines[0].size(), 300u);
+            EXPECT_EQ(logCapture->line(0).find('\n'), std::string::npos);
+            EXPECT_LT(logCapture->line(0).size(), 300u);
         }
     }
 }

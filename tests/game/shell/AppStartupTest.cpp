@@ -117,7 +117,6 @@ TEST_F(AppStartupTest, TheFirstScriptsResultDecidesTheFrameLoop)
     for (const auto& c : cases) {
         TearDown();
         order.clear();
-        logLines.clear();
         SetUp();
         const bool ok = c.body ? launch(c.body) : launchAsIs();
         if (!ok)
@@ -162,7 +161,6 @@ TEST_F(AppStartupTest, BadFirstScriptsAreReportedAndTheLoopRuns)
     for (const auto& c : cases) {
         TearDown();
         order.clear();
-        logLines.clear();
         SetUp();
         tree.write("res/" + c.file, c.bytes);
         if (!launchAsIs())
@@ -207,7 +205,6 @@ TEST_F(AppStartupTest, AMainLuacPassedOverThatIsNoFileIsNamed)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
-        logLines.clear();
         SetUp();
         // The tree outlives the launches: each case starts from neither file.
         for (const char* file : {"res/main.lua", "res/main.luac"})
@@ -218,7 +215,7 @@ TEST_F(AppStartupTest, AMainLuacPassedOverThatIsNoFileIsNamed)
             E2D_MISSING_DEPENDENCY("no headless EGL display");
         EXPECT_EQ(eval("ran"), c.ran);
         std::vector<std::string> named;
-        for (const std::string& line : logLines)
+        for (const std::string& line : logCapture->lines())
             if (line.find("main.lua") != std::string::npos)
                 named.push_back(line);
         if (c.line.empty()) {

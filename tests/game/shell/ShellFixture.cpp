@@ -54,7 +54,7 @@ void ShellFixture::SetUp()
         order.push_back(it == arguments->end() ? std::string("?") : it->second.asString());
         return Value();
     });
-    logCapture.emplace([this](const std::string& line) { logLines.push_back(line); });
+    logCapture.emplace();
 }
 
 void ShellFixture::TearDown()
@@ -134,11 +134,7 @@ std::string ShellFixture::eval(const std::string& expression)
 
 bool ShellFixture::logged(const std::string& text) const
 {
-    for (const auto& line : logLines) {
-        if (line.find(text) != std::string::npos)
-            return true;
-    }
-    return false;
+    return logCapture->contains(text);
 }
 
 } // namespace e2d::test

@@ -131,8 +131,6 @@ public:
 
     TempTree tree;
     std::vector<std::string> order;
-    std::vector<std::string> logLines;
-    // Declared after what its handler fills, so it ends first.
     std::optional<LogCapture> logCapture;
     RecordingChannel channel{order};
     RecordingAudio audio{order};

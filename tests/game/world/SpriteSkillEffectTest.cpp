@@ -69,7 +69,7 @@ TEST_F(SpriteSkillEffectTest, EachKindMakesItsClassAndOtherKindsNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        logLines.clear();
+        logCapture->clear();
         auto skill = SpriteSkillEffect::create(c.kind, "me", 7, 0, 0, 2, 3, 4, 1, 1);
         if (!c.type) {
             EXPECT_EQ(skill, nullptr);

@@ -34,7 +34,7 @@ protected:
         WorldSceneFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        logCapture.emplace([this](const std::string& line) { logLines.push_back(line); });
+        logCapture.emplace();
         SpriteSkillEffect::setClock(&clock);
 
         mapfx::MapSpec spec;
@@ -89,18 +89,10 @@ protected:
     int shown() const { return static_cast<int>(layer->getChildrenCount()) - baseline; }
     void startCounting() { baseline = static_cast<int>(layer->getChildrenCount()); }
 
-    bool logged(const std::string& part) const
-    {
-        for (const auto& line : logLines)
-            if (line.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
+    bool logged(const std::string& part) const { return logCapture->contains(part); }
 
     Layer* layer = nullptr;
     int baseline = 0;
-    std::vector<std::string> logLines;
-    // Declared after what its handler fills, so it ends first.
     std::optional<LogCapture> logCapture;
 };
 

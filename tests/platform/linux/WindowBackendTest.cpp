@@ -88,14 +88,14 @@ TEST(WindowBackendTest, TheProgramsWindowNamesAnUnknownBackend)
 
 TEST(WindowBackendTest, TheBackendInUseIsLoggedOnce)
 {
-    std::vector<std::string> lines;
     // Whatever was in use before, GLFW is now.
     WindowBackend::noteInUse(Kind::GLFW);
-    test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
+    test::LogCapture logCapture;
     WindowBackend::noteInUse(Kind::SDL);
     WindowBackend::noteInUse(Kind::SDL);
     WindowBackend::noteInUse(Kind::GLFW);
     logCapture.stop();
+    const std::vector<std::string> lines = logCapture.lines();
     EXPECT_EQ(lines, (std::vector<std::string>{"GLSurface: windows are made with SDL2 (E2D_WINDOW_BACKEND)",
                                                "GLSurface: windows are made with GLFW (E2D_WINDOW_BACKEND)"}));
 }

@@ -16,17 +16,13 @@ protected:
     void SetUp() override
     {
         LuaTestHost::SetUp();
-        logCapture.emplace([this](const std::string& line) { lines.push_back(line); });
+        logCapture.emplace();
     }
     void TearDown() override
     {
         logCapture.reset();
         LuaTestHost::TearDown();
     }
-
-    std::vector<std::string> lines;
-
-    // Declared after what its handler fills, so it ends first.
 
     std::optional<LogCapture> logCapture;
 };
@@ -56,11 +52,11 @@ TEST_F(LuaListenerHandlerTest, AHandlerTypeThatDoesNotFitIsLogged)
         {"EventListenerKeyboard", "39", ""},
     };
     for (const auto& c : cases) {
-        lines.clear();
+        logCapture->clear();
         run(std::string("cc.") + c.listener + ":create():registerScriptHandler(function() end, " + c.type + ")");
         const std::vector<std::string> expected =
             *c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{};
-        EXPECT_EQ(lines, expected) << c.listener << " " << c.type;
+        EXPECT_EQ(logCapture->lines(), expected) << c.listener << " " << c.type;
     }
 }
 

@@ -48,7 +48,7 @@ public:
             received = arguments ? *arguments : ValueMap();
             return Value(true);
         });
-        logCapture.emplace([this](const std::string& line) { logLines.push_back(line); });
+        logCapture.emplace();
     }
     void TearDown() override
     {
@@ -62,19 +62,10 @@ public:
         run("local ok, v = LuaObjcBridge.callStaticMethod(" + arguments + ") r_ok, r_v = ok, v");
         return eval("tostring(r_ok) .. ',' .. tostring(r_v)");
     }
-    bool logged(const std::string& text) const
-    {
-        for (const auto& line : logLines) {
-            if (line.find(text) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
+    bool logged(const std::string& text) const { return logCapture->contains(text); }
 
     PlatformClassRegistry* registry = nullptr;
     ValueMap received;
-    std::vector<std::string> logLines;
-    // Declared after what its handler fills, so it ends first.
     std::optional<LogCapture> logCapture;
 };
 

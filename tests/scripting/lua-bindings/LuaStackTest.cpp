@@ -122,10 +122,10 @@ TEST_F(LuaStackTest, CleaningInsideACFunctionKeepsItsArguments)
 
 TEST_F(LuaStackTest, ReleasePrintLogsOneLineAndPrintNothing)
 {
-    std::vector<std::string> lines;
-    LogCapture logCapture([&](const std::string& line) { lines.push_back(line); });
+    LogCapture logCapture;
     run("print(1, nil, true, {}) release_print(1, nil, true, {}, print)");
     logCapture.stop();
+    const std::vector<std::string> lines = logCapture.lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "[LUA-print] 1\tnil\ttrue\ttable\tfunction");
 }
@@ -134,13 +134,13 @@ TEST_F(LuaStackTest, ReleasePrintLogsOneLineAndPrintNothing)
 // of its own; a traceback keeps one frame per line.
 TEST_F(LuaStackTest, ScriptTextIsLoggedEscaped)
 {
-    std::vector<std::string> lines;
-    LogCapture logCapture([&](const std::string& line) { lines.push_back(line); });
+    LogCapture logCapture;
     run("release_print('\\27]0;title\\7 \\27[31mred', 'a\\nfake line', '\\194\\155\\255')");
     run("function fails() error('\\27[2J wiped', 0) end "
         "function __G__TRACKBACK__(msg) return debug.traceback(msg, 2) end");
     EXPECT_EQ(stack->executeGlobalFunction("fails"), 0);
     logCapture.stop();
+    const std::vector<std::string> lines = logCapture.lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "[LUA-print] \\x1b]0;title\\x07 \\x1b[31mred\ta\n\tfake line\t\\u009b\\xff");
     EXPECT_EQ(lines[1].rfind("LuaStack: script error: \\x1b[2J wiped\n\tstack traceback:\n\t", 0), 0u) << lines[1];

@@ -300,27 +300,26 @@ TEST_F(ScriptLoadingTest, AScriptThatIsNoFileOrTooLargeIsRefusedAtOnce)
          "LuaStack: cannot run \"" + tree.path("huge.lua") + "\": larger than 2 GiB (2147483648 bytes)"},
         {"fine.lua", Outcome::Ran, ""},
     };
-    std::vector<std::string> lines;
-    LogCapture logCapture([&](const std::string& line) { lines.push_back(line); });
+    LogCapture logCapture;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        lines.clear();
+        logCapture.clear();
         e2dtest::AllocationProbe probe;
         ASSERT_TRUE(returnsWithoutWaiting([&] { stack->executeScriptFile(c.file); }, {tree.path("fifo.lua")}));
         EXPECT_LT(probe.largest(), std::size_t{64} << 20);
         EXPECT_EQ(stack->getLastScriptFileOutcome(), c.outcome);
-        EXPECT_EQ(lines, c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line});
+        EXPECT_EQ(logCapture.lines(), c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line});
     }
     // require says the same of a module.
     run("package.path = './?.lua'");
     for (const char* module : {"fifo", "huge"}) {
-        lines.clear();
+        logCapture.clear();
         std::string message;
         ASSERT_TRUE(
             returnsWithoutWaiting([&] { message = eval(std::string("select(2, pcall(require, '") + module + "'))"); },
                                   {tree.path("fifo.lua")}));
         EXPECT_NE(message.find(std::string("cannot read '") + module + ".lua': "), std::string::npos) << message;
-        EXPECT_TRUE(lines.empty());
+        EXPECT_TRUE(logCapture.empty());
     }
     // A module that is a link to nothing is passed over as a missing one is,
     // and named as the link it is among the places looked at.
@@ -391,10 +390,10 @@ TEST_F(ScriptLoadingTest, RequireReachesOnlyTheGamesFiles)
 // built into the virtual machine are still there.
 TEST_F(ScriptLoadingTest, NativeLibrariesAreNotLoadedByScripts)
 {
-    std::vector<std::string> lines;
-    LogCapture logCapture([&](const std::string& line) { lines.push_back(line); });
+    LogCapture logCapture;
     EXPECT_EQ(eval("select(3, package.loadlib('libm.so.6', 'cos'))"), "absent");
     logCapture.stop();
+    const std::vector<std::string> lines = logCapture.lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("package.loadlib refused 'libm.so.6'"), std::string::npos) << lines[0];
     EXPECT_EQ(eval("package.cpath"), "");

@@ -77,14 +77,14 @@ TEST_F(ObjectTrackingTest, TheScriptSideIsClearedWhenTheObjectDies)
 // reports of it goes through the engine's log, which escapes it.
 TEST_F(ObjectTrackingTest, ARemovalWithABrokenTypeRecordIsReportedInTheLog)
 {
-    std::vector<std::string> lines;
-    LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
+    LogCapture logCapture;
     ScriptTestObject* object = ScriptTestObject::make();
     pushAsGlobal(stack, L, object, "cc.Node");
     const int id = object->getScriptId();
     run("tolua.getregval('toluafix_refid_type_mapping')[" + std::to_string(id) + "] = {}");
     object->release();
     logCapture.stop();
+    const std::vector<std::string> lines = logCapture.lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("[LUA ERROR] remove CCObject with NULL type, refid: " + std::to_string(id) + ",", 0), 0u)
         << lines[0];

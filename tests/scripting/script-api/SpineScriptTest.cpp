@@ -131,12 +131,12 @@ TEST_F(SpineScriptTest, CreateGivenABinaryFileNamesTheBinaryReader)
                               zero + zero + zero + zero + std::string(2, '\0') + "\x01\x05root" + zero + zero + zero +
                               one + one + zero + zero + zero + std::string(10, '\0');
     tree.write("hero.skel", bytes);
-    std::vector<std::string> logged;
-    LogCapture logCapture([&](const std::string& line) { logged.push_back(line); });
+    LogCapture logCapture;
     const std::string error =
         run("refused = sp.SkeletonAnimation:create('hero.skel', 'hero.atlas') == nil\n"
             "read = sp.SkeletonAnimation:createWithBinaryFile('hero.skel', 'hero.atlas', 1) ~= nil");
     logCapture.stop();
+    const std::vector<std::string> logged = logCapture.lines();
     ASSERT_EQ(error, "");
     EXPECT_EQ(global("refused"), "true");
     EXPECT_EQ(global("read"), "true");

@@ -208,7 +208,7 @@ TEST_F(ArmatureAnimationTest, BadDataIsRefusedWithALogLine)
     EXPECT_EQ(orphan->getDisplayRenderNode(), nullptr);
     EXPECT_TRUE(loggedLine("bone 'orphan' has no display 4"));
 
-    logged.clear();
+    logCapture->clear();
     armature->getAnimation()->playWithIndex(3);
     EXPECT_TRUE(loggedLine("movement index 3 is outside 0..0"));
     armature->getAnimation()->playWithIndexes({0, -1});

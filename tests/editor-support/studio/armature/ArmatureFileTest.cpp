@@ -418,7 +418,7 @@ TEST_F(ArmatureFileTest, InconsistentOrBrokenFilesAreRefusedWithALogLine)
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.label);
-        logged.clear();
+        logCapture->clear();
         const std::string file = c.content[0] == '{' || c.content[0] == '[' ? "bad.json"
                                  : c.content[0] == '<'                      ? "bad.xml"
                                                                             : "bad.csb";
