@@ -3,6 +3,7 @@
 // one given refused the connection.
 
 #include "support/ChildEnvironment.h"
+#include "support/TempTree.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -104,9 +104,8 @@ std::string readAll(const std::string& path)
 
 TEST(DemoGameTest, WithoutItsServerTheScreenAndTheLogSayWhatHappened)
 {
-    char pattern[] = "/tmp/e2d-demo-noserver-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = std::string(pattern) + "/";
+    const e2d::test::TempTree temp;
+    const std::string dir = temp.root();
     const int port = freePort();
     ASSERT_GT(port, 0);
     struct Case {
@@ -135,8 +134,6 @@ TEST(DemoGameTest, WithoutItsServerTheScreenAndTheLogSayWhatHappened)
         std::remove(shot.c_str());
         std::remove(log.c_str());
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
 }
 
 } // namespace demogame

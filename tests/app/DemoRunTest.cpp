@@ -6,6 +6,7 @@
 
 #include "DemoGameTestPixels.h"
 #include "support/ChildEnvironment.h"
+#include "support/TempTree.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -62,25 +64,13 @@ int demoRun(const std::vector<std::string>& args, const std::vector<std::string>
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<std::string> envStrings(extraEnv);
-    std::string writable;
+    std::optional<e2d::test::TempTree> writable;
     const std::string writableSetting = "E2D_WRITABLE_PATH=";
     if (std::none_of(extraEnv.begin(), extraEnv.end(),
                      [&](const std::string& e) { return e.rfind(writableSetting, 0) == 0; })) {
-        char pattern[] = "/tmp/e2d-demo-writable-XXXXXX";
-        if (const char* made = mkdtemp(pattern))
-            writable = made;
-        if (!writable.empty())
-            envStrings.push_back(writableSetting + writable);
+        writable.emplace();
+        envStrings.push_back(writableSetting + writable->root());
     }
-    struct RemoveAfter {
-        const std::string& folder;
-        ~RemoveAfter()
-        {
-            std::error_code ignored;
-            if (!folder.empty())
-                std::filesystem::remove_all(folder, ignored);
-        }
-    } removeAfter{writable};
     e2d::test::ChildEnvironment env(std::move(envStrings));
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -99,13 +89,6 @@ int demoRun(const std::vector<std::string>& args, const std::vector<std::string>
     return WEXITSTATUS(status);
 }
 
-std::string demoTempDir()
-{
-    char pattern[] = "/tmp/e2d-demo-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? std::string(dir) + "/" : std::string("/tmp/");
-}
-
 bool demoHaveProgram(const char* name)
 {
     return demoRun({"sh", "-c", std::string("command -v ") + name + " >/dev/null"}) == 0;
@@ -113,7 +96,8 @@ bool demoHaveProgram(const char* name)
 
 TEST(DemoRunTest, HeadlessRunWithoutAServerShowsTheLoginScreen)
 {
-    std::string dir = demoTempDir();
+    const e2d::test::TempTree temp;
+    std::string dir = temp.root();
     std::string shot = dir + "headless.png";
     ASSERT_EQ(demoRun({E2D_CLIENT_PATH, "--res", E2D_RES_DIR, "--frames", "3", "--screenshot", shot}), 0);
     PngPixels png;
@@ -131,14 +115,14 @@ TEST(DemoRunTest, HeadlessRunWithoutAServerShowsTheLoginScreen)
     for (const char* chosen : {"0:a.png", "2x:a.png", ":a.png", "2:", "2", "4:a.png"})
         EXPECT_EQ(demoRun({E2D_CLIENT_PATH, "--frames", "3", "--shot", chosen}), 2) << "--shot '" << chosen << "'";
     std::remove(shot.c_str());
-    rmdir(dir.c_str());
 }
 
 TEST(DemoRunTest, WindowUnderAVirtualServerShowsTheHeadlessFrame)
 {
     if (!demoHaveProgram("xvfb-run") || !demoHaveProgram("Xvfb"))
         E2D_MISSING_DEPENDENCY("no virtual X server (xvfb) on this machine");
-    std::string dir = demoTempDir();
+    const e2d::test::TempTree temp;
+    std::string dir = temp.root();
     std::string headless = dir + "headless.png";
     std::string window = dir + "window.png";
     ASSERT_EQ(demoRun({E2D_CLIENT_PATH, "--res", E2D_RES_DIR, "--frames", "3", "--screenshot", headless}), 0);
@@ -162,7 +146,6 @@ TEST(DemoRunTest, WindowUnderAVirtualServerShowsTheHeadlessFrame)
         std::remove(window.c_str());
     }
     std::remove(headless.c_str());
-    rmdir(dir.c_str());
 }
 
 // A text file whole.
@@ -260,7 +243,8 @@ std::set<std::string> demoScriptSettings()
 // The demo script's usage needs nothing built and starts nothing.
 TEST(DemoRunTest, TheDemoScriptsHelpPrintsTheUsageAndStops)
 {
-    const std::string dir = demoTempDir();
+    const e2d::test::TempTree temp;
+    const std::string dir = temp.root();
     for (const char* help : {"--help", "-h"}) {
         SCOPED_TRACE(help);
         EXPECT_EQ(
@@ -306,7 +290,6 @@ TEST(DemoRunTest, TheDemoScriptsHelpPrintsTheUsageAndStops)
         EXPECT_NE(access((dir + "out").c_str(), F_OK), 0) << "nothing was written";
     }
     std::remove((dir + "help.txt").c_str());
-    rmdir(dir.c_str());
 }
 
 // What the demo script asks of the client and the server: 300 frames
@@ -315,7 +298,8 @@ TEST(DemoRunTest, TheDemoScriptsHelpPrintsTheUsageAndStops)
 // Stand-ins for both programs write down their arguments.
 TEST(DemoRunTest, TheDemoScriptAsksForTheFramesTheRunWillHave)
 {
-    const std::string dir = demoTempDir();
+    const e2d::test::TempTree temp;
+    const std::string dir = temp.root();
     const std::string build = dir + "build/";
     ASSERT_EQ(demoRun({"mkdir", "-p", build + "app", build + "tools/demo-server", dir + "out"}), 0);
     std::ofstream(build + "tools/demo-server/e2d-demo-server")
@@ -370,7 +354,8 @@ TEST(DemoRunTest, TheDemoScriptAsksForTheFramesTheRunWillHave)
 // summary names the files where they are.
 TEST(DemoRunTest, RelativePathsAreTakenFromTheFolderItIsRunFrom)
 {
-    const std::string dir = demoTempDir();
+    const e2d::test::TempTree temp;
+    const std::string dir = temp.root();
     const std::string build = dir + "build/";
     ASSERT_EQ(demoRun({"mkdir", "-p", build + "app", build + "tools/demo-server", dir + "here"}), 0);
     std::ofstream(build + "tools/demo-server/e2d-demo-server")
@@ -412,7 +397,8 @@ TEST(DemoRunTest, RelativePathsAreTakenFromTheFolderItIsRunFrom)
 // names no screenshot (a stale one from an earlier run included).
 TEST(DemoRunTest, AWindowWithoutADisplayNamesNoScreenshot)
 {
-    const std::string dir = demoTempDir();
+    const e2d::test::TempTree temp;
+    const std::string dir = temp.root();
     std::ofstream(dir + "demo-world.png") << "an earlier run's";
     const std::string out = dir + "summary.txt";
     EXPECT_NE(demoRun({"bash", E2D_SOURCE_DIR "/tools/run-demo.sh", "--window"},
@@ -431,12 +417,12 @@ TEST(DemoRunTest, AWindowWithoutADisplayNamesNoScreenshot)
     EXPECT_NE(all.find("a window needs a display"), std::string::npos) << all;
     for (const char* name : {"demo-world.png", "summary.txt", "demo-client.log", "demo-server.log"})
         std::remove((dir + name).c_str());
-    rmdir(dir.c_str());
 }
 
 TEST(DemoGameTest, TheFirstCommandPlaysAgainstTheDemoServer)
 {
-    const std::string dir = demoTempDir();
+    const e2d::test::TempTree temp;
+    const std::string dir = temp.root();
     // One more shot, a swing and a half of the banner before the last frame,
     // and the frames around the change from the login to the world.
     std::vector<std::string> run = {"bash", E2D_SOURCE_DIR "/tools/run-demo.sh", "--shot",
@@ -611,7 +597,6 @@ TEST(DemoGameTest, TheFirstCommandPlaysAgainstTheDemoServer)
         std::remove((dir + "entry-" + std::to_string(f) + ".png").c_str());
     for (const char* name : {"demo-login.png", "demo-world.png", "demo-wave.png", "demo-client.log", "demo-server.log"})
         std::remove((dir + name).c_str());
-    rmdir(dir.c_str());
 }
 
 // What the world's statistics lines (E2D_DEMO_STATS=1) said, every 50
@@ -693,7 +678,8 @@ void demoExpectBarsOverBodies(const PngPixels& world)
 // bar with a name over most of them.
 TEST(DemoGameTest, ACrowdDrawsItsHeadsOverTheBodiesInRunsUnderThePanel)
 {
-    const std::string dir = demoTempDir();
+    const e2d::test::TempTree temp;
+    const std::string dir = temp.root();
     long long batches = -1;
     const ViewStats stats = demoCrowdRun(dir, 2000, batches);
     ASSERT_GE(stats.lines, 1);
@@ -726,7 +712,6 @@ TEST(DemoGameTest, ACrowdDrawsItsHeadsOverTheBodiesInRunsUnderThePanel)
 
     for (const char* name : {"demo-login.png", "demo-world.png", "demo-client.log", "demo-server.log"})
         std::remove((dir + name).c_str());
-    rmdir(dir.c_str());
 }
 
 // Forty monsters patrol the lanes, in and out of the view: the ones that
@@ -735,7 +720,8 @@ TEST(DemoGameTest, ACrowdDrawsItsHeadsOverTheBodiesInRunsUnderThePanel)
 // last frame.
 TEST(DemoGameTest, MonstersWalkingIntoViewShowWithTheirBars)
 {
-    const std::string dir = demoTempDir();
+    const e2d::test::TempTree temp;
+    const std::string dir = temp.root();
     long long batches = -1;
     const ViewStats stats = demoCrowdRun(dir, 40, batches);
     ASSERT_GE(stats.lines, 2);
@@ -749,7 +735,6 @@ TEST(DemoGameTest, MonstersWalkingIntoViewShowWithTheirBars)
 
     for (const char* name : {"demo-login.png", "demo-world.png", "demo-client.log", "demo-server.log"})
         std::remove((dir + name).c_str());
-    rmdir(dir.c_str());
 }
 
 } // namespace
