@@ -40,13 +40,13 @@ TEST_F(TextureCacheFixture, AddImageCachesByFullPath)
 
 TEST_F(TextureCacheFixture, AMissingFileIsLoggedByNameUnlessProbing)
 {
-    std::vector<std::string> lines;
-    e2d::test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
+    e2d::test::LogCapture logCapture;
     EXPECT_EQ(cache->addImage("missing.png"), nullptr);
     files->setPopupNotify(false);
     EXPECT_EQ(cache->addImage("probed.png"), nullptr);
     files->setPopupNotify(true);
     logCapture.stop();
+    const std::vector<std::string> lines = logCapture.lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("\"missing.png\""), std::string::npos) << lines[0];
 }
@@ -62,10 +62,10 @@ TEST_F(TextureCacheFixture, AMissingNameThatHoldsControlBytesIsLoggedEscaped)
         {"two\nlines.png", "\"two\n\tlines.png\""},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> lines;
-        e2d::test::LogCapture logCapture([&lines](const std::string& line) { lines.push_back(line); });
+        e2d::test::LogCapture logCapture;
         EXPECT_EQ(cache->addImage(c.name), nullptr);
         logCapture.stop();
+        const std::vector<std::string> lines = logCapture.lines();
         ASSERT_EQ(lines.size(), 1u) << c.logged;
         EXPECT_NE(lines[0].find(c.logged), std::string::npos) << lines[0];
         EXPECT_EQ(lines[0].find('\x1b'), std::string::npos) << lines[0];

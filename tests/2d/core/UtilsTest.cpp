@@ -200,12 +200,7 @@ TEST_F(UtilsDirectorTest, ACaptureTheDirectorEndsBeforeAnsweringIsToldInTheLog)
         runFrames(1);
         FileUtils::getInstance()->setWritablePath(tree.root());
         const std::string file = std::string("end-") + std::to_string(c.framesBeforeTheEnd) + ".png";
-        std::mutex linesMutex;
-        std::vector<std::string> lines;
-        test::LogCapture logCapture([&](const std::string& line) {
-            std::lock_guard<std::mutex> lock(linesMutex);
-            lines.push_back(line);
-        });
+        test::LogCapture logCapture;
         int calls = 0;
         utils::captureScreen([&](bool, const std::string&) { ++calls; }, file);
         if (c.framesBeforeTheEnd > 0)
@@ -213,6 +208,7 @@ TEST_F(UtilsDirectorTest, ACaptureTheDirectorEndsBeforeAnsweringIsToldInTheLog)
         director->end();
         director->mainLoop();
         logCapture.stop();
+        const std::vector<std::string> lines = logCapture.lines();
         EXPECT_EQ(calls, 0);
         EXPECT_EQ(test::TempTree::exists(tree.path(file)), c.written);
         int named = 0;
