@@ -18,10 +18,10 @@ namespace {
 using namespace webtest;
 
 // One step of the game's through a view's history, with the page it leads to:
-// a load, back, forward, or a script of the page's (which is no load of the
-// game's, reported or asked about).
+// a load, back, forward, a reload, or a script of the page's (which is no
+// load of the game's, reported or asked about).
 struct HistoryStep {
-    enum Kind { Load, Back, Forward, Script } kind;
+    enum Kind { Load, Back, Forward, Reload, Script } kind;
     std::string what;
     // The page the view is on after the step (a load's report names it).
     std::string url;
@@ -39,13 +39,28 @@ using CanGo = std::pair<bool, bool>;
 
 class WebHistoryTest : public WebViewTest {
 protected:
+    // Takes the steps, then loads a page of its own, which is reported as
+    // itself, once: what went before says nothing more.
+    void walk(WebView* web, const std::vector<HistoryStep>& steps, const std::vector<CanGo>& canGo = {})
+    {
+        take(web, steps, canGo);
+        if (HasFatalFailure())
+            return;
+        log.clear();
+        web->loadFile("next.html");
+        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+        EXPECT_TRUE(waitForColour(100, 40, kBlue));
+        EXPECT_EQ(evaluate(web, "document.title"), "next");
+        EXPECT_EQ(log, std::vector<std::string>{"finish " + fileURL("next.html")});
+    }
+
     // Runs the steps in order. Each load of the game's is asked about with
     // the URL of the entry it goes to and is reported once, finished,
     // naming the page the view is then on; nothing else is said. The page
     // shown really is there: its script reads its own address (and its
     // frame's). `canGo`, when given, holds canGoBack and canGoForward after
     // each step.
-    void walk(WebView* web, const std::vector<HistoryStep>& steps, const std::vector<CanGo>& canGo = {})
+    void take(WebView* web, const std::vector<HistoryStep>& steps, const std::vector<CanGo>& canGo = {})
     {
         web->setOnShouldStartLoading([this](WebView*, const std::string& url) {
             asked.push_back(url);
@@ -53,7 +68,7 @@ protected:
         });
         for (std::size_t i = 0; i < steps.size(); ++i) {
             const HistoryStep& step = steps[i];
-            const char* kinds[] = {"load ", "back to ", "forward to ", "script to "};
+            const char* kinds[] = {"load ", "back to ", "forward to ", "reload of ", "script to "};
             SCOPED_TRACE(kinds[step.kind] + step.url + (step.frame.empty() ? "" : " with its frame at " + step.frame));
             log.clear();
             asked.clear();
@@ -66,6 +81,9 @@ protected:
                 break;
             case HistoryStep::Forward:
                 web->goForward();
+                break;
+            case HistoryStep::Reload:
+                web->reload();
                 break;
             case HistoryStep::Script:
                 evaluate(web, step.what);
@@ -95,14 +113,6 @@ protected:
                     << "back " << web->canGoBack() << ", forward " << web->canGoForward();
             }
         }
-        // What went before says nothing more: the next load is reported as
-        // itself, once.
-        log.clear();
-        web->loadFile("next.html");
-        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
-        EXPECT_TRUE(waitForColour(100, 40, kBlue));
-        EXPECT_EQ(evaluate(web, "document.title"), "next");
-        EXPECT_EQ(log, std::vector<std::string>{"finish " + fileURL("next.html")});
     }
 
     // The URLs the game was asked about during a step.
@@ -246,6 +256,93 @@ TEST_F(WebHistoryTest, MovesInTheDocumentOfAPageStillLoadingAreReportedWhenTheyH
                   {HistoryStep::Back, "", url},
                   {HistoryStep::Forward, "", url + "#a"},
               });
+}
+
+// A page that stops itself without pause once loaded, left by a step back:
+// the page cuts the step short (the engine lets its stop end a load under
+// way, or drop one whose decision is on its way), and the step starts again
+// in a fresh web process, where it goes to its entry and is reported once
+// that entry is shown; so are the steps after it, through the fresh
+// process's history.
+TEST_F(WebHistoryTest, AMoveThePageBeingLeftCutsShortGoesToItsEntryInAFreshProcess)
+{
+    struct Stopper {
+        const char* name;
+        const char* script;
+    };
+    const Stopper stoppers[] = {
+        {"a timer", "setInterval(function () { window.stop(); }, 1);"},
+        {"a timer and a loop of messages",
+         "setInterval(function () { window.stop(); }, 1);"
+         "var c = new MessageChannel(); c.port1.onmessage = function () { window.stop(); c.port2.postMessage(0); };"
+         "c.port2.postMessage(0);"},
+    };
+    tree.write("plain.html", page("#0000ff", "plain"));
+    for (const Stopper& stopper : stoppers) {
+        SCOPED_TRACE(stopper.name);
+        tree.write("stopper.html", std::string("<title>stopper</title><body style='margin:0;background:#ff0000'>"
+                                               "<script>addEventListener('load', function () {") +
+                                       stopper.script + "});</script></body>");
+        const std::string plain = fileURL("plain.html") + "?i1";
+        const std::string stopperURL = fileURL("stopper.html") + "?i1";
+        WebView* web = makeWebView();
+        const std::size_t from = engineLogSize();
+        walk(web,
+             {
+                 {HistoryStep::Load, plain, plain},
+                 {HistoryStep::Load, stopperURL, stopperURL},
+                 {HistoryStep::Back, "", plain},
+                 {HistoryStep::Forward, "", stopperURL},
+                 {HistoryStep::Back, "", plain},
+             },
+             {{false, false}, {true, false}, {false, true}, {true, false}, {false, true}});
+        // The page did cut the steps short.
+        EXPECT_FALSE(linesWith("the load of '" + plain + "' starts again in a fresh web process", from).empty());
+        web->removeFromParent();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+// A page stopped by the host for what it asked (its web process ended, its
+// page failed) leaves its entries in the view's history: back, forward and
+// a reload load them in a fresh web process, each reported once its page
+// is shown, and canGoBack and canGoForward say what a move does.
+TEST_F(WebHistoryTest, MovesOverTheEntriesOfAStoppedPageShowWhatTheyReport)
+{
+    struct Stop {
+        const char* name;
+        const char* script;
+        // The page's URL after it, from the page's own.
+        const char* fragment;
+    };
+    const Stop stops[] = {
+        {"navigations past their budget", "for (var i = 0; i < 2000; i++) location.replace('#f'); 1", "#f"},
+        {"titles past their budget", "for (var i = 0; i < 100; i++) document.title = 't' + i; 1", ""},
+    };
+    tree.write("plain.html", page("#0000ff", "plain"));
+    for (const Stop& stop : stops) {
+        SCOPED_TRACE(stop.name);
+        const std::string first = fileURL("plain.html") + "?s1";
+        const std::string second = fileURL("plain.html") + "?s2";
+        const std::string stopped = second + stop.fragment;
+        WebView* web = makeWebView();
+        take(web, {{HistoryStep::Load, first, first}, {HistoryStep::Load, second, second}});
+        const std::size_t from = engineLogSize();
+        log.clear();
+        evaluate(web, stop.script);
+        ASSERT_TRUE(waitFor([&] { return !linesWith("was stopped", from).empty() && !log.empty(); }));
+        EXPECT_EQ(log, std::vector<std::string>{"fail " + stopped});
+        walk(web,
+             {
+                 {HistoryStep::Back, "", first},
+                 {HistoryStep::Forward, "", stopped},
+                 {HistoryStep::Reload, "", stopped},
+                 {HistoryStep::Back, "", first},
+             },
+             {{false, true}, {true, false}, {true, false}, {false, true}});
+        web->removeFromParent();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
 }
 
 } // namespace

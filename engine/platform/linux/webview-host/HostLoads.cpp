@@ -317,9 +317,11 @@ HostLoads::Navigation HostLoads::classify(const std::string& url, bool historyMo
     case State::Issued:
     case State::Decided:
         // A move's navigations are the engine's steps through its history:
-        // the document's, or those of the frames that differ.
+        // the document's, or those of the frames that differ. A web process
+        // with no page yet (a fresh one) is sent to the entry by a
+        // navigation of no kind, naming it.
         if (load.isMove())
-            return historyMove ? Navigation::TheLoad : Navigation::Left;
+            return historyMove || url == load.request.url ? Navigation::TheLoad : Navigation::Left;
         return load.state == State::Issued && !redirect && url == load.engineURL ? Navigation::TheLoad
                                                                                  : Navigation::Left;
     case State::Started:
