@@ -303,6 +303,28 @@ TEST_F(WebHistoryTest, AMoveThePageBeingLeftCutsShortGoesToItsEntryInAFreshProce
     }
 }
 
+// A page of a data: URL is an entry of the history as any other: back and
+// forward go to it, and a reload loads it again, each reported once it is
+// shown.
+TEST_F(WebHistoryTest, BackForwardAndReloadGoToADataPageAsToAnyOther)
+{
+    tree.write("plain.html", page("#0000ff", "plain"));
+    const std::string plain = fileURL("plain.html") + "?x1";
+    const std::string data = "data:text/html,<title>data_one</title><p>data_one</p>";
+    WebView* web = makeWebView();
+    walk(web,
+         {
+             {HistoryStep::Load, plain, plain},
+             {HistoryStep::Load, data, data},
+             {HistoryStep::Back, "", plain},
+             {HistoryStep::Forward, "", data},
+             {HistoryStep::Reload, "", data},
+             {HistoryStep::Back, "", plain},
+             {HistoryStep::Forward, "", data},
+         },
+         {{false, false}, {true, false}, {false, true}, {true, false}, {true, false}, {false, true}, {true, false}});
+}
+
 // A page stopped by the host for what it asked (its web process ended, its
 // page failed) leaves its entries in the view's history: back, forward and
 // a reload load them in a fresh web process, each reported once its page

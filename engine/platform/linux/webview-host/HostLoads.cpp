@@ -257,6 +257,10 @@ void HostLoads::issue()
 
 void HostLoads::giveEngine(const Request& request)
 {
+    // The engine lets the main frame go to a data: URL only when its own
+    // loads are asked for one; the game's step to such an entry, or its
+    // reload, is as much the game's asking.
+    allowDataPages(request.kind != Kind::URL && request.kind != Kind::Data && webviewSchemeOf(request.url) == "data");
     switch (request.kind) {
     case Kind::URL:
         if (request.skipCache) {
@@ -294,6 +298,13 @@ void HostLoads::giveEngine(const Request& request)
         webkit_web_view_go_to_back_forward_list_item(_view, request.entry.get());
         break;
     }
+}
+
+void HostLoads::allowDataPages(bool allowed)
+{
+    WebKitSettings* settings = webkit_web_view_get_settings(_view);
+    if (static_cast<bool>(webkit_settings_get_allow_top_navigation_to_data_urls(settings)) != allowed)
+        webkit_settings_set_allow_top_navigation_to_data_urls(settings, allowed);
 }
 
 void HostLoads::navigationAsked(const char* url)
@@ -695,6 +706,9 @@ void HostLoads::end(bool report, const std::string& why)
     std::unique_ptr<Load> load = std::move(_load);
     if (load->timer)
         g_source_remove(load->timer);
+    // The page's own navigations get no such leave.
+    if (_view)
+        allowDataPages(false);
     load->letRedirectGo();
     if (_restartSource) {
         g_source_remove(_restartSource);

@@ -183,6 +183,8 @@ private:
     void issue();
     // Gives the engine the load (or gives it again).
     void giveEngine(const Request& request);
+    // Whether the main frame may go to a data: URL.
+    void allowDataPages(bool allowed);
     // Whether the page's process answering tells whether a decided load was
     // taken: the load stays in the page's process (the same site).
     bool answerTells() const;
