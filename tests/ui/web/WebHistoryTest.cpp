@@ -8,6 +8,7 @@
 
 #include "support/TestHttpServer.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,6 +136,7 @@ TEST_F(WebHistoryTest, ALoadDoneInTheDocumentShownIsReportedOnceWhenItHappens)
                   {HistoryStep::Forward, "", url + "#a"},
                   {HistoryStep::Script, "location.hash = 'c'", url + "#c"},
                   {HistoryStep::Back, "", url + "#a"},
+                  {HistoryStep::Reload, "", url + "#a"},
                   {HistoryStep::Load, url + "#a", url + "#a"},
               });
 }
@@ -151,6 +153,7 @@ TEST_F(WebHistoryTest, BackAndForwardMoveOneEntryOfTheViewsHistory)
                   {HistoryStep::Load, url + "?d=3", url + "?d=3"},
                   {HistoryStep::Script, "history.pushState(1, '', '?d=3&s=1'); history.pushState(2, '', '?d=3&s=2')",
                    url + "?d=3&s=2"},
+                  {HistoryStep::Reload, "", url + "?d=3&s=2"},
                   {HistoryStep::Back, "", url + "?d=3&s=1"},
                   {HistoryStep::Back, "", url + "?d=3"},
                   {HistoryStep::Back, "", url + "?d=2"},
@@ -158,6 +161,7 @@ TEST_F(WebHistoryTest, BackAndForwardMoveOneEntryOfTheViewsHistory)
                   {HistoryStep::Forward, "", url + "?d=3&s=1"},
                   {HistoryStep::Forward, "", url + "?d=3&s=2"},
                   {HistoryStep::Back, "", url + "?d=3&s=1"},
+                  {HistoryStep::Reload, "", url + "?d=3&s=1"},
               });
     EXPECT_TRUE(web->canGoBack());
     EXPECT_FALSE(web->canGoForward());
@@ -206,6 +210,7 @@ TEST_F(WebHistoryTest, BackAndForwardMoveThroughAFramesSteps)
                  {HistoryStep::Script, move(1), framed, frame(1)},
                  {HistoryStep::Script, move(2), framed, frame(2)},
                  {HistoryStep::Script, move(3), framed, frame(3)},
+                 {HistoryStep::Reload, "", framed, frame(0), {}, {framed, frame(0)}},
                  {HistoryStep::Back, "", framed, frame(2)},
                  {HistoryStep::Back, "", framed, frame(1)},
                  {HistoryStep::Forward, "", framed, frame(2)},
@@ -215,6 +220,7 @@ TEST_F(WebHistoryTest, BackAndForwardMoveThroughAFramesSteps)
                  {HistoryStep::Forward, "", framed, frame(0), {}, {framed, frame(0)}},
              },
              {{false, false},
+              {true, false},
               {true, false},
               {true, false},
               {true, false},
@@ -365,6 +371,44 @@ TEST_F(WebHistoryTest, MovesOverTheEntriesOfAStoppedPageShowWhatTheyReport)
         web->removeFromParent();
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
+}
+
+// A reload while a step back is under way (its page held by the server):
+// the step gives way, reported failed, and the reload loads the page shown
+// again, not the entry the step was heading for; the view's history stays
+// where that page is, so canGoForward is false and the next step back goes
+// to the entry the given-up step was heading for.
+TEST_F(WebHistoryTest, AReloadWhileAMoveIsUnderWayReloadsThePageShown)
+{
+    e2dtest::TestHttpServer server;
+    server.route("/k1", e2dtest::TestHttpServer::html(page("#00ff00", "k1")));
+    server.route("/k4", e2dtest::TestHttpServer::html(page("#0000ff", "k4")));
+    // Its second request (the step back's) is held until the server stops.
+    int k3Requests = 0;
+    server.route("/k3", [&](const e2dtest::TestHttpServer::Request&) {
+        return ++k3Requests == 2 ? e2dtest::TestHttpServer::heldUntilStop()
+                                 : e2dtest::TestHttpServer::html(page("#ff0000", "k3"));
+    });
+    const std::string k1 = server.url("/k1"), k3 = server.url("/k3"), k4 = server.url("/k4");
+    const auto requestsOf = [&](const std::string& path) {
+        const std::vector<e2dtest::TestHttpServer::Request> all = server.requests();
+        return std::count_if(all.begin(), all.end(),
+                             [&](const e2dtest::TestHttpServer::Request& request) { return request.path == path; });
+    };
+    WebView* web = makeWebView();
+    take(web, {{HistoryStep::Load, k1, k1}, {HistoryStep::Load, k3, k3}, {HistoryStep::Load, k4, k4}});
+    log.clear();
+    web->goBack();
+    ASSERT_TRUE(waitFor([&] { return requestsOf("/k3") == 2; }));
+    web->reload();
+    ASSERT_TRUE(waitFor([&] { return log.size() >= 2; }));
+    EXPECT_EQ(log, (std::vector<std::string>{"fail " + k3, "finish " + k4}));
+    EXPECT_EQ(evaluate(web, "location.href"), k4);
+    EXPECT_EQ(evaluate(web, "document.title"), "k4");
+    EXPECT_EQ(requestsOf("/k4"), 2) << "the page shown is loaded again";
+    EXPECT_TRUE(waitFor([&] { return web->canGoBack() && !web->canGoForward(); }))
+        << "back " << web->canGoBack() << ", forward " << web->canGoForward();
+    walk(web, {{HistoryStep::Back, "", k3}, {HistoryStep::Back, "", k1}}, {{true, true}, {false, true}});
 }
 
 } // namespace

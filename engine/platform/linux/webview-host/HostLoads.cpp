@@ -65,6 +65,18 @@ bool historyHolds(WebKitWebView* view, WebKitBackForwardListItem* entry)
     return held;
 }
 
+// An entry of the view's history, held for as long as the pointer lives.
+std::shared_ptr<WebKitBackForwardListItem> heldEntry(WebKitBackForwardListItem* entry)
+{
+    return std::shared_ptr<WebKitBackForwardListItem>(static_cast<WebKitBackForwardListItem*>(g_object_ref(entry)),
+                                                      [](WebKitBackForwardListItem* held) { g_object_unref(held); });
+}
+
+WebKitBackForwardListItem* currentEntry(WebKitWebView* view)
+{
+    return webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view));
+}
+
 } // namespace
 
 // A load of the game's, from its asking to its report.
@@ -131,6 +143,7 @@ void HostLoads::setView(WebKitWebView* view, WebKitWebContext* context)
     if (!view) {
         end(false, std::string());
         _run.reset();
+        _shownEntry.reset();
     }
     _view = view;
     _context = context;
@@ -177,6 +190,12 @@ void HostLoads::history(Kind kind)
             request.kind = Kind::Reload;
         } else {
             request.url = _shown;
+            // A move given up before its page came leaves the engine's
+            // history at its entry, where the engine's reload would go: the
+            // page shown is gone to again, which puts the history back
+            // where the page is.
+            if (_shownEntry && currentEntry(_view) != _shownEntry.get())
+                request.entry = _shownEntry;
         }
         load(std::move(request));
         return;
@@ -190,8 +209,7 @@ void HostLoads::history(Kind kind)
     request.url = uri;
     // The entry itself, not the one before or after the current one when it
     // starts: a start again would go one further each time.
-    request.entry.reset(static_cast<WebKitBackForwardListItem*>(g_object_ref(item)),
-                        [](WebKitBackForwardListItem* entry) { g_object_unref(entry); });
+    request.entry = heldEntry(item);
     load(std::move(request));
 }
 
@@ -234,7 +252,7 @@ bool HostLoads::answer(std::uint64_t id, bool allowed)
 void HostLoads::issue()
 {
     Load& load = *_load;
-    if (load.isMove() && !historyHolds(_view, load.request.entry.get())) {
+    if (load.request.entry && !historyHolds(_view, load.request.entry.get())) {
         end(true, "its entry is no longer in the view's history");
         return;
     }
@@ -287,6 +305,8 @@ void HostLoads::giveEngine(const Request& request)
                                        request.encoding.empty() ? nullptr : request.encoding.c_str(),
                                        request.url.c_str());
             g_bytes_unref(bytes);
+        } else if (request.entry) {
+            webkit_web_view_go_to_back_forward_list_item(_view, request.entry.get());
         } else {
             webkit_web_view_reload(_view);
         }
@@ -423,6 +443,7 @@ void HostLoads::finishInPlace()
     const std::string url = _load->isMove() ? _load->request.url : _load->engineURL;
     _shown = url;
     _requestPending = false;
+    noteShownEntry();
     end(false, std::string());
     _hooks.report(true, url);
 }
@@ -514,6 +535,7 @@ void HostLoads::committed()
         }
         return;
     }
+    noteShownEntry();
     if (run.owner == Owner::Game && _load)
         _load->state = State::Committed;
 }
@@ -580,6 +602,7 @@ void HostLoads::failed(bool provisional, const char* url, const GError* error)
 
 void HostLoads::historyChanged()
 {
+    noteShownEntry();
     if (!_load || !_view || _restartSource)
         return;
     Load& load = *_load;
@@ -607,6 +630,19 @@ void HostLoads::uriChanged()
     const std::string url = engineURL();
     if (engineNamesShown() && !url.empty())
         _shown = url;
+    noteShownEntry();
+}
+
+void HostLoads::noteShownEntry()
+{
+    // The engine's current entry is the page shown's while the engine names
+    // that page (not a load on its way) and the entry names it too.
+    if (!_view || !engineNamesShown())
+        return;
+    WebKitBackForwardListItem* current = currentEntry(_view);
+    const char* uri = current ? webkit_back_forward_list_item_get_uri(current) : nullptr;
+    if (uri && current != _shownEntry.get() && engineURL() == uri)
+        _shownEntry = heldEntry(current);
 }
 
 void HostLoads::pageStopping()

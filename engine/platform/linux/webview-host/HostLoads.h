@@ -42,7 +42,9 @@
 // its own: it is reported finished once the engine has gone there. Back and
 // forward go to the entry next to the current one when the game asked, and
 // to that same entry when started again; the engine moves through its
-// history as it keeps it, a frame's entries included.
+// history as it keeps it, a frame's entries included. A reload loads the
+// page shown, going to its entry again where a move given up left the
+// history elsewhere.
 // A load gives way to the next one the game asks for (reported failed) and to
 // the game's stop (failed). Whatever the engine does or does not say, a load
 // that has neither finished nor failed within its time-out fails with the
@@ -209,6 +211,8 @@ private:
     // decision, and no load is on its way to commit).
     std::string engineURL() const;
     bool engineNamesShown() const;
+    // Keeps the engine's current entry as the page shown's, when it is.
+    void noteShownEntry();
     void logPageFailure(const std::string& url, const std::string& why);
     static gboolean onTimeout(gpointer data);
     static gboolean onRestart(gpointer data);
@@ -233,6 +237,8 @@ private:
     std::string _shown;
     // The page shown, when it is a page given as a string.
     std::shared_ptr<const Request> _shownString;
+    // The entry of the view's history the page shown is at.
+    std::shared_ptr<WebKitBackForwardListItem> _shownEntry;
     std::string _droppedResponse;
     guint _restartSource = 0;
     bool _restartEndsProcess = false;
