@@ -2,7 +2,8 @@
 // report (a finish or a failure) whatever the page being left does, a
 // finish only once its page is shown; a load cut short every time gives up
 // after its third start, any load at its time-out, and a stop ends a load
-// under way; a transparent background shows what lies under the view.
+// under way; a reload loads the page shown again; a transparent background
+// shows what lies under the view.
 
 #include "ui/web/WebViewFixture.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -461,6 +463,112 @@ TEST_F(WebViewTest, ATransparentBackgroundShowsWhatLiesUnderTheView)
         ASSERT_TRUE(waitForColour(30, 80, kRed));
         EXPECT_EQ(colourAt(100, 40), c.background);
         EXPECT_EQ(colourAt(10, 10), kBlue) << "beside the view";
+        web->removeFromParent();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+// The page being left acts as the game answers its should-start question,
+// in the page's web process just before the load comes there (the game
+// runs a script of the page from its answer). A bridge call from a frame it
+// makes is the page's, not the game's load, which goes on: the game is
+// asked about the load once and told of its finish once. A page busy as the
+// load comes, with an entry of its history and a stop left for the moment
+// after, takes them as the load's decision is on its way: the stop drops
+// the load, and the new entry is no load done in place; the load starts
+// again in a fresh process and finishes there.
+TEST_F(WebViewTest, WhatThePageBeingLeftDoesAsTheGameAnswersIsNotTheGamesLoad)
+{
+    struct Leaving {
+        const char* name;
+        const char* script;
+        // What the page reaches the game with (a bridge call), besides.
+        const char* bridged;
+    };
+    const Leaving leavings[] = {
+        {"a bridge call from a frame",
+         "var f = document.createElement('iframe'); f.src = 'game://leaving'; document.body.appendChild(f); 1",
+         "game://leaving"},
+        {"an entry of its history and a stop as the load comes",
+         "setTimeout(function () { history.pushState(0, '', '?pushed'); window.stop(); }, 0);"
+         "for (var t = Date.now(); Date.now() - t < 300;) {} 1",
+         nullptr},
+    };
+    tree.write("plain.html", page("#0000ff", "plain"));
+    for (const Leaving& leaving : leavings) {
+        SCOPED_TRACE(leaving.name);
+        WebView* web = makeWebView();
+        web->setJavascriptInterfaceScheme("game");
+        const std::string left = fileURL("page.html");
+        const std::string plain = fileURL("plain.html");
+        web->loadURL(left);
+        ASSERT_TRUE(waitForLog("finish " + left));
+        std::vector<std::string> asked;
+        web->setOnShouldStartLoading([&](WebView* view, const std::string& url) {
+            asked.push_back(url);
+            if (url == plain && asked.size() == 1)
+                view->evaluateJS(leaving.script, nullptr);
+            return true;
+        });
+        log.clear();
+        web->loadURL(plain);
+        ASSERT_TRUE(waitFor([&] { return logHas("finish " + plain) || logHas("fail " + plain); }));
+        runFrames(10);
+        EXPECT_EQ(asked, std::vector<std::string>{plain});
+        std::vector<std::string> reports{"finish " + plain};
+        if (leaving.bridged)
+            reports.insert(reports.begin(), std::string("js ") + leaving.bridged);
+        EXPECT_EQ(log, reports);
+        EXPECT_EQ(evaluate(web, "location.href"), plain);
+        EXPECT_EQ(evaluate(web, "document.title"), "plain");
+        web->removeFromParent();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+// A reload loads the page shown again: a page given as a string (its
+// string, even in a fresh web process, which has nothing of it), and a
+// file shown after one (not the string).
+TEST_F(WebViewTest, AReloadLoadsThePageShownAgain)
+{
+    struct Case {
+        const char* name;
+        // What the game does once the string page is shown, which brings
+        // one report.
+        std::function<void(WebView*)> after;
+        // The page shown then: its file ("": the string page) and title.
+        const char* file;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"a string page whose web process ended",
+         [&](WebView*) {
+             const std::vector<int> processes = webProcessChildren();
+             ASSERT_FALSE(processes.empty());
+             for (const int pid : processes)
+                 ::kill(pid, SIGKILL);
+         },
+         "", "string"},
+        {"a file after a string page", [&](WebView* web) { web->loadFile("next.html"); }, "next.html", "next"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WebView* web = makeWebView();
+        log.clear();
+        web->loadHTMLString(page("#ff0000", "string"));
+        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+        ASSERT_EQ(log.front().rfind("finish ", 0), 0u) << log.front();
+        const std::string base = log.front().substr(std::strlen("finish "));
+        c.after(web);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(waitFor([&] { return log.size() == 2; }));
+        const std::string shown = *c.file ? fileURL(c.file) : base;
+        log.clear();
+        web->reload();
+        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+        runFrames(10);
+        EXPECT_EQ(log, std::vector<std::string>{"finish " + shown});
+        EXPECT_EQ(evaluate(web, "document.title"), c.title);
         web->removeFromParent();
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
