@@ -88,8 +88,6 @@ struct HostLoads::Load {
     // The URL as the engine names the load once given (empty before).
     std::string engineURL;
     int attempts = 0;
-    // Which start given to the engine this is.
-    std::uint64_t issued = 0;
     // A URL load decided: the view's history changed since (a load done in
     // place adds an entry).
     bool historyMoved = false;
@@ -270,7 +268,7 @@ void HostLoads::issue()
     _requestPending = true;
     giveEngine(load.request);
     load.engineURL = engineURL();
-    load.issued = ++_issued;
+    ++_confirmations;
 }
 
 void HostLoads::giveEngine(const Request& request)
@@ -399,18 +397,16 @@ void HostLoads::confirmSoon()
     // there in place, comes back before the answer. No answer (the process
     // ended): its end says what comes next.
     const std::uint64_t confirmation = ++_confirmations;
-    PagePing::send(
-        _view, nullptr,
-        [loads = std::weak_ptr<HostLoads*>(_self), issued = _load->issued, confirmation](bool answered, long) {
-            const auto alive = loads.lock();
-            if (answered && alive)
-                (*alive)->confirmed(issued, confirmation);
-        });
+    PagePing::send(_view, nullptr, [loads = std::weak_ptr<HostLoads*>(_self), confirmation](bool answered, long) {
+        const auto alive = loads.lock();
+        if (answered && alive)
+            (*alive)->confirmed(confirmation);
+    });
 }
 
-void HostLoads::confirmed(std::uint64_t issued, std::uint64_t confirmation)
+void HostLoads::confirmed(std::uint64_t confirmation)
 {
-    if (!_load || !_view || _load->issued != issued || confirmation != _confirmations || _restartSource)
+    if (!_load || !_view || confirmation != _confirmations || _restartSource)
         return;
     const Load& load = *_load;
     // Started, or waiting for the game's answer to a redirect.
@@ -699,7 +695,7 @@ void HostLoads::restart(const std::string& why, bool endProcess)
     // Nothing is the load's until it is given to the engine again.
     load.state = State::Issued;
     load.engineURL.clear();
-    load.issued = ++_issued;
+    ++_confirmations;
     _restartEndsProcess = endProcess;
     // Once the engine's signal is over, ahead of the page's other tasks.
     _restartSource = g_idle_add_full(G_PRIORITY_HIGH, &HostLoads::onRestart, this, nullptr);

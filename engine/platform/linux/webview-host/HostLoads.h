@@ -162,8 +162,9 @@ public:
     // The engine's URL for the view changed.
     void uriChanged();
     // The page is being stopped: what the engine still says of it waits for
-    // its process's end.
+    // its process's end (processGone).
     void pageStopping();
+    bool stopping() const { return _stopping; }
     // The page's web process ended (stopped or crashed; the view has logged
     // why): its page fails, and the game's load that had not come yet starts
     // again in a fresh one.
@@ -194,7 +195,7 @@ private:
     // before; once it comes, a load still decided and not started was done
     // in place or dropped.
     void confirmSoon();
-    void confirmed(std::uint64_t issued, std::uint64_t confirmation);
+    void confirmed(std::uint64_t confirmation);
     bool doneInPlace() const;
     // The load, done in the document shown, is reported finished.
     void finishInPlace();
@@ -242,9 +243,9 @@ private:
     std::string _droppedResponse;
     guint _restartSource = 0;
     bool _restartEndsProcess = false;
-    // Counts the starts given to the engine and the answers asked of the
-    // page's process, so an answer about an earlier one counts for nothing.
-    std::uint64_t _issued = 0;
+    // Counts the answers asked of the page's process and the starts given
+    // to the engine: an answer counts only while nothing of either came
+    // after it was asked.
     std::uint64_t _confirmations = 0;
     LogThrottle _pageFailures;
     std::shared_ptr<HostLoads*> _self = std::make_shared<HostLoads*>(this);

@@ -4,6 +4,7 @@
 #include "platform/linux/webview-guard/FileReach.h"
 #include "platform/linux/webview-guard/PageTextGuard.h"
 #include "platform/linux/webview-host/HostChannel.h"
+#include "platform/linux/webview-host/PagePing.h"
 #include "platform/linux/webview/WebNavigationRules.h"
 
 #include <wpe/fdo.h>
@@ -115,7 +116,7 @@ struct HostViewSignals {
         const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
         if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM || type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
             webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
-        if (view->_stoppingPage)
+        if (view->_loads.stopping())
             return TRUE;
         const char* message = webkit_script_dialog_get_message(dialog);
         const char* answer =
@@ -142,10 +143,7 @@ struct HostViewSignals {
         const char* name = webkit_user_message_get_name(message);
         GVariant* parameters = webkit_user_message_get_parameters(message);
         if (std::strcmp(name, "web-process") == 0) {
-            guint64 pid = 0;
-            if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(t)")))
-                g_variant_get(parameters, "(t)", &pid);
-            view->_scripts.processStarted(pid < (1ULL << 31) ? static_cast<long>(pid) : 0);
+            view->_scripts.processStarted(PagePing::processIdOf(parameters));
             return TRUE;
         }
         if (std::strcmp(name, "frames-dropped") == 0) {
@@ -204,7 +202,7 @@ struct HostViewSignals {
     static void onTitleChanged(WebKitWebView* webView, GParamSpec*, gpointer data)
     {
         auto* view = static_cast<HostView*>(data);
-        if (view->_stoppingPage)
+        if (view->_loads.stopping())
             return;
         const char* title = webkit_web_view_get_title(webView);
         const std::string passed =
@@ -266,7 +264,7 @@ void HostView::decideNavigation(WebKitPolicyDecision* decision)
     const std::size_t length = uri ? std::strlen(uri) : 0;
     // A page being stopped gets nothing more; a URL past the bound is never
     // copied, asked about or bridged.
-    if (_stoppingPage || !withinBounds(length)) {
+    if (_loads.stopping() || !withinBounds(length)) {
         webkit_policy_decision_ignore(decision);
         return;
     }
@@ -757,7 +755,7 @@ void HostView::answer(std::uint64_t id, bool allowed)
     _asked.erase(found);
     // The page being left by a load of the game's is not followed, even
     // where it asked before the load came.
-    if (allowed && !_stoppingPage && !_loads.leavingPage())
+    if (allowed && !_loads.stopping() && !_loads.leavingPage())
         webkit_policy_decision_use(decision);
     else
         webkit_policy_decision_ignore(decision);
@@ -848,9 +846,8 @@ void HostView::processHeard()
 
 void HostView::stopPage(const std::string& why)
 {
-    if (_stoppingPage || !_view)
+    if (_loads.stopping() || !_view)
         return;
-    _stoppingPage = true;
     _loads.pageStopping();
     _channel.log("WebViewLinux: the page '%s' was stopped: %s; the next load starts another web process",
                  pageText(shownURL()).c_str(), why.c_str());
@@ -865,7 +862,6 @@ void HostView::stopPage(const std::string& why)
             // The engine lets go of everything it kept for the page only
             // with its web process.
             webkit_web_view_terminate_web_process(view._view);
-            view._stoppingPage = false;
             view.pageProcessGone();
             return G_SOURCE_REMOVE;
         },

@@ -110,9 +110,6 @@ private:
     // and the base of a page given as a string, when they changed or `always`.
     void sendFoldersToGuard(bool always);
     bool reachable(const std::string& url, std::string& why);
-    // The page's URL, as the game may be told it: the last one within the
-    // URL bound.
-    const std::string& pageURL() const { return _pageURL; }
     // The page shown, whose process a stop ends (never a load under way).
     const std::string& shownURL() const { return _loads.shownURL().empty() ? _pageURL : _loads.shownURL(); }
     void noteURL();
@@ -155,11 +152,12 @@ private:
     bool _dataLoadBasePending = false;
     WebNavigationBudget _navigationBudget;
     WebTextBudget _textBudget;
-    bool _stoppingPage = false;
     std::uint64_t _navigationsAsked = 0;
     // Decisions waiting for the game's answer, by the id it was asked with.
     std::map<std::uint64_t, WebKitPolicyDecision*> _asked;
     std::uint64_t _nextAsk = 1;
+    // The page's URL, as the game may be told it: the last one within the
+    // URL bound.
     std::string _pageURL;
     // The signal the host was told to end by (0: none).
     int _endSignal = 0;

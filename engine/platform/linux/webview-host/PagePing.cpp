@@ -18,16 +18,20 @@ void PagePing::send(WebKitWebView* view, GCancellable* cancellable, std::functio
                 webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
             long pid = 0;
             if (reply) {
-                GVariant* parameters = webkit_user_message_get_parameters(reply);
-                guint64 value = 0;
-                if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(t)")))
-                    g_variant_get(parameters, "(t)", &value);
-                pid = value < (1ULL << 31) ? static_cast<long>(value) : 0;
+                pid = processIdOf(webkit_user_message_get_parameters(reply));
                 g_object_unref(reply);
             }
             (*done)(reply != nullptr, pid);
         },
         new Done(std::move(done)));
+}
+
+long PagePing::processIdOf(GVariant* parameters)
+{
+    guint64 value = 0;
+    if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(t)")))
+        g_variant_get(parameters, "(t)", &value);
+    return value < (1ULL << 31) ? static_cast<long>(value) : 0;
 }
 
 } // namespace e2d

@@ -8,6 +8,7 @@
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _GCancellable GCancellable;
+typedef struct _GVariant GVariant;
 
 namespace e2d {
 
@@ -19,6 +20,10 @@ public:
     // be null, was cancelled). `done` checks itself whether its owner still
     // lives.
     static void send(WebKitWebView* view, GCancellable* cancellable, std::function<void(bool answered, long pid)> done);
+    // The web process the request guard names in a message's parameters
+    // (its answer, or its word that a page started in it): 0 when they name
+    // none a process id can be.
+    static long processIdOf(GVariant* parameters);
 };
 
 } // namespace e2d
