@@ -232,8 +232,7 @@ TEST_F(WebHistoryTest, BackAndForwardMoveThroughAFramesSteps)
               {true, true},
               {false, true},
               {true, true}});
-        web->removeFromParent();
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        closeView(web);
     }
 }
 
@@ -304,8 +303,7 @@ TEST_F(WebHistoryTest, AMoveThePageBeingLeftCutsShortGoesToItsEntryInAFreshProce
              {{false, false}, {true, false}, {false, true}, {true, false}, {false, true}});
         // The page did cut the steps short.
         EXPECT_FALSE(linesWith("the load of '" + plain + "' starts again in a fresh web process", from).empty());
-        web->removeFromParent();
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        closeView(web);
     }
 }
 
@@ -368,8 +366,7 @@ TEST_F(WebHistoryTest, MovesOverTheEntriesOfAStoppedPageShowWhatTheyReport)
                  {HistoryStep::Back, "", first},
              },
              {{false, true}, {true, false}, {true, false}, {false, true}});
-        web->removeFromParent();
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        closeView(web);
     }
 }
 

@@ -102,8 +102,7 @@ TEST_F(WebViewTest, APagesOwnNavigationsDoNotSwallowTheGamesLoad)
                 EXPECT_EQ(evaluate(web, "document.title"), "plain");
             }
         }
-        web->removeFromParent();
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        closeView(web);
     }
 }
 
@@ -156,8 +155,7 @@ TEST_F(WebViewTest, APageStoppingItselfDoesNotStopTheGamesLoad)
             EXPECT_EQ(evaluate(web, "document.title"), "plain");
             EXPECT_EQ(log, std::vector<std::string>{"finish " + plain});
         }
-        web->removeFromParent();
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        closeView(web);
     }
 }
 
@@ -213,8 +211,7 @@ TEST_F(WebViewTest, AStringPageStoppingItselfDoesNotSwallowTheGamesLoad)
             EXPECT_EQ(evaluate(web, "document.title"), next.title);
             EXPECT_EQ(log.size(), 1u) << ::testing::PrintToString(log);
         }
-        web->removeFromParent();
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        closeView(web);
     }
 }
 
@@ -463,8 +460,7 @@ TEST_F(WebViewTest, ATransparentBackgroundShowsWhatLiesUnderTheView)
         ASSERT_TRUE(waitForColour(30, 80, kRed));
         EXPECT_EQ(colourAt(100, 40), c.background);
         EXPECT_EQ(colourAt(10, 10), kBlue) << "beside the view";
-        web->removeFromParent();
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        closeView(web);
     }
 }
 
@@ -521,8 +517,7 @@ TEST_F(WebViewTest, WhatThePageBeingLeftDoesAsTheGameAnswersIsNotTheGamesLoad)
         EXPECT_EQ(log, reports);
         EXPECT_EQ(evaluate(web, "location.href"), plain);
         EXPECT_EQ(evaluate(web, "document.title"), "plain");
-        web->removeFromParent();
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        closeView(web);
     }
 }
 
@@ -569,8 +564,7 @@ TEST_F(WebViewTest, AReloadLoadsThePageShownAgain)
         runFrames(10);
         EXPECT_EQ(log, std::vector<std::string>{"finish " + shown});
         EXPECT_EQ(evaluate(web, "document.title"), c.title);
-        web->removeFromParent();
-        PoolManager::getInstance()->getCurrentPool()->clear();
+        closeView(web);
     }
 }
 

@@ -20,7 +20,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -88,10 +87,7 @@ protected:
             E2D_MISSING_DEPENDENCY("the browser engine's off-screen backend is not installed");
         tree.write("page.html", page("#ff0000", "page"));
         tree.write("next.html", page("#0000ff", "next"));
-        logCapture.emplace([this](const std::string& line) {
-            std::lock_guard<std::mutex> lock(engineLogMutex);
-            engineLog.push_back(line);
-        });
+        logCapture.emplace();
     }
 
     void TearDown() override
@@ -207,28 +203,19 @@ protected:
     }
 
     // An engine log line holding `text` was written.
-    bool logged(const std::string& text)
-    {
-        std::lock_guard<std::mutex> lock(engineLogMutex);
-        return std::any_of(engineLog.begin(), engineLog.end(),
-                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
-    }
+    bool logged(const std::string& text) { return logCapture->contains(text); }
 
     // The engine log lines from line `from` on that hold `text`.
     std::vector<std::string> linesWith(const std::string& text, std::size_t from = 0)
     {
-        std::lock_guard<std::mutex> lock(engineLogMutex);
+        const std::vector<std::string> all = logCapture->lines();
         std::vector<std::string> lines;
-        for (std::size_t i = from; i < engineLog.size(); ++i)
-            if (engineLog[i].find(text) != std::string::npos)
-                lines.push_back(engineLog[i]);
+        for (std::size_t i = from; i < all.size(); ++i)
+            if (all[i].find(text) != std::string::npos)
+                lines.push_back(all[i]);
         return lines;
     }
-    std::size_t engineLogSize()
-    {
-        std::lock_guard<std::mutex> lock(engineLogMutex);
-        return engineLog.size();
-    }
+    std::size_t engineLogSize() { return logCapture->size(); }
 
     // Waits (up to 15 s) until no web process of an earlier view is left.
     void waitForEarlierProcessesToEnd()
@@ -238,9 +225,7 @@ protected:
     }
 
     std::vector<std::string> log;
-    std::mutex engineLogMutex;
-    std::vector<std::string> engineLog;
-    // Declared after what its handler fills, so it ends first.
+    // The engine's log lines of the test.
     std::optional<test::LogCapture> logCapture;
 };
 
