@@ -351,9 +351,9 @@ void ControlButton::updateDisplayedOpacity(std::uint8_t parentOpacity)
 {
     Control::updateDisplayedOpacity(parentOpacity);
     for (auto& entry : _backgroundSpriteDispatchTable)
-        entry.second->updateDisplayedOpacity(parentOpacity);
+        cascadeOpacityTo(entry.second, parentOpacity);
     for (auto& entry : _titleLabelDispatchTable)
-        entry.second->updateDisplayedOpacity(parentOpacity);
+        cascadeOpacityTo(entry.second, parentOpacity);
 }
 
 void ControlButton::setColor(const Color3B& color)
@@ -369,9 +369,9 @@ void ControlButton::updateDisplayedColor(const Color3B& parentColor)
 {
     Control::updateDisplayedColor(parentColor);
     for (auto& entry : _backgroundSpriteDispatchTable)
-        entry.second->updateDisplayedColor(parentColor);
+        cascadeColorTo(entry.second, parentColor);
     for (auto& entry : _titleLabelDispatchTable)
-        entry.second->updateDisplayedColor(parentColor);
+        cascadeColorTo(entry.second, parentColor);
 }
 
 // --- state and layout ------------------------------------------------------------------------

@@ -146,6 +146,38 @@ TEST_F(ListViewTest, FillingAListTintsEachItemOnceWhateverItsLength)
     EXPECT_EQ(late->getDisplayedOpacity(), 128);
 }
 
+TEST_F(ListViewTest, AnItemPushedIntoAListTintedFromAboveGetsWhatAWholeCascadeGives)
+{
+    // The list does not cascade; a node above that does is tinted red once
+    // the list is under it, and the list tints its inner container (a
+    // protected child) and so the items. A whole cascade of the container
+    // starts again from the list's white.
+    ListView* list = makeList(1);
+    Node* above = Node::create();
+    above->setCascadeColorEnabled(true);
+    above->setCascadeOpacityEnabled(true);
+    scene->addChild(above);
+    list->retain();
+    list->removeFromParent();
+    above->addChild(list);
+    list->release();
+    list->pushBackCustomItem(RecordingWidget::create(Size(40, 50)));
+    above->setColor(Color3B(255, 0, 0));
+    above->setOpacity(100);
+    ASSERT_EQ(list->getInnerContainer()->getDisplayedColor(), Color3B(255, 0, 0));
+    ASSERT_EQ(list->getItem(0)->getDisplayedOpacity(), 100);
+
+    list->pushBackCustomItem(RecordingWidget::create(Size(40, 50)));
+    std::vector<Node*> tinted{list->getInnerContainer()};
+    for (Widget* item : list->getItems())
+        tinted.push_back(item);
+    ASSERT_EQ(tinted.size(), 4u);
+    for (Node* node : tinted) {
+        EXPECT_EQ(node->getDisplayedColor(), Color3B::WHITE);
+        EXPECT_EQ(node->getDisplayedOpacity(), 255);
+    }
+}
+
 TEST_F(ListViewTest, GravityMapsToTheItemsLinearGravity)
 {
     using LG = LinearLayoutParameter::LinearGravity;

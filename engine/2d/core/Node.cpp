@@ -28,7 +28,9 @@ namespace {
 // never added (arrival 0) sorts before every added node of its z order.
 std::uint32_t s_globalOrderOfArrival = 0;
 
-// How deep the current thread is inside cascades of colour or opacity.
+// How deep the current thread is inside updates of colour or opacity. A
+// value given at depth 0 is a change from outside; deeper, it is part of the
+// update of a node above, which marked that node's ancestors as it began.
 thread_local int t_cascadeDepth = 0;
 
 struct CascadeScope {
@@ -483,19 +485,19 @@ void Node::setOpacity(std::uint8_t opacity)
 
 void Node::updateDisplayedOpacity(std::uint8_t parentOpacity)
 {
-    // A value pushed down by an ancestor's cascade is that ancestor's change,
-    // already marked where the cascade began.
     if (t_cascadeDepth == 0) {
         markOpacityChanged();
     }
     const CascadeScope inCascade;
     _displayedOpacity = static_cast<std::uint8_t>(_realOpacity * parentOpacity / 255.0);
+    _opacityFromParent = parentOpacity;
     updateColor();
     if (_cascadeOpacityEnabled) {
         for (std::size_t i = 0; i < _children.size(); ++i) {
             _children.at(i)->updateDisplayedOpacity(_displayedOpacity);
         }
     }
+    _opacitySettled = true;
 }
 
 void Node::setCascadeOpacityEnabled(bool enabled)
@@ -514,10 +516,9 @@ void Node::setCascadeOpacityEnabled(bool enabled)
 
 void Node::updateCascadeOpacity()
 {
-    const std::uint8_t parentOpacity = cascadedParentOpacity();
-    updateDisplayedOpacity(parentOpacity);
+    updateDisplayedOpacity(cascadedParentOpacity());
+    // Whatever an override gives after Node's update is given by now.
     _opacitySettled = true;
-    _opacitySettledFor = parentOpacity;
 }
 
 void Node::disableCascadeOpacity()
@@ -546,12 +547,14 @@ void Node::updateDisplayedColor(const Color3B& parentColor)
     _displayedColor.r = static_cast<std::uint8_t>(_realColor.r * parentColor.r / 255.0);
     _displayedColor.g = static_cast<std::uint8_t>(_realColor.g * parentColor.g / 255.0);
     _displayedColor.b = static_cast<std::uint8_t>(_realColor.b * parentColor.b / 255.0);
+    _colorFromParent = parentColor;
     updateColor();
     if (_cascadeColorEnabled) {
         for (std::size_t i = 0; i < _children.size(); ++i) {
             _children.at(i)->updateDisplayedColor(_displayedColor);
         }
     }
+    _colorSettled = true;
 }
 
 void Node::setCascadeColorEnabled(bool enabled)
@@ -570,10 +573,9 @@ void Node::setCascadeColorEnabled(bool enabled)
 
 void Node::updateCascadeColor()
 {
-    const Color3B parentColor = cascadedParentColor();
-    updateDisplayedColor(parentColor);
+    updateDisplayedColor(cascadedParentColor());
+    // Whatever an override gives after Node's update is given by now.
     _colorSettled = true;
-    _colorSettledFor = parentColor;
 }
 
 void Node::disableCascadeColor()
@@ -609,17 +611,28 @@ void Node::markColorChanged()
     }
 }
 
+void Node::cascadeColorTo(Node* node, const Color3B& color)
+{
+    const CascadeScope inCascade;
+    node->updateDisplayedColor(color);
+}
+
+void Node::cascadeOpacityTo(Node* node, std::uint8_t opacity)
+{
+    const CascadeScope inCascade;
+    node->updateDisplayedOpacity(opacity);
+}
+
 void Node::cascadeToNewChild(Node* child)
 {
-    // A settled subtree is what a whole cascade from the same parent value
-    // would leave: redoing it would rewrite every child with the values it
-    // holds, so only the new child can change. This keeps filling a
-    // cascading container linear in its children.
+    // Settled and last updated from the value a whole cascade would start
+    // from, the whole cascade would rewrite every node it reaches with what
+    // it holds: only the new child can change. That keeps filling a
+    // cascading container linear in its children. The child's update is
+    // this node's, and leaves it settled.
     if (_cascadeColorEnabled) {
-        const Color3B parentColor = cascadedParentColor();
-        if (_colorSettled && _colorSettledFor == parentColor && cascadesPlainly()) {
-            child->updateDisplayedColor(_displayedColor);
-            _colorSettled = true; // the child's change marked this node too
+        if (_colorSettled && _colorFromParent == cascadedParentColor() && cascadesPlainly()) {
+            cascadeColorTo(child, _displayedColor);
         } else {
             updateCascadeColor();
         }
@@ -627,10 +640,8 @@ void Node::cascadeToNewChild(Node* child)
         markColorChanged();
     }
     if (_cascadeOpacityEnabled) {
-        const std::uint8_t parentOpacity = cascadedParentOpacity();
-        if (_opacitySettled && _opacitySettledFor == parentOpacity && cascadesPlainly()) {
-            child->updateDisplayedOpacity(_displayedOpacity);
-            _opacitySettled = true;
+        if (_opacitySettled && _opacityFromParent == cascadedParentOpacity() && cascadesPlainly()) {
+            cascadeOpacityTo(child, _displayedOpacity);
         } else {
             updateCascadeOpacity();
         }

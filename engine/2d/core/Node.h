@@ -406,15 +406,16 @@ protected:
     // are written: into list, parented, entered when this node runs, tinted
     // by the cascades.
     void attachChild(Vector<Node*>& list, Node* child);
-    // Whether updateDisplayedColor and updateDisplayedOpacity give each child
-    // they reach this node's displayed value, as Node's do. A class whose
+    // Whether updateDisplayedColor and updateDisplayedOpacity compute this
+    // node's displayed value and give it to each child they reach, as Node's
+    // do (an override that adds to them calls Node's). A class whose
     // overrides give children anything else, or leave out children that
     // Node's would reach, returns false: a child attached to it then gets
     // the whole cascade.
     virtual bool cascadesPlainly() const { return true; }
     // Tints a child just attached by this node's cascades: the whole cascade,
-    // or the new child alone when nothing under this node has changed since
-    // the last whole one.
+    // or the new child alone when the whole cascade would leave everything
+    // else as it is (see _colorSettled).
     void cascadeToNewChild(Node* child);
     // What updateCascadeColor and updateCascadeOpacity pass down: the
     // parent's displayed value when it cascades, else white or 255.
@@ -424,6 +425,12 @@ protected:
     // and its ancestors are no longer settled.
     void markColorChanged();
     void markOpacityChanged();
+    // Gives node a value as part of this node's own update, for overrides
+    // that tint more than Node's children (protected children, a control's
+    // parts, a bone's skins): the change is this node's, so the ancestors
+    // are left to whoever began the update.
+    static void cascadeColorTo(Node* node, const Color3B& color);
+    static void cascadeOpacityTo(Node* node, std::uint8_t opacity);
     // Orders list by z order, then order of arrival.
     static void sortByZOrder(Vector<Node*>& list);
     // Runs pass on each child of list, walked on a copy: the pass may change
@@ -513,13 +520,16 @@ protected:
     Color3B _realColor{255, 255, 255};
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
-    // Set by a whole cascade (updateCascadeColor or updateCascadeOpacity) run
-    // from the parent value kept beside it, cleared in this node and every
-    // ancestor by any later change of colour or opacity state below.
+    // The parent value the displayed value was last computed from, whoever
+    // gave it (the parent's cascade, a protected parent, a direct call).
+    Color3B _colorFromParent{255, 255, 255};
+    std::uint8_t _opacityFromParent = 255;
+    // Settled: updating this node again from the value kept above would
+    // leave every node it reaches as it is. Set when an update of this node
+    // ends, cleared in the node and every ancestor by any other change of
+    // colour or opacity state below.
     bool _colorSettled = false;
     bool _opacitySettled = false;
-    Color3B _colorSettledFor{255, 255, 255};
-    std::uint8_t _opacitySettledFor = 255;
     std::function<void()> _onEnterCallback;
     std::function<void()> _onExitCallback;
     std::function<void()> _onEnterTransitionDidFinishCallback;

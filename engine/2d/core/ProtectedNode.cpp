@@ -204,7 +204,7 @@ void ProtectedNode::updateDisplayedOpacity(std::uint8_t parentOpacity)
 {
     Node::updateDisplayedOpacity(parentOpacity);
     for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->updateDisplayedOpacity(_displayedOpacity);
+        cascadeOpacityTo(_protectedChildren.at(i), _displayedOpacity);
     }
 }
 
@@ -212,7 +212,7 @@ void ProtectedNode::updateDisplayedColor(const Color3B& parentColor)
 {
     Node::updateDisplayedColor(parentColor);
     for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->updateDisplayedColor(_displayedColor);
+        cascadeColorTo(_protectedChildren.at(i), _displayedColor);
     }
 }
 
@@ -220,7 +220,7 @@ void ProtectedNode::disableCascadeOpacity()
 {
     Node::disableCascadeOpacity();
     for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->updateDisplayedOpacity(255);
+        cascadeOpacityTo(_protectedChildren.at(i), 255);
     }
 }
 
@@ -228,7 +228,7 @@ void ProtectedNode::disableCascadeColor()
 {
     Node::disableCascadeColor();
     for (std::size_t i = 0; i < _protectedChildren.size(); ++i) {
-        _protectedChildren.at(i)->updateDisplayedColor(Color3B::WHITE);
+        cascadeColorTo(_protectedChildren.at(i), Color3B::WHITE);
     }
 }
 

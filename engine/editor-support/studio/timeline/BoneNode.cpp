@@ -344,12 +344,15 @@ Rect BoneNode::getVisibleSkinsRect() const
 
 // --- colour ----------------------------------------------------------------------
 
+// The bone's own values are not computed from its parent's: whoever starts
+// the update, the skins get what an update from above gives them, so the
+// ancestors need no new mark.
 void BoneNode::updateDisplayedOpacity(std::uint8_t /*parentOpacity*/)
 {
     if (!_cascadeOpacityEnabled)
         return;
     for (Node* skin : _skins)
-        skin->updateDisplayedOpacity(_displayedOpacity);
+        cascadeOpacityTo(skin, _displayedOpacity);
 }
 
 void BoneNode::updateDisplayedColor(const Color3B& /*parentColor*/)
@@ -357,19 +360,21 @@ void BoneNode::updateDisplayedColor(const Color3B& /*parentColor*/)
     if (!_cascadeColorEnabled)
         return;
     for (Node* skin : _skins)
-        skin->updateDisplayedColor(_displayedColor);
+        cascadeColorTo(skin, _displayedColor);
 }
 
 void BoneNode::disableCascadeOpacity()
 {
+    markOpacityChanged();
     for (Node* skin : _skins)
-        skin->updateDisplayedOpacity(255);
+        cascadeOpacityTo(skin, 255);
 }
 
 void BoneNode::disableCascadeColor()
 {
+    markColorChanged();
     for (Node* skin : _skins)
-        skin->updateDisplayedColor(Color3B::WHITE);
+        cascadeColorTo(skin, Color3B::WHITE);
 }
 
 // --- marker ----------------------------------------------------------------------
