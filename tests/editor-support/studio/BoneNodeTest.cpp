@@ -160,6 +160,59 @@ TEST_F(BoneNodeTest, SkinsShowHideAndTakeTheBlendFunction)
     EXPECT_TRUE(b->getChildBones().empty());
 }
 
+TEST_F(BoneNodeTest, ABonesCascadeGivesItsOwnValuesToItsSkinsAlone)
+{
+    // A green bone at opacity 50 that cascades, on its own or under a red
+    // cascading parent: the bone's values are its own, not the parent's, and
+    // only its skins take them.
+    const Color3B green(0, 255, 0);
+    struct Case {
+        const char* name;
+        Node* child;   // added to the bone
+        Node* watched; // what the bone's cascade leaves it
+        Color3B colour;
+        std::uint8_t opacity;
+    };
+    BoneNode* childBone = BoneNode::create();
+    childBone->setCascadeColorEnabled(true);
+    childBone->setCascadeOpacityEnabled(true);
+    Node* childBonesSkin = Node::create();
+    childBone->addChild(childBonesSkin);
+    childBonesSkin->updateDisplayedColor(Color3B(10, 20, 30));
+    childBonesSkin->updateDisplayedOpacity(7);
+    Node* plain = Node::create();
+    const Case cases[] = {
+        {"a plain child is a skin: it takes the bone's values", plain, plain, green, 50},
+        {"a child bone is left alone, and so are its skins", childBone, childBonesSkin, Color3B(10, 20, 30), 7},
+    };
+    for (const Case& c : cases) {
+        for (bool underRed : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (underRed ? ", under the red parent" : ", on its own"));
+            BoneNode* b = BoneNode::create();
+            b->setColor(green);
+            b->setOpacity(50);
+            b->setCascadeColorEnabled(true);
+            b->setCascadeOpacityEnabled(true);
+            Node* firstSkin = Node::create();
+            b->addChild(firstSkin);
+            if (underRed) {
+                Node* root = Node::create();
+                root->setCascadeColorEnabled(true);
+                root->setCascadeOpacityEnabled(true);
+                root->addChild(b);
+                root->setColor(Color3B(255, 0, 0));
+                root->setOpacity(100);
+            }
+            b->addChild(c.child);
+            EXPECT_EQ(c.watched->getDisplayedColor(), c.colour);
+            EXPECT_EQ(c.watched->getDisplayedOpacity(), c.opacity);
+            EXPECT_EQ(firstSkin->getDisplayedColor(), green);
+            EXPECT_EQ(firstSkin->getDisplayedOpacity(), 50);
+            b->removeChild(c.child, false);
+        }
+    }
+}
+
 TEST_F(BoneNodeTest, AChildTheNodeRefusesIsNotRegistered)
 {
     BoneNode* owner = BoneNode::create();

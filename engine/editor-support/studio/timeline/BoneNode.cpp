@@ -122,18 +122,21 @@ void BoneNode::setBlendFunc(const BlendFunc& blendFunc)
 
 // --- registration --------------------------------------------------------------
 
+// Registered first, so that the cascade of Node's adding reaches a new skin.
 void BoneNode::addChild(Node* child, int localZOrder, int tag)
 {
+    if (refusesChild(child, "BoneNode::addChild"))
+        return;
+    registerChild(child);
     Node::addChild(child, localZOrder, tag);
-    if (child && child->getParent() == this)
-        registerChild(child);
 }
 
 void BoneNode::addChild(Node* child, int localZOrder, const std::string& name)
 {
+    if (refusesChild(child, "BoneNode::addChild"))
+        return;
+    registerChild(child);
     Node::addChild(child, localZOrder, name);
-    if (child && child->getParent() == this)
-        registerChild(child);
 }
 
 void BoneNode::removeChild(Node* child, bool cleanup)

@@ -91,7 +91,8 @@ public:
 
     // --- Node ----------------------------------------------------------------
     using e2d::Node::addChild;
-    // Registers the child as a bone or a skin once the node took it.
+    // Registers the child as a bone or a skin, then adds it as Node does; a
+    // child Node would refuse is not registered.
     void addChild(e2d::Node* child, int localZOrder, int tag) override;
     void addChild(e2d::Node* child, int localZOrder, const std::string& name) override;
     void removeChild(e2d::Node* child, bool cleanup = true) override;
