@@ -33,6 +33,9 @@ std::uint32_t s_globalOrderOfArrival = 0;
 // update of a node above, which marked that node's ancestors as it began.
 thread_local int t_cascadeDepth = 0;
 
+// Test switch: every attach to a cascading node cascades it whole.
+bool s_attachCascadesWhole = false;
+
 struct CascadeScope {
     CascadeScope() { ++t_cascadeDepth; }
     ~CascadeScope() { --t_cascadeDepth; }
@@ -623,6 +626,11 @@ void Node::cascadeOpacityTo(Node* node, std::uint8_t opacity)
     node->updateDisplayedOpacity(opacity);
 }
 
+void Node::setAttachCascadesWhole(bool whole)
+{
+    s_attachCascadesWhole = whole;
+}
+
 void Node::cascadeToNewChild(Node* child)
 {
     // Settled and last updated from the value a whole cascade would start
@@ -631,7 +639,7 @@ void Node::cascadeToNewChild(Node* child)
     // cascading container linear in its children. The child's update is
     // this node's, and leaves it settled.
     if (_cascadeColorEnabled) {
-        if (_colorSettled && _colorFromParent == cascadedParentColor() && cascadesPlainly()) {
+        if (!s_attachCascadesWhole && _colorSettled && _colorFromParent == cascadedParentColor() && cascadesPlainly()) {
             cascadeColorTo(child, _displayedColor);
         } else {
             updateCascadeColor();
@@ -640,7 +648,8 @@ void Node::cascadeToNewChild(Node* child)
         markColorChanged();
     }
     if (_cascadeOpacityEnabled) {
-        if (_opacitySettled && _opacityFromParent == cascadedParentOpacity() && cascadesPlainly()) {
+        if (!s_attachCascadesWhole && _opacitySettled && _opacityFromParent == cascadedParentOpacity() &&
+            cascadesPlainly()) {
             cascadeOpacityTo(child, _displayedOpacity);
         } else {
             updateCascadeOpacity();

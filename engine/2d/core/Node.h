@@ -431,6 +431,10 @@ protected:
     // are left to whoever began the update.
     static void cascadeColorTo(Node* node, const Color3B& color);
     static void cascadeOpacityTo(Node* node, std::uint8_t opacity);
+    // On, every child attached to a cascading node gets the whole cascade,
+    // settled or not: the reference the tests hold the shortcut to. Off by
+    // default.
+    static void setAttachCascadesWhole(bool whole);
     // Orders list by z order, then order of arrival.
     static void sortByZOrder(Vector<Node*>& list);
     // Runs pass on each child of list, walked on a copy: the pass may change
