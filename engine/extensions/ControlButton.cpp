@@ -206,6 +206,8 @@ void ControlButton::setTitleLabelForState(Node* titleLabel, State state)
         titleLabel->setAnchorPoint(Vec2(0.5f, 0.5f));
         if (titleLabel->getParent() != this)
             addChild(titleLabel, 1);
+        if (titleLabel->getParent() != this)
+            markPartOutside();
     }
     if (getState() == state)
         needsLayout();
@@ -276,6 +278,8 @@ void ControlButton::setBackgroundSpriteForState(ui::Scale9Sprite* sprite, State 
         sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
         if (sprite->getParent() != this)
             addChild(sprite);
+        if (sprite->getParent() != this)
+            markPartOutside();
         if (_preferredSize.width != 0.0f || _preferredSize.height != 0.0f) {
             // A changed size makes the sprite lay out its slices again.
             sprite->setPreferredSize(Size(_preferredSize.width + 1, _preferredSize.height + 1));
@@ -337,6 +341,15 @@ void ControlButton::setLabelAnchorPoint(const Vec2& labelAnchorPoint)
 }
 
 // --- colour and opacity ----------------------------------------------------------------
+
+void ControlButton::markPartOutside()
+{
+    // A part whose own parent kept it (addChild refused it) is tinted where
+    // it is by the button's next update, which a repeat of the last one
+    // would not have done.
+    markColorChanged();
+    markOpacityChanged();
+}
 
 void ControlButton::setOpacity(std::uint8_t opacity)
 {

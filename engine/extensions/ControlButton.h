@@ -126,6 +126,9 @@ protected:
 
 private:
     template <typename Init> static ControlButton* createAndInit(Init&& init);
+    // After a part that has another parent went into a table: the button
+    // and its ancestors are no longer settled.
+    void markPartOutside();
 };
 
 } // namespace extension

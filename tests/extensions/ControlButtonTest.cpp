@@ -1,11 +1,15 @@
 // The push button: sizing around the title, per-state titles with their
-// fallback, the events of touch sequences and the zoom on press.
+// fallback, the events of touch sequences, the zoom on press and the tint of
+// parts that sit in other trees.
 
 #include "extensions/ExtensionsFixture.h"
 
+#include "2d/core/ProtectedNode.h"
 #include "2d/text/LabelProtocol.h"
 #include "extensions/ControlButton.h"
 #include "ui/core/Scale9Sprite.h"
+
+#include <cstdint>
 
 namespace e2d {
 namespace {
@@ -226,6 +230,161 @@ TEST_F(ControlButtonTest, ZoomsWhilePressed)
     button->setHighlighted(true);
     step(2, 0.05f);
     EXPECT_FLOAT_EQ(button->getScale(), 1.0f);
+}
+
+TEST_F(ControlButtonTest, APartInAnotherTreeTintedByTheButtonLeavesThatTreeToAWholeCascade)
+{
+    // A part the button tints sits under a cascading node that holds red at
+    // opacity 100; the button then gives it green at 200. A child attached
+    // to that node afterwards must leave the part at what a whole cascade of
+    // the node gives: red at 100.
+    const Color3B red(255, 0, 0);
+    const Color3B green(0, 255, 0);
+    struct Case {
+        const char* name;
+        Node* (*partUnder)(ControlButton* button, Node* holder);
+        void (*tintButton)(ControlButton* button, Node* root);
+    };
+    const auto takenFromTheButton = [](ControlButton* button, Node* holder) -> Node* {
+        Node* part = button->getBackgroundSpriteForState(State::NORMAL);
+        part->removeFromParent(); // the button's table still holds it
+        holder->addChild(part);
+        return part;
+    };
+    const auto givenWhileInTheTree = [](ControlButton* button, Node* holder) -> Node* {
+        ui::Scale9Sprite* part = ui::Scale9Sprite::create();
+        holder->addChild(part);
+        button->setBackgroundSpriteForState(part, State::HIGHLIGHTED); // not made its child
+        return part;
+    };
+    const auto directly = [](ControlButton* button, Node*) {
+        button->updateDisplayedColor(Color3B(0, 255, 0));
+        button->updateDisplayedOpacity(200);
+    };
+    const auto throughACascadingParent = [](ControlButton* button, Node* root) {
+        Node* parent = Node::create();
+        parent->setCascadeColorEnabled(true);
+        parent->setCascadeOpacityEnabled(true);
+        root->addChild(parent);
+        parent->addChild(button);
+        parent->setColor(Color3B(0, 255, 0));
+        parent->setOpacity(200);
+    };
+    const Case cases[] = {
+        {"a part taken from the button, tinted by the button directly", takenFromTheButton, directly},
+        {"a part taken from the button, tinted through the button's parent", takenFromTheButton,
+         throughACascadingParent},
+        {"a node given to the button while in the tree, tinted by the button directly", givenWhileInTheTree, directly},
+        {"a node given to the button while in the tree, tinted through the button's parent", givenWhileInTheTree,
+         throughACascadingParent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* root = Node::create();
+        ControlButton* button = makeButton();
+        Node* holder = Node::create();
+        holder->setCascadeColorEnabled(true);
+        holder->setCascadeOpacityEnabled(true);
+        root->addChild(holder);
+        Node* part = c.partUnder(button, holder);
+        ASSERT_EQ(part->getParent(), holder);
+        holder->setColor(red);
+        holder->setOpacity(100);
+        c.tintButton(button, root);
+        ASSERT_EQ(part->getDisplayedColor(), green);
+        ASSERT_EQ(part->getDisplayedOpacity(), 200);
+        holder->addChild(Node::create());
+        EXPECT_EQ(part->getDisplayedColor(), red);
+        EXPECT_EQ(part->getDisplayedOpacity(), 100);
+    }
+}
+
+Node* cascadingNode(const Color3B& color, std::uint8_t opacity)
+{
+    Node* node = Node::create();
+    node->setCascadeColorEnabled(true);
+    node->setCascadeOpacityEnabled(true);
+    node->setColor(color);
+    node->setOpacity(opacity);
+    return node;
+}
+
+TEST_F(ControlButtonTest, APartInAnotherTreeGetsWhatAWholeCascadeAboveTheButtonGivesIt)
+{
+    // Each case ends with an attach above the button, after which the part,
+    // sitting in another tree, shows what a whole cascade of the node
+    // attached to would give it.
+    struct Case {
+        const char* name;
+        Node* (*partAfterAttach)(ControlButton* button);
+        Color3B color;
+        std::uint8_t opacity;
+    };
+    const Case cases[] = {
+        {"a node given to the button after the button was tinted",
+         [](ControlButton* button) -> Node* {
+             Node* above = cascadingNode(Color3B(0, 255, 0), 200);
+             above->addChild(button);
+             Node* holder = cascadingNode(Color3B(255, 0, 0), 100);
+             ui::Scale9Sprite* part = ui::Scale9Sprite::create();
+             holder->addChild(part);
+             button->setBackgroundSpriteForState(part, State::HIGHLIGHTED);
+             above->addChild(Node::create());
+             return part;
+         },
+         Color3B(0, 255, 0), 200},
+        {"a part taken from the button after the button was tinted",
+         [](ControlButton* button) -> Node* {
+             Node* above = cascadingNode(Color3B(0, 255, 0), 200);
+             above->addChild(button);
+             Node* holder = cascadingNode(Color3B(255, 0, 0), 100);
+             Node* part = button->getBackgroundSpriteForState(State::NORMAL);
+             part->removeFromParent();
+             holder->addChild(part);
+             above->addChild(Node::create());
+             return part;
+         },
+         Color3B(0, 255, 0), 200},
+        {"the part's holder tinted after the button tinted the part",
+         [](ControlButton* button) -> Node* {
+             Node* above = cascadingNode(Color3B::WHITE, 255);
+             above->addChild(button);
+             Node* holder = cascadingNode(Color3B(255, 0, 0), 100);
+             Node* part = button->getBackgroundSpriteForState(State::NORMAL);
+             part->removeFromParent();
+             holder->addChild(part);
+             above->setColor(Color3B(0, 255, 0));
+             above->setOpacity(200);
+             holder->setColor(Color3B(0, 0, 255));
+             above->addChild(Node::create());
+             return part;
+         },
+         Color3B(0, 255, 0), 200},
+        {"the button attached to a node whose protected child holds its part",
+         [](ControlButton* button) -> Node* {
+             // The whole cascade reaches the button first, then the
+             // protected holder, whose value the part keeps.
+             ProtectedNode* above = ProtectedNode::create();
+             above->setCascadeColorEnabled(true);
+             above->setCascadeOpacityEnabled(true);
+             above->setColor(Color3B(255, 255, 0));
+             above->setOpacity(200);
+             Node* holder = cascadingNode(Color3B(255, 0, 0), 100);
+             above->addProtectedChild(holder);
+             Node* part = button->getBackgroundSpriteForState(State::NORMAL);
+             part->removeFromParent();
+             holder->addChild(part);
+             above->addChild(button);
+             return part;
+         },
+         Color3B(255, 0, 0), 78},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* part = c.partAfterAttach(makeButton());
+        EXPECT_EQ(part->getDisplayedColor(), c.color);
+        EXPECT_EQ(part->getDisplayedOpacity(), c.opacity);
+    }
 }
 
 TEST_F(ControlButtonTest, CreatorsFailWithoutTheirParts)

@@ -494,13 +494,15 @@ void Node::updateDisplayedOpacity(std::uint8_t parentOpacity)
     const CascadeScope inCascade;
     _displayedOpacity = static_cast<std::uint8_t>(_realOpacity * parentOpacity / 255.0);
     _opacityFromParent = parentOpacity;
+    // Set before the nodes below are reached: one of them that cannot vouch
+    // for a repeat of this update (see cascadeOpacityTo) clears it again.
+    _opacitySettled = true;
     updateColor();
     if (_cascadeOpacityEnabled) {
         for (std::size_t i = 0; i < _children.size(); ++i) {
             _children.at(i)->updateDisplayedOpacity(_displayedOpacity);
         }
     }
-    _opacitySettled = true;
 }
 
 void Node::setCascadeOpacityEnabled(bool enabled)
@@ -519,9 +521,13 @@ void Node::setCascadeOpacityEnabled(bool enabled)
 
 void Node::updateCascadeOpacity()
 {
+    if (t_cascadeDepth == 0) {
+        markOpacityChanged();
+    }
+    // What an override gives after Node's update is part of the update, not
+    // a change from outside.
+    const CascadeScope inCascade;
     updateDisplayedOpacity(cascadedParentOpacity());
-    // Whatever an override gives after Node's update is given by now.
-    _opacitySettled = true;
 }
 
 void Node::disableCascadeOpacity()
@@ -551,13 +557,15 @@ void Node::updateDisplayedColor(const Color3B& parentColor)
     _displayedColor.g = static_cast<std::uint8_t>(_realColor.g * parentColor.g / 255.0);
     _displayedColor.b = static_cast<std::uint8_t>(_realColor.b * parentColor.b / 255.0);
     _colorFromParent = parentColor;
+    // Set before the nodes below are reached: one of them that cannot vouch
+    // for a repeat of this update (see cascadeColorTo) clears it again.
+    _colorSettled = true;
     updateColor();
     if (_cascadeColorEnabled) {
         for (std::size_t i = 0; i < _children.size(); ++i) {
             _children.at(i)->updateDisplayedColor(_displayedColor);
         }
     }
-    _colorSettled = true;
 }
 
 void Node::setCascadeColorEnabled(bool enabled)
@@ -576,9 +584,13 @@ void Node::setCascadeColorEnabled(bool enabled)
 
 void Node::updateCascadeColor()
 {
+    if (t_cascadeDepth == 0) {
+        markColorChanged();
+    }
+    // What an override gives after Node's update is part of the update, not
+    // a change from outside.
+    const CascadeScope inCascade;
     updateDisplayedColor(cascadedParentColor());
-    // Whatever an override gives after Node's update is given by now.
-    _colorSettled = true;
 }
 
 void Node::disableCascadeColor()
@@ -616,17 +628,30 @@ void Node::markColorChanged()
 
 void Node::cascadeColorTo(Node* node, const Color3B& color)
 {
+    // A node this one tints without being its parent (a control's part the
+    // game moved into another tree) changes in a tree whose ancestors this
+    // update did not mark; and that tree may change it again without this
+    // node knowing, so no update that reaches this node can count on a
+    // repeat leaving it as it is.
+    if (node->_parent != this) {
+        node->markColorChanged();
+        markColorChanged();
+    }
     const CascadeScope inCascade;
     node->updateDisplayedColor(color);
 }
 
 void Node::cascadeOpacityTo(Node* node, std::uint8_t opacity)
 {
+    if (node->_parent != this) {
+        node->markOpacityChanged();
+        markOpacityChanged();
+    }
     const CascadeScope inCascade;
     node->updateDisplayedOpacity(opacity);
 }
 
-void Node::setAttachCascadesWhole(bool whole)
+void Node::setAttachCascadesWholeForTesting(bool whole)
 {
     s_attachCascadesWhole = whole;
 }
@@ -637,21 +662,28 @@ void Node::cascadeToNewChild(Node* child)
     // from, the whole cascade would rewrite every node it reaches with what
     // it holds: only the new child can change. That keeps filling a
     // cascading container linear in its children. The child's update is
-    // this node's, and leaves it settled.
+    // this node's, and leaves it settled, unless it tinted a node outside
+    // the child's subtree (see cascadeColorTo): what that node shows then
+    // depends on the order the whole cascade reaches it in.
     if (_cascadeColorEnabled) {
-        if (!s_attachCascadesWhole && _colorSettled && _colorFromParent == cascadedParentColor() && cascadesPlainly()) {
+        const bool childAlone =
+            !s_attachCascadesWhole && _colorSettled && _colorFromParent == cascadedParentColor() && cascadesPlainly();
+        if (childAlone) {
             cascadeColorTo(child, _displayedColor);
-        } else {
+        }
+        if (!childAlone || !_colorSettled) {
             updateCascadeColor();
         }
     } else {
         markColorChanged();
     }
     if (_cascadeOpacityEnabled) {
-        if (!s_attachCascadesWhole && _opacitySettled && _opacityFromParent == cascadedParentOpacity() &&
-            cascadesPlainly()) {
+        const bool childAlone = !s_attachCascadesWhole && _opacitySettled &&
+                                _opacityFromParent == cascadedParentOpacity() && cascadesPlainly();
+        if (childAlone) {
             cascadeOpacityTo(child, _displayedOpacity);
-        } else {
+        }
+        if (!childAlone || !_opacitySettled) {
             updateCascadeOpacity();
         }
     } else {

@@ -402,6 +402,9 @@ protected:
     // (the ordinary or a subclass's own list), or of every child in it.
     void detachChild(Vector<Node*>& list, Node* child, bool cleanup);
     void detachAllChildren(Vector<Node*>& list, bool cleanup);
+    // After a child left: a node that does not cascade plainly is no longer
+    // settled.
+    void markTintReachingOut();
     // The linking steps of an accepted child whose z order and tag or name
     // are written: into list, parented, entered when this node runs, tinted
     // by the cascades.
@@ -428,13 +431,15 @@ protected:
     // Gives node a value as part of this node's own update, for overrides
     // that tint more than Node's children (protected children, a control's
     // parts, a bone's skins): the change is this node's, so the ancestors
-    // are left to whoever began the update.
-    static void cascadeColorTo(Node* node, const Color3B& color);
-    static void cascadeOpacityTo(Node* node, std::uint8_t opacity);
+    // are left to whoever began the update. A node that is not this node's
+    // child (a part the game moved elsewhere) has its own ancestors marked,
+    // and this node's too: its tree may change it behind this node's back.
+    void cascadeColorTo(Node* node, const Color3B& color);
+    void cascadeOpacityTo(Node* node, std::uint8_t opacity);
     // On, every child attached to a cascading node gets the whole cascade,
     // settled or not: the reference the tests hold the shortcut to. Off by
     // default.
-    static void setAttachCascadesWhole(bool whole);
+    static void setAttachCascadesWholeForTesting(bool whole);
     // Orders list by z order, then order of arrival.
     static void sortByZOrder(Vector<Node*>& list);
     // Runs pass on each child of list, walked on a copy: the pass may change
@@ -530,8 +535,9 @@ protected:
     std::uint8_t _opacityFromParent = 255;
     // Settled: updating this node again from the value kept above would
     // leave every node it reaches as it is. Set when an update of this node
-    // ends, cleared in the node and every ancestor by any other change of
-    // colour or opacity state below.
+    // begins, cleared in the node and every ancestor by any other change of
+    // colour or opacity state below, and by an update below that tints a
+    // node outside its own subtree, which that node's tree may change later.
     bool _colorSettled = false;
     bool _opacitySettled = false;
     std::function<void()> _onEnterCallback;

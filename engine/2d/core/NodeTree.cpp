@@ -219,15 +219,31 @@ void Node::detachChild(Vector<Node*>& list, Node* child, bool cleanup)
         list.erase(static_cast<std::size_t>(index));
     }
     child->release();
+    markTintReachingOut();
 }
 
 void Node::detachAllChildren(Vector<Node*>& list, bool cleanup)
 {
+    if (list.empty()) {
+        return;
+    }
     Vector<Node*> children(list);
     for (Node* child : children) {
         unlinkChild(child, _running, cleanup);
     }
     list.clear();
+    markTintReachingOut();
+}
+
+void Node::markTintReachingOut()
+{
+    // A node that tints more than its children may go on tinting a child
+    // wherever it goes (a control keeps its parts): a repeat of its last
+    // update would reach outside it now.
+    if (!cascadesPlainly()) {
+        markColorChanged();
+        markOpacityChanged();
+    }
 }
 
 void Node::removeAllChildren()

@@ -2,10 +2,9 @@
 // sprites, labels with letters, protected nodes, layouts, list views,
 // buttons of both kinds, bones) under random adds, removals, moves, tints,
 // opacities, cascade switches, values given directly, list items and control
-// button parts. Two trees built alike take the same operations: one as the
-// engine runs, one whose every attach cascades the parent whole. After every
-// operation each node of the one shows what the same node of the other
-// shows. This suite links every node family, bones included, hence its place.
+// button parts, some of them in other trees than their button's. Two trees built alike take the same operations: one as
+// the engine runs, one whose every attach cascades the parent whole. After every operation each node of the one shows
+// what the same node of the other shows. This suite links every node family, bones included, hence its place.
 
 #include "editor-support/studio/StudioFixture.h"
 
@@ -16,6 +15,7 @@
 #include "2d/text/Label.h"
 #include "editor-support/studio/timeline/BoneNode.h"
 #include "extensions/ControlButton.h"
+#include "support/LogCapture.h"
 #include "ui/core/Scale9Sprite.h"
 #include "ui/core/Widget.h"
 #include "ui/layout/Layout.h"
@@ -40,12 +40,12 @@ const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // The engine's switch between the attach shortcut and the whole cascade.
 struct AttachCascade : Node {
-    using Node::setAttachCascadesWhole;
+    using Node::setAttachCascadesWholeForTesting;
 };
 
 class WholeCascadeSwitch {
 public:
-    static void set(bool whole) { AttachCascade::setAttachCascadesWhole(whole); }
+    static void set(bool whole) { AttachCascade::setAttachCascadesWholeForTesting(whole); }
     ~WholeCascadeSwitch() { set(false); }
 };
 
@@ -278,13 +278,34 @@ protected:
                     if (side == 0)
                         what << "values given to " << x;
                 } else if (auto* button = dynamic_cast<extension::ControlButton*>(target)) {
-                    // A new part, which the button tints with its parent's values.
                     static const extension::Control::State states[] = {extension::Control::State::NORMAL,
                                                                        extension::Control::State::HIGHLIGHTED,
                                                                        extension::Control::State::DISABLED};
-                    button->setBackgroundSpriteForState(ui::Scale9Sprite::create(), states[value % 3]);
-                    if (side == 0)
-                        what << "control button " << t << " takes a new background";
+                    const extension::Control::State state = states[value % 3];
+                    if (how == 0) {
+                        // A new part, which the button tints with its parent's values.
+                        button->setBackgroundSpriteForState(ui::Scale9Sprite::create(), state);
+                        if (side == 0)
+                            what << "control button " << t << " takes a new background";
+                    } else if (how == 1) {
+                        // The button's table keeps the part, and goes on
+                        // tinting it in the other tree.
+                        Node* part = value < 3 ? static_cast<Node*>(button->getBackgroundSpriteForState(state))
+                                               : button->getTitleLabelForState(state);
+                        part->retain();
+                        part->removeFromParent();
+                        node->addChild(part);
+                        part->release();
+                        if (side == 0)
+                            what << "a part of control button " << t << " moves to " << x;
+                    } else {
+                        // Refused as a child, the node is still a part.
+                        ui::Scale9Sprite* part = ui::Scale9Sprite::create();
+                        node->addChild(part);
+                        button->setBackgroundSpriteForState(part, state);
+                        if (side == 0)
+                            what << "control button " << t << " takes a background held by " << x;
+                    }
                 } else if (auto* list = dynamic_cast<ui::ListView*>(target)) {
                     if (!list->getItems().empty() && how != 2) {
                         list->removeItem(static_cast<std::int64_t>(value % list->getItems().size()));
@@ -315,6 +336,8 @@ protected:
 TEST_F(CascadeTreeTest, RandomTreesShowWhatAWholeCascadeOnEveryAttachShows)
 {
     const WholeCascadeSwitch restore;
+    // Each refused add of a part that has a parent logs a line.
+    const test::LogCapture quiet([](const std::string&) {});
     constexpr unsigned kSeeds = 40;
     std::vector<std::string> differences;
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {
