@@ -8,9 +8,7 @@
 
 #include <cctype>
 #include <map>
-#include <set>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace e2d {
@@ -100,14 +98,47 @@ FcPattern* bestFont(FcPattern* pattern)
     return FcFontMatch(nullptr, pattern, &result);
 }
 
-// Names of no font in particular: fontconfig's configuration says which
-// installed font each stands for, so its answer is the one asked for.
-bool isGenericFamily(const std::string& wanted)
+const SystemFonts::Match& defaultFont()
 {
-    static const std::unordered_set<std::string> generic = {
-        "sans", "sansserif", "serif", "monospace", "mono", "cursive", "fantasy", "systemui", "emoji", "math",
+    State& s = state();
+    if (!s.defaultLooked) {
+        s.defaultLooked = true;
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+        if (FcPattern* font = bestFont(pattern)) {
+            s.defaultMatch = matchOf(font);
+            FcPatternDestroy(font);
+        }
+        FcPatternDestroy(pattern);
+        if (s.defaultMatch.file.empty())
+            log("SystemFonts: no default sans font is installed");
+    }
+    return s.defaultMatch;
+}
+
+// Names of no font in particular: fontconfig's configuration says which
+// installed font each stands for, so its answer is the one asked for. Keyed
+// by the loose name; the value is the spelling fontconfig's rules know.
+const char* genericFamily(const std::string& wanted)
+{
+    static const std::unordered_map<std::string, const char*> generic = {
+        {"sans", "sans-serif"},     {"sansserif", "sans-serif"}, {"serif", "serif"},
+        {"monospace", "monospace"}, {"mono", "monospace"},       {"cursive", "cursive"},
+        {"fantasy", "fantasy"},     {"systemui", "system-ui"},   {"emoji", "emoji"},
+        {"math", "math"},
     };
-    return generic.count(wanted) > 0;
+    const auto found = generic.find(wanted);
+    return found == generic.end() ? nullptr : found->second;
+}
+
+// Text is drawn at any pixel size, which a font of fixed-size strikes only
+// (a bitmap colour emoji font) cannot give.
+bool drawsAtAnySize(FcPattern* font)
+{
+    FcBool scalable = FcFalse;
+    FcBool outline = FcFalse;
+    return FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable &&
+           FcPatternGetBool(font, FC_OUTLINE, 0, &outline) == FcResultMatch && outline;
 }
 
 SystemFonts::Match findNamed(const std::string& name)
@@ -115,12 +146,14 @@ SystemFonts::Match findNamed(const std::string& name)
     const std::string wanted = looseName(name);
     if (wanted.empty())
         return {};
-    if (isGenericFamily(wanted)) {
+    if (const char* family = genericFamily(wanted)) {
         SystemFonts::Match match;
         FcPattern* pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
         if (FcPattern* font = bestFont(pattern)) {
-            match = matchOf(font);
+            // A font of fixed sizes only would draw nothing at the label's
+            // size; the default sans stands in for it.
+            match = drawsAtAnySize(font) ? matchOf(font) : defaultFont();
             match.named = !match.file.empty();
             FcPatternDestroy(font);
         }
@@ -161,24 +194,6 @@ SystemFonts::Match findNamed(const std::string& name)
     FcObjectSetDestroy(objects);
     FcPatternDestroy(any);
     return match;
-}
-
-const SystemFonts::Match& defaultFont()
-{
-    State& s = state();
-    if (!s.defaultLooked) {
-        s.defaultLooked = true;
-        FcPattern* pattern = FcPatternCreate();
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-        if (FcPattern* font = bestFont(pattern)) {
-            s.defaultMatch = matchOf(font);
-            FcPatternDestroy(font);
-        }
-        FcPatternDestroy(pattern);
-        if (s.defaultMatch.file.empty())
-            log("SystemFonts: no default sans font is installed");
-    }
-    return s.defaultMatch;
 }
 
 } // namespace systemfonts

@@ -7,12 +7,15 @@
 #include "platform/linux/SystemFonts.h"
 #include "renderer/Texture2D.h"
 #include "support/LogCapture.h"
+#include "support/TempTree.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -345,8 +348,17 @@ TEST(DeviceText, AGenericFamilyIsFontconfigsChoiceForItAndNoMissingFont)
         bool defaultSans;
         bool fixedWidth;
     } cases[] = {
-        {"sans", true, false},   {"Sans-Serif", true, false}, {"fonts/sans-serif.ttf", true, false},
-        {"serif", false, false}, {"monospace", false, true},  {"mono", false, true},
+        {"sans", true, false},
+        {"Sans-Serif", true, false},
+        {"fonts/sans-serif.ttf", true, false},
+        {"serif", false, false},
+        {"monospace", false, true},
+        {"mono", false, true},
+        // Spelt loosely, as any other font name may be.
+        {"Sans_Serif", true, false},
+        {"SERIF", false, false},
+        {"Mono_Space", false, true},
+        {"mono-space", false, true},
     };
     for (const auto& c : cases) {
         const SystemFonts::Match m = SystemFonts::find(c.name);
@@ -366,6 +378,74 @@ TEST(DeviceText, AGenericFamilyIsFontconfigsChoiceForItAndNoMissingFont)
     SystemFonts::find("Generic Sounding Font");
     SystemFonts::find("Generic Sounding Font");
     EXPECT_EQ(log.count("font \"Generic Sounding Font\" is not installed; the default sans font draws it"), 1u);
+}
+
+// A font of one 16-pixel strike, in the bitmap distribution format, with a
+// solid box for each printable ASCII character.
+std::string bitmapOnlyFont(const std::string& family)
+{
+    std::string glyphs;
+    for (int c = 0x20; c < 0x7f; ++c) {
+        glyphs += "STARTCHAR c" + std::to_string(c) + "\nENCODING " + std::to_string(c) +
+                  "\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 16 0 -2\nBITMAP\n";
+        for (int row = 0; row < 16; ++row)
+            glyphs += "FF\n";
+        glyphs += "ENDCHAR\n";
+    }
+    return "STARTFONT 2.1\nFONT -test-bitmap-medium-r-normal--16-160-75-75-c-80-iso10646-1\nSIZE 16 75 75\n"
+           "FONTBOUNDINGBOX 8 16 0 -2\nSTARTPROPERTIES 6\nFAMILY_NAME \"" +
+           family +
+           "\"\nCHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nFONT_ASCENT 14\nFONT_DESCENT 2\n"
+           "PIXEL_SIZE 16\nENDPROPERTIES\nCHARS 95\n" +
+           glyphs + "ENDFONT\n";
+}
+
+// With a fontconfig configuration whose "emoji" is a font of fixed sizes
+// only, what an emoji label is drawn with, or why it is wrong.
+std::string emojiOfFixedSizesProblem()
+{
+    // The dependency script's DejaVu fonts stand for the default sans.
+    const char* const dejaVu = "/usr/share/fonts/truetype/dejavu";
+    e2d::test::TempTree tree;
+    tree.write("fonts/bitmap.bdf", bitmapOnlyFont("Bitmap Only Emoji"));
+    tree.makeDir("cache");
+    tree.write("fonts.conf", std::string("<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>") + dejaVu + "</dir>\n<dir>" +
+                                 tree.path("fonts") + "</dir>\n<cachedir>" + tree.path("cache") +
+                                 "</cachedir>\n"
+                                 "<alias binding=\"same\"><family>emoji</family>"
+                                 "<prefer><family>Bitmap Only Emoji</family></prefer></alias>\n"
+                                 "<alias binding=\"same\"><family>sans-serif</family>"
+                                 "<prefer><family>DejaVu Sans</family></prefer></alias>\n"
+                                 "</fontconfig>\n");
+    ::setenv("FONTCONFIG_FILE", tree.path("fonts.conf").c_str(), 1);
+    e2d::test::LogCapture log;
+    const SystemFonts::Match sans = SystemFonts::find("");
+    if (sans.file.find("DejaVuSans.ttf") == std::string::npos)
+        return "the test's configuration gives the default sans as '" + sans.file + "'";
+    FontDefinition definition = font(22);
+    definition._fontName = "Emoji";
+    const Bitmap drawn = draw("Hi", definition);
+    if (!drawn.ok || inkOf(drawn).count == 0)
+        return "an \"Emoji\" label draws nothing";
+    const SystemFonts::Match emoji = SystemFonts::find("Emoji");
+    if (!emoji.named || emoji.file != sans.file)
+        return "\"Emoji\" is drawn from '" + emoji.file + "', not the default sans";
+    if (log.count("is not installed") != 0)
+        return "a generic family was told missing: " + log.last();
+    return "";
+}
+
+TEST(DeviceText, AGenericFamilyWhoseFontHasFixedSizesOnlyDrawsWithTheDefaultSans)
+{
+    // Run afresh so that fontconfig reads the test's configuration.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string problem = emojiOfFixedSizesProblem();
+            std::fprintf(stderr, "%s", problem.c_str());
+            std::exit(problem.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(DeviceText, AnUnknownFontDrawsLikeTheDefaultSans)
