@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,13 @@ std::vector<std::string> namesIn(const std::string& folder)
 TEST(AtomicFileWriterProcesses, ARunningWritesNamedFileIsNotTakenForAnUnfinishedOne)
 {
     e2d::test::TempTree tree;
+    // Where a file cannot be made without a name, the writer names its file
+    // before it can lock it, and a look from another process in between does
+    // remove it (the writer then makes another under a new name).
+    const int nameless = ::open(tree.root().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (nameless < 0)
+        GTEST_SKIP() << "this file system cannot make a file without a name: " << std::strerror(errno);
+    ::close(nameless);
     const std::string target = tree.path("save.txt");
     tree.write("save.txt", "saved");
 
