@@ -351,40 +351,60 @@ void ControlButton::markPartOutside()
     markOpacityChanged();
 }
 
+bool ControlButton::holdsButton(const Node* part) const
+{
+    // A part that is the button's child is neither; only one the game keeps
+    // elsewhere (given with a parent of its own, or moved away) can be.
+    if (part->getParent() == this)
+        return false;
+    for (const Node* node = this; node; node = node->getParent())
+        if (node == part)
+            return true;
+    return false;
+}
+
 void ControlButton::setOpacity(std::uint8_t opacity)
 {
     Control::setOpacity(opacity);
     for (auto& entry : _backgroundSpriteDispatchTable)
-        entry.second->setOpacity(opacity);
+        if (!holdsButton(entry.second))
+            entry.second->setOpacity(opacity);
     for (auto& entry : _titleLabelDispatchTable)
-        entry.second->setOpacity(opacity);
+        if (!holdsButton(entry.second))
+            entry.second->setOpacity(opacity);
 }
 
 void ControlButton::updateDisplayedOpacity(std::uint8_t parentOpacity)
 {
     Control::updateDisplayedOpacity(parentOpacity);
     for (auto& entry : _backgroundSpriteDispatchTable)
-        cascadeOpacityTo(entry.second, parentOpacity);
+        if (!holdsButton(entry.second))
+            cascadeOpacityTo(entry.second, parentOpacity);
     for (auto& entry : _titleLabelDispatchTable)
-        cascadeOpacityTo(entry.second, parentOpacity);
+        if (!holdsButton(entry.second))
+            cascadeOpacityTo(entry.second, parentOpacity);
 }
 
 void ControlButton::setColor(const Color3B& color)
 {
     Control::setColor(color);
     for (auto& entry : _backgroundSpriteDispatchTable)
-        entry.second->setColor(color);
+        if (!holdsButton(entry.second))
+            entry.second->setColor(color);
     for (auto& entry : _titleLabelDispatchTable)
-        entry.second->setColor(color);
+        if (!holdsButton(entry.second))
+            entry.second->setColor(color);
 }
 
 void ControlButton::updateDisplayedColor(const Color3B& parentColor)
 {
     Control::updateDisplayedColor(parentColor);
     for (auto& entry : _backgroundSpriteDispatchTable)
-        cascadeColorTo(entry.second, parentColor);
+        if (!holdsButton(entry.second))
+            cascadeColorTo(entry.second, parentColor);
     for (auto& entry : _titleLabelDispatchTable)
-        cascadeColorTo(entry.second, parentColor);
+        if (!holdsButton(entry.second))
+            cascadeColorTo(entry.second, parentColor);
 }
 
 // --- state and layout ------------------------------------------------------------------------

@@ -129,6 +129,9 @@ private:
     // After a part that has another parent went into a table: the button
     // and its ancestors are no longer settled.
     void markPartOutside();
+    // Whether part is this button or a node it sits under: a part the button
+    // cannot tint, since tinting it reaches the button again.
+    bool holdsButton(const Node* part) const;
 };
 
 } // namespace extension

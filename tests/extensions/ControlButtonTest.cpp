@@ -387,6 +387,75 @@ TEST_F(ControlButtonTest, APartInAnotherTreeGetsWhatAWholeCascadeAboveTheButtonG
     }
 }
 
+// A part that is the button itself, or a node the button ends up under, is
+// no part the button can tint: tinting it would reach the button again. The
+// button leaves such a part to its own tree, and its tints end.
+TEST_F(ControlButtonTest, APartThatHoldsTheButtonIsNotTintedByIt)
+{
+    const Color3B red(255, 0, 0);
+    struct Case {
+        const char* name;
+        // Makes the button's title a node that holds the button, and returns it.
+        Node* (*holderAsPart)(ControlButton* button, Node* root);
+    };
+    const Case cases[] = {
+        {"the button itself",
+         [](ControlButton* button, Node*) -> Node* {
+             button->setTitleLabelForState(button, State::HIGHLIGHTED);
+             return button;
+         }},
+        {"its parent",
+         [](ControlButton* button, Node* root) -> Node* {
+             button->setTitleLabelForState(root, State::HIGHLIGHTED);
+             return root;
+         }},
+        {"a part it was given, that it was then put under",
+         [](ControlButton* button, Node* root) -> Node* {
+             Node* part = FixedLabel::create("part");
+             button->setTitleLabelForState(part, State::HIGHLIGHTED);
+             button->retain();
+             button->removeFromParent();
+             part->removeFromParent();
+             root->addChild(part);
+             part->addChild(button);
+             button->release();
+             part->setCascadeColorEnabled(true);
+             part->setCascadeOpacityEnabled(true);
+             return part;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* root = Node::create();
+        root->setCascadeColorEnabled(true);
+        root->setCascadeOpacityEnabled(true);
+        ControlButton* button = makeButton();
+        root->addChild(button);
+        Node* holder = c.holderAsPart(button, root);
+        const Color3B holderColor = holder->getColor();
+        const std::uint8_t holderOpacity = holder->getOpacity();
+        button->setColor(red);
+        button->setOpacity(100);
+        if (holder != button) {
+            EXPECT_EQ(holder->getColor(), holderColor);
+            EXPECT_EQ(holder->getOpacity(), holderOpacity);
+        }
+        // The holder shows what its own tree gives it, whatever the button
+        // is given.
+        root->setColor(Color3B(0, 255, 0));
+        root->setOpacity(200);
+        button->updateDisplayedColor(red);
+        button->updateDisplayedOpacity(100);
+        if (holder != button) {
+            EXPECT_EQ(holder->getDisplayedColor(), Color3B(0, 255, 0));
+            EXPECT_EQ(holder->getDisplayedOpacity(), 200);
+        }
+        EXPECT_EQ(button->getDisplayedColor(), red);
+        // The table holds its part and the part the button: let go of it.
+        button->setTitleLabelForState(nullptr, State::HIGHLIGHTED);
+    }
+}
+
 TEST_F(ControlButtonTest, CreatorsFailWithoutTheirParts)
 {
     EXPECT_EQ(ControlButton::create(nullptr, ui::Scale9Sprite::create()), nullptr);
