@@ -9,6 +9,9 @@
 #include "support/TestHttpServer.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -305,6 +308,79 @@ TEST_F(WebHistoryTest, AMoveThePageBeingLeftCutsShortGoesToItsEntryInAFreshProce
         EXPECT_FALSE(linesWith("the load of '" + plain + "' starts again in a fresh web process", from).empty());
         closeView(web);
     }
+}
+
+// A step back whose page being left goes, by a link of its own, to the very
+// URL of the step's entry as the engine begins the step there: the game's
+// script holds the page still until the engine has been given the step,
+// and the link is followed in the page's next task, which comes before or
+// after the engine's word on the step. That navigation is the page's, not
+// the step's: the step goes to its entry (started again in a fresh web
+// process when the page stopped it) and the entry left stays ahead of it.
+// Tried until the page's navigation came before the step started.
+TEST_F(WebHistoryTest, ThePageBeingLeftGoingToTheStepsURLIsNotTheStep)
+{
+    e2dtest::TestHttpServer server;
+    server.route("/a", e2dtest::TestHttpServer::html(page("#00ff00", "a")));
+    server.route("/b", e2dtest::TestHttpServer::html(page("#0000ff", "b")));
+    // Answered once the test lets it go (or after a minute, a bound of
+    // failure only).
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    server.route("/hold", [&](const e2dtest::TestHttpServer::Request&) {
+        std::unique_lock<std::mutex> lock(mutex);
+        opened.wait_for(lock, std::chrono::seconds(60), [&] { return open; });
+        return e2dtest::TestHttpServer::html("held");
+    });
+    const auto letGo = [&](bool go) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            open = go;
+        }
+        opened.notify_all();
+    };
+    const std::string a = server.url("/a"), b = server.url("/b");
+    const std::string hold = "var link = document.createElement('a'); link.href = '" + a +
+                             "'; document.body.appendChild(link);"
+                             "setTimeout(function () { link.click(); }, 0);"
+                             "var x = new XMLHttpRequest(); x.open('GET', '/hold', false); x.send(); 1";
+    const std::string stoppedFirst = "WebViewLinux: the load of '" + a +
+                                     "' starts again in a fresh web process: the page being left stopped it "
+                                     "before it started";
+    WebView* web = makeWebView();
+    take(web, {{HistoryStep::Load, a, a}, {HistoryStep::Load, b, b}});
+    bool stopped = false;
+    for (int attempt = 1; attempt <= 10 && !stopped && !HasFailure(); ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        if (attempt > 1)
+            take(web, {{HistoryStep::Forward, "", b}}, {{true, false}});
+        letGo(false);
+        bool held = false;
+        web->setOnShouldStartLoading([&](WebView* view, const std::string& url) {
+            if (url == a && !held) {
+                held = true;
+                view->evaluateJS(hold, nullptr);
+            }
+            return true;
+        });
+        const std::size_t from = engineLogSize();
+        log.clear();
+        web->goBack();
+        // The engine was given the step (the view names its entry's URL);
+        // the page, held still, has yet to take it.
+        ASSERT_TRUE(waitFor([&] { return nativeOf(web)->getCurrentURL() == a; }));
+        letGo(true);
+        ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
+        EXPECT_EQ(log, std::vector<std::string>{"finish " + a});
+        EXPECT_EQ(evaluate(web, "location.href + ' ' + document.title + ' ' + history.length"), a + " a 2");
+        EXPECT_TRUE(waitFor([&] { return !web->canGoBack() && web->canGoForward(); }))
+            << "back " << web->canGoBack() << ", forward " << web->canGoForward();
+        const std::vector<std::string> restarts = linesWith("starts again in a fresh web process", from);
+        stopped = restarts == std::vector<std::string>{stoppedFirst};
+    }
+    EXPECT_TRUE(stopped) << "the page's navigation never came before the step started";
+    walk(web, {{HistoryStep::Forward, "", b}}, {{true, false}});
 }
 
 // A page of a data: URL is an entry of the history as any other: back and

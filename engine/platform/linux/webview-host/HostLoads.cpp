@@ -348,9 +348,10 @@ HostLoads::Navigation HostLoads::classify(const std::string& url, bool historyMo
         // A move's navigations are the engine's steps through its history:
         // the document's, or those of the frames that differ. A web process
         // with no page yet (a fresh one) is sent to the entry by a
-        // navigation of no kind, naming it.
+        // navigation of no kind, naming it; where a page is, one of no kind
+        // is that page's, whatever its URL.
         if (load.isMove())
-            return historyMove || url == load.request.url ? Navigation::TheLoad : Navigation::Left;
+            return historyMove || (_noPage && url == load.request.url) ? Navigation::TheLoad : Navigation::Left;
         return load.state == State::Issued && !redirect && url == load.engineURL ? Navigation::TheLoad
                                                                                  : Navigation::Left;
     case State::Started:
@@ -511,6 +512,7 @@ void HostLoads::committed()
         return;
     Run& run = *_run;
     run.committed = true;
+    _noPage = false;
     const std::string named = _requestPending ? std::string() : engineURL();
     const std::string url = named.empty() ? run.url : named;
     _shown = url;
@@ -649,6 +651,7 @@ void HostLoads::pageStopping()
 void HostLoads::processGone()
 {
     _stopping = false;
+    _noPage = true;
     const std::unique_ptr<Run> run = std::move(_run);
     if (_load) {
         if (_restartSource)
@@ -707,8 +710,10 @@ gboolean HostLoads::onRestart(gpointer data)
     loads._restartSource = 0;
     if (!loads._load || !loads._view)
         return G_SOURCE_REMOVE;
-    if (loads._restartEndsProcess)
+    if (loads._restartEndsProcess) {
         loads._hooks.leavePage();
+        loads._noPage = true;
+    }
     loads.issue();
     return G_SOURCE_REMOVE;
 }

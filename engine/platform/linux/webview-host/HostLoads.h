@@ -235,6 +235,9 @@ private:
     // its URL names that request.
     bool _requestPending = false;
     bool _stopping = false;
+    // The page's web process holds no page: it was ended (or the view has
+    // had none yet), and no load has committed since.
+    bool _noPage = true;
     std::string _shown;
     // The page shown, when it is a page given as a string.
     std::shared_ptr<const Request> _shownString;
