@@ -385,14 +385,19 @@ TEST_F(WebHistoryTest, ThePageBeingLeftGoingToTheStepsURLIsNotTheStep)
 
 // A page of a data: URL is an entry of the history as any other: back and
 // forward go to it, and a reload loads it again, each reported once it is
-// shown.
+// shown. The page's own navigation to a data: URL is still refused after
+// the game's step onto one: asked about and allowed, it is not started
+// (the view still names the data page once the page's web process has
+// taken the answer and run the script sent after it), and nothing is
+// reported.
 TEST_F(WebHistoryTest, BackForwardAndReloadGoToADataPageAsToAnyOther)
 {
     tree.write("plain.html", page("#0000ff", "plain"));
     const std::string plain = fileURL("plain.html") + "?x1";
     const std::string data = "data:text/html,<title>data_one</title><p>data_one</p>";
+    const std::string own = "data:text/html,<title>data_two</title>";
     WebView* web = makeWebView();
-    walk(web,
+    take(web,
          {
              {HistoryStep::Load, plain, plain},
              {HistoryStep::Load, data, data},
@@ -403,6 +408,16 @@ TEST_F(WebHistoryTest, BackForwardAndReloadGoToADataPageAsToAnyOther)
              {HistoryStep::Forward, "", data},
          },
          {{false, false}, {true, false}, {false, true}, {true, false}, {true, false}, {false, true}, {true, false}});
+    ASSERT_FALSE(HasFatalFailure());
+    log.clear();
+    asked.clear();
+    evaluate(web, "location.href = '" + own + "'; 1");
+    ASSERT_TRUE(waitFor([&] { return !asked.empty(); }));
+    EXPECT_EQ(evaluate(web, "document.title"), "data_one");
+    EXPECT_EQ(nativeOf(web)->getCurrentURL(), data);
+    EXPECT_EQ(asked, std::vector<std::string>{own});
+    EXPECT_EQ(log, std::vector<std::string>{});
+    walk(web, {});
 }
 
 // A page stopped by the host for what it asked (its web process ended, its
