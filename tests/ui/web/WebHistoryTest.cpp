@@ -9,9 +9,6 @@
 #include "support/TestHttpServer.h"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -323,28 +320,12 @@ TEST_F(WebHistoryTest, ThePageBeingLeftGoingToTheStepsURLIsNotTheStep)
     e2dtest::TestHttpServer server;
     server.route("/a", e2dtest::TestHttpServer::html(page("#00ff00", "a")));
     server.route("/b", e2dtest::TestHttpServer::html(page("#0000ff", "b")));
-    // Answered once the test lets it go (or after a minute, a bound of
-    // failure only).
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-    server.route("/hold", [&](const e2dtest::TestHttpServer::Request&) {
-        std::unique_lock<std::mutex> lock(mutex);
-        opened.wait_for(lock, std::chrono::seconds(60), [&] { return open; });
-        return e2dtest::TestHttpServer::html("held");
-    });
-    const auto letGo = [&](bool go) {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            open = go;
-        }
-        opened.notify_all();
-    };
+    HeldAnswer held(server, "/hold");
     const std::string a = server.url("/a"), b = server.url("/b");
     const std::string hold = "var link = document.createElement('a'); link.href = '" + a +
                              "'; document.body.appendChild(link);"
-                             "setTimeout(function () { link.click(); }, 0);"
-                             "var x = new XMLHttpRequest(); x.open('GET', '/hold', false); x.send(); 1";
+                             "setTimeout(function () { link.click(); }, 0);" +
+                             held.script() + " 1";
     const std::string stoppedFirst = "WebViewLinux: the load of '" + a +
                                      "' starts again in a fresh web process: the page being left stopped it "
                                      "before it started";
@@ -355,11 +336,11 @@ TEST_F(WebHistoryTest, ThePageBeingLeftGoingToTheStepsURLIsNotTheStep)
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         if (attempt > 1)
             take(web, {{HistoryStep::Forward, "", b}}, {{true, false}});
-        letGo(false);
-        bool held = false;
+        held.hold();
+        bool sent = false;
         web->setOnShouldStartLoading([&](WebView* view, const std::string& url) {
-            if (url == a && !held) {
-                held = true;
+            if (url == a && !sent) {
+                sent = true;
                 view->evaluateJS(hold, nullptr);
             }
             return true;
@@ -370,7 +351,7 @@ TEST_F(WebHistoryTest, ThePageBeingLeftGoingToTheStepsURLIsNotTheStep)
         // The engine was given the step (the view names its entry's URL);
         // the page, held still, has yet to take it.
         ASSERT_TRUE(waitFor([&] { return nativeOf(web)->getCurrentURL() == a; }));
-        letGo(true);
+        held.letGo();
         ASSERT_TRUE(waitFor([&] { return !log.empty(); }));
         EXPECT_EQ(log, std::vector<std::string>{"finish " + a});
         EXPECT_EQ(evaluate(web, "location.href + ' ' + document.title + ' ' + history.length"), a + " a 2");

@@ -468,55 +468,78 @@ TEST_F(WebViewTest, ATransparentBackgroundShowsWhatLiesUnderTheView)
 // in the page's web process just before the load comes there (the game
 // runs a script of the page from its answer). A bridge call from a frame it
 // makes is the page's, not the game's load, which goes on: the game is
-// asked about the load once and told of its finish once. A page busy as the
-// load comes, with an entry of its history and a stop left for the moment
-// after, takes them as the load's decision is on its way: the stop drops
-// the load, and the new entry is no load done in place; the load starts
-// again in a fresh process and finishes there.
+// asked about the load once and told of its finish once. A page held still
+// until the engine has been given the load, with an entry of its history
+// and a stop left for its next task, takes them as the load's decision is
+// on its way: the stop drops the load, and the new entry is no load done in
+// place; the load starts again in a fresh process and finishes there.
+// Tried until the page's stop came before the load started.
 TEST_F(WebViewTest, WhatThePageBeingLeftDoesAsTheGameAnswersIsNotTheGamesLoad)
 {
+    e2dtest::TestHttpServer server;
+    server.route("/page", e2dtest::TestHttpServer::html(page("#ff0000", "page")));
+    server.route("/plain", e2dtest::TestHttpServer::html(page("#0000ff", "plain")));
+    HeldAnswer held(server, "/hold");
     struct Leaving {
         const char* name;
-        const char* script;
+        std::string script;
         // What the page reaches the game with (a bridge call), besides.
         const char* bridged;
+        // The line saying the page stopped the load, when it must.
+        bool stops;
     };
     const Leaving leavings[] = {
         {"a bridge call from a frame",
          "var f = document.createElement('iframe'); f.src = 'game://leaving'; document.body.appendChild(f); 1",
-         "game://leaving"},
-        {"an entry of its history and a stop as the load comes",
-         "setTimeout(function () { history.pushState(0, '', '?pushed'); window.stop(); }, 0);"
-         "for (var t = Date.now(); Date.now() - t < 300;) {} 1",
-         nullptr},
+         "game://leaving", false},
+        {"an entry of its history and a stop as the load's decision is on its way",
+         "setTimeout(function () { history.pushState(0, '', '?pushed'); window.stop(); }, 0);" + held.script() + " 1",
+         nullptr, true},
     };
-    tree.write("plain.html", page("#0000ff", "plain"));
+    const std::string left = server.url("/page");
+    const std::string plain = server.url("/plain");
+    const std::string stoppedFirst = "WebViewLinux: the load of '" + plain +
+                                     "' starts again in a fresh web process: the page being left stopped it "
+                                     "before it started";
     for (const Leaving& leaving : leavings) {
         SCOPED_TRACE(leaving.name);
         WebView* web = makeWebView();
         web->setJavascriptInterfaceScheme("game");
-        const std::string left = fileURL("page.html");
-        const std::string plain = fileURL("plain.html");
-        web->loadURL(left);
-        ASSERT_TRUE(waitForLog("finish " + left));
-        std::vector<std::string> asked;
-        web->setOnShouldStartLoading([&](WebView* view, const std::string& url) {
-            asked.push_back(url);
-            if (url == plain && asked.size() == 1)
-                view->evaluateJS(leaving.script, nullptr);
-            return true;
-        });
-        log.clear();
-        web->loadURL(plain);
-        ASSERT_TRUE(waitFor([&] { return logHas("finish " + plain) || logHas("fail " + plain); }));
-        runFrames(10);
-        EXPECT_EQ(asked, std::vector<std::string>{plain});
-        std::vector<std::string> reports{"finish " + plain};
-        if (leaving.bridged)
-            reports.insert(reports.begin(), std::string("js ") + leaving.bridged);
-        EXPECT_EQ(log, reports);
-        EXPECT_EQ(evaluate(web, "location.href"), plain);
-        EXPECT_EQ(evaluate(web, "document.title"), "plain");
+        bool stopped = !leaving.stops;
+        for (int attempt = 1; attempt <= 10 && (attempt == 1 || !stopped) && !HasFailure(); ++attempt) {
+            SCOPED_TRACE("attempt " + std::to_string(attempt));
+            web->setOnShouldStartLoading([](WebView*, const std::string&) { return true; });
+            log.clear();
+            web->loadURL(left);
+            ASSERT_TRUE(waitForLog("finish " + left));
+            held.hold();
+            std::vector<std::string> asked;
+            web->setOnShouldStartLoading([&](WebView* view, const std::string& url) {
+                asked.push_back(url);
+                if (url == plain && asked.size() == 1)
+                    view->evaluateJS(leaving.script, nullptr);
+                return true;
+            });
+            const std::size_t from = engineLogSize();
+            log.clear();
+            web->loadURL(plain);
+            // The engine was given the load (the view names it).
+            ASSERT_TRUE(waitFor([&] { return nativeOf(web)->getCurrentURL() == plain; }));
+            held.letGo();
+            ASSERT_TRUE(waitFor([&] { return logHas("finish " + plain) || logHas("fail " + plain); }));
+            runFrames(10);
+            EXPECT_EQ(asked, std::vector<std::string>{plain});
+            std::vector<std::string> reports{"finish " + plain};
+            if (leaving.bridged)
+                reports.insert(reports.begin(), std::string("js ") + leaving.bridged);
+            EXPECT_EQ(log, reports);
+            EXPECT_EQ(evaluate(web, "location.href"), plain);
+            EXPECT_EQ(evaluate(web, "document.title"), "plain");
+            if (leaving.stops)
+                stopped =
+                    linesWith("starts again in a fresh web process", from) == std::vector<std::string>{stoppedFirst};
+        }
+        EXPECT_TRUE(stopped) << "the page's stop never came before the load started";
         closeView(web);
     }
 }

@@ -10,6 +10,7 @@
 #include "support/LogCapture.h"
 #include "support/TempTree.h"
 #include "support/TestEnvironment.h"
+#include "support/TestHttpServer.h"
 #include "support/WebProcesses.h"
 #include "ui/views/WebView.h"
 #include "ui/views/WebViewImpl.h"
@@ -18,8 +19,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -75,6 +79,52 @@ inline bool processGone(int pid)
 {
     return ::access(("/proc/" + std::to_string(pid)).c_str(), F_OK) != 0;
 }
+
+// An answer of a test server held until the test lets it go (a minute at
+// most, a bound of failure only): a page that asks for it synchronously is
+// held still in its script, and whatever the engine sends its web process
+// meanwhile waits for it.
+class HeldAnswer {
+public:
+    HeldAnswer(e2dtest::TestHttpServer& server, const std::string& path) : _path(path)
+    {
+        server.route(path, [state = _state](const e2dtest::TestHttpServer::Request&) {
+            std::unique_lock<std::mutex> lock(state->mutex);
+            state->opened.wait_for(lock, std::chrono::seconds(60), [&] { return state->open; });
+            return e2dtest::TestHttpServer::html("held");
+        });
+    }
+    ~HeldAnswer() { letGo(); }
+    HeldAnswer(const HeldAnswer&) = delete;
+    HeldAnswer& operator=(const HeldAnswer&) = delete;
+
+    // The script that asks for it and waits (the page's own origin).
+    std::string script() const
+    {
+        return "var held = new XMLHttpRequest(); held.open('GET', '" + _path + "', false); held.send();";
+    }
+    void hold() { set(false); }
+    void letGo() { set(true); }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+    };
+
+    void set(bool open)
+    {
+        {
+            std::lock_guard<std::mutex> lock(_state->mutex);
+            _state->open = open;
+        }
+        _state->opened.notify_all();
+    }
+
+    std::string _path;
+    std::shared_ptr<State> _state = std::make_shared<State>();
+};
 
 class WebViewTest : public test::UIFixture {
 protected:
