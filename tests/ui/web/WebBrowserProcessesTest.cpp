@@ -629,34 +629,56 @@ TEST_F(WebBrowserProcessesTest, AFreshPageSpinningAsTheGameActsOnItsFinishedLoad
 // A page that moved to another site's web process as it loaded (a process
 // that never names itself to the host), the first process gone: it spins,
 // and is stopped within the script time-out, as a page in the process it
-// started in is.
+// started in is. So is one busy in its load handler for longer than a
+// sign of life's period (one is asked of the new process then and answered
+// only as the load ends) and spinning right after: the process answering
+// what was asked since its page committed holds it.
 TEST_F(WebBrowserProcessesTest, APageThatMovedToAnotherSitesProcessIsStoppedAtTheScriptTimeOut)
 {
+    struct Shape {
+        const char* name;
+        const char* page;
+        // What the game has the page run once its load is reported.
+        const char* script;
+    };
+    const Shape shapes[] = {
+        {"spinning once the game asks", "<title>second</title>", "setTimeout(function () { while (true) {} }, 100)"},
+        {"busy in its load handler, then spinning",
+         "<title>second</title><script>addEventListener('load', function () {"
+         "for (var t = Date.now(); Date.now() - t < 1500;) {}"
+         "setTimeout(function () { while (true) {} }, 0); });</script>",
+         nullptr},
+    };
     WebViewLinux::setScriptTimeout(2.0);
-    e2dtest::TestHttpServer first(1), second(2);
-    first.route("/first", e2dtest::TestHttpServer::html("<title>first</title>"));
-    second.route("/second", e2dtest::TestHttpServer::html("<title>second</title>"));
-    waitForEarlierProcessesToEnd();
-    WebView* web = makeWebView();
-    web->loadURL(first.url("/first"));
-    ASSERT_TRUE(waitForLog("finish " + first.url("/first")));
-    const std::vector<int> before = webProcessChildren();
-    ASSERT_EQ(before.size(), 1u);
-    const std::string moved = second.url("/second");
-    web->loadURL(moved);
-    ASSERT_TRUE(waitForLog("finish " + moved));
-    ASSERT_TRUE(waitFor([&] { return processGone(before.front()); })) << "the page stayed in its process";
-    EXPECT_EQ(evaluate(web, "document.title"), "second");
-    const std::size_t from = engineLogSize();
-    web->evaluateJS("setTimeout(function () { while (true) {} }, 100)");
-    // Bounds of failure only: the start's time is a minute.
-    ASSERT_TRUE(waitFor([&] { return !linesWith("was stopped", from).empty(); }, 50.0))
-        << ::testing::PrintToString(linesWith("", from));
-    EXPECT_EQ(linesWith("was stopped", from),
-              std::vector<std::string>{"WebViewLinux: the page '" + moved +
-                                       "' was stopped: its web process gave no answer within 2.0 s; the next load "
-                                       "starts another web process"});
-    closeView(web);
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        e2dtest::TestHttpServer first(1), second(2);
+        first.route("/first", e2dtest::TestHttpServer::html("<title>first</title>"));
+        second.route("/second", e2dtest::TestHttpServer::html(shape.page));
+        waitForEarlierProcessesToEnd();
+        WebView* web = makeWebView();
+        web->loadURL(first.url("/first"));
+        ASSERT_TRUE(waitForLog("finish " + first.url("/first")));
+        const std::vector<int> before = webProcessChildren();
+        ASSERT_EQ(before.size(), 1u);
+        const std::string moved = second.url("/second");
+        const std::size_t from = engineLogSize();
+        web->loadURL(moved);
+        ASSERT_TRUE(waitForLog("finish " + moved));
+        ASSERT_TRUE(waitFor([&] { return processGone(before.front()); })) << "the page stayed in its process";
+        if (shape.script) {
+            EXPECT_EQ(evaluate(web, "document.title"), "second");
+            web->evaluateJS(shape.script);
+        }
+        // Bounds of failure only: the start's time is a minute.
+        ASSERT_TRUE(waitFor([&] { return !linesWith("was stopped", from).empty(); }, 50.0))
+            << ::testing::PrintToString(linesWith("", from));
+        EXPECT_EQ(linesWith("was stopped", from),
+                  std::vector<std::string>{"WebViewLinux: the page '" + moved +
+                                           "' was stopped: its web process gave no answer within 2.0 s; the next "
+                                           "load starts another web process"});
+        closeView(web);
+    }
 }
 
 // A page that plays media (GStreamer starts in its web process and writes

@@ -42,8 +42,10 @@ struct HostScripts::Pending {
     bool running = false;
     guint timer = 0;
     std::uint64_t processGeneration = 0;
-    // The process named when it was sent (HostScripts::_pingGeneration).
+    // The process named and the commits seen when it was sent
+    // (HostScripts::_pingGeneration, _commits).
     std::uint64_t naming = 0;
+    std::uint64_t commits = 0;
 
     // Starts the wait for the web process (`processRuns` false) or the
     // script's own time.
@@ -175,6 +177,7 @@ void HostScripts::send(const std::shared_ptr<Pending>& pending)
     pending->sent = true;
     pending->processGeneration = _processGeneration;
     pending->naming = _pingGeneration;
+    pending->commits = _commits;
     // Run and weighed in the page's web process (the request guard's
     // ScriptGuard): a result past the bound never leaves it.
     GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, pending->script.data(), pending->script.size(), 1);
@@ -211,7 +214,7 @@ void HostScripts::send(const std::shared_ptr<Pending>& pending)
             if (!alive)
                 return;
             if (reply)
-                (*alive)->answeredBy((*p)->naming, 0);
+                (*alive)->answeredBy((*p)->naming, (*p)->commits, 0);
             if (!ok && !cancelled && !(*p)->answered)
                 (*alive)->_channel.log("WebViewLinux: script failed: %s", pageText(text).c_str());
             (*alive)->answer(**p, ok, text);
@@ -271,8 +274,10 @@ void HostScripts::processStarted(long pid)
 void HostScripts::pageCommitted()
 {
     // The page shown from now on has yet to finish its load: what its
-    // process answers before then shows nothing of its first work.
+    // process answers before then shows nothing of its first work, and
+    // what was asked before now may be answered by the page before.
     _processLoaded = false;
+    ++_commits;
 }
 
 void HostScripts::pageLoaded()
@@ -281,31 +286,27 @@ void HostScripts::pageLoaded()
     // Asked at once, ahead of whatever the game sends next (a page left
     // may spin in its unload handler): the process's messages keep their
     // order, so this answer comes first. It also tells which process the
-    // page now lives in.
-    if (!_pingOut && _view && _processHeard)
+    // page now lives in; one still out that was asked before the page
+    // committed may be answered by the page before, so it is asked again.
+    if ((!_pingOut || _pingCommits != _commits) && _view && _processHeard)
         sendPing();
 }
 
-void HostScripts::answeredBy(std::uint64_t naming, long pid)
+void HostScripts::answeredBy(std::uint64_t naming, std::uint64_t commits, long pid)
 {
     // The answer of a process comes after its word that the load ended:
-    // one before shows nothing. Nor does an answer to a message sent to
-    // the process before, or from another process (the page before, in
-    // its own, answers until the page moves).
-    if (_processLoaded && naming == _pingGeneration && (pid == 0 || _processPid == 0 || pid == _processPid))
-        _processAnswered = true;
-}
-
-void HostScripts::answeringProcess(long pid)
-{
-    // A page that moved to another process as it loaded (to another
-    // site's) never names it: the engine drops what a page says before it
-    // is shown. A sign of life asked once its load had ended, and answered
-    // before another load committed, comes from the process that holds it.
-    if (pid == 0 || pid == _processPid || !_processLoaded)
+    // one before shows nothing. Nor does an answer to a message sent before
+    // the process named last named itself, or before the page shown
+    // committed (the page before, in its own process, answers until the
+    // page moves).
+    if (!_processLoaded || naming != _pingGeneration || commits != _commits)
         return;
-    _processPid = pid;
-    _processAnswered = false;
+    // A page that moved to another site's process as it loaded never names
+    // it (the engine drops what a page says before it is shown): the
+    // process answering what was sent since the page committed holds it.
+    if (pid != 0 && pid != _processPid)
+        _processPid = pid;
+    _processAnswered = true;
 }
 
 void HostScripts::pageComing()
@@ -364,20 +365,21 @@ void HostScripts::sendPing()
     _pingOut = true;
     _pingSentAt = now;
     _lastPing = now;
+    _pingCommits = _commits;
+    const std::uint64_t ping = ++_pings;
     // An answer, or the message's failure (the process ended or was
     // swapped): either way the process is not stuck in a task.
     PagePing::send(_view, _cancellable,
-                   [owner = std::weak_ptr<HostScripts*>(_self), generation = _pingGeneration,
-                    afterLoad = _processLoaded](bool answered, long pid) {
+                   [owner = std::weak_ptr<HostScripts*>(_self), generation = _pingGeneration, commits = _commits,
+                    ping](bool answered, long pid) {
                        const auto alive = owner.lock();
                        if (!alive || (*alive)->_pingGeneration != generation)
                            return;
-                       (*alive)->_pingOut = false;
-                       if (!answered)
-                           return;
-                       if (afterLoad)
-                           (*alive)->answeringProcess(pid);
-                       (*alive)->answeredBy(generation, pid);
+                       // The watch waits for the one asked last.
+                       if (ping == (*alive)->_pings)
+                           (*alive)->_pingOut = false;
+                       if (answered)
+                           (*alive)->answeredBy(generation, commits, pid);
                    });
 }
 

@@ -22,8 +22,10 @@
 // starting), a sign of life may take up to kProcessStartSeconds: a page
 // that loops before its first load ends, in a fresh process, is stopped
 // that late. A page that moved to another site's process as it loaded
-// names none: the process that answers the sign of life asked as its load
-// ended is taken as named (it has answered after its first page's load).
+// names none: the process that answers, once the load has ended, a sign of
+// life asked since the page committed (no other load having committed
+// meanwhile) is taken as named, and as having answered after its first
+// page's load.
 
 #include <glib.h>
 
@@ -92,11 +94,9 @@ private:
     // Asks the page's web process for a sign of life now.
     void sendPing();
     // An answer from process `pid` (0: the page's, whichever) to a message
-    // sent while `naming` was the process named last.
-    void answeredBy(std::uint64_t naming, long pid);
-    // Process `pid` answered a sign of life asked once the page's load had
-    // ended: it holds the page, named or not.
-    void answeringProcess(long pid);
+    // sent while `naming` was the process named last and `commits` loads
+    // had committed.
+    void answeredBy(std::uint64_t naming, std::uint64_t commits, long pid);
     static gboolean onWatch(gpointer data);
     void answer(Pending& pending, bool ok, const std::string& text);
 
@@ -121,11 +121,17 @@ private:
     bool _processLoaded = false;
     gint64 _pingSentAt = 0;
     gint64 _lastPing = 0;
+    // Signs of life asked so far, and the commits seen as the last was.
+    std::uint64_t _pings = 0;
+    std::uint64_t _pingCommits = 0;
     std::uint64_t _processGeneration = 0;
     long _processPid = 0;
     // Which sign of life an answer is for: one asked before the process
     // named itself or before it went counts for nothing.
     std::uint64_t _pingGeneration = 1;
+    // Loads committed in the view: an answer to a message sent before the
+    // last counts for nothing.
+    std::uint64_t _commits = 0;
     std::shared_ptr<HostScripts*> _self = std::make_shared<HostScripts*>(this);
 };
 
