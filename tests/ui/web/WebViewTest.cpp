@@ -345,7 +345,10 @@ TEST_F(WebViewTest, OneWebProcessServesThePagesOfAViewWhateverTheSites)
             afterTheSecond = webProcessChildren();
     }
     EXPECT_EQ(evaluate(web, "document.title"), "site 5");
-    EXPECT_LE(webProcessChildren().size(), 2u);
+    // An earlier page's process may still be ending as the engine starts its
+    // spare one: the count settles.
+    EXPECT_TRUE(waitFor([] { return webProcessChildren().size() <= 2; }, 10.0))
+        << webProcessChildren().size() << " web processes";
     EXPECT_TRUE(waitFor([&] { return std::all_of(afterTheSecond.begin(), afterTheSecond.end(), processGone); }, 10.0))
         << "the second site's process is still there";
     // One page process is about 150 MB, a spare one about 90 MB.
