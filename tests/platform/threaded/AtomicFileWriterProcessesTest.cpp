@@ -9,6 +9,7 @@
 #include "support/ChildEnvironment.h"
 #include "support/LogCapture.h"
 #include "support/TempTree.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -162,10 +163,14 @@ TEST(AtomicFileWriterProcesses, ARunningWritesNamedFileIsNotTakenForAnUnfinished
     e2d::test::TempTree tree;
     // Where a file cannot be made without a name, the writer names its file
     // before it can lock it, and a look from another process in between does
-    // remove it (the writer then makes another under a new name).
+    // remove it (the writer then makes another under a new name). CI's
+    // temporary folder is one that can.
     const int nameless = ::open(tree.root().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (nameless < 0)
-        GTEST_SKIP() << "this file system cannot make a file without a name: " << std::strerror(errno);
+    if (nameless < 0) {
+        const int error = errno;
+        E2D_MISSING_DEPENDENCY(std::string("this file system cannot make a file without a name: ") +
+                               std::strerror(error));
+    }
     ::close(nameless);
     const std::string target = tree.path("save.txt");
     tree.write("save.txt", "saved");
