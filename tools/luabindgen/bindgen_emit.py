@@ -150,12 +150,12 @@ class ModuleWriter:
             "# note:      what a script needs to know of a function",
             "",
         ]
-        paths = {}
+        paths = set()
         for sc in self.classes:
             base = self.script_path(sc.script_base) if sc.script_base else "-"
             r = reports[sc.script_name]
             path = self.script_path(sc)
-            paths[path] = {f.script_method for f in r.generated}
+            paths.add(path)
             type_name = f"type {sc.script_name}; " if path != sc.script_name else ""
             lines.append(f"{path} ({type_name}{sc.cpp_name}, {sc.header}) base {base}")
             for f in r.generated:
@@ -168,28 +168,25 @@ class ModuleWriter:
                 lines.append("  skipped    " + ", ".join(sorted(r.skipped)))
             for name, sig, reason in r.unbindable:
                 lines.append(f"  unbindable {sig or name}: {reason}")
-            lines += self._by_hand_lines(path, paths[path])
+            generated = {f.script_method for f in r.generated}
+            lines += self._by_hand_lines(path, generated, m.manual.get(sc.script_name, []))
         for path in m.by_hand:
             if path not in paths:
                 lines.append(f"{path} (by hand)")
-                paths[path] = set()
-                lines += self._by_hand_lines(path, paths[path])
+                paths.add(path)
+                lines += self._by_hand_lines(path, set(), [])
         for path in m.notes:
             if path not in paths:
                 raise ConfigError(f"{m.path}: [notes] names '{path}', which this module neither generates nor lists by hand")
         return "\n".join(lines) + "\n"
 
-    def _by_hand_lines(self, path, generated):
+    def _by_hand_lines(self, path, generated, manual):
+        """`manual`: a class's hand-written functions that its generated registration adds."""
         m = self.module
-        lines = []
-        hand = list(m.by_hand.get(path, []))
-        # A class's hand-written functions that its generated registration adds.
-        for sc in self.classes:
-            if self.script_path(sc) == path:
-                listed = {name for name, _ in hand}
-                hand = [(name, "") for name in m.manual.get(sc.script_name, []) if name not in listed] + hand
-        for name, note in hand:
-            lines.append(f"  by hand    {name}" + (f": {note}" if note else ""))
+        hand = m.by_hand.get(path, [])
+        listed = {name for name, _ in hand}
+        hand = [(name, "") for name in manual if name not in listed] + hand
+        lines = [f"  by hand    {name}" + (f": {note}" if note else "") for name, note in hand]
         known = generated | {name for name, _ in hand}
         for name, note in m.notes.get(path, {}).items():
             if name not in known:
