@@ -429,8 +429,7 @@ bool HostLoads::doneInPlace() const
     // history holds the load's URL as its current entry.
     if (!load.historyMoved)
         return false;
-    WebKitBackForwardListItem* current =
-        webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(_view));
+    WebKitBackForwardListItem* current = currentEntry(_view);
     const char* uri = current ? webkit_back_forward_list_item_get_uri(current) : nullptr;
     return uri && load.engineURL == uri;
 }
@@ -611,9 +610,7 @@ void HostLoads::historyChanged()
     // The engine's history is at the move's entry as its step begins: what
     // the step does (a document's start, its frames', or nothing, in place)
     // the page's process has said once it answers.
-    WebKitBackForwardListItem* current =
-        webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(_view));
-    if (current != load.request.entry.get())
+    if (currentEntry(_view) != load.request.entry.get())
         return;
     load.atEntry = true;
     load.state = State::Decided;
