@@ -266,7 +266,7 @@ void HostScripts::processStarted(long pid)
     _pingOut = false;
     _processAnswered = false;
     _processLoaded = false;
-    _lastPing = 0;
+    _pingSentAt = 0;
     ++_pingGeneration;
     processHeard();
 }
@@ -353,7 +353,7 @@ gboolean HostScripts::onWatch(gpointer data)
         }
         return G_SOURCE_CONTINUE;
     }
-    if (now - scripts._lastPing < static_cast<gint64>(kPingSeconds * 1e6))
+    if (now - scripts._pingSentAt < static_cast<gint64>(kPingSeconds * 1e6))
         return G_SOURCE_CONTINUE;
     scripts.sendPing();
     return G_SOURCE_CONTINUE;
@@ -364,7 +364,6 @@ void HostScripts::sendPing()
     const gint64 now = g_get_monotonic_time();
     _pingOut = true;
     _pingSentAt = now;
-    _lastPing = now;
     _pingCommits = _commits;
     const std::uint64_t ping = ++_pings;
     // An answer, or the message's failure (the process ended or was

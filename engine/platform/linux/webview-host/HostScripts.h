@@ -110,17 +110,16 @@ private:
     bool _processHeard = false;
     bool _startAsked = false;
     std::vector<std::shared_ptr<Pending>> _awaitingProcess;
-    // The process watch: whether a sign of life is awaited, since when, and
-    // which process it was asked of (later answers of an ended one count
-    // for nothing).
+    // The process watch: whether a sign of life is awaited, when the last
+    // was asked (0: the next is asked at once), and which process it was
+    // asked of (later answers of an ended one count for nothing).
     guint _watch = 0;
     bool _pingOut = false;
+    gint64 _pingSentAt = 0;
     // The process named last has answered (a sign of life or a script)
     // after its first page's load ended.
     bool _processAnswered = false;
     bool _processLoaded = false;
-    gint64 _pingSentAt = 0;
-    gint64 _lastPing = 0;
     // Signs of life asked so far, and the commits seen as the last was.
     std::uint64_t _pings = 0;
     std::uint64_t _pingCommits = 0;
