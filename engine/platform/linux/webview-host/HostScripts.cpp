@@ -304,7 +304,7 @@ void HostScripts::answeredBy(std::uint64_t naming, std::uint64_t commits, long p
     // A page that moved to another site's process as it loaded never names
     // it (the engine drops what a page says before it is shown): the
     // process answering what was sent since the page committed holds it.
-    if (pid != 0 && pid != _processPid)
+    if (pid != 0)
         _processPid = pid;
     _processAnswered = true;
 }
