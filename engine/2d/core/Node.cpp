@@ -482,7 +482,6 @@ GLProgram* Node::getGLProgram() const
 void Node::setOpacity(std::uint8_t opacity)
 {
     _displayedOpacity = _realOpacity = opacity;
-    markOpacityChanged();
     updateCascadeOpacity();
 }
 
@@ -511,7 +510,6 @@ void Node::setCascadeOpacityEnabled(bool enabled)
         return;
     }
     _cascadeOpacityEnabled = enabled;
-    markOpacityChanged();
     if (enabled) {
         updateCascadeOpacity();
     } else {
@@ -521,11 +519,10 @@ void Node::setCascadeOpacityEnabled(bool enabled)
 
 void Node::updateCascadeOpacity()
 {
-    if (t_cascadeDepth == 0) {
-        markOpacityChanged();
-    }
-    // What an override gives after Node's update is part of the update, not
-    // a change from outside.
+    markOpacityChanged();
+    // The one mark of a change begun here (a value set, a cascade switched
+    // on, an attach). What an override gives after Node's update is part of
+    // the update, not a change from outside.
     const CascadeScope inCascade;
     updateDisplayedOpacity(cascadedParentOpacity());
 }
@@ -543,7 +540,6 @@ void Node::disableCascadeOpacity()
 void Node::setColor(const Color3B& color)
 {
     _displayedColor = _realColor = color;
-    markColorChanged();
     updateCascadeColor();
 }
 
@@ -574,7 +570,6 @@ void Node::setCascadeColorEnabled(bool enabled)
         return;
     }
     _cascadeColorEnabled = enabled;
-    markColorChanged();
     if (enabled) {
         updateCascadeColor();
     } else {
@@ -584,11 +579,10 @@ void Node::setCascadeColorEnabled(bool enabled)
 
 void Node::updateCascadeColor()
 {
-    if (t_cascadeDepth == 0) {
-        markColorChanged();
-    }
-    // What an override gives after Node's update is part of the update, not
-    // a change from outside.
+    markColorChanged();
+    // The one mark of a change begun here (a value set, a cascade switched
+    // on, an attach). What an override gives after Node's update is part of
+    // the update, not a change from outside.
     const CascadeScope inCascade;
     updateDisplayedColor(cascadedParentColor());
 }
