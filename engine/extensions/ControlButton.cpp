@@ -207,7 +207,7 @@ void ControlButton::setTitleLabelForState(Node* titleLabel, State state)
         if (titleLabel->getParent() != this)
             addChild(titleLabel, 1);
         if (titleLabel->getParent() != this)
-            markPartOutside();
+            markTintReachingOut();
     }
     if (getState() == state)
         needsLayout();
@@ -279,7 +279,7 @@ void ControlButton::setBackgroundSpriteForState(ui::Scale9Sprite* sprite, State 
         if (sprite->getParent() != this)
             addChild(sprite);
         if (sprite->getParent() != this)
-            markPartOutside();
+            markTintReachingOut();
         if (_preferredSize.width != 0.0f || _preferredSize.height != 0.0f) {
             // A changed size makes the sprite lay out its slices again.
             sprite->setPreferredSize(Size(_preferredSize.width + 1, _preferredSize.height + 1));
@@ -341,15 +341,6 @@ void ControlButton::setLabelAnchorPoint(const Vec2& labelAnchorPoint)
 }
 
 // --- colour and opacity ----------------------------------------------------------------
-
-void ControlButton::markPartOutside()
-{
-    // A part whose own parent kept it (addChild refused it) is tinted where
-    // it is by the button's next update, which a repeat of the last one
-    // would not have done.
-    markColorChanged();
-    markOpacityChanged();
-}
 
 bool ControlButton::holdsButton(const Node* part) const
 {

@@ -126,9 +126,6 @@ protected:
 
 private:
     template <typename Init> static ControlButton* createAndInit(Init&& init);
-    // After a part that has another parent went into a table: the button
-    // and its ancestors are no longer settled.
-    void markPartOutside();
     // Whether part is this button or a node it sits under: a part the button
     // cannot tint, since tinting it reaches the button again.
     bool holdsButton(const Node* part) const;

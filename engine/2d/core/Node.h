@@ -402,8 +402,9 @@ protected:
     // (the ordinary or a subclass's own list), or of every child in it.
     void detachChild(Vector<Node*>& list, Node* child, bool cleanup);
     void detachAllChildren(Vector<Node*>& list, bool cleanup);
-    // After a child left: a node that does not cascade plainly is no longer
-    // settled.
+    // When a node this one tints may sit outside it (a child left, a
+    // control took a part that has a parent of its own): a node that does
+    // not cascade plainly is no longer settled.
     void markTintReachingOut();
     // The linking steps of an accepted child whose z order and tag or name
     // are written: into list, parented, entered when this node runs, tinted
