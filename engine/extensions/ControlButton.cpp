@@ -354,48 +354,38 @@ bool ControlButton::holdsButton(const Node* part) const
     return false;
 }
 
+template <typename Tint> void ControlButton::tintParts(Tint&& tint)
+{
+    for (auto& entry : _backgroundSpriteDispatchTable)
+        if (!holdsButton(entry.second))
+            tint(entry.second);
+    for (auto& entry : _titleLabelDispatchTable)
+        if (!holdsButton(entry.second))
+            tint(entry.second);
+}
+
 void ControlButton::setOpacity(std::uint8_t opacity)
 {
     Control::setOpacity(opacity);
-    for (auto& entry : _backgroundSpriteDispatchTable)
-        if (!holdsButton(entry.second))
-            entry.second->setOpacity(opacity);
-    for (auto& entry : _titleLabelDispatchTable)
-        if (!holdsButton(entry.second))
-            entry.second->setOpacity(opacity);
+    tintParts([opacity](Node* part) { part->setOpacity(opacity); });
 }
 
 void ControlButton::updateDisplayedOpacity(std::uint8_t parentOpacity)
 {
     Control::updateDisplayedOpacity(parentOpacity);
-    for (auto& entry : _backgroundSpriteDispatchTable)
-        if (!holdsButton(entry.second))
-            cascadeOpacityTo(entry.second, parentOpacity);
-    for (auto& entry : _titleLabelDispatchTable)
-        if (!holdsButton(entry.second))
-            cascadeOpacityTo(entry.second, parentOpacity);
+    tintParts([this, parentOpacity](Node* part) { cascadeOpacityTo(part, parentOpacity); });
 }
 
 void ControlButton::setColor(const Color3B& color)
 {
     Control::setColor(color);
-    for (auto& entry : _backgroundSpriteDispatchTable)
-        if (!holdsButton(entry.second))
-            entry.second->setColor(color);
-    for (auto& entry : _titleLabelDispatchTable)
-        if (!holdsButton(entry.second))
-            entry.second->setColor(color);
+    tintParts([&color](Node* part) { part->setColor(color); });
 }
 
 void ControlButton::updateDisplayedColor(const Color3B& parentColor)
 {
     Control::updateDisplayedColor(parentColor);
-    for (auto& entry : _backgroundSpriteDispatchTable)
-        if (!holdsButton(entry.second))
-            cascadeColorTo(entry.second, parentColor);
-    for (auto& entry : _titleLabelDispatchTable)
-        if (!holdsButton(entry.second))
-            cascadeColorTo(entry.second, parentColor);
+    tintParts([this, &parentColor](Node* part) { cascadeColorTo(part, parentColor); });
 }
 
 // --- state and layout ------------------------------------------------------------------------

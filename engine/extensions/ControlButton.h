@@ -129,6 +129,8 @@ private:
     // Whether part is this button or a node it sits under: a part the button
     // cannot tint, since tinting it reaches the button again.
     bool holdsButton(const Node* part) const;
+    // Calls tint with each part of both tables but those that hold the button.
+    template <typename Tint> void tintParts(Tint&& tint);
 };
 
 } // namespace extension
