@@ -244,6 +244,17 @@ class Generator(unittest.TestCase):
                 self.assertIn("demo.toml", r.stderr)
                 self.assertIn(expected, r.stderr)
 
+    def test_a_function_listed_by_hand_in_two_module_files_fails(self):
+        with open(os.path.join(self.modules, "other.toml"), "w") as f:
+            f.write(
+                'module = "other"\nregister = "register_all_other"\nprefix = "lua_other"\nnamespace = "e2d"\n'
+                'headers = ["shapes"]\nparts = 1\nclasses = []\n[by_hand]\n"demo.Socket" = ["create", "url"]\n'
+            )
+        r = self.run_tool(module_file(["demo.Ref", "demo.Shape"], '[by_hand]\n"demo.Socket" = ["send", "url"]\n'))
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertIn("[by_hand] 'demo.Socket' lists 'url', also listed in", r.stderr)
+        self.assertIn("other.toml", r.stderr)
+
     def test_hand_written_functions_and_notes_are_in_the_report(self):
         r = self.run_tool(
             module_file(
