@@ -8,6 +8,9 @@ namespace e2d {
 
 namespace {
 int s_menuItemFontSize = MenuItemFont::kDefaultFontSize;
+// Whether someone named the class-wide font: until then the default is a
+// stand-in, which falls back to another font without a line in the log.
+bool s_menuItemFontNameGiven = false;
 
 std::string& menuItemFontName()
 {
@@ -29,6 +32,7 @@ int MenuItemFont::getFontSize()
 void MenuItemFont::setFontName(const std::string& name)
 {
     menuItemFontName() = name;
+    s_menuItemFontNameGiven = true;
 }
 
 const std::string& MenuItemFont::getFontName()
@@ -59,6 +63,8 @@ bool MenuItemFont::initWithString(const std::string& text, const ccMenuCallback&
     _fontSize = s_menuItemFontSize;
     Label* label = Label::createWithSystemFont(text, _fontName, static_cast<float>(_fontSize), Size::ZERO,
                                                TextHAlignment::LEFT, TextVAlignment::TOP);
+    if (label)
+        label->nameSystemFont(_fontName, s_menuItemFontNameGiven);
     return initWithLabel(label, callback);
 }
 

@@ -2,6 +2,8 @@
 // A label item whose label is a system-font Label. New items take the
 // class-wide default font name and size; changing the defaults does not
 // touch items that exist. The defaults are process-wide: main thread only.
+// The default name is a stand-in until setFontName names one (a missing
+// stand-in falls back without a log line); setFontNameObj names the item's.
 
 #include "2d/menus/MenuItemLabel.h"
 

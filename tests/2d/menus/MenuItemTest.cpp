@@ -219,6 +219,27 @@ TEST_F(MenuItemTest, FontDefaultsApplyToItemsMadeAfterwards)
     EXPECT_EQ(before->getContentSize(), after->getContentSize());
 }
 
+TEST_F(MenuItemTest, TheDefaultFontIsAStandInUntilSomeoneNamesOne)
+{
+    // A stand-in that is not installed falls back without a log line; a
+    // named one is told. The class-wide name stays named for the rest of
+    // this process, so the default is looked at first.
+    auto given = [](MenuItemFont* item) {
+        auto* label = dynamic_cast<Label*>(item->getLabel());
+        return label && label->isSystemFontGiven();
+    };
+    MenuItemFont* standIn = MenuItemFont::create("Play");
+    EXPECT_FALSE(given(standIn));
+    MenuItemFont* itemNamed = MenuItemFont::create("Play");
+    itemNamed->setFontNameObj("Some Menu Font");
+    EXPECT_TRUE(given(itemNamed));
+    EXPECT_FALSE(given(MenuItemFont::create("Play"))) << "one item's font is not the class's";
+
+    MenuItemFont::setFontName(MenuItemFont::kDefaultFontName);
+    EXPECT_TRUE(given(MenuItemFont::create("Play"))) << "the same name, now named";
+    EXPECT_FALSE(given(standIn)) << "an item made before keeps its stand-in";
+}
+
 TEST_F(MenuItemTest, AtlasFontItemsShowACharacterMap)
 {
     const std::string chars = writeImage("digits.png", 80, 16); // ten 8 x 16 cells
